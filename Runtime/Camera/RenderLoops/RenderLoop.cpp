@@ -273,26 +273,6 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     device->SetWireframe(wireframe);
 }
 
-bool RenderMotionVectors(RenderLoopContext& context)
-{
-    Camera& camera = *context.camera;
-    const uint32_t mode = camera.GetDepthTextureMode();
-    if ((mode & 1u) == 0 || (mode & 4u) == 0)
-        return false;
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    Shader* shader = settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader.Get();
-    if (shader == nullptr || !shader->IsSupported())
-        return false;
-    const Pictrix::RuntimeShader* runtime = shader->GetRuntimeShader();
-    const Pictrix::SubShader* active = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
-    if (active == nullptr || active->GetPassCount() < 3)
-        return false;
-    // The motion-vector texture and its passes come with the motion-vector loop.
-    return true;
-}
-
 void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, bool ownDepthTexture,
                             RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
                             dynamic_array<RenderObjectData>& leftovers)

@@ -159,8 +159,7 @@ int GetReplacementSubShaderIndex(const SharedMaterialData& material, const Repla
 // sRGB writing as the colour space says.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                   bool nodesComplete);
-// Whether the camera's motion vectors can be drawn: depth and motion vectors in its
-// depth-texture mode and a supported motion-vector shader of three passes or more.
+// The camera's "_CameraMotionVectorsTexture" (MotionVectorRenderLoop.h): true when drawn.
 bool RenderMotionVectors(RenderLoopContext& context);
 // The objects a deferred path leaves, drawn forward without dynamic batching and added to
 // the depth textures; fog is off for them after deferred shading.
