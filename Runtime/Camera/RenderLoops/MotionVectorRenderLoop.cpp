@@ -204,22 +204,6 @@ bool RenderNodeMoved(const RenderNode& node)
 
 namespace
 {
-    // The camera's built-in type-15 texture; outside a camera stack a pool temporary the
-    // render keeps.
-    RenderTexture* GetMotionVectorTexture(RenderLoopContext& context, int width, int height, int depthFormat)
-    {
-        const RenderManager* manager = GetRenderManagerPtr();
-        if (CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr)
-            return stack->GetTemporaryBuiltinRenderTexture(kMotionVectorTexture, width, height, depthFormat,
-                                                           kMotionVectorFormat, 0, 0, 1, 0);
-        RenderBufferManager* pool = GetRenderBufferManagerPtr();
-        RenderTexture* texture =
-            pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, kMotionVectorFormat, 0, 0, 0, 1) : nullptr;
-        if (texture != nullptr)
-            context.temporaries.push_back(texture);
-        return texture;
-    }
-
     void DrawCameraMotion(GfxDevice& device, Camera& camera, Material& material, int pass, ShaderPassContext& passContext,
                           const Matrix4x4f& previous, const Matrix4x4f& nonJittered)
     {
@@ -304,7 +288,8 @@ bool RenderMotionVectors(RenderLoopContext& context)
     }
     const int cameraPass = sharesDepth ? 1 : 2;
     // Sharing the target's depth takes the target's size.
-    RenderTexture* texture = GetMotionVectorTexture(context, rect.width, rect.height, sharesDepth ? 0 : 2);
+    RenderTexture* texture = GetRenderLoopBuiltinTexture(context, kMotionVectorTexture, rect.width, rect.height,
+                                                         sharesDepth ? 0 : 2, kMotionVectorFormat, 0);
     if (texture == nullptr || !texture->EnsureSurfaces())
     {
         data->Release();

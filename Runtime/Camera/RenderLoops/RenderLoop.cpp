@@ -3,12 +3,14 @@
 #include <math.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredRenderLoop.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferredRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -79,6 +81,20 @@ void CleanupAfterRenderLoop(RenderLoop& loop)
         loop.context->Release();
     }
     loop.context = nullptr;
+}
+
+RenderTexture* GetRenderLoopBuiltinTexture(RenderLoopContext& context, int type, int width, int height,
+                                           int depthFormat, int colorFormat, int readWrite)
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr)
+        return stack->GetTemporaryBuiltinRenderTexture(type, width, height, depthFormat, colorFormat, 0, readWrite, 1, 0);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, readWrite, 0, 1) : nullptr;
+    if (texture != nullptr)
+        context.temporaries.push_back(texture);
+    return texture;
 }
 
 // [SECTION] Sort parameters and distances
@@ -244,17 +260,21 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     BuildRenderObjectLists(*context, results.replacementShader, results.replacementTag);
     device->SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // Deferred shading draws what it can and leaves the rest to the forward path; the legacy
-    // deferred loop is not built, and no device offers it (path 2 renders forward).
+    // The deferred paths draw what they can and leave the rest to the forward path.
     RenderTexture* depthTexture = nullptr;
     RenderTexture* depthNormalsTexture = nullptr;
     bool ownDepthTexture = false;
-    if (renderingPath == 3)
+    if (renderingPath == 3 || renderingPath == 2)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
-        DoDeferredRenderLoop(*context, context->opaqueObjects, context->opaqueObjects, results, depthTexture,
-                             depthNormalsTexture, ownDepthTexture, leftovers);
-        RenderForwardLeftovers(3, *context, results, ownDepthTexture, depthTexture, depthNormalsTexture, leftovers);
+        if (renderingPath == 3)
+            DoDeferredRenderLoop(*context, context->opaqueObjects, context->opaqueObjects, results, depthTexture,
+                                 depthNormalsTexture, ownDepthTexture, leftovers);
+        else
+            RenderLegacyDeferred(*context, context->opaqueObjects, leftovers, results, depthTexture,
+                                 depthNormalsTexture, ownDepthTexture);
+        RenderForwardLeftovers(renderingPath, *context, results, ownDepthTexture, depthTexture, depthNormalsTexture,
+                               leftovers);
     }
     else
         DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);

@@ -137,6 +137,11 @@ void PrepareRenderLoop(Camera& camera, SharedRendererScene& scene, RenderLoop& l
 // The grab-pass temporaries and the context's kept ones back to the pool, then the loop's
 // context reference dropped.
 void CleanupAfterRenderLoop(RenderLoop& loop);
+// The camera's built-in temporary texture of a type (the camera stack's; outside a stack a
+// pool temporary the context keeps); width and height -1 the camera's size. Null when it
+// cannot be made.
+RenderTexture* GetRenderLoopBuiltinTexture(RenderLoopContext& context, int type, int width, int height,
+                                           int depthFormat, int colorFormat, int readWrite);
 
 // [SECTION] Stages
 // The camera's matrices, position, render rectangle and transparency sort settings (the
