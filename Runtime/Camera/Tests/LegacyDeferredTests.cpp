@@ -48,12 +48,13 @@ namespace
         std::vector<NodeDraw> nodes;
         std::vector<int> events;
         std::vector<float> lightAsQuad;  // per light-material pass applied
+        std::vector<std::pair<int, int>> objectPasses;  // (last event, pass) of the other shaders
         const Shader* lightShader = nullptr;
         cameratest::DeferredStateDevice* device = nullptr;
     };
     Recorder* s_Recorder = nullptr;
 
-    int ApplyRecordingPass(Shader& shader, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext& context,
+    int ApplyRecordingPass(Shader& shader, int, int pass, uint32_t, const ShaderPropertySheet*, ShaderPassContext& context,
                            int)
     {
         if (&shader == s_Recorder->lightShader)
@@ -61,6 +62,8 @@ namespace
             const int index = context.properties.FindProperty(PropertyNameToIndex("_LightAsQuad"), kShaderPropFloat);
             s_Recorder->lightAsQuad.push_back(index >= 0 ? context.properties.GetFloat(index) : -1.0f);
         }
+        else
+            s_Recorder->objectPasses.emplace_back(s_Recorder->events.empty() ? -1 : s_Recorder->events.back(), pass);
         return 0x0D;
     }
 
@@ -468,7 +471,10 @@ TEST_F(LegacyDeferredTest, TheAmbientIsLinearInLinearColourSpace)
 
 TEST_F(LegacyDeferredTest, OpenGLES2DrawsTheBasePassDepthAsItsOwnDepthTexture)
 {
-    Add(5.0f);
+    Shader* casting = MakeShader("Test/PrePassCaster", {"PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER"});
+    m_Slots.push_back(RenderNodeMaterial{Data(casting), -1});
+    Add(5.0f).materials = &m_Slots.back();
+    m_Context->opaqueObjects.back().shader = casting;
     m_Device.SetRendererKind(kGfxRendererOpenGLES20);
     Render();
     RenderTexture* depth = KeptTexture("Deferred BasePassDepth");
@@ -477,6 +483,11 @@ TEST_F(LegacyDeferredTest, OpenGLES2DrawsTheBasePassDepthAsItsOwnDepthTexture)
     EXPECT_TRUE(m_OwnDepth);
     EXPECT_EQ(depth->GetColorFormat(), 1);
     EXPECT_EQ(depth->GetDepthFormat(), 2);
+    std::vector<int> depthPasses;
+    for (const std::pair<int, int>& applied : m_Recorder.objectPasses)
+        if (applied.first == 5)
+            depthPasses.push_back(applied.second);
+    EXPECT_EQ(depthPasses, (std::vector<int>{2})) << "the shadow-caster pass, not the base pass";
 }
 
 TEST_F(LegacyDeferredTest, WithoutItsMaterialTheFinalPassReadsTheBuiltinTexture)
