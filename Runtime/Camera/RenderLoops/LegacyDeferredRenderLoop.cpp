@@ -122,6 +122,14 @@ namespace
         return device.CreateStencilState(stencil);
     }
 
+    const DeviceStencilState* DisabledStencil(GfxDevice& device)
+    {
+        GfxStencilState stencil = {};
+        stencil.readMask = stencil.writeMask = 0xFF;
+        stencil.frontFunc = stencil.backFunc = 8;
+        return device.CreateStencilState(stencil);
+    }
+
     DrawKey MakeKey(const SharedMaterialData* material, const RenderObjectData& object, const RenderNode& node,
                     int subShader, const Pictrix::Pass* pass)
     {
@@ -340,7 +348,7 @@ void RenderLightBuffer(LegacyDeferredState& state, Material& material, dynamic_a
         }
         Bind(cameraTarget.cameraColor, cameraTarget.cameraDepth);
     }
-    device.SetStencilState(nullptr, 0);
+    device.SetStencilState(DisabledStencil(device), 0);
     camera.FireEvent(7);
     device.SetSRGBWrite(srgb);
     device.SetWireframe(wireframe);
@@ -548,6 +556,7 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     }
 
     // 11-12. The final pass; the combined depth-normals.
+    device->SetStencilState(DisabledStencil(*device), 0);
     RenderFinalPass(state, cameraTarget, lightBuffer, state.hdr);
     if ((camera->GetDepthTextureMode() & 2u) != 0)
     {
