@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 // [SECTION] Keys and chunks
 TEST(PassSortKey, EachFieldInItsBits)
@@ -401,4 +402,51 @@ TEST_F(DepthPasses, TwoHundredFiftyChunksTakeTheirPointerArrayFromTheTemporaryAl
     RenderDepthPassForScene(*m_Scene, none, 0, context);
     EXPECT_EQ(device.executedCount, 1) << "graphics jobs off: one chunk";
     SetGfxDevice(&m_ProgramDevice);
+}
+
+// [SECTION] Forward objects into a deferred path's textures
+TEST_F(DepthPasses, ForwardObjectsJoinTheDepthTextureOnlyWhenTheCameraAsksAndOptionsAllow)
+{
+    Camera* camera = MakeCamera();
+    GetRenderManager().SetCurrentCamera(camera);
+    GetGraphicsCaps().hasDepthTextures = true;
+    Add(1.0f, {m_CasterData});
+    Add(2.0f, {m_CasterData});
+    RenderLoopContext* context = MORVA_NEW(RenderLoopContext, kMemTempJobAlloc)();
+    context->camera = camera;
+    m_Scene->Retain();
+    context->scene = m_Scene;
+    context->renderNodes = &m_Scene->renderNodeQueue;
+    dynamic_array<RenderObjectData> objects(kMemTempAlloc);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        RenderObjectData object;
+        memset(&object, 0, sizeof(object));
+        object.nodeIndex = i;
+        objects.push_back(object);
+    }
+    RenderTexture* texture = Own(MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault));
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    texture->SetColorFormat(1);
+    texture->SetDepthFormat(2);
+    texture->AwakeAfterLoad(0);
+    ShaderPassContext& passContext = *GetGlobalShaderState();
+
+    camera->SetDepthTextureMode(0);
+    AddForwardObjectsToDepthTextures(*context, texture, nullptr, objects, true, 0, false, passContext);
+    EXPECT_TRUE(DrawnNodes().empty()) << "the camera asks for no depth texture";
+
+    camera->SetDepthTextureMode(1);
+    AddForwardObjectsToDepthTextures(*context, texture, nullptr, objects, true, 1, true, passContext);
+    EXPECT_TRUE(DrawnNodes().empty()) << "options bit 0: no depth";
+    AddForwardObjectsToDepthTextures(*context, nullptr, nullptr, objects, true, 0, true, passContext);
+    EXPECT_TRUE(DrawnNodes().empty()) << "no depth texture";
+
+    AddForwardObjectsToDepthTextures(*context, texture, nullptr, objects, true, 0, true, passContext);
+    const std::vector<uint32_t> drawn = DrawnNodes();
+    EXPECT_EQ(drawn.size(), 2u) << "both objects' shadow-caster passes, batched or not";
+    RenderTexture::SetActive(nullptr);
+    context->Release();
+    GetRenderManager().SetCurrentCamera(nullptr);
 }
