@@ -137,7 +137,7 @@ namespace
         return true;
     }
 
-    template<class Pass, class Element>
+    template<class Pass>
     Pass* NewPass(SharedRendererScene& scene, size_t reserve)
     {
         Pass* pass = MORVA_NEW(Pass, kMemTempJobAlloc)();
@@ -322,7 +322,7 @@ void RenderDepthPassForScene(SharedRendererScene& scene, const ReplacementShader
     const int nodes = scene.renderNodeQueue.GetNodeCount();
     if (nodes == 0)
         return;
-    DepthPass* pass = NewPass<DepthPass, DepthPassData>(scene, (size_t)nodes);
+    DepthPass* pass = NewPass<DepthPass>(scene, (size_t)nodes);
     FillFromScene(*pass, replacement, true, &MakeDepthElement);
     RunDepthPass(pass, options, passContext);
 }
@@ -332,7 +332,7 @@ void RenderDepthPassForObjects(const dynamic_array<RenderObjectData>& objects, S
 {
     if (objects.empty())
         return;
-    DepthPass* pass = NewPass<DepthPass, DepthPassData>(scene, objects.size());
+    DepthPass* pass = NewPass<DepthPass>(scene, objects.size());
     FillFromObjects(*pass, objects, replacement, &MakeDepthElement);
     RunDepthPass(pass, options, passContext);
 }
@@ -345,7 +345,7 @@ void RenderReplacementPassForScene(SharedRendererScene& scene, Shader* replaceme
         return;
     const ReplacementShaderRecord replacement = {replacementShader,
                                                  tagName != nullptr ? (int32_t)Pictrix::GetShaderTagID(tagName) : 0};
-    ReplacementPass* pass = NewPass<ReplacementPass, ReplacementPassData>(scene, (size_t)nodes);
+    ReplacementPass* pass = NewPass<ReplacementPass>(scene, (size_t)nodes);
     FillFromScene(*pass, replacement, false, &MakeReplacementElement);
     RunReplacementPass(pass, passContext);
 }
@@ -355,7 +355,7 @@ void RenderReplacementPassForObjects(const dynamic_array<RenderObjectData>& obje
 {
     if (objects.empty() || replacement.shader == nullptr)
         return;
-    ReplacementPass* pass = NewPass<ReplacementPass, ReplacementPassData>(scene, objects.size());
+    ReplacementPass* pass = NewPass<ReplacementPass>(scene, objects.size());
     FillFromObjects(*pass, objects, replacement, &MakeReplacementElement);
     RunReplacementPass(pass, passContext);
 }

@@ -47,9 +47,6 @@ namespace
         kVecDynamicLightmapST = 65,
         kTextureNormalsSpec = 7,
         kTextureLightBuffer = 8,
-        kTextureBasePassDepth = 6,
-        kLODFadeBoth = 0x800000,
-        kLODFadePositive = 0x1000000,
     };
 
     InstanceID s_Material = kInstanceIDNone;

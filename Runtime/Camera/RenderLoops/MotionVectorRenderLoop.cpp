@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopPropertyNames.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -43,7 +44,6 @@ namespace
         RenderMotionVectorJob(*static_cast<MotionVectorRenderLoopScratch*>(command));
     }
 
-    int Property(const char* name) { return PropertyNameToIndex(name); }
 }
 
 MotionVectorRenderLoop::MotionVectorRenderLoop(MemLabelIdentifier label)
@@ -135,12 +135,13 @@ void RenderMotionVectorJob(MotionVectorRenderLoopScratch& scratch)
     RenderNodeBatcher batcher(&queue, nodes, false);
     batcher.SetInstancing(false, false);
     batcher.End();
-    static const int kHasLastPosition = Property("_HasLastPositionData");
-    static const int kForceNoMotion = Property("_ForceNoMotion");
-    static const int kDepthBias = Property("_MotionVectorDepthBias");
-    static const int kNonJitteredVP = Property("_NonJitteredVP");
-    static const int kPreviousVP = Property("_PreviousVP");
-    static const int kPreviousM = Property("_PreviousM");
+    const RenderLoopPropertyNames& names = GetRenderLoopPropertyNames();
+    const int kHasLastPosition = names.hasLastPositionData;
+    const int kForceNoMotion = names.forceNoMotion;
+    const int kDepthBias = names.motionVectorDepthBias;
+    const int kNonJitteredVP = names.nonJitteredVP;
+    const int kPreviousVP = names.previousVP;
+    const int kPreviousM = names.previousM;
     ShaderPropertySheet& properties = scratch.passContext.properties;
     for (int32_t i = scratch.start; i < scratch.end; ++i)
     {
@@ -207,8 +208,9 @@ namespace
     void DrawCameraMotion(GfxDevice& device, Camera& camera, Material& material, int pass, ShaderPassContext& passContext,
                           const Matrix4x4f& previous, const Matrix4x4f& nonJittered)
     {
-        static const int kPreviousVP = Property("_PreviousVP");
-        static const int kNonJitteredVP = Property("_NonJitteredVP");
+        const RenderLoopPropertyNames& names = GetRenderLoopPropertyNames();
+        const int kPreviousVP = names.previousVP;
+        const int kNonJitteredVP = names.nonJitteredVP;
         DeviceMatricesScope saved(device);
         // The quad lies at the far end of the projection's depth range (the camera's near plane).
         const float far = camera.GetNear();
@@ -357,7 +359,6 @@ bool RenderMotionVectors(RenderLoopContext& context)
     loop->Release();
 
     RestoreCameraTarget(camera);
-    static const int kMotionVectorsTexture = Property("_CameraMotionVectorsTexture");
-    passContext->properties.SetTexture(kMotionVectorsTexture, texture);
+    passContext->properties.SetTexture(GetRenderLoopPropertyNames().cameraMotionVectorsTexture, texture);
     return true;
 }

@@ -652,3 +652,37 @@ TEST_F(LegacyDeferredGLES, AForwardOnlyMaterialIsDrawnAfterTheFinalPassAtItsOwnC
     EXPECT_TRUE(PixelIs(image, 32, 32, kGreen)) << "the leftover at its own colour";
     EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), PixelOf(0.0f), kRed)) << "the plane still lit";
 }
+
+// On OpenGL ES 3 the path copies the depth into "Deferred Depth", the depth texture the lights
+// and later passes read: a transparent overlay shows the plane's depth (0.9729 at distance 10)
+// in green and the clear value in blue.
+TEST_F(LegacyDeferredGLES, OpenGLES3CopiesTheDepthIntoTheDepthTexture)
+{
+    static const char kShowDepth[] = MORVA_DEFERRED_TEST_VERTEX("")
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _ScreenParams;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    highp float d = texture(_CameraDepthTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n"
+        "    morva_FragColor = vec4(0.0, abs(d - 0.9729) < 0.002 ? 1.0 : 0.0, d > 0.999 ? 1.0 : 0.0, 1.0);\n}\n#endif\n";
+    shaderkit::ShaderBuilder builder("Test/ShowDepth");
+    builder.SubShader().Tag("Queue", "Transparent");
+    builder.Pass("SHOW");
+    builder.State().zTest = shaderkit::Constant(8);
+    builder.State().zWrite = shaderkit::Constant(0);
+    builder.State().culling = shaderkit::Constant(0);
+    Program(builder, kShowDepth);
+    builder.Platform(9);
+    Shader* overlay = Keep(shaderkit::ReadBackShader(builder.Build()));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(device->GetRendererCode(), kGfxRendererOpenGLES3x);
+    AddMesh({Vector3f(-4, 0, -4), Vector3f(-4, 0, 4), Vector3f(4, 0, 4), Vector3f(4, 0, -4)}, {0, 1, 2, 2, 3, 0},
+            ColorRGBAf(1, 0, 0, 1));
+    Shader* saved = m_ObjectShader;
+    m_ObjectShader = overlay;
+    AddMesh({Vector3f(-8, 5, -8), Vector3f(-8, 5, 8), Vector3f(8, 5, 8), Vector3f(8, 5, -8)}, {0, 1, 2, 2, 3, 0},
+            ColorRGBAf(1, 1, 1, 1));
+    m_ObjectShader = saved;
+    const pixel_test::Image image = FrameWithPointLight();
+    const uint8_t plane[3] = {0, 255, 0}, cleared[3] = {0, 0, 255};
+    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), PixelOf(0.0f), plane)) << "the plane's depth";
+    EXPECT_TRUE(PixelIs(image, PixelOf(-5.0f), PixelOf(0.0f), cleared)) << "beyond the plane: depth 1";
+}
