@@ -236,6 +236,9 @@ namespace game
         const int32_t start = Word(bytes->data(), starts + 4 * at);
         const int32_t length = Word(bytes->data(), starts + 4 * ((int64_t)textColumnCount * rowCount + at));
         const StringRef text = BaseFun::GetTextEncoding()->GetString(bytes, start, length);
+        // Most texts hold no '#' at all, and so no marker.
+        if (std::u16string_view(text->Chars(), (size_t)text->get_Length()).find(u'#') == std::u16string_view::npos)
+            return text;
         const StringRef marker = QUORAX_STR("[#]");
         return text->IndexOf(marker, System::StringComparison::Ordinal) < 0 ? text : text->Replace(marker, StringRef());
     }
