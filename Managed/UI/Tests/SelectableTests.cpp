@@ -7,6 +7,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/AnimationTriggers.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -71,11 +72,15 @@ namespace
         {
             EventSystemTest::SetUp();
             Engine().transformClass = ClassOf<RectTransform>();
+            // World rotations (the identity); the rects stay the ones the tests set.
+            fake_engine::SpatialFakes::Get().Install();
+            InstallRectNatives();
             Selectable::ClearAllSelectablesForTests();
         }
         void TearDown() override
         {
             Selectable::ClearAllSelectablesForTests();
+            fake_engine::SpatialFakes::Get().Reset();
             Engine().transformClass = nullptr;
             EventSystemTest::TearDown();
         }
