@@ -374,3 +374,38 @@ TEST_F(LayoutCoreTest, TheColumnStacksFromTheTopInsideItsPadding)
     EXPECT_FLOAT_EQ(column->get_preferredHeight(), 330);
     EXPECT_EQ(column->get_layoutPriority(), 0);
 }
+
+TEST_F(LayoutCoreTest, SteadyRebuildsAllocateNoManagedMemory)
+{
+    Ref<RectTransform> root = NewRect("Column");
+    Place(root, Vector2(0, 0), Vector2(0, 0), Vector2(200, 2000));
+    Ref<VerticalLayoutGroup> column = Add<VerticalLayoutGroup>(root);
+    column->set_spacing(2);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Ref<RectTransform> inner = NewRect("Inner", root);
+        Place(inner, Vector2(0, 0), Vector2(0, 0), Vector2(0, 0));
+        Add<VerticalLayoutGroup>(inner)->set_childForceExpandHeight(false);
+        for (int32_t j = 0; j < 10; ++j)
+        {
+            Ref<RectTransform> leaf = NewRect("Leaf", inner);
+            Place(leaf, Vector2(0, 0), Vector2(0, 0), Vector2(0, 0));
+            Ref<LayoutElement> sizes = Add<LayoutElement>(leaf);
+            sizes->set_minHeight(10);
+            sizes->set_preferredWidth(80);
+        }
+    }
+    Ref<RectTransform> leaf = As<RectTransform>(root->GetChild(1)->GetChild(4));
+    auto rebuildTwice = [&] {
+        LayoutRebuilder::MarkLayoutForRebuild(leaf);
+        Frame();
+        LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+    };
+    for (int32_t warm = 0; warm < 3; ++warm)
+        rebuildTwice();
+    const uint64_t before = QuoraxGCGetAllocatedBytes();
+    for (int32_t frame = 0; frame < 5; ++frame)
+        rebuildTwice();
+    EXPECT_EQ(QuoraxGCGetAllocatedBytes() - before, 0u);
+    EXPECT_FLOAT_EQ(leaf->get_sizeDelta().y, 10.0f) << "laid out all the same";
+}

@@ -1,0 +1,392 @@
+// The layout rebuilder's whole rebuild of a root (ForceRebuildLayoutImmediate: the calculation
+// and control passes over the tree with their component queries, both axes) for two trees: a
+// vertical group of 500 children, and a column of 5 vertical groups of 100 children each.
+// The lower bound is a hand-written stacking loop over the same rect transforms: it holds
+// the children's references, knows their sizes and places each through the same rect
+// transform call on both axes, with the results checked equal to the rebuild's first. The
+// collector's bytes per rebuild after warm-up are counted (aim: 0).
+// The engine's side is a native stand-in registered under the calls' names: a record per rect
+// transform (anchors, position, size delta, pivot; the rect from the parent's), its children,
+// and the components on its object (the rect transform, a group, a layout element), every one
+// active and enabled. Run on its own (--benchmark_filter=LayoutRebuild): the program's other
+// benchmarks register stand-ins under some of the same call names, and a call keeps the first
+// function it resolved.
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/ManagedUi/NativeStandIn.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <vector>
+
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/UI/Layout/HorizontalOrVerticalLayoutGroup.h"
+#include "Managed/UI/Layout/LayoutInterfaces.h"
+#include "Managed/UI/Layout/LayoutRebuilder.h"
+
+using namespace quorax;
+using namespace MorvaEngine;
+using namespace MorvaEngine::UI;
+
+namespace
+{
+    constexpr float kWidth = 300.0f, kHeight = 20000.0f, kSpacing = 4.0f, kLeafHeight = 20.0f;
+    constexpr float kLeafMinWidth = 100.0f, kLeafPreferredWidth = 300.0f;
+    constexpr int32_t kPadding = 6;
+
+    // A leaf's layout element: 20 high, 100 to 300 wide, not flexible.
+    class RebuildLeaf final : public ManagedBehaviour
+    {
+        QUORAX_CLASS(RebuildLeaf, "", "RebuildLeaf", ManagedBehaviour, ILayoutElement)
+
+    public:
+        void CalculateLayoutInputHorizontal() {}
+        void CalculateLayoutInputVertical() {}
+        float get_minWidth() { return kLeafMinWidth; }
+        float get_preferredWidth() { return kLeafPreferredWidth; }
+        float get_flexibleWidth() { return 0.0f; }
+        float get_minHeight() { return kLeafHeight; }
+        float get_preferredHeight() { return kLeafHeight; }
+        float get_flexibleHeight() { return 0.0f; }
+        int32_t get_layoutPriority() { return 1; }
+    };
+
+    // Configured by hand: its setters queue nothing.
+    class RebuildColumn final : public VerticalLayoutGroup
+    {
+        QUORAX_CLASS(RebuildColumn, "", "RebuildColumn", VerticalLayoutGroup)
+
+    protected:
+        void SetDirty() override {}
+    };
+
+    // Every native record starts so: the wrapper's node is one read away.
+    struct Header
+    {
+        ui_bench::NativeStandIn head;
+        int32_t node;
+    };
+    // What the engine keeps for a rect transform and its object.
+    struct Node
+    {
+        Header header;
+        Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+        int32_t parent;
+        std::vector<int32_t> children;
+        QuoraxObject* rect;        // the wrappers (rooted in s_Roots)
+        QuoraxObject* gameObject;
+        QuoraxObject* group;       // or null
+        QuoraxObject* element;     // or null
+    };
+
+    // One tree at a time: engine memory, its wrappers kept alive by s_Roots. The game objects'
+    // and components' records are headers alone.
+    std::vector<Node> s_Nodes;
+    std::vector<Header> s_GameObjects;
+    std::vector<Header> s_Components;
+    int32_t s_Padding[4];
+    QuoraxObject* s_Roots;  // static storage: Array<Ref<Object>> of every wrapper of the tree
+
+    int32_t NodeOf(QuoraxObject* wrapper) { return static_cast<Header*>(ui_bench::NativeSlot(wrapper))->node; }
+    Node& RectOf(QuoraxObject* wrapper) { return *static_cast<Node*>(ui_bench::NativeSlot(wrapper)); }
+
+    template<Vector2 Node::*Member>
+    void GetVector(QuoraxObject* self, Vector2* value)
+    {
+        *value = RectOf(self).*Member;
+    }
+    template<Vector2 Node::*Member>
+    void SetVector(QuoraxObject* self, Vector2* value)
+    {
+        RectOf(self).*Member = *value;
+    }
+    // The size the engine derives: the parent's size over the anchor span plus the size delta.
+    Vector2 SizeOf(const Node& n)
+    {
+        if (n.parent < 0)
+            return n.sizeDelta;
+        const Vector2 parent = SizeOf(s_Nodes[(size_t)n.parent]);
+        return Vector2(parent.x * (n.anchorMax.x - n.anchorMin.x) + n.sizeDelta.x, parent.y * (n.anchorMax.y - n.anchorMin.y) + n.sizeDelta.y);
+    }
+    void GetRect(QuoraxObject* self, Rect* value)
+    {
+        const Node& n = RectOf(self);
+        const Vector2 size = SizeOf(n);
+        *value = Rect(-n.pivot.x * size.x, -n.pivot.y * size.y, size.x, size.y);
+    }
+    int32_t ChildCount(QuoraxObject* self) { return (int32_t)RectOf(self).children.size(); }
+    QuoraxObject* Child(QuoraxObject* self, int32_t index) { return s_Nodes[(size_t)RectOf(self).children[(size_t)index]].rect; }
+    QuoraxObject* Parent(QuoraxObject* self)
+    {
+        const int32_t parent = RectOf(self).parent;
+        return parent < 0 ? nullptr : s_Nodes[(size_t)parent].rect;
+    }
+    QuoraxObject* GameObjectOf(QuoraxObject* self) { return s_Nodes[(size_t)NodeOf(self)].gameObject; }
+    bool True(QuoraxObject*) { return true; }
+
+    // The node's components of the type, in component order: rect transform, group, element.
+    template<class F>
+    void ForEachComponent(QuoraxObject* self, QuoraxObject* type, F take)
+    {
+        const QuoraxClass* wanted = Ref<System::Type>::FromObject(type)->Class();
+        const Node& n = s_Nodes[(size_t)NodeOf(self)];
+        for (QuoraxObject* c : { n.rect, n.group, n.element })
+            if (c != nullptr && QuoraxClassIsAssignableFrom(wanted, c->QuoraxGetClass()) && !take(c))
+                return;
+    }
+    void ListComponents(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list)
+    {
+        auto results = Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
+        results->Clear();
+        ForEachComponent(self, type, [&](QuoraxObject* c) {
+            results->Add(Ref<Component>::FromObject(c));
+            return true;
+        });
+    }
+    void FirstComponent(QuoraxObject* self, QuoraxObject* type, void* address)
+    {
+        QuoraxObject* found = nullptr;
+        ForEachComponent(self, type, [&](QuoraxObject* c) {
+            found = c;
+            return false;
+        });
+        static_cast<QuoraxObject**>(address)[-1] = found;
+    }
+    QuoraxObject* GameObjectComponent(QuoraxObject* self, QuoraxObject* type)
+    {
+        QuoraxObject* found = nullptr;
+        ForEachComponent(self, type, [&](QuoraxObject* c) {
+            found = c;
+            return false;
+        });
+        return found;
+    }
+    void PaddingInit(QuoraxObject* self) { ui_bench::NativeSlot(self) = s_Padding; }
+    void Nothing(QuoraxObject*) {}
+    template<int32_t I>
+    int32_t PaddingAt(QuoraxObject*)
+    {
+        return s_Padding[I];
+    }
+    int32_t PaddingHorizontal(QuoraxObject*) { return s_Padding[0] + s_Padding[1]; }
+    int32_t PaddingVertical(QuoraxObject*) { return s_Padding[2] + s_Padding[3]; }
+
+    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
+    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
+
+    void RegisterStandIns()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+#define MORVA_VECTOR(Name)                                                                                                \
+    Add("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)", P(&GetVector<&Node::Name>));        \
+    Add("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)", P(&SetVector<&Node::Name>))
+        MORVA_VECTOR(anchorMin);
+        MORVA_VECTOR(anchorMax);
+        MORVA_VECTOR(anchoredPosition);
+        MORVA_VECTOR(sizeDelta);
+        MORVA_VECTOR(pivot);
+#undef MORVA_VECTOR
+        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&GetRect));
+        Add("MorvaEngine.Transform::get_childCount()", P(&ChildCount));
+        Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&Child));
+        Add("MorvaEngine.Transform::get_parentInternal()", P(&Parent));
+        Add("MorvaEngine.Component::get_gameObject()", P(&GameObjectOf));
+        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
+        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
+        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ListComponents));
+        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FirstComponent));
+        Add("MorvaEngine.GameObject::GetComponent(System.Type)", P(&GameObjectComponent));
+        Add("MorvaEngine.RectOffset::Init()", P(&PaddingInit));
+        Add("MorvaEngine.RectOffset::Cleanup()", P(&Nothing));
+        Add("MorvaEngine.RectOffset::get_left()", P(&PaddingAt<0>));
+        Add("MorvaEngine.RectOffset::get_right()", P(&PaddingAt<1>));
+        Add("MorvaEngine.RectOffset::get_top()", P(&PaddingAt<2>));
+        Add("MorvaEngine.RectOffset::get_bottom()", P(&PaddingAt<3>));
+        Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
+        Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
+        for (int32_t& p : s_Padding)
+            p = kPadding;
+    }
+
+    // A tree of `groups` columns of `leaves` children under the root column (groups 0: the
+    // leaves straight under the root).
+    void BuildTree(int32_t groups, int32_t leaves)
+    {
+        RegisterStandIns();
+        const int32_t columns = groups == 0 ? 1 : 1 + groups;
+        const int32_t total = columns + (groups == 0 ? leaves : groups * leaves);
+        s_Nodes.assign((size_t)total, Node{});
+        s_GameObjects.assign((size_t)total, Header{});
+        s_Components.assign((size_t)total, Header{});
+        Ref<Array<Ref<System::Object>>> roots = Array<Ref<System::Object>>::New(total * 3);
+        s_Roots = roots.GetObject();
+        int32_t next = 0;
+        auto make = [&](int32_t parent, bool column) {
+            const int32_t i = next++;
+            Node& n = s_Nodes[(size_t)i];
+            n.header = Header{ { nullptr, 2 + 6 * i }, i };
+            n.parent = parent;
+            n.pivot = Vector2(0.5f, 0.5f);
+            n.anchorMin = n.anchorMax = Vector2(0.5f, 0.5f);
+            n.rect = QuoraxObjectNew(ClassOf<RectTransform>());
+            ui_bench::NativeSlot(n.rect) = &n.header;
+            s_GameObjects[(size_t)i] = Header{ { nullptr, 4 + 6 * i }, i };
+            n.gameObject = QuoraxObjectNew(ClassOf<GameObject>());
+            ui_bench::NativeSlot(n.gameObject) = &s_GameObjects[(size_t)i];
+            Header& native = s_Components[(size_t)i];
+            native = Header{ { nullptr, 6 + 6 * i }, i };
+            QuoraxObject* component = QuoraxObjectNew(column ? ClassOf<RebuildColumn>() : ClassOf<RebuildLeaf>());
+            ui_bench::NativeSlot(component) = &native;
+            (column ? n.group : n.element) = component;
+            if (column)
+                QuoraxObjectRunDefaultConstructor(component);
+            roots->at(3 * i) = Ref<System::Object>::FromObject(n.rect);
+            roots->at(3 * i + 1) = Ref<System::Object>::FromObject(n.gameObject);
+            roots->at(3 * i + 2) = Ref<System::Object>::FromObject(component);
+            if (parent >= 0)
+                s_Nodes[(size_t)parent].children.push_back(i);
+            if (column)
+            {
+                Ref<RebuildColumn> group = Ref<RebuildColumn>::FromObject(component);
+                group->set_spacing(kSpacing);
+                group->set_childForceExpandWidth(false);
+                group->set_childForceExpandHeight(false);
+            }
+            return i;
+        };
+        const int32_t root = make(-1, true);
+        s_Nodes[(size_t)root].sizeDelta = Vector2(kWidth, kHeight);
+        if (groups == 0)
+            for (int32_t j = 0; j < leaves; ++j)
+                make(root, false);
+        else
+            for (int32_t g = 0; g < groups; ++g)
+            {
+                const int32_t column = make(root, true);
+                for (int32_t j = 0; j < leaves; ++j)
+                    make(column, false);
+            }
+    }
+
+    Ref<RectTransform> RootRect() { return Ref<RectTransform>::FromObject(s_Nodes[0].rect); }
+
+    // [SECTION] The lower bound: the stacking written out for these trees.
+    QuoraxObject* s_Held;  // static storage: Array<Ref<RectTransform>> of every node but the root, in node order
+
+    void HoldRects()
+    {
+        Ref<Array<Ref<RectTransform>>> held = Array<Ref<RectTransform>>::New((int32_t)s_Nodes.size());
+        for (size_t i = 0; i < s_Nodes.size(); ++i)
+            held->at((int32_t)i) = Ref<RectTransform>::FromObject(s_Nodes[i].rect);
+        s_Held = held.GetObject();
+    }
+
+    float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
+
+    // The children of node `parent` stacked from its top inside the padding, each `height`
+    // high (or its own column's height) and as wide as the padded width allows.
+    void Stack(Ref<RectTransform>* rects, int32_t parent, float width, float minWidth, float preferredWidth,
+               float (*heightOf)(int32_t node), float (*widthOf)(int32_t node, float inner))
+    {
+        const float inner = width - (float)(s_Padding[0] + s_Padding[1]);
+        float pos = (float)s_Padding[2];
+        for (int32_t child : s_Nodes[(size_t)parent].children)
+        {
+            const float w = widthOf != nullptr ? widthOf(child, inner) : Clamp(inner, minWidth, preferredWidth);
+            const float h = heightOf(child);
+            rects[child]->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, (float)s_Padding[0], w);
+            rects[child]->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, pos, h);
+            pos += h + kSpacing;
+        }
+    }
+    float LeafHeight(int32_t) { return kLeafHeight; }
+    float ColumnHeight(int32_t node)
+    {
+        const float n = (float)s_Nodes[(size_t)node].children.size();
+        return (float)(s_Padding[2] + s_Padding[3]) + n * kLeafHeight + (n - 1.0f) * kSpacing;
+    }
+    float ColumnWidth(int32_t, float inner)
+    {
+        const float pad = (float)(s_Padding[0] + s_Padding[1]);
+        return Clamp(inner, kLeafMinWidth + pad, kLeafPreferredWidth + pad);
+    }
+
+    void StackByHand()
+    {
+        Ref<RectTransform>* rects = Ref<Array<Ref<RectTransform>>>::FromObject(s_Held)->data();
+        const Node& root = s_Nodes[0];
+        const bool nested = s_Nodes[(size_t)root.children[0]].group != nullptr;
+        if (!nested)
+        {
+            Stack(rects, 0, kWidth, kLeafMinWidth, kLeafPreferredWidth, &LeafHeight, nullptr);
+            return;
+        }
+        Stack(rects, 0, kWidth, 0.0f, 0.0f, &ColumnHeight, &ColumnWidth);
+        for (int32_t column : root.children)
+        {
+            const float width = rects[column]->get_sizeDelta().x;
+            Stack(rects, column, width, kLeafMinWidth, kLeafPreferredWidth, &LeafHeight, nullptr);
+        }
+    }
+
+    // The rebuild's records against the loop's: the benchmark compares equal work.
+    bool SameResult()
+    {
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RootRect());
+        const std::vector<Node> byRebuild(s_Nodes.begin(), s_Nodes.end());
+        StackByHand();
+        for (size_t i = 1; i < s_Nodes.size(); ++i)
+        {
+            const Node &a = byRebuild[i], &b = s_Nodes[i];
+            if (a.anchoredPosition.x != b.anchoredPosition.x || a.anchoredPosition.y != b.anchoredPosition.y ||
+                a.sizeDelta.x != b.sizeDelta.x || a.sizeDelta.y != b.sizeDelta.y || a.anchorMin.y != b.anchorMin.y ||
+                a.anchorMin.x != b.anchorMin.x)
+            {
+                fprintf(stderr, "node %zu differs: rebuild (%g, %g) %gx%g, loop (%g, %g) %gx%g\n", i, a.anchoredPosition.x, a.anchoredPosition.y,
+                        a.sizeDelta.x, a.sizeDelta.y, b.anchoredPosition.x, b.anchoredPosition.y, b.sizeDelta.x, b.sizeDelta.y);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // range(0): the columns under the root (0: the leaves straight under it); range(1): leaves a column.
+    void BM_LayoutRebuild(benchmark::State& state)
+    {
+        BuildTree((int32_t)state.range(0), (int32_t)state.range(1));
+        HoldRects();
+        if (!SameResult())
+        {
+            state.SkipWithError("the rebuild and the loop disagree (run alone: --benchmark_filter=LayoutRebuild)");
+            return;
+        }
+        Ref<RectTransform> root = RootRect();
+        for (int32_t warm = 0; warm < 4; ++warm)
+            LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+        uint64_t allocated = 0;
+        for (auto _ : state)
+        {
+            const uint64_t before = QuoraxGCGetAllocatedBytes();
+            LayoutRebuilder::ForceRebuildLayoutImmediate(root);
+            allocated += QuoraxGCGetAllocatedBytes() - before;
+        }
+        state.counters["gc_bytes_per_rebuild"] = (double)allocated / (double)(state.iterations() > 0 ? state.iterations() : 1);
+    }
+    BENCHMARK(BM_LayoutRebuild)->ArgNames({ "columns", "leaves" })->Args({ 0, 500 })->Args({ 5, 100 });
+
+    void BM_LayoutRebuildStackingByHand(benchmark::State& state)
+    {
+        BuildTree((int32_t)state.range(0), (int32_t)state.range(1));
+        HoldRects();
+        for (auto _ : state)
+            StackByHand();
+    }
+    BENCHMARK(BM_LayoutRebuildStackingByHand)->ArgNames({ "columns", "leaves" })->Args({ 0, 500 })->Args({ 5, 100 });
+}
+
+QUORAX_REGISTER_TYPE(RebuildLeaf, "Assembly-CSharp.dll");
+QUORAX_REGISTER_TYPE(RebuildColumn, "Assembly-CSharp.dll");
