@@ -85,22 +85,11 @@ namespace
     std::vector<Node> s_Nodes;
     std::vector<Header> s_GameObjects;
     std::vector<Header> s_Components;
-    int32_t s_Padding[4];
     QuoraxObject* s_Roots;  // static storage: Array<Ref<Object>> of every wrapper of the tree
 
     int32_t NodeOf(QuoraxObject* wrapper) { return static_cast<Header*>(ui_bench::NativeSlot(wrapper))->node; }
     Node& RectOf(QuoraxObject* wrapper) { return *static_cast<Node*>(ui_bench::NativeSlot(wrapper)); }
 
-    template<Vector2 Node::*Member>
-    void GetVector(QuoraxObject* self, Vector2* value)
-    {
-        *value = RectOf(self).*Member;
-    }
-    template<Vector2 Node::*Member>
-    void SetVector(QuoraxObject* self, Vector2* value)
-    {
-        RectOf(self).*Member = *value;
-    }
     // The size the engine derives: the parent's size over the anchor span plus the size delta.
     Vector2 SizeOf(const Node& n)
     {
@@ -162,16 +151,6 @@ namespace
         });
         return found;
     }
-    void PaddingInit(QuoraxObject* self) { ui_bench::NativeSlot(self) = s_Padding; }
-    void Nothing(QuoraxObject*) {}
-    template<int32_t I>
-    int32_t PaddingAt(QuoraxObject*)
-    {
-        return s_Padding[I];
-    }
-    int32_t PaddingHorizontal(QuoraxObject*) { return s_Padding[0] + s_Padding[1]; }
-    int32_t PaddingVertical(QuoraxObject*) { return s_Padding[2] + s_Padding[3]; }
-
     void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
     template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
 
@@ -181,15 +160,8 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-#define MORVA_VECTOR(Name)                                                                                                \
-    Add("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)", P(&GetVector<&Node::Name>));        \
-    Add("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)", P(&SetVector<&Node::Name>))
-        MORVA_VECTOR(anchorMin);
-        MORVA_VECTOR(anchorMax);
-        MORVA_VECTOR(anchoredPosition);
-        MORVA_VECTOR(sizeDelta);
-        MORVA_VECTOR(pivot);
-#undef MORVA_VECTOR
+        ui_bench::RegisterRectVectors<Node>();
+        ui_bench::RegisterPadding(kPadding);
         Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&GetRect));
         Add("MorvaEngine.Transform::get_childCount()", P(&ChildCount));
         Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&Child));
@@ -200,16 +172,6 @@ namespace
         Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ListComponents));
         Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FirstComponent));
         Add("MorvaEngine.GameObject::GetComponent(System.Type)", P(&GameObjectComponent));
-        Add("MorvaEngine.RectOffset::Init()", P(&PaddingInit));
-        Add("MorvaEngine.RectOffset::Cleanup()", P(&Nothing));
-        Add("MorvaEngine.RectOffset::get_left()", P(&PaddingAt<0>));
-        Add("MorvaEngine.RectOffset::get_right()", P(&PaddingAt<1>));
-        Add("MorvaEngine.RectOffset::get_top()", P(&PaddingAt<2>));
-        Add("MorvaEngine.RectOffset::get_bottom()", P(&PaddingAt<3>));
-        Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
-        Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
-        for (int32_t& p : s_Padding)
-            p = kPadding;
     }
 
     // A tree of `groups` columns of `leaves` children under the root column (groups 0: the
@@ -292,13 +254,13 @@ namespace
     void Stack(Ref<RectTransform>* rects, int32_t parent, float width, float minWidth, float preferredWidth,
                float (*heightOf)(int32_t node), float (*widthOf)(int32_t node, float inner))
     {
-        const float inner = width - (float)(s_Padding[0] + s_Padding[1]);
-        float pos = (float)s_Padding[2];
+        const float inner = width - (float)(ui_bench::s_Padding[0] + ui_bench::s_Padding[1]);
+        float pos = (float)ui_bench::s_Padding[2];
         for (int32_t child : s_Nodes[(size_t)parent].children)
         {
             const float w = widthOf != nullptr ? widthOf(child, inner) : Clamp(inner, minWidth, preferredWidth);
             const float h = heightOf(child);
-            rects[child]->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, (float)s_Padding[0], w);
+            rects[child]->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, (float)ui_bench::s_Padding[0], w);
             rects[child]->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, pos, h);
             pos += h + kSpacing;
         }
@@ -307,11 +269,11 @@ namespace
     float ColumnHeight(int32_t node)
     {
         const float n = (float)s_Nodes[(size_t)node].children.size();
-        return (float)(s_Padding[2] + s_Padding[3]) + n * kLeafHeight + (n - 1.0f) * kSpacing;
+        return (float)(ui_bench::s_Padding[2] + ui_bench::s_Padding[3]) + n * kLeafHeight + (n - 1.0f) * kSpacing;
     }
     float ColumnWidth(int32_t, float inner)
     {
-        const float pad = (float)(s_Padding[0] + s_Padding[1]);
+        const float pad = (float)(ui_bench::s_Padding[0] + ui_bench::s_Padding[1]);
         return Clamp(inner, kLeafMinWidth + pad, kLeafPreferredWidth + pad);
     }
 
