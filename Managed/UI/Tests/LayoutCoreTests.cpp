@@ -1,7 +1,7 @@
 // The layout core: the layout element's override of the other elements' sizes, the resolver's
 // priorities and sources, the root the rebuilder finds and queues, the order of the four
 // passes, a group marked during the layout pass, and the vertical group's stacking.
-#include "Managed/UI/Tests/FoundationTestSupport.h"
+#include "Managed/UI/Tests/LayoutTestSupport.h"
 
 #include <algorithm>
 
@@ -18,46 +18,6 @@ using namespace MorvaEngine::UI;
 
 namespace ui_test
 {
-    // Reports one width on every size and a priority; records its input passes ("E<id>h").
-    class RecordingElement final : public ManagedBehaviour
-    {
-        QUORAX_CLASS(RecordingElement, "", "RecordingElement", ManagedBehaviour, ILayoutElement)
-
-    public:
-        void CalculateLayoutInputHorizontal() { Trace().push_back("E" + std::to_string(id) + "h"); }
-        void CalculateLayoutInputVertical() { Trace().push_back("E" + std::to_string(id) + "v"); }
-        float get_minWidth() { return width; }
-        float get_preferredWidth() { return width; }
-        float get_flexibleWidth() { return width; }
-        float get_minHeight() { return -1; }
-        float get_preferredHeight() { return -1; }
-        float get_flexibleHeight() { return -1; }
-        int32_t get_layoutPriority() { return priority; }
-        int32_t id, priority;
-        float width;
-    };
-
-    // Record their set passes: "G<id>h" for a group, "S<id>h" for a self controller.
-    class RecordingGroup final : public ManagedBehaviour
-    {
-        QUORAX_CLASS(RecordingGroup, "", "RecordingGroup", ManagedBehaviour, ILayoutGroup)
-
-    public:
-        void SetLayoutHorizontal() { Trace().push_back("G" + std::to_string(id) + "h"); }
-        void SetLayoutVertical() { Trace().push_back("G" + std::to_string(id) + "v"); }
-        int32_t id;
-    };
-
-    class RecordingSelfController final : public ManagedBehaviour
-    {
-        QUORAX_CLASS(RecordingSelfController, "", "RecordingSelfController", ManagedBehaviour, ILayoutSelfController)
-
-    public:
-        void SetLayoutHorizontal() { Trace().push_back("S" + std::to_string(id) + "h"); }
-        void SetLayoutVertical() { Trace().push_back("S" + std::to_string(id) + "v"); }
-        int32_t id;
-    };
-
     // A column that changes its own spacing from inside its first set pass.
     class SelfDirtyingColumn final : public VerticalLayoutGroup
     {
@@ -75,9 +35,6 @@ namespace ui_test
     };
 }
 
-QUORAX_REGISTER_TYPE(ui_test::RecordingElement, "Assembly-CSharp.dll");
-QUORAX_REGISTER_TYPE(ui_test::RecordingGroup, "Assembly-CSharp.dll");
-QUORAX_REGISTER_TYPE(ui_test::RecordingSelfController, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(ui_test::SelfDirtyingColumn, "Assembly-CSharp.dll");
 
 namespace
@@ -88,7 +45,7 @@ namespace
         Ref<RecordingElement> Element(Ref<RectTransform> on, float width, int32_t priority = 0, int32_t id = 0)
         {
             Ref<RecordingElement> e = Add<RecordingElement>(on);
-            e->width = width;
+            e->minWidth = e->preferredWidth = width;
             e->priority = priority;
             e->id = id;
             return e;
