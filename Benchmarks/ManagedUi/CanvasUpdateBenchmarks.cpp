@@ -8,6 +8,8 @@
 //     shifts), and against HashSet<T> alone for the cost of keeping the order.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/ManagedUi/NativeStandIn.h"
+
 #include <stdint.h>
 
 #include "Managed/Api/UI/Canvas.h"
@@ -37,18 +39,9 @@ namespace
         Ref<Transform> transform;
     };
 
-    // Three transforms, root <- middle <- leaf, answered by a stand-in of the engine's parent call.
+    // Three transforms, root <- middle <- leaf, linked in the stand-in of the engine's parent call.
     QuoraxObject* s_Transforms[3];  // static storage: roots
     QuoraxObject* s_Elements;
-
-    QuoraxObject* ParentOf(QuoraxObject* self)
-    {
-        if (self == s_Transforms[2])
-            return s_Transforms[1];
-        if (self == s_Transforms[1])
-            return s_Transforms[0];
-        return nullptr;
-    }
 
     Ref<Array<Ref<ICanvasElement>>> Elements() { return Ref<Array<Ref<ICanvasElement>>>::FromObject(s_Elements); }
 
@@ -58,9 +51,11 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        QuoraxAddInternalCall("MorvaEngine.Transform::get_parentInternal()", reinterpret_cast<const void*>(&ParentOf));
+        ui_bench::InstallLookUps();
         for (QuoraxObject*& t : s_Transforms)
             t = QuoraxObjectNew(ClassOf<Transform>());
+        ui_bench::s_ParentLinks[0] = { s_Transforms[2], s_Transforms[1] };
+        ui_bench::s_ParentLinks[1] = { s_Transforms[1], s_Transforms[0] };
         Ref<Array<Ref<ICanvasElement>>> elements = Array<Ref<ICanvasElement>>::New(kElements);
         for (int32_t i = 0; i < kElements; ++i)
         {

@@ -1,9 +1,9 @@
 // UI event dispatch: ExecuteEvents::Execute<T> on a game object with five components (four
 // handlers, three of them behaviours, and one other behaviour) against a loop that calls the
 // same four handlers directly through their interface (aim: at most 3x), and the collector's
-// bytes per dispatch (aim: 0). The engine's side is a minimal native stand-in registered
-// under the calls' names: the object is active, every behaviour enabled, and the component
-// query fills the list with the five components.
+// bytes per dispatch (aim: 0). The engine's side is the shared native stand-in: the object is
+// active, every behaviour enabled, and the component query fills the list with the five
+// components.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -61,17 +61,17 @@ namespace
     QuoraxObject* s_Data;
     QuoraxObject* s_Function;
 
-    bool ActiveInHierarchy(QuoraxObject*) { return true; }
-    bool IsActiveAndEnabled(QuoraxObject*) { return true; }
-    QuoraxObject* Components(QuoraxObject*, QuoraxObject*, bool, bool, bool, bool, QuoraxObject* list)
+    // The target's five components, answered by the shared component query while a dispatch runs.
+    struct TargetComponents
     {
-        Ref<System::Collections::Generic::List<Ref<Component>>> results =
-            Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
-        results->Clear();
-        for (QuoraxObject* c : s_Components)
-            results->Add(Ref<Component>::FromObject(c));
-        return nullptr;
-    }
+        TargetComponents()
+        {
+            for (int32_t i = 0; i < 5; ++i)
+                ui_bench::s_LookUps.components[i] = s_Components[i];
+            ui_bench::s_LookUps.componentCount = 5;
+        }
+        ~TargetComponents() { ui_bench::s_LookUps.componentCount = 0; }
+    };
     void Forward(Ref<IBenchHandler> handler, Ref<BaseEventData> data) { handler->OnBench(data); }
 
     void Setup()
@@ -80,9 +80,7 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        QuoraxAddInternalCall("MorvaEngine.GameObject::get_activeInHierarchy()", reinterpret_cast<const void*>(&ActiveInHierarchy));
-        QuoraxAddInternalCall("MorvaEngine.Behaviour::get_isActiveAndEnabled()", reinterpret_cast<const void*>(&IsActiveAndEnabled));
-        QuoraxAddInternalCall("MorvaEngine.GameObject::GetComponentsInternal", reinterpret_cast<const void*>(&Components));
+        ui_bench::InstallLookUps();
         s_Target = Make(ClassOf<GameObject>());
         s_Components[0] = Make(ClassOf<BenchBehaviour>());
         s_Components[1] = Make(ClassOf<IdleBehaviour>());
@@ -99,6 +97,7 @@ namespace
         Ref<GameObject> target = Ref<GameObject>::FromObject(s_Target);
         Ref<BaseEventData> data = Ref<BaseEventData>::FromObject(s_Data);
         Ref<ExecuteEvents::EventFunction<IBenchHandler>> function = Ref<ExecuteEvents::EventFunction<IBenchHandler>>::FromObject(s_Function);
+        TargetComponents components;
         for (int i = 0; i < 16; ++i)
             ExecuteEvents::Execute<IBenchHandler>(target, data, function);  // warm the pools
         const uint64_t before = QuoraxGCGetAllocatedBytes();

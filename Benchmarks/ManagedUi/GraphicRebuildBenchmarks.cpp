@@ -2,9 +2,9 @@
 // pass (Canvas.SendWillRenderCanvases: the default quad into the shared helper, the modifier
 // look-up, the helper into the worker mesh, the mesh to the canvas renderer), against a plain
 // loop filling the same quads into a std::vector (aim: at most 4x), and the collector's bytes
-// per frame (aim: 0). Dirtying is outside the timing. The engine's side is a minimal native
-// stand-in registered under the calls' names: every object active and enabled, one overlay
-// canvas above all graphics, no modifiers, a mesh that takes its channels without copying.
+// per frame (aim: 0). Dirtying is outside the timing. The engine's side is the shared native
+// stand-in: every object active and enabled, one overlay canvas above all graphics, no
+// modifiers, a mesh that takes its channels without copying.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -31,46 +31,7 @@ namespace
     };
 
     using ui_bench::Make;
-    using ui_bench::NativeSlot;
-    int64_t s_MeshesTaken;
-    QuoraxObject* s_Canvas;  // static storage: roots
-    QuoraxObject* s_Transform;
-    QuoraxObject* s_Renderer;
-    QuoraxObject* s_GameObject;
-    QuoraxObject* s_Graphics;
-
-    bool True(QuoraxObject*) { return true; }
-    bool False(QuoraxObject*) { return false; }
-    int32_t Zero(QuoraxObject*) { return 0; }
-    float One(QuoraxObject*) { return 1.0f; }
-    void Nothing(QuoraxObject*) {}
-    void NothingBool(QuoraxObject*, bool) {}
-    void NothingObject(QuoraxObject*, QuoraxObject*) {}
-    void NothingInt(QuoraxObject*, int32_t) {}
-    QuoraxObject* TheTransform(QuoraxObject*) { return s_Transform; }
-    QuoraxObject* TheGameObject(QuoraxObject*) { return s_GameObject; }
-    void Rect100x50(QuoraxObject*, Rect* value) { *value = Rect(-50, -25, 100, 50); }
-    void CreateMesh(QuoraxObject* mesh) { NativeSlot(mesh) = &ui_bench::s_Native; }
-    void TakeMesh(QuoraxObject*, QuoraxObject*) { ++s_MeshesTaken; }
-    void TakeChannel(QuoraxObject*, int32_t, int32_t, int32_t, QuoraxObject*, int32_t) {}
-    void TakeTriangles(QuoraxObject*, int32_t, QuoraxObject*, int32_t, bool) {}
-    int32_t OneSubMesh(QuoraxObject*) { return 1; }
-    // A list's item array: its first field.
-    QuoraxObject* ItemsOf(QuoraxObject* list) { return *reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(list) + 16); }
-    // Single look-ups: the renderer for CanvasRenderer, the transform for the rect transform.
-    void FastPath(QuoraxObject*, QuoraxObject* type, void* address)
-    {
-        QuoraxObject** slot = static_cast<QuoraxObject**>(address) - 1;
-        *slot = type == TypeOf<CanvasRenderer>().GetObject() ? s_Renderer : s_Transform;
-    }
-    // Lists: the canvas for the parent walk, nothing for the modifier queries.
-    QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
-    {
-        return ui_bench::ComponentsWithCanvas(type, list, s_Canvas);
-    }
-
-    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
-    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
+    QuoraxObject* s_Graphics;  // static storage: a root
 
     Ref<Array<Ref<BenchGraphic>>> Graphics() { return Ref<Array<Ref<BenchGraphic>>>::FromObject(s_Graphics); }
 
@@ -80,34 +41,7 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
-        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
-        Add("MorvaEngine.Component::get_transform()", P(&TheTransform));
-        Add("MorvaEngine.Component::get_gameObject()", P(&TheGameObject));
-        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ui_bench::NoComponents));
-        Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
-        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
-        Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
-        Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
-        Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));
-        Add("MorvaEngine.CanvasRenderer::get_cull()", P(&False));
-        Add("MorvaEngine.CanvasRenderer::SetMesh(MorvaEngine.Mesh)", P(&TakeMesh));
-        Add("MorvaEngine.CanvasRenderer::Clear()", P(&Nothing));
-        Add("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", P(&CreateMesh));
-        Add("MorvaEngine.Object::set_name(System.String)", P(&NothingObject));
-        Add("MorvaEngine.Object::set_hideFlags(MorvaEngine.HideFlags)", P(&NothingInt));
-        Add("MorvaEngine.Mesh::Clear(System.Boolean)", P(&NothingBool));
-        Add("MorvaEngine.Mesh::get_canAccess()", P(&True));
-        Add("MorvaEngine.Mesh::get_subMeshCount()", P(&OneSubMesh));
-        Add("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", P(&ItemsOf));
-        Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
-        Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
-        Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
-        s_Canvas = Make(ClassOf<Canvas>());
-        s_Transform = Make(ClassOf<RectTransform>());
-        s_Renderer = Make(ClassOf<CanvasRenderer>());
-        s_GameObject = Make(ClassOf<GameObject>());
+        ui_bench::InstallLookUps();
         Ref<Array<Ref<BenchGraphic>>> graphics = Array<Ref<BenchGraphic>>::New(kGraphics);
         for (int32_t i = 0; i < kGraphics; ++i)
         {
@@ -146,7 +80,7 @@ namespace
             state.ResumeTiming();
         }
         state.counters["gc_bytes_per_frame"] = (double)allocated / (double)(state.iterations() > 0 ? state.iterations() : 1);
-        state.counters["meshes"] = (double)s_MeshesTaken;
+        state.counters["meshes"] = (double)ui_bench::s_MeshesTaken;
     }
     BENCHMARK(BM_RebuildDirtyGraphics);
 

@@ -33,45 +33,20 @@ namespace
         void Populate(Ref<VertexHelper> vh) { OnPopulateMesh(vh); }
     };
 
+    using ui_bench::Add;
     using ui_bench::Make;
-    QuoraxObject* s_Canvas;  // static storage: roots
-    QuoraxObject* s_Transform;
-    QuoraxObject* s_GameObject;
-    QuoraxObject* s_Renderer;
-    QuoraxObject* s_Sprite;
+    using ui_bench::P;
+    QuoraxObject* s_Sprite;  // static storage: roots
     QuoraxObject* s_Texture;
     QuoraxObject* s_Helper;
     Vector4 s_Border;
 
-    bool True(QuoraxObject*) { return true; }
-    bool False(QuoraxObject*) { return false; }
-    int32_t Zero(QuoraxObject*) { return 0; }
-    float One(QuoraxObject*) { return 1.0f; }
-    float Hundred(QuoraxObject*) { return 100.0f; }
-    QuoraxObject* TheTransform(QuoraxObject*) { return s_Transform; }
-    QuoraxObject* TheGameObject(QuoraxObject*) { return s_GameObject; }
     QuoraxObject* TheTexture(QuoraxObject*) { return s_Texture; }
-    QuoraxObject* Null(QuoraxObject*) { return nullptr; }
-    // The graphic rebuild's rect and look-ups (a program resolves each call once, whichever
-    // benchmark comes first).
-    void Rect100x50(QuoraxObject*, Rect* value) { *value = Rect(-50, -25, 100, 50); }
     void SpriteRect(QuoraxObject*, Rect* value) { *value = Rect(0, 0, 100, 100); }
     void Border(QuoraxObject*, Vector4* value) { *value = s_Border; }
     void NoPadding(QuoraxObject*, Vector4* value) { *value = Vector4(0, 0, 0, 0); }
     void OuterUV(QuoraxObject*, Vector4* value) { *value = Vector4(0, 0, 1, 1); }
     void InnerUV(QuoraxObject*, Vector4* value) { *value = Vector4(0.2f, 0.2f, 0.8f, 0.8f); }
-    void FastPath(QuoraxObject*, QuoraxObject* type, void* address)
-    {
-        *(static_cast<QuoraxObject**>(address) - 1) = type == TypeOf<CanvasRenderer>().GetObject() ? s_Renderer : s_Transform;
-    }
-    QuoraxObject* Components(QuoraxObject*, QuoraxObject* type, bool, bool, bool, bool, QuoraxObject* list)
-    {
-        return ui_bench::ComponentsWithCanvas(type, list, s_Canvas);
-    }
-
-
-    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
-    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
 
     void Setup()
     {
@@ -79,32 +54,16 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
-        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
-        Add("MorvaEngine.Component::get_transform()", P(&TheTransform));
-        Add("MorvaEngine.Component::get_gameObject()", P(&TheGameObject));
-        Add("MorvaEngine.Transform::get_parentInternal()", P(&Null));  // the image is its layout's root
-        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FastPath));
-        Add("MorvaEngine.GameObject::GetComponentsInternal", P(&Components));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ui_bench::NoComponents));
-        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&Rect100x50));
-        Add("MorvaEngine.Canvas::get_renderMode()", P(&Zero));
-        Add("MorvaEngine.Canvas::get_scaleFactor()", P(&One));
-        Add("MorvaEngine.Canvas::get_pixelPerfect()", P(&False));
-        Add("MorvaEngine.Canvas::get_referencePixelsPerUnit()", P(&Hundred));
+        ui_bench::InstallLookUps();  // the image is its layout's root
         Add("MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&SpriteRect));
-        Add("MorvaEngine.Sprite::get_pixelsPerUnit()", P(&Hundred));
+        Add("MorvaEngine.Sprite::get_pixelsPerUnit()", P(&ui_bench::Hundred));
         Add("MorvaEngine.Sprite::get_texture()", P(&TheTexture));
-        Add("MorvaEngine.Sprite::get_packed()", P(&True));
+        Add("MorvaEngine.Sprite::get_packed()", P(&ui_bench::True));
         Add("MorvaEngine.Sprite::INTERNAL_get_border(MorvaEngine.Vector4&)", P(&Border));
-        Add("MorvaEngine.Texture::get_wrapMode()", P(&Zero));
+        Add("MorvaEngine.Texture::get_wrapMode()", P(&ui_bench::Zero));
         Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetPadding(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&NoPadding));
         Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetOuterUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&OuterUV));
         Add("MorvaEngine.Sprites.DataUtility::INTERNAL_CALL_GetInnerUV(MorvaEngine.Sprite,MorvaEngine.Vector4&)", P(&InnerUV));
-        s_Canvas = Make(ClassOf<Canvas>());
-        s_Transform = Make(ClassOf<RectTransform>());
-        s_GameObject = Make(ClassOf<GameObject>());
-        s_Renderer = Make(ClassOf<CanvasRenderer>());
         s_Sprite = Make(ClassOf<Sprite>());
         s_Texture = Make(ClassOf<Texture2D>());
         s_Helper = New<VertexHelper>().GetObject();
@@ -120,6 +79,9 @@ namespace
         image->set_type(type);
         if (type == Image::Type::Filled)
             image->set_fillAmount(0.6f);  // three of the four radial quadrants
+        // The setters queued the image for the next update pass; the benchmark fills its mesh
+        // itself, and a pass of another benchmark should not rebuild it.
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Ref<ICanvasElement>(image));
         return image;
     }
 

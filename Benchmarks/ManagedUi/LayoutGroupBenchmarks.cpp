@@ -7,11 +7,10 @@
 // settings: the group controlling its children's sizes (the children's sizes come from their
 // layout elements through LayoutUtility) and the children keeping their own sizes (read from
 // the size delta).
-// The engine's side is a native stand-in registered under the calls' names: one record per
-// rect transform holding what the engine keeps (anchors, position, size delta, pivot), every
-// object active and enabled, one layout element a child and no layout ignorers. Run on its own
-// (--benchmark_filter=Layout): the program's other benchmarks register stand-ins under some of
-// the same call names, and a call keeps the first function it resolved.
+// The engine's side is the program's shared native stand-in, with records of this file's own:
+// one per rect transform holding what the engine keeps (anchors, position, size delta, pivot),
+// answering the shared calls through their record, every object active and enabled, one layout
+// element a child and no layout ignorers.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -33,7 +32,6 @@ namespace
 {
     constexpr int32_t kChildren = 500;
     constexpr float kWidth = 300.0f, kHeight = 12000.0f, kSpacing = 4.0f;
-    constexpr int32_t kPadding = 6;
 
     // A child's layout element: minimum 18, preferred 20 high, flexible 1; 100 to 300 wide.
     class BenchElement final : public ManagedBehaviour
@@ -62,10 +60,8 @@ namespace
     };
 
     // What the engine keeps for a rect transform, behind its wrapper's native pointer.
-    struct NativeRect
+    struct NativeRect : ui_bench::RectRecord
     {
-        ui_bench::NativeStandIn head;
-        Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
         Rect rect;
         QuoraxObject* element;     // its layout element, or null
         QuoraxObject* gameObject;  // the wrapper of its game object
@@ -89,7 +85,6 @@ namespace
     QuoraxObject* Child(QuoraxObject*, int32_t index) { return Ref<Array<Ref<System::Object>>>::FromObject(s_Wrappers)->at(index + 1).GetObject(); }
     // The group's component calls reach the group's game object.
     QuoraxObject* GameObjectOf(QuoraxObject* self) { return self == s_Group ? s_Rects[0].gameObject : RectOf(self).gameObject; }
-    bool True(QuoraxObject*) { return true; }
     void ListElements(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list)
     {
         auto results = Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
@@ -103,8 +98,9 @@ namespace
         QuoraxObject* go = GameObjectOf(self);
         static_cast<QuoraxObject**>(address)[-1] = static_cast<NativeGameObject*>(ui_bench::NativeSlot(go))->transform;
     }
-    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
-    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
+    // This program's records answer the shared calls themselves.
+    const ui_bench::StandInCalls kLayoutCalls{ &GetRect, &GameObjectOf, &ListElements, &RectOfComponent, &ChildCount, &Child };
+    ui_bench::NativeStandIn s_GroupNative{ &kLayoutCalls, 1 };
 
     Ref<BenchVerticalGroup> Group() { return Ref<BenchVerticalGroup>::FromObject(s_Group); }
 
@@ -114,16 +110,7 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        ui_bench::RegisterRectVectors<NativeRect>();
-        ui_bench::RegisterPadding(kPadding);
-        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&GetRect));
-        Add("MorvaEngine.Transform::get_childCount()", P(&ChildCount));
-        Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&Child));
-        Add("MorvaEngine.Component::get_gameObject()", P(&GameObjectOf));
-        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
-        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ListElements));
-        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&RectOfComponent));
+        ui_bench::InstallLayoutCalls();
 
         // Wrapper i + 1: child i's rect transform; i + 1 + kChildren its game object; then its
         // element. 0: the group's rect, then the group's game object and the group.
@@ -135,13 +122,13 @@ namespace
         {
             NativeRect& r = s_Rects[(size_t)i];
             r = NativeRect{};
-            r.head.instanceID = 2 * i + 2;
+            r.head = ui_bench::NativeStandIn{ &kLayoutCalls, 2 * i + 2 };
             r.pivot = Vector2(0.5f, 0.5f);
             r.sizeDelta = Vector2(50.0f, 16.0f);  // a child's own size
             QuoraxObject* rect = QuoraxObjectNew(ClassOf<RectTransform>());
             ui_bench::NativeSlot(rect) = &r;
             QuoraxObject* go = QuoraxObjectNew(ClassOf<GameObject>());
-            s_GameObjects[(size_t)i] = NativeGameObject{ { nullptr, 2 * i + 3 }, rect };
+            s_GameObjects[(size_t)i] = NativeGameObject{ { &kLayoutCalls, 2 * i + 3 }, rect };
             ui_bench::NativeSlot(go) = &s_GameObjects[(size_t)i];
             r.gameObject = go;
             wrappers->at(i) = Ref<System::Object>::FromObject(rect);
@@ -155,7 +142,7 @@ namespace
         }
         s_Rects[0].rect = Rect(-kWidth * 0.5f, -kHeight * 0.5f, kWidth, kHeight);
         QuoraxObject* group = QuoraxObjectNew(ClassOf<BenchVerticalGroup>());
-        ui_bench::NativeSlot(group) = &ui_bench::s_Native;
+        ui_bench::NativeSlot(group) = &s_GroupNative;
         QuoraxObjectRunDefaultConstructor(group);
         s_Group = group;
         wrappers->at(3 * (kChildren + 1)) = Ref<System::Object>::FromObject(group);
@@ -387,7 +374,7 @@ namespace
         Configure(controlSize);
         if (!SameResult(controlSize, &PlainLayout) || !SameResult(controlSize, &PlainApiOnce))
         {
-            state.SkipWithError("the group and the plain loop disagree (run alone: --benchmark_filter=Layout)");
+            state.SkipWithError("the group and the plain loop disagree");
             return;
         }
         Ref<BenchVerticalGroup> group = Group();

@@ -5,12 +5,10 @@
 // the children's references, knows their sizes and places each through the same rect
 // transform call on both axes, with the results checked equal to the rebuild's first. The
 // collector's bytes per rebuild after warm-up are counted (aim: 0).
-// The engine's side is a native stand-in registered under the calls' names: a record per rect
-// transform (anchors, position, size delta, pivot; the rect from the parent's), its children,
-// and the components on its object (the rect transform, a group, a layout element), every one
-// active and enabled. Run on its own (--benchmark_filter=LayoutRebuild): the program's other
-// benchmarks register stand-ins under some of the same call names, and a call keeps the first
-// function it resolved.
+// The engine's side is the programs' shared native stand-in: a record per rect transform
+// (anchors, position, size delta, pivot; the rect from the parent's), its children, and the
+// components on its object (the rect transform, a group, a layout element), every one active
+// and enabled, each record answering the shared calls through its own table.
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/ManagedUi/NativeStandIn.h"
@@ -61,17 +59,10 @@ namespace
         void SetDirty() override {}
     };
 
-    // Every native record starts so: the wrapper's node is one read away.
-    struct Header
-    {
-        ui_bench::NativeStandIn head;
-        int32_t node;
-    };
     // What the engine keeps for a rect transform and its object.
-    struct Node
+    struct Node : ui_bench::RectRecord
     {
-        Header header;
-        Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+        int32_t node;
         int32_t parent;
         std::vector<int32_t> children;
         QuoraxObject* rect;        // the wrappers (rooted in s_Roots)
@@ -79,16 +70,21 @@ namespace
         QuoraxObject* group;       // or null
         QuoraxObject* element;     // or null
     };
+    // A game object's or a component's record: its node.
+    struct Owned
+    {
+        ui_bench::NativeStandIn head;
+        int32_t node;
+    };
 
-    // One tree at a time: engine memory, its wrappers kept alive by s_Roots. The game objects'
-    // and components' records are headers alone.
+    // One tree at a time: engine memory, its wrappers kept alive by s_Roots.
     std::vector<Node> s_Nodes;
-    std::vector<Header> s_GameObjects;
-    std::vector<Header> s_Components;
+    std::vector<Owned> s_Owned;  // two a node: its game object, its component
     QuoraxObject* s_Roots;  // static storage: Array<Ref<Object>> of every wrapper of the tree
 
-    int32_t NodeOf(QuoraxObject* wrapper) { return static_cast<Header*>(ui_bench::NativeSlot(wrapper))->node; }
     Node& RectOf(QuoraxObject* wrapper) { return *static_cast<Node*>(ui_bench::NativeSlot(wrapper)); }
+    int32_t RectNode(QuoraxObject* wrapper) { return RectOf(wrapper).node; }
+    int32_t OwnedNode(QuoraxObject* wrapper) { return static_cast<Owned*>(ui_bench::NativeSlot(wrapper))->node; }
 
     // The size the engine derives: the parent's size over the anchor span plus the size delta.
     Vector2 SizeOf(const Node& n)
@@ -106,101 +102,76 @@ namespace
     }
     int32_t ChildCount(QuoraxObject* self) { return (int32_t)RectOf(self).children.size(); }
     QuoraxObject* Child(QuoraxObject* self, int32_t index) { return s_Nodes[(size_t)RectOf(self).children[(size_t)index]].rect; }
-    QuoraxObject* Parent(QuoraxObject* self)
-    {
-        const int32_t parent = RectOf(self).parent;
-        return parent < 0 ? nullptr : s_Nodes[(size_t)parent].rect;
-    }
-    QuoraxObject* GameObjectOf(QuoraxObject* self) { return s_Nodes[(size_t)NodeOf(self)].gameObject; }
-    bool True(QuoraxObject*) { return true; }
 
     // The node's components of the type, in component order: rect transform, group, element.
     template<class F>
-    void ForEachComponent(QuoraxObject* self, QuoraxObject* type, F take)
+    void ForEachComponent(int32_t node, QuoraxObject* type, F take)
     {
         const QuoraxClass* wanted = Ref<System::Type>::FromObject(type)->Class();
-        const Node& n = s_Nodes[(size_t)NodeOf(self)];
+        const Node& n = s_Nodes[(size_t)node];
         for (QuoraxObject* c : { n.rect, n.group, n.element })
             if (c != nullptr && QuoraxClassIsAssignableFrom(wanted, c->QuoraxGetClass()) && !take(c))
                 return;
     }
+    template<int32_t (*NodeOf)(QuoraxObject*)>
+    QuoraxObject* GameObjectOf(QuoraxObject* self)
+    {
+        return s_Nodes[(size_t)NodeOf(self)].gameObject;
+    }
+    template<int32_t (*NodeOf)(QuoraxObject*)>
     void ListComponents(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list)
     {
         auto results = Ref<System::Collections::Generic::List<Ref<Component>>>::FromObject(list);
         results->Clear();
-        ForEachComponent(self, type, [&](QuoraxObject* c) {
+        ForEachComponent(NodeOf(self), type, [&](QuoraxObject* c) {
             results->Add(Ref<Component>::FromObject(c));
             return true;
         });
     }
+    template<int32_t (*NodeOf)(QuoraxObject*)>
     void FirstComponent(QuoraxObject* self, QuoraxObject* type, void* address)
     {
         QuoraxObject* found = nullptr;
-        ForEachComponent(self, type, [&](QuoraxObject* c) {
+        ForEachComponent(NodeOf(self), type, [&](QuoraxObject* c) {
             found = c;
             return false;
         });
         static_cast<QuoraxObject**>(address)[-1] = found;
     }
-    QuoraxObject* GameObjectComponent(QuoraxObject* self, QuoraxObject* type)
-    {
-        QuoraxObject* found = nullptr;
-        ForEachComponent(self, type, [&](QuoraxObject* c) {
-            found = c;
-            return false;
-        });
-        return found;
-    }
-    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
-    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
-
-    void RegisterStandIns()
-    {
-        static bool s_Done = false;
-        if (s_Done)
-            return;
-        s_Done = true;
-        ui_bench::RegisterRectVectors<Node>();
-        ui_bench::RegisterPadding(kPadding);
-        Add("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", P(&GetRect));
-        Add("MorvaEngine.Transform::get_childCount()", P(&ChildCount));
-        Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&Child));
-        Add("MorvaEngine.Transform::get_parentInternal()", P(&Parent));
-        Add("MorvaEngine.Component::get_gameObject()", P(&GameObjectOf));
-        Add("MorvaEngine.GameObject::get_activeInHierarchy()", P(&True));
-        Add("MorvaEngine.Behaviour::get_isActiveAndEnabled()", P(&True));
-        Add("MorvaEngine.Component::GetComponentsForListInternal(System.Type,System.Object)", P(&ListComponents));
-        Add("MorvaEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", P(&FirstComponent));
-        Add("MorvaEngine.GameObject::GetComponent(System.Type)", P(&GameObjectComponent));
-    }
+    // A rect transform's own answers, and those of the objects and components on it.
+    const ui_bench::StandInCalls kRectCalls{ &GetRect, &GameObjectOf<&RectNode>, &ListComponents<&RectNode>, &FirstComponent<&RectNode>, &ChildCount,
+                                             &Child };
+    const ui_bench::StandInCalls kOwnedCalls{ nullptr, &GameObjectOf<&OwnedNode>, &ListComponents<&OwnedNode>, &FirstComponent<&OwnedNode>, nullptr,
+                                              nullptr };
 
     // A tree of `groups` columns of `leaves` children under the root column (groups 0: the
     // leaves straight under the root).
     void BuildTree(int32_t groups, int32_t leaves)
     {
-        RegisterStandIns();
+        ui_bench::InstallLayoutCalls();
         const int32_t columns = groups == 0 ? 1 : 1 + groups;
         const int32_t total = columns + (groups == 0 ? leaves : groups * leaves);
         s_Nodes.assign((size_t)total, Node{});
-        s_GameObjects.assign((size_t)total, Header{});
-        s_Components.assign((size_t)total, Header{});
+        s_Owned.assign((size_t)total * 2, Owned{});
         Ref<Array<Ref<System::Object>>> roots = Array<Ref<System::Object>>::New(total * 3);
         s_Roots = roots.GetObject();
         int32_t next = 0;
         auto make = [&](int32_t parent, bool column) {
             const int32_t i = next++;
             Node& n = s_Nodes[(size_t)i];
-            n.header = Header{ { nullptr, 2 + 6 * i }, i };
+            n.head = ui_bench::NativeStandIn{ &kRectCalls, 2 + 6 * i };
+            n.node = i;
             n.parent = parent;
             n.pivot = Vector2(0.5f, 0.5f);
             n.anchorMin = n.anchorMax = Vector2(0.5f, 0.5f);
             n.rect = QuoraxObjectNew(ClassOf<RectTransform>());
-            ui_bench::NativeSlot(n.rect) = &n.header;
-            s_GameObjects[(size_t)i] = Header{ { nullptr, 4 + 6 * i }, i };
+            ui_bench::NativeSlot(n.rect) = static_cast<ui_bench::RectRecord*>(&n);
+            Owned& goNative = s_Owned[(size_t)i * 2];
+            goNative = Owned{ { &kOwnedCalls, 4 + 6 * i }, i };
             n.gameObject = QuoraxObjectNew(ClassOf<GameObject>());
-            ui_bench::NativeSlot(n.gameObject) = &s_GameObjects[(size_t)i];
-            Header& native = s_Components[(size_t)i];
-            native = Header{ { nullptr, 6 + 6 * i }, i };
+            ui_bench::NativeSlot(n.gameObject) = &goNative;
+            Owned& native = s_Owned[(size_t)i * 2 + 1];
+            native = Owned{ { &kOwnedCalls, 6 + 6 * i }, i };
             QuoraxObject* component = QuoraxObjectNew(column ? ClassOf<RebuildColumn>() : ClassOf<RebuildLeaf>());
             ui_bench::NativeSlot(component) = &native;
             (column ? n.group : n.element) = component;

@@ -106,7 +106,7 @@ namespace
             return;
         }
         const std::u16string text = MixedText(1000);
-        TextGeneratorPeer* peer = CreateTextGeneratorPeer();
+        TextGeneratorData* peer = CreateTextGeneratorData();
         PopulateSettings s;
         s.text = text.data();
         s.length = (int)text.size();
@@ -121,7 +121,7 @@ namespace
         for (auto _ : state)
             benchmark::DoNotOptimize(PopulateTextGenerator(*peer, s, error));
         ReportCharacters(state, text.size());
-        DisposeTextGeneratorPeer(peer);
+        DisposeTextGeneratorData(peer);
     }
     BENCHMARK(BM_LayoutMixedTextBestFit)->Unit(benchmark::kMicrosecond);
 

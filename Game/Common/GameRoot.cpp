@@ -58,9 +58,9 @@ namespace game
         if (System::Threading::Volatile::Read(s_Instance).Get() != nullptr)
             return;
         System::Threading::Volatile::Write(s_Instance, self);
-        PanelRegistry::uiRoot = uiRoot;
+        PanelRegistry::UiRoot = uiRoot;
         PanelRegistry::rootLayer = MorvaEngine::Object::op_Implicit(uiRoot) ? uiRoot->GetComponent<MorvaEngine::Canvas>() : nullptr;
-        PanelRegistry::mode = registryMode;
+        PanelRegistry::RootMode = registryMode;
         DontDestroyOnLoad(get_gameObject());
         InvokeRepeating(QUORAX_STR("RaiseTick"), kTickDelay, kTickPeriod);
     }

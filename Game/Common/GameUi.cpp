@@ -135,14 +135,14 @@ namespace game
         Ref<GameUi> made = New<GameUi>();
         Instance = made;
         made->Init();
-        PanelRegistry::instance = made;
+        PanelRegistry::Host = made;
         return made;
     }
 
     void GameUi::Init()
     {
         MorvaEngine::Debug::Log(QUORAX_STR("GameUi: initialising"));
-        if (PanelRegistry::instance.Get() != nullptr)
+        if (ReferenceEquals(PanelRegistry::Host, Ref<GameUi>(this)))
             return;
         UiFramework::Setup(UiFramework::Config(), QUORAX_STR("GameUi"));
         if (BaseFun::sharedLogLevel > 0)
@@ -152,24 +152,40 @@ namespace game
 
     void GameUi::SetComponentShown(Ref<Component> component, bool shown, bool byScale, bool byLayer)
     {
-        ShowObject(component->get_gameObject(), shown, byScale, byLayer);
+        SetShown(component->get_gameObject(), shown, byScale, byLayer);
     }
 
-    void GameUi::LoadPanel(Ref<PanelRecord> record)
+    void GameUi::LoadPanel(Ref<String> sceneName, Ref<LoadResult> data, int32_t)
     {
-        Ref<GameObject> root = PanelRegistry::uiRoot;
-        AssetLoader::InstantiateChild(String::Concat(Text(kPanelFolder), record->name),
-                                      Object::op_Implicit(root) ? root->get_transform() : Ref<MorvaEngine::Transform>(), record);
+        Ref<GameObject> root = PanelRegistry::UiRoot;
+        Ref<PanelBase> panel = AssetLoader::InstantiateChild(String::Concat(Text(kPanelFolder), sceneName),
+                                                             Object::op_Implicit(root) ? root->get_transform() : Ref<MorvaEngine::Transform>(), data);
+        // The registry binds a view by its object's name.
+        if (Object::op_Implicit(panel))
+            panel->get_gameObject()->set_name(sceneName);
     }
 
-    void GameUi::ShowObject(Ref<GameObject> gameObject, bool shown, bool byScale, bool byLayer) { SetShown(gameObject, shown, byScale, byLayer); }
+    void GameUi::SetObjectShown(Ref<GameObject> gameObject, bool shown) { SetShown(gameObject, shown, false, false); }
+
+    void GameUi::OnPanelOpened(Ref<PanelView> view)
+    {
+        Ref<PanelBase> panel = As<PanelBase>(view);
+        if (Object::op_Implicit(panel) && !Object::op_Implicit(panel->Screen))
+            panel->Screen = panel->GetComponent<UiHandlerBase>();
+        Ref<ScreenBase> screen = As<ScreenBase>(view->Screen);
+        if (!Object::op_Implicit(screen))
+            return;
+        screen->openTag = view->Record->Tag;
+        screen->openArgs = view->Record->Payload;
+        screen->OnOpen();
+    }
 
     // [SECTION] Message boxes
     Ref<MessageBoxArgs> GameUi::OpenBox(Ref<String> boxId, Ref<String> title, Ref<String> text, int32_t countdown, int32_t mode,
                                         ObjectArray arguments)
     {
-        Ref<PanelRecord> record = PanelRegistry::ShowPanel(Text(mode == 2 ? kSecondBoxPanel : kBoxPanel));
-        record->openTag = Text(kBoxOpenTag);
+        Ref<PanelRecord> record = PanelRegistry::Open(NamedSpec(Text(mode == 2 ? kSecondBoxPanel : kBoxPanel)));
+        record->Tag = Text(kBoxOpenTag);
         Ref<MessageBoxArgs> args = New<MessageBoxArgs>();
         args->boxId = boxId;
         args->title = title;
@@ -177,7 +193,7 @@ namespace game
         args->countdown = countdown;
         args->mode = mode;
         args->arguments = arguments;
-        record->openArgs = args;
+        record->Payload = args;
         return args;
     }
 
@@ -191,7 +207,7 @@ namespace game
     {
         Ref<MessageBoxArgs> args = OpenBox(boxId, title, text, countdown, mode, arguments);
         if (Object::op_Implicit(owner) && Object::op_Implicit(owner->ownerPanel))
-            args->ownerData = owner->ownerPanel->handler;
+            args->ownerData = owner->ownerPanel->Screen;
     }
 
     void GameUi::FillMessageBox(Ref<MessageBoxPanel> panel, Ref<MessageBoxArgs> args)
@@ -281,10 +297,10 @@ namespace game
         try
         {
             // A closing panel leaves the list: walk what it held when the walk began.
-            Ref<Array<Ref<PanelRecord>>> records = PanelRegistry::Panels()->ToArray();
+            Ref<Array<Ref<PanelRecord>>> records = PanelRegistry::GetPanels()->ToArray();
             for (int32_t i = 0; i < records->get_Length(); ++i)
             {
-                Ref<PanelBase> panel = records->at(i)->panel;
+                Ref<PanelBase> panel = As<PanelBase>(records->at(i)->get_View());
                 if (!Object::op_Implicit(panel) || !Object::op_Implicit(panel->get_gameObject()))
                     continue;
                 if (filter.Get() != nullptr && !BaseFun::Contains<String>(panel->get_gameObject()->get_name(), filter))
@@ -369,13 +385,13 @@ namespace game
         if (!Object::op_Implicit(parent))
             return;
         Ref<GameObject> wrapper = parent->get_gameObject();
-        Ref<GameObject> root = PanelRegistry::uiRoot;
+        Ref<GameObject> root = PanelRegistry::UiRoot;
         const bool hasRoot = Object::op_Implicit(root);
-        if (PanelRegistry::mode > 9)
+        if (PanelRegistry::RootMode > 9)
         {
             if (!hasRoot)
             {
-                PanelRegistry::uiRoot = wrapper;
+                PanelRegistry::UiRoot = wrapper;
                 PanelRegistry::rootLayer = wrapper->GetComponent<MorvaEngine::Canvas>();
                 Object::DontDestroyOnLoad(wrapper);
                 return;
@@ -388,7 +404,7 @@ namespace game
             return;
         if (!hasRoot)
         {
-            PanelRegistry::uiRoot = wrapper;
+            PanelRegistry::UiRoot = wrapper;
             wrapper->set_name(Text(kUiRootName));
             return;
         }
@@ -458,7 +474,7 @@ namespace game
             command->at(1) = Box(kExportModes[i]);
             Ref<System::Object> found;
             bool stop = false;
-            PanelRegistry::WalkTree(rootObject, found, stop, true, command);
+            PanelRegistry::VisitTree(rootObject, found, stop, true, command);
             System::IO::File::WriteAllText(System::IO::Path::Combine(folder, Text(kExportFiles[i])), dumpText);
         }
     }
@@ -568,8 +584,10 @@ QUORAX_REGISTER(game::GameUi, game::kGameImage)
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(Init);
     QUORAX_METHOD(SetComponentShown);
+    QUORAX_METHOD(SetObjectShown);
+    QUORAX_METHOD(VisitObject);
+    QUORAX_METHOD(OnPanelOpened);
     QUORAX_METHOD(LoadPanel);
-    QUORAX_METHOD(ShowObject);
     QUORAX_METHOD(ShowMessageBox);
     QUORAX_METHOD(ShowMessageBoxFor);
     QUORAX_METHOD(FillMessageBox);

@@ -5,9 +5,9 @@
 //     tables) and installs it as the registry's instance; Init again only logs. As the host
 //     it loads a panel as the prefab kPanelFolder + its name under the UI root, shows
 //     objects as SetShown does and answers the tree walk's commands (below).
-//   - Message boxes: ShowMessageBox opens the first box panel (the second in mode 2) through
-//     the registry (no panel: NullReferenceException) with the open tag kBoxOpenTag and a
-//     MessageBoxArgs; ShowMessageBoxFor also records the asking item's screen, whose
+//   - Message boxes: ShowMessageBox opens the first box panel (the second in mode 2), the
+//     spec name*name, through the registry with the Tag kBoxOpenTag and a MessageBoxArgs
+//     Payload; ShowMessageBoxFor also records the asking item's screen, whose
 //     numbered hook gets the answer. FillMessageBox fills the opened box and starts its
 //     countdown.
 //   - Sprites and texts: SetImageSprite and SetRendererSprite put a sprite loaded by name
@@ -95,9 +95,10 @@ namespace game
         static Ref<GameUi> get_Instance();
         void Init();
         void SetComponentShown(Ref<MorvaEngine::Component> component, bool shown, bool byScale, bool byLayer);
-        void LoadPanel(Ref<PanelRecord> record) override;
-        void ShowObject(Ref<MorvaEngine::GameObject> gameObject, bool shown, bool byScale, bool byLayer) override;
+        void SetObjectShown(Ref<MorvaEngine::GameObject> gameObject, bool shown) override;
         void VisitObject(Ref<MorvaEngine::GameObject> gameObject, Ref<System::Object>& found, bool& stop, ObjectArray arguments) override;
+        void OnPanelOpened(Ref<PanelView> view) override;
+        void LoadPanel(Ref<System::String> sceneName, Ref<LoadResult> data, int32_t loadMode) override;
 
         // [SECTION] Message boxes
         static void ShowMessageBox(Ref<System::String> boxId, Ref<System::String> title, Ref<System::String> text, int32_t countdown,

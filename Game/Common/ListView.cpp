@@ -70,7 +70,7 @@ namespace game
     // [SECTION] The base's hooks
     void ListView::OnInitialised()
     {
-        if (PanelRegistry::mode > 0 && previewCount > 0)
+        if (PanelRegistry::RootMode > 0 && previewCount > 0)
         {
             previewItems = Array<Ref<System::Object>>::New(previewCount);
             for (int32_t i = 0; i < previewCount; ++i)

@@ -31,7 +31,7 @@ namespace game
 
     void MessageBoxPanel::Step()
     {
-        if (buttons.Get() == nullptr || buttons->get_Length() == 0 || !PanelRegistry::IsTopPanel(buttons->at(0)))
+        if (buttons.Get() == nullptr || buttons->get_Length() == 0 || !PanelRegistry::IsOnTop(buttons->at(0)))
             return;
         const float now = MorvaEngine::Time::get_realtimeSinceStartup();
         if (!countdownStarted)

@@ -42,7 +42,7 @@ namespace game
         TypeInit<RoomInfoWindow>();
         if (current.Get() == nullptr)
             return;
-        PanelManager::ClosePanel(current, -1);
+        current->PanelBase::Close();
         current = nullptr;
     }
 
@@ -77,8 +77,8 @@ namespace game
         TypeInit<RoomInfoWindow>();
         current = panelHost;
         Ref<TextPartsRecord> description;
-        if (panelHost.Get() != nullptr && panelHost->record.Get() != nullptr)
-            description = As<TextPartsRecord>(panelHost->record->openArgs);
+        if (panelHost.Get() != nullptr && panelHost->Record.Get() != nullptr)
+            description = As<TextPartsRecord>(panelHost->Record->Payload);
         infoText->set_text(description.Get() != nullptr ? description->GetPart0() : String::Empty());
     }
 

@@ -20,7 +20,7 @@ namespace game
         s_Done = true;
         MorvaEngine::Debug::Log(Text(kEnsureLog));
         GameUi::get_Instance()->Init();
-        if (PanelRegistry::GetLogLevel() > 0)
+        if (PanelRegistry::DebugLevel() > 0)
             LevelLog::Warning(Text(kLogLevelWarning));
     }
 

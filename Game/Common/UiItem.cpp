@@ -80,9 +80,9 @@ namespace game
 
     Ref<UiHandlerBase> UiItem::LiveHandler()
     {
-        if (!Object::op_Implicit(ownerPanel) || !Object::op_Implicit(ownerPanel->handler))
+        if (!Object::op_Implicit(ownerPanel) || !Object::op_Implicit(ownerPanel->Screen))
             return nullptr;
-        return ownerPanel->handler;
+        return ownerPanel->Screen;
     }
 
     void UiItem::OnChannel1(Ref<String> text)
@@ -120,7 +120,7 @@ namespace game
         firstClick = false;
 
         Ref<String> first, second;
-        const Ref<MorvaEngine::Canvas> canvas = PanelRegistry::rootCanvas;
+        const Ref<MorvaEngine::Canvas> canvas = PanelRegistry::RootCanvas;
         if (Object::op_Implicit(canvas))
         {
             const MorvaEngine::Vector3 mouse = MorvaEngine::Input::get_mousePosition();
@@ -139,8 +139,8 @@ namespace game
             UiEventBehaviour::OnChannel1(first);
             return;
         }
-        const Ref<PanelRecord> record = ownerPanel->record;
-        const Ref<System::Object> arguments = record.Get() != nullptr ? record->openArgs : Ref<System::Object>();
+        const Ref<PanelRecord> record = ownerPanel->Record;
+        const Ref<System::Object> arguments = record.Get() != nullptr ? record->Payload : Ref<System::Object>();
         const Ref<ScreenBase> asking = AskingScreen(arguments);
         // A name that is no decimal integer cannot be numbered; the rest of the click goes on.
         int32_t number = 0;
@@ -155,7 +155,7 @@ namespace game
             UiEventBehaviour::OnChannel1(first);
         }
 
-        if (!PanelRegistry::IsTopPanel(Self()))
+        if (!PanelRegistry::IsOnTop(Self()))
         {
             LevelLog::Error(String::Concat(QUORAX_STR("UiItem: "), get_name(), QUORAX_STR(" is not on the top panel "), ownerPanel->get_name()));
             return;

@@ -280,7 +280,11 @@ namespace game
     }
 
     // [SECTION] Clicks and closing
-    void HallPageScreen::CloseOwnPanel() { PanelManager::ClosePanel(get_gameObject()->GetComponent<PanelBase>(), -1); }
+    void HallPageScreen::CloseOwnPanel()
+    {
+        if (Ref<PanelBase> panel = get_gameObject()->GetComponent<PanelBase>(); MorvaEngine::Object::op_Implicit(panel))
+            panel->PanelBase::Close();
+    }
 
     int32_t HallPageScreen::EntryIndex(Ref<UiItem> item) { return item->listItem->entry->index; }
 

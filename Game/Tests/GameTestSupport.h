@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Game/Common/GameUi.h"
+#include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -88,17 +90,14 @@ namespace game_test
         static inline GameLogCapture* s_Current = nullptr;
     };
 
-    // The panel registry as before any panel was asked for: no host, no records, no keyed
-    // entries, nothing open.
+    // The panel registry as before any panel was asked for: no records, no keyed entries,
+    // nothing open, and the host a recording one that binds nothing (the game always runs
+    // with a host; GameUi replaces it when a test makes the UI service).
     inline void ForgetPanels()
     {
         game::GameUi::Instance = nullptr;
-        game::PanelRegistry::instance = nullptr;
-        game::PanelRegistry::panels = nullptr;
-        game::PanelRegistry::keyedTable = nullptr;
-        game::PanelRegistry::openListener = nullptr;
-        game::PanelRegistry::topDepth = 0;
-        game::PanelManager::openPanels = nullptr;
+        game::PanelRegistry::ResetForTests();
+        RecordingHost::Install(RecordingHost::kNever);
     }
 
     class GameTest : public ::testing::Test
@@ -109,6 +108,8 @@ namespace game_test
             GameLogCapture::Install();
             FakeEngine::Get().Install();
             ForgetPanels();
+            // The engine's own version (the fake answers none): scenes unload by name.
+            game::BaseFun::SetEngineVersionForTests(560);
         }
         void TearDown() override { FakeEngine::Get().Reset(); }
         FakeEngine& Engine() { return FakeEngine::Get(); }

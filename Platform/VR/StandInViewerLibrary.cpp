@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <mutex>
+
+#include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/VR/PluginClassRegistry.h"
 
@@ -36,20 +39,148 @@ namespace viewer
             int32_t depthFormat = 0;
             int32_t layers = 1;
         };
+        // [SECTION] The swap chain's OpenGL ES objects, made with the context current on the
+        // calling thread: per image and buffer a framebuffer with a colour texture and a
+        // depth-stencil renderbuffer. The functions are looked up in the loaded images.
+        const uint32_t kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kTexture2D = 0x0DE1;
+        const uint32_t kColorAttachment0 = 0x8CE0, kDepthStencilAttachment = 0x821A, kDepth24Stencil8 = 0x88F0;
+        const uint32_t kRGBA8 = 0x8058, kRGB565 = 0x8D62, kFramebufferBinding = 0x8CA6, kRenderbufferBinding = 0x8CA7;
+        const uint32_t kTextureBinding2D = 0x8069, kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800;
+        const uint32_t kLinear = 0x2601, kFramebufferComplete = 0x8CD5;
+
+        struct GLFunctions
+        {
+            void (*genFramebuffers)(int, uint32_t*);
+            void (*deleteFramebuffers)(int, const uint32_t*);
+            void (*bindFramebuffer)(uint32_t, uint32_t);
+            uint32_t (*checkFramebufferStatus)(uint32_t);
+            void (*framebufferTexture2D)(uint32_t, uint32_t, uint32_t, uint32_t, int);
+            void (*framebufferRenderbuffer)(uint32_t, uint32_t, uint32_t, uint32_t);
+            void (*genRenderbuffers)(int, uint32_t*);
+            void (*deleteRenderbuffers)(int, const uint32_t*);
+            void (*bindRenderbuffer)(uint32_t, uint32_t);
+            void (*renderbufferStorage)(uint32_t, uint32_t, int, int);
+            void (*genTextures)(int, uint32_t*);
+            void (*deleteTextures)(int, const uint32_t*);
+            void (*bindTexture)(uint32_t, uint32_t);
+            void (*texStorage2D)(uint32_t, int, uint32_t, int, int);
+            void (*texParameteri)(uint32_t, uint32_t, int);
+            void (*getIntegerv)(uint32_t, int*);
+
+            bool Complete() const
+            {
+                const void* all[] = {(void*)genFramebuffers, (void*)deleteFramebuffers, (void*)bindFramebuffer,
+                                     (void*)checkFramebufferStatus, (void*)framebufferTexture2D,
+                                     (void*)framebufferRenderbuffer, (void*)genRenderbuffers,
+                                     (void*)deleteRenderbuffers, (void*)bindRenderbuffer, (void*)renderbufferStorage,
+                                     (void*)genTextures, (void*)deleteTextures, (void*)bindTexture,
+                                     (void*)texStorage2D, (void*)texParameteri, (void*)getIntegerv};
+                for (const void* function : all)
+                    if (function == nullptr)
+                        return false;
+                return true;
+            }
+        };
+
+        template<class F> void Find(F& function, const char* name)
+        {
+            function = reinterpret_cast<F>(host::FindLoadedSymbol(name));
+        }
+
+        // Null without a current context or without the OpenGL ES library in the process.
+        const GLFunctions* CurrentGL()
+        {
+            static const GLFunctions s_Functions = [] {
+                GLFunctions f;
+                Find(f.genFramebuffers, "glGenFramebuffers");
+                Find(f.deleteFramebuffers, "glDeleteFramebuffers");
+                Find(f.bindFramebuffer, "glBindFramebuffer");
+                Find(f.checkFramebufferStatus, "glCheckFramebufferStatus");
+                Find(f.framebufferTexture2D, "glFramebufferTexture2D");
+                Find(f.framebufferRenderbuffer, "glFramebufferRenderbuffer");
+                Find(f.genRenderbuffers, "glGenRenderbuffers");
+                Find(f.deleteRenderbuffers, "glDeleteRenderbuffers");
+                Find(f.bindRenderbuffer, "glBindRenderbuffer");
+                Find(f.renderbufferStorage, "glRenderbufferStorage");
+                Find(f.genTextures, "glGenTextures");
+                Find(f.deleteTextures, "glDeleteTextures");
+                Find(f.bindTexture, "glBindTexture");
+                Find(f.texStorage2D, "glTexStorage2D");
+                Find(f.texParameteri, "glTexParameteri");
+                Find(f.getIntegerv, "glGetIntegerv");
+                return f;
+            }();
+            if (host::GetCurrentGLContext() == nullptr || !s_Functions.Complete())
+                return nullptr;
+            return &s_Functions;
+        }
+
+        struct ImageBuffer
+        {
+            uint32_t framebuffer = 0;
+            uint32_t color = 0;
+            uint32_t depth = 0;
+        };
+
         struct SwapChain
         {
             std::vector<BufferSpec> specs;
             int32_t next = 0;
             int32_t names[kSwapChainImages][2] = {};
+            ImageBuffer buffers[kSwapChainImages][2];
+            host::GLContext* context = nullptr;  // where the GL objects were made (null: names only)
         };
+
+        // One framebuffer of the spec's size and colour format; false when GL refuses it.
+        bool MakeImageBuffer(const GLFunctions& gl, const BufferSpec& spec, ImageBuffer& out)
+        {
+            const int width = spec.size.width > 0 ? spec.size.width : 1;
+            const int height = spec.size.height > 0 ? spec.size.height : 1;
+            int previous[3] = {0, 0, 0};
+            gl.getIntegerv(kFramebufferBinding, &previous[0]);
+            gl.getIntegerv(kRenderbufferBinding, &previous[1]);
+            gl.getIntegerv(kTextureBinding2D, &previous[2]);
+            gl.genTextures(1, &out.color);
+            gl.bindTexture(kTexture2D, out.color);
+            gl.texStorage2D(kTexture2D, 1, spec.colorFormat == 0 ? kRGBA8 : kRGB565, width, height);
+            gl.texParameteri(kTexture2D, kTextureMinFilter, (int)kLinear);
+            gl.texParameteri(kTexture2D, kTextureMagFilter, (int)kLinear);
+            gl.genRenderbuffers(1, &out.depth);
+            gl.bindRenderbuffer(kRenderbuffer, out.depth);
+            gl.renderbufferStorage(kRenderbuffer, kDepth24Stencil8, width, height);
+            gl.genFramebuffers(1, &out.framebuffer);
+            gl.bindFramebuffer(kFramebuffer, out.framebuffer);
+            gl.framebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, out.color, 0);
+            gl.framebufferRenderbuffer(kFramebuffer, kDepthStencilAttachment, kRenderbuffer, out.depth);
+            const bool complete = gl.checkFramebufferStatus(kFramebuffer) == kFramebufferComplete;
+            gl.bindFramebuffer(kFramebuffer, (uint32_t)previous[0]);
+            gl.bindRenderbuffer(kRenderbuffer, (uint32_t)previous[1]);
+            gl.bindTexture(kTexture2D, (uint32_t)previous[2]);
+            return complete;
+        }
+
+        void DeleteImageBuffer(const GLFunctions& gl, ImageBuffer& buffer)
+        {
+            if (buffer.framebuffer != 0)
+                gl.deleteFramebuffers(1, &buffer.framebuffer);
+            if (buffer.depth != 0)
+                gl.deleteRenderbuffers(1, &buffer.depth);
+            if (buffer.color != 0)
+                gl.deleteTextures(1, &buffer.color);
+            buffer = ImageBuffer();
+        }
         struct Frame
         {
             SwapChain* chain;
             int32_t image;
         };
 
+        // The main thread and the render thread both call the library.
+        std::mutex s_LogMutex;
+
         void Log(const std::string& line)
         {
+            std::lock_guard<std::mutex> lock(s_LogMutex);
             StandInViewerScript().log.push_back(line);
         }
         std::string EntryText(int n)
@@ -211,6 +342,20 @@ namespace viewer
             SwapChain* chain = new SwapChain();
             for (int32_t i = 0; i < count; ++i)
                 chain->specs.push_back(*static_cast<BufferSpec*>(specs[i]));
+            if (const GLFunctions* gl = CurrentGL())
+            {
+                chain->context = host::GetCurrentGLContext();
+                for (int image = 0; image < kSwapChainImages; ++image)
+                    for (size_t buffer = 0; buffer < chain->specs.size() && buffer < 2; ++buffer)
+                    {
+                        ImageBuffer& made = chain->buffers[image][buffer];
+                        if (MakeImageBuffer(*gl, chain->specs[buffer], made))
+                            chain->names[image][buffer] = (int32_t)made.framebuffer;
+                        else
+                            DeleteImageBuffer(*gl, made);
+                    }
+                return chain;
+            }
             int32_t name = StandInViewerScript().firstFramebufferName;
             for (auto& image : chain->names)
                 for (int32_t& buffer : image)
@@ -220,6 +365,14 @@ namespace viewer
         void DestroySwapChain(void** chain)
         {
             Log(EntryText(kDestroySwapChain));
+            SwapChain* swap = chain != nullptr ? static_cast<SwapChain*>(*chain) : nullptr;
+            // GL objects go with the context they were made in; another context current
+            // leaves them to that context's end.
+            const GLFunctions* gl = CurrentGL();
+            if (swap != nullptr && swap->context != nullptr && gl != nullptr && host::GetCurrentGLContext() == swap->context)
+                for (auto& image : swap->buffers)
+                    for (ImageBuffer& buffer : image)
+                        DeleteImageBuffer(*gl, buffer);
             DestroyHandle<SwapChain>(chain);
         }
         void* AcquireFrame(void* chain)
@@ -242,6 +395,11 @@ namespace viewer
         void SubmitFrame(void** frame, void*, Matrix)
         {
             Log(EntryText(kSubmitFrame));
+            if (frame != nullptr && *frame != nullptr)
+            {
+                std::lock_guard<std::mutex> lock(s_LogMutex);
+                StandInViewerScript().submittedImages.push_back(static_cast<const Frame*>(*frame)->image);
+            }
             DestroyHandle<Frame>(frame);
         }
         int64_t GetTimeNanoseconds()

@@ -4,7 +4,11 @@
 // head poses keyed by time (the clock is the host's), multiview support, viewer names and a
 // polynomial lens function (each colour channel at slightly different coefficients). Eyes
 // sit 0.064 m apart; the neck model lifts and pulls back the head. The swap chain holds three
-// images, each named by a framebuffer name of its own per buffer. Every call is logged.
+// images, each named by a framebuffer name of its own per buffer: with an OpenGL ES context
+// current where it is made, real framebuffers (a colour texture of the buffer's size, RGBA8
+// for colour format 0 and RGB565 otherwise, one sample and one layer, and a depth-stencil
+// renderbuffer), else numbers counted from firstFramebufferName. Submitting a frame records
+// its image and draws nothing. Every call is logged.
 //
 //   RegisterCardboardIntegrationClass();   // what linking the plug-in does on the device
 //   StandInViewerScript().recommended = {2560, 1440};
@@ -34,7 +38,8 @@ namespace viewer
         bool createContextFails = false;
         bool loadSucceeds = true;
         int32_t firstFramebufferName = 100;
-        std::vector<std::string> log;  // "entry N ..." per call
+        std::vector<int32_t> submittedImages;  // entry 65: the image of each frame submitted
+        std::vector<std::string> log;  // "entry N ..." per call, from any thread (read it once they are done)
     };
     StandInScript& StandInViewerScript();
     void ResetStandInViewer();

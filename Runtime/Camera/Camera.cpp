@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 
 #include <initializer_list>
 
@@ -72,6 +73,7 @@ void Camera::CleanupClass()
 {
     RenderTexture::SetCameraHooks(RenderTexture::CameraHooks());
     ForgetBlitCopyMaterials();
+    ForgetScreenSpaceShadowMaterial();
     CleanupSkyboxMeshes();
     DestroyIntermediateRendererPools();
 }

@@ -30,6 +30,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
+#include "Runtime/Shaders/Base/DeviceMatrices.h"  // ExtractProjectionPlanes
 
 class CullResults;
 class SharedRendererScene;
@@ -417,6 +418,14 @@ public:
     void FireEvent(int eventType);
     // Clearing with the skybox and having one: the sky, between events 14 and 15.
     void RenderSkybox();
+    // The faces of faceMask (bit i: face i, in the order +X, -X, +Y, -Y, +Z, -Z) seen from
+    // the camera's position into a readable Cubemap or a cube RenderTexture (CubemapRendering.h);
+    // the camera's settings come back afterwards. False, with the reason logged, for another
+    // texture.
+    bool RenderToCubemap(Texture* texture, int faceMask, Shader* replacementShader, const char* replacementTag);
+    // The halos (none with a replacement shader), the lens flares when the game object has an
+    // enabled flare layer, then the render manager's GUI-method behaviours.
+    void RenderHalosAndFlares(CullResults& results, ShaderPassContext& context);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
     // What managed scripting runs before and after the render loop (the camera class's
@@ -467,6 +476,7 @@ public:
     bool IsWorldToClipDirty() const { return m_DirtyWorldToClip; }
     bool IsNonJitteredProjectionDirty() const { return m_DirtyNonJitteredProjection; }
     bool IsAspectImplicit() const { return m_ImplicitAspect; }
+    bool IsProjectionImplicit() const { return m_ImplicitProjection; }
     bool IsNonJitteredProjectionImplicit() const { return m_ImplicitNonJitteredProjection; }
 
 protected:
@@ -576,7 +586,5 @@ private:
 // [SECTION] Free helpers
 // Edges rounded to whole pixels; an edge below 0 gives 0.
 RectInt RectfToRectInt(const Rectf& rect);
-// Six normalised planes of a projection-times-view matrix: left, right, bottom, top, near, far.
-void ExtractProjectionPlanes(const Matrix4x4f& matrix, Vector4f planes[6]);
 // The camera of the first active game object tagged "MainCamera" whose camera is enabled.
 Camera* FindMainCameraComponent();

@@ -62,14 +62,6 @@ namespace
         return (int)(uint32_t)t;
     }
 
-    Vector4f NormalisePlane(const Vector4f& p)
-    {
-        const float length = sqrtf(p.x * p.x + p.y * p.y + p.z * p.z);
-        if (length <= 0.0f)
-            return p;
-        return Vector4f(p.x / length, p.y / length, p.z / length, p.w / length);
-    }
-
     bool IsAffine(const Matrix4x4f& m)
     {
         return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
@@ -85,22 +77,6 @@ RectInt RectfToRectInt(const Rectf& rect)
     r.width = RoundEdge(rect.x + rect.width) - r.x;
     r.height = RoundEdge(rect.y + rect.height) - r.y;
     return r;
-}
-
-void ExtractProjectionPlanes(const Matrix4x4f& m, Vector4f planes[6])
-{
-    Vector4f row[4];
-    for (int r = 0; r < 4; ++r)
-        row[r] = Vector4f(m[r], m[r + 4], m[r + 8], m[r + 12]);
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        Vector4f plus = row[3];
-        plus += row[axis];
-        Vector4f minus = row[3];
-        minus -= row[axis];
-        planes[axis * 2] = NormalisePlane(plus);
-        planes[axis * 2 + 1] = NormalisePlane(minus);
-    }
 }
 
 // [SECTION] Matrices

@@ -16,6 +16,8 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halos.h"
+#include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -607,8 +609,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Came
         }
         if (renderEnabled)
         {
-            // Halos and flares draw nothing yet; the GUI-method behaviours run after them.
-            GetRenderManager().InvokeOnGUI();
+            RenderHalosAndFlares(results, context);
             if (m_RenderLoop != nullptr)
                 RenderImageEffects(*m_RenderLoop, false);
             if (GUILayer* layer = GetGameObject().QueryComponent<GUILayer>(); layer != nullptr && layer->GetEnabled())
@@ -735,6 +736,16 @@ void Camera::Clear(bool colorOnly)
     device->SetScissorRect(pixels);
     ClearRenderTarget(clearFlags, sky ? ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f) : GetClearColor(), 1.0f, 0, *context);
     device->DisableScissor();
+}
+
+void Camera::RenderHalosAndFlares(CullResults& results, ShaderPassContext& context)
+{
+    const Matrix4x4f& worldToCamera = GetWorldToCameraMatrix();
+    if (HaloManager* halos = GetHaloManagerPtr())
+        halos->RenderHalos(context, results, worldToCamera);
+    if (FlareLayer* layer = GetGameObject().QueryComponent<FlareLayer>(); layer != nullptr && layer->GetEnabled())
+        FlareManager::Get().RenderFlares(worldToCamera);
+    GetRenderManager().InvokeOnGUI();
 }
 
 void Camera::RenderSkybox()

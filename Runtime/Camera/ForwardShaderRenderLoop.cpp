@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <math.h>
 #include <string.h>
 
 #include "Runtime/Camera/Camera.h"
@@ -10,7 +11,14 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
+#include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -65,6 +73,21 @@ namespace
         }
     };
 
+    // The light's shadow record with a map to sample; null when it has none.
+    const ForwardShadowedLight* FindShadowRecord(const ForwardShaderRenderLoop& loop, const VisibleLight* light)
+    {
+        if (light == nullptr)
+            return nullptr;
+        if (loop.mainShadowedLight.light == light)
+            return loop.mainShadowedLight.shadowMap != nullptr ? &loop.mainShadowedLight : nullptr;
+        for (const ForwardShadowedLight& record : loop.additionalShadowedLights)
+            if (record.light == light)
+                return record.shadowMap != nullptr ? &record : nullptr;
+        return nullptr;
+    }
+
+    bool ReceivesShadows(const RenderNode& node) { return (node.rendererFlags & kRendererReceiveShadows) != 0; }
+
     void RenderForwardJob(GfxDeviceAsyncCommand::ArgScratch* command, void* userData)
     {
         ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(command);
@@ -114,8 +137,14 @@ namespace
             const SharedMaterialData* entryMaterial = node.materials[object.materialIndex].sharedData;
             const int passType = (int)((entry.passFlags >> kForwardPassTypeShift) & 0xFFu);
             const bool mirrored = (node.transformType & kRenderNodeOddNegativeScale) != 0;
+            // A receiver of the main light's shadows draws with other keywords than its
+            // neighbours that are not.
+            const ForwardShadowedLight* mainShadows =
+                ReceivesShadows(node) ? FindShadowRecord(loop, lights.mainLight.light) : nullptr;
+            const bool receives = mainShadows != nullptr && LightAffectsBox(*lights.mainLight.light, node.worldAABB);
             const uint32_t flags = (entry.passFlags & kForwardPassIndexMask) | (mirrored ? 0x8000u : 0u) |
-                                   (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u);
+                                   (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u) |
+                                   (receives ? 0x40000u : 0u);
             // Lit passes draw the object's own lights: other lights, another state.
             const bool lit = passType != kForwardPassUnlit && passType != kForwardPassAdd;
             const bool newState = !stateValid || passType == kForwardPassAdd || entryMaterial != material ||
@@ -169,9 +198,12 @@ namespace
                 // Once per additional pixel light, each draw alone: forward add never batches.
                 for (int k = 0; k < lights.counts[1]; ++k)
                 {
+                    const ForwardObjectLight& additional = lights.lights[lights.counts[0] + k];
                     if (lightingArea != nullptr)
-                        lightingArea->SetForwardLights(scratch.passContext, passType, lights,
-                                                       &lights.lights[lights.counts[0] + k]);
+                        lightingArea->SetForwardLights(scratch.passContext, passType, lights, &additional);
+                    SetForwardShadowParameters(scratch.passContext,
+                                               ReceivesShadows(node) ? FindShadowRecord(loop, additional.light) : nullptr,
+                                               loop.shadowProjection, loop.softShadows, loop.hardShadowsOnly);
                     if (!applyPass())
                         break;
                     batcher.Add(object.nodeIndex, object.subMeshIndex);
@@ -184,6 +216,9 @@ namespace
             {
                 if (lightingArea != nullptr)
                     lightingArea->SetForwardLights(scratch.passContext, passType, lights, nullptr);
+                SetForwardShadowParameters(scratch.passContext,
+                                           passType == kForwardPassBase && receives ? mainShadows : nullptr,
+                                           loop.shadowProjection, loop.softShadows, loop.hardShadowsOnly);
                 // Without a main light nothing is masked.
                 if (passType == kForwardPassBase && lights.mainLight.light == nullptr)
                     scratch.passContext.keywords.Disable(GetOrCreateKeyword("SHADOWS_SHADOWMASK"));
@@ -196,6 +231,7 @@ namespace
         if (scratch.lastChunk && drawProjectors)
             projectors.DrawBelow(batcher, scratch.queueEnd);
         batcher.End();
+        ClearShadowKeywords(scratch.passContext);
         scratch.drawCalls = batcher.GetDrawCallCount();
     }
 }
@@ -299,27 +335,171 @@ namespace
     }
 }
 
-void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
+namespace
 {
-    ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
-        if (!record.cached)
-            record.receiverBounds.m_Extent += Vector3f(0.01f, 0.01f, 0.01f);
+    void GrowBounds(AABB& box, const AABB& other)
+    {
+        const Vector3f a0 = box.GetMin(), a1 = box.GetMax(), b0 = other.GetMin(), b1 = other.GetMax();
+        const Vector3f lo(fminf(a0.x, b0.x), fminf(a0.y, b0.y), fminf(a0.z, b0.z));
+        const Vector3f hi(fmaxf(a1.x, b1.x), fmaxf(a1.y, b1.y), fmaxf(a1.z, b1.z));
+        box = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    }
+}
+
+void AddShadowReceiver(const AABB& bounds, const VisibleLight& light, int visibleLightIndex,
+                       const CameraShadowCullState& state, dynamic_array<ForwardShadowedLight>& list,
+                       float shadowDistance)
+{
+    for (ForwardShadowedLight& record : list)
+        if (record.light == &light)
+        {
+            GrowBounds(record.receiverBounds, bounds);
+            return;
+        }
+    if (light.lightType != kLightDirectional)
+    {
+        const float reach = light.lightType == kLightArea ? light.areaSize : light.range;
+        const float depth = Dot(light.position - state.cameraPosition, state.viewDirection);
+        if (depth - reach > shadowDistance)
+            return;
+    }
+    ForwardShadowedLight record = {};
+    record.light = &light;
+    record.visibleLightIndex = visibleLightIndex;
+    record.receiverBounds = bounds;
+    list.push_back(record);
+}
+
+namespace
+{
+    MinMaxAABB ToMinMax(const AABB& box)
+    {
+        return MinMaxAABB(box.m_Center - box.m_Extent, box.m_Center + box.m_Extent);
+    }
+
+    void CopyJobValues(const ShadowMapJobHeader& job, ShadowMapCacheValues& values)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            values.worldToShadow[k] = job.worldToShadow[k];
+            values.splitSpheres[k] = job.splitSpheres[k];
+        }
+        for (int k = 0; k < 5; ++k)
+            values.splitDistances[k] = job.splitDistances[k];
+        values.cascadeCount = job.cascadeCount;
+        values.screenSpace = false;
+    }
+}
+
+void SetupForwardShadows(CullResults& results, ShadowMapCache* cache, ForwardShadowedLight& main,
+                         dynamic_array<ForwardShadowedLight>& additional)
+{
+    ForEachShadowedLight(main, additional, [&](ForwardShadowedLight& record) {
+        const void* key = record.light->lightData;
+        if (RenderTexture* map = cache != nullptr && key != nullptr ? cache->Find(key) : nullptr)
+        {
+            record.shadowMap = map;
+            record.values = *cache->FindValues(key);
+            record.cached = true;
+            return;
+        }
+        record.receiverBounds.m_Extent += Vector3f(0.01f, 0.01f, 0.01f);
+        record.job = StartShadowMapJob(results, record.visibleLightIndex, ToMinMax(record.receiverBounds));
     });
 }
 
-void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
-                             dynamic_array<ForwardShadowedLight>& additional)
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop& loop, CullResults& results)
 {
-    // A record's map comes from the camera's cache or the shadow-map renderer; without one
-    // the light draws unshadowed.
-    (void)main;
-    (void)additional;
+    Camera* camera = loop.context != nullptr ? loop.context->camera : nullptr;
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    const bool any = loop.mainShadowedLight.light != nullptr || !loop.additionalShadowedLights.empty();
+    if (!any || camera == nullptr || device == nullptr)
+    {
+        ClearShadowKeywords(context);
+        return;
+    }
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    if (results.shadowCullState != nullptr)
+    {
+        Vector4f centerAndType;
+        float distance = 0.0f, radius = 0.0f;
+        GetShadowFadeCenterAndType(*results.shadowCullState, centerAndType, distance, radius);
+        values.GetVector(kShaderVecShadowFadeCenterAndType) =
+            BuiltinVector{centerAndType.x, centerAndType.y, centerAndType.z, centerAndType.w};
+        const Vector4f fade = ComputeShadowFadeParams(camera->GetFar(), 1.0f, distance, radius);
+        values.GetVector(kShaderVecLightShadowData) = BuiltinVector{fade.x, fade.y, fade.z, fade.w};
+    }
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    const bool tierCascades = graphics != nullptr && graphics->GetCurrentTierSettings().useCascadedShadowMaps;
+    ShadowMapCache* cache = loop.context->shadowMapCache;
+    bool drew = false;
+    ForEachShadowedLight(loop.mainShadowedLight, loop.additionalShadowedLights, [&](ForwardShadowedLight& record) {
+        if (record.cached || record.job == nullptr)
+            return;
+        const VisibleLight& light = *record.light;
+        const int shadowType = loop.hardShadowsOnly && light.shadowType == kShadowSoft ? kShadowHard : light.shadowType;
+        SetShadowKeywords(context, light.lightType, shadowType, loop.shadowProjection, false, loop.softShadows);
+        device->SetViewMatrix(camera->GetWorldToCameraMatrix());
+        RenderTexture* map = RenderShadowMap(*record.job, context, 0);
+        drew = true;
+        if (map == nullptr)
+            return;
+        CopyJobValues(*record.job, record.values);
+        record.shadowMap = map;
+        if (&record == &loop.mainShadowedLight && light.lightType == kLightDirectional && tierCascades)
+        {
+            record.shadowMap = CollectScreenSpaceShadows(*camera, *light.lightData, map, shadowType,
+                                                         loop.shadowProjection, context, 0, *loop.context->renderNodes);
+            record.values.screenSpace = true;
+            // Both eyes at once: the collection left the map to its caller, which needs it no more.
+            if (camera->GetStereoCullingCombined())
+                if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                    pool->ReleaseTempBuffer(map);
+        }
+        if (record.shadowMap != nullptr && cache != nullptr)
+        {
+            cache->Insert(light.lightData, record.shadowMap, &record.values);
+            record.cached = true;
+        }
+    });
+    if (drew)
+    {
+        CameraRenderingParams params;
+        camera->CalculateRenderingParams(params);
+        camera->SetupRender(context, params, kCameraRenderSetTargets);
+    }
     ClearShadowKeywords(context);
+}
+
+void SetForwardShadowParameters(ShaderPassContext& context, const ForwardShadowedLight* record, int shadowProjection,
+                                bool softAllowed, bool hardOnly)
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (record == nullptr || record->shadowMap == nullptr || device == nullptr)
+    {
+        ClearShadowKeywords(context);
+        return;
+    }
+    const VisibleLight& light = *record->light;
+    const ShadowMapCacheValues& values = record->values;
+    context.properties.SetTexture(GetShadowMapTexturePropertyID(), record->shadowMap);
+    BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+    builtins.GetMatrix(kShaderMatWorldToShadow0) = values.worldToShadow[0];
+    if (light.lightType == kLightDirectional)
+        SetCascadeShaderParams(values.worldToShadow, values.cascadeCount, values.splitDistances, values.splitSpheres,
+                               context);
+    else if (light.lightType == kLightPoint)
+        builtins.GetVector(kShaderVecLightPositionRange) =
+            BuiltinVector{light.position.x, light.position.y, light.position.z, light.range > 0.0f ? 1.0f / light.range : 0.0f};
+    const int shadowType = hardOnly && light.shadowType == kShadowSoft ? kShadowHard : light.shadowType;
+    SetShadowKeywords(context, light.lightType, shadowType, shadowProjection, values.screenSpace, softAllowed);
 }
 
 void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
 {
     ForEachShadowedLight(main, additional, [](ForwardShadowedLight& record) {
+        DestroyShadowMapJob(record.job);
+        record.job = nullptr;
         if (record.shadowMap != nullptr && !record.cached)
             if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
                 pool->ReleaseTempBuffer(record.shadowMap);
@@ -424,6 +604,33 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
     loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
+    const float shadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
+    loop->softShadows = quality != nullptr && AreSoftShadowsEnabled(quality->GetCurrent().shadows, shadowDistance);
+    loop->hardShadowsOnly = quality != nullptr && quality->GetCurrent().shadows == 1;
+    // Which visible lights cast shadows (have a shadowed-light entry); none on the vertex-lit path.
+    dynamic_array<uint8_t> lightCastsShadows(kMemTempAlloc);
+    lightCastsShadows.resize(scene.visibleLights.lights.size(), 0);
+    const bool shadowsOn = !vertexLitRendering && results.shadowCullState != nullptr;
+    if (shadowsOn)
+        for (const ShadowedLightCullResult& entry : results.shadowedLights)
+            if ((size_t)entry.visibleLightIndex < lightCastsShadows.size())
+                lightCastsShadows[(size_t)entry.visibleLightIndex] = 1;
+    const bool localShadows = shadowsOn && CanLightCastShadows(kLightSpot);
+    const VisibleLight* visibleBase = scene.visibleLights.lights.data();
+    auto castsShadows = [&](const VisibleLight* light) {
+        const size_t index = light != nullptr ? (size_t)(light - visibleBase) : lightCastsShadows.size();
+        return index < lightCastsShadows.size() && lightCastsShadows[index] != 0;
+    };
+    const LightmapSettings* lightmapSettingsForFade = GetLightmapSettingsPtr();
+    const int shadowMaskMode = lightmapSettingsForFade != nullptr ? lightmapSettingsForFade->GetShadowMaskMode() : 0;
+    Vector4f fadeParams(0.0f, 0.0f, 0.0f, 1.0f);
+    if (shadowMaskMode == 2 && results.shadowCullState != nullptr)
+    {
+        Vector4f centerAndType;
+        float fadeDistance = 0.0f, fadeRadius = 0.0f;
+        GetShadowFadeCenterAndType(*results.shadowCullState, centerAndType, fadeDistance, fadeRadius);
+        fadeParams = ComputeShadowFadeParams(camera->GetFar(), 1.0f, fadeDistance, fadeRadius);
+    }
     // The vertex-lit path draws no pixel lights.
     const int pixelLightCount = vertexLitRendering || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
     const ForwardLightsPerObject& lightLists = scene.forwardLights;
@@ -460,6 +667,54 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             loop->lightingArea->AssignForwardLights(scene.visibleLights, lightLists.GetLights((int)object.nodeIndex),
                                                     lightLists.GetLightCount((int)object.nodeIndex), pixelLightCount,
                                                     lightmapped, lights, loop->lightEntries);
+        // The shadowmask fade: 1 at the camera, 0 past the shadow distance.
+        if (shadowMaskMode == 2)
+        {
+            const bool proxyVolume = node.lightProbeProxyVolumeIndex >= 0;
+            const float distance = Magnitude(node.worldAABB.m_Center - camera->GetPosition());
+            const float t = distance * fadeParams.z + fadeParams.w;
+            lights.trailing[0] = proxyVolume ? 1.0f : 1.0f - (t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t);
+        }
+        // The shadows the object receives: its main light's and, with local shadows, those
+        // of its additional lights when its sub-shader has forward-add passes.
+        if (shadowsOn && ReceivesShadows(node) && lights.mainLight.light != nullptr &&
+            LightAffectsBox(*lights.mainLight.light, node.worldAABB))
+        {
+            const VisibleLight* main = lights.mainLight.light;
+            if (castsShadows(main))
+            {
+                ForwardShadowedLight& record = loop->mainShadowedLight;
+                if (record.light == nullptr)
+                {
+                    record = ForwardShadowedLight{};
+                    record.light = main;
+                    record.visibleLightIndex = (int32_t)(main - visibleBase);
+                    record.receiverBounds = node.worldAABB;
+                    // One record a light: what it gathered as an additional light joins.
+                    dynamic_array<ForwardShadowedLight>& others = loop->additionalShadowedLights;
+                    for (size_t r = 0; r < others.size(); ++r)
+                        if (others[r].light == main)
+                        {
+                            GrowBounds(record.receiverBounds, others[r].receiverBounds);
+                            others.erase(others.begin() + r);
+                            break;
+                        }
+                }
+                else if (record.light == main)
+                    GrowBounds(record.receiverBounds, node.worldAABB);
+                else
+                    AddShadowReceiver(node.worldAABB, *main, (int)(main - visibleBase), *results.shadowCullState,
+                                      loop->additionalShadowedLights, shadowDistance);
+            }
+            if (localShadows && sub.hasForwardAdd)
+                for (int k = 0; k < lights.counts[1]; ++k)
+                {
+                    const VisibleLight* additional = loop->lightEntries[lightOffsets[i] + (size_t)(lights.counts[0] + k)].light;
+                    if (castsShadows(additional) && additional != loop->mainShadowedLight.light)
+                        AddShadowReceiver(node.worldAABB, *additional, (int)(additional - visibleBase),
+                                          *results.shadowCullState, loop->additionalShadowedLights, shadowDistance);
+                }
+        }
         ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, lights.counts[1] > 0,
                                   softVegetation};
         int applicable = 0;
@@ -504,8 +759,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             ScheduleSortForwardTransparent(loop->entries.data(), (int)loop->entries.size(), sort, sortFence);
     }
 
-    SetupForwardShadows(loop->mainShadowedLight, loop->additionalShadowedLights);
-    RenderForwardShadowMaps(*global, loop->mainShadowedLight, loop->additionalShadowedLights);
+    SetupForwardShadows(results, context.shadowMapCache, loop->mainShadowedLight, loop->additionalShadowedLights);
+    RenderForwardShadowMaps(*global, *loop, results);
     device->SetViewMatrix(camera->GetWorldToCameraMatrix());
     if (clearCameraFirst)
         camera->Clear(false);

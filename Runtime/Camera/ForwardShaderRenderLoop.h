@@ -19,12 +19,15 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Shadows/ShadowMapCache.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 class RenderTexture;
 class SharedMaterialData;
+struct CameraShadowCullState;
+struct ShadowMapJobHeader;
 
 enum ForwardLoopFlags : uint32_t
 {
@@ -43,14 +46,18 @@ enum ForwardPassType
 };
 
 // [SECTION] Loop
-// A light whose shadows some objects receive: their bounds and, once taken from the
-// camera's cache or rendered, its shadow map.
+// A light whose shadows some objects receive: their bounds, its shadow-map job and, once
+// taken from the camera's cache or rendered, the texture the receivers sample (its map or,
+// for the main directional light with cascades, its screen-space mask) with its values.
 struct ForwardShadowedLight
 {
     const VisibleLight* light;
+    int32_t visibleLightIndex;  // in the culling results
     AABB receiverBounds;
-    RenderTexture* shadowMap;  // null: none
-    bool cached;               // the camera's shadow cache keeps the map
+    ShadowMapJobHeader* job;    // null: none started
+    RenderTexture* shadowMap;   // null: none
+    ShadowMapCacheValues values;
+    bool cached;                // the camera's shadow cache keeps the map
 };
 
 // The pass object of one forward pass over a list of objects (job-temporary).
@@ -71,6 +78,8 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     ForwardShadowedLight mainShadowedLight = {};  // light null: none
     dynamic_array<ForwardShadowedLight> additionalShadowedLights;
     int32_t shadowProjection = 0;           // the quality level's
+    bool softShadows = false;               // soft shadows allowed (quality and device)
+    bool hardShadowsOnly = false;           // the quality level's shadows are hard only
     bool opaque = true;
     bool batching = true;
     bool instancing = false;  // the device can instance
@@ -104,12 +113,25 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
                                CullResults& results, bool opaque, bool batchingOff, bool clearCameraFirst,
                                uint32_t flags);
 
-// The shadow steps around the drawing: the maps the receivers need prepared (bounds
-// widened by 0.01), drawn or taken from the camera's cache, and those the cache does not
-// keep given back. No light is recorded as shadowed until shadow maps are drawn.
-void SetupForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
-void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShadowedLight& main,
-                             dynamic_array<ForwardShadowedLight>& additional);
+// The shadow steps around the drawing. A receiver of a shadowed light that is not the
+// object's main one joins the light's record (its bounds grown), or starts one unless the
+// light is local and lies farther along the view than shadowDistance plus its reach.
+void AddShadowReceiver(const AABB& bounds, const VisibleLight& light, int visibleLightIndex,
+                       const CameraShadowCullState& state, dynamic_array<ForwardShadowedLight>& list,
+                       float shadowDistance);
+// Each record's map from the camera's cache, else a shadow-map job over its receivers
+// (bounds widened by 0.01).
+void SetupForwardShadows(CullResults& results, ShadowMapCache* cache, ForwardShadowedLight& main,
+                         dynamic_array<ForwardShadowedLight>& additional);
+// The fade values, then each started job's map drawn (the main directional light's collected
+// into screen space when the graphics tier uses cascades) and kept in the camera's cache;
+// the camera's targets and matrices again afterwards, the shadow keywords cleared.
+void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop& loop, CullResults& results);
+// What a pass needs of the record's map: the texture, the matrices and cascade values and
+// the keywords; without a map the shadow keywords are cleared.
+void SetForwardShadowParameters(ShaderPassContext& context, const ForwardShadowedLight* record, int shadowProjection,
+                                bool softAllowed, bool hardOnly);
+// The jobs destroyed; maps the cache does not keep given back; the records emptied.
 void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional);
 
 // The jobs a pass of entryCount entries is split over and the entries of each:

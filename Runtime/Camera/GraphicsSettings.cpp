@@ -1,7 +1,12 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
@@ -128,4 +133,21 @@ GraphicsSettings* GetGraphicsSettingsPtr()
 {
     GameManager* manager = GetGameManagerIfExists(kGraphicsSettingsSlot);
     return manager != nullptr && manager->Is<GraphicsSettings>() ? static_cast<GraphicsSettings*>(manager) : nullptr;
+}
+
+void BuiltinShaderSettings::CreateMaterialIfNeeded(Material*& material, int requiredPasses) const
+{
+    Shader* shader = m_Shader.Get();
+    if (shader == nullptr)
+        return;
+    if (GetActivePassCount(shader) < requiredPasses)
+    {
+        ErrorStringObject(Format("This custom render path shader needs to have at least %i passes.", requiredPasses).c_str(),
+                          shader->GetInstanceID());
+        return;
+    }
+    if (material == nullptr)
+        material = Material::CreateMaterial(shader, 61);
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
 }

@@ -40,6 +40,11 @@ struct BuiltinShaderSettings
         transfer.Transfer(m_Mode, "m_Mode");
         transfer.Transfer(m_Shader, "m_Shader");
     }
+
+    // The setting's shader into the cached material (made with hide flags 61 when missing,
+    // given the shader when it uses another). Nothing without a shader; a shader whose
+    // active sub-shader has fewer passes than required is reported and left unused.
+    void CreateMaterialIfNeeded(Material*& material, int requiredPasses) const;
 };
 
 // The index the renderer asks by; the stored order differs.

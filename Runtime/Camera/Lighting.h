@@ -154,6 +154,8 @@ public:
     // The render settings' fog switch; setting it re-applies fog.
     virtual bool GetFog() const { return false; }
     virtual void SetFog(bool /*enabled*/) {}
+    // The render settings' fog density (the exponential fogs'); 0.01 by default.
+    virtual float GetFogDensity() const { return 0.01f; }
     // The fog and ambient values into context, before a forward pass draws.
     virtual void SetFogAndAmbientValues(ShaderPassContext& /*context*/) const {}
     // The scene's sky material; null: none.

@@ -6,6 +6,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/Halos.h"
+#include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/VRDevice.h"
@@ -66,6 +68,7 @@ RenderManager* GetRenderManagerPtr()
 void InitializeRenderManager()
 {
     s_RenderManager.Get();
+    CreateHaloManager();
     CallbackArray<>& cleanup = GetEngineCallbacks().cleanupAllObjectsBegin;
     if (!cleanup.IsRegistered(&ClearAllIntermediateRenderers))
         cleanup.Register(&ClearAllIntermediateRenderers);
@@ -75,6 +78,8 @@ void DestroyRenderManager()
 {
     GetEngineCallbacks().cleanupAllObjectsBegin.Unregister(&ClearAllIntermediateRenderers);
     s_RenderManager.Destroy();
+    DestroyHaloManager();
+    FlareManager::Destroy();
 }
 
 // The stacks of each list, kept from walk to walk so their arrays keep their storage.

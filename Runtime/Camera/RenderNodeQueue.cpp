@@ -312,10 +312,16 @@ namespace
 
 bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueue& queue)
 {
+    return PrepareRenderNodeQueue(results, results.sceneCullingInput.visible, flags, queue);
+}
+
+bool PrepareRenderNodeQueue(CullResults& results, const VisibleIndexList lists[kRendererListCount], uint32_t flags,
+                            RenderNodeQueue& queue)
+{
     const SceneCullingInput& input = results.sceneCullingInput;
     int64_t sum = 0;
     for (int list = 0; list < kRendererListCount; ++list)
-        sum += input.visible[list].indices != nullptr ? input.visible[list].count : 0;
+        sum += lists[list].indices != nullptr ? lists[list].count : 0;
     if (sum <= 0)
         return false;
 
@@ -327,7 +333,7 @@ bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueu
     c->listStarts[0] = 0;
     for (int list = 0; list < kRendererListCount; ++list)
     {
-        c->visible[list] = input.visible[list];
+        c->visible[list] = lists[list];
         if (c->visible[list].indices == nullptr)
             c->visible[list].count = 0;
         c->sceneNodes[list] = input.lists[list];

@@ -95,7 +95,8 @@ public:
     void* AllocateCustomData(RenderNodeQueueJob& job, size_t bytes);
 
 private:
-    friend bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueue& queue);
+    friend bool PrepareRenderNodeQueue(CullResults& results, const VisibleIndexList lists[kRendererListCount],
+                                       uint32_t flags, RenderNodeQueue& queue);
 
     dynamic_array<RenderNode> m_Nodes;
     PageAllocator m_PageAllocator;
@@ -186,5 +187,8 @@ enum RenderNodeQueueFlags : uint32_t
 // The visible renderers of results into the queue, after the nodes it holds. Nothing when
 // nothing is visible. True when the node count changed.
 bool PrepareRenderNodeQueue(CullResults& results, uint32_t flags, RenderNodeQueue& queue);
+// The same for other index lists over the results' node lists (a light's shadow casters).
+bool PrepareRenderNodeQueue(CullResults& results, const VisibleIndexList lists[kRendererListCount], uint32_t flags,
+                            RenderNodeQueue& queue);
 // Renderers per job range at least, and the most ranges.
 enum { kRenderNodeQueueMinPerJob = 128 };

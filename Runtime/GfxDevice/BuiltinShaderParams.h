@@ -34,11 +34,13 @@ enum
 enum BuiltinVectorParam
 {
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
+    kShaderVecWorldSpaceLightPos0 = 34,  // "_WorldSpaceLightPos0"
     kShaderVecWorldSpaceCameraPos = 36,  // "_WorldSpaceCameraPos"
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
     kShaderVecScreenParams = 39,      // "_ScreenParams"
     kShaderVecZBufferParams = 40,     // "_ZBufferParams"
     kShaderVecOrthoParams = 41,       // "morva_OrthoParams"
+    kShaderVecLightPositionRange = 42,  // "_LightPositionRange"
     kShaderVecProbesOcclusion = 46,   // "morva_ProbesOcclusion"
     kShaderVecLightShadowData = 51,   // "_LightShadowData"
     kShaderVecLightShadowBias = 52,   // "morva_LightShadowBias"

@@ -1141,6 +1141,11 @@ void GfxDevice::IssueVRDeviceEvent(int eventId, intptr_t data)
     InvalidateState();
 }
 
+GfxExternalFramebuffer GfxDevice::RegisterExternalFramebuffer(uint32_t nativeName, void*, uint32_t)
+{
+    return GfxExternalFramebuffer{(intptr_t)nativeName, 0};
+}
+
 bool GfxDevice::IsStereoSupported() const
 {
     return true;

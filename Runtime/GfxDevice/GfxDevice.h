@@ -92,6 +92,14 @@ struct GfxDeviceAsyncCommand
 };
 typedef void (*GfxAsyncSetupFunction)(GfxDeviceAsyncCommand::ArgScratch* command, void* userData);
 
+// RegisterExternalFramebuffer's answer: the name it was given, then the engine-side
+// identifier of the wrapped framebuffer (0: not wrapped).
+struct GfxExternalFramebuffer
+{
+    intptr_t nativeName;
+    intptr_t surfaceId;
+};
+
 // [SECTION] Statistics
 // The frame's counters. Renderers of other areas add to them; a present copies the first
 // kFrameStatWordCount 64-bit words (the four 64-bit counters and the first six 32-bit
@@ -540,6 +548,12 @@ public:
     // "morva_StereoScaleOffset" = (scale.x, scale.y, offset.x, offset.y).
     virtual void SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offset);
     virtual void IssueVRDeviceEvent(int eventId, intptr_t data);
+    // A framebuffer made outside the device (a VR provider's swap chain), wrapped so an eye
+    // texture's colour surface renders into it: attachment is the attachment code the
+    // framebuffer's colour sits at (0x8CE0), context the graphics context it was made in.
+    // The answer's surfaceId is what the provider hands back from its eye-surface callback;
+    // 0 when the device cannot wrap it (this default, and any name or attachment it refuses).
+    virtual GfxExternalFramebuffer RegisterExternalFramebuffer(uint32_t nativeName, void* context, uint32_t attachment);
     virtual bool IsStereoSupported() const;  // true
     virtual void* GetCurrentFrameCounter();  // null
     virtual int GetActiveDisplay() const;    // 0

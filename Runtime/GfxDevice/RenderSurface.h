@@ -39,6 +39,9 @@ enum RenderSurfaceFlags : uint32_t
 {
     // The back end could not make the API objects; the surface is returned all the same.
     kSurfaceCreationFailed = 0x40,
+    // A VR eye texture's surface, and one whose storage the VR device may supply.
+    kSurfaceVREyeTexture = 0x200,
+    kSurfaceAllocateWithVRDevice = 0x400,
 };
 
 // Load and store actions of RenderTargetSetup.

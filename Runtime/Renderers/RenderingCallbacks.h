@@ -22,6 +22,12 @@ struct RenderingCallbacks
     // Per renderer type: visible renderers of that type are about to be drawn (list, count,
     // the camera or null, its world-to-camera matrix).
     CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> willRenderCallbacks[kRendererTypeCount];
+    // A light's shadow casters are final, before its shadow map is drawn (the casters of the
+    // static and dynamic lists, as the visible nodes above).
+    CallbackArray<const RendererSceneVisibleNodes&> afterShadowCasterCulling;
+    // Per renderer type: a light's casters of that type are about to be drawn into its
+    // shadow map (list, count, the current camera or null, the light's world-to-local matrix).
+    CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> shadowCasterCallbacks[kRendererTypeCount];
     // Lights that come from renderers (particle lights), twice per light culling: first
     // with no visible lights, adding to the count how many it will add; then, in the light
     // culling job, with the visible lights to append them to (the count: the room left).

@@ -116,6 +116,10 @@ MORVA_LOOKUP_MODULE(AnimationManagedClassLookup, MORVA_ANIMATION_MANAGED_CLASS_R
                     ReleaseAnimationManagedClassLookup)
 MORVA_LOOKUP_MODULE(VideoManagedClassLookup, MORVA_VIDEO_MANAGED_CLASS_ROWS, BuildVideoManagedClassLookup,
                     ReleaseVideoManagedClassLookup)
+MORVA_LOOKUP_MODULE(TextManagedClassLookup, MORVA_TEXT_MANAGED_CLASS_ROWS, BuildTextManagedClassLookup,
+                    ReleaseTextManagedClassLookup)
+MORVA_LOOKUP_MODULE(CanvasManagedClassLookup, MORVA_CANVAS_MANAGED_CLASS_ROWS, BuildCanvasManagedClassLookup,
+                    ReleaseCanvasManagedClassLookup)
 
 namespace
 {
@@ -136,3 +140,7 @@ static_assert(CountRows(AudioManagedClassLookupRows::kRows, kMethodRow, true) ==
 static_assert(CountRows(AudioManagedClassLookupRows::kRows, kClassRow, false) == 1);
 static_assert(CountRows(AnimationManagedClassLookupRows::kRows, kClassRow, false) == 17);
 static_assert(CountRows(VideoManagedClassLookupRows::kRows, kMethodRow, true) == 7);
+static_assert(CountRows(TextManagedClassLookupRows::kRows, kMethodRow, true) == 1);
+static_assert(CountRows(TextManagedClassLookupRows::kRows, kClassRow, false) == 5);
+static_assert(CountRows(TextManagedClassLookupRows::kRows, kClassRow, true) == 0);
+static_assert(CountRows(CanvasManagedClassLookupRows::kRows, kMethodRow, true) == 1);

@@ -17,7 +17,7 @@
 // and its ancestors. Built on the main thread; readers elsewhere only read a table that
 // exists (each rebuild makes a new table, earlier ones stay readable until released).
 //
-// Sections: the mechanism, the core table, the audio, animation and video tables.
+// Sections: the mechanism, the core table, the audio, animation, video, text and canvas tables.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -327,3 +327,39 @@ VideoManagedClassLookup* GetVideoManagedClassLookup();
 VideoManagedClassLookup* GetVideoManagedClassLookupIfBuilt();  // null until first built; any thread
 void BuildVideoManagedClassLookup();
 void ReleaseVideoManagedClassLookup();
+
+// [SECTION] The text table: 1 required method row, 5 optional class rows. The font code calls
+// the rebuilt notification; the canvas renderer's and text generator's bindings make their
+// results lists' arrays of the record classes.
+#define MORVA_TEXT_MANAGED_CLASS_ROWS(CLASS, METHOD)                                                                     \
+    CLASS(characterInfo, "MorvaEngine", "CharacterInfo", false)                                                           \
+    METHOD(font_InvokeTextureRebuilt_Internal, "MorvaEngine", "Font", "InvokeTextureRebuilt_Internal", true)              \
+    CLASS(textGenerator, "MorvaEngine", "TextGenerator", false)                                                           \
+    CLASS(uiCharInfo, "MorvaEngine", "UICharInfo", false)                                                                 \
+    CLASS(uiLineInfo, "MorvaEngine", "UILineInfo", false)                                                                 \
+    CLASS(uiVertex, "MorvaEngine", "UIVertex", false)
+
+struct TextManagedClassLookup
+{
+    MORVA_TEXT_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+TextManagedClassLookup* GetTextManagedClassLookup();
+TextManagedClassLookup* GetTextManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildTextManagedClassLookup();
+void ReleaseTextManagedClassLookup();
+
+// [SECTION] The canvas table: 1 required method row, the canvas manager's call before the
+// canvases render.
+#define MORVA_CANVAS_MANAGED_CLASS_ROWS(CLASS, METHOD) \
+    METHOD(canvas_SendWillRenderCanvases, "MorvaEngine", "Canvas", "SendWillRenderCanvases", true)
+
+struct CanvasManagedClassLookup
+{
+    MORVA_CANVAS_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+CanvasManagedClassLookup* GetCanvasManagedClassLookup();
+CanvasManagedClassLookup* GetCanvasManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildCanvasManagedClassLookup();
+void ReleaseCanvasManagedClassLookup();

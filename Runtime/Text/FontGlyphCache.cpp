@@ -33,23 +33,6 @@ namespace TextRendering
         // Glyph frames this small are made on the stack.
         enum { kStackFrameBytes = 4096 };
 
-        // The text module's managed lookups.
-        struct TextManagedClassLookup
-        {
-            ScriptingMethod font_InvokeTextureRebuilt_Internal;
-        };
-        void BuildTextManagedClassLookup();
-        void ReleaseTextManagedClassLookup();
-        constexpr ManagedClassLookupRow kTextLookupRows[] = {
-            {ManagedClassLookupRow::kMethod, true, "MorvaEngine", "Font", "InvokeTextureRebuilt_Internal",
-             offsetof(TextManagedClassLookup, font_InvokeTextureRebuilt_Internal)},
-        };
-        constinit ManagedClassLookupModule s_TextLookupModule = {kTextLookupRows, 1, sizeof(TextManagedClassLookup),
-                                                                 &BuildTextManagedClassLookup,
-                                                                 &ReleaseTextManagedClassLookup, nullptr, nullptr};
-        void BuildTextManagedClassLookup() { BuildManagedClassLookup(s_TextLookupModule); }
-        void ReleaseTextManagedClassLookup() { ReleaseManagedClassLookup(s_TextLookupModule); }
-
         int s_RebuildDepth = 0;
 
         int NextPowerOfTwo(int64_t value)
@@ -696,7 +679,7 @@ namespace TextRendering
     {
         if (!IsScriptingRuntimeReady())
             return;
-        const TextManagedClassLookup* lookup = static_cast<TextManagedClassLookup*>(GetManagedClassLookup(s_TextLookupModule));
+        const TextManagedClassLookup* lookup = GetTextManagedClassLookup();
         if (lookup == nullptr || !lookup->font_InvokeTextureRebuilt_Internal)
             return;
         ScriptingObjectPtr wrapper = GetOrCreateManagedWrapper(&font);

@@ -70,7 +70,9 @@ namespace
         }
     }
 
-    void DrawText(const TextMeshGenerator& generator, const Rectf& textRect, const ColorRGBAf& color, TextRendering::Font* font)
+    // The generator's vertices carry the text's colour (rich-text colours included), so the
+    // material's own colour stays white.
+    void DrawText(const TextMeshGenerator& generator, const Rectf& textRect, TextRendering::Font* font)
     {
         Material* material = GetGUIClipTextMaterial();
         GfxDevice* device = GetUncheckedGraphicsDevice();
@@ -78,7 +80,7 @@ namespace
         Mesh* mesh = generator.GetMesh();
         if (material == nullptr || device == nullptr || context == nullptr || mesh == nullptr)
             return;
-        material->SetColor(PropertyNameToIndex("_Color"), color);
+        material->SetColor(PropertyNameToIndex("_Color"), ColorRGBAf(1, 1, 1, 1));
         material->SetTexture(PropertyNameToIndex("_MainTex"), font != nullptr ? font->GetImpl().GetTexture() : nullptr);
         const Matrix4x4f savedView = device->GetViewMatrix();
         const Matrix4x4f savedWorld = device->GetWorldMatrix();
@@ -227,7 +229,7 @@ namespace
             }
         }
         if (generator != nullptr && textRect.width > 0)
-            DrawText(*generator, textRect, tc, style.GetCurrentFont());
+            DrawText(*generator, textRect, style.GetCurrentFont());
         if (image != nullptr && imageRect.width > 0)
             DrawGUITexture(imageRect, image, 0, 0, 0, 0, ColorRGBA32::FromFloatColor(c), GetGUIClipMaterial());
         if (clipped)

@@ -633,28 +633,28 @@ namespace TextRenderingPrivate
     }
 
     // [SECTION] Managed generator
-    TextGeneratorPeer* CreateTextGeneratorPeer()
+    TextGeneratorData* CreateTextGeneratorData()
     {
-        return MORVA_NEW(TextGeneratorPeer, kMemDynamicArray)();
+        return MORVA_NEW(TextGeneratorData, kMemDynamicArray)();
     }
 
-    void DisposeTextGeneratorPeer(TextGeneratorPeer* peer)
+    void DisposeTextGeneratorData(TextGeneratorData* peer)
     {
         if (peer != nullptr)
             MORVA_DELETE(peer, kMemDynamicArray);
     }
 
-    int GetTextGeneratorCharacterCount(const TextGeneratorPeer& peer)
+    int GetTextGeneratorCharacterCount(const TextGeneratorData& peer)
     {
-        return peer.valid ? (int)peer.characters.size() : 0;
+        return peer.populated ? (int)peer.characters.size() : 0;
     }
 
-    int GetTextGeneratorLineCount(const TextGeneratorPeer& peer)
+    int GetTextGeneratorLineCount(const TextGeneratorData& peer)
     {
-        return peer.valid ? (int)peer.lines.size() : 0;
+        return peer.populated ? (int)peer.lines.size() : 0;
     }
 
-    Rectf GetTextGeneratorRectExtents(const TextGeneratorPeer& peer)
+    Rectf GetTextGeneratorRectExtents(const TextGeneratorData& peer)
     {
         return Rectf(0.0f, 0.0f, peer.extents.x, peer.extents.y);
     }
@@ -670,14 +670,14 @@ namespace TextRenderingPrivate
         }
     }
 
-    void CopyTextGeneratorVertices(const TextGeneratorPeer& peer, dynamic_array<UIVertex>& out) { CopyList(peer.vertices, out); }
-    void CopyTextGeneratorCharacters(const TextGeneratorPeer& peer, dynamic_array<UICharInfo>& out) { CopyList(peer.characters, out); }
-    void CopyTextGeneratorLines(const TextGeneratorPeer& peer, dynamic_array<UILineInfo>& out) { CopyList(peer.lines, out); }
+    void CopyTextGeneratorVertices(const TextGeneratorData& peer, dynamic_array<UIVertex>& out) { CopyList(peer.vertices, out); }
+    void CopyTextGeneratorCharacters(const TextGeneratorData& peer, dynamic_array<UICharInfo>& out) { CopyList(peer.characters, out); }
+    void CopyTextGeneratorLines(const TextGeneratorData& peer, dynamic_array<UILineInfo>& out) { CopyList(peer.lines, out); }
 
-    bool PopulateTextGenerator(TextGeneratorPeer& peer, const PopulateSettings& s, uint32_t& errorWord)
+    bool PopulateTextGenerator(TextGeneratorData& peer, const PopulateSettings& s, uint32_t& errorWord)
     {
         errorWord = 0;
-        peer.valid = false;
+        peer.populated = false;
         if (s.font == nullptr)
         {
             errorWord = kTextErrorNoFont;
@@ -771,7 +771,7 @@ namespace TextRenderingPrivate
             break;
         }
         errorWord = (uint32_t)error;
-        peer.valid = true;
+        peer.populated = true;
         return true;
     }
 }

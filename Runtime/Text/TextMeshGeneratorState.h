@@ -204,28 +204,28 @@ namespace TextRenderingPrivate
         float m_SnappedAscent = 0.0f;
     };
 
-    // [SECTION] Managed generator: the native peer of MorvaEngine.TextGenerator.
-    struct TextGeneratorPeer
+    // [SECTION] Managed generator: the native structure a MorvaEngine.TextGenerator owns.
+    struct TextGeneratorData
     {
         dynamic_array<UIVertex> vertices{kMemDynamicArray};
         dynamic_array<UICharInfo> characters{kMemDynamicArray};
         dynamic_array<UILineInfo> lines{kMemDynamicArray};
-        bool valid = false;
+        bool populated = false;  // after a successful layout
         Vector2f extents = Vector2f(0, 0);
     };
 
-    TextGeneratorPeer* CreateTextGeneratorPeer();
+    TextGeneratorData* CreateTextGeneratorData();
     // Nothing for null.
-    void DisposeTextGeneratorPeer(TextGeneratorPeer* peer);
-    // The list sizes when valid, else 0.
-    int GetTextGeneratorCharacterCount(const TextGeneratorPeer& peer);
-    int GetTextGeneratorLineCount(const TextGeneratorPeer& peer);
+    void DisposeTextGeneratorData(TextGeneratorData* peer);
+    // The list sizes once populated, else 0.
+    int GetTextGeneratorCharacterCount(const TextGeneratorData& peer);
+    int GetTextGeneratorLineCount(const TextGeneratorData& peer);
     // (0, 0, extents width, extents height).
-    Rectf GetTextGeneratorRectExtents(const TextGeneratorPeer& peer);
+    Rectf GetTextGeneratorRectExtents(const TextGeneratorData& peer);
     // The result lists, copied into the caller's arrays (resized to the results).
-    void CopyTextGeneratorVertices(const TextGeneratorPeer& peer, dynamic_array<UIVertex>& out);
-    void CopyTextGeneratorCharacters(const TextGeneratorPeer& peer, dynamic_array<UICharInfo>& out);
-    void CopyTextGeneratorLines(const TextGeneratorPeer& peer, dynamic_array<UILineInfo>& out);
+    void CopyTextGeneratorVertices(const TextGeneratorData& peer, dynamic_array<UIVertex>& out);
+    void CopyTextGeneratorCharacters(const TextGeneratorData& peer, dynamic_array<UICharInfo>& out);
+    void CopyTextGeneratorLines(const TextGeneratorData& peer, dynamic_array<UILineInfo>& out);
 
     struct PopulateSettings
     {
@@ -251,7 +251,7 @@ namespace TextRenderingPrivate
         bool alignByGeometry = false;
     };
 
-    // Fills the peer (y-up, placed by anchor and pivot); the peer's valid flag. Without a
+    // Fills the data (y-up, placed by anchor and pivot); its populated flag. Without a
     // font: error word 4, the lists untouched.
-    bool PopulateTextGenerator(TextGeneratorPeer& peer, const PopulateSettings& settings, uint32_t& errorWord);
+    bool PopulateTextGenerator(TextGeneratorData& peer, const PopulateSettings& settings, uint32_t& errorWord);
 }

@@ -457,9 +457,9 @@ bool RenderTexture::CreateWithSharedSurfaces(RenderSurfaceBase* sharedColor, Ren
     if (depthOnly || (!msaa && colorID == 0))
         colorOptions |= 0x40;
     if (m_AllocateWithVRDevice)
-        colorOptions |= 0x400;
+        colorOptions |= kSurfaceAllocateWithVRDevice;
     if (m_VRUsage != 0)
-        colorOptions |= 0x200;
+        colorOptions |= kSurfaceVREyeTexture;
     // A shared surface is wrapped: this texture's record over the same buffers, released on
     // its own.
     m_ColorSurface = sharedColor != nullptr
@@ -483,7 +483,7 @@ bool RenderTexture::CreateWithSharedSurfaces(RenderSurfaceBase* sharedColor, Ren
     if (depthID == 0 && m_DepthFormat == 0)
         depthOptions |= 0x40 | 0x1000;
     if (m_VRUsage != 0)
-        depthOptions |= 0x200;
+        depthOptions |= kSurfaceVREyeTexture;
     m_DepthSurface = sharedDepth != nullptr
                          ? CloneRenderSurfaceWithTextureID(*device, depthID, sharedDepth)
                          : device->CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, m_VolumeDepth,

@@ -55,6 +55,11 @@ namespace
                 tracker->ResetTrackedTransforms();
         }
     }
+    void OnAudioConfigurationReset()
+    {
+        if (VRDevice* device = GetVRDevice())
+            device->ApplyAudioDrivers();
+    }
     void ManagerUpdate()
     {
         if (s_Manager != nullptr)
@@ -133,6 +138,7 @@ VRDeviceManager::VRDeviceManager()
     callbacks.beforeFirstSceneLoad.Register(&::OnBeforeFirstScene);
     callbacks.playerQuit.Register(&OnPlayerQuit);
     callbacks.levelWasLoaded.Register(&OnSingleSceneLoaded);
+    callbacks.audioConfigurationReset.Register(&OnAudioConfigurationReset);
     GetPlayerLoopSlots().slots[kVRManagerUpdateSlot] = &ManagerUpdate;
 }
 
@@ -143,6 +149,7 @@ VRDeviceManager::~VRDeviceManager()
     callbacks.beforeFirstSceneLoad.Unregister(&::OnBeforeFirstScene);
     callbacks.playerQuit.Unregister(&OnPlayerQuit);
     callbacks.levelWasLoaded.Unregister(&OnSingleSceneLoaded);
+    callbacks.audioConfigurationReset.Unregister(&OnAudioConfigurationReset);
     GetPlayerLoopSlots().slots[kVRManagerUpdateSlot] = nullptr;
 }
 

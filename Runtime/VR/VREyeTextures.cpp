@@ -283,8 +283,8 @@ uint64_t VREyeTextureManager::EstimateMemory(const RenderTexture* texture, float
     return GetRenderTextureMemorySize(desc) * (uint64_t)m_Samples;
 }
 
-RenderTexture* VREyeTextureManager::CreateEyeTexture(int eye, int vrUsage, int width, int height, int samples,
-                                                     bool array, bool providerOwned, const char* name)
+bool VREyeTextureManager::CreateEyeTexture(RenderTexture*& slot, int eye, int vrUsage, int width, int height,
+                                           int samples, bool array, bool providerOwned, const char* name)
 {
     RenderTexture* texture = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
     texture->AssignNewInstanceID();
@@ -312,6 +312,9 @@ RenderTexture* VREyeTextureManager::CreateEyeTexture(int eye, int vrUsage, int w
     texture->SetName(name);
 
     bool created = false;
+    // The set holds the texture before its surfaces exist: the back end looks the texture up
+    // (FindSurfaceByTexture) while it makes them.
+    slot = texture;
     // A scale that truncates to nothing never reaches the device.
     if (EstimateMemory(texture, m_RenderScale) != 0)
     {
@@ -332,10 +335,11 @@ RenderTexture* VREyeTextureManager::CreateEyeTexture(int eye, int vrUsage, int w
     }
     if (!created)
     {
+        slot = nullptr;
         DestroyObjectImmediate(texture, true);
-        return nullptr;
+        return false;
     }
-    return texture;
+    return true;
 }
 
 bool VREyeTextureManager::CreateSet(int layout, bool providerOwned, int samples, int index, VREyeTextureSet& set)
@@ -349,8 +353,7 @@ bool VREyeTextureManager::CreateSet(int layout, bool providerOwned, int samples,
         for (int eye = 0; eye < 2; ++eye)
         {
             snprintf(name, sizeof(name), "RTEyeTexture%s%d", eye == 0 ? "Left" : "Right", index);
-            set.m_Texture[eye] = CreateEyeTexture(eye, 1, width, height, samples, false, providerOwned, name);
-            if (set.m_Texture[eye] == nullptr)
+            if (!CreateEyeTexture(set.m_Texture[eye], eye, 1, width, height, samples, false, providerOwned, name))
                 return false;
         }
         return true;
@@ -359,15 +362,13 @@ bool VREyeTextureManager::CreateSet(int layout, bool providerOwned, int samples,
     {
         set.m_Layout = kVRLayoutDoubleWide;
         snprintf(name, sizeof(name), "RTEyeTextureDoubleWide%d", index);
-        set.m_Texture[0] = CreateEyeTexture(0, 2, width * 2, height, samples, false, providerOwned, name);
-        return set.m_Texture[0] != nullptr;
+        return CreateEyeTexture(set.m_Texture[0], 0, 2, width * 2, height, samples, false, providerOwned, name);
     }
     if ((layout & kVRLayoutArray) != 0)
     {
         set.m_Layout = kVRLayoutArray;
         snprintf(name, sizeof(name), "RTEyeTextureArray%d", index);
-        set.m_Texture[0] = CreateEyeTexture(0, 2, width, height, samples, true, providerOwned, name);
-        return set.m_Texture[0] != nullptr;
+        return CreateEyeTexture(set.m_Texture[0], 0, 2, width, height, samples, true, providerOwned, name);
     }
     set.m_Layout = kVRLayoutNone;
     return true;
@@ -426,11 +427,13 @@ int VREyeTextureManager::DestroyTextures()
     for (RenderTexture*& texture : m_EngineSet.m_Texture)
         DestroyTexture(texture, count);
     m_EngineSet = VREyeTextureSet();
+    // The recorded surfaces stay: on the threaded device the back end releases them later,
+    // on the render thread, and finds their set and eye by them (FindSurface).
     for (VREyeTextureSet& set : m_Sets)
     {
         for (RenderTexture*& texture : set.m_Texture)
             DestroyTexture(texture, count);
-        set = VREyeTextureSet();
+        set.m_Layout = kVRLayoutNone;
     }
     m_CurrentSet = m_ProviderSet = nullptr;
     return count;
@@ -452,6 +455,9 @@ void VREyeTextureManager::SelectSet(uint32_t frameCount)
     }
 }
 
+// Render thread on the threaded device. The sets are searched in the order they are made
+// and the search stops at the texture being made, so it reads nothing the main thread
+// writes after asking for that texture's surfaces.
 bool VREyeTextureManager::FindSurfaceByTexture(RenderSurfaceBase* surface, int& setIndex, int& eye)
 {
     if (surface == nullptr)

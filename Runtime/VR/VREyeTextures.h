@@ -102,8 +102,9 @@ public:
 private:
     bool CreateAllSets(int layout, int samples);
     bool CreateSet(int layout, bool providerOwned, int samples, int index, VREyeTextureSet& set);
-    RenderTexture* CreateEyeTexture(int eye, int vrUsage, int width, int height, int samples, bool array,
-                                    bool providerOwned, const char* name);
+    // Made into slot (null again when it fails).
+    bool CreateEyeTexture(RenderTexture*& slot, int eye, int vrUsage, int width, int height, int samples, bool array,
+                          bool providerOwned, const char* name);
     void ClearTextures();
     void DestroyDistortion();
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -409,6 +410,41 @@ bool AddBuiltinFont(SerializedFileWriter& writer, int file, Shader& shader, Made
     return true;
 }
 
+// [SECTION] The default GUI skin
+// "GameSkin/GameSkin.guiskin": a script object of MorvaEngine.GUISkin, its script "GUISkin"
+// beside it. Without the managed runtime in the build's process it holds its script alone
+// (the skin the player makes from it has the class's own fields); with it, the fields as the
+// class's constructor made them.
+enum : int64_t { kDefaultSkinID = 11000, kDefaultSkinScriptID = 12001 };
+
+bool AddDefaultSkin(SerializedFileWriter& writer, int file, MadeObjects& made, core::string& error)
+{
+    ManagedScript* script = MakeObject<ManagedScript>();
+    made.Keep(script);
+    ManagedBehaviour* skin = MakeObject<ManagedBehaviour>();
+    made.Keep(skin);
+    if (script == nullptr || skin == nullptr)
+    {
+        error = "could not make the default GUI skin";
+        return false;
+    }
+    script->SetName("GUISkin");
+    script->SetClassName(core::string("GUISkin"));
+    script->SetNamespace(core::string("MorvaEngine"));
+    script->SetAssemblyName(core::string("MorvaEngine.dll"));
+    if (IsScriptingRuntimeReady())
+        script->RebuildScriptCache();
+    skin->SetScript(script->GetInstanceID());
+    skin->SetName("GameSkin");
+    if (!writer.AddObject(file, *script, kDefaultSkinScriptID) || !writer.AddObject(file, *skin, kDefaultSkinID) ||
+        !writer.SetObjectScript(file, kDefaultSkinID, file, kDefaultSkinScriptID))
+    {
+        error = Format("could not add the default GUI skin to '%s'", kDefaultResourcesFile);
+        return false;
+    }
+    return true;
+}
+
 bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& shaders, core::string& error)
 {
     // The objects live until the file is written.
@@ -426,7 +462,8 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
             return false;
         }
     }
-    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error))
+    if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error) ||
+        !AddDefaultSkin(writer, file, made, error))
         return false;
     Texture2D* logo = MakeSplashLogo();
     made.Keep(logo);
@@ -496,6 +533,14 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             settings.m_SplashScreen.m_ShowMorvaSplashScreen = options.splash;
             settings.m_SplashScreen.m_ShowMorvaSplashLogo = options.splash;
         }
+        else if (slot == kGraphicsSettingsSlot)
+        {
+            // The game's cameras render forward on every tier: the settings' reset leaves the
+            // vertex-lit path, which draws only vertex-lit passes (no UI, no plain shaders).
+            GraphicsSettings& settings = *static_cast<GraphicsSettings*>(manager);
+            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+                settings.GetTierSettingsForEditing(tier).renderingPath = 1;
+        }
         else if (slot == kBuildSettingsSlot)
         {
             BuildSettings& settings = *static_cast<BuildSettings*>(manager);
@@ -507,6 +552,7 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
                     settings.scenes.push_back(scene.path);
             }
             settings.m_Version = options.oldBuildSettings ? kOldBuildSettingsVersion : kEngineReleaseString;
+            settings.enabledVRDevices = options.vrDevices;
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
@@ -623,6 +669,14 @@ struct LevelContent
     bool builtins;
     const std::vector<DataFolderScriptComponent>* components;
     const std::vector<core::string>* inactive;
+    const std::vector<DataFolderRectObject>* rects = nullptr;
+};
+
+// A game object the level made before its script components, by its path.
+struct PathedObject
+{
+    core::string path;
+    GameObject* gameObject;
 };
 
 // The built-in object at path ("Main/Arm"), or null (always null without built-in objects).
@@ -641,8 +695,8 @@ GameObject* FindLevelObject(GameObject* const* gameObjects, int count, const cor
 
 // The script components of the level, after its other objects.
 bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
-                         GameObject* const* gameObjects, int gameObjectCount, const LevelContent& content,
-                         const ScriptBuild& scripts, core::string& error)
+                         GameObject* const* gameObjects, int gameObjectCount, const std::vector<PathedObject>& pathed,
+                         const LevelContent& content, const ScriptBuild& scripts, core::string& error)
 {
     const std::vector<DataFolderScriptComponent>& components = *content.components;
     if (components.empty())
@@ -664,6 +718,11 @@ bool AddScriptComponents(SerializedFileWriter& writer, int file, const char* fil
     for (const DataFolderScriptComponent& component : components)
     {
         GameObject* host = FindLevelObject(gameObjects, gameObjectCount, component.gameObject);
+        for (const PathedObject& object : pathed)
+        {
+            if (host == nullptr && object.path == component.gameObject)
+                host = object.gameObject;
+        }
         for (const NamedRoot& root : roots)
         {
             if (host == nullptr && root.name == component.gameObject)
@@ -773,7 +832,42 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
             }
         }
     }
-    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, content, scripts, error))
+    static const std::vector<DataFolderRectObject> kNoRects;
+    std::vector<PathedObject> pathed;
+    for (const DataFolderRectObject& rect : content.rects != nullptr ? *content.rects : kNoRects)
+    {
+        const size_t slash = rect.path.rfind('/');
+        GameObject* parent = nullptr;
+        for (const PathedObject& object : pathed)
+        {
+            if (slash != core::string::npos && object.path == rect.path.substr(0, slash))
+                parent = object.gameObject;
+        }
+        if (slash != core::string::npos && parent == nullptr)
+        {
+            error = Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
+            return false;
+        }
+        const core::string name = slash != core::string::npos ? rect.path.substr(slash + 1) : rect.path;
+        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<UI::RectTransform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
+        if (gameObject == nullptr)
+        {
+            error = Format("could not create the game object '%s'", rect.path.c_str());
+            return false;
+        }
+        if (parent == nullptr)
+            made.Keep(gameObject);
+        UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
+        transform->SetSizeDelta(Vector2f(rect.width, rect.height));
+        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *transform, localID++))
+        {
+            error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
+            return false;
+        }
+        pathed.push_back(PathedObject{rect.path, gameObject});
+    }
+    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
         return false;
     return folder.Write(writer, file, fileName, error);
 }
@@ -784,7 +878,7 @@ bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& optio
     size_t index = 1;
     for (const DataFolderScene& scene : options.m_Scenes)
     {
-        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects};
+        const LevelContent content{false, &scene.m_ScriptComponents, &scene.m_InactiveGameObjects, &scene.m_RectObjects};
         DataFolderOptions assetOptions;
         assetOptions.preloadData = options.preloadData;
         if (!WriteAssetFile(folder, SharedAssetsFileName(index).c_str(), assetOptions, nullptr, nullptr, error) ||
@@ -966,6 +1060,18 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
             options.archive = true;
         else if (strcmp(argument, "--splash") == 0)
             options.splash = true;
+        else if (strncmp(argument, "--vr-devices=", 13) == 0)
+        {
+            options.vrDevices.clear();
+            for (const char* name = argument + 13; *name != '\0';)
+            {
+                const char* comma = strchr(name, ',');
+                const size_t length = comma != nullptr ? (size_t)(comma - name) : strlen(name);
+                if (length > 0)
+                    options.vrDevices.push_back(core::string(name, length));
+                name += comma != nullptr ? length + 1 : length;
+            }
+        }
         else if (argument[0] == '-')
         {
             error = Format("unknown option '%s'", argument);
@@ -993,14 +1099,15 @@ bool ParseDataFolderArguments(int argc, const char* const* argv, DataFolderOptio
 const char* GetDataFolderUsage()
 {
     return "usage: morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]\n"
-           "                        <bundle folder>\n"
+           "                        [--vr-devices=<name>,...] <bundle folder>\n"
            "  writes <bundle folder>/Data/ for the player\n"
            "  --without=<part>      leave out one part: globalgamemanagers, globalgamemanagers.assets,\n"
            "                        sharedassets0.assets, level0, managed, input-manager, scene\n"
            "                        (an empty scene list), preload-data (in both asset files)\n"
            "  --old-build-settings  build settings of an engine older than 5.0.0a1\n"
            "  --archive             the serialized files packed into data.morva3d\n"
-           "  --splash              the start-up splash on, with the engine logo\n";
+           "  --splash              the start-up splash on, with the engine logo\n"
+           "  --vr-devices=<names>  the VR devices the build enables, in order (\"cardboard,None\")\n";
 }
 
 // [SECTION] Options

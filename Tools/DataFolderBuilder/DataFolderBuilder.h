@@ -25,7 +25,10 @@
 //                                then the built-in shaders "Hidden/BlitCopy",
 //                                "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite",
 //                                "Standard", "UI/Default", "UI/DefaultETC1",
-//                                "Hidden/BlitCopyDepth" and "Hidden/VR/BlitCopyFromTexArray"
+//                                "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
+//                                "Hidden/VR/Internal-VRDistortion",
+//                                "Hidden/Internal-GUITextureClip" and
+//                                "Hidden/Internal-GUITextureClipText"
 //                                (the ScriptMapper, slot 4, lists them by name)
 //   "morva default resources"    the built-in "Internal-ErrorShader.shader" (local ID 17),
 //                                "Internal-Clear.shader" (68), the font "Arial.ttf": its
@@ -34,7 +37,10 @@
 //                                texture (10103), and the splash's engine logo texture
 //                                "MorvaSplash-cube.png" (10403, 128 x 128 RGBA32, a cube of
 //                                three shaded faces) with its sprite over the whole
-//                                texture (10404, a quad at 100 pixels per unit); always loose.
+//                                texture (10404, a quad at 100 pixels per unit), the GUI's
+//                                default skin "GameSkin/GameSkin.guiskin" (11000, a script
+//                                object of MorvaEngine.GUISkin) with its script "GUISkin"
+//                                (12001); always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
@@ -43,9 +49,10 @@
 //                                among these (each with a Transform, in first-use order),
 //                                then the script components (DataFolderScriptComponent)
 //   "level<N>", "sharedassets<N>.assets"
-//                                scene N of m_Scenes (from 1): a RenderSettings, the root
-//                                game objects its script components name and the
-//                                components; its asset file a PreloadData as above
+//                                scene N of m_Scenes (from 1): a RenderSettings, its UI
+//                                objects (DataFolderRectObject), the root game objects its
+//                                script components name and the components; its asset
+//                                file a PreloadData as above
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -105,11 +112,22 @@ struct DataFolderScriptComponent
     void* userData = nullptr;
 };
 
+// A UI game object of a further scene: a UI::RectTransform at its anchored position with its
+// size (anchors and pivot in the middle). Its path names an earlier entry's path as its
+// parent ("PanelA/Ping" under "PanelA"), or it is a new root. Script components may name it.
+struct DataFolderRectObject
+{
+    core::string path;
+    float x = 0.0f, y = 0.0f;
+    float width = 100.0f, height = 100.0f;
+};
+
 // A further scene of the build list (its game objects are new roots: the built-in objects
-// are level0's).
+// are level0's). Its UI objects come first, then the script components' new roots.
 struct DataFolderScene
 {
     core::string path;  // the build list's entry, "Assets/Scenes/<Name>.morva"
+    std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     std::vector<core::string> m_InactiveGameObjects;
 };
@@ -129,6 +147,8 @@ struct DataFolderOptions
     bool oldBuildSettings = false;   // m_Version kOldBuildSettingsVersion
     bool archive = false;            // the serialized files packed into "data.morva3d"
     bool splash = false;             // the start-up splash and its engine logo on
+    // The build settings' "enabledVRDevices" (none: no VR device may load).
+    std::vector<core::string> vrDevices;
     // The ManagedManager's assemblies, in load order.
     std::vector<core::string> m_AssemblyNames = DefaultAssemblyNames();
     // Script assets and script components (none from the command line).
@@ -153,7 +173,8 @@ struct DataFolderOptions
 bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core::string& error);
 
 // [SECTION] The command line
-//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash] <bundle folder>
+//   morva_build_data [--without=<part>]... [--old-build-settings] [--archive] [--splash]
+//                    [--vr-devices=<name>,...] <bundle folder>
 // parts: globalgamemanagers, globalgamemanagers.assets, sharedassets0.assets, level0,
 // managed, input-manager, scene, preload-data. False for anything else, with the reason in
 // error; bundle receives the folder.

@@ -245,9 +245,9 @@ namespace
         EXPECT_EQ(GameRoot::get_Instance().Get(), root.Get());
         EXPECT_EQ(game::BaseFun::coroutineRunner.Get(), root.Get());
         EXPECT_EQ(GameRoot::screenLoader.Get(), loader.Get());
-        EXPECT_EQ(game::PanelRegistry::uiRoot.Get(), ui.Get());
+        EXPECT_EQ(game::PanelRegistry::UiRoot.Get(), ui.Get());
         EXPECT_EQ(game::PanelRegistry::rootLayer.Get(), layer.Get());
-        EXPECT_EQ(game::PanelRegistry::mode, 1);
+        EXPECT_EQ(game::PanelRegistry::RootMode, 1);
         EXPECT_EQ(Recorder().Count(kKeep), 1u);
         ASSERT_EQ(Recorder().Count(kInvokeRepeating), 1u);
         EXPECT_EQ(Recorder().Last(kInvokeRepeating)->args, "<GameRoot>, \"RaiseTick\", 5, 1");
@@ -255,17 +255,17 @@ namespace
         // A second root: runner and screen-loader source (not a loader: none), nothing more.
         Ref<GameRoot> second = AddScript<GameRoot>("Second root");
         second->screenLoaderRef = layer;
-        game::PanelRegistry::mode = 10;
+        game::PanelRegistry::RootMode = 10;
         second->Awake();
         EXPECT_EQ(GameRoot::get_Instance().Get(), root.Get());
         EXPECT_EQ(game::BaseFun::coroutineRunner.Get(), second.Get());
         EXPECT_EQ(GameRoot::screenLoader.Get(), nullptr);
-        EXPECT_EQ(game::PanelRegistry::mode, 10);
+        EXPECT_EQ(game::PanelRegistry::RootMode, 10);
         EXPECT_EQ(Recorder().Count(kKeep), 1u);
         EXPECT_EQ(Recorder().Count(kInvokeRepeating), 1u);
         game::BaseFun::coroutineRunner = nullptr;
-        game::PanelRegistry::mode = 10;
-        game::PanelRegistry::uiRoot = nullptr;
+        game::PanelRegistry::RootMode = 10;
+        game::PanelRegistry::UiRoot = nullptr;
         game::PanelRegistry::rootLayer = nullptr;
     }
 

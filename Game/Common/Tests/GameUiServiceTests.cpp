@@ -3,6 +3,7 @@
 // message boxes opened as panels (loaded, bound, filled and answered to the asking screen),
 // and the instance's initialisation.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -142,12 +143,15 @@ namespace
                 n += load == key ? 1 : 0;
             return n;
         }
-        // A panel component of class T on a new object, bound in the registry under its name.
+        // A panel component of class T on a new object, bound in the registry under its name
+        // (a recording host loads it when there is no host).
         template<class T>
         Ref<T> BoundPanel(const char* name)
         {
+            if (PanelRegistry::Host.Get() == nullptr)
+                RecordingHost::Install(RecordingHost::kNever);
             Ref<T> panel = AddScript<T>(name);
-            panel->owner = PanelRegistry::ShowPanel(S(name));
+            PanelRegistry::Open(System::String::Concat(S(name), S("*"), S(name)));
             panel->Start();
             return panel;
         }
@@ -299,7 +303,7 @@ namespace
         BoundPanel<service_test::NotingPanel>("A");
         Ref<service_test::NotingPanel> gone = BoundPanel<service_test::NotingPanel>("B");
         BoundPanel<service_test::NotingPanel>("C");
-        PanelRegistry::ShowPanel(S("Queued"));  // not loaded yet: no panel
+        PanelRegistry::Open(S("Queued*Queued"));  // not loaded yet: no panel
         Engine().Destroy(gone->get_gameObject());
         Ref<System::Collections::Generic::List<Ref<System::String>>> filter = New<System::Collections::Generic::List<Ref<System::String>>>();
         filter->Add(S("C"));
@@ -333,21 +337,22 @@ namespace
         Notes().clear();
         GameUi::HideAllPanels();
         EXPECT_EQ(Notes(), (Strings{ "close A", "close Bad", "close C" }));
-        EXPECT_EQ(PanelRegistry::topDepth, 0);
+        EXPECT_EQ(PanelRegistry::Depth, -1);
     }
 
     // [SECTION] Message boxes
     TEST_F(GameUiServiceTest, ABoxRequestQueuesTheBoxPanelOfItsModeWithItsArguments)
     {
+        RecordingHost::Install(RecordingHost::kNever);
         Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
         arguments->at(0) = Box(1);
         GameUi::ShowMessageBox(S("quit"), S("Title"), S("Leave?"), 5, 2, arguments);
         GameUi::ShowMessageBox(S("note"), S("Title"), S("Saved."), -1, 1, nullptr);
         EXPECT_EQ(RequestedPanels(), (Strings{ GameUi::kSecondBoxPanel, GameUi::kBoxPanel }));
         EXPECT_EQ(ShownBoxes(), (Strings{ "2,5,Leave?", "1,-1,Saved." }));
-        Ref<game::PanelRecord> first = PanelRegistry::FindPanel(S(GameUi::kSecondBoxPanel));
-        EXPECT_EQ(Utf8(first->openTag), GameUi::kBoxOpenTag);
-        Ref<game::MessageBoxArgs> args = Cast<game::MessageBoxArgs>(first->openArgs);
+        Ref<game::PanelRecord> first = PanelRegistry::Find(S(GameUi::kSecondBoxPanel));
+        EXPECT_EQ(Utf8(first->Tag), GameUi::kBoxOpenTag);
+        Ref<game::MessageBoxArgs> args = Cast<game::MessageBoxArgs>(first->Payload);
         EXPECT_EQ(Utf8(args->boxId), "quit");
         EXPECT_EQ(Utf8(args->title), "Title");
         EXPECT_EQ(args->arguments.Get(), arguments.Get());
@@ -359,13 +364,13 @@ namespace
         // The asking item's panel and screen.
         Ref<ui_fixtures::RecordingScreen> asking = AddScript<ui_fixtures::RecordingScreen>("Asking");
         Ref<game::PanelBase> askingPanel = BoundPanel<game::PanelBase>("AskingPanel");
-        askingPanel->handler = asking;
+        askingPanel->Screen = asking;
         Ref<UiItem> askingItem = AddScript<UiItem>("Gift");
         askingItem->ownerPanel = askingPanel;
 
         // The box prefab and the clone the engine makes of it: panel, box screen, buttons.
-        PanelRegistry::instance = New<GameUi>();  // the host, without its initialisation
-        PanelRegistry::uiRoot = Engine().CreateGameObject("UiRoot");
+        PanelRegistry::Host = New<GameUi>();  // the host, without its initialisation
+        PanelRegistry::UiRoot = Engine().CreateGameObject("UiRoot");
         s_Assets["assets/ui/panels/messagebox"] = Engine().CreateGameObject("MessageBox");
         Ref<GameObject> clone = Engine().CreateGameObject("MessageBox(Clone)");
         Ref<game::PanelBase> boxPanel = AddScriptTo<game::PanelBase>(clone);
@@ -382,34 +387,37 @@ namespace
 
         GameUi::ShowMessageBoxFor(askingItem, S("gift"), S("Gift"), S("Send 10?"), -1, 1, nullptr);
         ASSERT_EQ(Recorder().Count(kCloneSingle), 1u);
-        EXPECT_EQ(boxPanel->owner.Get(), PanelRegistry::FindPanel(S(GameUi::kBoxPanel)).Get());
+        // Named like its scene, so that it binds to the loading record.
+        EXPECT_EQ(Utf8(clone->get_name()), GameUi::kBoxPanel);
+        EXPECT_EQ(PanelRegistry::Find(S(GameUi::kBoxPanel))->State, 1);
         EXPECT_EQ(box->countdown, -1);  // not bound yet: the engine starts it on the next frame
 
         StartedRoutines started;
         boxPanel->Start();
         EXPECT_EQ(started.count, 1);  // the countdown
-        EXPECT_EQ(boxPanel->handler.Get(), box.Get());
+        EXPECT_EQ(boxPanel->Screen.Get(), box.Get());
         EXPECT_EQ(Utf8(box->openTag), GameUi::kBoxOpenTag);
         EXPECT_EQ(Utf8(box->boxId), "gift");
         EXPECT_EQ(Utf8(box->titleLabel->get_text()), "Gift");
         EXPECT_EQ(Utf8(box->messageLabel->get_text()), "Send 10?");
         EXPECT_EQ(box->args->ownerData.Get(), asking.Get());
-        EXPECT_EQ(boxPanel->record->depth, 2);
-        EXPECT_EQ(PanelRegistry::topDepth, 2);
+        EXPECT_EQ(boxPanel->Record->Depth, 2);
+        EXPECT_EQ(PanelRegistry::Depth, 2);
 
         box->AutoAnswer(false);
         EXPECT_EQ(ui_fixtures::Calls(), (Strings{ "NumberedHook:1" }));
         EXPECT_EQ(Utf8(Cast<System::String>(box->args->arguments->at(0))), game::MessageBoxPanel::kAnswerText);
-        PanelRegistry::uiRoot = nullptr;
+        PanelRegistry::UiRoot = nullptr;
     }
 
     TEST_F(GameUiServiceTest, WithoutAnAliveOwnerPanelTheBoxRecordsNoScreen)
     {
+        RecordingHost::Install(RecordingHost::kNever);
         Ref<UiItem> loose = AddScript<UiItem>("Loose");
         GameUi::ShowMessageBoxFor(loose, S("id"), S("T"), S("Text"), 0, 1, nullptr);
         EXPECT_EQ(LastBox()->ownerData.Get(), nullptr);
         Ref<game::PanelBase> closed = BoundPanel<game::PanelBase>("Closed");
-        closed->handler = AddScript<ui_fixtures::RecordingScreen>("Screen");
+        closed->Screen = AddScript<ui_fixtures::RecordingScreen>("Screen");
         loose->ownerPanel = closed;
         Engine().Destroy(closed);
         GameUi::ShowMessageBoxFor(loose, S("id"), S("T"), S("Text"), 0, 1, nullptr);
@@ -443,7 +451,7 @@ namespace
         game::UiFramework::setUp = false;
 
         Ref<GameUi> ui = GameUi::get_Instance();
-        EXPECT_EQ(PanelRegistry::instance.Get(), ui.Get());
+        EXPECT_EQ(PanelRegistry::Host.Get(), ui.Get());
         EXPECT_TRUE(game::UiFramework::setUp);
         EXPECT_NE(game::LevelLog::sink.Get(), sink.Get());  // the framework's sink
         // Forced, in this order.

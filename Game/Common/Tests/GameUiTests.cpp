@@ -204,15 +204,15 @@ namespace
         Ref<MorvaEngine::Canvas> layer = Cast<MorvaEngine::Canvas>(Engine().AddComponent(wrapper, ClassOf<MorvaEngine::Canvas>()));
         Ref<GameObject> panel = Engine().CreateGameObject("Panel");
         Engine().SetParent(panel, wrapper);
-        const int32_t savedMode = game::PanelRegistry::mode;
-        game::PanelRegistry::mode = 10;
-        game::PanelRegistry::uiRoot = nullptr;
+        const int32_t savedMode = game::PanelRegistry::RootMode;
+        game::PanelRegistry::RootMode = 10;
+        game::PanelRegistry::UiRoot = nullptr;
         GameUi::AdoptPanelRoot(panel->get_transform());
-        EXPECT_EQ(game::PanelRegistry::uiRoot.Get(), wrapper.Get());
+        EXPECT_EQ(game::PanelRegistry::UiRoot.Get(), wrapper.Get());
         EXPECT_EQ(game::PanelRegistry::rootLayer.Get(), layer.Get());
         EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)"), 1u);
-        game::PanelRegistry::mode = savedMode;
-        game::PanelRegistry::uiRoot = nullptr;
+        game::PanelRegistry::RootMode = savedMode;
+        game::PanelRegistry::UiRoot = nullptr;
         game::PanelRegistry::rootLayer = nullptr;
     }
 

@@ -164,18 +164,18 @@ namespace
     TEST_F(ListViewTest, APreviewFillsTheNumbersOnlyWhileThePanelModeIsOn)
     {
         list->previewCount = 3;
-        game::PanelRegistry::mode = 1;
+        game::PanelRegistry::RootMode = 1;
         list->Initialise();
         ASSERT_EQ(list->items->get_Count(), 3);
         EXPECT_EQ(Unbox<int32_t>(Entry(2)->data), 2);
         EXPECT_EQ(list->previewItems->get_Length(), 3);
 
-        game::PanelRegistry::mode = 0;
+        game::PanelRegistry::RootMode = 0;
         list->items->Clear();
         list->Initialise();
         EXPECT_EQ(list->previewCount, 0);
         EXPECT_EQ(list->items->get_Count(), 0);
-        game::PanelRegistry::mode = 10;
+        game::PanelRegistry::RootMode = 10;
     }
 
     TEST_F(ListViewTest, RefreshAsksTheHandlerFirstAndLogsWhatFails)

@@ -73,10 +73,10 @@ namespace
             GameTest::SetUp();
             Clicks().clear();
             Engine().realtimeSinceStartup = 100.0f;
-            game::PanelRegistry::topDepth = 0;
+            game::PanelRegistry::Depth = 0;
             Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("Box");
             s_Owner = AddScriptTo<game::PanelBase>(go);
-            s_Owner->record = New<game::PanelRecord>();
+            s_Owner->Record = New<game::PanelRecord>(QUORAX_STR("Box*Box"));
             s_Panel = AddScriptTo<MessageBoxPanel>(go);
             s_Panel->buttons = Array<Ref<game::UiItem>>::New(2);
             s_Panel->buttons->at(0) = Button("First");
@@ -88,7 +88,7 @@ namespace
         }
         void TearDown() override
         {
-            game::PanelRegistry::topDepth = 0;
+            game::PanelRegistry::Depth = 0;
             s_Panel = nullptr;
             s_Owner = nullptr;
             GameTest::TearDown();
@@ -175,11 +175,11 @@ namespace
     TEST_F(MessageBoxTest, ACoveredBoxGetsItsFullTimeOnTopAndAnswersPastItEveryStep)
     {
         Ref<System::Collections::IEnumerator> routine = Fill(Args(10, 2));  // extra by default
-        game::PanelRegistry::topDepth = 5;  // covered
+        game::PanelRegistry::Depth = 5;  // covered
         for (float t = 100.0f; t < 105.0f; t += 1.0f)
             StepAt(routine, t);
         EXPECT_FALSE(s_Panel->countdownStarted);
-        game::PanelRegistry::topDepth = 0;
+        game::PanelRegistry::Depth = 0;
         StepAt(routine, 105.0f);
         EXPECT_TRUE(s_Panel->countdownStarted);
         EXPECT_EQ(s_Panel->startTime, 105.0f);

@@ -1,6 +1,7 @@
 // The room information window: when the lobby's check opens the store (record 1000 after the
 // start scene, a room kind once per change), the text it shows, and its two buttons.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 
 #include <stdlib.h>
 
@@ -83,13 +84,15 @@ namespace
         // A window on an open panel whose description's first part is the text.
         Ref<RoomInfoWindow> OpenWindow(const char* text)
         {
+            if (game::PanelRegistry::Host.Get() == nullptr)
+                RecordingHost::Install(RecordingHost::kNever);
             Ref<game::PanelBase> panel = AddScript<game::PanelBase>("RoomInfoPanel");
-            panel->record = New<game::PanelRecord>();
+            game::PanelRegistry::Open(S("RoomInfoPanel*RoomInfoPanel"));
+            panel->Start();
             Ref<game::TextPartsRecord> description = New<game::TextPartsRecord>();
             description->parts = Array<Ref<System::String>>::New(1);
             description->parts->at(0) = S(text);
-            panel->record->openArgs = description;
-            game::PanelManager::OpenPanels()->Add(panel);
+            panel->Record->Payload = description;
             Ref<RoomInfoWindow> window = AddScriptTo<RoomInfoWindow>(panel->get_gameObject());
             window->panelHost = panel;
             window->dontShowToggle = AddScript<MorvaEngine::UI::Toggle>("Toggle");
@@ -148,11 +151,11 @@ namespace
         window->OnClick(Click(nullptr));
         window->OnClick(New<game::TextPartsRecord>());
         EXPECT_NE(RoomInfoWindow::get_Current().Get(), nullptr);
-        EXPECT_EQ(game::PanelManager::OpenPanels()->get_Count(), 1);
+        EXPECT_EQ(game::PanelRegistry::GetPanels()->get_Count(), 1);
         // Confirm with the toggle off: closed, nothing written.
         window->OnClick(Click(RoomInfoWindow::kConfirmAction));
         EXPECT_EQ(RoomInfoWindow::get_Current().Get(), nullptr);
-        EXPECT_EQ(game::PanelManager::OpenPanels()->get_Count(), 0);
+        EXPECT_EQ(game::PanelRegistry::GetPanels()->get_Count(), 0);
         EXPECT_FALSE(std::ifstream(settings).good());
         // Confirm with it on: the dismissal is saved.
         window = OpenWindow("Room rules");
@@ -164,7 +167,7 @@ namespace
         EXPECT_EQ(Utf8(saved->GetValue(S(RoomInfoStore::kDismissedKey))), RoomInfoStore::kDismissedText);
         // Close closes; without a window it does nothing.
         OpenWindow("x")->OnClick(Click(RoomInfoWindow::kCloseAction));
-        EXPECT_EQ(game::PanelManager::OpenPanels()->get_Count(), 0);
+        EXPECT_EQ(game::PanelRegistry::GetPanels()->get_Count(), 0);
         RoomInfoWindow::Close();
     }
 }

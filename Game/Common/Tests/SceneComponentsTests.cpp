@@ -270,7 +270,7 @@ namespace
             EXPECT_EQ(1, std::count(messages.begin(), messages.end(), std::string(game::UiBootstrap::kLogLevelWarning)));
         }
         EXPECT_NE(nullptr, game::GameUi::Instance.Get());
-        EXPECT_NE(nullptr, game::PanelRegistry::instance.Get());
+        EXPECT_EQ(game::GameUi::Instance.Get(), game::PanelRegistry::Host.Get());
         {
             GameLogCapture log;
             game::UiBootstrap::EnsureUi();

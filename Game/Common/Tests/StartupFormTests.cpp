@@ -89,7 +89,7 @@ namespace
         s_Form->Start();
         EXPECT_EQ(StartupForm::Instance.Get(), s_Form.Get());
         ASSERT_NE(game::GameUi::Instance.Get(), nullptr);  // the UI service initialised
-        EXPECT_EQ(game::PanelRegistry::instance.Get(), game::GameUi::Instance.Get());
+        EXPECT_EQ(game::PanelRegistry::Host.Get(), game::GameUi::Instance.Get());
         EXPECT_EQ(Utf8(game::BundleManager::launchTag), StartupForm::kLaunchTag);
         ASSERT_NE(s_App->handlers->at(0).Get(), nullptr);
         EXPECT_FALSE(s_Form->numberField1->get_gameObject()->get_activeSelf());

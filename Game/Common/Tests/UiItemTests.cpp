@@ -37,14 +37,14 @@ namespace
             Calls().clear();
             s_Logged.clear();
             UiEventHub::Current = New<RecordingHub>();
-            PanelRegistry::topDepth = 0;
+            PanelRegistry::Depth = 0;
             LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
                 if (level == 2)
                     s_Logged.push_back(quorax_test::Utf8(text));
             });
             panel = AddScriptTo<PanelBase>(Engine().CreateGameObject("Panel"));
             screen = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Screen"));
-            panel->handler = screen;
+            panel->Screen = screen;
         }
         void TearDown() override
         {
@@ -144,9 +144,9 @@ namespace
     TEST_F(UiItemTest, APanelNotOnTopLogsAndStops)
     {
         Ref<UiItem> item = Item("Button");
-        panel->record = New<PanelRecord>();
-        panel->record->depth = 1;
-        PanelRegistry::topDepth = 2;
+        panel->Record = New<PanelRecord>(QUORAX_STR("Panel*Panel"));
+        panel->Record->Depth = 1;
+        PanelRegistry::Depth = 2;
         item->index = 3;
         item->OnChannel1(nullptr);
         EXPECT_EQ(Count("1B:null"), 0);
@@ -164,15 +164,15 @@ namespace
         item->index = 2;
         item->OnChannel1(nullptr);
         EXPECT_EQ(Count("Extra4"), 1);
-        panel->handler = nullptr;
+        panel->Screen = nullptr;
         item->OnChannel1(nullptr);
         EXPECT_EQ(RequestedPanels(), (Strings{ "Button" }));
     }
 
     TEST_F(UiItemTest, InAPanelWithOpeningArgumentsNumbersGoToTheHubAndOtherNamesStillClick)
     {
-        panel->record = New<PanelRecord>();
-        panel->record->openArgs = New<System::Object>();
+        panel->Record = New<PanelRecord>(QUORAX_STR("Panel*Panel"));
+        panel->Record->Payload = New<System::Object>();
         Ref<UiItem> numbered = Item("7");
         numbered->OnChannel1(nullptr);
         EXPECT_EQ(Calls(), (Strings{ "Awake", "Numbered:7", "1B:null", "1C:null", "1A:null", "1D:null" }));
@@ -188,8 +188,8 @@ namespace
         Ref<RecordingScreen> asking = AddScriptTo<RecordingScreen>(Engine().CreateGameObject("Asking"));
         Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
         box->ownerData = asking;
-        panel->record = New<PanelRecord>();
-        panel->record->openArgs = box;
+        panel->Record = New<PanelRecord>(QUORAX_STR("Panel*Panel"));
+        panel->Record->Payload = box;
         Ref<UiItem> item = Item("1");
         item->OnChannel1(nullptr);
         EXPECT_EQ(Calls(), (Strings{ "Awake", "NumberedHook:1" }));

@@ -178,6 +178,8 @@ namespace game
         static Ref<System::Text::Encoding> GetTextEncoding();
         static Ref<System::Text::Encoding> GetAlternativeEncoding();
         static int32_t GetEngineVersion();
+        // Tests: the cached version (-1 parses it again at the next GetEngineVersion).
+        static void SetEngineVersionForTests(int32_t version) { engineVersion = version; }
         static int32_t ParseEngineVersion(StringRef version);
         static bool IsDesktopPlatform();
         static bool IsEditor();

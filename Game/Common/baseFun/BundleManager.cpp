@@ -331,6 +331,7 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(localModeSelector);
     QUORAX_FIELD(logLevel);
     QUORAX_FIELD(downloadErrorFlag);
+    QUORAX_FIELD(PlacementSwitch);
     QUORAX_FIELD(retryDelaySeconds);
     QUORAX_FIELD(downloadAttemptLimit);
     QUORAX_FIELD(ready);

@@ -237,6 +237,9 @@ namespace game
         static inline Ref<LocalModeSelector> localModeSelector;
         static inline int32_t logLevel = 0;
         static inline bool downloadErrorFlag = false;
+        // On: the panel registry places absolute (placement 1) panel objects from the right
+        // edge of the screen and puts other placements at the origin.
+        static inline bool PlacementSwitch = false;
         static inline float retryDelaySeconds = 1.0f;
         static inline int32_t downloadAttemptLimit = 0;
 

@@ -231,10 +231,18 @@ QUORAX_REGISTER(game::UiHandlerBase, game::kEffectParamImage)
     QUORAX_METHOD(OnChannel7);
     QUORAX_METHOD(ExtraHook5);
     QUORAX_METHOD(ExtraHook6);
+    QUORAX_METHOD(OnFirstShow);
+    QUORAX_METHOD(OnShow);
+    QUORAX_FIELD(OpenArg1);
+    QUORAX_FIELD(OpenArg2);
+    QUORAX_FIELD(OpenArg3);
+    QUORAX_FIELD(OpenArg4);
+    QUORAX_FIELD(Started);
     QUORAX_METHOD(IsInputOpen);
     QUORAX_METHOD(ClearFocus);
     QUORAX_METHOD(SetFocus);
     QUORAX_METHOD(BlockAll);
+    QUORAX_METHOD(ClearTarget);
     QUORAX_FIELD(focusNames);
 }
 

@@ -7,7 +7,9 @@
 //     tells the hub, the game's components then call their screen's dispatcher;
 //   - UiHandlerBase: the base of the game's screens: per channel a dispatcher calling its
 //     hooks in a fixed order (channel 1: B, C, A, D; channels 2 to 7: B, A, C), and the
-//     process-wide input-focus filter;
+//     process-wide input-focus filter. A panel's screen also keeps four open arguments (the
+//     panel registry copies the pending ones, sharedRefs, into them when its panel binds) and
+//     runs OnFirstShow once and OnShow each time its panel's layout is shown;
 //   - ListEntryBase, PairRecord, TextPartsRecord, SlotArrayBehaviour.
 // Main thread only; nothing is locked.
 
@@ -116,6 +118,8 @@ namespace game
         virtual void OnChannel7(Sender sender, Argument argument);
         virtual void ExtraHook5(Sender) {}
         virtual void ExtraHook6(Sender) {}
+        virtual void OnFirstShow() {}
+        virtual void OnShow() {}
 
         // [SECTION] The input-focus filter: null, no filter; one block-all marker, all
         // input blocked; one object name, focus on that object.
@@ -123,8 +127,17 @@ namespace game
         static void ClearFocus();
         static void SetFocus(Ref<MorvaEngine::Object> target);  // null or destroyed: no filter
         static void BlockAll();
+        // The current target is the focus filter: a press on the UI drops it.
+        static void ClearTarget() { ClearFocus(); }
 
-        static inline Ref<System::Object> sharedRefs[4];  // the UI framework's own
+        Ref<System::Object> OpenArg1;
+        Ref<System::Object> OpenArg2;
+        Ref<System::Object> OpenArg3;
+        Ref<System::Object> OpenArg4;
+        bool Started;  // OnFirstShow has run
+
+        // The pending open arguments: the UI framework's own, copied into a screen at binding.
+        static inline Ref<System::Object> sharedRefs[4];
         static inline Ref<Array<Ref<System::String>>> focusNames;
     };
 

@@ -2,6 +2,7 @@
 // closing, on a controller whose references are made in the test; the child panels are set in
 // place of their prefabs. Started coroutines are caught and stepped by hand.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 
 #include <string>
 #include <vector>
@@ -91,11 +92,11 @@ namespace
             game::NoticeService::set_Instance(notices);
             // The screen's own panel entry, and a second entry under its name that receives
             // the calls sent after it closed.
+            RecordingHost::Install(RecordingHost::kNever);
             ownPanel = AddScriptTo<game::PanelBase>(ctrl->get_gameObject());
-            ownRecord = game::PanelRegistry::ShowPanel(S("Page"));
-            ownPanel->owner = ownRecord;
+            ownRecord = game::PanelRegistry::Open(System::String::Concat(S("Page*"), ctrl->get_gameObject()->get_name()));
             ownPanel->Start();
-            receiver = game::PanelRegistry::ShowPanel(S("Page"));
+            receiver = game::PanelRegistry::Open(S("Page*Page"));
         }
         void TearDown() override
         {
@@ -119,7 +120,7 @@ namespace
             screen->openArgs = arguments;
             screen->OnOpen();
         }
-        bool OwnPanelClosed() { return !game::PanelRegistry::Panels()->Contains(ownRecord); }
+        bool OwnPanelClosed() { return !game::PanelRegistry::GetPanels()->Contains(ownRecord); }
         // An item of a list entry at that index.
         Ref<game::UiItem> Item(const char* action, int32_t index)
         {
@@ -323,12 +324,12 @@ namespace
         // The reward reply of the claim and code posts opens the reward page.
         for (Handler handler : { &HallPageScreen::OnReplyA, &HallPageScreen::OnReplyB })
         {
-            receiver->openTag = nullptr;
+            receiver->Tag = nullptr;
             const int32_t shown = game::NoticeService::get_ShownTexts()->get_Count();
             (screen.Get()->*handler)(S(HallPageScreen::kRewardReply));
             EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), shown);
-            EXPECT_EQ(Utf8(ownRecord->openTag), game::ClientUi::kRewardCall);
-            Ref<Array<Ref<System::Object>>> args = As<Array<Ref<System::Object>>>(ownRecord->openArgs);
+            EXPECT_EQ(Utf8(ownRecord->Tag), game::ClientUi::kRewardCall);
+            Ref<Array<Ref<System::Object>>> args = As<Array<Ref<System::Object>>>(ownRecord->Payload);
             ASSERT_EQ(args->get_Length(), 3);
             EXPECT_EQ(Unbox<int32_t>(args->at(0)), 0);
             EXPECT_EQ(Utf8(As<System::String>(args->at(1))), HallPageScreen::kRewardTitle);
@@ -406,11 +407,11 @@ namespace
         }
         if (c.openedPage != nullptr)
         {
-            EXPECT_EQ(Utf8(receiver->openTag), c.openedPage);
+            EXPECT_EQ(Utf8(receiver->Tag), c.openedPage);
         }
         else
         {
-            EXPECT_EQ(receiver->openTag.Get(), nullptr);
+            EXPECT_EQ(receiver->Tag.Get(), nullptr);
         }
     }
 

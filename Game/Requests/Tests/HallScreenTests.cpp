@@ -1,6 +1,7 @@
 // The hall screen's click and toggle routing, its typed view and the hall's background
 // services; the own-avatar routine over the loopback HTTP server; the controllers' links.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 
 #include <chrono>
 #include <memory>
@@ -114,7 +115,8 @@ namespace
 
     TEST_F(HallScreenTest, CommandsActAsTabled)
     {
-        Ref<game::PanelRecord> record = game::PanelRegistry::ShowPanel(S("Hall"));
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(S("Hall*Hall"));
         struct
         {
             int command;
@@ -131,18 +133,18 @@ namespace
         };
         for (const auto& c : cases)
         {
-            record->openTag = nullptr;
-            record->openArgs = nullptr;
+            record->Tag = nullptr;
+            record->Payload = nullptr;
             game::CallRecord::Clear();
             EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[c.command]))) << c.command;
             if (c.openTag != nullptr)
             {
-                EXPECT_EQ(Utf8(record->openTag), c.openTag) << c.command;
-                EXPECT_EQ(Args(record->openArgs), c.args) << c.command;
+                EXPECT_EQ(Utf8(record->Tag), c.openTag) << c.command;
+                EXPECT_EQ(Args(record->Payload), c.args) << c.command;
             }
             else
             {
-                EXPECT_EQ(record->openTag.Get(), nullptr) << c.command;
+                EXPECT_EQ(record->Tag.Get(), nullptr) << c.command;
                 EXPECT_EQ(game::CallRecord::Count(S(c.call)), 1) << c.command;
             }
         }

@@ -1,6 +1,7 @@
 // The lobby's web posts: the forms they send, the replies they hand on, the records of the
 // list post, and the feature check.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 
 #include <stdlib.h>
 
@@ -427,11 +428,12 @@ namespace
     TEST_F(LobbyWebServiceTest, OpeningAScreenCallsThePanelOfTheObjectsName)
     {
         ForgetPanels();
-        Ref<game::PanelRecord> record = game::PanelRegistry::ShowPanel(S("Hall"));
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(S("Hall*Hall"));
         LobbyWebService::OpenScreenB(Engine().CreateGameObject("Hall"));
-        EXPECT_EQ(Utf8(record->openTag), LobbyWebService::kScreenB);
-        ASSERT_NE(record->openArgs.Get(), nullptr);
-        EXPECT_EQ(As<Array<Ref<System::Object>>>(record->openArgs)->get_Length(), 0);
+        EXPECT_EQ(Utf8(record->Tag), LobbyWebService::kScreenB);
+        ASSERT_NE(record->Payload.Get(), nullptr);
+        EXPECT_EQ(As<Array<Ref<System::Object>>>(record->Payload)->get_Length(), 0);
         ForgetPanels();
     }
 

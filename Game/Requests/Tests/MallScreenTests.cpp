@@ -630,9 +630,9 @@ namespace
         }
         Ref<game::MessageBoxArgs> LastBox()
         {
-            Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::Panels();
+            Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::GetPanels();
             for (int32_t i = panels->get_Count() - 1; i >= 0; --i)
-                if (Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(panels->get_Item(i)->openArgs); box.Get() != nullptr)
+                if (Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(panels->get_Item(i)->Payload); box.Get() != nullptr)
                     return box;
             return nullptr;
         }

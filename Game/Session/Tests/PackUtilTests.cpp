@@ -171,6 +171,23 @@ namespace
         EXPECT_FALSE(PackUtil::VerifyChecksum(changed, true));
     }
 
+    TEST_F(PackUtilTest, HeaderConstructorsClearTheFlagAndStoreTheIdUnchanged)
+    {
+        Ref<MsgHead> plain = New<MsgHead>();
+        Ref<MsgHead> zero = New<MsgHead>(0);
+        EXPECT_EQ(plain->MsgId, 0);
+        EXPECT_FALSE(plain->Flag);
+        EXPECT_EQ(Utf8(PackUtil::ToJson(plain)), Utf8(PackUtil::ToJson(zero)));
+        for (int32_t id : { 0, -5, 30006, INT32_MAX, INT32_MIN })
+        {
+            Ref<MsgHead> header = New<MsgHead>(id);
+            EXPECT_EQ(header->MsgId, id);
+            EXPECT_FALSE(header->Flag) << id;
+            EXPECT_EQ(header->UserId, 0) << id;
+            EXPECT_EQ(header->Version, 0) << id;
+        }
+    }
+
     TEST_F(PackUtilTest, AHeaderLeavesOutNullArgsAndAFalseFlag)
     {
         Ref<MsgHead> header = New<MsgHead>(30006);

@@ -67,22 +67,10 @@ namespace
     // Scene 2: "Second root" with a screen loader and a second root that refers to it.
     ScriptingObjectPtr s_SecondLoader = nullptr;  // the build's loader instance, for the root built after it
 
-    GameObject* BuiltObject(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), objects);
-        for (Object* object : objects)
-        {
-            if (strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)
-                return static_cast<GameObject*>(object);
-        }
-        return nullptr;
-    }
-
     void FirstRootFields(ScriptingObjectPtr instance, void*)
     {
         Ref<GameRoot> root = Ref<GameRoot>::FromObject(Q(instance));
-        root->uiRoot = GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(BuiltObject("Canvas"))));
+        root->uiRoot = GameObjectRef::FromObject(Q(GetOrCreateManagedWrapper(scenario::FindGameObject("Canvas"))));
         root->registryMode = kFirstRootMode;
     }
 
@@ -269,8 +257,8 @@ namespace
         CHECK(Utf8(root->get_gameObject()->get_name()) == "Root");
         CHECK(game::BaseFun::coroutineRunner.Get() == root.Get());
         CHECK(root->uiRoot.Get() != nullptr && Utf8(root->uiRoot->get_name()) == "Canvas");
-        CHECK(game::PanelRegistry::uiRoot.Get() == root->uiRoot.Get());
-        CHECK(game::PanelRegistry::mode == kFirstRootMode);
+        CHECK(game::PanelRegistry::UiRoot.Get() == root->uiRoot.Get());
+        CHECK(game::PanelRegistry::RootMode == kFirstRootMode);
         CHECK(GameRoot::screenLoader.Get() == nullptr);  // this root names none
 
         // The start-up tables, each in its bundle.
@@ -294,7 +282,7 @@ namespace
         Frame();
         CHECK(game::StartupForm::Instance.Get() == form.Get());
         CHECK(game::UiFramework::setUp);
-        CHECK(game::GameUi::Instance.Get() != nullptr && game::PanelRegistry::instance.Get() == game::GameUi::Instance.Get());
+        CHECK(game::GameUi::Instance.Get() != nullptr && game::PanelRegistry::Host.Get() == game::GameUi::Instance.Get());
         for (int32_t n : GameRoot::kStartupTables)
             CHECK(game::DataTableReader::GetRowCount(n) == 1);
         CHECK(Utf8(game::DataTables::GetCellText(181, S(GameRoot::kFirstScreenName), 2)) == "3.1.4");
@@ -347,9 +335,9 @@ namespace
         form->HandleLaunchEvent(3, nullptr, nullptr);
         const std::string first = std::string(game::StartupForm::kOpenPrefix) + GameRoot::kFirstScreenName + game::StartupForm::kOpenSuffix;
         int opened = 0;
-        Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::Panels();
+        Ref<game::PanelRegistry::RecordList> panels = game::PanelRegistry::GetPanels();
         for (int32_t i = 0; i < panels->get_Count(); ++i)
-            opened += Utf8(panels->get_Item(i)->name) == first ? 1 : 0;
+            opened += Utf8(panels->get_Item(i)->GetPart0()) == first ? 1 : 0;
         CHECK(opened == 1);
         CHECK(app->handlers->at(0).Get() == nullptr);
         CHECK(Logged("StartupForm: opening Main") == 1);

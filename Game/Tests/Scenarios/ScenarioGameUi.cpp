@@ -173,17 +173,17 @@ namespace
     {
         using game::GameUi;
         using game::PanelRegistry;
-        const int32_t savedMode = PanelRegistry::mode;
+        const int32_t savedMode = PanelRegistry::RootMode;
 
         // Above 9: the first wrapper of any name becomes the root and outlives the scene (the
         // engine has no layer component to take, the unit tests check that part); a later
         // panel moves under it and its wrapper goes.
-        PanelRegistry::mode = 10;
-        PanelRegistry::uiRoot = nullptr;
+        PanelRegistry::RootMode = 10;
+        PanelRegistry::UiRoot = nullptr;
         Ref<game::PanelBase> first = WrappedPanel("LayerWrapper", "FirstPanel");
         GameObjectRef firstWrapper = ParentOf(first);
         GameUi::AdoptPanelRoot(first);
-        CHECK(PanelRegistry::uiRoot.Get() == firstWrapper.Get());
+        CHECK(PanelRegistry::UiRoot.Get() == firstWrapper.Get());
         CHECK(PanelRegistry::rootLayer.Get() == nullptr);
         CHECK(ParentOf(first).Get() == firstWrapper.Get());
         CHECK(InDontDestroyOnLoad("LayerWrapper"));
@@ -197,19 +197,19 @@ namespace
         // A panel without a parent: nothing.
         Ref<game::PanelBase> lone = NewObject("LonePanel", nullptr, false)->AddComponent<game::PanelBase>();
         GameUi::AdoptPanelRoot(lone);
-        CHECK(PanelRegistry::uiRoot.Get() == firstWrapper.Get() && lone->get_transform()->get_parent().Get() == nullptr);
+        CHECK(PanelRegistry::UiRoot.Get() == firstWrapper.Get() && lone->get_transform()->get_parent().Get() == nullptr);
 
         // Up to 9: only a wrapper of the wrapper name counts; the first becomes the root by
         // the root name, a later panel moves under it at the origin and its wrapper goes.
-        PanelRegistry::mode = 3;
-        PanelRegistry::uiRoot = nullptr;
+        PanelRegistry::RootMode = 3;
+        PanelRegistry::UiRoot = nullptr;
         Ref<game::PanelBase> other = WrappedPanel("OtherWrapper", "OtherPanel");
         GameUi::AdoptPanelRoot(other);
-        CHECK(PanelRegistry::uiRoot.Get() == nullptr && scenario::Utf8(ParentOf(other)->get_name()) == "OtherWrapper");
+        CHECK(PanelRegistry::UiRoot.Get() == nullptr && scenario::Utf8(ParentOf(other)->get_name()) == "OtherWrapper");
         Ref<game::PanelBase> third = WrappedPanel(GameUi::kWrapperName, "ThirdPanel");
         GameObjectRef thirdWrapper = ParentOf(third);
         GameUi::AdoptPanelRoot(third);
-        CHECK(PanelRegistry::uiRoot.Get() == thirdWrapper.Get());
+        CHECK(PanelRegistry::UiRoot.Get() == thirdWrapper.Get());
         CHECK(scenario::Utf8(thirdWrapper->get_name()) == GameUi::kUiRootName);
         CHECK(ParentOf(third).Get() == thirdWrapper.Get());
         CHECK(!InDontDestroyOnLoad(GameUi::kUiRootName));
@@ -222,8 +222,8 @@ namespace
         CHECK(at.x == 0.0f && at.y == 0.0f && at.z == 0.0f);
         CHECK(!MorvaEngine::Object::op_Implicit(fourthWrapper));
 
-        PanelRegistry::mode = savedMode;
-        PanelRegistry::uiRoot = nullptr;
+        PanelRegistry::RootMode = savedMode;
+        PanelRegistry::UiRoot = nullptr;
     }
 
     Ref<game::ScreenLoader::NameList> Names(std::initializer_list<const char*> names)

@@ -355,8 +355,8 @@ namespace
 
         GameObjectRef panelObject = RectObject("Panel", nullptr, Vector2(960, 600));
         Ref<game::PanelBase> panel = panelObject->AddComponent<game::PanelBase>();
-        panel->handler = RectObject("Screen", nullptr, Vector2(0, 0))->AddComponent<ScenarioScreen>();
-        panel->record = quorax::New<game::PanelRecord>();
+        panel->Screen = RectObject("Screen", nullptr, Vector2(0, 0))->AddComponent<ScenarioScreen>();
+        panel->Record = quorax::New<game::PanelRecord>(QUORAX_STR("Panel*Panel"));
         Frame();
 
         CheckFilledPanel(panel);

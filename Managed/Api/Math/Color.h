@@ -11,6 +11,7 @@ namespace MorvaEngine
     struct Color
     {
         QUORAX_STRUCT(Color, "MorvaEngine", "Color")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float r, g, b, a;
 
         Color() = default;
@@ -39,6 +40,7 @@ namespace MorvaEngine
     struct Color32
     {
         QUORAX_STRUCT(Color32, "MorvaEngine", "Color32")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         uint8_t r, g, b, a;
 
         Color32() = default;

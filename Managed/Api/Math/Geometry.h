@@ -21,6 +21,7 @@ namespace MorvaEngine
     struct Quaternion
     {
         QUORAX_STRUCT(Quaternion, "MorvaEngine", "Quaternion")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float x, y, z, w;
 
         Quaternion() = default;
@@ -110,6 +111,7 @@ namespace MorvaEngine
     struct Rect
     {
         QUORAX_STRUCT(Rect, "MorvaEngine", "Rect")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float m_XMin, m_YMin, m_Width, m_Height;
 
         Rect() = default;

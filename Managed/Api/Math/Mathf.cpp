@@ -101,22 +101,6 @@ namespace MorvaEngine
         return value;
     }
 
-    float Mathf::Clamp01(float value)
-    {
-        TypeInit<Mathf>();
-        if (value < 0.0f)
-            return 0.0f;
-        if (value > 1.0f)
-            return 1.0f;
-        return value;
-    }
-
-    float Mathf::Lerp(float a, float b, float t)
-    {
-        TypeInit<Mathf>();
-        return (b - a) * Clamp01(t) + a;
-    }
-
     bool Mathf::Approximately(float a, float b)
     {
         TypeInit<Mathf>();

@@ -59,8 +59,22 @@ namespace MorvaEngine
         static float Sign(float f);                    // -1 below 0, else 1 (-0 and NaN give 1)
         static float Clamp(float value, float min, float max);
         static int32_t Clamp(int32_t value, int32_t min, int32_t max);
-        static float Clamp01(float value);             // NaN stays NaN
-        static float Lerp(float a, float b, float t);  // t clamped to 0..1
+        // NaN stays NaN. Inline, as Lerp: the UI's mesh code calls both per vertex.
+        static float Clamp01(float value)
+        {
+            TypeInit<Mathf>();
+            if (value < 0.0f)
+                return 0.0f;
+            if (value > 1.0f)
+                return 1.0f;
+            return value;
+        }
+        // t clamped to 0..1.
+        static float Lerp(float a, float b, float t)
+        {
+            TypeInit<Mathf>();
+            return (b - a) * Clamp01(t) + a;
+        }
         static bool Approximately(float a, float b);
         // Moves current toward target like a critically damped spring; deltaTime defaults to
         // the last frame's, maxSpeed to infinity. Never overshoots: past the target it answers

@@ -51,6 +51,7 @@ namespace MorvaEngine
     struct Vector2
     {
         QUORAX_STRUCT(Vector2, "MorvaEngine", "Vector2")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float x, y;
 
         Vector2() = default;
@@ -93,6 +94,7 @@ namespace MorvaEngine
     struct Vector3
     {
         QUORAX_STRUCT(Vector3, "MorvaEngine", "Vector3")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float x, y, z;
 
         Vector3() = default;
@@ -164,6 +166,7 @@ namespace MorvaEngine
     struct Vector4
     {
         QUORAX_STRUCT(Vector4, "MorvaEngine", "Vector4")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: arrays and boxes go unscanned
         float x, y, z, w;
 
         Vector4() = default;

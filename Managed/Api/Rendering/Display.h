@@ -56,7 +56,7 @@ namespace MorvaEngine
             TypeInit<Display>();
             return mainDisplay;
         }
-        static Event<DisplaysUpdatedHandler>& OnDisplaysUpdated()
+        static quorax::Event<DisplaysUpdatedHandler>& OnDisplaysUpdated()
         {
             TypeInit<Display>();
             return onDisplaysUpdated;
@@ -68,6 +68,6 @@ namespace MorvaEngine
 
         static inline Ref<DisplayArray> displays;
         static inline Ref<Display> mainDisplay;
-        static inline Event<DisplaysUpdatedHandler> onDisplaysUpdated;
+        static inline quorax::Event<DisplaysUpdatedHandler> onDisplaysUpdated;
     };
 }

@@ -441,6 +441,12 @@ TEST_F(ValueTypeTest, HitRecordsAreScannedPlainValuesNeedNotBe)
         EXPECT_EQ(0u, hit->flags & kQuoraxClassPointerFree) << hit->name;
         EXPECT_EQ(0u, QuoraxArrayClassOf(hit)->flags & kQuoraxClassPointerFree) << hit->name << "[]";
     }
+    for (const QuoraxClass* plain : { ClassOf<Vector2>(), ClassOf<Vector3>(), ClassOf<Vector4>(), ClassOf<Quaternion>(), ClassOf<Rect>(),
+                                      ClassOf<Color>(), ClassOf<Color32>() })
+    {
+        EXPECT_NE(0u, plain->flags & kQuoraxClassPointerFree) << plain->name;
+        EXPECT_NE(0u, QuoraxArrayClassOf(plain)->flags & kQuoraxClassPointerFree) << plain->name << "[]";
+    }
     // Offsets as reflection and the engine see them (a box's fields count its header).
     EXPECT_EQ(16 + 40, QuoraxFieldGetOffset(FieldOf(TypeOf<RaycastHit>(), "m_Collider")->Field()));
     EXPECT_EQ(16 + 32, QuoraxFieldGetOffset(FieldOf(TypeOf<RaycastHit2D>(), "m_Collider")->Field()));

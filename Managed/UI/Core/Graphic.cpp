@@ -144,8 +144,6 @@ namespace MorvaEngine::UI
         return s_Mesh;
     }
 
-    int32_t Graphic::get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
-
     Ref<Texture> Graphic::get_mainTexture()
     {
         TypeInit<Graphic>();
@@ -318,26 +316,9 @@ namespace MorvaEngine::UI
         return color;
     }
 
-    Ref<RectTransform> Graphic::get_rectTransform()
-    {
-        if (Object::CompareObjects(m_RectTransform, nullptr))
-            m_RectTransform = GetComponent<RectTransform>();
-        return m_RectTransform;
-    }
+    void Graphic::FindRectTransform() { m_RectTransform = GetComponent<RectTransform>(); }
 
-    Ref<Canvas> Graphic::get_canvas()
-    {
-        if (Object::CompareObjects(m_Canvas, nullptr))
-            CacheCanvas();
-        return m_Canvas;
-    }
-
-    Ref<CanvasRenderer> Graphic::get_canvasRenderer()
-    {
-        if (Object::CompareObjects(m_CanvasRenderer, nullptr))
-            m_CanvasRenderer = GetComponent<CanvasRenderer>();
-        return m_CanvasRenderer;
-    }
+    void Graphic::FindCanvasRenderer() { m_CanvasRenderer = GetComponent<CanvasRenderer>(); }
 
     Rect Graphic::GetPixelAdjustedRect()
     {

@@ -84,10 +84,27 @@ namespace MorvaEngine::UI
 
         bool get_useLegacyMeshGeneration() { return useLegacyMeshGeneration; }
         void set_useLegacyMeshGeneration(bool value) { useLegacyMeshGeneration = value; }
-        int32_t get_depth();
-        Ref<RectTransform> get_rectTransform();
-        Ref<Canvas> get_canvas();
-        Ref<CanvasRenderer> get_canvasRenderer();
+        // The components are found once and kept while alive; inline, since every rebuild and
+        // every cast asks for them.
+        int32_t get_depth() { return get_canvasRenderer()->get_absoluteDepth(); }
+        Ref<RectTransform> get_rectTransform()
+        {
+            if (__builtin_expect(Object::CompareObjects(m_RectTransform, nullptr), 0))
+                FindRectTransform();
+            return m_RectTransform;
+        }
+        Ref<Canvas> get_canvas()
+        {
+            if (__builtin_expect(Object::CompareObjects(m_Canvas, nullptr), 0))
+                CacheCanvas();
+            return m_Canvas;
+        }
+        Ref<CanvasRenderer> get_canvasRenderer()
+        {
+            if (__builtin_expect(Object::CompareObjects(m_CanvasRenderer, nullptr), 0))
+                FindCanvasRenderer();
+            return m_CanvasRenderer;
+        }
         static Ref<Material> get_defaultGraphicMaterial();
         Rect GetPixelAdjustedRect();
         // The point moved onto the canvas's pixel grid; as it is where there is no pixel grid
@@ -118,6 +135,8 @@ namespace MorvaEngine::UI
 
     private:
         void CacheCanvas();
+        void FindRectTransform();
+        void FindCanvasRenderer();
         bool HasGeometryRect();
         void DoMeshGeneration();
         void DoLegacyMeshGeneration();

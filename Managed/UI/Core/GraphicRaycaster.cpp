@@ -9,6 +9,7 @@
 #include "Managed/Api/Rendering/Display.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Core/GraphicRegistry.h"
+#include "Managed/UI/Utility/KeyOrder.h"
 #include "Managed/UI/Utility/ReflectionMethodsCache.h"
 
 namespace MorvaEngine::UI
@@ -124,6 +125,13 @@ namespace MorvaEngine::UI
         m_RaycastResults->Clear();
         Raycast(c, camera, Vector2(eventPosition.x, eventPosition.y), m_RaycastResults);
         const bool distanceZero = !liveCamera || IsOverlay();
+        // The camera's facing and the canvas's sorting values are the same for every graphic;
+        // nothing in the loop can change them, so each is asked for once.
+        Vector3 view(0.0f, 0.0f, 1.0f);
+        if (m_IgnoreReversedGraphics && liveCamera && m_RaycastResults->get_Count() > 0)
+            view = camera->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+        bool haveSorting = false;
+        int32_t sortingLayer = 0, sortingOrder = 0;
         for (int32_t i = 0; i < m_RaycastResults->get_Count(); ++i)
         {
             Ref<Graphic> graphic = m_RaycastResults->get_Item(i);
@@ -131,7 +139,6 @@ namespace MorvaEngine::UI
             if (m_IgnoreReversedGraphics)
             {
                 const Vector3 facing = go->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
-                const Vector3 view = liveCamera ? camera->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 0.0f, 1.0f);
                 if (!(Vector3::Dot(view, facing) > 0.0f))
                     continue;
             }
@@ -153,16 +160,16 @@ namespace MorvaEngine::UI
             result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
             result.index = (float)resultAppendList->get_Count();
             result.depth = graphic->get_depth();
-            result.sortingLayer = c->get_sortingLayerID();
-            result.sortingOrder = c->get_sortingOrder();
+            if (!haveSorting)
+            {
+                sortingLayer = c->get_sortingLayerID();
+                sortingOrder = c->get_sortingOrder();
+                haveSorting = true;
+            }
+            result.sortingLayer = sortingLayer;
+            result.sortingOrder = sortingOrder;
             resultAppendList->Add(result);
         }
-    }
-
-    int32_t GraphicRaycaster::CompareDepth(Ref<Graphic> g1, Ref<Graphic> g2)
-    {
-        const int32_t d1 = g1->get_depth(), d2 = g2->get_depth();
-        return d2 < d1 ? -1 : (d2 > d1 ? 1 : 0);
     }
 
     void GraphicRaycaster::Raycast(Ref<Canvas> canvas, Ref<Camera> eventCamera, Vector2 pointerPosition, Ref<GraphicList> results)
@@ -181,11 +188,18 @@ namespace MorvaEngine::UI
                 continue;
             s_SortedGraphics->Add(graphic);
         }
-        if (s_DepthComparison.Get() == nullptr)
-            s_DepthComparison = System::Comparison<Ref<Graphic>>::Bind<&GraphicRaycaster::CompareDepth>();
-        s_SortedGraphics->Sort(s_DepthComparison);
-        for (int32_t i = 0; i < s_SortedGraphics->get_Count(); ++i)
-            results->Add(s_SortedGraphics->get_Item(i));
+        // Deepest first, each depth read once rather than in every comparison (equal depths
+        // stay in registry order). Nothing between the keys and the order runs managed code.
+        const int32_t hits = s_SortedGraphics->get_Count();
+        if (hits > 0)
+        {
+            int32_t* keys = detail::SortKeys(hits);
+            for (int32_t i = 0; i < hits; ++i)
+                keys[i] = ~s_SortedGraphics->get_Item(i)->get_depth();  // the greater depth, the smaller key
+            const int32_t* order = detail::StableKeyOrder(hits);
+            for (int32_t i = 0; i < hits; ++i)
+                results->Add(s_SortedGraphics->get_Item(order[i]));
+        }
         s_SortedGraphics->Clear();
     }
 }
@@ -202,7 +216,6 @@ QUORAX_REGISTER(MorvaEngine::UI::GraphicRaycaster, MorvaEngine::UI::kUiImage)
     QUORAX_FIELD(m_Canvas, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(m_RaycastResults, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(s_SortedGraphics, QUORAX_PRIVATE, QUORAX_READONLY);
-    QUORAX_FIELD(s_DepthComparison, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_sortOrderPriority);
     QUORAX_METHOD(get_renderOrderPriority);
@@ -215,6 +228,5 @@ QUORAX_REGISTER(MorvaEngine::UI::GraphicRaycaster, MorvaEngine::UI::kUiImage)
     QUORAX_OVERLOAD(Raycast, void(quorax::Ref<MorvaEngine::Canvas>, quorax::Ref<MorvaEngine::Camera>, MorvaEngine::Vector2,
                                   quorax::Ref<MorvaEngine::UI::GraphicRaycaster::GraphicList>), QUORAX_PRIVATE);
     QUORAX_METHOD(get_eventCamera);
-    QUORAX_METHOD(CompareDepth, QUORAX_PRIVATE);
     QUORAX_NESTED(MorvaEngine::UI::GraphicRaycaster::BlockingObjects);
 }

@@ -42,7 +42,6 @@ namespace MorvaEngine::UI
 
     private:
         bool IsOverlay();
-        static int32_t CompareDepth(Ref<Graphic> g1, Ref<Graphic> g2);
 
         bool m_IgnoreReversedGraphics;
         BlockingObjects m_BlockingObjects;
@@ -51,6 +50,5 @@ namespace MorvaEngine::UI
         Ref<GraphicList> m_RaycastResults;
 
         static inline Ref<GraphicList> s_SortedGraphics;
-        static inline Ref<System::Comparison<Ref<Graphic>>> s_DepthComparison;
     };
 }

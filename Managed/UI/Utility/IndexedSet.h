@@ -9,6 +9,7 @@
 
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/UITexts.h"
+#include "Managed/UI/Utility/KeyOrder.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -19,11 +20,6 @@ namespace MorvaEngine::UI
     {
         [[noreturn]] void ThrowIndexedSetInsert();
         [[noreturn]] void ThrowIndexedSetEnumeration();
-        // Per-thread scratch of count keys, reused between sorts.
-        int32_t* IndexedSetSortKeys(int32_t count);
-        // The indices 0..count-1 ordered by the keys IndexedSetSortKeys handed out (equal keys
-        // keep their order); entries are set to -1 as the caller consumes them.
-        int32_t* IndexedSetStableOrder(int32_t count);
     }
 
     template<class T>
@@ -131,10 +127,10 @@ namespace MorvaEngine::UI
             const int32_t count = m_List->get_Count();
             if (count < 2)
                 return;
-            int32_t* keys = detail::IndexedSetSortKeys(count);
+            int32_t* keys = detail::SortKeys(count);
             for (int32_t i = 0; i < count; ++i)
                 keys[i] = keyOf(m_List->get_Item(i));
-            int32_t* order = detail::IndexedSetStableOrder(count);
+            int32_t* order = detail::StableKeyOrder(count);
             // Entry i takes the former entry order[i], one cycle at a time; every item stays
             // reachable (in the list or in `held`) throughout. Entries that stay put keep
             // their look-up index.

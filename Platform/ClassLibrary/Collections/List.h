@@ -188,7 +188,7 @@ namespace System::Collections::Generic
         }
         void Clear()
         {
-            if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T>)  // drop references; numbers may stay
+            if constexpr (quorax::collections::MayHoldReferences<T>())  // drop references; numbers may stay
                 if (_size > 0)
                     __builtin_memset(static_cast<void*>(_items->data()), 0, sizeof(T) * (size_t)_size);
             _size = 0;

@@ -1,9 +1,12 @@
-// List<T>: the layout the engine reads and fills, growth, versioning, stable sorting,
-// equality of elements, range errors and the interfaces.
+// List<T>: the layout the engine reads and fills, growth, versioning, stable sorting (narrow
+// and wide elements, failures, nesting, no allocation once warm), equality of elements, range
+// errors and the interfaces.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -225,6 +228,29 @@ namespace
         int32_t order;
     };
 
+    // Wide enough to be sorted through its indices; its token must travel with it.
+    struct WideRecord
+    {
+        QUORAX_STRUCT(WideRecord, "ClassLibraryTests", "WideRecord")
+        int32_t key;
+        int32_t order;
+        Ref<Token> token;
+        double weight;
+    };
+    static_assert(sizeof(WideRecord) > 16);
+
+    Ref<List<WideRecord>> WideRecords(int32_t n, int32_t keys)
+    {
+        Ref<List<WideRecord>> l = New<List<WideRecord>>();
+        for (int32_t i = 0; i < n; ++i)
+            l->Add(WideRecord{ (i * 7919) % keys, i, New<Token>(i), (double)i });
+        return l;
+    }
+    Ref<System::Comparison<WideRecord>> ByWideKey()
+    {
+        return System::Comparison<WideRecord>::Create([](WideRecord a, WideRecord b) { return a.key - b.key; });
+    }
+
     // Sizes below and above the insertion-sorted run, so both the runs and the merges keep order.
     class ListSortTest : public ::testing::TestWithParam<int32_t>
     {
@@ -242,6 +268,20 @@ namespace
         {
             const Record a = l->get_Item(i - 1), b = l->get_Item(i);
             ASSERT_TRUE(a.key < b.key || (a.key == b.key && a.order < b.order)) << "at " << i;
+        }
+        Ref<List<WideRecord>> wide = WideRecords(n, 5);
+        wide->Sort(ByWideKey());
+        ASSERT_EQ(wide->get_Count(), n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const WideRecord r = wide->get_Item(i);
+            ASSERT_EQ(r.token->m_N, r.order) << "at " << i;
+            ASSERT_EQ(r.weight, (double)r.order) << "at " << i;
+            if (i > 0)
+            {
+                const WideRecord a = wide->get_Item(i - 1);
+                ASSERT_TRUE(a.key < r.key || (a.key == r.key && a.order < r.order)) << "at " << i;
+            }
         }
     }
     INSTANTIATE_TEST_SUITE_P(Sizes, ListSortTest, ::testing::Values(1, 2, 15, 16, 17, 33, 100, 257));
@@ -287,6 +327,24 @@ namespace
             for (int32_t i = 0; i < 64; ++i)
                 ASSERT_EQ(seen[(size_t)i], i) << "failing at call " << failAt;
         }
+        // Wide elements are moved only after the whole order is known: a failure leaves them as
+        // they were.
+        for (int32_t failAt : { 5, 40, 90 })
+        {
+            Ref<List<WideRecord>> l = WideRecords(64, 64);
+            int32_t calls = 0;
+            Ref<System::InvalidOperationException> e = Raised<System::InvalidOperationException>([&] {
+                l->Sort(System::Comparison<WideRecord>::Create([&calls, failAt](WideRecord a, WideRecord b) {
+                    if (++calls == failAt)
+                        Throw(New<System::ArgumentException>(Str("bad compare")));
+                    return a.key - b.key;
+                }));
+            });
+            ASSERT_NE(e.Get(), nullptr);
+            EXPECT_EQ(Utf8(e->get_InnerException()->get_Message()), "bad compare");
+            for (int32_t i = 0; i < 64; ++i)
+                ASSERT_EQ(l->get_Item(i).order, i) << "failing at call " << failAt;
+        }
         // Elements that cannot be ordered.
         Ref<List<Ref<Token>>> tokens = New<List<Ref<Token>>>();
         tokens->Add(New<Token>(1));
@@ -294,6 +352,80 @@ namespace
         Ref<System::InvalidOperationException> e = Raised<System::InvalidOperationException>([&] { tokens->Sort(); });
         ASSERT_NE(e.Get(), nullptr);
         EXPECT_EQ(Utf8(e->get_InnerException()->get_Message()), "At least one object must implement IComparable.");
+    }
+
+    TEST(ListTest, ASortInsideAComparisonSortsBothLists)
+    {
+        Ref<List<WideRecord>> outer = WideRecords(40, 7);
+        Ref<List<WideRecord>> inner = WideRecords(30, 30);
+        Ref<System::Comparison<WideRecord>> byKey = ByWideKey();
+        outer->Sort(System::Comparison<WideRecord>::Create([inner, byKey](WideRecord a, WideRecord b) {
+            inner->Reverse();
+            inner->Sort(byKey);
+            return a.key - b.key;
+        }));
+        for (int32_t i = 1; i < 40; ++i)
+            ASSERT_LE(outer->get_Item(i - 1).key, outer->get_Item(i).key) << "at " << i;
+        for (int32_t i = 0; i < 30; ++i)
+            ASSERT_EQ(inner->get_Item(i).key, i) << "at " << i;
+    }
+
+    TEST(ListTest, RepeatedSortsAllocateNothing)
+    {
+        Ref<List<Ref<Token>>> tokens = New<List<Ref<Token>>>();
+        for (int32_t i = 0; i < 100; ++i)
+            tokens->Add(New<Token>((i * 37) % 100));
+        Ref<System::Comparison<Ref<Token>>> byNumber =
+            System::Comparison<Ref<Token>>::Create([](Ref<Token> a, Ref<Token> b) { return a->m_N - b->m_N; });
+        Ref<List<WideRecord>> wide = WideRecords(100, 9);
+        Ref<System::Comparison<WideRecord>> byKey = ByWideKey();
+        tokens->Sort(byNumber);
+        wide->Sort(byKey);
+        tokens->Reverse();
+        wide->Reverse();
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
+        tokens->Sort(byNumber);
+        wide->Sort(byKey);
+        EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before);
+        for (int32_t i = 0; i < 100; ++i)
+            ASSERT_EQ(tokens->get_Item(i)->m_N, i);
+    }
+
+    // The kept merge buffer and the index scratch are taken whole by one sort at a time.
+    TEST(ListTest, SortsOnSeveralThreadsAtOnceEachComeOutWhole)
+    {
+        constexpr int32_t kThreads = 4, kRounds = 50, kCount = 120;
+        std::atomic<int32_t> wrong{ 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < kThreads; ++t)
+            threads.emplace_back([&wrong, t] {
+                QuoraxThread* thread = QuoraxThreadAttach(QuoraxDomainGet());
+                {
+                    Ref<List<Ref<Token>>> tokens = New<List<Ref<Token>>>();
+                    Ref<List<WideRecord>> wide = WideRecords(kCount, 11);
+                    Ref<System::Comparison<Ref<Token>>> byNumber =
+                        System::Comparison<Ref<Token>>::Create([](Ref<Token> a, Ref<Token> b) { return a->m_N - b->m_N; });
+                    Ref<System::Comparison<WideRecord>> byKey = ByWideKey();
+                    for (int32_t round = 0; round < kRounds; ++round)
+                    {
+                        tokens->Clear();
+                        for (int32_t i = 0; i < kCount; ++i)
+                            tokens->Add(New<Token>((i * 37 + t + round) % kCount));
+                        tokens->Sort(byNumber);
+                        wide->Reverse();
+                        wide->Sort(byKey);
+                        for (int32_t i = 0; i < kCount; ++i)
+                            if (tokens->get_Item(i)->m_N != i || (i > 0 && wide->get_Item(i - 1).key > wide->get_Item(i).key) ||
+                                wide->get_Item(i).token->m_N != wide->get_Item(i).order)
+                                ++wrong;
+                    }
+                }
+                ScrubStack();
+                QuoraxThreadDetach(thread);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
     }
 
     TEST(ListTest, ElementsCompareByTheirEqualsStringsByContent)

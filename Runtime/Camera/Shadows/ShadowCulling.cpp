@@ -528,6 +528,10 @@ void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, 
     if (lightCount <= 0 || input.renderingPath == kRenderPathVertex || CountNonEmptyRendererLists(input) == 0 ||
         results.shadowCullState == nullptr)
         return;
+    // A failing occlusion query clears the input's occlusion flag in its combine step: the
+    // copies below read the input whole.
+    if (input.occlusionQuery != nullptr)
+        SyncFence(results.occlusionFence);
     const int count = lightCount < (int)results.shadowedLights.size() ? lightCount : (int)results.shadowedLights.size();
     for (int i = 0; i < count; ++i)
     {

@@ -129,6 +129,8 @@ void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex
 // renderers per LightExcludesLightmappedCasters, the per-layer shadow distance), the
 // input's custom callback. Nothing when lightCount is 0, on the vertex-lit path (no
 // shadows), without the camera's shadow cull state or when all five node lists are empty.
+// With the camera's occlusion query running, waits for it first (its failure clears the
+// input's occlusion flag).
 // results.shadowedLights must not grow past its capacity while the jobs run.
 void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, CullResults& results);
 // The same for the entries first to end-1 the light culling job added, on the calling

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Shadows/ShadowMapCache.h"
 
 #include <algorithm>
+#include <string.h>
 
 #include "Runtime/Renderers/RenderBufferManager.h"
 
@@ -35,17 +36,30 @@ RenderTexture* ShadowMapCache::Find(const void* light) const
     return index < m_Entries.size() && m_Entries[index].light == light ? m_Entries[index].map : nullptr;
 }
 
-void ShadowMapCache::Insert(const void* light, RenderTexture* map)
+const ShadowMapCacheValues* ShadowMapCache::FindValues(const void* light) const
 {
+    const size_t index = LowerBound(light);
+    return index < m_Entries.size() && m_Entries[index].light == light ? &m_Entries[index].values : nullptr;
+}
+
+void ShadowMapCache::Insert(const void* light, RenderTexture* map, const ShadowMapCacheValues* values)
+{
+    Entry entry;
+    entry.light = light;
+    entry.map = map;
+    if (values != nullptr)
+        entry.values = *values;
+    else
+        memset(&entry.values, 0, sizeof(entry.values));
     const size_t index = LowerBound(light);
     if (index < m_Entries.size() && m_Entries[index].light == light)
     {
         if (m_Entries[index].map != map)
             GiveBack(m_Entries[index].map);
-        m_Entries[index].map = map;
+        m_Entries[index] = entry;
         return;
     }
-    m_Entries.insert(m_Entries.begin() + index, Entry{light, map});
+    m_Entries.insert(m_Entries.begin() + index, entry);
 }
 
 void ShadowMapCache::ReleaseAll()

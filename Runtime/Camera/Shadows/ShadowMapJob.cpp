@@ -3,12 +3,30 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraJobs.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Renderers/BaseRenderer.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -301,5 +319,303 @@ void CullShadowCasterRangesPerCascade(ShadowMapJobHeader& job)
             if (outside)
                 range.cascadeMask &= ~(1u << k);
         }
+    }
+}
+
+// [SECTION] Job
+ShadowMapJobHeader::ShadowMapJobHeader() : casterItems(kMemTempJobAlloc), casterRanges(kMemTempJobAlloc) {}
+
+ShadowMapJobHeader::~ShadowMapJobHeader()
+{
+    SyncFence(fence);
+    if (casterQueue != nullptr)
+        MORVA_DELETE(casterQueue, kMemTempJobAlloc);
+    if (lightData != nullptr)
+        const_cast<SharedLightData*>(lightData)->Release();
+}
+
+void DestroyShadowMapJob(ShadowMapJobHeader* job)
+{
+    if (job != nullptr)
+        MORVA_DELETE(job, kMemTempJobAlloc);
+}
+
+namespace
+{
+    constexpr float kInfinity = __builtin_huge_valf();
+
+    bool IsEmpty(const MinMaxAABB& bounds)
+    {
+        return !(bounds.m_Min.x <= bounds.m_Max.x && bounds.m_Min.y <= bounds.m_Max.y &&
+                 bounds.m_Min.z <= bounds.m_Max.z);
+    }
+
+    void Encapsulate(MinMaxAABB& bounds, const AABB& box)
+    {
+        const Vector3f lo = box.m_Center - box.m_Extent, hi = box.m_Center + box.m_Extent;
+        bounds.m_Min = Vector3f(fminf(bounds.m_Min.x, lo.x), fminf(bounds.m_Min.y, lo.y), fminf(bounds.m_Min.z, lo.z));
+        bounds.m_Max = Vector3f(fmaxf(bounds.m_Max.x, hi.x), fmaxf(bounds.m_Max.y, hi.y), fmaxf(bounds.m_Max.z, hi.z));
+    }
+
+    MinMaxAABB EmptyBounds()
+    {
+        return MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
+    }
+
+    ShadowedLightCullResult* FindShadowedLight(CullResults& results, int visibleLightIndex)
+    {
+        for (ShadowedLightCullResult& entry : results.shadowedLights)
+            if (entry.visibleLightIndex == visibleLightIndex)
+                return &entry;
+        return nullptr;
+    }
+
+    Vector3f Column(const Matrix4x4f& m, int column)
+    {
+        return Vector3f(m.Get(0, column), m.Get(1, column), m.Get(2, column));
+    }
+
+    Vector3f NormalizedOrZero(const Vector3f& v)
+    {
+        const float length = Magnitude(v);
+        return length > 1e-5f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+
+    void RunShadowMapJob(void* data, unsigned)
+    {
+        ShadowMapJobFunc(*static_cast<ShadowMapJobHeader*>(data));
+    }
+
+    // The sub-shader whose shadow-caster pass draws the material's casters; -1 when none.
+    int FindShadowCasterSubShader(const Shader& shader, int subShader)
+    {
+        const Pictrix::RuntimeShader* runtime = shader.GetRuntimeShader();
+        if (runtime == nullptr || subShader < 0 || subShader >= runtime->GetSubShaderCount())
+            return -1;
+        const Pictrix::SubShader& own = runtime->GetSubShader(subShader);
+        if (!own.castsShadows)
+            return -1;
+        if (own.shadowCasterPass >= 0)
+            return subShader;
+        // The shader's caster pass from another sub-shader (a fallback's).
+        for (int i = 0; i < runtime->GetSubShaderCount(); ++i)
+            if (runtime->GetSubShader(i).shadowCasterPass >= 0)
+                return i;
+        return -1;
+    }
+
+    int ChooseCasterSubShader(const ShadowMapJobHeader& job, const SharedMaterialData& material, Shader*& shader)
+    {
+        if (job.replacementShader == nullptr)
+        {
+            shader = material.shader;
+            return shader != nullptr ? FindShadowCasterSubShader(*shader, shader->GetActiveSubShaderIndex()) : -1;
+        }
+        shader = job.replacementShader;
+        int subShader = job.replacementShader->GetActiveSubShaderIndex();
+        if (job.replacementTag != 0)
+        {
+            int32_t value = material.FindTagOverride(job.replacementTag);
+            if (value == 0 && material.shader != nullptr)
+                if (const Pictrix::RuntimeShader* runtime = material.shader->GetRuntimeShader())
+                    value = Pictrix::GetShaderTagValue(*runtime, job.replacementTag, true);
+            subShader = value != 0 ? job.replacementShader->FindSubShaderWithTag(job.replacementTag, value) : -1;
+        }
+        return FindShadowCasterSubShader(*shader, subShader);
+    }
+
+    int ResolutionShift(const SharedLightData& light, const QualitySetting& quality)
+    {
+        const int resolution = light.m_Shadows.m_Resolution >= 0 ? light.m_Shadows.m_Resolution : quality.shadowResolution;
+        return 3 - resolution;
+    }
+}
+
+Vector2f CalculateLightScreenSize(const CameraShadowCullState& state, const Vector3f& center, float radius)
+{
+    float lo[2] = {1.0f, 1.0f}, hi[2] = {-1.0f, -1.0f};
+    const Matrix4x4f& m = state.worldToClip;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f p(center.x + ((corner & 1) ? radius : -radius), center.y + ((corner & 2) ? radius : -radius),
+                         center.z + ((corner & 4) ? radius : -radius));
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (!(w > 1e-5f))
+            return Vector2f(1.0f, 1.0f);
+        const float ndc[2] = {x / w, y / w};
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            const float v = ndc[axis] < -1.0f ? -1.0f : ndc[axis] > 1.0f ? 1.0f : ndc[axis];
+            lo[axis] = fminf(lo[axis], v);
+            hi[axis] = fmaxf(hi[axis], v);
+        }
+    }
+    return Vector2f(fmaxf(hi[0] - lo[0], 0.0f) * 0.5f, fmaxf(hi[1] - lo[1], 0.0f) * 0.5f);
+}
+
+void PrepareShadowCasterRenderers(const ShadowedLightCullResult& entry, const SceneCullingInput& input,
+                                  const SharedLightData& light)
+{
+    RenderingCallbacks& callbacks = GetRenderingCallbacks();
+    bool any = false;
+    for (int type = 0; type < kRendererTypeCount; ++type)
+        any = any || callbacks.shadowCasterCallbacks[type].GetNumRegistered() != 0;
+    if (!any)
+        return;
+    dynamic_array<BaseRenderer*> lists[kRendererTypeCount];
+    for (int l = 0; l < kRendererListCount; ++l)
+    {
+        const RendererCullingList& nodes = input.lists[l];
+        for (int i = 0; i < entry.casterCounts[l]; ++i)
+        {
+            BaseRenderer* renderer = nodes.nodes[entry.casterIndices[l][i]].renderer;
+            const int type = renderer != nullptr ? renderer->GetRendererType() : -1;
+            if ((unsigned)type < (unsigned)kRendererTypeCount && callbacks.shadowCasterCallbacks[type].GetNumRegistered() != 0)
+                lists[type].push_back(renderer);
+        }
+    }
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    for (int type = 0; type < kRendererTypeCount; ++type)
+        if (!lists[type].empty())
+            callbacks.shadowCasterCallbacks[type].Invoke(lists[type].data(), (int)lists[type].size(), camera,
+                                                         light.m_WorldToLocal);
+}
+
+ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightIndex, const MinMaxAABB& bounds)
+{
+    ShadowedLightCullResult* entry = FindShadowedLight(results, visibleLightIndex);
+    const QualitySettings* qualitySettings = GetQualitySettingsPtr();
+    if (IsEmpty(bounds) || entry == nullptr || results.shadowCullState == nullptr || qualitySettings == nullptr ||
+        visibleLightIndex < 0 || visibleLightIndex >= (int)results.visibleLights.lights.size())
+        return nullptr;
+    const VisibleLight& visible = results.visibleLights.lights[(size_t)visibleLightIndex];
+    const SharedLightData* light = visible.lightData;
+    if (light == nullptr)
+        return nullptr;
+    const QualitySetting& quality = qualitySettings->GetCurrent();
+
+    // The caster lists are final once the light's jobs are done.
+    SyncFence(entry->fence);
+    if (entry->computeCasterBounds && IsEmpty(entry->casterBounds))
+        return nullptr;
+    const SceneCullingInput& input = results.sceneCullingInput;
+    VisibleIndexList casters[kRendererListCount];
+    for (int l = 0; l < kRendererListCount; ++l)
+        casters[l] = VisibleIndexList{entry->casterIndices[l], entry->casterIndices[l] != nullptr ? entry->casterCounts[l] : 0};
+    const RendererSceneVisibleNodes visibleCasters{casters[kRendererListStatic].indices, casters[kRendererListStatic].count,
+                                                   casters[kRendererListDynamic].indices,
+                                                   casters[kRendererListDynamic].count};
+    GetRenderingCallbacks().afterShadowCasterCulling.Invoke(visibleCasters);
+    GetRendererUpdater().UpdateAll(GetRendererScene());
+    PrepareShadowCasterRenderers(*entry, input, *light);
+
+    ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
+    const_cast<SharedLightData*>(light)->Retain();
+    job->lightData = light;
+    job->casterBounds = bounds;
+    job->fittingBounds = EmptyBounds();
+    job->replacementShader = results.replacementShader;
+    job->replacementTag = results.replacementTag;
+    job->resolutionShift = ResolutionShift(*light, quality);
+    job->customResolution = light->m_Shadows.m_CustomResolution;
+    const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    job->tierCascades = graphics != nullptr && graphics->GetCurrentTierSettings().useCascadedShadowMaps;
+    job->qualityShadows = quality.shadows;
+    job->qualityShadowDistance = quality.shadowDistance;
+
+    // Without a format nothing needs flattening.
+    int colorFormat = 3;
+    bool cubeMap = false;
+    if (ChooseShadowMapFormat(light->m_Type, colorFormat, cubeMap))
+    {
+        job->casterQueue = MORVA_NEW(RenderNodeQueue, kMemTempJobAlloc)(kMemTempJobAlloc);
+        PrepareRenderNodeQueue(results, casters, 0, *job->casterQueue);
+    }
+    if (job->casterQueue == nullptr || job->casterQueue->GetNodeCount() == 0)
+    {
+        DestroyShadowMapJob(job);
+        return nullptr;
+    }
+    job->colorFormat = colorFormat;
+    job->isCubeMap = cubeMap;
+
+    const CameraShadowCullState& state = *results.shadowCullState;
+    const Vector2f screenSize = light->m_Type == kLightDirectional
+                                    ? Vector2f(1.0f, 1.0f)
+                                    : CalculateLightScreenSize(state, visible.sphereCenter, visible.sphereRadius);
+    const int size = CalculateShadowMapSize(state, light->m_Type, screenSize, job->resolutionShift, job->customResolution);
+    SetupShadowCascades(*job, state, light->m_Type, quality, job->tierCascades, size);
+    job->reversedDepth = GetGraphicsCaps().usesReverseZ;
+    ScheduleCameraJobs(job->fence, &RunShadowMapJob, job, 1, nullptr, nullptr);
+    return job;
+}
+
+void ShadowMapJobFunc(ShadowMapJobHeader& job)
+{
+    const SharedLightData& light = *job.lightData;
+    job.lightType = light.m_Type;
+    job.lightRange = light.m_Type == kLightArea ? light.m_AreaLightRange : light.m_Range;
+    job.shadowType = light.m_Shadows.m_Type;
+    job.bias = light.m_Shadows.m_Bias;
+    job.normalBias = light.m_Shadows.m_NormalBias;
+    const Matrix4x4f& frame = light.m_LocalToWorld;
+    job.lightPosition = Column(frame, 3);
+    for (int axis = 0; axis < 3; ++axis)
+        job.lightAxes[axis] = NormalizedOrZero(Column(frame, axis));
+
+    // The caster items, a range per node that added any.
+    const RenderNodeQueue& queue = *job.casterQueue;
+    const bool directional = job.lightType == kLightDirectional;
+    MinMaxAABB outside = EmptyBounds();
+    bool anyInside = false;
+    for (int n = 0; n < queue.GetNodeCount(); ++n)
+    {
+        const RenderNode& node = queue.GetNode(n);
+        const int first = (int)job.casterItems.size();
+        const int staticCount = node.staticBatchInfo.subMeshCount;
+        for (int m = 0; m < node.materialCount; ++m)
+        {
+            const SharedMaterialData* material = node.materials != nullptr ? node.materials[m].sharedData : nullptr;
+            if (material == nullptr)
+                continue;
+            Shader* shader = nullptr;
+            const int subShader = ChooseCasterSubShader(job, *material, shader);
+            if (subShader < 0)
+                continue;
+            const int subMesh = staticCount != 0 ? node.staticBatchInfo.firstSubMesh + (m < staticCount - 1 ? m : staticCount - 1) : m;
+            job.casterItems.push_back(ShadowCasterItem{subMesh, subShader, shader, material});
+        }
+        if ((int)job.casterItems.size() == first)
+            continue;
+        job.casterRanges.push_back(ShadowCasterRange{&node.worldAABB, n, 1u, first, (int)job.casterItems.size()});
+        // A directional light fits to the casters the view's shadow volume holds, when any.
+        if (directional && !AABBIntersectsFrustum(node.worldAABB, job.cullState.shadowFrustum))
+            Encapsulate(outside, node.worldAABB);
+        else
+        {
+            anyInside = true;
+            Encapsulate(job.fittingBounds, node.worldAABB);
+        }
+    }
+    if (job.casterRanges.empty())
+        return;
+    if (!anyInside)
+        job.fittingBounds = outside;
+
+    switch (job.lightType)
+    {
+        case kLightDirectional:
+            CalculateDirectionalShadowCascades(job);
+            CullShadowCasterRangesPerCascade(job);
+            break;
+        case kLightPoint:
+            CalculatePointLightShadowFaces(job.lightPosition, job.lightRange, light.m_Shadows.m_NearPlane, job.pointFaces);
+            break;
+        default:
+            CalculateSpotLightShadowMatrices(light, job.reversedDepth, job.spotView, job.spotProjection, job.worldToShadow[0]);
+            break;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
-// [SECTION] Shadow maps: the size of a light's map, the shadow shader keywords and the
-// projection flip of reversed-depth devices.
-// First cut: the map's drawing (jobs, cascades, casters) comes next; until then the forward
-// loop draws every light unshadowed with these keywords cleared.
+// [SECTION] Shadow maps: the size and format of a light's map, the shadow shader keywords,
+// the cascades' shader values, the light events around a map, the point and spot matrices
+// and the projection flip of reversed-depth devices. The job that draws a map is
+// ShadowMapJob.h.
 
 #include <stdint.h>
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
@@ -167,6 +168,48 @@ namespace cameratest
         T* m_Manager;
     };
 
+    // A time manager of the test's own in its slot, on a clock the test steps: each Step is a
+    // frame of that many seconds (exact in binary: 1/8 by default).
+    class ScopedTestTime
+    {
+    public:
+        ScopedTestTime()
+        {
+            TimeManager::SetRealTimeFunction(&Clock);
+            s_Clock = 0.0;
+            m_Previous = GetGameManagerIfExists(kTimeManagerSlot);
+            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone,
+                                                                              kMemBaseObject, kCreateObjectDefault));
+            m_Time->Reset();
+            m_Time->ResetClocks(true);
+            SetGameManager(kTimeManagerSlot, m_Time);
+            // Past the first frames' nominal steps.
+            m_Time->Update();
+            m_Time->Update();
+            Step();
+        }
+        ~ScopedTestTime()
+        {
+            SetGameManager(kTimeManagerSlot, m_Previous);
+            DeleteObjectInternal(m_Time);
+            TimeManager::SetRealTimeFunction(nullptr);
+        }
+        ScopedTestTime(const ScopedTestTime&) = delete;
+        ScopedTestTime& operator=(const ScopedTestTime&) = delete;
+
+        void Step(double seconds = 0.125)
+        {
+            s_Clock += seconds;
+            m_Time->Update();
+        }
+
+    private:
+        static double Clock() { return s_Clock; }
+        static inline double s_Clock = 0.0;
+        TimeManager* m_Time = nullptr;
+        GameManager* m_Previous = nullptr;
+    };
+
     class CameraFixture : public ::testing::Test
     {
     protected:
@@ -203,6 +246,15 @@ namespace cameratest
         }
 
         void SetScreenSize(int width, int height) { m_Screen.UpdateOrientationAndSize(1, width, height); }
+
+        // A new active game object with only a Transform, at the world position.
+        GameObject* MakeObjectAt(const char* name, const Vector3f& position)
+        {
+            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+            m_GameObjects.push_back(go->GetInstanceID());
+            go->QueryComponent<Transform>()->SetPosition(position);
+            return go;
+        }
 
         // The listed game objects still alive, destroyed now (before what they use goes).
         void DestroyGameObjects()

@@ -20,9 +20,25 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace cameratest
 {
+    // A one-pass ES 3 shader of the combined program (its stages in "#ifdef VERTEX" and
+    // "#ifdef FRAGMENT"), nothing culled, read back as the player would load it.
+    inline Shader* MakeProgramShader(const char* name, const char* program, size_t length)
+    {
+        shaderkit::ShaderBuilder builder(name);
+        builder.SubShader();
+        builder.Pass("");
+        builder.State().culling = shaderkit::Constant(0);
+        const std::vector<uint8_t> code(program, program + length);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
     // The active target's pixels from its lower left corner (the device or a client in
     // front of it).
     inline pixel_test::Image ReadActiveTarget(GfxDevice& device, int width, int height)

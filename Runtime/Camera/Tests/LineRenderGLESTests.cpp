@@ -61,22 +61,9 @@ namespace
         "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
         "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
 
-    Shader* MakeShader(const char* name, const char* program, size_t length)
-    {
-        shaderkit::ShaderBuilder builder(name);
-        builder.SubShader();
-        builder.Pass("");
-        builder.State().culling = shaderkit::Constant(0);
-        const std::vector<uint8_t> code(program, program + length);
-        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
-        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
-        builder.Platform(9);
-        return shaderkit::ReadBackShader(builder.Build());
-    }
-
     Shader* MakeVertexColorShader()
     {
-        return MakeShader("Test/VertexColor", kProgram, sizeof(kProgram) - 1);
+        return cameratest::MakeProgramShader("Test/VertexColor", kProgram, sizeof(kProgram) - 1);
     }
 
     class LineRenderGLES : public cameratest::GLESCameraFixture
@@ -214,7 +201,8 @@ namespace
     TEST_F(LineRenderGLES, TwoThousandBillboardsOfOneAssetAreOneDrawCall)
     {
         Camera* camera = MakeSideCamera();
-        Shader* billboardShader = MakeShader("Test/Billboard", kBillboardProgram, sizeof(kBillboardProgram) - 1);
+        Shader* billboardShader =
+            cameratest::MakeProgramShader("Test/Billboard", kBillboardProgram, sizeof(kBillboardProgram) - 1);
         ASSERT_NE(billboardShader, nullptr);
         ASSERT_TRUE(billboardShader->IsSupported());
         Material* billboardMaterial = Material::CreateMaterial(billboardShader, 0);

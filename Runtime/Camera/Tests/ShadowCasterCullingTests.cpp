@@ -11,9 +11,20 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
+#include "Platform/Occlusion/OcclusionKitTest.h"
+#include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Renderers/BaseRenderer.h"
@@ -156,6 +167,114 @@ namespace
         const MinMaxAABB& bounds = results.shadowedLights[0].casterBounds;
         EXPECT_GT(bounds.m_Min.x, bounds.m_Max.x);
         EXPECT_EQ(bounds.m_Min.x, INFINITY);
+    }
+
+    // The shadow-map job of a light starts only with casters, receivers and a usable format;
+    // the renderer types that ask see the light's casters first.
+    int s_CasterCallbackCount = 0;
+    Matrix4x4f s_CasterCallbackMatrix;
+    void CountCasters(BaseRenderer* const*, int count, Camera*, const Matrix4x4f& worldToLight)
+    {
+        s_CasterCallbackCount += count;
+        s_CasterCallbackMatrix = worldToLight;
+    }
+
+    TEST_F(ShadowCasterCullingTest, AShadowMapJobStartsOnlyWithCastersReceiversAndAUsableFormat)
+    {
+        cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+        const MinMaxAABB receivers(Vector3f(-5.0f, -1.0f, 5.0f), Vector3f(5.0f, 1.0f, 20.0f));
+        const MinMaxAABB none(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
+        AddNode(Vector3f(0.0f, 0.0f, 12.0f));
+        AddNode(Vector3f(1.0f, 0.0f, 14.0f));
+        const Vector3f at(0.0f, 0.0f, 10.0f);
+        SharedLightData* spotData = MakeLightData(kLightSpot);
+        spotData->m_WorldToLocal.SetTranslate(-at);
+        {
+            CullResults results;
+            VisibleLight spot = Local(kLightSpot, at, 25.0f);
+            spot.lightData = spotData;
+            Prepare(results, {spot});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            EXPECT_EQ(StartShadowMapJob(results, 0, none), nullptr) << "no receivers";
+            EXPECT_EQ(StartShadowMapJob(results, 1, receivers), nullptr) << "no such light";
+            GetRenderingCallbacks().shadowCasterCallbacks[0].Register(&CountCasters);
+            s_CasterCallbackCount = 0;
+            ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
+            GetRenderingCallbacks().shadowCasterCallbacks[0].Unregister(&CountCasters);
+            ASSERT_NE(job, nullptr);
+            EXPECT_EQ(s_CasterCallbackCount, 2);
+            EXPECT_EQ(s_CasterCallbackMatrix.Get(2, 3), -10.0f) << "the light's world-to-local matrix";
+            EXPECT_EQ(job->casterQueue->GetNodeCount(), 2);
+            EXPECT_FALSE(job->isCubeMap);
+            EXPECT_GE(job->mapWidth, 16);
+            SyncFence(job->fence);
+            EXPECT_TRUE(job->casterRanges.empty()) << "casters without a shadow-caster pass draw nothing";
+            DestroyShadowMapJob(job);
+        }
+        {
+            CullResults results;
+            VisibleLight point = Local(kLightPoint, at, 8.0f);
+            point.lightData = MakeLightData(kLightPoint);
+            Prepare(results, {point});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            GetGraphicsCaps().hasRenderToCubemap = false;
+            EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr) << "no cube render targets";
+            GetGraphicsCaps().hasRenderToCubemap = true;
+            ShadowMapJobHeader* job = StartShadowMapJob(results, 0, receivers);
+            ASSERT_NE(job, nullptr);
+            EXPECT_TRUE(job->isCubeMap);
+            DestroyShadowMapJob(job);
+        }
+        {
+            // Casters all outside: empty caster bounds, no job.
+            m_Nodes.clear();
+            m_Boxes.clear();
+            AddNode(Vector3f(0.0f, 0.0f, 80.0f));
+            CullResults results;
+            VisibleLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
+            sun.lightData = MakeLightData(kLightDirectional);
+            Prepare(results, {sun});
+            CullShadowCastersForLights(1, results.sceneCullingInput, results);
+            EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr);
+        }
+    }
+
+    // A camera culling with occlusion data: its query's parts may clear the occlusion flag of
+    // the culling input while the casters are being set up. Caster culling waits for the
+    // query first and keeps what the planes keep.
+    TEST_F(ShadowCasterCullingTest, CasterCullingWaitsForTheCamerasOcclusionQuery)
+    {
+        IUmbra* umbra = GetIUmbra();
+        ASSERT_NE(umbra, nullptr);
+        const std::vector<uint8_t> bytes = MakeTwoRoomTome().Build();
+        OcclusionTome* tome = umbra->LoadTome(bytes.data(), bytes.size());
+        ASSERT_NE(tome, nullptr);
+        const int inside = AddNode(Vector3f(2.0f, 1.0f, 30.0f));
+        AddNode(Vector3f(0.0f, 0.0f, 60.0f));  // beyond the shadow distance along the light
+        InitializeJobSystem();  // the query's parts on workers
+        for (bool fail : {true, false})
+        {
+            SCOPED_TRACE(fail);
+            CullResults results;
+            Prepare(results, {Directional(Vector3f(0.0f, 0.0f, 1.0f))});
+            SceneCullingInput& input = results.sceneCullingInput;
+            uint32_t states = 0;
+            input.flags |= kSceneCullingUseOcclusion;
+            input.occlusionData = tome;
+            input.occlusionPortalStates = &states;
+            input.occlusionQuery = umbra->CreateQuery(tome, &states, input.parameters, 0);
+            ASSERT_NE(input.occlusionQuery, nullptr);
+            if (fail)
+                OcclusionKitFailQueries(8);
+            ScheduleOcclusionQueryJobs(results.occlusionFence, input, false);
+            CullShadowCastersForLights(1, input, results);
+            results.SyncAllJobs();
+            EXPECT_EQ(Casters(results.shadowedLights[0]), std::vector<int>{inside});
+            EXPECT_EQ((input.flags & kSceneCullingUseOcclusion) == 0, fail);
+            OcclusionKitResetTestControls();
+        }
+        ShutdownJobSystem();
+        umbra->UnloadTome(tome);
     }
 
     TEST_F(ShadowCasterCullingTest, LocalLightsKeepCastersTheyReach)
@@ -332,29 +451,14 @@ namespace
     }
 
     // Culling lists the lights the lighting area marks as shadowed and culls their casters.
-    class ShadowedLighting : public ILighting
+    VisibleLight ListedSun()
     {
-    public:
-        bool HasRealtimeGI() const override { return false; }
-        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
-        int GetActiveLightCount() const override { return 1; }
-        int GatherLights(LightCullingContext& context, int& additional) override
-        {
-            additional = 0;
-            return context.lightCount;
-        }
-        void CullLights(LightCullingContext& context, VisibleLights& out) override
-        {
-            VisibleLight light = {};
-            light.lightType = kLightDirectional;
-            light.cullingMask = ~0u;
-            light.localToWorld.SetIdentity();
-            out.lights.push_back(light);
-            out.groupCounts[kVisibleLightsDirectional] = 1;
-            context.results->shadowedLights.push_back(ShadowedLightCullResult());
-            context.results->shadowedLights.back().visibleLightIndex = 0;
-        }
-    };
+        VisibleLight light = {};
+        light.lightType = kLightDirectional;
+        light.cullingMask = ~0u;
+        light.localToWorld.SetIdentity();
+        return light;
+    }
 
     TEST_F(ShadowCasterCullingTest, CameraCullingCullsTheCastersOfLightsItsLightJobAdds)
     {
@@ -365,7 +469,7 @@ namespace
             AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
         renderer->SetShadowCastingMode(1);
         GetRendererScene().ApplyPendingAddRemove();
-        ShadowedLighting lighting;
+        cameratest::ShadowedLightLighting lighting(ListedSun());
         SetILighting(&lighting);
         CullResults results;
         m_Camera->Cull(nullptr, "", results);

@@ -46,6 +46,8 @@ constexpr BuiltinResourceRow kBuiltinResources[] = {
     {10101, "Font.shader", TypeOf<Shader>()},
     {10102, kBuiltinFontResourceName, TypeOf<TextRendering::Font>()},
     {10103, kBuiltinFontResourceName, TypeOf<Texture2D>()},
+    // The GUI text's material when it has none: the built-in font's.
+    {10100, "Font.mat", TypeOf<Material>()},
     {10202, "Cube.fbx", TypeOf<Mesh>()},
     {10206, "New-Cylinder.fbx", TypeOf<Mesh>()},
     {10207, "New-Sphere.fbx", TypeOf<Mesh>()},
@@ -95,7 +97,7 @@ constexpr BuiltinResourceRow kBuiltinResources[] = {
     {12001, "GUISkin", TypeOf<ManagedScript>()},
     {15000, "VR/MorvaSplash-HolographicTrackingLoss.png", TypeOf<Texture2D>()},
 };
-static_assert(sizeof(kBuiltinResources) / sizeof(kBuiltinResources[0]) == 56);
+static_assert(sizeof(kBuiltinResources) / sizeof(kBuiltinResources[0]) == 57);
 }  // namespace
 
 bool BuiltinResourceEntry::operator<(const BuiltinResourceEntry& other) const

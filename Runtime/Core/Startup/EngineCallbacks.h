@@ -63,6 +63,8 @@ struct EngineCallbacks
     CallbackArray<> memoryWarning;
     // The renderer scene registers its end-of-frame step here.
     CallbackArray<> endOfFrame;
+    // The audio module reset its output configuration (the output device changed).
+    CallbackArray<> audioConfigurationReset;
 
     // [SECTION] Managed code.
     // The scripting manager loaded the build's assemblies; managed class lookups built before

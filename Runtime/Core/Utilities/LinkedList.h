@@ -91,6 +91,8 @@ public:
 
     // Next node after node, or null at the end.
     T* next(const T& node) const { return node.m_Next == &m_Root ? nullptr : static_cast<T*>(node.m_Next); }
+    // Node before node, or null at the start.
+    T* prev(const T& node) const { return node.m_Prev == &m_Root ? nullptr : static_cast<T*>(node.m_Prev); }
 
 private:
     ListElement m_Root;

@@ -309,6 +309,24 @@ TEST_P(BothModes, AHandleSizedByItsRealRecordAnswersTheRealSize)
     client.DestroyRenderSurface(color);
 }
 
+// A client attached to a device whose back buffer exists answers its size (the active
+// target's viewport comes from it when nothing else gives one).
+TEST(GfxDeviceClientAttach, TheBackBufferHandlesTakeTheRealBackBuffersDescription)
+{
+    RecordingGfxDevice* real = MORVA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    real->GetBackBufferColorSurface()->width = 320;
+    real->GetBackBufferColorSurface()->height = 200;
+    real->GetBackBufferDepthSurface()->width = 320;
+    ClientFixture f(false, kSmallRing, 0, real);
+    RenderSurfaceBase* color = f.client->GetBackBufferColorSurface();
+    EXPECT_NE(color, real->GetBackBufferColorSurface()) << "the client's own handle";
+    EXPECT_EQ(color->width, 320);
+    EXPECT_EQ(color->height, 200);
+    EXPECT_EQ(color->backBuffer, 1);
+    EXPECT_EQ(f.client->GetBackBufferDepthSurface()->width, 320);
+    EXPECT_EQ(f.client->GetRealRenderSurface(color), real->GetBackBufferColorSurface());
+}
+
 TEST_P(BothModes, AliasAndBackBufferCopiesTakeTheDescriptionNotTheRealRecord)
 {
     ClientFixture f(GetParam());

@@ -138,8 +138,8 @@ uint32_t FramebufferCacheGLES::MakeFramebuffer(const RenderTargetSetup& setup)
 uint32_t FramebufferCacheGLES::FramebufferFor(const RenderTargetSetup& setup)
 {
     const RenderSurfaceGLES* color0 = setup.colorCount > 0 ? AsGLES(setup.color[0]) : nullptr;
-    // The shell's surfaces come with their framebuffer.
-    if (color0 != nullptr && (color0->head.backBuffer != 0 || color0->external != 0))
+    // The shell's surfaces and those over a VR provider's framebuffer come with it.
+    if (color0 != nullptr && (color0->head.backBuffer != 0 || color0->external != 0 || color0->framebuffer != 0))
         return color0->framebuffer;
     if (color0 == nullptr && setup.depth != nullptr && setup.depth->backBuffer != 0)
         return AsGLES(setup.depth)->framebuffer;

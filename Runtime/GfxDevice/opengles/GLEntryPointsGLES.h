@@ -165,6 +165,7 @@ typedef double GLdouble;
     X(void, glBlitFramebuffer, (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter), 1) \
     X(GLenum, glCheckFramebufferStatus, (GLenum target), 1) \
     X(void, glGetFramebufferAttachmentParameteriv, (GLenum target, GLenum attachment, GLenum pname, GLint* params), 1) \
+    X(GLboolean, glIsFramebuffer, (GLuint framebuffer), 1) \
     X(void, glDrawBuffer, (GLenum buf), 1) \
     X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs), 1) \
     X(void, glClearDepth, (GLdouble depth), 1) \

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Camera/VRDevice.h"
 
 namespace
 {
@@ -719,6 +720,11 @@ TextureID GfxDeviceGLES::RegisterExternalTexture(RenderSurfaceBase* surface, uin
 }
 
 // [SECTION] Render surfaces of render textures
+namespace
+{
+    enum { kTexDimCubeGLES = 4 };  // the texture dimension of cube render textures
+}
+
 uint32_t GfxDeviceGLES::MakeRenderbuffer(int samples, uint32_t internalFormat, int width, int height)
 {
     uint32_t name = 0;
@@ -736,7 +742,7 @@ void GfxDeviceGLES::RegisterSurfaceTexture(RenderSurfaceBase* surface, uint32_t 
 {
     if (surface->textureID == 0)
         return;
-    RegisterNativeTexture(surface->textureID, (intptr_t)texture, 2);
+    RegisterNativeTexture(surface->textureID, (intptr_t)texture, surface->dim == kTexDimCubeGLES ? kTexDimCubeGLES : 2);
     if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
     {
         record->m_Format = (uint32_t)row;
@@ -759,6 +765,8 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
     surface->samples = ClampSamples(surface->samples);
     if ((surface->flags & kSurfaceCreationFailed) != 0)
         return true;  // a placeholder: no GL objects
+    if ((surface->flags & kSurfaceAllocateWithVRDevice) != 0 && CreateEyeColorSurface(gles, row))
+        return true;
     if (surface->samples > 1 || surface->textureID == 0)
         gles->renderbuffer = MakeRenderbuffer(surface->samples, info.internalFormat, surface->width, surface->height);
     else
@@ -769,13 +777,83 @@ bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int f
             for (int extent = surface->width > surface->height ? surface->width : surface->height; extent > 1;
                  extent >>= 1)
                 ++mips;
-        gles->texture = m_GL.CreateTexture(GL_TEXTURE_2D, row, mips, surface->width, surface->height, 1);
+        // A cube render texture's faces are the six images of one cube texture.
+        const uint32_t target = surface->dim == kTexDimCubeGLES ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        gles->texture = m_GL.CreateTexture(target, row, mips, surface->width, surface->height, 1);
         // Sampling the render texture finds its GL texture by the texture id.
         RegisterSurfaceTexture(surface, gles->texture, row);
         if (TextureGLES* record = static_cast<TextureGLES*>(TextureIdMap::Find(surface->textureID)))
             record->m_MipCount = (uint32_t)mips;
     }
     return true;
+}
+
+bool GfxDeviceGLES::CreateEyeColorSurface(RenderSurfaceGLES* gles, int row)
+{
+    IVRDevice* vr = GetIVRDevice();
+    if (vr == nullptr)
+        return false;
+    RenderSurfaceBase* surface = &gles->head;
+    uint32_t name = 0;
+    m_GL.gl.glGenTextures(1, &name);
+    bool providerOwned = false;
+    intptr_t surfaceId = 0;
+    if (!vr->OnEyeSurfaceCreated(name, surface, providerOwned, surfaceId))
+    {
+        m_GL.gl.glDeleteTextures(1, &name);
+        return false;
+    }
+    gles->vrOwned = providerOwned ? 1 : 0;
+    if (surfaceId > 0 && (size_t)surfaceId <= m_ExternalFramebuffers.size())
+    {
+        // The provider's framebuffer: rendered into as it is, sampled through its colour.
+        m_GL.gl.glDeleteTextures(1, &name);
+        const ExternalFramebufferGLES& external = m_ExternalFramebuffers[(size_t)surfaceId - 1];
+        gles->framebuffer = external.framebuffer;
+        gles->texture = external.texture;
+        gles->renderbuffer = external.renderbuffer;
+    }
+    else
+    {
+        // The provider gave the texture name storage of its own.
+        gles->texture = name;
+    }
+    if (gles->texture != 0)
+        RegisterSurfaceTexture(surface, gles->texture, row);
+    return true;
+}
+
+GfxExternalFramebuffer GfxDeviceGLES::RegisterExternalFramebuffer(uint32_t nativeName, void*, uint32_t attachment)
+{
+    GfxExternalFramebuffer answer = {(intptr_t)nativeName, 0};
+    if (nativeName == 0 || attachment != GL_COLOR_ATTACHMENT0 || m_GL.gl.glIsFramebuffer == nullptr ||
+        !m_GL.gl.glIsFramebuffer(nativeName))
+        return answer;
+    const uint64_t context = m_GL.GetContextHandle();
+    m_GL.BindFramebuffer(0, nativeName, context);
+    GLint type = GL_NONE, object = 0;
+    m_GL.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_TEXTURE || type == GL_RENDERBUFFER)
+        m_GL.gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &object);
+    // The device's own targets are bound again before their next use.
+    GetFramebufferCache().MarkDirty();
+    if (object == 0)
+        return answer;
+    ExternalFramebufferGLES record = {nativeName, context, type == GL_TEXTURE ? (uint32_t)object : 0u,
+                                      type == GL_RENDERBUFFER ? (uint32_t)object : 0u};
+    // A name made again (its swap chain was recreated) keeps its identifier.
+    size_t index = 0;
+    while (index < m_ExternalFramebuffers.size() &&
+           !(m_ExternalFramebuffers[index].framebuffer == nativeName && m_ExternalFramebuffers[index].context == context))
+        ++index;
+    if (index == m_ExternalFramebuffers.size())
+        m_ExternalFramebuffers.push_back(record);
+    else
+        m_ExternalFramebuffers[index] = record;
+    answer.surfaceId = (intptr_t)index + 1;
+    return answer;
 }
 
 bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
@@ -853,16 +931,26 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (gles->refCount != nullptr)
         MORVA_DELETE(gles->refCount, kMemGfxDevice);
     gles->refCount = nullptr;
+    // A provider's framebuffer and what it holds stay the provider's; storage it gave our
+    // texture name stays when it says it still owns it.
+    bool keep = gles->framebuffer != 0;
+    if (gles->vrOwned != 0)
+    {
+        IVRDevice* vr = GetIVRDevice();
+        keep = (vr != nullptr && vr->OnEyeSurfaceReleased(surface)) || keep;
+        gles->vrOwned = 0;
+    }
     if (gles->texture != 0)
     {
         if (surface->textureID != 0)
             UnregisterNativeTexture(surface->textureID);
         ForgetTextureName(gles->texture);
-        m_GL.DeleteTexture(gles->texture);
+        if (!keep)
+            m_GL.DeleteTexture(gles->texture);
     }
-    if (gles->renderbuffer != 0)
+    if (gles->renderbuffer != 0 && !keep)
         m_GL.gl.glDeleteRenderbuffers(1, &gles->renderbuffer);
-    gles->texture = gles->renderbuffer = 0;
+    gles->texture = gles->renderbuffer = gles->framebuffer = 0;
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)

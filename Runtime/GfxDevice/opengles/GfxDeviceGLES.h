@@ -117,6 +117,7 @@ struct RenderSurfaceGLES
     uint32_t framebuffer;
     int32_t row;      // format row, -1 none
     uint8_t external; // the GL objects belong to someone else
+    uint8_t vrOwned;  // a VR provider supplied the colour storage: it is asked before it goes
     int32_t* refCount; // shared by clones of the surface (AssignRenderSurfaceTextureID)
 };
 
@@ -212,6 +213,10 @@ public:
     // The clone shares the GL objects: they go with the last of the surfaces.
     void AssignRenderSurfaceTextureID(RenderSurfaceBase* surface, TextureID oldTexture) override;
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
+    // The colour attachment (0x8CE0) of a framebuffer of the current context; the same name
+    // answers the same identifier, whose surfaces render into it and sample its texture.
+    GfxExternalFramebuffer RegisterExternalFramebuffer(uint32_t nativeName, void* context,
+                                                       uint32_t attachment) override;
 
     // [SECTION] Textures
     void UploadTexture2D(TextureID texture, const uint8_t* data, size_t size, int width, int height, int format,
@@ -397,6 +402,9 @@ private:
     uint32_t BindReadSource(const RenderSurfaceGLES* source, int row, uint32_t& copyTexture, uint32_t& copyFramebuffer);
     void ReleaseReadSource(uint32_t copyTexture, uint32_t copyFramebuffer);
     bool CheckCopyTextures(TextureID source, TextureID destination, const TextureGLES*& from, const TextureGLES*& to);
+    // A colour surface of a VR eye texture: the provider may supply its storage (true: the
+    // surface is complete).
+    bool CreateEyeColorSurface(RenderSurfaceGLES* surface, int row);
 
     ContextMapGLES* m_ContextMap = nullptr;
     GLWrapperGLES m_GL;
@@ -410,6 +418,15 @@ private:
     ComputeResourcesGLES* m_Compute = nullptr;  // compute and constant buffers, counters
     BuiltinMatrixUniformGLES m_BuiltinMatrixUniforms[6];
     dynamic_array<RenderSurfaceBase*> m_PendingMipSurfaces{kMemGfxDevice};
+    // Framebuffers of others wrapped for eye surfaces; identifier = index + 1.
+    struct ExternalFramebufferGLES
+    {
+        uint32_t framebuffer;
+        uint64_t context;
+        uint32_t texture;       // the colour attachment: a texture or a renderbuffer
+        uint32_t renderbuffer;
+    };
+    dynamic_array<ExternalFramebufferGLES> m_ExternalFramebuffers{kMemGfxDevice};
 };
 
 // Renderer kinds 8 (level ES 2.0), 11 (ES 3.1 lowered to what the shell chose) and 17

@@ -266,7 +266,10 @@ struct GfxCmdDrawBuffers
 static_assert(sizeof(GfxCmdDrawBuffers) == 32);
 struct GfxCmdVertexStream { uint64_t buffer; uint32_t stride; uint32_t padding; };
 static_assert(sizeof(GfxCmdVertexStream) == 16);
+// display: -1 the device's present, kGfxPresentByVRProvider none (the VR provider presents
+// on the render thread; only the signal), else the display's present.
 struct GfxCmdPresent { uint32_t signal; int32_t display; uint32_t presentCount; };
+enum : int32_t { kGfxPresentByVRProvider = -2 };
 static_assert(sizeof(GfxCmdPresent) == 12);
 struct GfxCmdUploadTexture2D
 {

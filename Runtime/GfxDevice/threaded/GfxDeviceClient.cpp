@@ -9,6 +9,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Camera/VRDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -206,14 +207,32 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* device, bool owned)
         m_Worker->SetRealDevice(device, owned);
     else
         m_OwnsRealDevice = owned;
-    SetRealSurface(m_BackBufferColor, device != nullptr ? device->GetBackBufferColorSurface() : nullptr);
-    SetRealSurface(m_BackBufferDepth, device != nullptr ? device->GetBackBufferDepthSurface() : nullptr);
+    AdoptRealBackBuffer();
     m_FrameCounter = device != nullptr ? device->GetCurrentFrameCounter() : nullptr;
     if (device == nullptr)
         return;
     m_Renderer = device->GetRendererCode();
     m_MaxBufferedFrames = device->GetMaxBufferedFrames();
     m_PresentsInSameFrame = device->PresentsInSameFrame();
+}
+
+void GfxDeviceClient::AdoptRealBackBuffer()
+{
+    RenderSurfaceBase* real[2] = {m_RealDevice != nullptr ? m_RealDevice->GetBackBufferColorSurface() : nullptr,
+                                  m_RealDevice != nullptr ? m_RealDevice->GetBackBufferDepthSurface() : nullptr};
+    RenderSurfaceBase* handles[2] = {m_BackBufferColor, m_BackBufferDepth};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (handles[i] == nullptr)
+            continue;
+        SetRealSurface(handles[i], real[i]);
+        // A viewport taken from the back buffer (RenderTexture::SetActive) needs its size.
+        if (real[i] != nullptr)
+        {
+            CopySurfaceHead(*handles[i], *real[i]);
+            handles[i]->backBuffer = 1;
+        }
+    }
 }
 
 bool GfxDeviceClient::StartWorkerThread()
@@ -1248,7 +1267,15 @@ void GfxDeviceClient::EndFrame()
         return;
     m_InsideFrame = false;
     if (m_RecordCommands)
+    {
         WriteCommand(kGfxCommandEndFrame);
+        // A VR provider that presents on the render thread leaves the player nothing to
+        // present: the frame's end stands for its present, so the next frame still waits
+        // for the render thread to finish this one.
+        const IVRDevice* vr = GetIVRDevice();
+        if (!m_PresentPending && vr != nullptr && vr->GetProviderPresentsThreaded())
+            RecordPresent(kGfxPresentByVRProvider);
+    }
     else if (m_RealDevice != nullptr)
         m_RealDevice->EndFrame();
     if (!GraphicsJobsOn())

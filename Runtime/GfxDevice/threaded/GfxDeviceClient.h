@@ -312,6 +312,8 @@ public:
     void SetRenderTargetsImpl(const RenderTargetSetup& setup) override;
 
 private:
+    // The back-buffer handles stand for the real device's surfaces, their sizes included.
+    void AdoptRealBackBuffer();
     friend struct ForwardScope;
     // Borrows the real device around one forwarded call while the render thread owns it.
     struct ForwardScope

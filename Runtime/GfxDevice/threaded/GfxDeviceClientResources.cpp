@@ -954,8 +954,7 @@ void GfxDeviceClient::SetActiveContext(void* context)
     if (m_RealDevice == nullptr)
         return;
     m_RealDevice->SetActiveContext(context);
-    SetRealSurface(m_BackBufferColor, m_RealDevice->GetBackBufferColorSurface());
-    SetRealSurface(m_BackBufferDepth, m_RealDevice->GetBackBufferDepthSurface());
+    AdoptRealBackBuffer();
 }
 
 // [SECTION] Statistics

@@ -646,7 +646,7 @@ void GfxDeviceWorker::DoPresent()
     const GfxCmdPresent p = ReadGfxPayload<GfxCmdPresent>(*m_CurrentStream);
     if (p.display == -1)
         m_RealDevice->PresentFrame(-1);
-    else
+    else if (p.display != kGfxPresentByVRProvider)
         m_RealDevice->PresentFrameToDisplay(p.display);
     if ((p.signal & 1u) != 0)
         m_PresentSemaphore->Signal();

@@ -201,6 +201,23 @@ void BaseBehaviourManager::WalkLists()
     --m_WalkDepth;
 }
 
+void BaseBehaviourManager::VisitMembers(void (*visit)(Behaviour& behaviour, void* context), void* context)
+{
+    IntegratePending();
+    ++m_WalkDepth;
+    for (auto& entry : m_Lists->lists)
+    {
+        BehaviourList& active = entry.second->active;
+        const uint32_t count = (uint32_t)active.entries.size();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (Behaviour* behaviour = active.entries[i].behaviour)
+                visit(*behaviour, context);
+        }
+    }
+    --m_WalkDepth;
+}
+
 // [SECTION] The three managers
 void BehaviourManager::Update()
 {

@@ -61,8 +61,12 @@ public:
     // entries. Nothing while a walk of this manager runs.
     void IntegratePending();
 
-    // Members (active and pending) under every index; for checks.
+    // Members (active and pending) under every index.
     int GetMemberCount() const;
+
+    // The walk of Update with a call of one's own: visit(behaviour, context) on each member
+    // in order, under the same rules (members added meanwhile wait for the next walk).
+    void VisitMembers(void (*visit)(Behaviour& behaviour, void* context), void* context);
 
 protected:
     typedef void (Behaviour::*Hook)();

@@ -497,7 +497,7 @@ namespace
         {nullptr, nullptr},  // 4 cloth: not built yet
         {nullptr, nullptr},  // 5 cloud web services: no hooks
         {nullptr, nullptr},  // 6 crash reporting: no hooks
-        {nullptr, nullptr},  // 7 immediate-mode GUI: not built yet
+        {nullptr, nullptr},  // 7 immediate-mode GUI: its hooks come from RegisterIMGUIModule
         {nullptr, nullptr},  // 8 no hooks, no classes
         {nullptr, nullptr},  // 9 JSON serialization: its hooks come from RegisterJsonSerializeModule
         {nullptr, nullptr},  // 10 particle system: not built yet

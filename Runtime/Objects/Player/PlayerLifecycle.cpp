@@ -57,12 +57,14 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Text/IMGUIModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/StartupSplash.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRDeviceManager.h"
+#include "Runtime/VR/VRSplashScreen.h"
 
 namespace
 {
@@ -71,6 +73,12 @@ namespace
     void PausePlayerForVR(int state)
     {
         SetPlayerPause(state, true);
+    }
+
+    // The VR splash loads the first scene behind it.
+    AsyncOperation* LoadFirstSceneBehindVRSplash(bool async)
+    {
+        return PlayerLoadFirstScene(async);
     }
 
     // The main thread's scratch stack; the memory manager creates its allocators with it.
@@ -234,11 +242,14 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text and VR modules live above the object model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI and VR modules live above the object model's module
+    // list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
+    RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
+    SetVRFirstSceneLoader(&LoadFirstSceneBehindVRSplash);
     InitializeModules(callbacks);
     callbacks.initializeModules.Invoke();
 
@@ -359,7 +370,13 @@ void PlayerStartFirstScene()
     GetEngineCallbacks().beforeFirstSceneLoad.Invoke();
 
     PlayerState& state = GetPlayerState();
-    if (!StartupSplash::IsEnabled() || GetIVRDevice() != nullptr)
+    IVRDevice* vr = GetIVRDevice();
+    if (vr != nullptr && vr->ShouldShowSplash())
+    {
+        // The VR device's splash loads the first scene behind it.
+        vr->CreateSplash();
+    }
+    else if (!StartupSplash::IsEnabled() || vr != nullptr)
     {
         PlayerLoadFirstScene(false);
     }

@@ -111,13 +111,32 @@ namespace managertest
         void ClearDeveloperConsole() override { ++consoleClears; }
         ScriptingClass* GetGUIStyleClass() override { return styleClass; }
         ScriptingClass* styleClass = nullptr;
-        int32_t GetGUITargetDisplays(ScriptingClass* scriptClass) override
+        bool DoGUI(int displayIndex, ObjectGUIState& state, int layoutType, int skinMode, ScriptingMethodDescriptor* onGUI,
+                   uint8_t, int32_t instanceID) override
+        {
+            ++guiCalls;
+            lastGUICall = GUICall{displayIndex, &state, layoutType, skinMode, onGUI, instanceID};
+            return guiAnswer;
+        }
+        struct GUICall
+        {
+            int displayIndex = 0;
+            ObjectGUIState* state = nullptr;
+            int layoutType = 0;
+            int skinMode = 0;
+            ScriptingMethodDescriptor* onGUI = nullptr;
+            int32_t instanceID = 0;
+        };
+        int guiCalls = 0;
+        GUICall lastGUICall;
+        bool guiAnswer = false;
+        int32_t GetGUITargetDisplayMask(ScriptingClass* scriptClass) override
         {
             lastScriptClass = scriptClass;
             return targetDisplays;
         }
         // The GUI list: a manager's lists serve (the node is linked while listed).
-        void AddGUIBehaviour(BehaviourListNode& node) override { guiList->AddBehaviour(node, 0); }
+        void RegisterGUIBehaviour(BehaviourListNode& node) override { guiList->AddBehaviour(node, 0); }
         int calls = 0;
         int consoleClears = 0;
         int32_t targetDisplays = 1;

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Startup/IIMGUI.h"
+#include "Runtime/Text/ObjectGUIState.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
@@ -156,6 +157,7 @@ ManagedBehaviour::ManagedBehaviour(MemLabelIdentifier label, CreationMode mode)
 
 ManagedBehaviour::~ManagedBehaviour()
 {
+    delete m_GUIState;
 }
 
 void ManagedBehaviour::InitializeClass()
@@ -607,9 +609,9 @@ void ManagedBehaviour::AddBehaviourCallbacksToManagers()
     {
         if (IIMGUI* gui = GetIIMGUI())
         {
-            m_GUITargetDisplays = gui->GetGUITargetDisplays(GetClass());
+            m_GUITargetDisplays = gui->GetGUITargetDisplayMask(GetClass());
             m_GUINode.Unlink();
-            gui->AddGUIBehaviour(m_GUINode);
+            gui->RegisterGUIBehaviour(m_GUINode);
         }
         else
         {

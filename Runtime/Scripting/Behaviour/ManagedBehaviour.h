@@ -34,6 +34,7 @@ class Camera;
 class ManagedScript;
 class RenderTexture;
 struct ManagedScriptCache;
+struct ObjectGUIState;
 struct ScriptMethodEntry;
 
 // The links of a behaviour's coroutine list (Coroutine.h); a head is empty when both
@@ -160,8 +161,15 @@ public:
     // The filter leaves the game object's camera.
     void RemoveImageFilter();
 
-    // The displays OnGUI draws on (the GUI module's answer when the script joined its list).
+    // The displays OnGUI draws on, as a bit mask (the GUI module's answer when the script
+    // joined its list).
     int32_t GetGUITargetDisplays() const { return m_GUITargetDisplays; }
+    // The GUI module's call: without an instance or OnGUI nothing (false); else Start first
+    // when it has not run, then the module runs OnGUI on the display's current event with
+    // the behaviour's control IDs. True when the event ended used.
+    bool DoGUI(int displayIndex, int layoutType, int skinMode);
+    // The behaviour's control IDs, made on first ask.
+    ObjectGUIState& GetGUIState();
     // Whether the immediate-mode GUI runs its layout pass for this script (stored as 0 or 1).
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
@@ -217,7 +225,7 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;           // joined by the immediate-mode GUI
     BehaviourListNode m_RenderObjectNode;  // joined by the render manager's OnRenderObject list
-    void* m_GUIState;
+    ObjectGUIState* m_GUIState;  // owned; null until the first GUI call
     int32_t m_GUITargetDisplays;
     void* m_AudioFilter;
 };

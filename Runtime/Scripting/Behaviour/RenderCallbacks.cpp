@@ -1,5 +1,7 @@
-// The script methods the renderer calls: OnRenderObject from the render manager's list and
-// OnRenderImage as one of the camera's image filters.
+// The script methods the renderer and the GUI call: OnRenderObject from the render manager's
+// list, OnRenderImage as one of the camera's image filters, OnGUI through the GUI module.
+#include "Runtime/Core/Startup/IIMGUI.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Text/ObjectGUIState.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace
@@ -36,6 +39,27 @@ void ManagedBehaviour::RenderObject()
     CallDelayedStart();
     if (IsInstanceBoundTo(instance) && IsActiveInHierarchy())
         CallRowIfPresent(kScriptMethodOnRenderObject, instance);
+}
+
+bool ManagedBehaviour::DoGUI(int displayIndex, int layoutType, int skinMode)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    const ScriptingMethod onGUI = GetMethod(kScriptMethodOnGUI);
+    if (instance == nullptr || !onGUI)
+        return false;
+    const uint8_t flags = m_Methods[kScriptMethodOnGUI].flags;
+    CallDelayedStart();
+    IIMGUI* gui = GetIIMGUI();
+    if (gui == nullptr || !IsInstanceBoundTo(instance))
+        return false;
+    return gui->DoGUI(displayIndex, GetGUIState(), layoutType, skinMode, onGUI.method, flags, GetInstanceID());
+}
+
+ObjectGUIState& ManagedBehaviour::GetGUIState()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = new ObjectGUIState();
+    return *m_GUIState;
 }
 
 void ManagedBehaviour::AddImageFilter()

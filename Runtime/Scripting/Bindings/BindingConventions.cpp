@@ -121,6 +121,17 @@ void FillResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, si
     FinishResultsList(list, count);
 }
 
+void* BeginResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, size_t elementSize, int32_t count)
+{
+    ScriptingArrayPtr items = PrepareResultsList(list, elementClass, elementSize, count);
+    return items != nullptr ? ScriptingArrayElementAddress(items, elementSize, 0) : nullptr;
+}
+
+void EndResultsList(ScriptingObjectPtr list, int32_t count)
+{
+    FinishResultsList(ScriptingNullCheck(list), count < 0 ? 0 : count);
+}
+
 // [SECTION] Arrays and lists received
 int32_t ScriptingArrayClampCount(ScriptingArrayPtr array, int32_t count, size_t elementSize)
 {
@@ -140,6 +151,16 @@ ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list)
 void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count)
 {
     ListLayout(ScriptingNullCheck(list))->count = count;
+}
+
+const void* ScriptingListReadInPlace(ScriptingObjectPtr list, size_t elementSize, int32_t& count)
+{
+    count = 0;
+    if (list == nullptr)
+        return nullptr;
+    ScriptingArrayPtr items = ListLayout(list)->items;
+    count = ScriptingArrayClampCount(items, ListLayout(list)->count, elementSize);
+    return count > 0 ? ScriptingArrayElementAddress(items, elementSize, 0) : nullptr;
 }
 
 // [SECTION] Caller arrays

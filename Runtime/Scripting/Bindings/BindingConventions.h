@@ -106,6 +106,9 @@ int32_t ScriptingArrayClampCount(ScriptingArrayPtr array, int32_t count, size_t 
 // A managed List<T>: its backing array (null for a null list) and its count field.
 ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list);
 void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count);
+// The list's count clamped to what its backing array holds of elementSize-byte elements
+// (0 for a null list), with its first element: the part a binding may read in place.
+const void* ScriptingListReadInPlace(ScriptingObjectPtr list, size_t elementSize, int32_t& count);
 
 // [SECTION] Results
 // A managed List<T> passed in to be filled (items at 16, count at 24, version at 28). A null
@@ -120,6 +123,13 @@ void FillResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, co
 // Value elements of elementSize bytes each, copied as they are.
 void FillResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, size_t elementSize, const void* values,
                      int32_t count);
+
+// The same procedure in two steps, for a binding that writes the elements itself (a field
+// of each record, say): the backing array's first element with room for count elements
+// (null when no array could be made; the list is then unchanged), then the count and
+// version. A negative count is taken as 0 by both.
+void* BeginResultsList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, size_t elementSize, int32_t count);
+void EndResultsList(ScriptingObjectPtr list, int32_t count);
 
 // A caller-supplied array to fill: null raises through ScriptingNullCheck ("(null)"), an
 // array shorter than count raises System.ArgumentException with tooShortMessage. Otherwise

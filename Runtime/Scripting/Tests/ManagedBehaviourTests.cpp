@@ -185,6 +185,21 @@ TEST_F(ScriptComponentTest, AnOnGUIScriptJoinsTheGUIListWhenEnabledOrSaysTheModu
     ManagedBehaviour* plain = AddTagged(LifeClass(), 1);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(gui.guiList->GetMemberCount(), 1) << "only scripts with OnGUI";
+
+    // The module's call goes through with the behaviour's record, made once, Start first.
+    gui.guiAnswer = true;
+    ScriptTest::Trace().clear();
+    EXPECT_TRUE(behaviour->DoGUI(2, 1, 3));
+    EXPECT_EQ(ScriptTest::Trace(), (std::vector<std::string>{"0:Start"}));
+    EXPECT_EQ(gui.guiCalls, 1);
+    EXPECT_EQ(gui.lastGUICall.displayIndex, 2);
+    EXPECT_EQ(gui.lastGUICall.layoutType, 1);
+    EXPECT_EQ(gui.lastGUICall.skinMode, 3);
+    EXPECT_EQ(gui.lastGUICall.instanceID, behaviour->GetInstanceID());
+    EXPECT_EQ(gui.lastGUICall.state, &behaviour->GetGUIState());
+    EXPECT_EQ(gui.lastGUICall.onGUI, behaviour->GetMethod(kScriptMethodOnGUI).method);
+    EXPECT_FALSE(plain->DoGUI(0, 1, 0)) << "no OnGUI: nothing to run";
+    EXPECT_EQ(gui.guiCalls, 1);
     Destroy(&behaviour->GetGameObject());
     EXPECT_EQ(gui.guiList->GetMemberCount(), 0);
     SetIIMGUI(nullptr);

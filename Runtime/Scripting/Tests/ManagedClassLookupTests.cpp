@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "Managed/Api/Text/TextGenerator.h"
+#include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 using namespace scripting_test;
@@ -175,4 +177,30 @@ TEST_F(ManagedClassLookups, ABuilderIsListedOnceAndARebuildKeepsTheEarlierTableR
     EXPECT_NE(second, first) << "a rebuild makes a new table";
     EXPECT_TRUE(first->videoPlayer_InvokeStartedCallback_Internal) << "the earlier one stays readable";
     EXPECT_EQ(first->videoPlayer_InvokeStartedCallback_Internal, second->videoPlayer_InvokeStartedCallback_Internal);
+}
+
+TEST_F(ManagedClassLookups, TheTextTablesClassesAreOptionalAndTheCanvasMethodRequired)
+{
+    LogCapture log;
+    {
+        NoManager noManager;
+        EXPECT_FALSE(GetCanvasManagedClassLookup()->canvas_SendWillRenderCanvases);
+        EXPECT_EQ(GetTextManagedClassLookup()->uiVertex, nullptr);
+    }
+    EXPECT_EQ(log.Count("Unable to find method SendWillRenderCanvases in [MorvaEngine.dll]MorvaEngine.Canvas"), 1);
+    EXPECT_EQ(log.Count("Unable to find method InvokeTextureRebuilt_Internal in [MorvaEngine.dll]MorvaEngine.Font"), 1);
+    EXPECT_EQ(log.CountStartingWith("Unable to find type"), 0) << "the text table's classes are optional";
+
+    ManagedManagerScope manager;
+    manager.Start();
+    const TextManagedClassLookup* text = GetTextManagedClassLookup();
+    EXPECT_EQ(text->uiVertex, ManagedClassOf<MorvaEngine::UIVertex>());
+    EXPECT_EQ(text->uiCharInfo, ManagedClassOf<MorvaEngine::UICharInfo>());
+    EXPECT_EQ(text->uiLineInfo, ManagedClassOf<MorvaEngine::UILineInfo>());
+    EXPECT_EQ(text->textGenerator, ManagedClassOf<MorvaEngine::TextGenerator>());
+    EXPECT_STREQ(ScriptingMethodGetName(text->font_InvokeTextureRebuilt_Internal), "InvokeTextureRebuilt_Internal");
+    EXPECT_STREQ(ScriptingMethodGetName(GetCanvasManagedClassLookup()->canvas_SendWillRenderCanvases), "SendWillRenderCanvases");
+    EXPECT_EQ(log.CountStartingWith("Unable to find"), 2) << "nothing more once the assemblies are loaded";
+    ReleaseTextManagedClassLookup();
+    ReleaseCanvasManagedClassLookup();
 }

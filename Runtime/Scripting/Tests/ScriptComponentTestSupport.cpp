@@ -101,7 +101,11 @@ QUORAX_REGISTER(ScriptTest::Early, "Game.dll")
     QUORAX_CONSTRUCTOR();
 }
 QUORAX_REGISTER(ScriptTest::StartOnly, "Game.dll") { QUORAX_METHOD(Start); }
-QUORAX_REGISTER(ScriptTest::Drawer, "Game.dll") { QUORAX_METHOD(OnGUI); }
+QUORAX_REGISTER(ScriptTest::Drawer, "Game.dll")
+{
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnGUI);
+}
 QUORAX_REGISTER(ScriptTest::Velocity, "Game.dll") { QUORAX_FIELD(m_Velocity); }
 QUORAX_REGISTER(ScriptTest::Speed, "Game.dll") { QUORAX_FIELD(m_Speed); }
 QUORAX_REGISTER(ScriptTest::Data, "Game.dll")

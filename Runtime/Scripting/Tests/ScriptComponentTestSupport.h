@@ -75,6 +75,7 @@ namespace ScriptTest
     {
         QUORAX_CLASS(Drawer, "ScriptTest", "Drawer", MorvaEngine::ManagedBehaviour)
     public:
+        void Start() { Record(0, "Start"); }
         void OnGUI() { Record(0, "OnGUI"); }
     };
 

@@ -77,6 +77,21 @@ namespace scripting_test
         ScriptStackTraceProvider m_SavedProvider;
     };
 
+    // A managed List<T>'s fields as results lists see them: the backing array at 16, the
+    // count at 24, the version at 28.
+    struct ListFields
+    {
+        void* header[2];
+        QuoraxArray* items;
+        int32_t count;
+        int32_t version;
+    };
+    template<class List>
+    const ListFields& ListFieldsOf(const quorax::Ref<List>& list)
+    {
+        return *reinterpret_cast<const ListFields*>(list.GetObject());
+    }
+
     // Every module table forgotten, so that the next use builds it afresh.
     inline void ReleaseManagedClassLookups()
     {
@@ -84,5 +99,7 @@ namespace scripting_test
         ReleaseAudioManagedClassLookup();
         ReleaseAnimationManagedClassLookup();
         ReleaseVideoManagedClassLookup();
+        ReleaseTextManagedClassLookup();
+        ReleaseCanvasManagedClassLookup();
     }
 }

@@ -42,22 +42,6 @@ namespace StyleTest
     {
         std::atomic<int> s_FontLookups{0};
 
-        ::GUIStyle*& RecordOf(QuoraxObject* style) { return *reinterpret_cast<::GUIStyle**>(reinterpret_cast<char*>(style) + 16); }
-
-        void Init(QuoraxObject* self) { RecordOf(self) = MORVA_NEW(::GUIStyle, kMemDefault)(); }
-        // On the finaliser thread.
-        void Cleanup(QuoraxObject* self)
-        {
-            MORVA_DELETE(RecordOf(self), kMemDefault);
-            RecordOf(self) = nullptr;
-        }
-        void StatePointer(QuoraxObject* self, int32_t index, void** out)
-        {
-            ::GUIStyle& record = *RecordOf(self);
-            ::GUIStyleState* const states[] = {&record.m_Normal,   &record.m_Hover,   &record.m_Active,   &record.m_Focused,
-                                               &record.m_OnNormal, &record.m_OnHover, &record.m_OnActive, &record.m_OnFocused};
-            *out = index >= 0 && index < 8 ? states[index] : nullptr;
-        }
         QuoraxObject* FontDuringLoading(QuoraxObject*)
         {
             ++s_FontLookups;
@@ -69,10 +53,6 @@ namespace StyleTest
     void InstallApiStyleNatives()
     {
         static const bool s_Installed = [] {
-            QuoraxAddInternalCall("MorvaEngine.GUIStyle::Init()", reinterpret_cast<const void*>(&Init));
-            QuoraxAddInternalCall("MorvaEngine.GUIStyle::Cleanup()", reinterpret_cast<const void*>(&Cleanup));
-            QuoraxAddInternalCall("MorvaEngine.GUIStyle::INTERNAL_CALL_GetStyleStatePtr(MorvaEngine.GUIStyle,System.Int32,System.IntPtr&)",
-                                  reinterpret_cast<const void*>(&StatePointer));
             QuoraxAddInternalCall("MorvaEngine.GUIStyle::GetFontInternalDuringLoadingThread()",
                                   reinterpret_cast<const void*>(&FontDuringLoading));
             QuoraxAddInternalCall("MorvaEngine.GUIStyleState::GetBackgroundInternalFromDeserialization()",

@@ -34,11 +34,9 @@ namespace StyleTest
 
 namespace StyleTest
 {
-    // The managed API's own style (MorvaEngine::GUIStyle) over stand-ins for what it asks of
-    // the immediate-mode GUI module, which the engine does not serve yet: its native record
-    // (made by its constructor, freed by its finaliser), the addresses of the record's states,
-    // and the loading thread's font and background lookups of its after-read method, which
-    // are counted. Installed once per process.
+    // The managed API's own style (MorvaEngine::GUIStyle) over the engine's style calls, with
+    // counting stand-ins for the loading thread's font and background lookups of its after-read
+    // method (same answers for a style without font or backgrounds). Installed once per process.
     void InstallApiStyleNatives();
     int ApiStyleFontLookups();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Math/Rect.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
@@ -151,5 +152,41 @@ namespace
         EXPECT_TRUE(Same(device.GetViewMatrix(), view));
         EXPECT_TRUE(Same(device.GetProjectionMatrix(), projection));
         EXPECT_TRUE(Same(ViewProjection(device), DeviceViewProjection(device))) << "the camera's again";
+    }
+
+    TEST(DeviceMatricesScope, TheCameraClipPlanesFollowTheRestoredMatricesAndTheSecondFormKeepsTheWorld)
+    {
+        RecordingGfxDevice device;
+        Matrix4x4f world = Matrix4x4f::identity, projection;
+        world.Get(0, 3) = 5.0f;
+        projection.SetPerspective(60.0f, 1.0f, 1.0f, 10.0f);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(Matrix4x4f::identity);
+        device.SetWorldMatrix(world);
+        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+        {
+            DeviceMatricesScope saved(device);
+            SetupOrthoMatrices(device, -1.0f, 100.0f);
+        }
+        // The planes are the restored view and projection's, in world space whatever world
+        // matrix is set: a point 5 units ahead of the camera is inside all six, one 0.5 ahead
+        // is before the near one, and the object's offset moves nothing.
+        const auto side = [&values](int plane, float x, float y, float z) {
+            const BuiltinVector& p = values.vectors[kShaderVecCameraWorldClipPlanes0 + plane];
+            return p.x * x + p.y * y + p.z * z + p.w;
+        };
+        for (int plane = 0; plane < 6; ++plane)
+            EXPECT_GT(side(plane, 0.0f, 0.0f, -5.0f), 0.0f) << plane;
+        EXPECT_LT(side(4, 0.0f, 0.0f, -0.5f), 0.0f);
+        EXPECT_LT(side(0, -4.0f, 0.0f, -2.0f), 0.0f) << "left of the view";
+        EXPECT_LT(side(1, 4.0f, 0.0f, -2.0f), 0.0f) << "right of the view";
+
+        {
+            DeviceMatricesScope saved(device, false);
+            device.SetViewMatrix(Matrix4x4f::identity);
+            device.SetWorldMatrix(world);
+        }
+        EXPECT_TRUE(Same(device.GetProjectionMatrix(), projection));
+        EXPECT_TRUE(Same(device.GetWorldMatrix(), Matrix4x4f::identity)) << "only view and projection come back";
     }
 }

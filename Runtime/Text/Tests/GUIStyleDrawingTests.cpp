@@ -1,5 +1,6 @@
 // GUIStyle drawing decisions (state selection, content layout, culling) and the native
-// label, button and toggle over the real GUI state.
+// label, button and toggle over the real GUI state; the draws they issue on the recording
+// device through the clip materials.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,12 +8,22 @@
 #include "Runtime/Core/Managers/GUIEventManager.h"
 #include "Runtime/Core/Utilities/UTF16String.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderRuntimeAccess.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/GUIClip.h"
 #include "Runtime/Text/GUIControls.h"
 #include "Runtime/Text/GUIState.h"
 #include "Runtime/Text/GUIStyle.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
+#include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace
 {
@@ -277,5 +288,138 @@ namespace
         bars.clear();
         GUIStyle::CalcCompositionBars(Rectf(0, 0, 100, 60), Vector2f(5, 0), Vector2f(30, 40), 0, bars);
         EXPECT_EQ(bars.size(), 1u);  // no line height: one bar, no endless walk
+    }
+}
+
+// [SECTION] Draw calls on the recording device, with the clip materials' shaders present
+namespace
+{
+    class GUIStyleDrawCalls : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            // The recording device makes no programs: as a device without a renderer it takes
+            // the shaders as they are, and passes apply through a recorder.
+            m_Device.device.SetRendererKind(kGfxRendererNone);
+            s_Applied.clear();
+            SetShaderPassApplyFunction(&RecordPass);
+            StaticVertexFormat::InitializeAll();
+            CreateGlobalShaderState();
+            m_SavedMapper = GetGameManagerIfExists(kScriptMapperSlot);
+            m_Mapper = MORVA_NEW(ScriptMapper, kMemShader)(kMemShader, kCreateObjectDefault);
+            m_Mapper->AssignNewInstanceID();
+            SetGameManager(kScriptMapperSlot, m_Mapper);
+            ForgetGUIClipResources();
+            for (int kind : {shaderkit::kBuiltinGUITextureClip, shaderkit::kBuiltinGUITextureClipText})
+            {
+                Shader* shader = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(kind));
+                ASSERT_NE(shader, nullptr);
+                m_Shaders.push_back(shader->GetInstanceID());
+                m_Mapper->GetShaders().Add(PPtr<Shader>(shader), shader->GetName());
+            }
+            ASSERT_NE(GetGUIClipMaterial(), nullptr);
+            ASSERT_NE(GetGUIClipTextMaterial(), nullptr);
+            style.m_Font = m_Font.font().GetInstanceID();
+            m_Font.Awake();
+            m_Background->Reset();
+            m_Background->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1, 0);
+        }
+        void TearDown() override
+        {
+            SetShaderPassApplyFunction(nullptr);
+            Object* made[] = {GetGUIClipMaterial(), GetGUIClipTextMaterial(), GetGUIClipTexture()};
+            ForgetGUIClipResources();
+            for (Object* object : made)
+                if (object != nullptr)
+                    DeleteObjectInternal(object);
+            for (InstanceID id : m_Shaders)
+                if (Object* shader = Object::IDToPointer(id))
+                    DeleteObjectInternal(shader);
+            SetGameManager(kScriptMapperSlot, m_SavedMapper);
+            DeleteObjectInternal(m_Mapper);
+            CleanupGUIStates();
+        }
+        GUIState& Repaint()
+        {
+            GUIState& state = GetGUIState(0);
+            state.event->Init(0);
+            state.event->type = kGUIEventRepaint;
+            GUIClip::Begin(state.clip, *state.event);
+            return state;
+        }
+        int Draws() { return m_Device.device.CountCalls("DrawBuffers"); }
+        // The shader of every pass applied, in order; position, colour and uv0 are read.
+        static int RecordPass(Shader& shader, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int)
+        {
+            s_Applied.push_back(shader.GetName());
+            return (1 << kShaderChannelVertex) | (1 << kShaderChannelColor) | (1 << kShaderChannelTexCoord0);
+        }
+        static inline std::vector<std::string> s_Applied;
+        static GUIContent Text(const std::u16string& text)
+        {
+            GUIContent content;
+            content.text = text.data();
+            content.textLength = (int)text.size();
+            return content;
+        }
+
+        texttest::ScopedDevice m_Device;  // first: what the others make lives on it
+        texttest::TextModuleScope m_Module;
+        texttest::DynamicFont m_Font{texttest::kDejaVuSans, 16, "DejaVu Sans"};
+        texttest::Scoped<Texture2D> m_Background;
+        ScriptMapper* m_Mapper = nullptr;
+        GameManager* m_SavedMapper = nullptr;
+        std::vector<InstanceID> m_Shaders;
+        GUIStyle style;
+    };
+
+    TEST_F(GUIStyleDrawCalls, TextAndBackgroundsAreOneDrawEachAndNothingOutsideTheVisibleArea)
+    {
+        const std::u16string ab = u"AB";
+        GUIState& state = Repaint();
+        const char* const kClip = "Hidden/Internal-GUITextureClip";
+        const char* const kClipText = "Hidden/Internal-GUITextureClipText";
+        struct Case
+        {
+            const char* name;
+            bool background;
+            Rectf rect;
+            std::vector<std::string> passes;
+        };
+        const Case cases[] = {
+            {"a label's text", false, {0, 0, 80, 20}, {kClipText}},
+            {"a background, then its text", true, {0, 0, 80, 20}, {kClip, kClipText}},
+            {"wholly above the scroll view's visible area", true, {0, -40, 80, 20}, {}},
+        };
+        Vector2f scroll(0, 0);
+        GUIClip::Push(state.clip, *state.event, Rectf(0, 0, 100, 30), scroll, Vector2f(0, 0), false);
+        for (const Case& c : cases)
+        {
+            style.m_Normal.m_Background = c.background ? m_Background->GetInstanceID() : 0;
+            const int before = Draws();
+            s_Applied.clear();
+            style.Draw(state, c.rect, Text(ab), false, false, false, false);
+            EXPECT_EQ(s_Applied, c.passes) << c.name;
+            EXPECT_EQ(Draws() - before, (int)c.passes.size()) << c.name;
+        }
+        GUIClip::Pop(state.clip, *state.event);
+    }
+
+    TEST_F(GUIStyleDrawCalls, ASelectionOverThreeLinesDrawsThreeBarsBeforeTheText)
+    {
+        style.m_WordWrap = true;
+        const std::u16string text = u"AAAA BBBB CCCC";
+        GUIState& state = Repaint();
+        const Rectf rect(0, 0, 50, 60);
+        const int before = Draws();
+        s_Applied.clear();
+        // From inside the first word to inside the last, which wraps onto the third line.
+        style.DrawWithTextSelection(state, rect, Text(text), false, false, false, true, false, 2, 12, ColorRGBAf(1, 1, 1, 1),
+                                    ColorRGBAf(0, 0, 1, 1));
+        const std::vector<std::string> expected = {"Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClip",
+                                                   "Hidden/Internal-GUITextureClip", "Hidden/Internal-GUITextureClipText"};
+        EXPECT_EQ(s_Applied, expected);
+        EXPECT_EQ(Draws() - before, 4);
     }
 }

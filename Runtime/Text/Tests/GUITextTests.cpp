@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -81,6 +82,46 @@ namespace
         EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, 200, 100)), Rectf(0, 0, 0, 0));
         Matrix4x4f projection, view;
         EXPECT_FALSE(text->CalcTextMatrices(Rectf(0, 0, 200, 100), projection, view));
+    }
+
+    TEST_F(GUITextTest, TheBuiltInFontStandsInForAMissingFontAndItsMaterialForAMissingMaterial)
+    {
+        // The built-in rows with a stand-in font, later its material, under their instance IDs.
+        BuiltinResourceManager* resources = GetBuiltinResourceManager();
+        ASSERT_NE(resources, nullptr);
+        resources->InitializeResources();
+        const InstanceID fontID = resources->GetResourceInstanceID(TypeOf<TextRendering::Font>(), "Arial.ttf");
+        const InstanceID materialID = resources->GetResourceInstanceID(TypeOf<Material>(), "Arial.ttf");
+        ASSERT_NE(fontID, kInstanceIDNone);
+        auto* builtin = static_cast<TextRendering::Font*>(
+            Object::CreateInstanceOfType(TypeOf<TextRendering::Font>(), fontID, kMemBaseObject, kCreateObjectDefault));
+        text->m_Font = PPtr<TextRendering::Font>();
+        TextRendering::Font* font = nullptr;
+        Material* material = nullptr;
+        {
+            serializetest::LogCapture log;
+            EXPECT_FALSE(text->GetFontAndMaterial(font, material));
+            EXPECT_EQ(log.Count("Couldn't load default font material!"), 1);
+            EXPECT_EQ(text->GetMaterial(), nullptr);
+        }
+        Material* builtinMaterial = static_cast<Material*>(
+            Object::CreateInstanceOfType(TypeOf<Material>(), materialID, kMemBaseObject, kCreateObjectDefault));
+        builtin->m_DefaultMaterial = PPtr<Material>(builtinMaterial);
+        ASSERT_TRUE(text->GetFontAndMaterial(font, material));
+        EXPECT_EQ(font, builtin);
+        EXPECT_EQ(material, builtinMaterial);
+        // The GUI text's own material stays when only the font is missing.
+        texttest::Scoped<Material> own;
+        text->SetMaterial(own.get());
+        ASSERT_TRUE(text->GetFontAndMaterial(font, material));
+        EXPECT_EQ(font, builtin);
+        EXPECT_EQ(material, own.get());
+        // The GUI text's fallback material, "Font.mat", is the built-in font's.
+        EXPECT_EQ(resources->GetResource(TypeOf<Material>(), "Font.mat"), builtinMaterial);
+
+        DeleteObjectInternal(builtinMaterial);
+        DeleteObjectInternal(builtin);
+        resources->DestroyAllResources();
     }
 
     TEST_F(GUITextTest, ACentredPixelCorrectTextOfOddWidthShiftsByWholePixels)

@@ -15,8 +15,8 @@ namespace
     class TextPopulate : public ::testing::Test
     {
     protected:
-        TextPopulate() : m_Peer(CreateTextGeneratorPeer()) {}
-        ~TextPopulate() override { DisposeTextGeneratorPeer(m_Peer); }
+        TextPopulate() : m_Peer(CreateTextGeneratorData()) {}
+        ~TextPopulate() override { DisposeTextGeneratorData(m_Peer); }
 
         PopulateSettings Settings(const std::u16string& text)
         {
@@ -31,7 +31,7 @@ namespace
         bool Populate(const PopulateSettings& s) { return PopulateTextGenerator(*m_Peer, s, m_Error); }
 
         texttest::FakeFont m_Font;
-        TextGeneratorPeer* m_Peer;
+        TextGeneratorData* m_Peer;
         std::u16string m_Text;
         uint32_t m_Error = 0;
     };
@@ -40,7 +40,7 @@ namespace
 TEST_F(TextPopulate, AnEmptyTextGivesOneEndPosition)
 {
     ASSERT_TRUE(Populate(Settings(u"")));
-    EXPECT_TRUE(m_Peer->valid);
+    EXPECT_TRUE(m_Peer->populated);
     EXPECT_EQ(m_Peer->vertices.size(), 4u);
     EXPECT_EQ(GetTextGeneratorCharacterCount(*m_Peer), 1);
     EXPECT_EQ(GetTextGeneratorLineCount(*m_Peer), 1);
@@ -140,7 +140,7 @@ TEST_F(TextPopulate, ErrorWordsForOverridesOnAStaticFontAndNoFont)
     s.font = nullptr;
     EXPECT_FALSE(Populate(s));
     EXPECT_EQ(m_Error, 4u);
-    EXPECT_FALSE(m_Peer->valid);
+    EXPECT_FALSE(m_Peer->populated);
     EXPECT_EQ(m_Peer->vertices.size(), vertices);
     EXPECT_EQ(GetTextGeneratorCharacterCount(*m_Peer), 0);
     EXPECT_EQ(GetTextGeneratorLineCount(*m_Peer), 0);

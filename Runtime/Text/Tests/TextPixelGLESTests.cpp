@@ -62,11 +62,11 @@ namespace
             m_Font = std::make_unique<texttest::DynamicFont>(texttest::kDejaVuSans, kPixelSize, "Arial");
             m_Font->Awake();
             m_Canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
-            m_Peer = CreateTextGeneratorPeer();
+            m_Peer = CreateTextGeneratorData();
         }
         void TearDown() override
         {
-            DisposeTextGeneratorPeer(m_Peer);
+            DisposeTextGeneratorData(m_Peer);
             GLESCanvasFixture::TearDown();
             if (m_Time != nullptr)
             {
@@ -180,7 +180,7 @@ namespace
         GameManager* m_PreviousTime = nullptr;
         UI::Canvas* m_Canvas = nullptr;
         UI::CanvasRenderer* m_Element = nullptr;
-        TextGeneratorPeer* m_Peer = nullptr;
+        TextGeneratorData* m_Peer = nullptr;
         std::u16string m_Text;
     };
 }

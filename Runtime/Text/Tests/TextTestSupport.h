@@ -85,8 +85,10 @@ namespace texttest
         Scoped<TextRendering::Font> m_Font;
     };
 
+#ifdef MORVA_TEXT_TEST_CACHE_DIR
     // The lookup sees only the named font files (linked into a folder of their own), and the
-    // system-font cache starts empty; both are undone with the scope.
+    // system-font cache starts empty; both are undone with the scope. (For the text area's
+    // own tests, which have the cache folder.)
     class PrivateFonts
     {
     public:
@@ -121,6 +123,7 @@ namespace texttest
     private:
         std::filesystem::path m_Folder;
     };
+#endif
 
     // The device of a test, with the capability fields the font code reads set back after.
     class ScopedDevice

@@ -33,23 +33,6 @@ namespace
         kOverlayHook = 115,
     };
 
-    // The module's managed lookups.
-    struct UIManagedClassLookup
-    {
-        ScriptingMethod canvas_SendWillRenderCanvases;
-    };
-    void BuildUIManagedClassLookup();
-    void ReleaseUIManagedClassLookup();
-    constexpr ManagedClassLookupRow kUILookupRows[] = {
-        {ManagedClassLookupRow::kMethod, true, "MorvaEngine", "Canvas", "SendWillRenderCanvases",
-         offsetof(UIManagedClassLookup, canvas_SendWillRenderCanvases)},
-    };
-    constinit ManagedClassLookupModule s_UILookupModule = {kUILookupRows, 1, sizeof(UIManagedClassLookup),
-                                                           &BuildUIManagedClassLookup, &ReleaseUIManagedClassLookup,
-                                                           nullptr, nullptr};
-    void BuildUIManagedClassLookup() { BuildManagedClassLookup(s_UILookupModule); }
-    void ReleaseUIManagedClassLookup() { ReleaseManagedClassLookup(s_UILookupModule); }
-
     void EmitToOffscreenCameras() { EmitCanvasesForCameraLists(kOffscreenCameraList); }
     void EmitToOnscreenCameras() { EmitCanvasesForCameraLists(kOnscreenCameraList); }
     void EmitToCameraOnRequest(Camera& camera) { EmitCanvasesForCamera(camera); }
@@ -58,7 +41,7 @@ namespace
     {
         if (!IsScriptingRuntimeReady())
             return;
-        const UIManagedClassLookup* lookup = static_cast<UIManagedClassLookup*>(GetManagedClassLookup(s_UILookupModule));
+        const CanvasManagedClassLookup* lookup = GetCanvasManagedClassLookup();
         if (lookup == nullptr || !lookup->canvas_SendWillRenderCanvases)
             return;
         ScriptingInvocation invocation(lookup->canvas_SendWillRenderCanvases);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "Platform/Host/HostGraphics.h"
 #include "Platform/Host/HostShell.h"
 #include "Platform/VR/PluginClassRegistry.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
@@ -31,6 +32,7 @@ namespace
     const float kDistortionTolerance = 0.001f;
     const int kMaxInverseSteps = 100;
     const int32_t kDepthStencilFormat = 255;
+    const uint32_t kColorAttachment0 = 0x8CE0;
 
     constinit CardboardDevice* s_Device = nullptr;
 
@@ -624,9 +626,16 @@ bool CardboardDevice::OnEyeSurfaceCreated(int eye, int set, const EyeSurfaceDesc
     const int32_t name = EntryOf<FramebufferNameFn>(m_Library, kGetFramebufferName)(m_Render.frame, eye);
     EntryOf<HandleFn>(m_Library, kAfterFramebufferQuery)(m_Render.frame);
     InvalidateRealDevice();
-    // The back end binds the surface to this framebuffer.
+    // The eye texture renders into the swap chain's framebuffer.
     if (surfaceId != nullptr)
-        *surfaceId = (intptr_t)name;
+    {
+        const GfxExternalFramebuffer wrapped =
+            IsGraphicsDeviceCreated()
+                ? GetRealGraphicsDevice().RegisterExternalFramebuffer((uint32_t)name, host::GetCurrentGLContext(),
+                                                                      kColorAttachment0)
+                : GfxExternalFramebuffer{name, 0};
+        *surfaceId = wrapped.surfaceId;
+    }
     if (eye == 0 && set >= 0 && set < 3)
         m_Render.imageNames[set] = name;
     return true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Platform/Host/HostGraphics.h"
 #include "Platform/VR/PluginClassRegistry.h"
 #include "Platform/VR/StandInViewerLibrary.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -25,6 +26,9 @@ namespace
         void SetUp() override
         {
             VRFixture::SetUp();
+            // On the recording device: the stand-in's swap chain names numbers, which it
+            // does only while no OpenGL ES context is current (another suite may leave one).
+            host::MakeGLContextCurrent(nullptr);
             m_Device.SetRendererKind(kGfxRendererOpenGLES3x);
             viewer::ResetStandInViewer();
             viewer::RegisterCardboardIntegrationClass();
@@ -303,13 +307,22 @@ namespace
         VRDevice* device = LoadCardboard();
         ASSERT_NE(device, nullptr);
         const VRDeviceState& state = device->GetState();
+        m_Device.SetExternalFramebufferIdOffset(5000);
+        m_Device.ClearLog();
         EyeSurfaceDesc desc = {640, 720, 1, 1, 0};
         intptr_t left = 0, right = 0;
         ASSERT_TRUE(state.onEyeSurfaceCreated(0, 0, 0, 1, &desc, &left));
         ASSERT_TRUE(state.onEyeSurfaceCreated(1, 0, 0, 1, &desc, &right));
         EXPECT_EQ(CountLibrary("entry 49 640 720"), 2);
-        EXPECT_EQ(left, 100);
-        EXPECT_EQ(right, 101);
+        // Each eye's framebuffer of the acquired frame is wrapped as a colour attachment.
+        EXPECT_EQ(left, 5100);
+        EXPECT_EQ(right, 5101);
+        std::vector<std::string> wrapped;
+        for (const std::string& line : m_Device.GetLog())
+            if (line.rfind("RegisterExternalFramebuffer", 0) == 0)
+                wrapped.push_back(line);
+        EXPECT_EQ(wrapped, (std::vector<std::string>{"RegisterExternalFramebuffer(100, null, 36064)",
+                                                     "RegisterExternalFramebuffer(101, null, 36064)"}));
         EXPECT_EQ(GetCardboardDevice()->GetRenderContext().imageNames[0], 100);
         EXPECT_TRUE(state.onEyeSurfaceReleased(0, 0));
     }

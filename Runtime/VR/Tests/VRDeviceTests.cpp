@@ -2,7 +2,11 @@
 
 #include <math.h>
 
+#include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Objects/AsyncOperation.h"
+#include "Runtime/VR/VRSplashScreen.h"
 
 using namespace vrtest;
 
@@ -183,6 +187,25 @@ TEST_F(VRDeviceTest, FailingOutputDriverWarns)
     EXPECT_EQ(audio.outputs, (std::vector<int>{5, -1}));  // the default again at shut-down
 }
 
+// The audio module's configuration reset gives the device its headset's drivers again.
+TEST_F(VRDeviceTest, AnAudioConfigurationResetAppliesTheDriversAgain)
+{
+    FakeAudio audio;
+    SetIAudio(&audio);
+    static const uint8_t kOutput[16] = {7};
+    static const uint8_t kInput[16] = {9};
+    Script().audioOutput = kOutput;
+    Script().audioInput = kInput;
+    GetEngineCallbacks().audioConfigurationReset.Invoke();  // no device: nothing
+    EXPECT_TRUE(audio.outputs.empty());
+    StartFake();
+    EXPECT_EQ(audio.outputs, (std::vector<int>{7}));
+    GetEngineCallbacks().audioConfigurationReset.Invoke();
+    EXPECT_EQ(audio.outputs, (std::vector<int>{7, 7}));
+    EXPECT_EQ(audio.inputs, (std::vector<int>{9, 9}));
+    Manager().UnloadDevice();
+}
+
 TEST_F(VRDeviceTest, FailedPrepareGraphicsWarnsAtStart)
 {
     Register("fake");
@@ -260,4 +283,110 @@ TEST_F(VRDeviceTest, EyeTextureSizeIsTheProviderSizeAtTheRenderScaleOrTheScreen)
     device.SetRenderScale(0.5f);
     EXPECT_EQ(device.GetEyeTextureWidth(), 501);  // 500.5 + 0.5, truncated
     EXPECT_EQ(device.GetEyeTextureHeight(), 500);
+}
+
+namespace
+{
+    // A first-scene load the splash holds: done when the test says.
+    class FakeFirstSceneLoad : public AsyncOperation
+    {
+    public:
+        bool IsDone() override { return done; }
+        float GetProgress() override { return done ? 1.0f : 0.5f; }
+        bool GetAllowSceneActivation() override { return allow; }
+        void SetAllowSceneActivation(bool value) override { allow = value; }
+        void Release() override { ++released; }
+
+        void Reset()
+        {
+            done = false;
+            allow = true;
+            released = 0;
+        }
+
+        bool done = false;
+        bool allow = true;
+        int released = 0;
+    };
+
+    FakeFirstSceneLoad s_Load;
+    std::vector<bool> s_LoaderCalls;  // async of each call
+    AsyncOperation* RecordLoad(bool async)
+    {
+        s_LoaderCalls.push_back(async);
+        return async ? &s_Load : nullptr;
+    }
+
+    class VRSplashTest : public VRFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            VRFixture::SetUp();
+            HostUseVirtualClock(true);
+            s_Load.Reset();
+            s_LoaderCalls.clear();
+            SetVRFirstSceneLoader(&RecordLoad);
+        }
+        void TearDown() override
+        {
+            SetVRFirstSceneLoader(nullptr);
+            HostUseVirtualClock(false);
+            VRFixture::TearDown();
+        }
+    };
+}
+
+// Behind the splash the first scene loads from its first update with activation held; the
+// duration counts from there, then the load may activate and the splash lasts until it is done.
+TEST_F(VRSplashTest, TheFirstSceneLoadsBehindTheSplashAndActivatesWhenTheDurationIsOver)
+{
+    VRSplashParameters parameters;
+    parameters.duration = 2.0f;
+    VRSplashScreen splash(parameters);
+    HostAdvanceVirtualClock(5.0);  // made long before its first update
+    EXPECT_TRUE(s_LoaderCalls.empty());
+    EXPECT_TRUE(splash.Update());
+    EXPECT_EQ(s_LoaderCalls, std::vector<bool>{true});
+    EXPECT_FALSE(s_Load.allow);
+    HostAdvanceVirtualClock(1.9);
+    EXPECT_TRUE(splash.Update());
+    EXPECT_FALSE(s_Load.allow);
+    HostAdvanceVirtualClock(0.2);
+    EXPECT_TRUE(splash.Update()) << "the load is not done yet";
+    EXPECT_TRUE(s_Load.allow);
+    s_Load.done = true;
+    EXPECT_FALSE(splash.Update());
+    EXPECT_EQ(s_Load.released, 1);
+    EXPECT_EQ(s_LoaderCalls.size(), 1u);
+}
+
+TEST_F(VRSplashTest, WithoutLoadingBehindItTheFirstSceneLoadsAtOnceWhenTheDurationIsOver)
+{
+    VRSplashParameters parameters;
+    parameters.loadFirstSceneBehind = 0;
+    parameters.duration = 1.0f;
+    VRSplashScreen splash(parameters);
+    EXPECT_TRUE(splash.Update());
+    EXPECT_TRUE(s_LoaderCalls.empty());
+    HostAdvanceVirtualClock(1.0);
+    EXPECT_FALSE(splash.Update());
+    EXPECT_EQ(s_LoaderCalls, std::vector<bool>{false});
+}
+
+// The device's splash runs from the manager's frame update until it has ended.
+TEST_F(VRSplashTest, TheManagersFrameUpdateRunsTheDevicesSplashToItsEnd)
+{
+    VRDevice& device = StartFake();
+    m_Player->m_SplashScreen.m_ShowMorvaSplashScreen = true;
+    EXPECT_TRUE(device.ShouldShowSplash());
+    device.CreateSplash();
+    ASSERT_TRUE(device.IsSplashRunning());
+    Manager().Update();
+    EXPECT_EQ(s_LoaderCalls, std::vector<bool>{true});
+    HostAdvanceVirtualClock(4.5);
+    s_Load.done = true;
+    Manager().Update();
+    EXPECT_FALSE(device.IsSplashRunning());
+    EXPECT_EQ(s_Load.released, 1);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/VR/Tests/VRTestSupport.h"
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -52,4 +53,30 @@ TEST_F(VRThreadedEventTest, RenderEventsRunOnTheRenderThreadInCommandOrder)
     EXPECT_EQ(s_RenderEvents, (std::vector<std::string>{"0 0", "7 1065353216", "8 0", "1 0", "2 0", "3 0"}));
     for (const std::thread::id& id : s_RenderThreads)
         EXPECT_NE(id, std::this_thread::get_id());
+}
+
+// A provider presenting on the render thread: the frame's end stands for the present, so
+// the next frame begins only once the render thread has ended this one; a present the
+// player makes all the same is the frame's only one.
+TEST_F(VRThreadedEventTest, AProviderPresentingOnTheRenderThreadKeepsTheNextFrameBehindThisOnesEnd)
+{
+    VRDevice& device = StartFake();
+    device.GetState().providerPresentsThreaded = 1;
+    for (const bool playerPresents : {false, true})
+    {
+        SCOPED_TRACE(playerPresents ? "the player presents too" : "only the provider presents");
+        threaded_test::ClientFixture threaded(true);
+        threaded.real->SetEndFrameDelay(0.02);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            threaded.client->BeginFrame();
+            const std::vector<std::string> seen = threaded.real->GetLog();
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), "EndFrame()"), frame) << "frame " << frame;
+            threaded.client->EndFrame();
+            if (playerPresents)
+                threaded.client->PresentFrame(-1);
+        }
+        const std::vector<std::string> all = threaded.Drain();
+        EXPECT_EQ(std::count(all.begin(), all.end(), "PresentFrame(-1)"), playerPresents ? 2 : 0);
+    }
 }

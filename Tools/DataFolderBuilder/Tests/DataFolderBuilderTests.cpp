@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/BuiltinResourceNames.h"
@@ -339,6 +340,13 @@ TEST_F(DataFolderTest, ManagersCarryTheirSettings)
         axes.insert(axis.GetName().c_str());
     EXPECT_EQ(axes.count("Horizontal"), 1u);
     EXPECT_EQ(axes.count("Fire1"), 1u);
+
+    // Cameras that take the tier's path render forward (the reset's vertex-lit path draws
+    // only vertex-lit passes).
+    GraphicsSettings* graphics = LoadAs<GraphicsSettings>("globalgamemanagers", 7);
+    ASSERT_NE(graphics, nullptr);
+    for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+        EXPECT_EQ(graphics->GetTierSettings(tier).renderingPath, 1) << tier;
 }
 
 TEST_F(DataFolderTest, TheSplashOptionTurnsTheSplashAndItsEngineLogoOn)
@@ -445,7 +453,8 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     ASSERT_NE(mapper, nullptr);
     for (const char* name : {"Hidden/BlitCopy", "Hidden/Internal-GUITexture", "Hidden/Internal-StencilWrite", "Standard",
                              "UI/Default", "UI/DefaultETC1", "Hidden/BlitCopyDepth", "Hidden/VR/BlitCopyFromTexArray",
-                             "Hidden/VR/Internal-VRDistortion"})
+                             "Hidden/VR/Internal-VRDistortion", "Hidden/Internal-GUITextureClip",
+                             "Hidden/Internal-GUITextureClipText"})
     {
         Shader* shader = mapper->FindShader(core::string(name));
         ASSERT_NE(shader, nullptr) << name;
@@ -526,6 +535,25 @@ TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterial
     EXPECT_GT(glyph->vert.width, 0.0f);
     EXPECT_EQ(texture->GetDataWidth(), 256) << "the cache sized the texture for 16 px";
 
+    resources->DestroyAllResources();
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
+TEST_F(DataFolderTest, TheDefaultGUISkinIsAScriptObjectOfTheSkinClassAndFontMatIsTheFontsMaterial)
+{
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* skin = static_cast<ManagedBehaviour*>(resources->GetResource(TypeOf<ManagedBehaviour>(), "GameSkin/GameSkin.guiskin"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetGameObjectPtr(), nullptr) << "a script object";
+    auto* script = static_cast<ManagedScript*>(resources->GetResource(TypeOf<ManagedScript>(), "GUISkin"));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(skin->GetScriptID(), script->GetInstanceID());
+    EXPECT_EQ(script->GetClassName(), "GUISkin");
+    EXPECT_EQ(script->GetNamespace(), "MorvaEngine");
+    EXPECT_EQ(script->GetAssemblyName(), "MorvaEngine.dll");
+    EXPECT_EQ(resources->GetResource(TypeOf<Material>(), "Font.mat"), resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
     resources->DestroyAllResources();
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
@@ -706,6 +734,48 @@ TEST_F(DataFolderTest, FurtherScenesFollowTheFirstWithTheirOwnLevelAndAssetFiles
     // A build without them leaves none behind.
     Build();
     EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries)));
+}
+
+TEST_F(DataFolderTest, AFurtherSceneHoldsItsUiObjectsUnderTheirParentsBeforeTheScriptRoots)
+{
+    DataFolderOptions options;
+    options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+    DataFolderScene panel;
+    panel.path = "Assets/Scenes/Panel.morva";
+    panel.m_RectObjects = {DataFolderRectObject{"Panel", 0, 0, 960, 540}, DataFolderRectObject{"Panel/Ping", 200, -100, 120, 60}};
+    DataFolderScriptComponent onPing;
+    onPing.gameObject = "Panel/Ping";
+    DataFolderScriptComponent onRoot;
+    onRoot.gameObject = "Driver";
+    panel.m_ScriptComponents = {onPing, onRoot};
+    options.m_Scenes = {panel};
+    Build(options);
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Panel"), -1, files));
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Panel", "Driver"}));
+    Transform* root = scene->GetRoots().front()->GetOwner();
+    ASSERT_EQ(root->GetChildrenCount(), 1);
+    UI::RectTransform* ping = dynamic_cast<UI::RectTransform*>(&root->GetChild(0));
+    ASSERT_NE(ping, nullptr);
+    EXPECT_STREQ(ping->GetGameObject().GetName(), "Ping");
+    EXPECT_EQ(ping->GetAnchoredPosition(), Vector2f(200, -100));
+    EXPECT_EQ(ping->GetSizeDelta(), Vector2f(120, 60));
+    ASSERT_EQ(ping->GetGameObject().GetComponentCount(), 2);  // its transform and the script component
+    DestroyScenes();
+
+    // A child must follow its parent.
+    panel.m_RectObjects = {DataFolderRectObject{"Orphan/Ping"}};
+    options.m_Scenes = {panel};
+    core::string error;
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
+    EXPECT_STREQ(error.c_str(), "the UI object 'Orphan/Ping' of 'level1' has no parent before it");
 }
 
 TEST_F(DataFolderTest, AScriptComponentMustNameAScriptAndScriptsNeedTheirFiles)
@@ -903,6 +973,19 @@ TEST(DataFolderArguments, OptionsMayBeCombinedAndPlacedAnywhere)
     EXPECT_TRUE(options.oldBuildSettings);
     EXPECT_TRUE(options.globalGameManagers && options.globalAssets && options.sharedAssets && options.inputManager &&
                 options.sceneList && options.preloadData);
+}
+
+TEST(DataFolderArguments, TheVRDevicesAreListedInOrderAndEmptyNamesSkipped)
+{
+    const char* argv[] = {"morva_build_data", "--vr-devices=cardboard,,None", "bundle"};
+    DataFolderOptions options;
+    core::string bundle;
+    core::string error;
+    ASSERT_TRUE(ParseDataFolderArguments(3, argv, options, bundle, error)) << error.c_str();
+    ASSERT_EQ(options.vrDevices.size(), 2u);
+    EXPECT_STREQ(options.vrDevices[0].c_str(), "cardboard");
+    EXPECT_STREQ(options.vrDevices[1].c_str(), "None");
+    EXPECT_TRUE(DataFolderOptions().vrDevices.empty());
 }
 
 // [SECTION] The program

@@ -37,6 +37,11 @@ namespace shaderkit
             {"Hidden/BlitCopyDepth", nullptr, 0},
             {"Hidden/VR/BlitCopyFromTexArray", nullptr, 0},
             {"Hidden/VR/Internal-VRDistortion", nullptr, 0},
+            {"Hidden/CubeBlend", nullptr, 0},
+            {"Hidden/CubeCopy", nullptr, 0},
+            {"Hidden/CubeBlur", nullptr, 0},
+            {"Hidden/Internal-GUITextureClip", nullptr, 0},
+            {"Hidden/Internal-GUITextureClipText", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -184,6 +189,30 @@ namespace shaderkit
                                             "vec4 v_color; vec2 v_uv;", "uniform mediump sampler2D _MainTex;\n",
                                             "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n",
                                             "    OUT = vec4(v_color.rgb, v_color.a * TEX(_MainTex, v_uv).a);\n"};
+        // The immediate-mode GUI's: the mask "_GUIClipTexture" is addressed by the vertex's GUI
+        // position (view x world) through the clip-texture matrix, and cuts the alpha.
+#define MORVA_GUI_CLIP_UNIFORMS                                    \
+    "uniform mediump sampler2D _MainTex;\n"                        \
+    "uniform mediump sampler2D _GUIClipTexture;\n"                 \
+    "#ifdef VERTEX\n"                                              \
+    "uniform highp mat4 morva_MatrixV;\n"                          \
+    "uniform highp mat4 morva_GUIClipTextureMatrix;\n"             \
+    "#endif\n"
+        const char* const kGUIClipVertex =
+            "    v_color = in_COLOR0;\n    v_uv = in_TEXCOORD0;\n"
+            "    v_clipUV = (morva_GUIClipTextureMatrix * (morva_MatrixV * (morva_ObjectToWorld * in_POSITION0))).xy;\n";
+        const ProgramSource kGUIClipProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", "vec4 v_color; vec2 v_uv; highp vec2 v_clipUV;",
+            MORVA_GUI_CLIP_UNIFORMS, kGUIClipVertex,
+            "    mediump vec4 color = TEX(_MainTex, v_uv) * v_color;\n"
+            "    color.a *= TEX(_GUIClipTexture, v_clipUV).a;\n    OUT = color;\n"};
+        // Glyph textures are alpha only; the text's colours are in its vertices.
+        const ProgramSource kGUIClipTextProgram = {
+            "vec4 in_POSITION0; vec4 in_COLOR0; vec2 in_TEXCOORD0;", "vec4 v_color; vec2 v_uv; highp vec2 v_clipUV;",
+            MORVA_GUI_CLIP_UNIFORMS "uniform mediump vec4 _Color;\n", kGUIClipVertex,
+            "    mediump vec4 color = v_color * _Color;\n"
+            "    color.a *= TEX(_MainTex, v_uv).a * TEX(_GUIClipTexture, v_clipUV).a;\n    OUT = color;\n"};
+#undef MORVA_GUI_CLIP_UNIFORMS
         const ProgramSource kShadowProgram = {"vec4 in_POSITION0;", "", "", "", "    OUT = vec4(0.0);\n"};
         // The UI's: (texture + _TextureSampleAdd) x vertex colour, alpha cut outside _ClipRect
         // (canvas space) while _UseClipRect is 1.
@@ -211,6 +240,42 @@ namespace shaderkit
             "    mediump vec4 color = (vec4(TEX(_MainTex, v_uv).rgb, TEX(_AlphaTex, v_uv).r) + _TextureSampleAdd) * v_color;\n" MORVA_UI_CLIP};
 #undef MORVA_UI_UNIFORMS
 #undef MORVA_UI_CLIP
+
+        // The cube filters: a face quad whose first texture coordinate is the cube direction.
+        const char* const kCubeAttributes = "vec4 in_POSITION0; vec3 in_TEXCOORD0;";
+        const char* const kCubeVertex = "    v_dir = in_TEXCOORD0;\n";
+        const ProgramSource kCubeBlendProgram = {
+            kCubeAttributes, "highp vec3 v_dir;",
+            "uniform mediump samplerCube _TexA;\nuniform mediump samplerCube _TexB;\n"
+            "uniform mediump float _value;\nuniform mediump float _Level;\n",
+            kCubeVertex,
+            "    OUT = mix(textureLod(_TexA, v_dir, _Level), textureLod(_TexB, v_dir, _Level), _value);\n"};
+        const ProgramSource kCubeCopyProgram = {kCubeAttributes, "highp vec3 v_dir;",
+                                                "uniform mediump samplerCube _MainTex;\nuniform mediump float _Level;\n",
+                                                kCubeVertex, "    OUT = textureLod(_MainTex, v_dir, _Level);\n"};
+        // A 5 x 5 Gaussian over the face's tangent plane, _Radius texels of the source mip
+        // (_Texel of the face's two units, times _Scale) wide.
+        const ProgramSource kCubeBlurProgram = {
+            kCubeAttributes, "highp vec3 v_dir;",
+            "uniform mediump samplerCube _MainTex;\nuniform highp float _Texel;\nuniform highp float _Scale;\n"
+            "uniform highp float _Radius;\nuniform mediump float _Level;\n",
+            kCubeVertex,
+            "    highp vec3 d = normalize(v_dir);\n"
+            "    highp vec3 up = abs(d.y) < 0.999 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);\n"
+            "    highp vec3 t = normalize(cross(up, d));\n"
+            "    highp vec3 b = cross(d, t);\n"
+            "    highp float step = _Radius * 0.5 * 2.0 * _Texel * _Scale;\n"
+            "    mediump vec4 sum = vec4(0.0);\n"
+            "    mediump float weights = 0.0;\n"
+            "    for (int x = -2; x <= 2; ++x)\n"
+            "        for (int y = -2; y <= 2; ++y)\n"
+            "        {\n"
+            "            highp vec2 o = vec2(float(x), float(y));\n"
+            "            mediump float w = exp(-dot(o, o) * 0.25);\n"
+            "            sum += textureLod(_MainTex, d + (t * o.x + b * o.y) * step, _Level) * w;\n"
+            "            weights += w;\n"
+            "        }\n"
+            "    OUT = sum / weights;\n"};
 
         // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
         ProgramSource WithDefine(const ProgramSource& source, const char* define, std::string& storage)
@@ -281,6 +346,41 @@ namespace shaderkit
             Program(b, kBlitArrayProgram, {}, false);
         }
 
+        const float kZero[4] = {0, 0, 0, 0};
+
+        void BuildCubeBlend(ShaderBuilder& b)
+        {
+            b.Property("_TexA", "Cubemap A", kTextureProperty, nullptr, "", 4);
+            b.Property("_TexB", "Cubemap B", kTextureProperty, nullptr, "", 4);
+            b.Property("_value", "Value", kFloatProperty, kZero);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeBlendProgram, {}, false);
+        }
+
+        void BuildCubeCopy(ShaderBuilder& b)
+        {
+            b.Property("_MainTex", "Cubemap", kTextureProperty, nullptr, "", 4);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeCopyProgram, {}, false);
+        }
+
+        void BuildCubeBlur(ShaderBuilder& b)
+        {
+            const float one[4] = {1, 0, 0, 0}, three[4] = {3, 0, 0, 0};
+            b.Property("_MainTex", "Cubemap", kTextureProperty, nullptr, "", 4);
+            b.Property("_Texel", "Texel", kFloatProperty, one);
+            b.Property("_Scale", "Scale", kFloatProperty, one);
+            b.Property("_Radius", "Radius", kFloatProperty, three);
+            b.Property("_Level", "Level", kFloatProperty, kZero);
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCubeBlurProgram, {}, false);
+        }
+
         void BuildVRDistortion(ShaderBuilder& b)
         {
             b.Property("_MainTex", "Texture", kTextureProperty, nullptr, "white", 2);
@@ -306,6 +406,14 @@ namespace shaderkit
         void BuildGUI(ShaderBuilder& b) { BlendedTexturePass(b, "Texture", kGUIProgram); }
 
         void BuildFont(ShaderBuilder& b) { BlendedTexturePass(b, "Font Texture", kFontProgram); }
+
+        void BuildGUIClip(ShaderBuilder& b) { BlendedTexturePass(b, "Texture", kGUIClipProgram); }
+
+        void BuildGUIClipText(ShaderBuilder& b)
+        {
+            b.Property("_Color", "Text Color", kColorProperty, kWhite);
+            BlendedTexturePass(b, "Font Texture", kGUIClipTextProgram);
+        }
 
         void BuildStencilWrite(ShaderBuilder& b)
         {
@@ -391,7 +499,8 @@ namespace shaderkit
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
                                                                BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray,
-                                                               BuildVRDistortion};
+                                                               BuildVRDistortion, BuildCubeBlend, BuildCubeCopy,
+                                                               BuildCubeBlur, BuildGUIClip, BuildGUIClipText};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

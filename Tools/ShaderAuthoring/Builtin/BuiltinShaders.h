@@ -35,6 +35,11 @@ namespace shaderkit
         kBuiltinBlitCopyDepth,    // "Hidden/BlitCopyDepth": _MainTex's red into depth (ES 3) and colour
         kBuiltinBlitCopyFromArray,  // "Hidden/VR/BlitCopyFromTexArray": slice 0 of a 2D-array _MainTex (ES 3 only)
         kBuiltinVRDistortion,     // "Hidden/VR/Internal-VRDistortion": _MainTex through the lens mesh, pass 0
+        kBuiltinCubeBlend,        // "Hidden/CubeBlend": cube _TexA to _TexB by _value at mip _Level (ES 3 only)
+        kBuiltinCubeCopy,         // "Hidden/CubeCopy": cube _MainTex at mip _Level (ES 3 only)
+        kBuiltinCubeBlur,         // "Hidden/CubeBlur": cube _MainTex at mip _Level blurred over _Radius texels of _Texel x _Scale (ES 3 only)
+        kBuiltinGUITextureClip,   // "Hidden/Internal-GUITextureClip": _MainTex x colour, alpha x the GUI clip mask
+        kBuiltinGUITextureClipText,  // "Hidden/Internal-GUITextureClipText": colour x _Color, alpha x _MainTex's x the mask
         kBuiltinShaderCount,
     };
 

@@ -82,7 +82,8 @@ TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
     struct Expected { int passes; bool lit; };
     const Expected expected[shaderkit::kBuiltinShaderCount] = {{1, false}, {8, false}, {1, false}, {1, false},
                                                                  {1, false}, {2, true},  {1, false}, {1, false}, {1, false},
-                                                                 {1, false}, {1, false}, {1, false}};
+                                                                 {1, false}, {1, false}, {1, false}, {1, false},
+                                                                 {1, false}, {1, false}, {1, false}, {1, false}};
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
     {
         Shader* written = shaderkit::BuildBuiltinShader(kind);

@@ -1,13 +1,15 @@
 #pragma once
 // The panel registry seen from the tests: the panels asked for (by name, oldest first), the
 // message boxes among them as "<mode>,<countdown>,<text>", and a probe panel bound in the
-// registry that tells whether the panels were closed since it was made (HideAllPanels).
+// registry that tells whether the panels were closed since it was made (HideAllPanels); it
+// installs a recording host when there is none.
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelBase.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -16,19 +18,19 @@ namespace game_test
     inline std::vector<std::string> RequestedPanels()
     {
         std::vector<std::string> out;
-        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::Panels();
+        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::GetPanels();
         for (int32_t i = 0; i < records->get_Count(); ++i)
-            out.push_back(Utf8(records->get_Item(i)->name));
+            out.push_back(Utf8(records->get_Item(i)->GetPart0()));
         return out;
     }
 
     inline std::vector<std::string> ShownBoxes()
     {
         std::vector<std::string> out;
-        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::Panels();
+        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::GetPanels();
         for (int32_t i = 0; i < records->get_Count(); ++i)
         {
-            Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(records->get_Item(i)->openArgs);
+            Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(records->get_Item(i)->Payload);
             if (box.Get() != nullptr)
                 out.push_back(std::to_string(box->mode) + "," + std::to_string(box->countdown) + "," +
                               (box->text.Get() != nullptr ? Utf8(box->text) : "null"));
@@ -39,9 +41,9 @@ namespace game_test
     // The request of the last message box (null for none).
     inline Ref<game::MessageBoxArgs> LastBox()
     {
-        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::Panels();
+        Ref<game::PanelRegistry::RecordList> records = game::PanelRegistry::GetPanels();
         for (int32_t i = records->get_Count() - 1; i >= 0; --i)
-            if (Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(records->get_Item(i)->openArgs))
+            if (Ref<game::MessageBoxArgs> box = As<game::MessageBoxArgs>(records->get_Item(i)->Payload))
                 return box;
         return nullptr;
     }
@@ -51,13 +53,15 @@ namespace game_test
     public:
         PanelProbe()
         {
+            // Without a host, one that leaves the loading to the probe.
+            if (game::PanelRegistry::Host.Get() == nullptr)
+                RecordingHost::Install(RecordingHost::kNever);
             Ref<MorvaEngine::GameObject> go = FakeEngine::Get().CreateGameObject("PanelProbe");
             m_Panel = Cast<game::PanelBase>(FakeEngine::Get().AddComponent(go, ClassOf<game::PanelBase>()));
-            m_Record = game::PanelRegistry::ShowPanel(QUORAX_STR("PanelProbe"));
-            m_Panel->owner = m_Record;
+            m_Record = game::PanelRegistry::Open(QUORAX_STR("PanelProbe*PanelProbe"));
             m_Panel->Start();
         }
-        bool Closed() const { return !game::PanelRegistry::Panels()->Contains(m_Record); }
+        bool Closed() const { return !game::PanelRegistry::GetPanels()->Contains(m_Record); }
         Ref<game::PanelBase> Panel() const { return m_Panel; }
 
     private:

@@ -109,6 +109,18 @@ namespace fake_engine
             if (SpatialFakes::Placement* p = PlacementOf(self))
                 p->sizeDelta = *value;
         }
+        static void GetAnchoredPosition(Q self, Vector2* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_anchoredPosition(MorvaEngine.Vector2&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = p->anchoredPosition;
+        }
+        static void SetAnchoredPosition(Q self, Vector2* value)
+        {
+            Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_set_anchoredPosition(MorvaEngine.Vector2&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->anchoredPosition = *value;
+        }
         static void GetRect(Q self, Rect* value)
         {
             Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", self, value);
@@ -342,8 +354,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchorMax(MorvaEngine.Vector2&)", void, Q, V2),
-            RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
-            RECORDED("MorvaEngine.RectTransform::INTERNAL_set_anchoredPosition(MorvaEngine.Vector2&)", void, Q, V2),
+            FAKE("MorvaEngine.RectTransform::INTERNAL_get_anchoredPosition(MorvaEngine.Vector2&)", GetAnchoredPosition),
+            FAKE("MorvaEngine.RectTransform::INTERNAL_set_anchoredPosition(MorvaEngine.Vector2&)", SetAnchoredPosition),
             FAKE("MorvaEngine.RectTransform::INTERNAL_get_sizeDelta(MorvaEngine.Vector2&)", GetSizeDelta),
             FAKE("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", SetSizeDelta),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", void, Q, V2),

@@ -6,8 +6,9 @@
 //     the size delta and the rect also work: a transform of the fake scene answers what it
 //     was given (zero before, the identity rotation and unit scale; the world position and
 //     rotation are not derived from the parents: the world rotation is the local one, and
-//     InverseTransformPoint undoes that position, rotation and scale), its rect is its size
-//     delta around the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
+//     InverseTransformPoint undoes that position, rotation and scale), the anchored position
+//     answers what it was given (no anchors are applied), its rect is its size delta around
+//     the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
 //     scene, whose own binding answers the parent (the UI's event chain walks it);
 //   - LookRotation is recorded and answers the core math's look rotation (the identity where
@@ -66,6 +67,7 @@ namespace fake_engine
             MorvaEngine::Vector3 localPosition;
             MorvaEngine::Vector3 position;  // as given, not derived from the parents
             MorvaEngine::Vector2 sizeDelta;
+            MorvaEngine::Vector2 anchoredPosition;
             MorvaEngine::Quaternion localRotation = MorvaEngine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
             MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
         };

@@ -1156,6 +1156,8 @@ void RecordingGfxDevice::BeginFrame()
 
 void RecordingGfxDevice::EndFrame()
 {
+    if (m_EndFrameDelay > 0.0)
+        Thread::Sleep(m_EndFrameDelay);
     Record(CallLine(*this, "EndFrame"));
     m_InsideFrame = false;
 }
@@ -1674,6 +1676,15 @@ void RecordingGfxDevice::IssueVRDeviceEvent(int eventId, intptr_t data)
 {
     Record(CallLine(*this, "IssueVRDeviceEvent") << eventId << data);
     GfxDevice::IssueVRDeviceEvent(eventId, data);
+}
+
+GfxExternalFramebuffer RecordingGfxDevice::RegisterExternalFramebuffer(uint32_t nativeName, void* context,
+                                                                       uint32_t attachment)
+{
+    Record(CallLine(*this, "RegisterExternalFramebuffer") << (int64_t)nativeName << context << (int64_t)attachment);
+    if (m_ExternalFramebufferIdOffset == 0 || nativeName == 0)
+        return GfxDevice::RegisterExternalFramebuffer(nativeName, context, attachment);
+    return GfxExternalFramebuffer{(intptr_t)nativeName, m_ExternalFramebufferIdOffset + (intptr_t)nativeName};
 }
 
 bool RecordingGfxDevice::IsStereoSupported() const

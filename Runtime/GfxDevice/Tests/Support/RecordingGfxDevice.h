@@ -55,8 +55,12 @@ public:
     void SetSurfaceCreationSucceeds(bool succeeds) { m_SurfaceCreationSucceeds = succeeds; }
     void SetRendererKind(int rendererKind) { m_Renderer = rendererKind; }
     void SetPresentsInSameFrame(bool presents) { m_PresentsInSameFrame = presents; }
+    // RegisterExternalFramebuffer wraps every name as this offset plus the name (0: none).
+    void SetExternalFramebufferIdOffset(intptr_t offset) { m_ExternalFramebufferIdOffset = offset; }
     // CreateDynamicVBO waits this long before it makes the buffer (widens races).
     void SetCreateDynamicVBODelay(double seconds) { m_CreateDynamicVBODelay = seconds; }
+    // EndFrame waits this long before it records (shows who waits for the frame's end).
+    void SetEndFrameDelay(double seconds) { m_EndFrameDelay = seconds; }
 
     // [SECTION] Fakes
     int GetLiveBufferCount() const;
@@ -280,6 +284,7 @@ public:
     void SetSinglePassStereo(int mode) override;
     void SetStereoScaleOffset(const Vector2f& scale, const Vector2f& offset) override;
     void IssueVRDeviceEvent(int eventId, intptr_t data) override;
+    GfxExternalFramebuffer RegisterExternalFramebuffer(uint32_t nativeName, void* context, uint32_t attachment) override;
     bool IsStereoSupported() const override;
     void* GetCurrentFrameCounter() override;
     int GetActiveDisplay() const override;
@@ -340,6 +345,8 @@ private:
     bool m_SurfaceCreationSucceeds = true;
     bool m_ShaderActive[kShaderStageCount] = {};
     double m_CreateDynamicVBODelay = 0.0;
+    double m_EndFrameDelay = 0.0;
+    intptr_t m_ExternalFramebufferIdOffset = 0;
 
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;

@@ -9,6 +9,10 @@
 //     own): the first scene loads behind the start-up splash, activates only once the
 //     splash fades, the splash clock stands still until the load is done, and touches reach
 //     the game from the frame after the splash ends.
+//   - with the cardboard VR device enabled by the build and the splash on (a process of its
+//     own, on the virtual clock): the device renders from before the first scene, whose load
+//     the VR splash carries: the scene activates only once the splash's 4.5 s are over, and
+//     the splash ends with it.
 // The builder's path comes from MORVA_BUILD_DATA_PROGRAM (compile definition, else the
 // environment variable of that name).
 #include <limits.h>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "Platform/Host/HostShell.h"
+#include "Platform/VR/StandInViewerLibrary.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/InputManager.h"
@@ -53,6 +58,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 #include "Runtime/Textures/StartupSplash.h"
+#include "Runtime/VR/VRDevice.h"
 
 namespace
 {
@@ -291,6 +297,72 @@ namespace
         if (result.exitCode != 0 || !ContainsInOrder(result.output, expected))
         {
             printf("FAILED: splash launch (exit code %d), output:\n%s\n", result.exitCode, result.output.c_str());
+            ++s_Failures;
+        }
+    }
+
+    // [SECTION] Child mode: a VR launch behind the VR splash on the virtual clock
+    int RunVRSplashChild(int argc, char** argv)
+    {
+        // argv: self --vr-splash-launch <bundle>
+        const char* bundle = argv[2];
+        HostUseVirtualClock(true);
+        TimeManager::SetRealTimeFunction(&HostGetTime);
+        // Small eyes keep the software rasteriser quick.
+        viewer::StandInViewerScript().recommended = {128, 64};
+        PlayerRecordStartTime();
+        PlayerParseCommandLine(argc, argv);
+        PlayerLaunch(bundle);
+        PlayerStartGraphics(false);
+        DisplayHandle display = HostGetDisplayHandle(0);
+        UpdateDisplayList(&display, 1);
+        PlayerStartFirstScene();
+        VRDevice* vr = GetVRDevice();
+        printf("vr device: %s, rendering: %d, splash: %d\n", vr != nullptr ? vr->GetDeviceName() : "none",
+               vr != nullptr && vr->GetActive() ? 1 : 0, vr != nullptr && vr->IsSplashRunning() ? 1 : 0);
+        printf("first scene loaded by the player: %d\n",
+               GetPlayerState().firstSceneOperation != nullptr || Transform::FindFromRoots("Main/Arm/Hand") != nullptr ? 1 : 0);
+        fflush(stdout);
+
+        const double start = HostGetTime();
+        double activeAt = -1.0, splashEndedAt = -1.0;
+        for (int frame = 0; frame < 3000 && (activeAt < 0.0 || splashEndedAt < 0.0); ++frame)
+        {
+            HostAdvanceVirtualClock(1.0 / 60.0);
+            // The loading thread needs wall time the virtual clock does not give it.
+            usleep(2000);
+            PlayerPreFrame();
+            PlayerFrame();
+            if (activeAt < 0.0 && Transform::FindFromRoots("Main/Arm/Hand") != nullptr)
+                activeAt = HostGetTime() - start;
+            if (splashEndedAt < 0.0 && vr != nullptr && !vr->IsSplashRunning())
+                splashEndedAt = HostGetTime() - start;
+        }
+        printf("scene active after the splash's duration: %d\n", activeAt >= 4.5 ? 1 : 0);
+        printf("splash ended once the scene was active: %d\n", splashEndedAt >= activeAt && activeAt >= 0.0 ? 1 : 0);
+        printf("frames submitted to the viewer: %d\n", viewer::StandInViewerScript().submittedImages.size() > 200 ? 1 : 0);
+        fflush(stdout);
+        PlayerQuit();
+        return 0;
+    }
+
+    void CheckVRSplashLaunch(const std::string& root)
+    {
+        const std::string bundle = root + "/vr";
+        if (!BuildBundle(bundle, {"--splash", "--vr-devices=cardboard,None"}))
+        {
+            ++s_Failures;
+            return;
+        }
+        const ProcessResult result = Run({SelfPath(), "--vr-splash-launch", bundle});
+        const Lines expected = {"vr device: cardboard, rendering: 1, splash: 1\n",
+                                "first scene loaded by the player: 0\n",
+                                "scene active after the splash's duration: 1\n",
+                                "splash ended once the scene was active: 1\n",
+                                "frames submitted to the viewer: 1\n"};
+        if (result.exitCode != 0 || !ContainsInOrder(result.output, expected))
+        {
+            printf("FAILED: VR splash launch (exit code %d), output:\n%s\n", result.exitCode, result.output.c_str());
             ++s_Failures;
         }
     }
@@ -667,6 +739,8 @@ int main(int argc, char** argv)
         return RunLaunchChild(argc, argv);
     if (argc >= 3 && strcmp(argv[1], "--splash-launch") == 0)
         return RunSplashChild(argc, argv);
+    if (argc >= 3 && strcmp(argv[1], "--vr-splash-launch") == 0)
+        return RunVRSplashChild(argc, argv);
 
     if (BuilderPath().empty())
     {
@@ -684,6 +758,7 @@ int main(int argc, char** argv)
     CheckLaunchFailures(root);
     CheckDataArchiveLaunches(root);
     CheckSplashLaunch(root);
+    CheckVRSplashLaunch(root);
     CheckFullStartup(root, argc, argv);
 
     std::error_code ignored;

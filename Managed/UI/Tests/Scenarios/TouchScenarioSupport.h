@@ -1,0 +1,104 @@
+#pragma once
+// What the managed UI's touch scenarios share in the headless player: the start on a touch
+// screen with an event system, the shell's main view handing its touches to the engine's
+// touch store, one finger injected through the host, game objects with rect transforms made
+// through the API, and a managed exception out of the scenario's own calls turned into a
+// failed check.
+#include <stdio.h>
+
+#include <string>
+
+#include "Managed/Api/Components/Components.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/StandaloneInputModule.h"
+#include "Platform/Host/HostPlatformQueues.h"
+#include "Platform/Host/HostRunLoop.h"
+#include "Platform/Host/HostTouch.h"
+#include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+
+namespace touchscenario
+{
+    using GameObjectRef = quorax::Ref<MorvaEngine::GameObject>;
+
+    // The shell's main view: its touches go to the engine's touch store.
+    struct MainView : host::View
+    {
+        using host::View::View;
+        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
+        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
+        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
+    };
+
+    // One finger of the given identity at the view point (x, y), handed to the run loop.
+    inline void Finger(host::View* view, int32_t identity, int32_t phase, host::TouchEventKind kind, double x, double y)
+    {
+        host::Touch finger;
+        finger.identity = identity;
+        finger.phase = phase;
+        finger.view = view;
+        finger.location = finger.previousLocation = host::Point{x, y};
+        host::InjectTouches(kind, &finger, 1);
+        host::RunLoop::Main().AcceptInput();
+    }
+
+    // A new game object with a rect transform, under parent (keeping its local values) when
+    // given.
+    inline GameObjectRef RectObject(const char* name, quorax::Ref<MorvaEngine::Transform> parent)
+    {
+        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(quorax::Ref<System::String>(QuoraxStringNew(name)));
+        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
+        if (parent.Get() != nullptr)
+            go->get_transform()->SetParent(parent, false);
+        return go;
+    }
+
+    // The player started on the bundle through its first scene (whose "Root" holds the
+    // scenario's script), a width x height screen of one view point a pixel (the headless
+    // display reports no size) whose touches view is the main view, and an event system with
+    // the standalone input module. StopTouches undoes the view.
+    inline void StartOnTouchScreen(const std::string& bundle, int argc, char** argv, MainView& view, int width, int height)
+    {
+        scenario::StartPlayer(bundle, argc, argv);
+        CHECK(scenario::FindGameObject("Root") != nullptr);
+        SetTouchMainView(&view);
+        SetTouchScreenSize(width, height);
+        GetScreenManager().UpdateOrientationAndSize(1, width, height);
+        GameObjectRef system = quorax::New<MorvaEngine::GameObject>(quorax::Ref<System::String>(QuoraxStringNew("EventSystem")));
+        system->AddComponent<MorvaEngine::EventSystems::EventSystem>();
+        system->AddComponent<MorvaEngine::EventSystems::StandaloneInputModule>();
+    }
+    inline void StopTouches()
+    {
+        SetTouchMainView(nullptr);
+        host::ResetInjectedTouches();
+    }
+
+    // The rect transform pinned to its parent's lower left corner at (x, y), width x height.
+    inline void PlaceAtLowerLeft(const GameObjectRef& go, float x, float y, float width, float height)
+    {
+        quorax::Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(go->get_transform());
+        rect->set_anchorMin(MorvaEngine::Vector2(0, 0));
+        rect->set_anchorMax(MorvaEngine::Vector2(0, 0));
+        rect->set_pivot(MorvaEngine::Vector2(0, 0));
+        rect->set_anchoredPosition(MorvaEngine::Vector2(x, y));
+        rect->set_sizeDelta(MorvaEngine::Vector2(width, height));
+    }
+
+    // Runs play; a managed exception out of it (an unbound call raises one) fails the scenario
+    // with its text.
+    inline void PlayReportingExceptions(void (*play)(const std::string&, int, char**), const std::string& bundle, int argc,
+                                        char** argv)
+    {
+        try
+        {
+            play(bundle, argc, argv);
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            printf("%s\n", scenario::Utf8(w.Exception()->ToString()).c_str());
+            CHECK(!"a managed exception left the scenario");
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the shadow tests share: a lighting area whose light culling lists one light with a
+// shadowed-light entry, so camera culling culls its casters.
+
+#include <string.h>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Lighting.h"
+
+namespace cameratest
+{
+    class ShadowedLightLighting : public ILighting
+    {
+    public:
+        explicit ShadowedLightLighting(const VisibleLight& light) : record(light) {}
+
+        bool HasRealtimeGI() const override { return false; }
+        void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
+        int GetActiveLightCount() const override { return 1; }
+        int GatherLights(LightCullingContext& context, int& additional) override
+        {
+            additional = 0;
+            return context.lightCount;
+        }
+        void CullLights(LightCullingContext& context, VisibleLights& out) override
+        {
+            context.results->shadowedLights.push_back(ShadowedLightCullResult());
+            context.results->shadowedLights.back().visibleLightIndex = (int)out.lights.size();
+            out.lights.push_back(record);
+            out.groupCounts[record.lightType == 1 ? kVisibleLightsDirectional
+                            : record.lightType == 2 ? kVisibleLightsPoint
+                                                    : kVisibleLightsSpot] += 1;
+        }
+        // Every object's main light is the listed one.
+        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry*, int, int, bool,
+                                 ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const override
+        {
+            memset(&out, 0, sizeof(out));
+            if (!visible.lights.empty())
+                out.mainLight = ForwardObjectLight{&visible.lights[0], 1.0f};
+        }
+
+        VisibleLight record;
+    };
+}
