@@ -269,12 +269,12 @@ namespace
     // A new value is read one float at a time (volatile, so that the compiler does not
     // merge the loads): however the caller stored it, each load then takes its bytes from a
     // single store instead of waiting for the stores to reach the cache.
-    Vector3f LoadByFloats(const Vector3f& v)
+    __attribute__((always_inline)) inline Vector3f LoadByFloats(const Vector3f& v)
     {
         const volatile float* in = &v.x;
         return Vector3f(in[0], in[1], in[2]);
     }
-    bool StoreVector(Vector3f& stored, const Vector3f& value)
+    __attribute__((always_inline)) inline bool StoreVector(Vector3f& stored, const Vector3f& value)
     {
         const Vector3f v = LoadByFloats(value);
         if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
@@ -285,14 +285,14 @@ namespace
         return true;
     }
     // A changed value makes the hierarchy's remembered world values stale.
-    bool StorePosition(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& p)
+    __attribute__((always_inline)) inline bool StorePosition(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& p)
     {
         if (!StoreVector(hierarchy.LocalTransforms()[slot].t, p))
             return false;
         hierarchy.InvalidateWorldCache();
         return true;
     }
-    bool StoreRotation(TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& q)
+    __attribute__((always_inline)) inline bool StoreRotation(TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& q)
     {
         TransformTRS& entry = hierarchy.LocalTransforms()[slot];
         if (entry.q.x == q.x && entry.q.y == q.y && entry.q.z == q.z && entry.q.w == q.w)
@@ -301,7 +301,7 @@ namespace
         hierarchy.InvalidateWorldCache();
         return true;
     }
-    bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
+    __attribute__((always_inline)) inline bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
     {
         TransformTRS& entry = hierarchy.LocalTransforms()[slot];
         if (!StoreVector(entry.s, s))
