@@ -22,6 +22,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -525,9 +526,9 @@ TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterial
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
 
-    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
-    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
-    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), "Arial.ttf"));
+    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
+    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), kBuiltinFontResourceName));
+    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), kBuiltinFontResourceName));
     auto* shader = static_cast<Shader*>(resources->GetResource(TypeOf<Shader>(), "Font.shader"));
     ASSERT_NE(font, nullptr);
     ASSERT_NE(material, nullptr);
