@@ -151,8 +151,10 @@ void RenderMotionVectorJob(MotionVectorRenderLoopScratch& scratch)
             continue;
         const RenderObjectData& renderObject = loop.renderObjects[object.renderObjectIndex];
         const RenderNode& node = nodes[renderObject.nodeIndex];
-        LODFadeTracker::SetLODFadeParameters(scratch.passContext, node.lodFade);
-        LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
+        // The motion pass sees only the fade's sign: 1 or -1 while fading, 0 when not.
+        const float fadeSign = node.lodFade > 0.0f ? 1.0f : (node.lodFade < 0.0f ? -1.0f : 0.0f);
+        LODFadeTracker::SetLODFadeParameters(scratch.passContext, fadeSign);
+        LODFadeTracker::SetLODFadeKeywords(scratch.passContext, fadeSign);
         const bool lastFrame = (node.rendererFlags & kRendererHasLastPositionData) != 0;
         const uint32_t mode = (node.rendererFlags & kRendererMotionVectorsMask) >> kRendererMotionVectorsShift;
         properties.SetFloat(kHasLastPosition, 0, lastFrame ? 1.0f : 0.0f);

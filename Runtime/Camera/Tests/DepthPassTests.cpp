@@ -388,9 +388,13 @@ TEST_F(DepthPasses, TwoHundredFiftyChunksTakeTheirPointerArrayFromTheTemporaryAl
     }
     const ReplacementShaderRecord none = {};
     device.jobs = 250;
+    BaseAllocator* temporary = GetMemoryManager().GetAllocatorForLabel(kMemTempAlloc);
+    ASSERT_NE(temporary, nullptr);
+    const size_t used = temporary->GetUsedBytes();
     RenderDepthPassForScene(*m_Scene, none, 0, context);
     EXPECT_EQ(device.executedCount, 250);
     EXPECT_TRUE(device.arrayInTemporaryAllocator);
+    EXPECT_EQ(temporary->GetUsedBytes(), used) << "the array freed after the device call";
     EXPECT_EQ(m_Recorder.draws.size(), (size_t)kNodes) << "every element drawn once";
 
     device.jobs = 4;

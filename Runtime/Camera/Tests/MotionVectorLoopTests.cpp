@@ -28,7 +28,8 @@ namespace
     {
         Shader* shader;
         int pass;
-        float hasLastPosition, forceNoMotion;
+        float hasLastPosition, forceNoMotion, depthBias, lodFade;
+        float previousWorldX;  // _PreviousM's translation x
     };
     struct Recorder
     {
@@ -42,12 +43,28 @@ namespace
         const int index = context.properties.FindProperty(PropertyNameToIndex(name), kShaderPropFloat);
         return index >= 0 ? context.properties.GetFloat(index) : -100.0f;
     }
+    float LODFadeOf(const ShaderPassContext& context)
+    {
+        const int index = context.properties.FindProperty(PropertyNameToIndex("morva_LODFade"), kShaderPropVector);
+        return index >= 0 ? context.properties.GetVector(index).x : -100.0f;
+    }
+    float PreviousWorldX(const ShaderPassContext& context)
+    {
+        const int index = context.properties.FindProperty(PropertyNameToIndex("_PreviousM"), kShaderPropMatrix);
+        if (index < 0)
+            return -100.0f;
+        float m[16];
+        memcpy(m, context.properties.GetValuePointer(index), sizeof(m));
+        return m[12];
+    }
 
     int ApplyRecordingPass(Shader& shader, int, int pass, uint32_t, const ShaderPropertySheet*,
                            ShaderPassContext& context, int)
     {
-        s_Recorder->applied.push_back(
-            Applied{&shader, pass, FloatOf(context, "_HasLastPositionData"), FloatOf(context, "_ForceNoMotion")});
+        s_Recorder->applied.push_back(Applied{&shader, pass, FloatOf(context, "_HasLastPositionData"),
+                                              FloatOf(context, "_ForceNoMotion"),
+                                              FloatOf(context, "_MotionVectorDepthBias"), LODFadeOf(context),
+                                              PreviousWorldX(context)});
         return 0x0D;
     }
 
@@ -208,12 +225,24 @@ TEST_F(MotionVectorLoop, WhatIsDrawnAndWithWhichValues)
 {
     Add(Mode(0)).worldMatrix.m_Data[12] = 1.0f;                   // 0: camera motion only, moved
     Add(Mode(1));                                                 // 1: static, per-object motion
-    Add(Mode(2));                                                 // 2: static, forced no motion
-    Add(Mode(1), m_OwnData, m_Own);                               // 3: its own motion pass, static
+    Add(Mode(2)).lodFade = -0.3f;                                 // 2: static, forced no motion, fading
+    Add(Mode(1), m_OwnData, m_Own).lodFade = 0.25f;               // 3: its own motion pass, static
     Add(Mode(1) | kRendererHasLastPositionData);                  // 4: last-frame positions
-    Add(Mode(1)).worldMatrix.m_Data[13] = 2e-5f;                  // 5: moved
+    RenderNode& moved = Add(Mode(1));                             // 5: moved
+    moved.worldMatrix.m_Data[13] = 2e-5f;
+    moved.previousWorldMatrix.m_Data[12] = 3.0f;
     Add(Mode(1)).worldMatrix.m_Data[13] = 5e-6f;                  // 6: within 1e-5
+    Material* material = GetMotionVectorMaterial();
+    ASSERT_NE(material, nullptr);
+    SharedMaterialData* data = material->AcquireSharedData();
+    const int references = data->GetReferenceCount();
     ASSERT_TRUE(RenderMotionVectors(*m_Context));
+    // The camera-motion matrices may give the material shared data of its own (copy on write).
+    SharedMaterialData* after = material->AcquireSharedData();
+    EXPECT_EQ(data->GetReferenceCount(), after == data ? references + 1 : references - 1)
+        << "the loop's reference given back with it";
+    after->Release();
+    data->Release();
     EXPECT_EQ(m_Recorder.drawn, (std::vector<uint32_t>{2, 3, 4, 5}));
     const std::vector<Applied> passes = ObjectPasses();
     ASSERT_EQ(passes.size(), 4u);
@@ -224,6 +253,13 @@ TEST_F(MotionVectorLoop, WhatIsDrawnAndWithWhichValues)
     EXPECT_EQ(passes[1].forceNoMotion, 0.0f);
     EXPECT_EQ(passes[2].hasLastPosition, 1.0f) << "bit 9";
     EXPECT_EQ(passes[3].hasLastPosition, 0.0f);
+    EXPECT_EQ(passes[3].previousWorldX, 3.0f) << "_PreviousM is the node's previous world matrix";
+    const float fades[4] = {1.0f, 1.0f, 0.0f, 0.0f};  // morva_LODFade.x: |sign of the fade|
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(passes[i].depthBias, -0.001f) << i;
+        EXPECT_EQ(passes[i].lodFade, fades[i]) << i;
+    }
 }
 
 TEST_F(MotionVectorLoop, NoTextureWithoutTheDepthBitOrAMotionVectorPass)
@@ -237,7 +273,13 @@ TEST_F(MotionVectorLoop, NoTextureWithoutTheDepthBitOrAMotionVectorPass)
     m_Camera->SetDepthTextureMode(5u);
     BuiltinShaderSettings& setting = m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderMotionVectors);
     setting.m_Shader = PPtr<Shader>(MakePassShader("Test/NoObjectPass", {"ALWAYS", "ALWAYS", "ALWAYS"}));
+    Material* material = GetMotionVectorMaterial();
+    ASSERT_NE(material, nullptr);
+    SharedMaterialData* data = material->AcquireSharedData();
+    const int references = data->GetReferenceCount();
     EXPECT_FALSE(RenderMotionVectors(*m_Context)) << "no pass of type 12";
+    EXPECT_EQ(data->GetReferenceCount(), references) << "the shared data taken is given back";
+    data->Release();
     EXPECT_TRUE(m_Recorder.drawn.empty());
     setting.m_Shader = PPtr<Shader>(MakePassShader("Test/TwoPasses", {"ALWAYS", "MOTIONVECTORS"}));
     EXPECT_FALSE(RenderMotionVectors(*m_Context)) << "fewer than three passes";
