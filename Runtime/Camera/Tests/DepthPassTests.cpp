@@ -145,12 +145,12 @@ namespace
             Pictrix::InitShaderTags();
             SetShaderPassApplyFunction(&ApplyRecordingPass);
             s_Recorder = &m_Recorder;
-            m_Caster = MakeTaggedShader("Test/Caster", {{"Base", "FORWARDBASE"}, {"Caster", "SHADOWCASTER"}});
-            m_NoCaster = MakeTaggedShader("Test/NoCaster", {{"Base", "FORWARDBASE"}});
-            m_Replacement = MakeTaggedShader("Test/Replacement", {{"R0", "ALWAYS"}, {"R1", "ALWAYS"}});
-            m_CasterData = Data(m_Caster);
-            m_CasterData2 = Data(m_Caster);
-            m_NoCasterData = Data(m_NoCaster);
+            m_Caster = MakeLightModeShader("Test/Caster", {"FORWARDBASE", "SHADOWCASTER"}, "Opaque");
+            m_NoCaster = MakeLightModeShader("Test/NoCaster", {"FORWARDBASE"}, "Opaque");
+            m_Replacement = MakeLightModeShader("Test/Replacement", {"ALWAYS", "ALWAYS"}, "Opaque");
+            m_CasterData = MakeMaterialData(m_Caster);
+            m_CasterData2 = MakeMaterialData(m_Caster);
+            m_NoCasterData = MakeMaterialData(m_NoCaster);
             m_Scene = MORVA_NEW(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
             m_Slots.reserve(64);
             m_ProgramDevice.SetViewMatrix(Matrix4x4f::identity);  // the view without a current camera
@@ -159,37 +159,8 @@ namespace
         {
             m_Scene->renderNodeQueue.Clear();
             m_Scene->Release();
-            for (SharedMaterialData* data : m_Data)
-                data->Release();
             s_Recorder = nullptr;
             ShadedCameraFixture::TearDown();
-        }
-
-        // One sub-shader tagged "RenderType" "Opaque" with the passes (name, light mode).
-        Shader* MakeTaggedShader(const char* name, std::initializer_list<std::pair<const char*, const char*>> passes)
-        {
-            using namespace ParsedShaderTest;
-            SerializedSubShader sub = Sub({});
-            for (const auto& pass : passes)
-                sub.m_Passes.push_back(Pass(pass.first, pass.second));
-            sub.m_Tags.tags[Tag("RenderType")] = Tag("Opaque");
-            SerializedShader form;
-            form.m_Name = name;
-            form.m_SubShaders.push_back(sub);
-            Shader* shader = Own(MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault));
-            *shader->GetParsedForm() = form;
-            shader->SetName(name);
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(0);
-            return shader;
-        }
-
-        SharedMaterialData* Data(Shader* shader)
-        {
-            Material* material = Own(Material::CreateMaterial(shader, 0));
-            SharedMaterialData* data = material->AcquireSharedData();
-            m_Data.push_back(data);
-            return data;
         }
 
         // A node at z with the slots' materials (custom queue -1), batching allowed.
@@ -231,7 +202,6 @@ namespace
         SharedMaterialData* m_CasterData = nullptr;
         SharedMaterialData* m_CasterData2 = nullptr;
         SharedMaterialData* m_NoCasterData = nullptr;
-        std::vector<SharedMaterialData*> m_Data;
         std::vector<RenderNodeMaterial> m_Slots;
         SharedRendererScene* m_Scene = nullptr;
     };

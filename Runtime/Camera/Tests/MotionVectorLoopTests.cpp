@@ -84,14 +84,14 @@ namespace
             InitializeRenderBufferManager();
             s_Recorder = &m_Recorder;
             SetShaderPassApplyFunction(&ApplyRecordingPass);
-            m_Builtin = MakePassShader("Test/MotionVectors", {"ALWAYS", "ALWAYS", "ALWAYS", "MOTIONVECTORS"});
-            m_Own = MakePassShader("Test/OwnMotion", {"FORWARDBASE", "MOTIONVECTORS"});
-            m_Plain = MakePassShader("Test/Plain", {"FORWARDBASE"});
+            m_Builtin = MakeLightModeShader("Test/MotionVectors", {"ALWAYS", "ALWAYS", "ALWAYS", "MOTIONVECTORS"});
+            m_Own = MakeLightModeShader("Test/OwnMotion", {"FORWARDBASE", "MOTIONVECTORS"});
+            m_Plain = MakeLightModeShader("Test/Plain", {"FORWARDBASE"});
             BuiltinShaderSettings& setting = m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderMotionVectors);
             setting.m_Mode = 1;
             setting.m_Shader = PPtr<Shader>(m_Builtin);
-            m_PlainData = Data(m_Plain);
-            m_OwnData = Data(m_Own);
+            m_PlainData = MakeMaterialData(m_Plain);
+            m_OwnData = MakeMaterialData(m_Own);
             m_Camera = MakeCamera();
             m_Camera->SetDepthTextureMode(1u | 4u);
             GetRenderManager().SetCurrentCamera(m_Camera);
@@ -107,40 +107,12 @@ namespace
             m_Scene->Release();
             EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "the texture given back";
             CleanupRenderBufferManager();
-            for (SharedMaterialData* data : m_Data)
-                data->Release();
             for (RenderTexture* texture : m_Textures)
                 DeleteObjectInternal(texture);
             if (Material* material = GetMotionVectorMaterial())
                 DeleteObjectInternal(material);  // made for this test's shader
             s_Recorder = nullptr;
             ShadedCameraFixture::TearDown();
-        }
-
-        Shader* MakePassShader(const char* name, std::initializer_list<const char*> lightModes)
-        {
-            using namespace ParsedShaderTest;
-            SerializedSubShader sub = Sub({});
-            int i = 0;
-            for (const char* mode : lightModes)
-                sub.m_Passes.push_back(Pass(("P" + std::to_string(i++)).c_str(), mode));
-            SerializedShader form;
-            form.m_Name = name;
-            form.m_SubShaders.push_back(sub);
-            Shader* shader = Own(MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault));
-            *shader->GetParsedForm() = form;
-            shader->SetName(name);
-            shader->AwakeAfterLoadThreaded();
-            shader->AwakeAfterLoad(0);
-            return shader;
-        }
-
-        SharedMaterialData* Data(Shader* shader)
-        {
-            Material* material = Own(Material::CreateMaterial(shader, 0));
-            SharedMaterialData* data = material->AcquireSharedData();
-            m_Data.push_back(data);
-            return data;
         }
 
         // An opaque object on a node of the flags, its previous matrix its world matrix.
@@ -212,7 +184,6 @@ namespace
         Shader* m_Plain = nullptr;
         SharedMaterialData* m_PlainData = nullptr;
         SharedMaterialData* m_OwnData = nullptr;
-        std::vector<SharedMaterialData*> m_Data;
         std::vector<RenderNodeMaterial> m_Slots;
         std::vector<RenderTexture*> m_Textures;
         Camera* m_Camera = nullptr;
@@ -272,7 +243,7 @@ TEST_F(MotionVectorLoop, NoTextureWithoutTheDepthBitOrAMotionVectorPass)
 
     m_Camera->SetDepthTextureMode(5u);
     BuiltinShaderSettings& setting = m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderMotionVectors);
-    setting.m_Shader = PPtr<Shader>(MakePassShader("Test/NoObjectPass", {"ALWAYS", "ALWAYS", "ALWAYS"}));
+    setting.m_Shader = PPtr<Shader>(MakeLightModeShader("Test/NoObjectPass", {"ALWAYS", "ALWAYS", "ALWAYS"}));
     Material* material = GetMotionVectorMaterial();
     ASSERT_NE(material, nullptr);
     SharedMaterialData* data = material->AcquireSharedData();
@@ -281,7 +252,7 @@ TEST_F(MotionVectorLoop, NoTextureWithoutTheDepthBitOrAMotionVectorPass)
     EXPECT_EQ(data->GetReferenceCount(), references) << "the shared data taken is given back";
     data->Release();
     EXPECT_TRUE(m_Recorder.drawn.empty());
-    setting.m_Shader = PPtr<Shader>(MakePassShader("Test/TwoPasses", {"ALWAYS", "MOTIONVECTORS"}));
+    setting.m_Shader = PPtr<Shader>(MakeLightModeShader("Test/TwoPasses", {"ALWAYS", "MOTIONVECTORS"}));
     EXPECT_FALSE(RenderMotionVectors(*m_Context)) << "fewer than three passes";
 }
 
