@@ -120,8 +120,10 @@ TEST_F(InputFieldEditingTest, NameValidationCapitalisesWords)
     field->set_text(Str("o''b  c"));
     EXPECT_EQ("O'b C", Utf8(field->get_text()));
     // A disabled field validates nothing.
+    EXPECT_EQ("X", Typed(field, "", 0, u'x'));
     field->set_enabled(false);
-    EXPECT_EQ("x", Typed(field, "Ab", 2, u'x'));
+    EXPECT_EQ("x", Typed(field, "", 0, u'x'));
+    EXPECT_EQ("7", Typed(field, "", 0, u'7'));
 }
 
 TEST_F(InputFieldEditingTest, TheContentPresetForcesTheKinds)

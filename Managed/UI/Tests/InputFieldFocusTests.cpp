@@ -214,6 +214,7 @@ TEST_F(InputFieldInPlaceTest, ShortcutsSelectCopyAndCutThroughTheClipboard)
     Key(120, u'x', kControl);
     UpdateSelected(field);
     EXPECT_EQ("", Gui().copyBuffer);
+    EXPECT_EQ(std::vector<std::string>({ "secret", "", "" }), Gui().copyBufferWrites);  // a password is never written
     EXPECT_EQ("", Utf8(field->get_text()));  // still deleted
 
     // A paste drops control characters but tabs and line breaks; one event per character.
