@@ -130,6 +130,18 @@ TEST_F(InputFieldDisplayTest, TheCaretObjectIsMadeOnlyWhereTheFieldDrawsItsCaret
     EXPECT_TRUE(Object::op_Implicit(caret));
 }
 
+TEST_F(InputFieldDisplayTest, TheCaretIsRebuiltInTheLatePreRenderStageOnly)
+{
+    using MorvaEngine::UI::CanvasUpdate;
+    Ref<ProbeField> field = NewField();
+    for (CanvasUpdate stage : { CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout, CanvasUpdate::PreRender })
+        field->Rebuild(stage);
+    EXPECT_EQ(nullptr, field->CaretRenderer().Get());
+    field->Rebuild(CanvasUpdate::LatePreRender);
+    EXPECT_NE(nullptr, field->CaretRenderer().Get());
+    EXPECT_NE(nullptr, field->CaretMesh().Get());
+}
+
 TEST_F(InputFieldDisplayTest, ASelectionOverTwoLinesGivesTwoQuads)
 {
     Ref<ProbeField> field = NewField(Rect(0, 0, 30, 40));  // three characters a line

@@ -372,3 +372,36 @@ TEST_F(InputFieldInPlaceTest, DraggingLeftOfTheFieldMovesTheSelectionOnceEachFif
     fake_engine::CoroutineHooks::Reset();
     s_Routines = nullptr;
 }
+
+TEST_F(InputFieldInPlaceTest, DraggingAboveAMultiLineFieldMovesTheSelectionOneLineEachTenthOfASecond)
+{
+    s_Routines = New<RoutineList>();
+    fake_engine::CoroutineHooks::SetStart(&StartHeld);
+    fake_engine::CoroutineHooks::SetStop(&StopHeld);
+    Engine().realtimeSinceStartup = 100.0f;
+    Ref<ProbeField> field = NewField(Rect(0, 0, 30, 40));  // three characters a line
+    field->set_lineType(InputField::LineType::MultiLineNewline);
+    field->set_text(Str("abcdefghi"));
+    Focus(field);
+    field->MoveTextEnd(false);
+    Ref<Text> label = field->get_textComponent();
+    label->get_cachedTextGenerator()->PopulateWithErrors(label->get_text(), label->GetGenerationSettings(Vector2(30.0f, 40.0f)),
+                                                         label->get_gameObject());
+    ASSERT_EQ(3, label->get_cachedTextGenerator()->get_lineCount());
+
+    Ref<PointerEventData> drag = Pointer(Vector2(15.0f, 60.0f));  // above the field
+    field->OnBeginDrag(drag);
+    field->OnDrag(drag);
+    const int32_t first = field->get_caretSelectPositionInternal();
+    EXPECT_LT(first, 6);  // off the last line at once
+    Engine().realtimeSinceStartup = 100.06f;  // a single-line field would have moved by now
+    StepHeld();
+    EXPECT_EQ(first, field->get_caretSelectPositionInternal());
+    Engine().realtimeSinceStartup = 100.101f;
+    StepHeld();
+    EXPECT_LT(field->get_caretSelectPositionInternal(), 3);  // the first line
+    EXPECT_EQ(9, field->get_caretPositionInternal());  // the anchor stays
+    field->OnEndDrag(drag);
+    fake_engine::CoroutineHooks::Reset();
+    s_Routines = nullptr;
+}
