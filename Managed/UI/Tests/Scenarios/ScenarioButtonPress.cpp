@@ -82,11 +82,6 @@ namespace
         RenderTexture::SetActive(nullptr);
         return Rgb{rgba[0], rgba[1], rgba[2]};
     }
-    template<class T, class W>
-    T* Native(const Ref<W>& wrapper)
-    {
-        return static_cast<T*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(wrapper.GetObject())));
-    }
     bool Grey(const Rgb& p, int value)
     {
         const bool near = abs(p.r - value) <= 1 && abs(p.g - value) <= 1 && abs(p.b - value) <= 1;
