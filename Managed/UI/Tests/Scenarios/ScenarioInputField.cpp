@@ -1,4 +1,5 @@
-// An input field on the host's screen in the headless player: a tap selects it, it activates
+// An input field on the host's screen in the headless player: a tap one pixel above it does
+// nothing; a tap on it selects it, it activates
 // in the late update of that frame and opens the shell's on-screen keyboard (the number pad,
 // not secure, with the field's value); what the user types there is filtered into the value
 // once a frame and written back ("12a3" becomes "123"), and Done ends the editing with the
@@ -11,8 +12,6 @@
 #include "Classes/UI/Keyboard.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Events/MorvaAction.h"
-#include "Managed/Api/UI/Canvas.h"
-#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
@@ -29,7 +28,8 @@ namespace
 {
     const int32_t kFinger = 3;
     const int64_t kNumberPad = 4;
-    const double kTapX = 200, kTapY = 300;  // screen point on the field
+    // Screen points on the field (x 100..300, y 200..240) and one pixel above it.
+    const double kTapX = 160, kTapY = 220, kAboveY = 241;
 
     // One frame as the shell's display link runs it: a waiting keyboard request is shown
     // first.
@@ -84,11 +84,9 @@ namespace
         StartOnTouchScreen(bundle, argc, argv, view, width, height);
 
         // An overlay canvas; the field's image (its raycast target) lies under the tap point.
-        GameObjectRef canvas = RectObject("Canvas", nullptr);
-        canvas->AddComponent<MorvaEngine::Canvas>();
-        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        GameObjectRef canvas = OverlayCanvas("Canvas");
         GameObjectRef fieldObject = RectObject("Code", canvas->get_transform());
-        PlaceAtLowerLeft(fieldObject, 100, 200, 200, 200);
+        PlaceAtLowerLeft(fieldObject, 100, 200, 200, 40);
         fieldObject->AddComponent<MorvaEngine::UI::Image>();
         GameObjectRef labelObject = RectObject("Label", fieldObject->get_transform());
         PlaceAtLowerLeft(labelObject, 0, 0, 200, 40);
@@ -100,9 +98,20 @@ namespace
         field->get_onEndEdit()->AddListener(MorvaEngine::Events::MorvaAction<Ref<System::String>>::Create(
             [](Ref<System::String> s) { Heard().push_back("e:" + scenario::Utf8(s)); }));
         Frame();
+        CHECK(CoversScreen(canvas, width, height));
         CHECK(!field->get_isFocused());
         CHECK(!HostKeyboardExists());
         const int created = HostGetCallCount("HostKeyboardCreate");
+
+        // Just above the field: nothing is selected, no keyboard.
+        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, kTapX, height - kAboveY);
+        Frame();
+        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, kTapX, height - kAboveY);
+        Frame();
+        CHECK(MorvaEngine::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject().Get() == nullptr);
+        CHECK(!field->get_isFocused());
+        CHECK(!HostKeyboardExists());
+        CHECK(HostGetCallCount("HostKeyboardCreate") == created);
 
         // The tap: pressed and selected in the frame's update, activated in its late update,
         // the keyboard shown at the repaint.

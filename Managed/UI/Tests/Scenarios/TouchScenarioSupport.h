@@ -2,13 +2,15 @@
 // What the managed UI's touch scenarios share in the headless player: the start on a touch
 // screen with an event system, the shell's main view handing its touches to the engine's
 // touch store, one finger injected through the host, game objects with rect transforms made
-// through the API, and a managed exception out of the scenario's own calls turned into a
-// failed check.
+// through the API, a screen-space overlay canvas, and a managed exception out of the
+// scenario's own calls turned into a failed check.
 #include <stdio.h>
 
 #include <string>
 
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
 #include "Platform/Host/HostPlatformQueues.h"
@@ -16,7 +18,9 @@
 #include "Platform/Host/HostTouch.h"
 #include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/UI/Canvas/Canvas.h"
 
 namespace touchscenario
 {
@@ -52,6 +56,38 @@ namespace touchscenario
         if (parent.Get() != nullptr)
             go->get_transform()->SetParent(parent, false);
         return go;
+    }
+
+    // The engine object behind an API wrapper.
+    template<class T, class W>
+    T* Native(const quorax::Ref<W>& wrapper)
+    {
+        return static_cast<T*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(wrapper.GetObject())));
+    }
+
+    // A root canvas in screen-space overlay mode, with its graphic raycaster: from the next
+    // frame on its rect transform covers the screen, one unit a pixel. (A new canvas renders
+    // in world space, and the API cannot change that, so the engine's own setter does.)
+    inline GameObjectRef OverlayCanvas(const char* name)
+    {
+        GameObjectRef canvas = RectObject(name, nullptr);
+        quorax::Ref<MorvaEngine::Canvas> component = canvas->AddComponent<MorvaEngine::Canvas>();
+        Native<UI::Canvas>(component)->SetRenderMode(UI::kRenderModeScreenOverlay);
+        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        return canvas;
+    }
+
+    // True when the rect transform's world corners are the screen's (0, 0) to (width, height);
+    // otherwise prints them.
+    inline bool CoversScreen(const GameObjectRef& go, int width, int height)
+    {
+        quorax::Ref<quorax::Array<MorvaEngine::Vector3>> corners = quorax::Array<MorvaEngine::Vector3>::New(4);
+        quorax::Cast<MorvaEngine::RectTransform>(go->get_transform())->GetWorldCorners(corners);
+        const MorvaEngine::Vector3 low = corners->at(0), high = corners->at(2);
+        const bool covers = low.x == 0.0f && low.y == 0.0f && high.x == (float)width && high.y == (float)height;
+        if (!covers)
+            printf("  corners (%g, %g) to (%g, %g), expected (0, 0) to (%d, %d)\n", low.x, low.y, high.x, high.y, width, height);
+        return covers;
     }
 
     // The player started on the bundle through its first scene (whose "Root" holds the
