@@ -431,8 +431,8 @@ namespace game
     // [SECTION] Small services
     Ref<String> GameUi::GetText(Ref<String> key)
     {
-        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameUi.GetText "), key, QUORAX_STR(": "), DataTables::GetCellText(181, key, 1)));
-        return DataTables::GetCellText(181, key, 1);
+        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameUi.GetText "), key, QUORAX_STR(": "), DataTables::GetTextByName(181, 1, key)));
+        return DataTables::GetTextByName(181, 1, key);
     }
 
     void GameUi::RegisterByKey(Ref<KeyedRecord> record) { PanelRegistry::SetKeyed(String::Concat(record->name, record->suffix), record); }

@@ -458,7 +458,7 @@ namespace
         EXPECT_EQ(s_Loads, paths);
         for (int32_t n : tables)
             EXPECT_EQ(game::DataTableReader::GetRowCount(n), 2) << n;
-        EXPECT_EQ(Utf8(game::DataTables::GetCellText(181, S(game::GameRoot::kFirstScreenName), 2)), "4.5");
+        EXPECT_EQ(Utf8(game::DataTables::GetTextByName(181, 2, S(game::GameRoot::kFirstScreenName))), "4.5");
         // Again: the same instance; Init only logs.
         EXPECT_EQ(GameUi::get_Instance().Get(), ui.Get());
         ui->Init();

@@ -285,7 +285,7 @@ namespace
         CHECK(game::GameUi::Instance.Get() != nullptr && game::PanelRegistry::Host.Get() == game::GameUi::Instance.Get());
         for (int32_t n : GameRoot::kStartupTables)
             CHECK(game::DataTableReader::GetRowCount(n) == 1);
-        CHECK(Utf8(game::DataTables::GetCellText(181, S(GameRoot::kFirstScreenName), 2)) == "3.1.4");
+        CHECK(Utf8(game::DataTables::GetTextByName(181, 2, S(GameRoot::kFirstScreenName))) == "3.1.4");
         CHECK(Logged("Version 3.1.4 build 27") == 1);
         CHECK(Logged("UiFramework: set up for") == 1);
         Ref<MorvaEngine::Transform> uiTransform = root->uiRoot->get_transform();

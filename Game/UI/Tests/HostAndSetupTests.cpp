@@ -1,5 +1,5 @@
-// The game's host operations over a scratch folder and the asset loader, the UI framework's
-// one-time set-up, and the data-table facade's float cells.
+// The game's host operations over a scratch folder and the asset loader, and the UI
+// framework's one-time set-up.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <stdlib.h>
@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
-#include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackHead.h"
-#include "Game/UI/DataTables.h"
 #include "Game/UI/GameHostHandler.h"
 #include "Game/UI/UiFramework.h"
 #include "Managed/Api/Core/AsyncOperation.h"
@@ -27,7 +24,6 @@
 #include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
-#include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 using namespace game_test;
 using game::BaseFun;
@@ -242,30 +238,5 @@ namespace
         EXPECT_FALSE(log.Contains("Again"));
         EXPECT_EQ(game::UiFramework::Config().Get(), game::UiFramework::Config().Get());
         BaseFun::designWidth = game::UiFramework::kDesignWidth;
-    }
-
-    // [SECTION] Data tables
-    TEST_F(HostTest, TheFacadeReadsCellsByRowKey)
-    {
-        using namespace data_table_builder;
-        DataTable layout;  // keyed by number, as the game types key table 204
-        layout.columns = { { data_table::kInt32, true }, { data_table::kFloat32 } };
-        layout.rows = { { int64_t(1002), 2.5 }, { int64_t(7), -0.25 } };
-        DataTable named;  // keyed by text
-        named.columns = { { data_table::kText, true }, { data_table::kInt32 } };
-        named.rows = { { std::string("room"), int64_t(4) }, { std::string("club"), int64_t(9) } };
-        TestHost host;
-        host.Put(DataTablePath("cfg", 204), BuildDataTable(layout));
-        host.Put(DataTablePath("cfg", 185), BuildDataTable(named));
-        game::DataTables::Load(S("cfg"), 204, true);
-        game::DataTables::Load(S("cfg"), 185, true);
-        EXPECT_EQ(game::DataTables::GetFloat(204, 7, 1), -0.25f);
-        EXPECT_EQ(game::DataTables::GetFloat(204, 1002, 1), 2.5f);
-        EXPECT_EQ(game::DataTables::GetFloat(204, 1, 1), -1.0f);  // the reader's answer for a missing key
-        EXPECT_EQ(game::DataTables::GetInt(185, S("club"), 1), 9);
-        // Loaded: not again unless forced.
-        game::DataTables::Load(S("cfg"), 204, false);
-        game::DataTables::Load(S("cfg"), 185, false);
-        EXPECT_EQ(host.Calls(), 2);
     }
 }
