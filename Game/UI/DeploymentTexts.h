@@ -15,3 +15,12 @@ namespace game::deployment
     inline constexpr const char* kTableSuffix = data_table::kSuffix;
     inline constexpr const char* kAbsentKey = data_table::kFallbackText;
 }
+
+namespace game::deployment
+{
+    // The round state's dice: the candidate faces the third pair's total is split by, and the
+    // levelled log's prefix for a wall start found from the first pair.
+    inline constexpr int32_t kDiceSplitCount = 6;
+    inline constexpr int32_t kDiceSplitTable[kDiceSplitCount] = { 3, 4, 2, 5, 1, 6 };
+    inline constexpr const char* kWallStartLogPrefix = "round state: wall start ";
+}
