@@ -38,6 +38,7 @@ QUORAX_REGISTER(game::LaunchHandler, game::kGameImage) {}
 QUORAX_REGISTER(game::AppMain, game::kGameImage)
 {
     QUORAX_FIELD(handlers);
+    QUORAX_FIELD(logSetting);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

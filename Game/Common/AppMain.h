@@ -3,7 +3,7 @@
 // that wakes), the launch-event handler array of 20 slots (element 0: the start-up form's
 // handler, cleared after the hand-over; other subsystems combine their handlers into the
 // slot of their number, the room screen into 11) and RunAfter, a coroutine on this behaviour that waits the
-// delay and then calls the action.
+// delay and then calls the action; logSetting, the package launch's log switch.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -41,6 +41,7 @@ namespace game
         void RunAfter(Ref<System::Action<>> action, float delay);
 
         Ref<Array<Ref<LaunchHandler>>> handlers;
+        int32_t logSetting;  // 1 or more: the package launch logs its size sums
 
     private:
         static Ref<System::Collections::IEnumerator> RunAfterRoutine(Ref<System::Action<>> action, float delay);

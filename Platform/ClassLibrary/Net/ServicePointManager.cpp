@@ -1,0 +1,28 @@
+#include "Platform/ClassLibrary/Net/ServicePointManager.h"
+
+#include <atomic>
+
+#include "Platform/ClassLibrary/Format.h"
+
+namespace
+{
+    std::atomic<int32_t> s_ConnectionLimit{ System::Net::ServicePointManager::DefaultPersistentConnectionLimit };
+}
+
+int32_t System::Net::ServicePointManager::get_DefaultConnectionLimit() { return s_ConnectionLimit.load(std::memory_order_relaxed); }
+
+void System::Net::ServicePointManager::set_DefaultConnectionLimit(int32_t value)
+{
+    if (value <= 0)
+        System::detail::ThrowArgumentOutOfRange("value", "Specified argument was out of the range of valid values.");
+    s_ConnectionLimit.store(value, std::memory_order_relaxed);
+}
+
+int32_t ServicePointManagerConnectionLimit() { return s_ConnectionLimit.load(std::memory_order_relaxed); }
+
+QUORAX_REGISTER(System::Net::ServicePointManager, "mscorlib.dll")
+{
+    QUORAX_FIELD(DefaultPersistentConnectionLimit);
+    QUORAX_METHOD(get_DefaultConnectionLimit);
+    QUORAX_METHOD(set_DefaultConnectionLimit);
+}
