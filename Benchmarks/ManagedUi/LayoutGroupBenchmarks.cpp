@@ -32,7 +32,6 @@ namespace
 {
     constexpr int32_t kChildren = 500;
     constexpr float kWidth = 300.0f, kHeight = 12000.0f, kSpacing = 4.0f;
-    constexpr int32_t kPadding = 6;
 
     // A child's layout element: minimum 18, preferred 20 high, flexible 1; 100 to 300 wide.
     class BenchElement final : public ManagedBehaviour
@@ -61,10 +60,8 @@ namespace
     };
 
     // What the engine keeps for a rect transform, behind its wrapper's native pointer.
-    struct NativeRect
+    struct NativeRect : ui_bench::RectRecord
     {
-        ui_bench::NativeStandIn head;
-        Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
         Rect rect;
         QuoraxObject* element;     // its layout element, or null
         QuoraxObject* gameObject;  // the wrapper of its game object
@@ -77,22 +74,11 @@ namespace
 
     std::vector<NativeRect> s_Rects;  // engine memory: no managed references but the wrappers the roots below hold
     std::vector<NativeGameObject> s_GameObjects;
-    int32_t s_Padding[4];
     QuoraxObject* s_Wrappers;  // static storage: root of every wrapper (array of objects)
     QuoraxObject* s_Group;
 
     NativeRect& RectOf(QuoraxObject* wrapper) { return *static_cast<NativeRect*>(ui_bench::NativeSlot(wrapper)); }
 
-    template<Vector2 NativeRect::*Member>
-    void GetVector(QuoraxObject* self, Vector2* value)
-    {
-        *value = RectOf(self).*Member;
-    }
-    template<Vector2 NativeRect::*Member>
-    void SetVector(QuoraxObject* self, Vector2* value)
-    {
-        RectOf(self).*Member = *value;
-    }
     void GetRect(QuoraxObject* self, Rect* value) { *value = RectOf(self).rect; }
     // Children: records 1.. are the group's (record 0).
     int32_t ChildCount(QuoraxObject* self) { return &RectOf(self) == &s_Rects[0] ? kChildren : 0; }
@@ -113,21 +99,8 @@ namespace
         static_cast<QuoraxObject**>(address)[-1] = static_cast<NativeGameObject*>(ui_bench::NativeSlot(go))->transform;
     }
     // This program's records answer the shared calls themselves.
-    const ui_bench::StandInCalls kLayoutCalls{ &GetRect, &GameObjectOf, &ListElements, &RectOfComponent };
+    const ui_bench::StandInCalls kLayoutCalls{ &GetRect, &GameObjectOf, &ListElements, &RectOfComponent, &ChildCount, &Child };
     ui_bench::NativeStandIn s_GroupNative{ &kLayoutCalls, 1 };
-
-    void PaddingInit(QuoraxObject* self) { ui_bench::NativeSlot(self) = s_Padding; }
-    void Nothing(QuoraxObject*) {}
-    template<int32_t I>
-    int32_t PaddingAt(QuoraxObject*)
-    {
-        return s_Padding[I];
-    }
-    int32_t PaddingHorizontal(QuoraxObject*) { return s_Padding[0] + s_Padding[1]; }
-    int32_t PaddingVertical(QuoraxObject*) { return s_Padding[2] + s_Padding[3]; }
-
-    void Add(const char* name, const void* function) { QuoraxAddInternalCall(name, function); }
-    template<class F> const void* P(F* f) { return reinterpret_cast<const void*>(f); }
 
     Ref<BenchVerticalGroup> Group() { return Ref<BenchVerticalGroup>::FromObject(s_Group); }
 
@@ -137,28 +110,7 @@ namespace
         if (s_Done)
             return;
         s_Done = true;
-        ui_bench::InstallLookUps();
-#define MORVA_VECTOR(Name)                                                                                                      \
-    Add("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)", P(&GetVector<&NativeRect::Name>));        \
-    Add("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)", P(&SetVector<&NativeRect::Name>))
-        MORVA_VECTOR(anchorMin);
-        MORVA_VECTOR(anchorMax);
-        MORVA_VECTOR(anchoredPosition);
-        MORVA_VECTOR(sizeDelta);
-        MORVA_VECTOR(pivot);
-#undef MORVA_VECTOR
-        Add("MorvaEngine.Transform::get_childCount()", P(&ChildCount));
-        Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&Child));
-        Add("MorvaEngine.RectOffset::Init()", P(&PaddingInit));
-        Add("MorvaEngine.RectOffset::Cleanup()", P(&Nothing));
-        Add("MorvaEngine.RectOffset::get_left()", P(&PaddingAt<0>));
-        Add("MorvaEngine.RectOffset::get_right()", P(&PaddingAt<1>));
-        Add("MorvaEngine.RectOffset::get_top()", P(&PaddingAt<2>));
-        Add("MorvaEngine.RectOffset::get_bottom()", P(&PaddingAt<3>));
-        Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
-        Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
-        for (int32_t& p : s_Padding)
-            p = kPadding;
+        ui_bench::InstallLayoutCalls();
 
         // Wrapper i + 1: child i's rect transform; i + 1 + kChildren its game object; then its
         // element. 0: the group's rect, then the group's game object and the group.
@@ -248,7 +200,7 @@ namespace
     }
     void PlainLayout(bool controlSize)
     {
-        const float padH = (float)(s_Padding[0] + s_Padding[1]), padV = (float)(s_Padding[2] + s_Padding[3]);
+        const float padH = (float)(ui_bench::s_Padding[0] + ui_bench::s_Padding[1]), padV = (float)(ui_bench::s_Padding[2] + ui_bench::s_Padding[3]);
         // Across: each child clamped into the padded width, centred.
         const float inner = kWidth - padH;
         for (int32_t i = 1; i <= kChildren; ++i)
@@ -257,7 +209,7 @@ namespace
             const PlainSizes s = SizesOf(r, 0, controlSize);
             const float upper = s.flexible > 0.0f ? kWidth : s.preferred;
             const float required = inner < s.min ? s.min : (inner > upper ? upper : inner);
-            const float start = (float)s_Padding[0] + (kWidth - (required + padH)) * 0.5f;
+            const float start = (float)ui_bench::s_Padding[0] + (kWidth - (required + padH)) * 0.5f;
             if (controlSize)
                 PlaceRecord(r, 0, start, required);
             else
@@ -274,9 +226,9 @@ namespace
         }
         totalMin -= kSpacing;
         totalPreferred -= kSpacing;
-        float pos = (float)s_Padding[2];
+        float pos = (float)ui_bench::s_Padding[2];
         if (totalFlexible == 0.0f && totalPreferred < kHeight)
-            pos = (float)s_Padding[2] + (kHeight - totalPreferred) * 0.5f;
+            pos = (float)ui_bench::s_Padding[2] + (kHeight - totalPreferred) * 0.5f;
         float lerp = 0.0f;
         if (totalMin != totalPreferred)
         {

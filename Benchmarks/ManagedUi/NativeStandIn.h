@@ -25,6 +25,8 @@ namespace ui_bench
         QuoraxObject* (*gameObject)(QuoraxObject* self);
         void (*componentsForList)(QuoraxObject* self, QuoraxObject* type, QuoraxObject* list);
         void (*fastPath)(QuoraxObject* self, QuoraxObject* type, void* address);
+        int32_t (*childCount)(QuoraxObject* self);                // null: no children
+        QuoraxObject* (*child)(QuoraxObject* self, int32_t index);
     };
     inline NativeStandIn s_Native{ nullptr, 2 };
 
@@ -246,5 +248,74 @@ namespace ui_bench
         s_LookUps.transform = Make(quorax::ClassOf<MorvaEngine::RectTransform>());
         s_LookUps.renderer = Make(quorax::ClassOf<MorvaEngine::CanvasRenderer>());
         s_LookUps.gameObject = Make(quorax::ClassOf<MorvaEngine::GameObject>());
+    }
+
+    // [SECTION] The layout benchmarks' rect transforms: every record of one starts with the
+    // five vectors the engine keeps, which the vector calls read and write; its children come
+    // from the record's calls; every RectOffset answers the one padding record.
+    struct RectRecord
+    {
+        NativeStandIn head;
+        MorvaEngine::Vector2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
+    };
+    template<MorvaEngine::Vector2 RectRecord::*Member>
+    void GetRectVector(QuoraxObject* self, MorvaEngine::Vector2* value)
+    {
+        *value = static_cast<RectRecord*>(NativeSlot(self))->*Member;
+    }
+    template<MorvaEngine::Vector2 RectRecord::*Member>
+    void SetRectVector(QuoraxObject* self, MorvaEngine::Vector2* value)
+    {
+        static_cast<RectRecord*>(NativeSlot(self))->*Member = *value;
+    }
+    inline int32_t ChildCountOf(QuoraxObject* self)
+    {
+        const StandInCalls* calls = CallsOf(self);
+        return calls != nullptr && calls->childCount != nullptr ? calls->childCount(self) : 0;
+    }
+    inline QuoraxObject* ChildOf(QuoraxObject* self, int32_t index)
+    {
+        const StandInCalls* calls = CallsOf(self);
+        return calls != nullptr && calls->child != nullptr ? calls->child(self, index) : nullptr;
+    }
+
+    constexpr int32_t kLayoutPadding = 6;
+    inline int32_t s_Padding[4] = { kLayoutPadding, kLayoutPadding, kLayoutPadding, kLayoutPadding };
+    inline void PaddingInit(QuoraxObject* self) { NativeSlot(self) = s_Padding; }
+    template<int32_t I>
+    int32_t PaddingAt(QuoraxObject*)
+    {
+        return s_Padding[I];
+    }
+    inline int32_t PaddingHorizontal(QuoraxObject*) { return s_Padding[0] + s_Padding[1]; }
+    inline int32_t PaddingVertical(QuoraxObject*) { return s_Padding[2] + s_Padding[3]; }
+
+    // The shared look-ups, then the layout calls; once per program.
+    inline void InstallLayoutCalls()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        InstallLookUps();
+#define MORVA_BENCH_VECTOR(Name)                                                                         \
+    Add("MorvaEngine.RectTransform::INTERNAL_get_" #Name "(MorvaEngine.Vector2&)", P(&GetRectVector<&RectRecord::Name>)); \
+    Add("MorvaEngine.RectTransform::INTERNAL_set_" #Name "(MorvaEngine.Vector2&)", P(&SetRectVector<&RectRecord::Name>))
+        MORVA_BENCH_VECTOR(anchorMin);
+        MORVA_BENCH_VECTOR(anchorMax);
+        MORVA_BENCH_VECTOR(anchoredPosition);
+        MORVA_BENCH_VECTOR(sizeDelta);
+        MORVA_BENCH_VECTOR(pivot);
+#undef MORVA_BENCH_VECTOR
+        Add("MorvaEngine.Transform::get_childCount()", P(&ChildCountOf));
+        Add("MorvaEngine.Transform::GetChild(System.Int32)", P(&ChildOf));
+        Add("MorvaEngine.RectOffset::Init()", P(&PaddingInit));
+        Add("MorvaEngine.RectOffset::Cleanup()", P(&Nothing));
+        Add("MorvaEngine.RectOffset::get_left()", P(&PaddingAt<0>));
+        Add("MorvaEngine.RectOffset::get_right()", P(&PaddingAt<1>));
+        Add("MorvaEngine.RectOffset::get_top()", P(&PaddingAt<2>));
+        Add("MorvaEngine.RectOffset::get_bottom()", P(&PaddingAt<3>));
+        Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
+        Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
     }
 }

@@ -55,6 +55,7 @@ namespace MorvaEngine::UI::UITexts
         return System::String::Concat(StringRef(QuoraxStringNew(what)),
                                       QUORAX_STR(" is shared UI state of the main thread; it was used from another thread."));
     }
+    StringRef ToggleNotInGroup() { return QUORAX_STR("Toggle {0} is not part of ToggleGroup {1}"); }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }
     StringRef GraphicRebuildDuringPass()

@@ -54,6 +54,8 @@ namespace MorvaEngine::UI::UITexts
     // message, the end.
     StringRef UnreadableTextureStart();  // "The alpha hit test cannot read the sprite's texture: "
     StringRef UnreadableTextureEnd();
+    // ToggleGroup.NotifyToggleOn for a toggle it does not hold: {0} the toggle, {1} the group.
+    StringRef ToggleNotInGroup();  // "Toggle {0} is not part of ToggleGroup {1}"
     // Debug builds, the UI's shared scratch state used off the main thread: the state's name.
     StringRef OffMainThread(const char* what);  // "<what> is shared UI state of the main thread; it was used from another thread."    // " The point counts as a hit; make the texture readable to test its alpha."
 }

@@ -309,6 +309,30 @@ Ref<System::String> System::Text::UTF8Encoding::GetString(ByteArray bytes, int32
     return Encoding::GetString(bytes, index, count);
 }
 
+// Neither code page makes more units than bytes (a two-byte character is one unit, a
+// four-byte one at most two, an unreadable byte one U+FFFD), so a short text is converted
+// once into a buffer of count units; the bound is checked all the same.
+Ref<System::String> System::Text::CodePageEncoding::GetString(ByteArray bytes, int32_t index, int32_t count)
+{
+    if (bytes.Get() == nullptr)
+        ThrowArgumentNull("bytes");
+    CheckRange(index, count, bytes->get_Length(), "index", "count", "bytes");
+    constexpr int32_t kOnePassBytes = 512;
+    if (count == 0)
+        return String::Empty();
+    if (count > kOnePassBytes)
+        return Encoding::GetString(bytes, index, count);
+    char16_t units[kOnePassBytes];
+    const int32_t n = DecodeShort(bytes->data() + index, count, units);
+    if (n < 0)
+        return Encoding::GetString(bytes, index, count);
+    if (n == 0)
+        return String::Empty();
+    QuoraxString* s = QuoraxStringAllocate(n);
+    memcpy(const_cast<char16_t*>(s->Chars()), units, sizeof(char16_t) * (size_t)n);
+    return Ref<String>(s);
+}
+
 int32_t System::Text::UTF8Encoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
 {
     const int32_t ascii = AsciiUnits(chars, count, out);

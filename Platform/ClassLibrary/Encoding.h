@@ -125,9 +125,17 @@ namespace System::Text
     public:
         explicit CodePageEncoding(int32_t codepage) : Encoding(codepage) {}
         quorax::Ref<String> get_WebName() override;
+        using Encoding::GetString;
+        // One conversion for a short text.
+        quorax::Ref<String> GetString(ByteArray bytes, int32_t index, int32_t count) override;
 
     protected:
         int32_t Encode(const char16_t* chars, int32_t count, uint8_t* out) override;
         int32_t Decode(const uint8_t* bytes, int32_t count, char16_t* out) override;
+
+    private:
+        int32_t DecodeBounded(const uint8_t* bytes, int32_t count, char16_t* out, int64_t capacity);
+        // Into out, which holds count units: the units made, or -1 when they do not fit.
+        int32_t DecodeShort(const uint8_t* bytes, int32_t count, char16_t* out);
     };
 }

@@ -114,6 +114,8 @@ namespace
     }
 }
 
+QuoraxObject* QuoraxCaughtException() { return CaughtException(); }
+
 QuoraxObject* QuoraxRuntimeCallParameterless(const MethodInfo* method, void* target)
 {
     if (detail::g_StressCollections) [[unlikely]]

@@ -129,12 +129,63 @@ size_t QuoraxClassGetFullName(const QuoraxClass* klass, char* buffer, size_t cap
 
 namespace
 {
-    bool Implements(const QuoraxClass* klass, const QuoraxClass* interfaceClass)
+    // Open addressing over a power of two at least twice the interface count: a probe ends at
+    // the interface or at an empty slot.
+    struct InterfaceSet
     {
+        uint32_t mask;
+        const QuoraxClass* slots[1];  // mask + 1 of them
+    };
+
+    inline uint32_t InterfaceSlot(const QuoraxClass* interfaceClass, uint32_t mask)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(interfaceClass);
+        return (uint32_t)((address >> 4) ^ (address >> 12)) & mask;
+    }
+
+    const InterfaceSet* MakeInterfaceSet(const QuoraxClass* klass)
+    {
+        uint32_t count = 0;
+        for (const QuoraxClass* k = klass; k != nullptr; k = k->parent)
+            count += (uint32_t)k->interfaceCount;
+        uint32_t size = 4;
+        while (size < 2 * count)
+            size *= 2;
+        const size_t bytes = sizeof(InterfaceSet) + sizeof(const QuoraxClass*) * (size - 1);
+        InterfaceSet* set = static_cast<InterfaceSet*>(AllocateOrAbort(bytes, alignof(InterfaceSet), kRuntimeLabel, __FILE__, __LINE__));
+        memset(static_cast<void*>(set), 0, bytes);
+        set->mask = size - 1;
         for (const QuoraxClass* k = klass; k != nullptr; k = k->parent)
             for (int32_t i = 0; i < k->interfaceCount; ++i)
-                if (k->interfaces[i].interfaceClass == interfaceClass)
-                    return true;
+            {
+                const QuoraxClass* entry = k->interfaces[i].interfaceClass;
+                uint32_t slot = InterfaceSlot(entry, set->mask);
+                while (set->slots[slot] != nullptr && set->slots[slot] != entry)
+                    slot = (slot + 1) & set->mask;
+                set->slots[slot] = entry;
+            }
+        return set;
+    }
+
+    const InterfaceSet* InterfaceSetOf(const QuoraxClass* klass)
+    {
+        const InterfaceSet* set = static_cast<const InterfaceSet*>(__atomic_load_n(&klass->interfaceSet, __ATOMIC_ACQUIRE));
+        if (__builtin_expect(set != nullptr, 1))
+            return set;
+        const InterfaceSet* made = MakeInterfaceSet(klass);
+        const void* expected = nullptr;
+        if (__atomic_compare_exchange_n(&klass->interfaceSet, &expected, static_cast<const void*>(made), false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+            return made;
+        FreeWithLabel(const_cast<InterfaceSet*>(made), kRuntimeLabel);  // another thread published first
+        return static_cast<const InterfaceSet*>(expected);
+    }
+
+    inline bool Implements(const QuoraxClass* klass, const QuoraxClass* interfaceClass)
+    {
+        const InterfaceSet* set = InterfaceSetOf(klass);
+        for (uint32_t slot = InterfaceSlot(interfaceClass, set->mask); set->slots[slot] != nullptr; slot = (slot + 1) & set->mask)
+            if (set->slots[slot] == interfaceClass)
+                return true;
         return false;
     }
 }

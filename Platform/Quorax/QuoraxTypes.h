@@ -143,6 +143,9 @@ struct QuoraxClass
     QuoraxGCHandle initFailure;            // strong handle on the stored TypeInitializationException
     QuoraxGCHandle typeObject;             // strong handle on the interned System.Type; 0 until asked
     QuoraxGCHandle attributeObjects;       // strong handle on the attribute instances; 0 until asked
+    // Every interface of the class and its parents as a small hash set, so that an interface
+    // test is one probe or two; made on the first test and published once (accessed atomically).
+    mutable const void* interfaceSet;
 };
 
 enum QuoraxParameterFlags : uint32_t

@@ -200,6 +200,9 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetAllowMSAA() const { return m_AllowMSAA; }
     void SetAllowMSAA(bool allow) { m_AllowMSAA = allow; }
+    // The deferred path clears the stencil after its lights.
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     // Renders through an intermediate texture even when nothing else asks for one.
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
     void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }

@@ -302,8 +302,9 @@ RenderTexture* Camera::RenderImageFilters(bool opaqueOnly)
     const ImageFilters& filters = RenderLoop::GetImageFilters(*m_RenderLoop);
     const dynamic_array<ImageFilter>& list = opaqueOnly ? filters.afterOpaque : filters.afterEverything;
     ShaderPassContext* context = GetGlobalShaderState();
-    // Without filters the frame stays where it is; the stack's own copies move it on.
-    if (list.empty() || context == nullptr)
+    // Without filters the frame stays where it is, but for the end of the frame: a stack's
+    // last camera still copies its intermediate into the final target (an empty chain).
+    if (context == nullptr || (list.empty() && opaqueOnly))
         return m_CurrentTargetTexture;
     return opaqueOnly ? ImageEffects::RenderOpaqueEffects(*this, *context, list.data(), (int)list.size())
                       : ImageEffects::RenderEffects(*this, *context, list.data(), (int)list.size());

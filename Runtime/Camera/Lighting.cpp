@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -28,6 +29,11 @@ void SetILighting(ILighting* lighting)
 void ILighting::GetAmbientProbe(float coefficients[27]) const
 {
     memset(coefficients, 0, sizeof(float) * 27);
+}
+
+ColorRGBAf ILighting::GetAmbientSkyColor() const
+{
+    return ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
 }
 
 void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,

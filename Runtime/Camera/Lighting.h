@@ -7,8 +7,9 @@
 // render settings hold before anything sets it); every operation below answers that when
 // it is not overridden. Main thread, unless an operation says it runs in a job.
 //
-// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, ILighting
-// (Realtime GI, Render settings, Lights, Forward lights, Probes, Projectors).
+// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, Deferred
+// reflections, ILighting (Realtime GI, Render settings, Lights, Forward lights, Probes,
+// Deferred shading, Projectors).
 
 #include <stdint.h>
 
@@ -27,6 +28,7 @@ class Material;
 class Renderer;
 class RenderNodeQueue;
 class SharedLightData;
+class Texture;
 struct AABB;
 struct ColorRGBAf;
 struct ForwardLightEntry;
@@ -96,6 +98,12 @@ struct VisibleLight
     bool sphericalCulling;
     Plane cullingPlane;
     float innerRadius;
+    // What the deferred path reads: the light is drawn by the deferred light passes, its
+    // volume crosses the near (0) and far (1) clip planes, and its screen rectangle per eye
+    // (x, y, width, height in viewport units).
+    bool deferredShading = false;
+    bool volumeCrossesPlane[2] = {false, false};
+    float screenRect[2][4] = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
 };
 
 struct VisibleLights
@@ -131,6 +139,18 @@ struct LightProbeProxyVolumeRecord
     Vector3f extent;
     Matrix4x4f worldToObject;
     bool enabled;
+};
+
+// [SECTION] Deferred reflections: one reflection probe as the deferred reflections draw it.
+struct DeferredReflectionProbe
+{
+    Vector3f center;      // of its box
+    Vector3f extent;      // the box's half size
+    Vector3f position;    // the probe's
+    float blendDistance;
+    bool boxProjection;
+    int32_t textureID;    // the probe's current cube; 0 none
+    float hdrDecode[4];
 };
 
 // [SECTION] ILighting
@@ -222,6 +242,24 @@ public:
     // zeros, what the render loops start from).
     virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
                                           const AABB& probeBounds, ReflectionProbeRecord& out) const;
+
+    // [SECTION] Deferred shading
+    // The render settings' ambient sky colour (gamma space); its reset value by default.
+    virtual ColorRGBAf GetAmbientSkyColor() const;
+    // The light's mixed-lighting keywords for the lightmap settings' shadow-mask mode,
+    // into context. Default: nothing.
+    virtual void SetMixedLightingKeywords(ShaderPassContext& /*context*/, const VisibleLight& /*light*/,
+                                          int /*shadowMaskMode*/) const
+    {
+    }
+    // The render settings' default spot cookie and the built-in attenuation texture; null
+    // without them.
+    virtual Texture* GetDefaultSpotCookie() const { return nullptr; }
+    virtual Texture* GetLightAttenuationTexture() const { return nullptr; }
+    // The default (sky) reflection's cube and decode values; false without one.
+    virtual bool GetDefaultReflection(int32_t& /*textureID*/, Vector4f& /*hdrDecode*/) const { return false; }
+    // The scene's reflection probes in the order they are drawn. Default: none.
+    virtual void GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const { out.clear(); }
 
     // [SECTION] Projectors: one node after the scene nodes, at nodeIndex; -1 for none.
     virtual int AddProjectorRenderNode(Object& /*projector*/, RenderNodeQueue& /*queue*/, int /*nodeIndex*/,

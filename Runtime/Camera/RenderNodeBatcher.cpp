@@ -218,6 +218,31 @@ void RenderNodeBatcher::DrawAlone(uint32_t nodeIndex, int subMesh)
     ++m_DrawCalls;
 }
 
+void RenderNodeBatcher::DrawSingle(uint32_t nodeIndex, int subMesh, bool passCallback, uint32_t flags)
+{
+    Flush(kBatchFlushDrawnAlone);
+    if (!m_PassValid)
+    {
+        m_Properties->Clear(true);
+        return;
+    }
+    SendProperties();
+    const RenderNode& node = m_Nodes[nodeIndex];
+    const bool throughPass = passCallback && node.drawPass != nullptr;
+    if (!throughPass && node.draw == nullptr)
+        return;
+    if (GfxDevice* device = GetUncheckedGraphicsDevice())
+    {
+        SetMirrored(*device, (node.transformType & kRenderNodeOddNegativeScale) != 0);
+        ApplyRenderNodeWorldMatrix(node, node.transformType);
+    }
+    if (throughPass)
+        node.drawPass(m_Queue, m_Nodes, nodeIndex, m_Channels, subMesh, flags);
+    else
+        node.draw(m_Queue, m_Nodes, nodeIndex, m_Channels, subMesh);
+    ++m_DrawCalls;
+}
+
 void RenderNodeBatcher::SetMirrored(GfxDevice& device, bool mirrored)
 {
     // The winding follows the world matrix's handedness (ApplyRenderNodeWorldMatrix); the

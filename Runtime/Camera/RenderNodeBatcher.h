@@ -71,6 +71,10 @@ public:
     bool ApplyPass(ShaderPassContext& context, const SharedMaterialData& material, Shader& shader, int subShader,
                    int passIndex, uint32_t nodeFlags, bool severalPasses);
     void Add(uint32_t nodeIndex, int subMesh);
+    // The node alone with the pass applied last (pending draws go first): through its pass
+    // draw callback with flags when passCallback is set and it has one, else its ordinary
+    // draw callback. Nothing when the pass is invalid.
+    void DrawSingle(uint32_t nodeIndex, int subMesh, bool passCallback, uint32_t flags);
     void Flush(BatchFlushReason reason);
     bool HasPendingDraws() const { return !m_Pending.empty(); }
     // Values for the next draw: handed to the device by the next node added (dropped when

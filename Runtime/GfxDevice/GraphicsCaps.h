@@ -180,9 +180,10 @@ struct GraphicsCaps
     bool hasSeparateAlphaBlend = false;  // alpha factors and operation apart from colour
     bool hasBlendSubtract = false;       // subtract and reverse-subtract operations
     bool hasBlendLogicOps = false;       // logical operations (colour operations 5 to 20)
-    bool hasDeferredPasses = false;      // "DEFERRED" passes are kept (no back end sets it)
+    bool hasDeferredPasses = false;      // "DEFERRED" passes are kept
     // Cameras may render with the deferred paths 2 (light pre-pass) and 3 (deferred
-    // shading); no back end sets them, so such cameras render forward.
+    // shading); otherwise such cameras render forward. The OpenGL ES back end offers path 3
+    // from ES 3 with four colour targets; no back end offers path 2.
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;
     bool hasTimerQuery = false;

@@ -103,6 +103,23 @@ struct EnlightenTerrainChunksInformation
     }
 };
 
+// What a realtime lightmap index shifts by after a removal: indices at or above threshold
+// move by delta (0: no shift).
+struct LightmapIndexShift
+{
+    int32_t threshold;
+    int32_t delta;
+};
+
+// A system's output as the realtime GI runtime reports it: ready, and where the system's
+// lightmap lies in its atlas (scale and offset).
+struct EnlightenSystemOutput
+{
+    bool ready;
+    float scaleX, scaleY;
+    float offsetX, offsetY;
+};
+
 class EnlightenSceneMapping
 {
 public:
@@ -113,19 +130,61 @@ public:
     int GetAtlasCount() const { return (int)m_SystemAtlases.size(); }
     const dynamic_array<EnlightenRendererInformation>& GetRenderers() const { return m_Renderers; }
     const dynamic_array<EnlightenSystemInformation>& GetSystems() const { return m_Systems; }
+    const dynamic_array<EnlightenSystemAtlasInformation>& GetSystemAtlases() const { return m_SystemAtlases; }
+    const dynamic_array<EnlightenTerrainChunksInformation>& GetTerrainChunks() const { return m_TerrainChunks; }
 
+    // [SECTION] Lookups: a miss gives null, -1, false, 0 or the zero hash; nothing is made.
+    // The system's first renderer entry; null outside the systems (or for an empty system).
+    const EnlightenRendererInformation* GetSystemRenderers(int systemIndex) const;
+    int GetSystemRendererCount(int systemIndex) const;
     // The entry of the renderer (binary search of the index); null when absent.
     const EnlightenRendererInformation* FindRendererInformation(InstanceID renderer) const;
+    Hash128 GetRendererInstanceHash(InstanceID renderer) const;
+    // A terrain's (the first renderer of its chunks' first system) hash first, else the
+    // renderer's.
+    Hash128 GetInstanceHash(InstanceID object) const;
+    // The input hash of the renderer's system.
+    Hash128 GetRendererSystemHash(InstanceID renderer) const;
+    void GetRadiositySystemHashes(dynamic_array<Hash128>& out) const;
+    void GetProbesets(dynamic_array<Hash128>& out) const;
+    int FindSystemIndex(const Hash128& inputSystemHash) const;
+    const EnlightenSystemInformation* FindSystem(const Hash128& inputSystemHash) const;
+    const EnlightenSystemAtlasInformation* GetAtlasOfSystem(const EnlightenSystemInformation* system) const;
+    const EnlightenSystemAtlasInformation* FindAtlasForSystemHash(const Hash128& inputSystemHash) const;
+    bool GetTerrainChunksInformation(InstanceID terrain, int& firstSystemId, int& numChunksInX, int& numChunksInY) const;
+    bool GetTerrainChunkCounts(const Hash128& inputSystemHash, int& numChunksInX, int& numChunksInY) const;
+    // The chunk of the terrain whose system has the hash: (1/X, 1/Y, (j mod X)/X, (j div X)/Y).
+    bool GetTerrainChunkST(InstanceID terrain, const Hash128& inputSystemHash, float out[4]) const;
+    // The renderer's scale and offset in its atlas through a ready system output; the
+    // renderer's own scale and offset without one.
+    static Vector4f GetDynamicLightmapST(const EnlightenSystemOutput* output, const EnlightenRendererInformation& renderer);
 
-    // [SECTION] Scene ranges
+    // [SECTION] Scene ranges and changes
     const dynamic_array<LightmapSceneRange>& GetSceneRanges() const { return m_SceneRanges; }
     int FindSceneRange(int sceneHandle) const { return ::FindSceneRange(m_SceneRanges, sceneHandle); }
     // The single range (handle, 0, count); none when count is 0.
     void SetSingleSceneRange(int sceneHandle, int count);
+    // other's renderers, systems, atlases and terrain entries after these (not its probe
+    // sets), their cross-references moved by what was here, and the range (handle, first
+    // system, other's system count).
+    void AppendScene(int sceneHandle, const EnlightenSceneMapping& other);
+    // Range k's systems, their renderers, atlases and terrain entries taken out and the rest
+    // moved down. The realtime lightmap shift for the renderers: none for the last range
+    // (or an empty or unknown one), else (the block's end, minus its atlas count).
+    LightmapIndexShift RemoveScene(int rangeIndex);
 
     // Every array and the index taken over from other (the active scene changed).
     void TakeOver(EnlightenSceneMapping& other);
     void BuildRendererIndex();
+    // Whether every index the records hold lies inside the arrays it addresses.
+    bool IsConsistent() const;
+
+    // Tests and tools: the records written directly (the index is rebuilt).
+    void SetRecords(const dynamic_array<EnlightenRendererInformation>& renderers,
+                    const dynamic_array<EnlightenSystemInformation>& systems,
+                    const dynamic_array<EnlightenSystemAtlasInformation>& atlases,
+                    const dynamic_array<EnlightenTerrainChunksInformation>& terrainChunks,
+                    const dynamic_array<Hash128>& probesets);
 
     static const char* GetTypeString() { return "EnlightenSceneMapping"; }
     template<class TransferFunction>
@@ -137,7 +196,7 @@ public:
         transfer.Transfer(m_SystemAtlases, "m_SystemAtlases");
         transfer.Transfer(m_TerrainChunks, "m_TerrainChunks");
         if constexpr (TransferFunction::IsReading())
-            BuildRendererIndex();
+            AfterRead();
     }
 
 private:
@@ -146,6 +205,12 @@ private:
         InstanceID renderer;
         int32_t entry;
     };
+
+    // Stored data whose indices leave its arrays is dropped whole: lookups then answer none.
+    void AfterRead();
+    void Clear();
+    // The renderer entry a terrain chunk entry names (its first system's first renderer).
+    const EnlightenRendererInformation* GetTerrainRenderer(const EnlightenTerrainChunksInformation& chunks) const;
 
     dynamic_array<EnlightenRendererInformation> m_Renderers;
     dynamic_array<EnlightenSystemInformation> m_Systems;

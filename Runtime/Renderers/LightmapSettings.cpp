@@ -397,6 +397,13 @@ void LightmapSettings::MergeLoadedScene(int sceneHandle, const AwakeFromLoadQueu
                 terrains->ShiftLightmapIndices(loadedIDs.data(), (int)loadedIDs.size(), lightmapCount, atlasCount);
         }
         AppendLightmaps(sceneHandle, source->m_Lightmaps);
+        EnlightenSceneMapping& loadedMapping = source->m_EnlightenSceneMapping;
+        if (loadedMapping.GetSystemCount() > 0)
+        {
+            if (loadedMapping.GetSceneRanges().empty())
+                loadedMapping.SetSingleSceneRange(sceneHandle, loadedMapping.GetSystemCount());
+            m_EnlightenSceneMapping.AppendScene(sceneHandle, loadedMapping);
+        }
     }
     if (source->HasLightProbes())
         m_LightProbes = source->m_LightProbes;
@@ -405,7 +412,14 @@ void LightmapSettings::MergeLoadedScene(int sceneHandle, const AwakeFromLoadQueu
 void LightmapSettings::OnSceneUnloaded(int sceneHandle)
 {
     // The realtime indices shift with the GI scene mapping's removal of the scene's systems.
-    const LightmapIndexShift realtime{0, 0};
+    LightmapIndexShift realtime{0, 0};
+    const int range = m_EnlightenSceneMapping.FindSceneRange(sceneHandle);
+    if (range >= 0)
+    {
+        realtime = m_EnlightenSceneMapping.RemoveScene(range);
+        if (ILighting* lighting = GetILighting())
+            lighting->OnRealtimeSystemsChanged();
+    }
     const LightmapIndexShift baked = RemoveLightmaps(sceneHandle);
     if (baked.delta == 0 && realtime.delta == 0)
         return;

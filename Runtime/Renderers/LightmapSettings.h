@@ -84,13 +84,7 @@ struct LightmapTextureIDs
     int32_t shadowMask;
 };
 
-// What an unload asks of the renderers' indices: indices at or above threshold move by
-// delta; a delta of 0 asks for nothing.
-struct LightmapIndexShift
-{
-    int32_t threshold;
-    int32_t delta;
-};
+// What an unload asks of the renderers' indices: LightmapIndexShift (EnlightenSceneMapping.h).
 
 // [SECTION] Shared data: what render jobs read of the lightmaps.
 class SharedLightmapSettingsData : public ThreadSharedObject

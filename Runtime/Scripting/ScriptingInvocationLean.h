@@ -3,7 +3,7 @@
 // update passes); everyone else calls InvokeCheckedParameterless (ScriptingInvocation.h).
 // It includes the runtime's types, so it stays out of headers.
 
-#include "Platform/Quorax/QuoraxApi.h"
+#include "Platform/Quorax/QuoraxCallLean.h"
 #include "Runtime/Scripting/ManagedExceptions.h"
 #include "Runtime/Scripting/ScriptingCasts.h"
 
@@ -12,7 +12,7 @@ inline bool InvokeCheckedParameterlessInline(ScriptingMethod method, ScriptingOb
     const MethodInfo* info = scripting_detail::Q(method.method);
     if (info == nullptr || info->invoker == nullptr) [[unlikely]]
         return false;
-    QuoraxObject* thrown = QuoraxRuntimeCallParameterless(info, target);
+    QuoraxObject* thrown = QuoraxRuntimeCallParameterlessInline(info, target);
     if (thrown == nullptr) [[likely]]
         return true;
     LogManagedException(scripting_detail::O(thrown), logContext);

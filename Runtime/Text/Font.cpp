@@ -9,6 +9,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -565,7 +566,7 @@ namespace TextRendering
         if (Font* kept = PPtr<Font>::FromInstanceID(s_Builtin).Get())
             return kept;
         BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(TypeOf<Font>(), "Arial.ttf")) : nullptr;
+        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(TypeOf<Font>(), kBuiltinFontResourceName)) : nullptr;
         s_Builtin = font != nullptr ? font->GetInstanceID() : 0;
         return font;
     }

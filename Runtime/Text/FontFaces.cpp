@@ -14,6 +14,7 @@
 #include "Platform/Host/HostFonts.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Text/Font.h"
 
@@ -265,7 +266,7 @@ namespace TextRendering
             BuiltinResourceManager* manager = GetBuiltinResourceManager();
             if (manager == nullptr)
                 return nullptr;
-            const InstanceID id = manager->GetResourceInstanceID(TypeOf<Font>(), "Arial.ttf");
+            const InstanceID id = manager->GetResourceInstanceID(TypeOf<Font>(), kBuiltinFontResourceName);
             if (id == 0)
                 return nullptr;
             Object* object = ResolveInstanceID(id);

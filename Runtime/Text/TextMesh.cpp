@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -32,7 +33,7 @@ namespace TextRenderingPrivate
             if (resources == nullptr)
                 return nullptr;
             TextRendering::Font* font =
-                static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
+                static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
             s_Builtin = PPtr<TextRendering::Font>(font);
             return font;
         }

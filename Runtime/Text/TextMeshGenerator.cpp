@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/XXHash.h"
@@ -36,7 +37,7 @@ namespace TextRenderingPrivate
             BuiltinResourceManager* resources = GetBuiltinResourceManager();
             if (resources == nullptr)
                 return nullptr;
-            return static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
+            return static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
         }
 
         uint32_t FloatKey(float v)

@@ -540,6 +540,18 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             GraphicsSettings& settings = *static_cast<GraphicsSettings*>(manager);
             for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 settings.GetTierSettingsForEditing(tier).renderingPath = 1;
+            // The deferred path and motion vectors draw with the kit's shaders, which the
+            // shader registry's slot (written before this one) made reference targets.
+            if (options.globalAssets)
+            {
+                const std::pair<int, int> builtins[] = {
+                    {kBuiltinShaderDeferred, shaderkit::kBuiltinDeferredShading},
+                    {kBuiltinShaderDeferredReflections, shaderkit::kBuiltinDeferredReflections},
+                    {kBuiltinShaderMotionVectors, shaderkit::kBuiltinMotionVectors}};
+                for (const auto& builtin : builtins)
+                    settings.GetBuiltinShaderSettingsForEditing(builtin.first).m_Shader =
+                        PPtr<Shader>(shaders.Get(builtin.second));
+            }
         }
         else if (slot == kBuildSettingsSlot)
         {

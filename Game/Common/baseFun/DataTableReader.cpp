@@ -100,7 +100,7 @@ namespace game
             return "rows past the end";
         if (rowCount > size)  // rows of no bytes: a count no file can back
             return "more rows than bytes";
-        view = RowView{rowCount, wordsInside ? columnCount : 0, rowSize, b + dataStart, columnReaders->data()};
+        view = RowView{rowCount, wordsInside ? columnCount : 0, rowSize, columnReaders->data()};
         if (textSectionOffset + 4 > size)
             return "text section past the end";
         textColumnCount = Word(b, textSectionOffset);
@@ -148,11 +148,16 @@ namespace game
             case kReadFloat32: floatMask = -1; break;
             default: bytes = width < 4 ? width : 4; break;  // read as 0: any word inside the row's reach
         }
-        reader[0] = (int32_t)(offset + bytes - 4);
-        reader[1] = intMask != 0 ? (int32_t)(32 - 8 * bytes) : 0;
+        const int64_t word = dataStart + offset + bytes - 4;
+        if (word < 0)
+            return false;
+        // As an integer: a table of no rows may place it past the file, where it is never read.
+        const uintptr_t first = (uintptr_t)this->bytes->data() + (uintptr_t)word;
+        static_assert(sizeof(first) == 2 * sizeof(int32_t), "two reader words hold the address");
+        memcpy(reader, &first, sizeof(first));
         reader[2] = intMask;
-        reader[3] = floatMask;
-        return dataStart + offset + bytes - 4 >= 0;
+        reader[3] = (intMask != 0 ? (int32_t)(32 - 8 * bytes) : 0) | (floatMask != 0 ? kFloatColumn : 0);
+        return true;
     }
 
     int32_t DataTableReader::ReadIntChecked(int32_t row, int32_t column) const
@@ -236,6 +241,9 @@ namespace game
         const int32_t start = Word(bytes->data(), starts + 4 * at);
         const int32_t length = Word(bytes->data(), starts + 4 * ((int64_t)textColumnCount * rowCount + at));
         const StringRef text = BaseFun::GetTextEncoding()->GetString(bytes, start, length);
+        // Most texts hold no '#' at all, and so no marker.
+        if (std::u16string_view(text->Chars(), (size_t)text->get_Length()).find(u'#') == std::u16string_view::npos)
+            return text;
         const StringRef marker = QUORAX_STR("[#]");
         return text->IndexOf(marker, System::StringComparison::Ordinal) < 0 ? text : text->Replace(marker, StringRef());
     }

@@ -20,6 +20,7 @@
 #include "Game/Common/baseFun/DataTableFormat.h"
 #include "Game/GameImages.h"
 
+#include <stdint.h>
 #include <string.h>
 
 namespace System::Collections::Generic
@@ -82,27 +83,29 @@ namespace game
         // How a column's cell is read, chosen from its code at parse time.
         enum Decoder : uint8_t { kNoNumber, kReadInt8, kReadInt16, kReadInt32, kReadUInt8, kReadUInt16, kReadFloat32 };
         static Decoder DecoderOf(int32_t code);
-        // A column's reader (see RowView): the word's offset in the row, the shift, the mask
-        // of a whole-number read and the mask of a float read.
+        // A column's reader (see RowView): the address of the column's word in row 0 (two
+        // words), the mask of a whole-number read, and the shift with the top bit set for a
+        // float column (its float read's mask).
         static constexpr int kReaderWords = 4;
+        static constexpr int32_t kFloatColumn = INT32_MIN;
         // False when the word would start before the file (a crafted file whose data
         // overlaps the header).
         bool SetColumnReader(int32_t column, int64_t offset, int32_t code);
 
-        // What a read by row touches, as plain data: the counts and raw views of bytes (from
-        // dataStart) and columnReaders, which keep them alive (the collector does not move
-        // objects). A number cell is one 4-byte load, an arithmetic shift and a mask, with no
-        // branch on the column's code: the word ends at a whole-number cell's last byte, the
-        // shift drops the bytes before the cell, the mask the sign of unsigned codes; cells
-        // that read as 0 (floats read as whole numbers and the reverse, texts, unknown codes)
-        // have mask 0. Parse places every column's word inside the file, or leaves
-        // columnCount 0 so that every read takes the checked path. All zero: no table.
+        // What a read by row touches, as plain data: the counts, the row size and
+        // columnReaders, which point into bytes (both kept alive by the table; the collector
+        // does not move objects). A number cell is one 4-byte load, an arithmetic shift and
+        // a mask, with no branch on the column's code: the word ends at a whole-number
+        // cell's last byte, the shift drops the bytes before the cell, the mask the sign of
+        // unsigned codes; cells that read as 0 (floats read as whole numbers and the
+        // reverse, texts, unknown codes) have mask 0. Parse places every column's word
+        // inside the file, or leaves columnCount 0 so that every read takes the checked
+        // path. All zero: no table.
         struct RowView
         {
             int32_t rowCount;
             int32_t columnCount;
-            int32_t rowSize;
-            const uint8_t* cells;
+            int64_t rowSize;
             const int32_t* readers;
 
             bool Has(int32_t row, int32_t column) const
@@ -111,19 +114,21 @@ namespace game
             }
             int32_t Word(int32_t row, const int32_t* reader) const
             {
+                const uint8_t* first;
+                memcpy(&first, reader, sizeof(first));
                 int32_t raw;
-                memcpy(&raw, cells + (int64_t)row * rowSize + reader[0], 4);
+                memcpy(&raw, first + row * rowSize, 4);
                 return raw;
             }
             int32_t Int(int32_t row, int32_t column) const
             {
                 const int32_t* reader = readers + kReaderWords * (int64_t)column;
-                return (Word(row, reader) >> reader[1]) & reader[2];
+                return (Word(row, reader) >> (reader[3] & 31)) & reader[2];
             }
             float Float(int32_t row, int32_t column) const
             {
                 const int32_t* reader = readers + kReaderWords * (int64_t)column;
-                const int32_t bits = Word(row, reader) & reader[3];
+                const int32_t bits = Word(row, reader) & (reader[3] >> 31);
                 float v;
                 memcpy(&v, &bits, 4);
                 return v;
@@ -136,7 +141,7 @@ namespace game
         }
         const uint8_t* Cell(int32_t row, int32_t column) const
         {
-            return view.cells + (int64_t)row * view.rowSize + columnOffsets->data()[column];
+            return bytes->data() + dataStart + (int64_t)row * rowSize + columnOffsets->data()[column];
         }
         int32_t ReadInt(int32_t row, int32_t column) const
         {

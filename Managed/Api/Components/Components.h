@@ -335,8 +335,8 @@ namespace MorvaEngine
         // counts as size 0).
         void SetSizeWithCurrentAnchors(Axis axis, float size);
 
-        static void add_reapplyDriven(Ref<ReapplyHandler> value);
-        static void remove_reapplyDriven(Ref<ReapplyHandler> value);
+        static void add_reapplyDrivenProperties(Ref<ReapplyHandler> value);
+        static void remove_reapplyDrivenProperties(Ref<ReapplyHandler> value);
         // Every handler in subscription order, with driven; nothing without handlers.
         static void SendReapplyDrivenProperties(Ref<RectTransform> driven);
 
@@ -354,7 +354,7 @@ namespace MorvaEngine
         void INTERNAL_get_pivot(Vector2& value);
         void INTERNAL_set_pivot(Vector2& value);
 
-        static inline quorax::Event<ReapplyHandler> reapplyDriven;
+        static inline quorax::Event<ReapplyHandler> reapplyDrivenProperties;
     };
 
     // [SECTION] GameObject

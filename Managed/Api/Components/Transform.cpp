@@ -444,12 +444,12 @@ namespace MorvaEngine
     }
 
     // [SECTION] RectTransform: the reapply notification
-    void RectTransform::add_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Add(value); }
-    void RectTransform::remove_reapplyDriven(Ref<ReapplyHandler> value) { reapplyDriven.Remove(value); }
+    void RectTransform::add_reapplyDrivenProperties(Ref<ReapplyHandler> value) { reapplyDrivenProperties.Add(value); }
+    void RectTransform::remove_reapplyDrivenProperties(Ref<ReapplyHandler> value) { reapplyDrivenProperties.Remove(value); }
 
     void RectTransform::SendReapplyDrivenProperties(Ref<RectTransform> driven)
     {
-        Ref<ReapplyHandler> handler = reapplyDriven.Get();
+        Ref<ReapplyHandler> handler = reapplyDrivenProperties.Get();
         if (handler.Get() != nullptr)
             handler->Invoke(driven);
     }
@@ -549,7 +549,7 @@ QUORAX_REGISTER(MorvaEngine::RectTransform::ReapplyHandler, MorvaEngine::kImage)
 
 QUORAX_REGISTER(MorvaEngine::RectTransform, MorvaEngine::kImage)
 {
-    QUORAX_FIELD(reapplyDriven, QUORAX_PRIVATE);
+    QUORAX_FIELD(reapplyDrivenProperties, QUORAX_PRIVATE);
     QUORAX_METHOD(get_rect);
     QUORAX_METHOD(get_anchorMin);
     QUORAX_METHOD(set_anchorMin);
@@ -569,8 +569,8 @@ QUORAX_REGISTER(MorvaEngine::RectTransform, MorvaEngine::kImage)
     QUORAX_METHOD(GetWorldCorners);
     QUORAX_METHOD(SetInsetAndSizeFromParentEdge);
     QUORAX_METHOD(SetSizeWithCurrentAnchors);
-    QUORAX_METHOD(add_reapplyDriven);
-    QUORAX_METHOD(remove_reapplyDriven);
+    QUORAX_METHOD(add_reapplyDrivenProperties);
+    QUORAX_METHOD(remove_reapplyDrivenProperties);
     QUORAX_METHOD(SendReapplyDrivenProperties);
     QUORAX_METHOD(GetParentSize, QUORAX_PRIVATE);
     QUORAX_METHOD(INTERNAL_get_rect, QUORAX_PRIVATE);

@@ -202,12 +202,12 @@ TEST_F(EngineCalledEntryTest, ReapplyingDrivenPropertiesReachesEveryHandlerInOrd
     });
     Ref<RectTransform::ReapplyHandler> second =
         RectTransform::ReapplyHandler::Create([](Ref<RectTransform>) { s_VideoEvents.push_back("second"); });
-    RectTransform::add_reapplyDriven(first);
-    RectTransform::add_reapplyDriven(second);
+    RectTransform::add_reapplyDrivenProperties(first);
+    RectTransform::add_reapplyDrivenProperties(second);
     RectTransform::SendReapplyDrivenProperties(panel);
-    RectTransform::remove_reapplyDriven(first);
+    RectTransform::remove_reapplyDrivenProperties(first);
     RectTransform::SendReapplyDrivenProperties(nullptr);
-    RectTransform::remove_reapplyDriven(second);
+    RectTransform::remove_reapplyDrivenProperties(second);
     RectTransform::SendReapplyDrivenProperties(panel);
     EXPECT_EQ((std::vector<std::string>{ "first panel", "second", "second" }), s_VideoEvents);
 }

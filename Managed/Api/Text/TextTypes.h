@@ -6,7 +6,18 @@
 
 namespace MorvaEngine
 {
-    enum class TextAnchor : int32_t { UpperLeft = 0, MiddleCenter = 4, LowerRight = 8 };  // other codes pass through unchanged
+    enum class TextAnchor : int32_t
+    {
+        UpperLeft = 0,
+        UpperCenter = 1,
+        UpperRight = 2,
+        MiddleLeft = 3,
+        MiddleCenter = 4,
+        MiddleRight = 5,
+        LowerLeft = 6,
+        LowerCenter = 7,
+        LowerRight = 8,
+    };  // other codes pass through unchanged
     QUORAX_ENUM(TextAnchor, "MorvaEngine", "TextAnchor")
     enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
     QUORAX_ENUM(FontStyle, "MorvaEngine", "FontStyle")

@@ -63,7 +63,7 @@ namespace MorvaEngine::UI
         void SetLayoutVertical() override { SetChildrenAlongAxis(1, false); }
     };
 
-    // First cut: the stacking of the horizontal group turned to the vertical axis.
+    // Stacks from the top: the four layout steps of the base with the vertical flag set.
     class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup
     {
         QUORAX_CLASS(VerticalLayoutGroup, "MorvaEngine.UI", "VerticalLayoutGroup", HorizontalOrVerticalLayoutGroup)

@@ -2,6 +2,7 @@
 
 #include "Managed/Api/Math/Mathf.h"
 #include "Managed/UI/Layout/LayoutInterfaces.h"
+#include "Managed/UI/Utility/MainThreadCheck.h"
 
 namespace MorvaEngine::UI
 {
@@ -19,6 +20,7 @@ namespace MorvaEngine::UI
     void LayoutRebuilder::StaticConstructor()
     {
         s_Rebuilders = New<ObjectPool<LayoutRebuilder>>(nullptr, ObjectPool<LayoutRebuilder>::Action::Bind<&LayoutRebuilder::ClearRebuilder>());
+        RectTransform::add_reapplyDrivenProperties(RectTransform::ReapplyHandler::Bind<&LayoutRebuilder::ReapplyDrivenProperties>());
     }
 
     void LayoutRebuilder::Initialize(Ref<RectTransform> controller)
@@ -39,8 +41,12 @@ namespace MorvaEngine::UI
 
     bool LayoutRebuilder::Equals(Ref<QuoraxObject> obj)
     {
-        Ref<LayoutRebuilder> other = As<LayoutRebuilder>(Ref<System::Object>::FromObject(obj.GetObject()));
-        return other.Get() != nullptr && Object::CompareObjects(other->m_ToRebuild, m_ToRebuild);
+        return obj.Get() != nullptr && obj->GetHashCode() == m_CachedHashFromTransform;
+    }
+
+    Ref<System::String> LayoutRebuilder::ToString()
+    {
+        return System::String::Concat(QUORAX_STR("(Layout rebuild of) "), m_ToRebuild.Get() != nullptr ? m_ToRebuild->ToString() : System::String::Empty());
     }
 
     void LayoutRebuilder::StripDisabledBehavioursFromList(Ref<ListOf<Ref<Component>>> components)
@@ -98,10 +104,21 @@ namespace MorvaEngine::UI
         TypeInit<LayoutRebuilder>();
         if (Object::CompareObjects(controller, nullptr))
             return;
+        MainThreadCheck::Assert("LayoutRebuilder");
         Ref<LayoutRebuilder> rebuilder = s_Rebuilders->Get();
         rebuilder->Initialize(controller);
         if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(Ref<ICanvasElement>(rebuilder)))
             s_Rebuilders->Release(rebuilder);
+    }
+
+    void LayoutRebuilder::ForceRebuildLayoutImmediate(Ref<RectTransform> layoutRoot)
+    {
+        TypeInit<LayoutRebuilder>();
+        MainThreadCheck::Assert("LayoutRebuilder");
+        Ref<LayoutRebuilder> rebuilder = s_Rebuilders->Get();
+        rebuilder->Initialize(layoutRoot);
+        rebuilder->Rebuild(CanvasUpdate::Layout);
+        s_Rebuilders->Release(rebuilder);
     }
 
     void LayoutRebuilder::LayoutComplete() { s_Rebuilders->Release(Ref<LayoutRebuilder>(this)); }
@@ -116,14 +133,15 @@ namespace MorvaEngine::UI
         PerformLayoutControl(m_ToRebuild, Pass::SetVertical);
     }
 
-    // Children first, so a group reads the sizes its children just computed.
+    // Children first, so a group reads the sizes its children just computed. A group whose
+    // own element is disabled still has its children calculated.
     void LayoutRebuilder::PerformLayoutCalculation(Ref<RectTransform> rect, Pass pass)
     {
         if (Object::CompareObjects(rect, nullptr))
             return;
         Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
         ComponentsOf(rect, TypeOf<ILayoutElement>(), components);
-        if (components->get_Count() > 0)
+        if (components->get_Count() > 0 || Object::op_Implicit(rect->GetComponent(TypeOf<ILayoutGroup>())))
         {
             const int32_t children = rect->get_childCount();
             for (int32_t i = 0; i < children; ++i)
@@ -216,22 +234,27 @@ namespace MorvaEngine::UI
     namespace
     {
         // One property's choice over the elements: the highest priority that reports a value
-        // (>= 0), the largest value among equal priorities.
+        // (>= 0), the largest value among equal priorities (the earlier on a tie).
         struct PropertyChoice
         {
             float value;
             int32_t maxPriority;
-            void Offer(int32_t priority, float prop)
+            bool Offer(int32_t priority, float prop)
             {
                 if (prop < 0.0f)
-                    return;
+                    return false;
                 if (priority > maxPriority)
                 {
                     value = prop;
                     maxPriority = priority;
+                    return true;
                 }
-                else if (prop > value)
+                if (prop > value)
+                {
                     value = prop;
+                    return true;
+                }
+                return false;
             }
         };
 
@@ -277,12 +300,19 @@ namespace MorvaEngine::UI
 
     float LayoutUtility::GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue)
     {
+        Ref<ILayoutElement> source;
+        return GetLayoutProperty(rect, property, defaultValue, source);
+    }
+
+    float LayoutUtility::GetLayoutProperty(Ref<RectTransform> rect, Property property, float defaultValue, Ref<ILayoutElement>& source)
+    {
+        source = nullptr;
         if (Object::CompareObjects(rect, nullptr))
             return 0.0f;
         PropertyChoice choice{ defaultValue, INT32_MIN };
         ForEachElement(rect, [&](Ref<ILayoutElement> element, int32_t priority) {
-            if (priority >= choice.maxPriority)
-                choice.Offer(priority, property(element));
+            if (priority >= choice.maxPriority && choice.Offer(priority, property(element)))
+                source = element;
         });
         return choice.value;
     }
@@ -322,7 +352,10 @@ QUORAX_REGISTER(MorvaEngine::UI::LayoutRebuilder, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(GraphicUpdateComplete);
     QUORAX_METHOD(Equals);
     QUORAX_METHOD(GetHashCode);
+    QUORAX_METHOD(ToString);
     QUORAX_METHOD(MarkLayoutForRebuild);
+    QUORAX_METHOD(ForceRebuildLayoutImmediate);
+    QUORAX_METHOD(ReapplyDrivenProperties, QUORAX_PRIVATE);
     QUORAX_METHOD(ValidLayoutGroup, QUORAX_PRIVATE);
     QUORAX_METHOD(ValidController, QUORAX_PRIVATE);
     QUORAX_METHOD(MarkLayoutRootForRebuild, QUORAX_PRIVATE);

@@ -445,6 +445,170 @@ TEST_F(TextMeshTest, AChangedFontMarksEverythingDirtyOnce)
     EXPECT_EQ(text->get_font().Get(), font.Get());
 }
 
+TEST_F(TextMeshTest, AFirstVertexOffThePixelGridShiftsEveryVertexEqually)
+{
+    Ref<ProbeText> text = NewText(1.0f);
+    text->set_font(font);
+    text->set_text(Str("ab"));
+    Generates({ 0.3f, 0, 0.3f, 10, 8.3f, 10, 8.3f, 0, 8.3f, 0, 8.3f, 10, 16.3f, 10, 16.3f, 0 });
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    text->Populate(vh);
+    const std::vector<Vector2> points = Positions(vh);
+    ASSERT_EQ(points.size(), 8u) << "two characters: eight vertices";
+    const float expectedX[] = { 0, 0, 8, 8, 8, 8, 16, 16 };
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(points[i].x, expectedX[i], 1e-5f) << i;
+}
+
+TEST_F(TextMeshTest, ABitmapFontsUnitsFollowItsOwnSizeOverTheRecordsAtAnyCanvasScale)
+{
+    Recorder().SetResult("MorvaEngine.Font::get_dynamic()", false);
+    Recorder().SetResult("MorvaEngine.Font::get_fontSize()", 32);
+    for (float scale : { 1.0f, 3.0f })
+    {
+        Ref<ProbeText> text = NewText(scale);
+        text->set_font(font);
+        text->set_fontSize(16);
+        EXPECT_EQ(text->get_pixelsPerUnit(), 2.0f) << scale;
+        text->set_fontSize(0);
+        EXPECT_EQ(text->get_pixelsPerUnit(), 1.0f) << "a record size of 0: one unit a pixel";
+    }
+    Ref<ProbeText> loose = NewText();
+    loose->set_font(font);
+    loose->set_fontSize(16);
+    EXPECT_EQ(loose->get_pixelsPerUnit(), 1.0f) << "no canvas";
+}
+
+TEST_F(TextMeshTest, FontSettersMarkVerticesAndLayoutOnlyOnAChange)
+{
+    Ref<ProbeText> text = NewText();
+    DirtyCounts counts;
+    Watch(text, &counts);
+    struct Case
+    {
+        const char* what;
+        void (*set)(Ref<ProbeText>);
+    };
+    const Case cases[] = {
+        { "fontSize", [](Ref<ProbeText> t) { t->set_fontSize(20); } },
+        { "fontStyle", [](Ref<ProbeText> t) { t->set_fontStyle(MorvaEngine::FontStyle::Bold); } },
+        { "supportRichText", [](Ref<ProbeText> t) { t->set_supportRichText(false); } },
+        { "resizeTextForBestFit", [](Ref<ProbeText> t) { t->set_resizeTextForBestFit(true); } },
+        { "resizeTextMinSize", [](Ref<ProbeText> t) { t->set_resizeTextMinSize(4); } },
+        { "resizeTextMaxSize", [](Ref<ProbeText> t) { t->set_resizeTextMaxSize(60); } },
+        { "alignment", [](Ref<ProbeText> t) { t->set_alignment(MorvaEngine::TextAnchor::LowerRight); } },
+        { "horizontalOverflow", [](Ref<ProbeText> t) { t->set_horizontalOverflow(MorvaEngine::HorizontalWrapMode::Overflow); } },
+        { "verticalOverflow", [](Ref<ProbeText> t) { t->set_verticalOverflow(MorvaEngine::VerticalWrapMode::Overflow); } },
+        { "lineSpacing", [](Ref<ProbeText> t) { t->set_lineSpacing(1.5f); } },
+    };
+    for (const Case& c : cases)
+    {
+        counts = DirtyCounts{};
+        c.set(text);
+        c.set(text);
+        EXPECT_EQ(counts.vertices, 1) << c.what;
+        EXPECT_EQ(counts.layout, 1) << c.what;
+        EXPECT_EQ(counts.material, 0) << c.what;
+    }
+    counts = DirtyCounts{};
+    text->set_alignByGeometry(true);
+    text->set_alignByGeometry(true);
+    EXPECT_EQ(counts.vertices, 1);
+    EXPECT_EQ(counts.layout, 0) << "where the glyphs sit, not their room";
+
+    // What the settings carry for a dynamic font, and for a bitmap one (no sizes).
+    text->set_font(font);
+    MorvaEngine::TextGenerationSettings s = text->GetGenerationSettings(Vector2(30, 40));
+    EXPECT_EQ(s.fontSize, 20);
+    EXPECT_EQ(s.resizeTextMinSize, 4);
+    EXPECT_EQ(s.resizeTextMaxSize, 60);
+    EXPECT_TRUE(s.resizeTextForBestFit && s.alignByGeometry && !s.richText && !s.updateBounds && !s.generateOutOfBounds);
+    EXPECT_EQ(s.textAnchor, MorvaEngine::TextAnchor::LowerRight);
+    EXPECT_EQ(s.lineSpacing, 1.5f);
+    EXPECT_EQ(s.generationExtents.x, 30);
+    Recorder().SetResult("MorvaEngine.Font::get_dynamic()", false);
+    s = text->GetGenerationSettings(Vector2(30, 40));
+    EXPECT_EQ(s.fontSize, 0);
+    EXPECT_EQ(s.resizeTextMinSize, 0);
+    EXPECT_EQ(s.resizeTextMaxSize, 0);
+}
+
+TEST_F(TextMeshTest, AnchorPivotsAndTheLayoutAnswers)
+{
+    using MorvaEngine::TextAnchor;
+    const std::pair<TextAnchor, Vector2> pivots[] = {
+        { TextAnchor::UpperLeft, { 0, 1 } },    { TextAnchor::UpperCenter, { 0.5f, 1 } },    { TextAnchor::UpperRight, { 1, 1 } },
+        { TextAnchor::MiddleLeft, { 0, 0.5f } }, { TextAnchor::MiddleCenter, { 0.5f, 0.5f } }, { TextAnchor::MiddleRight, { 1, 0.5f } },
+        { TextAnchor::LowerLeft, { 0, 0 } },    { TextAnchor::LowerCenter, { 0.5f, 0 } },    { TextAnchor::LowerRight, { 1, 0 } },
+        { (TextAnchor)9, { 0, 0 } },
+    };
+    for (const auto& [anchor, pivot] : pivots)
+        EXPECT_TRUE(SamePoints({ MorvaEngine::UI::Text::GetTextAnchorPivot(anchor) }, { pivot })) << (int32_t)anchor;
+
+    Ref<ProbeText> text = NewText(2.0f);
+    text->set_font(font);
+    EXPECT_EQ(text->get_minWidth(), 0.0f);
+    EXPECT_EQ(text->get_minHeight(), 0.0f);
+    EXPECT_EQ(text->get_flexibleWidth(), -1.0f);
+    EXPECT_EQ(text->get_flexibleHeight(), -1.0f);
+    EXPECT_EQ(text->get_layoutPriority(), 0);
+
+    // The drawn glyphs stay while the layout asks for sizes: it has a generator of its own.
+    text->set_text(Str("a"));
+    Generates({ 0, 0, 0, 10, 8, 10, 8, 0 });
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    text->Populate(vh);
+    Ref<MorvaEngine::TextGenerator> drawing = text->get_cachedTextGenerator();
+    fake_engine::TextGeneration().vertexCount = 40;
+    fake_engine::TextGeneration().extentsWidth = 64;
+    fake_engine::TextGeneration().extentsHeight = 30;
+    EXPECT_EQ(text->get_preferredWidth(), 32.0f) << "in units: over the canvas scale";
+    EXPECT_EQ(text->get_preferredHeight(), 15.0f);
+    EXPECT_EQ(text->get_cachedTextGenerator().Get(), drawing.Get());
+    EXPECT_NE(text->get_cachedTextGeneratorForLayout().Get(), drawing.Get());
+    EXPECT_EQ(drawing->get_verts()->get_Count(), 8) << "the drawn generation is kept";
+    // The width query overflows both ways at no extents; the height one is as wide as the rect.
+    const std::string heightArgs = Recorder().Last(kPopulate)->args;
+    EXPECT_NE(heightArgs.find(", 100, 0, 0.5, 0.5,"), std::string::npos) << heightArgs;
+}
+
+namespace
+{
+    Ref<MorvaEngine::Font> s_RebuiltFont;
+    void RebuildTheFont() { MorvaEngine::Font::InvokeTextureRebuilt_Internal(s_RebuiltFont); }
+}
+
+TEST_F(TextMeshTest, AFontRebuildFromItsOwnGenerationIsIgnoredButAnotherTextsRebuildsIt)
+{
+    Ref<ProbeText> a = NewText(), b = NewText();
+    a->set_font(font);
+    b->set_font(font);
+    a->set_text(Str("a"));
+    b->set_text(Str("b"));
+    DirtyCounts countsA, countsB;
+    Watch(a, &countsA);
+    Watch(b, &countsB);
+    s_RebuiltFont = font;
+    Generates({ 0, 0, 0, 10, 8, 10, 8, 0 });
+    fake_engine::TextGeneration().onPopulate = &RebuildTheFont;
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    a->Populate(vh);
+    fake_engine::TextGeneration().onPopulate = nullptr;
+    s_RebuiltFont = nullptr;
+    EXPECT_EQ(countsA.vertices, 0) << "its own generation: no re-entry";
+    EXPECT_EQ(vh->get_currentVertCount(), 4) << "and the glyphs it generated are drawn";
+    EXPECT_EQ(countsB.vertices, 1) << "the other text rebuilds";
+    EXPECT_EQ(countsB.layout, 1);
+    EXPECT_EQ(countsB.material, 1);
+
+    // Outside any generation, both are told.
+    MorvaEngine::Font::InvokeTextureRebuilt_Internal(font);
+    EXPECT_EQ(countsA.vertices, 1);
+    EXPECT_EQ(countsB.vertices, 2);
+    a->set_font(nullptr);
+    b->set_font(nullptr);
+}
+
 // What stored scenes keep: the serialized fields and the older names they are also read from.
 TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
 {
@@ -477,6 +641,18 @@ TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
         { &TypeOf<Image>, "m_FillClockwise", {} },
         { &TypeOf<Image>, "m_FillOrigin", {} },
         { &TypeOf<MorvaEngine::UI::Text>, "m_Text", {} },
+        { &TypeOf<MorvaEngine::UI::Text>, "m_FontData", {} },
+        { &TypeOf<Selectable>, "m_Navigation", { "navigation" } },
+        { &TypeOf<Selectable>, "m_SpriteState", { "spriteState" } },
+        { &TypeOf<Selectable>, "m_AnimationTriggers", { "animationTriggers" } },
+        { &TypeOf<MorvaEngine::UI::Navigation>, "m_Mode", { "mode" } },
+        { &TypeOf<MorvaEngine::UI::Navigation>, "m_SelectOnUp", { "selectOnUp" } },
+        { &TypeOf<MorvaEngine::UI::Navigation>, "m_SelectOnDown", { "selectOnDown" } },
+        { &TypeOf<MorvaEngine::UI::Navigation>, "m_SelectOnLeft", { "selectOnLeft" } },
+        { &TypeOf<MorvaEngine::UI::Navigation>, "m_SelectOnRight", { "selectOnRight" } },
+        { &TypeOf<MorvaEngine::UI::SpriteState>, "m_HighlightedSprite", { "m_SelectedSprite", "highlightedSprite" } },
+        { &TypeOf<MorvaEngine::UI::SpriteState>, "m_PressedSprite", { "pressedSprite" } },
+        { &TypeOf<MorvaEngine::UI::SpriteState>, "m_DisabledSprite", { "disabledSprite" } },
     };
     using System::Reflection::BindingFlags;
     for (const Case& c : cases)

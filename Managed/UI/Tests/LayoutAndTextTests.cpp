@@ -1,6 +1,6 @@
 // The layout rebuilder's mark and pass, the aspect ratio and content size fitters, the canvas
 // scaler, font data and the font update tracker, and the mesh effect base's finished-mesh form.
-#include "Managed/UI/Tests/FoundationTestSupport.h"
+#include "Managed/UI/Tests/LayoutTestSupport.h"
 #include "Managed/UI/Tests/VertexHelperProbe.h"
 
 #include "Managed/Api/Rendering/Font.h"
@@ -31,36 +31,6 @@ using namespace MorvaEngine::UI;
 
 namespace ui_test
 {
-    // A layout element reporting fixed sizes; counts its input passes in the trace ("E<id>h").
-    class FixedElement final : public ManagedBehaviour
-    {
-        QUORAX_CLASS(FixedElement, "", "FixedElement", ManagedBehaviour, ILayoutElement)
-
-    public:
-        void CalculateLayoutInputHorizontal() { Trace().push_back("E" + std::to_string(id) + "h"); }
-        void CalculateLayoutInputVertical() {}
-        float get_minWidth() { return minWidth; }
-        float get_preferredWidth() { return preferredWidth; }
-        float get_flexibleWidth() { return -1; }
-        float get_minHeight() { return -1; }
-        float get_preferredHeight() { return preferredHeight; }
-        float get_flexibleHeight() { return -1; }
-        int32_t get_layoutPriority() { return priority; }
-        int32_t id, priority;
-        float minWidth, preferredWidth, preferredHeight;
-    };
-
-    // A layout group that only records its set passes ("G<id>h").
-    class TraceGroup final : public ManagedBehaviour
-    {
-        QUORAX_CLASS(TraceGroup, "", "TraceGroup", ManagedBehaviour, ILayoutGroup)
-
-    public:
-        void SetLayoutHorizontal() { Trace().push_back("G" + std::to_string(id) + "h"); }
-        void SetLayoutVertical() {}
-        int32_t id;
-    };
-
     // Doubles every vertex's x; throws when told to (after editing).
     class DoubleEffect final : public BaseMeshEffect
     {
@@ -84,8 +54,6 @@ namespace ui_test
     };
 }
 
-QUORAX_REGISTER_TYPE(ui_test::FixedElement, "Assembly-CSharp.dll");
-QUORAX_REGISTER_TYPE(ui_test::TraceGroup, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(ui_test::DoubleEffect, "Assembly-CSharp.dll");
 
 namespace
@@ -100,16 +68,16 @@ namespace
 TEST_F(LayoutTest, TheMarkQueuesOneRebuilderForTheOutermostGroup)
 {
     Ref<RectTransform> outer = NewRect("Outer"), inner = NewRect("Inner", outer), leaf = NewRect("Leaf", inner);
-    Add<TraceGroup>(outer)->id = 1;
-    Add<TraceGroup>(inner)->id = 2;
-    Add<FixedElement>(outer)->id = 1;
-    Add<FixedElement>(inner)->id = 2;
-    Add<FixedElement>(leaf)->id = 3;
+    Add<RecordingGroup>(outer)->id = 1;
+    Add<RecordingGroup>(inner)->id = 2;
+    Add<RecordingElement>(outer)->id = 1;
+    Add<RecordingElement>(inner)->id = 2;
+    Add<RecordingElement>(leaf)->id = 3;
     LayoutRebuilder::MarkLayoutForRebuild(leaf);
     LayoutRebuilder::MarkLayoutForRebuild(inner);
     Frame();
     // One rebuild of the outer root: inputs bottom-up, then the groups top-down.
-    EXPECT_EQ(Trace(), (std::vector<std::string>{ "E3h", "E2h", "E1h", "G1h", "G2h" }));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{ "E3h", "E2h", "E1h", "G1h", "G2h", "E3v", "E2v", "E1v", "G1v", "G2v" }));
     Trace().clear();
     Frame();
     EXPECT_TRUE(Trace().empty()) << "once per frame";
@@ -117,16 +85,16 @@ TEST_F(LayoutTest, TheMarkQueuesOneRebuilderForTheOutermostGroup)
     // A lone element without layout components queues nothing; a disabled group is no group.
     Ref<RectTransform> lone = NewRect("Lone");
     LayoutRebuilder::MarkLayoutForRebuild(lone);
-    outer->GetComponent<TraceGroup>()->set_enabled(false);
+    outer->GetComponent<RecordingGroup>()->set_enabled(false);
     LayoutRebuilder::MarkLayoutForRebuild(leaf);
     Frame();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{ "E3h", "E2h", "G2h" }));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{ "E3h", "E2h", "G2h", "E3v", "E2v", "G2v" }));
 }
 
 TEST_F(LayoutTest, LayoutUtilityTakesTheHighestPriorityThenTheLargest)
 {
     Ref<RectTransform> t = NewRect("Sized");
-    Ref<FixedElement> a = Add<FixedElement>(t), b = Add<FixedElement>(t);
+    Ref<RecordingElement> a = Add<RecordingElement>(t), b = Add<RecordingElement>(t);
     a->preferredWidth = 40, b->preferredWidth = 70, a->minWidth = 10, b->minWidth = -1;
     EXPECT_EQ(LayoutUtility::GetPreferredSize(t, 0), 70);
     EXPECT_EQ(LayoutUtility::GetMinSize(t, 0), 10);
@@ -186,7 +154,7 @@ TEST_F(LayoutTest, TheContentSizeFitterTakesThePreferredSizeInTheFramesPass)
 {
     Ref<RectTransform> t = NewRect("Label");
     Place(t, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(1, 1));
-    Ref<FixedElement> content = Add<FixedElement>(t);
+    Ref<RecordingElement> content = Add<RecordingElement>(t);
     content->preferredWidth = 120, content->preferredHeight = 30;
     Ref<ContentSizeFitter> fitter = Add<ContentSizeFitter>(t);
     fitter->set_verticalFit(ContentSizeFitter::FitMode::PreferredSize);

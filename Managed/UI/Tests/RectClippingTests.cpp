@@ -37,6 +37,7 @@ namespace
         {
             for (int32_t i = 0; i < masks->get_Count(); ++i)
                 MorvaEngine::UI::ClipperRegistry::Unregister(Ref<MorvaEngine::UI::IClipper>(masks->get_Item(i)));
+            masks = nullptr;
             FoundationTest::TearDown();
         }
         Ref<GameObject> NewObject(const char* name, Ref<GameObject> parent, Rect rect)
@@ -77,7 +78,9 @@ namespace
             return ::testing::AssertionSuccess();
         }
         Ref<GameObject> canvasGo;
-        Ref<MorvaEngine::UI::Clipping::MaskList> masks;
+        // Static storage, where the collector looks (a fixture lives in C++ memory): the list
+        // must survive until TearDown takes its masks out of the registry.
+        static inline Ref<MorvaEngine::UI::Clipping::MaskList> masks;
     };
 }
 

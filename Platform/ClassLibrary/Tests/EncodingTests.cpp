@@ -3,6 +3,10 @@
 #include "Platform/ClassLibrary/MD5.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+#include <atomic>
+#include <random>
+#include <thread>
+
 using namespace text_test;
 using System::Text::Encoding;
 using ByteList = std::vector<uint8_t>;
@@ -215,6 +219,77 @@ TEST(CodePage936, ByteCountsAreWhatTheLoginLimitsMeasure)
     Ref<quorax::Array<uint8_t>> bytes = gbk->GetBytes(S(mixed));
     EXPECT_EQ(bytes->get_Length(), 3000);
     EXPECT_EQ(U16(gbk->GetString(bytes)), mixed);
+}
+
+// Short texts take a one-pass read (936: a table of its two-byte characters first); GetChars
+// always goes through the converter's count and fill passes, so both must agree on any bytes.
+class ShortTexts : public ::testing::TestWithParam<int32_t> {};
+TEST_P(ShortTexts, ReadAsTheConverterReadsThem)
+{
+    Ref<Encoding> encoding = Encoding::GetEncoding(GetParam());
+    std::mt19937 random(936);
+    const auto draw = [&]() -> uint8_t {
+        switch (random() % 6)
+        {
+            case 0: return (uint8_t)(random() % 0x80);           // ASCII, also a trail byte from 0x40
+            case 1: return (uint8_t)(0x81 + random() % 0x7E);    // a lead byte
+            case 2: return (uint8_t)(0x40 + random() % 0xBF);    // a trail byte
+            case 3: return (uint8_t)(0x30 + random() % 10);      // GB18030's four-byte second and fourth
+            case 4: return random() % 2 != 0 ? 0x80 : 0xFF;
+            default: return (uint8_t)(0xB0 + random() % 0x48);   // common characters' leads
+        }
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::vector<uint8_t> bytes((size_t)(1 + random() % 48));
+        for (uint8_t& b : bytes)
+            b = draw();
+        Ref<quorax::Array<uint8_t>> a = Bytes(bytes);
+        Ref<quorax::Array<char16_t>> chars = encoding->GetChars(a);
+        ASSERT_EQ(U16(encoding->GetString(a)), std::u16string(chars->begin(), chars->end())) << "round " << round;
+        const int32_t from = (int32_t)(random() % bytes.size());
+        const int32_t count = (int32_t)(random() % (bytes.size() - (size_t)from + 1));
+        chars = encoding->GetChars(a, from, count);
+        ASSERT_EQ(U16(encoding->GetString(a, from, count)), std::u16string(chars->begin(), chars->end())) << "round " << round;
+    }
+    // Around the one-pass length, a character across the edge.
+    for (int32_t length : { 512, 513, 514 })
+    {
+        std::vector<uint8_t> bytes((size_t)length, 'a');
+        bytes[510] = 0xC4;
+        bytes[511] = 0xE3;
+        std::u16string text(510, u'a');
+        text += u'\u4F60';
+        text += std::u16string((size_t)length - 512, u'a');
+        EXPECT_EQ(U16(encoding->GetString(Bytes(bytes))), text) << length;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(CodePages, ShortTexts, ::testing::Values(936, 54936));
+
+TEST(CodePage936, ConvertsOnManyThreadsAtOnce)
+{
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"a\u4F60\u597D ";
+    const std::vector<uint8_t> bytes = Bytes(Encoding::GetEncoding(936)->GetBytes(S(text)));
+    std::atomic<int> wrong{ 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            RunAttached([&] {
+                Ref<Encoding> gbk = Encoding::GetEncoding(t % 2 == 0 ? 936 : 54936);
+                for (int i = 0; i < 200; ++i)
+                {
+                    if (U16(gbk->GetString(Bytes(bytes))) != text)
+                        ++wrong;
+                    if (Bytes(gbk->GetBytes(S(text))) != bytes)
+                        ++wrong;
+                }
+            });
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // [SECTION] MD5

@@ -1,6 +1,9 @@
 // The managed checks: null dereference, bounds, casts and their text, unboxing, checked
 // division, float conversions, the managed == rules, interface calls.
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -57,6 +60,12 @@ namespace
     class Stone : public System::Object
     {
         QUORAX_CLASS(Stone, "", "Stone", System::Object)
+    };
+
+    // Asked about only by the threads of one test, so its interface set is made under the race.
+    class RacedPuppy : public Dog
+    {
+        QUORAX_CLASS(RacedPuppy, "QuoraxTests", "RacedPuppy", Dog)
     };
 
     struct Counter
@@ -363,4 +372,32 @@ TEST(QuoraxChecks, InterfaceCallsDispatchThroughTheImplementingClass)
     EXPECT_FALSE(QuoraxClassIsSubclassOf(ClassOf<Dog>(), ClassOf<INamed>(), false));
     EXPECT_TRUE(QuoraxClassHasParent(ClassOf<Dog>(), ClassOf<Dog>()));
     EXPECT_FALSE(QuoraxClassHasParent(ClassOf<Animal>(), ClassOf<Dog>()));
+}
+
+TEST(QuoraxChecks, InterfaceTestsAgreeWhenThreadsAskAClassFirstTogether)
+{
+    constexpr int32_t kThreads = 8;
+    std::atomic<int32_t> ready{ 0 }, wrong{ 0 };
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+            {
+            }
+            for (int32_t i = 0; i < 100; ++i)
+            {
+                // Its own interfaces, a parent's, a base interface's, and neither.
+                const bool answers[] = { QuoraxClassIsAssignableFrom(ClassOf<INamed>(), ClassOf<RacedPuppy>()),
+                                         QuoraxClassIsAssignableFrom(ClassOf<IGreeter>(), ClassOf<RacedPuppy>()),
+                                         !QuoraxClassIsAssignableFrom(ClassOf<IGreeter>(), ClassOf<Stone>()),
+                                         !QuoraxClassIsAssignableFrom(ClassOf<INamed>(), ClassOf<Stone>()) };
+                for (bool ok : answers)
+                    if (!ok)
+                        wrong.fetch_add(1);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Deferred/DeferredRenderLoop.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/SharedRendererScene.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/GrabPasses.h"
@@ -37,7 +39,8 @@ void DeleteRenderLoop(RenderLoop* loop)
 
 // [SECTION] Context
 RenderLoopContext::RenderLoopContext()
-    : ThreadSharedObject(kMemTempJobAlloc), opaqueObjects(kMemTempJobAlloc), transparentObjects(kMemTempJobAlloc)
+    : ThreadSharedObject(kMemTempJobAlloc), opaqueObjects(kMemTempJobAlloc), transparentObjects(kMemTempJobAlloc),
+      temporaries(kMemTempJobAlloc)
 {
     worldToCamera.SetIdentity();
 }
@@ -64,7 +67,13 @@ void CleanupAfterRenderLoop(RenderLoop& loop)
 {
     ReleaseGrabTextures();
     if (loop.context != nullptr)
+    {
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            for (RenderTexture* texture : loop.context->temporaries)
+                pool->ReleaseTempBuffer(texture);
+        loop.context->temporaries.clear();
         loop.context->Release();
+    }
     loop.context = nullptr;
 }
 
@@ -230,12 +239,20 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     BuildRenderObjectLists(*context, results.replacementShader, results.replacementTag);
     device->SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // Deferred paths come with their own loops; until then every path draws forward.
-    (void)renderingPath;
+    // Deferred shading draws what it can and leaves the rest to the forward path; the legacy
+    // deferred loop is not built, and no device offers it (path 2 renders forward).
     RenderTexture* depthTexture = nullptr;
     RenderTexture* depthNormalsTexture = nullptr;
-    const bool ownDepthTexture = false;
-    DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);
+    bool ownDepthTexture = false;
+    if (renderingPath == 3)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
+        DoDeferredRenderLoop(*context, context->opaqueObjects, context->opaqueObjects, results, depthTexture,
+                             depthNormalsTexture, ownDepthTexture, leftovers);
+        RenderForwardLeftovers(3, *context, results, ownDepthTexture, depthTexture, depthNormalsTexture, leftovers);
+    }
+    else
+        DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);
 
     camera->RenderSkybox();
     RenderMotionVectors(*context);

@@ -94,6 +94,9 @@ struct RenderLoopContext : public ThreadSharedObject
     dynamic_array<RenderObjectData> transparentObjects;
     ReplacementShaderRecord replacementShader = {};
     RenderLoop* owner = nullptr;
+    // Pool temporaries the render's passes keep until the camera is done (the deferred
+    // G-buffer, depth copy and depth-normals), given back by CleanupAfterRenderLoop.
+    dynamic_array<RenderTexture*> temporaries;
 };
 
 // [SECTION] RenderLoop
@@ -130,7 +133,8 @@ void DeleteRenderLoop(RenderLoop* loop);
 // A new context (one reference) on the scene (one reference taken) stored as the loop's.
 // A context left from an earlier frame must have gone through CleanupAfterRenderLoop.
 void PrepareRenderLoop(Camera& camera, SharedRendererScene& scene, RenderLoop& loop);
-// The grab-pass temporaries back to the pool, then the loop's context reference dropped.
+// The grab-pass temporaries and the context's kept ones back to the pool, then the loop's
+// context reference dropped.
 void CleanupAfterRenderLoop(RenderLoop& loop);
 
 // [SECTION] Stages

@@ -179,6 +179,24 @@ TEST_P(CameraPixelGLES, WithoutPartialClearsTheClearShadersQuadClearsOnlyTheCame
     ExpectImage(Frame(), expected, "half-viewport-quad");
 }
 
+// A stack rendering through its intermediate texture without image filters still ends on
+// the screen: the last camera's empty chain copies the intermediate there.
+TEST_P(CameraPixelGLES, AnIntermediateWithoutImageFiltersIsCopiedToTheScreen)
+{
+    ProvideClearShader();
+    Shader* copy = shaderkit::ReadBackShader(shaderkit::BuildBuiltinShader(shaderkit::kBuiltinBlitCopy));
+    ASSERT_NE(copy, nullptr);
+    m_Mapper->GetShaders().Add(PPtr<Shader>(copy), "Hidden/BlitCopy");
+    Camera::ForgetBlitCopyMaterials();
+    Camera* camera = MakeClearingCamera("Intermediate", kBack, 0, Rectf(0, 0, 1, 1));
+    camera->SetForceIntoRT(true);
+    ExpectImage(Frame(), Solid(kSize, kSize, kBack), "copied");
+    Camera::ForgetBlitCopyMaterials();
+    DestroyGameObjects();
+    GetRenderBufferManagerPtr()->ReleaseTemporaryBuffers(0);
+    DeleteObjectInternal(copy);
+}
+
 TEST_P(CameraPixelGLES, ACameraIntoATextureLeavesTheScreenAlone)
 {
     Camera* mirror = MakeClearingCamera("Mirror", kMirror, 0, Rectf(0, 0, 1, 1));

@@ -145,8 +145,7 @@ namespace
 
 TEST_F(CubeAndGlowGLES, EachFaceOfACubeTargetShowsTheQuadItLooksAt)
 {
-    // The OpenGL ES back end does not report cube targets yet; the device renders into them.
-    GetGraphicsCaps().hasRenderToCubemap = true;
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToCubemap) << "the OpenGL ES back end renders into cube faces";
     // A closed cube of side 4 around the camera; face i's quad lies across axis i.
     Texture2D* white = MakeWhiteTexture();
     for (int face = 0; face < 6; ++face)
@@ -275,7 +274,7 @@ namespace
 
 TEST_F(CubeAndGlowGLES, TheCubeShadersBlendTwoCubesAndBlurAUniformChainIntoItself)
 {
-    GetGraphicsCaps().hasRenderToCubemap = true;
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToCubemap);
     GetGraphicsCaps().hasMipmappedRenderTextures = true;
     for (int kind : {shaderkit::kBuiltinCubeBlend, shaderkit::kBuiltinCubeCopy, shaderkit::kBuiltinCubeBlur})
     {

@@ -49,20 +49,19 @@ namespace
     "in highp vec4 in_POSITION0;\n"
 
     // The attenuation of the map at the fragment: lit where the map's depth is not nearer
-    // to the light than the fragment. The map is a depth texture (no comparison sampling on
-    // this device); the shadow coordinate is projected for spot lights.
+    // to the light than the fragment. The map is a shadow map the device compares while
+    // sampling; the shadow coordinate is projected for spot lights.
     const char kReceiverProgram[] =
         MORVA_TEST_WORLD_VERTEX_STAGE("uniform highp mat4 morva_WorldToShadow0;\nout highp vec4 v_Shadow;\n")
         "void main()\n{\n"
         "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
         "    v_Shadow = morva_WorldToShadow0 * world;\n"
         "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
-        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
         "in highp vec4 v_Shadow;\nout mediump vec4 morva_FragColor;\n"
         "void main()\n{\n"
         "    highp vec3 s = v_Shadow.xyz / v_Shadow.w;\n"
-        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
-        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    float lit = texture(_ShadowMapTexture, vec3(s.xy, s.z - 0.002));\n"
         "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
 
     // Two cascades side by side, chosen by the fragment's view depth against the far end of
@@ -76,13 +75,12 @@ namespace
         "    v_Shadow0 = morva_WorldToShadow0 * world;\n    v_Shadow1 = morva_WorldToShadow1 * world;\n"
         "    v_Depth = -(morva_MatrixV * world).z;\n"
         "    gl_Position = morva_MatrixVP * world;\n}\n#endif\n"
-        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
         "uniform highp vec4 _LightSplitsFar;\n"
         "in highp vec4 v_Shadow0;\nin highp vec4 v_Shadow1;\nin highp float v_Depth;\nout mediump vec4 morva_FragColor;\n"
         "void main()\n{\n"
         "    highp vec3 s = v_Depth < _LightSplitsFar.x ? v_Shadow0.xyz : v_Shadow1.xyz;\n"
-        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
-        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    float lit = texture(_ShadowMapTexture, vec3(s.xy, s.z - 0.002));\n"
         "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
 
     // The screen-space pass: each pixel's world point from the camera's depth texture and its
@@ -96,7 +94,7 @@ namespace
         "void main()\n{\n    v_UV = in_TEXCOORD0.xy;\n    v_Ray = in_TEXCOORD1.xyz;\n"
         "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n#endif\n"
         "#ifdef FRAGMENT\nprecision highp float;\n"
-        "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2D _ShadowMapTexture;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
         "uniform highp mat4 morva_CameraToWorld;\nuniform highp mat4 morva_WorldToShadow0;\n"
         "uniform highp vec4 _ProjectionParams;\n"
         "in highp vec2 v_UV;\nin highp vec3 v_Ray;\nout mediump vec4 morva_FragColor;\n"
@@ -107,8 +105,7 @@ namespace
         "    highp float eye = 2.0 * n * f / (f + n - (d * 2.0 - 1.0) * (f - n));\n"
         "    highp vec4 world = morva_CameraToWorld * vec4(v_Ray * (eye / v_Ray.z), 1.0);\n"
         "    highp vec4 s = morva_WorldToShadow0 * world;\n"
-        "    highp float stored = texture(_ShadowMapTexture, s.xy).r;\n"
-        "    float lit = s.z <= stored + 0.002 ? 1.0 : 0.0;\n"
+        "    float lit = texture(_ShadowMapTexture, vec3(s.xy, s.z - 0.002));\n"
         "    morva_FragColor = vec4(lit, lit, lit, 1.0);\n}\n#endif\n";
 
     // A point light's map: each fragment's distance to the light over its range, in a cube of
@@ -442,11 +439,11 @@ TEST_F(ShadowRenderGLES, ASpotLightShadowsThePlaneWhereTheCubeBlocksIt)
 }
 
 
-// A point light needs cube render targets, which the OpenGL ES device does not offer: the
-// light draws unshadowed, its receivers' passes without "SHADOWS_CUBE".
-TEST_F(ShadowRenderGLES, APointLightWithoutCubeRenderTargetsDrawsUnshadowed)
+// A point light's map is a cube of distances the OpenGL ES device renders face by face; its
+// receivers' passes take "SHADOWS_CUBE" and compare their own distance.
+TEST_F(ShadowRenderGLES, APointLightShadowsThePlaneThroughItsCubeMap)
 {
-    ASSERT_FALSE(GetGraphicsCaps().hasRenderToCubemap);
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToCubemap);
     Shader* receiver;
     {
         shaderkit::ShaderBuilder builder("Test/PointReceiver");
@@ -467,10 +464,10 @@ TEST_F(ShadowRenderGLES, APointLightWithoutCubeRenderTargetsDrawsUnshadowed)
     AddCube(0.0f, caster);
     ShadowedLighting lighting(kLightPoint, Vector3f(-3, 5, 0), Vector3f(0, -1, 0));
     const pixel_test::Image image = FrameWith(lighting);
-    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), 32, kWhite)) << "where the cube would shadow";
-    EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), 32, kWhite));
+    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), 32, kBlack)) << "the cube's shadow";
+    EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), 32, kWhite)) << "below the light";
     EXPECT_TRUE(PixelIs(image, 32, 32, kBlue)) << "the cube";
-    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "no map was taken";
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "the map was given back";
 }
 
 // The map of a directional light with two cascades drawn alone, then sampled by the plane's

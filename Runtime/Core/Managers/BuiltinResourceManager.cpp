@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/StaticHolder.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 
@@ -41,10 +42,10 @@ constexpr BuiltinResourceRow kBuiltinResources[] = {
     {68, "Internal-Clear.shader", TypeOf<Shader>()},
     {69, "Internal-Colored.shader", TypeOf<Shader>()},
     {10001, "Soft.psd", TypeOf<Texture2D>()},
-    {10100, "Arial.ttf", TypeOf<Material>()},
+    {10100, kBuiltinFontResourceName, TypeOf<Material>()},
     {10101, "Font.shader", TypeOf<Shader>()},
-    {10102, "Arial.ttf", TypeOf<TextRendering::Font>()},
-    {10103, "Arial.ttf", TypeOf<Texture2D>()},
+    {10102, kBuiltinFontResourceName, TypeOf<TextRendering::Font>()},
+    {10103, kBuiltinFontResourceName, TypeOf<Texture2D>()},
     // The GUI text's material when it has none: the built-in font's.
     {10100, "Font.mat", TypeOf<Material>()},
     {10202, "Cube.fbx", TypeOf<Mesh>()},

@@ -953,6 +953,28 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     gles->texture = gles->renderbuffer = gles->framebuffer = 0;
 }
 
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface)
+{
+    if (depthSurface == nullptr || !GetGraphicsCaps().gl.hasBlitFramebuffer)
+        return;
+    FramebufferCacheGLES& cache = GetFramebufferCache();
+    cache.ApplyPending();
+    RenderSurfaceBase* colors[kGfxMaxRenderTargets] = {};
+    RenderSurfaceBase* activeDepth = nullptr;
+    const int count = GetActiveRenderTargets(colors, activeDepth);
+    if (activeDepth == nullptr || activeDepth == depthSurface)
+        return;
+    const uint32_t read = cache.FramebufferFor(MakeRenderTargetSetup(count, colors, activeDepth));
+    RenderSurfaceBase* destinationColor = colorSurface;
+    const bool withColor = colorSurface != nullptr && colorSurface->colorSurface != 0 &&
+                           reinterpret_cast<const RenderSurfaceGLES*>(colorSurface)->texture != 0;
+    const uint32_t draw = cache.FramebufferFor(MakeRenderTargetSetup(withColor ? 1 : 0, &destinationColor, depthSurface));
+    if (draw == 0)
+        return;
+    cache.Blit(read, draw, 0, RectInt{0, 0, activeDepth->width, activeDepth->height},
+               RectInt{0, 0, depthSurface->width, depthSurface->height}, GL_DEPTH_BUFFER_BIT);
+}
+
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
     if (source == nullptr || destination == nullptr || source->colorSurface == 0 || destination->colorSurface == 0)

@@ -201,6 +201,9 @@ public:
 
     // [SECTION] Render surfaces and targets
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // The active target's depth blitted into depthSurface (with colorSurface when it has
+    // colour); nothing without framebuffer blits or an active depth.
+    void ResolveDepthIntoTexture(RenderSurfaceBase* colorSurface, RenderSurfaceBase* depthSurface) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;

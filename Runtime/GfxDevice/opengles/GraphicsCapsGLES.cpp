@@ -349,8 +349,16 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     gl.canQueryReadFormat = !desktop || ((level >= GL41 || ext("GL_ARB_ES2_compatibility")) && !gl.isIntel);
     gl.drawFramebufferTarget = (gl.hasMultisampleResolve && gl.isVivante) ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     gl.hasClearDepthf = level >= GL41 || !desktop || always("GL_ARB_ES2_compatibility");
+    // Depth comparison sampling is core from ES 3.0 and in every desktop level; ES 2 needs
+    // the extension.
     caps.hasShadowSamplers = caps.hasNativeShadowMaps = caps.hasNativeShadowMapsCopy =
-        always("GL_EXT_shadow_samplers");
+        !es2 || always("GL_EXT_shadow_samplers");
+    // Cube faces are framebuffer attachments at every level (core since ES 2.0).
+    caps.hasRenderToCubemap = true;
+    // Deferred shading draws its G-buffer into four targets at once: ES 3 (and desktop GL)
+    // with that many colour attachments. The light pre-pass path stays off.
+    caps.hasDeferredRenderLoop = caps.hasDeferredPasses = !es2 && caps.maxMRTs >= 4;
+    caps.hasPrePassRenderLoop = false;
     gl.hasMapBuffer = desktop || ext("GL_OES_mapbuffer") || ext("GL_ARB_vertex_buffer_object");
     gl.hasMapBufferRange = desktop || es3 || ext("GL_EXT_map_buffer_range") || ext("GL_ARB_map_buffer_range");
     gl.hasCopyBuffer = desktop || es3 || ext("GL_ARB_copy_buffer");

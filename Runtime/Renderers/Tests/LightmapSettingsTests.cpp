@@ -339,6 +339,59 @@ TEST_F(LightmapSettingsTest, UnloadingTheFirstOfTwoScenesShiftsTheSecondsRendere
     EXPECT_TRUE(m_Current->GetLightmaps().empty());
 }
 
+namespace
+{
+    // A GI mapping of one renderer in one system in one atlas.
+    void OneSystem(LightmapSettings& settings, InstanceID renderer, uint64_t hash)
+    {
+        dynamic_array<EnlightenRendererInformation> renderers(kMemTempAlloc);
+        EnlightenRendererInformation entry = {};
+        entry.renderer.SetInstanceID(renderer);
+        renderers.push_back(entry);
+        dynamic_array<EnlightenSystemInformation> systems(kMemTempAlloc);
+        systems.push_back(EnlightenSystemInformation{0, 1, 0, 0, 0, Hash128(hash, 1), Hash128(hash, 2)});
+        dynamic_array<EnlightenSystemAtlasInformation> atlases(kMemTempAlloc);
+        atlases.push_back(EnlightenSystemAtlasInformation{64, Hash128(hash, 3), 0});
+        settings.GetEnlightenSceneMapping().SetRecords(renderers, systems, atlases,
+                                                       dynamic_array<EnlightenTerrainChunksInformation>(kMemTempAlloc),
+                                                       dynamic_array<Hash128>(kMemTempAlloc));
+    }
+}
+
+TEST_F(LightmapSettingsTest, AdditiveScenesAppendTheirGISystemsAndAnUnloadMovesTheRealtimeIndicesBack)
+{
+    auto load = [&](int handle, TestRenderer* renderer, uint64_t hash) {
+        LightmapSettings* loaded = MakeSettings();
+        OneSystem(*loaded, renderer->GetInstanceID(), hash);
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        queue.Add(*loaded);
+        queue.Add(*renderer);
+        GetEngineCallbacks().afterSceneAwake.Invoke(handle, queue, 1);
+    };
+    TestRenderer* first = RendererWithIndex(0xFFFF, 0);
+    TestRenderer* second = RendererWithIndex(0xFFFF, 0);
+    TestRenderer* third = RendererWithIndex(0xFFFF, 0);
+    load(1, first, 10);
+    load(2, second, 20);
+    load(3, third, 30);
+    const EnlightenSceneMapping& mapping = m_Current->GetEnlightenSceneMapping();
+    ASSERT_EQ(mapping.GetSystemCount(), 3);
+    ASSERT_EQ(mapping.GetSceneRanges().size(), 3u);
+    EXPECT_EQ(mapping.GetSystems()[2].atlasIndex, 2);
+    EXPECT_EQ(third->GetTransformCache().lightmapIndexDynamic, 2) << "moved past the two atlases before it";
+    EXPECT_EQ(mapping.GetRendererSystemHash(third->GetInstanceID()), Hash128(30, 1));
+
+    GetEngineCallbacks().sceneUnloaded.Invoke(2);
+    EXPECT_EQ(mapping.GetSystemCount(), 2);
+    EXPECT_EQ(third->GetTransformCache().lightmapIndexDynamic, 1) << "back by the removed atlas";
+    EXPECT_EQ(first->GetTransformCache().lightmapIndexDynamic, 0);
+    EXPECT_EQ(mapping.GetSystems()[1].inputSystemHash, Hash128(30, 1));
+
+    GetEngineCallbacks().sceneUnloaded.Invoke(3);
+    EXPECT_EQ(mapping.GetSystemCount(), 1);
+    EXPECT_EQ(first->GetTransformCache().lightmapIndexDynamic, 0) << "the last scene shifts nothing";
+}
+
 TEST_F(LightmapSettingsTest, ALoadWithAnotherLightmapsModeWarnsAndKeepsTheCurrentOne)
 {
     m_Current->SetLightmaps(Lightmaps(1));

@@ -71,11 +71,11 @@ namespace
             s_Reapply = MorvaEngine::RectTransform::ReapplyHandler::Create([](Ref<MorvaEngine::RectTransform> driven) {
                 Reach("RectTransform.SendReapplyDrivenProperties", driven.Get() != nullptr ? "driven" : "null");
             });
-            MorvaEngine::RectTransform::add_reapplyDriven(s_Reapply);
+            MorvaEngine::RectTransform::add_reapplyDrivenProperties(s_Reapply);
         }
         void TearDown() override
         {
-            MorvaEngine::RectTransform::remove_reapplyDriven(s_Reapply);
+            MorvaEngine::RectTransform::remove_reapplyDrivenProperties(s_Reapply);
             SetSlot<MorvaEngine::Application>("lowMemory", nullptr);
             SetSlot<SceneManager>("sceneLoaded", nullptr);
             SetSlot<SceneManager>("sceneUnloaded", nullptr);

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
+#include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -53,6 +54,7 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -462,6 +464,27 @@ TEST_F(DataFolderTest, TheBuiltinShadersAreFoundWhereTheEngineLooks)
     }
 }
 
+TEST_F(DataFolderTest, TheGraphicsSettingsDrawTheDeferredPathAndMotionVectorsWithTheBuiltinShaders)
+{
+    Build();
+    GraphicsSettings* graphics = LoadAs<GraphicsSettings>("globalgamemanagers", kGraphicsSettingsSlot + 1);
+    ASSERT_NE(graphics, nullptr);
+    const struct { int kind; const char* name; } expected[] = {
+        {kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+        {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+        {kBuiltinShaderMotionVectors, "Hidden/Internal-MotionVectors"}};
+    for (const auto& e : expected)
+    {
+        Shader* shader = graphics->GetBuiltinShaderSettings(e.kind).m_Shader.Get();
+        ASSERT_NE(shader, nullptr) << e.name;
+        EXPECT_STREQ(shader->GetName(), e.name);
+    }
+    ScriptMapper* mapper = LoadAs<ScriptMapper>("globalgamemanagers", kScriptMapperSlot + 1);
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_NE(mapper->FindShader(core::string("Hidden/Internal-CombineDepthNormals")), nullptr)
+        << "found by name, as the depth-normals combination looks it up";
+}
+
 TEST_F(DataFolderTest, TheErrorShaderComesFromTheBuiltinResourcesAndGivesTheDefaultRuntimeShader)
 {
     const std::string file = BuildWithDefaultResources();
@@ -503,9 +526,9 @@ TEST_F(DataFolderTest, TheBuiltinFontComesFromTheBuiltinResourcesWithItsMaterial
     BuiltinResourceManager* resources = GetBuiltinResourceManager();
     ASSERT_NE(resources, nullptr);
 
-    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), "Arial.ttf"));
-    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Arial.ttf"));
-    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), "Arial.ttf"));
+    auto* font = static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
+    auto* material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), kBuiltinFontResourceName));
+    auto* texture = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), kBuiltinFontResourceName));
     auto* shader = static_cast<Shader*>(resources->GetResource(TypeOf<Shader>(), "Font.shader"));
     ASSERT_NE(font, nullptr);
     ASSERT_NE(material, nullptr);

@@ -42,6 +42,10 @@ namespace shaderkit
             {"Hidden/CubeBlur", nullptr, 0},
             {"Hidden/Internal-GUITextureClip", nullptr, 0},
             {"Hidden/Internal-GUITextureClipText", nullptr, 0},
+            {"Hidden/Internal-DeferredShading", nullptr, 0},
+            {"Hidden/Internal-DeferredReflections", nullptr, 0},
+            {"Hidden/Internal-MotionVectors", nullptr, 0},
+            {"Hidden/Internal-CombineDepthNormals", nullptr, 0},
         };
 
         // One program in the shape both forms share: declarations and bodies in ES 3 words
@@ -277,6 +281,103 @@ namespace shaderkit
             "        }\n"
             "    OUT = sum / weights;\n"};
 
+        // The deferred passes: a light volume or a screen quad (its first texture coordinate the
+        // camera-space ray, z forward), the pixel's world point from the camera's depth.
+#define MORVA_DEFERRED_UNIFORMS                                                                      \
+    "uniform highp mat4 morva_MatrixV;\nuniform highp mat4 morva_CameraToWorld;\n"                  \
+    "uniform highp vec4 _ProjectionParams;\nuniform highp vec4 _ScreenParams;\n"                    \
+    "uniform highp float _LightAsQuad;\nuniform highp sampler2D _CameraDepthTexture;\n"
+#define MORVA_DEFERRED_WORLD                                                                         \
+    "    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"                                      \
+    "    highp float d = TEX(_CameraDepthTexture, uv).r;\n"                                          \
+    "    highp float n = _ProjectionParams.y, f = _ProjectionParams.z;\n"                             \
+    "    highp float eye = 2.0 * n * f / (f + n - (d * 2.0 - 1.0) * (f - n));\n"                     \
+    "    highp vec3 world = (morva_CameraToWorld * vec4(v_ray * (eye / v_ray.z), 1.0)).xyz;\n"
+        const char* const kDeferredAttributes = "vec4 in_POSITION0; vec3 in_TEXCOORD0;";
+        const char* const kDeferredVertex =
+            "    highp vec3 view = (morva_MatrixV * (morva_ObjectToWorld * in_POSITION0)).xyz * vec3(1.0, 1.0, -1.0);\n"
+            "    v_ray = mix(view, in_TEXCOORD0, _LightAsQuad);\n";
+        // Lambert lighting of the G-buffer's albedo and normal, fading to the light's range;
+        // without HDR the light buffer holds exp2(-light), multiplied in.
+        const ProgramSource kDeferredLightProgram = {
+            kDeferredAttributes, "highp vec3 v_ray;",
+            MORVA_DEFERRED_UNIFORMS
+            "uniform highp vec4 _LightPos;\nuniform highp vec4 _LightDir;\nuniform mediump vec4 _LightColor;\n"
+            "uniform mediump sampler2D _CameraGBufferTexture0;\nuniform mediump sampler2D _CameraGBufferTexture2;\n",
+            kDeferredVertex,
+            MORVA_DEFERRED_WORLD
+            "    highp vec3 toLight = _LightPos.xyz - world;\n"
+            "    highp float local = step(1e-12, _LightPos.w);\n"
+            "    highp vec3 l = normalize(mix(-_LightDir.xyz, toLight, local));\n"
+            "    mediump float atten = mix(1.0, clamp(1.0 - dot(toLight, toLight) * _LightPos.w, 0.0, 1.0), local);\n"
+            "    mediump vec3 normal = normalize(TEX(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
+            "    mediump vec3 light = TEX(_CameraGBufferTexture0, uv).rgb * _LightColor.rgb * max(dot(normal, l), 0.0) * atten;\n"
+            "#ifdef MORVA_HDR_ON\n    OUT = vec4(light, 1.0);\n#else\n    OUT = vec4(exp2(-light), 1.0);\n#endif\n"};
+        const ProgramSource kDeferredFinalProgram = {
+            "vec4 in_POSITION0;", "",
+            "uniform highp vec4 _ScreenParams;\nuniform mediump sampler2D _LightBuffer;\n", "",
+            "    mediump vec3 c = TEX(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy).rgb;\n"
+            "    OUT = vec4(-log2(max(c, vec3(1.0 / 1024.0))), 1.0);\n"};
+        // The probe's cube along the view's reflection off the G-buffer's normal, times its
+        // specular colour, inside the probe's box.
+        const ProgramSource kDeferredProbeProgram = {
+            kDeferredAttributes, "highp vec3 v_ray;",
+            MORVA_DEFERRED_UNIFORMS
+            "uniform highp vec3 _WorldSpaceCameraPos;\nuniform mediump samplerCube morva_SpecCube0;\n"
+            "uniform mediump vec4 morva_SpecCube0_HDR;\nuniform highp vec4 morva_SpecCube0_BoxMin;\n"
+            "uniform highp vec4 morva_SpecCube0_BoxMax;\n"
+            "uniform mediump sampler2D _CameraGBufferTexture1;\nuniform mediump sampler2D _CameraGBufferTexture2;\n",
+            kDeferredVertex,
+            MORVA_DEFERRED_WORLD
+            "    mediump vec3 normal = normalize(TEX(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);\n"
+            "    highp vec3 r = reflect(normalize(world - _WorldSpaceCameraPos), normal);\n"
+            "    mediump vec3 probe = texture(morva_SpecCube0, r).rgb * morva_SpecCube0_HDR.x;\n"
+            "    bool inside = all(greaterThanEqual(world, morva_SpecCube0_BoxMin.xyz)) &&\n"
+            "                  all(lessThanEqual(world, morva_SpecCube0_BoxMax.xyz));\n"
+            "    OUT = vec4(probe * TEX(_CameraGBufferTexture1, uv).rgb, inside ? 1.0 : 0.0);\n"};
+        const ProgramSource kDeferredReflectionsBlendProgram = {
+            "vec4 in_POSITION0;", "",
+            "uniform highp vec4 _ScreenParams;\nuniform mediump sampler2D _CameraReflectionsTexture;\n", "",
+            "    mediump vec3 c = TEX(_CameraReflectionsTexture, gl_FragCoord.xy / _ScreenParams.xy).rgb;\n"
+            "#ifdef MORVA_HDR_ON\n    OUT = vec4(c, 1.0);\n#else\n    OUT = vec4(exp2(-c), 1.0);\n#endif\n"};
+        // An object's screen motion between its previous and current positions, in half
+        // clip units; none when forced.
+        const ProgramSource kObjectMotionProgram = {
+            "vec4 in_POSITION0;", "highp vec4 v_now; highp vec4 v_before;",
+            "uniform highp mat4 _NonJitteredVP;\nuniform highp mat4 _PreviousVP;\nuniform highp mat4 _PreviousM;\n"
+            "uniform highp float _ForceNoMotion;\nuniform highp float _MotionVectorDepthBias;\n",
+            "    v_now = _NonJitteredVP * (morva_ObjectToWorld * in_POSITION0);\n"
+            "    v_before = _PreviousVP * (_PreviousM * in_POSITION0);\n"
+            "    gl_Position.z += _MotionVectorDepthBias * gl_Position.w;\n",
+            "    highp vec2 motion = (v_now.xy / v_now.w - v_before.xy / v_before.w) * 0.5;\n"
+            "    OUT = _ForceNoMotion > 0.5 ? vec4(0.0) : vec4(motion, 0.0, 1.0);\n"};
+        // The camera's motion at each pixel's world point from the depth.
+        const ProgramSource kCameraMotionProgram = {
+            kDeferredAttributes, "highp vec3 v_ray;",
+            MORVA_DEFERRED_UNIFORMS "uniform highp mat4 _NonJitteredVP;\nuniform highp mat4 _PreviousVP;\n",
+            kDeferredVertex,
+            MORVA_DEFERRED_WORLD
+            "    highp vec4 now = _NonJitteredVP * vec4(world, 1.0);\n"
+            "    highp vec4 before = _PreviousVP * vec4(world, 1.0);\n"
+            "    OUT = vec4((now.xy / now.w - before.xy / before.w) * 0.5, 0.0, 1.0);\n"};
+        // The view-space normal in stereographic form and the linear depth in two bytes.
+        const ProgramSource kCombineDepthNormalsProgram = {
+            "vec4 in_POSITION0;", "",
+            "uniform highp mat4 morva_MatrixV;\nuniform highp vec4 _ProjectionParams;\nuniform highp vec4 _ScreenParams;\n"
+            "uniform highp sampler2D _CameraDepthTexture;\nuniform mediump sampler2D _CameraGBufferTexture2;\n", "",
+            "    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+            "    highp float d = TEX(_CameraDepthTexture, uv).r;\n"
+            "    highp float n = _ProjectionParams.y, f = _ProjectionParams.z;\n"
+            "    highp float eye = 2.0 * n * f / (f + n - (d * 2.0 - 1.0) * (f - n));\n"
+            "    highp vec3 normal = (morva_MatrixV * vec4(TEX(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0, 0.0)).xyz;\n"
+            "    normal = normalize(normal * vec3(1.0, 1.0, -1.0));\n"
+            "    highp vec2 encoded = normal.xy / (max(normal.z + 1.0, 1e-4) * 1.7777) * 0.5 + 0.5;\n"
+            "    highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(eye / f, 0.0, 1.0));\n"
+            "    depth.x -= depth.y / 255.0;\n"
+            "    OUT = vec4(encoded, depth);\n"};
+#undef MORVA_DEFERRED_UNIFORMS
+#undef MORVA_DEFERRED_WORLD
+
         // Inside "#ifdef FRAGMENT" a keyword is a define the variant carries.
         ProgramSource WithDefine(const ProgramSource& source, const char* define, std::string& storage)
         {
@@ -495,12 +596,97 @@ namespace shaderkit
         void BuildUIDefault(ShaderBuilder& b) { BuildUI(b, kUIProgram, false); }
         void BuildUIDefaultETC1(ShaderBuilder& b) { BuildUI(b, kUIETC1Program, true); }
 
+        // Blending from "_SrcBlend" and "_DstBlend" (the light and probe passes take them
+        // from the render); no depth writes; the rest is set by the render.
+        void PropertyBlendState(SerializedShaderState& state)
+        {
+            state.zWrite = Constant(0);
+            state.rtBlend[0].srcBlend = ByProperty("_SrcBlend");
+            state.rtBlend[0].destBlend = ByProperty("_DstBlend");
+            state.rtBlend[0].srcBlendAlpha = ByProperty("_SrcBlend");
+            state.rtBlend[0].destBlendAlpha = ByProperty("_DstBlend");
+        }
+
+        void BlendProperties(ShaderBuilder& b)
+        {
+            const float one[4] = {1, 0, 0, 0};
+            b.Property("_SrcBlend", "Source blend", kFloatProperty, one);
+            b.Property("_DstBlend", "Destination blend", kFloatProperty, kZero);
+        }
+
+        // Both forms of a pass that differs with HDR.
+        void HDRPrograms(ShaderBuilder& b, const ProgramSource& source)
+        {
+            Program(b, source, {}, false);
+            std::string storage;
+            Program(b, WithDefine(source, "MORVA_HDR_ON", storage), {"MORVA_HDR_ON"}, false);
+        }
+
+        void BuildDeferredShading(ShaderBuilder& b)
+        {
+            BlendProperties(b);
+            b.Property("_LightTexture0", "Cookie", kTextureProperty, nullptr, "white", 2);
+            b.Property("_LightTextureB0", "Attenuation", kTextureProperty, nullptr, "white", 2);
+            b.Property("_ShadowMapTexture", "Shadows", kTextureProperty, nullptr, "white", 2);
+            b.Property("_LightBuffer", "Light buffer", kTextureProperty, nullptr, "white", 2);
+            b.Property("_StencilNonBackground", "Not background", kFloatProperty, kZero);
+            b.SubShader();
+            b.Pass("LIGHT");
+            PropertyBlendState(b.State());
+            HDRPrograms(b, kDeferredLightProgram);
+            b.Pass("FINAL");
+            SerializedShaderState& state = b.State();
+            OverlayState(state);
+            state.stencilRef = ByProperty("_StencilNonBackground");
+            state.stencilReadMask = Constant(128);
+            state.stencilWriteMask = Constant(0);
+            state.stencilOp.comp = Constant(3);  // equal: only where the G-buffer drew
+            Program(b, kDeferredFinalProgram, {}, false);
+        }
+
+        void BuildDeferredReflections(ShaderBuilder& b)
+        {
+            BlendProperties(b);
+            b.SubShader();
+            b.Pass("PROBE");
+            PropertyBlendState(b.State());
+            Program(b, kDeferredProbeProgram, {}, false);
+            b.Pass("BLEND");
+            OverlayState(b.State());
+            PropertyBlendState(b.State());
+            HDRPrograms(b, kDeferredReflectionsBlendProgram);
+        }
+
+        void BuildMotionVectors(ShaderBuilder& b)
+        {
+            b.SubShader();
+            b.Pass("OBJECT").Tag("LightMode", "MotionVectors");
+            b.State().zTest = Constant(kCompareLessEqual);
+            b.State().zWrite = Constant(0);
+            Program(b, kObjectMotionProgram, {}, false);
+            for (const char* name : {"CAMERA", "CAMERA_ALWAYS"})
+            {
+                b.Pass(name);
+                OverlayState(b.State());
+                Program(b, kCameraMotionProgram, {}, false);
+            }
+        }
+
+        void BuildCombineDepthNormals(ShaderBuilder& b)
+        {
+            b.SubShader().Pass("");
+            OverlayState(b.State());
+            Program(b, kCombineDepthNormalsProgram, {}, false);
+        }
+
         typedef void (*BuildFunction)(ShaderBuilder&);
         const BuildFunction kBuilders[kBuiltinShaderCount] = {BuildError, BuildClear, BuildBlit, BuildGUI,
                                                                BuildStencilWrite, BuildStandard, BuildFont, BuildUIDefault,
                                                                BuildUIDefaultETC1, BuildBlitDepth, BuildBlitFromArray,
                                                                BuildVRDistortion, BuildCubeBlend, BuildCubeCopy,
-                                                               BuildCubeBlur, BuildGUIClip, BuildGUIClipText};
+                                                               BuildCubeBlur, BuildGUIClip, BuildGUIClipText,
+                                                               BuildDeferredShading, BuildDeferredReflections,
+                                                               BuildMotionVectors, BuildCombineDepthNormals};
     }
 
     const BuiltinShaderInfo& GetBuiltinShaderInfo(int kind)

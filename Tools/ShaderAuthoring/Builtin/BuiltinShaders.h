@@ -40,6 +40,10 @@ namespace shaderkit
         kBuiltinCubeBlur,         // "Hidden/CubeBlur": cube _MainTex at mip _Level blurred over _Radius texels of _Texel x _Scale (ES 3 only)
         kBuiltinGUITextureClip,   // "Hidden/Internal-GUITextureClip": _MainTex x colour, alpha x the GUI clip mask
         kBuiltinGUITextureClipText,  // "Hidden/Internal-GUITextureClipText": colour x _Color, alpha x _MainTex's x the mask
+        kBuiltinDeferredShading,  // "Hidden/Internal-DeferredShading": pass 0 one light from the G-buffer, pass 1 the light buffer decoded (ES 3 only)
+        kBuiltinDeferredReflections,  // "Hidden/Internal-DeferredReflections": pass 0 one probe's box, pass 1 the reflections into the light buffer (ES 3 only)
+        kBuiltinMotionVectors,    // "Hidden/Internal-MotionVectors": pass 0 an object's motion, passes 1 and 2 the camera's from depth (ES 3 only)
+        kBuiltinCombineDepthNormals,  // "Hidden/Internal-CombineDepthNormals": view normal and depth of the G-buffer encoded (ES 3 only)
         kBuiltinShaderCount,
     };
 

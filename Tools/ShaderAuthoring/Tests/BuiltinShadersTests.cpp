@@ -83,7 +83,8 @@ TEST(BuiltinShaders, EachReadsBackIntoItsRuntimeShader)
     const Expected expected[shaderkit::kBuiltinShaderCount] = {{1, false}, {8, false}, {1, false}, {1, false},
                                                                  {1, false}, {2, true},  {1, false}, {1, false}, {1, false},
                                                                  {1, false}, {1, false}, {1, false}, {1, false},
-                                                                 {1, false}, {1, false}, {1, false}, {1, false}};
+                                                                 {1, false}, {1, false}, {1, false}, {1, false},
+                                                                 {2, false}, {2, false}, {3, false}, {1, false}};
     for (int kind = 0; kind < shaderkit::kBuiltinShaderCount; ++kind)
     {
         Shader* written = shaderkit::BuildBuiltinShader(kind);

@@ -246,6 +246,8 @@ namespace fake_engine
             generator->result = s_Script;
             generator->generated = true;
             *error = s_Script.errorFlags;
+            if (s_Script.onPopulate != nullptr)
+                s_Script.onPopulate();
             return s_Script.valid;
         }
 

@@ -47,6 +47,7 @@ namespace fake_engine
         int32_t characterCount = 0, lineCount = 0, vertexCount = 0;
         float extentsWidth = 0.0f, extentsHeight = 0.0f;
         std::vector<float> vertexXY;  // x, y of the first vertices; the others at the origin
+        void (*onPopulate)() = nullptr;  // called inside each populate (a font rebuild it causes ...)
     };
     TextGenerationScript& TextGeneration();
     int32_t DisposedGenerators();  // process-wide: finalisers count too

@@ -131,7 +131,7 @@ namespace
         GameObjectRef label = RectObject("Label", buttonObject->get_transform());
         quorax::Cast<MorvaEngine::RectTransform>(label->get_transform())->set_sizeDelta(Vector2(80, 30));
         Ref<MorvaEngine::UI::Text> text = label->AddComponent<MorvaEngine::UI::Text>();
-        text->set_font(MorvaEngine::Resources::GetBuiltinResource<MorvaEngine::Font>(Ref<System::String>(QuoraxStringNew("Arial.ttf"))));
+        text->AssignDefaultFont();
         text->set_text(Ref<System::String>(QuoraxStringNew("Press")));
         text->set_color(MorvaEngine::Color(0, 0, 0, 1));
         Ref<MorvaEngine::UI::Button> button = buttonObject->AddComponent<MorvaEngine::UI::Button>();

@@ -267,17 +267,64 @@ TEST_F(GraphicsCapsGLESTest, TheConsoleGetsTheStringsAndExtensions)
     EXPECT_NE(log.console.find("GLES:     3\nglGetString(GL_EXTENSIONS) - failure"), std::string::npos) << log.console;
 }
 
-TEST_F(GraphicsCapsGLESTest, ShadowSamplersComeOnlyFromTheirExtension)
+// ES 3 compares depth while sampling without any extension; ES 2 only with its extension,
+// which counts even in clamped mode.
+TEST_F(GraphicsCapsGLESTest, ShadowSamplersAreCoreFromES3AndAnExtensionOnES2)
 {
     InitAt(kGLContextLevelES30);
+    EXPECT_TRUE(Caps().hasShadowSamplers);
+    EXPECT_TRUE(Caps().hasNativeShadowMaps);
+    EXPECT_TRUE(Caps().supportsRenderTextureFormat[3]) << "shadow maps can be rendered";
+    ReleaseGraphicsCaps();
+    InitAt(kGLContextLevelES20);
     EXPECT_FALSE(Caps().hasShadowSamplers);
     EXPECT_FALSE(Caps().hasNativeShadowMaps);
+    EXPECT_FALSE(Caps().supportsRenderTextureFormat[3]);
     ReleaseGraphicsCaps();
     RecordingGLES::SetExtensions("GL_EXT_shadow_samplers");
     SwitchScope clamped({"-force-clamped"});
-    InitAt(kGLContextLevelES30);
+    InitAt(kGLContextLevelES20);
     EXPECT_TRUE(Caps().hasShadowSamplers);
+    EXPECT_TRUE(Caps().hasNativeShadowMaps);
     EXPECT_TRUE(Caps().hasNativeShadowMapsCopy);
+}
+
+// Deferred shading needs ES 3 and four colour targets; the light pre-pass path is never offered.
+TEST_F(GraphicsCapsGLESTest, DeferredShadingFromES3WithFourColourTargets)
+{
+    struct Case
+    {
+        uint32_t level;
+        int attachments;
+        bool deferred;
+    };
+    RecordingGLES::SetInteger(GL_MAJOR_VERSION, 3);
+    for (const Case& c : {Case{kGLContextLevelES20, 8, false}, Case{kGLContextLevelES30, 8, true},
+                          Case{kGLContextLevelES30, 4, true}, Case{kGLContextLevelES30, 3, false}})
+    {
+        RecordingGLES::SetInteger(GL_MAX_COLOR_ATTACHMENTS, c.attachments);
+        uint32_t level = c.level;
+        {
+            LogCapture quiet;
+            wrapper.Init(level);
+        }
+        EXPECT_EQ(Caps().hasDeferredRenderLoop, c.deferred) << c.level << " with " << c.attachments;
+        EXPECT_EQ(Caps().hasDeferredPasses, c.deferred) << "deferred passes are kept with the path";
+        EXPECT_FALSE(Caps().hasPrePassRenderLoop);
+        ReleaseGraphicsCaps();
+    }
+}
+
+// Cube faces are framebuffer attachments at every level: point-light shadows and cube
+// captures have targets.
+TEST_F(GraphicsCapsGLESTest, CubeRenderTargetsAtEveryLevel)
+{
+    for (uint32_t level : {kGLContextLevelES20, kGLContextLevelES30, kGLContextLevelES31})
+    {
+        InitAt(level);
+        EXPECT_TRUE(Caps().hasRenderToCubemap) << level;
+        ReleaseGraphicsCaps();
+    }
 }
 
 TEST_F(GraphicsCapsGLESTest, ContextLevelLabels)
@@ -326,7 +373,10 @@ TEST(GraphicsCapsGLESMesa, LlvmpipeAtES30)
     EXPECT_FALSE(caps.gl.hasVertexArrayObjects);
     EXPECT_FALSE(caps.gl.hasTextureBuffer);
     EXPECT_FALSE(caps.hasMultisampledRenderToTexture);
-    EXPECT_FALSE(caps.hasShadowSamplers);
+    EXPECT_TRUE(caps.hasShadowSamplers) << "depth comparison is core in ES 3";
+    EXPECT_TRUE(caps.hasNativeShadowMaps);
+    EXPECT_TRUE(caps.hasRenderToCubemap);
+    EXPECT_TRUE(caps.hasDeferredRenderLoop) << "eight colour targets";
     EXPECT_TRUE(caps.supportsTextureFormat[10]) << "S3TC";
     EXPECT_TRUE(caps.supportsTextureFormat[26]) << "RGTC";
     EXPECT_TRUE(caps.supportsTextureFormat[48]) << "ASTC";

@@ -173,7 +173,7 @@ TEST_F(TexturesGLESTest, RenderTextureFormat25ReportsTheProbeOf19)
         EXPECT_EQ(Caps().supportsRenderTextureFormat[19], complete);
         EXPECT_EQ(Caps().supportsRenderTextureFormat[25], complete);
         EXPECT_TRUE(Caps().supportsRenderTextureFormat[16]) << "RG without a probe";
-        EXPECT_FALSE(Caps().supportsRenderTextureFormat[3]) << "no shadow samplers";
+        EXPECT_TRUE(Caps().supportsRenderTextureFormat[3]) << "ES 3 compares depth: shadow maps need no probe";
     }
     RecordingGLES::ClearCalls();
     EXPECT_FALSE(ProbeRenderTextureFormatGLES(wrapper, Caps(), 21)) << "row -1: no GL format";
