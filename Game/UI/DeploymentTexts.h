@@ -74,3 +74,12 @@ namespace game::deployment
     inline constexpr const char* kErrorNote = "ErrorNote: reached";
     inline constexpr const char* kErrorLoggerText = "ErrorLogger: reached";
 }
+
+namespace game::deployment
+{
+    // The small UI helpers: the tag of the carousel dots' parent, the wrapper's line break,
+    // the fade's missing-group log.
+    inline constexpr const char* kDotParentTag = "CarouselDots";
+    inline constexpr const char* kLineBreak = "\n";
+    inline constexpr const char* kNoCanvasGroupLog = "UiTimers: no canvas group to fade on ";
+}
