@@ -83,3 +83,9 @@ namespace game::deployment
     inline constexpr const char* kLineBreak = "\n";
     inline constexpr const char* kNoCanvasGroupLog = "UiTimers: no canvas group to fade on ";
 }
+
+namespace game::deployment
+{
+    // The integer parameter of the game's animator controllers that ResetIntOnState clears.
+    inline constexpr const char* kResetIntParameter = "state";
+}
