@@ -94,9 +94,14 @@ namespace game
             case BaseFun::kOpCompressStream: CompressStream(StreamAt(arguments, 0), StreamAt(arguments, 1)); return nullptr;
             case BaseFun::kOpDecompressStream: DecompressStream(StreamAt(arguments, 0), StreamAt(arguments, 1)); return nullptr;
             case BaseFun::kOpOpenInflater:
-                // The size is the reader's buffer hint; the stream keeps a buffer of its own.
-                Unbox<int32_t>(arguments->at(1));
-                return New<System::IO::Compression::DeflateStream>(StreamAt(arguments, 0), System::IO::Compression::CompressionMode::Decompress, true);
+            {
+                // The size is the stream's input buffer; none given (0 or less): its own.
+                const int32_t size = Unbox<int32_t>(arguments->at(1));
+                const auto mode = System::IO::Compression::CompressionMode::Decompress;
+                if (size > 0)
+                    return New<System::IO::Compression::DeflateStream>(StreamAt(arguments, 0), mode, true, size, true);
+                return New<System::IO::Compression::DeflateStream>(StreamAt(arguments, 0), mode, true);
+            }
             case BaseFun::kOpGetSharedBuffer: TypeInit<ResourceService>(); return SharedBuffer;
             case BaseFun::kOpIsDone: return Box(IsDone(arguments->at(0)));
             default: return nullptr;
@@ -236,18 +241,14 @@ namespace game
     void ResourceService::EncodeText(ByteArray field, StringRef text, bool prefixed)
     {
         const ByteArray encoded = BaseFun::GetTextEncoding()->GetBytes(text);
-        // The whole field image first, then one checked copy: a text that does not fit
-        // raises before a byte of the field changes.
+        // The length byte or the terminator takes one byte of the field besides the text; the
+        // whole length is tested before anything is written, so a text that does not fit
+        // leaves the field as it was.
         const int32_t length = prefixed ? (encoded->get_Length() & 0xFF) : encoded->get_Length();
-        ByteArray image = Array<uint8_t>::New(length + 1);
-        if (prefixed)
-        {
-            image->at(0) = (uint8_t)length;
-            System::Buffer::BlockCopy(encoded, 0, image, 1, length);
-        }
-        else
-            System::Buffer::BlockCopy(encoded, 0, image, 0, length);  // the zero after it is already there
-        System::Buffer::BlockCopy(image, 0, field, 0, length + 1);
+        if (field.Get() != nullptr && field->get_Length() < length + 1)
+            quorax::ThrowArgument("Destination array is not long enough to copy all the items in the collection. Check array index and length.");
+        System::Buffer::BlockCopy(encoded, 0, field, prefixed ? 1 : 0, length);
+        field->at(prefixed ? 0 : length) = prefixed ? (uint8_t)length : (uint8_t)0;
     }
 
     Ref<String> ResourceService::DecodeText(ByteArray field, bool prefixed)

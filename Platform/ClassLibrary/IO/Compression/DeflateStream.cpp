@@ -16,7 +16,7 @@ using System::IO::Compression::GZipStream;
 
 namespace
 {
-    constexpr int32_t kBufferSize = 4096;
+    constexpr int32_t kDefaultBufferSize = 65536;
     constexpr int kGzipWindowBits = 15 + 16;
     constexpr int kRawWindowBits = -15;
     constexpr int kLevel = 6;
@@ -37,11 +37,21 @@ DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode) : Deflate
 
 DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen) : DeflateStream(stream, mode, leaveOpen, kRawWindowBits) {}
 
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t bufferSize, bool)
+    : DeflateStream(stream, mode, leaveOpen, kRawWindowBits, bufferSize)
+{
+}
+
 GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode) : DeflateStream(stream, mode, false, kGzipWindowBits) {}
 
 GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen) : DeflateStream(stream, mode, leaveOpen, kGzipWindowBits) {}
 
 DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits)
+    : DeflateStream(stream, mode, leaveOpen, windowBits, kDefaultBufferSize)
+{
+}
+
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits, int32_t bufferSize)
 {
     if (stream.Get() == nullptr)
         ThrowArgumentNull("stream");
@@ -51,7 +61,9 @@ DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leav
         System::detail::ThrowArgument("Stream does not support writing.", "stream");
     if (mode == CompressionMode::Decompress && !stream->get_CanRead())
         System::detail::ThrowArgument("Stream does not support reading.", "stream");
-    m_Buffer = quorax::Array<uint8_t>::New(kBufferSize);
+    if (bufferSize <= 0)
+        System::detail::ThrowArgumentOutOfRange("bufferSize", "Positive number required.");
+    m_Buffer = quorax::Array<uint8_t>::New(bufferSize);
     z_stream* z = static_cast<z_stream*>(MORVA_MALLOC(kMemIO, sizeof(z_stream)));
     if (z == nullptr)
         System::detail::ThrowOutOfMemory();
@@ -96,11 +108,11 @@ void DeflateStream::Deflate(int flush)
     for (;;)
     {
         z->next_out = m_Buffer->data();
-        z->avail_out = kBufferSize;
+        z->avail_out = (uInt)m_Buffer->get_Length();
         const int result = deflate(z, flush);
         if (result == Z_STREAM_ERROR)
             ThrowInvalidData("The compressor failed.");
-        WriteOut(kBufferSize - (int32_t)z->avail_out);
+        WriteOut(m_Buffer->get_Length() - (int32_t)z->avail_out);
         // Done when deflate had room to spare: it took all input and wrote all it had.
         if (result == Z_STREAM_END || (z->avail_out != 0 && (flush != Z_FINISH || result == Z_BUF_ERROR)))
             return;
@@ -150,7 +162,7 @@ int32_t DeflateStream::Read(ByteArray buffer, int32_t offset, int32_t count)
             return 0;  // raw deflate is one stream: what follows it is not read
         if (z->avail_in == 0)
         {
-            const int32_t read = m_Stream->Read(m_Buffer, 0, kBufferSize);
+            const int32_t read = m_Stream->Read(m_Buffer, 0, m_Buffer->get_Length());
             if (read == 0)
             {
                 if (m_Started && !m_MemberEnded)
@@ -236,6 +248,7 @@ QUORAX_REGISTER(System::IO::Compression::DeflateStream, "mscorlib.dll")
     QUORAX_FIELD(m_LeaveOpen, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode);
     QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode, bool);
+    QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode, bool, int32_t, bool);
     QUORAX_METHOD(get_BaseStream);
 }
 QUORAX_REGISTER(System::IO::Compression::GZipStream, "mscorlib.dll")

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] System.IO.Compression.DeflateStream: raw deflate data (RFC 1951, no zlib or gzip
-// wrapper) over zlib, level 6, through a 4096-byte buffer of its own. GZipStream
+// wrapper) over zlib, level 6, through a buffer of its own (16384 bytes, or the size given for
+// reading raw data). GZipStream
 // (GZipStream.h) is the same stream with the gzip wrapper.
 //   - Compress: Write deflates into the base stream; Flush pushes what is pending (a sync
 //     point); Close finishes the data (last block; gzip: the trailer) and then closes the
@@ -31,6 +32,9 @@ namespace System::IO::Compression
 
         DeflateStream(quorax::Ref<Stream> stream, CompressionMode mode);
         DeflateStream(quorax::Ref<Stream> stream, CompressionMode mode, bool leaveOpen);
+        // Raw data through a buffer of bufferSize bytes (ArgumentOutOfRangeException unless
+        // positive); the last argument only tells this form apart.
+        DeflateStream(quorax::Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t bufferSize, bool sized);
 
         quorax::Ref<Stream> get_BaseStream() { return m_Stream; }
         bool get_CanRead() override { return m_Stream.Get() != nullptr && m_Mode == CompressionMode::Decompress; }
@@ -49,6 +53,7 @@ namespace System::IO::Compression
     protected:
         // windowBits as zlib takes them: -15 raw, 15 + 16 gzip.
         DeflateStream(quorax::Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits);
+        DeflateStream(quorax::Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits, int32_t bufferSize);
         void Dispose(bool disposing) override;
         void Finalize() override;
 
@@ -59,7 +64,7 @@ namespace System::IO::Compression
         void ReleaseNative();
 
         quorax::Ref<Stream> m_Stream;  // null once closed
-        ByteArray m_Buffer;            // 4096 bytes: compressed bytes on their way in or out
+        ByteArray m_Buffer;            // compressed bytes on their way in or out
         void* m_State;                 // the zlib stream (engine memory); null once freed
         CompressionMode m_Mode;
         bool m_LeaveOpen;
