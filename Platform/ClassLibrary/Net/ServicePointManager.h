@@ -2,7 +2,8 @@
 // [SECTION] System.Net.ServicePointManager: the web client layer's settings. The default
 // number of connections open at once to one host (2 until set; at least 1, else
 // ArgumentOutOfRangeException). Native transports read it through
-// ServicePointManagerConnectionLimit() (a plain value, any thread).
+// ServicePointManagerConnectionLimit() (a plain value, any thread): 0, no limit, until the
+// managed side sets one, so that engine requests keep their own concurrency until then.
 
 #include "Platform/Quorax/Quorax.h"
 
@@ -21,5 +22,5 @@ namespace System::Net
     };
 }
 
-// The per-host connection limit the managed side set, for native transports.
+// The per-host connection limit the managed side set (0 until it sets one), for native transports.
 int32_t ServicePointManagerConnectionLimit();
