@@ -9,8 +9,8 @@
 //   bytes per node (about 100).
 //   With oneTBB (MORVA_BENCH_HAVE_TBB), the same pass as a parallel_for on 1 thread and on
 //   the job system's workers plus the calling thread: the speed-up this machine allows.
-// The one-thread collection runs before the job system starts (the jobs benchmark starts
-// it), so keep the order when filtering.
+// The one-thread collection stops the job system for its run (the jobs benchmark starts
+// it), so the two may run in any order, interleaved.
 // Quick run: morva_objects_bench --benchmark_filter=Transform --benchmark_min_time=0.2
 
 #include <benchmark/benchmark.h>
@@ -405,15 +405,19 @@ namespace
         state.counters["hierarchy capacity"] = (double)set.roots[0]->GetHierarchy()->capacity;
     }
 
+    // The job system is stopped for the run and started again with as many workers after
+    // it, so that the two collections can be measured interleaved.
     void BM_GetAndClearChangedTransformsOneThread(benchmark::State& state)
     {
-        if (GetJobQueue() != nullptr)
+        const int workers = GetJobQueue() != nullptr ? GetJobQueueThreadCount() : 0;
+        if (workers != 0)
+            ShutdownJobSystem();
         {
-            state.SkipWithError("the job system is already running; run this benchmark first");
-            return;
+            CollectionSet set;
+            RunCollection(state, set);
         }
-        CollectionSet set;
-        RunCollection(state, set);
+        if (workers != 0)
+            InitializeJobSystem(workers);
     }
 
     void BM_GetAndClearChangedTransformsJobs(benchmark::State& state)
@@ -459,6 +463,8 @@ namespace
 
     void BM_GetAndClearChangedTransformsTbb(benchmark::State& state)
     {
+        if (GetJobQueue() == nullptr)
+            InitializeJobSystem();  // its worker count sets the yardstick's threads
         const int threads = state.range(0) == 0 ? GetJobQueueThreadCount() + 1 : (int)state.range(0);
         tbb::global_control control(tbb::global_control::max_allowed_parallelism, (size_t)threads);
         CollectionSet set;

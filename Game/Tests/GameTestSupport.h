@@ -13,6 +13,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -107,6 +108,9 @@ namespace game_test
         {
             GameLogCapture::Install();
             FakeEngine::Get().Install();
+            // Panels are laid out when they open (scales, anchored positions): every test that
+            // opens one needs the transforms, whichever test of the process ran first.
+            fake_engine::SpatialFakes::Get().Install();
             ForgetPanels();
             // The engine's own version (the fake answers none): scenes unload by name.
             game::BaseFun::SetEngineVersionForTests(560);

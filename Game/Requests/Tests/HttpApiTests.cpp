@@ -303,7 +303,10 @@ namespace
         EXPECT_EQ(HttpApi::EncryptText(plain, Str("bad key")).Get(), nullptr);
         EXPECT_EQ(HttpApi::EncryptText(plain, Str("AAAA")).Get(), nullptr);  // 3 bytes: no AES key
         EXPECT_EQ(HttpApi::DecryptText(Str("not base64!"), key).Get(), nullptr);
-        EXPECT_EQ(HttpApi::DecryptText(sealed, HttpApi::GenerateKey()).Get(), nullptr);  // bad padding
+        // Bad padding: fixed keys, since a random wrong key gives valid padding now and then.
+        Ref<System::String> fixedSealed = HttpApi::EncryptText(plain, Str("AAECAwQFBgcICQoLDA0ODw=="));
+        ASSERT_NE(fixedSealed.Get(), nullptr);
+        EXPECT_EQ(HttpApi::DecryptText(fixedSealed, Str("EBESExQVFhcYGRobHB0eHw==")).Get(), nullptr);
         EXPECT_EQ(HttpApi::EncryptText(nullptr, key).Get(), nullptr);
         EXPECT_EQ(Utf8(HttpApi::EncryptText(Str(""), key)), "");
         EXPECT_EQ(Utf8(HttpApi::DecryptText(Str(""), key)), "");

@@ -19,6 +19,9 @@ namespace
     // submits again at once, and a warm read is done within it, so neither pays for a
     // wake-up then.
     const int64_t kSpinNanoseconds = 50000;
+    // Tries of the read lock, while a waiter reads its own request, before the reader
+    // thread sleeps on it: a few microseconds.
+    const unsigned kReadLockSpins = 256;
 
     int64_t MonotonicNanoseconds()
     {
@@ -60,7 +63,7 @@ FileReadRequest::FileReadRequest()
 }
 
 AsyncReadManager::AsyncReadManager()
-    : m_Pending(kMemFile), m_Taken(kMemFile), m_PendingCount(0), m_Cache(kMemFile)
+    : m_Pending(kMemFile), m_Taken(kMemFile), m_PendingCount(0), m_BatchesHeld(false), m_Cache(kMemFile)
 {
     m_Pending.reserve(kInitialQueueCapacity);
     m_Taken.reserve(kInitialQueueCapacity);
@@ -85,8 +88,32 @@ void AsyncReadManager::Submit(FileReadRequest& request)
     s_Manager->m_WakeUp.Signal();
 }
 
+bool AsyncReadManager::TryReadDirectly(FileReadRequest& request)
+{
+    AsyncReadManager* manager;
+    {
+        Mutex::AutoLock lock(s_Lock);
+        manager = s_Manager;
+        // Requests before this one, or one being read, keep it in the queue: the order holds.
+        if (manager == nullptr || manager->m_Pending.empty() || manager->m_Pending[0] != &request ||
+            !manager->m_ReadLock.TryLock())
+            return false;
+        manager->m_Pending.erase(manager->m_Pending.begin());
+        __atomic_store_n(&manager->m_PendingCount, static_cast<uint32_t>(manager->m_Pending.size()), __ATOMIC_RELEASE);
+        // Its wake-up signal is not needed any more; when the reader thread took it already,
+        // it just finds nothing to take.
+        manager->m_WakeUp.TryWait();
+    }
+    // Shut-down takes the read lock before it closes the files and frees the instance.
+    manager->Execute(request);
+    manager->m_ReadLock.Unlock();
+    return true;
+}
+
 void AsyncReadManager::WaitForCompletion(FileReadRequest& request)
 {
+    if (request.GetStatus() != kFileReadQueued || TryReadDirectly(request))
+        return;
     if (SpinUntil([&request] { return request.GetStatus() != kFileReadQueued; }))
         return;
     {
@@ -144,6 +171,27 @@ void AsyncReadManager::ReadLoop()
         m_WakeUp.Wait();
         if (m_Thread.IsQuitSignaled())
             break;
+        // Before the batch is taken, so that a waiter reading its own request directly
+        // cannot overtake requests of an earlier batch. A direct read is short: wait for it
+        // without sleeping, so that its end wakes nobody.
+        while (__atomic_load_n(&m_BatchesHeld, __ATOMIC_ACQUIRE))
+        {
+            if (m_Thread.IsQuitSignaled())
+                return;
+            sched_yield();
+        }
+        // A short read is over within the spin; a long one is waited for asleep, so that
+        // the reading thread keeps its core to itself.
+        unsigned spin = 0;
+        while (!m_ReadLock.TryLock())
+        {
+            if (++spin == kReadLockSpins)
+            {
+                m_ReadLock.Lock();
+                break;
+            }
+            AtomicSpinHint();
+        }
         {
             Mutex::AutoLock lock(s_Lock);
             m_Taken.swap(m_Pending);
@@ -156,6 +204,7 @@ void AsyncReadManager::ReadLoop()
         for (FileReadRequest* request : m_Taken)
             Execute(*request);
         m_Taken.clear();
+        m_ReadLock.Unlock();
     }
 }
 
@@ -193,13 +242,23 @@ void AsyncReadManager::Stop()
 {
     m_WakeUp.Signal();
     m_Thread.WaitForExit(false);  // the quit request was set when the instance was taken away
+    // A waiter may still be reading its own request: it holds the read lock until it is done.
+    m_ReadLock.Lock();
     m_Cache.CloseAll();
+    m_ReadLock.Unlock();
 
     // Nothing can queue any more; whoever still waits is released with a failure.
     Mutex::AutoLock lock(s_Lock);
     for (FileReadRequest* request : m_Pending)
         Complete(*request, kFileReadFailed);
     m_Pending.clear();
+}
+
+void AsyncReadManagerTestAccess::HoldReaderThread(bool held)
+{
+    Mutex::AutoLock lock(s_Lock);
+    if (s_Manager != nullptr)
+        __atomic_store_n(&s_Manager->m_BatchesHeld, held, __ATOMIC_RELEASE);
 }
 
 void CreateAsyncReadManager()

@@ -17,8 +17,12 @@
 // - Without a manager (before CreateAsyncReadManager, once DestroyAsyncReadManager has
 //   begun) Submit completes the request at once with status 2. Shut-down completes every
 //   request still queued with status 2 and releases its waiter.
-// - Waiting spins briefly before it sleeps, and so does the idle reader thread: reads of
-//   warm data then complete without a wake-up on either side.
+// - A caller that waits for a request still first in the queue while nothing is being
+//   read reads it itself, on its own thread, straight into its buffer: no hand-over and no
+//   wake-up. Otherwise waiting spins briefly before it sleeps, and so does the idle reader
+//   thread: reads of warm data then complete without a wake-up on either side. Either
+//   way requests are read one at a time in arrival order, and only one thread at a time
+//   uses the open files.
 // - Any thread may submit, wait and close cached files. One process-wide mutex guards the
 //   queue and every request's status and waiting flag; it outlives the manager, so a
 //   waiter racing shut-down never touches freed memory.
@@ -27,6 +31,7 @@
 
 #include "Runtime/Core/Managers/ReadFileCache.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Semaphore.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -94,14 +99,31 @@ private:
     void Execute(FileReadRequest& request);
     void Stop();
     static void Complete(FileReadRequest& request, int32_t status);
+    // The waiter's own read of a request that is first in the queue; false when it is not,
+    // or when a read is in progress.
+    static bool TryReadDirectly(FileReadRequest& request);
 
-    // The reader thread: the only one that opens, reads and closes files.
+    // The reader thread opens, reads and closes files, and so does a waiter reading its own
+    // request, each under m_ReadLock.
     dynamic_array<FileReadRequest*> m_Pending;  // queued since the thread last took them
     dynamic_array<FileReadRequest*> m_Taken;    // the reader thread's batch
     uint32_t m_PendingCount;                    // atomic: m_Pending's size, for the spinning reader
     Thread m_Thread;
     Semaphore m_WakeUp;                         // once per queued request, and at shut-down
+    // Held while requests are read, by the reader thread for its batch or by a waiter
+    // reading its own request: the open-file cache is used under it alone.
+    Mutex m_ReadLock;
+    bool m_BatchesHeld;                         // atomic; tests hold the reader thread back
     ReadFileCache m_Cache;
+
+    friend struct AsyncReadManagerTestAccess;
+};
+
+// Tests only: while held, the reader thread takes no batch, so a waiter can only read its
+// request itself. Without a manager it does nothing.
+struct AsyncReadManagerTestAccess
+{
+    static void HoldReaderThread(bool held);
 };
 
 // Engine start without graphics: creates the instance (label File) and starts its thread.

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include <atomic>
 
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -141,7 +143,8 @@ struct GarbageCollectorState
     };
 
     GarbageCollectorState()
-        : objects(kMemTempAlloc), rootQueue(kMemDynamicArray), idToIndex(kMemTempAlloc)
+        : objects(kMemTempAlloc), rootQueue(kMemDynamicArray), idToIndex(kMemTempAlloc), indexByID(kMemTempAlloc),
+          pageNumbers(kMemTempAlloc), pagePlaces(kMemTempAlloc)
     {
         idToIndex.set_empty_key(kEmptyKey);
         idToIndex.set_deleted_key(kDeletedKey);
@@ -156,9 +159,20 @@ struct GarbageCollectorState
             queue.PushBack(index);
     }
 
-    // The entry of an unmarked candidate, or -1.
-    int32_t FindUnmarkedCandidate(InstanceID instanceID) const
+    // The entry of an unmarked candidate, or -1. The caller marks what it gets.
+    int32_t TakeUnmarkedCandidate(InstanceID instanceID)
     {
+        if (pagedIDs)
+        {
+            const int32_t page = FindPage((uint32_t)instanceID >> kPageBits);
+            const uint32_t within = (uint32_t)instanceID & (kPageIDs - 1);
+            if (page < 0 || (within & idShift) != 0)
+                return -1;
+            int32_t& slot = indexByID[((size_t)page << (kPageBits - idShift)) + (within >> idShift)];
+            const int32_t index = slot;
+            slot = -1;  // marked: no longer a candidate
+            return index;
+        }
         if (instanceID == kInstanceIDNone || instanceID == kEmptyKey || instanceID == kDeletedKey)
             return -1;
         InstanceIDDenseHashMap<int32_t>::const_iterator it = idToIndex.find(instanceID);
@@ -169,7 +183,37 @@ struct GarbageCollectorState
 
     dynamic_array<CollectorEntry> objects;
     dynamic_array<int32_t> rootQueue;
+    // The candidate map: the entry index by instance ID. Over a compact range of IDs (the
+    // usual case: IDs are handed out in sequence) a table indexed by ID, which looks up
+    // without hashing and keeps the IDs of a chain of objects made together side by side;
+    // else a hash map.
     InstanceIDDenseHashMap<int32_t> idToIndex;
+    // The table is kept in pages of kPageIDs consecutive IDs, those that hold a candidate;
+    // a small directory finds a page's place from its number (upper ID bits).
+    enum : uint32_t
+    {
+        kPageBits = 10,
+        kPageIDs = 1u << kPageBits,
+        kNoPage = 0xFFFFFFFFu,  // no page number: IDs have 32 bits
+    };
+    int32_t FindPage(uint32_t number) const
+    {
+        for (uint32_t at = DirectorySlot(number);; at = (at + 1) & directoryMask)
+        {
+            if (pageNumbers[at] == number)
+                return pagePlaces[at];
+            if (pageNumbers[at] == kNoPage)
+                return -1;
+        }
+    }
+    uint32_t DirectorySlot(uint32_t number) const { return (number * 2654435761u >> 7) & directoryMask; }
+
+    dynamic_array<int32_t> indexByID;  // per page, the entry of each ID or -1: not an unmarked candidate
+    dynamic_array<uint32_t> pageNumbers;  // the directory, kNoPage where empty
+    dynamic_array<int32_t> pagePlaces;
+    uint32_t directoryMask = 0;
+    uint32_t idShift = 0;  // 1 when every candidate's ID is even, as handed-out IDs are: a page holds the even ones
+    bool pagedIDs = false;
     bool includeManagedReferences = true;
     int objectCountAtStart = 0;
     ExactTypes types;
@@ -397,8 +441,75 @@ namespace
         objects.resize_without_fill(count);
     }
 
+    // The paged table is used while its pages hold at least this many candidates on average.
+    enum { kCandidatesPerPage = 16 };
+
+    bool CreatePagedObjectMapping(GarbageCollectorState& state, UnloadUnusedAssetsReport& report)
+    {
+        typedef GarbageCollectorState State;
+        const dynamic_array<CollectorEntry>& objects = state.objects;
+        size_t candidates = 0;
+        uint32_t oddBits = 0;
+        for (const CollectorEntry& entry : objects)
+        {
+            if (!entry.IsMarked())
+            {
+                ++candidates;
+                oddBits |= (uint32_t)entry.instanceID;
+            }
+        }
+        // The directory, sized for the most pages the table may have.
+        const size_t maxPages = std::max<size_t>(candidates / kCandidatesPerPage, 4);
+        size_t directory = 16;
+        while (directory < maxPages * 2)
+            directory *= 2;
+        state.directoryMask = (uint32_t)directory - 1;
+        state.pageNumbers.resize(directory, State::kNoPage);
+        state.pagePlaces.resize(directory, -1);
+        int32_t pages = 0;
+        for (const CollectorEntry& entry : objects)
+        {
+            if (entry.IsMarked())
+                continue;
+            const uint32_t number = (uint32_t)entry.instanceID >> State::kPageBits;
+            uint32_t at = state.DirectorySlot(number);
+            while (state.pageNumbers[at] != State::kNoPage && state.pageNumbers[at] != number)
+                at = (at + 1) & state.directoryMask;
+            if (state.pageNumbers[at] == number)
+                continue;
+            if ((size_t)pages == maxPages)
+            {
+                // Spread too thinly: hashed instead.
+                state.pageNumbers.free_memory();
+                state.pagePlaces.free_memory();
+                return false;
+            }
+            state.pageNumbers[at] = number;
+            state.pagePlaces[at] = pages++;
+        }
+
+        state.pagedIDs = true;
+        state.idShift = (oddBits & 1u) == 0 ? 1 : 0;
+        const uint32_t pageBits = State::kPageBits - state.idShift;
+        state.indexByID.resize((size_t)pages << pageBits, -1);
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            if (objects[i].IsMarked())
+                continue;
+            const uint32_t id = (uint32_t)objects[i].instanceID;
+            const size_t place = (size_t)state.FindPage(id >> State::kPageBits);
+            state.indexByID[(place << pageBits) + ((id & (State::kPageIDs - 1)) >> state.idShift)] = (int32_t)i;
+        }
+        report.candidateTableByID = true;
+        report.mapBucketsSized = report.mapBucketsFilled = state.indexByID.size();
+        report.candidateCount = (int)candidates;
+        return true;
+    }
+
     void CreateObjectMapping(GarbageCollectorState& state, UnloadUnusedAssetsReport& report)
     {
+        if (CreatePagedObjectMapping(state, report))
+            return;
         const dynamic_array<CollectorEntry>& objects = state.objects;
         // Sized up front: filling never rehashes, marking only looks up.
         state.idToIndex.resize(objects.size() * 2);
@@ -472,14 +583,14 @@ namespace
 // [SECTION] Marking
 void MarkInstanceIDAsRoot(InstanceID instanceID, GarbageCollectorState& state)
 {
-    const int32_t index = state.FindUnmarkedCandidate(instanceID);
+    const int32_t index = state.TakeUnmarkedCandidate(instanceID);
     if (index >= 0)
         state.MarkAndQueue(index, state.rootQueue);
 }
 
 void MarkInstanceID(InstanceID instanceID, UnreferencedAssetCollector& collector)
 {
-    const int32_t index = collector.m_State.FindUnmarkedCandidate(instanceID);
+    const int32_t index = collector.m_State.TakeUnmarkedCandidate(instanceID);
     if (index >= 0)
         collector.m_State.MarkAndQueue(index, collector.m_Stack);
 }

@@ -43,6 +43,9 @@ struct UnloadUnusedAssetsReport
     // Buckets of the candidate map once sized, and once filled (equal: filling never grew it).
     size_t mapBucketsSized = 0;
     size_t mapBucketsFilled = 0;
+    // The candidates' IDs lay close enough together for a table indexed by ID (its slots
+    // are then the buckets); else they were hashed.
+    bool candidateTableByID = false;
 };
 
 // Runs the whole pass: prints the two summary lines

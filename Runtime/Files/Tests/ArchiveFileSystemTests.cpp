@@ -515,7 +515,9 @@ TEST_F(AssetBundleFileSystemTest, PathsResolveWhileBundlesComeAndGo)
         });
     }
     const int rounds = int(300 * threads_test::kStressScale) + 10;
-    for (int i = 0; i < rounds; ++i)
+    // Under a sanitizer the threads may start only after the rounds: the rounds go on until
+    // files were opened while bundles came and went (the watchdog bounds the wait).
+    for (int i = 0; i < rounds || opened.load() == 0; ++i)
     {
         m_Bundles.MountReader(&*other);
         m_Bundles.UnmountReader(&*m_Reader);

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -153,6 +155,68 @@ TEST_F(AsyncRead, ReadsTheRangeAndFailsShortReads)
     EXPECT_EQ(Read(path, 7001, 3000, buffer.data()), kFileReadFailed) << "one byte past the end";
     EXPECT_EQ(Read(path, 20000, 1, buffer.data()), kFileReadFailed) << "starting past the end";
     EXPECT_EQ(Read(path, 10000, 0, buffer.data()), kFileReadComplete) << "nothing asked, nothing missing";
+}
+
+// With the reader thread held back, a waiter can only finish by reading its request itself.
+TEST_F(AsyncRead, AWaiterReadsItsOwnRequestWhenItIsFirstInTheQueue)
+{
+    const std::string contents = Pattern(10000, 3);
+    MakeFile("data.bin", contents);
+    const std::string path = Path("data.bin");
+    AsyncReadManagerTestAccess::HoldReaderThread(true);
+    struct Release
+    {
+        ~Release() { AsyncReadManagerTestAccess::HoldReaderThread(false); }
+    } release;
+    // Each read on a helper thread, so that a waiter left waiting fails the test instead of
+    // hanging it.
+    auto readDirectly = [this](const std::string& file, uint64_t offset, uint64_t size, char* buffer) {
+        auto result = std::async(std::launch::async, [&] { return Read(file, offset, size, buffer); });
+        if (result.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+            return result.get();
+        AsyncReadManagerTestAccess::HoldReaderThread(false);
+        ADD_FAILURE() << "the waiter did not read its own request";
+        return result.get();
+    };
+
+    std::string buffer(3000, '\0');
+    EXPECT_EQ(readDirectly(path, 1234, 3000, buffer.data()), kFileReadComplete);
+    EXPECT_EQ(buffer, contents.substr(1234, 3000)) << "straight into the caller's buffer";
+    std::string shortRead(3000, 'x');
+    EXPECT_EQ(readDirectly(path, 7001, 3000, shortRead.data()), kFileReadFailed) << "a short read fails";
+    EXPECT_EQ(shortRead.substr(0, 2999), contents.substr(7001)) << "with the bytes there were";
+    EXPECT_EQ(readDirectly(path, 20000, 1, buffer.data()), kFileReadFailed) << "starting past the end";
+    {
+        filetest::LogCapture log;
+        EXPECT_EQ(readDirectly(Path("missing.bin"), 0, 1, buffer.data()), kFileReadFailed);
+        EXPECT_EQ(log.Count(kLogTypeError, "Could not open file " + Path("missing.bin") + " for read"), 1);
+    }
+
+    // A request behind another one waits for its turn: the first is read by its waiter, the
+    // second stays queued for the reader thread.
+    FileReadRequest first, second;
+    char firstByte = 0, secondByte = 0;
+    first.path = path.c_str();
+    first.buffer = &firstByte;
+    first.size = 1;
+    second.path = path.c_str();
+    second.offset = 1;
+    second.buffer = &secondByte;
+    second.size = 1;
+    AsyncReadManager::Submit(first);
+    AsyncReadManager::Submit(second);
+    std::thread secondWaiter([&second] { AsyncReadManager::WaitForCompletion(second); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(second.GetStatus(), kFileReadQueued) << "not read before the first";
+    AsyncReadManager::WaitForCompletion(first);
+    EXPECT_EQ(first.GetStatus(), kFileReadComplete);
+    EXPECT_EQ(firstByte, contents[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(second.GetStatus(), kFileReadQueued) << "its waiter sleeps: the reader thread reads it";
+    AsyncReadManagerTestAccess::HoldReaderThread(false);
+    secondWaiter.join();
+    EXPECT_EQ(second.GetStatus(), kFileReadComplete);
+    EXPECT_EQ(secondByte, contents[1]);
 }
 
 TEST_F(AsyncRead, WaitReturnsAtOnceUnlessQueuedAndARequestMayRunAgain)

@@ -320,6 +320,7 @@ Transform* CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
             destination->parentIndices[slot] = slotBySourceSlot[(size_t)source.parentIndices[original->m_HierarchyIndex]];
         slot = destination->nextIndices[slot];
     }
+    destination->InvalidateWorldCache();
 
     TransformHierarchy::FixClonedTransforms(*destination, sourceBySlot.data(), slotBySourceSlot.data(), range.first);
 

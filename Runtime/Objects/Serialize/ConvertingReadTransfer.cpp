@@ -7,7 +7,6 @@
 
 namespace
 {
-    enum { kReservedEntries = 64 };
     constexpr int32_t kNoCachedIndex = 0x7FFFFFFF;
     constexpr uint32_t kAlignmentFlags = kAlignBytesFlag | kAnyChildUsesAlignBytesFlag;
 
@@ -42,8 +41,12 @@ ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoo
       m_StoredRoot(storedRoot), m_CurrentEntry(nullptr), m_CurrentArrayEntry(nullptr), m_FieldStack(kMemTempAlloc),
       m_ArrayStack(kMemTempAlloc), m_DidReadLastField(false), m_RenamedFields(renamedFields)
 {
-    m_FieldStack.reserve(kReservedEntries);
-    m_ArrayStack.reserve(kReservedEntries);
+    FieldEntry* fields = reinterpret_cast<FieldEntry*>(m_InlineFields);
+    m_FieldStack.assign_external(fields, fields + kInlineFields);
+    m_FieldStack.clear();
+    ArrayEntry* arrays = reinterpret_cast<ArrayEntry*>(m_InlineArrays);
+    m_ArrayStack.assign_external(arrays, arrays + kInlineArrays);
+    m_ArrayStack.clear();
     m_Cache.InitRead(cacher, position, size);
 }
 
@@ -54,15 +57,15 @@ ConvertingReadTransfer::~ConvertingReadTransfer()
 // [SECTION] Lookups
 void ConvertingReadTransfer::PushField(const TypeTreeIterator& node, const char* typeName, uint64_t position)
 {
-    FieldEntry entry;
+    m_FieldStack.resize_without_fill(m_FieldStack.size() + 1);  // written in place
+    FieldEntry& entry = m_FieldStack.back();
     entry.storedNode = node;
     entry.expectedType = typeName;
     entry.position = position;
     entry.expectedVersion = 1;
     entry.scanPosition = position;
-    entry.scanChild = node.FirstChild();
-    m_FieldStack.PushBack(entry);
-    m_CurrentEntry = &m_FieldStack.back();
+    entry.scanStarted = false;
+    m_CurrentEntry = &entry;
 }
 
 int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter,
@@ -86,8 +89,10 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
     // Forward from where the previous lookup stopped, then once more from the start, where
     // a former name matches as well.
     FieldEntry& entry = *m_CurrentEntry;
-    TypeTreeIterator match = entry.scanChild;
-    uint64_t position = entry.scanPosition;
+    // The first lookup in a field starts at its first child, found only then: most fields
+    // are leaves and never look up.
+    TypeTreeIterator match = entry.scanStarted ? entry.scanChild : entry.storedNode.FirstChild();
+    uint64_t position = entry.scanStarted ? entry.scanPosition : entry.position;
     while (!match.IsNull() && strcmp(match.GetName(), name) != 0)
     {
         position = SkipStoredData(match, position);
@@ -110,6 +115,7 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
     }
     entry.scanChild = match;
     entry.scanPosition = position;
+    entry.scanStarted = true;
 
     // An array's element: the counter says which one.
     if (entry.storedNode.GetNode().isArray && match != entry.storedNode.FirstChild() && m_CurrentArrayEntry != nullptr)
@@ -234,7 +240,7 @@ void ConvertingReadTransfer::MoveStoredField(uint64_t position)
         return;
     m_CurrentEntry->position = position;
     m_CurrentEntry->scanPosition = position;
-    m_CurrentEntry->scanChild = m_CurrentEntry->storedNode.FirstChild();
+    m_CurrentEntry->scanStarted = false;
 }
 
 TypeTreeIterator ConvertingReadTransfer::GetStoredNode() const

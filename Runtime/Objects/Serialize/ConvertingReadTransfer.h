@@ -136,8 +136,9 @@ private:
         const char* expectedType;
         uint64_t position;        // of the node's stored data
         int32_t expectedVersion;  // 1 until the structure calls SetVersion
-        uint64_t scanPosition;    // of the next child to look at
-        TypeTreeIterator scanChild;
+        uint64_t scanPosition;    // of scanChild
+        TypeTreeIterator scanChild;  // where the next lookup starts, once scanStarted
+        bool scanStarted;            // else the next lookup starts at the first child
     };
     struct ArrayEntry
     {
@@ -164,6 +165,11 @@ private:
     ArrayEntry* m_CurrentArrayEntry;  // top of the array stack, null when empty
     dynamic_array<FieldEntry> m_FieldStack;
     dynamic_array<ArrayEntry> m_ArrayStack;
+    // The stacks start in these (raw: nothing to construct per object); deeper structures
+    // move them to the heap.
+    enum { kInlineFields = 16, kInlineArrays = 8 };
+    alignas(FieldEntry) unsigned char m_InlineFields[kInlineFields * sizeof(FieldEntry)];
+    alignas(ArrayEntry) unsigned char m_InlineArrays[kInlineArrays * sizeof(ArrayEntry)];
     bool m_DidReadLastField;
     const RenamedFieldTable* m_RenamedFields;
 };

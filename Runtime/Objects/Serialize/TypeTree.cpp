@@ -116,17 +116,6 @@ int32_t TypeTree::StoreName(const char* text)
     return (int32_t)at;
 }
 
-const char* TypeTree::GetName(int32_t offset) const
-{
-    const uint32_t raw = (uint32_t)offset;
-    if (raw & kCommonStringBit)
-    {
-        const uint32_t at = raw & ~kCommonStringBit;
-        return at < CommonStringTable::kBufferSize ? GetCommonStringBuffer() + at : "";
-    }
-    return raw < m_StringBuffer.size() ? m_StringBuffer.data() + raw : "";
-}
-
 int TypeTree::AppendChild(int parentIndex, const char* typeName, const char* name)
 {
     TypeTreeNode node = NewNode((uint8_t)(m_Nodes[(size_t)parentIndex].depth + 1));
@@ -272,33 +261,6 @@ bool TypeTree::ReadNestedNode(const uint8_t** cursor, const uint8_t* end, int fo
 }
 
 // [SECTION] TypeTreeIterator
-TypeTreeIterator TypeTreeIterator::FirstChild() const
-{
-    if (IsNull())
-        return TypeTreeIterator();
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->Nodes();
-    const size_t next = (size_t)m_Index + 1;
-    if (next < nodes.size() && nodes[next].depth == nodes[(size_t)m_Index].depth + 1)
-        return TypeTreeIterator(m_Tree, (int)next);
-    return TypeTreeIterator();
-}
-
-TypeTreeIterator TypeTreeIterator::NextSibling() const
-{
-    if (IsNull())
-        return TypeTreeIterator();
-    const dynamic_array<TypeTreeNode>& nodes = m_Tree->Nodes();
-    const int depth = nodes[(size_t)m_Index].depth;
-    for (size_t i = (size_t)m_Index + 1; i < nodes.size(); ++i)
-    {
-        if (nodes[i].depth == depth)
-            return TypeTreeIterator(m_Tree, (int)i);
-        if (nodes[i].depth < depth)
-            break;
-    }
-    return TypeTreeIterator();
-}
-
 TypeTreeIterator TypeTreeIterator::Father() const
 {
     if (IsNull())

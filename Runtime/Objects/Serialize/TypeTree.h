@@ -22,6 +22,7 @@
 
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/BaseObjects/CommonStringTable.h"
 
 // [SECTION] Node: 24 bytes, also its form in the block-form binary tree.
 struct TypeTreeNode
@@ -134,6 +135,45 @@ private:
     const TypeTree* m_Tree;
     int m_Index;
 };
+
+// Inline: the converting read resolves names and steps through children for every field.
+inline const char* TypeTree::GetName(int32_t offset) const
+{
+    const uint32_t raw = (uint32_t)offset;
+    if (raw & kCommonStringBit)
+    {
+        const uint32_t at = raw & ~kCommonStringBit;
+        return at < CommonStringTable::kBufferSize ? GetCommonStringBuffer() + at : "";
+    }
+    return raw < m_StringBuffer.size() ? m_StringBuffer.data() + raw : "";
+}
+
+inline TypeTreeIterator TypeTreeIterator::FirstChild() const
+{
+    if (IsNull())
+        return TypeTreeIterator();
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->Nodes();
+    const size_t next = (size_t)m_Index + 1;
+    if (next < nodes.size() && nodes[next].depth == nodes[(size_t)m_Index].depth + 1)
+        return TypeTreeIterator(m_Tree, (int)next);
+    return TypeTreeIterator();
+}
+
+inline TypeTreeIterator TypeTreeIterator::NextSibling() const
+{
+    if (IsNull())
+        return TypeTreeIterator();
+    const dynamic_array<TypeTreeNode>& nodes = m_Tree->Nodes();
+    const int depth = nodes[(size_t)m_Index].depth;
+    for (size_t i = (size_t)m_Index + 1; i < nodes.size(); ++i)
+    {
+        if (nodes[i].depth == depth)
+            return TypeTreeIterator(m_Tree, (int)i);
+        if (nodes[i].depth < depth)
+            break;
+    }
+    return TypeTreeIterator();
+}
 
 // [SECTION] Equality: byte sizes, versions, names, type names and the 0x4000 flags agree,
 // children pairwise equal with the same count. Is-array, index, other flags and byte

@@ -5,7 +5,10 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
@@ -559,4 +562,204 @@ TEST_F(TransformSpatial, RandomTreesMatchTheDoublePrecisionOracle)
         }
         DestroyHierarchy(*nodes[0].go);
     }
+}
+
+// [SECTION] Remembered world values: after any change above or at a node, a read answers
+// what the walk over the ancestors gives, to the bit.
+namespace
+{
+    struct Walked
+    {
+        Matrix4x4f matrix;
+        Vector3f position;
+    };
+
+    // The walks written out on the public reads of each level.
+    Walked WalkUp(const Transform& node)
+    {
+        using namespace TransformMath;
+        TransformMath::Affine m = LevelAffine(node.GetLocalPosition(), node.GetLocalRotation(), node.GetLocalScale());
+        __m128 p = LoadVector3(node.GetLocalPosition());
+        for (const Transform* a = node.GetParent(); a != nullptr; a = a->GetParent())
+        {
+            m = MultiplyAffine(LevelAffine(a->GetLocalPosition(), a->GetLocalRotation(), a->GetLocalScale()), m);
+            p = ApplyLevel(a->GetLocalPosition(), a->GetLocalRotation(), a->GetLocalScale(), p);
+        }
+        Walked w;
+        StoreAffine(m, w.matrix);
+        w.position = StoreVector3(p);
+        return w;
+    }
+
+    ::testing::AssertionResult ReadsAsWalked(const Transform& node)
+    {
+        const Walked expected = WalkUp(node);
+        for (int round = 0; round < 2; ++round)  // the read that fills, then the one that hits
+        {
+            Matrix4x4f m;
+            node.GetLocalToWorldMatrix(m);
+            const Vector3f p = node.GetPosition();
+            Matrix4x4f fromHandle;
+            Transform::GetLocalToWorldMatrix(node.GetHierarchyHandle(), fromHandle);
+            const Vector3f pFromHandle = Transform::GetPosition(node.GetHierarchyHandle());
+            if (!SameBits(expected.matrix.m_Data, m.m_Data, 16))
+                return SameBits(expected.matrix.m_Data, m.m_Data, 16) << " (matrix, round " << round << ")";
+            if (!SameBits(expected.matrix.m_Data, fromHandle.m_Data, 16))
+                return SameBits(expected.matrix.m_Data, fromHandle.m_Data, 16) << " (handle matrix, round " << round << ")";
+            if (!SameBits(&expected.position.x, &p.x, 3))
+                return SameBits(&expected.position.x, &p.x, 3) << " (position, round " << round << ")";
+            if (!SameBits(&expected.position.x, &pFromHandle.x, 3))
+                return SameBits(&expected.position.x, &pFromHandle.x, 3) << " (handle position, round " << round << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    Quaternionf Turn(float a) { return TransformMath::NormalizeSafe(Quaternionf(0.1f * a, 0.3f, -0.2f * a, 0.9f)); }
+}
+
+TEST_F(TransformSpatial, ARememberedWorldValueFollowsEveryChangeAboveOrAtTheNode)
+{
+    struct Tree
+    {
+        GameObject* root;
+        GameObject* parent;
+        GameObject* child;
+        GameObject* leaf;
+        GameObject* other;  // a second root
+    };
+    struct Case
+    {
+        const char* name;
+        void (*change)(Tree&);
+    };
+    const Case cases[] = {
+        {"parent's local position", [](Tree& t) { T(t.parent).SetLocalPosition(Vector3f(4, 0, -1)); }},
+        {"parent's local rotation", [](Tree& t) { T(t.parent).SetLocalRotation(Turn(2)); }},
+        {"root's local scale", [](Tree& t) { T(t.root).SetLocalScale(Vector3f(2, -1, 3)); }},
+        {"root's world position", [](Tree& t) { T(t.root).SetPosition(Vector3f(-7, 1, 2)); }},
+        {"parent's world position and rotation", [](Tree& t) { T(t.parent).SetPositionAndRotation(Vector3f(1, 1, 1), Turn(-1)); }},
+        {"parent's Euler angles", [](Tree& t) { T(t.parent).SetLocalEulerAngles(Vector3f(10, 20, 30), 0); }},
+        {"parent rotated around an axis", [](Tree& t) { T(t.parent).RotateAround(Vector3f(0, 1, 0), 0.5f); }},
+        {"parent's deferred position", [](Tree& t) { T(t.parent).SetLocalPositionDeferred(Vector3f(0, 9, 0)); }},
+        {"parent's deferred rotation", [](Tree& t) { T(t.parent).SetLocalRotationDeferred(Turn(3)); }},
+        {"root's deferred scale", [](Tree& t) { T(t.root).SetLocalScaleDeferred(Vector3f(0.5f, 0.5f, 2)); }},
+        {"root's silent position", [](Tree& t) { T(t.root).SetPositionSilently(Vector3f(3, 3, 3)); }},
+        {"parent's silent rotation", [](Tree& t) { T(t.parent).SetRotationSilently(Turn(-2)); }},
+        {"parent's silent local values",
+         [](Tree& t) { T(t.parent).SetLocalPositionRotationAndScaleSilently(Vector3f(1, 2, 3), Turn(4), Vector3f(1, 2, 1)); }},
+        {"the node's own local position", [](Tree& t) { T(t.leaf).SetLocalPosition(Vector3f(0, 0, 8)); }},
+        {"child moved under the root", [](Tree& t) { T(t.child).SetParent(&T(t.root), false); }},
+        {"parent moved under the other root", [](Tree& t) { T(t.parent).SetParent(&T(t.other), false); }},
+        {"other root moved above the root", [](Tree& t) { T(t.root).SetParent(&T(t.other), false); }},
+        {"sibling order changed", [](Tree& t) { T(t.child).SetSiblingIndex(0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        t.root = Make("root");
+        t.parent = Make("parent", &T(t.root));
+        Make("sibling", &T(t.root));
+        t.child = Make("child", &T(t.parent));
+        Make("child's sibling", &T(t.parent));
+        t.leaf = Make("leaf", &T(t.child));
+        t.other = Make("other");
+        T(t.other).SetLocalPositionRotationAndScale(Vector3f(-2, 5, 1), Turn(-3), Vector3f(1, 1, 2));
+        T(t.root).SetLocalPositionRotationAndScale(Vector3f(1, 2, 3), Turn(1), Vector3f(1.5f, 1, 1));
+        T(t.parent).SetLocalPositionRotationAndScale(Vector3f(0, 1, 0), Turn(0.5f), Vector3f(1, 1, 1));
+        T(t.child).SetLocalPositionRotationAndScale(Vector3f(0.5f, 0, 0), Turn(-0.5f), Vector3f(1, 3, 1));
+        T(t.leaf).SetLocalPositionRotationAndScale(Vector3f(0, 0, 2), Turn(0.25f), Vector3f(2, 2, 2));
+        ASSERT_TRUE(ReadsAsWalked(T(t.leaf)));
+        ASSERT_TRUE(ReadsAsWalked(T(t.child)));
+        Matrix4x4f before;
+        T(t.leaf).GetLocalToWorldMatrix(before);
+
+        c.change(t);
+
+        EXPECT_TRUE(ReadsAsWalked(T(t.leaf)));
+        EXPECT_TRUE(ReadsAsWalked(T(t.child)));
+        if (strcmp(c.name, "sibling order changed") != 0)
+        {
+            Matrix4x4f after;
+            T(t.leaf).GetLocalToWorldMatrix(after);
+            EXPECT_NE(0, memcmp(before.m_Data, after.m_Data, sizeof(before.m_Data))) << "the case changes the leaf's world";
+        }
+        GameObject& top = T(t.root).GetRoot().GetGameObject();
+        DestroyHierarchy(top);
+        if (&top != t.other)
+            DestroyHierarchy(*t.other);
+    }
+}
+
+TEST_F(TransformSpatial, ASlotTakenByANewNodeAnswersTheNewNodesWorld)
+{
+    GameObject* root = Make("root");
+    T(root).SetLocalPositionRotationAndScale(Vector3f(1, 2, 3), Turn(1), Vector3f(2, 2, 2));
+    GameObject* a = Make("a", &T(root));
+    T(a).SetLocalPosition(Vector3f(5, 0, 0));
+    ASSERT_TRUE(ReadsAsWalked(T(a)));
+    const int32_t slot = T(a).GetHierarchyIndex();
+    DestroyHierarchy(*a);
+    GameObject* b = Make("b", &T(root));
+    T(b).SetLocalPositionDeferred(Vector3f(0, -4, 1));  // deferred: no message of its own
+    ASSERT_EQ(slot, T(b).GetHierarchyIndex()) << "the freed slot is taken again";
+    EXPECT_TRUE(ReadsAsWalked(T(b)));
+    DestroyHierarchy(*root);
+}
+
+TEST_F(TransformSpatial, RememberedValuesOfAnEarlierRoundOfGenerationsAreNotTakenForCurrent)
+{
+    GameObject* root = Make("root");
+    T(root).SetLocalRotation(Turn(1));
+    GameObject* child = Make("child", &T(root));
+    T(child).SetLocalPosition(Vector3f(1, 0, 0));
+    TransformHierarchy& hierarchy = *T(root).GetHierarchy();
+    ASSERT_TRUE(ReadsAsWalked(T(child)));  // remembered in the current generation
+    const uint32_t remembered = hierarchy.worldGeneration;
+    // Counting wraps after the limit: the next change starts again at 1.
+    hierarchy.worldGeneration = kWorldGenerationLimit - 2;
+    T(root).SetLocalRotation(Turn(2));
+    T(root).SetLocalRotation(Turn(3));  // two changes: now at generation 1 again
+    for (uint32_t i = 1; i < remembered; ++i)
+        T(root).SetLocalPosition(Vector3f((float)i, 0, 0));
+    ASSERT_EQ(remembered, hierarchy.worldGeneration);
+    EXPECT_TRUE(ReadsAsWalked(T(child)));
+    DestroyHierarchy(*root);
+}
+
+TEST_F(TransformSpatial, ThreadsReadingOneHierarchyAtOnceGetTheWalksValues)
+{
+    // Every read of the first round races to remember the same values.
+    GameObject* root = Make("root");
+    std::vector<Transform*> nodes{&T(root)};
+    std::mt19937 random(5);
+    for (int i = 1; i < 200; ++i)
+    {
+        GameObject* go = Make("node", nodes[random() % nodes.size()]);
+        T(go).SetLocalPositionRotationAndScale(Vector3f(0.1f * i, 1, -1), Turn(0.01f * i), Vector3f(1, 1 + 0.01f * (i % 5), 1));
+        nodes.push_back(&T(go));
+    }
+    std::vector<Walked> expected;
+    for (Transform* t : nodes)
+        expected.push_back(WalkUp(*t));
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            for (int round = 0; round < 20; ++round)
+                for (size_t j = 0; j < nodes.size(); ++j)
+                {
+                    const size_t i = (j * 7 + (size_t)k * 31) % nodes.size();
+                    Matrix4x4f m;
+                    Transform::GetLocalToWorldMatrix(nodes[i]->GetHierarchyHandle(), m);
+                    const Vector3f p = Transform::GetPosition(nodes[i]->GetHierarchyHandle());
+                    if (memcmp(m.m_Data, expected[i].matrix.m_Data, sizeof(m.m_Data)) != 0 ||
+                        memcmp(&p, &expected[i].position, sizeof(p)) != 0)
+                        ++mismatches;
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(0, mismatches.load());
+    DestroyHierarchy(*root);
 }

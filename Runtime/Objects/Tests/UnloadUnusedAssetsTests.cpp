@@ -432,6 +432,66 @@ namespace
         EXPECT_EQ(report.unloadedCount, 2);
     }
 
+    // Candidates are found by ID in a table over the stretches of IDs they lie in, or through
+    // a hash map once they are spread thinly over many stretches: either way the same
+    // objects go.
+    TEST_F(UnloadUnusedAssetsTest, CandidatesAreFoundWhetherTheirIDsLieCloseOrFarApart)
+    {
+        for (const bool farApart : {false, true})
+        {
+            SCOPED_TRACE(farApart ? "far apart" : "close");
+            std::vector<UnloadTestAsset*> chain;
+            for (int i = 0; i < 40; ++i)
+            {
+                chain.push_back(Asset());
+                if (i > 0 && i != 20)
+                    Link(chain[(size_t)i - 1], chain[(size_t)i]);  // 0..19 reached, 20..39 not
+            }
+            HoldInScene({chain[0]});
+            std::vector<InstanceID> kept, gone;
+            if (farApart)
+            {
+                // Explicit IDs a billion away from the handed-out ones, each alone in its
+                // stretch of IDs, one of them odd; every other one is reached.
+                UnloadTestAsset* previous = chain[19];
+                for (int i = 0; i < 64; ++i)
+                {
+                    const InstanceID id = 1000000000 + 4096 * i + (i == 5 ? 1 : 0);
+                    UnloadTestAsset* far = Track(static_cast<UnloadTestAsset*>(
+                        Object::CreateInstanceOfType(TypeOf<UnloadTestAsset>(), id, kMemBaseObject, kCreateObjectDefault)));
+                    ASSERT_EQ(far->GetInstanceID(), id);
+                    if (i % 2 == 0)
+                    {
+                        Link(previous, far);
+                        previous = far;
+                        kept.push_back(id);
+                    }
+                    else
+                    {
+                        gone.push_back(id);
+                    }
+                }
+                Link(previous, chain[25]);  // and back into the unreached half
+            }
+            for (size_t i = 0; i < chain.size(); ++i)
+            {
+                const bool reached = i < 20 || (farApart && i >= 25);
+                (reached ? kept : gone).push_back(chain[i]->GetInstanceID());
+            }
+
+            const UnloadUnusedAssetsReport report = Unload();
+
+            // The other candidates of the process (the fixture's bystanders) were made by this
+            // process too, so without the far IDs all lie close.
+            EXPECT_EQ(report.candidateTableByID, !farApart);
+            for (InstanceID id : kept)
+                EXPECT_TRUE(IsAlive(id)) << id;
+            for (InstanceID id : gone)
+                EXPECT_FALSE(IsAlive(id)) << id;
+            EXPECT_EQ(report.deletedCount, (int)gone.size());
+        }
+    }
+
     // Textures and meshes hold no references worth following; a class derived from one is
     // a class of its own and is followed.
     TEST_F(UnloadUnusedAssetsTest, ExactTextureAndMeshClassesAreNotFollowedButDerivedClassesAre)

@@ -158,6 +158,7 @@ void Transform::AwakeAfterLoad(int mode)
         entry.q = m_LocalRotation;
         entry.s = m_LocalScale;
         hierarchy.transformType[m_HierarchyIndex] = ComputeTransformType(m_LocalScale);
+        hierarchy.InvalidateWorldCache();
         TransformHierarchy::MarkSubtreeChanged(hierarchy, m_HierarchyIndex, AllCategorySystems(hierarchy));
         TransformHierarchy::SendTransformChanged(hierarchy, m_HierarchyIndex,
                                                  kAwakeOrRectUpdate | kPositionChanged | kRotationChanged | kScaleChanged);

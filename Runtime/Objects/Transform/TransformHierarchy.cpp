@@ -3,10 +3,13 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <new>
+
 #include "Runtime/Core/Memory/CombinedAllocation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
+#include "Runtime/Objects/Transform/TransformWorldCache.h"
 
 namespace
 {
@@ -41,6 +44,7 @@ namespace
         }
         target.combinedSystemChanged |= target.systemChanged[to];
         target.markedSystems = 0;
+        target.InvalidateWorldCache();
     }
 }
 
@@ -53,6 +57,8 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     // The fields, then the entries at kTransformTRSOffset: CombinedAllocation lays entries
     // out in the order they are added, each at the next multiple of its alignment.
     static_assert(sizeof(TransformHierarchy) % alignof(TransformTRS) == 0, "the entries follow the fields unpadded");
+    static_assert(offsetof(TransformHierarchy, worldGeneration) / 64 == (kTransformTRSOffset + sizeof(TransformTRS) - 1) / 64,
+                  "the world generation shares a line with slot 0's entry");
     TransformTRS* entries = nullptr;
     CombinedAllocation allocation;
     allocation.Add(&hierarchy, 1, alignof(TransformHierarchy));
@@ -68,6 +74,11 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     AddArray<uint32_t>(allocation, offsetof(TransformHierarchy, transformType), capacity);
     AddArray<int32_t>(allocation, offsetof(TransformHierarchy, nextIndices), capacity);
     AddArray<int32_t>(allocation, offsetof(TransformHierarchy, prevIndices), capacity);
+    if (capacity > 1)
+        AddArray<TransformWorldCache>(allocation, offsetof(TransformHierarchy, worldCache), capacity - 1);
+    // The fields a write reads in the first line, slot 0's entry with the world generation
+    // in the third.
+    allocation.AlignToCacheLine();
     if (allocation.Commit(kHierarchyLabel) == nullptr)
         return nullptr;
 
@@ -81,6 +92,11 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
     hierarchy->positionSystems = 0;
     hierarchy->rotationSystems = 0;
     hierarchy->scaleSystems = 0;
+    if (capacity == 1)
+        hierarchy->worldCache = nullptr;
+    for (uint32_t i = 0; i + 1 < capacity; ++i)
+        new (&hierarchy->worldCache[i]) TransformWorldCache();
+    ResetWorldCache(*hierarchy);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
         dispatch->CopyCategoryMasks(*hierarchy);
     memset(hierarchy->changeMessageBits, 0, sizeof(uint32_t) * ((capacity + 31) / 32));
@@ -98,6 +114,13 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity)
         hierarchy->transformType[i] = kNoScaleTransform;
     }
     return hierarchy;
+}
+
+void TransformHierarchy::ResetWorldCache(TransformHierarchy& hierarchy)
+{
+    for (uint32_t i = 0; i + 1 < hierarchy.capacity; ++i)
+        hierarchy.worldCache[i].state.store(0, std::memory_order_relaxed);
+    hierarchy.worldGeneration = 1;
 }
 
 void TransformHierarchy::Destroy(TransformHierarchy* hierarchy)
@@ -181,6 +204,7 @@ TransformHierarchy::SlotRange TransformHierarchy::CopySubtreeToFreeSlots(Transfo
 
 void TransformHierarchy::LinkChainAfter(TransformHierarchy& hierarchy, int32_t after, int32_t first, int32_t last)
 {
+    hierarchy.InvalidateWorldCache();
     const int32_t next = hierarchy.nextIndices[after];
     hierarchy.nextIndices[after] = first;
     hierarchy.prevIndices[first] = after;
@@ -191,6 +215,7 @@ void TransformHierarchy::LinkChainAfter(TransformHierarchy& hierarchy, int32_t a
 
 void TransformHierarchy::UnlinkChain(TransformHierarchy& hierarchy, int32_t first, int32_t last)
 {
+    hierarchy.InvalidateWorldCache();
     const int32_t prev = hierarchy.prevIndices[first];
     const int32_t next = hierarchy.nextIndices[last];
     if (prev != -1)
@@ -203,6 +228,7 @@ void TransformHierarchy::UnlinkChain(TransformHierarchy& hierarchy, int32_t firs
 
 void TransformHierarchy::FreeChain(TransformHierarchy& hierarchy, int32_t first, int32_t last)
 {
+    hierarchy.InvalidateWorldCache();
     hierarchy.nextIndices[last] = hierarchy.firstFree;
     if (hierarchy.firstFree != -1)
         hierarchy.prevIndices[hierarchy.firstFree] = last;
@@ -230,6 +256,7 @@ void TransformHierarchy::AddToAncestorCounts(TransformHierarchy& hierarchy, int3
 
 void TransformHierarchy::FixTransforms(TransformHierarchy& hierarchy, int32_t firstSlot)
 {
+    hierarchy.InvalidateWorldCache();
     const uint32_t count = hierarchy.deepChildCount[firstSlot];
     int32_t slot = firstSlot;
     for (uint32_t i = 0; i < count; ++i)

@@ -2,8 +2,9 @@
 // [SECTION] TransformHierarchy: the live store of one transform tree.
 // One block per tree (CombinedAllocation, default label), owned by the tree's root, holding
 // per slot the local TRS, the parent slot, the subtree size and the change-dispatch
-// bookkeeping, as parallel arrays. World values are never stored; they are computed on
-// each call by walking parent slots (TransformSpatial.cpp).
+// bookkeeping, as parallel arrays. World values are computed by walking parent slots
+// (TransformSpatial.cpp); the last computed world matrix and position of a slot are
+// remembered until the hierarchy next changes.
 //
 // Slot 0 is the root. The used slots form one chain from slot 0 in depth-first pre-order
 // (children in m_Children order) through next / previous; a node's subtree is the node and
@@ -18,6 +19,10 @@
 //
 // Sections: handle, TRS entry, the store (fields, primitives, marking and messages,
 // spatial helpers).
+//
+// The hierarchy also remembers the world values reads computed (TransformWorldCache.h):
+// any change of local values or of the shape advances worldGeneration, which makes every
+// remembered value stale at once.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -28,6 +33,7 @@
 
 class Transform;
 struct TransformHierarchy;
+struct TransformWorldCache;
 
 // [SECTION] Handle: how other systems address a node.
 struct TransformHierarchyHandle
@@ -47,6 +53,10 @@ struct alignas(16) TransformTRS
     float sUnused;
 };
 static_assert(sizeof(TransformTRS) == 48, "three four-float vectors");
+
+// The world cache's generations count up to this one; the records are then reset and
+// counting starts again at 1 (the generation fills the state's upper 29 bits).
+constexpr uint32_t kWorldGenerationLimit = (1u << 29) - 1;
 
 // [SECTION] The store
 // The TRS entries directly follow these fields in the block, at a fixed offset: a node's
@@ -76,6 +86,9 @@ struct alignas(16) TransformHierarchy
     uint32_t* transformType;             // scale classification of the node alone
     int32_t* nextIndices;                // chain links (used or free chain)
     int32_t* prevIndices;
+    // Last, in the cache line of slot 0's entry: a root's write dirties that line alone.
+    uint32_t worldGeneration;            // the world cache's records of other generations are stale
+    TransformWorldCache* worldCache;     // the record of slot s at s - 1 (a root keeps none); null for one slot
 
     // The TRS entries, one per slot.
     TransformTRS* LocalTransforms();
@@ -124,6 +137,15 @@ struct alignas(16) TransformHierarchy
                                     const int32_t* newSlotBySourceSlot, int32_t firstSlot);
     // The last slot of the subtree of slot on the chain.
     static int32_t GetLastInSubtree(const TransformHierarchy& hierarchy, int32_t slot);
+
+    // After any change of a slot's local values, of a parent index or of what a slot holds.
+    void InvalidateWorldCache()
+    {
+        if (__builtin_expect(++worldGeneration == kWorldGenerationLimit, 0))
+            ResetWorldCache(*this);
+    }
+    // Every record empty, the generation back at 1.
+    static void ResetWorldCache(TransformHierarchy& hierarchy);
 
     bool HasChangeMessageBit(int32_t slot) const { return (changeMessageBits[slot >> 5] >> (slot & 31)) & 1u; }
     void SetChangeMessageBit(int32_t slot, bool on)

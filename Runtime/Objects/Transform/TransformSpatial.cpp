@@ -1,11 +1,15 @@
-// Transform reads and writes in local and world space. World values are computed on every
-// call by walking parent slots; nothing world-space is stored.
+// Transform reads and writes in local and world space. World values are computed by
+// walking parent slots; a node's world matrix and position are then remembered in the
+// hierarchy's world cache until the next change of the hierarchy (TransformWorldCache.h).
 #include <math.h>
+
+#include <atomic>
 
 #include "Runtime/Objects/Transform/TempMemoryHolder.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Objects/Transform/TransformMath.h"
+#include "Runtime/Objects/Transform/TransformWorldCache.h"
 
 using namespace TransformMath;
 
@@ -169,17 +173,108 @@ namespace
         return t;
     }
 
+    // [SECTION] World cache: a hit answers the walk's own bits (TransformWorldCache.h).
+    uint32_t GenerationTag(const TransformHierarchy& hierarchy)
+    {
+        return hierarchy.worldGeneration << TransformWorldCache::kGenerationShift;
+    }
+
+    bool IsReady(uint32_t state, uint32_t tag, uint32_t readyBit)
+    {
+        const uint32_t others = (TransformWorldCache::kMatrixReady | TransformWorldCache::kPositionReady |
+                                 TransformWorldCache::kFilling) & ~readyBit;
+        return (state & ~others) == (tag | readyBit);
+    }
+
+    // Takes the record's fill bit unless the value is there or being filled for this
+    // generation; published answers the state to release with (the other value of the same
+    // generation kept).
+    bool BeginFill(TransformWorldCache& record, uint32_t tag, uint32_t readyBit, uint32_t& published)
+    {
+        uint32_t state = record.state.load(std::memory_order_relaxed);
+        const bool current = (state >> TransformWorldCache::kGenerationShift) == (tag >> TransformWorldCache::kGenerationShift);
+        if (current && (state & (readyBit | TransformWorldCache::kFilling)) != 0)
+            return false;
+        const uint32_t kept = current ? state : tag;
+        if (!record.state.compare_exchange_strong(state, kept | TransformWorldCache::kFilling, std::memory_order_acquire,
+                                                  std::memory_order_relaxed))
+            return false;
+        published = kept | readyBit;
+        return true;
+    }
+
+    void StoreCachedMatrix(TransformWorldCache& record, const Affine& m)
+    {
+        // Overlapping stores, each within the twelve floats; the last three by floats.
+        _mm_storeu_ps(record.matrix + 0, m.c0);
+        _mm_storeu_ps(record.matrix + 3, m.c1);
+        _mm_storeu_ps(record.matrix + 6, m.c2);
+        const Vector3f t = StoreVector3(m.c3);
+        record.matrix[9] = t.x;
+        record.matrix[10] = t.y;
+        record.matrix[11] = t.z;
+    }
+
+    Affine LoadCachedMatrix(const TransformWorldCache& record)
+    {
+        Affine m;
+        m.c0 = ClearW(_mm_loadu_ps(record.matrix + 0));
+        m.c1 = ClearW(_mm_loadu_ps(record.matrix + 3));
+        m.c2 = ClearW(_mm_loadu_ps(record.matrix + 6));
+        const __m128 tail = _mm_loadu_ps(record.matrix + 8);  // c2.z, then the translation
+        m.c3 = _mm_or_ps(ClearW(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1))), _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+        return m;
+    }
+
+    // A root's values are its own entry: it keeps no record.
+    void CachedLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out)
+    {
+        if (slot == 0)
+            return CalculateLocalToWorld(hierarchy, slot, out);
+        TransformWorldCache& record = hierarchy.worldCache[slot - 1];
+        const uint32_t tag = GenerationTag(hierarchy);
+        if (IsReady(record.state.load(std::memory_order_acquire), tag, TransformWorldCache::kMatrixReady))
+            return StoreAffine(LoadCachedMatrix(record), out);
+        CalculateLocalToWorld(hierarchy, slot, out);
+        uint32_t published;
+        if (BeginFill(record, tag, TransformWorldCache::kMatrixReady, published))
+        {
+            StoreCachedMatrix(record, LoadAffine(out));
+            record.state.store(published, std::memory_order_release);
+        }
+    }
+
+    Vector3f CachedPosition(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        if (slot == 0)
+            return hierarchy.LocalTransforms()[0].t;
+        TransformWorldCache& record = hierarchy.worldCache[slot - 1];
+        const uint32_t tag = GenerationTag(hierarchy);
+        if (IsReady(record.state.load(std::memory_order_acquire), tag, TransformWorldCache::kPositionReady))
+            return Vector3f(record.position[0], record.position[1], record.position[2]);
+        const Vector3f p = CalculatePosition(hierarchy, slot);
+        uint32_t published;
+        if (BeginFill(record, tag, TransformWorldCache::kPositionReady, published))
+        {
+            record.position[0] = p.x;
+            record.position[1] = p.y;
+            record.position[2] = p.z;
+            record.state.store(published, std::memory_order_release);
+        }
+        return p;
+    }
+
     // [SECTION] Stores: exact float comparison of the prepared value; equal values are
     // left as they are.
     // A new value is read one float at a time (volatile, so that the compiler does not
     // merge the loads): however the caller stored it, each load then takes its bytes from a
     // single store instead of waiting for the stores to reach the cache.
-    Vector3f LoadByFloats(const Vector3f& v)
+    __attribute__((always_inline)) inline Vector3f LoadByFloats(const Vector3f& v)
     {
         const volatile float* in = &v.x;
         return Vector3f(in[0], in[1], in[2]);
     }
-    bool StoreVector(Vector3f& stored, const Vector3f& value)
+    __attribute__((always_inline)) inline bool StoreVector(Vector3f& stored, const Vector3f& value)
     {
         const Vector3f v = LoadByFloats(value);
         if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
@@ -189,20 +284,30 @@ namespace
         stored.z = v.z;
         return true;
     }
-    bool StorePosition(TransformTRS& entry, const Vector3f& p) { return StoreVector(entry.t, p); }
-    bool StoreRotation(TransformTRS& entry, const Quaternionf& q)
+    // A changed value makes the hierarchy's remembered world values stale.
+    __attribute__((always_inline)) inline bool StorePosition(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& p)
     {
+        if (!StoreVector(hierarchy.LocalTransforms()[slot].t, p))
+            return false;
+        hierarchy.InvalidateWorldCache();
+        return true;
+    }
+    __attribute__((always_inline)) inline bool StoreRotation(TransformHierarchy& hierarchy, int32_t slot, const Quaternionf& q)
+    {
+        TransformTRS& entry = hierarchy.LocalTransforms()[slot];
         if (entry.q.x == q.x && entry.q.y == q.y && entry.q.z == q.z && entry.q.w == q.w)
             return false;
         entry.q = q;
+        hierarchy.InvalidateWorldCache();
         return true;
     }
-    bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
+    __attribute__((always_inline)) inline bool StoreScale(TransformHierarchy& hierarchy, int32_t slot, const Vector3f& s)
     {
         TransformTRS& entry = hierarchy.LocalTransforms()[slot];
         if (!StoreVector(entry.s, s))
             return false;
         hierarchy.transformType[slot] = Transform::ComputeTransformType(entry.s);
+        hierarchy.InvalidateWorldCache();
         return true;
     }
 
@@ -298,8 +403,8 @@ bool TransformHierarchy::SetWorldTRS(TransformHierarchy& hierarchy, int32_t slot
     WorldToLocalPositionAndRotation(hierarchy, parent, p, q);
     q = NormalizeSafe(q);
     TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-    const bool positionChanged = StorePosition(entry, p);
-    const bool rotationChanged = StoreRotation(entry, q);
+    const bool positionChanged = StorePosition(hierarchy, slot, p);
+    const bool rotationChanged = StoreRotation(hierarchy, slot, q);
     if (positionChanged || rotationChanged)
         MarkSubtreeChanged(hierarchy, slot, PositionSystems(hierarchy) | (rotationChanged ? RotationSystems(hierarchy) : 0));
 
@@ -343,7 +448,7 @@ uint32_t Transform::ComputeTransformType(const Vector3f& s)
 // [SECTION] Reads on handles
 Vector3f Transform::GetPosition(const TransformHierarchyHandle& handle)
 {
-    return CalculatePosition(*handle.hierarchy, handle.index);
+    return CachedPosition(*handle.hierarchy, handle.index);
 }
 
 Quaternionf Transform::GetRotation(const TransformHierarchyHandle& handle)
@@ -353,7 +458,7 @@ Quaternionf Transform::GetRotation(const TransformHierarchyHandle& handle)
 
 void Transform::GetLocalToWorldMatrix(const TransformHierarchyHandle& handle, Matrix4x4f& out)
 {
-    CalculateLocalToWorld(*handle.hierarchy, handle.index, out);
+    CachedLocalToWorld(*handle.hierarchy, handle.index, out);
 }
 
 Matrix4x4f Transform::GetWorldToLocalMatrix(const TransformHierarchyHandle& handle)
@@ -402,7 +507,7 @@ Vector3f Transform::GetLocalScale() const
 Vector3f Transform::GetPosition() const
 {
     MORVA_TRANSFORM_NODE_OR(m_LocalPosition);
-    return CalculatePosition(hierarchy, slot);
+    return CachedPosition(hierarchy, slot);
 }
 
 Quaternionf Transform::GetRotation() const
@@ -431,7 +536,7 @@ void Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
         SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale, out);
         return;
     }
-    CalculateLocalToWorld(*handle.hierarchy, handle.index, out);
+    CachedLocalToWorld(*handle.hierarchy, handle.index, out);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
@@ -570,7 +675,7 @@ Vector3f Transform::TransformVector(const Vector3f& vector) const
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StorePosition(hierarchy.LocalTransforms()[slot], position))
+    if (StorePosition(hierarchy, slot, position))
         Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
@@ -578,14 +683,14 @@ void Transform::SetPosition(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
-    if (StorePosition(hierarchy.LocalTransforms()[slot], local))
+    if (StorePosition(hierarchy, slot, local))
         Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(rotation)))
+    if (StoreRotation(hierarchy, slot, NormalizeSafe(rotation)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -593,7 +698,7 @@ void Transform::SetRotation(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
-    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy, slot, NormalizeSafe(local)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -625,7 +730,7 @@ void Transform::RotateAround(const Vector3f& worldAxis, float radians)
     }
     const Quaternionf world = rotation * CalculateRotation(hierarchy, slot);
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], world);
-    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy, slot, NormalizeSafe(local)))
         Notify(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -642,9 +747,8 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     Vector3f p = position;
     Quaternionf q = rotation;
     TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
-    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-    const bool positionChanged = StorePosition(entry, p);
-    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
+    const bool positionChanged = StorePosition(hierarchy, slot, p);
+    const bool rotationChanged = StoreRotation(hierarchy, slot, NormalizeSafe(q));
     if (positionChanged || rotationChanged)
         Notify(hierarchy, slot, rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy),
                kPositionChanged | kRotationChanged);
@@ -653,9 +757,8 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
 void Transform::SetLocalPositionRotationAndScale(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     MORVA_TRANSFORM_NODE_OR();
-    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-    const bool positionChanged = StorePosition(entry, position);
-    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(rotation));
+    const bool positionChanged = StorePosition(hierarchy, slot, position);
+    const bool rotationChanged = StoreRotation(hierarchy, slot, NormalizeSafe(rotation));
     const bool scaleChanged = StoreScale(hierarchy, slot, scale);
     if (!positionChanged && !rotationChanged && !scaleChanged)
         return;
@@ -675,14 +778,14 @@ void Transform::MoveLocalPointToWorldPosition(const Vector3f& localPoint, const 
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StorePosition(hierarchy.LocalTransforms()[slot], position))
+    if (StorePosition(hierarchy, slot, position))
         Defer(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
-    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(rotation)))
+    if (StoreRotation(hierarchy, slot, NormalizeSafe(rotation)))
         Defer(hierarchy, slot, RotationSystems(hierarchy), kRotationChanged);
 }
 
@@ -698,7 +801,7 @@ void Transform::SetPositionSilently(const Vector3f& position)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Vector3f local = TransformHierarchy::WorldToLocalPoint(hierarchy, hierarchy.parentIndices[slot], position);
-    if (StorePosition(hierarchy.LocalTransforms()[slot], local))
+    if (StorePosition(hierarchy, slot, local))
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, PositionSystems(hierarchy));
 }
 
@@ -706,7 +809,7 @@ void Transform::SetRotationSilently(const Quaternionf& rotation)
 {
     MORVA_TRANSFORM_NODE_OR();
     const Quaternionf local = TransformHierarchy::WorldToLocalRotation(hierarchy, hierarchy.parentIndices[slot], rotation);
-    if (StoreRotation(hierarchy.LocalTransforms()[slot], NormalizeSafe(local)))
+    if (StoreRotation(hierarchy, slot, NormalizeSafe(local)))
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot, RotationSystems(hierarchy));
 }
 
@@ -714,9 +817,8 @@ void Transform::SetLocalPositionRotationAndScaleSilently(const Vector3f& positio
                                                          const Vector3f& scale)
 {
     MORVA_TRANSFORM_NODE_OR();
-    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-    const bool positionChanged = StorePosition(entry, position);
-    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(rotation));
+    const bool positionChanged = StorePosition(hierarchy, slot, position);
+    const bool rotationChanged = StoreRotation(hierarchy, slot, NormalizeSafe(rotation));
     const bool scaleChanged = StoreScale(hierarchy, slot, scale);
     if (!positionChanged && !rotationChanged && !scaleChanged)
         return;
@@ -732,9 +834,8 @@ void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Q
     Vector3f p = position;
     Quaternionf q = rotation;
     TransformHierarchy::WorldToLocalPositionAndRotation(hierarchy, hierarchy.parentIndices[slot], p, q);
-    TransformTRS& entry = hierarchy.LocalTransforms()[slot];
-    const bool positionChanged = StorePosition(entry, p);
-    const bool rotationChanged = StoreRotation(entry, NormalizeSafe(q));
+    const bool positionChanged = StorePosition(hierarchy, slot, p);
+    const bool rotationChanged = StoreRotation(hierarchy, slot, NormalizeSafe(q));
     if (positionChanged || rotationChanged)
         TransformHierarchy::MarkSubtreeChanged(hierarchy, slot,
                                                rotationChanged ? RotationSystems(hierarchy) : PositionSystems(hierarchy));
