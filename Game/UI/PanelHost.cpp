@@ -105,6 +105,11 @@ QUORAX_REGISTER(game::ErrorLogger, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(LogError);
 }
+QUORAX_REGISTER(game::ForwardingComponent, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Refresh);
+}
 QUORAX_REGISTER(game::StaticRef, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();

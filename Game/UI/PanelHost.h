@@ -11,6 +11,7 @@
 //     table on clickTarget is looked up (it must be there).
 //   - CreatePanel: the configured prefab under the root's UI root; its PanelView is kept.
 
+#include "Game/Common/AppServices.h"
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 
@@ -78,5 +79,15 @@ namespace game
         StaticRef() {}
         static void SetCurrent(Ref<System::Object> value) { Current = value; }
         static inline Ref<System::Object> Current;
+    };
+
+    // A services component whose one override only hands on to the base.
+    class ForwardingComponent final : public AppServices
+    {
+        QUORAX_CLASS(ForwardingComponent, "", "ForwardingComponent", AppServices)
+
+    public:
+        ForwardingComponent() {}
+        void Refresh() override { AppServices::Refresh(); }
     };
 }

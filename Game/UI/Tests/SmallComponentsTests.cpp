@@ -12,6 +12,8 @@
 #include "Game/Common/AppMain.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/CameraRegistry.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/PanelView.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame3/CardTable3.h"
@@ -455,5 +457,36 @@ namespace
         pick->clickTarget = Engine().CreateGameObject("Empty");
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { pick->OnObjectClicked(); }));
         game::PanelHost::Instance = nullptr;
+    }
+
+    // The engine's clone under a parent: the prefab's stand-in clone, placed under the parent asked for.
+    constexpr const char* kCloneWithParent =
+        "MorvaEngine.Object::Internal_CloneSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,System.Boolean)";
+    QuoraxObject* s_Clone;
+    QuoraxObject* CloneUnder(QuoraxObject*, QuoraxObject* parent, int32_t)
+    {
+        fake_engine::FakeEngine::Get().SetParent(Ref<MorvaEngine::GameObject>::FromObject(s_Clone),
+                                                 Ref<MorvaEngine::Transform>::FromObject(parent)->get_gameObject());
+        return s_Clone;
+    }
+
+    TEST_F(SmallTest, TheCreatedPanelSitsUnderTheRootsUiRootAndIsLogged)
+    {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        root->uiRoot = Engine().CreateGameObject("UiRoot");
+        game::GameRoot::SetInstanceForTests(root);
+        Ref<game::PanelView> prefab = AddScript<game::PanelView>("Panel");
+        Ref<game::PanelView> clone = AddScript<game::PanelView>("Panel(Clone)");
+        s_Clone = clone->get_gameObject().GetObject();
+        QuoraxAddInternalCall(kCloneWithParent, reinterpret_cast<const void*>(&CloneUnder));
+        Ref<game::PanelHost> host = AddScript<game::PanelHost>("Host");
+        host->panelPrefab = prefab->get_gameObject();
+        GameLogCapture log;
+        host->CreatePanel();
+        fake_engine::FakeEngine::Get().Reinstall(kCloneWithParent);
+        EXPECT_EQ(host->createdPanel.Get(), clone.Get());
+        EXPECT_EQ(clone->get_transform()->get_parent().Get(), root->uiRoot->get_transform().Get());
+        EXPECT_TRUE(log.Contains(std::string(game::deployment::kPanelCreatedLog) + "True"));
+        game::GameRoot::SetInstanceForTests(nullptr);
     }
 }
