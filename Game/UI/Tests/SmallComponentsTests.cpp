@@ -24,6 +24,7 @@
 #include "Game/UI/GameComponents.h"
 #include "Game/UI/PanelHost.h"
 #include "Game/UI/ResourceService.h"
+#include "Game/UI/Tests/LeftRaycaster.h"
 #include "Game/UI/UiHelpers.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Camera.h"
@@ -44,27 +45,6 @@ using fake_engine::Recorder;
 
 namespace small_test
 {
-    // Hits everything left of x = 100, as a canvas's raycaster would.
-    class LeftHalfRaycaster final : public MorvaEngine::EventSystems::BaseRaycaster
-    {
-        QUORAX_CLASS(LeftHalfRaycaster, "", "SmallTestRaycaster", MorvaEngine::EventSystems::BaseRaycaster)
-
-    public:
-        LeftHalfRaycaster() {}
-        void Raycast(Ref<MorvaEngine::EventSystems::PointerEventData> data, Ref<ResultList> results) override
-        {
-            if (data->get_position().x >= 100.0f)
-                return;
-            MorvaEngine::EventSystems::RaycastResult hit{};
-            hit.m_GameObject = get_gameObject();
-            hit.module = Ref<BaseRaycaster>(this);
-            results->Add(hit);
-        }
-        Ref<MorvaEngine::Camera> get_eventCamera() override { return nullptr; }
-        void Enable() { OnEnable(); }
-        void Disable() { OnDisable(); }
-    };
-
     // A periodic component that counts its calls.
     class Ticker final : public game::PeriodicListener
     {
@@ -77,7 +57,6 @@ namespace small_test
     };
 }
 
-QUORAX_REGISTER(small_test::LeftHalfRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(small_test::Ticker, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
@@ -444,7 +423,7 @@ namespace
         using MorvaEngine::EventSystems::EventSystem;
         Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
         EventSystem::set_current(system);
-        Ref<small_test::LeftHalfRaycaster> raycaster = AddScript<small_test::LeftHalfRaycaster>("Canvas");
+        Ref<ui_test::LeftRaycaster> raycaster = AddScript<ui_test::LeftRaycaster>("Canvas");
         raycaster->Enable();
         Engine().mousePosition[0] = 50;
         Ref<game::PanelHost> pick = AddScript<game::PanelHost>(game::deployment::kPickNames[0]);
