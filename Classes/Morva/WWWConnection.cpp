@@ -795,6 +795,11 @@ void MorvaWWWConnectionDelegate::RunTransfer()
     const HostConnection connection(HostKey(m_URL), m_ConnectionCancelled);
     for (;;)
     {
+        if (m_ConnectionCancelled.load())
+        {
+            result = CURLE_ABORTED_BY_CALLBACK;  // cancelled while it waited for the host: nothing is sent
+            break;
+        }
         t.responseReported = false;
         t.challenged = false;
         result = curl_easy_perform(easy);

@@ -442,5 +442,21 @@ namespace
             WebRequestConnectionDestroy(connections[i]);
         }
         EXPECT_EQ(server.RequestCount(), 2u);
+
+        // One cancelled while it waits for the host is never sent and reports nothing.
+        RecordingSink held, cancelled;
+        MorvaWWWConnectionDelegate* first = WebRequestConnectionCreate(&held, "GET", nullptr, (server.BaseUrl() + "/held").c_str());
+        MorvaWWWConnectionDelegate* second = WebRequestConnectionCreate(&cancelled, "GET", nullptr, (server.BaseUrl() + "/held").c_str());
+        WebRequestConnectionStart(first, nullptr, 0, false, 30);
+        ASSERT_TRUE(server.WaitForRequests(3, 5000));
+        WebRequestConnectionStart(second, nullptr, 0, false, 30);
+        WebRequestConnectionCancel(second);
+        WebRequestConnectionWait(first);
+        WebRequestConnectionDestroy(second);
+        usleep(200 * 1000);
+        EXPECT_EQ(held.Kinds(), "response,data,finished");
+        EXPECT_EQ(cancelled.Kinds(), "");
+        EXPECT_EQ(server.RequestCount(), 3u);
+        WebRequestConnectionDestroy(first);
     }
 }
