@@ -10,6 +10,7 @@
 #include "Game/UI/ResourceService.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace game

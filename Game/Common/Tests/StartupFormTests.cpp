@@ -16,6 +16,7 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Game/UI/ResourceService.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -25,6 +25,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/UI/DataTables.h"
 #include "Game/UI/StartHelper.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -248,7 +249,7 @@ namespace game
             SeatViews->at(i)->set_enabled(false);
         PendingValue = 0;
         SetPageState(-1);
-        NumberInput->set_onValidateInput(MorvaEngine::UI::InputField::OnValidateInput::Bind<&SessionController::ValidateNumberChar>());
+        NumberInput->set_onValidateInput(MorvaEngine::UI::InputField::ValidateInputHandler::Bind<&SessionController::ValidateNumberChar>());
         CurrentPage = -1;
         Root->SetActive(true);
         RequestedRoomView = 0;

@@ -33,6 +33,7 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
