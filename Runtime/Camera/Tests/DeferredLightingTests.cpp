@@ -125,6 +125,19 @@ namespace
             return light;
         }
 
+        // A spot light of hard shadows with its light data, which the caller releases.
+        static VisibleLight ShadowedSpot(SharedLightData*& data)
+        {
+            data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+            data->Reset();
+            data->m_Type = 0;
+            data->Precalc();
+            VisibleLight light = Light(0);
+            light.lightData = data;
+            light.shadowType = 1;
+            return light;
+        }
+
         // The light passes of the entries (the last as the main light, when asked).
         void RenderLights(std::vector<VisibleLight>& lights, bool lastIsMain, const Vector4f& fade = Vector4f(0, 0, 0, 0))
         {
@@ -259,13 +272,8 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
 {
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
-    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-    data->Reset();
-    data->m_Type = 0;
-    data->Precalc();
-    std::vector<VisibleLight> lights = {Light(0)};
-    lights[0].lightData = data;
-    lights[0].shadowType = 1;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();  // lists no casters
     dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
     entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
@@ -283,13 +291,8 @@ TEST_F(DeferredLightingTest, AShadowMapRenderedInStereoIsOneViewAndTheEyesStateC
     StateDevice& device = m_StateDevice;
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
-    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-    data->Reset();
-    data->m_Type = 0;
-    data->Precalc();
-    std::vector<VisibleLight> lights = {Light(0)};
-    lights[0].lightData = data;
-    lights[0].shadowType = 1;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
     job->mapWidth = job->mapHeight = 64;
     job->lightData = data;
