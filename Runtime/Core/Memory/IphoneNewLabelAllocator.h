@@ -54,6 +54,8 @@ namespace new_label_allocator
         uint64_t check;
     };
     inline Header* HeaderOf(const void* pointer) { return (Header*)OpaquePointer((char*)pointer - kHeaderSize); }
+    // The system's block under a user pointer the allocator owns (parked or not).
+    inline void* SystemBlockOf(const void* pointer) { return (char*)pointer - (HeaderOf(pointer)->offset & kOffsetMask); }
 }
 
 template<class System>
@@ -149,7 +151,7 @@ public:
     void Deallocate(void* pointer) override
     {
         if (pointer != nullptr && !Park(pointer))
-            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+            System::Free(new_label_allocator::SystemBlockOf(pointer));
     }
 
     bool DeallocateIfOwned(void* pointer) override
@@ -162,7 +164,7 @@ public:
         if (word != ((uintptr_t)pointer ^ new_label_allocator::kCheck))
             return word == ((uintptr_t)pointer ^ new_label_allocator::kCheck ^ new_label_allocator::kParked) && IsParkedHere(pointer);
         if (!Park(pointer))
-            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+            System::Free(new_label_allocator::SystemBlockOf(pointer));
         return true;
     }
 
@@ -279,7 +281,7 @@ private:
         while (block != nullptr)
         {
             void* next = block_cache::NextOf(block);
-            System::Free((char*)block - (new_label_allocator::HeaderOf(block)->offset & new_label_allocator::kOffsetMask));
+            System::Free(new_label_allocator::SystemBlockOf(block));
             block = next;
         }
         __atomic_store_n(&list.count, keep < list.count ? keep : list.count, __ATOMIC_RELAXED);
