@@ -419,6 +419,8 @@ namespace
     const int kIdlePauses = 1000;
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
+    // A group's chain is dealt out over the workers when each would get this many.
+    const int kMinSpreadRun = 8;
 }
 
 void ReleaseCurrentThreadJobWaiter()
@@ -629,7 +631,7 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
         if (HasRealDependency(group))
             ready = AttachToDependency(group, static_cast<JobNode*>(head), last);
         else
-            PushReady(static_cast<JobNode*>(head), last);
+            PushGroupChain(group, static_cast<JobNode*>(head), last, 0);
         if (ready)
             WakeWorkers(jobs);
         return fence;
@@ -698,6 +700,31 @@ void JobQueue::PushReady(JobNode* first, JobNode* last)
         m_ReadyJobs->PushAll(first, last);
 }
 
+// A group's own chain, as CreateJobGroup linked it, runs through its node array in order.
+// A long one is dealt out in runs over the workers' stacks, from the worker firstWorker
+// on: each worker takes from its own and steals batches from the others' when it runs
+// out, so the workers do not all take from the one ready stack at once.
+void JobQueue::PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, int firstWorker)
+{
+    const int workers = GetThreadCount();
+    const JobNode* nodes = group->nodes;
+    if (workers < 2 || first < nodes || last >= nodes + group->nodeCapacity || last < first ||
+        last - first + 1 < (ptrdiff_t)kMinSpreadRun * workers)
+    {
+        PushReady(first, last);
+        return;
+    }
+    const ptrdiff_t run = (last - first + workers) / workers;
+    for (int i = 0; first <= last; ++i)
+    {
+        JobNode* end = last - first < run ? last : first + run - 1;
+        JobNode* next = end + 1;
+        end->SetNext(nullptr);
+        m_Workers[(firstWorker + i) % workers].stack.PushAll(first, end);
+        first = next;
+    }
+}
+
 bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
 {
     JobGroup* dependency = group->dependency;
@@ -755,7 +782,7 @@ int JobQueue::StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32
                 ExecuteJob(first, delta, runner);
                 return 1;
             }
-            PushReady(second, group->lastJob);
+            PushGroupChain(group, second, group->lastJob, runner.index < 0 ? 0 : runner.index);
             ExecuteJob(first, delta, runner);
             return -1;
         }
@@ -898,6 +925,31 @@ JobNode* JobQueue::StealJob(int thief)
             return static_cast<JobNode*>(node);
     }
     return nullptr;
+}
+
+// A worker out of work takes a batch from another worker's stack, looking from its
+// neighbour on: the first job into its private list, the rest onto its own stack.
+bool JobQueue::StealBatch(Runner& runner)
+{
+    const int count = GetThreadCount();
+    const int thief = runner.index;
+    for (int i = 1; i < count; ++i)
+    {
+        int taken = 0;
+        AtomicNode* first = m_Workers[(thief + i) % count].stack.PopMany(kMaxBatch / 2, taken);
+        if (first == nullptr)
+            continue;
+        JobNode* job = static_cast<JobNode*>(first);
+        if (taken > 1)
+        {
+            AtomicNode* rest = first->Next();
+            runner.own->PushAll(rest, LastOf(rest, nullptr));
+            job->SetNext(nullptr);
+        }
+        runner.first = job;
+        return true;
+    }
+    return false;
 }
 
 // Private jobs a waiter did not run go where every thread can take them.
@@ -1190,16 +1242,7 @@ void* JobQueue::WorkLoop(void* data)
         if (runner.first != nullptr)
             continue;  // the completion handed this thread a dependent
 
-        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner);
-        if (!found)
-        {
-            if (JobNode* job = queue->StealJob(runner.index))
-            {
-                runner.first = job;
-                job->SetNext(nullptr);
-                found = true;
-            }
-        }
+        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner) || queue->StealBatch(runner);
         if (found)
         {
             // Coming from looking or from sleep: a burst may need more hands.

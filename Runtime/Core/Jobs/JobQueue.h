@@ -151,6 +151,7 @@ private:
     JobNode* TakeJob(Runner& runner);
     bool TakeBatch(Runner& runner);
     JobNode* StealJob(int thief);
+    bool StealBatch(Runner& runner);
     void ReturnPrivateJobs(Runner& runner);
     void PublishPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
@@ -169,6 +170,7 @@ private:
     void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
+    void PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, int firstWorker);
     void WakeWorkers(int jobs);
     bool HasWork() const;
     static void StopSpinning(JobQueue* queue, int& idle);

@@ -413,6 +413,50 @@ namespace
         EXPECT_EQ(data.ran, kJobs);
     }
 
+    // A long group is dealt out over the workers' stacks. Jobs that wait for every other
+    // job of their group hold their threads (and whatever those still have on their
+    // stacks): the free threads must take the rest from them, and every job runs once.
+    TEST_F(JobQueueTest, LongGroupsRunWholeWhileSomeWorkersAreHeld)
+    {
+        Start(4);
+        const int kJobs = 3000;
+        const unsigned kHeld[] = { 1, kJobs / 2, kJobs - 1 };  // fewer than the threads
+        struct Data
+        {
+            std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(kJobs);
+            std::atomic<int> ran{ 0 };
+            std::atomic<int> sawTheOthers{ 0 };
+            const unsigned* held;
+        } data;
+        data.held = kHeld;
+        JobForEachFunc* job = [](void* p, unsigned index) {
+            Data* d = (Data*)p;
+            ++d->runs[index];
+            if (index == d->held[0] || index == d->held[1] || index == d->held[2])
+            {
+                if (WaitUntil([d] { return d->ran.load() >= kJobs - 3; }))
+                    ++d->sawTheOthers;
+                return;
+            }
+            ++d->ran;
+        };
+        for (int round = 0; round < 8; ++round)
+        {
+            for (std::atomic<int>& runs : data.runs)
+                runs = 0;
+            data.ran = 0;
+            data.sawTheOthers = 0;
+            JobGroup* group = Queue().CreateJobGroup(kJobs, JobFence());
+            unsigned index = 0;
+            for (JobNode* node = group->FirstJob(); node != nullptr; node = node->NextJob(), ++index)
+                node->Set((void*)job, &data, index | JobNode::kForEach | JobNode::kMultiple);
+            Wait(Queue().ScheduleGroup(group, round % 2 == 0 ? kQueue : kDirect));
+            EXPECT_EQ(data.sawTheOthers, 3) << "round " << round;
+            for (int i = 0; i < kJobs; ++i)
+                ASSERT_EQ(data.runs[i], 1) << "round " << round << ", job " << i;
+        }
+    }
+
     // [SECTION] Worker start-up
     std::atomic<int> s_CreateCalls{ 0 };
     int FailEverySecondCreate(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
