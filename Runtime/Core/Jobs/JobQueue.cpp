@@ -9,6 +9,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 static_assert(sizeof(JobNode) == 5 * sizeof(void*), "link, function, user data, flags, group");
+static_assert(sizeof(JobGroup) == 128, "the running threads' fields on the first line, the single node on the second");
 
 // [SECTION] Lightweight semaphore
 // The count is changed by sequentially consistent compare-and-swaps: a waiter that took
@@ -559,17 +560,23 @@ JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
     else
     {
         holder = NewHolder();
-        void* memory = AllocateOrAbort(sizeof(JobGroup), 16, kMemThread, __FILE__, __LINE__);
+        void* memory = AllocateOrAbort(sizeof(JobGroup), alignof(JobGroup), kMemThread, __FILE__, __LINE__);
         memset(memory, 0, sizeof(JobGroup));
         group = new (memory) JobGroup();
         group->list.Initialize();
+        group->single.group = group;
         holder->SetData(0, group);
     }
     group->holder = holder;
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    if (jobCount > 0)
+    if (jobCount == 1)
+    {
+        first = last = &group->single;
+        last->SetNext(nullptr);
+    }
+    else if (jobCount > 1)
     {
         EnsureNodeCapacity(group, jobCount);
         JobNode* nodes = group->nodes;
@@ -708,7 +715,7 @@ void JobQueue::PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, in
 {
     const int workers = GetThreadCount();
     const JobNode* nodes = group->nodes;
-    if (workers < 2 || first < nodes || last >= nodes + group->nodeCapacity || last < first ||
+    if (workers < 2 || first == last || first < nodes || last >= nodes + group->nodeCapacity || last < first ||
         last - first + 1 < (ptrdiff_t)kMinSpreadRun * workers)
     {
         PushReady(first, last);
@@ -989,6 +996,13 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
     if (runner.own == nullptr)
         PublishPrivateJobs(runner);
 
+    // Lines the completion will need, written by other threads (a chain's next link waits
+    // among the dependents, the holder goes back to a pool): asked for while the job runs.
+    if (!defer)
+    {
+        __builtin_prefetch(group->holder, 1);
+        __builtin_prefetch(group->list.Head());
+    }
     RunJobFunction(node);
 
     if (defer)
