@@ -32,7 +32,8 @@
 // ready jobs at a time into a private list while many are pending, and subtracts the jobs
 // it ran of one group in a row at once, so jobs of one group must not wait for each
 // other. The batch goes onto a stack of the worker's own, from which any thread that
-// runs out of work takes jobs, so that no job waits behind a blocked one. A completed
+// runs out of work takes jobs, so that no job waits behind a blocked one. A long group
+// is dealt out over the workers' stacks when it starts; idle workers steal batches. A completed
 // group's first ready dependent runs next on the thread that completed it. Waiting
 // threads run their own private jobs first, then ready ones, then take from workers.
 
