@@ -57,40 +57,6 @@ namespace
         return (uint64_t)limit < bufferSize ? (size_t)limit : bufferSize;
     }
 
-    // A waiting side looks at the other side's published total less and less often, up
-    // to every kMaxPausesPerLook pauses: each look takes that line from the other core,
-    // whose next publication must then take it back, so a side that looks all the time
-    // slows the very side it waits for. After kSpinPauses it yields between looks
-    // instead: on a busy machine the other side may be waiting for this very processor,
-    // and spinning would hold it for the rest of the time slice. The pauses (a yield
-    // counting as kPausesPerYield) use up the spin count; then the caller sleeps.
-    const int32_t kMaxPausesPerLook = 32;
-    const int32_t kSpinPauses = 2048;
-    const int32_t kPausesPerYield = 256;
-    struct SpinPacing
-    {
-        int32_t paused = 0;
-        int32_t perLook = 1;
-        // False once the spin count is used up.
-        bool Pause(int32_t spinCount)
-        {
-            if (paused >= spinCount)
-                return false;
-            if (paused >= kSpinPauses)
-            {
-                sched_yield();
-                paused += kPausesPerYield;
-                return true;
-            }
-            for (int32_t i = 0; i < perLook; ++i)
-                AtomicSpinHint();
-            paused += perLook;
-            if (perLook < kMaxPausesPerLook)
-                perLook *= 2;
-            return true;
-        }
-    };
-
     size_t RoundUp(size_t value, size_t unit)
     {
         return (value + unit - 1) / unit * unit;
@@ -356,8 +322,9 @@ void ThreadedStreamBuffer::WaitForSpace(size_t end, bool allSubmitted)
 
     const size_t share = allSubmitted ? end + bufferSize / 8 : end;
     const size_t wanted = share < bufferSize ? share : bufferSize;
-    for (SpinPacing pacing; pacing.Pause(m_SpinCount);)
+    for (int32_t spin = 0; spin < m_SpinCount; ++spin)
     {
+        AtomicSpinHint();
         published = LoadPublishedRead();
         m_Writer.end = FreeLimit(published);
         if (wanted <= m_Writer.end)
@@ -451,7 +418,7 @@ void ThreadedStreamBuffer::HandleReadOverflow(size_t& start, size_t& end)
 void ThreadedStreamBuffer::WaitForData(size_t end)
 {
     const size_t bufferSize = m_Reader.bufferSize;
-    SpinPacing pacing;
+    int32_t failedChecks = 0;
     for (;;)
     {
         int64_t published = LoadPublishedWrite();
@@ -463,13 +430,17 @@ void ThreadedStreamBuffer::WaitForData(size_t end)
         {
             if (m_ReaderPollHook())
             {
-                pacing = SpinPacing();
+                failedChecks = 0;
                 continue;
             }
             sched_yield();
         }
-        if (pacing.Pause(m_SpinCount))
+        if (failedChecks < m_SpinCount)
+        {
+            ++failedChecks;
+            AtomicSpinHint();
             continue;
+        }
 
         RaiseWaiting(m_ReaderWaiting);
         if (LoadPublishedWrite() != published)
