@@ -9,7 +9,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 static_assert(sizeof(JobNode) == 5 * sizeof(void*), "link, function, user data, flags, group");
-static_assert(sizeof(JobGroup) == 128, "the running threads' fields on the first line, the single node on the second");
+static_assert(sizeof(JobGroup) == 128, "what running threads read on the first line, the count and the single node on the second");
 
 // [SECTION] Lightweight semaphore
 // The count is changed by sequentially consistent compare-and-swaps: a waiter that took

@@ -70,15 +70,16 @@ struct JobNode : AtomicNode
     JobGroup* group;
 };
 
-// What a thread running one of the group's jobs reads and writes fills the first cache
-// line, the node of a one-job group the second: a chain of single jobs, made on one
-// thread and run on another, then moves one pair of neighbouring lines per link.
+// What a thread running one of the group's jobs reads fills the first cache line; the
+// count every finishing thread writes sits on the second, beside the node of a one-job
+// group: the threads running a large group's jobs keep the first line, and a chain of
+// single jobs, made on one thread and run on another, moves one pair of neighbouring
+// lines per link.
 struct alignas(128) JobGroup
 {
     enum : uint32_t { kQueueReference = 0x80000000u };
 
     AtomicList list;          // versions and chain, see above
-    uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
     int32_t dependencyVersion;
     JobGroup* dependency;     // must complete first; null = none
     JobFunc* combine;         // run once after all jobs; null = none
@@ -86,6 +87,7 @@ struct alignas(128) JobGroup
     AtomicNode* holder;       // carries the group through the pending queue and the pool
     JobNode* lastJob;         // last node of the group's own chain
     JobNode single;           // the node of a one-job group
+    uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
     int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
     JobNode* nodes;           // the group's own job nodes, side by side; kept with the group
     uint32_t nodeCapacity;
