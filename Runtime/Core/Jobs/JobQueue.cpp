@@ -621,7 +621,12 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     JobFence fence(group, (int32_t)(uint32_t)(tag + 2));
     uint32_t remaining = LoadRemaining(group) & ~kQueueReference;
     int32_t jobs = (int32_t)remaining - (group->combine != nullptr ? 1 : 0);
-    AddInt(m_PendingJobs, jobs);
+    const bool dependent = HasRealDependency(group);
+    // Jobs of a group with a real dependency count as pending once they are ready
+    // (AttachToDependency, CompleteGroup): a chain scheduled ahead of its workers then
+    // leaves the shared count alone.
+    if (!dependent)
+        AddInt(m_PendingJobs, jobs);
     group->mode = mode;
 
     // A queued group with a real dependency is started here as a direct one would be: all
@@ -629,13 +634,13 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     // completed, make them ready). Jobs that wait as dependents wake no worker: the
     // thread that completes their dependency runs the first of them, and wakes others
     // for the rest.
-    if (mode == kJobScheduleDirect || HasRealDependency(group))
+    if (mode == kJobScheduleDirect || dependent)
     {
         // The workers may finish and recycle the group as soon as its jobs are ready.
         JobNode* last = group->lastJob;
         group->list.ClearIfUnchanged(head, tag);
         bool ready = true;
-        if (HasRealDependency(group))
+        if (dependent)
             ready = AttachToDependency(group, static_cast<JobNode*>(head), last);
         else
             PushGroupChain(group, static_cast<JobNode*>(head), last, 0);
@@ -654,9 +659,10 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
     int32_t jobs = 0;
     for (JobGroup* group = first;;)
     {
-        // A group that a waiter already ran counts for nothing.
+        // A group that a waiter already ran counts for nothing; one with a dependency
+        // counts once its jobs are ready (StartGroup, CompleteGroup).
         int32_t n = (int32_t)(LoadRemaining(group) & ~kQueueReference) - (group->combine != nullptr ? 1 : 0);
-        if (n > 0)
+        if (n > 0 && !HasRealDependency(group))
             jobs += n;
         if (group == last)
             break;
@@ -732,8 +738,12 @@ void JobQueue::PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, in
     }
 }
 
+// A group with a real dependency was not counted as pending when it was scheduled or
+// kicked: the jobs it and the dependencies it starts make ready count here, those that
+// wait among dependents when their dependency completes (CompleteGroup).
 bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
 {
+    JobGroup* owner = group;  // whose jobs first..last are
     JobGroup* dependency = group->dependency;
     int32_t version = group->dependencyVersion;
     while (dependency != nullptr && dependency != m_GlobalDependency.group)
@@ -747,6 +757,7 @@ bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
             if (dependency->list.ClearIfUnchanged(head, tag) != nullptr)
             {
                 dependency->list.Add(first, last, tag + 1);
+                owner = dependency;
                 first = static_cast<JobNode*>(head);
                 last = dependency->lastJob;
                 version = dependency->dependencyVersion;
@@ -755,18 +766,17 @@ bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
             }
             if (dependency->list.Add(first, last, tag + 1))
                 return false;
-            PushReady(first, last);
-            return true;
+            break;
         }
         if (TagIs(tag, version, -1))
         {
             if (dependency->list.Add(first, last, tag))
                 return false;
-            PushReady(first, last);  // completed meanwhile
-            return true;
         }
-        break;  // completed
+        break;  // completed (meanwhile)
     }
+    if (HasRealDependency(owner))
+        AddInt(m_PendingJobs, (int32_t)(LoadRemaining(owner) & ~kQueueReference) - (owner->combine != nullptr ? 1 : 0));
     PushReady(first, last);
     return true;
 }
@@ -964,6 +974,13 @@ void JobQueue::ReturnPrivateJobs(Runner& runner)
 {
     FinishDeferred(runner);
     PublishPrivateJobs(runner);
+    // Completing the deferred group may have handed this runner a dependent, counted in
+    // its tally (CompleteGroup), which the thread that runs it evens out.
+    if (runner.finishedJobs != 0)
+    {
+        AddInt(m_PendingJobs, -runner.finishedJobs);
+        runner.finishedJobs = 0;
+    }
 }
 
 void JobQueue::PublishPrivateJobs(Runner& runner)
@@ -1095,12 +1112,16 @@ void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
     if (readyFirst != nullptr)
     {
         // The first dependent runs next on this thread; the others go to every thread.
-        // (The chain's last link still holds whatever followed it in the list.)
+        // (The chain's last link still holds whatever followed it in the list.) Dependents
+        // become pending only now: the first in this runner's own tally, which its run
+        // evens out, the others at once.
         JobNode* others = readyCount > 1 ? readyFirst->NextJob() : nullptr;
         readyFirst->SetNext(runner.first);
         runner.first = readyFirst;
+        --runner.finishedJobs;
         if (others != nullptr)
         {
+            AddInt(m_PendingJobs, readyCount - 1);
             m_ReadyJobs->PushAll(others, readyLast);
             WakeWorkers(readyCount - 1);
         }
@@ -1192,6 +1213,10 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 // (another thread only waits for one job at a time). False when there are none.
 bool JobQueue::TakeBatch(Runner& runner)
 {
+    // Idle workers come here on every turn: they read the pending count, which every
+    // scheduling call writes, only when there is something to take.
+    if (m_ReadyJobs->IsEmpty())
+        return false;
     int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (GetThreadCount() + 1)) : 1;
     want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
     int taken = 0;

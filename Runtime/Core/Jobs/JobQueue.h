@@ -142,6 +142,10 @@ public:
     static const int kThreadListLimit = 32;
 
     int GetThreadCount() const { return __atomic_load_n(&m_ThreadCount, __ATOMIC_ACQUIRE); }
+    // Jobs ready or queued and not yet run, as the threads have told it so far: the hint
+    // behind batch sizes and whether an idle worker sleeps. Jobs waiting among a
+    // dependency's dependents count from the moment they are ready.
+    int GetPendingJobCount() const { return __atomic_load_n(&m_PendingJobs, __ATOMIC_ACQUIRE); }
     const Thread& GetThread(int index) const;
     // A group without a real dependency depends on this empty, always complete group.
     const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }

@@ -457,6 +457,66 @@ namespace
         }
     }
 
+    // Jobs that wait among dependents count as pending only once they are ready, however
+    // they got there (a chain scheduled ahead, several groups behind a running one, a
+    // batch of groups with a dependency, a kicked group its dependant started first):
+    // once all has run and the threads have told their counts, nothing is left counted
+    // either way (too many keep idle workers from sleeping, too few shrink batches).
+    TEST_F(JobQueueTest, PendingCountSettlesAtZeroAfterDependentWork)
+    {
+        Start(3);
+        const int kLinks = 500;
+        Recorder recorder(kLinks + 10);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, kLinks + 10);
+
+        // Its dependant starts the group before the group is kicked; its own dependency
+        // has completed, so its jobs go straight to the ready stack.
+        JobFence done = ScheduleOneOn(Queue(), Recorder::Job, &refs[kLinks + 8], kDirect);
+        Wait(done);
+        JobGroup* early = Queue().CreateJobGroup(1, done);
+        early->FirstJob()->Set((void*)Recorder::Job, &refs[kLinks + 9], 0);
+        __atomic_fetch_or(&early->remaining, JobGroup::kQueueReference, __ATOMIC_ACQ_REL);
+        JobFence earlyFence(early, (int32_t)(uint32_t)(early->list.Tag() + 2));
+        JobFence earlyDependant = ScheduleOneOn(Queue(), Recorder::Job, &refs[kLinks + 8], kQueue, earlyFence);
+        Queue().KickBatch(early, early);
+        Wait(earlyDependant);
+
+        JobFence previous;
+        for (int i = 0; i < kLinks; ++i)
+            previous = ScheduleOneOn(Queue(), Recorder::Job, &refs[i], i % 2 == 0 ? kQueue : kDirect, previous);
+
+        Gate gate;
+        JobFence held = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        JobFence behind[2];
+        for (int i = 0; i < 2; ++i)
+            behind[i] = ScheduleOn(Queue(), { { Recorder::Job, &refs[kLinks + 2 * i] }, { Recorder::Job, &refs[kLinks + 2 * i + 1] } },
+                                   i == 0 ? kQueue : kDirect, held);
+        // A batch as a dispatcher hands it over: held by the pending queue, linked by holders.
+        JobGroup* batch[4];
+        JobFence batchFences[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            batch[i] = Queue().CreateJobGroup(1, held);
+            batch[i]->FirstJob()->Set((void*)Recorder::Job, &refs[kLinks + 4 + i], 0);
+            __atomic_fetch_or(&batch[i]->remaining, JobGroup::kQueueReference, __ATOMIC_ACQ_REL);
+            batchFences[i] = JobFence(batch[i], (int32_t)(uint32_t)(batch[i]->list.Tag() + 2));
+            if (i > 0)
+                batch[i - 1]->holder->SetNext(batch[i]->holder);
+        }
+        Queue().KickBatch(batch[0], batch[3]);
+        gate.Open();
+
+        Wait(previous);
+        Wait(held);
+        for (const JobFence& fence : behind)
+            Wait(fence);
+        for (const JobFence& fence : batchFences)
+            Wait(fence);
+        EXPECT_EQ(recorder.Total(), kLinks + 11);
+        EXPECT_TRUE(WaitUntil([&] { return Queue().GetPendingJobCount() == 0; })) << "left counted: " << Queue().GetPendingJobCount();
+    }
+
     // [SECTION] Worker start-up
     std::atomic<int> s_CreateCalls{ 0 };
     int FailEverySecondCreate(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument)
