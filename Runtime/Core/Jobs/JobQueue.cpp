@@ -944,6 +944,20 @@ JobNode* JobQueue::StealJob(int thief)
     return nullptr;
 }
 
+// A batch of taken nodes: the first into the runner's private list, the rest onto its
+// own stack, where other threads can still take them.
+static void KeepBatch(JobQueue::Runner& runner, AtomicNode* first, int taken)
+{
+    JobNode* job = static_cast<JobNode*>(first);
+    if (taken > 1)
+    {
+        AtomicNode* rest = first->Next();
+        runner.own->PushAll(rest, LastOf(rest, nullptr));
+        job->SetNext(nullptr);
+    }
+    runner.first = job;
+}
+
 // A worker out of work takes a batch from another worker's stack, looking from its
 // neighbour on: the first job into its private list, the rest onto its own stack.
 bool JobQueue::StealBatch(Runner& runner)
@@ -956,14 +970,7 @@ bool JobQueue::StealBatch(Runner& runner)
         AtomicNode* first = m_Workers[(thief + i) % count].stack.PopMany(kMaxBatch / 2, taken);
         if (first == nullptr)
             continue;
-        JobNode* job = static_cast<JobNode*>(first);
-        if (taken > 1)
-        {
-            AtomicNode* rest = first->Next();
-            runner.own->PushAll(rest, LastOf(rest, nullptr));
-            job->SetNext(nullptr);
-        }
-        runner.first = job;
+        KeepBatch(runner, first, taken);
         return true;
     }
     return false;
@@ -1223,14 +1230,7 @@ bool JobQueue::TakeBatch(Runner& runner)
     AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
     if (first == nullptr)
         return false;
-    JobNode* job = static_cast<JobNode*>(first);
-    if (taken > 1)
-    {
-        AtomicNode* rest = first->Next();
-        runner.own->PushAll(rest, LastOf(rest, nullptr));
-        job->SetNext(nullptr);
-    }
-    runner.first = job;
+    KeepBatch(runner, first, taken);
     return true;
 }
 
