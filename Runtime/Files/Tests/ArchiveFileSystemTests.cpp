@@ -515,7 +515,9 @@ TEST_F(AssetBundleFileSystemTest, PathsResolveWhileBundlesComeAndGo)
         });
     }
     const int rounds = int(300 * threads_test::kStressScale) + 10;
-    for (int i = 0; i < rounds; ++i)
+    // On a loaded machine the readers may not have run yet when the rounds are over: the
+    // churn goes on until one of them has opened a file (within a bound).
+    for (int i = 0; i < rounds || (opened.load() == 0 && i < 1000 * rounds); ++i)
     {
         m_Bundles.MountReader(&*other);
         m_Bundles.UnmountReader(&*m_Reader);
