@@ -70,7 +70,7 @@ public:
 
 private:
     char* ReserveMapping(size_t size);
-    char* ReserveFrom(size_t hint, size_t size);
+    char* ReserveFrom(size_t hint, size_t size, bool followNext);
 
     size_t m_PageSize;
     size_t m_Granularity;

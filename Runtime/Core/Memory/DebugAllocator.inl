@@ -44,20 +44,21 @@ template<class VirtualMemory>
 char* DebugAllocator<VirtualMemory>::ReserveMapping(size_t size)
 {
     std::atomic_ref<size_t> next = debug_allocator::Atomic(m_NextAddress);
-    if (char* mapping = ReserveFrom(next.load(), size))
+    if (char* mapping = ReserveFrom(next.load(), size, true))
         return mapping;
     if (next.load() <= m_FirstAddress)
         return nullptr;
     // A size no range can take leaves the next address alone; one found low again goes on
-    // from there.
-    char* mapping = ReserveFrom(m_FirstAddress, size);
+    // from there. The search skips the blocks still in use there rather than jumping back
+    // up to the next address.
+    char* mapping = ReserveFrom(m_FirstAddress, size, false);
     if (mapping != nullptr)
         next.store((size_t)mapping + size);
     return mapping;
 }
 
 template<class VirtualMemory>
-char* DebugAllocator<VirtualMemory>::ReserveFrom(size_t hint, size_t size)
+char* DebugAllocator<VirtualMemory>::ReserveFrom(size_t hint, size_t size, bool followNext)
 {
     std::atomic_ref<size_t> next = debug_allocator::Atomic(m_NextAddress);
     for (int attempt = 0; attempt < debug_allocator::kReserveAttempts; ++attempt)
@@ -76,7 +77,7 @@ char* DebugAllocator<VirtualMemory>::ReserveFrom(size_t hint, size_t size)
         if (mapping != nullptr)
             VirtualMemory::Unmap(mapping, size);
         // Another thread's mapping may have moved the next address meanwhile.
-        const size_t current = next.load();
+        const size_t current = followNext ? next.load() : 0;
         hint = hint + advance > current ? hint + advance : current;
     }
     return nullptr;
