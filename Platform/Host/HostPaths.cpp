@@ -24,9 +24,7 @@ namespace
 
     // Everything lives in constant-initialised static storage: asking allocates nothing
     // and the answers stay valid for the process (a later reset rewrites them in place).
-    // The lock is never destroyed: a file thread (the cache index's reader) may still ask
-    // while the process exits.
-    LastingMutex s_Lock;
+    Mutex s_Lock;
     FolderSlot s_Folders[kFolderCount];
     HostBackupExclusionCall s_Calls[kHostStandInKeptBackupCalls];
     size_t s_CallCount;
