@@ -263,15 +263,16 @@ namespace
 
     // Node arrays groups outgrew. Every node of one was run before its group came back,
     // but a thread popping several nodes off the ready stack may still read a link in it
-    // (its swap then fails), so they are freed with the pools, not when outgrown.
+    // (its swap then fails), so they are freed with the pools, not when outgrown. The
+    // last dummy of a queue that shut down waits here too.
     struct RetiredNodes
     {
         RetiredNodes* next;
-        JobNode* nodes;
+        void* nodes;  // from kMemThread
     };
     RetiredNodes* s_RetiredNodes = nullptr;
 
-    void RetireNodes(JobNode* nodes)
+    void RetireNodes(void* nodes)
     {
         if (nodes == nullptr)
             return;
@@ -527,6 +528,9 @@ void JobQueue::Shutdown(int quitState)
 
     s_GroupPool.Push(m_GlobalDependency.group->holder);
     m_GlobalDependency = JobFence();
+    // The pending queue's dummy is a holder that passed through the shared pool, so
+    // another queue's worker may still read it through a stale link of its own queue.
+    RetireNodes(m_PendingGroups->TakeDummy());
     // Another queue's threads may still be popping the pools: only the last one frees.
     if (__atomic_sub_fetch(&s_LiveQueues, 1, __ATOMIC_ACQ_REL) == 0)
         FreePools();

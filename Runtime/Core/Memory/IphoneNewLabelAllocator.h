@@ -179,6 +179,17 @@ public:
     // The calling thread's parked blocks go back to the system (an engine thread's detach).
     void DetachThread() override { DetachCurrentThread(); }
 
+    // Once the manager's allocators are gone (the main thread's final detach), a block this
+    // layer made still goes back to the system when deleted (static objects ending at exit,
+    // the shell's last records); false for anything else, which is left alone.
+    static bool FreeLeftBlock(void* pointer)
+    {
+        if (!IsOwnBlock(pointer))
+            return false;
+        System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+        return true;
+    }
+
 private:
     // False (word untouched) when the word before the pointer cannot be read.
     static bool ReadCheckWord(const void* pointer, uint64_t& word)

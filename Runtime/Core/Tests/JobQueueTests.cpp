@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
+#include "Runtime/Core/Threads/AtomicContainers.h"
 #include "Runtime/Core/Threads/ThreadInternal.h"
 
 using namespace jobs_test;
@@ -320,6 +321,36 @@ namespace
         JobFence later = ScheduleOneOn(other, Recorder::Job, &refs[2], kQueue, other.GetGlobalDependency());
         other.WaitForJobGroup(later.group, later.version);
         EXPECT_EQ(recorder[2].runs, 1);
+    }
+
+    // Group holders pass between queues through the shared pool, so the last dummy of a
+    // queue's pending list may be a node the other queue's idle workers read a moment ago
+    // as their own dummy: a queue that shuts down beside another must not hand it back to
+    // the heap while those workers run (the thread sanitizer sees the heap reuse it).
+    TEST_F(JobQueueTest, AQueueShutDownBesideAnotherLeavesItsNodesToTheWorkersStillRunning)
+    {
+        Start(2);
+        std::atomic<int> runs{ 0 };
+        JobFunc* count = [](void* p) { ++*static_cast<std::atomic<int>*>(p); };
+        const int kRounds = 20, kGroups = 8;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            JobQueue other(1, 65536, -1, 2, "Other Jobs", "Other Worker");
+            for (int i = 0; i < kGroups; ++i)
+            {
+                JobFence mine = ScheduleOneOn(Queue(), count, &runs, kQueue);
+                JobFence theirs = ScheduleOneOn(other, count, &runs, kQueue);
+                Wait(mine);
+                other.WaitForJobGroup(theirs.group, theirs.version);
+            }
+            // Fresh nodes from the heap, written by this thread while the workers poll.
+            std::vector<AtomicNode*> fresh;
+            for (int i = 0; i < 64; ++i)
+                fresh.push_back(NewAtomicNode());
+            for (AtomicNode* node : fresh)
+                DeleteAtomicNode(node);
+        }
+        EXPECT_EQ(runs.load(), kRounds * kGroups * 2);
     }
 
     // A queued group that a waiter ran while no worker had taken its holder off the pending

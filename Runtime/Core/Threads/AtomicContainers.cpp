@@ -191,7 +191,16 @@ AtomicQueue::AtomicQueue() : m_Head(0), m_Tail(nullptr)
 
 AtomicQueue::~AtomicQueue()
 {
-    DeleteAtomicNode(PointerOf(Load(&m_Head)));
+    if (AtomicNode* dummy = PointerOf(Load(&m_Head)))
+        DeleteAtomicNode(dummy);
+}
+
+AtomicNode* AtomicQueue::TakeDummy()
+{
+    AtomicNode* dummy = PointerOf(Load(&m_Head));
+    Store(&m_Head, Pack(nullptr, 0));
+    std::atomic_ref<AtomicNode*>(m_Tail).store(nullptr, std::memory_order_relaxed);
+    return dummy;
 }
 
 bool AtomicQueue::IsEmpty() const
