@@ -53,6 +53,7 @@ namespace ui_bench
     inline float One(QuoraxObject*) { return 1.0f; }
     inline float Hundred(QuoraxObject*) { return 100.0f; }
     inline QuoraxObject* Null(QuoraxObject*) { return nullptr; }
+    inline QuoraxObject* NoObject() { return nullptr; }
     // Calls whose effect no benchmark reads.
     inline void Nothing(QuoraxObject*) {}
     inline void NothingBool(QuoraxObject*, bool) {}
@@ -244,6 +245,7 @@ namespace ui_bench
         Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
         Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
         Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
+        Add("MorvaEngine.Texture2D::get_whiteTexture()", P(&NoObject));
         s_LookUps.canvas = Make(quorax::ClassOf<MorvaEngine::Canvas>());
         s_LookUps.transform = Make(quorax::ClassOf<MorvaEngine::RectTransform>());
         s_LookUps.renderer = Make(quorax::ClassOf<MorvaEngine::CanvasRenderer>());

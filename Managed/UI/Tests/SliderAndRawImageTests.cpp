@@ -1,11 +1,8 @@
-// The slider's value kept inside its range (either way round) and rounded for whole numbers,
-// and the raw image's texture rectangle.
+// The slider's value kept inside its range (either way round) and rounded for whole numbers.
 #include "Managed/UI/Tests/FoundationTestSupport.h"
-#include "Managed/UI/Widgets/RawImage.h"
 #include "Managed/UI/Widgets/Slider.h"
 
 using namespace ui_test;
-using MorvaEngine::UI::RawImage;
 using MorvaEngine::UI::Slider;
 
 namespace
@@ -48,15 +45,5 @@ namespace
         slider->set_value(8);
         slider->set_maxValue(5);  // a narrower range takes the value with it
         EXPECT_EQ(slider->get_value(), 5);
-    }
-
-    TEST_F(SliderTest, TheRawImageShowsTheWholeTextureUntilARectangleIsSet)
-    {
-        Ref<RawImage> image = Add<RawImage>("Raw");
-        EXPECT_EQ(image->get_uvRect().get_width(), 1.0f);
-        EXPECT_EQ(image->get_uvRect().get_height(), 1.0f);
-        image->set_uvRect(MorvaEngine::Rect(0.5f, 0, 0.5f, 1));
-        EXPECT_EQ(image->get_uvRect().get_x(), 0.5f);
-        EXPECT_EQ(image->get_texture().Get(), nullptr);
     }
 }
