@@ -161,7 +161,27 @@ namespace ui_test
             if constexpr (Member == &Placement::anchorMax)
                 AnchorWrites()[self].max = *value;
         }
-        void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
+        std::map<const QuoraxObject*, MorvaEngine::Vector2>& Origins()
+        {
+            static std::map<const QuoraxObject*, MorvaEngine::Vector2> s_Origins;
+            return s_Origins;
+        }
+        MorvaEngine::Vector2 OriginOf(const QuoraxObject* t)
+        {
+            auto found = Origins().find(t);
+            return found != Origins().end() ? found->second : MorvaEngine::Vector2(0, 0);
+        }
+        // Local to world and back: moved by the transform's origin (none unless a test set one).
+        void ToWorld(QuoraxObject* self, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Vector3(position->x + o.x, position->y + o.y, position->z);
+        }
+        void ToLocal(QuoraxObject* self, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Vector3(position->x - o.x, position->y - o.y, position->z);
+        }
         // A pixel grid of one unit a pixel.
         void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
         {
@@ -173,6 +193,7 @@ namespace ui_test
     {
         Rects().clear();
         Placements().clear();
+        Origins().clear();
         AnchorWrites().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
 #define MORVA_PLACED(Name)                                                                                                              \
@@ -192,16 +213,17 @@ namespace ui_test
             "MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,MorvaEngine.Rect&)",
             reinterpret_cast<const void*>(&PixelAdjustRect));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&SamePoint));
+                              reinterpret_cast<const void*>(&ToWorld));
         QuoraxAddInternalCall(
             "MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
-            reinterpret_cast<const void*>(&SamePoint));
+            reinterpret_cast<const void*>(&ToLocal));
         QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
                               "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
                               reinterpret_cast<const void*>(&RoundedPoint));
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
+    void SetOrigin(Ref<Transform> t, MorvaEngine::Vector2 origin) { Origins()[t.GetObject()] = origin; }
 
     int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
 
