@@ -12,7 +12,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Camera;
-class RenderSurfaceBase;
+struct RenderSurfaceBase;
 class RenderTexture;
 struct Rectf;
 struct RenderTextureDesc;

@@ -60,7 +60,7 @@ class VertexDeclaration;          // a device's vertex input layout
 struct VertexChannelLayout;       // eight shader channels
 struct VertexStreamSource;        // a draw's vertex stream: buffer and stride
 class VertexFormat;
-struct ImageView;                 // a non-owning view of pixels
+class ImageView;                  // a non-owning view of pixels
 class ThreadSharedObject;
 struct ComputeProgram;            // a back end's compute program
 struct ComputeKernelRecord;       // a compute kernel's binding tables
