@@ -1,7 +1,9 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
 #include <math.h>
+#include <set>
 
+#include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -166,10 +168,21 @@ namespace ui_test
             static std::map<const QuoraxObject*, MorvaEngine::Vector2> s_Origins;
             return s_Origins;
         }
+        std::set<const QuoraxObject*>& Moving()
+        {
+            static std::set<const QuoraxObject*> s_Moving;
+            return s_Moving;
+        }
         MorvaEngine::Vector2 OriginOf(const QuoraxObject* t)
         {
             auto found = Origins().find(t);
-            return found != Origins().end() ? found->second : MorvaEngine::Vector2(0, 0);
+            MorvaEngine::Vector2 origin = found != Origins().end() ? found->second : MorvaEngine::Vector2(0, 0);
+            if (Moving().count(t) != 0)
+            {
+                const MorvaEngine::Vector3 local = Ref<Transform>::FromObject(const_cast<QuoraxObject*>(t))->get_localPosition();
+                origin = origin + Placements()[t].anchoredPosition + MorvaEngine::Vector2(local.x, local.y);
+            }
+            return origin;
         }
         // Local to world and back: moved by the transform's origin (none unless a test set one).
         void ToWorld(QuoraxObject* self, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value)
@@ -181,6 +194,14 @@ namespace ui_test
         {
             const MorvaEngine::Vector2 o = OriginOf(self);
             *value = MorvaEngine::Vector3(position->x - o.x, position->y - o.y, position->z);
+        }
+        void WorldToLocal(QuoraxObject* self, MorvaEngine::Matrix4x4* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Matrix4x4{};
+            value->m00 = value->m11 = value->m22 = value->m33 = 1.0f;
+            value->m03 = -o.x;
+            value->m13 = -o.y;
         }
         // A pixel grid of one unit a pixel.
         void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
@@ -194,6 +215,7 @@ namespace ui_test
         Rects().clear();
         Placements().clear();
         Origins().clear();
+        Moving().clear();
         AnchorWrites().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
 #define MORVA_PLACED(Name)                                                                                                              \
@@ -217,6 +239,8 @@ namespace ui_test
         QuoraxAddInternalCall(
             "MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
             reinterpret_cast<const void*>(&ToLocal));
+        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)",
+                              reinterpret_cast<const void*>(&WorldToLocal));
         QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
                               "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
                               reinterpret_cast<const void*>(&RoundedPoint));
@@ -224,6 +248,7 @@ namespace ui_test
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
     void SetOrigin(Ref<Transform> t, MorvaEngine::Vector2 origin) { Origins()[t.GetObject()] = origin; }
+    void MovesWithItsPosition(Ref<RectTransform> t) { Moving().insert(t.GetObject()); }
 
     int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
 

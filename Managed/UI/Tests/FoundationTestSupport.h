@@ -107,6 +107,9 @@ namespace ui_test
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
     // Where a transform's local origin lies in the world (and canvas): its points move by it.
     void SetOrigin(Ref<Transform> t, MorvaEngine::Vector2 origin);
+    // The transform's points also move by its anchored and local positions (a scrolled content;
+    // the fake keeps the two apart, the engine derives one from the other).
+    void MovesWithItsPosition(Ref<RectTransform> t);
     // The anchors code under test wrote to a rect transform, (-1, -1) each until written.
     struct WrittenAnchors
     {
