@@ -150,4 +150,15 @@ namespace
         EXPECT_EQ(Marks(image, [&] { image->set_texture(photo); }), std::make_pair(0, 0));
         EXPECT_EQ(image->get_texture().Get(), photo.Get());
     }
+
+    TEST_F(RawImageTest, TheTextureIsStoredWithItsEarlierKey)
+    {
+        using System::Reflection::BindingFlags;
+        Ref<Array<Ref<System::Reflection::FieldInfo>>> fields =
+            TypeOf<RawImage>()->GetFields(BindingFlags::Instance | BindingFlags::NonPublic | BindingFlags::DeclaredOnly);
+        ASSERT_EQ(fields->get_Length(), 2);
+        EXPECT_EQ(Utf8(fields->at(0)->get_Name()), "m_Texture");
+        EXPECT_EQ(Utf8(fields->at(1)->get_Name()), "m_UVRect");
+        EXPECT_EQ(api_test::EarlierNamesOf(fields->at(0)), (std::vector<std::string>{ "m_Tex" }));
+    }
 }

@@ -280,3 +280,53 @@ namespace
         EXPECT_FALSE(bar->get_gameObject()->get_activeSelf());
     }
 }
+
+namespace
+{
+    // [SECTION] Through the standalone module: a scripted mouse over a raycaster that hits the
+    // scroll view drags it and turns its wheel.
+    class ScrollRectModuleTest : public ScrollRectTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ScrollRectTest::SetUp();
+            Ref<GameObject> host = m_System->get_gameObject();
+            Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
+            module = Cast<MorvaEngine::EventSystems::StandaloneInputModule>(
+                AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
+            module->set_inputOverride(input);
+            SendEngineMessage(module, "OnEnable");
+            Ref<TestRaycaster> raycaster = AddRaycaster("Raycaster");
+            Hit(raycaster, own->get_gameObject(), 0.0f, 1);
+            raycaster->areas->Add(Rect(300, 200, 200, 200));
+            Script().mousePresent = true;
+            Script().touchSupported = false;
+            FrameAt(0.0f);
+        }
+        void MouseFrame(float time, Vector2 at, bool down, bool held, bool up)
+        {
+            Script().mousePosition = at;
+            Script().mouseDown[0] = down;
+            Script().mouseHeld[0] = held;
+            Script().mouseUp[0] = up;
+            FrameAt(time);
+        }
+        Ref<MorvaEngine::EventSystems::StandaloneInputModule> module;
+    };
+
+    TEST_F(ScrollRectModuleTest, TheMouseDragsTheContentAndTheWheelScrollsIt)
+    {
+        MouseFrame(1.0f, Vector2(400, 300), true, true, false);
+        MouseFrame(1.1f, Vector2(400, 350), false, true, false);  // the drag begins here
+        MouseFrame(1.2f, Vector2(400, 380), false, true, false);
+        EXPECT_EQ(Y(), 30.0f);
+        MouseFrame(1.3f, Vector2(400, 380), false, false, true);
+        MouseFrame(1.4f, Vector2(400, 380), false, false, false);
+        EXPECT_EQ(Y(), 30.0f);
+
+        Script().scrollDelta = Vector2(0, -2);
+        MouseFrame(1.5f, Vector2(400, 300), false, false, false);
+        EXPECT_EQ(Y(), 32.0f);
+    }
+}
