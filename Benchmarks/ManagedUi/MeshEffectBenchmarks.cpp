@@ -47,55 +47,6 @@ namespace
         }
     }
 
-    // The engine's stream converters: the lists become the converted streams, in place.
-    template<class T> using ListOfT = System::Collections::Generic::List<T>;
-    template<class T, class Of>
-    void FillFrom(QuoraxObject* list, int32_t n, Of of)
-    {
-        Ref<ListOfT<T>> out = Ref<ListOfT<T>>::FromObject(list);
-        out->Clear();
-        if (out->get_Capacity() < n)
-            out->set_Capacity(n);
-        for (int32_t i = 0; i < n; ++i)
-            out->Add(of(i));
-    }
-    void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
-                      QuoraxObject* normals, QuoraxObject* tangents)
-    {
-        Ref<ListOfT<UIVertex>> in = Ref<ListOfT<UIVertex>>::FromObject(verts);
-        const int32_t n = in->get_Count();
-        FillFrom<Vector3>(positions, n, [&](int32_t i) { return in->get_Item(i).position; });
-        FillFrom<Color32>(colors, n, [&](int32_t i) { return in->get_Item(i).color; });
-        FillFrom<Vector2>(uv0s, n, [&](int32_t i) { return in->get_Item(i).uv0; });
-        FillFrom<Vector2>(uv1s, n, [&](int32_t i) { return in->get_Item(i).uv1; });
-        FillFrom<Vector3>(normals, n, [&](int32_t i) { return in->get_Item(i).normal; });
-        FillFrom<Vector4>(tangents, n, [&](int32_t i) { return in->get_Item(i).tangent; });
-    }
-    void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
-    {
-        FillFrom<int32_t>(indices, Ref<ListOfT<UIVertex>>::FromObject(verts)->get_Count(), [](int32_t i) { return i; });
-    }
-    void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
-                      QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
-    {
-        Ref<ListOfT<int32_t>> order = Ref<ListOfT<int32_t>>::FromObject(indices);
-        Ref<ListOfT<Vector3>> p = Ref<ListOfT<Vector3>>::FromObject(positions), n = Ref<ListOfT<Vector3>>::FromObject(normals);
-        Ref<ListOfT<Color32>> c = Ref<ListOfT<Color32>>::FromObject(colors);
-        Ref<ListOfT<Vector2>> u0 = Ref<ListOfT<Vector2>>::FromObject(uv0s), u1 = Ref<ListOfT<Vector2>>::FromObject(uv1s);
-        Ref<ListOfT<Vector4>> t = Ref<ListOfT<Vector4>>::FromObject(tangents);
-        FillFrom<UIVertex>(verts, order->get_Count(), [&](int32_t i) {
-            const int32_t at = order->get_Item(i);
-            UIVertex v{};
-            v.position = p->get_Item(at);
-            v.color = c->get_Item(at);
-            v.uv0 = u0->get_Item(at);
-            v.uv1 = u1->get_Item(at);
-            v.normal = n->get_Item(at);
-            v.tangent = t->get_Item(at);
-            return v;
-        });
-    }
-
     void Setup()
     {
         static bool s_Done = false;
@@ -103,13 +54,7 @@ namespace
             return;
         s_Done = true;
         ui_bench::InstallLookUps();
-        ui_bench::Add("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
-                      "System.Object,System.Object,System.Object)",
-                      ui_bench::P(&SplitStreams));
-        ui_bench::Add("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", ui_bench::P(&SplitIndices));
-        ui_bench::Add("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
-                      "System.Object,System.Object,System.Object,System.Object)",
-                      ui_bench::P(&CreateStream));
+        ui_bench::InstallStreamConverters();
         s_Helper = New<VertexHelper>().GetObject();
         Ref<Outline> outline = Ref<Outline>::FromObject(Make(ClassOf<Outline>()));
         QuoraxObjectRunDefaultConstructor(outline.GetObject());

@@ -320,4 +320,69 @@ namespace ui_bench
         Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
         Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
     }
+
+    // [SECTION] The canvas renderer's vertex-stream converters, as the engine's: each output
+    // list's contents become the converted stream, in place.
+    template<class T> using ListOfT = System::Collections::Generic::List<T>;
+    template<class T, class Of>
+    inline void FillFrom(QuoraxObject* list, int32_t n, Of of)
+    {
+        quorax::Ref<ListOfT<T>> out = quorax::Ref<ListOfT<T>>::FromObject(list);
+        out->Clear();
+        if (out->get_Capacity() < n)
+            out->set_Capacity(n);
+        for (int32_t i = 0; i < n; ++i)
+            out->Add(of(i));
+    }
+    inline void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                             QuoraxObject* normals, QuoraxObject* tangents)
+    {
+        quorax::Ref<ListOfT<MorvaEngine::UIVertex>> in = quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts);
+        const int32_t n = in->get_Count();
+        FillFrom<MorvaEngine::Vector3>(positions, n, [&](int32_t i) { return in->get_Item(i).position; });
+        FillFrom<MorvaEngine::Color32>(colors, n, [&](int32_t i) { return in->get_Item(i).color; });
+        FillFrom<MorvaEngine::Vector2>(uv0s, n, [&](int32_t i) { return in->get_Item(i).uv0; });
+        FillFrom<MorvaEngine::Vector2>(uv1s, n, [&](int32_t i) { return in->get_Item(i).uv1; });
+        FillFrom<MorvaEngine::Vector3>(normals, n, [&](int32_t i) { return in->get_Item(i).normal; });
+        FillFrom<MorvaEngine::Vector4>(tangents, n, [&](int32_t i) { return in->get_Item(i).tangent; });
+    }
+    inline void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
+    {
+        FillFrom<int32_t>(indices, quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts)->get_Count(), [](int32_t i) { return i; });
+    }
+    inline void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                      QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+    {
+        quorax::Ref<ListOfT<int32_t>> order = quorax::Ref<ListOfT<int32_t>>::FromObject(indices);
+        quorax::Ref<ListOfT<MorvaEngine::Vector3>> p = quorax::Ref<ListOfT<MorvaEngine::Vector3>>::FromObject(positions), n = quorax::Ref<ListOfT<MorvaEngine::Vector3>>::FromObject(normals);
+        quorax::Ref<ListOfT<MorvaEngine::Color32>> c = quorax::Ref<ListOfT<MorvaEngine::Color32>>::FromObject(colors);
+        quorax::Ref<ListOfT<MorvaEngine::Vector2>> u0 = quorax::Ref<ListOfT<MorvaEngine::Vector2>>::FromObject(uv0s), u1 = quorax::Ref<ListOfT<MorvaEngine::Vector2>>::FromObject(uv1s);
+        quorax::Ref<ListOfT<MorvaEngine::Vector4>> t = quorax::Ref<ListOfT<MorvaEngine::Vector4>>::FromObject(tangents);
+        FillFrom<MorvaEngine::UIVertex>(verts, order->get_Count(), [&](int32_t i) {
+            const int32_t at = order->get_Item(i);
+            MorvaEngine::UIVertex v{};
+            v.position = p->get_Item(at);
+            v.color = c->get_Item(at);
+            v.uv0 = u0->get_Item(at);
+            v.uv1 = u1->get_Item(at);
+            v.normal = n->get_Item(at);
+            v.tangent = t->get_Item(at);
+            return v;
+        });
+    }
+
+    inline void InstallStreamConverters()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        Add("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
+            "System.Object,System.Object,System.Object)",
+            P(&SplitStreams));
+        Add("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", P(&SplitIndices));
+        Add("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
+            "System.Object,System.Object,System.Object,System.Object)",
+            P(&CreateStream));
+    }
 }
