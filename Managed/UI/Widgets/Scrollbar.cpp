@@ -8,6 +8,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Managed/UI/Utility/SetPropertyUtility.h"
+#include "Managed/UI/Widgets/AxisControl.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
 namespace MorvaEngine::UI
@@ -225,64 +226,33 @@ namespace MorvaEngine::UI
             Selectable::OnMove(eventData);
             return;
         }
-        const bool horizontal = get_axis() == Axis::Horizontal;
-        const float step = get_stepSize();
-        switch (eventData->get_moveDir())
-        {
-        case EventSystems::MoveDirection::Left:
-            if (horizontal && Object::op_Equality(FindSelectableOnLeft(), nullptr))
-                Set(get_reverseValue() ? get_value() + step : get_value() - step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        case EventSystems::MoveDirection::Right:
-            if (horizontal && Object::op_Equality(FindSelectableOnRight(), nullptr))
-                Set(get_reverseValue() ? get_value() - step : get_value() + step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        case EventSystems::MoveDirection::Up:
-            if (!horizontal && Object::op_Equality(FindSelectableOnUp(), nullptr))
-                Set(get_reverseValue() ? get_value() - step : get_value() + step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        case EventSystems::MoveDirection::Down:
-            if (!horizontal && Object::op_Equality(FindSelectableOnDown(), nullptr))
-                Set(get_reverseValue() ? get_value() + step : get_value() - step, true);
-            else
-                Selectable::OnMove(eventData);
-            break;
-        default: break;
-        }
+        float value = 0.0f;
+        bool navigates = false;
+        if (axis_control::MoveValue(this, eventData->get_moveDir(), get_axis() == Axis::Horizontal, get_reverseValue(), get_value(), get_stepSize(),
+                                    value, navigates))
+            Set(value, true);
+        else if (navigates)
+            Selectable::OnMove(eventData);
     }
 
     Ref<Selectable> Scrollbar::FindSelectableOnLeft()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Horizontal)
-            return nullptr;
-        return Selectable::FindSelectableOnLeft();
+        return axis_control::OwnsMoves(this, get_axis() == Axis::Horizontal, true) ? nullptr : Selectable::FindSelectableOnLeft();
     }
 
     Ref<Selectable> Scrollbar::FindSelectableOnRight()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Horizontal)
-            return nullptr;
-        return Selectable::FindSelectableOnRight();
+        return axis_control::OwnsMoves(this, get_axis() == Axis::Horizontal, true) ? nullptr : Selectable::FindSelectableOnRight();
     }
 
     Ref<Selectable> Scrollbar::FindSelectableOnUp()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Vertical)
-            return nullptr;
-        return Selectable::FindSelectableOnUp();
+        return axis_control::OwnsMoves(this, get_axis() == Axis::Horizontal, false) ? nullptr : Selectable::FindSelectableOnUp();
     }
 
     Ref<Selectable> Scrollbar::FindSelectableOnDown()
     {
-        if (get_navigation().get_mode() == Navigation::Mode::Automatic && get_axis() == Axis::Vertical)
-            return nullptr;
-        return Selectable::FindSelectableOnDown();
+        return axis_control::OwnsMoves(this, get_axis() == Axis::Horizontal, false) ? nullptr : Selectable::FindSelectableOnDown();
     }
 
     void Scrollbar::OnInitializePotentialDrag(Ref<EventSystems::PointerEventData> eventData) { eventData->set_useDragThreshold(false); }
@@ -292,12 +262,8 @@ namespace MorvaEngine::UI
         const Axis oldAxis = get_axis();
         const bool oldReverse = get_reverseValue();
         set_direction(direction);
-        if (!includeRectLayouts)
-            return;
-        if (get_axis() != oldAxis)
-            RectTransformUtility::FlipLayoutAxes(Cast<RectTransform>(get_transform()), true, true);
-        if (get_reverseValue() != oldReverse)
-            RectTransformUtility::FlipLayoutOnAxis(Cast<RectTransform>(get_transform()), (int32_t)get_axis(), true, true);
+        if (includeRectLayouts)
+            axis_control::FlipLayout(Cast<RectTransform>(get_transform()), get_axis() != oldAxis, get_reverseValue() != oldReverse, (int32_t)get_axis());
     }
 }
 
