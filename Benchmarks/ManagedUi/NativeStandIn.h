@@ -321,56 +321,75 @@ namespace ui_bench
         Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
     }
 
-    // [SECTION] The canvas renderer's vertex-stream converters, as the engine's: each output
-    // list's contents become the converted stream, in place.
+    // [SECTION] The canvas renderer's vertex-stream converters, as the engine's bindings write
+    // them: each output list grown once to the stream's length, its items written in place,
+    // then its count and version set (a list's layout: items at 16, count at 24, version at 28).
     template<class T> using ListOfT = System::Collections::Generic::List<T>;
-    template<class T, class Of>
-    inline void FillFrom(QuoraxObject* list, int32_t n, Of of)
+    template<class T>
+    inline T* BeginList(QuoraxObject* list, int32_t n)
     {
         quorax::Ref<ListOfT<T>> out = quorax::Ref<ListOfT<T>>::FromObject(list);
-        out->Clear();
         if (out->get_Capacity() < n)
             out->set_Capacity(n);
-        for (int32_t i = 0; i < n; ++i)
-            out->Add(of(i));
+        return reinterpret_cast<quorax::Array<T>*>(ItemsOf(list))->data();
+    }
+    inline void EndList(QuoraxObject* list, int32_t n)
+    {
+        char* layout = reinterpret_cast<char*>(list);
+        *reinterpret_cast<int32_t*>(layout + 24) = n;
+        *reinterpret_cast<int32_t*>(layout + 28) += 1;
     }
     inline void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
                              QuoraxObject* normals, QuoraxObject* tangents)
     {
-        quorax::Ref<ListOfT<MorvaEngine::UIVertex>> in = quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts);
-        const int32_t n = in->get_Count();
-        FillFrom<MorvaEngine::Vector3>(positions, n, [&](int32_t i) { return in->get_Item(i).position; });
-        FillFrom<MorvaEngine::Color32>(colors, n, [&](int32_t i) { return in->get_Item(i).color; });
-        FillFrom<MorvaEngine::Vector2>(uv0s, n, [&](int32_t i) { return in->get_Item(i).uv0; });
-        FillFrom<MorvaEngine::Vector2>(uv1s, n, [&](int32_t i) { return in->get_Item(i).uv1; });
-        FillFrom<MorvaEngine::Vector3>(normals, n, [&](int32_t i) { return in->get_Item(i).normal; });
-        FillFrom<MorvaEngine::Vector4>(tangents, n, [&](int32_t i) { return in->get_Item(i).tangent; });
+        using namespace MorvaEngine;
+        const int32_t n = quorax::Ref<ListOfT<UIVertex>>::FromObject(verts)->get_Count();
+        const UIVertex* in = reinterpret_cast<quorax::Array<UIVertex>*>(ItemsOf(verts))->data();
+        Vector3* p = BeginList<Vector3>(positions, n);
+        Color32* c = BeginList<Color32>(colors, n);
+        Vector2* u0 = BeginList<Vector2>(uv0s, n);
+        Vector2* u1 = BeginList<Vector2>(uv1s, n);
+        Vector3* nr = BeginList<Vector3>(normals, n);
+        Vector4* t = BeginList<Vector4>(tangents, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            p[i] = in[i].position, c[i] = in[i].color, u0[i] = in[i].uv0, u1[i] = in[i].uv1;
+            nr[i] = in[i].normal, t[i] = in[i].tangent;
+        }
+        for (QuoraxObject* list : { positions, colors, uv0s, uv1s, normals, tangents })
+            EndList(list, n);
     }
     inline void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
     {
-        FillFrom<int32_t>(indices, quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts)->get_Count(), [](int32_t i) { return i; });
+        const int32_t n = quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts)->get_Count();
+        int32_t* out = BeginList<int32_t>(indices, n);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = i;
+        EndList(indices, n);
     }
     inline void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
-                      QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+                             QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
     {
-        quorax::Ref<ListOfT<int32_t>> order = quorax::Ref<ListOfT<int32_t>>::FromObject(indices);
-        quorax::Ref<ListOfT<MorvaEngine::Vector3>> p = quorax::Ref<ListOfT<MorvaEngine::Vector3>>::FromObject(positions), n = quorax::Ref<ListOfT<MorvaEngine::Vector3>>::FromObject(normals);
-        quorax::Ref<ListOfT<MorvaEngine::Color32>> c = quorax::Ref<ListOfT<MorvaEngine::Color32>>::FromObject(colors);
-        quorax::Ref<ListOfT<MorvaEngine::Vector2>> u0 = quorax::Ref<ListOfT<MorvaEngine::Vector2>>::FromObject(uv0s), u1 = quorax::Ref<ListOfT<MorvaEngine::Vector2>>::FromObject(uv1s);
-        quorax::Ref<ListOfT<MorvaEngine::Vector4>> t = quorax::Ref<ListOfT<MorvaEngine::Vector4>>::FromObject(tangents);
-        FillFrom<MorvaEngine::UIVertex>(verts, order->get_Count(), [&](int32_t i) {
-            const int32_t at = order->get_Item(i);
-            MorvaEngine::UIVertex v{};
-            v.position = p->get_Item(at);
-            v.color = c->get_Item(at);
-            v.uv0 = u0->get_Item(at);
-            v.uv1 = u1->get_Item(at);
-            v.normal = n->get_Item(at);
-            v.tangent = t->get_Item(at);
-            return v;
-        });
+        using namespace MorvaEngine;
+        auto items = [](QuoraxObject* list) { return ItemsOf(list); };
+        const int32_t n = quorax::Ref<ListOfT<int32_t>>::FromObject(indices)->get_Count();
+        const int32_t* order = reinterpret_cast<quorax::Array<int32_t>*>(items(indices))->data();
+        const Vector3* p = reinterpret_cast<quorax::Array<Vector3>*>(items(positions))->data();
+        const Color32* c = reinterpret_cast<quorax::Array<Color32>*>(items(colors))->data();
+        const Vector2* u0 = reinterpret_cast<quorax::Array<Vector2>*>(items(uv0s))->data();
+        const Vector2* u1 = reinterpret_cast<quorax::Array<Vector2>*>(items(uv1s))->data();
+        const Vector3* nr = reinterpret_cast<quorax::Array<Vector3>*>(items(normals))->data();
+        const Vector4* t = reinterpret_cast<quorax::Array<Vector4>*>(items(tangents))->data();
+        UIVertex* out = BeginList<UIVertex>(verts, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t at = order[i];
+            UIVertex v{};
+            v.position = p[at], v.color = c[at], v.uv0 = u0[at], v.uv1 = u1[at], v.normal = nr[at], v.tangent = t[at];
+            out[i] = v;
+        }
+        EndList(verts, n);
     }
-
     inline void InstallStreamConverters()
     {
         static bool s_Done = false;
