@@ -272,7 +272,7 @@ QUORAX_REGISTER_TYPE(MorvaEngine::UI::Scrollbar::Axis, MorvaEngine::UI::kUiImage
 QUORAX_REGISTER(MorvaEngine::UI::Scrollbar::ScrollEvent, MorvaEngine::UI::kUiImage) { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(MorvaEngine::UI::Scrollbar, MorvaEngine::UI::kUiImage)
 {
-    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Scrollbar", 34);
+    QUORAX_CLASS_ATTRIBUTE(MorvaEngine::ComponentMenuAttribute, "UI/Scrollbar");
     QUORAX_CLASS_ATTRIBUTE(MorvaEngine::RequiredComponentsAttribute, QUORAX_TYPEOF(MorvaEngine::RectTransform));
     QUORAX_FIELD(m_HandleRect, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
     QUORAX_FIELD(m_Direction, QUORAX_PRIVATE, QUORAX_ATTRIBUTE(MorvaEngine::SerializeField));
