@@ -207,3 +207,51 @@ namespace
         EXPECT_FALSE(data->get_useDragThreshold());
     }
 }
+
+namespace
+{
+    // [SECTION] Through the standalone module: a scripted mouse over a raycaster that hits the
+    // slider presses beside the handle and drags it.
+    class SliderModuleTest : public SliderTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SliderTest::SetUp();
+            Ref<GameObject> host = m_System->get_gameObject();
+            Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
+            Ref<MorvaEngine::EventSystems::StandaloneInputModule> module = Cast<MorvaEngine::EventSystems::StandaloneInputModule>(
+                AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
+            module->set_inputOverride(input);
+            SendEngineMessage(module, "OnEnable");
+            Ref<TestRaycaster> raycaster = AddRaycaster("Raycaster");
+            Hit(raycaster, slider->get_gameObject(), 0.0f, 1);
+            raycaster->areas->Add(Rect(0, 90, 400, 40));
+            Script().mousePresent = true;
+            Script().touchSupported = false;
+            FrameAt(0.0f);
+        }
+        void MouseFrame(float time, Vector2 at, bool down, bool held, bool up)
+        {
+            Script().mousePosition = at;
+            Script().mouseDown[0] = down;
+            Script().mouseHeld[0] = held;
+            Script().mouseUp[0] = up;
+            FrameAt(time);
+        }
+    };
+
+    TEST_F(SliderModuleTest, TheMousePressesAndDragsTheValue)
+    {
+        Wire();
+        MouseFrame(1.0f, Vector2(150, 110), true, true, false);  // a quarter along, beside the handle
+        EXPECT_FLOAT_EQ(slider->get_value(), 0.25f);
+        EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), slider->get_gameObject().Get());
+        MouseFrame(1.1f, Vector2(200, 110), false, true, false);  // no drag threshold: it follows at once
+        EXPECT_FLOAT_EQ(slider->get_value(), 0.5f);
+        MouseFrame(1.2f, Vector2(250, 110), false, false, true);
+        MouseFrame(1.3f, Vector2(300, 110), false, false, false);  // released: no more
+        EXPECT_FLOAT_EQ(slider->get_value(), 0.5f);
+        EXPECT_EQ(Values(), (std::vector<float>{ 0.25f, 0.5f }));
+    }
+}
