@@ -9,33 +9,18 @@ namespace MorvaEngine::UI
         using System::Reflection::BindingFlags;
         using MethodRef = Ref<System::Reflection::MethodInfo>;
 
-        // The public static method of type named name whose parameters are exactly types, the
-        // one at byRef (if any) passed by reference; null when there is none.
-        MethodRef FindMethod(Ref<System::Type> type, const char* name, std::initializer_list<Ref<System::Type>> types, int32_t byRef)
+        // The public static method of type named name whose parameters are exactly types (a
+        // by-reference type for a ref parameter); null when the type or the method is missing.
+        MethodRef FindMethod(Ref<System::Type> type, const char* name, std::initializer_list<Ref<System::Type>> types)
         {
             if (type.Get() == nullptr)
                 return nullptr;
-            Ref<Array<MethodRef>> methods = type->GetMethods(BindingFlags::Public | BindingFlags::Static);
-            Ref<System::String> wanted = Ref<System::String>::FromObject(QuoraxStringNew(name));
-            for (MethodRef method : *methods)
-            {
-                if (!System::String::op_Equality(method->get_Name(), wanted))
-                    continue;
-                Ref<Array<Ref<System::Reflection::ParameterInfo>>> parameters = method->GetParameters();
-                if (parameters->get_Length() != (int32_t)types.size())
-                    continue;
-                bool same = true;
-                int32_t i = 0;
-                for (const Ref<System::Type>& expected : types)
-                {
-                    Ref<System::Reflection::ParameterInfo> p = parameters->at(i);
-                    same = same && p->get_ParameterType().Get() == expected.Get() && p->get_IsByRef() == (i == byRef);
-                    ++i;
-                }
-                if (same)
-                    return method;
-            }
-            return nullptr;
+            Ref<Array<Ref<System::Type>>> parameters = Array<Ref<System::Type>>::New((int32_t)types.size());
+            int32_t i = 0;
+            for (const Ref<System::Type>& t : types)
+                parameters->at(i++) = t;
+            return type->GetMethod(Ref<System::String>::FromObject(QuoraxStringNew(name)), BindingFlags::Public | BindingFlags::Static, nullptr,
+                                   parameters, nullptr);
         }
 
         // A delegate of exactly D calling method; a delegate of another type raises InvalidCastException.
@@ -53,10 +38,10 @@ namespace MorvaEngine::UI
     ReflectionMethodsCache::ReflectionMethodsCache(Ref<System::Type> physics, Ref<System::Type> physics2D)
     {
         const Ref<System::Type> ray = TypeOf<Ray>(), single = TypeOf<float>(), int32 = TypeOf<int32_t>(), vector2 = TypeOf<Vector2>();
-        raycast3D = DelegateFor<Raycast3DCallback>(FindMethod(physics, "Raycast", { ray, TypeOf<RaycastHit>(), single, int32 }, 1));
-        raycast2D = DelegateFor<Raycast2DCallback>(FindMethod(physics2D, "Raycast", { vector2, vector2, single, int32 }, -1));
-        raycast3DAll = DelegateFor<RaycastAllCallback>(FindMethod(physics, "RaycastAll", { ray, single, int32 }, -1));
-        getRayIntersectionAll = DelegateFor<GetRayIntersectionAllCallback>(FindMethod(physics2D, "GetRayIntersectionAll", { ray, single, int32 }, -1));
+        raycast3D = DelegateFor<Raycast3DCallback>(FindMethod(physics, "Raycast", { ray, TypeOf<RaycastHit>()->MakeByRefType(), single, int32 }));
+        raycast2D = DelegateFor<Raycast2DCallback>(FindMethod(physics2D, "Raycast", { vector2, vector2, single, int32 }));
+        raycast3DAll = DelegateFor<RaycastAllCallback>(FindMethod(physics, "RaycastAll", { ray, single, int32 }));
+        getRayIntersectionAll = DelegateFor<GetRayIntersectionAllCallback>(FindMethod(physics2D, "GetRayIntersectionAll", { ray, single, int32 }));
     }
 
     Ref<ReflectionMethodsCache> ReflectionMethodsCache::get_Singleton()
