@@ -72,6 +72,32 @@ namespace ui_test
             data->set_moveDir(direction);
             return data;
         }
+        // A standalone module on the event system reading a scripted mouse, and a raycaster
+        // hitting target inside area (screen space); the module is activated by one frame.
+        void UseScriptedMouse(Ref<GameObject> target, MorvaEngine::Rect area)
+        {
+            Ref<GameObject> host = m_System->get_gameObject();
+            Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
+            Ref<MorvaEngine::EventSystems::StandaloneInputModule> module = Cast<MorvaEngine::EventSystems::StandaloneInputModule>(
+                AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
+            module->set_inputOverride(input);
+            SendEngineMessage(module, "OnEnable");
+            Ref<TestRaycaster> raycaster = AddRaycaster("Raycaster");
+            Hit(raycaster, target, 0.0f, 1);
+            raycaster->areas->Add(area);
+            Script().mousePresent = true;
+            Script().touchSupported = false;
+            FrameAt(0.0f);
+        }
+        // One frame of the scripted mouse's left button at a position.
+        void MouseFrame(float time, MorvaEngine::Vector2 at, bool down, bool held, bool up)
+        {
+            Script().mousePosition = at;
+            Script().mouseDown[0] = down;
+            Script().mouseHeld[0] = held;
+            Script().mouseUp[0] = up;
+            FrameAt(time);
+        }
         // What the pointer-inside-rectangle test answers until set again.
         static void PointerOver(bool inside) { fake_engine::Recorder().SetResult(kContains, inside); }
 

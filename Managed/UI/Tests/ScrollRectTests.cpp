@@ -291,28 +291,8 @@ namespace
         void SetUp() override
         {
             ScrollRectTest::SetUp();
-            Ref<GameObject> host = m_System->get_gameObject();
-            Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
-            module = Cast<MorvaEngine::EventSystems::StandaloneInputModule>(
-                AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
-            module->set_inputOverride(input);
-            SendEngineMessage(module, "OnEnable");
-            Ref<TestRaycaster> raycaster = AddRaycaster("Raycaster");
-            Hit(raycaster, own->get_gameObject(), 0.0f, 1);
-            raycaster->areas->Add(Rect(300, 200, 200, 200));
-            Script().mousePresent = true;
-            Script().touchSupported = false;
-            FrameAt(0.0f);
+            UseScriptedMouse(own->get_gameObject(), Rect(300, 200, 200, 200));
         }
-        void MouseFrame(float time, Vector2 at, bool down, bool held, bool up)
-        {
-            Script().mousePosition = at;
-            Script().mouseDown[0] = down;
-            Script().mouseHeld[0] = held;
-            Script().mouseUp[0] = up;
-            FrameAt(time);
-        }
-        Ref<MorvaEngine::EventSystems::StandaloneInputModule> module;
     };
 
     TEST_F(ScrollRectModuleTest, TheMouseDragsTheContentAndTheWheelScrollsIt)

@@ -218,26 +218,7 @@ namespace
         void SetUp() override
         {
             SliderTest::SetUp();
-            Ref<GameObject> host = m_System->get_gameObject();
-            Ref<ScriptedInput> input = Cast<ScriptedInput>(AddScript(host, ClassOf<ScriptedInput>()));
-            Ref<MorvaEngine::EventSystems::StandaloneInputModule> module = Cast<MorvaEngine::EventSystems::StandaloneInputModule>(
-                AddScript(host, ClassOf<MorvaEngine::EventSystems::StandaloneInputModule>()));
-            module->set_inputOverride(input);
-            SendEngineMessage(module, "OnEnable");
-            Ref<TestRaycaster> raycaster = AddRaycaster("Raycaster");
-            Hit(raycaster, slider->get_gameObject(), 0.0f, 1);
-            raycaster->areas->Add(Rect(0, 90, 400, 40));
-            Script().mousePresent = true;
-            Script().touchSupported = false;
-            FrameAt(0.0f);
-        }
-        void MouseFrame(float time, Vector2 at, bool down, bool held, bool up)
-        {
-            Script().mousePosition = at;
-            Script().mouseDown[0] = down;
-            Script().mouseHeld[0] = held;
-            Script().mouseUp[0] = up;
-            FrameAt(time);
+            UseScriptedMouse(slider->get_gameObject(), Rect(0, 90, 400, 40));
         }
     };
 
