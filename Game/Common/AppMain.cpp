@@ -6,7 +6,11 @@
 
 namespace game
 {
-    AppMain::AppMain() { handlers = Array<Ref<LaunchHandler>>::New(kHandlerCount); }
+    AppMain::AppMain()
+    {
+        handlers = Array<Ref<LaunchHandler>>::New(kHandlerCount);
+        callbacks = Array<Ref<System::MulticastDelegate>>::New(kCallbackSlots);
+    }
 
     Ref<AppMain> AppMain::get_Instance()
     {
@@ -38,6 +42,8 @@ QUORAX_REGISTER(game::LaunchHandler, game::kGameImage) {}
 QUORAX_REGISTER(game::AppMain, game::kGameImage)
 {
     QUORAX_FIELD(handlers);
+    QUORAX_FIELD(logSetting);
+    QUORAX_FIELD(callbacks);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

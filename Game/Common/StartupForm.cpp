@@ -11,6 +11,7 @@
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -7,6 +7,7 @@
 #include "Managed/UI/Widgets/Scrollbar.h"
 #include "Managed/UI/Widgets/Slider.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 

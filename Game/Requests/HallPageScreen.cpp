@@ -18,6 +18,7 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -22,6 +22,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -21,6 +21,7 @@
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

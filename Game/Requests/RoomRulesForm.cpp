@@ -7,6 +7,7 @@
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"

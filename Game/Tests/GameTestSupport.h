@@ -14,6 +14,7 @@
 #include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Managed/Api/Tests/FakeGui/FakeGui.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -111,6 +112,8 @@ namespace game_test
             // Panels are laid out when they open (scales, anchored positions): every test that
             // opens one needs the transforms, whichever test of the process ran first.
             fake_engine::SpatialFakes::Get().Install();
+            // Input fields make a GUI event when they are made (the natives of the fake GUI).
+            fake_gui::FakeGui::Get().Install();
             ForgetPanels();
             // The engine's own version (the fake answers none): scenes unload by name.
             game::BaseFun::SetEngineVersionForTests(560);

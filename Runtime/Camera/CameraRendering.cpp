@@ -19,6 +19,7 @@
 #include "Runtime/Camera/Halos.h"
 #include "Runtime/Camera/LensFlares.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -142,7 +143,7 @@ namespace
             sheet.SetTextureID(name, saved.textureID, saved.dimension, saved.extra);
     }
 
-    struct DepthPass
+    struct DepthTexturePass
     {
         const char* name;
         ColorRGBAf clearColor;
@@ -152,16 +153,22 @@ namespace
         int lastGlobalTexture;  // and the one that keeps the last camera's
     };
 
-    void RenderDepthPassTexture(Camera& camera, RenderTexture* texture, const DepthPass& pass,
-                                ShaderPassContext& context, const CameraRenderingParams& params)
+    // draw: the pass over the scene into the texture, made current and set up for.
+    template<class Draw>
+    void RenderDepthPassTexture(Camera& camera, RenderTexture* texture, const DepthTexturePass& pass,
+                                ShaderPassContext& context, const CameraRenderingParams& params, Draw draw)
     {
         if (texture == nullptr)
             return;
         texture->SetName(pass.name);
+        texture->SetFilterMode(0);
         RenderTexture::SetActive(texture);
         ClearRenderTarget(7, pass.clearColor, 1.0f, 0, context);
         camera.SetupRender(context, params, 0);
         camera.FireEvent(pass.beforeEvent);
+        draw();
+        if (GfxDevice* device = GetUncheckedGraphicsDevice())
+            device->SetInvertCulling(false);
         context.properties.SetTexture(pass.globalTexture, texture);
         context.properties.SetTexture(pass.lastGlobalTexture, texture);
         camera.FireEvent(pass.afterEvent);
@@ -430,16 +437,21 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
 
     UpdateVelocity();
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    // The device narrows the camera's rectangle to each eye's; the camera keeps its own.
+    const Rectf ownViewport = m_NormalizedViewPortRect;
     for (int eye = firstEye; eye <= lastEye; ++eye)
     {
         if (stack != nullptr)
             stack->SetEye(eye);
+        m_EyeSettings = CameraEyeSettings{eye, 0, ownViewport};
         if (vr != nullptr)
             vr->SetupEye(this, eye, 0);
         UseEyeMatrices(*this, eye);
         function->Render(this, combined ? &combinedResults : &eyeResults[eye], context);
         if (vr != nullptr)
             vr->EndEye(*this, eye);
+        m_EyeSettings.eye = -1;
+        m_NormalizedViewPortRect = ownViewport;
         device->SetViewport(savedViewport);
         if (implicitAspect)
             ResetAspect();
@@ -774,7 +786,7 @@ void Camera::UpdateVelocity()
 }
 
 // [SECTION] Depth textures
-void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
+void Camera::RenderDepthTextures(CullResults& results, SharedRendererScene* scene)
 {
     ShaderPassContext* global = GetGlobalShaderState();
     static const int kSoftParticles = Keyword("SOFTPARTICLES_ON");
@@ -808,26 +820,31 @@ void Camera::RenderDepthTextures(CullResults&, SharedRendererScene*)
     CameraRenderingParams params;
     CalculateRenderingParams(params);
     ShaderPassContext& context = *global;
-    // The passes draw nothing until the render loops land; their textures are made, named,
-    // cleared and bound between their events.
     if ((mode & 1u) != 0)
     {
-        static const DepthPass kDepth = {"Camera DepthTexture", ColorRGBAf(1, 1, 1, 1), kEventBeforeDepthTexture,
+        static const DepthTexturePass kDepth = {"Camera DepthTexture", ColorRGBAf(1, 1, 1, 1), kEventBeforeDepthTexture,
                                          kEventAfterDepthTexture, DepthTextureName(),
                                          PropertyNameToIndex("_LastCameraDepthTexture")};
         pool->ReleaseTempBuffer(m_DepthTexture);
         m_DepthTexture = pool->GetTempBufferWithVolumeDepth(-1, -1, 2, 1, 0, 1, 1, 0, 1);
-        RenderDepthPassTexture(*this, m_DepthTexture, kDepth, context, params);
+        const ReplacementShaderRecord replacement = {results.replacementShader, results.replacementTag};
+        RenderDepthPassTexture(*this, m_DepthTexture, kDepth, context, params, [&] {
+            if (scene != nullptr)
+                RenderDepthPassForScene(*scene, replacement, 0, context);
+        });
     }
     if ((mode & 2u) != 0 && DepthNormalsShader() != nullptr)
     {
-        static const DepthPass kDepthNormals = {"Camera DepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f),
+        static const DepthTexturePass kDepthNormals = {"Camera DepthNormalsTexture", ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f),
                                                 kEventBeforeDepthNormalsTexture, kEventAfterDepthNormalsTexture,
                                                 DepthNormalsTextureName(),
                                                 PropertyNameToIndex("_LastCameraDepthNormalsTexture")};
         pool->ReleaseTempBuffer(m_DepthNormalsTexture);
         m_DepthNormalsTexture = pool->GetTempBuffer(-1, -1, 2, 0, 0, 1, 0, 1);
-        RenderDepthPassTexture(*this, m_DepthNormalsTexture, kDepthNormals, context, params);
+        RenderDepthPassTexture(*this, m_DepthNormalsTexture, kDepthNormals, context, params, [&] {
+            if (scene != nullptr)
+                RenderReplacementPassForScene(*scene, DepthNormalsShader(), "RenderType", context);
+        });
     }
     const int renderer = GetUncheckedGraphicsDevice() != nullptr ? GetUncheckedGraphicsDevice()->GetRendererCode() : 0;
     if (IsOpenGLRenderer(renderer))

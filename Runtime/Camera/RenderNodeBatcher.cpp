@@ -203,6 +203,13 @@ void RenderNodeBatcher::Flush(BatchFlushReason reason)
     m_PendingIndices.clear();
 }
 
+void RenderNodeBatcher::FlushForKeyChange(int keyReason)
+{
+    if (!m_Pending.empty())
+        ++m_KeyChangeFlushCounts[keyReason & 15];
+    Flush(kBatchFlushStateChange);
+}
+
 void RenderNodeBatcher::DrawAlone(uint32_t nodeIndex, int subMesh)
 {
     const RenderNode& node = m_Nodes[nodeIndex];

@@ -76,6 +76,9 @@ public:
     // draw callback. Nothing when the pass is invalid.
     void DrawSingle(uint32_t nodeIndex, int subMesh, bool passCallback, uint32_t flags);
     void Flush(BatchFlushReason reason);
+    // A flush because the next draw's key differs, counted by the key comparison's answer.
+    void FlushForKeyChange(int keyReason);
+    int GetKeyChangeFlushCount(int keyReason) const { return m_KeyChangeFlushCounts[keyReason & 15]; }
     bool HasPendingDraws() const { return !m_Pending.empty(); }
     // Values for the next draw: handed to the device by the next node added (dropped when
     // the pass is invalid), then cleared.
@@ -128,6 +131,7 @@ private:
     bool m_LayoutActive = false;
     InstancedDrawFunction* m_DrawInstanced = nullptr;
     int m_FlushCounts[kBatchFlushReasonCount] = {};
+    int m_KeyChangeFlushCounts[16] = {};
     int m_DrawCalls = 0;
 };
 

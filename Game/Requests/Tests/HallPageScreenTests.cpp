@@ -27,6 +27,7 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"

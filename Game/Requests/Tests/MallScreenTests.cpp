@@ -40,6 +40,7 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -9,6 +9,7 @@
 #include "Game/Requests/RoomRulesForm.h"
 #include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

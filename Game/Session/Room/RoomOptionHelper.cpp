@@ -6,6 +6,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"

@@ -29,6 +29,7 @@
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -340,7 +340,7 @@ namespace
         EXPECT_EQ(controller->PlayMode, 5);
 
         // The room number takes digits only.
-        Ref<MorvaEngine::UI::InputField::OnValidateInput> validate = controller->NumberInput->get_onValidateInput();
+        Ref<MorvaEngine::UI::InputField::ValidateInputHandler> validate = controller->NumberInput->get_onValidateInput();
         EXPECT_EQ(validate->Invoke(Str(""), 0, u'7'), u'7');
         EXPECT_EQ(validate->Invoke(Str("12"), 2, u'a'), u'\0');
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 
@@ -37,7 +38,9 @@ namespace ui_test
             return native != nullptr ? Depths()[native->instanceID] : 0.0f;
         }
         int32_t LayerValue(int32_t id) { return LayerValues()[id]; }
-        int32_t OperatingSystemFamily() { return 0; }  // the shipped device
+        // The shipped device (0) unless a test chose another family; whichever fixture
+        // registers this call first answers for the process.
+        int32_t OperatingSystemFamily() { return fake_engine::Recorder().Call<int32_t>("MorvaEngine.SystemInfo::get_operatingSystemFamily()"); }
     }
 
     InputScript& Script()

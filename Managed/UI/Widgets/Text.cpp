@@ -348,20 +348,3 @@ QUORAX_REGISTER(MorvaEngine::UI::Text, MorvaEngine::UI::kUiImage)
     QUORAX_METHOD(UpdateGeometry, QUORAX_PROTECTED);
     QUORAX_METHOD(OnPopulateMesh, QUORAX_PROTECTED);
 }
-
-QUORAX_REGISTER(MorvaEngine::UI::InputField, MorvaEngine::UI::kUiImage)
-{
-    QUORAX_FIELD(m_Text, QUORAX_PROTECTED);
-    QUORAX_FIELD(m_OnValidateInput, QUORAX_PROTECTED, QUORAX_NOT_SERIALIZED);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_text);
-    QUORAX_METHOD(set_text);
-    QUORAX_METHOD(get_onValidateInput);
-    QUORAX_METHOD(set_onValidateInput);
-    QUORAX_NESTED(MorvaEngine::UI::InputField::OnValidateInput);
-}
-
-QUORAX_REGISTER(MorvaEngine::UI::InputField::OnValidateInput, MorvaEngine::UI::kUiImage)
-{
-    QUORAX_METHOD(Invoke);
-}

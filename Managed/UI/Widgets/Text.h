@@ -1,6 +1,5 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.Text and MorvaEngine.UI.InputField (first cut).
-// Text: the graphic that draws a string with a font through the engine's text generator. Its
+// [SECTION] MorvaEngine.UI.Text: the graphic that draws a string with a font through the engine's text generator. Its
 // font settings live in one font data record; each setter stores a changed value and marks the
 // vertices, then the layout, dirty (alignByGeometry only the vertices; the font all three; a
 // null or empty text the vertices only). The mesh is the generator's glyph quads, four
@@ -10,12 +9,9 @@
 // drawn glyphs. A dynamic font's texture rebuild regenerates texts using it, but not the text
 // whose own generation caused it.
 //   text->set_text(Str("Ready"));  text->set_fontSize(28);  text->set_alignment(TextAnchor::MiddleCenter);
-// InputField (first cut): the text an input field holds with its character validator (text,
-// position, typed character) -> the character kept, 0 for none.
 
 #include "Managed/UI/Core/MaskableGraphic.h"
 #include "Managed/UI/Layout/LayoutInterfaces.h"
-#include "Platform/ClassLibrary/Delegate.h"
 
 #include "Managed/Api/Text/TextGenerator.h"
 
@@ -121,28 +117,5 @@ namespace MorvaEngine::UI
 
     private:
         Ref<Array<UIVertex>> m_TempVerts;
-    };
-
-    class InputField : public EventSystems::UIBehaviour
-    {
-        QUORAX_CLASS(InputField, "MorvaEngine.UI", "InputField", EventSystems::UIBehaviour)
-
-    public:
-        // (text, position, typed character) -> the character to insert, 0 for none.
-        class OnValidateInput final : public System::MulticastDelegate,
-                                      public quorax::DelegateType<OnValidateInput, char16_t(Ref<System::String>, int32_t, char16_t)>
-        {
-            QUORAX_CLASS(OnValidateInput, "MorvaEngine.UI", "OnValidateInput", System::MulticastDelegate)
-        };
-
-        InputField() {}
-        Ref<System::String> get_text() { return m_Text; }
-        void set_text(Ref<System::String> value) { m_Text = value; }
-        Ref<OnValidateInput> get_onValidateInput() { return m_OnValidateInput; }
-        void set_onValidateInput(Ref<OnValidateInput> value) { m_OnValidateInput = value; }
-
-    protected:
-        Ref<System::String> m_Text;
-        Ref<OnValidateInput> m_OnValidateInput;
     };
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Deferred/DeferredResources.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMapCache.h"
@@ -87,12 +88,7 @@ namespace
         context.properties.SetVector(Property(name), value, 0);
     }
 
-    // The five light-type keywords off.
-    void ClearLightKeywords(ShaderPassContext& context)
-    {
-        for (const char* name : {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"})
-            context.keywords.Disable(GetOrCreateKeyword(name));
-    }
+    void ClearLightKeywords(ShaderPassContext& context) { ClearDeferredLightKeywords(context); }
 
     void ReleaseToPool(RenderTexture* texture)
     {
@@ -238,6 +234,20 @@ void SetLightCookie(const VisibleLight& light, Material& material)
         if (const ILighting* lighting = GetILighting())
             cookie = lighting->GetDefaultSpotCookie();
     material.SetTexture(kCookie, cookie);
+}
+
+void ClearDeferredLightKeywords(ShaderPassContext& context)
+{
+    for (const char* name : {"SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE"})
+        context.keywords.Disable(GetOrCreateKeyword(name));
+}
+
+void SetShadowMapOffsets(BuiltinShaderParamValues& builtins, int width, int height)
+{
+    const float w = (float)(width > 0 ? width : 1), h = (float)(height > 0 ? height : 1);
+    const float sx[4] = {-0.5f, 0.5f, -0.5f, 0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    for (int k = 0; k < 4; ++k)
+        builtins.vectors[kVecShadowOffsets0 + k] = Vec(sx[k] / w, sy[k] / h, 0.0f, 0.0f);
 }
 
 // [SECTION] Stencil of the light passes
@@ -390,6 +400,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         else
         {
             device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+            StereoShadowRenderScope stereoState(device, camera.GetStereoEnabled());
             map = RenderShadowMap(*entry.job, context, 0);
             if (map != nullptr)
             {
@@ -438,12 +449,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
                     releaseAfter = shadowTexture;
             }
             if (shadowTexture != nullptr)
-            {
-                const float w = (float)shadowTexture->GetWidth(), h = (float)shadowTexture->GetHeight();
-                const float sx[4] = {-0.5f, 0.5f, -0.5f, 0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
-                for (int k = 0; k < 4; ++k)
-                    builtins.vectors[kVecShadowOffsets0 + k] = Vec(sx[k] / w, sy[k] / h, 0.0f, 0.0f);
-            }
+                SetShadowMapOffsets(builtins, shadowTexture->GetWidth(), shadowTexture->GetHeight());
             else
                 ClearShadowKeywords(context);
             static const int kShadowMap = GetShadowMapTexturePropertyID();
@@ -503,7 +509,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
             builtins.vectors[kVecLightmapFade] = Vec(v.x, v.y, 0.0f, 0.0f);
             builtins.GetVector(kShaderVecLightShadowData) = Vec(1.0f - strength, v.y, v.z, v.w);
         }
-        const int channels = ApplyMaterialPass(material, 0, context);
+        const int channels = ApplyMaterialPass(material, targets.lightPass, context);
         if (channels < 0)
             break;
         const DeferredLightStencil stencil = GetDeferredLightStencil(mixed, pass, layerBits, marked);

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -42,7 +43,7 @@
 
 namespace
 {
-    enum { kPassTypeDeferred = 10, kPathClassDeferred = 4, kPassTypeShadowCaster = 6 };
+    enum { kPassTypeDeferred = 10, kPathClassDeferred = 4, kPassTypeShadowCaster = 8 };
     enum { kVecAmbient = 43, kVecLightmapFade = 44, kVecLightmapST = 64, kVecDynamicLightmapST = 65 };
 
     const float kInfinity = INFINITY;
@@ -156,7 +157,8 @@ namespace
 // [SECTION] Records
 RenderSurfaceBase* DeferredTargets::GetLightBufferColor() const
 {
-    if (hdr || gbuffer[3] == nullptr)
+    // An HDR camera of deferred shading has no target 3: its own target takes the light.
+    if (gbuffer[3] == nullptr)
         return cameraColor;
     return gbuffer[3]->GetColorSurface();
 }
@@ -512,6 +514,7 @@ void RenderGBuffer(DeferredRenderLoop& loop, DeferredTargets& targets, bool hdr,
     outTargetCount = count;
 
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    SetupRenderLoopVREye(camera);
     camera.FireEvent(4);
     if (const LightmapSettings* settings = GetLightmapSettingsPtr())
     {
@@ -553,7 +556,8 @@ void RenderGBuffer(DeferredRenderLoop& loop, DeferredTargets& targets, bool hdr,
 // [SECTION] Depth
 bool CopyDeferredDepth(GfxDevice& device, int depthFormat, RenderTexture*& outTexture, int& outTextureID, bool& outCopied)
 {
-    if (device.GetRendererCode() != kGfxRendererOpenGLES3x)
+    const int renderer = device.GetRendererCode();
+    if (renderer != kGfxRendererOpenGLES3x && renderer != kGfxRendererOpenGLCore)
         return false;
     RenderTexture* texture = TakeTarget(depthFormat, 1, 1, "Deferred Depth");
     if (texture == nullptr || !texture->EnsureSurfaces())
@@ -709,43 +713,63 @@ void PublishGBufferTextures(ShaderPassContext& context, const DeferredTargets& t
             context.properties.SetTexture(PropertyNameToIndex(kNames[i]), targets.gbuffer[i]);
 }
 
-namespace
+void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,
+                            DeferredLightEntry& main, bool& hasMain)
 {
-    // The deferred light list: every deferred light but the main one, the main one apart.
-    void BuildLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,
-                        DeferredLightEntry& main, bool& hasMain)
+    const VisibleLights& visible = loop.context->scene->visibleLights;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool shadowsOn = quality != nullptr && quality->GetCurrent().shadows != 0;
+    ShadowMapCache* cache = loop.context->shadowMapCache;
+    hasMain = false;
+    for (size_t i = 0; i < visible.lights.size(); ++i)
     {
-        const VisibleLights& visible = loop.context->scene->visibleLights;
-        const QualitySettings* quality = GetQualitySettingsPtr();
-        const bool shadowsOn = quality != nullptr && quality->GetCurrent().shadows != 0;
-        ShadowMapCache* cache = loop.context->shadowMapCache;
-        hasMain = false;
-        for (size_t i = 0; i < visible.lights.size(); ++i)
+        const VisibleLight& light = visible.lights[i];
+        if (!light.deferredShading)
+            continue;
+        DeferredLightEntry entry = {&light, (int32_t)i, nullptr, nullptr, nullptr};
+        if (cache != nullptr && light.lightData != nullptr)
         {
-            const VisibleLight& light = visible.lights[i];
-            if (!light.deferredShading)
-                continue;
-            DeferredLightEntry entry = {&light, (int32_t)i, nullptr, nullptr, nullptr};
-            if (cache != nullptr && light.lightData != nullptr)
-            {
-                entry.cachedShadowMap = cache->Find(light.lightData);
-                entry.cachedValues = entry.cachedShadowMap != nullptr ? cache->FindValues(light.lightData) : nullptr;
-            }
-            bool slot = false;
-            for (const ShadowedLightCullResult& shadowed : results.shadowedLights)
-                slot |= shadowed.visibleLightIndex == (int)i;
-            // Without receivers nothing shows a shadow (and infinite bounds fit nothing).
-            if (entry.cachedShadowMap == nullptr && slot && shadowsOn && loop.hasReceivers)
-                entry.job = StartShadowMapJob(results, (int)i, MinMaxAABB(loop.receiverMin, loop.receiverMax));
-            if (i == 0)
-            {
-                main = entry;
-                hasMain = true;
-            }
-            else
-                lights.push_back(entry);
+            entry.cachedShadowMap = cache->Find(light.lightData);
+            entry.cachedValues = entry.cachedShadowMap != nullptr ? cache->FindValues(light.lightData) : nullptr;
         }
+        bool slot = false;
+        for (const ShadowedLightCullResult& shadowed : results.shadowedLights)
+            slot |= shadowed.visibleLightIndex == (int)i;
+        // Without receivers nothing shows a shadow (and infinite bounds fit nothing).
+        if (entry.cachedShadowMap == nullptr && slot && shadowsOn && loop.hasReceivers)
+            entry.job = StartShadowMapJob(results, (int)i, MinMaxAABB(loop.receiverMin, loop.receiverMax));
+        if (i == 0)
+        {
+            main = entry;
+            hasMain = true;
+        }
+        else
+            lights.push_back(entry);
     }
+}
+
+Vector4f SetDeferredShadowFade(BuiltinShaderParamValues& builtins, const CullResults& results, const Camera& camera)
+{
+    Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
+    if (results.shadowCullState != nullptr)
+    {
+        Vector4f centerAndType;
+        float fadeDistance = 0.0f, fadeRadius = 0.0f;
+        GetShadowFadeCenterAndType(*results.shadowCullState, centerAndType, fadeDistance, fadeRadius);
+        builtins.GetVector(kShaderVecShadowFadeCenterAndType) =
+            Vec(centerAndType.x, centerAndType.y, centerAndType.z, centerAndType.w);
+        fade = ComputeShadowFadeParams(camera.GetFar(), 1.0f, fadeDistance, fadeRadius);
+    }
+    return fade;
+}
+
+void SetDeferredAmbient(BuiltinShaderParamValues& builtins)
+{
+    const ILighting* lighting = GetILighting();
+    ColorRGBAf ambient = lighting != nullptr ? lighting->GetAmbientSkyColor() : ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
+    if (GetActiveColorSpace() == 1)
+        ambient = ColorRGBAf(GammaToLinear(ambient.r), GammaToLinear(ambient.g), GammaToLinear(ambient.b), ambient.a);
+    builtins.vectors[kVecAmbient] = Vec(ambient.r, ambient.g, ambient.b, ambient.a);
 }
 
 void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
@@ -808,24 +832,10 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
 
     // Shadow fade and ambient.
     BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
-    Vector4f fade(0.0f, 0.0f, 0.0f, 0.0f);
-    if (results.shadowCullState != nullptr)
-    {
-        Vector4f centerAndType;
-        float fadeDistance = 0.0f, fadeRadius = 0.0f;
-        GetShadowFadeCenterAndType(*results.shadowCullState, centerAndType, fadeDistance, fadeRadius);
-        builtins.GetVector(kShaderVecShadowFadeCenterAndType) =
-            Vec(centerAndType.x, centerAndType.y, centerAndType.z, centerAndType.w);
-        fade = ComputeShadowFadeParams(camera->GetFar(), 1.0f, fadeDistance, fadeRadius);
-    }
+    const Vector4f fade = SetDeferredShadowFade(builtins, results, *camera);
     const BuiltinVector savedFade = builtins.vectors[kVecLightmapFade];
     builtins.vectors[kVecLightmapFade] = Vec(fade.x, fade.y, fade.z, fade.w);
-    const ILighting* lighting = GetILighting();
-    ColorRGBAf ambient = lighting != nullptr ? lighting->GetAmbientSkyColor() : ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
-    if (GetActiveColorSpace() == 1)
-        ambient = ColorRGBAf(GammaToLinear(ambient.r), GammaToLinear(ambient.g),
-                             GammaToLinear(ambient.b), ambient.a);
-    builtins.vectors[kVecAmbient] = Vec(ambient.r, ambient.g, ambient.b, ambient.a);
+    SetDeferredAmbient(builtins);
 
     // The camera's target and the layer map.
     DeferredTargets targets = {};
@@ -858,7 +868,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     dynamic_array<DeferredLightEntry> lights(kMemTempAlloc);
     DeferredLightEntry main = {};
     bool hasMain = false;
-    BuildLightList(*loop, results, lights, main, hasMain);
+    BuildDeferredLightList(*loop, results, lights, main, hasMain);
 
     // Depth for the receivers and the depth texture.
     const bool depthTextureFlag = caps.hasSampledDepth;

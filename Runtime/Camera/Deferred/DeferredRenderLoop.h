@@ -82,7 +82,8 @@ struct DeferredTargets
     RenderSurfaceBase* cameraDepth;   // the depth override when there is one
     RenderSurfaceBase* depthOverride;
     bool hdr;
-    // The light buffer: target 3, or the camera's target with HDR.
+    int32_t lightPass;                // the pass of the lighting material each light draws with
+    // The light buffer: target 3, or (none: an HDR camera) the camera's target.
     RenderSurfaceBase* GetLightBufferColor() const;
 };
 
@@ -183,7 +184,7 @@ int CountGBufferJobs(int count, int deviceJobs, int minimumPerJob, int& perJob);
 int GetDeferredSubShader(const RenderObjectData& object);
 
 // [SECTION] Depth
-// OpenGL ES 3 only: "Deferred Depth" made and given a copy of the current depth; false (and
+// OpenGL ES 3 (renderers 11 and 17) only: "Deferred Depth" made and given a copy of the current depth; false (and
 // nothing made) elsewhere.
 bool CopyDeferredDepth(GfxDevice& device, int depthFormat, RenderTexture*& outTexture, int& outTextureID,
                        bool& outCopied);
@@ -203,6 +204,22 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, Material& material, const
                              RenderTexture* lightBuffer);
 
 // [SECTION] Lights and reflections
+// The lights the deferred passes draw (those flagged deferredShading): every one but the
+// main light (the first visible one) in lights, the main one apart; each with its cached
+// map or, with receivers and shadows on, a started shadow-map job.
+void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,
+                            DeferredLightEntry& main, bool& hasMain);
+// morva_ShadowFadeCenterAndType from the results' shadow culling; answers the fade values
+// (zero without shadow culling).
+struct BuiltinShaderParamValues;
+Vector4f SetDeferredShadowFade(BuiltinShaderParamValues& builtins, const CullResults& results, const Camera& camera);
+// morva_Ambient: the ambient colour, linear in linear colour space.
+void SetDeferredAmbient(BuiltinShaderParamValues& builtins);
+// _ShadowOffsets0 to 3 of a shadow map: (-u, -v), (u, -v), (-u, v), (u, v) with u and v half
+// a texel.
+void SetShadowMapOffsets(BuiltinShaderParamValues& builtins, int width, int height);
+// The five light-type keywords off.
+void ClearDeferredLightKeywords(ShaderPassContext& context);
 // "Deferred Reflections": the default reflection and every probe box, between camera
 // events 21 and 22; null without the reflections material.
 RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& material, const DeferredTargets& targets);

@@ -55,6 +55,20 @@ struct DrawKey
     const ForwardObjectLights* lights;  // forward loop only; null without light data
 };
 
+// The flags word of a draw: the sub-shader (0x7FFF none), the mirroring and the LOD fade's
+// presence and sign.
+inline uint32_t MakeDrawKeyFlags(int subShader, bool mirrored, float lodFade)
+{
+    uint32_t flags = (uint32_t)subShader & kDrawKeySubShaderMask;
+    if (mirrored)
+        flags |= kDrawKeyMirrored;
+    if (lodFade != 0.0f)
+        flags |= kDrawKeyLODFade;
+    if (lodFade < 0.0f)
+        flags |= kDrawKeyLODFadeNegative;
+    return flags;
+}
+
 int CompareDrawKeys(const DrawKey& a, const DrawKey& b);
 // With the two stencil words: 8 bit 5 differs, 9 bits 0-3 differ, 1 any other bit.
 int CompareDrawKeysWithStencil(const DrawKey& a, const DrawKey& b, uint32_t stencilA, uint32_t stencilB);

@@ -1,14 +1,15 @@
 #pragma once
-// [SECTION] The motion-vector object pass: the moving objects of a camera redrawn one by one
-// with their motion-vector pass and their previous frame's matrices, in render jobs through
-// the device's asynchronous execution. The camera's motion-vector loop lists the objects
-// and makes the motion-vector texture current first.
+// [SECTION] Motion vectors: a camera's "_CameraMotionVectorsTexture", first the camera's own
+// motion as one quad over the view, then the moving objects redrawn one by one with their
+// motion-vector pass and their previous frame's matrices, in render jobs through the
+// device's asynchronous execution.
 //
-//   MotionVectorRenderLoop* loop = ...;     // context, render objects and motion-vector objects
-//   JobFence none;
-//   RenderMotionVectorObjects(*loop, none);
+//   RenderMotionVectors(context);          // the render loop's stage, after the skybox
 //
-// Main thread; the jobs read nodes and materials only.
+// Objects drawn: those of motion-vector mode 1 that moved (a world matrix element off by
+// more than 1e-5), every one of mode 2, every one with last-frame position data and every
+// one whose own shader has a motion-vector pass (pass type 12). Main thread; the sort runs
+// as a job and the drawing jobs read nodes and materials only.
 
 #include <stdint.h>
 
@@ -21,6 +22,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 
 class Camera;
+class Material;
 class Shader;
 class SharedMaterialData;
 namespace Pictrix { class Pass; }
@@ -42,12 +44,13 @@ struct MotionVectorObject
 struct MotionVectorRenderLoop : public ThreadSharedObject
 {
     explicit MotionVectorRenderLoop(MemLabelIdentifier label);
-    // Drops the context reference.
+    // Drops the context and material references.
     ~MotionVectorRenderLoop() override;
 
-    RenderLoopContext* context = nullptr;               // one reference
-    const RenderObjectData* renderObjects = nullptr;    // what renderObjectIndex addresses
+    RenderLoopContext* context = nullptr;                // one reference
+    dynamic_array<RenderObjectData> renderObjects;       // the opaque objects, what renderObjectIndex addresses
     dynamic_array<MotionVectorObject> objects;
+    SharedMaterialData* material = nullptr;              // the built-in material's, one reference
 };
 
 // One job's share: its pass-context copy and object range.
@@ -66,6 +69,13 @@ struct MotionVectorRenderLoopScratch : public GfxDeviceAsyncCommand::ArgScratch
     const MotionVectorRenderLoop* loop = nullptr;
     int drawCalls = 0;
 };
+
+// The built-in material of the graphics settings' motion-vector shader, made once and kept.
+Material* GetMotionVectorMaterial();
+// The index of the first pass of type 12 in the shader's active sub-shader; -1 none.
+int FindMotionVectorPass(const Shader& shader);
+// Whether a node's world matrix moved since the last frame (an element off by more than 1e-5).
+bool RenderNodeMoved(const RenderNode& node);
 
 // The graphics settings' motion-vector shader is on, resolves and is supported, and the
 // device renders into the motion-vector texture's format (13).

@@ -3,11 +3,14 @@
 #include <math.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Deferred/DeferredRenderLoop.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/LegacyDeferredRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -15,6 +18,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/GrabPasses.h"
 #include "Runtime/Shaders/Material.h"
@@ -77,6 +83,20 @@ void CleanupAfterRenderLoop(RenderLoop& loop)
     loop.context = nullptr;
 }
 
+RenderTexture* GetRenderLoopBuiltinTexture(RenderLoopContext& context, int type, int width, int height,
+                                           int depthFormat, int colorFormat, int readWrite)
+{
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr)
+        return stack->GetTemporaryBuiltinRenderTexture(type, width, height, depthFormat, colorFormat, 0, readWrite, 1, 0);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, 0, readWrite, 0, 1) : nullptr;
+    if (texture != nullptr)
+        context.temporaries.push_back(texture);
+    return texture;
+}
+
 // [SECTION] Sort parameters and distances
 void SetupRenderLoopSortParameters(RenderLoopContext& context, bool nodesComplete, bool hasReplacementShader)
 {
@@ -134,21 +154,6 @@ void CalculateSortDistances(const RenderLoopContext& context, const Vector3f& ce
 // [SECTION] Lists
 namespace
 {
-    // The replacement shader's sub-shader for the material's shader: the one whose value of
-    // the tag equals the object's (any sub-shader without a tag); -1 when none matches.
-    int FindReplacementSubShader(const Shader& replacement, const SharedMaterialData& material, int32_t tag)
-    {
-        if (tag == 0)
-            return replacement.GetActiveSubShaderIndex();
-        int32_t value = material.FindTagOverride(tag);
-        if (value == 0 && material.shader != nullptr)
-            if (const Pictrix::RuntimeShader* runtime = material.shader->GetRuntimeShader())
-                value = Pictrix::GetShaderTagValue(*runtime, tag, true);
-        if (value == 0)
-            return -1;
-        return replacement.FindSubShaderWithTag(tag, value);
-    }
-
     int ShaderQueue(const Shader* shader, int subShader)
     {
         const Pictrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
@@ -156,6 +161,22 @@ namespace
             return 2000;
         return subShader >= 0 ? Pictrix::GetSubShaderQueue(*runtime, subShader) : runtime->renderQueue;
     }
+}
+
+int GetReplacementSubShaderIndex(const SharedMaterialData& material, const ReplacementShaderRecord& replacement)
+{
+    if (replacement.shader == nullptr)
+        return material.shader != nullptr ? material.shader->GetActiveSubShaderIndex() : -1;
+    const int32_t tag = replacement.tagNameID;
+    if (tag == 0)
+        return replacement.shader->GetActiveSubShaderIndex();
+    int32_t value = material.FindTagOverride(tag);
+    if (value == 0 && material.shader != nullptr)
+        if (const Pictrix::RuntimeShader* runtime = material.shader->GetRuntimeShader())
+            value = Pictrix::GetShaderTagValue(*runtime, tag, true);
+    if (value == 0)
+        return -1;
+    return replacement.shader->FindSubShaderWithTag(tag, value);
 }
 
 void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag)
@@ -196,7 +217,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShade
             int subShader = -1;
             if (replacementShader != nullptr)
             {
-                subShader = FindReplacementSubShader(*replacementShader, *material, replacementTag);
+                subShader = GetReplacementSubShaderIndex(*material, ReplacementShaderRecord{replacementShader, replacementTag});
                 if (subShader < 0)
                     continue;
             }
@@ -239,17 +260,21 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     BuildRenderObjectLists(*context, results.replacementShader, results.replacementTag);
     device->SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // Deferred shading draws what it can and leaves the rest to the forward path; the legacy
-    // deferred loop is not built, and no device offers it (path 2 renders forward).
+    // The deferred paths draw what they can and leave the rest to the forward path.
     RenderTexture* depthTexture = nullptr;
     RenderTexture* depthNormalsTexture = nullptr;
     bool ownDepthTexture = false;
-    if (renderingPath == 3)
+    if (renderingPath == 3 || renderingPath == 2)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
-        DoDeferredRenderLoop(*context, context->opaqueObjects, context->opaqueObjects, results, depthTexture,
-                             depthNormalsTexture, ownDepthTexture, leftovers);
-        RenderForwardLeftovers(3, *context, results, ownDepthTexture, depthTexture, depthNormalsTexture, leftovers);
+        if (renderingPath == 3)
+            DoDeferredRenderLoop(*context, context->opaqueObjects, context->opaqueObjects, results, depthTexture,
+                                 depthNormalsTexture, ownDepthTexture, leftovers);
+        else
+            RenderLegacyDeferred(*context, context->opaqueObjects, leftovers, results, depthTexture,
+                                 depthNormalsTexture, ownDepthTexture);
+        RenderForwardLeftovers(renderingPath, *context, results, ownDepthTexture, depthTexture, depthNormalsTexture,
+                               leftovers);
     }
     else
         DoForwardShaderRenderLoop(*context, context->opaqueObjects, results, true, false, true, 0);
@@ -266,26 +291,6 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, Sha
     // Scripts draw their own geometry once the scene is in, with the camera's matrices.
     GetRenderManager().InvokeOnRenderObject();
     device->SetWireframe(wireframe);
-}
-
-bool RenderMotionVectors(RenderLoopContext& context)
-{
-    Camera& camera = *context.camera;
-    const uint32_t mode = camera.GetDepthTextureMode();
-    if ((mode & 1u) == 0 || (mode & 4u) == 0)
-        return false;
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    Shader* shader = settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader.Get();
-    if (shader == nullptr || !shader->IsSupported())
-        return false;
-    const Pictrix::RuntimeShader* runtime = shader->GetRuntimeShader();
-    const Pictrix::SubShader* active = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
-    if (active == nullptr || active->GetPassCount() < 3)
-        return false;
-    // The motion-vector texture and its passes come with the motion-vector loop.
-    return true;
 }
 
 void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullResults& results, bool ownDepthTexture,
@@ -307,13 +312,69 @@ void RenderForwardLeftovers(int renderingPath, RenderLoopContext& context, CullR
         lighting->SetFog(true);
 }
 
-void AddForwardObjectsToDepthTextures(RenderLoopContext&, RenderTexture* depthTexture, RenderTexture*,
-                                      const dynamic_array<RenderObjectData>& objects, bool, int, bool,
-                                      ShaderPassContext&)
+namespace
 {
-    if (depthTexture == nullptr || objects.empty())
+    // The camera's current depth surface: its depth override, its target's, or the back buffer's.
+    RenderSurfaceBase* CameraDepthSurface(Camera& camera, GfxDevice& device)
+    {
+        if (RenderSurfaceBase* depth = camera.GetTargetDepthBuffer())
+            return depth;
+        RenderTexture* target = camera.GetCurrentTargetTexture();
+        if (target != nullptr && target->EnsureSurfaces())
+            return target->GetDepthSurface();
+        return device.GetBackBufferDepthSurface();
+    }
+
+    void BindColorWithCameraDepth(RenderTexture& texture, Camera& camera, GfxDevice& device)
+    {
+        if (!texture.EnsureSurfaces())
+            return;
+        RenderSurfaceBase* color = texture.GetColorSurface();
+        RenderTexture::SetActiveTargets(1, &color, CameraDepthSurface(camera, device), 0, -1, 0, 0);
+    }
+
+    void SetupCameraAgain(Camera& camera, ShaderPassContext& passContext, bool keepTarget)
+    {
+        CameraRenderingParams params;
+        camera.CalculateRenderingParams(params);
+        camera.SetupRender(passContext, params, keepTarget ? kCameraRenderSetTargets : (kCameraRenderSetTargets | 32u));
+    }
+}
+
+void AddForwardObjectsToDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture,
+                                      RenderTexture* depthNormalsTexture, const dynamic_array<RenderObjectData>& objects,
+                                      bool ownDepthTexture, int options, bool keepTarget, ShaderPassContext& passContext)
+{
+    if (depthTexture == nullptr || objects.empty() || context.camera == nullptr || context.scene == nullptr)
         return;
-    // The depth and replacement passes that would add the objects come with their own issue.
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    Camera& camera = *context.camera;
+    const uint32_t mode = camera.GetDepthTextureMode();
+    if ((options & 1) == 0 && GetGraphicsCaps().hasDepthTextures && (mode & 1u) != 0)
+    {
+        if (ownDepthTexture)
+            RenderTexture::SetActive(depthTexture);
+        else
+            BindColorWithCameraDepth(*depthTexture, camera, *device);
+        RenderDepthPassForObjects(objects, *context.scene, context.replacementShader, options, passContext);
+        SetupCameraAgain(camera, passContext, keepTarget);
+    }
+    if (depthNormalsTexture != nullptr && (mode & 2u) != 0)
+    {
+        const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+        Shader* shader = settings != nullptr
+                             ? settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader.Get()
+                             : nullptr;
+        if (shader != nullptr)
+        {
+            BindColorWithCameraDepth(*depthNormalsTexture, camera, *device);
+            const ReplacementShaderRecord replacement = {shader, (int32_t)Pictrix::GetShaderTagID("RenderType")};
+            RenderReplacementPassForObjects(objects, *context.scene, replacement, passContext);
+            SetupCameraAgain(camera, passContext, keepTarget);
+        }
+    }
 }
 
 void RenderImageEffects(RenderLoop& loop, bool opaqueOnly)

@@ -37,6 +37,7 @@ class RenderTexture;
 class Shader;
 class ShadowMapCache;
 struct ShaderPassContext;
+class SharedMaterialData;
 class SharedRendererScene;
 struct RenderLoop;
 struct RenderNode;
@@ -136,6 +137,11 @@ void PrepareRenderLoop(Camera& camera, SharedRendererScene& scene, RenderLoop& l
 // The grab-pass temporaries and the context's kept ones back to the pool, then the loop's
 // context reference dropped.
 void CleanupAfterRenderLoop(RenderLoop& loop);
+// The camera's built-in temporary texture of a type (the camera stack's; outside a stack a
+// pool temporary the context keeps); width and height -1 the camera's size. Null when it
+// cannot be made.
+RenderTexture* GetRenderLoopBuiltinTexture(RenderLoopContext& context, int type, int width, int height,
+                                           int depthFormat, int colorFormat, int readWrite);
 
 // [SECTION] Stages
 // The camera's matrices, position, render rectangle and transparency sort settings (the
@@ -148,14 +154,17 @@ void CalculateSortDistances(const RenderLoopContext& context, const Vector3f& ce
 // The two lists from the context's render nodes; nodes drawn into shadow maps only are left
 // out, and with a replacement shader the slots it has no sub-shader for.
 void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag);
+// The sub-shader a material slot draws with: without a replacement shader its own shader's
+// active one; with one, the replacement sub-shader whose value of the tag equals the
+// material's (or its shader's); -1 when none matches.
+int GetReplacementSubShaderIndex(const SharedMaterialData& material, const ReplacementShaderRecord& replacement);
 
 // The stages of one camera's render: path 3 deferred shading, 2 legacy deferred lighting,
 // else forward. The loop needs its context (PrepareRenderLoop). Device wireframe kept,
 // sRGB writing as the colour space says.
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, ShadowMapCache* shadowMapCache,
                   bool nodesComplete);
-// Whether the camera's motion vectors can be drawn: depth and motion vectors in its
-// depth-texture mode and a supported motion-vector shader of three passes or more.
+// The camera's "_CameraMotionVectorsTexture" (MotionVectorRenderLoop.h): true when drawn.
 bool RenderMotionVectors(RenderLoopContext& context);
 // The objects a deferred path leaves, drawn forward without dynamic batching and added to
 // the depth textures; fog is off for them after deferred shading.

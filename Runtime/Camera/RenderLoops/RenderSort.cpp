@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "Runtime/Camera/CameraJobs.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -114,6 +116,33 @@ namespace
         job->context = context;
         ScheduleCameraJobs(fence, &SortJob<Less>::Run, job, 1, nullptr, nullptr);
     }
+
+    // A sort job over elements whose order carries its own context.
+    template<class T, class Less>
+    struct PlainSortJob
+    {
+        T* first;
+        T* last;
+        Less less;
+
+        static void Run(void* data, unsigned)
+        {
+            PlainSortJob* job = static_cast<PlainSortJob*>(data);
+            RenderSort(job->first, job->last, job->last - job->first, job->less);
+            MORVA_DELETE(job, kMemTempJobAlloc);
+        }
+    };
+
+    template<class T, class Less>
+    void SchedulePlainSort(T* entries, int count, const Less& less, JobFence& fence)
+    {
+        typedef PlainSortJob<T, Less> Job;
+        Job* job = MORVA_NEW(Job, kMemTempJobAlloc)();
+        job->first = entries;
+        job->last = entries + count;
+        job->less = less;
+        ScheduleCameraJobs(fence, &Job::Run, job, 1, nullptr, nullptr);
+    }
 }
 
 bool CompareForwardOpaque::operator()(const ForwardPassData& pa, const ForwardPassData& pb) const
@@ -205,6 +234,27 @@ bool CompareMotionVectorObjects::operator()(uint32_t ia, uint32_t ib) const
     return ia < ib;
 }
 
+bool CompareMotionVectorObjects::operator()(const MotionVectorObject& a, const MotionVectorObject& b) const
+{
+    return (*this)((uint32_t)a.renderObjectIndex, (uint32_t)b.renderObjectIndex);
+}
+
+bool CompareDepthPassData::operator()(const DepthPassData& a, const DepthPassData& b) const
+{
+    if (a.passSortKey != b.passSortKey)
+        return a.passSortKey < b.passSortKey;
+    return a.materialIndex < b.materialIndex;
+}
+
+bool CompareReplacementPassData::operator()(const ReplacementPassData& a, const ReplacementPassData& b) const
+{
+    if (a.sortingKey != b.sortingKey)
+        return a.sortingKey < b.sortingKey;
+    if (a.passSortKey != b.passSortKey)
+        return a.passSortKey < b.passSortKey;
+    return b.secondaryOrder < a.secondaryOrder;
+}
+
 bool CompareRenderObjects::operator()(const RenderObjectData& a, const RenderObjectData& b) const
 {
     if (int o = SortingKeyAndQueueOrder(a, b))
@@ -252,4 +302,20 @@ void ScheduleSortForwardTransparent(ForwardPassData* entries, int count, const F
                                     JobFence& fence)
 {
     ScheduleSort<CompareForwardTransparent>(entries, count, context, fence);
+}
+
+void ScheduleSortDepthPass(DepthPassData* entries, int count, JobFence& fence)
+{
+    SchedulePlainSort(entries, count, CompareDepthPassData(), fence);
+}
+
+void ScheduleSortReplacementPass(ReplacementPassData* entries, int count, JobFence& fence)
+{
+    SchedulePlainSort(entries, count, CompareReplacementPassData(), fence);
+}
+
+void ScheduleSortMotionVectors(MotionVectorObject* entries, int count, const RenderObjectData* objects,
+                               const RenderNode* nodes, JobFence& fence)
+{
+    SchedulePlainSort(entries, count, CompareMotionVectorObjects{objects, nodes}, fence);
 }

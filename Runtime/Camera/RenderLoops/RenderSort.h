@@ -16,8 +16,11 @@
 
 #include "Runtime/Core/Jobs/JobTypes.h"
 
+struct DepthPassData;
+struct MotionVectorObject;
 struct RenderNode;
 struct RenderObjectData;
+struct ReplacementPassData;
 namespace Pictrix
 {
     class Pass;
@@ -201,6 +204,18 @@ struct CompareMotionVectorObjects
     const RenderObjectData* objects;
     const RenderNode* nodes;
     bool operator()(uint32_t a, uint32_t b) const;
+    bool operator()(const MotionVectorObject& a, const MotionVectorObject& b) const;
+};
+
+// The depth pass: the pass sort key, then the material slot. The replacement pass: the
+// node's sorting key (unsigned), the pass sort key, then the higher secondary order.
+struct CompareDepthPassData
+{
+    bool operator()(const DepthPassData& a, const DepthPassData& b) const;
+};
+struct CompareReplacementPassData
+{
+    bool operator()(const ReplacementPassData& a, const ReplacementPassData& b) const;
 };
 
 // The draw order of render objects (batch key as material key, mesh sort key as mesh key).
@@ -219,3 +234,9 @@ bool UsesOpaqueDistanceKey(int opaqueSortMode, bool gpuRemovesHiddenSurfaces);
 void ScheduleSortForwardOpaque(ForwardPassData* entries, int count, const ForwardSortContext& context, JobFence& fence);
 void ScheduleSortForwardTransparent(ForwardPassData* entries, int count, const ForwardSortContext& context,
                                     JobFence& fence);
+void ScheduleSortDepthPass(DepthPassData* entries, int count, JobFence& fence);
+void ScheduleSortReplacementPass(ReplacementPassData* entries, int count, JobFence& fence);
+// The objects' render-object indices address objects; nodes their nodes (flag 1: the order
+// as given, no context beyond these).
+void ScheduleSortMotionVectors(MotionVectorObject* entries, int count, const RenderObjectData* objects,
+                               const RenderNode* nodes, JobFence& fence);

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
+#include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -38,93 +39,10 @@
 
 namespace
 {
-    // One draw as the device saw it, with the state set before it.
-    struct Draw
-    {
-        std::string what;  // "quad" or "mesh <index count>"
-        GfxRasterState raster;
-        GfxDepthState depth;
-        GfxStencilState stencil;
-        int stencilRef;
-        uint8_t colorMask;
-        BuiltinVector lightmapFade, lightShadowData, boxMin, boxMax;
-        bool shadowKeyword;
-    };
-
-    class StateDevice : public ParsedShaderTest::ProgramDeviceOver<RecordingGfxDevice>
-    {
-    public:
-        void SetRasterState(const DeviceRasterState* state) override
-        {
-            m_Raster = state != nullptr ? state->sourceState : GfxRasterState{};
-            RecordingGfxDevice::SetRasterState(state);
-        }
-        void SetDepthState(const DeviceDepthState* state) override
-        {
-            m_Depth = state != nullptr ? state->sourceState : GfxDepthState{};
-            RecordingGfxDevice::SetDepthState(state);
-        }
-        void SetStencilState(const DeviceStencilState* state, int ref) override
-        {
-            m_Stencil = state != nullptr ? state->sourceState : GfxStencilState{};
-            m_Ref = ref;
-            RecordingGfxDevice::SetStencilState(state, ref);
-        }
-        void SetBlendState(const DeviceBlendState* state) override
-        {
-            m_ColorMask = state != nullptr ? state->sourceState.targets[0].writeMask : 15;
-            RecordingGfxDevice::SetBlendState(state);
-        }
-        void ImmediateEnd() override
-        {
-            Note("quad");
-            m_InQuad = true;
-            RecordingGfxDevice::ImmediateEnd();
-            m_InQuad = false;
-        }
-        void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                         const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
-                         uint32_t channels) override
-        {
-            if (!m_InQuad && rangeCount > 0)
-                Note("mesh " + std::to_string(ranges[0].indexCount));
-            RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
-        }
-
-        std::vector<Draw> draws;
-        int GetStencilRef() const { return m_Ref; }
-        const GfxStencilState& GetStencil() const { return m_Stencil; }
-
-    private:
-        void Note(const std::string& what)
-        {
-            const BuiltinShaderParamValues& b = GetBuiltinParamValues();
-            const ShaderPassContext* context = GetGlobalShaderState();
-            draws.push_back(Draw{what, m_Raster, m_Depth, m_Stencil, m_Ref, m_ColorMask, b.vectors[44], b.vectors[51],
-                                 b.vectors[kShaderVecSpecCube0HDR + 2], b.vectors[kShaderVecSpecCube0HDR + 1],
-                                 context != nullptr && context->keywords.IsEnabled(kShadowKeywordDepth)});
-        }
-
-        GfxRasterState m_Raster = {};
-        GfxDepthState m_Depth = {};
-        GfxStencilState m_Stencil = {};
-        int m_Ref = 0;
-        uint8_t m_ColorMask = 15;
-        bool m_InQuad = false;
-    };
+    using Draw = cameratest::DeferredDraw;
+    using StateDevice = cameratest::DeferredStateDevice;
 
     int ApplyAnyPass(Shader&, int, int, uint32_t, const ShaderPropertySheet*, ShaderPassContext&, int) { return 0x0D; }
-
-    // A closed mesh of count triangles (each a corner fan of a box).
-    std::vector<int32_t> Triangles(int count)
-    {
-        static const int32_t kBox[36] = {0, 2, 3, 3, 1, 0, 4, 5, 7, 7, 6, 4, 0, 1, 5, 5, 4, 0,
-                                         2, 6, 7, 7, 3, 2, 0, 4, 6, 6, 2, 0, 1, 3, 7, 7, 5, 1};
-        std::vector<int32_t> out;
-        for (int i = 0; i < count * 3; ++i)
-            out.push_back(kBox[i % 36]);
-        return out;
-    }
 
     class DeferredLightingTest : public cameratest::CameraFixture
     {
@@ -192,28 +110,7 @@ namespace
             return material;
         }
 
-        // The rows' meshes, told apart by their triangle counts.
-        void MakeVolumes()
-        {
-            BuiltinResourceManager* resources = GetBuiltinResourceManager();
-            ASSERT_NE(resources, nullptr);
-            resources->InitializeResources();
-            std::vector<Vector3f> corners;
-            for (int i = 0; i < 8; ++i)
-                corners.push_back(Vector3f((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f));
-            const std::pair<const char*, int> rows[] = {
-                {"icosahedron.fbx", 10}, {"icosphere.fbx", 11}, {"pyramid.fbx", 6}, {"Cube.fbx", 12}};
-            for (const auto& row : rows)
-            {
-                Mesh* mesh = static_cast<Mesh*>(Object::CreateInstanceOfType(
-                    TypeOf<Mesh>(), resources->GetResourceInstanceID(TypeOf<Mesh>(), row.first), kMemBaseObject,
-                    kCreateObjectDefault));
-                m_Objects.push_back(mesh->GetInstanceID());
-                mesh->SetVertices(corners.data(), (int)corners.size());
-                const std::vector<int32_t> indices = Triangles(row.second);
-                ASSERT_TRUE(mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true));
-            }
-        }
+        void MakeVolumes() { cameratest::MakeLightVolumeMeshes(m_Objects); }
 
         static VisibleLight Light(int type, float range = 3.0f)
         {
@@ -225,6 +122,19 @@ namespace
             light.position = Vector3f(0, 0, 10);
             light.localToWorld.SetIdentity();
             light.deferredShading = true;
+            return light;
+        }
+
+        // A spot light of hard shadows with its light data, which the caller releases.
+        static VisibleLight ShadowedSpot(SharedLightData*& data)
+        {
+            data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+            data->Reset();
+            data->m_Type = 0;
+            data->Precalc();
+            VisibleLight light = Light(0);
+            light.lightData = data;
+            light.shadowType = 1;
             return light;
         }
 
@@ -362,13 +272,8 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
 {
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
-    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-    data->Reset();
-    data->m_Type = 0;
-    data->Precalc();
-    std::vector<VisibleLight> lights = {Light(0)};
-    lights[0].lightData = data;
-    lights[0].shadowType = 1;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();  // lists no casters
     dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
     entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
@@ -377,6 +282,57 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
     ASSERT_FALSE(m_StateDevice.draws.empty());
     EXPECT_FALSE(m_StateDevice.draws.back().shadowKeyword) << "no shadow keywords";
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "no map taken";
+    DestroyShadowMapJob(job);
+    data->Release();
+}
+
+TEST_F(DeferredLightingTest, AShadowMapRenderedInStereoIsOneViewAndTheEyesStateComesBack)
+{
+    StateDevice& device = m_StateDevice;
+    cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+    quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
+    ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
+    job->mapWidth = job->mapHeight = 64;
+    job->lightData = data;
+    dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
+    entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
+
+    // The second eye of a single-pass stereo render.
+    cameratest::VRDeviceStub vr;
+    SetIVRDevice(&vr);
+    ASSERT_TRUE(m_Camera->GetStereoEnabled());
+    device.SetSinglePassStereo(2);
+    SetStereoEye(device, 1);
+    device.SetStereoScaleOffset(Vector2f(0.5f, 1.0f), Vector2f(0.5f, 0.0f));
+    device.ClearLog();
+    RenderDeferredLights(*m_Loop, *m_Material, entries, nullptr, m_Targets, Vector4f(0, 0, 0, 0), m_Results);
+    std::vector<std::string> stereo;
+    bool mapBetween = false;
+    for (const std::string& line : device.GetLog())
+    {
+        if (line.rfind("SetSinglePassStereo", 0) == 0 || line.rfind("SetStereoScaleOffset", 0) == 0)
+            stereo.push_back(line);
+        else if (stereo.size() == 2 && line.find("RenderSurface") != std::string::npos)
+            mapBetween = true;  // the map's surfaces are made while the device is one view
+    }
+    EXPECT_EQ(stereo, (std::vector<std::string>{"SetSinglePassStereo(0)", "SetStereoScaleOffset((1,1), (0,0))",
+                                                "SetSinglePassStereo(2)", "SetStereoScaleOffset((0.5,1), (0.5,0))"}));
+    EXPECT_TRUE(mapBetween);
+    EXPECT_EQ(device.GetStereoEye(), 1) << "the eye back";
+    EXPECT_EQ(device.GetSinglePassStereo(), 2);
+
+    // Without stereo the device's state is left alone.
+    SetIVRDevice(nullptr);
+    ASSERT_FALSE(m_Camera->GetStereoEnabled());
+    device.ClearLog();
+    RenderDeferredLights(*m_Loop, *m_Material, entries, nullptr, m_Targets, Vector4f(0, 0, 0, 0), m_Results);
+    for (const std::string& line : device.GetLog())
+        EXPECT_EQ(line.find("Stereo"), std::string::npos) << line;
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+    SetStereoEye(device, 0);
+    device.SetSinglePassStereo(0);
     DestroyShadowMapJob(job);
     data->Release();
 }

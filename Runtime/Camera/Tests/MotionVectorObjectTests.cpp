@@ -127,7 +127,9 @@ namespace
 
         void Render()
         {
-            loop->renderObjects = m_RenderObjects.data();
+            loop->renderObjects.clear();
+            for (const RenderObjectData& object : m_RenderObjects)
+                loop->renderObjects.push_back(object);
             JobFence none;
             RenderMotionVectorObjects(*loop, none);
         }

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
@@ -36,6 +37,9 @@ namespace cameratest
         }
         void TearDown() override
         {
+            for (SharedMaterialData* data : m_MaterialData)
+                data->Release();
+            m_MaterialData.clear();
             DestroyGameObjects();
             SetShaderPassApplyFunction(nullptr);
             for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
@@ -74,6 +78,38 @@ namespace cameratest
             return shader;
         }
 
+        // A built shader of one sub-shader with a pass ("P0", "P1", ...) per light mode, the
+        // sub-shader tagged "RenderType" with renderType when given; not listed under its name.
+        Shader* MakeLightModeShader(const char* name, std::initializer_list<const char*> lightModes,
+                                    const char* renderType = nullptr)
+        {
+            using namespace ParsedShaderTest;
+            SerializedSubShader sub = Sub({});
+            int i = 0;
+            for (const char* mode : lightModes)
+                sub.m_Passes.push_back(Pass(("P" + std::to_string(i++)).c_str(), mode));
+            if (renderType != nullptr)
+                sub.m_Tags.tags[Tag("RenderType")] = Tag(renderType);
+            SerializedShader form;
+            form.m_Name = name;
+            form.m_SubShaders.push_back(sub);
+            Shader* shader = Own(MORVA_NEW(Shader, kMemShader)(kMemShader, kCreateObjectDefault));
+            *shader->GetParsedForm() = form;
+            shader->SetName(name);
+            shader->AwakeAfterLoadThreaded();
+            shader->AwakeAfterLoad(0);
+            return shader;
+        }
+
+        // The shared data of a new material on the shader: one reference, released at the end.
+        SharedMaterialData* MakeMaterialData(Shader* shader)
+        {
+            Material* material = Own(Material::CreateMaterial(shader, 0));
+            SharedMaterialData* data = material->AcquireSharedData();
+            m_MaterialData.push_back(data);
+            return data;
+        }
+
         // The recorded draw calls' ranges, "(topology firstIndexByte indexCount baseVertex
         // firstVertex vertexCount instances baseInstance".
         std::vector<std::string> TakeDrawRanges()
@@ -96,5 +132,6 @@ namespace cameratest
         ScriptMapper* m_Mapper = nullptr;
         GameManager* m_SavedMapper = nullptr;
         std::vector<InstanceID> m_Objects;
+        std::vector<SharedMaterialData*> m_MaterialData;
     };
 }

@@ -356,9 +356,10 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     // Cube faces are framebuffer attachments at every level (core since ES 2.0).
     caps.hasRenderToCubemap = true;
     // Deferred shading draws its G-buffer into four targets at once: ES 3 (and desktop GL)
-    // with that many colour attachments. The light pre-pass path stays off.
+    // with that many colour attachments. The light pre-pass draws one target at a time
+    // over the camera's depth and stencil: every level.
     caps.hasDeferredRenderLoop = caps.hasDeferredPasses = !es2 && caps.maxMRTs >= 4;
-    caps.hasPrePassRenderLoop = false;
+    caps.hasPrePassRenderLoop = true;
     gl.hasMapBuffer = desktop || ext("GL_OES_mapbuffer") || ext("GL_ARB_vertex_buffer_object");
     gl.hasMapBufferRange = desktop || es3 || ext("GL_EXT_map_buffer_range") || ext("GL_ARB_map_buffer_range");
     gl.hasCopyBuffer = desktop || es3 || ext("GL_ARB_copy_buffer");

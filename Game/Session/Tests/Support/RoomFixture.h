@@ -55,6 +55,7 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 

@@ -14,6 +14,7 @@
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/UI/Canvas.h"
+#include "Managed/Api/Text/TextGenerator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -203,7 +204,46 @@ namespace fake_engine
         {
             TextGenerationScript result;
             bool generated = false;
+            std::vector<UICharInfo> characters;  // the fixed-advance layout
+            std::vector<UILineInfo> lines;
         };
+
+        // The fixed-advance layout of str into the generator's result.
+        void LayOut(NativeGenerator* g, S str, int32_t horizontalOverflow, bool updateBounds, float extentsX, float extentsY)
+        {
+            const float advance = g->result.fixedAdvance;
+            const int32_t h = g->result.lineHeight;
+            g->characters.clear();
+            g->lines.clear();
+            g->lines.push_back(UILineInfo{ 0, h, 0.0f, 0.0f });
+            Ref<System::String> text = Ref<System::String>(str);
+            const int32_t length = text.Get() != nullptr ? text->get_Length() : 0;
+            float x = 0.0f, widest = 0.0f;
+            auto newLine = [&](int32_t start) {
+                widest = x > widest ? x : widest;
+                x = 0.0f;
+                g->lines.push_back(UILineInfo{ start, h, -(float)(h * (int32_t)g->lines.size()), 0.0f });
+            };
+            for (int32_t i = 0; i < length; ++i)
+            {
+                const char16_t c = text->get_Chars(i);
+                if (c != u'\n' && horizontalOverflow == 0 && x > 0.0f && x + advance > extentsX)
+                    newLine(i);
+                const float top = g->lines.back().topY;
+                g->characters.push_back(UICharInfo{ Vector2(x, top), c == u'\n' ? 0.0f : advance });
+                if (c == u'\n')
+                    newLine(i + 1);
+                else
+                    x += advance;
+            }
+            widest = x > widest ? x : widest;
+            g->characters.push_back(UICharInfo{ Vector2(x, g->lines.back().topY), 0.0f });
+            g->result.characterCount = (int32_t)g->characters.size();
+            g->result.lineCount = (int32_t)g->lines.size();
+            g->result.vertexCount = 4 * g->result.characterCount;
+            g->result.extentsWidth = updateBounds ? widest : extentsX;
+            g->result.extentsHeight = updateBounds ? (float)(h * g->result.lineCount) : extentsY;
+        }
 
         NativeGenerator* GeneratorOf(Q self)
         {
@@ -245,6 +285,8 @@ namespace fake_engine
             NativeGenerator* generator = GeneratorOf(self);
             generator->result = s_Script;
             generator->generated = true;
+            if (s_Script.fixedAdvance > 0.0f)
+                LayOut(generator, str, horizontalOverflow, updateBounds, extentsX, extentsY);
             *error = s_Script.errorFlags;
             if (s_Script.onPopulate != nullptr)
                 s_Script.onPopulate();
@@ -292,13 +334,22 @@ namespace fake_engine
                 verts->set_Item(i, v);
             }
         }
+        template<class T>
+        void CopyLayout(Q list, const std::vector<T>& items)
+        {
+            Ref<System::Collections::Generic::List<T>> typed = Ref<System::Collections::Generic::List<T>>::FromObject(list);
+            for (int32_t i = 0; i < typed->get_Count() && (size_t)i < items.size(); ++i)
+                typed->set_Item(i, items[(size_t)i]);
+        }
         void GetCharacters(Q self, Q list)
         {
             FillList("MorvaEngine.TextGenerator::GetCharactersInternal(System.Object)", self, list, &TextGenerationScript::characterCount);
+            CopyLayout(list, GeneratorOf(self)->characters);
         }
         void GetLines(Q self, Q list)
         {
             FillList("MorvaEngine.TextGenerator::GetLinesInternal(System.Object)", self, list, &TextGenerationScript::lineCount);
+            CopyLayout(list, GeneratorOf(self)->lines);
         }
 
         // [SECTION] Microphone: the engine's device resolution (no device at all: nothing).

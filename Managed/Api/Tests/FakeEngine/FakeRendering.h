@@ -48,6 +48,13 @@ namespace fake_engine
         float extentsWidth = 0.0f, extentsHeight = 0.0f;
         std::vector<float> vertexXY;  // x, y of the first vertices; the others at the origin
         void (*onPopulate)() = nullptr;  // called inside each populate (a font rebuild it causes ...)
+        // Above 0: a fixed-advance font lays the string out instead of the counts above. Each
+        // character is that wide, each line lineHeight high (tops 0, -h, -2h, ...); '\n' and,
+        // with horizontal wrap, a character past the extents' width start a line; the
+        // characters are the string's plus the end. The extents are the settings' (the
+        // widest line and the lines' height when bounds are updated).
+        float fixedAdvance = 0.0f;
+        int32_t lineHeight = 10;
     };
     TextGenerationScript& TextGeneration();
     int32_t DisposedGenerators();  // process-wide: finalisers count too

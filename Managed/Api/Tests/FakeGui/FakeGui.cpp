@@ -243,7 +243,11 @@ namespace fake_gui
         static int32_t KeyboardControl() { return G().Current().keyboardControl; }
         static void SetKeyboardControl(int32_t value) { G().Current().keyboardControl = value; }
         static QuoraxObject* CopyBuffer() { return QuoraxStringNew(G().copyBuffer.c_str()); }
-        static void SetCopyBuffer(QuoraxObject* text) { G().copyBuffer = Utf8(text); }
+        static void SetCopyBuffer(QuoraxObject* text)
+        {
+            G().copyBuffer = Utf8(text);
+            G().copyBufferWrites.push_back(G().copyBuffer);
+        }
         static QuoraxObject* DefaultSkin(int32_t) { return G().DefaultSkin().GetObject(); }
         static void ExitGUI() { ++G().exitGUICalls; }
         static int32_t Depth() { return G().Current().depth; }

@@ -148,6 +148,7 @@ namespace fake_gui
         static inline std::atomic<int> keyboardsDestroyed{0};  // TouchScreenKeyboard::Destroy calls
         bool textFieldInput = false;
         std::string copyBuffer;
+        std::vector<std::string> copyBufferWrites;  // every text written to the copy buffer, in order
         QuoraxGCHandle defaultFont = kQuoraxGCHandleNone;  // what SetDefaultFont received last
         int setDefaultFontCalls = 0;
 

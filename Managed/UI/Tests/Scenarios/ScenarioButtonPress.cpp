@@ -3,6 +3,7 @@
 // text; a touch injected through the host over it and held for 0.2 s of virtual time shows the
 // pressed tint (200/255) once the colour fade is over; lifting the finger clicks exactly once,
 // and 0.1 s later the button, selected by the press, shows the highlighted tint (245/255).
+// A tap one pixel beside its edge misses it, one pixel inside hits it.
 // The player without the shell has no back buffer (a surfaceless context), so the camera draws
 // into a render texture of the screen's size, which is read.
 #include <stdio.h>
@@ -82,11 +83,6 @@ namespace
         RenderTexture::SetActive(nullptr);
         return Rgb{rgba[0], rgba[1], rgba[2]};
     }
-    template<class T, class W>
-    T* Native(const Ref<W>& wrapper)
-    {
-        return static_cast<T*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(wrapper.GetObject())));
-    }
     bool Grey(const Rgb& p, int value)
     {
         const bool near = abs(p.r - value) <= 1 && abs(p.g - value) <= 1 && abs(p.b - value) <= 1;
@@ -163,6 +159,22 @@ namespace
         CHECK(s_Clicks == 1);
         CHECK(Grey(PixelAt(110, 210), 245));
         CHECK(MorvaEngine::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject().GetObject() == buttonObject.GetObject());
+
+        // Through the camera's ray: one pixel left of the button no click, one pixel inside its
+        // lower left corner a click.
+        const struct
+        {
+            double x, y;
+            int clicks;
+        } edgeTaps[] = {{99, 220, 1}, {101, 201, 2}};
+        for (const auto& tap : edgeTaps)
+        {
+            Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, tap.x, height - tap.y);
+            Frame();
+            Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, tap.x, height - tap.y);
+            Frame();
+            CHECK(s_Clicks == tap.clicks);
+        }
 
         StopTouches();
         Native<Camera>(camera)->SetTargetTexture(nullptr);

@@ -3,15 +3,14 @@
 // engine's input calls by the standalone input module of the current event system, raycast
 // and dispatched as a press, then, when the finger lifts, a release and exactly one click.
 // The hit comes from the graphic raycaster of an overlay canvas: the target's image, drawn by
-// the canvas, under the finger.
+// the canvas, under the finger. A thin strip is hit one pixel inside each edge and missed one
+// pixel outside.
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/UI/Canvas.h"
-#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventInterfaces.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
@@ -26,7 +25,7 @@ namespace
 {
     const int32_t kFinger = 7;
 
-    // What the handler saw ("down x y", "up", "click"): plain values only.
+    // What the handlers saw ("down Target x y", "up", "click 1"): plain values only.
     std::vector<std::string>& Seen()
     {
         static std::vector<std::string> seen;
@@ -50,7 +49,8 @@ public:
     ScenarioClickHandler() {}
     void OnPointerDown(Ref<PointerEventData> e)
     {
-        Seen().push_back("down " + std::to_string((int)e->get_position().x) + " " + std::to_string((int)e->get_position().y));
+        Seen().push_back("down " + scenario::Utf8(get_gameObject()->get_name()) + " " + std::to_string((int)e->get_position().x) + " " +
+                         std::to_string((int)e->get_position().y));
     }
     void OnPointerUp(Ref<PointerEventData>) { Seen().push_back("up"); }
     void OnPointerClick(Ref<PointerEventData> e) { Seen().push_back("click " + std::to_string(e->get_clickCount())); }
@@ -77,41 +77,76 @@ namespace
         return options;
     }
 
+    // A tap at the screen point (x, y): the view's y grows downwards, the screen's upwards.
+    void Tap(MainView& view, int height, double x, double y)
+    {
+        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, x, height - y);
+        Frame();
+        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, x, height - y);
+        Frame();
+    }
+
     void Play(const std::string& bundle, int argc, char** argv)
     {
         const int width = 320, height = 480;
         MainView view(host::MakeRect(0, 0, width, height));
         StartOnTouchScreen(bundle, argc, argv, view, width, height);
-        // An overlay canvas with its graphic raycaster; the target's image covers the screen
-        // rectangle x 100..300, y 200..400 (anchored at the canvas's lower left corner).
-        GameObjectRef canvas = RectObject("Canvas", nullptr);
-        canvas->AddComponent<MorvaEngine::Canvas>();
-        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        // The target's image covers the screen rectangle x 100..300, y 200..400 (anchored at
+        // the canvas's lower left corner); the strip's x 100..300, y 40..80.
+        GameObjectRef canvas = OverlayCanvas("Canvas");
         GameObjectRef target = RectObject("Target", canvas->get_transform());
         PlaceAtLowerLeft(target, 100, 200, 200, 200);
         target->AddComponent<MorvaEngine::UI::Image>();
         target->AddComponent<ScenarioClickHandler>();
+        GameObjectRef strip = RectObject("Strip", canvas->get_transform());
+        PlaceAtLowerLeft(strip, 100, 40, 200, 40);
+        strip->AddComponent<MorvaEngine::UI::Image>();
+        strip->AddComponent<ScenarioClickHandler>();
         Frame();
         CHECK(MorvaEngine::EventSystems::EventSystem::get_current().Get() != nullptr);
+        CHECK(CoversScreen(canvas, width, height));
 
-        // The view's y grows downwards, the screen's upwards: (200, height - 300) is (200, 300).
         Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, 200, height - 300);
         Frame();
         Frame();  // held: nothing more
         Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, 200, height - 300);
         Frame();
         Frame();
-        CHECK((Seen() == std::vector<std::string>{"down 200 300", "up", "click 1"}));
-        if (Seen() != std::vector<std::string>{"down 200 300", "up", "click 1"})
+        const std::vector<std::string> clicked{"down Target 200 300", "up", "click 1"};
+        CHECK(Seen() == clicked);
+        if (Seen() != clicked)
             scenario::Print("seen", Seen());
 
-        // A touch outside the image reaches nobody.
+        // A touch outside the images reaches nobody.
         Seen().clear();
-        Finger(&view, kFinger, host::kTouchPhaseBegan, host::kTouchesBegan, 20, 20);
-        Frame();
-        Finger(&view, kFinger, host::kTouchPhaseEnded, host::kTouchesEnded, 20, 20);
-        Frame();
+        Tap(view, height, 20, 20);
         CHECK(Seen().empty());
+
+        // The strip, one pixel inside and outside each edge. The taps come quicker than a
+        // multiple click's interval, so the click count is left out of the comparison.
+        struct StripTap
+        {
+            int x, y;
+            bool hit;
+        };
+        const StripTap taps[] = {
+            {160, 60, true},  {160, 41, true},   {160, 79, true},   {101, 60, true},  {299, 60, true},
+            {160, 39, false}, {160, 81, false}, {99, 60, false},  {301, 60, false},
+        };
+        for (const StripTap& tap : taps)
+        {
+            Seen().clear();
+            Tap(view, height, tap.x, tap.y);
+            const std::string down = "down Strip " + std::to_string(tap.x) + " " + std::to_string(tap.y);
+            const bool hit = Seen().size() == 3 && Seen()[0] == down && Seen()[1] == "up";
+            const bool missed = Seen().empty();
+            if (tap.hit ? !hit : !missed)
+            {
+                printf("  strip tap (%d, %d): expected %s\n", tap.x, tap.y, tap.hit ? "a hit" : "a miss");
+                scenario::Print("seen", Seen());
+            }
+            CHECK(tap.hit ? hit : missed);
+        }
 
         StopTouches();
     }

@@ -1,47 +1,26 @@
 #pragma once
 // What the managed UI's touch scenarios share in the headless player: the start on a touch
-// screen with an event system, the shell's main view handing its touches to the engine's
-// touch store, one finger injected through the host, game objects with rect transforms made
-// through the API, and a managed exception out of the scenario's own calls turned into a
-// failed check.
+// screen with an event system, game objects with rect transforms made through the API and a
+// screen-space overlay canvas, over what every touch scenario shares (the main view, the
+// injected finger, the exception check: TouchScenarioShared.h).
 #include <stdio.h>
 
 #include <string>
 
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
-#include "Platform/Host/HostPlatformQueues.h"
-#include "Platform/Host/HostRunLoop.h"
-#include "Platform/Host/HostTouch.h"
-#include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Scripting/Tests/Scenarios/TouchScenarioShared.h"
+#include "Runtime/UI/Canvas/Canvas.h"
 
 namespace touchscenario
 {
     using GameObjectRef = quorax::Ref<MorvaEngine::GameObject>;
-
-    // The shell's main view: its touches go to the engine's touch store.
-    struct MainView : host::View
-    {
-        using host::View::View;
-        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-    };
-
-    // One finger of the given identity at the view point (x, y), handed to the run loop.
-    inline void Finger(host::View* view, int32_t identity, int32_t phase, host::TouchEventKind kind, double x, double y)
-    {
-        host::Touch finger;
-        finger.identity = identity;
-        finger.phase = phase;
-        finger.view = view;
-        finger.location = finger.previousLocation = host::Point{x, y};
-        host::InjectTouches(kind, &finger, 1);
-        host::RunLoop::Main().AcceptInput();
-    }
 
     // A new game object with a rect transform, under parent (keeping its local values) when
     // given.
@@ -52,6 +31,38 @@ namespace touchscenario
         if (parent.Get() != nullptr)
             go->get_transform()->SetParent(parent, false);
         return go;
+    }
+
+    // The engine object behind an API wrapper.
+    template<class T, class W>
+    T* Native(const quorax::Ref<W>& wrapper)
+    {
+        return static_cast<T*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(wrapper.GetObject())));
+    }
+
+    // A root canvas in screen-space overlay mode, with its graphic raycaster: from the next
+    // frame on its rect transform covers the screen, one unit a pixel. (A new canvas renders
+    // in world space, and the API cannot change that, so the engine's own setter does.)
+    inline GameObjectRef OverlayCanvas(const char* name)
+    {
+        GameObjectRef canvas = RectObject(name, nullptr);
+        quorax::Ref<MorvaEngine::Canvas> component = canvas->AddComponent<MorvaEngine::Canvas>();
+        Native<UI::Canvas>(component)->SetRenderMode(UI::kRenderModeScreenOverlay);
+        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        return canvas;
+    }
+
+    // True when the rect transform's world corners are the screen's (0, 0) to (width, height);
+    // otherwise prints them.
+    inline bool CoversScreen(const GameObjectRef& go, int width, int height)
+    {
+        quorax::Ref<quorax::Array<MorvaEngine::Vector3>> corners = quorax::Array<MorvaEngine::Vector3>::New(4);
+        quorax::Cast<MorvaEngine::RectTransform>(go->get_transform())->GetWorldCorners(corners);
+        const MorvaEngine::Vector3 low = corners->at(0), high = corners->at(2);
+        const bool covers = low.x == 0.0f && low.y == 0.0f && high.x == (float)width && high.y == (float)height;
+        if (!covers)
+            printf("  corners (%g, %g) to (%g, %g), expected (0, 0) to (%d, %d)\n", low.x, low.y, high.x, high.y, width, height);
+        return covers;
     }
 
     // The player started on the bundle through its first scene (whose "Root" holds the
@@ -84,21 +95,5 @@ namespace touchscenario
         rect->set_pivot(MorvaEngine::Vector2(0, 0));
         rect->set_anchoredPosition(MorvaEngine::Vector2(x, y));
         rect->set_sizeDelta(MorvaEngine::Vector2(width, height));
-    }
-
-    // Runs play; a managed exception out of it (an unbound call raises one) fails the scenario
-    // with its text.
-    inline void PlayReportingExceptions(void (*play)(const std::string&, int, char**), const std::string& bundle, int argc,
-                                        char** argv)
-    {
-        try
-        {
-            play(bundle, argc, argv);
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            printf("%s\n", scenario::Utf8(w.Exception()->ToString()).c_str());
-            CHECK(!"a managed exception left the scenario");
-        }
     }
 }

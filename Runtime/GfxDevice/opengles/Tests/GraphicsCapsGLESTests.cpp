@@ -289,7 +289,7 @@ TEST_F(GraphicsCapsGLESTest, ShadowSamplersAreCoreFromES3AndAnExtensionOnES2)
     EXPECT_TRUE(Caps().hasNativeShadowMapsCopy);
 }
 
-// Deferred shading needs ES 3 and four colour targets; the light pre-pass path is never offered.
+// Deferred shading needs ES 3 and four colour targets; the light pre-pass is offered at every level.
 TEST_F(GraphicsCapsGLESTest, DeferredShadingFromES3WithFourColourTargets)
 {
     struct Case
@@ -310,7 +310,7 @@ TEST_F(GraphicsCapsGLESTest, DeferredShadingFromES3WithFourColourTargets)
         }
         EXPECT_EQ(Caps().hasDeferredRenderLoop, c.deferred) << c.level << " with " << c.attachments;
         EXPECT_EQ(Caps().hasDeferredPasses, c.deferred) << "deferred passes are kept with the path";
-        EXPECT_FALSE(Caps().hasPrePassRenderLoop);
+        EXPECT_TRUE(Caps().hasPrePassRenderLoop) << "the light pre-pass at every level";
         ReleaseGraphicsCaps();
     }
 }
