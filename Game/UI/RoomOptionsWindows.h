@@ -1,0 +1,280 @@
+#pragma once
+// [SECTION] The room options windows, one per game: each shows a room's rules on its
+// toggles (ShowRoom, read-only for a room the user is in), reports the room's cost through
+// the cost callback (RefreshCost), reacts to clicks and input on its controls and writes the
+// chosen rules into a rules record (FillRules). The positions each window owns in the
+// option text are in RoomOptionPositions.h, the texts in RoomOptionTexts.h.
+//   - Windows A to E: a PriceFactor (1, 2 or 4) from their rounds toggles, a premium choice
+//     and a cost of price x factor (A: rounds / the current game's cost value), a name
+//     table of their clicks built once per class, and OnInput for the score input.
+//   - Windows F to L: cost = rounds / the premium price (0 for price 0); rounds from the
+//     first rounds toggle on ((i + 1) x RoundsStep, none: one step); ShowRoom maps the
+//     stored rounds back by plain division, and rounds off the toggles raise the index
+//     error; three value-changed targets only refresh the cost.
+//   - Window J: three variants, a price by the premium choice, a count below the rounds and
+//     interlocked option groups (variant 1 has no group: clicks on it change nothing).
+//   - A free period (A, B and F): before FreeUntil the cost is 0 with a note naming the
+//     last free day.
+
+#include "Game/Session/Room/RoomOptionHelper.h"
+#include "Platform/ClassLibrary/DateTime.h"
+
+namespace System::Collections::Generic
+{
+    template<class K, class V> class Dictionary;
+}
+
+namespace game
+{
+    class RoomOptionsWindowBase
+    {
+    public:
+        using ToggleRef = Ref<MorvaEngine::UI::Toggle>;
+        using Toggles = Ref<Array<ToggleRef>>;
+        using NameTable = System::Collections::Generic::Dictionary<Ref<System::String>, int32_t>;
+    };
+
+    // [SECTION] Window D (the full shape of windows A to E)
+    class RoomOptionsWindowD : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowD, "", "RoomOptionsWindowD", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+
+        RoomOptionsWindowD() : PriceFactor(1) {}
+        int32_t RoundsStep() override { return 4; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        bool OnInput(Ref<UiItem> event, Ref<System::String> text) override;
+        int32_t FirstQuery() { return 3; }
+        int32_t SecondQuery() { return 4; }
+        bool PremiumSelected();
+        int32_t PriceFactorFromToggles();
+        int32_t RoundsFromToggles();
+        int32_t PlayerChoice();
+        int32_t ChoiceA();
+        int32_t ChoiceB();
+        int32_t ReadExtraCount();
+        void OnOptionChanged() { RefreshCost(); }
+        static Ref<NameTable> ClickNames();
+
+        int32_t PriceFactor;
+        Toggles PlayerToggles;
+        Toggles RoundToggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles ChoiceTogglesA;
+        Toggles ChoiceTogglesB;
+        Toggles FlagTogglesA;
+        Toggles FlagTogglesB;
+        Toggles FlagTogglesC;
+        Ref<MorvaEngine::GameObject> ExtraPanel;
+        static inline Ref<NameTable> ClickNameTable;
+
+    private:
+        Ref<MorvaEngine::UI::InputField> ExtraInput();
+    };
+
+    // [SECTION] Windows F to L
+    class RoomOptionsWindowF : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowF, "", "RoomOptionsWindowF", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowF() {}
+        System::DateTime FreeUntil() override { return FreeDate; }
+        int32_t RoundsStep() override { return 4; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        Toggles get_RoundToggles() { return RoundToggles; }
+        ToggleRef get_ThirdFlagToggle() { return ThirdFlagToggle; }
+        Toggles get_ChoiceToggles() { return ChoiceToggles; }
+        ToggleRef get_FixedToggle() { return FixedToggle; }
+        Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
+        ToggleRef get_Position6Toggle() { return Position6Toggle; }
+        ToggleRef get_Position5Toggle() { return Position5Toggle; }
+
+        Toggles RoundToggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles ChoiceToggles;
+        ToggleRef FixedToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        ToggleRef Position6Toggle;
+        ToggleRef Position5Toggle;
+        static inline System::DateTime FreeDate = System::DateTime(2018, 9, 20);
+    };
+
+    class RoomOptionsWindowG : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowG, "", "RoomOptionsWindowG", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowG() {}
+        void OnItemValue(int32_t value) override;
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+
+        Ref<Array<Ref<MorvaEngine::Component>>> VariantTabs;
+        Ref<MorvaEngine::RectTransform> VariantFrame;
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        ToggleRef ThirdFlagToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        Toggles Position31Toggles;
+        Toggles Position34Toggles;
+        Toggles Position32Toggles;
+    };
+
+    class RoomOptionsWindowH : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowH, "", "RoomOptionsWindowH", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowH() {}
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        Toggles get_RoundToggles() { return RoundToggles; }
+        ToggleRef get_FixedToggle() { return FixedToggle; }
+        Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
+        Toggles get_Position25Toggles() { return Position25Toggles; }
+        ToggleRef get_ThirdFlagToggle() { return ThirdFlagToggle; }
+        Toggles get_Position26Toggles() { return Position26Toggles; }
+
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        Toggles Position25Toggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles Position26Toggles;
+    };
+
+    class RoomOptionsWindowI : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowI, "", "RoomOptionsWindowI", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowI() {}
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        Toggles Position26Toggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles Position16Toggles;
+        Toggles Position14Toggles;
+    };
+
+    class RoomOptionsWindowK : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowK, "", "RoomOptionsWindowK", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowK() {}
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        Toggles get_RoundToggles() { return RoundToggles; }
+        ToggleRef get_FixedToggle() { return FixedToggle; }
+        Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
+        ToggleRef get_ThirdFlagToggle() { return ThirdFlagToggle; }
+        Toggles get_Position25Toggles() { return Position25Toggles; }
+        Toggles get_Position4Toggles() { return Position4Toggles; }
+        Toggles get_Position3Toggles() { return Position3Toggles; }
+        Toggles get_Position26Toggles() { return Position26Toggles; }
+
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        ToggleRef ThirdFlagToggle;
+        Toggles Position25Toggles;
+        Toggles Position4Toggles;
+        Toggles Position3Toggles;
+        Toggles Position26Toggles;
+    };
+
+    class RoomOptionsWindowL : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowL, "", "RoomOptionsWindowL", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+
+        RoomOptionsWindowL() {}
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        int32_t RoundsFromToggles();
+        int32_t InputRounds();
+        bool FixedToggleOn();
+        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
+        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        Toggles get_RoundToggles() { return RoundToggles; }
+        ToggleRef get_FixedToggle() { return FixedToggle; }
+        Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
+        Toggles get_Position25Toggles() { return Position25Toggles; }
+        ToggleRef get_ThirdFlagToggle() { return ThirdFlagToggle; }
+
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Ref<MorvaEngine::UI::InputField> RoundsInput;
+        Toggles Position25Toggles;
+        ToggleRef ThirdFlagToggle;
+    };
+}
