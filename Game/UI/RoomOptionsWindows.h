@@ -277,4 +277,69 @@ namespace game
         Toggles Position25Toggles;
         ToggleRef ThirdFlagToggle;
     };
+
+    // [SECTION] Window J
+    class RoomOptionsWindowJ : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowJ, "", "RoomOptionsWindowJ", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+        using InputRef = Ref<MorvaEngine::UI::InputField>;
+
+        RoomOptionsWindowJ() {}
+        void OnItemValue(int32_t value) override;
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        // The value-changed target: a refresh while the window is active.
+        void OnOptionChanged(bool value);
+        static Ref<NameTable> ClickNames();
+
+        int32_t RoundsFromToggles();
+        int32_t Position16Value();
+        int32_t CountValue();
+        bool Position32On();
+        bool GroupFirstOn();
+        bool GroupOn(int32_t k);
+        bool GroupAOn(int32_t k);
+        int32_t Position31Value();
+        int32_t Position33Value();
+        bool Position10On();
+        bool Position3On();
+        bool PremiumSelected();
+
+        // The members of a variant, null where it has none.
+        Toggles GroupOf(int32_t variant);
+        InputRef CountInputOf(int32_t variant);
+        Toggles Position32TogglesOf(int32_t variant);
+        ToggleRef Position10ToggleOf(int32_t variant);
+        ToggleRef GroupElementOf(int32_t variant, int32_t k);
+        Toggles Position31TogglesOf(int32_t variant);
+        Toggles Position33TogglesOf(int32_t variant);
+
+        Ref<Array<Ref<MorvaEngine::Component>>> VariantTabs;
+        Ref<MorvaEngine::RectTransform> VariantFrame;
+        Toggles RoundToggles;
+        ToggleRef ResetToggle;
+        ToggleRef ThirdFlagToggle;
+        Toggles Position16Toggles;
+        InputRef CountInputA;
+        Toggles Position32TogglesA;
+        Toggles OptionGroupA;
+        Toggles Position31Toggles;
+        Toggles Position33Toggles;
+        ToggleRef Position10ToggleA;
+        Toggles Position32TogglesB;
+        ToggleRef Position3Toggle;
+        InputRef CountInputB;
+        ToggleRef Position10ToggleB;
+        Toggles OptionGroupC;
+        InputRef CountInputC;
+        ToggleRef Position10ToggleC;
+        static inline Ref<NameTable> ClickNameTable;
+    };
 }
