@@ -38,7 +38,7 @@ namespace game::room_option_texts
     // The note of ShowRoom while a room's rules are shown.
     inline constexpr const char* kShownNote = "Room rules shown";
     // A's score field shown with this format.
-    inline constexpr const char* kScoreFormat = "0.##";
+    inline constexpr const char* kScoreFormat = "F1";
 
     // Notices.
     inline constexpr const char* kExtraEmptyNotice = "Please enter a count; 1 is used.";

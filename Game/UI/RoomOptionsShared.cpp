@@ -1,6 +1,7 @@
 #include "Game/UI/RoomOptionsShared.h"
 
 #include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -156,5 +157,26 @@ namespace game::room_options
         for (const StringRef& part : parts)
             values->at(i++) = part;
         return String::Concat(values);
+    }
+
+    int32_t RoundIndex(Ref<RoomInfo> room, bool inRoom, int32_t step, bool threeToTwo)
+    {
+        const int32_t rounds = room->Rules->TotalRounds;
+        int32_t index = rounds / step - 1;
+        if (index < 0 || index > 3)
+        {
+            LevelLog::Error(Join({ QUORAX_STR("Room options: rounds off the toggles, in room "), System::ToString(inRoom), QUORAX_STR(", "),
+                                   System::ToString(rounds), QUORAX_STR(", "), room->RoomNumber }));
+            index = 0;
+        }
+        return threeToTwo && index == 3 ? 2 : index;
+    }
+
+    void ReportFactorCost(RoomOptionHelper* window, bool premium, int32_t factor)
+    {
+        Ref<SessionController> controller = SessionController::Instance;
+        const int32_t price = premium ? controller->get_PremiumPrice() : controller->get_StandardPrice();
+        const CostKind kind = premium ? controller->get_PremiumKind() : controller->get_StandardKind();
+        window->ReportCost(price * factor, kind, String::Empty());
     }
 }

@@ -48,4 +48,8 @@ namespace game::room_options
     bool ScoreInputChanged(RoomOptionHelper* window, Ref<UiItem> event);
     void Notice(StringRef text);
     StringRef Join(std::initializer_list<StringRef> parts);
+    // Rounds / step - 1; outside 0 to 3 an error line and 0 (threeToTwo: 3 becomes 2).
+    int32_t RoundIndex(Ref<RoomInfo> room, bool inRoom, int32_t step, bool threeToTwo);
+    // The cost of windows B to E: price x factor, the premium or standard price and kind.
+    void ReportFactorCost(RoomOptionHelper* window, bool premium, int32_t factor);
 }

@@ -104,12 +104,8 @@ namespace game
         if (ReportFreePeriod(this))
             return;
         const bool premium = PremiumSelected();
-        Ref<SessionController> controller = SessionController::Instance;
-        const int32_t price = premium ? controller->get_PremiumPrice() : controller->get_StandardPrice();
-        const int32_t factor = PriceFactorFromToggles();
-        PriceFactor = factor;
-        const CostKind kind = premium ? controller->get_PremiumKind() : controller->get_StandardKind();
-        ReportCost(price * factor, kind, String::Empty());
+        PriceFactor = PriceFactorFromToggles();
+        ReportFactorCost(this, premium, PriceFactor);
     }
 
     void RoomOptionsWindowD::ShowRoom(Ref<RoomInfo> room)
@@ -119,16 +115,7 @@ namespace game
             return;
         LevelLog::Error(String::Concat(QUORAX_STR("Room options: showing room "), room->RoomNumber));
         Ref<RoomRule> rules = room->Rules;
-        int32_t index = rules->TotalRounds / RoundsStep() - 1;
-        if (index < 0 || index > 3)
-        {
-            LevelLog::Error(Join({ QUORAX_STR("Room options: rounds off the toggles, in room "),
-                                                                     System::ToString(inRoom), QUORAX_STR(", "), System::ToString(rules->TotalRounds),
-                                                                     QUORAX_STR(", "), room->RoomNumber }));
-            index = 0;
-        }
-        if (index == 3)
-            index = 2;
+        const int32_t index = RoundIndex(room, inRoom, RoundsStep(), true);
         RoundToggles->at(index)->set_isOn(true);
         ThirdFlagToggle->set_isOn(rules->ToggleFlag == 1);
         SecondOptionToggle->set_isOn(rules->SecondToggleOn);

@@ -164,13 +164,7 @@ namespace game
         OnItemValue(n);
         if (!UsePrefill(this, inRoom, true))
             return;
-        int32_t index = rules->TotalRounds / 8 - 1;
-        if (index < 0 || index > 3)
-        {
-            LevelLog::Error(Join({ QUORAX_STR("Room options: rounds off the toggles, in room "), System::ToString(inRoom), QUORAX_STR(", "),
-                                   System::ToString(rules->TotalRounds), QUORAX_STR(", "), room->RoomNumber }));
-            index = 0;
-        }
+        const int32_t index = RoundIndex(room, inRoom, RoundsStep(), false);
         RoundToggles->at(index)->set_isOn(true);
         ResetToggle->set_isOn(false);
         ThirdFlagToggle->set_isOn(rules->ToggleFlag == 1);

@@ -342,4 +342,158 @@ namespace game
         ToggleRef Position10ToggleC;
         static inline Ref<NameTable> ClickNameTable;
     };
+
+    // [SECTION] Windows A, B, C and E
+    class RoomOptionsWindowA : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowA, "", "RoomOptionsWindowA", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+
+        RoomOptionsWindowA() : PriceFactor(1) {}
+        System::DateTime FreeUntil() override { return FreeDate; }
+        int32_t RoundsStep() override { return 4; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        bool OnInput(Ref<UiItem> event, Ref<System::String> text) override;
+        int32_t FirstQuery() { return 3; }
+        int32_t SecondQuery() { return 4; }
+        bool PremiumSelected();
+        int32_t RoundsFromToggles();
+        void OnOptionChanged() { RefreshCost(); }
+        static Ref<NameTable> ClickNames();
+
+        int32_t PriceFactor;
+        Toggles RoundToggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles PlayerToggles;
+        Toggles ChoiceToggles;
+        Toggles FlagToggles;
+        Ref<MorvaEngine::GameObject> SubPanel;
+        Toggles SubToggles;
+        static inline System::DateTime FreeDate = System::DateTime(2018, 11, 22);
+        static inline Ref<NameTable> ClickNameTable;
+    };
+
+    class RoomOptionsWindowB : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowB, "", "RoomOptionsWindowB", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+
+        RoomOptionsWindowB() : PriceFactor(1) {}
+        System::DateTime FreeUntil() override { return FreeDate; }
+        int32_t RoundsStep() override { return 4; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override;
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        bool OnInput(Ref<UiItem> event, Ref<System::String> text) override;
+        int32_t FirstQuery() { return 3; }
+        int32_t SecondQuery() { return 4; }
+        bool PremiumSelected();
+        int32_t PriceFactorFromToggles();
+        int32_t RoundsFromToggles();
+        void OnOptionChanged() { RefreshCost(); }
+        static Ref<NameTable> ClickNames();
+
+        int32_t PriceFactor;
+        Toggles RoundToggles;
+        ToggleRef ThirdFlagToggle;
+        Toggles ChoiceToggles;
+        Toggles FlagToggles;
+        Ref<MorvaEngine::GameObject> SubPanel;
+        ToggleRef SubToggle;
+        static inline System::DateTime FreeDate = System::DateTime(2018, 9, 20);
+        static inline Ref<NameTable> ClickNameTable;
+    };
+
+    class RoomOptionsWindowC : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowC, "", "RoomOptionsWindowC", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+        using Components = Ref<Array<Ref<MorvaEngine::Component>>>;
+
+        RoomOptionsWindowC() : PriceFactor(1) {}
+        int32_t RoundsStep() override { return 12; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override
+        {
+            (void)rules;
+            return true;
+        }
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        bool OnInput(Ref<UiItem> event, Ref<System::String> text) override;
+        int32_t FirstQuery() { return 2; }
+        int32_t SecondQuery() { return 12; }
+        bool PremiumSelected();
+        void OnOptionChanged() { RefreshCost(); }
+        // Mode A or B: its panel and items shown, the other's hidden.
+        void ShowMode(bool modeB);
+        static Ref<NameTable> ClickNames();
+
+        int32_t PriceFactor;
+        Toggles ChoiceToggles;
+        Toggles ModeToggleA;
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Toggles SubChoiceFirst;
+        Toggles ModeToggleB;
+        Toggles SubChoiceRest;
+        Toggles FlagToggles;
+        Components ModeAItems;
+        Components ModeBItems;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> ModePanels;
+        static inline Ref<NameTable> ClickNameTable;
+    };
+
+    class RoomOptionsWindowE : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RoomOptionsWindowE, "", "RoomOptionsWindowE", RoomOptionHelper)
+
+    public:
+        using ToggleRef = RoomOptionsWindowBase::ToggleRef;
+        using Toggles = RoomOptionsWindowBase::Toggles;
+        using NameTable = RoomOptionsWindowBase::NameTable;
+
+        RoomOptionsWindowE() : PriceFactor(1) {}
+        int32_t RoundsStep() override { return 12; }
+        void RefreshCost() override;
+        void ShowRoom(Ref<RoomInfo> room) override;
+        bool FillRules(Ref<RoomRule>& rules) override
+        {
+            (void)rules;
+            return true;
+        }
+        bool OnClick(Ref<UiItem> event, int32_t value) override;
+        bool OnInput(Ref<UiItem> event, Ref<System::String> text) override;
+        int32_t FirstQuery() { return 2; }
+        int32_t SecondQuery() { return 12; }
+        bool PremiumSelected();
+        static Ref<NameTable> ClickNames();
+
+        int32_t PriceFactor;
+        Toggles ChoiceToggles;
+        Toggles RoundToggles;
+        ToggleRef FixedToggle;
+        Toggles TripleToggles;
+        Toggles ZeroFlagToggle;
+        Toggles SecondChoiceToggles;
+        Toggles FlagTogglesA;
+        Toggles FlagTogglesB;
+        static inline Ref<NameTable> ClickNameTable;
+    };
 }
