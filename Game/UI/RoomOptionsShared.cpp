@@ -179,4 +179,20 @@ namespace game::room_options
         const CostKind kind = premium ? controller->get_PremiumKind() : controller->get_StandardKind();
         window->ReportCost(price * factor, kind, String::Empty());
     }
+
+    void ShowVariantTab(const Ref<Array<Ref<MorvaEngine::Component>>>& tabs, int32_t variant)
+    {
+        for (int32_t i = 0; i < tabs->get_Length(); ++i)
+        {
+            if (MorvaEngine::Object::op_Implicit(tabs->at(i)))
+                tabs->at(i)->get_gameObject()->SetActive(i == variant);
+        }
+    }
+
+    void SizeOptionsContainer(Ref<MorvaEngine::RectTransform> container, Ref<MorvaEngine::RectTransform> frame, Ref<MorvaEngine::Component> tab)
+    {
+        const MorvaEngine::Rect frameRect = frame->get_rect();
+        const MorvaEngine::Rect tabRect = Cast<MorvaEngine::RectTransform>(tab->get_transform())->get_rect();
+        container->set_sizeDelta(MorvaEngine::Vector2(frameRect.get_width(), frameRect.get_height() + tabRect.get_height()));
+    }
 }

@@ -48,6 +48,10 @@ namespace game::room_options
     bool ScoreInputChanged(RoomOptionHelper* window, Ref<UiItem> event);
     void Notice(StringRef text);
     StringRef Join(std::initializer_list<StringRef> parts);
+    // Each tab's object active exactly for the variant's index.
+    void ShowVariantTab(const Ref<Array<Ref<MorvaEngine::Component>>>& tabs, int32_t variant);
+    // The options container's size: the frame's width, the frame's height + the tab's height.
+    void SizeOptionsContainer(Ref<MorvaEngine::RectTransform> container, Ref<MorvaEngine::RectTransform> frame, Ref<MorvaEngine::Component> tab);
     // Rounds / step - 1; outside 0 to 3 an error line and 0 (threeToTwo: 3 becomes 2).
     int32_t RoundIndex(Ref<RoomInfo> room, bool inRoom, int32_t step, bool threeToTwo);
     // The cost of windows B to E: price x factor, the premium or standard price and kind.

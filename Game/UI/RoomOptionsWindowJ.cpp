@@ -25,11 +25,6 @@ namespace game
     namespace
     {
         bool Live(const Ref<MorvaEngine::Object>& o) { return MorvaEngine::Object::op_Implicit(o); }
-        void Off(const ToggleRef& t)
-        {
-            if (t.Get() != nullptr)
-                t->set_isOn(false);
-        }
         void Set(const ToggleRef& t, bool on)
         {
             if (t.Get() != nullptr)
@@ -114,11 +109,7 @@ namespace game
             n = 0;
         }
         Variant = (uint8_t)n;
-        for (int32_t i = 0; i < VariantTabs->get_Length(); ++i)
-        {
-            if (Live(VariantTabs->at(i)))
-                VariantTabs->at(i)->get_gameObject()->SetActive(i == n);
-        }
+        ShowVariantTab(VariantTabs, n);
         Ref<MorvaEngine::RectTransform> container = SessionController::Instance->OptionsContainer;
         Ref<MorvaEngine::Component> tab = VariantTabs->get_Length() > n ? VariantTabs->at(n) : Ref<MorvaEngine::Component>();
         if (!Live(VariantFrame) || !Live(tab) || !Live(container))
@@ -127,9 +118,7 @@ namespace game
                                                 QUORAX_STR(", container missing "), System::ToString(!Live(container)) }));
             return;
         }
-        const MorvaEngine::Rect frame = VariantFrame->get_rect();
-        const MorvaEngine::Rect tabRect = Cast<MorvaEngine::RectTransform>(tab->get_transform())->get_rect();
-        container->set_sizeDelta(MorvaEngine::Vector2(frame.get_width(), frame.get_height() + tabRect.get_height()));
+        SizeOptionsContainer(container, VariantFrame, tab);
         RefreshCost();
     }
 

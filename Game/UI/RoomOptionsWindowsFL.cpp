@@ -20,6 +20,17 @@ namespace game
     using Builder = System::Text::StringBuilder;
     namespace texts = room_option_texts;
 
+// The queries and the cost that windows F to L share.
+#define MORVA_ROUNDS_WINDOW_QUERIES(W)                                                                       \
+    int32_t W::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }                       \
+    int32_t W::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }        \
+    bool W::FixedToggleOn() { return On(FixedToggle); }                                                     \
+    void W::RefreshCost()                                                                                   \
+    {                                                                                                       \
+        if (!ReportFreePeriod(this))                                                                        \
+            ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());                \
+    }
+
     namespace
     {
         void SetOn(const ToggleRef& toggle, bool on) { toggle->set_isOn(on); }
@@ -43,21 +54,25 @@ namespace game
             rules->SecondRuleValue = players;
         }
 
+        // Rounds, the fixed toggle, the rounds input (when given), the third flag, the common
+        // and second options: step 5 and the start of step 6 of ShowRoom.
+        void ShowRoundsAndFlags(RoomOptionHelper* window, Ref<RoomRule> rules, int32_t step, const Toggles& rounds, const ToggleRef& fixed,
+                                Ref<MorvaEngine::UI::InputField> roundsInput, const ToggleRef& third, bool thirdOn, bool commonOn)
+        {
+            ShowRounds(rounds, rules->TotalRounds, step);
+            SetOn(fixed, true);
+            if (roundsInput.Get() != nullptr)
+                ShowInput(roundsInput, Text(texts::kRoundsInputText));
+            SetOn(third, thirdOn);
+            SetOn(window->CommonOptionToggle, commonOn);
+            SetOn(window->SecondOptionToggle, rules->SecondToggleOn);
+        }
+
         StringRef CurrentOptionText() { return RoomSession::get_Instance()->CurrentRoom->Rules->OptionText; }
-        StringRef FixedRoundsText() { return Text(texts::kRoundsInputText); }
     }
 
     // [SECTION] F
-    int32_t RoomOptionsWindowF::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowF::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowF::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowF::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowF)
 
     void RoomOptionsWindowF::ShowRoom(Ref<RoomInfo> room)
     {
@@ -65,12 +80,7 @@ namespace game
         if (!OpenShowRoom(this, room, inRoom))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        ShowInput(RoundsInput, FixedRoundsText());
-        SetOn(ThirdFlagToggle, true);
-        SetOn(CommonOptionToggle, rules->SharedFlagA || rules->ExtraFlag > 0);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, RoundsInput, ThirdFlagToggle, true, rules->SharedFlagA || rules->ExtraFlag > 0);
         StringRef text = CurrentOptionText();
         for (int32_t i = 0; i < 4; ++i)
         {
@@ -106,25 +116,13 @@ namespace game
     }
 
     // [SECTION] G
-    int32_t RoomOptionsWindowG::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowG::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowG::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowG::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowG)
 
     void RoomOptionsWindowG::OnItemValue(int32_t value)
     {
         Variant = (uint8_t)value;
-        for (int32_t i = 0; i < VariantTabs->get_Length(); ++i)
-            VariantTabs->at(i)->get_gameObject()->SetActive(i == value);
-        const MorvaEngine::Rect frame = VariantFrame->get_rect();
-        const MorvaEngine::Rect tab = Cast<MorvaEngine::RectTransform>(VariantTabs->at(value)->get_transform())->get_rect();
-        SessionController::Instance->OptionsContainer->set_sizeDelta(MorvaEngine::Vector2(frame.get_width(), frame.get_height() + tab.get_height()));
+        ShowVariantTab(VariantTabs, value);
+        SizeOptionsContainer(SessionController::Instance->OptionsContainer, VariantFrame, VariantTabs->at(value));
         RefreshCost();
     }
 
@@ -151,12 +149,7 @@ namespace game
         if (!UsePrefill(this, inRoom, false))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        ShowInput(RoundsInput, FixedRoundsText());
-        SetOn(ThirdFlagToggle, rules->ToggleFlag == 1);
-        SetOn(CommonOptionToggle, true);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, RoundsInput, ThirdFlagToggle, rules->ToggleFlag == 1, true);
         StringRef text = rules->OptionText;
         TurnOn(Position34Toggles, CharAt(text, 34) == u'2' ? 1 : 0);
         const int32_t n = CharToDigit(CharAt(text, 31));
@@ -200,16 +193,7 @@ namespace game
     }
 
     // [SECTION] H
-    int32_t RoomOptionsWindowH::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowH::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowH::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowH::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowH)
 
     void RoomOptionsWindowH::ShowRoom(Ref<RoomInfo> room)
     {
@@ -217,11 +201,7 @@ namespace game
         if (!OpenShowRoom(this, room, inRoom))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        SetOn(ThirdFlagToggle, true);
-        SetOn(CommonOptionToggle, true);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, nullptr, ThirdFlagToggle, true, true);
         StringRef text = CurrentOptionText();
         TurnOn(Position25Toggles, CharAt(text, 25) == u'1' ? 1 : 0);
         TurnOn(Position26Toggles, CharAt(text, 26) == u'2' ? 1 : 0);
@@ -247,16 +227,7 @@ namespace game
     }
 
     // [SECTION] I
-    int32_t RoomOptionsWindowI::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowI::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowI::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowI::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowI)
 
     void RoomOptionsWindowI::ShowRoom(Ref<RoomInfo> room)
     {
@@ -264,12 +235,7 @@ namespace game
         if (!OpenShowRoom(this, room, inRoom))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        ShowInput(RoundsInput, FixedRoundsText());
-        SetOn(ThirdFlagToggle, true);
-        SetOn(CommonOptionToggle, true);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, RoundsInput, ThirdFlagToggle, true, true);
         StringRef text = CurrentOptionText();
         TurnOn(Position26Toggles, CharAt(text, 26) == u'1' ? 0 : 1);
         TurnOn(Position16Toggles, CharAt(text, 25) == u'1' ? 0 : 1);
@@ -299,16 +265,7 @@ namespace game
     }
 
     // [SECTION] K
-    int32_t RoomOptionsWindowK::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowK::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowK::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowK::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowK)
 
     void RoomOptionsWindowK::ShowRoom(Ref<RoomInfo> room)
     {
@@ -316,12 +273,7 @@ namespace game
         if (!OpenShowRoom(this, room, inRoom))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        ShowInput(RoundsInput, FixedRoundsText());
-        SetOn(ThirdFlagToggle, rules->ToggleFlag == 1);
-        SetOn(CommonOptionToggle, true);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, RoundsInput, ThirdFlagToggle, rules->ToggleFlag == 1, true);
         StringRef text = rules->OptionText;
         TurnOn(Position25Toggles, CharAt(text, 25) == u'1' ? 0 : 1);
         const char16_t c4 = CharAt(text, 4);
@@ -362,16 +314,7 @@ namespace game
     }
 
     // [SECTION] L
-    int32_t RoomOptionsWindowL::RoundsFromToggles() { return RoundsFrom(RoundToggles, RoundsStep()); }
-    int32_t RoomOptionsWindowL::InputRounds() { return room_options::InputRounds(RoundsInput, RoundsFromToggles()); }
-    bool RoomOptionsWindowL::FixedToggleOn() { return On(FixedToggle); }
-
-    void RoomOptionsWindowL::RefreshCost()
-    {
-        if (ReportFreePeriod(this))
-            return;
-        ReportCost(RoundsCost(RoundsFromToggles()), CostKind::Default, String::Empty());
-    }
+    MORVA_ROUNDS_WINDOW_QUERIES(RoomOptionsWindowL)
 
     void RoomOptionsWindowL::ShowRoom(Ref<RoomInfo> room)
     {
@@ -379,12 +322,7 @@ namespace game
         if (!OpenShowRoom(this, room, inRoom))
             return;
         Ref<RoomRule> rules = room->Rules;
-        ShowRounds(RoundToggles, rules->TotalRounds, RoundsStep());
-        SetOn(FixedToggle, true);
-        ShowInput(RoundsInput, FixedRoundsText());
-        SetOn(ThirdFlagToggle, true);
-        SetOn(CommonOptionToggle, true);
-        SetOn(SecondOptionToggle, rules->SecondToggleOn);
+        ShowRoundsAndFlags(this, rules, RoundsStep(), RoundToggles, FixedToggle, RoundsInput, ThirdFlagToggle, true, true);
         const char16_t c25 = CharAt(CurrentOptionText(), 25);
         TurnOn(Position25Toggles, c25 == u'3' ? 3 : c25 == u'2' ? 2 : c25 == u'1' ? 1 : 0);
         ShowInput(RatioInput, rules->Settings->at(1));
