@@ -13,6 +13,19 @@
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
+namespace game
+{
+    void RoomOptionsWindowBase::ResetForTests()
+    {
+        RoomOptionsWindowA::ClickNameTable = nullptr;
+        RoomOptionsWindowB::ClickNameTable = nullptr;
+        RoomOptionsWindowC::ClickNameTable = nullptr;
+        RoomOptionsWindowD::ClickNameTable = nullptr;
+        RoomOptionsWindowE::ClickNameTable = nullptr;
+        RoomOptionsWindowJ::ClickNameTable = nullptr;
+    }
+}
+
 namespace game::room_options
 {
     using System::String;

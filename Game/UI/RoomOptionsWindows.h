@@ -32,6 +32,8 @@ namespace game
         using ToggleRef = Ref<MorvaEngine::UI::Toggle>;
         using Toggles = Ref<Array<ToggleRef>>;
         using NameTable = System::Collections::Generic::Dictionary<Ref<System::String>, int32_t>;
+        // Forgets the click-name tables of every window (each is built again on first use).
+        static void ResetForTests();
     };
 
     // [SECTION] Window D (the full shape of windows A to E)

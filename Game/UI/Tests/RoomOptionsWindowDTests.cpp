@@ -20,7 +20,6 @@ namespace
         void SetUp() override
         {
             RoomWindowTest::SetUp();
-            RoomOptionsWindowD::ClickNameTable = nullptr;
             w = Window<RoomOptionsWindowD>();
             w->PlayerToggles = NewToggles(3);
             w->RoundToggles = NewToggles(3);
@@ -38,7 +37,6 @@ namespace
         {
             w = nullptr;
             extra = nullptr;
-            RoomOptionsWindowD::ClickNameTable = nullptr;
             RoomWindowTest::TearDown();
         }
         Ref<game::UiItem> Item(const std::string& name) { return Child<game::UiItem>(name.c_str()); }
@@ -112,9 +110,13 @@ namespace
             EXPECT_EQ(w->FillRules(rules), c.ok);
             EXPECT_EQ(!Notices().empty(), c.notice);
             if (c.ok)
+            {
                 EXPECT_EQ(Option(rules)[13], c.at13);
+            }
             else
+            {
                 EXPECT_EQ(Option(rules), std::string(60, '0'));  // the rules keep their text
+            }
         }
         EXPECT_EQ(Utf8(extra->get_text()), "4");
         extra->set_text(Str(""));

@@ -21,7 +21,6 @@ namespace
         void SetUp() override
         {
             RoomWindowTest::SetUp();
-            RoomOptionsWindowJ::ClickNameTable = nullptr;
             w = Window<RoomOptionsWindowJ>();
             w->VariantTabs = Array<Ref<MorvaEngine::Component>>::New(3);
             for (int32_t i = 0; i < 3; ++i)
@@ -53,7 +52,6 @@ namespace
         void TearDown() override
         {
             w = nullptr;
-            RoomOptionsWindowJ::ClickNameTable = nullptr;
             RoomWindowTest::TearDown();
         }
         Ref<game::UiItem> Item(const std::string& name) { return Child<game::UiItem>(name.c_str()); }

@@ -19,23 +19,6 @@ namespace
     class WindowsABCETest : public RoomWindowTest
     {
     protected:
-        void SetUp() override
-        {
-            RoomWindowTest::SetUp();
-            ResetNames();
-        }
-        void TearDown() override
-        {
-            ResetNames();
-            RoomWindowTest::TearDown();
-        }
-        static void ResetNames()
-        {
-            RoomOptionsWindowA::ClickNameTable = nullptr;
-            RoomOptionsWindowB::ClickNameTable = nullptr;
-            RoomOptionsWindowC::ClickNameTable = nullptr;
-            RoomOptionsWindowE::ClickNameTable = nullptr;
-        }
         Ref<game::UiItem> Item(const std::string& name) { return Child<game::UiItem>(name.c_str()); }
         Ref<RoomOptionsWindowA> A()
         {

@@ -3,6 +3,7 @@
 // rooms of a given option text and the round trip of FillRules into ShowRoom.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,17 @@ namespace room_window_test
         void SetUp() override
         {
             RoomTest::SetUp();
+            game::RoomOptionsWindowBase::ResetForTests();
             Costs().clear();
             controller->PrefillGameId = kGame;
             entry->CostValue = 2;
             clock.SetLocal(System::DateTime(2024, 3, 1, 12, 0, 0));
+        }
+
+        void TearDown() override
+        {
+            game::RoomOptionsWindowBase::ResetForTests();
+            RoomTest::TearDown();
         }
 
         template<class W>
@@ -135,7 +143,9 @@ namespace room_window_test
                 for (int32_t i = 0; i < (int32_t)text.size(); ++i)
                 {
                     if (std::find(owned.begin(), owned.end(), i) == owned.end())
+                    {
                         EXPECT_EQ(text[i], '0') << "position " << i;
+                    }
                 }
                 AllOff(toggles);
                 controller->PrefillGameId = kGame;
