@@ -39,17 +39,10 @@ namespace room_window_test
         void SetUp() override
         {
             RoomTest::SetUp();
-            game::RoomOptionsWindowBase::ResetForTests();
             Costs().clear();
             controller->PrefillGameId = kGame;
             entry->CostValue = 2;
             clock.SetLocal(System::DateTime(2024, 3, 1, 12, 0, 0));
-        }
-
-        void TearDown() override
-        {
-            game::RoomOptionsWindowBase::ResetForTests();
-            RoomTest::TearDown();
         }
 
         template<class W>
