@@ -331,4 +331,26 @@ namespace
         ASSERT_TRUE(w->FillRules(rules));
         EXPECT_EQ(Option(rules), "");
     }
+
+    TEST_F(WindowsFToLTest, TheShortestOptionTextIsTheOneThePositionsTableGives)
+    {
+        // A text one character shorter than the table's length raises the text builder's
+        // out-of-range error.
+        const auto check = [this](auto window, const positions::Positions& table) {
+            const int32_t length = positions::MinLength(table);
+            Ref<game::RoomRule> rules = Rules(length);
+            EXPECT_TRUE(window->FillRules(rules)) << length;
+            EXPECT_EQ((int32_t)Option(rules).size(), length);
+            rules = Rules(length - 1);
+            EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { window->FillRules(rules); })) << length;
+        };
+        check(F(), positions::kWindowF);
+        check(G(), positions::kWindowG);
+        check(H(), positions::kWindowH);
+        check(I(), positions::kWindowI);
+        check(K(), positions::kWindowK);
+        EXPECT_EQ(positions::MinLength(positions::kWindowJ), 36);
+        EXPECT_EQ(positions::MinLength(positions::kWindowE), 59);
+        EXPECT_EQ(positions::MinLength(positions::kWindowC), 57);
+    }
 }
