@@ -82,6 +82,18 @@ namespace game
     };
 
     // [SECTION] Windows F to L
+// What windows F to L declare alike: the overrides, the queries and the three value-changed
+// targets.
+#define MORVA_ROUNDS_WINDOW_DECLARATIONS                                                                     \
+    void RefreshCost() override;                                                                            \
+    void ShowRoom(Ref<RoomInfo> room) override;                                                             \
+    bool FillRules(Ref<RoomRule>& rules) override;                                                          \
+    int32_t RoundsFromToggles();                                                                            \
+    int32_t InputRounds();                                                                                  \
+    bool FixedToggleOn();                                                                                   \
+    void OnOptionChanged(bool value) { (void)value, RefreshCost(); }                                        \
+    void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }                                       \
+    void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
     class RoomOptionsWindowF : public RoomOptionHelper
     {
         QUORAX_CLASS(RoomOptionsWindowF, "", "RoomOptionsWindowF", RoomOptionHelper)
@@ -93,15 +105,7 @@ namespace game
         RoomOptionsWindowF() {}
         System::DateTime FreeUntil() override { return FreeDate; }
         int32_t RoundsStep() override { return 4; }
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
         Toggles get_RoundToggles() { return RoundToggles; }
         ToggleRef get_ThirdFlagToggle() { return ThirdFlagToggle; }
         Toggles get_ChoiceToggles() { return ChoiceToggles; }
@@ -130,15 +134,7 @@ namespace game
 
         RoomOptionsWindowG() {}
         void OnItemValue(int32_t value) override;
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
 
         Ref<Array<Ref<MorvaEngine::Component>>> VariantTabs;
         Ref<MorvaEngine::RectTransform> VariantFrame;
@@ -160,15 +156,7 @@ namespace game
         using Toggles = RoomOptionsWindowBase::Toggles;
 
         RoomOptionsWindowH() {}
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
         Toggles get_RoundToggles() { return RoundToggles; }
         ToggleRef get_FixedToggle() { return FixedToggle; }
         Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
@@ -193,15 +181,7 @@ namespace game
         using Toggles = RoomOptionsWindowBase::Toggles;
 
         RoomOptionsWindowI() {}
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
 
         Toggles RoundToggles;
         ToggleRef FixedToggle;
@@ -221,15 +201,7 @@ namespace game
         using Toggles = RoomOptionsWindowBase::Toggles;
 
         RoomOptionsWindowK() {}
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
         Toggles get_RoundToggles() { return RoundToggles; }
         ToggleRef get_FixedToggle() { return FixedToggle; }
         Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }
@@ -258,15 +230,7 @@ namespace game
         using Toggles = RoomOptionsWindowBase::Toggles;
 
         RoomOptionsWindowL() {}
-        void RefreshCost() override;
-        void ShowRoom(Ref<RoomInfo> room) override;
-        bool FillRules(Ref<RoomRule>& rules) override;
-        int32_t RoundsFromToggles();
-        int32_t InputRounds();
-        bool FixedToggleOn();
-        void OnOptionChanged(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedB(bool value) { (void)value, RefreshCost(); }
-        void OnOptionChangedC(bool value) { (void)value, RefreshCost(); }
+        MORVA_ROUNDS_WINDOW_DECLARATIONS
         Toggles get_RoundToggles() { return RoundToggles; }
         ToggleRef get_FixedToggle() { return FixedToggle; }
         Ref<MorvaEngine::UI::InputField> get_RoundsInput() { return RoundsInput; }

@@ -54,6 +54,27 @@ namespace game
             rules->SecondRuleValue = players;
         }
 
+        // Steps 1 to 4 of FillRules: the score (below 0: null, nothing written), the score
+        // fields, the rounds and flags, and a builder over the incoming option text.
+        Ref<Builder> StartFill(RoomOptionHelper* window, Ref<RoomRule>& rules, int32_t rounds, const ToggleRef& third, StringRef second, float& score)
+        {
+            score = window->ReadScore();
+            if (score < 0)
+                return Ref<Builder>();
+            rules->Settings = NewScoreFields(second);
+            FillCommon(window, rules, rounds, third);
+            return New<Builder>(rules->OptionText);
+        }
+
+        // Steps 5 and 6: the score as text, the new option text and four players.
+        bool EndFill(Ref<RoomRule>& rules, const Ref<Builder>& text, float score)
+        {
+            rules->Settings->at(1) = ScoreText(score);
+            rules->OptionText = text->ToString();
+            SetPlayers(rules, 4);
+            return true;
+        }
+
         // Rounds, the fixed toggle, the rounds input (when given), the third flag, the common
         // and second options: step 5 and the start of step 6 of ShowRoom.
         void ShowRoundsAndFlags(RoomOptionHelper* window, Ref<RoomRule> rules, int32_t step, const Toggles& rounds, const ToggleRef& fixed,
@@ -161,12 +182,10 @@ namespace game
 
     bool RoomOptionsWindowG::FillRules(Ref<RoomRule>& rules)
     {
-        const float score = ReadScore();
-        if (score < 0)
+        float score = 0;
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        if (text.Get() == nullptr)
             return false;
-        rules->Settings = NewScoreFields(Text(texts::kDefaultScore));
-        FillCommon(this, rules, RoundsFromToggles(), ThirdFlagToggle);
-        Ref<Builder> text = New<Builder>(rules->OptionText);
         text->set_Chars(34, On(Position34Toggles->at(0)) ? u'1' : u'2');
         text->set_Chars(25, Variant == 2 ? u'2' : u'1');
         text->set_Chars(26, Variant == 0 ? u'2' : u'3');
@@ -185,11 +204,8 @@ namespace game
         MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("Room options: position 31 is "), System::ToString(DigitToChar(p31))));
         text->set_Chars(32, On(Position32Toggles->at(0)) ? u'0' : u'1');
         text->set_Chars(35, DigitToChar(Variant));
-        rules->Settings->at(1) = ScoreText(score);
         rules->Settings->at(0) = System::ToString((int32_t)Variant);
-        rules->OptionText = text->ToString();
-        SetPlayers(rules, 4);
-        return true;
+        return EndFill(rules, text, score);
     }
 
     // [SECTION] H
@@ -211,19 +227,14 @@ namespace game
 
     bool RoomOptionsWindowH::FillRules(Ref<RoomRule>& rules)
     {
-        const float score = ReadScore();
-        if (score < 0)
+        float score = 0;
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        if (text.Get() == nullptr)
             return false;
-        rules->Settings = NewScoreFields(Text(texts::kDefaultScore));
-        FillCommon(this, rules, RoundsFromToggles(), ThirdFlagToggle);
-        Ref<Builder> text = New<Builder>(rules->OptionText);
         const int32_t first = FirstOn(Position25Toggles);
         text->set_Chars(25, DigitToChar(first < 0 ? 0 : first));
         text->set_Chars(26, On(Position26Toggles->at(0)) ? u'1' : u'2');
-        rules->Settings->at(1) = ScoreText(score);
-        rules->OptionText = text->ToString();
-        SetPlayers(rules, 4);
-        return true;
+        return EndFill(rules, text, score);
     }
 
     // [SECTION] I
@@ -247,21 +258,16 @@ namespace game
 
     bool RoomOptionsWindowI::FillRules(Ref<RoomRule>& rules)
     {
-        const float score = ReadScore();
-        if (score < 0)
+        float score = 0;
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        if (text.Get() == nullptr)
             return false;
-        rules->Settings = NewScoreFields(Text(texts::kDefaultScore));
-        FillCommon(this, rules, RoundsFromToggles(), ThirdFlagToggle);
-        Ref<Builder> text = New<Builder>(rules->OptionText);
         text->set_Chars(26, On(Position26Toggles->at(0)) ? u'1' : u'5');
         const bool first16 = On(Position16Toggles->at(0));
         text->set_Chars(16, first16 ? u'1' : u'2');
         text->set_Chars(25, first16 ? u'1' : u'0');
         text->set_Chars(14, On(Position14Toggles->at(0)) ? u'1' : On(Position14Toggles->at(1)) ? u'2' : u'3');
-        rules->Settings->at(1) = ScoreText(score);
-        rules->OptionText = text->ToString();
-        SetPlayers(rules, 4);
-        return true;
+        return EndFill(rules, text, score);
     }
 
     // [SECTION] K
@@ -286,12 +292,10 @@ namespace game
 
     bool RoomOptionsWindowK::FillRules(Ref<RoomRule>& rules)
     {
-        const float score = ReadScore();
-        if (score < 0)
+        float score = 0;
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, nullptr, score);
+        if (text.Get() == nullptr)
             return false;
-        rules->Settings = NewScoreFields(nullptr);
-        FillCommon(this, rules, RoundsFromToggles(), ThirdFlagToggle);
-        Ref<Builder> text = New<Builder>(rules->OptionText);
         text->set_Chars(25, On(Position25Toggles->at(0)) ? u'1' : u'2');
         text->set_Chars(4, On(Position4Toggles->at(0)) ? u'2' : On(Position4Toggles->at(1)) ? u'1' : u'3');
         if (On(Position3Toggles->at(0)))
@@ -307,10 +311,7 @@ namespace game
         else
             text->set_Chars(3, u'1');
         text->set_Chars(26, On(Position26Toggles->at(0)) ? u'1' : u'2');
-        rules->Settings->at(1) = ScoreText(score);
-        rules->OptionText = text->ToString();
-        SetPlayers(rules, 4);
-        return true;
+        return EndFill(rules, text, score);
     }
 
     // [SECTION] L
