@@ -569,6 +569,10 @@ JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
         group = new (memory) JobGroup();
         group->list.Initialize();
         group->single.group = group;
+        // The smallest node array from the start: a group that first carried one job
+        // (in its own node) would otherwise allocate when it comes back for several,
+        // long after the pools were warm.
+        EnsureNodeCapacity(group, 2);
         holder->SetData(0, group);
     }
     group->holder = holder;
