@@ -27,6 +27,18 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The text data reader: a key-value line starting with kCommentMarker is skipped; the
+    // escape kEscapeText stands for kEscapedText (also what joins the lines of a quoted
+    // field); a doubled quote inside a quoted field stands for one.
+    inline constexpr const char* kCommentMarker = "#";
+    inline constexpr const char* kEscapeText = "\\n";
+    inline constexpr const char* kEscapedText = "\n";
+    inline constexpr const char* kDoubledQuote = "\"\"";
+    inline constexpr const char* kQuote = "\"";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters
