@@ -39,6 +39,19 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The folder archive: F is packed into F/F + kArchiveSuffix; its debug and refusal lines.
+    inline constexpr const char* kArchiveSuffix = ".farc";
+    inline constexpr const char* kArchiveFolderLog = "FolderArchive: files in folder ";
+    inline constexpr const char* kArchiveFileLog = "FolderArchive: writing ";
+    inline constexpr const char* kArchiveProgressLog = "FolderArchive: progress was ";
+    inline constexpr const char* kArchiveBadNameLog = "FolderArchive: skipped the unsafe name ";
+    inline constexpr const char* kArchiveBadLengthLog = "FolderArchive: stopped at a block length out of range ";
+    inline constexpr const char* kArchiveBadBlockLog = "FolderArchive: stopped at a block that does not inflate: ";
+    inline constexpr const char* kArchiveBadTreeLog = "FolderArchive: stopped at a folder tree that does not read: ";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters
