@@ -52,6 +52,21 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The lazily made panel: its prefab, and the child kept as its part.
+    inline constexpr const char* kLazyPanelPrefab = "panel_lazy_host";
+    inline constexpr const char* kLazyPanelPart = "part";
+    inline constexpr float kParkedX = -1000.0f;
+    // The named records: the lookup's debug line, the text form's labels and line separator.
+    inline constexpr const char* kRecordVisitLogA = "NamedRecordList: visiting ";
+    inline constexpr const char* kRecordVisitLogB = " ";
+    inline constexpr const char* kRecordIdLabel = "Id: ";
+    inline constexpr const char* kRecordTitleLabel = ", Title: ";
+    inline constexpr const char* kRecordDetailLabel = ", Detail: ";
+    inline constexpr const char* kRecordLineSeparator = "\n- ";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters

@@ -9,6 +9,7 @@
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -20,7 +21,7 @@ namespace game
         using System::IO::Stream;
 
         Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-        Ref<String> Number(int64_t value) { return Box(value)->ToString(); }
+        Ref<String> Number(int64_t value) { return System::ToString(value); }
 
         // The unpack in progress stopped at something it refuses; the chain ends.
         bool s_Stopped;
@@ -177,7 +178,7 @@ namespace game
             while (archive->get_CanRead() && archive->get_Position() < archive->get_Length())
             {
                 const float previous = FolderArchive::Progress;
-                LevelLog::Info(String::Concat(Text(deployment::kArchiveProgressLog), Box(previous)->ToString()));
+                LevelLog::Info(String::Concat(Text(deployment::kArchiveProgressLog), System::ToString(previous)));
                 FolderArchive::Progress = static_cast<float>(static_cast<double>(archive->get_Position()) / archive->get_Length());
                 co_yield nullptr;
             }
