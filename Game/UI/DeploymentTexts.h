@@ -67,6 +67,13 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The animator state reset's parameters: an integer put back to 0, a flag to false.
+    inline constexpr const char* kStateResetInt = "state";
+    inline constexpr const char* kStateResetFlag = "busy";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters
