@@ -74,6 +74,21 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The avatar parts: the nine part names, and an asset name's prefix, separator and the
+    // texts for texture (flag true) and mesh names; the records' log line.
+    inline constexpr int32_t kAvatarPartCount = 9;
+    inline constexpr const char* kAvatarPartNames[kAvatarPartCount] = { "hair", "face", "body", "legs", "feet",
+                                                                       "hands", "head", "back", "extra" };
+    inline constexpr const char* kAvatarAssetPrefix = "avatar_";
+    inline constexpr const char* kAvatarAssetSeparator = "_";
+    inline constexpr const char* kAvatarTextureText = "_tex_";
+    inline constexpr const char* kAvatarMeshText = "_mesh_";
+    inline constexpr const char* kAvatarRecordsLog = "AvatarPartRegistry: first record ";
+    inline constexpr const char* kAvatarNoRecordsLog = "AvatarPartRegistry: no avatar records in ";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters
