@@ -89,6 +89,37 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The character assembly: the texture format codes per platform folder, the paths of the
+    // base model (kind kAvatarSpecialKind uses kAvatarSpecialBaseFormat with the base id),
+    // part meshes and textures, the none-text of table 100, the shader, the second texture and
+    // the two texture properties, the atlas size, and the log lines.
+    inline constexpr int32_t kAndroidTextureFormat = 34;
+    inline constexpr int32_t kAppleTextureFormat = 33;
+    inline constexpr int32_t kDesktopTextureFormat = 4;
+    inline constexpr const char* kAvatarBasePrefix = "avatar/base_";
+    inline constexpr const char* kAvatarBaseSeparator = "_";
+    inline constexpr const char* kAvatarBaseSuffix = ".prefab";
+    inline constexpr const char* kAvatarSpecialKind = "mall";
+    inline constexpr const char* kAvatarSpecialBaseFormat = "avatar/mall_base_{0}.prefab";
+    inline constexpr const char* kAvatarMeshPrefix = "avatar/";
+    inline constexpr const char* kAvatarMeshSuffix = ".prefab";
+    inline constexpr const char* kAvatarTexturePrefix = "avatar/";
+    inline constexpr const char* kAvatarTextureSeparator = "_";
+    inline constexpr const char* kAvatarTextureSuffix = ".png";
+    inline constexpr int32_t kAvatarPartTable = 100;
+    inline constexpr const char* kAvatarNoneText = "none";
+    inline constexpr const char* kAvatarShader = "Avatar/Skinned";
+    inline constexpr const char* kAvatarSecondTexture = "avatar/shade.png";
+    inline constexpr const char* kAvatarSecondProperty = "_ShadeTex";
+    inline constexpr const char* kAvatarMainProperty = "_MainTex";
+    inline constexpr int32_t kAvatarAtlasSize = 256;
+    inline constexpr const char* kAvatarNoShaderLog = "CharacterAssemblyJob: no shader ";
+    inline constexpr const char* kAvatarNoSecondLog = "CharacterAssemblyJob: no second texture ";
+    inline constexpr const char* kAvatarNoTextureLog = "CharacterAssemblyJob: no part texture ";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters

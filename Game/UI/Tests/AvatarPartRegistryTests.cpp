@@ -1,16 +1,19 @@
 // The avatar part registry: one shared instance, records read once from a stored list (a
 // missing or ill-formed list logged and left empty, read again later), lookups, asset names,
-// the cache, requests and the part selection record.
+// the cache, requests and the part selection record; the assembly job's early ends, its one
+// slot, the missing shader, and the registry's busy flag taken in turn and released.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/AvatarPartRegistry.h"
 #include "Game/UI/DeploymentTexts.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
 namespace
 {
@@ -132,5 +135,121 @@ namespace
             EXPECT_EQ(pair->at(1), 0);
         }
         EXPECT_NE(selection->Parts->at(0).Get(), selection->Parts->at(1).Get());
+    }
+}
+
+// [SECTION] CharacterAssemblyJob
+namespace
+{
+    using fake_engine::Recorder;
+    std::vector<std::string> s_Asked;
+    Ref<MorvaEngine::Object> s_Base;
+    bool s_FailLoads;
+    constexpr const char* kCloneCall = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+
+    class AssemblyJobTest : public AvatarPartRegistryTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AvatarPartRegistryTest::SetUp();
+            s_Asked.clear();
+            s_FailLoads = false;
+            game::BundleManager::loadMode = 0;
+            game::BundleManager::resourceLoader = game::ResourceLoader::Create(
+                [](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) -> Ref<MorvaEngine::Object> {
+                    s_Asked.push_back(Utf8(name));
+                    if (s_FailLoads)
+                        Throw(New<System::InvalidOperationException>(QUORAX_STR("load failed")));
+                    return s_Asked.size() == 1 ? s_Base : Ref<MorvaEngine::Object>();
+                });
+            s_Base = Engine().CreateGameObject("base prefab");
+            Ref<MorvaEngine::GameObject> clone = Engine().CreateGameObject("base");
+            Engine().CreateGameObject("hips", clone);
+            Recorder().SetObjectResult(kCloneCall, clone.GetObject());
+            m_Registry = AvatarPartRegistry::get_Instance();
+            Store(R"([{"Id":5,"BaseId":2,"PartIds":[1,2,3,4,5,6,7,8,9],"Variants":[0,0,0,1,0,0,0,0,0]}])");
+            m_Registry->LoadRecords(S(m_Path));
+        }
+        void TearDown() override
+        {
+            game::BundleManager::resourceLoader = nullptr;
+            s_Base = nullptr;
+            m_Registry = nullptr;
+            AvatarPartRegistryTest::TearDown();
+        }
+        static int32_t Run(const Ref<System::Collections::IEnumerator>& job)
+        {
+            int32_t steps = 0;
+            while (steps < 1000 && job->MoveNext())
+                ++steps;
+            return steps;
+        }
+        Ref<AvatarPartRegistry> m_Registry;
+    };
+
+    TEST_F(AssemblyJobTest, AnUnknownIdOrNoRecordEndsAtOnce)
+    {
+        m_Registry->Busy = true;  // untouched either way
+        EXPECT_FALSE(m_Registry->AssembleById(99, S("kind"), -1, New<game::AvatarTarget>())->MoveNext());
+        EXPECT_FALSE(m_Registry->StartAssembly(nullptr, S("kind"), -1, New<game::AvatarTarget>())->MoveNext());
+        EXPECT_TRUE(m_Registry->Busy);
+        EXPECT_TRUE(s_Asked.empty());
+        // A known id yields the job itself for the caller to wait on.
+        Ref<System::Collections::IEnumerator> byId = m_Registry->AssembleById(5, S("kind"), 3, New<game::AvatarTarget>());
+        ASSERT_TRUE(byId->MoveNext());
+        EXPECT_NE(As<game::CharacterAssemblyJob>(byId->get_Current()).Get(), nullptr);
+    }
+
+    TEST_F(AssemblyJobTest, AMissingShaderLogsAndAssemblesNothingForTheOneSlot)
+    {
+        Ref<game::AvatarTarget> target = New<game::AvatarTarget>();
+        Run(m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 3, target));
+        EXPECT_FALSE(m_Registry->Busy);
+        EXPECT_EQ(target->Character.Get(), nullptr);
+        ASSERT_FALSE(s_Errors.empty());
+        EXPECT_NE(s_Errors.back().find(game::deployment::kAvatarShader), std::string::npos);
+        // The base model, then slot 3's mesh only.
+        ASSERT_EQ(s_Asked.size(), 2u) << (s_Asked.empty() ? "" : s_Asked.back());
+        EXPECT_NE(s_Asked[0].find("base_2_kind"), std::string::npos) << s_Asked[0];
+        EXPECT_NE(s_Asked[1].find(std::string("3") + game::deployment::kAvatarAssetSeparator + game::deployment::kAvatarPartNames[3]),
+                  std::string::npos)
+            << s_Asked[1];
+    }
+
+    TEST_F(AssemblyJobTest, JobsOnOneRegistryTakeTurnsAndReleaseIt)
+    {
+        Ref<game::AvatarTarget> target = New<game::AvatarTarget>();
+        m_Registry->Busy = true;  // another job is assembling
+        Ref<System::Collections::IEnumerator> waiting = m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 0, target);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(waiting->MoveNext());
+        EXPECT_TRUE(s_Asked.empty());
+        // Stopped while waiting for its turn: the other job keeps the registry.
+        Cast<game::CharacterAssemblyJob>(waiting)->Dispose();
+        EXPECT_TRUE(m_Registry->Busy);
+        EXPECT_FALSE(waiting->MoveNext());
+
+        Ref<System::Collections::IEnumerator> next = m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 0, target);
+        EXPECT_TRUE(next->MoveNext());
+        m_Registry->Busy = false;  // the other job ended
+        Run(next);
+        EXPECT_FALSE(m_Registry->Busy);
+        EXPECT_FALSE(s_Asked.empty());
+
+        // A step that fails frees the registry too.
+        s_FailLoads = true;
+        EXPECT_THROW(Run(m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 0, target)), QuoraxExceptionWrapper);
+        EXPECT_FALSE(m_Registry->Busy);
+
+        try
+        {
+            New<game::CharacterAssemblyJob>(m_Registry->FindRecord(5), S("kind"), 0, target, m_Registry)->Reset();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            EXPECT_NE(As<System::NotSupportedException>(w.Exception()).Get(), nullptr);
+        }
     }
 }
