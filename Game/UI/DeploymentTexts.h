@@ -74,6 +74,13 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The slot buttons of the card table: object names for slots 1..6.
+    inline constexpr int32_t kSlotNameCount = 6;
+    inline constexpr const char* kSlotNames[kSlotNameCount] = { "slot1", "slot2", "slot3", "slot4", "slot5", "slot6" };
+}
+
+namespace game::deployment
+{
     // The avatar parts: the nine part names, and an asset name's prefix, separator and the
     // texts for texture (flag true) and mesh names; the records' log line.
     inline constexpr int32_t kAvatarPartCount = 9;

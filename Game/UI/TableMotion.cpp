@@ -4,6 +4,7 @@
 
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/CardGame3/CardTable3.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/Time.h"
@@ -171,6 +172,34 @@ namespace game
     }
 }
 
+namespace game
+{
+    // [SECTION] SlotNameButton
+    int32_t SlotNameButton::SlotOf(Ref<System::String> name)
+    {
+        for (int32_t i = 0; i < deployment::kSlotNameCount; ++i)
+            if (System::String::op_Equality(name, Ref<System::String>(QuoraxStringNew(deployment::kSlotNames[i]))))
+                return i + 1;
+        return 0;
+    }
+
+    bool SlotNameButton::IsSlotName(Ref<MorvaEngine::Component> component) { return SlotOf(component->get_gameObject()->get_name()) != 0; }
+
+    void SlotNameButton::OnClick()
+    {
+        const int32_t slot = SlotOf(get_gameObject()->get_name());
+        if (slot != 0)
+            CardTable3::OnPickAction(slot);
+    }
+}
+
+QUORAX_REGISTER(game::SlotNameButton, game::kGameImage)
+{
+    QUORAX_FIELD(Table);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(IsSlotName);
+}
 QUORAX_REGISTER(game::AreaFlyer, game::kGameImage)
 {
     QUORAX_FIELD(AreaA);

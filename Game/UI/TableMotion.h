@@ -10,6 +10,8 @@
 //     0.002 higher than the one before.
 //   FrameRateMeter: frames over real time, every half second.
 //   AnimatorStateReset: on leaving its state, the integer parameter to 0 and the flag to false.
+//   SlotNameButton: its object's name picks slot 1..6 for the card table's select; another
+//     name does nothing.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
@@ -22,6 +24,8 @@ namespace MorvaEngine
 
 namespace game
 {
+    class CardTable3;
+
     class AreaFlyer : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(AreaFlyer, "", "AreaFlyer", MorvaEngine::ManagedBehaviour)
@@ -153,5 +157,19 @@ namespace game
 
         int32_t IntId;
         int32_t FlagId;
+    };
+
+    class SlotNameButton : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(SlotNameButton, "", "SlotNameButton", MorvaEngine::ManagedBehaviour)
+
+    public:
+        SlotNameButton() {}
+        void OnClick();
+        // 1..6 for the six slot names, else 0.
+        static int32_t SlotOf(Ref<System::String> name);
+        static bool IsSlotName(Ref<MorvaEngine::Component> component);
+
+        Ref<CardTable3> Table;
     };
 }

@@ -3,7 +3,9 @@
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
+#include <vector>
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/Tween.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/TableMotion.h"
@@ -234,5 +236,28 @@ namespace
         const std::string flags = Recorder().Last("MorvaEngine.Animator::SetBoolID(System.Int32,System.Boolean)")->args;
         EXPECT_NE(ints.find(std::to_string(intId) + ", 0"), std::string::npos) << ints;
         EXPECT_NE(flags.find(std::to_string(flagId) + ", false"), std::string::npos) << flags;
+    }
+
+    // [SECTION] SlotNameButton
+    TEST_F(TableMotionTest, SlotNamesPickTheirSlotAndOthersNothing)
+    {
+        game::CallRecord::Clear();
+        for (int32_t i = 0; i < game::deployment::kSlotNameCount; ++i)
+        {
+            Ref<game::SlotNameButton> button = AddScript<game::SlotNameButton>(game::deployment::kSlotNames[i]);
+            EXPECT_TRUE(game::SlotNameButton::IsSlotName(button));
+            button->OnClick();
+        }
+        Ref<game::SlotNameButton> other = AddScript<game::SlotNameButton>("slot7");
+        EXPECT_FALSE(game::SlotNameButton::IsSlotName(other));
+        other->OnClick();
+        std::vector<std::string> calls;
+        for (int32_t i = 0; i < game::CallRecord::get_Calls()->get_Count(); ++i)
+            calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
+        std::vector<std::string> expected;
+        for (int32_t slot = 1; slot <= 6; ++slot)
+            expected.push_back("CardTable3.OnPickAction(" + std::to_string(slot) + ")");
+        EXPECT_EQ(calls, expected);
+        game::CallRecord::Clear();
     }
 }
