@@ -25,6 +25,8 @@ namespace game
 
         // The unpack in progress stopped at something it refuses; the chain ends.
         bool s_Stopped;
+        // The archive being read: a name in it that would write over it is refused too.
+        Ref<String> s_ArchivePath;
 
         void Stop(const char* log, Ref<String> detail)
         {
@@ -196,13 +198,13 @@ namespace game
                 int64_t length;
                 if (!ReadLength(archive, length))
                     co_return;
-                if (!IsPlainName(name))
+                Ref<String> path = IsPlainName(name) ? System::IO::Path::Combine(folder, name) : Ref<String>();
+                if (path.Get() == nullptr || String::op_Equality(path, s_ArchivePath))
                 {
                     LevelLog::Error(String::Concat(Text(deployment::kArchiveBadNameLog), name));
                     archive->Seek(length, System::IO::SeekOrigin::Current);
                     continue;
                 }
-                Ref<String> path = System::IO::Path::Combine(folder, name);
                 Ref<FileStream> file = New<FileStream>(path, System::IO::FileMode::Create);
                 LevelLog::Info(String::Concat(Text(deployment::kArchiveFileLog), path));
                 co_yield nullptr;
@@ -253,6 +255,10 @@ namespace game
             Ref<MemoryStream> head = New<MemoryStream>();
             int64_t length;
             Ref<ArchiveDirNode> root;
+            Ref<String> destination = System::IO::Path::GetDirectoryName(archivePath);
+            if (destination.Get() == nullptr || destination->get_Length() == 0)
+                destination = QUORAX_STR(".");
+            s_ArchivePath = System::IO::Path::Combine(destination, System::IO::Path::GetFileName(archivePath));
             if (ReadLength(archive, length))
             {
                 LoadBlock(archive, length);
@@ -277,9 +283,6 @@ namespace game
             }
             if (root.Get() != nullptr)
             {
-                Ref<String> destination = System::IO::Path::GetDirectoryName(archivePath);
-                if (destination.Get() == nullptr || destination->get_Length() == 0)
-                    destination = QUORAX_STR(".");
                 Ref<quorax::Iterator> extract = ExtractTree(destination, archive, root);
                 while (extract->MoveNext())
                     co_yield extract->get_Current();

@@ -7,8 +7,8 @@
 //   FolderArchive::Pack(folder);                              // writes folder/<name> + suffix
 //   Host->StartCoroutine(FolderArchive::Unpack(archivePath)); // into the archive's own folder
 // Unpacking trusts nothing in the file: a name that is empty, "." or "..", rooted, or holds a
-// separator or NUL is logged and skipped (its blocks too), so nothing lands outside the
-// destination; a block length that is negative or longer than the rest of the file, a block
+// separator or NUL, or that names the archive itself, is logged and skipped (its blocks too),
+// so nothing lands outside the destination and the archive is not written over; a block length that is negative or longer than the rest of the file, a block
 // that inflates past InflateLimit or not at all, and a tree that does not read stop the
 // unpack with a log line. Files already written stay. One unpack at a time (shared statics).
 

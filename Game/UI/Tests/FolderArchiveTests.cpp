@@ -270,6 +270,7 @@ namespace
             { "cut length", tree(R"(["ok.txt"])") + std::string("\x05\x00", 2), {} },
             { "past the inflate limit", tree(R"(["ok.txt","big.txt","later.txt"])") + Block("fine") + Block(big) + Block("x"), { "big.txt", "ok.txt" } },
             { "not deflate data", tree(R"(["bad.txt","later.txt"])") + Length(4) + "\xff\xff\xff\xff" + Block("x"), { "bad.txt" } },
+            { "the archive's own name", tree(R"(["D.farc","ok.txt"])") + Block("evil") + Block("fine"), { "ok.txt" } },
             { "tree of the wrong shape", Block(R"({"DirName":"D","Files":5})"), {} },
             { "tree not JSON", Block("not json"), {} },
         };
@@ -292,6 +293,7 @@ namespace
                 return below;
             }()) << c.name;
             EXPECT_FALSE(fs::exists(outside)) << c.name;
+            EXPECT_EQ(ReadText(folder / "D.farc"), c.archive) << c.name;  // never written over
             EXPECT_FALSE(s_Errors.empty()) << c.name;
             if (fs::exists(folder / "ok.txt"))
             {
