@@ -23,6 +23,16 @@ namespace game
     void Tween::ScaleTo(Ref<MorvaEngine::GameObject> target, Table arguments) { Keep("ScaleTo", target, arguments); }
     void Tween::MoveBy(Ref<MorvaEngine::GameObject> target, Table arguments) { Keep("MoveBy", target, arguments); }
 
+    void Tween::ScaleToVector(Ref<MorvaEngine::GameObject> target, float x, float y, float z, float time)
+    {
+        Ref<Array<Ref<System::Object>>> pairs = Array<Ref<System::Object>>::New(4);
+        pairs->at(0) = Ref<System::String>(QuoraxStringNew(kScale));
+        pairs->at(1) = Box(MorvaEngine::Vector3(x, y, z));
+        pairs->at(2) = Ref<System::String>(QuoraxStringNew(kTime));
+        pairs->at(3) = Box(time);
+        ScaleTo(target, Hash(pairs));
+    }
+
     Tween::Table Tween::Hash(Ref<Array<Ref<System::Object>>> pairs)
     {
         if (pairs->get_Length() % 2 != 0)
@@ -51,6 +61,7 @@ QUORAX_REGISTER(game::TweenCall, game::kGameImage)
 
 QUORAX_REGISTER(game::Tween, game::kGameImage)
 {
+    QUORAX_METHOD(ScaleToVector);
     QUORAX_FIELD(started);
     QUORAX_METHOD(MoveTo);
     QUORAX_METHOD(MoveToPosition);

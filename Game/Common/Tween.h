@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] Tween: the tween engine's entry points. First cut: MoveTo, MoveToPosition, MoveBy
-// and ScaleTo keep each call (its kind, object and argument table) in `started`, oldest
+// and ScaleTo (ScaleToVector through it) keep each call (its kind, object and argument table) in `started`, oldest
 // first, until the engine lands. Argument tables are keyed by the k... texts (Hash builds one
 // from key, value, key, value ...); ease and loop types are the engine's numbers.
 
@@ -47,11 +47,14 @@ namespace game
         static constexpr const char* kComplete = "complete";
         static constexpr const char* kCompleteArgument = "completeArgument";
         static constexpr const char* kCompleteTarget = "completeTarget";
+        static constexpr const char* kIsLocal = "islocal";
 
         static void MoveTo(Ref<MorvaEngine::GameObject> target, Table arguments);
         static void MoveToPosition(Ref<MorvaEngine::GameObject> target, Table arguments);
         static void ScaleTo(Ref<MorvaEngine::GameObject> target, Table arguments);
         static void MoveBy(Ref<MorvaEngine::GameObject> target, Table arguments);
+        // ScaleTo with the table of the scale (x, y, z) and the time.
+        static void ScaleToVector(Ref<MorvaEngine::GameObject> target, float x, float y, float z, float time);
         // A table of the pairs (an odd count raises ArgumentException).
         static Table Hash(Ref<Array<Ref<System::Object>>> pairs);
         static Ref<System::Collections::ArrayList> get_Started();

@@ -27,6 +27,106 @@ namespace game::deployment
 
 namespace game::deployment
 {
+    // The text data reader: a key-value line starting with kCommentMarker is skipped; the
+    // escape kEscapeText stands for kEscapedText (also what joins the lines of a quoted
+    // field); a doubled quote inside a quoted field stands for one.
+    inline constexpr const char* kCommentMarker = "#";
+    inline constexpr const char* kEscapeText = "\\n";
+    inline constexpr const char* kEscapedText = "\n";
+    inline constexpr const char* kDoubledQuote = "\"\"";
+    inline constexpr const char* kQuote = "\"";
+}
+
+namespace game::deployment
+{
+    // The folder archive: F is packed into F/F + kArchiveSuffix; its debug and refusal lines.
+    inline constexpr const char* kArchiveSuffix = ".farc";
+    inline constexpr const char* kArchiveFolderLog = "FolderArchive: files in folder ";
+    inline constexpr const char* kArchiveFileLog = "FolderArchive: writing ";
+    inline constexpr const char* kArchiveProgressLog = "FolderArchive: progress was ";
+    inline constexpr const char* kArchiveBadNameLog = "FolderArchive: skipped the unsafe name ";
+    inline constexpr const char* kArchiveBadLengthLog = "FolderArchive: stopped at a block length out of range ";
+    inline constexpr const char* kArchiveBadBlockLog = "FolderArchive: stopped at a block that does not inflate: ";
+    inline constexpr const char* kArchiveBadTreeLog = "FolderArchive: stopped at a folder tree that does not read: ";
+}
+
+namespace game::deployment
+{
+    // The lazily made panel: its prefab, and the child kept as its part.
+    inline constexpr const char* kLazyPanelPrefab = "panel_lazy_host";
+    inline constexpr const char* kLazyPanelPart = "part";
+    inline constexpr float kParkedX = -1000.0f;
+    // The named records: the lookup's debug line, the text form's labels and line separator.
+    inline constexpr const char* kRecordVisitLogA = "NamedRecordList: visiting ";
+    inline constexpr const char* kRecordVisitLogB = " ";
+    inline constexpr const char* kRecordIdLabel = "Id: ";
+    inline constexpr const char* kRecordTitleLabel = ", Title: ";
+    inline constexpr const char* kRecordDetailLabel = ", Detail: ";
+    inline constexpr const char* kRecordLineSeparator = "\n- ";
+}
+
+namespace game::deployment
+{
+    // The animator state reset's parameters: an integer put back to 0, a flag to false.
+    inline constexpr const char* kStateResetInt = "state";
+    inline constexpr const char* kStateResetFlag = "busy";
+}
+
+namespace game::deployment
+{
+    // The slot buttons of the card table: object names for slots 1..6.
+    inline constexpr int32_t kSlotNameCount = 6;
+    inline constexpr const char* kSlotNames[kSlotNameCount] = { "slot1", "slot2", "slot3", "slot4", "slot5", "slot6" };
+}
+
+namespace game::deployment
+{
+    // The avatar parts: the nine part names, and an asset name's prefix, separator and the
+    // texts for texture (flag true) and mesh names; the records' log line.
+    inline constexpr int32_t kAvatarPartCount = 9;
+    inline constexpr const char* kAvatarPartNames[kAvatarPartCount] = { "hair", "face", "body", "legs", "feet",
+                                                                       "hands", "head", "back", "extra" };
+    inline constexpr const char* kAvatarAssetPrefix = "avatar_";
+    inline constexpr const char* kAvatarAssetSeparator = "_";
+    inline constexpr const char* kAvatarTextureText = "_tex_";
+    inline constexpr const char* kAvatarMeshText = "_mesh_";
+    inline constexpr const char* kAvatarRecordsLog = "AvatarPartRegistry: first record ";
+    inline constexpr const char* kAvatarNoRecordsLog = "AvatarPartRegistry: no avatar records in ";
+}
+
+namespace game::deployment
+{
+    // The character assembly: the texture format codes per platform folder, the paths of the
+    // base model (kind kAvatarSpecialKind uses kAvatarSpecialBaseFormat with the base id),
+    // part meshes and textures, the none-text of table 100, the shader, the second texture and
+    // the two texture properties, the atlas size, and the log lines.
+    inline constexpr int32_t kAndroidTextureFormat = 34;
+    inline constexpr int32_t kAppleTextureFormat = 33;
+    inline constexpr int32_t kDesktopTextureFormat = 4;
+    inline constexpr const char* kAvatarBasePrefix = "avatar/base_";
+    inline constexpr const char* kAvatarBaseSeparator = "_";
+    inline constexpr const char* kAvatarBaseSuffix = ".prefab";
+    inline constexpr const char* kAvatarSpecialKind = "mall";
+    inline constexpr const char* kAvatarSpecialBaseFormat = "avatar/mall_base_{0}.prefab";
+    inline constexpr const char* kAvatarMeshPrefix = "avatar/";
+    inline constexpr const char* kAvatarMeshSuffix = ".prefab";
+    inline constexpr const char* kAvatarTexturePrefix = "avatar/";
+    inline constexpr const char* kAvatarTextureSeparator = "_";
+    inline constexpr const char* kAvatarTextureSuffix = ".png";
+    inline constexpr int32_t kAvatarPartTable = 100;
+    inline constexpr const char* kAvatarNoneText = "none";
+    inline constexpr const char* kAvatarShader = "Avatar/Skinned";
+    inline constexpr const char* kAvatarSecondTexture = "avatar/shade.png";
+    inline constexpr const char* kAvatarSecondProperty = "_ShadeTex";
+    inline constexpr const char* kAvatarMainProperty = "_MainTex";
+    inline constexpr int32_t kAvatarAtlasSize = 256;
+    inline constexpr const char* kAvatarNoShaderLog = "CharacterAssemblyJob: no shader ";
+    inline constexpr const char* kAvatarNoSecondLog = "CharacterAssemblyJob: no second texture ";
+    inline constexpr const char* kAvatarNoTextureLog = "CharacterAssemblyJob: no part texture ";
+}
+
+namespace game::deployment
+{
     // The resource service's packages: the special package (always slot 99, never in table
     // 185), the title of packages named after it, the main package, the load text's prefix.
     inline constexpr const char* kSpecialPackage = "update";  // six characters

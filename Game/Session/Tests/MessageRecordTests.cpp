@@ -7,9 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "Game/Common/GrowableList.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Session/MessageRegistry.h"
+#include "Game/Session/MessageTypeRegistry.h"
 #include "Game/Session/Pack/LevelTable.h"
+#include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackMemberNames.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -125,11 +127,29 @@ namespace
     TEST_F(MessageRecordTest, TheRegistryMakesEveryRecordWithItsParameterlessConstructor)
     {
         const ListedClasses classes = ReadList();
-        Ref<Array<Ref<System::Object>>> records = MessageRegistry::get_Records();
-        ASSERT_EQ(records->get_Length(), (int32_t)classes.size() + 3);
+        Ref<Array<Ref<System::Object>>> records = MessageTypeRegistry::get_Records();
+        ASSERT_EQ(records->get_Length(), (int32_t)classes.size() + MessageTypeRegistry::kFurtherObjects);
         for (size_t i = 0; i < classes.size(); ++i)
             EXPECT_EQ(records->at((int32_t)i)->QuoraxGetClass(), PackClass(classes[i].first)) << classes[i].first;
-        EXPECT_EQ(records->at((int32_t)classes.size() + 2)->QuoraxGetClass(), ClassOf<PlayerInfo>());
+        const QuoraxClass* further[] = { ClassOf<PackHead>(), ClassOf<MsgHead>(), ClassOf<PlayerInfo>(), ClassOf<JsonToken>(),
+                                         ClassOf<GrowableList<Ref<System::Object>>>(), ClassOf<System::Object>() };
+        for (int32_t i = 0; i < MessageTypeRegistry::kFurtherObjects; ++i)
+            EXPECT_EQ(records->at((int32_t)classes.size() + i)->QuoraxGetClass(), further[i]) << i;
+        // Every entry is an object of its own.
+        std::set<const QuoraxObject*> distinct;
+        for (int32_t i = 0; i < records->get_Length(); ++i)
+        {
+            ASSERT_NE(records->at(i).Get(), nullptr) << i;
+            distinct.insert(records->at(i).GetObject());
+        }
+        EXPECT_EQ((int32_t)distinct.size(), records->get_Length());
+        // The JSON mapping makes every listed record class by its type.
+        for (size_t i = 0; i < classes.size(); ++i)
+        {
+            QuoraxObject* made = packjson::Read(QUORAX_STR("{}"), PackClass(classes[i].first));
+            ASSERT_NE(made, nullptr) << classes[i].first;
+            EXPECT_EQ(made->QuoraxGetClass(), PackClass(classes[i].first)) << classes[i].first;
+        }
         // Made by the constructor, not zeroed memory.
         for (int32_t i = 0; i < records->get_Length(); ++i)
         {

@@ -325,27 +325,38 @@ void Directory::Delete(StringRef path, bool recursive)
         ThrowForErrno(failure, p, true);
 }
 
-StringArray Directory::GetFiles(StringRef path)
+namespace
 {
-    const std::string p = CheckedPath(path, "path");
-    DIR* folder = opendir(p.c_str());
-    if (folder == nullptr)
-        ThrowForErrno(errno, p, true);
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(folder))
+    // The full paths of the entries directly inside of one kind, in name order ("." and ".."
+    // are no entries).
+    StringArray ListEntries(StringRef path, bool folders)
     {
-        const std::string child = p + (p.back() == '/' ? "" : "/") + entry->d_name;
-        struct stat info;
-        if (stat(child.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            names.push_back(child);
+        const std::string p = CheckedPath(path, "path");
+        DIR* folder = opendir(p.c_str());
+        if (folder == nullptr)
+            ThrowForErrno(errno, p, true);
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(folder))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string child = p + (p.back() == '/' ? "" : "/") + name;
+            struct stat info;
+            if (stat(child.c_str(), &info) == 0 && (folders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)))
+                names.push_back(child);
+        }
+        closedir(folder);
+        std::sort(names.begin(), names.end());
+        StringArray result = quorax::Array<StringRef>::New((int32_t)names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            result->at((int32_t)i) = ToText(names[i].c_str());
+        return result;
     }
-    closedir(folder);
-    std::sort(names.begin(), names.end());
-    StringArray result = quorax::Array<StringRef>::New((int32_t)names.size());
-    for (size_t i = 0; i < names.size(); ++i)
-        result->at((int32_t)i) = ToText(names[i].c_str());
-    return result;
 }
+
+StringArray Directory::GetFiles(StringRef path) { return ListEntries(path, false); }
+StringArray Directory::GetDirectories(StringRef path) { return ListEntries(path, true); }
 
 // [SECTION] Path
 bool Path::IsPathRooted(StringRef path) { return path.Get() != nullptr && path->get_Length() > 0 && path->Chars()[0] == u'/'; }
@@ -668,6 +679,7 @@ QUORAX_REGISTER(System::IO::Directory, kCorlib)
     QUORAX_METHOD(CreateDirectory);
     QUORAX_METHOD(Delete);
     QUORAX_METHOD(GetFiles);
+    QUORAX_METHOD(GetDirectories);
 }
 QUORAX_REGISTER(System::IO::Path, kCorlib)
 {

@@ -105,6 +105,8 @@ namespace System::IO
         static void Delete(quorax::Ref<String> path, bool recursive);
         // The full paths of the files directly inside, in name order.
         static quorax::Ref<quorax::Array<quorax::Ref<String>>> GetFiles(quorax::Ref<String> path);
+        // The full paths of the folders directly inside, in name order.
+        static quorax::Ref<quorax::Array<quorax::Ref<String>>> GetDirectories(quorax::Ref<String> path);
     };
 
     class Path final : public Object

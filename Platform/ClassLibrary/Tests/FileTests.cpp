@@ -133,10 +133,19 @@ namespace
         Ref<quorax::Array<StringRef>> files = Directory::GetFiles(S(deep));
         ASSERT_EQ(2, files->get_Length());
         EXPECT_EQ(deep + "/x.txt", Utf8(files->at(0)));
+        // The folders inside, in name order, without the files.
+        Directory::CreateDirectory(S(deep + "/z"));
+        Directory::CreateDirectory(S(deep + "/m"));
+        Ref<quorax::Array<StringRef>> folders = Directory::GetDirectories(S(deep));
+        ASSERT_EQ(2, folders->get_Length());
+        EXPECT_EQ(deep + "/m", Utf8(folders->at(0)));
+        EXPECT_EQ(deep + "/z", Utf8(folders->at(1)));
+        EXPECT_EQ(2, Directory::GetFiles(S(deep))->get_Length());
         EXPECT_TRUE(Raises<IOException>([&] { Directory::Delete(S(At("a")), false); }));
         Directory::Delete(S(At("a")), true);
         EXPECT_FALSE(Directory::Exists(S(At("a"))));
         EXPECT_TRUE(Raises<DirectoryNotFoundException>([&] { Directory::GetFiles(S(At("a"))); }));
+        EXPECT_TRUE(Raises<DirectoryNotFoundException>([&] { Directory::GetDirectories(S(At("a"))); }));
     }
 
     TEST(PathTest, PartsOfAPath)

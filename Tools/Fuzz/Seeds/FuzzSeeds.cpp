@@ -18,6 +18,8 @@
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
+#include "Game/UI/DeploymentTexts.h"
+#include "Game/UI/FolderArchive.h"
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -674,6 +676,40 @@ namespace
 
 namespace
 {
+    std::string ReadWhole(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Folder archives written by the packer itself: an empty folder, and files in nested
+    // folders; and key-value and comma-separated texts for the text data reader.
+    void FolderArchiveSeeds()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::temp_directory_path() / ("fuzz_seeds_archive_" + std::to_string(getpid()));
+        fs::remove_all(root);
+        const fs::path empty = root / "E", tree = root / "T";
+        fs::create_directories(empty);
+        fs::create_directories(tree / "sub" / "deeper");
+        std::ofstream(tree / "a.txt") << "alpha";
+        std::ofstream(tree / "sub" / "b.txt") << std::string(3000, 'b');
+        std::ofstream(tree / "sub" / "deeper" / "c.txt") << "";
+        for (const fs::path& folder : { empty, tree })
+        {
+            game::FolderArchive::Pack(quorax::Ref<System::String>(QuoraxStringNew(folder.string().c_str())));
+            const std::string name = folder.filename().string();
+            Seed("folder_archive", name, ReadWhole(folder / (name + game::deployment::kArchiveSuffix)));
+        }
+        fs::remove_all(root);
+
+        Seed("text_data_reader", "key-values", std::string("# comment\r\nname = value\r\na=b=c\r\n=x\r\nk=\r\nesc=one\\ntwo\n"));
+        Seed("text_data_reader", "records", std::string("1,\"a,b\",2\n\"say \"\"hi\"\"\",x\n\"open\nclosed\",3\n1,2,\n\"a\"b,c"));
+    }
+}
+
+namespace
+{
     // PNG and JPEG files of a few small images in both channel layouts, each after the byte
     // that picks the decode format.
     void ImageSeeds()
@@ -750,6 +786,7 @@ int main(int argc, char** argv)
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
+    FolderArchiveSeeds();
     QuoraxShutdown();
     ExecuteCleanup();
     return s_Failures == 0 ? 0 : 1;

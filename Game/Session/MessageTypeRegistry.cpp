@@ -1,14 +1,16 @@
-#include "Game/Session/MessageRegistry.h"
+#include "Game/Session/MessageTypeRegistry.h"
 
+#include "Game/Common/GrowableList.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Session/Pack/PackJson.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 
 namespace game
 {
-    void MessageRegistry::StaticConstructor()
+    void MessageTypeRegistry::StaticConstructor()
     {
-        int32_t count = 3;  // PackHead, MsgHead, PlayerInfo
+        int32_t count = kFurtherObjects;
 #define PACK_CLASS(Name) ++count;
 #include "Game/Session/Pack/PackClassList.inc"
 #undef PACK_CLASS
@@ -20,16 +22,19 @@ namespace game
         s_Records->at(i++) = New<PackHead>();
         s_Records->at(i++) = New<MsgHead>();
         s_Records->at(i++) = New<PlayerInfo>();
+        s_Records->at(i++) = New<JsonToken>();
+        s_Records->at(i++) = New<GrowableList<Ref<System::Object>>>();
+        s_Records->at(i++) = New<System::Object>();
     }
 
-    Ref<Array<Ref<System::Object>>> MessageRegistry::get_Records()
+    Ref<Array<Ref<System::Object>>> MessageTypeRegistry::get_Records()
     {
-        TypeInit<MessageRegistry>();
+        TypeInit<MessageTypeRegistry>();
         return s_Records;
     }
 }
 
-QUORAX_REGISTER(game::MessageRegistry, game::kGameImage)
+QUORAX_REGISTER(game::MessageTypeRegistry, game::kGameImage)
 {
     QUORAX_FIELD(s_Records, QUORAX_PRIVATE);
     QUORAX_METHOD(get_Records);

@@ -1,0 +1,263 @@
+// The table motion and pick components: the area flyers' pick and glide, the tween flyers'
+// kinds, the pile dropper's rising drops, the frame-rate meter and the animator state reset.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/CallRecord.h"
+#include "Game/Common/Tween.h"
+#include "Game/UI/DeploymentTexts.h"
+#include "Game/UI/TableMotion.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
+
+namespace
+{
+    using namespace game_test;
+    using fake_engine::CoroutineDriver;
+    using fake_engine::Recorder;
+    using MorvaEngine::Vector3;
+    constexpr const char* kRandomFloat = "MorvaEngine.Random::Range(System.Single,System.Single)";
+    constexpr const char* kRandomInt = "MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)";
+    constexpr const char* kClone = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
+
+    bool Near(Vector3 a, Vector3 b, float e = 1e-5f) { return fabsf(a.x - b.x) <= e && fabsf(a.y - b.y) <= e && fabsf(a.z - b.z) <= e; }
+
+    class TableMotionTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the engine's random numbers
+            CoroutineDriver::Install();
+            game::Tween::started = nullptr;
+        }
+        void TearDown() override
+        {
+            CoroutineDriver::StopAll();
+            GameTest::TearDown();
+        }
+        Ref<MorvaEngine::Transform> At(Vector3 p)
+        {
+            Ref<MorvaEngine::Transform> t = Engine().CreateGameObject("marker")->get_transform();
+            t->set_position(p);
+            return t;
+        }
+        // n area pairs, pair k from (k, 0, k) to (k + 1, 0, k + 1).
+        void Areas(Ref<Array<Ref<MorvaEngine::Transform>>>& a, Ref<Array<Ref<MorvaEngine::Transform>>>& b, int32_t n)
+        {
+            a = Array<Ref<MorvaEngine::Transform>>::New(n);
+            b = Array<Ref<MorvaEngine::Transform>>::New(n);
+            for (int32_t k = 0; k < n; ++k)
+            {
+                a->at(k) = At(Vector3((float)k, 0, (float)k));
+                b->at(k) = At(Vector3((float)k + 1, 0, (float)k + 1));
+            }
+        }
+        Ref<game::TweenCall> LastTween()
+        {
+            Ref<System::Collections::ArrayList> started = game::Tween::get_Started();
+            return started->get_Count() == 0 ? Ref<game::TweenCall>() : Cast<game::TweenCall>(started->get_Item(started->get_Count() - 1));
+        }
+    };
+
+    // [SECTION] Area flyers
+    TEST_F(TableMotionTest, AreaFlyerPicksAPointOfItsAreaRaisedByItsLevel)
+    {
+        Ref<game::AreaFlyerFour> flyer = AddScript<game::AreaFlyerFour>("chip");
+        Areas(flyer->AreaA, flyer->AreaB, 4);
+        flyer->AreaKind = 3;
+        Recorder().SetResult(kRandomInt, 4);
+        Recorder().SetResult(kRandomFloat, 2.5f);
+        flyer->Start();
+        EXPECT_EQ(flyer->Level, 4);
+        EXPECT_TRUE(Near(flyer->TargetPoint, Vector3(2.5f, 0.016f, 2.5f)));
+        EXPECT_EQ(CoroutineDriver::Running(), 1);
+
+        // Kind 0: the old target, raised again.
+        CoroutineDriver::StopAll();
+        flyer->AreaKind = 0;
+        Recorder().SetResult(kRandomInt, 2);
+        flyer->RepickRequested = true;
+        flyer->Update();
+        EXPECT_FALSE(flyer->RepickRequested);
+        EXPECT_TRUE(Near(flyer->TargetPoint, Vector3(2.5f, 0.016f + 0.008f, 2.5f)));
+
+        // Frozen: nothing changes.
+        flyer->Frozen = true;
+        flyer->RepickRequested = true;
+        flyer->Update();
+        EXPECT_TRUE(Near(flyer->TargetPoint, Vector3(2.5f, 0.024f, 2.5f)));
+    }
+
+    TEST_F(TableMotionTest, AreaFlyerGlidesThenStraightensAndStops)
+    {
+        Ref<game::AreaFlyerThree> flyer = AddScript<game::AreaFlyerThree>("chip");
+        Areas(flyer->AreaA, flyer->AreaB, 3);
+        flyer->AreaKind = 1;
+        Recorder().SetResult(kRandomInt, 1);
+        Recorder().SetResult(kRandomFloat, 0.0f);
+        flyer->get_transform()->set_position(Vector3(0, 0, 2));
+        flyer->Start();
+        ASSERT_EQ(CoroutineDriver::Running(), 1);
+        const Vector3 target = flyer->TargetPoint;  // (0, 0.01, 0)
+        float last = 1e9f;
+        for (int frame = 0; frame < 200 && CoroutineDriver::Running() > 0; ++frame)
+        {
+            const float d = Vector3::Distance(flyer->get_transform()->get_position(), target);
+            EXPECT_LT(d, last);
+            last = d;
+            CoroutineDriver::Frame(0.05f);  // t = 0.5 a frame
+        }
+        EXPECT_EQ(CoroutineDriver::Running(), 0);
+        EXPECT_FALSE(flyer->Moving);
+        EXPECT_LT(Vector3::Distance(flyer->get_transform()->get_position(), target), 0.01f);
+
+        // Already within the arrival distance: no glide.
+        flyer->Moving = true;
+        flyer->AreaKind = 0;
+        flyer->TargetPoint = Vector3(flyer->get_transform()->get_position().x, flyer->get_transform()->get_position().y - 0.01f + 0.001f,
+                                     flyer->get_transform()->get_position().z);
+        flyer->Pick();
+        EXPECT_EQ(CoroutineDriver::Running(), 0);
+    }
+
+    // [SECTION] Tween flyers
+    TEST_F(TableMotionTest, TweenFlyerKindsJumpOrNot)
+    {
+        Ref<game::TweenFlyerA> flyer = AddScript<game::TweenFlyerA>("piece");
+        EXPECT_TRUE(flyer->PendingMove);
+        EXPECT_EQ(flyer->TweenTime, 10.0f);
+        Areas(flyer->AreaA, flyer->AreaB, 5);
+        flyer->Points = Array<Ref<MorvaEngine::Transform>>::New(5);
+        for (int32_t i = 0; i < 5; ++i)
+            flyer->Points->at(i) = At(Vector3(10.0f + i, 1, 0));
+        flyer->get_transform()->set_position(Vector3(-3, -3, -3));
+
+        // Kind 7: straight to Points[1], from where it is.
+        flyer->Kind = 7;
+        flyer->Start();
+        EXPECT_FALSE(flyer->PendingMove);
+        EXPECT_TRUE(Near(flyer->get_transform()->get_position(), Vector3(-3, -3, -3)));
+        Ref<game::TweenCall> tween = LastTween();
+        ASSERT_NE(tween.Get(), nullptr);
+        EXPECT_EQ(Utf8(tween->kind), "MoveToPosition");
+        EXPECT_TRUE(Near(Unbox<Vector3>(tween->arguments->get_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kPosition)))),
+                         Vector3(11, 1, 0)));
+        EXPECT_EQ(Unbox<float>(tween->arguments->get_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kTime)))), 10.0f);
+
+        // Kind 2 on request: to Points[1] first, then towards a point of area 2.
+        Recorder().SetResult(kRandomFloat, 1.5f);
+        flyer->Kind = 2;
+        flyer->Update();
+        EXPECT_EQ(game::Tween::get_Started()->get_Count(), 1);  // no request yet
+        flyer->PendingMove = true;
+        flyer->Update();
+        EXPECT_FALSE(flyer->PendingMove);
+        EXPECT_TRUE(Near(flyer->get_transform()->get_position(), Vector3(11, 1, 0)));
+        EXPECT_TRUE(Near(flyer->TargetPoint, Vector3(1.5f, 0, 1.5f)));  // at A's height
+        EXPECT_EQ(game::Tween::get_Started()->get_Count(), 2);
+    }
+
+    // [SECTION] PileDropper
+    TEST_F(TableMotionTest, DropsPileUpWhereTheRayHits)
+    {
+        Ref<game::PileDropper> dropper = AddScript<game::PileDropper>("table");
+        dropper->PickCamera = AddScript<MorvaEngine::Camera>("camera");
+        dropper->Prefabs = Array<Ref<MorvaEngine::GameObject>>::New(5);
+        for (int32_t i = 0; i < 5; ++i)
+            dropper->Prefabs->at(i) = Engine().CreateGameObject("prefab");
+
+        dropper->Drop();  // nothing hit
+        EXPECT_EQ(dropper->DropCount, 0);
+        EXPECT_EQ(Recorder().Count(kClone), 0u);
+
+        fake_engine::SpatialFakes::Get().AddHit(Vector3(1, 2, 3), Vector3(0, 1, 0), 5.0f, dropper->get_gameObject());
+        const float expected[] = { 2.002f, 2.004f, 2.006f };
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            Ref<MorvaEngine::GameObject> piece = Engine().CreateGameObject("piece");
+            Recorder().SetObjectResult(kClone, piece.GetObject());
+            dropper->Drop();
+            EXPECT_EQ(piece->get_transform()->get_parent().Get(), dropper->get_transform().Get()) << i;
+            EXPECT_TRUE(Near(piece->get_transform()->get_position(), Vector3(1, expected[i], 3))) << i;
+        }
+        EXPECT_EQ(dropper->DropCount, 3);
+    }
+
+    // [SECTION] FrameRateMeter, AnimatorStateReset
+    TEST_F(TableMotionTest, FrameRateOverHalfSeconds)
+    {
+        Ref<game::FrameRateMeter> meter = AddScript<game::FrameRateMeter>("fps");
+        EXPECT_EQ(meter->Unused, 0.01f);
+        Engine().realtimeSinceStartup = 10.0f;
+        meter->Start();
+        for (int32_t frame = 1; frame <= 30; ++frame)
+        {
+            Engine().realtimeSinceStartup = 10.0f + 0.02f * (float)frame;
+            meter->Update();
+            if (frame < 26)
+            {
+                EXPECT_EQ(meter->FramesPerSecond, 0.0f) << frame;  // not past half a second yet
+            }
+        }
+        EXPECT_NEAR(meter->FramesPerSecond, 26.0f / 0.52f, 1e-2f);
+
+        // 30 frames in 0.6 s, measured at once: 50.
+        Ref<game::FrameRateMeter> second = AddScript<game::FrameRateMeter>("fps2");
+        Engine().realtimeSinceStartup = 0.0f;
+        second->Start();
+        Engine().realtimeSinceStartup = 0.3f;
+        for (int32_t frame = 1; frame < 30; ++frame)
+            second->Update();
+        Engine().realtimeSinceStartup = 0.6f;
+        second->Update();
+        EXPECT_NEAR(second->FramesPerSecond, 50.0f, 1e-4f);
+    }
+
+    TEST_F(TableMotionTest, StateResetClearsItsIntegerAndFlag)
+    {
+        Ref<game::AnimatorStateReset> reset = New<game::AnimatorStateReset>();
+        Ref<MorvaEngine::Animator> animator = AddScript<MorvaEngine::Animator>("dealer");
+        reset->OnStateExit(animator, MorvaEngine::AnimatorStateInfo{}, 0);
+        const int32_t intId = MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(game::deployment::kStateResetInt)));
+        const int32_t flagId = MorvaEngine::Animator::StringToHash(Ref<System::String>(QuoraxStringNew(game::deployment::kStateResetFlag)));
+        EXPECT_EQ(reset->IntId, intId);
+        EXPECT_EQ(reset->FlagId, flagId);
+        const std::string ints = Recorder().Last("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)")->args;
+        const std::string flags = Recorder().Last("MorvaEngine.Animator::SetBoolID(System.Int32,System.Boolean)")->args;
+        EXPECT_NE(ints.find(std::to_string(intId) + ", 0"), std::string::npos) << ints;
+        EXPECT_NE(flags.find(std::to_string(flagId) + ", false"), std::string::npos) << flags;
+    }
+
+    // [SECTION] SlotNameButton
+    TEST_F(TableMotionTest, SlotNamesPickTheirSlotAndOthersNothing)
+    {
+        game::CallRecord::Clear();
+        for (int32_t i = 0; i < game::deployment::kSlotNameCount; ++i)
+        {
+            Ref<game::SlotNameButton> button = AddScript<game::SlotNameButton>(game::deployment::kSlotNames[i]);
+            EXPECT_TRUE(game::SlotNameButton::IsSlotName(button));
+            button->OnClick();
+        }
+        Ref<game::SlotNameButton> other = AddScript<game::SlotNameButton>("slot7");
+        EXPECT_FALSE(game::SlotNameButton::IsSlotName(other));
+        other->OnClick();
+        std::vector<std::string> calls;
+        for (int32_t i = 0; i < game::CallRecord::get_Calls()->get_Count(); ++i)
+            calls.push_back(Utf8(game::CallRecord::get_Calls()->get_Item(i)));
+        std::vector<std::string> expected;
+        for (int32_t slot = 1; slot <= 6; ++slot)
+            expected.push_back("CardTable3.OnPickAction(" + std::to_string(slot) + ")");
+        EXPECT_EQ(calls, expected);
+        game::CallRecord::Clear();
+    }
+}
