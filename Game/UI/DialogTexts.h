@@ -16,3 +16,10 @@ namespace game::dialog_texts
     inline constexpr const char* kLogUndecodable = "PrivateChat: picture does not decode: ";
     inline constexpr const char* kLogDownloadFailed = "PrivateChat: picture download failed: ";
 }
+
+namespace game::dialog_texts
+{
+    // Text list: the labels of kinds -4, -3, -2, -1 and of every other kind.
+    inline constexpr const char* kKindLabels[4] = { "[system]", "[table]", "[team]", "[private]" };
+    inline constexpr const char* kOtherKindLabel = "[all]";
+}
