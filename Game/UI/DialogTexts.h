@@ -23,3 +23,9 @@ namespace game::dialog_texts
     inline constexpr const char* kKindLabels[4] = { "[system]", "[table]", "[team]", "[private]" };
     inline constexpr const char* kOtherKindLabel = "[all]";
 }
+
+namespace game::dialog_texts
+{
+    // Chat window: the notice for an empty message.
+    inline constexpr const char* kEmptyMessagePrompt = "Please type a message first.";
+}
