@@ -29,3 +29,36 @@ namespace game::dialog_texts
     // Chat window: the notice for an empty message.
     inline constexpr const char* kEmptyMessagePrompt = "Please type a message first.";
 }
+
+namespace game::dialog_texts
+{
+    // Table chat panel. Click actions 0..16 (5 is recognised and does nothing), binding
+    // actions in their order.
+    inline constexpr const char* kTableClickNames[17] = {
+        "chat_phrase", "chat_panel", "chat_send", "chat_phrases", "chat_view", "chat_none", "chat_status_show",
+        "chat_status_hide", "chat_phrases_close", "chat_colour", "chat_settings", "chat_settings_close", "chat_effects",
+        "chat_second", "chat_options", "chat_extra", "chat_exit",
+    };
+    inline constexpr const char* kTableBindNames[5] = { "bind_level", "bind_account", "bind_score", "bind_phrase", "bind_extra" };
+    // The chat frame: text S1 kind S2 sender S3; S4 is reserved. The table views parse them.
+    inline constexpr const char* kChatS1 = "\x01";
+    inline constexpr const char* kChatS2 = "\x02";
+    inline constexpr const char* kChatS3 = "\x03";
+    inline constexpr const char* kChatS4 = "\x04";
+    inline constexpr const char* kChatNotices[3] = { "Please type something first.", "That text cannot be sent.",
+                                                     "You are sending too fast." };
+    inline constexpr const char* kOptionTexts[2] = { "option_a", "option_b" };
+    inline constexpr const char* kSoundNames[2] = { "sound_options", "sound_extra" };
+    inline constexpr const char* kExtraSpriteNames[2] = { "extra_open", "extra_closed" };
+    inline constexpr const char* kLogCameraView = "TableChat: camera view";
+    inline constexpr const char* kLogStatus = "TableChat: status ";
+    inline constexpr const char* kLogScoreFailed = "TableChat: seat score unavailable";
+    // The 30 quick phrases, keys 0..29; phrases 0 and 2 are the same text.
+    inline constexpr const char* kPhrases[30] = {
+        "Hello!", "Nice to meet you.", "Hello!", "Hurry up, please.", "Well played!", "Good luck!", "Oops.",
+        "Thanks!", "Sorry, I have to go.", "One more round?", "Wait for me.", "Great move!", "Not again...",
+        "I'm back.", "Let's be friends.", "What a hand!", "My connection is slow.", "Take your time.",
+        "So close!", "Ha ha!", "Unlucky.", "You're good at this.", "Don't leave!", "See you next time.",
+        "Focus!", "Let me think.", "That was fun.", "Nice timing.", "Come on!", "Goodbye!",
+    };
+}

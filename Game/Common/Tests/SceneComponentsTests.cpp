@@ -33,6 +33,8 @@
 using namespace game_test;
 using MorvaEngine::Vector2;
 
+QUORAX_REGISTER(game_test::SizedText, "SceneComponentsTests.dll") { QUORAX_CONSTRUCTOR(); }
+
 namespace
 {
     using fake_engine::Recorder;

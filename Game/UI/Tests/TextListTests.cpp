@@ -15,6 +15,8 @@ using namespace game_test;
 using game::ScrollingTextList;
 using game::TextListItem;
 
+QUORAX_REGISTER(game_test::SizedText, "TextListTests.dll") { QUORAX_CONSTRUCTOR(); }
+
 namespace
 {
     using B = TextListBuilder;

@@ -2,8 +2,8 @@
 // Builds text lists in code for the tests: the list with its content rectangle, item
 // "prefabs" (an item with its layout element, kind label and second text with its own
 // rectangle, and a value holder inside), and the clones Instantiate hands out in order.
-// Texts are SizedText, whose preferred size the test sets. It registers SizedText: include
-// it in one unit of a test binary.
+// Texts are SizedText, whose preferred size the test sets; one unit of each test binary
+// registers it (QUORAX_REGISTER(game_test::SizedText, ...)).
 
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Tests/GameTestSupport.h"
@@ -105,5 +105,3 @@ namespace game_test
         }
     };
 }
-
-QUORAX_REGISTER(game_test::SizedText, "TextListTests.dll") { QUORAX_CONSTRUCTOR(); }
