@@ -62,3 +62,12 @@ namespace game::dialog_texts
         "Focus!", "Let me think.", "That was fun.", "Nice timing.", "Come on!", "Goodbye!",
     };
 }
+
+namespace game::dialog_texts
+{
+    // Daily check-in and relief.
+    inline constexpr const char* kDailyTag = "daily";
+    inline constexpr const char* kLogCheckedInToday = "Daily: checked in today";
+    inline constexpr const char* kLogNoRelief = "Daily: no relief record";
+    inline constexpr const char* kLogReliefMismatch = "Daily: the relief count differs from the server's";
+}
