@@ -33,3 +33,10 @@ QUORAX_REGISTER(game::VoiceButton, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetEnabled);
 }
+
+QUORAX_REGISTER(game::IntPair, game::kGameImage)
+{
+    QUORAX_FIELD(First);
+    QUORAX_FIELD(Second);
+    QUORAX_CONSTRUCTOR();
+}

@@ -6,7 +6,8 @@
 //   - MaterialColorUtil: the static colour-change callback (null: no notification) and
 //     ApplySavedColor, which for now only remembers the object it was asked for;
 //   - VoiceButton.SetEnabled: stores whether recording by key is on and tells the change
-//     callback.
+//     callback;
+//   - IntPair: a record of two integers.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -51,5 +52,20 @@ namespace game
 
         bool keyEnabled;
         Ref<System::Action<bool>> changed;
+    };
+}
+
+namespace game
+{
+    // A record of two integers.
+    class IntPair final : public System::Object
+    {
+        QUORAX_CLASS(IntPair, "", "IntPair", System::Object)
+
+    public:
+        IntPair() {}
+        IntPair(int32_t first, int32_t second) : First(first), Second(second) {}
+        int32_t First;
+        int32_t Second;
     };
 }

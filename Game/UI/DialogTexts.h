@@ -71,3 +71,21 @@ namespace game::dialog_texts
     inline constexpr const char* kLogNoRelief = "Daily: no relief record";
     inline constexpr const char* kLogReliefMismatch = "Daily: the relief count differs from the server's";
 }
+
+namespace game::dialog_texts
+{
+    // Check-in panel.
+    inline constexpr const char* kDayChecked = "Done";
+    inline constexpr const char* kDayOpen = "Sign in";
+    inline constexpr const char* kLogStreak = "CheckIn: streak ";
+    inline constexpr const char* kLogRequest = "CheckIn: request";
+    inline constexpr const char* kLogOpen = "CheckIn: open";
+    inline constexpr const char* kLogNoValues = "CheckIn: the reply has no values";
+    inline constexpr const char* kLogRefused = "CheckIn: refused by the server";
+    inline constexpr const char* kLogAlreadyDone = "CheckIn: the server says already checked in";
+    inline constexpr const char* kAlreadyCheckedIn = "You have already checked in today.";
+    inline constexpr const char* kCheckInFailed = "The check-in did not go through. Please try again.";
+    inline constexpr const char* kCheckInRefused = "The check-in is not available now.";
+    inline constexpr const char* kWeekDone = "Checked in. The week's rewards are all taken.";
+    inline constexpr const char* kRewardCall = "CheckInReward";
+}
