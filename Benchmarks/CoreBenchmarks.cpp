@@ -47,6 +47,7 @@
 
 #include "Benchmarks/CoreBenchmarkSummary.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/LargeBlockHeader.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -537,7 +538,7 @@ namespace
         for (size_t i = 0; i < kWindow; ++i)
         {
             blocks[i] = ::operator new(sizes[i]);
-            held += SystemHeld(static_cast<char*>(blocks[i]) - 16);
+            held += SystemHeld(new_label_allocator::SystemBlockOf(blocks[i]));
         }
         rows.push_back({ "Label8", 16, perBlock(held - requested, kWindow) });
         for (void* p : blocks)

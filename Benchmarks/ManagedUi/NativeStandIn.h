@@ -53,6 +53,7 @@ namespace ui_bench
     inline float One(QuoraxObject*) { return 1.0f; }
     inline float Hundred(QuoraxObject*) { return 100.0f; }
     inline QuoraxObject* Null(QuoraxObject*) { return nullptr; }
+    inline QuoraxObject* NoObject() { return nullptr; }
     // Calls whose effect no benchmark reads.
     inline void Nothing(QuoraxObject*) {}
     inline void NothingBool(QuoraxObject*, bool) {}
@@ -244,6 +245,7 @@ namespace ui_bench
         Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
         Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
         Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
+        Add("MorvaEngine.Texture2D::get_whiteTexture()", P(&NoObject));
         s_LookUps.canvas = Make(quorax::ClassOf<MorvaEngine::Canvas>());
         s_LookUps.transform = Make(quorax::ClassOf<MorvaEngine::RectTransform>());
         s_LookUps.renderer = Make(quorax::ClassOf<MorvaEngine::CanvasRenderer>());
@@ -317,5 +319,89 @@ namespace ui_bench
         Add("MorvaEngine.RectOffset::get_bottom()", P(&PaddingAt<3>));
         Add("MorvaEngine.RectOffset::get_horizontal()", P(&PaddingHorizontal));
         Add("MorvaEngine.RectOffset::get_vertical()", P(&PaddingVertical));
+    }
+
+    // [SECTION] The canvas renderer's vertex-stream converters, as the engine's bindings write
+    // them: each output list grown once to the stream's length, its items written in place,
+    // then its count and version set (a list's layout: items at 16, count at 24, version at 28).
+    template<class T> using ListOfT = System::Collections::Generic::List<T>;
+    template<class T>
+    inline T* BeginList(QuoraxObject* list, int32_t n)
+    {
+        quorax::Ref<ListOfT<T>> out = quorax::Ref<ListOfT<T>>::FromObject(list);
+        if (out->get_Capacity() < n)
+            out->set_Capacity(n);
+        return reinterpret_cast<quorax::Array<T>*>(ItemsOf(list))->data();
+    }
+    inline void EndList(QuoraxObject* list, int32_t n)
+    {
+        char* layout = reinterpret_cast<char*>(list);
+        *reinterpret_cast<int32_t*>(layout + 24) = n;
+        *reinterpret_cast<int32_t*>(layout + 28) += 1;
+    }
+    inline void SplitStreams(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                             QuoraxObject* normals, QuoraxObject* tangents)
+    {
+        using namespace MorvaEngine;
+        const int32_t n = quorax::Ref<ListOfT<UIVertex>>::FromObject(verts)->get_Count();
+        const UIVertex* in = reinterpret_cast<quorax::Array<UIVertex>*>(ItemsOf(verts))->data();
+        Vector3* p = BeginList<Vector3>(positions, n);
+        Color32* c = BeginList<Color32>(colors, n);
+        Vector2* u0 = BeginList<Vector2>(uv0s, n);
+        Vector2* u1 = BeginList<Vector2>(uv1s, n);
+        Vector3* nr = BeginList<Vector3>(normals, n);
+        Vector4* t = BeginList<Vector4>(tangents, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            p[i] = in[i].position, c[i] = in[i].color, u0[i] = in[i].uv0, u1[i] = in[i].uv1;
+            nr[i] = in[i].normal, t[i] = in[i].tangent;
+        }
+        for (QuoraxObject* list : { positions, colors, uv0s, uv1s, normals, tangents })
+            EndList(list, n);
+    }
+    inline void SplitIndices(QuoraxObject* verts, QuoraxObject* indices)
+    {
+        const int32_t n = quorax::Ref<ListOfT<MorvaEngine::UIVertex>>::FromObject(verts)->get_Count();
+        int32_t* out = BeginList<int32_t>(indices, n);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = i;
+        EndList(indices, n);
+    }
+    inline void CreateStream(QuoraxObject* verts, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                             QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+    {
+        using namespace MorvaEngine;
+        auto items = [](QuoraxObject* list) { return ItemsOf(list); };
+        const int32_t n = quorax::Ref<ListOfT<int32_t>>::FromObject(indices)->get_Count();
+        const int32_t* order = reinterpret_cast<quorax::Array<int32_t>*>(items(indices))->data();
+        const Vector3* p = reinterpret_cast<quorax::Array<Vector3>*>(items(positions))->data();
+        const Color32* c = reinterpret_cast<quorax::Array<Color32>*>(items(colors))->data();
+        const Vector2* u0 = reinterpret_cast<quorax::Array<Vector2>*>(items(uv0s))->data();
+        const Vector2* u1 = reinterpret_cast<quorax::Array<Vector2>*>(items(uv1s))->data();
+        const Vector3* nr = reinterpret_cast<quorax::Array<Vector3>*>(items(normals))->data();
+        const Vector4* t = reinterpret_cast<quorax::Array<Vector4>*>(items(tangents))->data();
+        UIVertex* out = BeginList<UIVertex>(verts, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t at = order[i];
+            UIVertex v{};
+            v.position = p[at], v.color = c[at], v.uv0 = u0[at], v.uv1 = u1[at], v.normal = nr[at], v.tangent = t[at];
+            out[i] = v;
+        }
+        EndList(verts, n);
+    }
+    inline void InstallStreamConverters()
+    {
+        static bool s_Done = false;
+        if (s_Done)
+            return;
+        s_Done = true;
+        Add("MorvaEngine.CanvasRenderer::SplitUIVertexStreamsInternal(System.Object,System.Object,System.Object,System.Object,"
+            "System.Object,System.Object,System.Object)",
+            P(&SplitStreams));
+        Add("MorvaEngine.CanvasRenderer::SplitIndiciesStreamsInternal(System.Object,System.Object)", P(&SplitIndices));
+        Add("MorvaEngine.CanvasRenderer::CreateUIVertexStreamInternal(System.Object,System.Object,System.Object,System.Object,"
+            "System.Object,System.Object,System.Object,System.Object)",
+            P(&CreateStream));
     }
 }

@@ -6,11 +6,13 @@
 #include <strings.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include <curl/curl.h>
 
 #include "Classes/Morva/OperationQueue.h"
+#include "Platform/ClassLibrary/Net/ServicePointManager.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
@@ -434,6 +436,82 @@ void MorvaWWWConnectionDelegate::Cleanup()
     EndRequest();
 }
 
+namespace
+{
+    // The connections open at once to one host (scheme, host and port), held to the managed
+    // web client's per-host limit once it has set one. A request waits on its worker for a
+    // free connection; a cancelled one stops waiting.
+    class HostConnectionGate
+    {
+    public:
+        static HostConnectionGate& Get()
+        {
+            static HostConnectionGate gate;
+            return gate;
+        }
+        void Enter(const std::string& host, const std::atomic<bool>& cancelled)
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            for (;;)
+            {
+                const int32_t limit = ServicePointManagerConnectionLimit();
+                if (limit <= 0 || m_Open[host] < limit || cancelled.load())
+                    break;
+                m_Changed.wait_for(lock, std::chrono::milliseconds(50));
+            }
+            ++m_Open[host];
+        }
+        void Leave(const std::string& host)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (--m_Open[host] <= 0)
+                    m_Open.erase(host);
+            }
+            m_Changed.notify_all();
+        }
+
+    private:
+        std::mutex m_Mutex;
+        std::condition_variable m_Changed;
+        std::map<std::string, int32_t> m_Open;
+    };
+
+    // "scheme://host:port" of a URL; the whole URL when curl cannot parse it.
+    std::string HostKey(const std::string& url)
+    {
+        std::string key = url;
+        if (CURLU* parsed = curl_url())
+        {
+            char* text = nullptr;
+            if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+                curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK)
+            {
+                char* scheme = nullptr;
+                char* host = nullptr;
+                char* port = nullptr;
+                curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+                curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+                curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+                key = std::string(scheme != nullptr ? scheme : "") + "://" + (host != nullptr ? host : "") + ":" + (port != nullptr ? port : "");
+                curl_free(scheme);
+                curl_free(host);
+                curl_free(port);
+            }
+            curl_free(text);
+            curl_url_cleanup(parsed);
+        }
+        return key;
+    }
+
+    struct HostConnection
+    {
+        HostConnection(std::string key, const std::atomic<bool>& cancelled) : host(std::move(key)) { HostConnectionGate::Get().Enter(host, cancelled); }
+        ~HostConnection() { HostConnectionGate::Get().Leave(host); }
+        std::string host;
+    };
+}
+
 void MorvaWWWConnectionDelegate::Start(const void* body, uint64_t bodyLength, bool blocking, uint32_t timeoutSeconds)
 {
     if (m_Request == nullptr || m_ConnectionStarted.load())
@@ -714,8 +792,14 @@ void MorvaWWWConnectionDelegate::RunTransfer()
 
     const bool credentialsAllowed = !StartsWithNoCase(m_URL, "http:") || settings.allowCredentialsOverHttp;
     CURLcode result;
+    const HostConnection connection(HostKey(m_URL), m_ConnectionCancelled);
     for (;;)
     {
+        if (m_ConnectionCancelled.load())
+        {
+            result = CURLE_ABORTED_BY_CALLBACK;  // cancelled while it waited for the host: nothing is sent
+            break;
+        }
         t.responseReported = false;
         t.challenged = false;
         result = curl_easy_perform(easy);

@@ -11,6 +11,7 @@
 
 #include "Classes/Morva/WWWConnection.h"
 #include "Classes/Tests/HttpTestSupport.h"
+#include "Platform/ClassLibrary/Net/ServicePointManager.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
@@ -410,5 +411,52 @@ namespace
             WebRequestConnectionDestroy(connections[i]);
         }
         EXPECT_GT(WWWGetWebQueueThreadCount(), 1);
+    }
+
+    TEST_F(WWWConnectionTest, TheManagedPerHostLimitHoldsRequestsToOneHost)
+    {
+        httptest::HttpTestServer server;
+        server.AddRoute(httptest::MakeRoute("/held", 200, "one at a time", {}, 1500));
+        ASSERT_TRUE(server.Start());
+        // Left at the game's own limit on every way out, so that later requests here never wait.
+        struct LimitReset
+        {
+            ~LimitReset() { System::Net::ServicePointManager::set_DefaultConnectionLimit(256); }
+        } reset;
+        System::Net::ServicePointManager::set_DefaultConnectionLimit(1);
+        RecordingSink sinks[2];
+        MorvaWWWConnectionDelegate* connections[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            connections[i] = WebRequestConnectionCreate(&sinks[i], "GET", nullptr, (server.BaseUrl() + "/held").c_str());
+            WebRequestConnectionStart(connections[i], nullptr, 0, false, 30);
+        }
+        // The first is answered after 1.5 s; until then the second waits for the host.
+        ASSERT_TRUE(server.WaitForRequests(1, 5000));
+        usleep(300 * 1000);
+        EXPECT_EQ(server.RequestCount(), 1u);
+        for (int i = 0; i < 2; ++i)
+        {
+            WebRequestConnectionWait(connections[i]);
+            EXPECT_EQ(sinks[i].Kinds(), "response,data,finished") << i;
+            WebRequestConnectionDestroy(connections[i]);
+        }
+        EXPECT_EQ(server.RequestCount(), 2u);
+
+        // One cancelled while it waits for the host is never sent and reports nothing.
+        RecordingSink held, cancelled;
+        MorvaWWWConnectionDelegate* first = WebRequestConnectionCreate(&held, "GET", nullptr, (server.BaseUrl() + "/held").c_str());
+        MorvaWWWConnectionDelegate* second = WebRequestConnectionCreate(&cancelled, "GET", nullptr, (server.BaseUrl() + "/held").c_str());
+        WebRequestConnectionStart(first, nullptr, 0, false, 30);
+        ASSERT_TRUE(server.WaitForRequests(3, 5000));
+        WebRequestConnectionStart(second, nullptr, 0, false, 30);
+        WebRequestConnectionCancel(second);
+        WebRequestConnectionWait(first);
+        WebRequestConnectionDestroy(second);
+        usleep(200 * 1000);
+        EXPECT_EQ(held.Kinds(), "response,data,finished");
+        EXPECT_EQ(cancelled.Kinds(), "");
+        EXPECT_EQ(server.RequestCount(), 3u);
+        WebRequestConnectionDestroy(first);
     }
 }

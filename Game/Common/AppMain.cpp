@@ -9,15 +9,7 @@ namespace game
     AppMain::AppMain()
     {
         handlers = Array<Ref<LaunchHandler>>::New(kHandlerCount);
-        periodicCallbacks = Array<Ref<System::Action<>>>::New(kPeriodicCount);
-    }
-
-    void AppMain::InvokePeriodic(int32_t slot)
-    {
-        if (slot < 0 || slot >= periodicCallbacks->get_Length())
-            return;
-        if (Ref<System::Action<>> callback = periodicCallbacks->at(slot); callback.Get() != nullptr)
-            callback->Invoke();
+        callbacks = Array<Ref<System::MulticastDelegate>>::New(kCallbackSlots);
     }
 
     Ref<AppMain> AppMain::get_Instance()
@@ -50,12 +42,12 @@ QUORAX_REGISTER(game::LaunchHandler, game::kGameImage) {}
 QUORAX_REGISTER(game::AppMain, game::kGameImage)
 {
     QUORAX_FIELD(handlers);
-    QUORAX_FIELD(periodicCallbacks);
+    QUORAX_FIELD(logSetting);
+    QUORAX_FIELD(callbacks);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(Awake, QUORAX_PRIVATE);
     QUORAX_METHOD(RunAfter);
-    QUORAX_METHOD(InvokePeriodic);
     QUORAX_METHOD(RunAfterRoutine, QUORAX_PRIVATE);
 }

@@ -3,10 +3,9 @@
 // that wakes), the launch-event handler array of 20 slots (element 0: the start-up form's
 // handler, cleared after the hand-over; other subsystems combine their handlers into the
 // slot of their number, the room screen into 11) and RunAfter, a coroutine on this behaviour that waits the
-// delay and then calls the action. The periodic-callback table (kPeriodicCount slots): other
-// subsystems combine their periodic work into the slot of their number; InvokePeriodic runs
-// one slot (an empty slot or one outside the table does nothing). The slots' periods come
-// with the start-up behaviour's own issue.
+// delay and then calls the action; logSetting, the package launch's log switch; and the
+// periodic-callback table (periodic listeners combine into slot 13; running the slots at
+// their periods comes with the scene helpers).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -36,17 +35,17 @@ namespace game
 
     public:
         static constexpr int32_t kHandlerCount = 20;
-        static constexpr int32_t kPeriodicCount = 20;
+        static constexpr int32_t kCallbackSlots = 16;
 
         AppMain();
         static Ref<AppMain> get_Instance();
         void Awake();
         // The action after delay seconds (a coroutine on this behaviour); null does nothing.
         void RunAfter(Ref<System::Action<>> action, float delay);
-        void InvokePeriodic(int32_t slot);
 
         Ref<Array<Ref<LaunchHandler>>> handlers;
-        Ref<Array<Ref<System::Action<>>>> periodicCallbacks;
+        int32_t logSetting;  // 1 or more: the package launch logs its size sums
+        Ref<Array<Ref<System::MulticastDelegate>>> callbacks;
 
     private:
         static Ref<System::Collections::IEnumerator> RunAfterRoutine(Ref<System::Action<>> action, float delay);

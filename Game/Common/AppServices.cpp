@@ -19,4 +19,5 @@ QUORAX_REGISTER(game::AppServices, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Setup);
     QUORAX_METHOD(get_IsSetUp);
+    QUORAX_METHOD(Refresh);
 }

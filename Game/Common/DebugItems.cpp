@@ -4,19 +4,6 @@
 
 namespace game
 {
-    namespace
-    {
-        Ref<MorvaEngine::GUILayoutHints> LayoutOptions(int32_t width, int32_t height)
-        {
-            if (width <= 0 || height <= 0)
-                return MorvaEngine::GUILayoutHints::New(0);
-            Ref<MorvaEngine::GUILayoutHints> hints = MorvaEngine::GUILayoutHints::New(2);
-            hints->at(0) = MorvaEngine::GUIAutoLayout::Width((float)width);
-            hints->at(1) = MorvaEngine::GUIAutoLayout::Height((float)height);
-            return hints;
-        }
-    }
-
     DebugTextFieldItem::DebugTextFieldItem(int32_t kindNumber, StringRef labelText, StringRef value, Ref<Changed> callback)
         : DebugMenuItem(kindNumber, labelText, value)
     {

@@ -1,5 +1,6 @@
 #include "Game/Common/DebugMenuItem.h"
 
+#include "Managed/Api/GUI/GUILayout.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -10,6 +11,16 @@ namespace game
         label = labelText;
         valueText = value;
         children = New<System::Collections::Generic::List<Ref<DebugMenuItem>>>();
+    }
+
+    Ref<Array<Ref<MorvaEngine::GUILayoutHint>>> DebugMenuItem::LayoutOptions(int32_t width, int32_t height)
+    {
+        if (width <= 0 || height <= 0)
+            return MorvaEngine::GUILayoutHints::New(0);
+        Ref<MorvaEngine::GUILayoutHints> hints = MorvaEngine::GUILayoutHints::New(2);
+        hints->at(0) = MorvaEngine::GUIAutoLayout::Width((float)width);
+        hints->at(1) = MorvaEngine::GUIAutoLayout::Height((float)height);
+        return hints;
     }
 }
 
@@ -23,4 +34,5 @@ QUORAX_REGISTER(game::DebugMenuItem, game::kGameImage)
     QUORAX_METHOD(get_ValueText);
     QUORAX_METHOD(set_ValueText);
     QUORAX_METHOD(Draw);
+    QUORAX_METHOD(LayoutOptions);
 }

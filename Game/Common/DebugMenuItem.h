@@ -11,6 +11,11 @@ namespace System::Collections::Generic
     class List;
 }
 
+namespace MorvaEngine
+{
+    class GUILayoutHint;
+}
+
 namespace game
 {
     class DebugMenuItem : public System::Object
@@ -26,6 +31,8 @@ namespace game
         void set_ValueText(StringRef value) { valueText = value; }
         // Width and height of 0 or less: automatic layout.
         virtual void Draw(int32_t, int32_t) {}
+        // Fixed width and height when both are above 0, else no options.
+        static Ref<Array<Ref<MorvaEngine::GUILayoutHint>>> LayoutOptions(int32_t width, int32_t height);
 
         int32_t kind;
         StringRef label;

@@ -116,9 +116,9 @@ namespace game
             DataTables::Load(folder, table, true);
         Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(4);
         parts->at(0) = QUORAX_STR("Version ");
-        parts->at(1) = DataTables::GetCellText(181, Text(kFirstScreenName), 2);
+        parts->at(1) = DataTables::GetTextByName(181, 2, Text(kFirstScreenName));
         parts->at(2) = QUORAX_STR(" build ");
-        parts->at(3) = System::ToString(DataTables::GetInt(185, Text(kVersionRowKey), 2));
+        parts->at(3) = System::ToString(DataTables::GetIntByName(185, 2, Text(kVersionRowKey)));
         LevelLog::Info(String::Concat(parts));
     }
 

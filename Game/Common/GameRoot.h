@@ -64,6 +64,8 @@ namespace game
 
         GameRoot();
         static Ref<GameRoot> get_Instance();
+        // Tests: the root a later Awake sees as the instance (null: none yet).
+        static void SetInstanceForTests(Ref<GameRoot> root) { s_Instance = root; }
 
         // Engine messages (called by name).
         void Awake();

@@ -14,6 +14,7 @@
 #include "Game/UI/DataTables.h"
 #include "Game/UI/RefreshableComponent.h"
 #include "Game/UI/ScreenLoader.h"
+#include "Game/UI/ResourceService.h"
 #include "Game/UI/UiFramework.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Components/Components.h"
@@ -144,7 +145,7 @@ namespace game
         MorvaEngine::Debug::Log(QUORAX_STR("GameUi: initialising"));
         if (ReferenceEquals(PanelRegistry::Host, Ref<GameUi>(this)))
             return;
-        UiFramework::Setup(UiFramework::Config(), QUORAX_STR("GameUi"));
+        ResourceService::Setup(UiFramework::Config(), QUORAX_STR("GameUi"));
         if (BaseFun::sharedLogLevel > 0)
             LevelLog::Info(String::Concat(QUORAX_STR("GameUi: data at "), MorvaEngine::Application::get_dataPath()));
         GameRoot::LoadStartupTables();
@@ -431,8 +432,8 @@ namespace game
     // [SECTION] Small services
     Ref<String> GameUi::GetText(Ref<String> key)
     {
-        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameUi.GetText "), key, QUORAX_STR(": "), DataTables::GetCellText(181, key, 1)));
-        return DataTables::GetCellText(181, key, 1);
+        MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("GameUi.GetText "), key, QUORAX_STR(": "), DataTables::GetTextByName(181, 1, key)));
+        return DataTables::GetTextByName(181, 1, key);
     }
 
     void GameUi::RegisterByKey(Ref<KeyedRecord> record) { PanelRegistry::SetKeyed(String::Concat(record->name, record->suffix), record); }

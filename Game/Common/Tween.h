@@ -1,8 +1,8 @@
 #pragma once
-// [SECTION] Tween: the tween engine's entry points. First cut: MoveTo, MoveToPosition and
-// ScaleTo keep each call (its kind, object and argument table) in `started`, oldest first,
-// until the engine lands. Argument tables are keyed by the k... texts; ease and loop types
-// are the engine's numbers.
+// [SECTION] Tween: the tween engine's entry points. First cut: MoveTo, MoveToPosition, MoveBy
+// and ScaleTo keep each call (its kind, object and argument table) in `started`, oldest
+// first, until the engine lands. Argument tables are keyed by the k... texts (Hash builds one
+// from key, value, key, value ...); ease and loop types are the engine's numbers.
 
 #include "Game/GameImages.h"
 
@@ -38,6 +38,7 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         using Table = Ref<System::Collections::Hashtable>;
         static constexpr const char* kPosition = "position";
+        static constexpr const char* kX = "x";
         static constexpr const char* kScale = "scale";
         static constexpr const char* kTime = "time";
         static constexpr const char* kDelay = "delay";
@@ -50,6 +51,9 @@ namespace game
         static void MoveTo(Ref<MorvaEngine::GameObject> target, Table arguments);
         static void MoveToPosition(Ref<MorvaEngine::GameObject> target, Table arguments);
         static void ScaleTo(Ref<MorvaEngine::GameObject> target, Table arguments);
+        static void MoveBy(Ref<MorvaEngine::GameObject> target, Table arguments);
+        // A table of the pairs (an odd count raises ArgumentException).
+        static Table Hash(Ref<Array<Ref<System::Object>>> pairs);
         static Ref<System::Collections::ArrayList> get_Started();
 
         static inline Ref<System::Collections::ArrayList> started;

@@ -22,6 +22,7 @@ namespace game
 QUORAX_REGISTER(game::ClientConfig, game::kGameImage)
 {
     QUORAX_FIELD(configText);
+    QUORAX_FIELD(LoadMode);
     QUORAX_FIELD(s_Callback, QUORAX_PRIVATE);
     QUORAX_METHOD(FetchConfig);
     QUORAX_METHOD(OnConfigText);

@@ -2,7 +2,7 @@
 // [SECTION] ClientConfig: the client's configuration document on the web host. FetchConfig
 // asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName, stamped, with
 // one callback made on first use. First cut of the document's reading: the callback keeps the
-// text (null when the fetch failed) in configText.
+// text (null when the fetch failed) in configText. LoadMode is the client's load mode.
 
 #include "Game/GameImages.h"
 
@@ -25,6 +25,7 @@ namespace game
         static void OnConfigText(Ref<System::String> text);
 
         static inline Ref<System::String> configText;
+        static inline int32_t LoadMode = 0;  // the client's load mode: 1, or 10 (set by the main load's start)
 
     private:
         static inline Ref<System::Action<Ref<System::String>>> s_Callback;

@@ -65,7 +65,7 @@ namespace game
         TypeInit<LocalVersionStore>();
         if (id == 99)
             return Text(kFixedDefault);
-        return System::ToString(DataTables::GetInt(kVersionTable, System::ToString(CheckedAdd(id, kRowOffset)), kVersionColumn));
+        return System::ToString(DataTables::GetIntByName(kVersionTable, kVersionColumn, System::ToString(CheckedAdd(id, kRowOffset))));
     }
 
     bool LocalVersionStore::IsCurrent(int32_t id)

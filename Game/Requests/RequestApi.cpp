@@ -638,7 +638,7 @@ namespace game
         // The positive numbers of the row's cell, split at '_'; a row without a cell adds none.
         void AddRegionGameIds(int32_t row, Ref<System::Collections::Generic::List<int32_t>> ids)
         {
-            const Ref<String> cell = DataTables::GetText(kRegionGameTable, row, kRegionGameColumn);
+            const Ref<String> cell = DataTables::GetTextAt(kRegionGameTable, kRegionGameColumn, row);
             if (cell.Get() == nullptr)
                 return;
             Ref<Array<Ref<String>>> parts = cell->Split(u'_');

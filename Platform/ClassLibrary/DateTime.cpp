@@ -7,6 +7,7 @@
 
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuffer.h"
+#include "Platform/ClassLibrary/Globalization/DateTimeFormatInfo.h"
 
 using namespace quorax;
 using System::DateTime;
@@ -656,7 +657,8 @@ QUORAX_REGISTER(System::DateTime, "mscorlib.dll")
     QUORAX_OVERLOAD(Subtract, DateTime(TimeSpan));
     QUORAX_METHOD(ToUniversalTime);
     QUORAX_METHOD(ToLocalTime);
-    QUORAX_METHOD(Parse);
+    QUORAX_OVERLOAD(Parse, DateTime(Ref<String>));
+    QUORAX_OVERLOAD(Parse, DateTime(Ref<String>, Ref<IFormatProvider>, Globalization::DateTimeStyles));
     QUORAX_METHOD(CompareTo);
     QUORAX_METHOD(Equals);
     QUORAX_METHOD(GetHashCode);

@@ -10,6 +10,11 @@
 
 namespace System
 {
+    namespace Globalization
+    {
+        enum class DateTimeStyles : int32_t;
+    }
+
     enum class DateTimeKind : int32_t
     {
         Unspecified = 0,
@@ -67,6 +72,9 @@ namespace System
         // "s" and the default "MM/dd/yyyy HH:mm:ss" (unspecified). ArgumentNullException
         // for null, FormatException for any other text or a date that does not exist.
         static DateTime Parse(quorax::Ref<String> s);
+        // The general parse of Globalization/DateTimeFormatInfo.h: the provider's short date
+        // pattern orders the date's numbers (null: the invariant culture's).
+        static DateTime Parse(quorax::Ref<String> s, quorax::Ref<IFormatProvider> provider, Globalization::DateTimeStyles styles);
 
         int64_t get_Ticks() const { return (int64_t)(m_DateData & kTicksMask); }
         DateTimeKind get_Kind() const;

@@ -333,6 +333,24 @@ Ref<System::String> System::Text::CodePageEncoding::GetString(ByteArray bytes, i
     return Ref<String>(s);
 }
 
+// Neither code page makes more than four bytes of a unit (a character without a mapping is
+// one '?', and neither has a closing sequence), so a short text is converted once into a
+// buffer of four bytes a unit instead of a count pass and a fill pass.
+ByteArray System::Text::CodePageEncoding::GetBytes(Ref<String> s)
+{
+    if (s.Get() == nullptr)
+        ThrowArgumentNull("s");
+    constexpr int32_t kOnePassUnits = 256;
+    const int32_t length = s->get_Length();
+    if (length > kOnePassUnits)
+        return Encoding::GetBytes(s);
+    uint8_t buffer[4 * kOnePassUnits];
+    const int32_t n = Encode(s->Chars(), length, buffer);
+    ByteArray bytes = quorax::Array<uint8_t>::New(n);
+    memcpy(bytes->data(), buffer, (size_t)n);
+    return bytes;
+}
+
 int32_t System::Text::UTF8Encoding::Encode(const char16_t* chars, int32_t count, uint8_t* out)
 {
     const int32_t ascii = AsciiUnits(chars, count, out);

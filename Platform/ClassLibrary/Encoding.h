@@ -125,8 +125,10 @@ namespace System::Text
     public:
         explicit CodePageEncoding(int32_t codepage) : Encoding(codepage) {}
         quorax::Ref<String> get_WebName() override;
+        using Encoding::GetBytes;
         using Encoding::GetString;
         // One conversion for a short text.
+        ByteArray GetBytes(quorax::Ref<String> s) override;
         quorax::Ref<String> GetString(ByteArray bytes, int32_t index, int32_t count) override;
 
     protected:

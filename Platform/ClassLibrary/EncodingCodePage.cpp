@@ -1,7 +1,8 @@
 // [SECTION] Code-page encodings through the system's iconv. A converter is not thread-safe
 // and opening one is costly, so each thread opens its own per code page and direction on
 // its first conversion and keeps it until it ends (no lock on the way). Conversions run a
-// count pass and a fill pass, or one pass into a buffer known to be large enough.
+// count pass and a fill pass, or one pass into a buffer known to be large enough (short texts
+// both ways).
 // Short code page 936 texts are read through a table of its two-byte characters, made once
 // from the converter's own answers, up to the first byte the table does not cover; the
 // converter reads the rest, so both give the same units.

@@ -4,10 +4,12 @@
 
 namespace host
 {
+    // Never destroyed: observers stay registered until the process ends, after the engine's
+    // heaps (whose frees are ignored once they are gone) have been taken down.
     NotificationCenter& NotificationCenter::Default()
     {
-        static NotificationCenter s_Default;
-        return s_Default;
+        static NotificationCenter* s_Default = new NotificationCenter();
+        return *s_Default;
     }
 
     void NotificationCenter::AddObserver(void* observer, NotificationHandler handler, const char* name, void* sender)

@@ -415,15 +415,17 @@ namespace host
     namespace
     {
         // Every stand-in screen ever connected (kept until the reset), and the connected ones.
+        // Never destroyed: the screens live until the process ends, after the engine's heaps
+        // (whose frees are ignored once they are gone) have been taken down.
         std::vector<Screen*>& MadeScreens()
         {
-            static std::vector<Screen*> screens;
-            return screens;
+            static std::vector<Screen*>* screens = new std::vector<Screen*>();
+            return *screens;
         }
         std::vector<Screen*>& ConnectedScreens()
         {
-            static std::vector<Screen*> screens;
-            return screens;
+            static std::vector<Screen*>* screens = new std::vector<Screen*>();
+            return *screens;
         }
     }
 

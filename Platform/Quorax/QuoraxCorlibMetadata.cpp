@@ -174,6 +174,8 @@ QUORAX_REGISTER(System::Type, kCorlib)
     QUORAX_METHOD(GetGenericTypeDefinition);
     QUORAX_METHOD(MakeGenericType);
     QUORAX_METHOD(GetElementType);
+    QUORAX_METHOD(MakeByRefType);
+    QUORAX_METHOD(get_IsByRef);
     QUORAX_METHOD(IsSubclassOf);
     QUORAX_METHOD(IsAssignableFrom);
     QUORAX_METHOD(IsInstanceOfType);

@@ -19,6 +19,9 @@ namespace quorax::internal
     QuoraxObject* NewSystemException(const char* message) noexcept;
     // The collector's finalizer callback for managed objects.
     void RunFinalizer(void* object, void* unused);
+    // Address-sanitizer builds: at exit the leak checker also scans the collector's heap
+    // (QuoraxSanitizer.cpp). Elsewhere nothing.
+    void ShowHeapToLeakCheckerAtExit();
 
     void AppendFullName(core::string& text, const QuoraxClass* klass);
     // The exception's ToString as UTF-8; its class name when that throws.

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <exception>
+#include <mutex>
+#include <unordered_map>
 
 #include "Platform/Quorax/QuoraxInternal.h"
 #include "Platform/Quorax/QuoraxMetadataInternal.h"
@@ -270,7 +272,10 @@ namespace
                 const QuoraxClass* t = ClassOfType(types->at(i));
                 if (t == nullptr)
                     ThrowArgumentNull("types");
-                ok = Accepts(m->parameters[i].klass(), t);
+                if (types->at(i)->get_IsByRef())
+                    ok = (m->parameters[i].flags & kQuoraxParameterByRef) != 0 && m->parameters[i].klass() == t;
+                else
+                    ok = Accepts(m->parameters[i].klass(), t);
             }
             if (ok)
                 applicable.PushBack(m);
@@ -285,7 +290,8 @@ namespace
         {
             bool same = true;
             for (int32_t i = 0; i < count && same; ++i)
-                same = m->parameters[i].klass() == ClassOfType(types->at(i));
+                same = m->parameters[i].klass() == ClassOfType(types->at(i)) &&
+                       ((m->parameters[i].flags & kQuoraxParameterByRef) != 0) == types->at(i)->get_IsByRef();
             if (same)
                 exact = m, ++exactCount;
         }
@@ -645,6 +651,7 @@ QuoraxObject* QuoraxClassGetTypeObject(const QuoraxClass* klass)
         return QuoraxGCHandleGetTarget(handle);
     Ref<Type> type = Ref<Type>::FromObject(QuoraxObjectNew(ClassOf<Type>()));
     type->m_Class = klass;
+    type->m_ByRef = false;
     QuoraxGCHandle mine = QuoraxGCHandleNew(type.GetObject(), false);
     QuoraxGCHandle expected = 0;
     if (!__atomic_compare_exchange_n(&const_cast<QuoraxClass*>(klass)->typeObject, &expected, mine, false, __ATOMIC_ACQ_REL,
@@ -677,14 +684,15 @@ Ref<Type> Type::GetType(Ref<String> typeName)
 
 Ref<String> Type::get_Name()
 {
+    const char* byRef = m_ByRef ? "&" : "";
     if ((m_Class->flags & kQuoraxClassArray) != 0)
     {
         core::string name;
         internal::AppendTypeName(name, m_Class);
         const size_t dot = name.rfind('.', name.find('['));
-        return Text(dot == core::string::npos ? name : name.substr(dot + 1));
+        return Text((dot == core::string::npos ? name : name.substr(dot + 1)) + byRef);
     }
-    return Text(m_Class->name);
+    return Text(core::string(m_Class->name) + byRef);
 }
 
 Ref<String> Type::get_Namespace() { return Text(m_Class->nameSpace != nullptr ? m_Class->nameSpace : ""); }
@@ -693,6 +701,8 @@ Ref<String> Type::get_FullName()
 {
     core::string name;
     internal::AppendTypeName(name, m_Class);
+    if (m_ByRef)
+        name += "&";
     return Text(name);
 }
 
@@ -700,6 +710,8 @@ Ref<String> Type::get_AssemblyQualifiedName()
 {
     core::string name;
     internal::AppendTypeName(name, m_Class);
+    if (m_ByRef)
+        name += "&";
     name += ", ";
     name += internal::ImageAssemblyName(m_Class->image);
     return Text(name);
@@ -761,7 +773,30 @@ Ref<Type> Type::MakeGenericType(Ref<TypeArray> typeArguments)
     return FromClass(instance);
 }
 
-Ref<Type> Type::GetElementType() { return (m_Class->flags & kQuoraxClassArray) != 0 ? FromClass(m_Class->elementClass) : Ref<Type>(); }
+Ref<Type> Type::GetElementType()
+{
+    if (m_ByRef)
+        return FromClass(m_Class);
+    return (m_Class->flags & kQuoraxClassArray) != 0 ? FromClass(m_Class->elementClass) : Ref<Type>();
+}
+
+// One by-reference form per class, made on first ask and kept for the process.
+Ref<Type> Type::MakeByRefType()
+{
+    if (m_ByRef)
+        ThrowInvalidOperation("A by-reference type has no by-reference form.");
+    static std::mutex s_Lock;
+    static std::unordered_map<const QuoraxClass*, QuoraxGCHandle> s_ByRefTypes;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    auto found = s_ByRefTypes.find(m_Class);
+    if (found != s_ByRefTypes.end())
+        return Ref<Type>::FromObject(QuoraxGCHandleGetTarget(found->second));
+    Ref<Type> type = Ref<Type>::FromObject(QuoraxObjectNew(ClassOf<Type>()));
+    type->m_Class = m_Class;
+    type->m_ByRef = true;
+    s_ByRefTypes.emplace(m_Class, QuoraxGCHandleNew(type.GetObject(), false));
+    return type;
+}
 
 Ref<Type> Type::GetEnumUnderlyingType()
 {

@@ -96,7 +96,11 @@ namespace System
         // The registered instance of this definition; ArgumentException when the program never
         // names that instantiation.
         quorax::Ref<Type> MakeGenericType(quorax::Ref<Arr<quorax::Ref<Type>>> typeArguments);
-        quorax::Ref<Type> GetElementType();             // arrays; null otherwise
+        quorax::Ref<Type> GetElementType();             // arrays and by-reference types; null otherwise
+        // The by-reference form ("Name&"), one per type, as a ref or out parameter's type; its
+        // other queries answer the referenced type's. Of a by-reference type: InvalidOperationException.
+        quorax::Ref<Type> MakeByRefType();
+        bool get_IsByRef() const { return m_ByRef; }
         quorax::Ref<Type> GetEnumUnderlyingType();      // ArgumentException unless an enum
         quorax::Ref<Arr<quorax::Ref<Type>>> GetInterfaces();
         quorax::Ref<Type> GetNestedType(quorax::Ref<String> name);
@@ -107,7 +111,9 @@ namespace System
 
         // GetMethod: AmbiguousMatchException when several match without a parameter list;
         // with types the default binder picks (exact, then widening and reference
-        // conversions, then the most specific). Default flags: public instance and static.
+        // conversions, then the most specific; a by-reference type takes only a ref or out
+        // parameter of exactly its type, and a ref parameter is exact only for one). Default
+        // flags: public instance and static.
         quorax::Ref<Reflection::MethodInfo> GetMethod(quorax::Ref<String> name);
         quorax::Ref<Reflection::MethodInfo> GetMethod(quorax::Ref<String> name, BindingFlags flags);
         quorax::Ref<Reflection::MethodInfo> GetMethod(quorax::Ref<String> name, quorax::Ref<Arr<quorax::Ref<Type>>> types);
@@ -140,6 +146,7 @@ namespace System
     private:
         friend QuoraxObject* (::QuoraxClassGetTypeObject)(const QuoraxClass* klass);
         const QuoraxClass* m_Class;
+        bool m_ByRef;  // the by-reference form of m_Class
     };
 
     namespace Reflection

@@ -307,6 +307,7 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
         GC_allow_register_threads();
         GC_set_finalizer_notifier(NotifyFinalizersDue);
         pthread_once(&s_ThreadExitKeyOnce, CreateThreadExitKey);
+        quorax::internal::ShowHeapToLeakCheckerAtExit();
         s_CollectorStarted = true;
     }
     if (s_Mode == kQuoraxGCNoCollect)

@@ -63,6 +63,16 @@ struct CameraMatrixState
     uint8_t implicitNonJitteredProjection;
 };
 
+// The eye a stereo render is drawing, as StereoRender hands it to the VR device: the eye,
+// the device's full-viewport argument and the camera's own normalized viewport rectangle,
+// from which the device derives the eye's.
+struct CameraEyeSettings
+{
+    int eye;
+    int fullViewport;
+    Rectf viewport;
+};
+
 // A ray: origin and unit direction (the managed Ray's layout).
 struct CameraRay
 {
@@ -431,6 +441,8 @@ public:
     void RenderHalosAndFlares(CullResults& results, ShaderPassContext& context);
     bool IsRenderingStandalone() const { return m_IsRenderingStandalone; }
     bool IsRenderingEyes() const { return m_IsRenderingEyes; }
+    // The eye being drawn; null outside an eye of StereoRender.
+    const CameraEyeSettings* GetEyeSettings() const { return m_EyeSettings.eye >= 0 ? &m_EyeSettings : nullptr; }
     // What managed scripting runs before and after the render loop (the camera class's
     // pre- and post-render callbacks); the scripting bridge installs them.
     typedef void (*RenderScriptHook)(Camera& camera);
@@ -577,6 +589,7 @@ private:
     bool m_IsRenderingStandalone = false;
     bool m_IsRenderingEyes = false;
     bool m_ExplicitTargetBuffers = false;
+    CameraEyeSettings m_EyeSettings = {-1, 0, Rectf(0.0f, 0.0f, 1.0f, 1.0f)};
 
     // Owned
     RenderLoop* m_RenderLoop = nullptr;

@@ -437,16 +437,21 @@ void Camera::StereoRender(ShaderPassContext& context, uint32_t cullFlags, Camera
 
     UpdateVelocity();
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    // The device narrows the camera's rectangle to each eye's; the camera keeps its own.
+    const Rectf ownViewport = m_NormalizedViewPortRect;
     for (int eye = firstEye; eye <= lastEye; ++eye)
     {
         if (stack != nullptr)
             stack->SetEye(eye);
+        m_EyeSettings = CameraEyeSettings{eye, 0, ownViewport};
         if (vr != nullptr)
             vr->SetupEye(this, eye, 0);
         UseEyeMatrices(*this, eye);
         function->Render(this, combined ? &combinedResults : &eyeResults[eye], context);
         if (vr != nullptr)
             vr->EndEye(*this, eye);
+        m_EyeSettings.eye = -1;
+        m_NormalizedViewPortRect = ownViewport;
         device->SetViewport(savedViewport);
         if (implicitAspect)
             ResetAspect();

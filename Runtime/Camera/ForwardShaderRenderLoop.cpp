@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -766,7 +767,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         camera->Clear(false);
     if (loop->lightingArea != nullptr)
         loop->lightingArea->SetFogAndAmbientValues(*global);
-    (void)flags;  // the VR eye set-up it skips comes with the VR device
+    if (opaque && (flags & kForwardLoopSkipEyeSetup) == 0)
+        SetupRenderLoopVREye(*camera);
     camera->FireEvent(opaque ? 10 : 16);
 
     RenderForwardEntries(*loop, *device, *global, opaque, sortFence);

@@ -183,7 +183,7 @@ struct GraphicsCaps
     bool hasDeferredPasses = false;      // "DEFERRED" passes are kept
     // Cameras may render with the deferred paths 2 (light pre-pass) and 3 (deferred
     // shading); otherwise such cameras render forward. The OpenGL ES back end offers path 3
-    // from ES 3 with four colour targets and path 2 at every level.
+    // from ES 3 with four colour targets and path 2 at every level; the Metal one both.
     bool hasPrePassRenderLoop = false;
     bool hasDeferredRenderLoop = false;
     bool hasTimerQuery = false;

@@ -720,6 +720,8 @@ uint32_t Material::ComputeCRC() const
 
         void Add(const void* data, size_t size)
         {
+            if (size == 0)
+                return;  // an empty table's data may be null, which memcpy must not be given
             if (used + size > sizeof(bytes))
             {
                 crc = CRC32Update(crc, bytes, used);

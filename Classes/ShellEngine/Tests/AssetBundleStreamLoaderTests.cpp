@@ -2,14 +2,11 @@
 // on the main thread with its assets, a corrupt stream fails with the load's text.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <vector>
 
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/StreamedBundleLoad.h"
-#include "Platform/Host/HostPathsStandIn.h"
+#include "Classes/ShellEngine/Tests/TemporaryCacheRoot.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Objects/CacheFolder.h"
 #include "Runtime/Core/Objects/CachingManager.h"
@@ -221,23 +218,15 @@ namespace
         void SetUp() override
         {
             AssetBundleStreamLoaderTest::SetUp();
-            char pattern[] = "/tmp/morva_streamed_cache_XXXXXX";
-            ASSERT_NE(nullptr, mkdtemp(pattern));
-            m_Root = pattern;
-            ASSERT_TRUE(HostStandInSetFolders("/x/App", (m_Root + "/Library").c_str(), nullptr));
-            DestroyCachingManager();
-            GetCachingManager().GetCurrentCache().WaitForIndex();
+            ASSERT_TRUE(m_Cache.Make());
         }
         void TearDown() override
         {
             AssetBundleStreamLoaderTest::TearDown();
-            DestroyCachingManager();
-            HostStandInResetFolders();
-            std::error_code ignored;
-            std::filesystem::remove_all(m_Root, ignored);
+            m_Cache.Remove();
         }
 
-        std::string m_Root;
+        TemporaryCacheRoot m_Cache;
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -16,8 +17,14 @@ namespace
     {
     public:
         void SetUp() override { StartObjectModel(); }
-        // The read thread must stop before static destruction (its lock is a static).
-        void TearDown() override { CleanupPersistentManager(); }
+        // No engine thread may outlive the tests into static destruction: the persistent
+        // manager's read thread and the asset cache's index reader stop here, as the
+        // player's shutdown stops them.
+        void TearDown() override
+        {
+            CleanupPersistentManager();
+            DestroyCachingManager();
+        }
     };
 }
 

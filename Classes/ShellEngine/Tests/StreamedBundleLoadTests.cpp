@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/ShellEngine/StreamedBundleLoad.h"
+#include "Classes/ShellEngine/Tests/TemporaryCacheRoot.h"
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Runtime/Core/Objects/CacheFolder.h"
 #include "Runtime/Core/Objects/CachingManager.h"
@@ -253,7 +254,25 @@ namespace
         record->Release();
     }
 
-    TEST_F(StreamedBundleLoadTest, UseCacheGivesTheAssetCachesPlace)
+    // The asset cache in a folder of the test's own.
+    class CachedStreamedBundleLoadTest : public StreamedBundleLoadTest
+    {
+    protected:
+        void SetUp() override
+        {
+            StreamedBundleLoadTest::SetUp();
+            ASSERT_TRUE(m_Cache.Make());
+        }
+        void TearDown() override
+        {
+            StreamedBundleLoadTest::TearDown();
+            m_Cache.Remove();
+        }
+
+        TemporaryCacheRoot m_Cache;
+    };
+
+    TEST_F(CachedStreamedBundleLoadTest, UseCacheGivesTheAssetCachesPlace)
     {
         Hash128 hash;
         hash.u64[0] = 1;

@@ -19,11 +19,10 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/TextLineList.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/GameHostHandler.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
@@ -82,7 +81,7 @@ namespace
             s_Lines.clear();
             s_AttemptStarts.clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
-            game::BaseFun::hostHandler = game::HostHandler::Bind<&game::GameHostHandler::HandleRequest>();
+            game::BaseFun::hostHandler = game::HostHandler::Bind<&game::ResourceService::HandleHostRequest>();
             game::BaseFun::coroutineRunner = AddScript<bundle_download_test::Runner>("Runner");
             // An attempt starts with the progress 0.01.
             BundleManager::statusCallback = game::BundleStatusCallback::Create([](Ref<BundleManager>, int32_t code, Ref<System::String>, bool) {
@@ -279,7 +278,7 @@ namespace
 
     TEST_F(BundleDownloadTest, ABundleIsInflatedFromItsTemporaryFileAndOtherFilesAreKeptAsTheyCame)
     {
-        Put("b_hall.bundle", Gzip(Pattern(30000)));
+        Put("b_hall.bundle", Deflate(Pattern(30000)));
         Put("b_hall.bundle.dep", "companion");
         manager->bundleSizes->set_Item(S("b_hall.bundle"), 30000);
         Ref<LoadResult> result = New<LoadResult>();

@@ -19,14 +19,13 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/GameHostHandler.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Tools/AssetBundleWriter/BundleSizesFile.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
@@ -78,7 +77,7 @@ namespace
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
             game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t op, game::ObjectArray args, game::ObjectArray extra) {
                 ++s_HostCalls;
-                return game::GameHostHandler::HandleRequest(op, args, extra);
+                return game::ResourceService::HandleHostRequest(op, args, extra);
             });
             game::BaseFun::coroutineRunner = AddScript<bundle_update_test::Runner>("Runner");
             BundleManager::statusCallback = game::BundleStatusCallback::Create([](Ref<BundleManager> m, int32_t code, Ref<System::String> text, bool ok) {
@@ -151,12 +150,12 @@ namespace
             bundle_sizes::Entries sizes = { { "set_3.bundle", 40 } };
             for (const std::string& b : kBundles)
             {
-                Put(m_Remote, b, Gzip(Content(b)));
+                Put(m_Remote, b, Deflate(Content(b)));
                 Put(m_Remote, b + BundleManager::kCompanionSuffix, "dep of " + b);
                 sizes.push_back({ b, (int32_t)Content(b).size() });
             }
             ASSERT_TRUE(bundle_sizes::WriteBundleSizes(m_Remote + "/" + BundleManager::kSizesFileName, sizes));
-            Put(m_Remote, "set_3.bundle", Gzip("manifest bundle"));
+            Put(m_Remote, "set_3.bundle", Deflate("manifest bundle"));
             Put(m_Remote, "set_3.version", version);
         }
 

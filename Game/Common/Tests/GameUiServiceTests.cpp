@@ -25,7 +25,7 @@
 #include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/DataTables.h"
-#include "Game/UI/UiFramework.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -448,23 +448,25 @@ namespace
             s_Assets[asset] = Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::TextAsset>(), asset.c_str()));
         }
         Ref<game::LevelLogSink> sink = game::LevelLog::sink;
-        game::UiFramework::setUp = false;
+        game::ResourceService::IsSetUp = false;
+        // In the player the tables are packaged assets.
+        fake_engine::Recorder().SetResult("MorvaEngine.Application::get_isPlaying()", true);
 
         Ref<GameUi> ui = GameUi::get_Instance();
         EXPECT_EQ(PanelRegistry::Host.Get(), ui.Get());
-        EXPECT_TRUE(game::UiFramework::setUp);
+        EXPECT_TRUE(game::ResourceService::IsSetUp);
         EXPECT_NE(game::LevelLog::sink.Get(), sink.Get());  // the framework's sink
         // Forced, in this order.
         EXPECT_EQ(s_Loads, paths);
         for (int32_t n : tables)
             EXPECT_EQ(game::DataTableReader::GetRowCount(n), 2) << n;
-        EXPECT_EQ(Utf8(game::DataTables::GetCellText(181, S(game::GameRoot::kFirstScreenName), 2)), "4.5");
+        EXPECT_EQ(Utf8(game::DataTables::GetTextByName(181, 2, S(game::GameRoot::kFirstScreenName))), "4.5");
         // Again: the same instance; Init only logs.
         EXPECT_EQ(GameUi::get_Instance().Get(), ui.Get());
         ui->Init();
         EXPECT_EQ(s_Loads.size(), 3u);
 
-        game::UiFramework::setUp = false;
+        game::ResourceService::IsSetUp = false;
         game::BaseFun::hostHandler = nullptr;
         game::BaseFun::encodingFactory = nullptr;
         game::BaseFun::mainThread = nullptr;

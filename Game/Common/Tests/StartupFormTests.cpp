@@ -15,7 +15,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/UI/ScreenLoader.h"
-#include "Game/UI/UiFramework.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -34,7 +34,7 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::UiFramework::setUp = true;  // set up earlier: the form's start only initialises the UI service
+            game::ResourceService::IsSetUp = true;  // set up earlier: the form's start only initialises the UI service
             s_Writes.clear();
             StartupForm::Instance = nullptr;
             ForgetRootInstance();
@@ -65,7 +65,7 @@ namespace
             s_Form = nullptr;
             s_App = nullptr;
             ForgetRootInstance();
-            game::UiFramework::setUp = false;
+            game::ResourceService::IsSetUp = false;
             GameTest::TearDown();
         }
         Ref<Field> FieldWith(const char* name, const char* text)

@@ -1,4 +1,4 @@
-// The frame-sliced stream copy: inflating a gzipped source chunk by chunk, its percentage
+// The frame-sliced stream copy: inflating a raw-deflate source chunk by chunk, its percentage
 // and listeners, the one-copy-at-a-time lock, stopping from outside; and the safe-name test
 // applied to server texts that become path components.
 #include "Game/Tests/GameTestSupport.h"
@@ -8,9 +8,9 @@
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/UI/GameHostHandler.h"
+#include "Game/UI/ResourceService.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
+#include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
 using namespace game_test;
@@ -42,13 +42,13 @@ namespace
         return bytes;
     }
 
-    Ref<MemoryStream> Gzipped(const Ref<Array<uint8_t>>& bytes)
+    Ref<MemoryStream> Deflated(const Ref<Array<uint8_t>>& bytes)
     {
         Ref<MemoryStream> packed = New<MemoryStream>();
-        Ref<System::IO::Compression::GZipStream> gzip =
-            New<System::IO::Compression::GZipStream>(packed, System::IO::Compression::CompressionMode::Compress, true);
-        gzip->Write(bytes, 0, bytes->get_Length());
-        gzip->Dispose();
+        Ref<System::IO::Compression::DeflateStream> deflater =
+            New<System::IO::Compression::DeflateStream>(packed, System::IO::Compression::CompressionMode::Compress, true);
+        deflater->Write(bytes, 0, bytes->get_Length());
+        deflater->Dispose();
         packed->set_Position(0);
         return packed;
     }
@@ -84,7 +84,7 @@ namespace
             s_Calls.clear();
             s_Flushes = 0;
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
-            BaseFun::hostHandler = game::HostHandler::Bind<&game::GameHostHandler::HandleRequest>();
+            BaseFun::hostHandler = game::HostHandler::Bind<&game::ResourceService::HandleHostRequest>();
             BaseFun::coroutineRunner = AddScript<stream_copy_test::Runner>("Runner");
             s_Listener = game::ProgressListener::Create([](Ref<System::String> name, Ref<LoadResult> result) {
                 s_Calls.push_back({ Utf8(name), BaseFun::copyProgressPercent, result->progress->at(BaseFun::kProgressChunk) });
@@ -134,7 +134,7 @@ namespace
         const Ref<Array<uint8_t>> data = Pattern(20000);
         Ref<MemoryStream> target = New<MemoryStream>();
         Ref<LoadResult> result = New<LoadResult>();
-        const Routine copy = BaseFun::CopyWithProgress(Gzipped(data), target, Array<uint8_t>::New(8000), result, S("cards.bundle"),
+        const Routine copy = BaseFun::CopyWithProgress(Deflated(data), target, Array<uint8_t>::New(8000), result, S("cards.bundle"),
                                                        Sizes("cards.bundle", 20000));
         EXPECT_EQ(Frames(copy), 3);  // 8000, 8000, 4000, then the end of the source
         EXPECT_EQ(target->ToArray()->get_Length(), 20000);
@@ -159,7 +159,7 @@ namespace
     {
         Ref<MemoryStream> target = New<MemoryStream>();
         Ref<LoadResult> result = New<LoadResult>();
-        Frames(BaseFun::CopyWithProgress(Gzipped(Pattern(300)), target, nullptr, result, S("missing.bundle"), Sizes("other", 5)));
+        Frames(BaseFun::CopyWithProgress(Deflated(Pattern(300)), target, nullptr, result, S("missing.bundle"), Sizes("other", 5)));
         ASSERT_EQ(s_Calls.size(), 1u);  // the default buffer takes it in one chunk
         EXPECT_FLOAT_EQ(s_Calls[0].percent, 30000.0f);
         EXPECT_EQ(result->progress->at(BaseFun::kProgressTotal), 1);
@@ -168,7 +168,7 @@ namespace
         EXPECT_NE(s_Lines[0].second.find("missing.bundle"), std::string::npos);
         // An empty name looks nothing up.
         s_Lines.clear();
-        Frames(BaseFun::CopyWithProgress(Gzipped(Pattern(10)), New<MemoryStream>(), nullptr, New<LoadResult>(), System::String::Empty(), nullptr));
+        Frames(BaseFun::CopyWithProgress(Deflated(Pattern(10)), New<MemoryStream>(), nullptr, New<LoadResult>(), System::String::Empty(), nullptr));
         EXPECT_TRUE(s_Lines.empty());
     }
 
@@ -178,9 +178,9 @@ namespace
         {
             SCOPED_TRACE(sameFrame ? "same frame" : "one frame later");
             s_Calls.clear();
-            const Routine first = BaseFun::CopyWithProgress(Gzipped(Pattern(3000)), New<MemoryStream>(), Array<uint8_t>::New(1000),
+            const Routine first = BaseFun::CopyWithProgress(Deflated(Pattern(3000)), New<MemoryStream>(), Array<uint8_t>::New(1000),
                                                             New<LoadResult>(), S("a"), Sizes("a", 3000));
-            const Routine second = BaseFun::CopyWithProgress(Gzipped(Pattern(2000)), New<MemoryStream>(), Array<uint8_t>::New(1000),
+            const Routine second = BaseFun::CopyWithProgress(Deflated(Pattern(2000)), New<MemoryStream>(), Array<uint8_t>::New(1000),
                                                              New<LoadResult>(), S("b"), Sizes("b", 2000));
             bool firstRuns = true, secondRuns = true;
             std::vector<std::string> order;
@@ -216,7 +216,7 @@ namespace
     {
         Ref<MemoryStream> target = New<MemoryStream>();
         Ref<LoadResult> result = New<LoadResult>();
-        const Routine copy = BaseFun::CopyWithProgress(Gzipped(Pattern(5000)), target, Array<uint8_t>::New(1000), result, S("x"), Sizes("x", 5000));
+        const Routine copy = BaseFun::CopyWithProgress(Deflated(Pattern(5000)), target, Array<uint8_t>::New(1000), result, S("x"), Sizes("x", 5000));
         ASSERT_TRUE(copy->MoveNext());
         ASSERT_TRUE(copy->MoveNext());
         result->progress->at(BaseFun::kProgressRunning) = 2;

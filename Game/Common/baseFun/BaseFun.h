@@ -84,7 +84,7 @@ namespace game
     };
 
     // What a file load answers and a download fills.
-    class LoadResult final : public System::Object
+    class LoadResult : public System::Object
     {
         QUORAX_CLASS(LoadResult, "", "LoadResult", System::Object)
 
@@ -220,7 +220,8 @@ namespace game
         static inline bool noHost = false;
         static inline Ref<System::Threading::Thread> mainThread;
         static inline Ref<MorvaEngine::ManagedBehaviour> coroutineRunner;
-        static inline StringRef platformTag;
+        static inline StringRef platformTag;  // the platform folder name
+        static inline int32_t platformValue = -1;
         static inline float designWidth = 960.0f;
         static inline float designHeight = 600.0f;
         static inline int32_t resolutionMode = 11;

@@ -334,6 +334,13 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(PlacementSwitch);
     QUORAX_FIELD(retryDelaySeconds);
     QUORAX_FIELD(downloadAttemptLimit);
+    QUORAX_FIELD(TotalSizeA);
+    QUORAX_FIELD(TotalSizeB);
+    QUORAX_FIELD(ExpectedSizeA);
+    QUORAX_FIELD(SharedModeA);
+    QUORAX_FIELD(SharedModeB);
+    QUORAX_FIELD(SharedCount);
+    QUORAX_FIELD(SharedPackageName);
     QUORAX_FIELD(ready);
     QUORAX_FIELD(fetchedBundle);
     QUORAX_FIELD(versionText);

@@ -242,6 +242,15 @@ namespace game
         static inline bool PlacementSwitch = false;
         static inline float retryDelaySeconds = 1.0f;
         static inline int32_t downloadAttemptLimit = 0;
+        // Package launch: the parts' size sums (signed 32-bit) and a copy of the first taken
+        // when counting ends; the settings the bundle system was begun with.
+        static inline int32_t TotalSizeA = 0;
+        static inline int32_t TotalSizeB = 0;
+        static inline int32_t ExpectedSizeA = 0;
+        static inline bool SharedModeA = false;
+        static inline bool SharedModeB = false;
+        static inline int32_t SharedCount = 0;
+        static inline StringRef SharedPackageName;
 
         bool ready;
         Ref<MorvaEngine::AssetBundle> fetchedBundle;

@@ -29,6 +29,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Requests/Tests/Support/PngPicture.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/ResourceService.h"
 #include "Game/UI/UiFramework.h"
 #include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -160,15 +161,15 @@ namespace
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("1,-1,") + HallScreen::kBoxText }));
 
         // Without the framework set up there is no shared panel to open.
-        const bool wasSetUp = game::UiFramework::setUp;
+        const bool wasSetUp = game::ResourceService::IsSetUp;
         game::UiFramework::sharedPanel = New<System::Object>();
-        game::UiFramework::setUp = false;
+        game::ResourceService::IsSetUp = false;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[8])));
         EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 0);
-        game::UiFramework::setUp = true;
+        game::ResourceService::IsSetUp = true;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[8])));
         EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 1);
-        game::UiFramework::setUp = wasSetUp;
+        game::ResourceService::IsSetUp = wasSetUp;
         game::UiFramework::sharedPanel = nullptr;
     }
 

@@ -23,7 +23,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/UI/GameHostHandler.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -449,7 +449,7 @@ namespace
         ASSERT_NE(mkdtemp(pattern), nullptr);
         const std::string folder = pattern;
         fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str(pattern).Get());
-        game::BaseFun::hostHandler = game::HostHandler::Bind<&game::GameHostHandler::HandleRequest>();
+        game::BaseFun::hostHandler = game::HostHandler::Bind<&game::ResourceService::HandleHostRequest>();
         game::GameUtil::SetCipherKeyText(nullptr);
         api->accountName = Str("player");
         api->password = Str("secret-pass");

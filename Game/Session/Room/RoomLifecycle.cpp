@@ -213,10 +213,10 @@ namespace game
         if (IsSeated && resume->Mode != 1)
         {
             const int32_t type = CurrentGameType();
-            const float x = DataTables::GetFloat(kLayoutTable, type, 4);
-            const float y = DataTables::GetFloat(kLayoutTable, type, 5);
+            const float x = DataTables::GetFloat(kLayoutTable, 4, type);
+            const float y = DataTables::GetFloat(kLayoutTable, 5, type);
             RoomWidget->get_transform()->set_localPosition(MorvaEngine::Vector3(x, y, 0.0f));
-            RoomStatusItem->SetPosition(DataTables::GetFloat(kLayoutTable, type, 12), DataTables::GetFloat(kLayoutTable, type, 13));
+            RoomStatusItem->SetPosition(DataTables::GetFloat(kLayoutTable, 12, type), DataTables::GetFloat(kLayoutTable, 13, type));
             placed = true;
         }
         RoomStatusItem->Show(placed, 1);

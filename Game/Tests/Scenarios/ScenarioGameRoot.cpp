@@ -27,7 +27,7 @@
 #include "Game/UI/DataTables.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/ScreenLoader.h"
-#include "Game/UI/UiFramework.h"
+#include "Game/UI/ResourceService.h"
 #include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Scenes/SceneManager.h"
@@ -277,24 +277,24 @@ namespace
             return;
         root->mainPrefab = quorax::New<MorvaEngine::GameObject>(S("MainPrefab"));
         form->handOverMode = 1;
-        CHECK(!game::UiFramework::setUp);
+        CHECK(!game::ResourceService::IsSetUp);
         form->set_enabled(true);
         Frame();
         CHECK(game::StartupForm::Instance.Get() == form.Get());
-        CHECK(game::UiFramework::setUp);
+        CHECK(game::ResourceService::IsSetUp);
         CHECK(game::GameUi::Instance.Get() != nullptr && game::PanelRegistry::Host.Get() == game::GameUi::Instance.Get());
         for (int32_t n : GameRoot::kStartupTables)
             CHECK(game::DataTableReader::GetRowCount(n) == 1);
-        CHECK(Utf8(game::DataTables::GetCellText(181, S(GameRoot::kFirstScreenName), 2)) == "3.1.4");
+        CHECK(Utf8(game::DataTables::GetTextByName(181, 2, S(GameRoot::kFirstScreenName))) == "3.1.4");
         CHECK(Logged("Version 3.1.4 build 27") == 1);
-        CHECK(Logged("UiFramework: set up for") == 1);
+        CHECK(Logged("ResourceService: set up for") == 1);
         Ref<MorvaEngine::Transform> uiTransform = root->uiRoot->get_transform();
         CHECK(uiTransform->get_childCount() == 2);  // after the built-in "Panel"
         if (uiTransform->get_childCount() == 2)
             CHECK(Utf8(uiTransform->GetChild(1)->get_name()) == "MainPrefab(Clone)");
         // Initialising again: the framework is not set up twice, nothing reloaded.
         game::GameUi::get_Instance()->Init();
-        CHECK(Logged("UiFramework: set up for") == 1);
+        CHECK(Logged("ResourceService: set up for") == 1);
         CHECK(Logged("Version 3.1.4") == 1);
 
         // Scene 2: the first root survives, the second registers, the instance stays.

@@ -11,9 +11,8 @@
 //   - "close" empties the table (depth -1) and unloads PanelA;
 //   - the pointer is over the UI while A is open, and not afterwards;
 //   - a mode text not beginning with 'f' holds the binding, logged once.
-// The hits come from the scenario's raycaster over the tappable objects' world corners (the
-// graphic raycaster needs the canvas calls, which the player does not bind yet).
-#include <stdio.h>
+// Each panel's root is an overlay canvas with its graphic raycaster, and every button an image,
+// so the hits come from the engine's own canvases.
 #include <unistd.h>
 
 #include <string>
@@ -25,22 +24,23 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/PanelTexts.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Scenes/SceneManager.h"
-#include "Managed/UI/EventSystems/EventSystem.h"
-#include "Managed/UI/EventSystems/Raycasters.h"
-#include "Managed/UI/EventSystems/TouchInputModule.h"
 #include "Managed/Api/Events/MorvaAction.h"
+#include "Managed/Api/Scenes/SceneManager.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
+#include "Managed/UI/EventSystems/TouchInputModule.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
-#include "Platform/ClassLibrary/Collections/List.h"
-#include "Platform/Host/HostPlatformQueues.h"
-#include "Platform/Host/HostRunLoop.h"
-#include "Platform/Host/HostTouch.h"
-#include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Scripting/Tests/Scenarios/TouchScenarioShared.h"
+#include "Runtime/UI/Canvas/Canvas.h"
 
 using quorax::Ref;
 using game::PanelRecord;
@@ -56,6 +56,7 @@ using GameObjectRef = Ref<MorvaEngine::GameObject>;
 namespace
 {
     constexpr int kWidth = 960, kHeight = 540;
+    constexpr int32_t kFinger = 3;
     constexpr const char* kScripts = "ScenarioScripts.dll";
 
     // What the host noted, and the counter of the "ping" action: plain values only.
@@ -132,15 +133,27 @@ public:
     }
 };
 
-// An object the scenario's raycaster can hit: its rect transform's world rectangle.
+class ScenarioTappable;
+
+// On a panel's root: when it wakes, makes the root an overlay canvas with a graphic raycaster
+// and gives every tappable button below it an image (added through the API, so each gets the
+// canvas renderer it requires and registers with the canvas).
+class ScenarioPanelCanvas final : public MorvaEngine::ManagedBehaviour
+{
+    QUORAX_CLASS(ScenarioPanelCanvas, "", "ScenarioPanelCanvas", MorvaEngine::ManagedBehaviour)
+
+public:
+    ScenarioPanelCanvas() {}
+    void Awake();
+};
+
+// A button the fingers tap: where it is on the screen, and its clicks.
 class ScenarioTappable final : public MorvaEngine::ManagedBehaviour
 {
     QUORAX_CLASS(ScenarioTappable, "", "ScenarioTappable", MorvaEngine::ManagedBehaviour)
 
 public:
     ScenarioTappable() {}
-    void OnEnable() { All()->Add(Ref<ScenarioTappable>(this)); }
-    void OnDisable() { All()->Remove(Ref<ScenarioTappable>(this)); }
     // Its button's clicks go to the host's name dispatch (a panel action handles its own).
     void Start()
     {
@@ -157,50 +170,20 @@ public:
         low = corners->at(0);
         high = corners->at(2);
     }
-
-    static Ref<System::Collections::Generic::List<Ref<ScenarioTappable>>> All()
-    {
-        if (s_All.Get() == nullptr)
-            s_All = quorax::New<System::Collections::Generic::List<Ref<ScenarioTappable>>>();
-        return s_All;
-    }
-
-private:
-    static inline Ref<System::Collections::Generic::List<Ref<ScenarioTappable>>> s_All;
 };
 
-// Hits the first enabled tappable whose world rectangle holds the pointer (world units are
-// the screen's pixels here).
-class ScenarioRectRaycaster final : public MorvaEngine::EventSystems::BaseRaycaster
+void ScenarioPanelCanvas::Awake()
 {
-    QUORAX_CLASS(ScenarioRectRaycaster, "", "ScenarioRectRaycaster", MorvaEngine::EventSystems::BaseRaycaster)
-
-public:
-    ScenarioRectRaycaster() {}
-    void Raycast(Ref<PointerEventData> eventData, Ref<ResultList> resultAppendList) override
-    {
-        const Vector2 p = eventData->get_position();
-        Ref<System::Collections::Generic::List<Ref<ScenarioTappable>>> all = ScenarioTappable::All();
-        for (int32_t i = 0; i < all->get_Count(); ++i)
-        {
-            Ref<ScenarioTappable> tappable = all->get_Item(i);
-            if (!MorvaEngine::Object::op_Implicit(tappable))
-                continue;
-            Vector3 low, high;
-            tappable->Corners(low, high);
-            if (p.x < low.x || p.x > high.x || p.y < low.y || p.y > high.y)
-                continue;
-            MorvaEngine::EventSystems::RaycastResult hit{};
-            hit.m_GameObject = tappable->get_gameObject();
-            hit.module = Ref<MorvaEngine::EventSystems::BaseRaycaster>(this);
-            hit.screenPosition = p;
-            hit.index = (float)resultAppendList->get_Count();
-            resultAppendList->Add(hit);
-            return;
-        }
-    }
-    Ref<MorvaEngine::Camera> get_eventCamera() override { return nullptr; }
-};
+    // The API does not set a canvas's render mode (a new canvas is a world one): the engine's
+    // own setter does.
+    Ref<MorvaEngine::Canvas> canvas = get_gameObject()->AddComponent<MorvaEngine::Canvas>();
+    static_cast<UI::Canvas*>(GetCachedNativePointer(reinterpret_cast<ScriptingObjectPtr>(canvas.GetObject())))
+        ->SetRenderMode(UI::kRenderModeScreenOverlay);
+    get_gameObject()->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+    Ref<quorax::Array<Ref<ScenarioTappable>>> buttons = GetComponentsInChildren<ScenarioTappable>(true);
+    for (int32_t i = 0; i < buttons->get_Length(); ++i)
+        buttons->at(i)->get_gameObject()->AddComponent<MorvaEngine::UI::Image>();
+}
 
 QUORAX_REGISTER(ScenarioPanelHost, kScripts) { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(ScenarioPanelDriver, kScripts)
@@ -208,15 +191,17 @@ QUORAX_REGISTER(ScenarioPanelDriver, kScripts)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Awake, QUORAX_PRIVATE);
 }
+QUORAX_REGISTER(ScenarioPanelCanvas, kScripts)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Awake, QUORAX_PRIVATE);
+}
 QUORAX_REGISTER(ScenarioTappable, kScripts)
 {
     QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(OnEnable, QUORAX_PRIVATE);
-    QUORAX_METHOD(OnDisable, QUORAX_PRIVATE);
     QUORAX_METHOD(Start, QUORAX_PRIVATE);
     QUORAX_METHOD(Clicked);
 }
-QUORAX_REGISTER(ScenarioRectRaycaster, kScripts) { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
@@ -225,11 +210,13 @@ namespace
     {
         kDriver,
         kTappable,
-        kRaycaster,
+        kPanelCanvas,
         kEventSystem,
         kTouchModule,
         kBaseInput,
         kButton,
+        kImage,             // added by the panel canvas, so a script asset
+        kGraphicRaycaster,  // likewise
         kPanelView,
         kPanelAction,
     };
@@ -292,23 +279,27 @@ namespace
     DataFolderOptions ScenarioOptions()
     {
         DataFolderOptions options;
-        for (const char* name : { "ScenarioPanelDriver", "ScenarioTappable", "ScenarioRectRaycaster" })
+        for (const char* name : { "ScenarioPanelDriver", "ScenarioTappable", "ScenarioPanelCanvas" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", kScripts, 0 });
         for (const char* name : { "EventSystem", "TouchInputModule", "BaseInput" })
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "Button", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        for (const char* name : { "Button", "Image", "GraphicRaycaster" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "PanelView", "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "PanelAction", "", game::kGameImage, 0 });
-        options.m_ScriptComponents = { Component("Root", kDriver), Component("Root", kRaycaster), Component("EventSystem", kEventSystem),
+        options.m_ScriptComponents = { Component("Root", kDriver), Component("EventSystem", kEventSystem),
                                        Component("EventSystem", kBaseInput), Component("EventSystem", kTouchModule, &TouchModuleFields) };
 
+        // The canvas puts a panel's root at the screen's centre: the buttons sit at offsets from
+        // it (ping's centre at (200, 300) of the screen, close's at (200, 150), open's at
+        // (600, 300), closeB's at (600, 150)).
         DataFolderScene a;
         a.path = "Assets/Scenes/PanelA.morva";
         a.m_RectObjects = { { "PanelA", 0, 0, (float)kWidth, (float)kHeight },
-                            { "PanelA/ping", 200, 300, 120, 60 },
-                            { "PanelA/close", 200, 150, 120, 60 },
-                            { "PanelA/open", 600, 300, 120, 60 } };
-        a.m_ScriptComponents = { Component("PanelA", kPanelView, &ViewFields, &kGroupsA) };
+                            { "PanelA/ping", -280, 30, 120, 60 },
+                            { "PanelA/close", -280, -120, 120, 60 },
+                            { "PanelA/open", 120, 30, 120, 60 } };
+        a.m_ScriptComponents = { Component("PanelA", kPanelView, &ViewFields, &kGroupsA), Component("PanelA", kPanelCanvas) };
         for (const char* item : { "PanelA/ping", "PanelA/close", "PanelA/open" })
         {
             a.m_ScriptComponents.push_back(Component(item, kButton));
@@ -318,33 +309,19 @@ namespace
 
         DataFolderScene b;
         b.path = "Assets/Scenes/PanelB.morva";
-        b.m_RectObjects = { { "PanelB", 0, 0, (float)kWidth, (float)kHeight }, { "PanelB/closeB", 600, 150, 120, 60 } };
-        b.m_ScriptComponents = { Component("PanelB", kPanelView, &ViewFields, &kGroupsB), Component("PanelB/closeB", kButton),
-                                 Component("PanelB/closeB", kTappable), Component("PanelB/closeB", kPanelAction, &CloseActionFields) };
+        b.m_RectObjects = { { "PanelB", 0, 0, (float)kWidth, (float)kHeight }, { "PanelB/closeB", 120, -120, 120, 60 } };
+        b.m_ScriptComponents = { Component("PanelB", kPanelView, &ViewFields, &kGroupsB), Component("PanelB", kPanelCanvas),
+                                 Component("PanelB/closeB", kButton), Component("PanelB/closeB", kTappable),
+                                 Component("PanelB/closeB", kPanelAction, &CloseActionFields) };
         options.m_Scenes = { a, b };
         return options;
     }
 
     // [SECTION] The play
-    // The shell's main view: its touches go to the engine's touch store.
-    struct MainView : host::View
-    {
-        using host::View::View;
-        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-    };
-
+    // The finger at the screen point (x, y): the view's y grows downwards, the screen's upwards.
     void Finger(host::View* view, int32_t phase, host::TouchEventKind kind, float x, float y)
     {
-        host::Touch finger;
-        finger.identity = 3;
-        finger.phase = phase;
-        finger.view = view;
-        // The view's y grows downwards, the screen's upwards.
-        finger.location = finger.previousLocation = host::Point{ x, kHeight - y };
-        host::InjectTouches(kind, &finger, 1);
-        host::RunLoop::Main().AcceptInput();
+        touchscenario::Finger(view, kFinger, phase, kind, x, kHeight - y);
     }
 
     // The centre of the object's world rectangle (the screen's pixels).
@@ -399,9 +376,10 @@ namespace
     void Play(const std::string& bundle, int argc, char** argv)
     {
         scenario::StartPlayer(bundle, argc, argv);
-        MainView view(host::MakeRect(0, 0, kWidth, kHeight));
+        touchscenario::MainView view(host::MakeRect(0, 0, kWidth, kHeight));
         SetTouchMainView(&view);
         SetTouchScreenSize(kWidth, kHeight);
+        GetScreenManager().UpdateOrientationAndSize(1, kWidth, kHeight);
         game::LevelLog::sink = game::LevelLogSink::Create([](int32_t, Ref<System::String> text) { LogLines().push_back(Utf8(text)); });
         game::BaseFun::sharedLogLevel = 1;
         Frame();
@@ -421,6 +399,10 @@ namespace
         PanelRegistry::DumpState(S("after A"));
         CHECK(Logged("PanelRegistry: after A records 1 depth 1") == 1);
         CHECK(Logged("A|PanelA| state 2 depth 1") == 1);
+
+        // The canvas placed A's root over the screen: ping's centre is at (200, 300).
+        const Vector2 ping = CentreOf("ping");
+        CHECK(ping.x == 200 && ping.y == 300);
 
         // "ping" counts through the name dispatch; the pointer is over A.
         Tap(&view, "ping");
@@ -485,22 +467,10 @@ namespace
         host::ResetInjectedTouches();
     }
 
-    // A managed exception out of the scenario's own calls fails it with its text.
-    void PlayReportingExceptions(const std::string& bundle, int argc, char** argv)
-    {
-        try
-        {
-            Play(bundle, argc, argv);
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            printf("%s\n", Utf8(w.Exception()->ToString()).c_str());
-            CHECK(!"a managed exception left the scenario");
-        }
-    }
+    void PlayChecked(const std::string& bundle, int argc, char** argv) { touchscenario::PlayReportingExceptions(&Play, bundle, argc, argv); }
 }
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_panel_registry", &ScenarioOptions, &PlayReportingExceptions, "panel registry scenario passed" });
+    return scenario::Run(argc, argv, { "morva_panel_registry", &ScenarioOptions, &PlayChecked, "panel registry scenario passed" });
 }

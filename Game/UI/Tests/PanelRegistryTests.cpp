@@ -17,6 +17,7 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/PanelTexts.h"
 #include "Game/UI/ScreenLoader.h"
+#include "Game/UI/Tests/LeftRaycaster.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -55,31 +56,10 @@ namespace registry_test
         int32_t firstShows;
         int32_t shows;
     };
-
-    // Hits every pointer left of x = 100.
-    class LeftRaycaster final : public MorvaEngine::EventSystems::BaseRaycaster
-    {
-        QUORAX_CLASS(LeftRaycaster, "", "RegistryTestRaycaster", MorvaEngine::EventSystems::BaseRaycaster)
-
-    public:
-        LeftRaycaster() {}
-        void Raycast(Ref<MorvaEngine::EventSystems::PointerEventData> data, Ref<ResultList> results) override
-        {
-            if (data->get_position().x >= 100.0f)
-                return;
-            MorvaEngine::EventSystems::RaycastResult hit{};
-            hit.m_GameObject = get_gameObject();
-            hit.module = Ref<BaseRaycaster>(this);
-            results->Add(hit);
-        }
-        Ref<MorvaEngine::Camera> get_eventCamera() override { return nullptr; }
-        void Enable() { OnEnable(); }
-        void Disable() { OnDisable(); }
-    };
 }
 
 QUORAX_REGISTER(registry_test::Screen, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(registry_test::LeftRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(ui_test::LeftRaycaster, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
@@ -739,7 +719,7 @@ namespace
         EXPECT_EQ(PanelRegistry::RaycastPointer().Get(), nullptr);
         Ref<EventSystem> system = AddScript<EventSystem>("EventSystem");
         EventSystem::set_current(system);
-        Ref<registry_test::LeftRaycaster> raycaster = AddScript<registry_test::LeftRaycaster>("Canvas");
+        Ref<ui_test::LeftRaycaster> raycaster = AddScript<ui_test::LeftRaycaster>("Canvas");
         raycaster->Enable();
         Ref<MorvaEngine::GameObject> target = Engine().CreateGameObject("Focused");
         game::UiHandlerBase::SetFocus(target);

@@ -26,6 +26,7 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
@@ -403,20 +404,20 @@ namespace
         app->Awake();
         PrivateChatCenter::ResetForTests();
         center = PrivateChatCenter::get_Instance();
-        ASSERT_NE(app->periodicCallbacks->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
+        auto invoke = [&] { Cast<System::Action<>>(app->callbacks->at(PrivateChatCenter::kTickSlot))->Invoke(); };
+        ASSERT_NE(app->callbacks->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
         for (int i = 0; i < 10; ++i)
-            app->InvokePeriodic(PrivateChatCenter::kTickSlot);
+            invoke();
         EXPECT_EQ(center->TickCountdown, 0);
-        app->InvokePeriodic(PrivateChatCenter::kTickSlot);
+        invoke();
         EXPECT_EQ(center->TickCountdown, 10);
         // A reset instance takes the slot over: the old one ticks no more.
         Ref<PrivateChatCenter> old = center;
         PrivateChatCenter::ResetForTests();
         center = PrivateChatCenter::get_Instance();
-        app->InvokePeriodic(PrivateChatCenter::kTickSlot);
+        invoke();
         EXPECT_EQ(old->TickCountdown, 10);
         EXPECT_EQ(center->TickCountdown, 9);
-        app->InvokePeriodic(99);  // outside the table: nothing
         Engine().Destroy(app);
     }
 

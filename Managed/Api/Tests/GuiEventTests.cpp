@@ -166,6 +166,9 @@ TEST_F(GuiTest, TextFormsNameTheEventsFields)
 TEST_F(GuiTest, AnEventWithoutItsRecordRaisesNullReference)
 {
     Ref<MorvaEngine::Event> e = New<MorvaEngine::Event>();
-    *reinterpret_cast<void**>(reinterpret_cast<char*>(e.GetObject()) + 16) = nullptr;
+    void*& slot = *reinterpret_cast<void**>(reinterpret_cast<char*>(e.GetObject()) + 16);
+    void* record = slot;
+    slot = nullptr;
     EXPECT_TRUE(Raised<System::NullReferenceException>([&] { e->get_type(); }).Get() != nullptr);
+    slot = record;  // the object's finaliser frees it
 }

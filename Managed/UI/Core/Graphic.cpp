@@ -147,6 +147,9 @@ namespace MorvaEngine::UI
     Ref<Texture> Graphic::get_mainTexture()
     {
         TypeInit<Graphic>();
+        // The engine's built-in white texture, asked for once it is first needed.
+        if (!Object::op_Implicit(s_WhiteTexture))
+            s_WhiteTexture = Texture2D::get_whiteTexture();
         return s_WhiteTexture;
     }
 

@@ -123,6 +123,12 @@ namespace MorvaEngine::UI
 
         // The geometry the last rebuild (or OnPopulateMesh through it) produced.
         static Ref<VertexHelper> get_sharedVertexHelper();
+        // Drops the white texture kept from the engine, so the next use asks again (tests only).
+        static void ForgetWhiteTextureForTests()
+        {
+            TypeInit<Graphic>();
+            s_WhiteTexture = nullptr;
+        }
 
     protected:
         void OnEnable() override;

@@ -110,7 +110,7 @@ namespace MorvaEngine::UI
             if ((m_BlockingObjects == BlockingObjects::ThreeD || m_BlockingObjects == BlockingObjects::All) && cache->raycast3D.Get() != nullptr)
             {
                 RaycastHit hit{};
-                if (cache->raycast3D->Invoke(ray, &hit, dist, m_BlockingMask))
+                if (cache->raycast3D->Invoke(ray, hit, dist, m_BlockingMask))
                     hitDistance = hit.get_distance();
             }
             if ((m_BlockingObjects == BlockingObjects::TwoD || m_BlockingObjects == BlockingObjects::All) && cache->raycast2D.Get() != nullptr)

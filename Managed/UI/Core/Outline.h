@@ -1,24 +1,30 @@
 #pragma once
-// [SECTION] MorvaEngine.UI.Outline, first cut: the outline effect's colour (black at half
-// alpha until set). Its mesh rewrite (the copies of the vertices around the original) and the
-// effect distance come with the mesh effects; until then it leaves the mesh as it is.
+// [SECTION] MorvaEngine.UI.Outline: the shadow effect four times, offset by the effect distance
+// diagonally ((x, y), (x, -y), (-x, y), (-x, -y)), so the graphic gets an outline. The mesh
+// ends with the four shadow blocks first and the graphic's own triangles last (on top); the
+// list it works in comes from the pool with room for all five blocks from the start.
+// PositionAsUV1 copies each vertex's position into its second UV set, for shaders that need
+// it; it writes whether or not it is enabled. Main thread only.
 
-#include "Managed/Api/Math/Color.h"
-#include "Managed/UI/Core/BaseMeshEffect.h"
+#include "Managed/UI/Core/Shadow.h"
 
 namespace MorvaEngine::UI
 {
-    class Outline : public BaseMeshEffect
+    class Outline : public Shadow
     {
-        QUORAX_CLASS(Outline, "MorvaEngine.UI", "Outline", BaseMeshEffect)
+        QUORAX_CLASS(Outline, "MorvaEngine.UI", "Outline", Shadow)
 
     public:
-        Outline() : m_EffectColor(0.0f, 0.0f, 0.0f, 0.5f) {}
-        Color get_effectColor() { return m_EffectColor; }
-        void set_effectColor(Color value) { m_EffectColor = value; }
-        void ModifyMesh(Ref<VertexHelper> vh) override { (void)vh; }
+        void ModifyMesh(Ref<VertexHelper> vh) override;
+        using Shadow::ModifyMesh;
+    };
 
-    private:
-        Color m_EffectColor;
+    class PositionAsUV1 : public BaseMeshEffect
+    {
+        QUORAX_CLASS(PositionAsUV1, "MorvaEngine.UI", "PositionAsUV1", BaseMeshEffect)
+
+    public:
+        void ModifyMesh(Ref<VertexHelper> vh) override;
+        using BaseMeshEffect::ModifyMesh;
     };
 }

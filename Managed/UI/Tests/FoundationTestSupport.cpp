@@ -1,7 +1,9 @@
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
 #include <math.h>
+#include <set>
 
+#include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -161,7 +163,46 @@ namespace ui_test
             if constexpr (Member == &Placement::anchorMax)
                 AnchorWrites()[self].max = *value;
         }
-        void SamePoint(QuoraxObject*, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value) { *value = *position; }
+        std::map<const QuoraxObject*, MorvaEngine::Vector2>& Origins()
+        {
+            static std::map<const QuoraxObject*, MorvaEngine::Vector2> s_Origins;
+            return s_Origins;
+        }
+        std::set<const QuoraxObject*>& Moving()
+        {
+            static std::set<const QuoraxObject*> s_Moving;
+            return s_Moving;
+        }
+        MorvaEngine::Vector2 OriginOf(const QuoraxObject* t)
+        {
+            auto found = Origins().find(t);
+            MorvaEngine::Vector2 origin = found != Origins().end() ? found->second : MorvaEngine::Vector2(0, 0);
+            if (Moving().count(t) != 0)
+            {
+                const MorvaEngine::Vector3 local = Ref<Transform>::FromObject(const_cast<QuoraxObject*>(t))->get_localPosition();
+                origin = origin + Placements()[t].anchoredPosition + MorvaEngine::Vector2(local.x, local.y);
+            }
+            return origin;
+        }
+        // Local to world and back: moved by the transform's origin (none unless a test set one).
+        void ToWorld(QuoraxObject* self, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Vector3(position->x + o.x, position->y + o.y, position->z);
+        }
+        void ToLocal(QuoraxObject* self, MorvaEngine::Vector3* position, MorvaEngine::Vector3* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Vector3(position->x - o.x, position->y - o.y, position->z);
+        }
+        void WorldToLocal(QuoraxObject* self, MorvaEngine::Matrix4x4* value)
+        {
+            const MorvaEngine::Vector2 o = OriginOf(self);
+            *value = MorvaEngine::Matrix4x4{};
+            value->m00 = value->m11 = value->m22 = value->m33 = 1.0f;
+            value->m03 = -o.x;
+            value->m13 = -o.y;
+        }
         // A pixel grid of one unit a pixel.
         void RoundedPoint(MorvaEngine::Vector2* point, QuoraxObject*, QuoraxObject*, MorvaEngine::Vector2* value)
         {
@@ -173,6 +214,8 @@ namespace ui_test
     {
         Rects().clear();
         Placements().clear();
+        Origins().clear();
+        Moving().clear();
         AnchorWrites().clear();
         QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", reinterpret_cast<const void*>(&GetRect));
 #define MORVA_PLACED(Name)                                                                                                              \
@@ -192,16 +235,20 @@ namespace ui_test
             "MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(MorvaEngine.RectTransform,MorvaEngine.Canvas,MorvaEngine.Rect&)",
             reinterpret_cast<const void*>(&PixelAdjustRect));
         QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
-                              reinterpret_cast<const void*>(&SamePoint));
+                              reinterpret_cast<const void*>(&ToWorld));
         QuoraxAddInternalCall(
             "MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
-            reinterpret_cast<const void*>(&SamePoint));
+            reinterpret_cast<const void*>(&ToLocal));
+        QuoraxAddInternalCall("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)",
+                              reinterpret_cast<const void*>(&WorldToLocal));
         QuoraxAddInternalCall("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
                               "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
                               reinterpret_cast<const void*>(&RoundedPoint));
     }
 
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect) { Rects()[t.GetObject()] = rect; }
+    void SetOrigin(Ref<Transform> t, MorvaEngine::Vector2 origin) { Origins()[t.GetObject()] = origin; }
+    void MovesWithItsPosition(Ref<RectTransform> t) { Moving().insert(t.GetObject()); }
 
     int32_t PixelAdjustRectCalls() { return PixelAdjustCount(); }
 

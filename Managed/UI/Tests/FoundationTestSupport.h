@@ -102,9 +102,14 @@ namespace ui_test
     using fake_engine::CoroutineDriver;
 
     // A rect transform's local rectangle as the engine would report it; the transforms' points
-    // map to themselves; a pixel-adjusted point is the point rounded; every pivot is centred.
+    // map to themselves unless a test moved a transform's origin; a pixel-adjusted point is the point rounded; every pivot is centred.
     void InstallRectNatives();
     void SetRect(Ref<RectTransform> t, MorvaEngine::Rect rect);
+    // Where a transform's local origin lies in the world (and canvas): its points move by it.
+    void SetOrigin(Ref<Transform> t, MorvaEngine::Vector2 origin);
+    // The transform's points also move by its anchored and local positions (a scrolled content;
+    // the fake keeps the two apart, the engine derives one from the other).
+    void MovesWithItsPosition(Ref<RectTransform> t);
     // The anchors code under test wrote to a rect transform, (-1, -1) each until written.
     struct WrittenAnchors
     {

@@ -27,11 +27,11 @@ namespace
     float s_Hit3D = -1.0f;  // no 3D hit below 0
     float s_Fraction2D = -1.0f;
     QuoraxGCHandle s_Collider2D = kQuoraxGCHandleNone;
-    bool Fake3D(MorvaEngine::Ray, MorvaEngine::RaycastHit* hit, float, int32_t)
+    bool Fake3D(MorvaEngine::Ray, MorvaEngine::RaycastHit& hit, float, int32_t)
     {
         if (s_Hit3D < 0.0f)
             return false;
-        hit->m_Distance = s_Hit3D;
+        hit.m_Distance = s_Hit3D;
         return true;
     }
     MorvaEngine::RaycastHit2D Fake2D(MorvaEngine::Vector2, MorvaEngine::Vector2, float, int32_t)

@@ -7,40 +7,30 @@ namespace MorvaEngine::UI
     namespace
     {
         using System::Reflection::BindingFlags;
+        using MethodRef = Ref<System::Reflection::MethodInfo>;
 
-        // The public static method of type named name whose parameters are exactly types, with
-        // the parameter at byRef (if any) passed by reference.
-        bool HasMethod(Ref<System::Type> type, const char* name, std::initializer_list<Ref<System::Type>> types, int32_t byRef)
+        // The public static method of type named name whose parameters are exactly types (a
+        // by-reference type for a ref parameter); null when the type or the method is missing.
+        MethodRef FindMethod(Ref<System::Type> type, const char* name, std::initializer_list<Ref<System::Type>> types)
         {
             if (type.Get() == nullptr)
-                return false;
-            Ref<Array<Ref<System::Reflection::MethodInfo>>> methods = type->GetMethods(BindingFlags::Public | BindingFlags::Static);
-            Ref<System::String> wanted = Ref<System::String>::FromObject(QuoraxStringNew(name));
-            for (Ref<System::Reflection::MethodInfo> method : *methods)
-            {
-                if (!System::String::op_Equality(method->get_Name(), wanted))
-                    continue;
-                Ref<Array<Ref<System::Reflection::ParameterInfo>>> parameters = method->GetParameters();
-                if (parameters->get_Length() != (int32_t)types.size())
-                    continue;
-                bool same = true;
-                int32_t i = 0;
-                for (const Ref<System::Type>& expected : types)
-                {
-                    Ref<System::Reflection::ParameterInfo> p = parameters->at(i);
-                    same = same && p->get_ParameterType().Get() == expected.Get() && p->get_IsByRef() == (i == byRef);
-                    ++i;
-                }
-                if (same)
-                    return true;
-            }
-            return false;
+                return nullptr;
+            Ref<Array<Ref<System::Type>>> parameters = Array<Ref<System::Type>>::New((int32_t)types.size());
+            int32_t i = 0;
+            for (const Ref<System::Type>& t : types)
+                parameters->at(i++) = t;
+            return type->GetMethod(Ref<System::String>::FromObject(QuoraxStringNew(name)), BindingFlags::Public | BindingFlags::Static, nullptr,
+                                   parameters, nullptr);
         }
 
-        bool Cast3D(Ray ray, RaycastHit* hit, float maxDistance, int32_t mask) { return Physics::Raycast(ray, *hit, maxDistance, mask); }
-        RaycastHit2D Cast2D(Vector2 origin, Vector2 direction, float distance, int32_t mask) { return Physics2D::Raycast(origin, direction, distance, mask); }
-        Ref<Array<RaycastHit>> CastAll3D(Ray ray, float maxDistance, int32_t mask) { return Physics::RaycastAll(ray, maxDistance, mask); }
-        Ref<Array<RaycastHit2D>> Intersections2D(Ray ray, float distance, int32_t mask) { return Physics2D::GetRayIntersectionAll(ray, distance, mask); }
+        // A delegate of exactly D calling method; a delegate of another type raises InvalidCastException.
+        template<class D>
+        Ref<D> DelegateFor(const MethodRef& method)
+        {
+            if (method.Get() == nullptr)
+                return nullptr;
+            return Cast<D>(System::Delegate::CreateDelegate(TypeOf<D>(), method));
+        }
     }
 
     void ReflectionMethodsCache::StaticConstructor() { s_ReflectionMethodsCache = nullptr; }
@@ -48,14 +38,10 @@ namespace MorvaEngine::UI
     ReflectionMethodsCache::ReflectionMethodsCache(Ref<System::Type> physics, Ref<System::Type> physics2D)
     {
         const Ref<System::Type> ray = TypeOf<Ray>(), single = TypeOf<float>(), int32 = TypeOf<int32_t>(), vector2 = TypeOf<Vector2>();
-        if (HasMethod(physics, "Raycast", { ray, TypeOf<RaycastHit>(), single, int32 }, 1))
-            raycast3D = Raycast3DCallback::Bind<&Cast3D>();
-        if (HasMethod(physics2D, "Raycast", { vector2, vector2, single, int32 }, -1))
-            raycast2D = Raycast2DCallback::Bind<&Cast2D>();
-        if (HasMethod(physics, "RaycastAll", { ray, single, int32 }, -1))
-            raycast3DAll = RaycastAllCallback::Bind<&CastAll3D>();
-        if (HasMethod(physics2D, "GetRayIntersectionAll", { ray, single, int32 }, -1))
-            getRayIntersectionAll = GetRayIntersectionAllCallback::Bind<&Intersections2D>();
+        raycast3D = DelegateFor<Raycast3DCallback>(FindMethod(physics, "Raycast", { ray, TypeOf<RaycastHit>()->MakeByRefType(), single, int32 }));
+        raycast2D = DelegateFor<Raycast2DCallback>(FindMethod(physics2D, "Raycast", { vector2, vector2, single, int32 }));
+        raycast3DAll = DelegateFor<RaycastAllCallback>(FindMethod(physics, "RaycastAll", { ray, single, int32 }));
+        getRayIntersectionAll = DelegateFor<GetRayIntersectionAllCallback>(FindMethod(physics2D, "GetRayIntersectionAll", { ray, single, int32 }));
     }
 
     Ref<ReflectionMethodsCache> ReflectionMethodsCache::get_Singleton()

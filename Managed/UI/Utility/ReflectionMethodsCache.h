@@ -1,7 +1,9 @@
 #pragma once
 // [SECTION] MorvaEngine.UI.ReflectionMethodsCache: the physics ray casts the UI uses, found once
-// by reflection so that an engine without a physics module still runs its UI: a missing
-// method leaves its delegate null and callers test for null. Main thread only.
+// by reflection (public static methods with exactly the casts' parameter types, the 3D hit
+// record by reference) so that an engine without a physics module still runs its UI: each
+// found method gets a delegate of its exact type made by the delegate factory, a missing one
+// leaves its delegate null and callers test for null. Main thread only.
 //   Ref<ReflectionMethodsCache> cache = ReflectionMethodsCache::get_Singleton();
 //   if (cache->raycast3D) hit = cache->raycast3D->Invoke(ray, info, distance, mask);
 
@@ -20,7 +22,7 @@ namespace MorvaEngine::UI
 
     public:
         class Raycast3DCallback final : public System::MulticastDelegate,
-                                        public quorax::DelegateType<Raycast3DCallback, bool(Ray, RaycastHit*, float, int32_t)>
+                                        public quorax::DelegateType<Raycast3DCallback, bool(Ray, RaycastHit&, float, int32_t)>
         {
             QUORAX_CLASS(Raycast3DCallback, "MorvaEngine.UI", "Raycast3DCallback", System::MulticastDelegate)
         };
@@ -44,6 +46,8 @@ namespace MorvaEngine::UI
         // build) leaves its casts null.
         ReflectionMethodsCache(Ref<System::Type> physics, Ref<System::Type> physics2D);
         static Ref<ReflectionMethodsCache> get_Singleton();
+        // Drops the singleton: the next request looks the casts up again (tests only).
+        static void ResetForTests() { s_ReflectionMethodsCache = nullptr; }
 
         Ref<Raycast3DCallback> raycast3D;
         Ref<RaycastAllCallback> raycast3DAll;

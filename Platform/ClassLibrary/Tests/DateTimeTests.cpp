@@ -320,3 +320,35 @@ TEST_F(DateTimeTest, ParseRefusesOtherText)
         Raised<System::FormatException>([&] { DateTime::Parse(S(text)); });
     Raised<System::ArgumentNullException>([] { DateTime::Parse(nullptr); });
 }
+
+// [SECTION] Stopwatch
+#include "Platform/ClassLibrary/Diagnostics/Stopwatch.h"
+
+namespace
+{
+    TEST(StopwatchTest, AddsRunningIntervalsOnly)
+    {
+        using System::Diagnostics::Stopwatch;
+        quorax::Ref<Stopwatch> watch = quorax::New<Stopwatch>();
+        EXPECT_FALSE(watch->get_IsRunning());
+        EXPECT_EQ(watch->get_ElapsedTicks(), 0);
+        watch->Start();
+        EXPECT_TRUE(watch->get_IsRunning());
+        const int64_t t0 = Stopwatch::GetTimestamp();
+        while (Stopwatch::GetTimestamp() - t0 < 2000000)  // 2 ms of the monotonic clock
+        {
+        }
+        watch->Stop();
+        const int64_t stopped = watch->get_ElapsedTicks();
+        EXPECT_GE(stopped, 2000000);
+        EXPECT_GE(watch->get_ElapsedMilliseconds(), 2);
+        EXPECT_EQ(watch->get_Elapsed().get_Ticks(), stopped / 100);
+        EXPECT_EQ(watch->get_ElapsedTicks(), stopped);  // stopped: no more time counts
+        watch->Start();
+        EXPECT_GE(watch->get_ElapsedTicks(), stopped);
+        watch->Reset();
+        EXPECT_FALSE(watch->get_IsRunning());
+        EXPECT_EQ(watch->get_ElapsedTicks(), 0);
+        EXPECT_TRUE(Stopwatch::StartNew()->get_IsRunning());
+    }
+}

@@ -49,3 +49,29 @@ TEST(EncodingNames, Gb18030CoversWhatGbkCannot)
     EXPECT_EQ(U16(gb18030->GetString(Bytes(bytes))), text);
     EXPECT_EQ(Bytes(Encoding::GetEncoding(936)->GetBytes(S(text))), (ByteList{ 0xC4, 0xE3, '?' }));
 }
+
+TEST(EncodingNames, ShortAndLongTextsEncodeAlike)
+{
+    // A text's bytes in one pass (up to 256 units) and in a count and a fill pass (char arrays
+    // and longer texts) are the same: four-byte GB18030 characters fill the one-pass buffer,
+    // unmapped ones and lone surrogates become '?'.
+    const std::u16string pieces[] = {
+        std::u16string(256, 0x0080),                                  // four bytes each in GB18030
+        std::u16string(128, 0xD83D) + std::u16string(1, 0xDE00),      // lone high surrogates, then a pair
+        std::u16string(255, 0x4F60) + u"a",                           // two-byte characters
+        std::u16string(257, 0x0080),                                  // past the one-pass length
+        std::u16string(300, u'x') + std::u16string(1, 0x4F60),
+    };
+    for (int32_t codepage : { 936, 54936 })
+    {
+        Ref<Encoding> encoding = Encoding::GetEncoding(codepage);
+        for (const std::u16string& text : pieces)
+        {
+            const ByteList bytes = Bytes(encoding->GetBytes(S(text)));
+            EXPECT_EQ(bytes, Bytes(encoding->GetBytes(Chars(text)))) << codepage << " " << text.size();
+            EXPECT_EQ((int32_t)bytes.size(), encoding->GetByteCount(Chars(text))) << codepage << " " << text.size();
+        }
+    }
+    EXPECT_EQ(Bytes(Encoding::GetEncoding(54936)->GetBytes(S(std::u16string(1, 0x0080)))), (ByteList{ 0x81, 0x30, 0x81, 0x30 }));
+    EXPECT_TRUE(Bytes(Encoding::GetEncoding(936)->GetBytes(S(std::u16string()))).empty());
+}

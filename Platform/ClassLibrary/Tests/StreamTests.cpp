@@ -1,9 +1,11 @@
-// Memory streams and gzip streams.
+// Memory streams, gzip and raw deflate streams.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"
 #include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -15,6 +17,7 @@ using System::IO::MemoryStream;
 using System::IO::SeekOrigin;
 using System::IO::Stream;
 using System::IO::Compression::CompressionMode;
+using System::IO::Compression::DeflateStream;
 using System::IO::Compression::GZipStream;
 using Bytes = Ref<quorax::Array<uint8_t>>;
 
@@ -200,5 +203,94 @@ namespace
         ExpectThrows<System::NotSupportedException>([&] { (void)writer->get_Length(); });
         ExpectThrows<System::ArgumentNullException>([&] { New<GZipStream>(Ref<Stream>(), CompressionMode::Compress); });
         writer->Close();
+    }
+
+    // [SECTION] Raw deflate
+    // zlib itself on both sides of the check: raw deflate (windowBits -15), no wrapper.
+    std::string ZlibRaw(const std::string& plain)
+    {
+        z_stream z{};
+        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        std::string out(deflateBound(&z, plain.size()) + 16, '\0');
+        z.next_in = (Bytef*)plain.data();
+        z.avail_in = (uInt)plain.size();
+        z.next_out = (Bytef*)out.data();
+        z.avail_out = (uInt)out.size();
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    }
+    std::string ZlibInflateRaw(const std::string& packed, size_t plainSize)
+    {
+        z_stream z{};
+        EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+        std::string out(plainSize, '\0');
+        z.next_in = (Bytef*)packed.data();
+        z.avail_in = (uInt)packed.size();
+        z.next_out = (Bytef*)out.data();
+        z.avail_out = (uInt)out.size();
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+        EXPECT_EQ(z.avail_in, 0u);  // nothing after the last block
+        inflateEnd(&z);
+        return out;
+    }
+    std::string LongText()
+    {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += std::to_string(i * 7919 % 10007) + (i % 13 == 0 ? "\n" : " ");
+        return text;
+    }
+
+    TEST(DeflateStreamTest, ReadsRawDeflateWrittenByZlibAndLeavesTheSourceOpen)
+    {
+        for (const std::string& plain : { std::string(kFox), LongText(), std::string() })
+        {
+            Ref<MemoryStream> source = New<MemoryStream>(BytesOf(ZlibRaw(plain) + "tail"));
+            Ref<DeflateStream> inflater = New<DeflateStream>(source, CompressionMode::Decompress, true);
+            Ref<MemoryStream> out = New<MemoryStream>();
+            inflater->CopyTo(out, 1000);
+            inflater->Close();
+            EXPECT_EQ(StringOf(out->ToArray()), plain);
+            EXPECT_TRUE(source->get_CanRead());  // left open
+        }
+        // Closed with the source unless leaveOpen.
+        Ref<MemoryStream> source = New<MemoryStream>(BytesOf(ZlibRaw(kFox)));
+        New<DeflateStream>(source, CompressionMode::Decompress)->Close();
+        EXPECT_FALSE(source->get_CanRead());
+    }
+
+    TEST(DeflateStreamTest, WritesRawDeflateThatZlibReads)
+    {
+        const std::string plain = LongText();
+        Ref<MemoryStream> out = New<MemoryStream>();
+        Ref<DeflateStream> deflater = New<DeflateStream>(out, CompressionMode::Compress, true);
+        Bytes bytes = BytesOf(plain);
+        deflater->Write(bytes, 0, 1000);
+        deflater->Flush();
+        deflater->Write(bytes, 1000, bytes->get_Length() - 1000);
+        deflater->Close();
+        EXPECT_EQ(ZlibInflateRaw(StringOf(out->ToArray()), plain.size()), plain);
+        // No gzip or zlib header: the first byte is a deflate block header, not 0x1f or 0x78.
+        EXPECT_NE(out->ToArray()->at(0), 0x1f);
+        EXPECT_TRUE(out->get_CanWrite());
+    }
+
+    TEST(DeflateStreamTest, DamagedOrCutDataRaises)
+    {
+        std::string packed = ZlibRaw(LongText());
+        ExpectThrows<InvalidDataException>([&] {
+            Ref<DeflateStream> inflater = New<DeflateStream>(New<MemoryStream>(BytesOf(packed.substr(0, packed.size() / 2))), CompressionMode::Decompress);
+            inflater->CopyTo(New<MemoryStream>(), 4096);
+        });
+        ExpectThrows<InvalidDataException>([&] {
+            Ref<DeflateStream> inflater = New<DeflateStream>(New<MemoryStream>(BytesOf(std::string("\xff\xff\xff\xff"))), CompressionMode::Decompress);
+            inflater->CopyTo(New<MemoryStream>(), 4096);
+        });
+        // A gzip member is no raw deflate data.
+        ExpectThrows<InvalidDataException>([&] {
+            New<DeflateStream>(New<MemoryStream>(BytesOf(kFoxGzip, sizeof(kFoxGzip))), CompressionMode::Decompress)->CopyTo(New<MemoryStream>(), 4096);
+        });
     }
 }

@@ -1,5 +1,7 @@
 // The collector: what goes, what stays (strong handles, attached threads' stacks, static
 // storage, exceptions being unwound), and that no-collect mode keeps everything.
+#include <stdlib.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -321,4 +323,37 @@ TEST(QuoraxCollector, AllocatedBytesCountWhatIsAllocated)
     EXPECT_GE(after - before, (uint64_t)(kObjects - 1024) * sizeof(Node));
     QuoraxGCCollect();
     EXPECT_GE(QuoraxGCGetAllocatedBytes(), after);
+}
+
+// The leak check at exit of an address-sanitizer build scans the collector's heap: native
+// memory that only a managed object holds is not reported (builds that never collect keep
+// such memory until exit), while memory nothing holds still is.
+TEST(QuoraxCollector, TheLeakCheckSeesNativeMemoryThatOnlyAManagedObjectHolds)
+{
+#if defined(MORVA_ASAN)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto holdOnWorker = [](bool managedHolder) {
+        RunAttached([managedHolder] {
+            Ref<Array<int64_t>> holder = Array<int64_t>::New(1);
+            void* native = malloc(1000);
+            if (managedHolder)
+                holder->at(0) = (int64_t)(intptr_t)native;
+            QuoraxGCHandleNew(holder.Get(), false);
+        });
+    };
+    EXPECT_EXIT(
+        {
+            holdOnWorker(true);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            holdOnWorker(false);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(1), "LeakSanitizer: detected memory leaks");
+#else
+    GTEST_SKIP() << "the leak check runs in address-sanitizer builds only";
+#endif
 }

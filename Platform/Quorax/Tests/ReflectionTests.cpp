@@ -461,3 +461,50 @@ TEST_F(Reflection, GenericTypes)
     Ref<System::Reflection::FieldInfo> count = ofInt->GetField(Str("m_Count"), BindingFlags::Instance | BindingFlags::NonPublic);
     EXPECT_EQ(Unbox<int32_t>(count->GetValue(box)), 3);
 }
+
+namespace
+{
+    // Two overloads that differ only in passing by reference.
+    class RefTaker final : public System::Object
+    {
+        QUORAX_CLASS(RefTaker, "QuoraxTests", "RefTaker", System::Object)
+
+    public:
+        static int32_t Take(int32_t& value) { return value += 10; }
+        static int32_t Take(int32_t value) { return value; }
+        static int32_t OnlyByRef(int64_t& value) { return (int32_t)value; }
+    };
+}
+
+QUORAX_REGISTER(RefTaker, "QuoraxTests.dll")
+{
+    QUORAX_OVERLOAD(Take, int32_t(int32_t&));
+    QUORAX_OVERLOAD(Take, int32_t(int32_t));
+    QUORAX_METHOD(OnlyByRef);
+}
+
+TEST_F(Reflection, ByRefTypesNameAndSelectRefParameters)
+{
+    Ref<Type> intType = TypeOf<int32_t>();
+    Ref<Type> byRef = intType->MakeByRefType();
+    EXPECT_EQ(intType->MakeByRefType().Get(), byRef.Get());  // one per type
+    EXPECT_NE(byRef.Get(), intType.Get());
+    EXPECT_TRUE(byRef->get_IsByRef());
+    EXPECT_FALSE(intType->get_IsByRef());
+    EXPECT_EQ(Utf8(byRef->get_Name()), "Int32&");
+    EXPECT_EQ(Utf8(byRef->get_FullName()), "System.Int32&");
+    EXPECT_EQ(byRef->GetElementType().Get(), intType.Get());
+    EXPECT_THROW(byRef->MakeByRefType(), QuoraxExceptionWrapper);
+
+    // The by-reference type picks the ref overload; the plain type the other one.
+    Ref<Type> taker = TypeOf<RefTaker>();
+    Ref<System::Reflection::MethodInfo> byRefTake = taker->GetMethod(Str("Take"), Types({ byRef }));
+    Ref<System::Reflection::MethodInfo> plainTake = taker->GetMethod(Str("Take"), Types({ intType }));
+    ASSERT_TRUE(byRefTake.Get() != nullptr && plainTake.Get() != nullptr);
+    EXPECT_TRUE(byRefTake->GetParameters()->at(0)->get_IsByRef());
+    EXPECT_FALSE(plainTake->GetParameters()->at(0)->get_IsByRef());
+    // A by-reference type converts to nothing: only its exact type by reference.
+    EXPECT_TRUE(taker->GetMethod(Str("OnlyByRef"), Types({ byRef })).Get() == nullptr);
+    EXPECT_TRUE(taker->GetMethod(Str("OnlyByRef"), Types({ TypeOf<int64_t>()->MakeByRefType() })).Get() != nullptr);
+    EXPECT_TRUE(taker->GetMethod(Str("OnlyByRef"), Types({ TypeOf<int64_t>() })).Get() != nullptr);  // as before: a plain type still fits
+}

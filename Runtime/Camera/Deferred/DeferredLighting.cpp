@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Deferred/DeferredResources.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMapCache.h"
@@ -399,6 +400,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         else
         {
             device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+            StereoShadowRenderScope stereoState(device, camera.GetStereoEnabled());
             map = RenderShadowMap(*entry.job, context, 0);
             if (map != nullptr)
             {

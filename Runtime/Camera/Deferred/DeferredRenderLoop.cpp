@@ -12,6 +12,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
@@ -513,6 +514,7 @@ void RenderGBuffer(DeferredRenderLoop& loop, DeferredTargets& targets, bool hdr,
     outTargetCount = count;
 
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    SetupRenderLoopVREye(camera);
     camera.FireEvent(4);
     if (const LightmapSettings* settings = GetLightmapSettingsPtr())
     {

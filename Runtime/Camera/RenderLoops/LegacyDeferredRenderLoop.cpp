@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopPropertyNames.h"
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
@@ -196,6 +197,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, const DeferredT
                                                              : (kGfxClearColor | kGfxClearDepth | kGfxClearStencil);
     device.Clear(clearFlags, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    SetupRenderLoopVREye(camera);
     camera.FireEvent(4);
 
     const RenderNodeQueue& queue = *context.renderNodes;

@@ -20,6 +20,7 @@
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/VRDevice.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
@@ -637,7 +638,41 @@ namespace
         GetRenderManager().RenderOnscreenCameras(0);
         EXPECT_EQ(Clears().size(), 2u) << "the default eye render clears each eye";
         EXPECT_EQ(s_Calls, (std::vector<std::string>{"pre", "post", "pre", "post"}));
-        EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start", "combined", "begin 0", "end 0", "begin 1", "end 1"}));
+        // The forward loop hands the eye over again before opaque geometry, not before the
+        // transparent.
+        EXPECT_EQ(m_VR.log, (std::vector<std::string>{"start", "combined", "begin 0", "begin 0", "end 0", "begin 1",
+                                                      "begin 1", "end 1"}));
+    }
+
+    TEST_F(CameraRenderingTest, ARenderLoopHandsTheDeviceEachEyeWithTheCamerasOwnRectangle)
+    {
+        Camera* camera = MakeRenderCamera();
+        camera->SetNormalizedViewportRect(Rectf(0.2f, 0.0f, 0.6f, 1.0f));
+        ShaderPassContext& context = *GetGlobalShaderState();
+        const std::vector<std::string> log = cameratest::RenderStereoEyes(*camera, context, [camera] {
+            EXPECT_NE(camera->GetEyeSettings(), nullptr);
+            SetupRenderLoopVREye(*camera);
+            SetupRenderLoopVREye(*camera);
+        });
+        // Each time the rectangle the device narrows is the camera's, never the eye's half.
+        const std::vector<std::string> expected = {"eye 0 x=0.2 w=0.6", "eye 0 x=0.2 w=0.6", "eye 0 x=0.2 w=0.6",
+                                                   "eye 1 x=0.2 w=0.6", "eye 1 x=0.2 w=0.6", "eye 1 x=0.2 w=0.6"};
+        EXPECT_EQ(log, expected);
+        const Rectf rect = camera->GetNormalizedViewportRect();
+        EXPECT_EQ(rect.x, 0.2f) << "the camera's own rectangle after the eyes";
+        EXPECT_EQ(rect.width, 0.6f);
+        EXPECT_EQ(camera->GetEyeSettings(), nullptr);
+
+        // Outside an eye, or with an inactive device: nothing.
+        cameratest::EyeSetupVRDevice vr;
+        SetIVRDevice(&vr);
+        SetupRenderLoopVREye(*camera);
+        EXPECT_TRUE(vr.log.empty());
+        vr.active = false;
+        cameratest::EyeRenderCall render([camera] { SetupRenderLoopVREye(*camera); });
+        camera->StereoRender(context, 0, &render);
+        SetIVRDevice(nullptr);
+        EXPECT_EQ(vr.log, (std::vector<std::string>{"eye 0 x=0.2 w=0.6", "eye 1 x=0.2 w=0.6"})) << "the camera's own calls only";
     }
 }
 

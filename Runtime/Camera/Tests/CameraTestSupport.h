@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -136,6 +138,57 @@ namespace cameratest
         int GetEyeTextureDimension() const override { return 2; }
         int GetStereoRenderingPath() const override { return 0; }
     };
+
+    // A stub that, like a device drawing both eyes into one target without eye textures,
+    // narrows the camera's rectangle to the eye's half; it logs each eye it is handed as
+    // "eye <eye> x=<x> w=<width>" of the rectangle it read.
+    class EyeSetupVRDevice : public VRDeviceStub
+    {
+    public:
+        bool GetActive() const override { return active; }
+        void SetupEye(Camera* camera, int eye, int) override
+        {
+            const Rectf rect = camera != nullptr ? camera->GetNormalizedViewportRect() : Rectf(0, 0, 0, 0);
+            log.push_back("eye " + std::to_string(eye) + " x=" + Number(rect.x) + " w=" + Number(rect.width));
+            if (camera != nullptr)
+                camera->SetNormalizedViewportRect(Rectf(eye * 0.5f + rect.x * 0.5f, rect.y, rect.width * 0.5f, rect.height));
+        }
+        bool active = true;
+        std::vector<std::string> log;
+
+    private:
+        static std::string Number(float value)
+        {
+            char text[32];
+            snprintf(text, sizeof(text), "%g", value);
+            return text;
+        }
+    };
+
+    // Runs body for each eye of a stereo render.
+    template<class Body>
+    class EyeRenderCall : public CameraPerformEyeRenderFunction
+    {
+    public:
+        explicit EyeRenderCall(Body body) : m_Body(body) {}
+        void Render(Camera*, CullResults*, ShaderPassContext&) override { m_Body(); }
+
+    private:
+        Body m_Body;
+    };
+
+    // Both eyes of the camera, each running body, with an EyeSetupVRDevice installed: its log.
+    template<class Body>
+    std::vector<std::string> RenderStereoEyes(Camera& camera, ShaderPassContext& context, Body body)
+    {
+        EyeSetupVRDevice vr;
+        IVRDevice* previous = GetIVRDevice();
+        SetIVRDevice(&vr);
+        EyeRenderCall<Body> render(body);
+        camera.StereoRender(context, 0, &render);
+        SetIVRDevice(previous);
+        return vr.log;
+    }
 
     // A fresh, reset game manager of type T in its slot while the scope lasts; the previous
     // one comes back at the end.

@@ -125,6 +125,19 @@ namespace
             return light;
         }
 
+        // A spot light of hard shadows with its light data, which the caller releases.
+        static VisibleLight ShadowedSpot(SharedLightData*& data)
+        {
+            data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+            data->Reset();
+            data->m_Type = 0;
+            data->Precalc();
+            VisibleLight light = Light(0);
+            light.lightData = data;
+            light.shadowType = 1;
+            return light;
+        }
+
         // The light passes of the entries (the last as the main light, when asked).
         void RenderLights(std::vector<VisibleLight>& lights, bool lastIsMain, const Vector4f& fade = Vector4f(0, 0, 0, 0))
         {
@@ -259,13 +272,8 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
 {
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
-    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-    data->Reset();
-    data->m_Type = 0;
-    data->Precalc();
-    std::vector<VisibleLight> lights = {Light(0)};
-    lights[0].lightData = data;
-    lights[0].shadowType = 1;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();  // lists no casters
     dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
     entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
@@ -274,6 +282,57 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
     ASSERT_FALSE(m_StateDevice.draws.empty());
     EXPECT_FALSE(m_StateDevice.draws.back().shadowKeyword) << "no shadow keywords";
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0) << "no map taken";
+    DestroyShadowMapJob(job);
+    data->Release();
+}
+
+TEST_F(DeferredLightingTest, AShadowMapRenderedInStereoIsOneViewAndTheEyesStateComesBack)
+{
+    StateDevice& device = m_StateDevice;
+    cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
+    quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
+    SharedLightData* data = nullptr;
+    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
+    ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
+    job->mapWidth = job->mapHeight = 64;
+    job->lightData = data;
+    dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
+    entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
+
+    // The second eye of a single-pass stereo render.
+    cameratest::VRDeviceStub vr;
+    SetIVRDevice(&vr);
+    ASSERT_TRUE(m_Camera->GetStereoEnabled());
+    device.SetSinglePassStereo(2);
+    SetStereoEye(device, 1);
+    device.SetStereoScaleOffset(Vector2f(0.5f, 1.0f), Vector2f(0.5f, 0.0f));
+    device.ClearLog();
+    RenderDeferredLights(*m_Loop, *m_Material, entries, nullptr, m_Targets, Vector4f(0, 0, 0, 0), m_Results);
+    std::vector<std::string> stereo;
+    bool mapBetween = false;
+    for (const std::string& line : device.GetLog())
+    {
+        if (line.rfind("SetSinglePassStereo", 0) == 0 || line.rfind("SetStereoScaleOffset", 0) == 0)
+            stereo.push_back(line);
+        else if (stereo.size() == 2 && line.find("RenderSurface") != std::string::npos)
+            mapBetween = true;  // the map's surfaces are made while the device is one view
+    }
+    EXPECT_EQ(stereo, (std::vector<std::string>{"SetSinglePassStereo(0)", "SetStereoScaleOffset((1,1), (0,0))",
+                                                "SetSinglePassStereo(2)", "SetStereoScaleOffset((0.5,1), (0.5,0))"}));
+    EXPECT_TRUE(mapBetween);
+    EXPECT_EQ(device.GetStereoEye(), 1) << "the eye back";
+    EXPECT_EQ(device.GetSinglePassStereo(), 2);
+
+    // Without stereo the device's state is left alone.
+    SetIVRDevice(nullptr);
+    ASSERT_FALSE(m_Camera->GetStereoEnabled());
+    device.ClearLog();
+    RenderDeferredLights(*m_Loop, *m_Material, entries, nullptr, m_Targets, Vector4f(0, 0, 0, 0), m_Results);
+    for (const std::string& line : device.GetLog())
+        EXPECT_EQ(line.find("Stereo"), std::string::npos) << line;
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
+    SetStereoEye(device, 0);
+    device.SetSinglePassStereo(0);
     DestroyShadowMapJob(job);
     data->Release();
 }

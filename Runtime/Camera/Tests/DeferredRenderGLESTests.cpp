@@ -18,7 +18,10 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -84,6 +87,26 @@ namespace
         "void main()\n{\n    highp float d = texture(_CameraDepthTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n"
         "    morva_FragColor = vec4(d < 0.968 ? 1.0 : 0.0, d > 0.95 ? 1.0 : 0.0, 0.0, 1.0);\n}\n#endif\n";
 
+    // A shadowed light: the pixel's world point from the copied depth, then the map's
+    // attenuation there (the map compares while sampling); where it is lit one half goes into
+    // the light buffer, in the shadow nothing changes.
+    const char kShadowedLightProgram[] = MORVA_DEFERRED_TEST_VERTEX("")
+        "#ifdef FRAGMENT\nprecision highp float;\nuniform highp vec4 _ScreenParams;\n"
+        "uniform highp mat4 morva_MatrixVP;\nuniform highp mat4 morva_WorldToShadow0;\n"
+        "uniform highp sampler2D _CameraDepthTexture;\nuniform highp sampler2DShadow _ShadowMapTexture;\n"
+        "out mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    highp vec2 uv = gl_FragCoord.xy / _ScreenParams.xy;\n"
+        "    highp float d = texture(_CameraDepthTexture, uv).r;\n"
+        "    highp vec4 world = inverse(morva_MatrixVP) * vec4(uv * 2.0 - 1.0, d * 2.0 - 1.0, 1.0);\n"
+        "    highp vec4 s = morva_WorldToShadow0 * (world / world.w);\n"
+        "    float lit = texture(_ShadowMapTexture, vec3(s.xy / s.w, s.z / s.w - 0.002));\n"
+        "    morva_FragColor = vec4(lit > 0.5 ? 0.5 : 1.0);\n}\n#endif\n";
+
+    // What casts the shadows: depth only.
+    const char kCasterProgram[] = MORVA_DEFERRED_TEST_VERTEX("")
+        "#ifdef FRAGMENT\nprecision mediump float;\nout mediump vec4 morva_FragColor;\n"
+        "void main()\n{\n    morva_FragColor = vec4(0.0);\n}\n#endif\n";
+
     std::vector<uint8_t> Code(const char* program) { return std::vector<uint8_t>(program, program + strlen(program)); }
 
     void Program(shaderkit::ShaderBuilder& builder, const char* program)
@@ -96,8 +119,9 @@ namespace
     const float kOne[4] = {1, 0, 0, 0};
     const float kZero[4] = {0, 0, 0, 0};
 
-    // A deferred pass and a forward base pass of the object's colour.
-    Shader* MakeObjectShader()
+    // A deferred pass and a forward base pass of the object's colour; with caster, a
+    // shadow-caster pass after them.
+    Shader* MakeObjectShader(bool caster = false)
     {
         shaderkit::ShaderBuilder builder("Test/DeferredObject");
         builder.Property("_Color", "Color", 0, kWhite4);
@@ -112,13 +136,21 @@ namespace
         builder.State().zWrite = shaderkit::Constant(1);
         builder.State().culling = shaderkit::Constant(0);
         Program(builder, kForwardProgram);
+        if (caster)
+        {
+            builder.Pass("CASTER").Tag("LightMode", "ShadowCaster");
+            builder.State().zTest = shaderkit::Constant(4);
+            builder.State().zWrite = shaderkit::Constant(1);
+            builder.State().culling = shaderkit::Constant(0);
+            Program(builder, kCasterProgram);
+        }
         builder.Platform(9);
         return shaderkit::ReadBackShader(builder.Build());
     }
 
     // Pass 0 the lights (blend from "_SrcBlend" and "_DstBlend"), pass 1 the final pass over
     // the pixels the G-buffer marked (stencil bit 7 equal to "_StencilNonBackground").
-    Shader* MakeDeferredShader(const char* finalProgram = kFinalProgram)
+    Shader* MakeDeferredShader(const char* finalProgram = kFinalProgram, const char* lightProgram = kLightProgram)
     {
         shaderkit::ShaderBuilder builder("Test/DeferredShading");
         builder.Property("_SrcBlend", "Source blend", 2, kOne);
@@ -133,7 +165,7 @@ namespace
         light.rtBlend[0].destBlend = shaderkit::ByProperty("_DstBlend");
         light.rtBlend[0].srcBlendAlpha = shaderkit::ByProperty("_SrcBlend");
         light.rtBlend[0].destBlendAlpha = shaderkit::ByProperty("_DstBlend");
-        Program(builder, kLightProgram);
+        Program(builder, lightProgram);
         builder.Pass("FINAL");
         SerializedShaderState& final = builder.State();
         final.zTest = shaderkit::Constant(8);
@@ -464,6 +496,73 @@ TEST_F(DeferredRenderGLES, TheDeferredDepthIsACopyOfTheDepthBuffer)
     const uint8_t nearer[3] = {255, 255, 0}, plane[3] = {0, 255, 0};
     EXPECT_TRUE(PixelIs(image, 32, 32, nearer)) << "the cube's top";
     EXPECT_TRUE(PixelIs(image, PixelOf(-4.0f), PixelOf(-4.0f), plane)) << "the plane";
+}
+
+// A shadowed spot light: the deferred light renders the light's map from its shadow job,
+// and the plane stays dark where the cube blocks the light.
+TEST_F(DeferredRenderGLES, AShadowedLightLeavesTheCastersShadowDarkOnThePlane)
+{
+    GetGraphicsCaps().hasSampledDepth = true;  // the light finds its pixels' depth in the copy
+    QualitySetting& level = m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()];
+    level.shadows = 1;
+    level.shadowDistance = 40.0f;
+    level.shadowCascades = 1;
+    level.shadowResolution = 2;
+    Shader* shading = Keep(MakeDeferredShader(kFinalProgram, kShadowedLightProgram));
+    m_ObjectShader = Keep(MakeObjectShader(true));
+    ASSERT_NE(shading, nullptr);
+    ASSERT_NE(m_ObjectShader, nullptr);
+    m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderDeferred).m_Shader = PPtr<Shader>(shading);
+    AddScene();
+
+    const Vector3f position(-4.0f, 6.0f, 0.0f);
+    VisibleLight record = MakeLight(0, position, Vector3f(5.5f, -6.0f, 0.0f), 30.0f, 1.0f);
+    // A frame whose x axis is +z, square to a light shining in the x-y plane.
+    const Vector3f z(record.localToWorld.Get(0, 2), record.localToWorld.Get(1, 2), record.localToWorld.Get(2, 2));
+    const Vector3f x(0.0f, 0.0f, 1.0f), y(z.y, -z.x, 0.0f);
+    for (int r = 0; r < 3; ++r)
+    {
+        record.localToWorld.Get(r, 0) = (&x.x)[r];
+        record.localToWorld.Get(r, 1) = (&y.x)[r];
+    }
+    record.spotAngle = 100.0f;
+    record.shadowType = kShadowHard;
+    record.sphericalCulling = true;
+    record.innerRadius = record.range;
+    record.cullingPlane = Plane(Vector3f(0.0f, 1.0f, 0.0f), 1e6f);
+    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
+    data->Reset();
+    data->m_Type = 0;
+    data->m_Range = record.range;
+    data->m_SpotAngle = record.spotAngle;
+    data->m_Shadows.m_Type = kShadowHard;
+    Matrix4x4f inverse;
+    Matrix4x4f::InvertGeneral3D(record.localToWorld, inverse);
+    data->SetTransformMatrices(record.localToWorld, inverse);
+    data->Precalc();
+    record.lightData = data;
+    cameratest::ShadowedLightLighting lighting(record);
+
+    ILighting* previous = GetILighting();
+    SetILighting(&lighting);
+    const pixel_test::Image image = Frame({m_Camera});
+    SetILighting(previous);
+    const int row = PixelOf(0.0f);
+    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), row, kBlack)) << "in the cube's shadow";
+    EXPECT_TRUE(PixelIs(image, PixelOf(-3.0f), row, kRed)) << "up-light of the cube";
+    EXPECT_TRUE(PixelIs(image, PixelOf(5.0f), row, kRed)) << "past the shadow";
+    EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), PixelOf(2.5f), kRed)) << "beside the shadow";
+    EXPECT_EQ(m_Camera->GetShadowMapCache().GetCount(), 0) << "given back after the render";
+
+    // The cube casting no shadow (the plane's own still fills the map): lit there too.
+    GameObject* cube = dynamic_cast<GameObject*>(Object::IDToPointer(m_GameObjects.back()));
+    ASSERT_NE(cube, nullptr);
+    cube->QueryComponent<MeshRenderer>()->SetShadowCastingMode(0);
+    SetILighting(&lighting);
+    const pixel_test::Image unshadowed = Frame({m_Camera});
+    SetILighting(previous);
+    EXPECT_TRUE(PixelIs(unshadowed, PixelOf(2.0f), row, kRed)) << "no caster above it";
+    data->Release();
 }
 
 // Behind the threaded device client the same frame: its render jobs, targets, stencil states

@@ -405,6 +405,13 @@ TEST_F(DeferredTargetsTest, AnHDRCameraRendersIntoThreeTexturesAndItsOwnTarget)
     EXPECT_EQ(properties.FindTextureValue(third)->textureID, 0) << "only those that exist";
 }
 
+TEST_F(DeferredTargetsTest, TheGBufferHandsAStereoEyeToTheDeviceAgain)
+{
+    const std::vector<std::string> log =
+        cameratest::RenderStereoEyes(*m_Camera, *GetGlobalShaderState(), [this] { Render(false, 0); });
+    EXPECT_EQ(log, (std::vector<std::string>{"eye 0 x=0 w=1", "eye 0 x=0 w=1", "eye 1 x=0 w=1", "eye 1 x=0 w=1"}));
+}
+
 TEST_F(DeferredTargetsTest, ShadowMaskModeOneAddsAFifthTargetClearedToWhite)
 {
     GetGraphicsCaps().supportsRenderTextureFormat[8] = false;

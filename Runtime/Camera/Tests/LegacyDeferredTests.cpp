@@ -363,6 +363,14 @@ TEST_F(LegacyDeferredTest, BaseAndFinalPassesDrawEachObjectWithItsStencilAndEven
     EXPECT_FALSE(m_OwnDepth);
 }
 
+TEST_F(LegacyDeferredTest, TheBasePassHandsAStereoEyeToTheDeviceAgain)
+{
+    Add(5.0f);
+    const std::vector<std::string> log = cameratest::RenderStereoEyes(*m_Camera, *GetGlobalShaderState(), [this] { Render(); });
+    // The camera's own hand-over, then the base pass's, per eye.
+    EXPECT_EQ(log, (std::vector<std::string>{"eye 0 x=0 w=1", "eye 0 x=0 w=1", "eye 1 x=0 w=1", "eye 1 x=0 w=1"}));
+}
+
 TEST_F(LegacyDeferredTest, TheFifthExcludedLayerGetsNoBitAndItsObjectsAreLit)
 {
     // One light leaves layers 1 to 5 out: layers 1-4 get bits 3-0, layer 5 none.

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 
 static_assert(sizeof(JobNode) == 5 * sizeof(void*), "link, function, user data, flags, group");
+static_assert(sizeof(JobGroup) == 128, "what running threads read on the first line, the count and the single node on the second");
 
 // [SECTION] Lightweight semaphore
 // The count is changed by sequentially consistent compare-and-swaps: a waiter that took
@@ -262,15 +263,16 @@ namespace
 
     // Node arrays groups outgrew. Every node of one was run before its group came back,
     // but a thread popping several nodes off the ready stack may still read a link in it
-    // (its swap then fails), so they are freed with the pools, not when outgrown.
+    // (its swap then fails), so they are freed with the pools, not when outgrown. The
+    // last dummy of a queue that shut down waits here too.
     struct RetiredNodes
     {
         RetiredNodes* next;
-        JobNode* nodes;
+        void* nodes;  // from kMemThread
     };
     RetiredNodes* s_RetiredNodes = nullptr;
 
-    void RetireNodes(JobNode* nodes)
+    void RetireNodes(void* nodes)
     {
         if (nodes == nullptr)
             return;
@@ -419,6 +421,8 @@ namespace
     const int kIdlePauses = 1000;
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
+    // A group's chain is dealt out over the workers when each would get this many.
+    const int kMinSpreadRun = 8;
 }
 
 void ReleaseCurrentThreadJobWaiter()
@@ -524,6 +528,9 @@ void JobQueue::Shutdown(int quitState)
 
     s_GroupPool.Push(m_GlobalDependency.group->holder);
     m_GlobalDependency = JobFence();
+    // The pending queue's dummy is a holder that passed through the shared pool, so
+    // another queue's worker may still read it through a stale link of its own queue.
+    RetireNodes(m_PendingGroups->TakeDummy());
     // Another queue's threads may still be popping the pools: only the last one frees.
     if (__atomic_sub_fetch(&s_LiveQueues, 1, __ATOMIC_ACQ_REL) == 0)
         FreePools();
@@ -557,17 +564,23 @@ JobGroup* JobQueue::CreateJobGroup(int jobCount, const JobFence& dependency)
     else
     {
         holder = NewHolder();
-        void* memory = AllocateOrAbort(sizeof(JobGroup), 16, kMemThread, __FILE__, __LINE__);
+        void* memory = AllocateOrAbort(sizeof(JobGroup), alignof(JobGroup), kMemThread, __FILE__, __LINE__);
         memset(memory, 0, sizeof(JobGroup));
         group = new (memory) JobGroup();
         group->list.Initialize();
+        group->single.group = group;
         holder->SetData(0, group);
     }
     group->holder = holder;
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;
-    if (jobCount > 0)
+    if (jobCount == 1)
+    {
+        first = last = &group->single;
+        last->SetNext(nullptr);
+    }
+    else if (jobCount > 1)
     {
         EnsureNodeCapacity(group, jobCount);
         JobNode* nodes = group->nodes;
@@ -612,7 +625,12 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     JobFence fence(group, (int32_t)(uint32_t)(tag + 2));
     uint32_t remaining = LoadRemaining(group) & ~kQueueReference;
     int32_t jobs = (int32_t)remaining - (group->combine != nullptr ? 1 : 0);
-    AddInt(m_PendingJobs, jobs);
+    const bool dependent = HasRealDependency(group);
+    // Jobs of a group with a real dependency count as pending once they are ready
+    // (AttachToDependency, CompleteGroup): a chain scheduled ahead of its workers then
+    // leaves the shared count alone.
+    if (!dependent)
+        AddInt(m_PendingJobs, jobs);
     group->mode = mode;
 
     // A queued group with a real dependency is started here as a direct one would be: all
@@ -620,16 +638,16 @@ JobFence JobQueue::ScheduleGroup(JobGroup* group, int mode)
     // completed, make them ready). Jobs that wait as dependents wake no worker: the
     // thread that completes their dependency runs the first of them, and wakes others
     // for the rest.
-    if (mode == kJobScheduleDirect || HasRealDependency(group))
+    if (mode == kJobScheduleDirect || dependent)
     {
         // The workers may finish and recycle the group as soon as its jobs are ready.
         JobNode* last = group->lastJob;
         group->list.ClearIfUnchanged(head, tag);
         bool ready = true;
-        if (HasRealDependency(group))
+        if (dependent)
             ready = AttachToDependency(group, static_cast<JobNode*>(head), last);
         else
-            PushReady(static_cast<JobNode*>(head), last);
+            PushGroupChain(group, static_cast<JobNode*>(head), last, 0);
         if (ready)
             WakeWorkers(jobs);
         return fence;
@@ -645,9 +663,10 @@ void JobQueue::KickBatch(JobGroup* first, JobGroup* last)
     int32_t jobs = 0;
     for (JobGroup* group = first;;)
     {
-        // A group that a waiter already ran counts for nothing.
+        // A group that a waiter already ran counts for nothing; one with a dependency
+        // counts once its jobs are ready (StartGroup, CompleteGroup).
         int32_t n = (int32_t)(LoadRemaining(group) & ~kQueueReference) - (group->combine != nullptr ? 1 : 0);
-        if (n > 0)
+        if (n > 0 && !HasRealDependency(group))
             jobs += n;
         if (group == last)
             break;
@@ -698,8 +717,37 @@ void JobQueue::PushReady(JobNode* first, JobNode* last)
         m_ReadyJobs->PushAll(first, last);
 }
 
+// A group's own chain, as CreateJobGroup linked it, runs through its node array in order.
+// A long one is dealt out in runs over the workers' stacks, from the worker firstWorker
+// on: each worker takes from its own and steals batches from the others' when it runs
+// out, so the workers do not all take from the one ready stack at once.
+void JobQueue::PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, int firstWorker)
+{
+    const int workers = GetThreadCount();
+    const JobNode* nodes = group->nodes;
+    if (workers < 2 || first == last || first < nodes || last >= nodes + group->nodeCapacity || last < first ||
+        last - first + 1 < (ptrdiff_t)kMinSpreadRun * workers)
+    {
+        PushReady(first, last);
+        return;
+    }
+    const ptrdiff_t run = (last - first + workers) / workers;
+    for (int i = 0; first <= last; ++i)
+    {
+        JobNode* end = last - first < run ? last : first + run - 1;
+        JobNode* next = end + 1;
+        end->SetNext(nullptr);
+        m_Workers[(firstWorker + i) % workers].stack.PushAll(first, end);
+        first = next;
+    }
+}
+
+// A group with a real dependency was not counted as pending when it was scheduled or
+// kicked: the jobs it and the dependencies it starts make ready count here, those that
+// wait among dependents when their dependency completes (CompleteGroup).
 bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last)
 {
+    JobGroup* owner = group;  // whose jobs first..last are
     JobGroup* dependency = group->dependency;
     int32_t version = group->dependencyVersion;
     while (dependency != nullptr && dependency != m_GlobalDependency.group)
@@ -713,6 +761,7 @@ bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
             if (dependency->list.ClearIfUnchanged(head, tag) != nullptr)
             {
                 dependency->list.Add(first, last, tag + 1);
+                owner = dependency;
                 first = static_cast<JobNode*>(head);
                 last = dependency->lastJob;
                 version = dependency->dependencyVersion;
@@ -721,18 +770,17 @@ bool JobQueue::AttachToDependency(JobGroup* group, JobNode* first, JobNode* last
             }
             if (dependency->list.Add(first, last, tag + 1))
                 return false;
-            PushReady(first, last);
-            return true;
+            break;
         }
         if (TagIs(tag, version, -1))
         {
             if (dependency->list.Add(first, last, tag))
                 return false;
-            PushReady(first, last);  // completed meanwhile
-            return true;
         }
-        break;  // completed
+        break;  // completed (meanwhile)
     }
+    if (HasRealDependency(owner))
+        AddInt(m_PendingJobs, (int32_t)(LoadRemaining(owner) & ~kQueueReference) - (owner->combine != nullptr ? 1 : 0));
     PushReady(first, last);
     return true;
 }
@@ -755,7 +803,7 @@ int JobQueue::StartGroup(JobGroup* group, AtomicNode* head, uint64_t tag, uint32
                 ExecuteJob(first, delta, runner);
                 return 1;
             }
-            PushReady(second, group->lastJob);
+            PushGroupChain(group, second, group->lastJob, runner.index < 0 ? 0 : runner.index);
             ExecuteJob(first, delta, runner);
             return -1;
         }
@@ -900,11 +948,50 @@ JobNode* JobQueue::StealJob(int thief)
     return nullptr;
 }
 
+// A batch of taken nodes: the first into the runner's private list, the rest onto its
+// own stack, where other threads can still take them.
+static void KeepBatch(JobQueue::Runner& runner, AtomicNode* first, int taken)
+{
+    JobNode* job = static_cast<JobNode*>(first);
+    if (taken > 1)
+    {
+        AtomicNode* rest = first->Next();
+        runner.own->PushAll(rest, LastOf(rest, nullptr));
+        job->SetNext(nullptr);
+    }
+    runner.first = job;
+}
+
+// A worker out of work takes a batch from another worker's stack, looking from its
+// neighbour on: the first job into its private list, the rest onto its own stack.
+bool JobQueue::StealBatch(Runner& runner)
+{
+    const int count = GetThreadCount();
+    const int thief = runner.index;
+    for (int i = 1; i < count; ++i)
+    {
+        int taken = 0;
+        AtomicNode* first = m_Workers[(thief + i) % count].stack.PopMany(kMaxBatch / 2, taken);
+        if (first == nullptr)
+            continue;
+        KeepBatch(runner, first, taken);
+        return true;
+    }
+    return false;
+}
+
 // Private jobs a waiter did not run go where every thread can take them.
 void JobQueue::ReturnPrivateJobs(Runner& runner)
 {
     FinishDeferred(runner);
     PublishPrivateJobs(runner);
+    // Completing the deferred group may have handed this runner a dependent, counted in
+    // its tally (CompleteGroup), which the thread that runs it evens out.
+    if (runner.finishedJobs != 0)
+    {
+        AddInt(m_PendingJobs, -runner.finishedJobs);
+        runner.finishedJobs = 0;
+    }
 }
 
 void JobQueue::PublishPrivateJobs(Runner& runner)
@@ -937,6 +1024,13 @@ bool JobQueue::ExecuteJob(JobNode* node, uint32_t delta, Runner& runner)
     if (runner.own == nullptr)
         PublishPrivateJobs(runner);
 
+    // Lines the completion will need, written by other threads (a chain's next link waits
+    // among the dependents, the holder goes back to a pool): asked for while the job runs.
+    if (!defer)
+    {
+        __builtin_prefetch(group->holder, 1);
+        __builtin_prefetch(group->list.Head());
+    }
     RunJobFunction(node);
 
     if (defer)
@@ -1029,12 +1123,16 @@ void JobQueue::CompleteGroup(JobGroup* group, Runner& runner)
     if (readyFirst != nullptr)
     {
         // The first dependent runs next on this thread; the others go to every thread.
-        // (The chain's last link still holds whatever followed it in the list.)
+        // (The chain's last link still holds whatever followed it in the list.) Dependents
+        // become pending only now: the first in this runner's own tally, which its run
+        // evens out, the others at once.
         JobNode* others = readyCount > 1 ? readyFirst->NextJob() : nullptr;
         readyFirst->SetNext(runner.first);
         runner.first = readyFirst;
+        --runner.finishedJobs;
         if (others != nullptr)
         {
+            AddInt(m_PendingJobs, readyCount - 1);
             m_ReadyJobs->PushAll(others, readyLast);
             WakeWorkers(readyCount - 1);
         }
@@ -1126,20 +1224,17 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
 // (another thread only waits for one job at a time). False when there are none.
 bool JobQueue::TakeBatch(Runner& runner)
 {
+    // Idle workers come here on every turn: they read the pending count, which every
+    // scheduling call writes, only when there is something to take.
+    if (m_ReadyJobs->IsEmpty())
+        return false;
     int want = runner.own != nullptr ? LoadInt(m_PendingJobs) / (4 * (GetThreadCount() + 1)) : 1;
     want = want < 1 ? 1 : want > kMaxBatch ? kMaxBatch : want;
     int taken = 0;
     AtomicNode* first = m_ReadyJobs->PopMany(want, taken);
     if (first == nullptr)
         return false;
-    JobNode* job = static_cast<JobNode*>(first);
-    if (taken > 1)
-    {
-        AtomicNode* rest = first->Next();
-        runner.own->PushAll(rest, LastOf(rest, nullptr));
-        job->SetNext(nullptr);
-    }
-    runner.first = job;
+    KeepBatch(runner, first, taken);
     return true;
 }
 
@@ -1190,16 +1285,7 @@ void* JobQueue::WorkLoop(void* data)
         if (runner.first != nullptr)
             continue;  // the completion handed this thread a dependent
 
-        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner);
-        if (!found)
-        {
-            if (JobNode* job = queue->StealJob(runner.index))
-            {
-                runner.first = job;
-                job->SetNext(nullptr);
-                found = true;
-            }
-        }
+        bool found = queue->TakeBatch(runner) || queue->ProcessPendingGroup(runner) || queue->StealBatch(runner);
         if (found)
         {
             // Coming from looking or from sleep: a burst may need more hands.

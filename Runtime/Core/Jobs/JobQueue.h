@@ -32,7 +32,8 @@
 // ready jobs at a time into a private list while many are pending, and subtracts the jobs
 // it ran of one group in a row at once, so jobs of one group must not wait for each
 // other. The batch goes onto a stack of the worker's own, from which any thread that
-// runs out of work takes jobs, so that no job waits behind a blocked one. A completed
+// runs out of work takes jobs, so that no job waits behind a blocked one. A long group
+// is dealt out over the workers' stacks when it starts; idle workers steal batches. A completed
 // group's first ready dependent runs next on the thread that completed it. Waiting
 // threads run their own private jobs first, then ready ones, then take from workers.
 
@@ -69,18 +70,24 @@ struct JobNode : AtomicNode
     JobGroup* group;
 };
 
-struct alignas(16) JobGroup
+// What a thread running one of the group's jobs reads fills the first cache line; the
+// count every finishing thread writes sits on the second, beside the node of a one-job
+// group: the threads running a large group's jobs keep the first line, and a chain of
+// single jobs, made on one thread and run on another, moves one pair of neighbouring
+// lines per link.
+struct alignas(128) JobGroup
 {
     enum : uint32_t { kQueueReference = 0x80000000u };
 
     AtomicList list;          // versions and chain, see above
-    uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
-    JobNode* lastJob;         // last node of the group's own chain
+    int32_t dependencyVersion;
+    JobGroup* dependency;     // must complete first; null = none
     JobFunc* combine;         // run once after all jobs; null = none
     void* combineData;
     AtomicNode* holder;       // carries the group through the pending queue and the pool
-    JobGroup* dependency;     // must complete first; null = none
-    int32_t dependencyVersion;
+    JobNode* lastJob;         // last node of the group's own chain
+    JobNode single;           // the node of a one-job group
+    uint32_t remaining;       // atomic: unfinished jobs + 1 for a combine; bit 31 = queue reference
     int32_t mode;             // kJobScheduleDirect or kJobScheduleQueued
     JobNode* nodes;           // the group's own job nodes, side by side; kept with the group
     uint32_t nodeCapacity;
@@ -135,6 +142,10 @@ public:
     static const int kThreadListLimit = 32;
 
     int GetThreadCount() const { return __atomic_load_n(&m_ThreadCount, __ATOMIC_ACQUIRE); }
+    // Jobs ready or queued and not yet run, as the threads have told it so far: the hint
+    // behind batch sizes and whether an idle worker sleeps. Jobs waiting among a
+    // dependency's dependents count from the moment they are ready.
+    int GetPendingJobCount() const { return __atomic_load_n(&m_PendingJobs, __ATOMIC_ACQUIRE); }
     const Thread& GetThread(int index) const;
     // A group without a real dependency depends on this empty, always complete group.
     const JobFence& GetGlobalDependency() const { return m_GlobalDependency; }
@@ -151,6 +162,7 @@ private:
     JobNode* TakeJob(Runner& runner);
     bool TakeBatch(Runner& runner);
     JobNode* StealJob(int thief);
+    bool StealBatch(Runner& runner);
     void ReturnPrivateJobs(Runner& runner);
     void PublishPrivateJobs(Runner& runner);
     bool ExecuteJob(JobNode* node, uint32_t delta, Runner& runner);
@@ -169,6 +181,7 @@ private:
     void DropLeftPendingReferences();
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
+    void PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, int firstWorker);
     void WakeWorkers(int jobs);
     bool HasWork() const;
     static void StopSpinning(JobQueue* queue, int& idle);

@@ -9,8 +9,9 @@
 namespace
 {
     // Guards the instance pointer, the queue and every request's status and waiting flag.
-    // Static, so it outlives the instance.
-    Mutex s_Lock;
+    // Static, so it outlives the instance; never destroyed, as the read thread may still
+    // complete a request while the process exits.
+    LastingMutex s_Lock;
     AsyncReadManager* s_Manager;
 
     enum { kInitialQueueCapacity = 16 };

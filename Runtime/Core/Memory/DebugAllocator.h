@@ -70,12 +70,14 @@ public:
 
 private:
     char* ReserveMapping(size_t size);
+    char* ReserveFrom(size_t hint, size_t size, bool followNext);
 
     size_t m_PageSize;
     size_t m_Granularity;
     int32_t m_ProtectionMode;
     mutable Mutex m_Mutex;  // statistics
-    size_t m_NextAddress;   // atomic; only grows, past every mapping handed out
+    size_t m_NextAddress;   // atomic; grows past every mapping handed out (see ReserveMapping)
+    size_t m_FirstAddress;  // where the addresses started
 };
 
 extern template class DebugAllocator<SystemVirtualMemory>;

@@ -21,6 +21,7 @@ DebugAllocator<VirtualMemory>::DebugAllocator(const char* name)
     , m_Granularity(m_PageSize)
     , m_ProtectionMode(debug_allocator::kProtectionInaccessible)
     , m_NextAddress(0)
+    , m_FirstAddress(0)
 {
     // Start just past a page the system picks, so the first blocks land near the mappings
     // it hands out anyway.
@@ -29,18 +30,37 @@ DebugAllocator<VirtualMemory>::DebugAllocator(const char* name)
         m_NextAddress = (size_t)(probe + m_PageSize);
         VirtualMemory::Unmap(probe, m_PageSize);
     }
+    m_FirstAddress = m_NextAddress;
 }
 
 // Attempt i skips (2^i - 1) pages beyond the mapping, so a crowded range is left behind
 // quickly. The next address only grows, past every mapping handed out, so no address is
-// handed out twice. It moves only when a mapping was obtained: refused attempts (a size
-// the system cannot map anywhere) would otherwise push it beyond the address space for
-// good.
+// handed out twice while the range above it lasts. It moves only when a mapping was
+// obtained: refused attempts (a size the system cannot map anywhere) would otherwise push
+// it beyond the address space for good. When the range above it is used up (millions of
+// allocations, as a long fuzz run makes) the addresses start again at the first one,
+// whose mappings went back long ago.
 template<class VirtualMemory>
 char* DebugAllocator<VirtualMemory>::ReserveMapping(size_t size)
 {
     std::atomic_ref<size_t> next = debug_allocator::Atomic(m_NextAddress);
-    size_t hint = next.load();
+    if (char* mapping = ReserveFrom(next.load(), size, true))
+        return mapping;
+    if (next.load() <= m_FirstAddress)
+        return nullptr;
+    // A size no range can take leaves the next address alone; one found low again goes on
+    // from there. The search skips the blocks still in use there rather than jumping back
+    // up to the next address.
+    char* mapping = ReserveFrom(m_FirstAddress, size, false);
+    if (mapping != nullptr)
+        next.store((size_t)mapping + size);
+    return mapping;
+}
+
+template<class VirtualMemory>
+char* DebugAllocator<VirtualMemory>::ReserveFrom(size_t hint, size_t size, bool followNext)
+{
+    std::atomic_ref<size_t> next = debug_allocator::Atomic(m_NextAddress);
     for (int attempt = 0; attempt < debug_allocator::kReserveAttempts; ++attempt)
     {
         const size_t advance = (size - 1 - m_PageSize + (m_PageSize << attempt) + m_Granularity) & ~(m_Granularity - 1);
@@ -57,7 +77,7 @@ char* DebugAllocator<VirtualMemory>::ReserveMapping(size_t size)
         if (mapping != nullptr)
             VirtualMemory::Unmap(mapping, size);
         // Another thread's mapping may have moved the next address meanwhile.
-        const size_t current = next.load();
+        const size_t current = followNext ? next.load() : 0;
         hint = hint + advance > current ? hint + advance : current;
     }
     return nullptr;

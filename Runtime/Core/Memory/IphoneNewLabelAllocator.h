@@ -3,13 +3,18 @@
 // allocator. It keeps no statistics and takes no lock.
 //
 // Each block carries 16 bytes before the user pointer:
-//   -16  offset of the user pointer from the system block start (16, or the alignment);
+//   -16  offset of the user pointer from the system block start (16 or the alignment, or twice that);
 //        bits 32..39: 1 + the size class of a block made for a class (see below), or 0
 //   -8   the user address XOR kCheck (XOR kParked as well while the block is parked)
 // Owns compares that one word, so it never asks the system about a pointer the system
 // may not have handed out (TLSF blocks, scratch blocks, other heaps' user pointers). A
 // block straight from malloc is therefore not owned; the manager still hands such a
 // block to free when nobody owns it.
+// A user pointer aligned below a page does not start a page: where the system's block
+// would put it there, the pointer moves on by its alignment (offset 2 * alignment). Reading
+// the word before a pointer that starts a page means asking the system first whether that
+// page is mapped (HeaderWordRead.h), a call per delete; with this, only blocks aligned to a
+// page or more, foreign blocks and the rare block the system had no room to move pay it.
 //
 // With thread caches (the memory manager's instance, ThreadBlockCache.h), a request of
 // up to 4 KiB at alignment 16 gets a block made for its size class, and deleting it parks
@@ -34,6 +39,7 @@ namespace new_label_allocator
     {
         kHeaderSize = 16,
         kSystemAlignment = 16,  // what the system's plain allocation guarantees
+        kPageSize = 4096,       // the smallest page size
     };
     // The top 16 bits differ from every other allocator's word before a user pointer
     // (sizes, tags) for any address below 2^48.
@@ -48,6 +54,8 @@ namespace new_label_allocator
         uint64_t check;
     };
     inline Header* HeaderOf(const void* pointer) { return (Header*)OpaquePointer((char*)pointer - kHeaderSize); }
+    // The system's block under a user pointer the allocator owns (parked or not).
+    inline void* SystemBlockOf(const void* pointer) { return (char*)pointer - (HeaderOf(pointer)->offset & kOffsetMask); }
 }
 
 template<class System>
@@ -85,19 +93,19 @@ public:
             }
             else if (!AttachCurrentThread())
             {
-                return Place(System::Malloc(size + kHeaderSize), kHeaderSize);
+                return PlaceNew(size, kSystemAlignment);
             }
-            return PlaceClassBlock(System::Malloc(block_cache::ClassSize(sizeClass) + kHeaderSize), sizeClass);
+            return MarkClassBlock(PlaceNew(block_cache::ClassSize(sizeClass), kSystemAlignment), sizeClass);
         }
         if (alignment <= kSystemAlignment)
         {
-            if (size > SIZE_MAX - kHeaderSize)
+            if (size > SIZE_MAX - 2 * kHeaderSize)
                 return nullptr;
-            return Place(System::Malloc(size + kHeaderSize), kHeaderSize);
+            return PlaceNew(size, kSystemAlignment);
         }
-        if (size > SIZE_MAX - alignment)
+        if (size > SIZE_MAX - 2 * alignment)
             return nullptr;
-        return Place(System::AlignedMalloc(alignment, size + alignment), alignment);
+        return PlaceNew(size, alignment);
     }
 
     void* Reallocate(void* pointer, size_t size, size_t alignment) override
@@ -115,10 +123,21 @@ public:
         const uint64_t offset = HeaderOf(pointer)->offset & kOffsetMask;
         if (alignment <= kSystemAlignment && offset == kHeaderSize)
         {
-            if (size > SIZE_MAX - kHeaderSize)
+            if (size > SIZE_MAX - 2 * kHeaderSize)
                 return nullptr;
             // The resized block is no longer a class block (Place clears the class).
-            return Place(System::Realloc((char*)pointer - kHeaderSize, size + kHeaderSize), kHeaderSize);
+            char* block = (char*)System::Realloc((char*)pointer - kHeaderSize, size + kHeaderSize);
+            if (block == nullptr || !StartsPage(block + kHeaderSize))
+                return Place(block, kHeaderSize);
+            // Moved to where its user pointer would start a page: 16 more bytes, the
+            // contents moved along (in the block the system hands back).
+            char* grown = (char*)System::Realloc(block, size + 2 * kHeaderSize);
+            if (grown == nullptr)
+                return Place(block, kHeaderSize);  // still sound, its frees only slower
+            if (!StartsPage(grown + kHeaderSize))
+                return Place(grown, kHeaderSize);
+            memmove(grown + 2 * kHeaderSize, grown + kHeaderSize, size);
+            return Place(grown, 2 * kHeaderSize);
         }
         void* moved = Allocate(size, alignment);
         if (moved == nullptr)
@@ -132,7 +151,7 @@ public:
     void Deallocate(void* pointer) override
     {
         if (pointer != nullptr && !Park(pointer))
-            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+            System::Free(new_label_allocator::SystemBlockOf(pointer));
     }
 
     bool DeallocateIfOwned(void* pointer) override
@@ -145,7 +164,7 @@ public:
         if (word != ((uintptr_t)pointer ^ new_label_allocator::kCheck))
             return word == ((uintptr_t)pointer ^ new_label_allocator::kCheck ^ new_label_allocator::kParked) && IsParkedHere(pointer);
         if (!Park(pointer))
-            System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+            System::Free(new_label_allocator::SystemBlockOf(pointer));
         return true;
     }
 
@@ -159,6 +178,17 @@ public:
 
     // The calling thread's parked blocks go back to the system (an engine thread's detach).
     void DetachThread() override { DetachCurrentThread(); }
+
+    // Once the manager's allocators are gone (the main thread's final detach), a block this
+    // layer made still goes back to the system when deleted (static objects ending at exit,
+    // the shell's last records); false for anything else, which is left alone.
+    static bool FreeLeftBlock(void* pointer)
+    {
+        if (!IsOwnBlock(pointer))
+            return false;
+        System::Free((char*)pointer - (new_label_allocator::HeaderOf(pointer)->offset & new_label_allocator::kOffsetMask));
+        return true;
+    }
 
 private:
     // False (word untouched) when the word before the pointer cannot be read.
@@ -182,6 +212,28 @@ private:
         return (new_label_allocator::HeaderOf(pointer)->offset >> new_label_allocator::kClassShift) != 0;
     }
 
+    static bool StartsPage(const void* pointer)
+    {
+        return ((uintptr_t)pointer & (new_label_allocator::kPageSize - 1)) == 0;
+    }
+
+    // A new block for size bytes at alignment (16 or more), its user pointer off a page's
+    // start unless the alignment is a page or more. Null when the system has nothing.
+    static void* PlaceNew(size_t size, size_t alignment)
+    {
+        const bool aligned = alignment > new_label_allocator::kSystemAlignment;
+        char* block = (char*)(aligned ? System::AlignedMalloc(alignment, size + alignment) : System::Malloc(size + alignment));
+        if (block == nullptr || alignment >= new_label_allocator::kPageSize || !StartsPage(block + alignment))
+            return Place(block, alignment);
+        // Room for the next offset; the first block goes back only now, so the system
+        // cannot hand it out again. One of the two offsets is off a page's start.
+        char* wider = (char*)(aligned ? System::AlignedMalloc(alignment, size + 2 * alignment) : System::Malloc(size + 2 * alignment));
+        if (wider == nullptr)
+            return Place(block, alignment);  // still sound, its frees only slower
+        System::Free(block);
+        return Place(wider, StartsPage(wider + alignment) ? 2 * alignment : alignment);
+    }
+
     static void* Place(void* block, size_t offset)
     {
         if (block == nullptr)
@@ -193,9 +245,9 @@ private:
         return user;
     }
 
-    static void* PlaceClassBlock(void* block, uint32_t sizeClass)
+    // A new block made for its size class (user pointer from PlaceNew).
+    static void* MarkClassBlock(void* user, uint32_t sizeClass)
     {
-        void* user = Place(block, new_label_allocator::kHeaderSize);
         if (user != nullptr)
             new_label_allocator::HeaderOf(user)->offset |= (uint64_t)(sizeClass + 1) << new_label_allocator::kClassShift;
         return user;
@@ -240,7 +292,7 @@ private:
         while (block != nullptr)
         {
             void* next = block_cache::NextOf(block);
-            System::Free((char*)block - new_label_allocator::kHeaderSize);
+            System::Free(new_label_allocator::SystemBlockOf(block));
             block = next;
         }
         __atomic_store_n(&list.count, keep < list.count ? keep : list.count, __ATOMIC_RELAXED);

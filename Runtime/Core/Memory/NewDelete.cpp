@@ -47,7 +47,7 @@ namespace
     void Delete(void* pointer)
     {
         NewDeleteAllocator* allocator = MemoryManager::CurrentNewDeleteAllocator();
-        if (allocator != nullptr && allocator->DeallocateIfOwned(pointer))
+        if (allocator != nullptr ? allocator->DeallocateIfOwned(pointer) : NewDeleteAllocator::FreeLeftBlock(pointer))
             return;
         FreeWithLabel(pointer, kMemNewDelete);
     }

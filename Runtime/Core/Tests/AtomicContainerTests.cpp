@@ -156,6 +156,26 @@ namespace
         Forget(last);  // the dummy now
     }
 
+    // The owner takes the dummy to free it later; the queue then frees nothing.
+    TEST_F(AtomicContainerTest, QueueHandsItsDummyToItsOwner)
+    {
+        AtomicNode* dummy;
+        AtomicNode* enqueued = Node(7);
+        {
+            AtomicQueue queue;
+            queue.Enqueue(enqueued);
+            AtomicNode* first = queue.Dequeue();
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(Value(first->Data(0)), 7u);
+            Adopt(first);
+            dummy = queue.TakeDummy();
+        }
+        EXPECT_EQ(dummy, enqueued) << "the node dequeued last stays behind as the dummy";
+        // Still the test's to free (the fixture does): the queue's end left it alone.
+        dummy->SetData(0, Word(8));
+        EXPECT_EQ(Value(dummy->Data(0)), 8u);
+    }
+
     // [SECTION] AtomicList
     TEST_F(AtomicContainerTest, ListAddKeepsTheTagAndFailsOnceItMoved)
     {

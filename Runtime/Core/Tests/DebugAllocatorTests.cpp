@@ -47,9 +47,50 @@ namespace
         static inline std::vector<size_t> s_Sizes;
         static inline int s_Protects = 0;
     };
+
+    // Real memory in one reserved range whose top is a ceiling no mapping may pass: the
+    // end of the address space, reached after a long run. A hint over pages still mapped
+    // is refused, as the system would place such a mapping elsewhere.
+    struct CeilingVirtualMemory
+    {
+        static size_t PageSize() { return kPage; }
+        static void* Map(void* hint, size_t size)
+        {
+            if (s_Range == nullptr)
+                s_Range = static_cast<char*>(mmap(nullptr, kRangeSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            if (hint == nullptr)
+                return s_Range;  // the constructor's probe page
+            char* at = static_cast<char*>(hint);
+            if (at < s_Range || at + size > s_Range + s_Ceiling)
+                return nullptr;
+            const size_t first = (size_t)(at - s_Range) / kPage, count = size / kPage;
+            for (size_t i = first; i < first + count; ++i)
+            {
+                if (s_Taken[i])
+                    return nullptr;
+            }
+            for (size_t i = first; i < first + count; ++i)
+                s_Taken[i] = true;
+            return at;
+        }
+        static void Unmap(void* address, size_t size)
+        {
+            const size_t first = (size_t)(static_cast<char*>(address) - s_Range) / kPage;
+            for (size_t i = first; i < first + size / kPage; ++i)
+                s_Taken[i] = false;
+        }
+        static void Protect(void*, size_t, int) {}
+
+        static constexpr size_t kPage = 4096;
+        static constexpr size_t kRangeSize = 64 * kPage;
+        static inline char* s_Range = nullptr;
+        static inline size_t s_Ceiling = kRangeSize;
+        static inline bool s_Taken[kRangeSize / kPage] = {};
+    };
 }
 
 template class DebugAllocator<RefusingVirtualMemory>;
+template class DebugAllocator<CeilingVirtualMemory>;
 
 namespace
 {
@@ -280,6 +321,39 @@ namespace
             EXPECT_EQ(debug.Allocate(100, 16), nullptr);
             EXPECT_EQ(RefusingVirtualMemory::s_Hints[0], RefusingVirtualMemory::kProbe + page);
         }
+    }
+
+    TEST(DebugAllocatorReserveTest, AddressesStartAgainAtTheFirstOnceTheRangeAboveIsUsedUp)
+    {
+        typedef DebugAllocator<CeilingVirtualMemory> Ceiling;
+        const size_t page = 4096, mapping = 3 * page;  // a 100-byte block, its header and guard
+        CeilingVirtualMemory::s_Ceiling = page + 4 * mapping;
+        Ceiling debug("ALLOC_DEBUG");
+        std::vector<char*> blocks;
+        for (int i = 0; i < 4; ++i)
+        {
+            blocks.push_back(static_cast<char*>(debug.Allocate(100, 16)));
+            ASSERT_NE(blocks.back(), nullptr) << i;
+            if (i > 0)
+            {
+                EXPECT_GT(blocks[i], blocks[i - 1]) << "no address twice while the range lasts";
+            }
+        }
+        // Nothing is left above: the addresses start again at the first, passing over the
+        // first block, which is still in use.
+        for (size_t i = 1; i < blocks.size(); ++i)
+            debug.Deallocate(blocks[i]);
+        char* again = static_cast<char*>(debug.Allocate(100, 16));
+        EXPECT_EQ(again, blocks[1]);
+        char* after = static_cast<char*>(debug.Allocate(100, 16));
+        EXPECT_EQ(after, blocks[2]);
+        // A size no range can take fails without moving the addresses.
+        EXPECT_EQ(debug.Allocate(8 * mapping, 16), nullptr);
+        char* last = static_cast<char*>(debug.Allocate(100, 16));
+        EXPECT_EQ(last, blocks[3]);
+        for (char* block : {blocks[0], again, after, last})
+            debug.Deallocate(block);
+        CeilingVirtualMemory::s_Ceiling = CeilingVirtualMemory::kRangeSize;
     }
 
     TEST(DebugAllocatorReserveTest, ARequestNoSystemCanMapDoesNotSpoilLaterOnes)

@@ -83,7 +83,7 @@ namespace
     using default_allocator::kBlockBookkeeping;
 
     const size_t kTablesForOneBlock = 1032 + 1032 + 264 + 136;
-    const char kWindowsMessage[] = "Using memoryadresses from more that 16GB of memory";
+    using memory_test::kAllocatorWindowsNotice;
 
     // Anonymous memory at an exact address (never replacing a mapping); Valid() is false
     // when that address range is taken.
@@ -308,7 +308,7 @@ namespace
         {
             int count = 0;
             for (const memory_test::LogRecord& log : capture.logs)
-                if (log.message == kWindowsMessage)
+                if (log.message == kAllocatorWindowsNotice)
                 {
                     ++count;
                     EXPECT_EQ(log.logType, (int)kLogTypeError);
@@ -324,7 +324,7 @@ namespace
         if (SkipFixedAddresses() || !MapWindows(0, 7))
             GTEST_SKIP() << "fixed test addresses unavailable";
         TestHeap heap("test");
-        OutputCapture capture;
+        OutputCapture capture(OutputCapture::kWithAllocatorNotice);
 
         void* blocks[7];
         for (int k = 0; k < 5; ++k)
@@ -363,7 +363,7 @@ namespace
         if (SkipFixedAddresses() || !MapWindows(0, 6))
             GTEST_SKIP() << "fixed test addresses unavailable";
         TestHeap heap("test");
-        OutputCapture capture;
+        OutputCapture capture(OutputCapture::kWithAllocatorNotice);
         void* blocks[5];
         for (int k = 0; k < 5; ++k)
             blocks[k] = AllocateAt(heap, Window(k), 100);
@@ -397,7 +397,7 @@ namespace
         {
             // Low first: window 0 is its, four windows remain for the high ranges.
             TestHeap heap("test");
-            OutputCapture capture;
+            OutputCapture capture(OutputCapture::kWithAllocatorNotice);
             void* lowBlock = AllocateAt(heap, low.Get(), 100);
             void* blocks[5];
             for (int k = 0; k < 4; ++k)
@@ -419,7 +419,7 @@ namespace
             if (!aliased.Valid())
                 GTEST_SKIP() << "fixed test addresses unavailable";
             TestHeap heap("test");
-            OutputCapture capture;
+            OutputCapture capture(OutputCapture::kWithAllocatorNotice);
             void* high = AllocateAt(heap, aliased.Get(), 100);
             void* lowTwin = low.Get() + ((char*)high - aliased.Get());
             EXPECT_FALSE(heap.Owns(lowTwin));

@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
+#include "Runtime/Core/Threads/AtomicContainers.h"
 #include "Runtime/Core/Threads/ThreadInternal.h"
 
 using namespace jobs_test;
@@ -322,6 +323,36 @@ namespace
         EXPECT_EQ(recorder[2].runs, 1);
     }
 
+    // Group holders pass between queues through the shared pool, so the last dummy of a
+    // queue's pending list may be a node the other queue's idle workers read a moment ago
+    // as their own dummy: a queue that shuts down beside another must not hand it back to
+    // the heap while those workers run (the thread sanitizer sees the heap reuse it).
+    TEST_F(JobQueueTest, AQueueShutDownBesideAnotherLeavesItsNodesToTheWorkersStillRunning)
+    {
+        Start(2);
+        std::atomic<int> runs{ 0 };
+        JobFunc* count = [](void* p) { ++*static_cast<std::atomic<int>*>(p); };
+        const int kRounds = 20, kGroups = 8;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            JobQueue other(1, 65536, -1, 2, "Other Jobs", "Other Worker");
+            for (int i = 0; i < kGroups; ++i)
+            {
+                JobFence mine = ScheduleOneOn(Queue(), count, &runs, kQueue);
+                JobFence theirs = ScheduleOneOn(other, count, &runs, kQueue);
+                Wait(mine);
+                other.WaitForJobGroup(theirs.group, theirs.version);
+            }
+            // Fresh nodes from the heap, written by this thread while the workers poll.
+            std::vector<AtomicNode*> fresh;
+            for (int i = 0; i < 64; ++i)
+                fresh.push_back(NewAtomicNode());
+            for (AtomicNode* node : fresh)
+                DeleteAtomicNode(node);
+        }
+        EXPECT_EQ(runs.load(), kRounds * kGroups * 2);
+    }
+
     // A queued group that a waiter ran while no worker had taken its holder off the pending
     // queue yet still goes back to the pool when its queue shuts down.
     TEST_F(JobQueueTest, ShutdownReturnsQueuedGroupsThatAWaiterRan)
@@ -411,6 +442,110 @@ namespace
         Wait(Queue().ScheduleGroup(group, kDirect));
         EXPECT_TRUE(data.firstSawIt);
         EXPECT_EQ(data.ran, kJobs);
+    }
+
+    // A long group is dealt out over the workers' stacks. Jobs that wait for every other
+    // job of their group hold their threads (and whatever those still have on their
+    // stacks): the free threads must take the rest from them, and every job runs once.
+    TEST_F(JobQueueTest, LongGroupsRunWholeWhileSomeWorkersAreHeld)
+    {
+        Start(4);
+        const int kJobs = 3000;
+        const unsigned kHeld[] = { 1, kJobs / 2, kJobs - 1 };  // fewer than the threads
+        struct Data
+        {
+            std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(kJobs);
+            std::atomic<int> ran{ 0 };
+            std::atomic<int> sawTheOthers{ 0 };
+            const unsigned* held;
+        } data;
+        data.held = kHeld;
+        JobForEachFunc* job = [](void* p, unsigned index) {
+            Data* d = (Data*)p;
+            ++d->runs[index];
+            if (index == d->held[0] || index == d->held[1] || index == d->held[2])
+            {
+                if (WaitUntil([d] { return d->ran.load() >= kJobs - 3; }))
+                    ++d->sawTheOthers;
+                return;
+            }
+            ++d->ran;
+        };
+        for (int round = 0; round < 8; ++round)
+        {
+            for (std::atomic<int>& runs : data.runs)
+                runs = 0;
+            data.ran = 0;
+            data.sawTheOthers = 0;
+            JobGroup* group = Queue().CreateJobGroup(kJobs, JobFence());
+            unsigned index = 0;
+            for (JobNode* node = group->FirstJob(); node != nullptr; node = node->NextJob(), ++index)
+                node->Set((void*)job, &data, index | JobNode::kForEach | JobNode::kMultiple);
+            Wait(Queue().ScheduleGroup(group, round % 2 == 0 ? kQueue : kDirect));
+            EXPECT_EQ(data.sawTheOthers, 3) << "round " << round;
+            for (int i = 0; i < kJobs; ++i)
+                ASSERT_EQ(data.runs[i], 1) << "round " << round << ", job " << i;
+        }
+    }
+
+    // Jobs that wait among dependents count as pending only once they are ready, however
+    // they got there (a chain scheduled ahead, several groups behind a running one, a
+    // batch of groups with a dependency, a kicked group its dependant started first):
+    // once all has run and the threads have told their counts, nothing is left counted
+    // either way (too many keep idle workers from sleeping, too few shrink batches).
+    TEST_F(JobQueueTest, PendingCountSettlesAtZeroAfterDependentWork)
+    {
+        Start(3);
+        const int kLinks = 500;
+        Recorder recorder(kLinks + 10);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, kLinks + 10);
+
+        // Its dependant starts the group before the group is kicked; its own dependency
+        // has completed, so its jobs go straight to the ready stack.
+        JobFence done = ScheduleOneOn(Queue(), Recorder::Job, &refs[kLinks + 8], kDirect);
+        Wait(done);
+        JobGroup* early = Queue().CreateJobGroup(1, done);
+        early->FirstJob()->Set((void*)Recorder::Job, &refs[kLinks + 9], 0);
+        __atomic_fetch_or(&early->remaining, JobGroup::kQueueReference, __ATOMIC_ACQ_REL);
+        JobFence earlyFence(early, (int32_t)(uint32_t)(early->list.Tag() + 2));
+        JobFence earlyDependant = ScheduleOneOn(Queue(), Recorder::Job, &refs[kLinks + 8], kQueue, earlyFence);
+        Queue().KickBatch(early, early);
+        Wait(earlyDependant);
+
+        JobFence previous;
+        for (int i = 0; i < kLinks; ++i)
+            previous = ScheduleOneOn(Queue(), Recorder::Job, &refs[i], i % 2 == 0 ? kQueue : kDirect, previous);
+
+        Gate gate;
+        JobFence held = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        JobFence behind[2];
+        for (int i = 0; i < 2; ++i)
+            behind[i] = ScheduleOn(Queue(), { { Recorder::Job, &refs[kLinks + 2 * i] }, { Recorder::Job, &refs[kLinks + 2 * i + 1] } },
+                                   i == 0 ? kQueue : kDirect, held);
+        // A batch as a dispatcher hands it over: held by the pending queue, linked by holders.
+        JobGroup* batch[4];
+        JobFence batchFences[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            batch[i] = Queue().CreateJobGroup(1, held);
+            batch[i]->FirstJob()->Set((void*)Recorder::Job, &refs[kLinks + 4 + i], 0);
+            __atomic_fetch_or(&batch[i]->remaining, JobGroup::kQueueReference, __ATOMIC_ACQ_REL);
+            batchFences[i] = JobFence(batch[i], (int32_t)(uint32_t)(batch[i]->list.Tag() + 2));
+            if (i > 0)
+                batch[i - 1]->holder->SetNext(batch[i]->holder);
+        }
+        Queue().KickBatch(batch[0], batch[3]);
+        gate.Open();
+
+        Wait(previous);
+        Wait(held);
+        for (const JobFence& fence : behind)
+            Wait(fence);
+        for (const JobFence& fence : batchFences)
+            Wait(fence);
+        EXPECT_EQ(recorder.Total(), kLinks + 11);
+        EXPECT_TRUE(WaitUntil([&] { return Queue().GetPendingJobCount() == 0; })) << "left counted: " << Queue().GetPendingJobCount();
     }
 
     // [SECTION] Worker start-up

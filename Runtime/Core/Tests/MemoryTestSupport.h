@@ -28,12 +28,18 @@ namespace memory_test
         int logType;
     };
 
+    // The default allocator's once-per-process notice; under a sanitizer's address layout
+    // it comes in whichever test allocates first.
+    inline constexpr const char kAllocatorWindowsNotice[] = "Using memoryadresses from more that 16GB of memory";
+
     // Captures console writes (through the console hook, which also keeps them off
-    // stdout) and log entries (through a log callback) while alive.
+    // stdout) and log entries (through a log callback) while alive. The allocator's notice
+    // is left out of the log entries unless a test of the notice keeps it.
     class OutputCapture
     {
     public:
-        OutputCapture()
+        enum NoticeMode { kWithoutAllocatorNotice, kWithAllocatorNotice };
+        explicit OutputCapture(NoticeMode notice = kWithoutAllocatorNotice) : m_KeepNotice(notice == kWithAllocatorNotice)
         {
             s_Current = this;
             SetPrintfConsoleHook(Hook);
@@ -83,9 +89,10 @@ namespace memory_test
         }
         static void OnLog(const core::string& message, const core::string&, int logType, bool)
         {
-            if (s_Current != nullptr)
+            if (s_Current != nullptr && (s_Current->m_KeepNotice || strcmp(message.c_str(), kAllocatorWindowsNotice) != 0))
                 s_Current->logs.push_back({ std::string(message.c_str()), logType });
         }
+        bool m_KeepNotice;
         static inline OutputCapture* s_Current = nullptr;
     };
 

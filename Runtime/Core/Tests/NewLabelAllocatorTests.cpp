@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
+
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/MorvaDefaultAllocator.h"
 #include "Runtime/Core/Memory/StackAllocator.h"
@@ -24,6 +26,60 @@ namespace
 }
 
 template class IphoneNewLabelAllocator<FailingSystem>;
+
+namespace
+{
+    // Hands out every block so that the user pointer at the block's plain offset (16, or
+    // the alignment) would start a page: the block ends a page, by that offset.
+    struct PageEdgeSystem
+    {
+        struct Region
+        {
+            char* base;
+            size_t size;
+        };
+        static void* AlignedMalloc(size_t alignment, size_t size)
+        {
+            const size_t page = 4096;
+            const size_t lead = alignment < 16 ? 16 : alignment;
+            char* base = nullptr;
+            if (posix_memalign((void**)&base, page, size + 2 * page) != 0)
+                return nullptr;
+            char* block = base + page - lead;
+            Regions()[block] = { base, size };
+            return block;
+        }
+        static void* Malloc(size_t size) { return AlignedMalloc(16, size); }
+        static void* Realloc(void* p, size_t size)
+        {
+            void* moved = Malloc(size);
+            if (moved != nullptr && p != nullptr)
+            {
+                const size_t old = Regions()[(char*)p].size;
+                memcpy(moved, p, old < size ? old : size);
+                Free(p);
+            }
+            return moved;
+        }
+        static void Free(void* p)
+        {
+            if (p == nullptr)
+                return;
+            auto found = Regions().find((char*)p);
+            ASSERT_NE(found, Regions().end()) << "freed a block it did not hand out";
+            free(found->second.base);
+            Regions().erase(found);
+        }
+        static size_t UsableSize(void* p) { return Regions()[(char*)p].size; }
+        static std::map<char*, Region>& Regions()
+        {
+            static std::map<char*, Region> regions;
+            return regions;
+        }
+    };
+}
+
+template class IphoneNewLabelAllocator<PageEdgeSystem>;
 
 namespace
 {
@@ -108,6 +164,45 @@ namespace
         stack.Deallocate(fromStack);
         heap.Deallocate(fromHeap);
         free(fromMalloc);
+    }
+
+    // Delete asks the system whether the page before a pointer that starts a page can be
+    // read: blocks aligned below a page keep their user pointers off a page's start, even
+    // where the system's block would put them there, and stay whole and owned.
+    TEST(NewLabelAllocatorOwnershipTest, UserPointersAlignedBelowAPageDoNotStartOne)
+    {
+        for (bool caches : { false, true })
+        {
+            IphoneNewLabelAllocator<PageEdgeSystem> allocator("IOS new_delete", caches);
+            for (size_t alignment : { (size_t)16, (size_t)32, (size_t)256, (size_t)2048 })
+            {
+                for (size_t size : { (size_t)1, (size_t)48, (size_t)4096, (size_t)10000 })
+                {
+                    char* p = static_cast<char*>(allocator.Allocate(size, alignment));
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_TRUE(IsAligned(p, alignment));
+                    EXPECT_NE((uintptr_t)p & 4095, 0u) << "alignment " << alignment << ", size " << size;
+                    EXPECT_TRUE(allocator.Owns(p));
+                    EXPECT_GE(allocator.GetAllocationSize(p), size);
+                    memset(p, 0x5A, size);
+                    p = static_cast<char*>(allocator.Reallocate(p, size + 100, alignment));
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_NE((uintptr_t)p & 4095, 0u) << "reallocated, alignment " << alignment << ", size " << size;
+                    EXPECT_TRUE(allocator.Owns(p));
+                    for (size_t i = 0; i < size; ++i)
+                        ASSERT_EQ(p[i], 0x5A) << "byte " << i;
+                    EXPECT_TRUE(allocator.DeallocateIfOwned(p));
+                }
+            }
+            // A page's alignment cannot keep off a page's start.
+            void* paged = allocator.Allocate(100, 4096);
+            ASSERT_NE(paged, nullptr);
+            EXPECT_TRUE(IsAligned(paged, 4096));
+            EXPECT_TRUE(allocator.Owns(paged));
+            allocator.Deallocate(paged);
+            allocator.DetachThread();  // parked blocks go back through their offsets
+        }
+        EXPECT_TRUE(PageEdgeSystem::Regions().empty()) << "every block went back to the system";
     }
 
     TEST(NewLabelAllocatorOwnershipTest, StatisticsStayZero)

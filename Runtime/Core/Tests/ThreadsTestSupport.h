@@ -4,6 +4,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -57,6 +58,9 @@ namespace threads_test
         static bool Quiet(int, const char*, va_list) { return false; }
         static void OnLog(const core::string& message, const core::string&, int, bool)
         {
+            // The default allocator's once-per-process notice is not a test's message.
+            if (strcmp(message.c_str(), "Using memoryadresses from more that 16GB of memory") == 0)
+                return;
             if (LogCapture* capture = s_Current)
             {
                 std::lock_guard<std::mutex> lock(capture->m_Mutex);

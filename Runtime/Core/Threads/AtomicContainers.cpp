@@ -60,6 +60,22 @@ namespace
     {
         std::atomic_ref<AtomicNode*>(node->_next).store(next, std::memory_order_release);
     }
+    // Threads that keep losing the same swap give the line a growing rest: each retry
+    // otherwise takes the line from the winner while it is still working with it.
+    struct ContentionBackoff
+    {
+        int pauses = 1;
+        void Pause()
+        {
+            for (int i = 0; i < pauses; ++i)
+                AtomicSpinHint();
+            if (pauses < 64)
+                pauses *= 2;
+        }
+    };
+    // How far PopMany asks for the lines of nodes ahead of the one it follows.
+    const int kPrefetchLines = 4;
+
     inline void* LoadPayload(AtomicNode* node, int index) { return std::atomic_ref<void*>(node->_data[index]).load(std::memory_order_relaxed); }
     inline void StorePayload(AtomicNode* node, int index, void* value) { std::atomic_ref<void*>(node->_data[index]).store(value, std::memory_order_relaxed); }
 }
@@ -116,6 +132,7 @@ AtomicNode* AtomicStack::Pop()
 
 AtomicNode* AtomicStack::PopMany(int maxCount, int& count)
 {
+    ContentionBackoff backoff;
     AtomicPointerTag top = Load(&m_Top);
     for (;;)
     {
@@ -126,16 +143,24 @@ AtomicNode* AtomicStack::PopMany(int maxCount, int& count)
             return nullptr;
         }
         // Nodes below the top may be popped and relinked meanwhile; the swap then fails.
+        // Chains are often nodes side by side (a job group's array), whose lines another
+        // core just wrote: the lines ahead are asked for while the links are followed.
         AtomicNode* last = head;
         int taken = 1;
+        for (int ahead = 1; ahead <= kPrefetchLines && ahead < maxCount; ++ahead)
+            __builtin_prefetch((const char*)head + ahead * 64);
         for (AtomicNode* next; taken < maxCount && (next = LoadLink(last)) != nullptr; ++taken)
+        {
+            __builtin_prefetch((const char*)next + kPrefetchLines * 64);
             last = next;
+        }
         if (CompareAndSwap(&m_Top, top, Pack(LoadLink(last), TagOf(top) + 1)))
         {
             StoreLink(last, nullptr);
             count = taken;
             return head;
         }
+        backoff.Pause();
     }
 }
 
@@ -166,7 +191,16 @@ AtomicQueue::AtomicQueue() : m_Head(0), m_Tail(nullptr)
 
 AtomicQueue::~AtomicQueue()
 {
-    DeleteAtomicNode(PointerOf(Load(&m_Head)));
+    if (AtomicNode* dummy = PointerOf(Load(&m_Head)))
+        DeleteAtomicNode(dummy);
+}
+
+AtomicNode* AtomicQueue::TakeDummy()
+{
+    AtomicNode* dummy = PointerOf(Load(&m_Head));
+    Store(&m_Head, Pack(nullptr, 0));
+    std::atomic_ref<AtomicNode*>(m_Tail).store(nullptr, std::memory_order_relaxed);
+    return dummy;
 }
 
 bool AtomicQueue::IsEmpty() const

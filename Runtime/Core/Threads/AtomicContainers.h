@@ -89,7 +89,7 @@ class alignas(16) AtomicQueue
 {
 public:
     AtomicQueue();   // allocates the dummy node
-    ~AtomicQueue();  // frees the current dummy (nodes still queued stay the caller's)
+    ~AtomicQueue();  // frees the current dummy, if not taken (nodes still queued stay the caller's)
     AtomicQueue(const AtomicQueue&) = delete;
     AtomicQueue& operator=(const AtomicQueue&) = delete;
 
@@ -98,6 +98,9 @@ public:
     // Appends an already linked chain first..last in one step.
     void EnqueueChain(AtomicNode* first, AtomicNode* last);
     AtomicNode* Dequeue();  // null when empty
+    // The dummy goes to the caller, who frees it once no thread can hold it any more; the
+    // queue, no longer used by anyone, can then only be destroyed.
+    AtomicNode* TakeDummy();
 
 private:
     mutable AtomicPointerTag m_Head;  // (head node, tag)

@@ -458,8 +458,10 @@ int ArchiveStorageReader::ReadHeaderAt(uint64_t archiveStart)
             m_Header.flags = kArchiveHasDirectory;
             if (result == kArchiveReadOk)
             {
-                // The directory begins the stored data, which starts at the data offset.
+                // The directory begins the stored data, which starts at the data offset; it
+                // lies within the stored bytes (a copy of the archive holds nothing after them).
                 ArchiveInput directory(m_Storage, archiveStart + dataOffset, &m_StorageMutex);
+                directory.SetLimit(archiveStart + dataOffset + m_Blocks.back().compressedSize);
                 result = ReadLegacyDirectory(directory, m_Nodes);
                 m_DirectoryKnown = result == kArchiveReadOk;
             }

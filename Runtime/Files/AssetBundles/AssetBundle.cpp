@@ -10,43 +10,6 @@
 
 MORVA_ATTACH_CLASS(AssetBundle, 142);
 
-// A container key is a string padded to 4 before its AssetInfo: the pair aligns after its
-// key in every kind (the generic pair does not, its keys being mostly numbers).
-template<>
-struct SerializeTraits<std::pair<core::string, AssetInfo>>
-{
-    typedef std::pair<core::string, AssetInfo> value_type;
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = true;
-    static constexpr size_t kMinimumByteSize = 1;
-
-    static const char* GetTypeString(const void* = nullptr) { return "pair"; }
-    template<class TransferFunction>
-    static void Transfer(value_type& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.first, "first");
-        transfer.Align();
-        transfer.Transfer(data.second, "second");
-    }
-};
-
-template<>
-struct SerializeMapElement<core::string, AssetInfo>
-{
-    core::string* first;
-    AssetInfo* second;
-
-    static constexpr bool kMightContainPPtr = true;
-    static const char* GetTypeString() { return "pair"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(*first, "first");
-        transfer.Align();
-        transfer.Transfer(*second, "second");
-    }
-};
-
 namespace
 {
     // The stored form of version 1: assets without preload slices.

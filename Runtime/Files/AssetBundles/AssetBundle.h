@@ -24,6 +24,7 @@
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/BaseObjects/SharedString.h"
+#include "Runtime/Objects/Serialize/SerializeTraits.h"
 
 class ArchiveStorageReader;
 
@@ -40,6 +41,44 @@ struct AssetInfo
         transfer.Transfer(preloadIndex, "preloadIndex");
         transfer.Transfer(preloadSize, "preloadSize");
         transfer.Transfer(asset, "asset");
+    }
+};
+
+// A container key is a string padded to 4 before its AssetInfo: the pair aligns after its
+// key in every kind (the generic pair does not, its keys being mostly numbers). Declared
+// here, beside the type, so that every file transferring a container sees them.
+template<>
+struct SerializeTraits<std::pair<core::string, AssetInfo>>
+{
+    typedef std::pair<core::string, AssetInfo> value_type;
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = true;
+    static constexpr size_t kMinimumByteSize = 1;
+
+    static const char* GetTypeString(const void* = nullptr) { return "pair"; }
+    template<class TransferFunction>
+    static void Transfer(value_type& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.first, "first");
+        transfer.Align();
+        transfer.Transfer(data.second, "second");
+    }
+};
+
+template<>
+struct SerializeMapElement<core::string, AssetInfo>
+{
+    core::string* first;
+    AssetInfo* second;
+
+    static constexpr bool kMightContainPPtr = true;
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(*first, "first");
+        transfer.Align();
+        transfer.Transfer(*second, "second");
     }
 };
 

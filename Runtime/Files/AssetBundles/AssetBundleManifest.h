@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Objects/BaseObjects/NamedObject.h"
 #include "Runtime/Objects/BaseObjects/SharedString.h"
+#include "Runtime/Objects/Serialize/SerializeTraits.h"
 
 // A table transferred as a "map" (with a mapped type) or a "set" that keeps its elements in
 // read order.
@@ -49,6 +50,43 @@ struct ReadOrderTable<K, void>
     auto end() { return items.end(); }
     auto begin() const { return items.begin(); }
     auto end() const { return items.end(); }
+};
+
+// A name is padded to 4 after it, inside its element (declared beside the tables, so that
+// every file transferring them sees it).
+template<>
+struct SerializeTraits<std::pair<int32_t, SharedString>>
+{
+    typedef std::pair<int32_t, SharedString> value_type;
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumByteSize = 8;
+
+    static const char* GetTypeString(const void* = nullptr) { return "pair"; }
+    template<class TransferFunction>
+    static void Transfer(value_type& data, TransferFunction& transfer)
+    {
+        transfer.Transfer(data.first, "first");
+        transfer.Transfer(data.second, "second");
+        transfer.Align();
+    }
+};
+
+template<>
+struct SerializeMapElement<int32_t, SharedString>
+{
+    int32_t* first;
+    SharedString* second;
+
+    static constexpr bool kMightContainPPtr = false;
+    static const char* GetTypeString() { return "pair"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(*first, "first");
+        transfer.Transfer(*second, "second");
+        transfer.Align();
+    }
 };
 
 struct AssetBundleInfo

@@ -394,6 +394,30 @@ TEST_F(ArchiveFormatTest, ARawStreamReadsItsDirectoryAtOnce)
     ExpectFilesReadBack(*reader);
 }
 
+// A raw stream whose stored bytes end before its directory does (a stored size of 0 with
+// the directory after it) is not an archive: a copy of its stored extent could not be read.
+TEST_F(ArchiveFormatTest, ARawStreamsDirectoryLiesWithinItsStoredBytes)
+{
+    LegacyStream stream;
+    stream.files = kFiles;
+    stream.compressed = false;
+    std::string bytes = BuildLegacyStream(stream);
+    // Version 3 (big-endian words): the data offset follows the signature, version, two
+    // strings and a word.
+    const size_t dataOffsetAt = 9 + 4 + 6 + 8 + 4;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(bytes.data()) + dataOffsetAt;
+    const uint32_t dataOffset = uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
+    ASSERT_LT(dataOffset, bytes.size());
+    // Before the data: stored end, data-space end, file size, a word, three zero bytes.
+    const size_t storedEndAt = dataOffset - 3 - 4 - 4 - 4 - 4;
+    for (uint8_t storedEnd : { 0, 3 })
+    {
+        bytes.replace(storedEndAt, 4, std::string("\0\0\0", 3) + char(storedEnd));
+        ReaderHandle reader;
+        EXPECT_NE(0, OpenBytes(*reader, bytes)) << storedEnd;
+    }
+}
+
 TEST_F(ArchiveFormatTest, TheLegacyBlockFormReadsItsNodesAndBlocks)
 {
     for (int code : { 0, 1, 2 })

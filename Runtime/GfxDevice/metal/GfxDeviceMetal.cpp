@@ -70,8 +70,9 @@ namespace
 
 GfxDeviceMetal* GetRunningMetalDevice()
 {
+    // Another device may report the Metal renderer (a recording device in tests): checked cast.
     GfxDevice* device = GetUncheckedRealGraphicsDevice();
-    return device != nullptr && device->GetRendererCode() == kGfxRendererMetal ? static_cast<GfxDeviceMetal*>(device)
+    return device != nullptr && device->GetRendererCode() == kGfxRendererMetal ? dynamic_cast<GfxDeviceMetal*>(device)
                                                                                  : nullptr;
 }
 

@@ -118,6 +118,18 @@ namespace
         return size >> level > 0 ? size >> level : 1;
     }
 
+    // Bytes from one row of blocks to the next in a packed level: the level's bytes over its
+    // rows of blocks. (A one-pixel-high PVRTC level counts eight rows of pixels, two rows of
+    // blocks, so its size is no row pitch.)
+    size_t BlockRowBytes(int width, int height, TextureFormat format)
+    {
+        const int blockHeight = !IsCompressedTextureFormat(format) ? 1
+                                : GetASTCBlockSize(format) != 0    ? GetASTCBlockSize(format)
+                                                                   : 4;
+        const size_t rows = (size_t)((height + blockHeight - 1) / blockHeight);
+        return GetLevelSize(width, height, format) / (rows > 0 ? rows : 1);
+    }
+
     // One layer of the level in the upload format: decoded, converted or as it is.
     const uint8_t* ConvertLayer(int format, int uploadFormat, int width, int height, const uint8_t* source,
                                 size_t available, std::vector<uint8_t>& scratch)
@@ -236,20 +248,13 @@ void GfxDeviceMetal::UploadTexture(TextureID texture, int dimension, int format,
             const int w = LevelExtent(width, level), h = LevelExtent(height, level);
             const int d = dimension == 3 ? LevelExtent(depth, level) : 1;
             const size_t layer = GetLevelSize(w, h, (TextureFormat)format);
-            const size_t rows = (size_t)GetLevelSize(w, h, (TextureFormat)uploadFormat) /
-                                ((size_t)GetLevelSize(w, 1, (TextureFormat)uploadFormat) > 0
-                                     ? (size_t)GetLevelSize(w, 1, (TextureFormat)uploadFormat)
-                                     : 1);
+            const size_t rowBytes = BlockRowBytes(w, h, (TextureFormat)uploadFormat);
             for (int z = 0; z < d; ++z)
             {
                 const uint8_t* bytes = ConvertLayer(format, uploadFormat, w, h, cursor, (size_t)(end - cursor), scratch);
                 if (bytes != nullptr)
-                {
-                    const size_t uploadLayer = GetLevelSize(w, h, (TextureFormat)uploadFormat);
                     target->ReplaceRegion(mtl::MakeRegion(0, 0, (uint32_t)w, (uint32_t)h), (uint32_t)level,
-                                          dimension == 3 ? (uint32_t)z : (uint32_t)slice, bytes,
-                                          uploadLayer / (rows > 0 ? rows : 1));
-                }
+                                          dimension == 3 ? (uint32_t)z : (uint32_t)slice, bytes, rowBytes);
                 cursor += layer;
             }
         }

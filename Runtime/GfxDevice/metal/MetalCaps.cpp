@@ -139,6 +139,12 @@ void InitMetalCaps(GraphicsCaps& caps, mtl::Device* device)
     caps.hasDepthStencilTextures = true;
     caps.copyTextureSupport = 31;
     caps.gl.isES2Level = false;
+    // A cube face is an attachment slice of its texture.
+    caps.hasRenderToCubemap = true;
+    // Deferred shading's G-buffer needs four colour targets at once, which every family has;
+    // the light pre-pass draws one target at a time over the camera's depth and stencil.
+    caps.hasDeferredRenderLoop = caps.hasDeferredPasses = caps.maxMRTs >= 4;
+    caps.hasPrePassRenderLoop = true;
 
     const char* version = device->GetProfile().systemVersion;
     caps.hasStoreAndMultisampleResolve = family3v2;

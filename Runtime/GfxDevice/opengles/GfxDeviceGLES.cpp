@@ -151,9 +151,14 @@ void GLESDestroyRenderSurface(RenderSurfaceBase* surface)
     if (surface == nullptr)
         return;
     GfxBackEndRecordAdd("GLESDestroyRenderSurface(0x%llx)", PointerBits(surface));
-    // No framebuffer of the device may keep using it.
+    // No framebuffer of the device may keep using it; the texture id and record it was
+    // given when it wrapped the shell's texture go with it.
     if (GfxDeviceGLES* device = ActiveGlesDevice())
+    {
         device->DestroyRenderSurfacePlatform(surface);
+        if (surface->textureID != 0)
+            device->UnregisterNativeTexture(surface->textureID);
+    }
     RenderSurfaceGLES* record = reinterpret_cast<RenderSurfaceGLES*>(surface);
     if (record->refCount != nullptr)
         MORVA_DELETE(record->refCount, kMemGfxDevice);

@@ -260,10 +260,11 @@ namespace
         BillboardRenderer* renderer = MakeRenderer(source);
         dynamic_array<uint8_t> bytes(kMemDefault), rendererBytes(kMemDefault);
         WriteObjectToMemory(*source, bytes);
-        WriteObjectToMemory(*renderer, rendererBytes);
+        // Without their game object: each read renderer stays on its own.
+        WriteObjectToMemory(*renderer, rendererBytes, kSkipGameObjectReference);
         TypeTree tree, rendererTree;
         GenerateTypeTree(*source, tree);
-        GenerateTypeTree(*renderer, rendererTree);
+        GenerateTypeTree(*renderer, rendererTree, kSkipGameObjectReference);
         dynamic_array<uint8_t> swapped = bytes, rendererSwapped = rendererBytes;
         ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
         ASSERT_TRUE(SwapObjectDataByTree(rendererTree, rendererSwapped.data(), rendererSwapped.size()));
@@ -275,12 +276,12 @@ namespace
             if (kind == 0)
             {
                 ASSERT_TRUE(ReadObjectFromMemory(*read, bytes));
-                ASSERT_TRUE(ReadObjectFromMemory(*readRenderer, rendererBytes));
+                ASSERT_TRUE(ReadObjectFromMemory(*readRenderer, rendererBytes, kSkipGameObjectReference));
             }
             else if (kind == 1)
             {
                 ASSERT_TRUE(ReadObjectFromMemory(*read, swapped, kNoTransferFlags, nullptr, true));
-                ASSERT_TRUE(ReadObjectFromMemory(*readRenderer, rendererSwapped, kNoTransferFlags, nullptr, true));
+                ASSERT_TRUE(ReadObjectFromMemory(*readRenderer, rendererSwapped, kSkipGameObjectReference, nullptr, true));
             }
             else
             {

@@ -275,10 +275,11 @@ namespace
         source->SetLoop(true);
         source->GetParametersForWrite().numCornerVertices = 3;
         dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(*source, bytes);
+        // Without their game object: each read renderer stays on its own.
+        WriteObjectToMemory(*source, bytes, kSkipGameObjectReference);
 
         TypeTree tree;
-        GenerateTypeTree(*source, tree);
+        GenerateTypeTree(*source, tree, kSkipGameObjectReference);
         dynamic_array<uint8_t> swapped = bytes;
         ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
 
@@ -286,9 +287,9 @@ namespace
         {
             LineRenderer* read = MakeLine("Read");
             if (kind == 0)
-                ASSERT_TRUE(ReadObjectFromMemory(*read, bytes));
+                ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, kSkipGameObjectReference));
             else if (kind == 1)
-                ASSERT_TRUE(ReadObjectFromMemory(*read, swapped, kNoTransferFlags, nullptr, true));
+                ASSERT_TRUE(ReadObjectFromMemory(*read, swapped, kSkipGameObjectReference, nullptr, true));
             else
                 cameratest::ConvertingRead(*read, tree, bytes);
             ASSERT_EQ(read->GetPositionCount(), 3) << kind;

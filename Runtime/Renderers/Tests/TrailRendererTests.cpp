@@ -443,10 +443,11 @@ namespace
         source->SetAutodestruct(true);
         source->GetParametersForWrite().numCapVertices = 4;
         dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(*source, bytes);
+        // Without their game object: each read renderer stays on its own.
+        WriteObjectToMemory(*source, bytes, kSkipGameObjectReference);
 
         TypeTree tree;
-        GenerateTypeTree(*source, tree);
+        GenerateTypeTree(*source, tree, kSkipGameObjectReference);
         dynamic_array<uint8_t> swapped = bytes;
         ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
 
@@ -454,9 +455,9 @@ namespace
         {
             TrailRenderer* read = MakeTrail("Read");
             if (kind == 0)
-                ASSERT_TRUE(ReadObjectFromMemory(*read, bytes));
+                ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, kSkipGameObjectReference));
             else if (kind == 1)
-                ASSERT_TRUE(ReadObjectFromMemory(*read, swapped, kNoTransferFlags, nullptr, true));
+                ASSERT_TRUE(ReadObjectFromMemory(*read, swapped, kSkipGameObjectReference, nullptr, true));
             else
                 cameratest::ConvertingRead(*read, tree, bytes);
             EXPECT_EQ(read->GetTime(), 7.5f) << kind;

@@ -129,9 +129,10 @@ namespace
         source->SetInteractable(false);
         source->SetIgnoreParentGroups(true);
         dynamic_array<uint8_t> bytes(kMemDefault);
-        WriteObjectToMemory(*source, bytes);
+        // Without its game object: each read group stays on its own.
+        WriteObjectToMemory(*source, bytes, kSkipGameObjectReference);
         TypeTree tree;
-        GenerateTypeTree(*source, tree);
+        GenerateTypeTree(*source, tree, kSkipGameObjectReference);
         dynamic_array<uint8_t> swapped = bytes;
         ASSERT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
         for (int kind = 0; kind < 3; ++kind)
@@ -139,9 +140,9 @@ namespace
             GameObject* b = MakeUIObject("B");
             UI::CanvasGroup* target = AddGroup(*b, 1.0f);
             if (kind == 0)
-                EXPECT_TRUE(ReadObjectFromMemory(*target, bytes, kNoTransferFlags, nullptr, false));
+                EXPECT_TRUE(ReadObjectFromMemory(*target, bytes, kSkipGameObjectReference, nullptr, false));
             else if (kind == 1)
-                EXPECT_TRUE(ReadObjectFromMemory(*target, swapped, kNoTransferFlags, nullptr, true));
+                EXPECT_TRUE(ReadObjectFromMemory(*target, swapped, kSkipGameObjectReference, nullptr, true));
             else
                 cameratest::ConvertingRead(*target, tree, bytes);
             EXPECT_EQ(target->GetAlpha(), 0.3f) << kind;

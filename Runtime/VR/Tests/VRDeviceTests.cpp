@@ -5,7 +5,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/VR/VRSplashScreen.h"
 
 using namespace vrtest;
@@ -389,4 +391,27 @@ TEST_F(VRSplashTest, TheManagersFrameUpdateRunsTheDevicesSplashToItsEnd)
     Manager().Update();
     EXPECT_FALSE(device.IsSplashRunning());
     EXPECT_EQ(s_Load.released, 1);
+}
+
+TEST_F(VRDeviceTest, ARenderLoopsEyeHandOverNarrowsTheCamerasOwnRectangleOnce)
+{
+    StartFake();  // no eye textures, both eyes in one target: each eye takes a half
+    CreateGlobalShaderState();
+    Camera* camera = MakeCamera();
+    camera->SetNormalizedViewportRect(Rectf(0.0f, 0.0f, 0.8f, 1.0f));
+    std::vector<Rectf> seen;
+    cameratest::EyeRenderCall render([&] {
+        seen.push_back(camera->GetNormalizedViewportRect());
+        SetupRenderLoopVREye(*camera);
+        seen.push_back(camera->GetNormalizedViewportRect());
+    });
+    camera->StereoRender(*GetGlobalShaderState(), 0, &render);
+    ASSERT_EQ(seen.size(), 4u);
+    const float expected[4][2] = {{0.0f, 0.4f}, {0.0f, 0.4f}, {0.5f, 0.4f}, {0.5f, 0.4f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(seen[i].x, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(seen[i].width, expected[i][1]) << i;
+    }
+    EXPECT_FLOAT_EQ(camera->GetNormalizedViewportRect().width, 0.8f) << "the camera's own rectangle after the eyes";
 }

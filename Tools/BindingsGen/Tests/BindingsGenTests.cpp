@@ -130,7 +130,7 @@ TEST(BindingsGen, PlatformServiceHeadersComeFromTheirFolderUnderTheBridge)
                                  "Platform\tMorvaEngine.Screen::get_width\tScreenBindings::get_width\n"),
                            rows, error))
         << error;
-    const std::string& unit = GenerateUnits(rows).at("PlatformBindings.gen");
+    const std::string unit = GenerateUnits(rows).at("PlatformBindings.gen");  // a copy: the units are a temporary
     EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/LocalNotificationBindings.h\""), std::string::npos) << unit;
     EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/ScreenBindings.h\""), std::string::npos) << unit;
     EXPECT_EQ(unit.find("Runtime/Platform/"), std::string::npos) << unit;
@@ -143,7 +143,7 @@ TEST(BindingsGen, PlatformServiceHeadersAreFoundWithTheScriptingBridge)
     ASSERT_TRUE(ParseTable(Table("Platform\tMorvaEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading\tGcLeaderboardBindings::Loading\n"),
                            rows, error))
         << error;
-    const std::string& unit = GenerateUnits(rows).at("PlatformBindings.gen");
+    const std::string unit = GenerateUnits(rows).at("PlatformBindings.gen");  // a copy: the units are a temporary
     EXPECT_NE(unit.find("#include \"Runtime/Scripting/ScriptBindings/Platform/GcLeaderboardBindings.h\""), std::string::npos) << unit;
     EXPECT_EQ(AreaBindingsFolder("Core"), "Runtime/Core/ScriptBindings");
 }

@@ -18,10 +18,12 @@ namespace fake_engine
     using Q = QuoraxObject*;
     using Lock = std::lock_guard<std::recursive_mutex>;
 
+    // Never destroyed: the natives it lists stay allocated until exit (a finaliser may reach
+    // one late), and the leak check at exit finds them through it.
     NetworkFakes& NetworkFakes::Get()
     {
-        static NetworkFakes s_Fakes;
-        return s_Fakes;
+        static NetworkFakes* s_Fakes = new NetworkFakes();
+        return *s_Fakes;
     }
 
     struct NetworkCalls

@@ -1,9 +1,8 @@
 #pragma once
 // What the managed UI's touch scenarios share in the headless player: the start on a touch
-// screen with an event system, the shell's main view handing its touches to the engine's
-// touch store, one finger injected through the host, game objects with rect transforms made
-// through the API, a screen-space overlay canvas, and a managed exception out of the
-// scenario's own calls turned into a failed check.
+// screen with an event system, game objects with rect transforms made through the API and a
+// screen-space overlay canvas, over what every touch scenario shares (the main view, the
+// injected finger, the exception check: TouchScenarioShared.h).
 #include <stdio.h>
 
 #include <string>
@@ -13,39 +12,15 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
-#include "Platform/Host/HostPlatformQueues.h"
-#include "Platform/Host/HostRunLoop.h"
-#include "Platform/Host/HostTouch.h"
-#include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Scripting/Tests/Scenarios/TouchScenarioShared.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 
 namespace touchscenario
 {
     using GameObjectRef = quorax::Ref<MorvaEngine::GameObject>;
-
-    // The shell's main view: its touches go to the engine's touch store.
-    struct MainView : host::View
-    {
-        using host::View::View;
-        void TouchesBegan(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesMoved(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-        void TouchesEnded(const host::TouchSet& touches, const host::Event& event) override { UpdateTouches(touches, event.allTouches); }
-    };
-
-    // One finger of the given identity at the view point (x, y), handed to the run loop.
-    inline void Finger(host::View* view, int32_t identity, int32_t phase, host::TouchEventKind kind, double x, double y)
-    {
-        host::Touch finger;
-        finger.identity = identity;
-        finger.phase = phase;
-        finger.view = view;
-        finger.location = finger.previousLocation = host::Point{x, y};
-        host::InjectTouches(kind, &finger, 1);
-        host::RunLoop::Main().AcceptInput();
-    }
 
     // A new game object with a rect transform, under parent (keeping its local values) when
     // given.
@@ -120,21 +95,5 @@ namespace touchscenario
         rect->set_pivot(MorvaEngine::Vector2(0, 0));
         rect->set_anchoredPosition(MorvaEngine::Vector2(x, y));
         rect->set_sizeDelta(MorvaEngine::Vector2(width, height));
-    }
-
-    // Runs play; a managed exception out of it (an unbound call raises one) fails the scenario
-    // with its text.
-    inline void PlayReportingExceptions(void (*play)(const std::string&, int, char**), const std::string& bundle, int argc,
-                                        char** argv)
-    {
-        try
-        {
-            play(bundle, argc, argv);
-        }
-        catch (const QuoraxExceptionWrapper& w)
-        {
-            printf("%s\n", scenario::Utf8(w.Exception()->ToString()).c_str());
-            CHECK(!"a managed exception left the scenario");
-        }
     }
 }

@@ -1,66 +1,18 @@
 #pragma once
-// [SECTION] System.IO.Compression.GZipStream: gzip members (RFC 1952) over zlib, deflate
-// level 6, through a 4096-byte buffer of its own.
-//   - Compress: Write deflates into the base stream; Flush pushes what is pending (a sync
-//     point); Close finishes the member (trailer) and then closes the base stream unless
-//     leaveOpen. The trailer is written even when no byte was: an empty member.
-//   - Decompress: Read inflates and checks the header and the trailer; members that follow
-//     one another are read as one stream; a damaged or cut stream raises
-//     InvalidDataException. An empty base stream reads as empty.
-// The zlib state lives in engine memory and is freed by Close (or the finalizer).
+// [SECTION] System.IO.Compression.GZipStream: gzip members (RFC 1952): DeflateStream
+// (DeflateStream.h) with the gzip header and trailer, checked on reading; members that follow
+// one another read as one stream.
 
-#include "Platform/ClassLibrary/IO/Stream.h"
+#include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"
 
 namespace System::IO::Compression
 {
-    enum class CompressionMode : int32_t
+    class GZipStream : public DeflateStream
     {
-        Decompress = 0,
-        Compress = 1,
-    };
-    QUORAX_ENUM(CompressionMode, "System.IO.Compression", "CompressionMode")
-
-    class GZipStream : public Stream
-    {
-        QUORAX_CLASS(GZipStream, "System.IO.Compression", "GZipStream", Stream)
+        QUORAX_CLASS(GZipStream, "System.IO.Compression", "GZipStream", DeflateStream)
 
     public:
-        using Stream::Dispose;
-
         GZipStream(quorax::Ref<Stream> stream, CompressionMode mode);
         GZipStream(quorax::Ref<Stream> stream, CompressionMode mode, bool leaveOpen);
-
-        quorax::Ref<Stream> get_BaseStream() { return m_Stream; }
-        bool get_CanRead() override { return m_Stream.Get() != nullptr && m_Mode == CompressionMode::Decompress; }
-        bool get_CanSeek() override { return false; }
-        bool get_CanWrite() override { return m_Stream.Get() != nullptr && m_Mode == CompressionMode::Compress; }
-        int64_t get_Length() override;    // NotSupportedException
-        int64_t get_Position() override;  // NotSupportedException
-        void set_Position(int64_t value) override;
-
-        int32_t Read(ByteArray buffer, int32_t offset, int32_t count) override;
-        void Write(ByteArray buffer, int32_t offset, int32_t count) override;
-        int64_t Seek(int64_t offset, SeekOrigin origin) override;  // NotSupportedException
-        void SetLength(int64_t value) override;                    // NotSupportedException
-        void Flush() override;
-
-    protected:
-        void Dispose(bool disposing) override;
-        void Finalize() override;
-
-    private:
-        void CheckOpen();
-        void WriteOut(int32_t bytes);  // the first bytes of m_Buffer to the base stream
-        void Deflate(int flush);       // runs deflate until it needs more input
-        void ReleaseNative();
-
-        quorax::Ref<Stream> m_Stream;  // null once closed
-        ByteArray m_Buffer;            // 4096 bytes: compressed bytes on their way in or out
-        void* m_State;                 // the zlib stream (engine memory); null once freed
-        CompressionMode m_Mode;
-        bool m_LeaveOpen;
-        bool m_PendingInput;           // compress: input since the last flush
-        bool m_MemberEnded;            // decompress: the last member's trailer was read
-        bool m_Started;                // decompress: a member has begun
     };
 }

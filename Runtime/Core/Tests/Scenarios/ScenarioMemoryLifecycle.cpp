@@ -1,12 +1,18 @@
 // The memory manager from static initialisation to after the main thread's detach:
 // fallback heap, allocator creation, threads attaching and detaching, frames, shut-down,
 // fallback again. Every step checks the statistics of every allocator.
+#include <malloc.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
+
+#if defined(MORVA_ASAN)
+// The address sanitizer's allocator statistics (g++ ships no header declaring them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
@@ -38,6 +44,16 @@ namespace
     const size_t kJobBlock = 256 * 1024;
     const char kFourFramesOld[] = "Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not allowed and likely a leak";
     const char kRemaining[] = "Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance";
+
+    // Bytes the system allocator has handed out and not had back.
+    size_t SystemAllocatedBytes()
+    {
+#if defined(MORVA_ASAN)
+        return __sanitizer_get_current_allocated_bytes();
+#else
+        return mallinfo2().uordblks;
+#endif
+    }
 
     void* AttachAndDetachWorker(void*)
     {
@@ -289,6 +305,7 @@ int main()
     CHECK(s_Listed[kDefault]->Owns(orphan));
 
     // [SECTION] Engine shut-down.
+    char* outlivesTheHeaps = new char[100];  // a static object's or the shell's, deleted after
     {
         memory_test::OutputCapture capture;
         void* leaked = AllocateWithLabel(64, 16, kMemTempJobAlloc);
@@ -305,6 +322,11 @@ int main()
     CHECK(manager.GetAllocatorForLabel(kMemNewDelete) == fallback);
     CHECK(manager.GetAllocatorForLabel(kMemTempAlloc) == fallback);
     CHECK(manager.GetRedirectedLabel(kMemTempAlloc) == kMemTempAlloc);
+
+    // A block of the new/delete layer deleted now still goes back to the system.
+    const size_t systemBytes = SystemAllocatedBytes();
+    delete[] outlivesTheHeaps;
+    CHECK(SystemAllocatedBytes() < systemBytes);
 
     // Frees of pointers nobody owns are ignored now: neither heap nor system sees them.
     f = StatsOf(fallback);

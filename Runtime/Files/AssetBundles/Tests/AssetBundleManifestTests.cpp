@@ -116,3 +116,16 @@ TEST(AssetBundleManifest, TheStoredFormKeepsReadOrderInEveryKind)
         EXPECT_EQ((std::vector<std::string>{"abcde", "b"}), AllNames(*read));
     }
 }
+
+// Names are padded in code outside the manifest's own file too: a tool that transfers the
+// table itself must store what the manifest reads.
+TEST(AssetBundleManifest, TheNameTableTransferredElsewhereKeepsItsPadding)
+{
+    ScopedManifest manifest;
+    manifest.AddName(7, "b");
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteValueToMemory(manifest->AssetBundleNames, bytes);
+    const uint8_t expected[] = {1, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 'b', 0, 0, 0};
+    ASSERT_EQ(sizeof(expected), bytes.size());
+    EXPECT_EQ(0, memcmp(expected, bytes.data(), bytes.size()));
+}

@@ -323,6 +323,21 @@ TEST(AssetBundleObject, VersionTwoReadsEverythingButTheCompatibility)
     EXPECT_EQ(std::vector<InstanceID>{kShared}, ToVector(slice));
 }
 
+// Container keys are padded in code outside the bundle's own file too: a writer or tool
+// that transfers the container itself must store what the bundle reads.
+TEST(AssetBundleObject, AContainerTransferredElsewhereKeepsItsKeyPadding)
+{
+    AssetBundle::AssetMap container;
+    container.insert({core::string("a"), AssetInfo()});
+    TypeTree tree;
+    GenerateTypeTree(container, "m_Container", tree);
+    EXPECT_NE(std::string::npos, std::string(DumpTypeTree(tree).c_str()).find("string first size=-1 flags=0x4000\n"));
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteValueToMemory(container, bytes);
+    // Count, key length, "a" and three zero bytes, then the 20-byte AssetInfo.
+    EXPECT_EQ(32u, bytes.size());
+}
+
 // [SECTION] Lookups
 struct NameCase
 {

@@ -50,6 +50,11 @@ namespace
         EXPECT_EQ(caps.maxMRTs, c.maxMRTs);
         for (int format = 48; format <= 59; ++format)
             EXPECT_EQ(caps.supportsTextureFormat[format], c.astc) << format;
+        // Cube faces render as attachment slices, and four targets carry the G-buffer.
+        EXPECT_TRUE(caps.hasRenderToCubemap);
+        EXPECT_TRUE(caps.hasDeferredRenderLoop);
+        EXPECT_TRUE(caps.hasDeferredPasses);
+        EXPECT_TRUE(caps.hasPrePassRenderLoop);
     }
 
     INSTANTIATE_TEST_SUITE_P(

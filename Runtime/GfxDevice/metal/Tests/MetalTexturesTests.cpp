@@ -1,5 +1,6 @@
 // The Metal device's texture records: the entry pool's pages, samplers shared by key,
 // bindings within a pass, uploads and their data checks, the format tables.
+#include <string.h>
 #include <vector>
 
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
@@ -120,6 +121,26 @@ namespace
         EXPECT_EQ(texture->GetDescriptor().mipmapLevelCount, 3u) << "64, 32 and 16";
         EXPECT_EQ(texture->LevelBytes(2, 5)[0], 0x77) << "the last face's 16 x 16 level";
         m_Device->DeleteTexture(id);
+    }
+
+    // A PVRTC level's one-pixel-high size spans two rows of blocks: the rows are copied one
+    // block row apart, each once, and nothing past the level is read.
+    TEST_F(MetalTexturesTest, ABlockCompressedLevelIsCopiedRowOfBlocksByRowOfBlocks)
+    {
+        for (int format : {(int)kTexFormatPVRTC_RGBA4, (int)kTexFormatETC2_RGB})
+        {
+            SCOPED_TRACE(format);
+            const size_t levelBytes = GetLevelSize(64, 64, (TextureFormat)format);
+            std::vector<uint8_t> data(levelBytes);
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = (uint8_t)(i * 7 + i / 128);
+            const TextureID id = m_Device->CreateTextureID();
+            m_Device->UploadTexture2D(id, data.data(), data.size(), 64, 64, format, 1, 0, 0);
+            mtl::Texture* texture = MetalLookupTexture(id);
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(0, memcmp(texture->LevelBytes(0, 0), data.data(), levelBytes));
+            m_Device->DeleteTexture(id);
+        }
     }
 
     TEST_F(MetalTexturesTest, RGB24IsExpandedAndUnsupportedASTCIsDecoded)

@@ -51,7 +51,10 @@ TEST_F(DataBufferGLESTest, AcquireReusesBuffersBelowOneAndAHalfTimesTheRequest)
     DataBufferGLES* made = Pool().Acquire(1000, 1, false);
     EXPECT_NE(made, tooLarge);
     EXPECT_EQ(made->GetSize(), 1000u);
-    EXPECT_EQ(Pool().Acquire(1500, 2, false) == tooLarge, false) << "free lists are per usage";
+    DataBufferGLES* otherUsage = Pool().Acquire(1500, 2, false);
+    EXPECT_NE(otherUsage, tooLarge) << "free lists are per usage";
+    for (DataBufferGLES* buffer : {fits, made, otherUsage})
+        Pool().Release(buffer);
 }
 
 TEST_F(DataBufferGLESTest, WithoutFencesABufferWaitsFourFrames)

@@ -493,6 +493,8 @@ namespace
         EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E4"), -1);
 
         // Without swizzle support alpha is stored as alpha and nothing is swizzled.
+        for (int id : {40, 41, 42})
+            device->DeleteTexture(id);
         holder.Stop();
         ASSERT_TRUE(holder.Start(kGLContextLevelES20));
         device = holder.device;
@@ -500,6 +502,7 @@ namespace
         device->UploadTexture2D(40, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
         EXPECT_EQ(RecordingGLES::Find("glTexParameteri(0xDE1, 0x8E4"), -1);
         EXPECT_NE(RecordingGLES::Find("glTexImage2D(0xDE1, 0, 6406, 4, 4, 0, 0x1906"), -1);
+        device->DeleteTexture(40);
     }
 
     // [SECTION] The back end's blit program on the device

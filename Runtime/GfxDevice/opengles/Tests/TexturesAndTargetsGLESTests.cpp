@@ -294,9 +294,13 @@ namespace
         device->DestroyRenderSurfacePlatform(direct);
         EXPECT_EQ(RecordingGLES::Find("glDelete"), -1) << "the shell's objects stay";
         device->DeallocRenderSurface(direct);
+        const TextureID colorID = color->textureID;
         GLESDestroyRenderSurface(color);
         GLESDestroyRenderSurface(placeholder);
         EXPECT_EQ(RecordingGLES::Find("glDelete"), -1);
+        EXPECT_EQ(TextureIdMap::Find(colorID), nullptr) << "the wrapper's texture record goes with it";
+        EXPECT_NE(TextureIdMap::Find(id), nullptr) << "an id the caller made stays the caller's";
+        device->UnregisterNativeTexture(id);
         SetGfxDevice(nullptr);
     }
 }

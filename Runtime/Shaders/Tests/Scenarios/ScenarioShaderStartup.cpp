@@ -2,6 +2,7 @@
 // wait for the name table and resolve in recording order after "", more than the 500 the
 // deferred list holds inline among them; the capability record, keywords and tags are
 // made by the registrar's start-up walk and gone after its shut-down.
+#include <algorithm>
 #include <stdio.h>
 #include <string.h>
 
@@ -88,10 +89,14 @@ int main()
     }
     Check(buffers, "the eight buffer names resolve in their order");
     Check(strcmp(GetBuiltinConstantBufferName(8).GetName(), "MorvaDrawCallInfo") == 0, "buffer 8 is the draw-call info");
-    // "", the early names, "_GrabTexture", the buffer names and the six per-instance names
-    // of the device's instancing ("MorvaDrawCallInfo" is buffer 8): the next is the count.
+    // Other areas linked in (the render loops) register names at start-up too, so a new
+    // name follows everything recorded rather than a fixed count.
     const int32_t next = PropertyNameToIndex("_FirstAfterStart");
-    Check(next == 1 + kEarlyCount + 1 + kBuiltinConstantBufferCount + 6, "the first new name follows the recorded ones");
+    const int32_t recorded = std::max({ s_Early.ids[kEarlyCount - 1].index, GetGrabTexturePropertyName().index,
+                                        GetBuiltinConstantBufferName(kBuiltinConstantBufferCount).index,
+                                        GetInstancingPropertyNames().spriteFlipArray });
+    Check(next > recorded, "the first new name follows the recorded ones");
+    Check(PropertyNameToIndex("_SecondAfterStart") == next + 1, "and the next one follows it");
     Check(strcmp(FastPropertyName(GetInstancingPropertyNames().spriteFlipArray).GetName(), "morva_SpriteFlipArray") == 0,
           "the instancing names are registered at start-up");
 

@@ -1,5 +1,7 @@
-// [SECTION] GZipStream over zlib (windowBits 15 + 16: a gzip wrapper around raw deflate).
+// [SECTION] DeflateStream and GZipStream over zlib: raw deflate (windowBits -15) and the
+// gzip wrapper around it (15 + 16).
 
+#include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"
 #include "Platform/ClassLibrary/IO/Compression/GZipStream.h"
 
 #include <zlib.h>
@@ -9,12 +11,14 @@
 
 using namespace quorax;
 using System::IO::Compression::CompressionMode;
+using System::IO::Compression::DeflateStream;
 using System::IO::Compression::GZipStream;
 
 namespace
 {
-    constexpr int32_t kBufferSize = 4096;
+    constexpr int32_t kDefaultBufferSize = 65536;
     constexpr int kGzipWindowBits = 15 + 16;
+    constexpr int kRawWindowBits = -15;
     constexpr int kLevel = 6;
 
     voidpf ZAlloc(voidpf, uInt items, uInt size) { return MORVA_MALLOC(kMemIO, (size_t)items * size); }
@@ -29,9 +33,25 @@ namespace
     }
 }
 
-GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode) : GZipStream(stream, mode, false) {}
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode) : DeflateStream(stream, mode, false, kRawWindowBits) {}
 
-GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen)
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen) : DeflateStream(stream, mode, leaveOpen, kRawWindowBits) {}
+
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t bufferSize, bool)
+    : DeflateStream(stream, mode, leaveOpen, kRawWindowBits, bufferSize)
+{
+}
+
+GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode) : DeflateStream(stream, mode, false, kGzipWindowBits) {}
+
+GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen) : DeflateStream(stream, mode, leaveOpen, kGzipWindowBits) {}
+
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits)
+    : DeflateStream(stream, mode, leaveOpen, windowBits, kDefaultBufferSize)
+{
+}
+
+DeflateStream::DeflateStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen, int32_t windowBits, int32_t bufferSize)
 {
     if (stream.Get() == nullptr)
         ThrowArgumentNull("stream");
@@ -41,15 +61,17 @@ GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen)
         System::detail::ThrowArgument("Stream does not support writing.", "stream");
     if (mode == CompressionMode::Decompress && !stream->get_CanRead())
         System::detail::ThrowArgument("Stream does not support reading.", "stream");
-    m_Buffer = quorax::Array<uint8_t>::New(kBufferSize);
+    if (bufferSize <= 0)
+        System::detail::ThrowArgumentOutOfRange("bufferSize", "Positive number required.");
+    m_Buffer = quorax::Array<uint8_t>::New(bufferSize);
     z_stream* z = static_cast<z_stream*>(MORVA_MALLOC(kMemIO, sizeof(z_stream)));
     if (z == nullptr)
         System::detail::ThrowOutOfMemory();
     __builtin_memset(z, 0, sizeof(*z));
     z->zalloc = &ZAlloc;
     z->zfree = &ZFree;
-    const int result = mode == CompressionMode::Compress ? deflateInit2(z, kLevel, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY)
-                                                         : inflateInit2(z, kGzipWindowBits);
+    const int result = mode == CompressionMode::Compress ? deflateInit2(z, kLevel, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY)
+                                                         : inflateInit2(z, windowBits);
     if (result != Z_OK)
     {
         FreeWithLabel(z, kMemIO);
@@ -59,44 +81,45 @@ GZipStream::GZipStream(Ref<Stream> stream, CompressionMode mode, bool leaveOpen)
     m_Stream = stream;
     m_Mode = mode;
     m_LeaveOpen = leaveOpen;
+    m_Members = windowBits == kGzipWindowBits;
 }
 
-void GZipStream::CheckOpen()
+void DeflateStream::CheckOpen()
 {
     if (m_Stream.Get() == nullptr)
         System::detail::ThrowObjectDisposed("", "Can not access a closed Stream.");
 }
 
-int64_t GZipStream::get_Length() { ThrowNotSupported(); }
-int64_t GZipStream::get_Position() { ThrowNotSupported(); }
-void GZipStream::set_Position(int64_t) { ThrowNotSupported(); }
-int64_t GZipStream::Seek(int64_t, SeekOrigin) { ThrowNotSupported(); }
-void GZipStream::SetLength(int64_t) { ThrowNotSupported(); }
+int64_t DeflateStream::get_Length() { ThrowNotSupported(); }
+int64_t DeflateStream::get_Position() { ThrowNotSupported(); }
+void DeflateStream::set_Position(int64_t) { ThrowNotSupported(); }
+int64_t DeflateStream::Seek(int64_t, SeekOrigin) { ThrowNotSupported(); }
+void DeflateStream::SetLength(int64_t) { ThrowNotSupported(); }
 
-void GZipStream::WriteOut(int32_t bytes)
+void DeflateStream::WriteOut(int32_t bytes)
 {
     if (bytes > 0)
         m_Stream->Write(m_Buffer, 0, bytes);
 }
 
-void GZipStream::Deflate(int flush)
+void DeflateStream::Deflate(int flush)
 {
     z_stream* z = Z(m_State);
     for (;;)
     {
         z->next_out = m_Buffer->data();
-        z->avail_out = kBufferSize;
+        z->avail_out = (uInt)m_Buffer->get_Length();
         const int result = deflate(z, flush);
         if (result == Z_STREAM_ERROR)
             ThrowInvalidData("The compressor failed.");
-        WriteOut(kBufferSize - (int32_t)z->avail_out);
+        WriteOut(m_Buffer->get_Length() - (int32_t)z->avail_out);
         // Done when deflate had room to spare: it took all input and wrote all it had.
         if (result == Z_STREAM_END || (z->avail_out != 0 && (flush != Z_FINISH || result == Z_BUF_ERROR)))
             return;
     }
 }
 
-void GZipStream::Write(ByteArray buffer, int32_t offset, int32_t count)
+void DeflateStream::Write(ByteArray buffer, int32_t offset, int32_t count)
 {
     CheckRange(buffer, offset, count);
     CheckOpen();
@@ -112,7 +135,7 @@ void GZipStream::Write(ByteArray buffer, int32_t offset, int32_t count)
     m_PendingInput = true;
 }
 
-void GZipStream::Flush()
+void DeflateStream::Flush()
 {
     CheckOpen();
     if (m_Mode == CompressionMode::Compress && m_PendingInput)
@@ -123,7 +146,7 @@ void GZipStream::Flush()
     m_Stream->Flush();
 }
 
-int32_t GZipStream::Read(ByteArray buffer, int32_t offset, int32_t count)
+int32_t DeflateStream::Read(ByteArray buffer, int32_t offset, int32_t count)
 {
     CheckRange(buffer, offset, count);
     CheckOpen();
@@ -135,13 +158,15 @@ int32_t GZipStream::Read(ByteArray buffer, int32_t offset, int32_t count)
     uint8_t* out = buffer->data() + offset;
     for (;;)
     {
+        if (m_MemberEnded && !m_Members)
+            return 0;  // raw deflate is one stream: what follows it is not read
         if (z->avail_in == 0)
         {
-            const int32_t read = m_Stream->Read(m_Buffer, 0, kBufferSize);
+            const int32_t read = m_Stream->Read(m_Buffer, 0, m_Buffer->get_Length());
             if (read == 0)
             {
                 if (m_Started && !m_MemberEnded)
-                    ThrowInvalidData("The gzip stream ended before its trailer.");
+                    ThrowInvalidData(m_Members ? "The gzip stream ended before its trailer." : "The deflate stream ended before its last block.");
                 return 0;
             }
             z->next_in = m_Buffer->data();
@@ -168,7 +193,7 @@ int32_t GZipStream::Read(ByteArray buffer, int32_t offset, int32_t count)
     }
 }
 
-void GZipStream::ReleaseNative()
+void DeflateStream::ReleaseNative()
 {
     if (m_State == nullptr)
         return;
@@ -180,7 +205,7 @@ void GZipStream::ReleaseNative()
     m_State = nullptr;
 }
 
-void GZipStream::Dispose(bool disposing)
+void DeflateStream::Dispose(bool disposing)
 {
     if (!disposing || m_Stream.Get() == nullptr)
     {
@@ -211,10 +236,10 @@ void GZipStream::Dispose(bool disposing)
         stream->Close();
 }
 
-void GZipStream::Finalize() { ReleaseNative(); }
+void DeflateStream::Finalize() { ReleaseNative(); }
 
 QUORAX_REGISTER_TYPE(System::IO::Compression::CompressionMode, "mscorlib.dll");
-QUORAX_REGISTER(System::IO::Compression::GZipStream, "mscorlib.dll")
+QUORAX_REGISTER(System::IO::Compression::DeflateStream, "mscorlib.dll")
 {
     QUORAX_FIELD(m_Stream, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Buffer, QUORAX_PRIVATE);
@@ -223,5 +248,11 @@ QUORAX_REGISTER(System::IO::Compression::GZipStream, "mscorlib.dll")
     QUORAX_FIELD(m_LeaveOpen, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode);
     QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode, bool);
+    QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode, bool, int32_t, bool);
     QUORAX_METHOD(get_BaseStream);
+}
+QUORAX_REGISTER(System::IO::Compression::GZipStream, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode);
+    QUORAX_CONSTRUCTOR(Ref<System::IO::Stream>, CompressionMode, bool);
 }

@@ -1,0 +1,192 @@
+#pragma once
+// [SECTION] MahjongRoundState: the 136-tile table controller's record of the current round
+// (its properties only store what the controller sets), with the wall computations drawn
+// from the dice and the dealer seat:
+//   - dice matrix: pairs 0 and 1 from DiceValues (first face v[i+1] rem 6 + 1, unclamped;
+//     second |v[i] - first| + 1, at most 6), pair 2 split from ThirdDiceTotal; built once,
+//     kept until ClearDerived;
+//   - the break side and the wall start (mode 0 by the first two pair sums, mode 1 by the
+//     first pair's faces; another mode answers -1 and caches nothing), the live wall's tail,
+//     the last dealt position, the tail draws' positions, the marks of the used slots.
+//   Every position maps to a wall side and a slot with the non-negative remainder, so a
+//   negative dice value still lands on a slot of the wall. Tile totals and the player count
+//   are SeatUtil's.
+//   A null or short DiceValues, or a null wall side, raises the platform's error.
+
+#include "Game/GameImages.h"
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
+namespace game
+{
+    // One side of the wall: a slot per tile position (-1 once used) and the controller's list.
+    class MahjongWallSide final : public System::Object
+    {
+        QUORAX_CLASS(MahjongWallSide, "", "MahjongWallSide", System::Object)
+
+    public:
+        MahjongWallSide() {}
+        Ref<Array<int8_t>> Slots;
+        Ref<System::Collections::Generic::List<int32_t>> Entries;
+    };
+
+    class MahjongRoundState final : public System::Object
+    {
+        QUORAX_CLASS(MahjongRoundState, "", "MahjongRoundState", System::Object)
+
+    public:
+        MahjongRoundState();
+
+        // [SECTION] Properties
+        Ref<System::Object> get_SeatMarks() { return m_SeatMarks; }
+        void set_SeatMarks(Ref<System::Object> value) { m_SeatMarks = value; }
+        Ref<Array<int32_t>> get_Codes() { return m_Codes; }
+        void set_Codes(Ref<Array<int32_t>> value) { m_Codes = value; }
+        Ref<System::Object> get_SpecialTiles() { return m_SpecialTiles; }
+        void set_SpecialTiles(Ref<System::Object> value) { m_SpecialTiles = value; }
+        Ref<System::Object> get_WildTiles() { return m_WildTiles; }
+        void set_WildTiles(Ref<System::Object> value) { m_WildTiles = value; }
+        int8_t get_DealerSeat() { return m_DealerSeat; }
+        void set_DealerSeat(int8_t value) { m_DealerSeat = value; }
+        uint8_t get_IsServerEvent() { return m_IsServerEvent; }
+        void set_IsServerEvent(uint8_t value) { m_IsServerEvent = value; }
+        int8_t get_BasePosition() { return m_BasePosition; }
+        void set_BasePosition(int8_t value) { m_BasePosition = value; }
+        int8_t get_ActPosition() { return m_ActPosition; }
+        void set_ActPosition(int8_t value) { m_ActPosition = value; }
+        Ref<System::Object> get_SeatTiles() { return m_SeatTiles; }
+        void set_SeatTiles(Ref<System::Object> value) { m_SeatTiles = value; }
+        int8_t get_DrawPosition() { return m_DrawPosition; }
+        void set_DrawPosition(int8_t value) { m_DrawPosition = value; }
+        int8_t get_TurnPosition() { return m_TurnPosition; }
+        void set_TurnPosition(int8_t value) { m_TurnPosition = value; }
+        Ref<System::Object> get_Pairs() { return m_Pairs; }
+        void set_Pairs(Ref<System::Object> value) { m_Pairs = value; }
+        Ref<System::Object> get_NumberPairs() { return m_NumberPairs; }
+        void set_NumberPairs(Ref<System::Object> value) { m_NumberPairs = value; }
+        Ref<System::Object> get_SeatBytesA() { return m_SeatBytesA; }
+        void set_SeatBytesA(Ref<System::Object> value) { m_SeatBytesA = value; }
+        Ref<Array<uint8_t>> get_FlagBytes() { return m_FlagBytes; }
+        void set_FlagBytes(Ref<Array<uint8_t>> value) { m_FlagBytes = value; }
+        Ref<System::Object> get_SeatBytesB() { return m_SeatBytesB; }
+        void set_SeatBytesB(Ref<System::Object> value) { m_SeatBytesB = value; }
+        Ref<System::Object> get_SeatBytesC() { return m_SeatBytesC; }
+        void set_SeatBytesC(Ref<System::Object> value) { m_SeatBytesC = value; }
+        Ref<Array<int16_t>> get_DiceValues() { return m_DiceValues; }
+        void set_DiceValues(Ref<Array<int16_t>> value) { m_DiceValues = value; }
+        int8_t get_ActTile() { return m_ActTile; }
+        void set_ActTile(int8_t value) { m_ActTile = value; }
+        int8_t get_DrawnTile() { return m_DrawnTile; }
+        void set_DrawnTile(int8_t value) { m_DrawnTile = value; }
+        int8_t get_FlagA() { return m_FlagA; }
+        void set_FlagA(int8_t value) { m_FlagA = value; }
+        int8_t get_FlagB() { return m_FlagB; }
+        void set_FlagB(int8_t value) { m_FlagB = value; }
+        int16_t get_ShortValue() { return m_ShortValue; }
+        void set_ShortValue(int16_t value) { m_ShortValue = value; }
+        int8_t get_ExtraDealtCount() { return m_ExtraDealtCount; }
+        void set_ExtraDealtCount(int8_t value) { m_ExtraDealtCount = value; }
+        int8_t get_TailDrawCount() { return m_TailDrawCount; }
+        void set_TailDrawCount(int8_t value) { m_TailDrawCount = value; }
+        int8_t get_ThirdDiceTotal() { return m_ThirdDiceTotal; }
+        void set_ThirdDiceTotal(int8_t value) { m_ThirdDiceTotal = value; }
+        int8_t get_FlagC() { return m_FlagC; }
+        void set_FlagC(int8_t value) { m_FlagC = value; }
+        uint8_t get_HoldBeforeDiscard() { return m_HoldBeforeDiscard; }
+        void set_HoldBeforeDiscard(uint8_t value) { m_HoldBeforeDiscard = value; }
+        Ref<System::Object> get_WallTiles() { return m_WallTiles; }
+        void set_WallTiles(Ref<System::Object> value) { m_WallTiles = value; }
+        uint8_t get_EchoPending() { return m_EchoPending; }
+        void set_EchoPending(uint8_t value) { m_EchoPending = value; }
+        int32_t get_EntryCount() { return m_EntryCount; }
+        void set_EntryCount(int32_t value) { m_EntryCount = value; }
+        int32_t get_SeatCountValue() { return m_SeatCountValue; }
+        void set_SeatCountValue(int32_t value) { m_SeatCountValue = value; }
+        Ref<System::Object> get_Shorts20() { return m_Shorts20; }
+        void set_Shorts20(Ref<System::Object> value) { m_Shorts20 = value; }
+        Ref<System::Object> get_TableCounts() { return m_TableCounts; }
+        void set_TableCounts(Ref<System::Object> value) { m_TableCounts = value; }
+        Ref<System::Object> get_Entries() { return m_Entries; }
+        void set_Entries(Ref<System::Object> value) { m_Entries = value; }
+
+        // [SECTION] Derived values
+        Ref<Array<Ref<Array<int32_t>>>> GetDiceMatrix();
+        int32_t GetDicePairSum(int32_t pair);  // 0 outside 0..2
+        int32_t SplitDiceTotal(int32_t total, int32_t hint);
+        int32_t GetBreakFromFirstPair(int32_t& high, int32_t& low);
+        int32_t GetBreakSide();
+        int32_t GetWallStart();
+        int32_t GetTailPosition();
+        int32_t GetLastDealtPosition();
+        int32_t GetTailSlot(int32_t n);
+        void MarkDealtSlots();
+        bool AnySideHasEntries();
+        bool FirstFlagIsOne();
+        void ClearDerived();
+
+    private:
+        void MarkPosition(int32_t position);
+
+        Ref<System::Object> m_SeatMarks;
+        Ref<Array<int32_t>> m_Codes;
+        Ref<System::Object> m_SpecialTiles;
+        Ref<System::Object> m_WildTiles;
+    public:  // the controller reaches these fields directly
+        Ref<Array<Ref<MahjongWallSide>>> WallSides;  // exactly 4, filled by the controller
+
+    private:
+        int8_t m_DealerSeat;
+        uint8_t m_IsServerEvent;
+        int8_t m_BasePosition;
+        int8_t m_ActPosition;
+        Ref<System::Object> m_SeatTiles;
+        int8_t m_DrawPosition;
+        int8_t m_TurnPosition;
+        Ref<System::Object> m_Pairs;
+        Ref<System::Object> m_NumberPairs;
+        Ref<System::Object> m_SeatBytesA;
+        Ref<Array<uint8_t>> m_FlagBytes;
+        Ref<System::Object> m_SeatBytesB;
+        Ref<System::Object> m_SeatBytesC;
+        Ref<Array<int16_t>> m_DiceValues;
+    public:
+        int32_t WallMode;  // 0 break by the first two pairs' sum, 1 by the first pair's faces, other: none
+        int32_t WallStartCache;  // -1: not computed
+        Ref<Array<int32_t>> DiceSplitTable;
+        Ref<Array<Ref<Array<int32_t>>>> DiceMatrixCache;  // 3 pairs x 2 faces; null until built
+
+    private:
+        int8_t m_ActTile;
+        int8_t m_DrawnTile;
+        int8_t m_FlagA;
+        int8_t m_FlagB;
+        int16_t m_ShortValue;
+        int8_t m_ExtraDealtCount;
+        int8_t m_TailDrawCount;
+        int8_t m_ThirdDiceTotal;
+        int8_t m_FlagC;
+        uint8_t m_HoldBeforeDiscard;
+        Ref<System::Object> m_WallTiles;
+        uint8_t m_EchoPending;
+        int32_t m_EntryCount;
+        int32_t m_SeatCountValue;
+        Ref<System::Object> m_Shorts20;
+        Ref<System::Object> m_TableCounts;
+        Ref<System::Object> m_Entries;
+    };
+
+    // A queued event's pairs as the controller converts them: 3 rows of (first, second) bytes
+    // and how many rows it filled.
+    class BytePairRecord final : public System::Object
+    {
+        QUORAX_CLASS(BytePairRecord, "", "BytePairRecord", System::Object)
+
+    public:
+        BytePairRecord();
+        Ref<Array<Ref<Array<int8_t>>>> Pairs;
+        int32_t Count;
+    };
+}
