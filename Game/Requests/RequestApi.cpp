@@ -688,6 +688,7 @@ QUORAX_REGISTER(game::GameEntry, game::kGameImage)
     QUORAX_FIELD(RoundAction);
     QUORAX_FIELD(OptionText);
     QUORAX_FIELD(Rules);
+    QUORAX_FIELD(CostValue);
     QUORAX_CONSTRUCTOR();
 }
 

@@ -67,6 +67,7 @@ namespace game
         int32_t RoundAction;
         Ref<System::String> OptionText;
         Ref<RoomRule> Rules;
+        int32_t CostValue;  // the game's room price
     };
 
     // A room's own game server, taken from its room entry.

@@ -51,12 +51,12 @@ namespace game
             if (Cast<Toggle>(RoundsToggles->get_Item(i))->get_isOn())
                 return i == 0 ? 4 : 8 * i;
         }
-        return DefaultRounds();
+        return RoundsStep();
     }
 
     bool RoomRulesForm::CollectRules(Ref<RoomRule>& request)
     {
-        const float price = Price();
+        const float price = ReadScore();
         if (price < 0)
             return false;
         Ref<Array<StringRef>> settings = Array<StringRef>::New(2);
@@ -64,8 +64,8 @@ namespace game
         request->Settings = settings;
         request->TotalRounds = GetRounds();
         request->ToggleFlag = FlagToggle->get_isOn() ? 1 : 0;
-        SetRequestFlags(request, Cast<Toggle>(OptionToggles));
-        request->SecondToggleOn = SecondToggle->get_isOn();
+        ApplyCommonOption(request, CommonOptionToggle->get_isOn());
+        request->SecondToggleOn = SecondOptionToggle->get_isOn();
 
         const int32_t first = FirstOn(Rule1Group);
         const int32_t rule1 = first < 0 ? 0 : 3 + first;
@@ -94,13 +94,13 @@ namespace game
     {
         const bool in = SessionController::IsUserInRoom(room);
         FormGroup->set_blocksRaycasts(!in);
-        Ref<RoomKinds> kinds = SessionController::Instance->get_RoomKinds();
-        if (!in && kinds->RememberedKind != kinds->CurrentKind)
+        Ref<SessionController> controller = SessionController::Instance;
+        if (!in && controller->PrefillGameId != controller->get_CurrentGameId())
         {
             Refresh();
             return;
         }
-        kinds->RememberedKind = -1;
+        controller->PrefillGameId = -1;
 
         Ref<RoomRule> rules = room->Rules;
         const int32_t rounds = rules->TotalRounds;
@@ -108,7 +108,7 @@ namespace game
         RoundsToggles->get_Item(shown);  // a count past the toggles raises here
         for (int32_t i = 0; i < RoundsToggles->get_Count(); ++i)
             Cast<Toggle>(RoundsToggles->get_Item(i))->set_isOn(i == shown);
-        Cast<Toggle>(OptionToggles)->set_isOn(rules->ToggleFlag == 1);
+        CommonOptionToggle->set_isOn(rules->ToggleFlag == 1);
         StringRef text = rules->OptionText;
         const ToggleRef singles[] = { Rule0Toggle, nullptr, Rule2Toggle, Rule3Toggle, nullptr, nullptr, Rule6Toggle, Rule7Toggle, Rule8Toggle };
         for (int32_t i = 0; i < kRuleLength; ++i)
@@ -122,28 +122,28 @@ namespace game
         RatioInput->set_text(rules->Settings->at(1));
 
         if (MessageCallback.Get() != nullptr)
-            MessageCallback->Invoke(0, nullptr, Text(kAppliedText));
+            MessageCallback->Invoke(0, CostKind::Default, Text(kAppliedText));
         if (!in)
             Refresh();
     }
 
     void RoomRulesForm::ShowCost()
     {
-        const System::DateTime deadline = Deadline();
+        const System::DateTime deadline = FreeUntil();
         if (RequestApi::get_Instance()->GetNow() < deadline)
         {
             if (MessageCallback.Get() != nullptr)
             {
                 const System::DateTime last = deadline.AddDays(-1);
-                MessageCallback->Invoke(0, nullptr,
+                MessageCallback->Invoke(0, CostKind::Default,
                                         String::Concat(System::ToString(last.get_Month()), Text(kDeadlineJoin), System::ToString(last.get_Day()),
                                                        Text(kDeadlineEnd)));
             }
             return;
         }
-        const int32_t cost = SafeDivide(GetRounds(), SessionController::Instance->get_RoomKinds()->RoundsDivisor);
+        const int32_t cost = SafeDivide(GetRounds(), SessionController::Instance->get_PremiumPrice());
         if (MessageCallback.Get() != nullptr)
-            MessageCallback->Invoke(cost, nullptr, String::Empty());
+            MessageCallback->Invoke(cost, CostKind::Default, String::Empty());
     }
 
     bool RoomRulesForm::CheckDependency(Ref<MorvaEngine::Component> control)

@@ -8,7 +8,8 @@
 //     is shown on alone, the others of its group off; a character outside its group's
 //     range shows none of them on, and a rule text too short reads its missing
 //     positions as '0'.
-//   - ShowCost reports the rounds' cost, or before the deadline the last day before it.
+//   - ShowCost (its RefreshCost) reports the rounds' cost (rounds / the game's price), or
+//     before the free-until date the last day before it.
 
 #include "Game/Session/Room/RoomOptionHelper.h"
 
@@ -41,6 +42,7 @@ namespace game
         void ApplyRoom(Ref<RoomInfo> room);
         void ShowRoom(Ref<RoomInfo> room) override { ApplyRoom(room); }
         void ShowCost();
+        void RefreshCost() override { ShowCost(); }
         bool CheckDependency(Ref<MorvaEngine::Component> control) override;
         void OnToggleChanged(bool on);
         static void ResetAnimator(Ref<MorvaEngine::Animator> animator);

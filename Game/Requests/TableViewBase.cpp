@@ -186,16 +186,16 @@ namespace game
     void TableViewBase::ResetSeatAnims()
     {
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
-            seatGroup->seats->at(i)->SetAnimInt(seatAnimHash, 0);
+            seatGroup->Views->at(i)->SetAnimInt(seatAnimHash, 0);
     }
 
     void TableViewBase::ResetFirstSeatAnim()
     {
-        if (Live(seatGroup))
-            seatGroup->seats->at(0)->SetAnimInt(seatAnimHash, 0);
+        if (seatGroup.Get() != nullptr)
+            seatGroup->Views->at(0)->SetAnimInt(seatAnimHash, 0);
     }
 
-    void TableViewBase::SetSeatAnim(int32_t n, int32_t value) { seatGroup->seats->at(n - 1)->SetAnimInt(seatAnimHash, value); }
+    void TableViewBase::SetSeatAnim(int32_t n, int32_t value) { seatGroup->Views->at(n - 1)->SetAnimInt(seatAnimHash, value); }
 
     void TableViewBase::PlaySeatVariant(int32_t n, int32_t kind, int32_t value)
     {
@@ -203,7 +203,7 @@ namespace game
         GameUtil::PickRandomVariant(n, kind, variantFlag, variantCounter, variant, value, 0);
         if (variant < 0)
             return;
-        if (!Live(seatGroup))
+        if (seatGroup.Get() == nullptr)
         {
             Debug::LogError(Str(kVariantError));
             return;
@@ -223,7 +223,7 @@ namespace game
         for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
         {
             const bool seated = flag && players.Get() != nullptr && i < players->get_Count() && players->get_Item(i).Get() != nullptr;
-            seatGroup->seats->at(i)->SetSeated(seated);
+            seatGroup->Views->at(i)->SetSeated(seated);
         }
     }
 
@@ -245,9 +245,15 @@ namespace game
         transform->SetParent(seatGroupParent);
         transform->set_localPosition(MorvaEngine::Vector3(0.0f, 0.0f, 0.0f));
         transform->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
-        seatGroup = group->GetComponent<SeatViewGroup>();
-        if (!Live(seatGroup))
+        Ref<Array<Ref<SeatView>>> views = group->GetComponentsInChildren<SeatView>(true);
+        if (views.Get() == nullptr || views->get_Length() == 0)
+        {
+            seatGroup = nullptr;
             Debug::LogError(Str(kSeatGroupNoComponent));
+            return;
+        }
+        seatGroup = New<SeatViewGroup>();
+        seatGroup->Views = views;
     }
 
     // [SECTION] Cards and objects

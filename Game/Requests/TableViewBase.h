@@ -90,7 +90,7 @@ namespace game
         static constexpr const char* kSeatGroupFirstError = "TableViewBase: no seat group pnl_seats";
         static constexpr const char* kSeatGroupSecondError = "TableViewBase: no seat group at all for ";
         static constexpr const char* kSeatGroupLast = "p";
-        static constexpr const char* kSeatGroupNoComponent = "TableViewBase: the seat group prefab has no seat view group";
+        static constexpr const char* kSeatGroupNoComponent = "TableViewBase: the seat group prefab has no seat views";
         static constexpr const char* kGoBackLog = "GoBack: table value ";
         static constexpr const char* kGoBackOtherScene = "GoBack: leaving the table from another scene";
 

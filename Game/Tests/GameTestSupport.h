@@ -12,6 +12,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Tests/RecordingHost.h"
+#include "Game/UI/RoomOptionsWindows.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/Tests/FakeGui/FakeGui.h"
@@ -115,6 +116,8 @@ namespace game_test
             // Input fields make a GUI event when they are made (the natives of the fake GUI).
             fake_gui::FakeGui::Get().Install();
             ForgetPanels();
+            // The room options windows build their click-name tables again.
+            game::RoomOptionsWindowBase::ResetForTests();
             // The engine's own version (the fake answers none): scenes unload by name.
             game::BaseFun::SetEngineVersionForTests(560);
         }

@@ -1,10 +1,18 @@
 #pragma once
-// [SECTION] SeatViewGroup: the seat views of a table. First cut:
-//   - ToViewIndex: the server seat to view slot mapping, (seat + offset + count - mySeat) mod
-//     count with the truncating remainder; a count of 0 raises DivideByZeroException;
-//   - the element array of seat views and SetAnimInt on one of them (a bad index does
-//     nothing); a seat view sets an integer parameter on its animator when it has one and
-//     keeps the seated state the table gives it.
+// [SECTION] SeatViewGroup: the seat views of a table, in slot order (slot 0 is the local
+// player's place), and the server seat to slot conversion. A plain object: the table view
+// creates it, fills Views from its scene objects and keeps it.
+//   - ToViewIndex and SeatToView: for seat -1 up to count - 1, (seat + offset + count -
+//     mySeat) with the truncating remainder by count (so a mySeat above seat + offset +
+//     count gives a negative slot); a count of 0 gives the sum unreduced. Any other seat
+//     logs (SeatToView's line also names the count) and gives -1.
+//   - Every operation that takes a slot ignores one outside 0 .. Count - 1 (ShowPlayer too,
+//     whatever negative slot the conversion gave); a missing list is empty and a missing
+//     element is skipped.
+//   - SetHideAvatars sets each view's flag without redrawing it.
+//   - SeatView (first cut, until the shared scene helpers land): keeps the animator, the
+//     seated state, the hide-avatar flag, the layout (one of two objects), the state value
+//     and the shown record and slot.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -16,29 +24,57 @@ namespace MorvaEngine
 
 namespace game
 {
+    class PlayerInfo;
+
     class SeatView : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(SeatView, "", "SeatView", MorvaEngine::ManagedBehaviour)
 
     public:
-        SeatView() {}
+        SeatView() : seated(false), hideAvatar(false), compact(false), state(0), shownSlot(-1) {}
         void SetAnimInt(int32_t id, int32_t value);
         void SetSeated(bool value) { seated = value; }
+        // Shows the compact object or the full one.
+        void SetCompact(bool value);
+        void SetState(int32_t value) { state = value; }
+        // Activates the view and keeps the record and the slot it is shown in.
+        void Show(Ref<PlayerInfo> record, int32_t slot);
 
         Ref<MorvaEngine::Animator> animator;
         bool seated;
+        bool hideAvatar;
+        bool compact;
+        int32_t state;
+        Ref<MorvaEngine::GameObject> compactLayout;
+        Ref<MorvaEngine::GameObject> fullLayout;
+        Ref<PlayerInfo> shownRecord;
+        int32_t shownSlot;
     };
 
-    class SeatViewGroup final : public MorvaEngine::ManagedBehaviour
+    class SeatViewGroup final : public System::Object
     {
-        QUORAX_CLASS(SeatViewGroup, "", "SeatViewGroup", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(SeatViewGroup, "", "SeatViewGroup", System::Object)
 
     public:
-        SeatViewGroup() {}
+        SeatViewGroup() : Compact(false), HideAvatars(false) {}
         static int32_t ToViewIndex(int32_t seat, int32_t offset, int32_t mySeat, int32_t count);
-        int32_t get_Count() { return seats.Get() != nullptr ? seats->get_Length() : 0; }
-        void SetAnimInt(int32_t index, int32_t id, int32_t value);
+        static int32_t SeatToView(int32_t seat, int32_t offset, int32_t mySeat, int32_t count);
+        int32_t get_Count() { return Views.Get() != nullptr ? Views->get_Length() : 0; }
+        bool get_HideAvatars() { return HideAvatars; }
+        void SetHideAvatars(bool flag);
+        void SetCompactAll(bool flag);
+        void ShowPlayer(int32_t mySeat, int32_t seat);
+        void ShowRecordAt(int32_t slot, Ref<PlayerInfo> record);
+        void SetAnimInt(int32_t slot, int32_t id, int32_t value);
+        void ForEachSetState(int32_t value);
+        void SetStateAt(int32_t slot, int32_t value);
 
-        Ref<Array<Ref<SeatView>>> seats;
+        Ref<Array<Ref<SeatView>>> Views;
+        bool Compact;
+        bool HideAvatars;
+
+    private:
+        Ref<SeatView> At(int32_t slot);  // null for a slot outside or a missing element
+        void HideSlot(int32_t slot);
     };
 }

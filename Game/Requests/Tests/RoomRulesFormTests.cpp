@@ -23,7 +23,7 @@ namespace room_rules_form_test
 
     public:
         DeadlineForm() {}
-        System::DateTime Deadline() override { return s_Deadline; }
+        System::DateTime FreeUntil() override { return s_Deadline; }
         static inline System::DateTime s_Deadline;
     };
 }
@@ -57,7 +57,7 @@ namespace
             room_rules_form_test::GiveControls(
                 form, "1.5", [this] { return NewToggle(); }, [this] { return Child<MorvaEngine::UI::InputField>("Ratio"); });
             form->FormGroup = Cast<MorvaEngine::CanvasGroup>(Engine().AddComponent(Object("Group"), ClassOf<MorvaEngine::CanvasGroup>()));
-            form->MessageCallback = game::RoomFormMessage::Create([](int32_t code, Ref<System::Object>, Ref<System::String> text) {
+            form->MessageCallback = game::RoomFormMessage::Create([](int32_t code, game::CostKind, Ref<System::String> text) {
                 s_Messages.push_back({ code, Utf8(text) });
             });
             form->add_Changed(System::Action<>::Create([] { ++s_Refreshes; }));
@@ -89,8 +89,7 @@ namespace
         // Shows a room as the room screen does: with the current kind remembered.
         void Show(Ref<game::RoomInfo> room)
         {
-            Ref<game::RoomKinds> kinds = controller->get_RoomKinds();
-            kinds->RememberedKind = kinds->CurrentKind;
+            controller->PrefillGameId = controller->get_CurrentGameId();
             form->ApplyRoom(room);
         }
         void SetNow(int32_t year, int32_t month, int32_t day) { clock.SetLocal(System::DateTime(year, month, day, 12, 0, 0)); }
@@ -137,8 +136,8 @@ namespace
             t->set_isOn(true);
         form->Rule4Group->at(0)->set_isOn(true);
         form->Rule5Group->at(1)->set_isOn(true);
-        Cast<Toggle>(form->OptionToggles)->set_isOn(true);
-        form->SecondToggle->set_isOn(true);
+        form->CommonOptionToggle->set_isOn(true);
+        form->SecondOptionToggle->set_isOn(true);
         request = Collect();
         EXPECT_EQ(Utf8(request->OptionText), "101001101");  // none of group 1 on: '0'
         EXPECT_EQ(request->RuleValueA, 0);
@@ -205,7 +204,7 @@ namespace
         room->Rules->ToggleFlag = 1;
         Show(room);
         EXPECT_TRUE(form->FormGroup->get_blocksRaycasts());
-        EXPECT_TRUE(Cast<Toggle>(form->OptionToggles)->get_isOn());
+        EXPECT_TRUE(form->CommonOptionToggle->get_isOn());
         EXPECT_EQ(s_Refreshes, 1);
         ASSERT_EQ(s_Messages.size(), 1u);
         EXPECT_EQ(s_Messages[0].text, RoomRulesForm::kAppliedText);
@@ -216,21 +215,18 @@ namespace
         Show(mine);
         EXPECT_FALSE(form->FormGroup->get_blocksRaycasts());
         EXPECT_FALSE(form->Rule0Toggle->get_isOn());
-        EXPECT_FALSE(Cast<Toggle>(form->OptionToggles)->get_isOn());
+        EXPECT_FALSE(form->CommonOptionToggle->get_isOn());
         EXPECT_EQ(s_Refreshes, 1);  // no refresh of the user's own room
 
-        Ref<game::RoomKinds> kinds = controller->get_RoomKinds();
-        kinds->RememberedKind = 3;
-        kinds->CurrentKind = 4;
+        controller->PrefillGameId = kGame + 1;
         form->ApplyRoom(Room("100000000"));
         EXPECT_EQ(s_Refreshes, 2);
         EXPECT_FALSE(form->Rule0Toggle->get_isOn());  // not shown
-        EXPECT_EQ(kinds->RememberedKind, 3);
-        form->ApplyRoom(mine);  // the user's own room is shown whatever the kinds, and forgets the kind
-        EXPECT_EQ(kinds->RememberedKind, -1);
+        EXPECT_EQ(controller->PrefillGameId, kGame + 1);
+        form->ApplyRoom(mine);  // the user's own room is shown whatever the pre-fill, and uses it up
+        EXPECT_EQ(controller->PrefillGameId, -1);
         EXPECT_TRUE(form->Rule1Group->at(0)->get_isOn());
-        // Once shown, the kind is forgotten: another room only refreshes until one is remembered.
-        kinds->CurrentKind = 0;
+        // Once shown, the pre-fill is used up: another room only refreshes until one is set.
         form->ApplyRoom(Room("100000000"));
         EXPECT_FALSE(form->Rule0Toggle->get_isOn());
         Show(Room("100000000"));
@@ -258,15 +254,15 @@ namespace
         Rounds(3)->set_isOn(true);
         const struct
         {
-            int32_t divisor, cost;
+            int32_t price, cost;
         } costs[] = { { 8, 3 }, { 5, 4 }, { 0, 0 } };
         for (const auto& c : costs)
         {
             s_Messages.clear();
-            controller->get_RoomKinds()->RoundsDivisor = c.divisor;
-            form->ShowCost();
+            entry->CostValue = c.price;
+            form->RefreshCost();
             ASSERT_EQ(s_Messages.size(), 1u);
-            EXPECT_EQ(s_Messages[0].code, c.cost) << c.divisor;
+            EXPECT_EQ(s_Messages[0].code, c.cost) << c.price;
             EXPECT_EQ(s_Messages[0].text, "");
         }
         form->MessageCallback = nullptr;

@@ -581,14 +581,16 @@ namespace
         }
         s_Assets[second] = Engine().CreateGameObject("SeatsPrefab");
         Ref<MorvaEngine::GameObject> clone = Engine().CreateGameObject("Seats(Clone)");
-        Ref<game::SeatViewGroup> group = AddScriptTo<game::SeatViewGroup>(clone);
+        Ref<game::SeatView> seat = AddScriptTo<game::SeatView>(Engine().CreateGameObject("Seat", clone));
         Recorder().SetObjectResult(kCloneSingle, clone.GetObject());
         {
             GameLogCapture log;
             view->LoadSeatGroup(4);
             EXPECT_TRUE(log.Contains(std::string(TableViewBase::kSeatGroupFirstError) + "4p"));
             EXPECT_FALSE(log.Contains(TableViewBase::kSeatGroupSecondError));
-            EXPECT_EQ(view->seatGroup.Get(), group.Get());
+            ASSERT_NE(view->seatGroup.Get(), nullptr);  // the group of the clone's seat views
+            ASSERT_EQ(view->seatGroup->get_Count(), 1);
+            EXPECT_EQ(view->seatGroup->Views->at(0).Get(), seat.Get());
         }
         s_Assets[first] = Engine().CreateGameObject("SeatsPrefab");
         Ref<MorvaEngine::GameObject> bare = Engine().CreateGameObject("Bare(Clone)");
@@ -602,21 +604,21 @@ namespace
 
     TEST_F(TableViewBaseTest, SeatFlagsFollowThePlayerListAndSeatAnimsReachTheAnimators)
     {
-        Ref<game::SeatViewGroup> group = AddScript<game::SeatViewGroup>("Group");
-        group->seats = Array<Ref<game::SeatView>>::New(3);
+        Ref<game::SeatViewGroup> group = New<game::SeatViewGroup>();
+        group->Views = Array<Ref<game::SeatView>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
-            group->seats->at(i) = AddScript<game::SeatView>("Seat");
+            group->Views->at(i) = AddScript<game::SeatView>("Seat");
         view->seatGroup = group;
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         api->players = New<game::RequestApi::PlayerList>();
         api->players->Add(New<game::PlayerInfo>());
         api->players->Add(nullptr);
         view->ApplySeatFlags(true);
-        EXPECT_TRUE(group->seats->at(0)->seated);
-        EXPECT_FALSE(group->seats->at(1)->seated);
-        EXPECT_FALSE(group->seats->at(2)->seated);
+        EXPECT_TRUE(group->Views->at(0)->seated);
+        EXPECT_FALSE(group->Views->at(1)->seated);
+        EXPECT_FALSE(group->Views->at(2)->seated);
         view->ApplySeatFlags(false);
-        EXPECT_FALSE(group->seats->at(0)->seated);
+        EXPECT_FALSE(group->Views->at(0)->seated);
         api->players = New<game::RequestApi::PlayerList>();
         // Seat views without animators: the calls change nothing and raise nothing.
         view->ResetSeatAnims();

@@ -1,5 +1,6 @@
 #include "Game/Session/Room/RoomOptionHelper.h"
 
+#include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -44,15 +45,34 @@ namespace game
         return index < text->get_Length() ? SetOptionChar(text, index, ch) : text;
     }
 
-    void RoomOptionHelper::SetRequestFlags(Ref<RoomRule>& request, Ref<MorvaEngine::UI::Toggle> toggle)
+    void RoomOptionHelper::SetAllowFlags(Ref<RoomRule> rules, int32_t on)
     {
-        const bool on = toggle->get_isOn();
-        request->SharedFlagA = on;
-        request->SharedFlagB = on;
-        request->SharedFlagC = on;
+        rules->SharedFlagA = on != 0;
+        rules->SharedFlagB = on != 0;
+        rules->SharedFlagC = on != 0;
     }
 
     void RoomOptionHelper::Refresh() { Changed.Invoke(); }
+
+    bool RoomOptionHelper::OnItemClick(Ref<UiItem> item, Ref<System::Object> argument)
+    {
+        int32_t value = 0;
+        if (argument.Get() != nullptr)
+        {
+            const QuoraxClass* k = QuoraxObjectGetClass(argument.GetObject());
+            if (k == ClassOf<int32_t>())
+                value = Unbox<int32_t>(argument);
+            else if (k == ClassOf<bool>())
+                value = Unbox<bool>(argument) ? 1 : 0;
+        }
+        return OnClick(item, value);
+    }
+
+    void RoomOptionHelper::ReportCost(int32_t cost, CostKind kind, Ref<String> note)
+    {
+        if (MessageCallback.Get() != nullptr)
+            MessageCallback->Invoke(cost, kind, note);
+    }
 
     int32_t RoomOptionHelper::SafeDivide(int32_t a, int32_t b)
     {
@@ -85,6 +105,8 @@ namespace game
     }
 }
 
+QUORAX_REGISTER_TYPE(game::CostKind, game::kGameImage);
+
 QUORAX_REGISTER(game::RoomFormMessage, game::kGameImage)
 {
     QUORAX_METHOD(Invoke);
@@ -93,8 +115,9 @@ QUORAX_REGISTER(game::RoomFormMessage, game::kGameImage)
 QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
 {
     QUORAX_FIELD(OptionPanel);
-    QUORAX_FIELD(OptionToggles);
-    QUORAX_FIELD(SecondToggle);
+    QUORAX_FIELD(Variant);
+    QUORAX_FIELD(CommonOptionToggle);
+    QUORAX_FIELD(SecondOptionToggle);
     QUORAX_FIELD(RatioInput);
     QUORAX_FIELD(MessageCallback);
     QUORAX_FIELD(FormGroup);
@@ -108,13 +131,23 @@ QUORAX_REGISTER(game::RoomOptionHelper, game::kGameImage)
     QUORAX_METHOD(SafeDivide);
     QUORAX_METHOD(BaseDate);
     QUORAX_METHOD(SetRuleChar);
+    QUORAX_METHOD(SetAllowFlags);
     QUORAX_METHOD(ReadRatio);
-    QUORAX_METHOD(Deadline);
-    QUORAX_METHOD(DefaultRounds);
-    QUORAX_METHOD(Price);
-    QUORAX_METHOD(SetRequestFlags);
     QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(FreeUntil);
+    QUORAX_METHOD(OnItemValue);
+    QUORAX_METHOD(RoundsStep);
+    QUORAX_METHOD(ApplyCommonOption);
+    QUORAX_METHOD(ReadScore);
+    QUORAX_METHOD(RefreshCost);
+    QUORAX_METHOD(ShowRoom);
     QUORAX_METHOD(FillRules);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(OnInput);
+    QUORAX_METHOD(OnValue);
+    QUORAX_METHOD(OnItemClick);
+    QUORAX_METHOD(OnEndEdit);
+    QUORAX_METHOD(ReportCost);
     QUORAX_METHOD(CollectRules);
     QUORAX_METHOD(CheckDependency);
     QUORAX_METHOD(NumberQuery);

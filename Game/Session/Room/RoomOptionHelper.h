@@ -6,16 +6,34 @@
 //     empty text or a position past the end logs an error and gives the empty text.
 //   - ReadRatio: an empty input is set to the default text (notice, 1); a value of 0.01 to 99
 //     is returned; outside that range or not a number: a notice and -1.
-//   - The room-creation forms derive from it: the option panel, its toggle, a second toggle
-//     and the ratio input open its fields, then the form's message callback (code, object,
-//     text), its canvas group and its rounds toggles in order. The four queries a form
-//     overrides (collecting the rules into a room's rules record, a control's dependency
-//     check, a number and a flag) answer 0 and false here.
-//   - A form is the game's room panel: the room screen's rules fill is CollectRules, and
-//     Refresh raises Changed so that the screen shows the form anew. The form's price is
-//     the ratio input (negative: refused), its deadline BaseDate, its rounds default 8, and
-//     SetRequestFlags sets the request's three shared flags from a toggle.
+//   - The room options windows (one per game) and the room-creation forms derive from it.
+//     Members in order: OptionPanel, Variant (the window's current variant), the common
+//     option toggle, the second option toggle, the score input (RatioInput), the cost
+//     callback (MessageCallback: cost, CostKind, note), the input blocker (FormGroup, its
+//     blocksRaycasts makes the panel clickable) and the rounds toggles.
+//   - Its virtuals in slot order: FreeUntil (BaseDate), OnItemValue (nothing), RoundsStep
+//     (MaxSlots), ApplyCommonOption (SetAllowFlags), ReadScore (ReadRatio), RefreshCost,
+//     ShowRoom, FillRules, the forwarded pair (the room screen's page and panel input),
+//     OnClick and OnInput (false). The room screen reaches the last three through its
+//     extension slots: a value click is OnItemValue, an item click OnClick (its argument as
+//     an int: a boxed int, a boxed bool as 1 or 0, else 0), an end edit OnInput.
+//   - The four queries a form overrides (a control's dependency check, a number, a flag
+//     and CollectRules, which FillRules calls) answer 0 and false here. Refresh raises
+//     Changed so that the room screen shows the form anew.
 //   - SetRuleChar leaves a text too short for the position as it is.
+//
+// The rules fields the windows read and write (RoomRule):
+//   PlayerCount      RuleValueA       (always written with PlayerCountAlt's value)
+//   PlayerCountAlt   SecondRuleValue
+//   Rounds           TotalRounds
+//   CommonFlag1..3   SharedFlagA..C   (set together by ApplyCommonOption)
+//   ExtraFlag        ExtraFlag        (read only)
+//   SecondFlag       SecondToggleOn
+//   ThirdFlag        ToggleFlag
+//   ScoreFields      Settings         (0: the marker or the variant, read as an integer by
+//                                      the table side; 1: the score)
+//   OptionText       OptionText
+// and of the room record (RoomInfo): Number is RoomNumber, Rules is Rules.
 
 #include "Game/Session/Room/RoomPanels.h"
 #include "Platform/ClassLibrary/DateTime.h"
@@ -40,10 +58,19 @@ namespace System::Collections::Generic
 namespace game
 {
     class RoomRule;
+    class RoomInfo;
+    class UiItem;
 
-    // (code, object, text): what a room-creation form reports to its owner.
+    // The kind of a reported room cost; the session controller's accessors give Default.
+    enum class CostKind : int32_t
+    {
+        Default = 0,
+    };
+    QUORAX_ENUM(CostKind, "", "CostKind")
+
+    // (cost, kind, note): what a room options window reports to its owner.
     class RoomFormMessage final : public System::MulticastDelegate,
-                                  public quorax::DelegateType<RoomFormMessage, void(int32_t, Ref<System::Object>, Ref<System::String>)>
+                                  public quorax::DelegateType<RoomFormMessage, void(int32_t, CostKind, Ref<System::String>)>
     {
         QUORAX_CLASS(RoomFormMessage, "", "RoomFormMessage", System::MulticastDelegate)
     };
@@ -58,7 +85,7 @@ namespace game
         static constexpr int32_t kOptionLength = 50;
         static constexpr int32_t MaxSlots = 8;
 
-        RoomOptionHelper() {}
+        RoomOptionHelper() : Variant(0) {}
         static StringRef NewOptionText();
         static StringRef SetOptionChar(StringRef text, int32_t index, char16_t ch);
         static char16_t DigitToChar(int32_t d) { return (char16_t)(d + 48); }
@@ -68,13 +95,37 @@ namespace game
         static int32_t SafeDivide(int32_t a, int32_t b);
         static System::DateTime BaseDate() { return System::DateTime(2000, 1, 1); }
         static StringRef SetRuleChar(StringRef text, int32_t index, char16_t ch);
+        // Any non-zero on sets the three common flags.
+        static void SetAllowFlags(Ref<RoomRule> rules, int32_t on);
         float ReadRatio();
-        virtual System::DateTime Deadline() { return BaseDate(); }
-        virtual int32_t DefaultRounds() { return 8; }
-        virtual float Price() { return ReadRatio(); }
-        virtual void SetRequestFlags(Ref<RoomRule>& request, Ref<MorvaEngine::UI::Toggle> toggle);
-        virtual void Refresh();
+        void Refresh();
+
+        // [SECTION] The window's virtuals, in slot order
+        virtual System::DateTime FreeUntil() { return BaseDate(); }
+        virtual void OnItemValue(int32_t value) { (void)value; }
+        virtual int32_t RoundsStep() { return MaxSlots; }
+        virtual void ApplyCommonOption(Ref<RoomRule> rules, bool flag) { SetAllowFlags(rules, flag ? 1 : 0); }
+        virtual float ReadScore() { return ReadRatio(); }
+        virtual void RefreshCost() {}
+        void ShowRoom(Ref<RoomInfo> room) override { (void)room; }
         bool FillRules(Ref<RoomRule>& rules) override { return CollectRules(rules); }
+        virtual bool OnClick(Ref<UiItem> event, int32_t value)
+        {
+            (void)event, (void)value;
+            return false;
+        }
+        virtual bool OnInput(Ref<UiItem> event, Ref<System::String> text)
+        {
+            (void)event, (void)text;
+            return false;
+        }
+        // The room screen's extension slots.
+        void OnValue(int32_t value) override { OnItemValue(value); }
+        bool OnItemClick(Ref<UiItem> item, Ref<System::Object> argument) override;
+        bool OnEndEdit(Ref<UiItem> item, Ref<System::String> text) override { return OnInput(item, text); }
+        // The cost callback, when it has subscribers.
+        void ReportCost(int32_t cost, CostKind kind, Ref<System::String> note);
+
         virtual bool CollectRules(Ref<RoomRule>& rules)
         {
             (void)rules;
@@ -89,12 +140,13 @@ namespace game
         virtual bool FlagQuery() { return false; }
 
         Ref<MorvaEngine::Object> get_OptionPanel() { return OptionPanel; }
-        Ref<MorvaEngine::Object> get_OptionToggles() { return OptionToggles; }
+        Ref<MorvaEngine::UI::Toggle> get_OptionToggles() { return CommonOptionToggle; }
         Ref<MorvaEngine::UI::InputField> get_RatioInput() { return RatioInput; }
 
         Ref<MorvaEngine::Object> OptionPanel;
-        Ref<MorvaEngine::Object> OptionToggles;
-        Ref<MorvaEngine::UI::Toggle> SecondToggle;
+        uint8_t Variant;
+        Ref<MorvaEngine::UI::Toggle> CommonOptionToggle;
+        Ref<MorvaEngine::UI::Toggle> SecondOptionToggle;
         Ref<MorvaEngine::UI::InputField> RatioInput;
         Ref<RoomFormMessage> MessageCallback;
         Ref<MorvaEngine::CanvasGroup> FormGroup;

@@ -20,6 +20,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomPanels.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionTexts.h"
@@ -61,7 +62,7 @@ namespace game
         PageState = -1;
         LoadedGameType = -1;
         GameRoomPanelType = -1;
-        Kinds = New<RoomKinds>();
+        PrefillGameId = -1;
         LabelTextA = QUORAX_STR("Room");
         LabelTextB = QUORAX_STR("Club");
         LabelTextA2 = LabelTextA;
@@ -128,6 +129,15 @@ namespace game
         Ref<GameEntry> entry = RequestApi::get_Instance()->currentEntry;
         return entry.Get() != nullptr ? entry->GameId : 0;
     }
+
+    int32_t SessionController::get_PremiumPrice()
+    {
+        Ref<GameEntry> entry = RequestApi::get_Instance()->FindGameEntry(get_CurrentGameId());
+        return entry.Get() != nullptr ? entry->CostValue : 0;
+    }
+
+    CostKind SessionController::get_PremiumKind() { return CostKind::Default; }
+    CostKind SessionController::get_StandardKind() { return CostKind::Default; }
 
     int32_t SessionController::CurrentGameType()
     {
@@ -349,14 +359,6 @@ QUORAX_REGISTER(game::RoundRow, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
-QUORAX_REGISTER(game::RoomKinds, game::kGameImage)
-{
-    QUORAX_FIELD(RememberedKind);
-    QUORAX_FIELD(CurrentKind);
-    QUORAX_FIELD(RoundsDivisor);
-    QUORAX_CONSTRUCTOR();
-}
-
 QUORAX_REGISTER(game::SessionController, game::kGameImage)
 {
     QUORAX_FIELD(PageCode);
@@ -412,7 +414,8 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(NumberInput);
     QUORAX_FIELD(GameRoomPanel);
     QUORAX_FIELD(GameRoomPanelType);
-    QUORAX_FIELD(Kinds);
+    QUORAX_FIELD(PrefillGameId);
+    QUORAX_FIELD(OptionsContainer);
     QUORAX_FIELD(EndResultPanel);
     QUORAX_FIELD(LabelTextA);
     QUORAX_FIELD(LabelTextB);
@@ -478,7 +481,11 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(remove_Code5025Callback);
     QUORAX_METHOD(add_Code5029Callback);
     QUORAX_METHOD(remove_Code5029Callback);
-    QUORAX_METHOD(get_RoomKinds);
+    QUORAX_METHOD(get_CurrentGameId);
+    QUORAX_METHOD(get_PremiumPrice);
+    QUORAX_METHOD(get_StandardPrice);
+    QUORAX_METHOD(get_PremiumKind);
+    QUORAX_METHOD(get_StandardKind);
     QUORAX_METHOD(get_IsSeated);
     QUORAX_METHOD(set_IsSeated);
     QUORAX_METHOD(get_PlayMode);

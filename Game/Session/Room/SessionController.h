@@ -69,6 +69,7 @@ namespace game
     class ItemBinder;
     class UiItem;
     class MessageBoxArgs;
+    enum class CostKind : int32_t;
 
     // One member slot's score entry.
     class SeatScore final : public System::Object
@@ -115,20 +116,6 @@ namespace game
         bool ShowAction;
         bool ActionEnabled;
         Ref<Array<Ref<RoundCell>>> Cells;
-    };
-
-    // (first cut) The room kinds a room-creation form compares: a remembered kind (-1 none),
-    // the current kind (0 none) and the game's rounds divisor for it (0 none). Kept as set;
-    // nothing fills the current kind and the divisor yet.
-    class RoomKinds final : public System::Object
-    {
-        QUORAX_CLASS(RoomKinds, "", "RoomKinds", System::Object)
-
-    public:
-        RoomKinds() : RememberedKind(-1), CurrentKind(0), RoundsDivisor(0) {}
-        int32_t RememberedKind;
-        int32_t CurrentKind;
-        int32_t RoundsDivisor;
     };
 
     class SessionController : public PagedScreenBase
@@ -191,7 +178,15 @@ namespace game
         void remove_Code5029Callback(Ref<Callback> h) { Code5029Callback.Remove(h); }
 
         // [SECTION] State
-        Ref<RoomKinds> get_RoomKinds() { return Kinds; }
+        // The current game's id: the game record's in club mode, else the request API's
+        // current entry's (0 without one).
+        int32_t get_CurrentGameId() { return GetGameType(); }
+        // The CostValue of the current game's entry in the request API's game list; 0 (and
+        // a warning) when no entry has that id.
+        int32_t get_PremiumPrice();
+        int32_t get_StandardPrice() { return get_PremiumPrice(); }
+        CostKind get_PremiumKind();
+        CostKind get_StandardKind();
         bool get_IsSeated() { return IsSeated; }
         void set_IsSeated(bool value) { IsSeated = value; }
         int32_t get_PlayMode() { return PlayMode; }
@@ -403,7 +398,10 @@ namespace game
         Ref<MorvaEngine::UI::InputField> NumberInput;
         Ref<GameRoomPanelBase> GameRoomPanel;
         int32_t GameRoomPanelType;
-        Ref<RoomKinds> Kinds;
+        // The game whose options window takes its toggles from the room record at the next
+        // ShowRoom (-1: none); the windows set it back to -1.
+        int32_t PrefillGameId;
+        Ref<MorvaEngine::RectTransform> OptionsContainer;  // the options window's container
         Ref<ResultPanel> EndResultPanel;
         StringRef LabelTextA;
         StringRef LabelTextB;

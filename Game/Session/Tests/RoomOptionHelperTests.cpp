@@ -6,6 +6,10 @@
 #include <cstdlib>
 
 #include "Game/Session/Room/RoomOptionHelper.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
 
 namespace
@@ -90,6 +94,76 @@ namespace
         helper->RatioInput->set_text(nullptr);
         EXPECT_EQ(helper->ReadRatio(), 1.0f);
     }
+    // A window that records what the room screen's slots pass on.
+    class RecordingWindow final : public RoomOptionHelper
+    {
+        QUORAX_CLASS(RecordingWindow, "RoomOptionHelperTests", "RecordingWindow", RoomOptionHelper)
+
+    public:
+        RecordingWindow() : value(-7), clicked(-7) {}
+        void OnItemValue(int32_t v) override { value = v; }
+        bool OnClick(Ref<game::UiItem>, int32_t v) override
+        {
+            clicked = v;
+            return true;
+        }
+        int32_t value;
+        int32_t clicked;
+    };
+}
+QUORAX_REGISTER(RecordingWindow, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+namespace
+{
+    TEST_F(RoomOptionHelperTest, TheWindowBaseAnswersItsDefaultsAndForwardsTheRoomScreensSlots)
+    {
+        Ref<RoomOptionHelper> helper = AddScript<RoomOptionHelper>("Form");
+        EXPECT_EQ(helper->FreeUntil().get_Ticks(), RoomOptionHelper::BaseDate().get_Ticks());
+        EXPECT_EQ(helper->RoundsStep(), RoomOptionHelper::MaxSlots);
+        EXPECT_EQ(helper->Variant, 0);
+        EXPECT_FALSE(helper->OnClick(nullptr, 1));
+        EXPECT_FALSE(helper->OnInput(nullptr, Str("x")));
+        helper->ReportCost(3, game::CostKind::Default, Str("none listening"));  // no callback: nothing
+
+        Ref<game::RoomRule> rules = New<game::RoomRule>();
+        helper->ApplyCommonOption(rules, true);
+        EXPECT_TRUE(rules->SharedFlagA && rules->SharedFlagB && rules->SharedFlagC);
+        RoomOptionHelper::SetAllowFlags(rules, 0);
+        EXPECT_FALSE(rules->SharedFlagA || rules->SharedFlagB || rules->SharedFlagC);
+        RoomOptionHelper::SetAllowFlags(rules, -3);  // any non-zero value
+        EXPECT_TRUE(rules->SharedFlagA && rules->SharedFlagB && rules->SharedFlagC);
+
+        Ref<RecordingWindow> window = AddScript<RecordingWindow>("Window");
+        window->OnValue(2);
+        EXPECT_EQ(window->value, 2);
+        const struct
+        {
+            Ref<System::Object> argument;
+            int32_t value;
+        } cases[] = { { Box<int32_t>(5), 5 }, { Box(true), 1 }, { Box(false), 0 }, { nullptr, 0 }, { Str("7"), 0 } };
+        for (const auto& c : cases)
+        {
+            EXPECT_TRUE(window->OnItemClick(Child<game::UiItem>("Item"), c.argument));
+            EXPECT_EQ(window->clicked, c.value);
+        }
+    }
+
+    TEST_F(RoomOptionHelperTest, ThePricesAreTheCurrentGamesCostValue)
+    {
+        EXPECT_EQ(controller->get_CurrentGameId(), kGame);
+        EXPECT_EQ(controller->PrefillGameId, -1);
+        entry->CostValue = 6;
+        EXPECT_EQ(controller->get_PremiumPrice(), 6);
+        EXPECT_EQ(controller->get_StandardPrice(), 6);
+        EXPECT_EQ(controller->get_PremiumKind(), game::CostKind::Default);
+        EXPECT_EQ(controller->get_StandardKind(), game::CostKind::Default);
+        entry->GameId = kGame + 1;  // the current entry no longer in the list under the current id
+        game::RequestApi::get_Instance()->currentEntry = New<game::GameEntry>();
+        game::RequestApi::get_Instance()->currentEntry->GameId = kGame + 2;
+        GameLogCapture log;
+        EXPECT_EQ(controller->get_PremiumPrice(), 0);
+        EXPECT_TRUE(log.Contains(std::to_string(kGame + 2)));
+    }
+
     // The type initialiser runs once per process, so it is watched in a process of its own
     // (the test runs again there, from its start).
     TEST(RoomTypeInitialiserTest, ThePageCodeStartsAt0AndTheFiveDirectionNamesAreSet)

@@ -27,8 +27,8 @@ namespace room_rules_form_test
         form->RoundsToggles = New<game::RoomOptionHelper::ToggleList>();
         for (int i = 0; i < 4; ++i)
             form->RoundsToggles->Add(newToggle());
-        form->OptionToggles = newToggle();
-        form->SecondToggle = newToggle();
+        form->CommonOptionToggle = newToggle();
+        form->SecondOptionToggle = newToggle();
         form->RatioInput = newInput();
         form->RatioInput->set_text(Ref<System::String>(QuoraxStringNew(ratio)));
         form->Rule0Toggle = newToggle();
