@@ -3,7 +3,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"
-#include "Game/UI/TextListWidget.h"
+#include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Logging/Debug.h"
 
 namespace game
@@ -27,8 +27,8 @@ namespace game
     void FixedLineAdder::AddLine()
     {
         Ref<TextListEntry> entry = New<TextListEntry>();
-        entry->text = Text(kLine);
-        textList->Add(entry);
+        entry->secondText = Text(kLine);
+        textList->AddRecord(entry);
     }
 }
 

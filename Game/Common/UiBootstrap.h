@@ -3,7 +3,7 @@
 //   - UiBootstrap.EnsureUi: once per process, makes sure the UI service is set up before a
 //     table scene uses it (a repeated Init returns at once once the registry has its
 //     instance) and warns while the base services log above level 0.
-//   - FixedLineAdder: adds one fixed line to its text list widget when it starts.
+//   - FixedLineAdder: adds one fixed line (a record with it as its second text) to its text list when it starts.
 //   - Placeholder components: types that scene objects carry to be found by type; they hold
 //     nothing the game reads.
 
@@ -12,7 +12,7 @@
 
 namespace game
 {
-    class TextListWidget;
+    class ScrollingTextList;
 
     class UiBootstrap final : public System::Object
     {
@@ -40,7 +40,7 @@ namespace game
         void Start() { AddLine(); }
         void AddLine();
 
-        Ref<TextListWidget> textList;  // set in the scene
+        Ref<ScrollingTextList> textList;  // set in the scene
     };
 
     class SceneMarker final : public MorvaEngine::ManagedBehaviour

@@ -1,6 +1,7 @@
 #include "Game/Requests/HttpApi.h"
 
 #include "Game/Common/GameUi.h"
+#include "Game/Common/MessageHub.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -42,7 +43,8 @@ namespace game
         bool IsEmpty(const StringRef& text) { return text.Get() == nullptr || text->get_Length() == 0; }
         StringRef MessageOf(const QuoraxExceptionWrapper& w) { return w.Exception()->get_Message(); }
 
-        void NoReply(Ref<PackHead>, StringRef) {}
+        // A request sent without a callback hands its reply to the message hub.
+        void ToHub(Ref<PackHead> header, StringRef body) { MessageHub::Deliver(header, body); }
 
         // Runs a nested routine to its end, handing on what it yields.
         Routine Await(Routine inner)
@@ -166,7 +168,7 @@ namespace game
         if (callback.Get() == nullptr)
         {
             if (defaultCallback.Get() == nullptr)
-                defaultCallback = ReplyCallback::Create(&NoReply);
+                defaultCallback = ReplyCallback::Create(&ToHub);
             callback = defaultCallback;
         }
         Ref<MorvaWebRequest> request = MorvaWebRequest::Post(url, FormOf(frameText));

@@ -834,6 +834,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(SendTableText);
     QUORAX_METHOD(SendTableQuery);
     QUORAX_METHOD(SendTableRequest);
+    QUORAX_METHOD(SendWithReply);
     QUORAX_METHOD(SendAutoPlay);
     QUORAX_METHOD(SendOption);
     QUORAX_METHOD(SendService1);

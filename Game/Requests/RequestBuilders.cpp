@@ -15,6 +15,7 @@
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -72,6 +73,11 @@ namespace game
     void RequestApi::SendTableText(Ref<String> text) { Connection()->SendText(NewHead(get_IdBase() + 5004), text); }
     void RequestApi::SendTableQuery() { Connection()->SendMessage(NewHead(get_IdBase() + 5007), Ref<System::Object>()); }
     void RequestApi::SendTableRequest(Ref<System::Object> body) { Connection()->SendMessage(NewHead(get_IdBase() + 5030), body); }
+
+    void RequestApi::SendWithReply(int32_t msgId, Ref<System::Action<Ref<PackHead>, StringRef>> handler, bool wantReply)
+    {
+        HttpApi::get_Instance()->Send(New<MsgHead>(msgId), Ref<System::Object>(), handler, wantReply);
+    }
     void RequestApi::SendAutoPlay() { Connection()->SendMessage(NewHead(get_IdBase() + 5031), Ref<System::Object>()); }
 
     void RequestApi::SendOption(int32_t value)

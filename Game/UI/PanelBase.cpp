@@ -27,6 +27,8 @@ QUORAX_REGISTER(game::PanelBase, game::kGameImage)
     QUORAX_METHOD(Close);
     QUORAX_METHOD(SetState);
     QUORAX_METHOD(FollowUp);
+    QUORAX_METHOD(IsInputLockedA);
+    QUORAX_METHOD(IsInputLockedB);
 }
 
 QUORAX_REGISTER(game::ItemFilter, game::kGameImage) {}

@@ -47,6 +47,9 @@ namespace game
         virtual void Close();
         virtual Ref<System::Object> SetState(bool on, Ref<System::Object> argument);
         virtual void FollowUp(Ref<System::Object> result, Ref<System::Object> argument);
+        // The input-lock tests the data-bound panels ask first; no lock is set anywhere yet.
+        static bool IsInputLockedA() { return false; }
+        static bool IsInputLockedB() { return false; }
 
         Ref<System::Object> owner;  // set by the loader that made the panel
     };

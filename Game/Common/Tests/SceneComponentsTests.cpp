@@ -18,7 +18,8 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/PanelBase.h"
-#include "Game/UI/TextListWidget.h"
+#include "Game/UI/ScrollingTextList.h"
+#include "Game/UI/Tests/Support/TextListBuilder.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -31,6 +32,8 @@
 
 using namespace game_test;
 using MorvaEngine::Vector2;
+
+QUORAX_REGISTER(game_test::SizedText, "SceneComponentsTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
@@ -281,17 +284,17 @@ namespace
 
     TEST_F(SceneComponentsTest, FixedLineAdderAppendsItsLineAndTheListGrows)
     {
-        Ref<game::TextListWidget> list = AddScript<game::TextListWidget>("list");
-        Ref<game::TextListEntry> first = New<game::TextListEntry>();
-        first->text = QUORAX_STR("two\nlines");
-        list->Add(first);
-        EXPECT_EQ(2 * game::TextListWidget::kLineHeight, list->get_ContentHeight());
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+        Ref<game::ScrollingTextList> list = TextListBuilder::List(300.0f, 100.0f, 10, false);
+        TextListBuilder::NextClone(30.0f, 10.0f, false);
         Ref<game::FixedLineAdder> adder = AddScript<game::FixedLineAdder>("adder");
         adder->textList = list;
         adder->Start();
-        ASSERT_EQ(2, list->get_Count());
-        EXPECT_EQ(game::FixedLineAdder::kLine, Utf8(list->GetEntry(1)->text));
-        EXPECT_EQ(3 * game::TextListWidget::kLineHeight, list->get_ContentHeight());
+        ASSERT_EQ(1, list->get_Count());
+        EXPECT_EQ(game::FixedLineAdder::kLine, Utf8(list->GetRecord(0)->secondText));
+        EXPECT_EQ(30.0f, list->ContentHeight);
+        Engine().transformClass = nullptr;
+        fake_engine::SpatialFakes::Get().Reset();
     }
 }
 

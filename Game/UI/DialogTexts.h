@@ -1,0 +1,91 @@
+#pragma once
+// [SECTION] The fixed texts of the chat, table chat and check-in dialogs: deployment data,
+// shared with the data-folder builder and the tests. The dispatch names are in action order
+// (name i is action i); the table views parse the chat frame with the same separators.
+
+namespace game::dialog_texts
+{
+    // Private chat: the two default pictures (folder prefix + file name, asset kind 3).
+    inline constexpr const char* kAvatarFolder = "ui/avatar/";
+    inline constexpr const char* kDefaultAvatarFiles[2] = { "default_avatar_0", "default_avatar_1" };
+    inline constexpr const char* kLogPageMessage = "PrivateChat: new message ";
+    inline constexpr const char* kLogTooManyMessages = "PrivateChat: more than 500 messages, the oldest are dropped";
+    inline constexpr const char* kLogSendResult = "PrivateChat: send result";
+    inline constexpr const char* kLogStoredCount = "PrivateChat: stored messages ";
+    inline constexpr const char* kLogRefusedAddress = "PrivateChat: picture address refused: ";
+    inline constexpr const char* kLogUndecodable = "PrivateChat: picture does not decode: ";
+    inline constexpr const char* kLogDownloadFailed = "PrivateChat: picture download failed: ";
+}
+
+namespace game::dialog_texts
+{
+    // Text list: the labels of kinds -4, -3, -2, -1 and of every other kind.
+    inline constexpr const char* kKindLabels[4] = { "[system]", "[table]", "[team]", "[private]" };
+    inline constexpr const char* kOtherKindLabel = "[all]";
+}
+
+namespace game::dialog_texts
+{
+    // Chat window: the notice for an empty message.
+    inline constexpr const char* kEmptyMessagePrompt = "Please type a message first.";
+}
+
+namespace game::dialog_texts
+{
+    // Table chat panel. Click actions 0..16 (5 is recognised and does nothing), binding
+    // actions in their order.
+    inline constexpr const char* kTableClickNames[17] = {
+        "chat_phrase", "chat_panel", "chat_send", "chat_phrases", "chat_view", "chat_none", "chat_status_show",
+        "chat_status_hide", "chat_phrases_close", "chat_colour", "chat_settings", "chat_settings_close", "chat_effects",
+        "chat_second", "chat_options", "chat_extra", "chat_exit",
+    };
+    inline constexpr const char* kTableBindNames[5] = { "bind_level", "bind_account", "bind_score", "bind_phrase", "bind_extra" };
+    // The chat frame: text S1 kind S2 sender S3; S4 is reserved. The table views parse them.
+    inline constexpr const char* kChatS1 = "\x01";
+    inline constexpr const char* kChatS2 = "\x02";
+    inline constexpr const char* kChatS3 = "\x03";
+    inline constexpr const char* kChatS4 = "\x04";
+    inline constexpr const char* kChatNotices[3] = { "Please type something first.", "That text cannot be sent.",
+                                                     "You are sending too fast." };
+    inline constexpr const char* kOptionTexts[2] = { "option_a", "option_b" };
+    inline constexpr const char* kSoundNames[2] = { "sound_options", "sound_extra" };
+    inline constexpr const char* kExtraSpriteNames[2] = { "extra_open", "extra_closed" };
+    inline constexpr const char* kLogCameraView = "TableChat: camera view";
+    inline constexpr const char* kLogStatus = "TableChat: status ";
+    inline constexpr const char* kLogScoreFailed = "TableChat: seat score unavailable";
+    // The 30 quick phrases, keys 0..29; phrases 0 and 2 are the same text.
+    inline constexpr const char* kPhrases[30] = {
+        "Hello!", "Nice to meet you.", "Hello!", "Hurry up, please.", "Well played!", "Good luck!", "Oops.",
+        "Thanks!", "Sorry, I have to go.", "One more round?", "Wait for me.", "Great move!", "Not again...",
+        "I'm back.", "Let's be friends.", "What a hand!", "My connection is slow.", "Take your time.",
+        "So close!", "Ha ha!", "Unlucky.", "You're good at this.", "Don't leave!", "See you next time.",
+        "Focus!", "Let me think.", "That was fun.", "Nice timing.", "Come on!", "Goodbye!",
+    };
+}
+
+namespace game::dialog_texts
+{
+    // Daily check-in and relief.
+    inline constexpr const char* kDailyTag = "daily";
+    inline constexpr const char* kLogCheckedInToday = "Daily: checked in today";
+    inline constexpr const char* kLogNoRelief = "Daily: no relief record";
+    inline constexpr const char* kLogReliefMismatch = "Daily: the relief count differs from the server's";
+}
+
+namespace game::dialog_texts
+{
+    // Check-in panel.
+    inline constexpr const char* kDayChecked = "Done";
+    inline constexpr const char* kDayOpen = "Sign in";
+    inline constexpr const char* kLogStreak = "CheckIn: streak ";
+    inline constexpr const char* kLogRequest = "CheckIn: request";
+    inline constexpr const char* kLogOpen = "CheckIn: open";
+    inline constexpr const char* kLogNoValues = "CheckIn: the reply has no values";
+    inline constexpr const char* kLogRefused = "CheckIn: refused by the server";
+    inline constexpr const char* kLogAlreadyDone = "CheckIn: the server says already checked in";
+    inline constexpr const char* kAlreadyCheckedIn = "You have already checked in today.";
+    inline constexpr const char* kCheckInFailed = "The check-in did not go through. Please try again.";
+    inline constexpr const char* kCheckInRefused = "The check-in is not available now.";
+    inline constexpr const char* kWeekDone = "Checked in. The week's rewards are all taken.";
+    inline constexpr const char* kRewardCall = "CheckInReward";
+}
