@@ -137,8 +137,11 @@ namespace MorvaEngine::Events
             requires kTakesListeners
         {
             m_Values = std::tuple<T...>(values...);
-            m_ArrayCurrent = false;
-            InvokeFrom(EventArguments(&m_Values, m_InvokeArray, &m_ArrayCurrent, &FillArray));
+            // References go into the array at once (nothing to box), so it keeps holding what
+            // the latest invocation passed; values wait for a call that asks.
+            FillArray<true>(&m_Values, m_InvokeArray.Get());
+            m_ArrayCurrent = kAllReferences;
+            InvokeFrom(EventArguments(&m_Values, m_InvokeArray, &m_ArrayCurrent, &FillArray<false>));
         }
 
         MethodRef FindMethodForEvent(Ref<System::String> name, Ref<System::Object> targetObj) override
@@ -162,12 +165,15 @@ namespace MorvaEngine::Events
         }
 
     private:
+        static constexpr bool kAllReferences = (quorax::detail::IsRefType<T>::value && ...);
+
+        template<bool kReferencesOnly>
         static void FillArray(const void* values, ObjectArray* array)
         {
             std::apply(
                 [array](const T&... v) {
                     int32_t i = 0;
-                    ((array->at(i++) = detail::ToArgument(v)), ...);
+                    ((!kReferencesOnly || quorax::detail::IsRefType<T>::value ? void(array->at(i) = detail::ToArgument(v)) : void(), ++i), ...);
                 },
                 *static_cast<const std::tuple<T...>*>(values));
         }

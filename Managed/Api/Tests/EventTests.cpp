@@ -401,3 +401,16 @@ TEST_F(EventTest, AWarmFloatEventPassesItsValueToTypedCallsWithoutBoxing)
     EXPECT_EQ("OnScale(999.000000)", Calls()[2 * kInvocations - 2]);
     EXPECT_EQ("OnScale(0.250000)", Calls()[2 * kInvocations - 1]);
 }
+
+TEST_F(EventTest, AReferenceEventsArrayHoldsItsLatestArgumentEvenForTypedCallsOnly)
+{
+    // What the array holds stays reachable through the event's registered fields.
+    using Texts = MorvaEvent<Ref<System::String>>;
+    Ref<Texts> e = New<Texts>();
+    e->AddListener(MorvaAction<Ref<System::String>>::Create([](Ref<System::String> v) { Record(Utf8(v)); }));
+    Ref<System::String> text = QUORAX_STR("seat");
+    e->Invoke(text);
+    Ref<ObjectArray> array = Cast<ObjectArray>(GetField(e, TypeOf<Texts>(), "m_InvokeArray"));
+    EXPECT_TRUE(ReferenceEquals(array->at(0), text));
+    EXPECT_EQ((std::vector<std::string>{ "seat" }), Calls());
+}
