@@ -3,7 +3,7 @@
 // shadowed texts of 40 characters whose meshes are rebuilt every frame (the effects'
 // ModifyMesh over the text's glyph quads) and two sliders re-placing their visuals; and the
 // same with the scroll views' content moving under inertia and the sliders' values changing,
-// whose change events box their value arguments. The engine's side is the shared native
+// whose change events pass their values to the typed listeners unboxed. The engine's side is the shared native
 // stand-in with the layout calls: the scroll views' rects and vectors on records of their own,
 // identity transforms, a host clock of 60 frames a second, the application playing.
 #include <benchmark/benchmark.h>

@@ -158,6 +158,11 @@ namespace MorvaEngine::Events
 
     void ListenerCallList::Invoke(Ref<ObjectArray> args)
     {
+        InvokeFrom(EventArguments(args));
+    }
+
+    void ListenerCallList::InvokeFrom(const EventArguments& arguments)
+    {
         if (m_NeedsRebuild)
         {
             // In place: an outer pass of a re-entrant invocation goes on over the new snapshot.
@@ -167,7 +172,7 @@ namespace MorvaEngine::Events
             m_NeedsRebuild = false;
         }
         for (int32_t i = 0; i < m_ExecutingCalls->get_Count(); ++i)
-            m_ExecutingCalls->get_Item(i)->Invoke(args);
+            m_ExecutingCalls->get_Item(i)->InvokeFrom(arguments);
     }
 }
 

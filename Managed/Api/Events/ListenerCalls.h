@@ -1,11 +1,16 @@
 #pragma once
 // [SECTION] The bound calls of the events (namespace MorvaEngine.Events) and the call list
 // that an event invokes.
-//   - ListenerCall: the base of every bound call; Invoke takes the event's argument array.
+//   - EventArguments: what one invocation passes (C++ only, on the stack): the values as the
+//     event keeps them, typed, and the argument array, filled (value types boxed) only when a
+//     call of another kind asks for it.
+//   - ListenerCall: the base of every bound call; Invoke takes the event's argument array,
+//     InvokeFrom an invocation's arguments (by default: their array).
 //   - DelegateCall<> ("DelegateCall") and DelegateCall<T0..T3> ("DelegateCall`1" ...): a
 //     listener delegate, made from a target and a reflected method or wrapped around a
 //     runtime listener. The typed forms check the array (length, then each argument's type),
-//     skip a call whose engine-object target is gone, then unbox and call.
+//     skip a call whose engine-object target is gone, then unbox and call. Given the values
+//     of an event of the same argument types, they call with those, boxing nothing.
 //   - FixedArgumentCall<T>: a DelegateCall<T> that always passes the value it was made with
 //     (persistent listeners of the int, float, string and bool modes). The form over engine
 //     objects keeps the argument type resolved from the stored type name and calls the
@@ -13,6 +18,8 @@
 //   - ListenerCallList: persistent calls, then runtime calls; an invocation walks a snapshot
 //     of both, rebuilt in place only after a change, so a listener added or removed during a
 //     pass changes the next pass, not this one.
+
+#include <tuple>
 
 #include "Managed/Api/Events/MorvaAction.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -57,7 +64,57 @@ namespace MorvaEngine::Events
         // The delegate (NullReferenceException for null) calls method on target.
         bool DelegateMatches(System::Delegate* d, const Ref<System::Object>& target, const MethodRef& method);
         void CheckArgumentCount(const Ref<ObjectArray>& arguments, int32_t count);
+
+        // One address per list of argument types: what typed values are checked against.
+        template<class... T>
+        struct ArgumentSignature
+        {
+            static constexpr char kTag = 0;
+        };
     }
+
+    // [SECTION] EventArguments
+    class EventArguments
+    {
+    public:
+        // Fills the array from the values (a std::tuple of the event's argument types).
+        using Fill = void (*)(const void* values, ObjectArray* array);
+
+        // The array only, as it stands.
+        explicit EventArguments(Ref<ObjectArray> array) : m_Array(array) {}
+        // Values the event keeps, with its array and the flag telling that the array holds
+        // them; both outlive the invocation, so a re-entrant invocation's values are what the
+        // rest of an outer pass reads.
+        template<class... T>
+        EventArguments(const std::tuple<T...>* values, Ref<ObjectArray> array, bool* arrayCurrent, Fill fill)
+            : m_Signature(&detail::ArgumentSignature<T...>::kTag), m_Values(values), m_Array(array), m_ArrayCurrent(arrayCurrent), m_Fill(fill)
+        {
+        }
+
+        // The argument array, filled from the values at the first ask since they changed.
+        Ref<ObjectArray> Boxed() const
+        {
+            if (m_ArrayCurrent != nullptr && !*m_ArrayCurrent)
+            {
+                m_Fill(m_Values, m_Array.Get());
+                *m_ArrayCurrent = true;
+            }
+            return m_Array;
+        }
+        // The values when they are of exactly these types, else null.
+        template<class... T>
+        const std::tuple<T...>* ValuesAs() const
+        {
+            return m_Signature == &detail::ArgumentSignature<T...>::kTag ? static_cast<const std::tuple<T...>*>(m_Values) : nullptr;
+        }
+
+    private:
+        const void* m_Signature = nullptr;
+        const void* m_Values = nullptr;
+        Ref<ObjectArray> m_Array;
+        bool* m_ArrayCurrent = nullptr;
+        Fill m_Fill = nullptr;
+    };
 
     // [SECTION] ListenerCall
     class ListenerCall : public System::Object
@@ -68,6 +125,8 @@ namespace MorvaEngine::Events
         QUORAX_CLASS_FLAGS(kQuoraxClassAbstract)
 
         virtual void Invoke(Ref<ObjectArray> args) = 0;
+        // What an event's invocation calls; calls that know the event's value types override it.
+        virtual void InvokeFrom(const EventArguments& arguments) { Invoke(arguments.Boxed()); }
         virtual bool Find(Ref<System::Object> targetObj, MethodRef method) = 0;
 
         // True when the delegate has no target (a static method), when its target is no
@@ -118,6 +177,17 @@ namespace MorvaEngine::Events
         }
 
         void Invoke(Ref<ObjectArray> args) override { InvokeWith(args, std::index_sequence_for<T...>()); }
+        // Values of exactly T... pass every check of the array (count, types, no null value),
+        // so only the target's liveness is left to test.
+        void InvokeFrom(const EventArguments& arguments) override
+        {
+            const std::tuple<T...>* values = arguments.template ValuesAs<T...>();
+            if (values == nullptr)
+                return Invoke(arguments.Boxed());
+            if (!IsTargetAlive(m_Delegate))
+                return;
+            std::apply([this](const T&... v) { m_Delegate->Invoke(v...); }, *values);
+        }
         bool Find(Ref<System::Object> targetObj, MethodRef method) override
         {
             return detail::DelegateMatches(m_Delegate.Get(), targetObj, method);
@@ -148,6 +218,7 @@ namespace MorvaEngine::Events
 
         // The arguments are ignored.
         void Invoke(Ref<ObjectArray> args) override;
+        void InvokeFrom(const EventArguments&) override { Invoke(nullptr); }
         bool Find(Ref<System::Object> targetObj, MethodRef method) override;
 
     private:
@@ -180,6 +251,7 @@ namespace MorvaEngine::Events
 
         // The given array is ignored: the stored value goes through DelegateCall<T>'s checks.
         void Invoke(Ref<ObjectArray>) override { DelegateCall<T>::Invoke(m_Arguments); }
+        void InvokeFrom(const EventArguments&) override { DelegateCall<T>::Invoke(m_Arguments); }
 
     private:
         Ref<ObjectArray> m_Arguments;
@@ -199,6 +271,7 @@ namespace MorvaEngine::Events
         // The stored value: checked against the argument type, skipped when the target is a
         // destroyed engine object, then passed to the method.
         void Invoke(Ref<ObjectArray> args) override;
+        void InvokeFrom(const EventArguments&) override { Invoke(nullptr); }
         bool Find(Ref<System::Object> targetObj, MethodRef method) override;
 
     private:
@@ -240,6 +313,7 @@ namespace MorvaEngine::Events
         // Rebuilds the snapshot when marked, then calls its entries by index, reading its
         // length before each step. A listener's exception leaves at once.
         void Invoke(Ref<ObjectArray> args);
+        void InvokeFrom(const EventArguments& arguments);
 
         bool get_NeedsRebuild() const { return m_NeedsRebuild; }
 

@@ -49,8 +49,13 @@ namespace MorvaEngine::Events
 
     void MorvaEventBase::InvokeWithArguments(Ref<ObjectArray> args)
     {
+        InvokeFrom(EventArguments(args));
+    }
+
+    void MorvaEventBase::InvokeFrom(const EventArguments& arguments)
+    {
         BindPersistentIfDirty();
-        m_Calls->Invoke(args);
+        m_Calls->InvokeFrom(arguments);
     }
 
     void MorvaEventBase::MarkPersistentDirty()

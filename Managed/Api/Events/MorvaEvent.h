@@ -6,9 +6,11 @@
 // at the first invocation after construction and after each deserialization) and runtime
 // listeners (delegates added by code). An invocation calls every persistent listener in
 // stored order, then every runtime listener in the order of adding; a listener's exception
-// leaves the invocation at once. Each event owns one argument array that every invocation
-// refills (value types boxed once per invocation), so a listener that invokes the same event
-// again overwrites what the later listeners of the outer pass receive.
+// leaves the invocation at once. Each event keeps the values of its latest invocation, which
+// its own typed calls read as they are, and one argument array, filled from them (value types
+// boxed once per invocation) only when a call of another kind asks for it; so a listener
+// that invokes the same event again overwrites what the later listeners of the outer pass
+// receive.
 //   Ref<MorvaEvent<bool>> changed = New<MorvaEvent<bool>>();
 //   changed->AddListener(MorvaAction<bool>::Bind<&Panel::OnToggle>(panel));
 //   changed->Invoke(true);
@@ -61,6 +63,7 @@ namespace MorvaEngine::Events
         void AttachCall(Ref<ListenerCall> call);
         void DetachCalls(Ref<System::Object> target, MethodRef method);
         void InvokeWithArguments(Ref<ObjectArray> args);
+        void InvokeFrom(const EventArguments& arguments);
         // m_EventTypeName from the class of the object: a constructor names the class being
         // constructed, so each event constructor sets it again.
         void RefreshEventTypeName();
@@ -111,6 +114,7 @@ namespace MorvaEngine::Events
         MorvaEvent()
         {
             m_InvokeArray = ObjectArray::New((int32_t)sizeof...(T));
+            m_ArrayCurrent = false;
             RefreshEventTypeName();
         }
 
@@ -132,9 +136,12 @@ namespace MorvaEngine::Events
         void Invoke(T... values)
             requires kTakesListeners
         {
-            int32_t i = 0;
-            ((m_InvokeArray->at(i++) = detail::ToArgument(values)), ...);
-            InvokeWithArguments(m_InvokeArray);
+            m_Values = std::tuple<T...>(values...);
+            // References go into the array at once (nothing to box), so it keeps holding what
+            // the latest invocation passed; values wait for a call that asks.
+            FillArray<true>(&m_Values, m_InvokeArray.Get());
+            m_ArrayCurrent = kAllReferences;
+            InvokeFrom(EventArguments(&m_Values, m_InvokeArray, &m_ArrayCurrent, &FillArray<false>));
         }
 
         MethodRef FindMethodForEvent(Ref<System::String> name, Ref<System::Object> targetObj) override
@@ -158,7 +165,24 @@ namespace MorvaEngine::Events
         }
 
     private:
+        static constexpr bool kAllReferences = (quorax::detail::IsRefType<T>::value && ...);
+
+        template<bool kReferencesOnly>
+        static void FillArray(const void* values, ObjectArray* array)
+        {
+            std::apply(
+                [array](const T&... v) {
+                    int32_t i = 0;
+                    ((!kReferencesOnly || quorax::detail::IsRefType<T>::value ? void(array->at(i) = detail::ToArgument(v)) : void(), ++i), ...);
+                },
+                *static_cast<const std::tuple<T...>*>(values));
+        }
+
         Ref<ObjectArray> m_InvokeArray;
+        // The latest invocation's values (inside the object: where the collector looks) and
+        // whether the array holds them yet. C++ only, never serialized.
+        std::tuple<T...> m_Values;
+        bool m_ArrayCurrent;
     };
 
     template<class... T>

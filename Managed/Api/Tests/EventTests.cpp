@@ -40,6 +40,17 @@ namespace
     private:
         Ref<System::Collections::Generic::List<Ref<System::Object>>> m_Seen;
     };
+
+    // A call of the test's own kind that only reads its number: the event must box for it.
+    class ReadingCall final : public ListenerCall
+    {
+        QUORAX_CLASS(ReadingCall, "", "ReadingCall", ListenerCall)
+
+    public:
+        void Invoke(Ref<ObjectArray> args) override { s_Sum += Unbox<int32_t>(args->at(0)); }
+        bool Find(Ref<System::Object>, MethodRef) override { return false; }
+        static inline int64_t s_Sum = 0;
+    };
 }
 
 QUORAX_REGISTER_TYPE(ControlState, "Assembly-CSharp.dll");
@@ -48,6 +59,8 @@ QUORAX_REGISTER(KeepingCall, "Assembly-CSharp.dll")
 {
     QUORAX_FIELD(m_Seen, QUORAX_PRIVATE);
 }
+
+QUORAX_REGISTER_TYPE(ReadingCall, "Assembly-CSharp.dll");
 
 TEST_F(EventTest, RuntimeListenersRunInTheOrderOfAdding)
 {
@@ -345,15 +358,59 @@ TEST_F(EventTest, RepeatedInvocationsOfAnUnchangedEventAllocateNothing)
     EXPECT_EQ(kInvocations + 1, s_Count);
     EXPECT_EQ((size_t)kInvocations, Calls().size());
 
-    // The same count sees an event that boxes its argument at every invocation.
-    Ref<MorvaEvent<int32_t>> numbers = New<MorvaEvent<int32_t>>();
-    numbers->AddListener(IntAction::Create([](int32_t) { ++s_Count; }));
+    // The same count sees an event that boxes its argument at every invocation: a call of
+    // another kind asks for the array.
+    Ref<ProbeEvent> numbers = New<ProbeEvent>();
+    numbers->Attach(New<ReadingCall>());
     numbers->Invoke(0);
+    ReadingCall::s_Sum = 0;
     const uint64_t boxingBefore = QuoraxGCGetAllocatedBytes();
     for (int i = 0; i < kInvocations; ++i)
         numbers->Invoke(i);
     const uint64_t boxing = QuoraxGCGetAllocatedBytes() - boxingBefore;
 
+    EXPECT_EQ((int64_t)kInvocations * (kInvocations - 1) / 2, ReadingCall::s_Sum);
     EXPECT_GE(boxing, (uint64_t)kInvocations * 16) << "the count sees small objects";
     EXPECT_LT(unchanged, (uint64_t)kInvocations) << "less than one byte per invocation";
+}
+
+TEST_F(EventTest, AWarmFloatEventPassesItsValueToTypedCallsWithoutBoxing)
+{
+    // A stored listener taking the event's value, one with a stored value, a runtime listener.
+    Ref<ListenerScript> script = NewScript();
+    Ref<MorvaEvent<float>> e = New<MorvaEvent<float>>();
+    Store(e, MakeStoredListener(script, "OnScale", ListenerArgumentMode::UseEventArguments));
+    StoredArguments stored;
+    stored.floatValue = 0.25f;
+    Store(e, MakeStoredListener(script, "OnScale", ListenerArgumentMode::FloatArgument, stored));
+    static double s_Sum;
+    s_Sum = 0;
+    e->AddListener(MorvaAction<float>::Create([](float v) { s_Sum += v; }));
+    e->Invoke(0.5f);  // binds and builds the snapshot
+    EXPECT_EQ((std::vector<std::string>{ "OnScale(0.500000)", "OnScale(0.250000)" }), Calls());
+    Calls().clear();
+    Calls().reserve(2 * 1000 + 1);
+
+    constexpr int kInvocations = 1000;
+    const uint64_t before = QuoraxGCGetAllocatedBytes();
+    for (int i = 0; i < kInvocations; ++i)
+        e->Invoke((float)i);
+    EXPECT_EQ(0u, QuoraxGCGetAllocatedBytes() - before);
+    EXPECT_EQ(0.5 + (double)kInvocations * (kInvocations - 1) / 2, s_Sum);
+    ASSERT_EQ((size_t)(2 * kInvocations), Calls().size());
+    EXPECT_EQ("OnScale(999.000000)", Calls()[2 * kInvocations - 2]);
+    EXPECT_EQ("OnScale(0.250000)", Calls()[2 * kInvocations - 1]);
+}
+
+TEST_F(EventTest, AReferenceEventsArrayHoldsItsLatestArgumentEvenForTypedCallsOnly)
+{
+    // What the array holds stays reachable through the event's registered fields.
+    using Texts = MorvaEvent<Ref<System::String>>;
+    Ref<Texts> e = New<Texts>();
+    e->AddListener(MorvaAction<Ref<System::String>>::Create([](Ref<System::String> v) { Record(Utf8(v)); }));
+    Ref<System::String> text = QUORAX_STR("seat");
+    e->Invoke(text);
+    Ref<ObjectArray> array = Cast<ObjectArray>(GetField(e, TypeOf<Texts>(), "m_InvokeArray"));
+    EXPECT_TRUE(ReferenceEquals(array->at(0), text));
+    EXPECT_EQ((std::vector<std::string>{ "seat" }), Calls());
 }

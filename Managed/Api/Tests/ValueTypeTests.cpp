@@ -442,7 +442,7 @@ TEST_F(ValueTypeTest, HitRecordsAreScannedPlainValuesNeedNotBe)
         EXPECT_EQ(0u, QuoraxArrayClassOf(hit)->flags & kQuoraxClassPointerFree) << hit->name << "[]";
     }
     for (const QuoraxClass* plain : { ClassOf<Vector2>(), ClassOf<Vector3>(), ClassOf<Vector4>(), ClassOf<Quaternion>(), ClassOf<Rect>(),
-                                      ClassOf<Color>(), ClassOf<Color32>() })
+                                      ClassOf<Color>(), ClassOf<Color32>(), ClassOf<UIVertex>() })
     {
         EXPECT_NE(0u, plain->flags & kQuoraxClassPointerFree) << plain->name;
         EXPECT_NE(0u, QuoraxArrayClassOf(plain)->flags & kQuoraxClassPointerFree) << plain->name << "[]";

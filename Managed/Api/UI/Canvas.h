@@ -43,6 +43,7 @@ namespace MorvaEngine
     struct UIVertex
     {
         QUORAX_STRUCT(UIVertex, "MorvaEngine", "UIVertex")
+        QUORAX_CLASS_FLAGS(kQuoraxClassPointerFree)  // numbers only: lists of vertices clear without wiping
         QUORAX_CCTOR(UIVertex)
 
     public:

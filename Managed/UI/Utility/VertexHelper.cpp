@@ -178,11 +178,21 @@ namespace MorvaEngine::UI
     void VertexHelper::AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first)
     {
         const int32_t n = m_Positions->get_Count() - first;
+        ListOf<Vector2>& uv2s = *m_Uv2S;
+        ListOf<Vector2>& uv3s = *m_Uv3S;
+        const ListOf<UIVertex>& in = *verts;
+        // Grown once, not by doubling through the loop.
+        if (uv2s.get_Capacity() < uv2s.get_Count() + n)
+            uv2s.set_Capacity(uv2s.get_Count() + n);
+        if (uv3s.get_Capacity() < uv3s.get_Count() + n)
+            uv3s.set_Capacity(uv3s.get_Count() + n);
         for (int32_t i = 0; i < n; ++i)
         {
-            const UIVertex v = verts->get_Item(i);
-            m_Uv2S->Add(v.uv2);
-            m_Uv3S->Add(v.uv3);
+            // The two fields only: a whole vertex copied to the stack and read back in parts
+            // stalls on every element.
+            const Vector2 uv2 = in.get_Item(i).uv2, uv3 = in.get_Item(i).uv3;
+            uv2s.Add(uv2);
+            uv3s.Add(uv3);
         }
     }
 
