@@ -444,10 +444,11 @@ namespace
     class HostConnectionGate
     {
     public:
+        // Never destroyed: an aborted request's worker may still leave it while the process ends.
         static HostConnectionGate& Get()
         {
-            static HostConnectionGate gate;
-            return gate;
+            static HostConnectionGate* gate = new HostConnectionGate();
+            return *gate;
         }
         void Enter(const std::string& host, const std::atomic<bool>& cancelled)
         {
@@ -507,8 +508,16 @@ namespace
     struct HostConnection
     {
         HostConnection(std::string key, const std::atomic<bool>& cancelled) : host(std::move(key)) { HostConnectionGate::Get().Enter(host, cancelled); }
-        ~HostConnection() { HostConnectionGate::Get().Leave(host); }
+        ~HostConnection() { Release(); }
+        void Release()
+        {
+            if (!held)
+                return;
+            held = false;
+            HostConnectionGate::Get().Leave(host);
+        }
         std::string host;
+        bool held = true;
     };
 }
 
@@ -792,7 +801,7 @@ void MorvaWWWConnectionDelegate::RunTransfer()
 
     const bool credentialsAllowed = !StartsWithNoCase(m_URL, "http:") || settings.allowCredentialsOverHttp;
     CURLcode result;
-    const HostConnection connection(HostKey(m_URL), m_ConnectionCancelled);
+    HostConnection connection(HostKey(m_URL), m_ConnectionCancelled);
     for (;;)
     {
         if (m_ConnectionCancelled.load())
@@ -848,6 +857,8 @@ void MorvaWWWConnectionDelegate::RunTransfer()
     t.easy = nullptr;
     curl_slist_free_all(headerList);
     curl_easy_cleanup(easy);
+    // The host's connection is free before a waiter learns the request ended.
+    connection.Release();
     EndRequest();
 }
 
