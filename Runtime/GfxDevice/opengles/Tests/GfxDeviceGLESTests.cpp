@@ -370,6 +370,7 @@ namespace
     // [SECTION] Textures (recording GL)
     TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
     {
+        holder.Owns({11});
         device->RegisterNativeTexture(11, 40, 2);
         const GfxTextureBinding bound = {3, -1, 11};
         device->SetTextures(kShaderStageFragment, 1, &bound);
@@ -382,6 +383,7 @@ namespace
 
     TEST_F(GfxDeviceGLESRecorded, TrilinearWithoutMipsSamplesBilinearly)
     {
+        holder.Owns({7});
         device->SetTextureParams(7, 1, 2, 0, 1, 0.0f, false, 0, 1);  // dimension 1: ignored
         EXPECT_EQ(RecordingGLES::Find("glTexParameteri"), -1);
         device->SetTextureParams(7, 2, 2, 0, 1, 0.0f, false, 0, 1);
@@ -537,6 +539,7 @@ namespace
         RecordingGLES::SetUniformLocation("uvOffsetAndScale", 5);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(1, false));
+        holder.Owns({31});
         device->RegisterNativeTexture(31, 77, 4);  // a cube map named 77
         RecordingGLES::ClearCalls();
         blit.DrawFull(*device, 31);
