@@ -343,10 +343,17 @@ namespace
         s_Created = false;
     }
 
-    void InitializeEntry(void*) { RenderSettings::SetPostInitializeFunction(&CreateBuiltinTextures); }
+    void InitializeEntry(void*)
+    {
+        RenderSettings::SetPostInitializeFunction(&CreateBuiltinTextures);
+        // The player has destroyed every object by then, so this only forgets them; a
+        // program that merely stops the object model has them destroyed here.
+        RenderSettings::SetCleanupFunction(&DestroyBuiltinTextures);
+    }
     void CleanupEntry(void*)
     {
         RenderSettings::SetPostInitializeFunction(nullptr);
+        RenderSettings::SetCleanupFunction(nullptr);
         Forget();
     }
     InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);

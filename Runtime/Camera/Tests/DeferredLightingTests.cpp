@@ -295,6 +295,7 @@ TEST_F(DeferredLightingTest, AShadowMapRenderedInStereoIsOneViewAndTheEyesStateC
     std::vector<VisibleLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
     job->mapWidth = job->mapHeight = 64;
+    data->Retain();  // the job's own reference, which its destruction gives back
     job->lightData = data;
     dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
     entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});

@@ -2,11 +2,13 @@
 
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(RenderSettings, 104, nullptr, &RenderSettings::PostInitializeClass, nullptr);
+MORVA_ATTACH_CLASS_WITH_HOOKS(RenderSettings, 104, nullptr, &RenderSettings::PostInitializeClass,
+                               &RenderSettings::CleanupClass);
 
 namespace
 {
     constinit RenderSettings::PostInitializeFunction s_PostInitialize = nullptr;
+    constinit RenderSettings::CleanupFunction s_Cleanup = nullptr;
 }
 
 void RenderSettings::PostInitializeClass()
@@ -18,6 +20,17 @@ void RenderSettings::PostInitializeClass()
 void RenderSettings::SetPostInitializeFunction(PostInitializeFunction function)
 {
     s_PostInitialize = function;
+}
+
+void RenderSettings::CleanupClass()
+{
+    if (s_Cleanup != nullptr)
+        s_Cleanup();
+}
+
+void RenderSettings::SetCleanupFunction(CleanupFunction function)
+{
+    s_Cleanup = function;
 }
 
 template<class TransferFunction>

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/GameManagers/RenderSettings.h"
 #include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -73,6 +74,23 @@ namespace
         const float fx = (40 - 32 + 0.5f) / 32.0f, fy = (20 - 32 + 0.5f) / 32.0f;
         EXPECT_EQ(h[20 * 64 + 40], (uint8_t)((1.0f - (fx * fx + fy * fy)) * 255.0f));
         EXPECT_EQ(halo->GetWrapMode(), 1);
+    }
+
+    TEST_F(BuiltinTexturesTest, TheRenderSettingsClassHooksMakeThemAndGiveThemBack)
+    {
+        // What a program that only starts and stops the object model goes through.
+        RenderSettings::PostInitializeClass();
+        Texture2D* white = GetBuiltinWhiteTexture();
+        ASSERT_NE(white, nullptr);
+        const InstanceID id = white->GetInstanceID();
+        RenderSettings::CleanupClass();
+        EXPECT_EQ(Object::IDToPointer(id), nullptr);
+        EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
+        EXPECT_EQ(GetBuiltinBlackTextureID(), 0);
+        // A restart makes them again.
+        RenderSettings::PostInitializeClass();
+        ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
+        EXPECT_NE(GetBuiltinWhiteTexture()->GetInstanceID(), id);
     }
 
     TEST_F(BuiltinTexturesTest, TheAttenuationCurveRunsFromFullToNothingInEitherFormat)

@@ -319,9 +319,25 @@ void CardboardRenderContext::ReleaseSwapChain()
     const LibraryBlock& library = Library();
     SubmitFrame();
     EntryOf<DestroyHandleFn>(library, kDestroySwapChain)(&swapChain);
+    ReleaseViewports();
+}
+
+void CardboardRenderContext::ReleaseViewports()
+{
+    if (viewportList == nullptr)
+        return;
+    const LibraryBlock& library = Library();
     for (void*& viewport : viewports)
         EntryOf<DestroyHandleFn>(library, kDestroyViewport)(&viewport);
     EntryOf<DestroyHandleFn>(library, kDestroyViewportList)(&viewportList);
+}
+
+void CardboardRenderContext::Release()
+{
+    // Metal never makes a swap chain, and a device may shut down while it still renders
+    // (eye surfaces made outside a rendering period), so the viewports cannot wait for one.
+    ReleaseSwapChain();
+    ReleaseViewports();
 }
 
 void CardboardRenderContext::HandleRenderEvent(int code, intptr_t data)
@@ -536,6 +552,7 @@ void CardboardDevice::HandleEvent(int code, intptr_t data)
             SendEnableStatus(false);
             break;
         case kVREventShutdown:
+            m_Render.Release();
             DestroyContext();
             if (s_Device == this)
                 s_Device = nullptr;

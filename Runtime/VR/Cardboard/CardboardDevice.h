@@ -62,6 +62,10 @@ struct CardboardRenderContext
     void AcquireFrame(bool bind);
     void SubmitFrame();
     void ReleaseSwapChain();
+    void ReleaseViewports();
+    // Everything the library made for this context; the device calls it before the
+    // library's context goes, when the render thread is done with it.
+    void Release();
     void HandleRenderEvent(int code, intptr_t data);
 
     const viewer::LibraryBlock& Library() const { return *record->library; }

@@ -302,6 +302,36 @@ namespace
         EXPECT_EQ(CountLibrary("entry 55 2"), 0);
     }
 
+    TEST_F(CardboardTest, ShuttingDownGivesBackTheViewportsAndSwapChainWhateverRenderingDid)
+    {
+        // Metal renders without a swap chain; eye surfaces outside a rendering period make
+        // one that no rendering stop releases.
+        for (const bool metal : {true, false})
+        {
+            m_Device.SetRendererKind(metal ? kGfxRendererMetal : kGfxRendererOpenGLES3x);
+            VRDevice* device = LoadCardboard();
+            ASSERT_NE(device, nullptr);
+            if (metal)
+            {
+                device->StartRendering();
+                ASSERT_TRUE(device->GetActive());
+            }
+            else
+            {
+                EyeSurfaceDesc desc = {640, 720, 1, 1, 0};
+                intptr_t id = 0;
+                ASSERT_TRUE(device->GetState().onEyeSurfaceCreated(0, 0, 0, 1, &desc, &id));
+            }
+            ASSERT_NE(GetCardboardDevice()->GetRenderContext().viewportList, nullptr) << metal;
+            Manager().UnloadDevice();
+            EXPECT_EQ(CountLibrary("entry 21"), CountLibrary("entry 22")) << metal;
+            EXPECT_EQ(CountLibrary("entry 41"), CountLibrary("entry 42")) << metal;
+            EXPECT_EQ(CountLibrary("entry 55 2"), metal ? 0 : 1);
+            EXPECT_EQ(CountLibrary("entry 56"), metal ? 0 : 1);
+            TakeLibrary();
+        }
+    }
+
     TEST_F(CardboardTest, EyeSurfacesTakeTheSwapChainsFramebuffers)
     {
         VRDevice* device = LoadCardboard();

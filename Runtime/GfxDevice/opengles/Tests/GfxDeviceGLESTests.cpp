@@ -370,6 +370,7 @@ namespace
     // [SECTION] Textures (recording GL)
     TEST_F(GfxDeviceGLESRecorded, AnIdWithoutRecordBindsTextureZero)
     {
+        holder.Owns({11});
         device->RegisterNativeTexture(11, 40, 2);
         const GfxTextureBinding bound = {3, -1, 11};
         device->SetTextures(kShaderStageFragment, 1, &bound);
@@ -382,6 +383,7 @@ namespace
 
     TEST_F(GfxDeviceGLESRecorded, TrilinearWithoutMipsSamplesBilinearly)
     {
+        holder.Owns({7});
         device->SetTextureParams(7, 1, 2, 0, 1, 0.0f, false, 0, 1);  // dimension 1: ignored
         EXPECT_EQ(RecordingGLES::Find("glTexParameteri"), -1);
         device->SetTextureParams(7, 2, 2, 0, 1, 0.0f, false, 0, 1);
@@ -404,6 +406,7 @@ namespace
     TEST_F(GfxDeviceGLESRecorded, CopyBetweenFormatGroupsIsRefused)
     {
         const uint8_t pixels[64] = {};
+        holder.Owns({1, 2});
         device->UploadTexture2D(1, pixels, sizeof(pixels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
         device->UploadTexture2D(2, pixels, 16, 4, 4, kTexFormatAlpha8, 1, 0, 0);
         RecordingGLES::ClearCalls();
@@ -423,6 +426,7 @@ namespace
     {
         // 8 x 8 RGBA32 with 4 levels needs 256 + 64 + 16 + 4 bytes; 337 hold three of them.
         std::vector<uint8_t> pixels(337, 0);
+        holder.Owns({5});
         device->UploadTexture2D(5, pixels.data(), pixels.size(), 8, 8, kTexFormatRGBA32, 4, 0, 0);
         ASSERT_FALSE(log.messages.empty());
         EXPECT_EQ(log.messages.back(), "Texture 5: upload data holds 337 bytes, 340 are needed; 3 of 4 mip levels uploaded");
@@ -444,6 +448,7 @@ namespace
         EXPECT_EQ(UploadFormatGLES(kTexFormatARGB32, kGLContextLevelES30), kTexFormatRGBA32);
 
         std::vector<uint8_t> pvrtc(32, 0);  // one 8 x 8 level at 4 bits per pixel
+        holder.Owns({6});
         device->UploadTexture2D(6, pvrtc.data(), pvrtc.size(), 8, 8, kTexFormatPVRTC_RGBA4, 1, 0, 0);
         size_t warnings = 0;
         for (size_t at = log.console.find("WARNING: PVRTC texture format is not supported, decompressing texture\n");
@@ -534,6 +539,7 @@ namespace
         RecordingGLES::SetUniformLocation("uvOffsetAndScale", 5);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(1, false));
+        holder.Owns({31});
         device->RegisterNativeTexture(31, 77, 4);  // a cube map named 77
         RecordingGLES::ClearCalls();
         blit.DrawFull(*device, 31);
@@ -856,6 +862,7 @@ namespace
                 t[2] = (uint8_t)((x + y) % 2 == 0 ? 255 : 0);
                 t[3] = 255;
             }
+        holder.Owns({21});
         device->UploadTexture2D(21, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
         device->SetTextureParams(21, 2, 0, 1, 1, 0.0f, false, 0, 1);  // point, clamp
         DrawTexture(21);
@@ -868,6 +875,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, AnSRGBTextureIsReadAsLinear)
     {
+        holder.Owns({22});
         UploadUniform(22, 188, 255, 1);
         DrawTexture(22);
         const uint8_t linear[4] = {128, 128, 128, 255};
@@ -878,6 +886,7 @@ namespace
     {
         // One ETC2 RGB block; the native upload and the decompressing fallback must agree.
         const uint8_t block[8] = {0xF8, 0x40, 0x10, 0x02, 0x00, 0x00, 0xFF, 0xFF};
+        holder.Owns({23, 24});
         device->UploadTexture2D(23, block, sizeof(block), 4, 4, kTexFormatETC2_RGB, 1, 0, 0);
         device->SetTextureParams(23, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(23);
@@ -892,6 +901,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, TheTexturesOfAParameterBlockAreBoundForTheDraw)
     {
+        holder.Owns({25, 26});
         UploadUniform(25, 200, 255, 0);
         UploadUniform(26, 40, 255, 0);  // bound last by its upload
         GpuProgramParameters textureParams;
@@ -935,6 +945,7 @@ namespace
             t[2] = (uint8_t)(i % 2 == 0 ? 255 : 0);
             t[3] = 255;
         }
+        holder.Owns({25});
         device->UploadTexture2D(25, texels, sizeof(texels), 4, 4, kTexFormatRGBA32, 1, 0, 0);
         device->SetTextureParams(25, 2, 0, 1, 1, 0.0f, false, 0, 1);  // point, clamp
         BlitProgramGLES blit;
@@ -968,6 +979,7 @@ namespace
 
     TEST_F(GfxDeviceGLESTexturePixels, TheSRGBBlitEncodesLinearColourAndWritesOpaqueAlpha)
     {
+        holder.Owns({26});
         UploadUniform(26, 128, 64, 0);
         BlitProgramGLES blit;
         ASSERT_TRUE(blit.Create(0, true));
@@ -1591,6 +1603,7 @@ namespace
     {
         // colour0 = 0xF800 (pure red), colour1 = 0, every index 0.
         const uint8_t block[8] = {0x00, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+        holder.Owns({31});
         device->UploadTexture2D(31, block, sizeof(block), 4, 4, kTexFormatDXT1, 1, 0, 0);
         device->SetTextureParams(31, 2, 0, 1, 1, 0.0f, false, 0, 1);
         DrawTexture(31);
@@ -1638,6 +1651,7 @@ namespace
         std::vector<uint8_t> texels;
         for (int i = 0; i < 16; ++i)
             texels.insert(texels.end(), c.texel.begin(), c.texel.end());
+        holder.Owns({50});
         device->UploadTexture2D(50, texels.data(), texels.size(), 4, 4, c.format, 1, 0, c.colorSpace);
         device->SetTextureParams(50, 2, 0, 1, 1, 0.0f, false, c.colorSpace, 1);
         device->Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f), 1.0f, 0);

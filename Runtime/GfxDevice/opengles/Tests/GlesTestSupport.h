@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -184,10 +185,16 @@ namespace gles_test
             RecordingGLES::ClearCalls();
             return started;
         }
+        // Textures a test uploads under ids of its own choosing: Stop deletes them on the
+        // device that holds their records (deleting one twice does nothing).
+        void Owns(std::initializer_list<TextureID> ids) { owned.insert(owned.end(), ids.begin(), ids.end()); }
         void Stop()
         {
             if (device == nullptr)
                 return;
+            for (TextureID id : owned)
+                device->DeleteTexture(id);
+            owned.clear();
             MORVA_DELETE(device, kMemGfxDevice);
             device = nullptr;
             TextureIdMap::Uninitialize();
@@ -196,6 +203,7 @@ namespace gles_test
         }
 
         GfxDeviceGLES* device = nullptr;
+        std::vector<TextureID> owned;
     };
 
     // A size x size RGBA8 renderbuffer behind a framebuffer of its own, made the device's

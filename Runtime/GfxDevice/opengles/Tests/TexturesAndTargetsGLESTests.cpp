@@ -95,6 +95,7 @@ namespace
 
     TEST_F(TexturesGLESRecorded, ASizeThatIsNoMultipleOfTheTileHasTilesOfOne)
     {
+        holder.Owns({6});
         const SparseTextureInfo tiles = device->CreateSparseTexture(6, 500, 512, kTexFormatRGBA32, 1, 0);
         EXPECT_EQ(tiles.tileWidth, 1);
         EXPECT_EQ(tiles.tileHeight, 1);
