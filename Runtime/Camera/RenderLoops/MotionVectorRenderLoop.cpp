@@ -284,11 +284,11 @@ bool RenderMotionVectors(RenderLoopContext& context)
     const bool sharesDepth = target != nullptr && target->GetAntiAliasing() < 2;
     RectInt rect;
     if (sharesDepth)
-        rect = RectInt(0, 0, target->GetWidth(), target->GetHeight());
+        rect = RectInt{ 0, 0, target->GetWidth(), target->GetHeight() };
     else
     {
         const Rectf pixels = camera.GetPixelRect();
-        rect = RectInt(0, 0, (int)pixels.width, (int)pixels.height);
+        rect = RectInt{ 0, 0, (int)pixels.width, (int)pixels.height };
     }
     const int cameraPass = sharesDepth ? 1 : 2;
     // Sharing the target's depth takes the target's size.
