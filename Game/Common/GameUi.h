@@ -6,7 +6,7 @@
 //     it loads a panel as the prefab kPanelFolder + its name under the UI root, shows
 //     objects as SetShown does and answers the tree walk's commands (below).
 //   - Message boxes: ShowMessageBox opens the first box panel (the second in mode 2), the
-//     spec name*name, through the registry with the Tag kBoxOpenTag and a MessageBoxArgs
+//     request name*name, through the registry with the Tag kBoxOpenTag and a MessageBoxArgs
 //     Payload; ShowMessageBoxFor also records the asking item's screen, whose
 //     numbered hook gets the answer. FillMessageBox fills the opened box and starts its
 //     countdown.

@@ -64,11 +64,11 @@ namespace game
     }
 
     // [SECTION] PanelRecord
-    PanelRecord::PanelRecord(Ref<String> spec)
+    PanelRecord::PanelRecord(Ref<String> request)
     {
         first = nullptr;
         second = nullptr;
-        parts = spec->Split(texts::kSpecSeparator);
+        parts = request->Split(texts::kRequestSeparator);
         Layout = ParseLayout(parts->get_Length() >= 3 ? parts->at(2) : Text(texts::kDefaultLayout));
         if (PanelRegistry::DebugLevel() >= 1)
             LevelLog::Warning(String::Concat(Text(texts::kLogOpen), GetPart0()));
@@ -156,12 +156,12 @@ namespace game
     int32_t PanelRegistry::DebugLevel() { return BaseFun::sharedLogLevel; }
 
     // [SECTION] Opening and loading
-    Ref<PanelRecord> PanelRegistry::Open(StringRef spec)
+    Ref<PanelRecord> PanelRegistry::Open(StringRef request)
     {
         AssertMainThread();
         if (Ref<System::Action<StringRef>> listener = OpenListener)
-            listener->Invoke(spec);
-        Ref<PanelRecord> record = New<PanelRecord>(spec);
+            listener->Invoke(request);
+        Ref<PanelRecord> record = New<PanelRecord>(request);
         if (String::IsNullOrEmpty(record->GetPart1()))
             return nullptr;
         Ref<PanelRecord> existing = Find(record->GetPart0());
@@ -662,7 +662,7 @@ namespace game
         StringRef baseName = action->GroupPrefix;
         if (String::IsNullOrEmpty(baseName))
         {
-            const int32_t star = list->IndexOf(texts::kSpecSeparator);
+            const int32_t star = list->IndexOf(texts::kRequestSeparator);
             baseName = star >= 0 ? list->Substring(0, star) : list;
         }
         Ref<RecordList> spawned = SpawnFromList(baseName, list, action->Data, fromStates);
@@ -684,20 +684,20 @@ namespace game
         {
             if (DebugLevel() >= 1)
                 LevelLog::Warning(String::Concat(Text(texts::kLogSpawnItem), items->at(i)));
-            Ref<Array<Ref<String>>> f = items->at(i)->Split(texts::kSpecSeparator);
+            Ref<Array<Ref<String>>> f = items->at(i)->Split(texts::kRequestSeparator);
             StringRef option = Text(texts::kYes);
             if (fromStates && f->get_Length() > 1)
                 option = f->at(1);
             else if (!fromStates && f->get_Length() > 3)
                 option = f->at(3);
-            StringRef spec;
+            StringRef request;
             if (fromStates)
-                spec = Join({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
+                request = Join({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
             else if (f->get_Length() > 2)
-                spec = Join({ baseName, star, f->at(1), star, f->at(2), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
+                request = Join({ baseName, star, f->at(1), star, f->at(2), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
             else
-                spec = Join({ f->at(0), star, f->at(1), Text(texts::kConnectorB), option, star, Text(texts::kYes) });
-            Ref<PanelRecord> record = Open(spec);
+                request = Join({ f->at(0), star, f->at(1), Text(texts::kConnectorB), option, star, Text(texts::kYes) });
+            Ref<PanelRecord> record = Open(request);
             if (record.Get() == nullptr)
                 continue;
             batch->Insert(0, record);
@@ -778,7 +778,7 @@ namespace game
     // [SECTION] The game's services on top
     PanelRegistry::StringRef PanelRegistry::NamedSpec(StringRef name)
     {
-        if (name.Get() == nullptr || name->IndexOf(texts::kSpecSeparator) >= 0)
+        if (name.Get() == nullptr || name->IndexOf(texts::kRequestSeparator) >= 0)
             return name;
         return Join({ name, Text("*"), name });
     }

@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] The panel registry (the image "baseUI.dll"): the table of requested panels and the host that
 // loads them. Texts are in PanelTexts.h.
-//   - PanelRecord: one requested panel, made from a spec text (name*scene*layout*apply*raise,
+//   - PanelRecord: one requested panel, made from a request text (name*scene*layout*apply*raise,
 //     Parts). On its TextPartsRecord base, first is the bound view, second the view's display
 //     behaviour (its canvas), GetPart0 the name, GetPart1 the scene, Part3Matches whether the
 //     layout is shown on open, Part4Matches whether binding raises the depth. State 0 queued,
@@ -71,9 +71,9 @@ namespace game
         QUORAX_CLASS(PanelRecord, "", "PanelRecord", TextPartsRecord)
 
     public:
-        // Splits the spec and parses its layout (the default one with fewer than three parts):
+        // Splits the request and parses its layout (the default one with fewer than three parts):
         // FormatException, OverflowException or IndexOutOfRangeException for a bad layout.
-        explicit PanelRecord(Ref<System::String> spec);
+        explicit PanelRecord(Ref<System::String> request);
         // Entries split at '#' (empty ones skipped), fields at '$'; 1 field (i, 0, 0, 0),
         // 2 fields IndexOutOfRangeException, 3 (i, x, y, 1), 4 or more (i, x, y, p).
         static Ref<Array<LayoutEntry>> ParseLayout(Ref<System::String> text);
@@ -134,14 +134,14 @@ namespace game
         virtual void OnPanelOpened(Ref<PanelView> view);
         virtual void OnPanelPayload(Ref<PanelView> view);
         virtual void LoadPanel(StringRef sceneName, Ref<LoadResult> data, int32_t loadMode);
-        // A state's name as "scene*layout" for a spawned spec; null leaves it without a scene.
+        // A state's name as "scene*layout" for a spawned request; null leaves it without a scene.
         virtual StringRef ResolveName(StringRef name) { (void)name; return nullptr; }
         virtual void OnActionSpawned(Ref<PanelAction> action);
         virtual void OnGroupSwitched(Ref<PanelAction> previous, Ref<PanelAction> next);
 
         // [SECTION] The table
-        // The record, or null when the spec names no scene or re-shows a kept panel.
-        static Ref<PanelRecord> Open(StringRef spec);
+        // The record, or null when the request names no scene or re-shows a kept panel.
+        static Ref<PanelRecord> Open(StringRef request);
         static void AttachView(Ref<PanelView> view);
         static void Close(Ref<PanelRecord> record, int32_t index);  // -1: by identity
         static void AbandonLoad(StringRef sceneName);
@@ -172,7 +172,7 @@ namespace game
         static bool PollMouse(bool release);
 
         // [SECTION] The game's services on top
-        // A text with a '*' is a spec; a bare name is the panel of that name in the scene
+        // A text with a '*' is a request; a bare name is the panel of that name in the scene
         // (or prefab) of that name.
         static StringRef NamedSpec(StringRef name);
         static void OpenScreen(Ref<UiItem> item);

@@ -1,25 +1,25 @@
 #pragma once
 // [SECTION] The panel registry's fixed texts, shared with the data-folder builder and the
-// tests. A spec text is name*scene*layout*apply*raise; a layout text is entries joined by
+// tests. A request text is name*scene*layout*apply*raise; a layout text is entries joined by
 // '#', each index$x$y$placement. Nothing is escaped: none of '*', '#', '$' or '/' can appear
 // inside a field.
-//   - kDefaultLayout: the layout of a spec with fewer than three parts; empty entries are
+//   - kDefaultLayout: the layout of a request with fewer than three parts; empty entries are
 //     skipped, so it places nothing.
 //   - kYes: parts 3 and 4 are true when they equal it; also the default option value of a
 //     spawn item (the effect_param assembly's part marker, whose readers are the same).
 //   - kLoadModePrefix: a scene whose name begins with it loads in mode 3, any other in 0.
 //   - kUnloadPrefixA, kUnloadPrefixB: a scene is unloaded by name, then by each prefix +
 //     name (the names a scene gets when it came from a bundle or from a build path).
-//   - kConnectorA follows the layout of a spawned spec: the item's third field, or the end
+//   - kConnectorA follows the layout of a spawned request: the item's third field, or the end
 //     of the host's ResolveName answer, "scene*layout", for a state's name; kConnectorB
 //     follows the scene of a two-field item and supplies the default layout. Either way the
-//     option value lands in part 3 and a spawned spec reads back as name, scene, layout,
+//     option value lands in part 3 and a spawned request reads back as name, scene, layout,
 //     apply and raise.
 //   - kPathSeparator follows every object name of a path.
 
 namespace game::panel_texts
 {
-    inline constexpr char16_t kSpecSeparator = u'*';
+    inline constexpr char16_t kRequestSeparator = u'*';
     inline constexpr char16_t kEntrySeparator = u'#';
     inline constexpr char16_t kFieldSeparator = u'$';
     inline constexpr char16_t kListSeparator = u'/';

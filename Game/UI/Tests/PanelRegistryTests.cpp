@@ -1,4 +1,4 @@
-// The panel registry: spec and layout parsing, queueing one load at a time, binding (depth,
+// The panel registry: request and layout parsing, queueing one load at a time, binding (depth,
 // host calls, open arguments, the mode-text stall, overflow), closing, layouts, panel
 // actions (refusals, toggles, radio groups, replace, spawned batches), trees, the pointer,
 // scene unloads, and the game's services on top (calls, keyed table, screen openers).
@@ -203,7 +203,7 @@ namespace
     {
         struct Case
         {
-            const char* spec;
+            const char* request;
             const char* name;
             const char* scene;
             int32_t entries;
@@ -219,12 +219,12 @@ namespace
         };
         for (const Case& c : cases)
         {
-            Ref<PanelRecord> record = New<PanelRecord>(S(c.spec));
-            EXPECT_EQ(Utf8(record->GetPart0()), c.name) << c.spec;
-            EXPECT_EQ(Utf8(record->GetPart1()), c.scene) << c.spec;
-            EXPECT_EQ(record->Layout->get_Length(), c.entries) << c.spec;
-            EXPECT_EQ(record->Part3Matches(), c.applies) << c.spec;
-            EXPECT_EQ(record->Part4Matches(), c.raises) << c.spec;
+            Ref<PanelRecord> record = New<PanelRecord>(S(c.request));
+            EXPECT_EQ(Utf8(record->GetPart0()), c.name) << c.request;
+            EXPECT_EQ(Utf8(record->GetPart1()), c.scene) << c.request;
+            EXPECT_EQ(record->Layout->get_Length(), c.entries) << c.request;
+            EXPECT_EQ(record->Part3Matches(), c.applies) << c.request;
+            EXPECT_EQ(record->Part4Matches(), c.raises) << c.request;
             EXPECT_EQ(record->get_View().Get(), nullptr);
             EXPECT_EQ(record->get_Display().Get(), nullptr);
         }
@@ -239,7 +239,7 @@ namespace
         Strings told;
         static Strings* s_Told;
         s_Told = &told;
-        PanelRegistry::OpenListener = System::Action<Ref<System::String>>::Create([](Ref<System::String> spec) { s_Told->push_back(Utf8(spec)); });
+        PanelRegistry::OpenListener = System::Action<Ref<System::String>>::Create([](Ref<System::String> request) { s_Told->push_back(Utf8(request)); });
         RecordingHost::Install(RecordingHost::kSameCall);
         EXPECT_EQ(PanelRegistry::Open(S("Lonely")).Get(), nullptr);
         EXPECT_EQ(PanelRegistry::Open(S("Lonely*")).Get(), nullptr);
@@ -825,12 +825,12 @@ namespace
         PanelRegistry::OpenPath(S("ui_"), S("Main/Lobby//Rooms"), S("*panel"), 1);
         PanelRegistry::OpenPath(S("ui_"), S(""), S(""), 1);
         PanelRegistry::OpenPath(S("ui/"), S("Bare"), S(""), 1);  // a bare name: its own scene
-        Strings specs;
+        Strings requests;
         for (int32_t i = 0; i < PanelRegistry::GetPanels()->get_Count(); ++i)
         {
             Ref<PanelRecord> r = PanelRegistry::GetPanels()->get_Item(i);
-            specs.push_back(Utf8(r->GetPart0()) + "|" + Utf8(r->GetPart1()));
+            requests.push_back(Utf8(r->GetPart0()) + "|" + Utf8(r->GetPart1()));
         }
-        EXPECT_EQ(specs, (Strings{ "Shop|SceneShop", "Hall|SceneHall", "ui_Main|panel", "ui_Lobby|panel", "ui_Rooms|panel", "ui/Bare|ui/Bare" }));
+        EXPECT_EQ(requests, (Strings{ "Shop|SceneShop", "Hall|SceneHall", "ui_Main|panel", "ui_Lobby|panel", "ui_Rooms|panel", "ui/Bare|ui/Bare" }));
     }
 }
