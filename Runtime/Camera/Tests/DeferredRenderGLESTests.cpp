@@ -290,17 +290,7 @@ namespace
             MakeVolumeMeshes();
 
             m_Camera = MakeCamera("Camera");
-            m_Camera->SetFov(60.0f);
-            m_Camera->SetNear(0.3f);
-            m_Camera->SetFar(100.0f);
-            m_Camera->SetClearFlags(2);
-            m_Camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
-            m_Camera->SetHDR(false);
-            m_Camera->SetAllowMSAA(false);
-            Transform* transform = m_Camera->GetGameObjectPtr()->QueryComponent<Transform>();
-            transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
-            const float half = sqrtf(0.5f);
-            transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));  // looking down -y, +z up
+            cameratest::PlaceAboveLookingDown(*m_Camera);
         }
 
         // Everything the test made so far gone, with what the deferred path and the pool kept.

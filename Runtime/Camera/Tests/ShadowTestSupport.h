@@ -1,11 +1,15 @@
 #pragma once
 // What the shadow tests share: a lighting area whose light culling lists one light with a
-// shadowed-light entry, so camera culling culls its casters.
+// shadowed-light entry, so camera culling culls its casters, and the camera over the scene.
 
+#include <math.h>
 #include <string.h>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 
 namespace cameratest
 {
@@ -42,4 +46,20 @@ namespace cameratest
 
         VisibleLight record;
     };
+
+    // 10 units above the origin looking down -y (+z up), 60 degrees, grey clear, no HDR or MSAA.
+    inline void PlaceAboveLookingDown(Camera& camera)
+    {
+        camera.SetFov(60.0f);
+        camera.SetNear(0.3f);
+        camera.SetFar(100.0f);
+        camera.SetClearFlags(2);
+        camera.SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+        camera.SetHDR(false);
+        camera.SetAllowMSAA(false);
+        Transform* transform = camera.GetGameObjectPtr()->QueryComponent<Transform>();
+        transform->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
+        const float half = sqrtf(0.5f);
+        transform->SetRotation(Quaternionf(half, 0.0f, 0.0f, half));
+    }
 }
