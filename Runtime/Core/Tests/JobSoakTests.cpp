@@ -275,3 +275,79 @@ namespace
         ShutdownJobSystem();
     }
 }
+
+namespace
+{
+    // A chain (for-each with a combine, then two links), and a batched job that waits for
+    // the chain's end inside its run, as geometry fills wait for their batches. The main
+    // thread then syncs both and reuses what the batched job wrote: the job must have run
+    // once, and all of it before the sync returned.
+    struct ChainAndFill
+    {
+        int gathered[4] = {};
+        int combined = 0;
+        int sorted = 0;
+        int generated = 0;
+        int filled = 0;  // plain: the thread sanitizer sees any late write
+        std::atomic<int> fills{ 0 };
+        JobFence chainEnd;
+        JobFence fillWaitsFor;  // a copy: the main thread clears chainEnd when it syncs it
+
+        static void Gather(void* p, unsigned i) { ((ChainAndFill*)p)->gathered[i] = (int)i + 1; }
+        static void Combine(void* p)
+        {
+            ChainAndFill& d = *(ChainAndFill*)p;
+            d.combined = d.gathered[0] + d.gathered[1] + d.gathered[2] + d.gathered[3];
+        }
+        static void Sort(void* p) { ((ChainAndFill*)p)->sorted = ((ChainAndFill*)p)->combined; }
+        static void Generate(void* p) { ((ChainAndFill*)p)->generated = ((ChainAndFill*)p)->sorted * 2; }
+        static void Fill(void* p)
+        {
+            ChainAndFill& d = *(ChainAndFill*)p;
+            WaitForJobFence(d.fillWaitsFor);
+            d.filled = d.generated + 1;
+            ++d.fills;
+        }
+    };
+
+    class JobSoakChainAndFill : public ::testing::TestWithParam<int>
+    {
+    };
+
+    TEST_P(JobSoakChainAndFill, BatchedJobWaitingForAChainIsDoneWhenItsFenceIsSynced)
+    {
+        threads_test::Watchdog watchdog("JobSoak chain and fill", 120);
+        InitializeJobSystem(GetParam());
+        ChainAndFill data;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(SoakSeconds());
+        int rounds = 0;
+        for (; rounds < 20000 && Clock::now() < deadline && !::testing::Test::HasFailure(); ++rounds)
+        {
+            data.fills = 0;
+            data.filled = 0;
+            JobFence gathered;
+            JobFence sorted;
+            ScheduleJobForEach(gathered, ChainAndFill::Gather, &data, 4, ChainAndFill::Combine);
+            ScheduleJobDepends(sorted, ChainAndFill::Sort, &data, gathered);
+            ScheduleJobDepends(data.chainEnd, ChainAndFill::Generate, &data, sorted);
+            ClearFenceWithoutSync(gathered);
+            ClearFenceWithoutSync(sorted);
+            data.fillWaitsFor = data.chainEnd;
+            JobFence fill;
+            {
+                JobBatchDispatcher dispatcher(kJobScheduleNoDependency, 64);
+                dispatcher.ScheduleJobDepends(fill, ChainAndFill::Fill, &data, JobFence());
+            }
+            if (rounds % 2 == 0)
+                SyncFence(data.chainEnd);
+            SyncFence(fill);
+            ASSERT_EQ(data.fills.load(), 1) << "round " << rounds;
+            ASSERT_EQ(data.filled, 21) << "round " << rounds;
+            SyncFence(data.chainEnd);
+        }
+        EXPECT_GT(rounds, 10);
+        ShutdownJobSystem();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Workers, JobSoakChainAndFill, ::testing::Values(1, 2, 8));
+}

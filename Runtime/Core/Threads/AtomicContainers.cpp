@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 static_assert(sizeof(AtomicNode) == 4 * sizeof(void*), "a link and three payload words");
@@ -38,6 +42,12 @@ namespace
         const uint64_t* halves = reinterpret_cast<const uint64_t*>(word);
         const uint64_t pointer = __atomic_load_n(&halves[0], __ATOMIC_ACQUIRE);
         const uint64_t tag = __atomic_load_n(&halves[1], __ATOMIC_ACQUIRE);
+#if defined(__SANITIZE_THREAD__)
+        // The sanitizer keys synchronisation by address: the 16-byte swaps release at the
+        // word, which the tag half's load does not acquire from. The hardware orders the
+        // tag load after the swap it reads from; tell the sanitizer so.
+        __tsan_acquire(word);
+#endif
         return (AtomicPointerTag)pointer | ((AtomicPointerTag)tag << 64);
     }
 
