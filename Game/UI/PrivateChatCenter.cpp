@@ -85,6 +85,16 @@ namespace game
         Long2 = record->Long2;
     }
 
+    System::DateTime ChatMessage::get_SendTime()
+    {
+        const System::DateTime epoch(1970, 1, 1, 0, 0, 0, System::DateTimeKind::Utc);
+        const int64_t ticksPerMs = System::TimeSpan::TicksPerMillisecond;
+        // A peer's value: kept inside the calendar rather than raising.
+        const int64_t lowest = -(epoch.get_Ticks() / ticksPerMs), highest = (System::DateTime::MaxTicks - epoch.get_Ticks()) / ticksPerMs;
+        const int64_t ms = Long1 < lowest ? lowest : (Long1 > highest ? highest : Long1);
+        return System::DateTime(epoch.get_Ticks() + ms * ticksPerMs, System::DateTimeKind::Utc).ToLocalTime();
+    }
+
     StringRef ChatMessage::GetSenderName()
     {
         if (SenderName.Get() != nullptr)
@@ -475,6 +485,8 @@ QUORAX_REGISTER(game::ChatMessage, game::kBaseUiImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetSenderName);
     QUORAX_METHOD(GetSenderAvatar);
+    QUORAX_METHOD(get_Text);
+    QUORAX_METHOD(get_SendTime);
 }
 
 QUORAX_REGISTER(game::ChatConversation, game::kBaseUiImage)

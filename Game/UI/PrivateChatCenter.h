@@ -15,6 +15,7 @@
 
 #include "Game/GameImages.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Platform/ClassLibrary/DateTime.h"
 
 namespace System
 {
@@ -76,6 +77,10 @@ namespace game
         Ref<System::String> GetSenderName();
         // The stored user info's picture (cached, may be null), else the cached one.
         Ref<MorvaEngine::Sprite> GetSenderAvatar();
+        Ref<System::String> get_Text() { return Text1; }
+        // Long1 is the send time in Unix milliseconds (UTC); answered as local time, a
+        // value beyond the calendar as its first or last instant.
+        System::DateTime get_SendTime();
 
         int64_t Id;
         int32_t SenderId;

@@ -108,12 +108,12 @@ namespace System::Text::RegularExpressions
         };
     }
 
-    int Regex::Run(Ref<String> input, void* matchData)
+    int Regex::Run(Ref<String> input, int32_t startat, void* matchData)
     {
         if (input.Get() == nullptr)
             Throw(New<ArgumentNullException>(QUORAX_STR("input")));
         const int rc = pcre2_match_16(static_cast<pcre2_code_16*>(m_Code), reinterpret_cast<PCRE2_SPTR16>(input->Chars()),
-                                      (PCRE2_SIZE)input->get_Length(), 0, 0, static_cast<pcre2_match_data_16*>(matchData), nullptr);
+                                      (PCRE2_SIZE)input->get_Length(), (PCRE2_SIZE)startat, 0, static_cast<pcre2_match_data_16*>(matchData), nullptr);
         if (rc >= 0)
             return rc;
         if (rc == PCRE2_ERROR_NOMATCH)
@@ -128,16 +128,20 @@ namespace System::Text::RegularExpressions
         if (input.Get() == nullptr)
             Throw(New<ArgumentNullException>(QUORAX_STR("input")));
         MatchData match(static_cast<pcre2_code_16*>(m_Code));
-        return Run(input, match.data) > 0;
+        return Run(input, 0, match.data) > 0;
     }
 
-    Ref<RegularExpressions::Match> Regex::Match(Ref<String> input)
+    Ref<RegularExpressions::Match> Regex::Match(Ref<String> input) { return Match(input, 0); }
+
+    Ref<RegularExpressions::Match> Regex::Match(Ref<String> input, int32_t startat)
     {
         if (input.Get() == nullptr)
             Throw(New<ArgumentNullException>(QUORAX_STR("input")));
+        if (startat < 0 || startat > input->get_Length())
+            System::detail::ThrowArgumentOutOfRange("startat", "Start index cannot be less than 0 or greater than input length.");
         pcre2_code_16* code = static_cast<pcre2_code_16*>(m_Code);
         MatchData match(code);
-        const int found = Run(input, match.data);
+        const int found = Run(input, startat, match.data);
         if (found == 0)
         {
             Ref<quorax::Array<Ref<Group>>> none = quorax::Array<Ref<Group>>::New(1);
@@ -214,7 +218,8 @@ QUORAX_REGISTER(System::Text::RegularExpressions::Regex, "mscorlib.dll")
     QUORAX_CONSTRUCTOR(Ref<String>, System::Text::RegularExpressions::RegexOptions);
     QUORAX_OVERLOAD(IsMatch, bool(Ref<String>));
     QUORAX_OVERLOAD(IsMatch, bool(Ref<String>, Ref<String>));
-    QUORAX_METHOD(Match);
+    QUORAX_OVERLOAD(Match, Ref<System::Text::RegularExpressions::Match>(Ref<String>));
+    QUORAX_OVERLOAD(Match, Ref<System::Text::RegularExpressions::Match>(Ref<String>, int32_t));
     QUORAX_METHOD(get_Options);
     QUORAX_METHOD(ToString);
     QUORAX_METHOD(Finalize, QUORAX_PROTECTED);

@@ -112,6 +112,9 @@ namespace System::Text::RegularExpressions
         static bool IsMatch(quorax::Ref<String> input, quorax::Ref<String> pattern);
         // The first match in input (ArgumentNullException for null).
         quorax::Ref<System::Text::RegularExpressions::Match> Match(quorax::Ref<String> input);
+        // The first match at or after startat (0..length, else ArgumentOutOfRangeException);
+        // the text before it still counts for look-behinds and anchors.
+        quorax::Ref<System::Text::RegularExpressions::Match> Match(quorax::Ref<String> input, int32_t startat);
 
         RegexOptions get_Options() const { return m_Options; }
         quorax::Ref<String> ToString() override { return m_Pattern; }
@@ -121,9 +124,9 @@ namespace System::Text::RegularExpressions
 
     private:
         void Compile();
-        // The match at the start of input's units: the group count (0: none), offsets in
-        // ovector.
-        int Run(quorax::Ref<String> input, void* matchData);
+        // The first match from startat in input's units: the group count (0: none), offsets
+        // in ovector.
+        int Run(quorax::Ref<String> input, int32_t startat, void* matchData);
 
         quorax::Ref<String> m_Pattern;
         RegexOptions m_Options;

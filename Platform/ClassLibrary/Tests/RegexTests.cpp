@@ -112,3 +112,22 @@ TEST(Regex, MatchGivesTheNumberedGroups)
     EXPECT_EQ(none->get_Groups()->get_Count(), 1);
     EXPECT_THROW(r->Match(nullptr), QuoraxExceptionWrapper);
 }
+
+TEST(Regex, MatchFromAStartIndexWalksTheMatchesInOrder)
+{
+    Ref<Regex> r = New<Regex>(Str("<(\\w)>"));
+    Ref<System::String> input = S(u"<a>-<b>\n<c>");
+    std::vector<std::pair<int32_t, std::string>> found;
+    for (Ref<System::Text::RegularExpressions::Match> m = r->Match(input, 0); m->get_Success();
+         m = r->Match(input, m->get_Index() + m->get_Length()))
+        found.emplace_back(m->get_Index(), Utf8(m->get_Groups()->get_Item(1)->get_Value()));
+    const std::vector<std::pair<int32_t, std::string>> expected = { { 0, "a" }, { 4, "b" }, { 8, "c" } };
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(r->Match(input, 1)->get_Index(), 4);              // inside a match: the next one
+    EXPECT_FALSE(r->Match(input, input->get_Length())->get_Success());
+    // The text before the start still counts for anchors and look-behinds.
+    EXPECT_FALSE(New<Regex>(Str("^b"))->Match(S(u"ab"), 1)->get_Success());
+    EXPECT_TRUE(New<Regex>(Str("(?<=a)b"))->Match(S(u"ab"), 1)->get_Success());
+    for (int32_t bad : { -1, 12 })
+        EXPECT_THROW(r->Match(input, bad), QuoraxExceptionWrapper) << bad;
+}
