@@ -45,6 +45,8 @@ namespace game
     public:
         ChatMessageItem() {}
 
+        // Finds the item's layout element.
+        void Awake();
         // data: a ChatMessage (anything else is ignored).
         void Bind(Ref<System::Object> data) override;
         // The text box hugs a short text; a taller text raises the item's preferred height.
@@ -66,8 +68,5 @@ namespace game
         Ref<ChatBubbleView> currentView;
         float bubbleHeight;
         float bubbleWidth;
-
-    protected:
-        void Awake();
     };
 }

@@ -326,13 +326,24 @@ namespace fake_engine
         {
             FillList("MorvaEngine.TextGenerator::GetVerticesInternal(System.Object)", self, list, &TextGenerationScript::vertexCount);
             Ref<System::Collections::Generic::List<UIVertex>> verts = Ref<System::Collections::Generic::List<UIVertex>>::FromObject(list);
-            const std::vector<float>& xy = GeneratorOf(self)->result.vertexXY;
+            const NativeGenerator* g = GeneratorOf(self);
+            const std::vector<float>& xy = g->result.vertexXY;
             for (int32_t i = 0; i < verts->get_Count() && (size_t)(2 * i + 1) < xy.size(); ++i)
             {
                 UIVertex v = verts->get_Item(i);
                 v.position = Vector3(xy[2 * i], xy[2 * i + 1], 0.0f);
                 verts->set_Item(i, v);
             }
+            if (g->result.fixedAdvance > 0.0f && g->result.vertexQuads)
+                for (int32_t i = 0; i < verts->get_Count() && (size_t)(i / 4) < g->characters.size(); ++i)
+                {
+                    const UICharInfo& c = g->characters[(size_t)(i / 4)];
+                    const int32_t corner = i & 3;
+                    UIVertex v = verts->get_Item(i);
+                    v.position = Vector3(c.cursorPosition.x + (corner == 1 || corner == 2 ? c.charWidth : 0.0f),
+                                         c.cursorPosition.y - (corner >= 2 ? (float)g->result.lineHeight : 0.0f), 0.0f);
+                    verts->set_Item(i, v);
+                }
         }
         template<class T>
         void CopyLayout(Q list, const std::vector<T>& items)

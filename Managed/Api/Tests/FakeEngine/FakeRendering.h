@@ -55,6 +55,9 @@ namespace fake_engine
         // widest line and the lines' height when bounds are updated).
         float fixedAdvance = 0.0f;
         int32_t lineHeight = 10;
+        // With the fixed advance: each character's four vertices are the corners of its cell
+        // (upper left, upper right, lower right, lower left) instead of the origin.
+        bool vertexQuads = false;
     };
     TextGenerationScript& TextGeneration();
     int32_t DisposedGenerators();  // process-wide: finalisers count too
