@@ -94,8 +94,8 @@ namespace
     using tint_test::ProbeImage;
     using tint_test::ProbeSelectable;
 
-    // What the engine knows of each sprite and rect transform (test memory: the textures are
-    // kept alive by the tests' own references).
+    // What the engine knows of each sprite (test memory: the textures are kept alive by the
+    // tests' own references).
     struct SpriteFacts
     {
         QuoraxObject* texture = nullptr;
@@ -103,12 +103,10 @@ namespace
         Rect rect;
     };
     std::map<const QuoraxObject*, SpriteFacts> s_Sprites;
-    std::map<const QuoraxObject*, Rect> s_Rects;
 
     QuoraxObject* SpriteTexture(QuoraxObject* self) { return s_Sprites[self].texture; }
     float SpritePixelsPerUnit(QuoraxObject* self) { return s_Sprites[self].pixelsPerUnit; }
     void SpriteRect(QuoraxObject* self, Rect* value) { *value = s_Sprites[self].rect; }
-    void TransformRect(QuoraxObject* self, Rect* value) { *value = s_Rects[self]; }
 
     constexpr const char* kSpriteCalls[] = { "MorvaEngine.Sprite::get_texture()", "MorvaEngine.Sprite::get_pixelsPerUnit()",
                                              "MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)" };
@@ -133,16 +131,12 @@ namespace
                                         reinterpret_cast<const void*>(&SpriteRect) };
             for (int i = 0; i < 3; ++i)
                 QuoraxAddInternalCall(kSpriteCalls[i], functions[i]);
-            // Rect transforms without a set rectangle answer the empty one, as the fake does.
-            QuoraxAddInternalCall("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)",
-                                  reinterpret_cast<const void*>(&TransformRect));
         }
         void TearDown() override
         {
             for (const char* name : kSpriteCalls)
                 Engine().Reinstall(name);
             s_Sprites.clear();
-            s_Rects.clear();
             fake_engine::SpatialFakes::Get().Reset();
             GameTest::TearDown();
         }
@@ -163,7 +157,7 @@ namespace
         Ref<T> AddGraphic(const char* name, Ref<GameObject> parent, Rect rect = Rect(0, 0, 10, 10))
         {
             Ref<GameObject> go = Engine().CreateGameObject(name, parent);
-            s_Rects[Engine().AddComponent(go, ClassOf<MorvaEngine::RectTransform>()).GetObject()] = rect;
+            fake_engine::SpatialFakes::Get().SetRect(Engine().AddComponent(go, ClassOf<MorvaEngine::RectTransform>()), rect);
             Cast<CanvasRenderer>(Engine().AddComponent(go, ClassOf<CanvasRenderer>()))->SetColor(Color::get_white());
             return AddScriptTo<T>(go);
         }

@@ -125,7 +125,7 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", self, value);
             if (SpatialFakes::Placement* p = PlacementOf(self))
-                *value = Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
+                *value = p->rect ? *p->rect : Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
         }
 
         // The world rotation is the local one, as the world position is the one given.
@@ -443,4 +443,9 @@ namespace fake_engine
     }
 
     void SpatialFakes::AnswerTrueFor(Ref<MorvaEngine::Object> system) { m_AnswerTrue.push_back(FakeEngine::Get().NativeOf(system)->instanceID); }
+
+    void SpatialFakes::SetRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect)
+    {
+        m_Placements[FakeEngine::Get().NativeOf(rectTransform)->instanceID].rect = rect;
+    }
 }

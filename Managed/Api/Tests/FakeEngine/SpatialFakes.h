@@ -60,6 +60,10 @@ namespace fake_engine
         std::vector<std::string> played;  // the names of the started systems' game objects, in order
         void AnswerTrueFor(Ref<MorvaEngine::Object> system);
 
+        // [SECTION] Rectangles: what a rect transform's rect answers instead of its size delta
+        // around the centre (until Reset).
+        void SetRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
+
     private:
         friend struct SpatialNatives;
         struct Placement
@@ -70,6 +74,7 @@ namespace fake_engine
             MorvaEngine::Vector2 anchoredPosition;
             MorvaEngine::Quaternion localRotation = MorvaEngine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
             MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
+            std::optional<MorvaEngine::Rect> rect;
         };
         std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit
