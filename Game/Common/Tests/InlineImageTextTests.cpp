@@ -205,6 +205,14 @@ TEST_F(InlineImageTextTest, AWrappedLinkGetsABoxPerLineAndEitherTapFiresOnce)
     for (Vector2 outside : { Vector2(100.0f, -5.0f), Vector2(200.0f, -15.0f), Vector2(50.0f, -40.0f) })
         TapAt(text, outside.x, outside.y);
     EXPECT_EQ(heard.size(), 2u);
+    // Taps are taken into the text's plane: turned edge-on to the screen, none reaches it.
+    Ref<ProbeText> edgeOn = NewText(Link("origin", "o"));
+    Mesh(edgeOn);
+    ASSERT_TRUE(edgeOn->get_links()->get_Item(0)->boxes->get_Item(0).Contains(Vector2(155.0f, -5.0f)));
+    edgeOn->get_transform()->set_localRotation(MorvaEngine::Quaternion::AngleAxis(90.0f, Vector3(0.0f, 1.0f, 0.0f)));
+    Listen(edgeOn);
+    TapAt(edgeOn, 155.0f, -5.0f);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST_F(InlineImageTextTest, OfTwoOverlappingBoxesTheFirstLinkWins)
