@@ -278,11 +278,11 @@ QUORAX_REGISTER(game::InlineImageText, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetVerticesDirty);
     QUORAX_METHOD(UpdateInlineImages);
-    QUORAX_METHOD(BuildLinkText, QUORAX_PRIVATE);
+    QUORAX_METHOD(BuildLinkText);
     QUORAX_METHOD(OnPopulateMesh, QUORAX_PROTECTED);
     QUORAX_METHOD(OnPointerClick);
     QUORAX_METHOD(get_onLinkClick);
     QUORAX_METHOD(set_onLinkClick);
-    QUORAX_METHOD(SplitLinkTarget, QUORAX_PRIVATE);
-    QUORAX_METHOD(IsMissing, QUORAX_PRIVATE);
+    QUORAX_METHOD(SplitLinkTarget);
+    QUORAX_METHOD(IsMissing);
 }
