@@ -165,6 +165,31 @@ namespace
             Frame();
     }
 
+    // The figure's merged renderer: its sub-mesh and vertex counts, and its bones by name, all
+    // on the figure; null (after the failed checks) without a figure or a renderer.
+    Ref<MorvaEngine::SkinnedMeshRenderer> CheckMerged(GameObjectRef figure, int32_t subMeshes, int32_t vertices,
+                                                      const std::vector<std::string>& boneNames)
+    {
+        CHECK(MorvaEngine::Object::op_Implicit(figure));
+        if (!MorvaEngine::Object::op_Implicit(figure))
+            return nullptr;
+        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = figure->GetComponent<MorvaEngine::SkinnedMeshRenderer>();
+        CHECK(MorvaEngine::Object::op_Implicit(renderer));
+        if (!MorvaEngine::Object::op_Implicit(renderer))
+            return nullptr;
+        Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
+        CHECK(merged->get_subMeshCount() == subMeshes);
+        CHECK(merged->get_vertexCount() == vertices);
+        Ref<quorax::Array<Ref<MorvaEngine::Transform>>> bones = renderer->get_bones();
+        CHECK(bones->get_Length() == (int32_t)boneNames.size());
+        for (int32_t b = 0; b < bones->get_Length() && b < (int32_t)boneNames.size(); ++b)
+        {
+            CHECK(Utf8(bones->at(b)->get_name()) == boneNames[(size_t)b]);
+            CHECK(bones->at(b)->IsChildOf(figure->get_transform()));
+        }
+        return renderer;
+    }
+
     void CheckAssembly(GameObjectRef stage)
     {
         Ref<game::AvatarRequest> request = Request(0, -1, 1, 6, stage);
@@ -174,23 +199,9 @@ namespace
         CHECK(s_Asked == loads);
         CHECK(s_Errors.empty());
         GameObjectRef avatar = request->avatar;
-        CHECK(MorvaEngine::Object::op_Implicit(avatar));
-        if (!MorvaEngine::Object::op_Implicit(avatar))
-            return;
-        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = avatar->GetComponent<MorvaEngine::SkinnedMeshRenderer>();
-        CHECK(MorvaEngine::Object::op_Implicit(renderer));
-        Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
-        CHECK(merged->get_subMeshCount() == 3);
-        CHECK(merged->get_vertexCount() == 9);
         // hips and spine of the body, spine of the hair (cape is inactive), none of the legs.
-        Ref<quorax::Array<Ref<MorvaEngine::Transform>>> bones = renderer->get_bones();
-        CHECK(bones->get_Length() == 3);
-        const char* names[] = { "hips", "spine", "spine" };
-        for (int32_t b = 0; b < bones->get_Length() && b < 3; ++b)
-        {
-            CHECK(Utf8(bones->at(b)->get_name()) == names[b]);
-            CHECK(bones->at(b)->IsChildOf(avatar->get_transform()));
-        }
+        if (CheckMerged(avatar, 3, 9, { "hips", "spine", "spine" }).Get() == nullptr)
+            return;
         // The part clones are gone.
         CHECK(!MorvaEngine::Object::op_Implicit(MorvaEngine::GameObject::Find(S("body_8 prefab(Clone)"))));
         // The finish named it; without an animator it stopped before placing it.
@@ -324,15 +335,11 @@ namespace
         CHECK(s_Asked == loads);
         CHECK(s_Errors.size() == 1 && s_Errors[0].find(TexturePath(2, "coat", 0)) != std::string::npos);
 
-        GameObjectRef character = target->Character;
-        CHECK(MorvaEngine::Object::op_Implicit(character));
-        if (!MorvaEngine::Object::op_Implicit(character))
+        // One sub-mesh; hips and spine of the cap (no tail), spine of the coat.
+        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = CheckMerged(target->Character, 1, 6, {"hips", "spine", "spine"});
+        if (renderer.Get() == nullptr)
             return;
-        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = character->GetComponent<MorvaEngine::SkinnedMeshRenderer>();
-        CHECK(MorvaEngine::Object::op_Implicit(renderer));
         Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
-        CHECK(merged->get_subMeshCount() == 1);
-        CHECK(merged->get_vertexCount() == 6);
         // The cap's UVs moved into its atlas cell, which three textures cannot leave the whole
         // atlas: its corners (1, 0) and (0, 1) are no longer both where they were.
         Ref<System::Collections::Generic::List<MorvaEngine::Vector2>> uvs = quorax::New<System::Collections::Generic::List<MorvaEngine::Vector2>>();
@@ -344,15 +351,6 @@ namespace
             CHECK(!(right.x == 1.0f && right.y == 0.0f && top.x == 0.0f && top.y == 1.0f));
             for (int32_t i = 0; i < 6; ++i)
                 CHECK(uvs->get_Item(i).x >= 0.0f && uvs->get_Item(i).x <= 1.0f && uvs->get_Item(i).y >= 0.0f && uvs->get_Item(i).y <= 1.0f);
-        }
-        // hips and spine of the cap (no tail), spine of the coat, all on the character.
-        Ref<quorax::Array<Ref<MorvaEngine::Transform>>> bones = renderer->get_bones();
-        CHECK(bones->get_Length() == 3);
-        const char* names[] = {"hips", "spine", "spine"};
-        for (int32_t b = 0; b < bones->get_Length() && b < 3; ++b)
-        {
-            CHECK(Utf8(bones->at(b)->get_name()) == names[b]);
-            CHECK(bones->at(b)->IsChildOf(character->get_transform()));
         }
         // One material of the avatar shader, kept by the registry, with the atlas as its main
         // texture (the second texture's property is not one of the stand-in shader's).
