@@ -289,7 +289,11 @@ namespace
         }
         void TearDown() override
         {
+            // Loads still pending end first, so the bundle manager is idle again.
+            fake_engine::CompleteBundleLoads();
+            Frames(1);
             CoroutineDriver::StopAll();
+            EXPECT_EQ(game::BundleManager::busyState, game::BundleManager::kIdle);
             game::BundleManager::LoadedBundles()->Clear();
             game::BundleManager::loadMode = 0;
             game::BaseFun::coroutineRunner = nullptr;
