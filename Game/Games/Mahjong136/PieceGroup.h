@@ -11,7 +11,6 @@
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
-#include "Platform/ClassLibrary/Delegate.h"
 
 namespace MorvaEngine
 {
