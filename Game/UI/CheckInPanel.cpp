@@ -54,7 +54,7 @@ namespace game
     {
         dayTable = Array<int32_t>::New(7);
         for (int32_t i = 0; i < 7; ++i)
-            dayTable->at(i) = texts::kDayTable[i];
+            dayTable->at(i) = kDayValues[i];
         activityKeyList = New<ListOf<StringRef>>();
         for (const char* key : texts::kActivityKeys)
             activityKeyList->Add(Text(key));
@@ -106,7 +106,7 @@ namespace game
         ShowOnly(tabPages, 0);
         if (activityList->items->get_Count() > 0)
             return;
-        if (activityKeys.Get() == nullptr)
+        if (activityKeys.Get() == nullptr || activityKeys->get_Count() == 0)
         {
             activityKeys = New<ListOf<StringRef>>();
             activityKeys->AddRange(get_ActivityKeys()->ToArray());

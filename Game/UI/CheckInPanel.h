@@ -45,6 +45,7 @@ namespace game
         static constexpr int32_t kRefusedValue = -1;
         static constexpr int32_t kStreakLimit = 11;
         static constexpr float kPictureWidth = 558.0f;
+        static constexpr int32_t kDayValues[7] = { 100, 200, 300, 400, 500, 600, 1000 };
 
         CheckInPanel() {}
         void Open();

@@ -107,5 +107,4 @@ namespace game::dialog_texts
     inline constexpr const char* kActivityLineSuffix = "=read";
     inline constexpr const char* kLogActivityCount = "CheckIn: activities ";
     inline constexpr const char* kLogNoPictureWidth = "CheckIn: the notice picture has no width: ";
-    inline constexpr int32_t kDayTable[7] = { 100, 200, 300, 400, 500, 600, 1000 };
 }

@@ -4,8 +4,6 @@
 // the table as the chat frame; a second tap inside the cool-down is refused with its notice
 // and sends nothing, a tap after 501 ticks goes through again; a chat line the server sends
 // shows in the panel's scrolling text list.
-#include <time.h>
-
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/DialogTexts.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/ScrollingTextList.h"
@@ -31,7 +30,6 @@
 #include "Managed/UI/Layout/LayoutElement.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
@@ -82,31 +80,10 @@ QUORAX_REGISTER(chat_scenario::ChatScreen, "ScenarioScripts.dll")
 namespace
 {
     using namespace chat_scenario;
+    using game_scenario::Pump;
+    using game_scenario::RectObject;
 
     Ref<System::String> Str(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
-
-    int64_t NowMs()
-    {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-    }
-
-    // Player frames with the socket client's main-thread work until done or 5 s passed.
-    template<class F>
-    bool Pump(F done)
-    {
-        const int64_t end = NowMs() + 5000;
-        while (!done())
-        {
-            if (NowMs() > end)
-                return false;
-            Frame();
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
-    }
 
     DataFolderOptions ScenarioOptions()
     {
@@ -125,17 +102,6 @@ namespace
         root.script = 0;
         options.m_ScriptComponents.push_back(root);
         return options;
-    }
-
-    GameObjectRef RectObject(const char* name, Ref<MorvaEngine::Transform> parent, Vector2 size)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Str(name));
-        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(go->get_transform());
-        if (parent.Get() != nullptr)
-            rect->SetParent(parent, false);
-        rect->set_sizeDelta(size);
-        return go;
     }
 
     // The phrase list: every phrase fits (30 lines of 30 in 1000); its item "chat_phrase".
@@ -217,17 +183,8 @@ namespace
         loopback::LoopbackGameServer server(serverOptions);
         server.AddScript(loopback::Script::OnMessage(kChatId, { loopback::Step::Send({ kChatId, ChatFrame(incoming, 0, 2) }) }));
         CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), kGameId);
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        Ref<game::ServerEntry> entry = quorax::New<game::ServerEntry>();
-        entry->id = 41;
-        entry->host = Str("127.0.0.1");
-        entry->port = server.Port();
-        entry->binaryPort = server.Port();
-        api->servers = quorax::Array<Ref<game::ServerEntry>>::New(1);
-        api->servers->at(0) = entry;
-        api->serverIndex = 0;
-        api->currentServer = nullptr;
-        api->gameId = kGameId;
         api->myPlayer = quorax::New<game::PlayerInfo>();
         api->myPlayer->UserId = 90;
         api->myPlayer->PlayerId = 90;
