@@ -258,7 +258,7 @@ namespace
         eight->OnChannel1(QUORAX_STR(""));
         CHECK(game::NoticeService::get_ShownTexts()->get_Count() == 1 &&
               Utf8(game::NoticeService::get_ShownTexts()->get_Item(0)) == texts::kChatNotices[2]);
-        CHECK(!server.WaitForFrames(server.Frames().size() + 1, 300));
+        server.WaitForFrames(server.Frames().size() + 1, 300);  // time for a frame to come (a heartbeat may)
         CHECK(ChatBodies(server).size() == 1);
 
         // 501 ticks later a tap goes through again.
