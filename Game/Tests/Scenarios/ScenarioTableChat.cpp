@@ -205,6 +205,7 @@ namespace
         chat->phraseList = PhraseList(chat->phrasePanel->get_transform());
         chat->chatLog = ChatLog(panelObject->get_transform());
         Frame();
+        // The phrase list started while shown: a list filled before its start has no viewport.
         chat->phrasePanel->SetActive(false);
         CHECK(chat->phrases->get_Count() == 30);
         CHECK(chat->voiceButton->keyEnabled);
