@@ -5,8 +5,9 @@
 // from 0 to 1 over 0.15 s of real time, a transparent blocker just below it over the canvas);
 // a tap on "Option B" fires once with 1 and shows it as caption; a tap outside closes a
 // reopened list through the blocker, a second Show during the fade-out does nothing, and the
-// list's pixels are gone after the fade even with the time scale at 0. Lists that would leave
-// the canvas open upward or to the other side.
+// list's pixels are gone after the fade even with the time scale at 0; hovering an entry
+// selects it and a cancel on it closes the list. Lists that would leave the canvas open upward
+// or to the other side.
 // The player without the shell has no back buffer, so the camera draws into a render texture
 // of the screen's size, which is read.
 #include <stdio.h>
@@ -306,6 +307,26 @@ namespace
         CHECK(ListOf(control).Get() == nullptr);
         CHECK(Near(PixelAt(70, 250), background));
         MorvaEngine::Time::set_timeScale(1.0f);
+
+        // Hovering an entry of an open list selects it; a cancel on an entry hides the list.
+        dropdown->Show();
+        Frames(8);
+        list = ListOf(control);
+        CHECK(list.Get() != nullptr);
+        if (list.Get() == nullptr)
+            return;
+        Ref<MorvaEngine::Transform> entries = list->GetComponentInChildren<Dropdown::DropdownItem>(true)->get_transform()->get_parent();
+        Ref<Dropdown::DropdownItem> last = entries->GetChild(3)->GetComponent<Dropdown::DropdownItem>();
+        Ref<MorvaEngine::EventSystems::EventSystem> system = MorvaEngine::EventSystems::EventSystem::get_current();
+        last->OnPointerEnter(quorax::New<MorvaEngine::EventSystems::PointerEventData>(system));
+        CHECK(Same(system->get_currentSelectedGameObject(), last->get_gameObject()));
+        last->OnCancel(quorax::New<MorvaEngine::EventSystems::BaseEventData>(system));
+        Frame();  // destruction happens at the end of the frame
+        CHECK(CountChildren(canvas, Dropdown::kBlockerName) == 0);
+        CHECK(Same(system->get_currentSelectedGameObject(), control));
+        Frames(10);
+        CHECK(ListOf(control).Get() == nullptr);
+        CHECK(s_Values == std::vector<int32_t>{1});
 
         // Staying on the canvas: one near the bottom opens upward; one whose list reaches past
         // the right edge opens to the left.
