@@ -20,7 +20,6 @@
 #include "Managed/Api/Core/Object.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Events/MorvaAction.h"
-#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
@@ -30,13 +29,7 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Objects/DestroyRules.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Textures/Image/ImageView.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 
 using quorax::Ref;
@@ -64,40 +57,15 @@ QUORAX_REGISTER(ScenarioDropdownDriver, "ScenarioScripts.dll") { QUORAX_CONSTRUC
 
 namespace
 {
-    DataFolderOptions ScenarioOptions()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{"ScenarioDropdownDriver", "", "ScenarioScripts.dll", 0});
-        for (const char* name : {"EventSystem", "StandaloneInputModule", "BaseInput"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0});
-        for (const char* name : {"GraphicRaycaster", "Image", "Text", "Button", "Toggle", "Dropdown", "ScrollRect", "Scrollbar", "Mask"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
-        DataFolderScriptComponent root;
-        root.gameObject = "Root";
-        root.script = 0;
-        options.m_ScriptComponents.push_back(root);
-        return options;
-    }
+    DataFolderOptions ScenarioOptions() { return TouchScenarioOptions("ScenarioDropdownDriver", {"GraphicRaycaster", "Image", "Text", "Button", "Toggle", "Dropdown", "ScrollRect", "Scrollbar", "Mask"}); }
 
     Ref<System::String> Str(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
     Ref<MorvaEngine::RectTransform> RectOf(const GameObjectRef& go) { return quorax::Cast<MorvaEngine::RectTransform>(go->get_transform()); }
     bool Same(Ref<System::Object> a, Ref<System::Object> b) { return a.Get() == b.Get(); }
 
     // [SECTION] Pixels
-    struct Rgb
-    {
-        int r, g, b;
-    };
-    RenderTexture* s_Target = nullptr;
-    Rgb PixelAt(int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
-        RenderTexture::SetActive(s_Target);
-        CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
-        RenderTexture::SetActive(nullptr);
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
+    CameraCanvas s_Drawn;
+    Rgb PixelAt(int x, int y) { return s_Drawn.PixelAt(x, y); }
     bool Near(const Rgb& p, const Rgb& q)
     {
         const bool near = abs(p.r - q.r) <= 1 && abs(p.g - q.g) <= 1 && abs(p.b - q.b) <= 1;
@@ -223,23 +191,8 @@ namespace
         s_View = &view;
         StartOnTouchScreen(bundle, argc, argv, view, kWidth, kHeight);
 
-        s_Target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        s_Target->AssignNewInstanceID();
-        s_Target->SetWidth(kWidth);
-        s_Target->SetHeight(kHeight);
-        s_Target->AwakeAfterLoad(0);
-        GameObjectRef cameraObject = quorax::New<MorvaEngine::GameObject>(Str("Camera"));
-        Ref<MorvaEngine::Camera> camera = cameraObject->AddComponent<MorvaEngine::Camera>();
-        Native<Camera>(camera)->SetTargetTexture(s_Target);
-        Native<Camera>(camera)->SetHDR(false);
-        Native<Camera>(camera)->SetAllowMSAA(false);
-        Native<Camera>(camera)->SetRenderingPath(1);
-
-        GameObjectRef canvas = RectObject("Canvas", nullptr);
-        Ref<MorvaEngine::Canvas> canvasComponent = canvas->AddComponent<MorvaEngine::Canvas>();
-        Native<UI::Canvas>(canvasComponent)->SetRenderMode(UI::kRenderModeScreenCamera);
-        Native<UI::Canvas>(canvasComponent)->SetCamera(Native<Camera>(camera));
-        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        s_Drawn.Create(kWidth, kHeight);
+        GameObjectRef canvas = s_Drawn.canvas;
 
         GameObjectRef control = NewDropdown(canvas, "Choice", 60, 300, 200);
         Ref<Dropdown> dropdown = control->GetComponent<Dropdown>();
@@ -358,9 +311,7 @@ namespace
         }
 
         StopTouches();
-        Native<Camera>(camera)->SetTargetTexture(nullptr);
-        DestroyObjectImmediate(s_Target);
-        s_Target = nullptr;
+        s_Drawn.Destroy();
     }
 
     void PlayChecked(const std::string& bundle, int argc, char** argv) { PlayReportingExceptions(&Play, bundle, argc, argv); }
