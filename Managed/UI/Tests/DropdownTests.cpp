@@ -69,6 +69,13 @@ namespace
         }
         static Ref<Sprite> NewSprite() { return Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), "Sprite")); }
         std::string Caption() { return Utf8(caption->get_text()); }
+        // The private flag of a template that passed its checks.
+        static bool ValidTemplate(Ref<Dropdown> dropdown)
+        {
+            using System::Reflection::BindingFlags;
+            Ref<System::Reflection::FieldInfo> field = TypeOf<Dropdown>()->GetField(Str("validTemplate"), BindingFlags::Instance | BindingFlags::NonPublic);
+            return Unbox<bool>(field->GetValue(dropdown));
+        }
 
         Ref<Text> caption;
         Ref<Image> captionImage;
@@ -233,7 +240,7 @@ TEST_F(DropdownTest, FaultyTemplatesLogWithTheirContextAndStayInactive)
         ASSERT_EQ(sink.entries.size(), 1u) << c.message;
         EXPECT_EQ(sink.entries[0].message.find(c.message), 0u) << sink.entries[0].message;
         EXPECT_EQ(sink.entries[0].instanceID, templateGo->GetComponent<RectTransform>()->GetInstanceID()) << c.message;
-        EXPECT_FALSE(dropdown->get_validTemplate()) << c.message;
+        EXPECT_FALSE(ValidTemplate(dropdown)) << c.message;
         EXPECT_FALSE(templateGo->get_activeSelf()) << c.message;
         if (item.Get() != nullptr)
         {
@@ -250,7 +257,7 @@ TEST_F(DropdownTest, MissingTemplateLogsWithTheDropdownAsContext)
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].message.find("The dropdown template is not assigned."), 0u) << sink.entries[0].message;
     EXPECT_EQ(sink.entries[0].instanceID, dropdown->GetInstanceID());
-    EXPECT_FALSE(dropdown->get_validTemplate());
+    EXPECT_FALSE(ValidTemplate(dropdown));
 }
 
 TEST_F(DropdownTest, GoodTemplateIsPreparedOnceAndNoListOpensWithoutACanvas)
@@ -271,7 +278,7 @@ TEST_F(DropdownTest, GoodTemplateIsPreparedOnceAndNoListOpensWithoutACanvas)
     {
         dropdown->Show();
         EXPECT_TRUE(sink.entries.empty()) << sink.entries[0].message;
-        EXPECT_TRUE(dropdown->get_validTemplate());
+        EXPECT_TRUE(ValidTemplate(dropdown));
         EXPECT_FALSE(templateGo->get_activeSelf());
         ASSERT_EQ(item->GetComponents<DropdownItem>()->get_Length(), 1);
         EXPECT_EQ(templateGo->GetComponents<MorvaEngine::Canvas>()->get_Length(), 1);

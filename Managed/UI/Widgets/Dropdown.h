@@ -161,9 +161,6 @@ namespace MorvaEngine::UI
         void Show();
         void Hide();
 
-        // Whether the template passed its checks (tests and subclasses read it).
-        bool get_validTemplate() { return validTemplate; }
-
     protected:
         void Awake() override;
 
