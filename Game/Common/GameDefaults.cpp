@@ -53,6 +53,12 @@ namespace game
         return GetNow().ToString();
     }
 
+    Ref<ConfigTable> GameDefaults::get_SharedTable()
+    {
+        TypeInit<GameDefaults>();
+        return sharedTable;
+    }
+
     Ref<ConfigTable> GameDefaults::GetLocalTable()
     {
         TypeInit<GameDefaults>();
@@ -195,6 +201,7 @@ QUORAX_REGISTER(game::GameDefaults, game::kGameImage)
     QUORAX_METHOD(GetNow);
     QUORAX_METHOD(GetNowText);
     QUORAX_METHOD(GetLocalTable);
+    QUORAX_METHOD(get_SharedTable);
     QUORAX_METHOD(IsAllowedText);
     QUORAX_METHOD(GetLevelProgressText);
     QUORAX_METHOD(GetLevelProgress);

@@ -58,6 +58,8 @@ namespace game
         static System::DateTime GetNow();
         static StringRef GetNowText();
         static Ref<ConfigTable> GetLocalTable();
+        // The settings table the lobby and its panels share (read marks, badges).
+        static Ref<ConfigTable> get_SharedTable();
         static bool IsAllowedText(StringRef text);
         static StringRef GetLevelProgressText(int32_t experience);
         static float GetLevelProgress(int32_t experience);

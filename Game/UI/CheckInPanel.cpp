@@ -1,31 +1,146 @@
 #include "Game/UI/CheckInPanel.h"
 
+#include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameDefaults.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/TableHelpers.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/HallView.h"
+#include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/UI/DailyState.h"
 #include "Game/UI/DialogTexts.h"
+#include "Game/UI/NameDispatch.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
     using MorvaEngine::Debug;
+    using MorvaEngine::Object;
     using System::String;
+    using StringRef = CheckInPanel::StringRef;
     namespace texts = dialog_texts;
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
+        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
+        void SetText(const Ref<UiItem>& item, StringRef text) { GameUi::SetItemVisual(item, StringRef(), text, false, StringRef(), 3); }
+        template<class T> Ref<Array<Ref<System::Object>>> Objects(const Ref<Array<T>>& items)
+        {
+            Ref<Array<Ref<System::Object>>> out = Array<Ref<System::Object>>::New(items->get_Length());
+            for (int32_t i = 0; i < items->get_Length(); ++i)
+                out->at(i) = items->at(i);
+            return out;
+        }
+    }
+
+    void CheckInPanel::StaticConstructor()
+    {
+        dayTable = Array<int32_t>::New(7);
+        for (int32_t i = 0; i < 7; ++i)
+            dayTable->at(i) = kDayValues[i];
+        activityKeyList = New<ListOf<StringRef>>();
+        for (const char* key : texts::kActivityKeys)
+            activityKeyList->Add(Text(key));
+    }
+
+    Ref<CheckInPanel::ListOf<StringRef>> CheckInPanel::get_ActivityKeys()
+    {
+        TypeInit<CheckInPanel>();
+        return activityKeyList;
+    }
+
+    StringRef CheckInPanel::ActivityKey(int32_t id) { return String::Concat(Text(texts::kCheckInClickNames[3]), System::ToString(id)); }
+
+    bool CheckInPanel::IsActivityUnread(int32_t id)
+    {
+        StringRef value = GameDefaults::get_SharedTable()->GetValue(ActivityKey(id));
+        return String::IsNullOrEmpty(value) || String::op_Equality(value, Text(texts::kActivityUnread));
+    }
+
+    void CheckInPanel::ResetForTests()
+    {
+        clickActions = nullptr;
+        bindActions = nullptr;
+    }
+
+    void CheckInPanel::Open()
+    {
+        Ref<LobbyController> lobby = As<LobbyController>(owner);
+        const bool hasLobby = Object::op_Implicit(lobby);
+        Debug::Log(Text(texts::kLogOpen), hasLobby ? Ref<Object>(lobby->get_gameObject()) : Ref<Object>());
+        Ref<ItemBinder> binder = hasLobby ? lobby->get_ItemBinder() : Ref<ItemBinder>();
+        activityList->itemBinder = binder;
+        noticeList->itemBinder = binder;
+        tabToggles->at(0)->set_isOn(true);
+        activityList->SetValueAndReset(1);
+        noticeList->SetValueAndReset(1);
+        RefreshDays();
+    }
+
+    void CheckInPanel::ShowOnly(Ref<ListOf<Ref<MorvaEngine::GameObject>>> pages, int32_t index)
+    {
+        for (int32_t i = 0; i < pages->get_Count(); ++i)
+            pages->get_Item(i)->SetActive(i == index);
+    }
+
+    void CheckInPanel::ShowActivities()
+    {
+        selectedTab = 0;
+        ShowOnly(tabPages, 0);
+        if (activityList->items->get_Count() > 0)
+            return;
+        if (activityKeys.Get() == nullptr || activityKeys->get_Count() == 0)
+        {
+            activityKeys = New<ListOf<StringRef>>();
+            activityKeys->AddRange(get_ActivityKeys()->ToArray());
+        }
+        Debug::Log(String::Concat(Text(texts::kLogActivityCount), System::ToString(activityKeys->get_Count())));
+        ListViewUtil::Fill(activityList, Objects(activityKeys->ToArray()), Ref<MorvaEngine::GameObject>(), 0);
+    }
+
+    void CheckInPanel::ShowNotices()
+    {
+        selectedTab = 1;
+        ShowOnly(tabPages, 1);
+        ListViewUtil::Fill(noticeList, Objects(NoticePictures::get_Instance()->GetItems()), Ref<MorvaEngine::GameObject>(), 0);
+    }
+
+    void CheckInPanel::ShowDetail(int32_t index) { ShowOnly(detailPages, index); }
+
+    void CheckInPanel::ShowPicture(Ref<NoticeItem> item)
+    {
+        // A picture without a width has no height to scale to: leave the shown one.
+        if (item->width <= 0)
+        {
+            Debug::LogError(String::Concat(Text(texts::kLogNoPictureWidth), item->name));
+            return;
+        }
+        const MorvaEngine::Vector2 size(kPictureWidth, kPictureWidth / (float)item->width * (float)item->height);
+        Ref<MorvaEngine::RectTransform> picture = noticePicture->get_rectTransform();
+        picture->set_sizeDelta(size);
+        pictureFrame->set_sizeDelta(size);
+        noticePicture->set_sprite(NoticePictures::get_Instance()->GetPicture(item->name));
+        picture->SetParent(pictureFrame);
+        const float pictureHeight = picture->get_sizeDelta().y;
+        const float frameHeight = pictureFrame->get_sizeDelta().y;
+        picture->set_localPosition(MorvaEngine::Vector3(0.0f, -(pictureHeight / 2.0f - frameHeight / 2.0f), 0.0f));
     }
 
     void CheckInPanel::RefreshDays()
@@ -106,14 +221,119 @@ namespace game
         daily->LastCheckIn = System::DateTime::get_Now();
         RefreshDays();
     }
+
+    bool CheckInPanel::OnClick(Ref<UiItem> item)
+    {
+        if (!get_gameObject()->get_activeInHierarchy())
+            return false;
+        if (IsInputLockedB())
+            return true;
+        switch (ItemActionOf(item, clickActions, texts::kCheckInClickNames, 6))
+        {
+        case 0: Close(); break;
+        case 1: ShowActivities(); break;
+        case 2: ShowNotices(); break;
+        case 3: MarkActivityRead(item); break;
+        case 4: RequestCheckIn(); break;
+        case 5:
+        {
+            Ref<NoticeItem> notice = As<NoticeItem>(item->GetData());
+            if (notice.Get() != nullptr)
+                ShowPicture(notice);
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+    void CheckInPanel::MarkActivityRead(Ref<UiItem> item)
+    {
+        const int32_t id = item->listItem->entry->index;
+        StringRef key = ActivityKey(id);
+        Ref<ConfigTable> table = GameDefaults::get_SharedTable();
+        if (String::IsNullOrEmpty(table->GetValue(key)))
+            table->AddLine(String::Concat(key, Text(texts::kActivityLineSuffix)));
+        else
+            table->SetValue(key, Text(texts::kActivityRead));
+        Ref<LobbyController> lobby = As<LobbyController>(owner);
+        if (Object::op_Implicit(lobby))
+        {
+            lobby->MarkRead(key);
+            lobby->RefreshUnread();
+        }
+        ShowDetail(id);
+        RefreshDays();
+    }
+
+    bool CheckInPanel::BindItem(Ref<UiItem> item)
+    {
+        if (!get_gameObject()->get_activeInHierarchy())
+            return false;
+        if (IsInputLockedA())
+            return true;
+        switch (ItemActionOf(item, bindActions, texts::kCheckInBindNames, 3))
+        {
+        case 0: BindActivity(item, item->get_NameParts()); break;
+        case 1:
+        {
+            Ref<NoticeItem> notice = As<NoticeItem>(item->GetData());
+            if (notice.Get() != nullptr)
+                SetText(item, notice->title);
+            break;
+        }
+        case 2: SetText(item, System::ToString(DailyState::get_Instance()->GetStreak())); break;
+        default: return false;
+        }
+        return true;
+    }
+
+    void CheckInPanel::BindActivity(Ref<UiItem> item, Ref<Array<StringRef>> parts)
+    {
+        if (parts->get_Length() < 2)
+            return;
+        StringRef part = parts->at(1);
+        if (String::op_Equality(part, Text(texts::kActivityParts[0])))
+        {
+            StringRef text = As<String>(item->GetData());
+            if (text.Get() != nullptr)
+                SetText(item, text);
+        }
+        else if (String::op_Equality(part, Text(texts::kActivityParts[1])))
+            item->image->set_enabled(item->listItem->entry->index == 0);
+        else if (String::op_Equality(part, Text(texts::kActivityParts[2])))
+            item->image->set_enabled(IsActivityUnread(item->listItem->entry->index));
+    }
 }
 
-QUORAX_REGISTER(game::CheckInPanel, game::kGameImage)
+QUORAX_REGISTER(game::CheckInPanel, game::kBaseUiImage)
 {
+    QUORAX_FIELD(tabToggles);
+    QUORAX_FIELD(activityList);
+    QUORAX_FIELD(noticeList);
+    QUORAX_FIELD(tabPages);
     QUORAX_FIELD(dayLabels);
+    QUORAX_FIELD(detailPages);
+    QUORAX_FIELD(noticePicture);
+    QUORAX_FIELD(pictureFrame);
     QUORAX_FIELD(selectedTab);
+    QUORAX_FIELD(activityKeys);
+    QUORAX_FIELD(dayTable);
+    QUORAX_FIELD(activityKeyList);
+    QUORAX_FIELD(clickActions);
+    QUORAX_FIELD(bindActions);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Open);
     QUORAX_METHOD(RefreshDays);
+    QUORAX_METHOD(ShowActivities);
+    QUORAX_METHOD(ShowNotices);
+    QUORAX_METHOD(ShowDetail);
+    QUORAX_METHOD(ShowPicture);
     QUORAX_METHOD(RequestCheckIn);
     QUORAX_METHOD(OnCheckInReply);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(BindItem);
+    QUORAX_METHOD(get_ActivityKeys);
+    QUORAX_METHOD(ActivityKey);
+    QUORAX_METHOD(IsActivityUnread);
 }

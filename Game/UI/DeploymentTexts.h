@@ -63,6 +63,9 @@ namespace game::deployment
     inline constexpr const char* kRecordTitleLabel = ", Title: ";
     inline constexpr const char* kRecordDetailLabel = ", Detail: ";
     inline constexpr const char* kRecordLineSeparator = "\n- ";
+    // The seat result badge: what comes before the amount won or lost.
+    inline constexpr const char* kBadgeWinPrefix = "+";
+    inline constexpr const char* kBadgeLosePrefix = "-";
 }
 
 namespace game::deployment

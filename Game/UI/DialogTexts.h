@@ -89,3 +89,22 @@ namespace game::dialog_texts
     inline constexpr const char* kWeekDone = "Checked in. The week's rewards are all taken.";
     inline constexpr const char* kRewardCall = "CheckInReward";
 }
+
+namespace game::dialog_texts
+{
+    // Check-in panel dispatch: click actions 0..5 and binding actions 0..2 in their order, and
+    // the activity item's sub-key parts (text, new mark, unread mark).
+    inline constexpr const char* kCheckInClickNames[6] = { "checkin_close",    "checkin_activities", "checkin_notices",
+                                                           "checkin_activity", "checkin_sign",       "checkin_notice" };
+    inline constexpr const char* kCheckInBindNames[3] = { "checkin_activity", "checkin_notice", "checkin_streak" };
+    inline constexpr const char* kActivityParts[3] = { "text", "new", "unread" };
+    // The activities the panel lists; the lobby counts their unread marks.
+    inline constexpr const char* kActivityKeys[1] = { "Daily check-in" };
+    // Read marks: key = activity item name + activity id; a missing key gets its line as
+    // key + kActivityLineSuffix.
+    inline constexpr const char* kActivityRead = "read";
+    inline constexpr const char* kActivityUnread = "new";
+    inline constexpr const char* kActivityLineSuffix = "=read";
+    inline constexpr const char* kLogActivityCount = "CheckIn: activities ";
+    inline constexpr const char* kLogNoPictureWidth = "CheckIn: the notice picture has no width: ";
+}

@@ -24,12 +24,18 @@ namespace game
 
     void TextListItem::Start()
     {
+        // The list shows a record on a fresh clone before the engine starts it; the base taken
+        // then stays (the rectangle may have grown to the text since).
+        if (Alive(Layout))
+            return;
         Layout = GetComponent<MorvaEngine::UI::LayoutElement>();
         BaseHeight = SecondTextRect->get_rect().get_height();
     }
 
     float TextListItem::SetRecord(Ref<TextListEntry> record)
     {
+        if (!Alive(Layout))
+            Start();
         if (Alive(KindLabel))
             KindLabel->set_text(LabelForKind(record->kind));
         if (Alive(FirstText))

@@ -2,9 +2,10 @@
 // [SECTION] The UI framework's text list and the tip bubble.
 //   - TextListEntry: one text record (kind, first text, second text); a new one has kind 0
 //     and no texts.
-//   - TextListItem: the item prefab's component. At Start it takes its LayoutElement and the
-//     second text's rectangle height as its base; SetRecord shows a record and grows the
-//     preferred height by as much as the second text is taller than the base.
+//   - TextListItem: the item prefab's component. At Start, or at the first SetRecord when
+//     that comes first (a fresh clone), it takes its LayoutElement and the second text's
+//     rectangle height as its base, once; SetRecord shows a record and grows the preferred
+//     height by as much as the second text is taller than the base.
 //   - ScrollingTextList: the list under a scrolled content rectangle, oldest item first, at
 //     most MaxItems items: each AddRecord clones the prefab under the content, and when full
 //     drops the oldest item (its preferred height off the content's). The content is the

@@ -3,11 +3,14 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -18,6 +21,20 @@ namespace game
     {
         Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         Ref<String> Number(int32_t value) { return System::ToString(value); }
+    }
+
+    // [SECTION] SeatResultBadge
+    void SeatResultBadge::Show(int32_t seat, bool won, int32_t amount)
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        if (session.Get() != nullptr && session->get_IsSeated())
+        {
+            ScoreText->set_text(Number(SessionController::TotalForSeat(seat)));
+            NameText->set_text(SessionController::MemberNameAtSeat(seat));
+        }
+        Icon->get_gameObject()->SetActive(true);
+        Icon->set_sprite(won ? WinSprite : LoseSprite);
+        AmountText->set_text(String::Concat(Text(won ? deployment::kBadgeWinPrefix : deployment::kBadgeLosePrefix), Number(amount)));
     }
 
     // [SECTION] LazyPanelHost
@@ -118,6 +135,22 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::SeatResultBadge, game::kGameImage)
+{
+    QUORAX_FIELD(Icon);
+    QUORAX_FIELD(NameText);
+    QUORAX_FIELD(AmountText);
+    QUORAX_FIELD(ScoreText);
+    QUORAX_FIELD(WinSprite);
+    QUORAX_FIELD(LoseSprite);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Show);
+}
+QUORAX_REGISTER(game::SizeHolder, game::kGameImage)
+{
+    QUORAX_FIELD(Size);
+    QUORAX_CONSTRUCTOR();
+}
 QUORAX_REGISTER(game::LazyPanelHost, game::kGameImage)
 {
     QUORAX_FIELD(Instance);

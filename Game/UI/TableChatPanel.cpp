@@ -13,6 +13,7 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DialogTexts.h"
+#include "Game/UI/NameDispatch.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Logging/Debug.h"
@@ -73,25 +74,9 @@ namespace game
             phrases->set_Item(i, Text(texts::kPhrases[i]));
     }
 
-    int32_t TableChatPanel::ActionOf(Ref<UiItem> item, Ref<ActionTable>& table, const char* const* names, int32_t count)
-    {
-        Ref<Array<StringRef>> parts = item->get_NameParts();
-        if (parts.Get() == nullptr || parts->get_Length() == 0 || parts->at(0).Get() == nullptr)
-            return -1;
-        if (table.Get() == nullptr)
-        {
-            Ref<ActionTable> built = New<ActionTable>();
-            for (int32_t i = 0; i < count; ++i)
-                built->set_Item(Text(names[i]), i);
-            table = built;
-        }
-        int32_t action = -1;
-        return table->TryGetValue(parts->at(0), action) ? action : -1;
-    }
-
     bool TableChatPanel::OnItemClick(Ref<UiItem> item)
     {
-        switch (ActionOf(item, clickActions, texts::kTableClickNames, 17))
+        switch (ItemActionOf(item, clickActions, texts::kTableClickNames, 17))
         {
         case 0:
         {
@@ -200,7 +185,7 @@ namespace game
 
     bool TableChatPanel::OnBindItem(Ref<UiItem> item)
     {
-        const int32_t action = ActionOf(item, bindActions, texts::kTableBindNames, 5);
+        const int32_t action = ItemActionOf(item, bindActions, texts::kTableBindNames, 5);
         switch (action)
         {
         case 0:

@@ -111,7 +111,6 @@ namespace game
         static inline Ref<ActionTable> bindActions;
 
     private:
-        static int32_t ActionOf(Ref<UiItem> item, Ref<ActionTable>& table, const char* const* names, int32_t count);
         void FlipSwitch(Ref<UiItem> item, bool& on);
         StringRef ScoreText();
     };

@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardGame3/CardTable3.h"
@@ -13,6 +14,7 @@
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
 namespace game
@@ -193,6 +195,36 @@ namespace game
     }
 }
 
+namespace game
+{
+    // [SECTION] SpriteFrameForwarder, PieceRow
+    void SpriteFrameForwarder::SetFrame(int32_t index)
+    {
+        if (MorvaEngine::Object::op_Implicit(Frames))
+            Frames->set_Frame(index);
+    }
+
+    void PieceRow::SetPieces(Ref<System::Object> record)
+    {
+        PieceGroup::SetPieces(record);
+        Ref<System::Collections::Generic::List<int32_t>> values = Cast<PieceRecord>(record)->values;
+        for (int32_t i = 0; i < PieceViews->get_Length(); ++i)
+            PieceViews->at(i)->SetValue(i < values->get_Count() ? values->get_Item(i) : -1);
+    }
+}
+
+QUORAX_REGISTER(game::SpriteFrameForwarder, game::kGameImage)
+{
+    QUORAX_FIELD(Frames);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(SetFrame);
+}
+QUORAX_REGISTER(game::PieceRow, game::kGameImage)
+{
+    QUORAX_FIELD(PieceViews);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(SetPieces);
+}
 QUORAX_REGISTER(game::SlotNameButton, game::kGameImage)
 {
     QUORAX_FIELD(Table);

@@ -12,8 +12,12 @@
 //   AnimatorStateReset: on leaving its state, the integer parameter to 0 and the flag to false.
 //   SlotNameButton: its object's name picks slot 1..6 for the card table's select; another
 //     name does nothing.
+//   SpriteFrameForwarder: SetFrame hands the index to its sprite-frame component, when set.
+//   PieceRow: its pieces show the record's values in order, -1 past the record's end (a
+//     record of another kind: the cast error).
 
 #include "Game/GameImages.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Managed/Api/Animation/StateMachineBehaviour.h"
 #include "Managed/Api/Components/Components.h"
 
@@ -25,6 +29,7 @@ namespace MorvaEngine
 namespace game
 {
     class CardTable3;
+    class SpriteFrame;
 
     class AreaFlyer : public MorvaEngine::ManagedBehaviour
     {
@@ -171,5 +176,27 @@ namespace game
         static bool IsSlotName(Ref<MorvaEngine::Component> component);
 
         Ref<CardTable3> Table;
+    };
+
+    class SpriteFrameForwarder : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(SpriteFrameForwarder, "", "SpriteFrameForwarder", MorvaEngine::ManagedBehaviour)
+
+    public:
+        SpriteFrameForwarder() {}
+        void SetFrame(int32_t index);
+
+        Ref<SpriteFrame> Frames;
+    };
+
+    class PieceRow : public PieceGroup
+    {
+        QUORAX_CLASS(PieceRow, "", "PieceRow", PieceGroup)
+
+    public:
+        PieceRow() {}
+        void SetPieces(Ref<System::Object> record) override;
+
+        Ref<Array<Ref<PieceView>>> PieceViews;
     };
 }

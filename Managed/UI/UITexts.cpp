@@ -55,6 +55,11 @@ namespace MorvaEngine::UI::UITexts
         return System::String::Concat(StringRef(QuoraxStringNew(what)),
                                       QUORAX_STR(" is shared UI state of the main thread; it was used from another thread."));
     }
+    StringRef DropdownNoTemplate() { return QUORAX_STR("The dropdown template is not assigned."); }
+    StringRef DropdownNoItemToggle() { return QUORAX_STR("The dropdown template has no child with a Toggle component serving as the item."); }
+    StringRef DropdownItemParentNotRect() { return QUORAX_STR("The dropdown template's item toggle must have a RectTransform parent."); }
+    StringRef DropdownItemTextOutside() { return QUORAX_STR("The dropdown template's item text must be on the item or below it."); }
+    StringRef DropdownItemImageOutside() { return QUORAX_STR("The dropdown template's item image must be on the item or below it."); }
     StringRef ToggleNotInGroup() { return QUORAX_STR("Toggle {0} is not part of ToggleGroup {1}"); }
     StringRef PoolReleasedTwice() { return QUORAX_STR("Internal error: trying to release an object that is already in the pool."); }
     StringRef IndexedSetInsert() { return QUORAX_STR("IndexedSet does not support Insert; use Add or AddUnique."); }

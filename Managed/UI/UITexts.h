@@ -56,6 +56,13 @@ namespace MorvaEngine::UI::UITexts
     StringRef UnreadableTextureEnd();
     // ToggleGroup.NotifyToggleOn for a toggle it does not hold: {0} the toggle, {1} the group.
     StringRef ToggleNotInGroup();  // "Toggle {0} is not part of ToggleGroup {1}"
+    // Dropdown.SetupTemplate: no template (context the drop-down), then the template's faults
+    // (context the template).
+    StringRef DropdownNoTemplate();          // "The dropdown template is not assigned."
+    StringRef DropdownNoItemToggle();        // "The dropdown template has no child with a Toggle component serving as the item."
+    StringRef DropdownItemParentNotRect();   // "The dropdown template's item toggle must have a RectTransform parent."
+    StringRef DropdownItemTextOutside();     // "The dropdown template's item text must be on the item or below it."
+    StringRef DropdownItemImageOutside();    // "The dropdown template's item image must be on the item or below it."
     // Debug builds, the UI's shared scratch state used off the main thread: the state's name.
     StringRef OffMainThread(const char* what);  // "<what> is shared UI state of the main thread; it was used from another thread."    // " The point counts as a hit; make the texture readable to test its alpha."
 }

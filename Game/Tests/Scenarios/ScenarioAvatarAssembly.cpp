@@ -9,7 +9,11 @@
 //   - a second assembly on the same request destroys the first avatar; a missing base model
 //     ends without a message;
 //   - the finish names the avatar; the engine has no animator component yet, so it stops
-//     with the null error before placing it (logged) and loads no controller.
+//     with the null error before placing it (logged) and loads no controller;
+//   - the character assembly job of the part registry: the part names from data table 100,
+//     the base model, the slots' meshes and textures, the atlas and one material (the
+//     engine's "Standard" shader listed under the avatar shader's name), a slot without a
+//     mesh left out, a missing texture logged and replaced by a placeholder.
 #include <math.h>
 
 #include <string>
@@ -21,13 +25,21 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/UI/AvatarPartRegistry.h"
+#include "Game/UI/DataTables.h"
+#include "Game/UI/DeploymentTexts.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Shader.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 using quorax::Ref;
 using MorvaEngine::Vector3;
@@ -83,6 +95,11 @@ namespace
         vertices->Add(Vector3(1, 0, 0));
         vertices->Add(Vector3(0, 1, 0));
         mesh->SetVertices(vertices);
+        Ref<System::Collections::Generic::List<MorvaEngine::Vector2>> uvs = quorax::New<System::Collections::Generic::List<MorvaEngine::Vector2>>();
+        uvs->Add(MorvaEngine::Vector2(0, 0));
+        uvs->Add(MorvaEngine::Vector2(1, 0));
+        uvs->Add(MorvaEngine::Vector2(0, 1));
+        mesh->SetUVs(0, uvs);
         Ref<quorax::Array<int32_t>> triangle = quorax::Array<int32_t>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             triangle->at(i) = i;
@@ -148,6 +165,31 @@ namespace
             Frame();
     }
 
+    // The figure's merged renderer: its sub-mesh and vertex counts, and its bones by name, all
+    // on the figure; null (after the failed checks) without a figure or a renderer.
+    Ref<MorvaEngine::SkinnedMeshRenderer> CheckMerged(GameObjectRef figure, int32_t subMeshes, int32_t vertices,
+                                                      const std::vector<std::string>& boneNames)
+    {
+        CHECK(MorvaEngine::Object::op_Implicit(figure));
+        if (!MorvaEngine::Object::op_Implicit(figure))
+            return nullptr;
+        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = figure->GetComponent<MorvaEngine::SkinnedMeshRenderer>();
+        CHECK(MorvaEngine::Object::op_Implicit(renderer));
+        if (!MorvaEngine::Object::op_Implicit(renderer))
+            return nullptr;
+        Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
+        CHECK(merged->get_subMeshCount() == subMeshes);
+        CHECK(merged->get_vertexCount() == vertices);
+        Ref<quorax::Array<Ref<MorvaEngine::Transform>>> bones = renderer->get_bones();
+        CHECK(bones->get_Length() == (int32_t)boneNames.size());
+        for (int32_t b = 0; b < bones->get_Length() && b < (int32_t)boneNames.size(); ++b)
+        {
+            CHECK(Utf8(bones->at(b)->get_name()) == boneNames[(size_t)b]);
+            CHECK(bones->at(b)->IsChildOf(figure->get_transform()));
+        }
+        return renderer;
+    }
+
     void CheckAssembly(GameObjectRef stage)
     {
         Ref<game::AvatarRequest> request = Request(0, -1, 1, 6, stage);
@@ -157,23 +199,9 @@ namespace
         CHECK(s_Asked == loads);
         CHECK(s_Errors.empty());
         GameObjectRef avatar = request->avatar;
-        CHECK(MorvaEngine::Object::op_Implicit(avatar));
-        if (!MorvaEngine::Object::op_Implicit(avatar))
-            return;
-        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = avatar->GetComponent<MorvaEngine::SkinnedMeshRenderer>();
-        CHECK(MorvaEngine::Object::op_Implicit(renderer));
-        Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
-        CHECK(merged->get_subMeshCount() == 3);
-        CHECK(merged->get_vertexCount() == 9);
         // hips and spine of the body, spine of the hair (cape is inactive), none of the legs.
-        Ref<quorax::Array<Ref<MorvaEngine::Transform>>> bones = renderer->get_bones();
-        CHECK(bones->get_Length() == 3);
-        const char* names[] = { "hips", "spine", "spine" };
-        for (int32_t b = 0; b < bones->get_Length() && b < 3; ++b)
-        {
-            CHECK(Utf8(bones->at(b)->get_name()) == names[b]);
-            CHECK(bones->at(b)->IsChildOf(avatar->get_transform()));
-        }
+        if (CheckMerged(avatar, 3, 9, { "hips", "spine", "spine" }).Get() == nullptr)
+            return;
         // The part clones are gone.
         CHECK(!MorvaEngine::Object::op_Implicit(MorvaEngine::GameObject::Find(S("body_8 prefab(Clone)"))));
         // The finish named it; without an animator it stopped before placing it.
@@ -219,6 +247,127 @@ namespace
               fabsf(back.w - start.w) < 1e-5f);
     }
 
+    // [SECTION] The character assembly job
+    std::vector<uint8_t> s_PartTable;
+    constexpr const char* kTableFolder = "tables";
+
+    std::string AssetKey(const std::string& path) { return Utf8(game::BundleManager::NormalizeAssetPath(S(path))); }
+    std::string MeshPath(int32_t slot, const char* name)
+    {
+        return std::string(game::deployment::kAvatarMeshPrefix) +
+               Utf8(game::AvatarPartRegistry::get_Instance()->FormatAssetName(false, slot, S(name))) + game::deployment::kAvatarMeshSuffix;
+    }
+    std::string TexturePath(int32_t slot, const char* name, int32_t variant)
+    {
+        return std::string(game::deployment::kAvatarTexturePrefix) +
+               Utf8(game::AvatarPartRegistry::get_Instance()->FormatAssetName(true, slot, S(name))) +
+               game::deployment::kAvatarTextureSeparator + std::to_string(variant) + game::deployment::kAvatarTextureSuffix;
+    }
+
+    // Table 100 (part id -> name) through the host; the base model, the meshes of slots 0 and
+    // 2 (slot 3's is missing), slot 0's texture (slot 2's is missing) and the second texture.
+    void ServeCharacterAssets()
+    {
+        using namespace data_table_builder;
+        DataTable parts;
+        parts.columns = {{data_table::kInt32, true}, {data_table::kText}};
+        parts.rows = {{int64_t(1), std::string("cap")}, {int64_t(2), std::string("coat")}, {int64_t(3), std::string("boots")},
+                      {int64_t(9), std::string(game::deployment::kAvatarNoneText)}};
+        s_PartTable = BuildDataTable(parts);
+        game::BaseFun::noHost = false;
+        game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t op, game::ObjectArray args, game::ObjectArray) -> Ref<System::Object> {
+            if (op != game::BaseFun::kOpLoadFile || Utf8(quorax::Cast<System::String>(args->at(0))) != DataTablePath(kTableFolder, 100))
+                return nullptr;
+            Ref<game::LoadResult> result = quorax::New<game::LoadResult>();
+            result->status = game::LoadResult::kDone;
+            result->bytes = quorax::Array<uint8_t>::New((int32_t)s_PartTable.size());
+            memcpy(result->bytes->data(), s_PartTable.data(), s_PartTable.size());
+            return result;
+        });
+        game::DataTables::Load(S(kTableFolder), 100, true);
+
+        // The game's data would carry the avatar shader; here the engine's "Standard" is found
+        // under its name too (in the lookup index only: the table keeps one name per shader).
+        ScriptMapper* mapper = GetScriptMapper();
+        CHECK(mapper != nullptr && mapper->FindShader("Standard") != nullptr);
+        if (mapper != nullptr)
+            mapper->GetShaders().m_NameToObject.emplace(game::deployment::kAvatarShader, PPtr<Shader>(mapper->FindShader("Standard")));
+
+        s_Prefabs->set_Item(S(AssetKey(std::string(game::deployment::kAvatarBasePrefix) + "2_kind" + game::deployment::kAvatarBaseSuffix)),
+                            s_Prefabs->get_Item(S("avatar_base_0")));
+        AddPart(AssetKey(MeshPath(0, "cap")), { "hips", "spine", "tail" });  // no tail on the base model
+        AddPart(AssetKey(MeshPath(2, "coat")), { "spine" });
+        s_Prefabs->set_Item(S(AssetKey(TexturePath(0, "cap", 1))), quorax::New<MorvaEngine::Texture2D>(8, 8));
+        s_Prefabs->set_Item(S(AssetKey(game::deployment::kAvatarSecondTexture)), quorax::New<MorvaEngine::Texture2D>(4, 4));
+    }
+
+    int32_t s_DoneCalls = 0;
+
+    void CheckCharacterJob()
+    {
+        ServeCharacterAssets();
+        Ref<game::AvatarPartRegistry> registry = game::AvatarPartRegistry::get_Instance();
+        Ref<game::AvatarRecord> record = quorax::New<game::AvatarRecord>();
+        record->Id = 5;
+        record->BaseId = 2;
+        const int32_t ids[] = {1, 9, 2, 3, 9, 9, 9, 9, 9};
+        record->PartIds = quorax::Array<int32_t>::New(9);
+        record->Variants = quorax::Array<int32_t>::New(9);
+        for (int32_t i = 0; i < 9; ++i)
+            record->PartIds->at(i) = ids[i];
+        record->Variants->at(0) = 1;
+        registry->Records->Add(record);
+        Ref<game::AvatarTarget> target = quorax::New<game::AvatarTarget>();
+        target->Done = game::AvatarDone::Create([](Ref<game::AvatarTarget> t) { s_DoneCalls += t->Character.Get() != nullptr ? 1 : 100; });
+
+        s_Asked.clear();
+        s_Errors.clear();
+        game::BaseFun::StartCoroutine(registry->AssembleById(5, S("kind"), -1, target));
+        for (int32_t frame = 0; frame < 12 && s_DoneCalls == 0; ++frame)
+            Frame();
+        game::BaseFun::hostHandler = nullptr;
+        CHECK(s_DoneCalls == 1);
+        CHECK(!registry->Busy);
+        const std::vector<std::string> loads = {
+            AssetKey(std::string(game::deployment::kAvatarBasePrefix) + "2_kind" + game::deployment::kAvatarBaseSuffix),
+            AssetKey(MeshPath(0, "cap")), AssetKey(MeshPath(2, "coat")), AssetKey(MeshPath(3, "boots")),
+            AssetKey(game::deployment::kAvatarSecondTexture), AssetKey(TexturePath(0, "cap", 1)), AssetKey(TexturePath(2, "coat", 0))};
+        CHECK(s_Asked == loads);
+        CHECK(s_Errors.size() == 1 && s_Errors[0].find(TexturePath(2, "coat", 0)) != std::string::npos);
+
+        // One sub-mesh; hips and spine of the cap (no tail), spine of the coat.
+        Ref<MorvaEngine::SkinnedMeshRenderer> renderer = CheckMerged(target->Character, 1, 6, {"hips", "spine", "spine"});
+        if (renderer.Get() == nullptr)
+            return;
+        Ref<MorvaEngine::Mesh> merged = renderer->get_sharedMesh();
+        // The cap's UVs moved into its atlas cell, which three textures cannot leave the whole
+        // atlas: its corners (1, 0) and (0, 1) are no longer both where they were.
+        Ref<System::Collections::Generic::List<MorvaEngine::Vector2>> uvs = quorax::New<System::Collections::Generic::List<MorvaEngine::Vector2>>();
+        merged->GetUVs(0, uvs);
+        CHECK(uvs->get_Count() == 6);
+        if (uvs->get_Count() == 6)
+        {
+            const MorvaEngine::Vector2 right = uvs->get_Item(1), top = uvs->get_Item(2);
+            CHECK(!(right.x == 1.0f && right.y == 0.0f && top.x == 0.0f && top.y == 1.0f));
+            for (int32_t i = 0; i < 6; ++i)
+                CHECK(uvs->get_Item(i).x >= 0.0f && uvs->get_Item(i).x <= 1.0f && uvs->get_Item(i).y >= 0.0f && uvs->get_Item(i).y <= 1.0f);
+        }
+        // One material of the avatar shader, kept by the registry, with the atlas as its main
+        // texture (the second texture's property is not one of the stand-in shader's).
+        Ref<MorvaEngine::Material> material = quorax::As<MorvaEngine::Material>(registry->GetCached(S(game::deployment::kAvatarShader)));
+        CHECK(MorvaEngine::Object::op_Implicit(material));
+        if (!MorvaEngine::Object::op_Implicit(material))
+            return;
+        CHECK(material->get_shader().Get() == MorvaEngine::Shader::Find(S(game::deployment::kAvatarShader)).Get());
+        Ref<MorvaEngine::Texture2D> atlas = quorax::As<MorvaEngine::Texture2D>(material->GetTexture(S(game::deployment::kAvatarMainProperty)));
+        // The packer sizes the atlas to what it holds: the 8 x 8 cap and two 1 x 1 placeholders.
+        CHECK(MorvaEngine::Object::op_Implicit(atlas) && atlas->get_width() >= 8 && atlas->get_width() <= 256 &&
+              atlas->get_height() >= 8 && atlas->get_height() <= 256);
+        CHECK(atlas.Get() != s_Prefabs->get_Item(S(AssetKey(TexturePath(0, "cap", 1)))).Get());
+        Ref<quorax::Array<Ref<MorvaEngine::Material>>> shared = renderer->get_materials();
+        CHECK(shared->get_Length() == 1 && shared->at(0)->get_shader().Get() == material->get_shader().Get());
+    }
+
     void Play(const std::string& bundle, int argc, char** argv)
     {
         scenario::StartPlayer(bundle, argc, argv);
@@ -231,6 +380,7 @@ namespace
         ServeAssets();
         CheckAssembly(NewObject("Stage", nullptr));
         CheckTurns();
+        CheckCharacterJob();
         game::BundleManager::resourceLoader = nullptr;
         game::LevelLog::sink = nullptr;
         s_Prefabs = nullptr;

@@ -15,6 +15,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
@@ -31,6 +32,7 @@ using MorvaEngine::Vector2;
 using scenario::Frame;
 using scenario::Utf8;
 using GameObjectRef = Ref<MorvaEngine::GameObject>;
+using game_scenario::RectObject;
 using ObjectArray = Ref<quorax::Array<Ref<System::Object>>>;
 
 namespace
@@ -110,17 +112,6 @@ namespace
     int64_t VirtualTicks() { return System::DateTime(2025, 1, 1, 0, 0, 0, System::DateTimeKind::Utc).get_Ticks() + (int64_t)(HostGetTime() * 1e7); }
 
     // [SECTION] Building the scene from code
-    GameObjectRef RectObject(const char* name, Ref<MorvaEngine::Transform> parent, Vector2 size)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew(name)));
-        go->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        Ref<MorvaEngine::RectTransform> rect = quorax::Cast<MorvaEngine::RectTransform>(go->get_transform());
-        if (parent.Get() != nullptr)
-            rect->SetParent(parent, false);
-        rect->set_sizeDelta(size);
-        return go;
-    }
-
     // A list under the panel: viewport (w, h), its content, a template of (itemW, itemH)
     // with a UiItem child "Button"; started (Start ran).
     Ref<ScenarioList> MakeList(Ref<game::PanelBase> panel, int32_t axis, Vector2 viewport, Vector2 item)

@@ -5,7 +5,6 @@
 // effects sound with its sprite and dismiss the tip into the settings file; a record sent
 // with SendStruct arrives as its native bytes in Base64; a seat status view shows its player.
 #include <stdlib.h>
-#include <time.h>
 
 #include <fstream>
 #include <sstream>
@@ -26,12 +25,12 @@
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
@@ -105,31 +104,9 @@ QUORAX_REGISTER(table_scenario::Driver, "ScenarioScripts.dll") { QUORAX_CONSTRUC
 namespace
 {
     using namespace table_scenario;
+    using game_scenario::Pump;
 
     Ref<System::String> Str(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
-
-    int64_t NowMs()
-    {
-        timespec t;
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-    }
-
-    // Player frames with the socket client's main-thread work until done or 5 s passed.
-    template<class F>
-    bool Pump(F done)
-    {
-        const int64_t end = NowMs() + 5000;
-        while (!done())
-        {
-            if (NowMs() > end)
-                return false;
-            Frame();
-            game::SocketClient::get_Instance()->DispatchReceived();
-            ::Thread::Sleep(0.001);
-        }
-        return true;
-    }
 
     DataFolderOptions ScenarioOptions()
     {
@@ -210,17 +187,8 @@ namespace
         const int32_t early = kGameId * 10000 + kEarlyCode;
         server.AddScript(loopback::Script::OnAccept({ loopback::Step::SendAll({ { early, "t1" }, { early, "t2" } }) }));
         CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), kGameId);
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        Ref<game::ServerEntry> entry = quorax::New<game::ServerEntry>();
-        entry->id = 41;
-        entry->host = Str("127.0.0.1");
-        entry->port = server.Port();
-        entry->binaryPort = server.Port();
-        api->servers = Array<Ref<game::ServerEntry>>::New(1);
-        api->servers->at(0) = entry;
-        api->serverIndex = 0;
-        api->currentServer = nullptr;
-        api->gameId = kGameId;
         api->myPlayer = quorax::New<game::PlayerInfo>();
         api->myPlayer->UserId = 90;
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();

@@ -1,19 +1,36 @@
 // The avatar part registry: one shared instance, records read once from a stored list (a
 // missing or ill-formed list logged and left empty, read again later), lookups, asset names,
 // the cache, requests and the part selection record; the assembly job's early ends, its one
-// slot, the missing shader, and the registry's busy flag taken in turn and released.
+// slot, the missing shader, and the registry's busy flag taken in turn and released; loads
+// from bundles that the job waits for, and a job stopped while one is pending.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/baseFun/SkinnedPartCombiner.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/AvatarPartRegistry.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+
+namespace avatar_registry_test
+{
+    class Runner final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Runner, "", "AvatarRegistryTestRunner", MorvaEngine::ManagedBehaviour)
+
+    public:
+        Runner() {}
+    };
+}
+
+QUORAX_REGISTER(avatar_registry_test::Runner, "AvatarRegistryTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
@@ -251,5 +268,106 @@ namespace
         {
             EXPECT_NE(As<System::NotSupportedException>(w.Exception()).Get(), nullptr);
         }
+    }
+
+    // [SECTION] Loads from bundles (load mode 1): the engine hands each asset over in a later
+    // frame, and the job waits for it a frame at a time.
+    using fake_engine::CoroutineDriver;
+
+    class BundledAssemblyTest : public AssemblyJobTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AssemblyJobTest::SetUp();
+            CoroutineDriver::Install();
+            CoroutineDriver::WaitForOperations(true);
+            game::BaseFun::coroutineRunner = AddScript<avatar_registry_test::Runner>("runner");
+            game::BundleManager::loadMode = 1;
+            m_Bundle = fake_engine::AddFakeBundle("avatar");
+            Serve(std::string(game::deployment::kAvatarBasePrefix) + "2_kind" + game::deployment::kAvatarBaseSuffix, s_Base);
+        }
+        void TearDown() override
+        {
+            // Loads still pending end first, so the bundle manager is idle again.
+            fake_engine::CompleteBundleLoads();
+            Frames(1);
+            CoroutineDriver::StopAll();
+            EXPECT_EQ(game::BundleManager::busyState, game::BundleManager::kIdle);
+            game::BundleManager::LoadedBundles()->Clear();
+            game::BundleManager::loadMode = 0;
+            game::BaseFun::coroutineRunner = nullptr;
+            m_Bundle = nullptr;
+            AssemblyJobTest::TearDown();
+        }
+        // The asset under path, in a bundle of its own name as the loader derives it.
+        void Serve(const std::string& path, Ref<MorvaEngine::Object> asset)
+        {
+            Ref<System::String> name = game::BundleManager::NormalizeAssetPath(S(path));
+            Ref<game::BundleEntry> entry = New<game::BundleEntry>();
+            entry->bundle = Ref<MorvaEngine::AssetBundle>::FromObject(m_Bundle);
+            game::BundleManager::LoadedBundles()->set_Item(game::BundleManager::BundleNameForPath(name, true), entry);
+            fake_engine::SetBundleAsset(m_Bundle, Utf8(name).c_str(), asset.GetObject());
+        }
+        static void Frames(int32_t count)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                CoroutineDriver::Frame(0.02f);
+        }
+        QuoraxObject* m_Bundle = nullptr;  // also held by the bundle entries
+    };
+
+    TEST_F(BundledAssemblyTest, TheJobWaitsForEachLoadUntilTheBundleHandsItOver)
+    {
+        Ref<game::AvatarTarget> target = New<game::AvatarTarget>();
+        Ref<System::Collections::IEnumerator> job = m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 3, target);
+        ASSERT_TRUE(job->MoveNext());
+        EXPECT_TRUE(m_Registry->Busy);
+        EXPECT_EQ(fake_engine::PendingBundleLoads(), 1);
+        for (int i = 0; i < 3; ++i)
+        {
+            Frames(1);
+            EXPECT_TRUE(job->MoveNext()) << i;
+        }
+        EXPECT_EQ(Recorder().Count(kCloneCall), 0u);  // the base model has not arrived
+
+        fake_engine::CompleteBundleLoads();
+        Frames(1);
+        Run(job);
+        // The base model arrived and was cloned as the skeleton; slot 3's mesh is in no loaded
+        // bundle (done at once, nothing), then the shader is missing.
+        EXPECT_EQ(Recorder().Count(kCloneCall), 1u);
+        EXPECT_FALSE(m_Registry->Busy);
+        EXPECT_EQ(target->Character.Get(), nullptr);
+        ASSERT_FALSE(s_Errors.empty());
+        EXPECT_NE(s_Errors.back().find(game::deployment::kAvatarShader), std::string::npos);
+        EXPECT_TRUE(s_Asked.empty());  // nothing went to the resource loader
+    }
+
+    TEST_F(BundledAssemblyTest, AJobStoppedWhileALoadIsPendingFreesTheRegistry)
+    {
+        Ref<game::AvatarTarget> target = New<game::AvatarTarget>();
+        Ref<System::Collections::IEnumerator> job = m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 3, target);
+        ASSERT_TRUE(job->MoveNext());
+        Frames(2);
+        EXPECT_TRUE(job->MoveNext());
+        ASSERT_TRUE(m_Registry->Busy);
+        Cast<game::CharacterAssemblyJob>(job)->Dispose();
+        EXPECT_FALSE(m_Registry->Busy);
+
+        // The load ends later; the stopped job takes nothing from it.
+        fake_engine::CompleteBundleLoads();
+        Frames(1);
+        EXPECT_FALSE(job->MoveNext());
+        EXPECT_EQ(Recorder().Count(kCloneCall), 0u);
+        EXPECT_FALSE(m_Registry->Busy);
+
+        // The next job takes the registry at once.
+        Ref<System::Collections::IEnumerator> next = m_Registry->StartAssembly(m_Registry->FindRecord(5), S("kind"), 3, target);
+        ASSERT_TRUE(next->MoveNext());
+        EXPECT_TRUE(m_Registry->Busy);
+        EXPECT_EQ(fake_engine::PendingBundleLoads(), 1);
+        Cast<game::CharacterAssemblyJob>(next)->Dispose();
+        EXPECT_FALSE(m_Registry->Busy);
     }
 }

@@ -1,4 +1,5 @@
-// The small UI components and records: the lazily made panel (once, parked off-screen, its
+// The small UI components and records: the seat badge with and without a seat at the room
+// table, the lazily made panel (once, parked off-screen, its
 // part found), the buttons that hide, the texture sprites with their index check, and the
 // named records' lookup, copies and text form.
 #include "Game/Tests/GameTestSupport.h"
@@ -8,6 +9,11 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelBase.h"
@@ -18,6 +24,8 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/UI/Widgets/Button.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Text.h"
 
 namespace
 {
@@ -64,6 +72,117 @@ namespace
             return r;
         }
     };
+
+    // [SECTION] SeatResultBadge
+    class SeatBadgeTest : public SmallUiTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SmallUiTest::SetUp();
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            m_SavedPlayer = api->myPlayer;
+            Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+            me->UserId = kMe;
+            api->myPlayer = me;
+            Ref<game::RoomSession> session = game::RoomSession::get_Instance();
+            m_SavedRoom = session->CurrentRoom;
+            // Two members on seats 1 and 0; two rounds of scores.
+            Ref<game::RoomInfo> room = New<game::RoomInfo>();
+            room->RoomNumber = S("123456");
+            room->Members = Array<Ref<game::RoomMember>>::New(2);
+            const int32_t ids[] = { 700, kMe };
+            const char* names[] = { "Ann", "Me" };
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                room->Members->at(i) = New<game::RoomMember>();
+                room->Members->at(i)->UserId = ids[i];
+                room->Members->at(i)->Name = S(names[i]);
+            }
+            room->MemberSeats = Array<int32_t>::New(2);
+            room->MemberSeats->at(0) = 1;
+            room->MemberSeats->at(1) = 0;
+            for (int32_t r = 0; r < 2; ++r)
+            {
+                Ref<game::RoundRecord> round = New<game::RoundRecord>();
+                round->Scores = Array<int32_t>::New(2);
+                round->Scores->at(0) = 5 + r;
+                round->Scores->at(1) = -5 - r;
+                room->Rounds->Add(round);
+            }
+            session->CurrentRoom = room;
+            m_SavedController = game::SessionController::Instance;
+            game::SessionController::Instance = New<game::SessionController>();
+
+            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject("badge");
+            badge = AddScriptTo<game::SeatResultBadge>(go);
+            badge->Icon = AddScript<MorvaEngine::UI::Image>("icon");
+            badge->Icon->get_gameObject()->SetActive(false);
+            badge->NameText = AddScript<MorvaEngine::UI::Text>("name");
+            badge->AmountText = AddScript<MorvaEngine::UI::Text>("amount");
+            badge->ScoreText = AddScript<MorvaEngine::UI::Text>("score");
+            badge->NameText->set_text(S("before"));
+            badge->ScoreText->set_text(S("before"));
+            badge->WinSprite = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "win"));
+            badge->LoseSprite = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "lose"));
+        }
+        void TearDown() override
+        {
+            game::SessionController::Instance = m_SavedController;
+            game::RoomSession::get_Instance()->CurrentRoom = m_SavedRoom;
+            game::RequestApi::get_Instance()->myPlayer = m_SavedPlayer;
+            badge = nullptr;
+            m_SavedController = nullptr;
+            m_SavedRoom = nullptr;
+            m_SavedPlayer = nullptr;
+            SmallUiTest::TearDown();
+        }
+        static constexpr int32_t kMe = 501;
+        Ref<game::SeatResultBadge> badge;
+        Ref<game::SessionController> m_SavedController;
+        Ref<game::RoomInfo> m_SavedRoom;
+        Ref<game::PlayerInfo> m_SavedPlayer;
+    };
+
+    TEST_F(SeatBadgeTest, WithoutASeatOnlyTheIconAndAmountChange)
+    {
+        using namespace game::deployment;
+        for (bool noController : { true, false })
+        {
+            if (noController)
+                game::SessionController::Instance = nullptr;
+            else
+                game::SessionController::Instance = New<game::SessionController>();  // not seated
+            badge->Show(0, true, 30);
+            EXPECT_TRUE(badge->Icon->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(badge->Icon->get_sprite().Get(), badge->WinSprite.Get());
+            EXPECT_EQ(Utf8(badge->AmountText->get_text()), std::string(kBadgeWinPrefix) + "30");
+            EXPECT_EQ(Utf8(badge->NameText->get_text()), "before");
+            EXPECT_EQ(Utf8(badge->ScoreText->get_text()), "before");
+            badge->Show(1, false, 12);
+            EXPECT_EQ(badge->Icon->get_sprite().Get(), badge->LoseSprite.Get());
+            EXPECT_EQ(Utf8(badge->AmountText->get_text()), std::string(kBadgeLosePrefix) + "12");
+            EXPECT_EQ(Utf8(badge->ScoreText->get_text()), "before");
+        }
+    }
+
+    TEST_F(SeatBadgeTest, SeatedTheRoomsScoreAndNameOfThatSeatShow)
+    {
+        game::SessionController::Instance->set_IsSeated(true);
+        // Seat 0 is the second member's: -5 and -6 over the two rounds.
+        badge->Show(0, false, 11);
+        EXPECT_EQ(Utf8(badge->ScoreText->get_text()), "-11");
+        EXPECT_EQ(Utf8(badge->NameText->get_text()), "Me");
+        EXPECT_EQ(badge->Icon->get_sprite().Get(), badge->LoseSprite.Get());
+        badge->Show(1, true, 11);
+        EXPECT_EQ(Utf8(badge->ScoreText->get_text()), "11");
+        EXPECT_EQ(Utf8(badge->NameText->get_text()), "Ann");
+        // A seat outside the room: the room's answers for it (-1 and no name, logged).
+        badge->Show(2, true, 1);
+        EXPECT_EQ(Utf8(badge->ScoreText->get_text()), "-1");
+        EXPECT_EQ(Utf8(badge->NameText->get_text()), "");
+        EXPECT_EQ(s_Log.size(), 1u);
+    }
 
     TEST_F(SmallUiTest, LazyPanelIsMadeOnceParkedOffScreen)
     {
@@ -173,5 +292,15 @@ namespace
         using namespace game::deployment;
         EXPECT_EQ(Utf8(two->ToString()), std::string(kRecordIdLabel) + "2" + kRecordTitleLabel + "two" + kRecordDetailLabel + "about two" +
                                              kRecordLineSeparator + "a" + kRecordLineSeparator + "b");
+    }
+}
+
+namespace
+{
+    TEST_F(SmallUiTest, ASizeHolderStartsAtFiveByFive)
+    {
+        Ref<game::SizeHolder> holder = AddScript<game::SizeHolder>("sized");
+        EXPECT_EQ(holder->Size.x, 5.0f);
+        EXPECT_EQ(holder->Size.y, 5.0f);
     }
 }

@@ -1,20 +1,24 @@
 // The table motion and pick components: the area flyers' pick and glide, the tween flyers'
-// kinds, the pile dropper's rising drops, the frame-rate meter and the animator state reset.
+// kinds, the pile dropper's rising drops, the frame-rate meter and the animator state reset,
+// the slot buttons, the frame forwarder and the piece row over its pieces.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
 #include <vector>
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/SpriteFrame.h"
 #include "Game/Common/Tween.h"
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/TableMotion.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
@@ -259,5 +263,112 @@ namespace
             expected.push_back("CardTable3.OnPickAction(" + std::to_string(slot) + ")");
         EXPECT_EQ(calls, expected);
         game::CallRecord::Clear();
+    }
+
+    // [SECTION] SpriteFrameForwarder
+    TEST_F(TableMotionTest, TheForwarderHandsTheFrameToItsComponentWhenThereIsOne)
+    {
+        Ref<game::SpriteFrameForwarder> forwarder = AddScript<game::SpriteFrameForwarder>("forwarder");
+        forwarder->SetFrame(3);  // none set: nothing
+        Ref<game::SpriteFrame> frames = AddScript<game::SpriteFrame>("frames");
+        forwarder->Frames = frames;
+        forwarder->SetFrame(4);
+        EXPECT_EQ(frames->get_Frame(), 4);
+        forwarder->SetFrame(-1);
+        EXPECT_EQ(frames->get_Frame(), -1);
+        Engine().Destroy(frames);  // gone: equals null, nothing reaches it
+        forwarder->SetFrame(7);
+        EXPECT_EQ(frames->Frame, -1);
+    }
+
+    // [SECTION] PieceRow and its pieces
+    std::vector<std::string> s_Changes;
+    constexpr const char* kGetEnabled = "MorvaEngine.Renderer::get_enabled()";
+    constexpr const char* kSetEnabled = "MorvaEngine.Renderer::set_enabled(System.Boolean)";
+
+    class PieceRowTest : public TableMotionTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TableMotionTest::SetUp();
+            s_Changes.clear();
+        }
+        Ref<game::PieceView> Piece(const std::string& name, int32_t renderers)
+        {
+            Ref<game::PieceView> piece = AddScript<game::PieceView>(name.c_str());
+            piece->renderers = Array<Ref<MorvaEngine::Renderer>>::New(renderers);
+            for (int32_t i = 0; i < renderers; ++i)
+                piece->renderers->at(i) = Cast<MorvaEngine::Renderer>(Engine().AddComponent(piece->get_gameObject(), ClassOf<MorvaEngine::SkinnedMeshRenderer>()));
+            piece->onValueChanged = game::PieceView::ValueChanged::Create([](int32_t from, int32_t to) {
+                s_Changes.push_back(std::to_string(from) + ">" + std::to_string(to));
+            });
+            return piece;
+        }
+        static Ref<game::PieceRecord> Values(std::vector<int32_t> values)
+        {
+            Ref<game::PieceRecord> record = New<game::PieceRecord>();
+            record->values = New<System::Collections::Generic::List<int32_t>>();
+            for (int32_t v : values)
+                record->values->Add(v);
+            return record;
+        }
+    };
+
+    TEST_F(PieceRowTest, APieceAnnouncesEachChangeOnceAndShowsOrHidesItsRenderers)
+    {
+        Ref<game::PieceView> piece = Piece("tile", 2);
+        Recorder().SetResult(kGetEnabled, true);
+        piece->SetValue(25);   // shown already: the renderers are left alone
+        piece->SetValue(25);   // the same value: no call
+        piece->SetValue(281);  // the same low byte
+        EXPECT_EQ(Recorder().Count(kSetEnabled), 0u);
+        piece->SetValue(-1);
+        EXPECT_EQ(Recorder().Count(kSetEnabled), 2u);
+        EXPECT_EQ(Recorder().Last(kSetEnabled)->args, "<SkinnedMeshRenderer>, false");
+        Recorder().SetResult(kGetEnabled, false);
+        piece->SetValue(0);  // blank: shown
+        EXPECT_EQ(Recorder().Count(kSetEnabled), 4u);
+        EXPECT_EQ(Recorder().Last(kSetEnabled)->args, "<SkinnedMeshRenderer>, true");
+        Recorder().SetResult(kGetEnabled, true);
+        piece->SetValue(200);  // kept as a signed byte, shown by the full value
+        EXPECT_EQ(piece->GetValue(), -56);
+        EXPECT_EQ(s_Changes, (std::vector<std::string>{ "0>25", "25>-1", "-1>0", "0>200" }));
+
+        Ref<game::PieceView> bare = Piece("bare", 0);  // no renderers: visibility ignored
+        bare->SetValue(-1);
+        EXPECT_EQ(Recorder().Count(kSetEnabled), 4u);
+        EXPECT_EQ(bare->GetValue(), -1);
+    }
+
+    TEST_F(PieceRowTest, ARowShowsTheRecordsValuesAndEmptiesThePiecesPastItsEnd)
+    {
+        Ref<game::PieceRow> row = AddScript<game::PieceRow>("row");
+        row->PieceViews = Array<Ref<game::PieceView>>::New(5);
+        for (int32_t i = 0; i < 5; ++i)
+            row->PieceViews->at(i) = Piece("piece" + std::to_string(i), 0);
+        row->PieceViews->at(4)->SetValue(9);
+        s_Changes.clear();
+        Ref<game::PieceGroup> group = row;  // reached through the group's step
+        group->SetPieces(Values({ 11, 12, 13 }));
+        std::vector<int32_t> shown;
+        for (Ref<game::PieceView> piece : *row->PieceViews)
+            shown.push_back(piece->GetValue());
+        EXPECT_EQ(shown, (std::vector<int32_t>{ 11, 12, 13, -1, -1 }));
+        EXPECT_EQ(s_Changes, (std::vector<std::string>{ "0>11", "0>12", "0>13", "0>-1", "9>-1" }));
+
+        // A longer record fills only the pieces there are; a record of another kind is refused.
+        group->SetPieces(Values({ 1, 2, 3, 4, 5, 6 }));
+        EXPECT_EQ(row->PieceViews->at(4)->GetValue(), 5);
+        try
+        {
+            group->SetPieces(New<System::Object>());
+            ADD_FAILURE() << "no error";
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            EXPECT_NE(As<System::InvalidCastException>(w.Exception()).Get(), nullptr);
+        }
+        EXPECT_EQ(row->PieceViews->at(0)->GetValue(), 1);
     }
 }

@@ -54,6 +54,19 @@ namespace
         EXPECT_EQ(item->SetRecord(B::Record(0, "short")), 42.0f);
     }
 
+    TEST_F(TextListTest, AnItemShownBeforeItStartedTakesItsBaseFirstAndItsLaterStartKeepsIt)
+    {
+        // A fresh clone gets its record before the engine starts it.
+        Ref<TextListItem> item = B::Item(30.0f, 26.0f, false);
+        item->Layout = nullptr;
+        item->BaseHeight = 0.0f;
+        EXPECT_EQ(item->SetRecord(B::Record(0, "six over")), 36.0f);
+        EXPECT_EQ(item->BaseHeight, 20.0f);
+        B::Rect(item->SecondTextRect->get_gameObject(), 100.0f, 26.0f);  // laid out to its text
+        item->Start();
+        EXPECT_EQ(item->BaseHeight, 20.0f);
+    }
+
     TEST_F(TextListTest, KindsMinusFourToMinusOneHaveTheirLabelsAndEveryOtherKindTheFifth)
     {
         namespace t = game::dialog_texts;

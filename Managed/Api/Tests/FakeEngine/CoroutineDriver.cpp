@@ -1,5 +1,6 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 
+#include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -11,6 +12,15 @@ namespace fake_engine
     {
         using RoutineList = System::Collections::Generic::List<quorax::Ref<System::Collections::IEnumerator>>;
         quorax::Ref<RoutineList> s_Routines;  // static storage: a root
+        bool s_WaitForOperations = false;
+
+        bool Waiting(const quorax::Ref<System::Collections::IEnumerator>& routine)
+        {
+            if (!s_WaitForOperations)
+                return false;
+            quorax::Ref<MorvaEngine::AsyncOperation> operation = quorax::As<MorvaEngine::AsyncOperation>(routine->get_Current());
+            return operation.Get() != nullptr && !operation->get_isDone();
+        }
 
         quorax::Ref<RoutineList> Routines()
         {
@@ -66,7 +76,10 @@ namespace fake_engine
     {
         CoroutineHooks::SetStart(&StartRoutine);
         CoroutineHooks::SetStop(&StopRoutine);
+        s_WaitForOperations = false;
     }
+
+    void CoroutineDriver::WaitForOperations(bool wait) { s_WaitForOperations = wait; }
 
     void CoroutineDriver::Frame(float deltaTime)
     {
@@ -75,7 +88,8 @@ namespace fake_engine
         quorax::Ref<RoutineList> routines = Routines();
         for (int32_t i = 0; i < routines->get_Count();)
         {
-            if (routines->get_Item(i)->MoveNext())
+            quorax::Ref<System::Collections::IEnumerator> routine = routines->get_Item(i);
+            if (Waiting(routine) || routine->MoveNext())
                 ++i;
             else
                 routines->RemoveAt(i);

@@ -6,7 +6,9 @@
 //
 // The driver in place of the engine's: routines that components start take their first step
 // at once and one more per Frame, on the fake clock (the frame time is scaled and unscaled
-// alike). Install after FakeEngine::Install; StopAll between tests.
+// alike). Install after FakeEngine::Install; StopAll between tests. With WaitForOperations on,
+// a routine that yielded an asynchronous operation stays put until the operation is done, as
+// the engine's scheduler keeps it (Install turns it off).
 
 #include <stdint.h>
 
@@ -36,6 +38,7 @@ namespace fake_engine
         static void Install();  // sets the hooks
         static void Frame(float deltaTime);  // the clock's frame time, then one step of each
         static void StopAll();
+        static void WaitForOperations(bool wait);
         static int32_t Running();
     };
 }

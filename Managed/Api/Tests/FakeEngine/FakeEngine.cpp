@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "Managed/Api/Core/MorvaException.h"
+#include "Managed/Api/Core/ScriptAttributes.h"
 #include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
@@ -389,7 +390,44 @@ namespace fake_engine
                     return nullptr;
                 }
             }
-            return FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
+            // A transform of the class the object has already is the object's own one.
+            if (go != nullptr && !go->components.empty() && go->components[0]->klass == klass && QuoraxClassIsSubclassOf(klass, ClassOf<Transform>(), false))
+                return FakeEngine::WrapperOf(go->components[0]);
+            if (E().addScriptsAsEngine)
+                AddRequiredComponents(go, klass);
+            QuoraxObject* added = FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
+            if (E().addScriptsAsEngine && QuoraxClassIsSubclassOf(QuoraxObjectGetClass(added), ClassOf<ManagedBehaviour>(), false))
+                QuoraxObjectRunDefaultConstructor(added);
+            return added;
+        }
+        static bool HasComponentOf(NativeGameObject* go, const QuoraxClass* klass)
+        {
+            for (NativeComponent* c : go->components)
+            {
+                if (c->klass == klass || QuoraxClassIsSubclassOf(c->klass, klass, false))
+                    return true;
+            }
+            return false;
+        }
+        // The components the class and its ancestors name in their RequiredComponentsAttribute
+        // that the object lacks, added (through the managed call) before the component itself.
+        static void AddRequiredComponents(NativeGameObject* go, const QuoraxClass* klass)
+        {
+            for (const QuoraxClass* k = klass; k != nullptr; k = QuoraxClassGetParent(k))
+            {
+                for (int32_t i = 0; i < QuoraxClassGetAttributeCount(k); ++i)
+                {
+                    QuoraxObject* attribute = QuoraxCustomAttributeCreate(QuoraxClassGetAttribute(k, i));
+                    Ref<RequiredComponentsAttribute> required = As<RequiredComponentsAttribute>(Ref<System::Object>::FromObject(attribute));
+                    if (required.Get() == nullptr)
+                        continue;
+                    for (Ref<System::Type> type : {required->m_Type0, required->m_Type1, required->m_Type2})
+                    {
+                        if (type.Get() != nullptr && !HasComponentOf(go, ClassOfType(type.GetObject())))
+                            AddComponentWithType(FakeEngine::WrapperOf(go), type.GetObject());
+                    }
+                }
+            }
         }
         static QuoraxObject* GameObjectGetComponent(QuoraxObject* self, QuoraxObject* type)
         {

@@ -112,8 +112,13 @@ namespace fake_engine
         // Game objects (by name) whose AddComponent answers null, as the engine does for a
         // component that conflicts with one the object has.
         std::vector<std::string> refusingComponents;
+        // Components that managed code adds (GameObject.AddComponent) get the components their
+        // classes require first, and scripts run their default constructor, as the engine's do;
+        // off, only the asked class is made, left as made (all zeros).
+        bool addScriptsAsEngine = false;
         // The class of the transform every new game object gets (null: Transform); a UI
-        // scene's objects have rect transforms.
+        // scene's objects have rect transforms. Adding a transform of that class answers the
+        // object's own.
         const QuoraxClass* transformClass = nullptr;
         std::vector<int32_t> keyCodes;               // as GetKeyDownInt / GetKeyUpInt received them
         int32_t instanceIdOffsetCalls = 0;

@@ -242,6 +242,57 @@ namespace fake_engine
                 CountRelease(s_OperationCounts);
         }
 
+        // [SECTION] Served bundles
+        ForwarderState::BundleState* ServedBundle(QuoraxObject* self)
+        {
+            const void* native = self != nullptr ? NativeSlot(self) : nullptr;
+            for (ForwarderState::BundleState& b : s_State.bundles)
+                if (native != nullptr && b.bundle == native)
+                    return &b;
+            return nullptr;
+        }
+        QuoraxObject* ServedAsset(const ForwarderState::BundleState& b, QuoraxObject* name, QuoraxObject* type)
+        {
+            const std::string text = Utf8(name);
+            const QuoraxClass* wanted = type != nullptr ? Ref<System::Type>::FromObject(type)->Class() : nullptr;
+            for (const auto& [assetName, handle] : b.assets)
+            {
+                QuoraxObject* asset = QuoraxGCHandleGetTarget(handle);
+                if (assetName == text && asset != nullptr && (wanted == nullptr || QuoraxClassIsAssignableFrom(wanted, QuoraxObjectGetClass(asset))))
+                    return asset;
+            }
+            return nullptr;
+        }
+        QuoraxObject* BundleLoadAsset(QuoraxObject* self, QuoraxObject* name, QuoraxObject* type)
+        {
+            if (ForwarderState::BundleState* b = ServedBundle(self))
+                return ServedAsset(*b, name, type);
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)", self, name, type);
+        }
+        QuoraxObject* BundleLoadAssetAsync(QuoraxObject* self, QuoraxObject* name, QuoraxObject* type)
+        {
+            ForwarderState::BundleState* b = ServedBundle(self);
+            if (b == nullptr)
+                return Recorder().Call<QuoraxObject*>("MorvaEngine.AssetBundle::LoadAssetAsync_Internal(System.String,System.Type)", self, name,
+                                                      type);
+            QuoraxObject* request = NewOperation(ClassOf<AssetBundleRequest>());
+            if (request == nullptr)
+                Throw(New<System::OutOfMemoryException>());
+            ForwarderState::BundleLoad load;
+            load.request = QuoraxGCHandleNew(request, false);
+            if (QuoraxObject* asset = ServedAsset(*b, name, type))
+                load.asset = QuoraxGCHandleNew(asset, false);
+            s_State.bundleLoads.push_back(load);
+            return request;
+        }
+        QuoraxObject* BundleRequestAsset(QuoraxObject* self)
+        {
+            for (const ForwarderState::BundleLoad& load : s_State.bundleLoads)
+                if (QuoraxGCHandleGetTarget(load.request) == self)
+                    return Operation(self)->isDone && load.asset != kQuoraxGCHandleNone ? QuoraxGCHandleGetTarget(load.asset) : nullptr;
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.AssetBundleRequest::get_asset()", self);
+        }
+
         // [SECTION] Gradients
         void GradientInit(QuoraxObject* self)
         {
@@ -786,13 +837,13 @@ namespace fake_engine
             FAKE("MorvaEngine.AsyncOperation::InternalDestroy()", OperationDestroy),
             RECORDED("MorvaEngine.AssetBundle::LoadFromFileAsync(System.String,System.UInt32,System.UInt64)", Q, Q, uint32_t, uint64_t),
             RECORDED("MorvaEngine.AssetBundle::LoadFromMemoryAsync(System.Byte[],System.UInt32)", Q, Q, uint32_t),
-            RECORDED("MorvaEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)", Q, Q, Q, Q),
-            RECORDED("MorvaEngine.AssetBundle::LoadAssetAsync_Internal(System.String,System.Type)", Q, Q, Q, Q),
+            FAKE("MorvaEngine.AssetBundle::LoadAsset_Internal(System.String,System.Type)", BundleLoadAsset),
+            FAKE("MorvaEngine.AssetBundle::LoadAssetAsync_Internal(System.String,System.Type)", BundleLoadAssetAsync),
             RECORDED("MorvaEngine.AssetBundle::LoadAssetWithSubAssets_Internal(System.String,System.Type)", Q, Q, Q, Q),
             RECORDED("MorvaEngine.AssetBundle::Unload(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.AssetBundleCreateRequest::get_assetBundle()", Q, Q),
             RECORDED("MorvaEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()", void, Q),
-            RECORDED("MorvaEngine.AssetBundleRequest::get_asset()", Q, Q),
+            FAKE("MorvaEngine.AssetBundleRequest::get_asset()", BundleRequestAsset),
             RECORDED("MorvaEngine.AssetBundleRequest::get_allAssets()", Q, Q),
             RECORDED("MorvaEngine.AssetBundleManifest::GetAllAssetBundles()", Q, Q),
             // Audio
@@ -1021,8 +1072,52 @@ namespace fake_engine
         return s_State.cameras.back();
     }
 
+    QuoraxObject* AddFakeBundle(const char* name)
+    {
+        QuoraxObject* bundle = NewEngineObject(ClassOf<AssetBundle>(), name);
+        ForwarderState::BundleState b;
+        b.bundle = NativeSlot(bundle);
+        s_State.bundles.push_back(b);
+        return bundle;
+    }
+
+    void SetBundleAsset(QuoraxObject* bundle, const char* assetName, QuoraxObject* asset)
+    {
+        ForwarderState::BundleState* b = ServedBundle(bundle);
+        if (b == nullptr)
+            ThrowArgument("The bundle is not one the fake serves.");
+        b->assets.emplace_back(assetName, QuoraxGCHandleNew(asset, false));
+    }
+
+    int32_t PendingBundleLoads()
+    {
+        int32_t pending = 0;
+        for (const ForwarderState::BundleLoad& load : s_State.bundleLoads)
+            if (!Operation(QuoraxGCHandleGetTarget(load.request))->isDone)
+                ++pending;
+        return pending;
+    }
+
+    void CompleteBundleLoads()
+    {
+        for (const ForwarderState::BundleLoad& load : s_State.bundleLoads)
+        {
+            NativeOperation* operation = Operation(QuoraxGCHandleGetTarget(load.request));
+            operation->isDone = true;
+            operation->progress = 1.0f;
+        }
+    }
+
     void ResetForwarderFakes()
     {
+        for (ForwarderState::BundleState& b : s_State.bundles)
+            for (auto& asset : b.assets)
+                QuoraxGCHandleFree(asset.second);
+        for (ForwarderState::BundleLoad& load : s_State.bundleLoads)
+        {
+            QuoraxGCHandleFree(load.request);
+            QuoraxGCHandleFree(load.asset);
+        }
         for (ForwarderState::CameraState& c : s_State.cameras)
         {
             QuoraxGCHandleFree(c.object);

@@ -141,10 +141,33 @@ namespace fake_engine
             int32_t mask3D = 0;
         };
         std::vector<CameraState> cameras;
+        // Bundles the fake serves (AddFakeBundle): assets by name (strong handles), and the
+        // asynchronous loads made from them, pending until CompleteBundleLoads.
+        struct BundleState
+        {
+            const void* bundle = nullptr;
+            std::vector<std::pair<std::string, QuoraxGCHandle>> assets;
+        };
+        std::vector<BundleState> bundles;
+        struct BundleLoad
+        {
+            QuoraxGCHandle request = kQuoraxGCHandleNone;  // the AssetBundleRequest (strong)
+            QuoraxGCHandle asset = kQuoraxGCHandleNone;    // none: the bundle has no such asset
+        };
+        std::vector<BundleLoad> bundleLoads;
     };
     ForwarderState& Forwarders();
     // Lists camera (a managed Camera) among the scene's cameras, last in the engine's order.
     ForwarderState::CameraState& AddSceneCamera(QuoraxObject* camera);
+
+    // [SECTION] Bundles: a bundle made here answers LoadAsset with the asset stored under the
+    // name (of the asked type; null for another name) and LoadAssetAsync with a request that
+    // stays pending (not done, progress 0, no asset) until CompleteBundleLoads. Other bundles
+    // keep the recorded answers.
+    QuoraxObject* AddFakeBundle(const char* name);
+    void SetBundleAsset(QuoraxObject* bundle, const char* assetName, QuoraxObject* asset);
+    int32_t PendingBundleLoads();
+    void CompleteBundleLoads();
 
     // The log hook of SetLogCallbackDefined: times it was added to the engine's list, whether
     // it is there now, and how often CallLogCallback raised (the engine logs and goes on).

@@ -49,6 +49,24 @@ namespace fake_engine
             return FakeEngine::WrapperOf(children[(size_t)index]->components[0]);
         }
 
+        // The fake scene's parents answer for its transforms (a transform is a child of itself);
+        // any other answers what was scripted.
+        static bool IsChildOf(Q self, Q parent)
+        {
+            const bool scripted = Recorder().Call<bool>("MorvaEngine.Transform::IsChildOf(MorvaEngine.Transform)", self, parent);
+            FakeEngine& engine = FakeEngine::Get();
+            NativeComponent* child = dynamic_cast<NativeComponent*>(engine.NativeOf(Ref<MorvaEngine::Object>::FromObject(self)));
+            NativeComponent* ancestor = dynamic_cast<NativeComponent*>(engine.NativeOf(Ref<MorvaEngine::Object>::FromObject(parent)));
+            if (child == nullptr || ancestor == nullptr)
+                return scripted;
+            for (NativeGameObject* go = child->gameObject; go != nullptr; go = go->parent)
+            {
+                if (go == ancestor->gameObject)
+                    return true;
+            }
+            return false;
+        }
+
         // [SECTION] Working placements: a transform answers the local position and a rect
         // transform the size delta it was given (zero until then); its rect is that size
         // around the centre. Objects outside the fake scene only record.
@@ -347,7 +365,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::SetSiblingIndex(System.Int32)", void, Q, int32_t),
             RECORDED("MorvaEngine.Transform::GetSiblingIndex()", int32_t, Q),
             RECORDED("MorvaEngine.Transform::Find(System.String)", Q, Q, Q),
-            RECORDED("MorvaEngine.Transform::IsChildOf(MorvaEngine.Transform)", bool, Q, Q),
+            FAKE("MorvaEngine.Transform::IsChildOf(MorvaEngine.Transform)", IsChildOf),
             // RectTransform
             FAKE("MorvaEngine.RectTransform::INTERNAL_get_rect(MorvaEngine.Rect&)", GetRect),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_anchorMin(MorvaEngine.Vector2&)", void, Q, V2),

@@ -10,7 +10,8 @@
 //     answers what it was given (no anchors are applied), its rect is its size delta around
 //     the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
-//     scene, whose own binding answers the parent (the UI's event chain walks it);
+//     scene, whose own binding answers the parent (the UI's event chain walks it), and
+//     IsChildOf answers from the fake scene's parents;
 //   - LookRotation is recorded and answers the core math's look rotation (the identity where
 //     that has none), or the rotation a test scripted; AngleAxis is recorded and answers the
 //     rotation about the axis (the identity for a zero axis);

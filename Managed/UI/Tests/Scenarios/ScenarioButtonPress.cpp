@@ -14,7 +14,6 @@
 
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/Object.h"
-#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Font.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/GraphicRaycaster.h"
@@ -23,13 +22,7 @@
 #include "Managed/UI/Tests/Scenarios/TouchScenarioSupport.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Objects/DestroyRules.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Textures/Image/ImageView.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/UI/Canvas/Canvas.h"
 
 using quorax::Ref;
@@ -53,36 +46,10 @@ QUORAX_REGISTER(ScenarioButtonDriver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTO
 
 namespace
 {
-    DataFolderOptions ScenarioOptions()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{"ScenarioButtonDriver", "", "ScenarioScripts.dll", 0});
-        for (const char* name : {"EventSystem", "StandaloneInputModule", "BaseInput"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0});
-        for (const char* name : {"GraphicRaycaster", "Image", "Text", "Button"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
-        DataFolderScriptComponent root;
-        root.gameObject = "Root";
-        root.script = 0;
-        options.m_ScriptComponents.push_back(root);
-        return options;
-    }
+    DataFolderOptions ScenarioOptions() { return TouchScenarioOptions("ScenarioButtonDriver", {"GraphicRaycaster", "Image", "Text", "Button"}); }
 
-    // The red, green and blue of the drawn frame's pixel (x, y from the lower left).
-    struct Rgb
-    {
-        int r, g, b;
-    };
-    RenderTexture* s_Target = nullptr;
-    Rgb PixelAt(int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
-        RenderTexture::SetActive(s_Target);
-        CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
-        RenderTexture::SetActive(nullptr);
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
+    CameraCanvas s_Drawn;
+    Rgb PixelAt(int x, int y) { return s_Drawn.PixelAt(x, y); }
     bool Grey(const Rgb& p, int value)
     {
         const bool near = abs(p.r - value) <= 1 && abs(p.g - value) <= 1 && abs(p.b - value) <= 1;
@@ -97,29 +64,10 @@ namespace
         MainView view(host::MakeRect(0, 0, width, height));
         StartOnTouchScreen(bundle, argc, argv, view, width, height);
 
-        // The camera and its target; the canvas in front of it (the API sets neither the render
-        // mode nor the camera of a canvas, so the engine's own setters do).
-        s_Target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        s_Target->AssignNewInstanceID();
-        s_Target->SetWidth(width);
-        s_Target->SetHeight(height);
-        s_Target->AwakeAfterLoad(0);
-        GameObjectRef cameraObject = quorax::New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("Camera")));
-        Ref<MorvaEngine::Camera> camera = cameraObject->AddComponent<MorvaEngine::Camera>();
-        Native<Camera>(camera)->SetTargetTexture(s_Target);
-        Native<Camera>(camera)->SetHDR(false);
-        Native<Camera>(camera)->SetAllowMSAA(false);
-        // The data folder's graphics tiers leave the rendering path at 0 (vertex-lit), whose
-        // loop draws only vertex-lit passes; the UI shader's pass is a plain one.
-        Native<Camera>(camera)->SetRenderingPath(1);
-
         // The button covers x 100..300, y 200..400 of the canvas; its label sits in the middle,
         // away from the pixels read.
-        GameObjectRef canvas = RectObject("Canvas", nullptr);
-        Ref<MorvaEngine::Canvas> canvasComponent = canvas->AddComponent<MorvaEngine::Canvas>();
-        Native<UI::Canvas>(canvasComponent)->SetRenderMode(UI::kRenderModeScreenCamera);
-        Native<UI::Canvas>(canvasComponent)->SetCamera(Native<Camera>(camera));
-        canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        s_Drawn.Create(width, height);
+        GameObjectRef canvas = s_Drawn.canvas;
         GameObjectRef buttonObject = RectObject("Button", canvas->get_transform());
         PlaceAtLowerLeft(buttonObject, 100, 200, 200, 200);
         Ref<MorvaEngine::UI::Image> image = buttonObject->AddComponent<MorvaEngine::UI::Image>();
@@ -177,9 +125,7 @@ namespace
         }
 
         StopTouches();
-        Native<Camera>(camera)->SetTargetTexture(nullptr);
-        DestroyObjectImmediate(s_Target);
-        s_Target = nullptr;
+        s_Drawn.Destroy();
     }
 
     void PlayChecked(const std::string& bundle, int argc, char** argv) { PlayReportingExceptions(&Play, bundle, argc, argv); }

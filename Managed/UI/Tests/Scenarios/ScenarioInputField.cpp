@@ -57,20 +57,7 @@ QUORAX_REGISTER(ScenarioFieldDriver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR
 
 namespace
 {
-    DataFolderOptions ScenarioOptions()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{"ScenarioFieldDriver", "", "ScenarioScripts.dll", 0});
-        for (const char* name : {"EventSystem", "StandaloneInputModule", "BaseInput"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0});
-        for (const char* name : {"GraphicRaycaster", "Image", "Text", "InputField"})
-            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
-        DataFolderScriptComponent root;
-        root.gameObject = "Root";
-        root.script = 0;
-        options.m_ScriptComponents.push_back(root);
-        return options;
-    }
+    DataFolderOptions ScenarioOptions() { return TouchScenarioOptions("ScenarioFieldDriver", {"GraphicRaycaster", "Image", "Text", "InputField"}); }
 
     void Play(const std::string& bundle, int argc, char** argv)
     {

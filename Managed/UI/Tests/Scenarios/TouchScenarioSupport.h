@@ -5,6 +5,7 @@
 // injected finger, the exception check: TouchScenarioShared.h).
 #include <stdio.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "Managed/Api/Components/Components.h"
@@ -12,7 +13,14 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/StandaloneInputModule.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Managers/ScreenManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Scripting/Tests/Scenarios/TouchScenarioShared.h"
@@ -21,6 +29,24 @@
 namespace touchscenario
 {
     using GameObjectRef = quorax::Ref<MorvaEngine::GameObject>;
+
+    // The data folder of a touch scenario: its driver script ("ScenarioScripts.dll", the global
+    // namespace) on the first scene's "Root", the event system's scripts and the named scripts
+    // of the UI image.
+    inline DataFolderOptions TouchScenarioOptions(const char* driver, std::initializer_list<const char*> uiScripts)
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{driver, "", "ScenarioScripts.dll", 0});
+        for (const char* name : {"EventSystem", "StandaloneInputModule", "BaseInput"})
+            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.EventSystems", MorvaEngine::UI::kUiImage, 0});
+        for (const char* name : uiScripts)
+            options.m_Scripts.push_back(DataFolderScript{name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0});
+        DataFolderScriptComponent root;
+        root.gameObject = "Root";
+        root.script = 0;
+        options.m_ScriptComponents.push_back(root);
+        return options;
+    }
 
     // A new game object with a rect transform, under parent (keeping its local values) when
     // given.
@@ -96,4 +122,60 @@ namespace touchscenario
         rect->set_anchoredPosition(MorvaEngine::Vector2(x, y));
         rect->set_sizeDelta(MorvaEngine::Vector2(width, height));
     }
+
+    // The red, green and blue of a drawn pixel.
+    struct Rgb
+    {
+        int r, g, b;
+    };
+
+    // A camera drawing into a render texture of the screen's size (the player without the shell
+    // has no back buffer, a surfaceless context), and a screen-space canvas of that camera with
+    // its graphic raycaster, whose pixels are read back. The API sets neither the render mode
+    // nor the camera of a canvas, so the engine's own setters do.
+    struct CameraCanvas
+    {
+        void Create(int width, int height)
+        {
+            target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+            target->AssignNewInstanceID();
+            target->SetWidth(width);
+            target->SetHeight(height);
+            target->AwakeAfterLoad(0);
+            cameraObject = quorax::New<MorvaEngine::GameObject>(quorax::Ref<System::String>(QuoraxStringNew("Camera")));
+            camera = cameraObject->AddComponent<MorvaEngine::Camera>();
+            Native<Camera>(camera)->SetTargetTexture(target);
+            Native<Camera>(camera)->SetHDR(false);
+            Native<Camera>(camera)->SetAllowMSAA(false);
+            // The data folder's graphics tiers leave the rendering path at 0 (vertex-lit), whose
+            // loop draws only vertex-lit passes; the UI shader's pass is a plain one.
+            Native<Camera>(camera)->SetRenderingPath(1);
+            canvas = RectObject("Canvas", nullptr);
+            quorax::Ref<MorvaEngine::Canvas> component = canvas->AddComponent<MorvaEngine::Canvas>();
+            Native<UI::Canvas>(component)->SetRenderMode(UI::kRenderModeScreenCamera);
+            Native<UI::Canvas>(component)->SetCamera(Native<Camera>(camera));
+            canvas->AddComponent<MorvaEngine::UI::GraphicRaycaster>();
+        }
+        // (x, y) from the lower left of the last drawn frame.
+        Rgb PixelAt(int x, int y)
+        {
+            uint8_t rgba[4] = {};
+            ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
+            RenderTexture::SetActive(target);
+            CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
+            RenderTexture::SetActive(nullptr);
+            return Rgb{rgba[0], rgba[1], rgba[2]};
+        }
+        void Destroy()
+        {
+            Native<Camera>(camera)->SetTargetTexture(nullptr);
+            DestroyObjectImmediate(target);
+            target = nullptr;
+        }
+
+        RenderTexture* target = nullptr;
+        GameObjectRef cameraObject;
+        quorax::Ref<MorvaEngine::Camera> camera;
+        GameObjectRef canvas;
+    };
 }
