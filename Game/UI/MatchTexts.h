@@ -165,8 +165,7 @@ namespace game::update_texts
 
 namespace game::region_texts
 {
-    inline constexpr const char* kProvinceKey = "region_province";
-    inline constexpr const char* kCityKey = "region_city";
+    // The two preference keys are the room order store's (RoomOrderStore::kRegionKey, kPlaceKey).
     inline constexpr const char* kSaveCommand = "region_save";
     inline constexpr const char* kClearCommand = "region_clear";
     inline constexpr const char* kProvinceListName = "region_provinces";
