@@ -52,6 +52,7 @@ namespace game
     MatchPanel::MatchPanel()
         : extraNumber(0), selectedMatchId(-1), myUserId(0), serverTimeReceivedAt(0.0f), serverTimeKnown(false), infoPopupPending(false)
     {
+        TypeInit<MatchPanel>();
         prizeEntries = New<PrizeList>();
         scheduleEntries = New<ScheduleList>();
         requestSchedule = New<RequestList>();
@@ -60,6 +61,7 @@ namespace game
 
     void MatchPanel::ResetForTests()
     {
+        TypeInit<MatchPanel>();
         featureEnabled = true;
         rankListA = nullptr;
         myRankA = -1;
@@ -74,8 +76,17 @@ namespace game
     }
 
     // [SECTION] The lobby's entries
+    bool MatchPanel::IsFeatureEnabled()
+    {
+        TypeInit<MatchPanel>();
+        return featureEnabled;
+    }
+
+    void MatchPanel::EnsureInitialised() { TypeInit<MatchPanel>(); }
+
     void MatchPanel::EnsureCreated()
     {
+        TypeInit<MatchPanel>();
         if (Object::op_Implicit(instance))
             return;
         Ref<MorvaEngine::GameObject> prefab =
@@ -86,7 +97,7 @@ namespace game
         instance->Hide();
     }
 
-    Ref<MatchPanel> MatchPanel::get_Instance() { return featureEnabled ? instance : Ref<MatchPanel>(); }
+    Ref<MatchPanel> MatchPanel::get_Instance() { return IsFeatureEnabled() ? instance : Ref<MatchPanel>(); }
 
     void MatchPanel::ShowPanel() { instance->Show(Array<Ref<System::Object>>::New(0)); }
 

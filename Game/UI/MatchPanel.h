@@ -174,8 +174,8 @@ namespace game
         static void EnsureCreated();
         static Ref<MatchPanel> get_Instance();
         static void ShowPanel();
-        static bool IsFeatureEnabled() { return featureEnabled; }
-        static void EnsureInitialised() {}
+        static bool IsFeatureEnabled();
+        static void EnsureInitialised();
         void SetMyUserId();
         void SelectMatch(int32_t matchId);
         void ClearSelection() { selectedMatchId = -1; }
