@@ -17,13 +17,16 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyState.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -31,7 +34,9 @@
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/Quorax/QuoraxReflection.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -213,6 +218,26 @@ namespace
             ASSERT_TRUE(host.Start());
             hostStarted = true;
             host.UseServer();
+        }
+        // Frames of the given length until the condition holds; false after 20 s.
+        bool Pump(const std::function<bool()>& done, float frame = 0.02f)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                usleep(1000);
+                CoroutineDriver::Frame(frame);
+            }
+            return true;
+        }
+        bool Sent(const std::string& request)
+        {
+            for (const std::string& r : Requests())
+                if (r == request)
+                    return true;
+            return false;
         }
         bool Settle()
         {
@@ -700,6 +725,64 @@ namespace
         game::GameRoot::SetInstanceForTests(nullptr);
         game::BundleManager::resourceLoader = nullptr;
         prefab = nullptr;
+    }
+
+    TEST_F(MatchPanelTest, StartWiresThePanelAndItsCoroutinesAndTearDownUnwiresIt)
+    {
+        StartHost();
+        Ref<MorvaEngine::UI::Button> popupButton = AddScriptTo<MorvaEngine::UI::Button>(panel->infoPopup);
+        panel->linkSource = AddScript<game::LinkTextSource>("links");
+        Ref<game::PlatformBridge> bridge = game::PlatformBridge::get_Instance();
+        const Ref<System::Action<>> keptBound = bridge->onTableBound, keptReleased = bridge->onTableReleased;
+        bridge->onTableBound = nullptr;
+        bridge->onTableReleased = nullptr;
+        MatchPanel::matches->Add(Match(9, Slot("1", 0, 23)));
+        panel->Start();
+        EXPECT_EQ(MatchPanel::matches->get_Count(), 0);  // the state starts over
+        EXPECT_EQ(panel->requestSchedule->get_Count(), 4);
+        // The server time goes out at once, the scheduler's first pass a second later.
+        ASSERT_TRUE(Pump([&] { return Sent("60035:[]"); }));
+        EXPECT_FALSE(Sent("60032:[-1]"));
+        ASSERT_TRUE(Pump([&] { return Sent("60032:[-1]"); }, 0.25f));
+        // The popup's button, the table released notification and the link reach the panel.
+        panel->infoPopup->SetActive(true);
+        panel->infoPopupPending = true;
+        popupButton->get_onClick()->Invoke();
+        EXPECT_FALSE(panel->infoPopup->get_activeSelf());
+        panel->infoPopup->SetActive(true);
+        ASSERT_NE(bridge->onTableReleased.Get(), nullptr);
+        bridge->onTableReleased->Invoke();
+        EXPECT_FALSE(panel->infoPopup->get_activeSelf());
+        api->sceneIndex = 2;
+        panel->linkSource->Raise(S(std::string(texts::kMatchLinkName) + "_1"));
+        EXPECT_EQ(game::CallRecord::Count(S("RequestApi.ChangeScene(7,-1)")), 1);
+        panel->OnDestroy();
+        EXPECT_EQ(bridge->onTableBound.Get(), nullptr);
+        EXPECT_EQ(bridge->onTableReleased.Get(), nullptr);
+        EXPECT_EQ(panel->linkSource->LinkClicked.Get(), nullptr);
+        bridge->onTableBound = keptBound;
+        bridge->onTableReleased = keptReleased;
+        // The operation run after a close is found by its name.
+        EXPECT_NE(TypeOf<MatchPanel>()->GetMethod(S(texts::kAfterCloseOperation)).Get(), nullptr);
+    }
+
+    TEST_F(MatchPanelTest, StartWithoutTheLinkSourceReportsItAndFails)
+    {
+        AddScriptTo<MorvaEngine::UI::Button>(panel->infoPopup);
+        Ref<game::PlatformBridge> bridge = game::PlatformBridge::get_Instance();
+        const Ref<System::Action<>> keptBound = bridge->onTableBound, keptReleased = bridge->onTableReleased;
+        static std::vector<std::string> errors;
+        errors.clear();
+        game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+            if (level == 2)
+                errors.push_back(Utf8(text));
+        });
+        EXPECT_TRUE(Raises<System::NullReferenceException>([] { panel->Start(); }));
+        game::LevelLog::sink = nullptr;
+        EXPECT_EQ(errors, (std::vector<std::string>{ texts::kLogNoLink }));
+        panel->OnDestroy();
+        bridge->onTableBound = keptBound;
+        bridge->onTableReleased = keptReleased;
     }
 
     // [SECTION] Over loopback HTTP
