@@ -219,52 +219,15 @@ namespace
             hostStarted = true;
             host.UseServer();
         }
-        // Frames of the given length until the condition holds; false after 20 s.
-        bool Pump(const std::function<bool()>& done, float frame = 0.02f)
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!done())
-            {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                usleep(1000);
-                CoroutineDriver::Frame(frame);
-            }
-            return true;
-        }
+        bool Pump(const std::function<bool()>& done, float frame = 0.02f) { return LoopbackWebHost::Pump(done, frame); }
+        bool Settle() { return LoopbackWebHost::Settle(); }
+        std::vector<std::string> Requests() { return host.RequestArgs(); }
         bool Sent(const std::string& request)
         {
             for (const std::string& r : Requests())
                 if (r == request)
                     return true;
             return false;
-        }
-        bool Settle()
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (CoroutineDriver::Running() != 0)
-            {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                usleep(1000);
-                CoroutineDriver::Frame(0.02f);
-            }
-            return true;
-        }
-        // "id:[args]" of every request the server saw, in order.
-        std::vector<std::string> Requests()
-        {
-            std::vector<std::string> out;
-            for (const loopback::Frame& f : host.server.GateFrames())
-            {
-                Ref<game::PackHead> head = game::PackUtil::FromJson<game::PackHead>(S(f.headerJson));
-                std::string args;
-                if (head.Get() != nullptr && head->Args.Get() != nullptr)
-                    for (int32_t i = 0; i < head->Args->get_Length(); ++i)
-                        args += (i ? "," : "") + std::to_string(head->Args->at(i));
-                out.push_back(std::to_string(f.msgId) + ":[" + args + "]");
-            }
-            return out;
         }
 
         GameLogCapture log;

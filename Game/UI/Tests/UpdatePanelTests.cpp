@@ -138,30 +138,15 @@ namespace
             hostStarted = true;
             host.UseServer();
         }
-        bool Settle()
-        {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (CoroutineDriver::Running() != 0)
-            {
-                if (std::chrono::steady_clock::now() > end)
-                    return false;
-                usleep(1000);
-                CoroutineDriver::Frame(0.02f);
-            }
-            return true;
-        }
+        bool Settle() { return LoopbackWebHost::Settle(); }
+        // The argument of every version check the server saw.
         std::vector<std::string> CheckArgs()
         {
             std::vector<std::string> out;
-            for (const loopback::Frame& f : host.server.GateFrames())
-            {
-                if (f.msgId != texts::kCheckId)
-                    continue;
-                Ref<game::PackHead> head = game::PackUtil::FromJson<game::PackHead>(S(f.headerJson));
-                out.push_back(head.Get() != nullptr && head->Args.Get() != nullptr && head->Args->get_Length() == 1
-                                  ? std::to_string(head->Args->at(0))
-                                  : "?");
-            }
+            const std::string prefix = std::to_string(texts::kCheckId) + ":[";
+            for (const std::string& r : host.RequestArgs())
+                if (r.rfind(prefix, 0) == 0)
+                    out.push_back(r.substr(prefix.size(), r.size() - prefix.size() - 1));
             return out;
         }
         Ref<game::UpdateRecord> Serve(const std::string& bytes, const std::string& hash, bool viaHttps)
