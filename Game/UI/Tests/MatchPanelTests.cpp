@@ -16,6 +16,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/Tests/Support/TestHost.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -30,6 +31,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
+#include "Game/UI/DataTables.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -40,6 +42,7 @@
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 
 using namespace game_test;
 using game::MatchPanel;
@@ -642,6 +645,43 @@ namespace
         panel->HideInfoPopup();
         EXPECT_FALSE(panel->infoPopup->get_activeSelf());
         EXPECT_FALSE(panel->infoPopupPending);
+    }
+
+    TEST_F(MatchPanelTest, ATableOfAMatchPlacesThePopupFromTheTableAndSelectsTheMatch)
+    {
+        using namespace data_table_builder;
+        TestHost files;
+        DataTable table;
+        table.columns = { { data_table::kInt32, true } };
+        for (int i = 1; i < 8; ++i)
+            table.columns.push_back({ data_table::kFloat32 });
+        table.rows = { { int64_t(12), 0.0, 0.0, 0.0, 0.0, 0.0, 30.0, -40.0 } };
+        files.Put(DataTablePath(texts::kDataTableFolder, texts::kDataTable), BuildDataTable(table));
+        game::DataTables::Load(S(texts::kDataTableFolder), texts::kDataTable, true);
+        Ref<MorvaEngine::GameObject> hint = Child(texts::kPopupFadeChild, panel->infoPopup);
+        Recorder().SetObjectResult("MorvaEngine.Transform::Find(System.String)", hint->get_transform().GetObject());
+        // No game, or the lobby in mode 1: nothing changes.
+        Ref<game::GameEntry> kept = api->currentEntry;
+        api->currentEntry = nullptr;
+        panel->OnTableBound();
+        EXPECT_FALSE(panel->infoPopupPending);
+        api->currentEntry = New<game::GameEntry>();
+        api->currentEntry->QueryValue = 5;
+        api->currentEntry->GameId = 12;
+        game::LobbyState::Mode = 1;
+        panel->OnTableBound();
+        EXPECT_FALSE(panel->infoPopupPending);
+        game::LobbyState::Mode = 0;
+        panel->OnTableBound();
+        EXPECT_TRUE(panel->infoPopupPending);
+        EXPECT_EQ(panel->selectedMatchId, 5);
+        const MorvaEngine::Vector3 at = panel->infoPopup->get_transform()->get_localPosition();
+        EXPECT_EQ(at.x, 30.0f);
+        EXPECT_EQ(at.y, -40.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        // The hint under the popup was looked up for its fade.
+        EXPECT_NE(Recorder().Last("MorvaEngine.Transform::Find(System.String)")->args.find(texts::kPopupFadeChild), std::string::npos);
+        api->currentEntry = kept;
     }
 
     TEST_F(MatchPanelTest, AMatchLinkSwitchesSceneOnlyFromTheLobbyScenes)
