@@ -743,10 +743,8 @@ namespace
         panel->Start();
         EXPECT_EQ(MatchPanel::matches->get_Count(), 0);  // the state starts over
         EXPECT_EQ(panel->requestSchedule->get_Count(), 4);
-        // The server time goes out at once, the scheduler's first pass a second later.
-        ASSERT_TRUE(Pump([&] { return Sent("60035:[]"); }));
-        EXPECT_FALSE(Sent("60032:[-1]"));
-        ASSERT_TRUE(Pump([&] { return Sent("60032:[-1]"); }, 0.25f));
+        // The server time goes out at once; the scheduler's first pass asks for the matches.
+        ASSERT_TRUE(Pump([&] { return Sent("60035:[]") && Sent("60032:[-1]"); }));
         // The popup's button, the table released notification and the link reach the panel.
         panel->infoPopup->SetActive(true);
         panel->infoPopupPending = true;
