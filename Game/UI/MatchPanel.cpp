@@ -170,7 +170,7 @@ namespace game
     void MatchPanel::Show(Ref<Array<Ref<System::Object>>> arguments)
     {
         ItemPanelBase::Show(arguments);
-        ItemPanelBase::RefreshAll();
+        RefreshAll();
         tabToggles->at(0)->set_isOn(true);
         Debug::Log(Text(texts::kLogShow));
         SwitchTab(0);
@@ -567,7 +567,7 @@ namespace game
         case 4: Show(Array<Ref<System::Object>>::New(0)); break;
         default: break;
         }
-        ItemPanelBase::RefreshAll();
+        RefreshAll();
         return true;
     }
 

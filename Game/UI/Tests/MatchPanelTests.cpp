@@ -498,6 +498,24 @@ namespace
         EXPECT_EQ(Bound("unknown_name"), "-");
     }
 
+    TEST_F(MatchPanelTest, ItemsAreRefreshedOnlyOutsideTheFirstScene)
+    {
+        Ref<game::ItemGroup> group = AddScriptTo<game::ItemGroup>(Child("group", panel->root));
+        panel->groups->Add(group);
+        Ref<game::UiItem> item = Item(texts::kBindNames[5]);
+        item->get_transform()->SetParent(group->get_transform(), false);
+        item->label->set_text(S("-"));
+        panel->CollectItems();
+        api->sceneIndex = 0;
+        panel->RefreshAll();
+        panel->Show(Array<Ref<System::Object>>::New(0));
+        EXPECT_EQ(U(item->label->get_text()), "-");
+        api->sceneIndex = 1;
+        panel->Show(Array<Ref<System::Object>>::New(0));
+        EXPECT_EQ(U(item->label->get_text()), texts::kNotRanked);
+        EXPECT_TRUE(panel->tabToggles->at(0)->get_isOn());
+    }
+
     TEST_F(MatchPanelTest, ATabWithoutItsRankingShowsTheScheduleAndItsEmptyText)
     {
         clock.SetLocal(Local(kMonday, 10, 0, 0));
