@@ -34,6 +34,7 @@
 #include "Game/UI/DataTables.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
+#include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/UI/Widgets/Button.h"
@@ -323,6 +324,30 @@ namespace
         EXPECT_EQ(U(MatchPanel::DayName(u'1')), "Sunday");
         EXPECT_EQ(MatchPanel::DayName(u'8').Get(), nullptr);
         EXPECT_EQ(MatchPanel::DayName(u'0').Get(), nullptr);
+    }
+
+    TEST_F(MatchPanelTest, TheServerDayTestAndTheCountTextsOfTheHelpers)
+    {
+        // The server's clock: Sunday 2026-12-20 08:30, which is day 7 counted from Monday.
+        panel->serverTime = DateTime(2026, 12, 20, 8, 30, 0, DateTimeKind::Unspecified);
+        panel->serverTimeReceivedAt = MorvaEngine::Time::get_realtimeSinceStartup();
+        struct Case
+        {
+            const char* days;
+            bool listed;
+        } cases[] = { { "1,3,7", true }, { "1, 3, 7", true }, { "1,3", false }, { "17", false }, { texts::kAllDaysMarker, true }, { "", false } };
+        for (const Case& c : cases)
+            EXPECT_EQ(panel->IsServerDayListed(S(c.days)), c.listed) << c.days;
+        const std::string p = texts::kCountPrefix, s = texts::kCountSuffix;
+        EXPECT_EQ(U(MatchPanel::FormatCount(0, 9)), p + "9" + s);
+        EXPECT_EQ(U(MatchPanel::FormatCount(9, 9)), p + "9" + s);
+        EXPECT_EQ(U(MatchPanel::FormatCount(4, 9)), p + "4" + texts::kRangeSeparator + "9" + s);
+        EXPECT_EQ(U(MatchPanel::FormatTriple(1, 2, 3)), std::string(texts::kTripleTexts[0]) + "1" + texts::kTripleTexts[1] + "2" +
+                                                            texts::kTripleTexts[2] + "3" + texts::kTripleTexts[3]);
+        MatchPanel::matches->Add(Match(4, Slot("1", 1, 2)));
+        MatchPanel::matches->Add(Match(8, Slot("1", 1, 2)));
+        EXPECT_EQ(panel->FindMatchIndex(8), 1);
+        EXPECT_EQ(panel->FindMatchIndex(5), -1);
     }
 
     TEST_F(MatchPanelTest, PrizeTiersGiveConsecutivePlaceRangesOnlyWhileASlotIsOpen)
