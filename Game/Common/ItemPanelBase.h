@@ -10,8 +10,8 @@
 //     takes it ends the search, then RefreshAll runs. On its first Start the panel installs
 //     the game's event hub when none is, and listens to the hub's clicks: a click of an
 //     item under its root object reaches OnItemClick;
-//   - GameEventHub: the game's event hub; a channel-1 event raises ItemClicked, the other
-//     channels are not used by the game yet.
+//   - GameEventHub: the game's event hub; a channel-1 event of a UiItem raises ItemClicked;
+//     the other channels and Forward answer as without a hub.
 // Main thread only.
 
 #include "Game/Common/UiItem.h"
@@ -43,7 +43,8 @@ namespace game
         // The installed hub when it is one of ours; a new one installed when no hub is.
         static Ref<GameEventHub> GetOrInstall();
 
-        Ref<System::Object> Forward(Ref<System::Object> argument) override { return argument; }
+        // Answers as no hub does: nothing is forwarded.
+        Ref<System::Object> Forward(Ref<System::Object>) override { return nullptr; }
         void NotifyNumbered(int32_t, Ref<System::Object>) override {}
         void OnChannel1(Sender sender, Ref<System::String> text) override;
         void OnChannel2(Sender, Argument) override {}
