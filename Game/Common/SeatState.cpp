@@ -10,26 +10,23 @@ namespace game
     using System::String;
     using System::Runtime::InteropServices::Marshal;
 
-    namespace
+    char* CopyTextToNative(const Ref<String>& text)
     {
-        char* CopyToNative(const Ref<String>& text)
-        {
-            if (text.Get() == nullptr)
-                return nullptr;
-            Ref<Array<uint8_t>> bytes = System::Text::Encoding::get_UTF8()->GetBytes(text);
-            const int32_t n = bytes->get_Length();
-            char* copy = static_cast<char*>(Marshal::AllocHGlobal(n + 1));
-            if (n > 0)
-                memcpy(copy, bytes->data(), (size_t)n);
-            copy[n] = '\0';
-            return copy;
-        }
+        if (text.Get() == nullptr)
+            return nullptr;
+        Ref<Array<uint8_t>> bytes = System::Text::Encoding::get_UTF8()->GetBytes(text);
+        const int32_t n = bytes->get_Length();
+        char* copy = static_cast<char*>(Marshal::AllocHGlobal(n + 1));
+        if (n > 0)
+            memcpy(copy, bytes->data(), (size_t)n);
+        copy[n] = '\0';
+        return copy;
+    }
 
-        void FreeCopy(char*& text)
-        {
-            Marshal::FreeHGlobal(text);
-            text = nullptr;
-        }
+    void FreeNativeText(char*& text)
+    {
+        Marshal::FreeHGlobal(text);
+        text = nullptr;
     }
 
     SeatState::SeatState()
@@ -40,8 +37,8 @@ namespace game
 
     void SeatStateNative::ToNative(const SeatState& state, SeatStateNative& native)
     {
-        native.textA = CopyToNative(state.textA);
-        native.textB = CopyToNative(state.textB);
+        native.textA = CopyTextToNative(state.textA);
+        native.textB = CopyTextToNative(state.textB);
         native.valueA = state.valueA;
         native.valueB = state.valueB;
         native.mark = state.mark;
@@ -50,7 +47,7 @@ namespace game
         native.valueE = state.valueE;
         native.valueF = state.valueF;
         native.valueG = state.valueG;
-        native.textC = CopyToNative(state.textC);
+        native.textC = CopyTextToNative(state.textC);
         native.stamp = state.stamp;
     }
 
@@ -74,9 +71,9 @@ namespace game
 
     void SeatStateNative::FreeNative(SeatStateNative& native)
     {
-        FreeCopy(native.textA);
-        FreeCopy(native.textB);
-        FreeCopy(native.textC);
+        FreeNativeText(native.textA);
+        FreeNativeText(native.textB);
+        FreeNativeText(native.textC);
     }
 }
 

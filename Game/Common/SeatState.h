@@ -53,4 +53,9 @@ namespace game
         static void FreeNative(SeatStateNative& native);  // the copies; the pointers become null
     };
     static_assert(sizeof(SeatStateNative) == sizeof(SeatState), "the native form keeps the record's size");
+
+    // A NUL-terminated UTF-8 copy of the text in unmanaged memory (null for null), and its
+    // release, which nulls the pointer.
+    char* CopyTextToNative(const Ref<System::String>& text);
+    void FreeNativeText(char*& text);
 }

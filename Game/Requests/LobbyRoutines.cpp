@@ -1,5 +1,7 @@
 #include "Game/Requests/LobbyRoutines.h"
 
+#include "Game/Requests/AvatarHolder.h"
+
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -60,7 +62,9 @@ namespace game
                 if (texture->LoadImage(bytes))
                 {
                     const MorvaEngine::Rect whole(0.0f, 0.0f, (float)texture->get_width(), (float)texture->get_height());
-                    owner->get_View()->avatarImage->set_sprite(MorvaEngine::Sprite::Create(texture, whole, MorvaEngine::Vector2(0.5f, 0.5f)));
+                    Ref<MorvaEngine::Sprite> sprite = MorvaEngine::Sprite::Create(texture, whole, MorvaEngine::Vector2(0.5f, 0.5f));
+                    AvatarHolder::SetSprite(sprite);
+                    owner->get_View()->avatarImage->set_sprite(sprite);
                 }
             }
         }

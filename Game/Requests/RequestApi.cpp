@@ -22,7 +22,7 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/UI/DataTables.h"
-#include "Game/UI/RegionPair.h"
+#include "Game/UI/RegionChoice.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -653,17 +653,17 @@ namespace game
 
     Ref<System::Collections::Generic::List<int32_t>> RequestApi::GetRegionGameIds()
     {
-        Ref<RegionPair> pair = RoomOrderStore::get_Instance()->GetRegionPair();
+        RegionChoice pair = RoomOrderStore::get_Instance()->GetRegionPair();
         int32_t row = -1, column = -1;
-        LookupTable(pair->region, pair->place, row, column);
+        LookupTable(pair.Province, pair.City, row, column);
         if (row < 0 || column < 0)
         {
             pair = RoomOrderStore::DefaultRegionPair();
-            LookupTable(pair->region, pair->place, row, column);
+            LookupTable(pair.Province, pair.City, row, column);
         }
         Ref<Array<Ref<System::Object>>> parts = Array<Ref<System::Object>>::New(3);
-        parts->at(0) = pair->region;
-        parts->at(1) = pair->place;
+        parts->at(0) = pair.Province;
+        parts->at(1) = pair.City;
         parts->at(2) = Box(row);
         Debug::Log(String::Format(QUORAX_STR("Region {0} {1}: row {2}"), parts));
         Ref<System::Collections::Generic::List<int32_t>> ids = New<System::Collections::Generic::List<int32_t>>();

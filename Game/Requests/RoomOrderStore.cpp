@@ -4,7 +4,7 @@
 #include "Game/Requests/ChannelConfig.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/UI/RegionPair.h"
+#include "Game/UI/RegionChoice.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
@@ -258,20 +258,20 @@ namespace game
         }
     }
 
-    Ref<RegionPair> RoomOrderStore::GetRegionPair()
+    RegionChoice RoomOrderStore::GetRegionPair()
     {
         const StringRef region = MorvaEngine::PlayerPrefs::GetString(Text(kRegionKey), Text(""));
         const StringRef place = MorvaEngine::PlayerPrefs::GetString(Text(kPlaceKey), Text(""));
         if (!System::String::IsNullOrEmpty(region) && !System::String::IsNullOrEmpty(place))
-            return New<RegionPair>(region, place);
+            return RegionChoice(region, place);
         return DefaultRegionPair();
     }
 
-    Ref<RegionPair> RoomOrderStore::DefaultRegionPair()
+    RegionChoice RoomOrderStore::DefaultRegionPair()
     {
         if (ChannelConfig::get_ChannelIndex() <= 0)
-            return New<RegionPair>(Text(kFallbackRegion), Text(kFallbackPlace));
-        return New<RegionPair>(Text(kChannelFallback), Text(kChannelFallback));
+            return RegionChoice(Text(kFallbackRegion), Text(kFallbackPlace));
+        return RegionChoice(Text(kChannelFallback), Text(kChannelFallback));
     }
 }
 

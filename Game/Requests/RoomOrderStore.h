@@ -10,6 +10,7 @@
 //   - Rows of (candidate index, score) are flat int32 arrays, row i at 2i and 2i + 1.
 
 #include "Game/GameImages.h"
+#include "Game/UI/RegionChoice.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System::Collections::Generic
@@ -20,7 +21,6 @@ namespace System::Collections::Generic
 namespace game
 {
     class ConfigTable;
-    class RegionPair;
     class RoomEntry;
 
     // category -> flag letter.
@@ -76,8 +76,8 @@ namespace game
         static bool ContainsKind(IdList ids, Ref<RoomEntry> entry);
         static char16_t FlagForKind(int32_t category);
         static void SortRows(Ref<Array<int32_t>> rows, int32_t count);
-        Ref<RegionPair> GetRegionPair();
-        static Ref<RegionPair> DefaultRegionPair();
+        RegionChoice GetRegionPair();
+        static RegionChoice DefaultRegionPair();
 
         static inline Ref<RoomOrderStore> Instance;
         static inline int32_t mode;

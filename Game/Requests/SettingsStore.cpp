@@ -1,5 +1,8 @@
 #include "Game/Requests/SettingsStore.h"
 
+#include "Game/Common/CallRecord.h"
+#include "Game/Requests/RoomOrderStore.h"
+
 namespace game
 {
     Ref<Array<bool>> SettingsStore::Flags()
@@ -11,6 +14,8 @@ namespace game
 
     void SettingsStore::SetFlag(int32_t index, bool value) { Flags()->at(index) = value; }
     bool SettingsStore::GetFlag(int32_t index) { return Flags()->at(index); }
+    RegionChoice SettingsStore::GetRegion() { return RoomOrderStore::get_Instance()->GetRegionPair(); }
+    void SettingsStore::Refresh() { CallRecord::Add(QUORAX_STR("SettingsStore.Refresh()")); }
 }
 
 QUORAX_REGISTER(game::SettingsStore, game::kGameImage)
@@ -18,4 +23,6 @@ QUORAX_REGISTER(game::SettingsStore, game::kGameImage)
     QUORAX_FIELD(s_Flags, QUORAX_PRIVATE);
     QUORAX_METHOD(SetFlag);
     QUORAX_METHOD(GetFlag);
+    QUORAX_METHOD(GetRegion);
+    QUORAX_METHOD(Refresh);
 }

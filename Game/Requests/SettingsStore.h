@@ -1,7 +1,9 @@
 #pragma once
-// [SECTION] SettingsStore: the client's local settings. First cut: the flags by index.
+// [SECTION] SettingsStore: the client's local settings. First cut: the flags by index, the
+// stored region (the room order store's read of it) and Refresh, which records its call.
 
 #include "Game/GameImages.h"
+#include "Game/UI/RegionChoice.h"
 
 namespace game
 {
@@ -15,6 +17,9 @@ namespace game
         // IndexOutOfRangeException outside 0..kFlagCount-1.
         static void SetFlag(int32_t index, bool value);
         static bool GetFlag(int32_t index);
+        // Both stored texts, else the settings' default region.
+        static RegionChoice GetRegion();
+        static void Refresh();
 
     private:
         static Ref<Array<bool>> Flags();

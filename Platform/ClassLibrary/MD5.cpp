@@ -57,6 +57,19 @@ void System::Security::Cryptography::MD5CryptoServiceProvider::Digest(const uint
         ThrowInvalidOperation("The MD5 digest could not be computed.");
 }
 
+Ref<System::Security::Cryptography::SHA256> System::Security::Cryptography::SHA256::Create()
+{
+    return New<SHA256Managed>();
+}
+
+void System::Security::Cryptography::SHA256Managed::Digest(const uint8_t* bytes, size_t count, uint8_t* out)
+{
+    static const uint8_t kNothing = 0;
+    unsigned int size = 0;
+    if (EVP_Digest(count > 0 ? bytes : &kNothing, count, out, &size, EVP_sha256(), nullptr) != 1 || size != 32)
+        ThrowInvalidOperation("The SHA256 digest could not be computed.");
+}
+
 // [SECTION] Metadata
 QUORAX_REGISTER(System::Security::Cryptography::HashAlgorithm, "mscorlib.dll")
 {
@@ -74,6 +87,16 @@ QUORAX_REGISTER(System::Security::Cryptography::MD5, "mscorlib.dll")
 }
 
 QUORAX_REGISTER(System::Security::Cryptography::MD5CryptoServiceProvider, "mscorlib.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(System::Security::Cryptography::SHA256, "mscorlib.dll")
+{
+    QUORAX_METHOD(Create);
+}
+
+QUORAX_REGISTER(System::Security::Cryptography::SHA256Managed, "mscorlib.dll")
 {
     QUORAX_CONSTRUCTOR();
 }

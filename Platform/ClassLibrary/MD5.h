@@ -1,6 +1,7 @@
 #pragma once
-// [SECTION] System.Security.Cryptography: HashAlgorithm and MD5 (RFC 1321), computed by
-// the system's crypto library. MD5.Create() answers the library's one implementation.
+// [SECTION] System.Security.Cryptography: HashAlgorithm, MD5 (RFC 1321) and SHA256 (FIPS
+// 180-4), computed by the system's crypto library. MD5.Create() and SHA256.Create() answer the
+// library's one implementation of each.
 
 #include "Platform/ClassLibrary/String.h"
 
@@ -39,6 +40,23 @@ namespace System::Security::Cryptography
     class MD5CryptoServiceProvider final : public MD5
     {
         QUORAX_CLASS(MD5CryptoServiceProvider, "System.Security.Cryptography", "MD5CryptoServiceProvider", MD5)
+
+    protected:
+        void Digest(const uint8_t* bytes, size_t count, uint8_t* out) override;
+    };
+
+    class SHA256 : public HashAlgorithm
+    {
+        QUORAX_CLASS(SHA256, "System.Security.Cryptography", "SHA256", HashAlgorithm)
+
+    public:
+        static quorax::Ref<SHA256> Create();
+        int32_t get_HashSize() override { return 256; }
+    };
+
+    class SHA256Managed final : public SHA256
+    {
+        QUORAX_CLASS(SHA256Managed, "System.Security.Cryptography", "SHA256Managed", SHA256)
 
     protected:
         void Digest(const uint8_t* bytes, size_t count, uint8_t* out) override;

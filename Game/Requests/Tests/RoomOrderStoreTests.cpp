@@ -17,7 +17,7 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackTables.h"
 #include "Game/UI/DataTables.h"
-#include "Game/UI/RegionPair.h"
+#include "Game/UI/RegionChoice.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -216,7 +216,7 @@ namespace
         EXPECT_EQ(ReadFile(), "version=2\n5=T1\nmode=1\n");
     }
 
-    TEST_F(RoomOrderStoreTest, RegionPairNeedsBothTextsElseTheChannelFallback)
+    TEST_F(RoomOrderStoreTest, RegionChoiceNeedsBothTextsElseTheChannelFallback)
     {
         struct
         {
@@ -234,11 +234,11 @@ namespace
         {
             SetRegion(c.region, c.place);
             game::ChannelConfig::set_ChannelIndex(c.channel);
-            Ref<game::RegionPair> pair = store->GetRegionPair();
-            EXPECT_EQ(Utf8(pair->region) + "/" + Utf8(pair->place), c.expected) << c.region << "/" << c.place;
-            EXPECT_FALSE(pair->IsIncomplete());
+            game::RegionChoice pair = store->GetRegionPair();
+            EXPECT_EQ(Utf8(pair.Province) + "/" + Utf8(pair.City), c.expected) << c.region << "/" << c.place;
+            EXPECT_FALSE(pair.IsEmpty());
         }
-        EXPECT_TRUE(New<game::RegionPair>(S("North"), S(""))->IsIncomplete());
+        EXPECT_TRUE(game::RegionChoice(S("North"), S("")).IsEmpty());
     }
 
     TEST_F(RoomOrderStoreTest, RegionGameIdsReadTheRowAndItsSecondRow)

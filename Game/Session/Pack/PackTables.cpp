@@ -19,6 +19,11 @@ namespace game
             return true;
         }
 
+        QuoraxString* NewText(const char16_t* units)
+        {
+            return QuoraxStringNewUTF16(units, (int32_t)std::char_traits<char16_t>::length(units));
+        }
+
         bool IsRow(int32_t row) { return row >= 0 && row < packdata::RegionRowCount(); }
     }
 
@@ -44,6 +49,23 @@ namespace game
     }
 
     int32_t PackTables::SecondRow(int32_t row) { return IsRow(row) ? packdata::RegionSecondRow(row) : -1; }
+
+    Ref<Array<Ref<System::String>>> PackTables::RegionNames()
+    {
+        Ref<Array<Ref<System::String>>> names = Array<Ref<System::String>>::New(packdata::RegionRowCount());
+        for (int32_t row = 0; row < names->get_Length(); ++row)
+            names->at(row) = Ref<System::String>(NewText(packdata::RegionTexts(row)[0]));
+        return names;
+    }
+
+    Ref<Array<Ref<System::String>>> PackTables::PlacesOf(int32_t row)
+    {
+        const int32_t count = IsRow(row) ? packdata::RegionRowLength(row) - 1 : 0;
+        Ref<Array<Ref<System::String>>> places = Array<Ref<System::String>>::New(count > 0 ? count : 0);
+        for (int32_t i = 0; i < places->get_Length(); ++i)
+            places->at(i) = Ref<System::String>(NewText(packdata::RegionTexts(row)[i + 1]));
+        return places;
+    }
 }
 
 QUORAX_REGISTER(game::PackTables, game::kGameImage)
@@ -51,4 +73,6 @@ QUORAX_REGISTER(game::PackTables, game::kGameImage)
     QUORAX_METHOD(RowOf);
     QUORAX_METHOD(IndexInRow);
     QUORAX_METHOD(SecondRow);
+    QUORAX_METHOD(RegionNames);
+    QUORAX_METHOD(PlacesOf);
 }

@@ -16,5 +16,8 @@ namespace game
         static int32_t RowOf(Ref<System::String> region);
         static int32_t IndexInRow(int32_t row, Ref<System::String> text);
         static int32_t SecondRow(int32_t row);
+        // Every row's region text, in table order; a row's place texts (empty for no row).
+        static Ref<Array<Ref<System::String>>> RegionNames();
+        static Ref<Array<Ref<System::String>>> PlacesOf(int32_t row);
     };
 }

@@ -1,4 +1,4 @@
-// Text encodings (UTF-8, ASCII, UTF-16, code page 936) and the MD5 hash.
+// Text encodings (UTF-8, ASCII, UTF-16, code page 936) and the MD5 and SHA-256 hashes.
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/MD5.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
@@ -332,4 +332,16 @@ TEST(MD5Hash, Errors)
     md5->ComputeHash(Bytes(ByteList{}));
     md5->get_Hash()->data()[0] = 0;
     EXPECT_EQ(Hex(md5->get_Hash()), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST(SHA256Hash, KnownDigests)
+{
+    using System::Security::Cryptography::SHA256;
+    Ref<SHA256> sha = SHA256::Create();
+    EXPECT_EQ(sha->get_HashSize(), 256);
+    EXPECT_EQ(Hex(sha->ComputeHash(Bytes(ByteList{}))), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Hex(sha->ComputeHash(Encoding::get_UTF8()->GetBytes(S(u"abc")))),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Hex(sha->ComputeHash(Bytes({ 'x', 'a', 'b', 'c', 'y' }), 1, 3)),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

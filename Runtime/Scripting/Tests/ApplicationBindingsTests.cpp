@@ -1,4 +1,5 @@
-// The internal calls of MorvaEngine.Application, SystemInfo and AsyncOperation, and the
+// The internal calls of MorvaEngine.Application, SystemInfo, AsyncOperation and
+// System.Diagnostics.Process, and the
 // forwarder of engine log entries to Application.CallLogCallback (the managed API's, which
 // hands them to the subscribed handlers).
 #include <string>
@@ -7,13 +8,16 @@
 #include <vector>
 
 #include "Platform/Host/HostDeviceFacts.h"
+#include "Platform/Host/HostProcess.h"
 #include "Platform/Host/HostURLOpener.h"
+#include "Platform/ClassLibrary/Diagnostics/Process.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Objects/AsyncOperation.h"
 #include "Runtime/Core/ScriptBindings/ApplicationBindings.h"
 #include "Runtime/Core/ScriptBindings/AsyncOperationBindings.h"
+#include "Runtime/Core/ScriptBindings/ProcessBindings.h"
 #include "Runtime/Core/ScriptBindings/SystemInfoBindings.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
@@ -83,6 +87,36 @@ namespace
         AB::OpenURL(SStr("not a url"));
         EXPECT_EQ(host::GetOpenedURLCount(), 1u) << "the system refuses what is no URL";
         host::ResetOpenedURLs();
+    }
+
+    TEST(ProcessBindings, TheFileNameReachesThePlatformsRecordAndNothingRuns)
+    {
+        host::ResetStartedProcesses();
+        EXPECT_TRUE(ScriptingBoolToNative(ProcessBindings::StartWithSystem(SStr("/data/client-update.pkg"))));
+        EXPECT_FALSE(ScriptingBoolToNative(ProcessBindings::StartWithSystem(SStr(""))));
+        host::SetProcessStartRefused(true);
+        EXPECT_FALSE(ScriptingBoolToNative(ProcessBindings::StartWithSystem(SStr("/data/second.pkg"))));
+        ASSERT_EQ(host::GetStartedProcessCount(), 2u);
+        EXPECT_STREQ(host::GetStartedProcess(0), "/data/client-update.pkg");
+        EXPECT_STREQ(host::GetStartedProcess(1), "/data/second.pkg");
+        EXPECT_EQ(host::GetStartedProcess(2), nullptr);
+        host::ResetStartedProcesses();
+    }
+
+    TEST(ProcessBindings, ManagedStartAnswersAProcessOnlyWhenThePlatformStartedOne)
+    {
+        using System::Diagnostics::Process;
+        using quorax::Ref;
+        host::ResetStartedProcesses();
+        Ref<Process> started = Process::Start(Ref<System::String>(QuoraxStringNew("/data/a.pkg")));
+        ASSERT_NE(started.Get(), nullptr);
+        EXPECT_EQ(Utf8(started->get_StartFileName()), "/data/a.pkg");
+        host::SetProcessStartRefused(true);
+        EXPECT_EQ(Process::Start(Ref<System::String>(QuoraxStringNew("/data/b.pkg"))).Get(), nullptr);
+        EXPECT_EQ(host::GetStartedProcessCount(), 2u);
+        EXPECT_TRUE(RaisedMessage<System::InvalidOperationException>([] { Process::Start(quorax::Ref<System::String>(QuoraxStringNew(""))); }).size() > 0);
+        EXPECT_TRUE(RaisedMessage<System::ArgumentNullException>([] { Process::Start(quorax::Ref<System::String>()); }).size() > 0);
+        host::ResetStartedProcesses();
     }
 
     // What the player's request received; the clamp is the player's own.

@@ -10,9 +10,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Game/Requests/HttpApi.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/Session/Pack/PackUtil.h"
 #include "Game/Tests/GameTestSupport.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -66,6 +70,41 @@ namespace game_test
                     return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
+        }
+
+        // Frames of the coroutine driver's clock until done holds (the transport gets a moment of
+        // real time between them); false after 20 s. Settle: until every started coroutine ended.
+        static bool Pump(const std::function<bool()>& done, float frame = 0.02f)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                fake_engine::CoroutineDriver::Frame(frame);
+            }
+            return true;
+        }
+        static bool Settle()
+        {
+            return Pump([] { return fake_engine::CoroutineDriver::Running() == 0; });
+        }
+
+        // "id:[args]" of every frame the gate received, in order (the header's integer arguments).
+        std::vector<std::string> RequestArgs() const
+        {
+            std::vector<std::string> out;
+            for (const loopback::Frame& f : server.GateFrames())
+            {
+                Ref<game::PackHead> head = game::PackUtil::FromJson<game::PackHead>(Str(f.headerJson.c_str()));
+                std::string args;
+                if (head.Get() != nullptr && head->Args.Get() != nullptr)
+                    for (int32_t i = 0; i < head->Args->get_Length(); ++i)
+                        args += (i ? "," : "") + std::to_string(head->Args->at(i));
+                out.push_back(std::to_string(f.msgId) + ":[" + args + "]");
+            }
+            return out;
         }
 
         httptest::HttpTestServer server;

@@ -1,0 +1,263 @@
+#include "Game/UI/UpdatePanel.h"
+
+#include "Game/Common/PackageDownload.h"
+#include "Game/Games/CardAiGame/ChannelSettings.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/UI/MatchTexts.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Diagnostics/Process.h"
+#include "Platform/ClassLibrary/IO/File.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/MD5.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    using MorvaEngine::Application;
+    using MorvaEngine::Debug;
+    using System::String;
+    namespace texts = update_texts;
+
+    namespace
+    {
+        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
+    }
+
+    UpdatePanel::UpdatePanel() : state(kChecking)
+    {
+        dots = Text(texts::kDot);
+        download = New<PackageDownload>();
+    }
+
+    void UpdatePanel::Start()
+    {
+        StartCoroutine(DotsRoutine());
+        SendVersionCheck();
+    }
+
+    void UpdatePanel::SendVersionCheck()
+    {
+        state = kChecking;
+        Ref<MsgHead> head = New<MsgHead>();
+        head->MsgId = texts::kCheckId;
+        Ref<Array<int32_t>> args = Array<int32_t>::New(1);
+        args->at(0) = ChannelSettings::get_UseAlternate() ? texts::kAlternateCheckValue : texts::kCheckValue;
+        head->Args = args;
+        HttpApi::get_Instance()->Send(head, Ref<System::Object>(), HttpApi::ReplyCallback::Bind<&UpdatePanel::OnCheckReply>(Ref<UpdatePanel>(this)),
+                                      true);
+    }
+
+    void UpdatePanel::OnCheckReply(Ref<PackHead> header, StringRef reply)
+    {
+        (void)header;
+        // The request service answers a request that never got through with its failure text.
+        if (String::IsNullOrEmpty(reply) || String::op_Equality(reply, Text(HttpApi::kFailureText)))
+        {
+            ShowRetryDialog();
+            return;
+        }
+        state = kAnswered;
+        Debug::Log(String::Concat(Text(texts::kLogReply), reply));
+    }
+
+    void UpdatePanel::ShowRetryDialog()
+    {
+        ShowDialog(Text(texts::kRetryKey), Text(texts::kRetryMessage), Text(texts::kRetryLabels[0]), Text(texts::kRetryLabels[1]));
+    }
+
+    void UpdatePanel::OnUpdateInfo(Ref<UpdateRecord> record)
+    {
+        if (record.Get() == nullptr)
+        {
+            ShowRetryDialog();
+            return;
+        }
+        state = kDownloading;
+        Debug::Log(String::Concat(Text(texts::kLogUpdate), System::ToString(record->Version)));
+        StartCoroutine(DownloadRoutine(record));
+    }
+
+    void UpdatePanel::ShowDialog(StringRef actionKey, StringRef message, StringRef firstLabel, StringRef secondLabel)
+    {
+        const bool single = String::IsNullOrEmpty(secondLabel);
+        dialogRoot->SetActive(true);
+        buttonLayouts->at(1)->SetActive(single);
+        buttonLayouts->at(0)->SetActive(!single);
+        Debug::Log(String::Concat(Text(texts::kLogDialog), actionKey));
+        dialogAction = actionKey;
+        dialogMessage->set_text(message);
+        if (single)
+        {
+            buttonLabels->at(2)->set_text(firstLabel);
+            return;
+        }
+        buttonLabels->at(0)->set_text(firstLabel);
+        buttonLabels->at(1)->set_text(secondLabel);
+    }
+
+    void UpdatePanel::OnConfirm()
+    {
+        Debug::Log(Text(texts::kLogConfirm));
+        if (String::op_Equality(dialogAction, Text(texts::kRetryKey)))
+        {
+            Debug::Log(String::Concat(Text(texts::kLogRetry), dialogAction));
+            SendVersionCheck();
+        }
+        else if (String::op_Equality(dialogAction, Text(texts::kExitKey)))
+        {
+            Application::OpenURL(Text(texts::kDownloadAddress));
+            Application::Quit();
+        }
+        dialogRoot->SetActive(false);
+    }
+
+    void UpdatePanel::OnCancel()
+    {
+        if (!String::op_Equality(dialogAction, Text(texts::kRetryKey)))
+            return;
+        Debug::Log(Text(texts::kLogCancel));
+        Application::Quit();
+    }
+
+    void UpdatePanel::OpenLink(int32_t index)
+    {
+        if (index < 0 || index > 3)
+            return;
+        Application::OpenURL(Text(texts::kLinkAddresses[index]));
+    }
+
+    void UpdatePanel::RefreshTexts()
+    {
+        if (state == kDownloading)
+        {
+            line1->set_text(String::Empty());
+            line2->set_text(String::Empty());
+            line3->set_text(String::Concat(Text(texts::kMessage3), dots));
+            return;
+        }
+        line1->set_text(String::Concat(Text(texts::kRateLabel), download->GetText(texts::kRateKey)));
+        line2->set_text(String::Concat(Text(texts::kSizeLabel), download->GetText(texts::kDownloadedKey), Text(texts::kSizeSeparator),
+                                       download->GetText(texts::kTotalKey)));
+        line3->set_text(String::Concat(Text(texts::kMessage4), dots));
+        if (!MorvaEngine::Object::op_Implicit(progressImage))
+        {
+            Debug::Log(Text(texts::kLogNoImage));
+            return;
+        }
+        progressImage->set_fillAmount(download->get_Progress());
+    }
+
+    void UpdatePanel::StepDots()
+    {
+        dots = String::Concat(dots, Text(texts::kDot));
+        if (dots->get_Length() > texts::kMaxDots)
+            dots = Text(texts::kDot);
+    }
+
+    UpdatePanel::Routine UpdatePanel::DotsRoutine()
+    {
+        for (;;)
+        {
+            co_yield New<MorvaEngine::WaitForSeconds>(1.0f);
+            StepDots();
+        }
+    }
+
+    Ref<String> UpdatePanel::DownloadFileName() { return Text(texts::kFileName); }
+
+    bool UpdatePanel::MatchesHash(StringRef path, StringRef sha256)
+    {
+        if (String::IsNullOrEmpty(sha256) || !System::IO::File::Exists(path))
+            return false;
+        Ref<Array<uint8_t>> hash = System::Security::Cryptography::SHA256::Create()->ComputeHash(System::IO::File::ReadAllBytes(path));
+        if (sha256->get_Length() != hash->get_Length() * 2)
+            return false;
+        static const char16_t kDigits[] = u"0123456789abcdef";
+        for (int32_t i = 0; i < hash->get_Length(); ++i)
+        {
+            for (int32_t half = 0; half < 2; ++half)
+            {
+                char16_t c = sha256->get_Chars(2 * i + half);
+                if (c >= u'A' && c <= u'F')
+                    c = (char16_t)(c - u'A' + u'a');
+                if (c != kDigits[half == 0 ? hash->at(i) >> 4 : hash->at(i) & 15])
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void UpdatePanel::HandOverToSystem(StringRef path)
+    {
+        Application::OpenURL(String::Concat(QUORAX_STR("file://"), path));
+        Application::Quit();
+    }
+
+    UpdatePanel::Routine UpdatePanel::DownloadRoutine(Ref<UpdateRecord> record)
+    {
+        const Ref<String> fileName = DownloadFileName();
+        Routine fetch = download->Start(record, fileName);
+        while (fetch->MoveNext())
+            co_yield fetch->get_Current();
+        if (!download->get_Succeeded())
+        {
+            ShowRetryDialog();
+            co_return;
+        }
+        const Ref<String> path = PackageDownload::PathOf(fileName);
+        // Code from the network runs only when its hash came with the record over HTTPS.
+        if (!record->ViaHttps || String::IsNullOrEmpty(record->Sha256))
+        {
+            HandOverToSystem(path);
+            co_return;
+        }
+        if (!MatchesHash(path, record->Sha256))
+        {
+            Debug::LogError(String::Concat(Text(texts::kLogHashMismatch), path));
+            System::IO::File::Delete(path);
+            ShowDialog(Text(texts::kRetryKey), Text(texts::kHashMismatch), Text(texts::kRetryLabels[0]), Text(texts::kRetryLabels[1]));
+            co_return;
+        }
+        if (System::Diagnostics::Process::Start(path).Get() == nullptr)
+        {
+            HandOverToSystem(path);
+            co_return;
+        }
+        Application::Quit();
+    }
+}
+
+QUORAX_REGISTER(game::UpdatePanel, game::kBaseUiImage)
+{
+    QUORAX_FIELD(line1);
+    QUORAX_FIELD(line2);
+    QUORAX_FIELD(line3);
+    QUORAX_FIELD(progressImage);
+    QUORAX_FIELD(dialogRoot);
+    QUORAX_FIELD(buttonLayouts);
+    QUORAX_FIELD(dialogMessage);
+    QUORAX_FIELD(buttonLabels);
+    QUORAX_FIELD(dots, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(download, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(dialogAction, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(state, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Start, QUORAX_PRIVATE);
+    QUORAX_METHOD(Update, QUORAX_PRIVATE);
+    QUORAX_METHOD(SendVersionCheck);
+    QUORAX_METHOD(OnCheckReply);
+    QUORAX_METHOD(OnUpdateInfo);
+    QUORAX_METHOD(ShowDialog);
+    QUORAX_METHOD(OnConfirm);
+    QUORAX_METHOD(OnCancel);
+    QUORAX_METHOD(OpenLink);
+    QUORAX_METHOD(DownloadFileName);
+    QUORAX_METHOD(get_dialogAction);
+    QUORAX_METHOD(set_dialogAction);
+}
