@@ -35,6 +35,32 @@ namespace game
         {
             return names.Get() != nullptr && index >= 0 && index < names->get_Length() ? names->at(index) : Ref<String>();
         }
+
+        using MorvaEngine::UI::Dropdown;
+
+        void ShowOptions(const Ref<Dropdown>& list, const Ref<Array<Ref<String>>>& names)
+        {
+            if (list.Get() == nullptr)
+                return;
+            list->ClearOptions();
+            Ref<Dropdown::StringList> options = New<Dropdown::StringList>();
+            for (int32_t i = 0; i < names->get_Length(); ++i)
+                options->Add(names->at(i));
+            list->AddOptions(options);
+        }
+
+        void Select(const Ref<Dropdown>& list, int32_t index)
+        {
+            if (list.Get() != nullptr)
+                list->set_value(index);
+        }
+
+        // What the list shows: its own value once it has one (the player may have picked
+        // another entry), else the selector's.
+        int32_t Shown(const Ref<Dropdown>& list, int32_t own)
+        {
+            return list.Get() != nullptr ? list->get_value() : own;
+        }
     }
 
     RegionSelector::RegionSelector() : provinceIndex(-1), cityIndex(-1), clearing(false)
@@ -73,29 +99,41 @@ namespace game
         return IndexOf(CityNames(province), city);
     }
 
-    RegionSelector::StringRef RegionSelector::ProvinceCaption() { return At(provinceOptions, provinceIndex); }
-    RegionSelector::StringRef RegionSelector::CityCaption() { return At(cityOptions, cityIndex); }
+    RegionSelector::StringRef RegionSelector::ProvinceCaption()
+    {
+        return provinceIndex < 0 ? Ref<String>() : At(provinceOptions, Shown(ProvinceList, provinceIndex));
+    }
+    RegionSelector::StringRef RegionSelector::CityCaption()
+    {
+        return cityIndex < 0 ? Ref<String>() : At(cityOptions, Shown(CityList, cityIndex));
+    }
 
     void RegionSelector::FillCities(int32_t province)
     {
         Debug::Log(String::Concat(Text(texts::kLogCities), System::ToString(province)));
         cityOptions = CityNames(province);
         cityIndex = -1;
+        ShowOptions(CityList, cityOptions);
     }
 
     void RegionSelector::Refresh()
     {
         provinceOptions = ProvinceNames();
+        ShowOptions(ProvinceList, provinceOptions);
         const RegionChoice stored = SettingsStore::GetRegion();
         const int32_t p = IndexOf(provinceOptions, stored.Province);
         provinceIndex = p;
+        Select(ProvinceList, p);
         int32_t c = -1;
         if (p >= 0)
         {
             FillCities(p);
             c = IndexOfCity(p, stored.City);
             if (c >= 0)
+            {
                 cityIndex = c;
+                Select(CityList, c);
+            }
         }
         if (p >= 0 && c >= 0)
             return;
@@ -137,9 +175,11 @@ namespace game
     void RegionSelector::OnProvinceChanged(int32_t index)
     {
         provinceIndex = index;  // the province list's value when it reports the change
+        Select(ProvinceList, index);
         FillCities(index);
         Debug::Log(String::Concat(Text(texts::kLogChanged), System::ToString(index)));
         cityIndex = 0;
+        Select(CityList, 0);
     }
 
     bool RegionSelector::OnClick(Ref<System::Object> binding)

@@ -4,8 +4,9 @@
 // Refresh fills the provinces and restores the stored choice (or the settings' default); a
 // stored province or city that is no longer in the table clears the choice. Save stores the
 // shown province and city under the room order store's two preference keys, Clear stores
-// empty texts; both refresh the settings. The lists' names and selections are kept here;
-// ProvinceList and CityList are the two drop-downs that show them.
+// empty texts; both refresh the settings. The lists' names and selections are kept here and
+// shown on ProvinceList and CityList, the two drop-downs (either may be missing); what a
+// drop-down shows is what Save stores, so an entry the player picked is the one kept.
 //   - A Refresh that Clear runs does not clear again: when the default region is missing
 //     from the table too, it logs an error and leaves the lists as filled.
 //   - OnClick takes a click-binding component (InvalidCastException for any other); its

@@ -17,6 +17,7 @@
 #include "Game/UI/RegionSelector.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Dropdown.h"
 
 using namespace game_test;
 using game::RegionChoice;
@@ -159,6 +160,43 @@ namespace
         EXPECT_EQ(Shown(), "North/North City");
         EXPECT_FALSE(selector->Panel->get_activeSelf());
         EXPECT_TRUE(Raises<System::InvalidCastException>([] { selector->OnClick(New<System::Object>()); }));
+    }
+
+    TEST_F(RegionSelectorTest, TheDropDownsShowTheListsAndWhatThePlayerPicksIsSaved)
+    {
+        using MorvaEngine::UI::Dropdown;
+        Ref<Dropdown> provinces = AddScript<Dropdown>("provinces");
+        Ref<Dropdown> cities = AddScript<Dropdown>("cities");
+        selector->ProvinceList = provinces;
+        selector->CityList = cities;
+        auto texts = [](const Ref<Dropdown>& list) {
+            std::string all;
+            for (int32_t i = 0; i < list->get_options()->get_Count(); ++i)
+                all += (i ? "," : "") + U(list->get_options()->get_Item(i)->get_text());
+            return all;
+        };
+        Store("South", "River Town");
+        selector->Refresh();
+        EXPECT_EQ(provinces->get_options()->get_Count(), 7);
+        EXPECT_EQ(U(provinces->get_options()->get_Item(provinces->get_value())->get_text()), "South");
+        EXPECT_EQ(texts(cities), "South City,River Town");
+        EXPECT_EQ(cities->get_value(), 1);
+        // A second refresh replaces the options rather than adding to them.
+        selector->Refresh();
+        EXPECT_EQ(provinces->get_options()->get_Count(), 7);
+        EXPECT_EQ(cities->get_options()->get_Count(), 2);
+
+        cities->set_value(0);  // the player picks the other city
+        EXPECT_TRUE(selector->OnClick(Button(texts::kSaveCommand)));
+        EXPECT_EQ(Stored(), "South/South City");
+
+        selector->Panel->SetActive(true);
+        selector->OnProvinceChanged(5);
+        EXPECT_EQ(provinces->get_value(), 5);
+        EXPECT_EQ(texts(cities), "East City,Harbour Town");
+        EXPECT_EQ(cities->get_value(), 0);
+        EXPECT_TRUE(selector->OnClick(Button(texts::kSaveCommand)));
+        EXPECT_EQ(Stored(), "East/East City");
     }
 
     TEST(RegionChoiceTest, IsEmptyWhenEitherTextIsMissingAndTheNativeFormRoundTrips)
