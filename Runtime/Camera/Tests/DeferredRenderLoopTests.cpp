@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,9 @@ namespace
             loop->m_ObjectFlags.push_back(0);
             return node;
         }
+        // The queue gives back its references in TearDown, so a test's own material lives
+        // in the fixture, never on the test's stack.
+        SharedMaterialData& MakeMaterial() { return m_Materials.emplace_back(); }
 
         GraphicsCaps m_Caps;
         Shader* m_Deferred = nullptr;
@@ -256,6 +260,7 @@ namespace
         RenderLoopContext* context = nullptr;
         DeferredRenderLoop* loop = nullptr;
         SharedMaterialData m_Material;
+        std::deque<SharedMaterialData> m_Materials;
         PagedLinearBuffer buffer{};
     };
 }
@@ -296,7 +301,7 @@ TEST_F(DeferredClassification, ReceiversGrowTheBoundsAndWithoutThemTheyStayInfin
 
 TEST_F(DeferredClassification, WhatTheForwardPathDraws)
 {
-    SharedMaterialData disabling;
+    SharedMaterialData& disabling = MakeMaterial();
     disabling.disabledPasses.push_back(Pictrix::GetPassTypeShaderTag(10));
     Add(5.0f, 1.0f, m_Forward);                    // 0: no deferred pass
     Add(5.0f, 1.0f, m_Deferred, &disabling);       // 1: its material disables it

@@ -174,7 +174,10 @@ namespace
             node.batchKeys[0] = kRenderNodeAllowBatching;
             node.materials = m_Slots.data() + m_Slots.size();
             for (SharedMaterialData* material : materials)
+            {
+                material->Retain();  // the queue releases each slot's reference
                 m_Slots.push_back(RenderNodeMaterial{material, -1});
+            }
             node.materialCount = (int32_t)materials.size();
             return node;
         }
@@ -353,6 +356,7 @@ TEST_F(DepthPasses, TwoHundredFiftyChunksTakeTheirPointerArrayFromTheTemporaryAl
         RenderNode& node = m_Scene->renderNodeQueue.AppendNode();
         node.worldAABB = AABB(Vector3f(0.0f, 0.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f));
         node.draw = &DrawOne;
+        m_CasterData->Retain();  // every node's slot is released with the queue
         node.materials = &m_Slots.back();
         node.materialCount = 1;
     }

@@ -182,6 +182,10 @@ namespace
         // An opaque object at view depth (the camera at the origin looks down +z).
         RenderNode& Add(float depth, bool prePass = true)
         {
+            return Add(depth, prePass ? m_PrePassData : m_ForwardData, prePass ? m_PrePass : m_ForwardOnly);
+        }
+        RenderNode& Add(float depth, SharedMaterialData* material, Shader* shader)
+        {
             RenderNode& node = m_Scene->renderNodeQueue.AppendNode();
             node.worldMatrix.SetIdentity();
             node.worldAABB = AABB(Vector3f(0.0f, 0.0f, depth), Vector3f(0.5f, 0.5f, 0.5f));
@@ -189,13 +193,14 @@ namespace
             node.realtimeLightmapIndex = 0xFFFF;
             node.lightProbeSample.tetrahedronIndex = -1;
             node.draw = &DrawNode;
-            m_Slots.push_back(RenderNodeMaterial{prePass ? m_PrePassData : m_ForwardData, -1});
+            material->Retain();  // the queue releases the slot's reference
+            m_Slots.push_back(RenderNodeMaterial{material, -1});
             node.materials = &m_Slots.back();
             node.materialCount = 1;
             RenderObjectData object;
             memset(&object, 0, sizeof(object));
             object.nodeIndex = (uint32_t)(m_Scene->renderNodeQueue.GetNodeCount() - 1);
-            object.shader = prePass ? m_PrePass : m_ForwardOnly;
+            object.shader = shader;
             object.subShaderIndex = -1;
             object.viewDepth = depth;
             object.sortDistance = -depth;
@@ -480,9 +485,7 @@ TEST_F(LegacyDeferredTest, TheAmbientIsLinearInLinearColourSpace)
 TEST_F(LegacyDeferredTest, OpenGLES2DrawsTheBasePassDepthAsItsOwnDepthTexture)
 {
     Shader* casting = MakeShader("Test/PrePassCaster", {"PREPASSBASE", "PREPASSFINAL", "SHADOWCASTER"});
-    m_Slots.push_back(RenderNodeMaterial{Data(casting), -1});
-    Add(5.0f).materials = &m_Slots.back();
-    m_Context->opaqueObjects.back().shader = casting;
+    Add(5.0f, Data(casting), casting);
     m_Device.SetRendererKind(kGfxRendererOpenGLES20);
     Render();
     RenderTexture* depth = KeptTexture("Deferred BasePassDepth");

@@ -124,6 +124,7 @@ namespace
             node.rendererFlags = rendererFlags;
             node.draw = &DrawPlain;
             node.drawPass = &DrawThroughPass;
+            material->Retain();  // the queue releases the slot's reference
             m_Slots.push_back(RenderNodeMaterial{material, -1});
             node.materials = &m_Slots.back();
             node.materialCount = 1;
