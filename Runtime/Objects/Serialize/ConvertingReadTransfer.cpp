@@ -66,7 +66,7 @@ namespace
 ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored), m_Nodes(kMemTypeTree)
 {
     const size_t count = (size_t)stored.GetNodeCount();
-    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, false, kShapeWalked}, true);
+    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, false, kShapeWalked, false}, true);
     // The last node seen at each depth waits for its next sibling.
     int32_t open[256];
     int deepest = -1;
@@ -85,6 +85,8 @@ ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored
         open[depth] = (int32_t)i;
         deepest = depth;
     }
+    for (Node& node : m_Nodes)
+        node.nameDiffersFromNext = node.nextSibling >= 0 && strcmp(node.name, m_Nodes[(size_t)node.nextSibling].name) != 0;
 }
 
 // [SECTION] Set-up
@@ -170,6 +172,26 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
     return result;
 }
 
+bool ConvertingReadTransfer::StepToFirstField(const char* name, const char* typeName)
+{
+    FieldEntry& entry = *m_CurrentEntry;
+    const TypeTreeIterator first = entry.storedNode.FirstChild();
+    if (first.IsNull() || entry.storedNode.GetNode().isArray)
+        return false;
+    const ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)first.GetIndex()];
+    if (strcmp(node.name, name) != 0 || strcmp(node.type, typeName) != 0)
+        return false;
+    m_DidReadLastField = false;
+    entry.scanChild = first;
+    entry.scanPosition = entry.position;
+    entry.scanChildEnd = 0;
+    entry.scanStarted = true;
+    m_LastLookupExact = true;
+    m_FoundNode = first;
+    m_FoundPosition = entry.position;
+    return true;
+}
+
 int ConvertingReadTransfer::FindField(const char* name, const char* typeName, ConversionFunction* converter,
                                       bool forceMatch)
 {
@@ -182,16 +204,32 @@ int ConvertingReadTransfer::FindField(const char* name, const char* typeName, Co
     FieldEntry& entry = *m_CurrentEntry;
     // The first lookup in a field starts at its first child, found only then: most fields
     // are leaves and never look up.
-    TypeTreeIterator match = entry.scanStarted ? entry.scanChild : entry.storedNode.FirstChild();
-    uint64_t position = entry.scanStarted ? entry.scanPosition : entry.position;
-    // A plain read measured where the field the scan starts at ends.
-    uint64_t knownEnd = entry.scanStarted ? entry.scanChildEnd : 0;
+    TypeTreeIterator match;
+    uint64_t position = 0;
     bool exact = true;
-    while (!match.IsNull() && strcmp(StoredName(match), name) != 0)
+    // Fields read in stored order: when the next sibling has the name, the field the scan
+    // starts at has another one, so the scan would pass it and stop there.
+    const ConvertingReadPlan::Node* scanned =
+        m_Plan != nullptr && entry.scanStarted ? &m_Plan->m_Nodes[(size_t)entry.scanChild.GetIndex()] : nullptr;
+    if (scanned != nullptr && scanned->nameDiffersFromNext &&
+        strcmp(m_Plan->m_Nodes[(size_t)scanned->nextSibling].name, name) == 0)
     {
-        position = knownEnd != 0 && !m_Cache.IsOutOfBounds() ? knownEnd : SkipStoredData(match, position);
-        knownEnd = 0;
-        match = NextStoredSibling(match);
+        position = entry.scanChildEnd != 0 && !m_Cache.IsOutOfBounds() ? entry.scanChildEnd
+                                                                       : SkipStoredData(entry.scanChild, entry.scanPosition);
+        match = TypeTreeIterator(entry.scanChild.GetTree(), scanned->nextSibling);
+    }
+    else
+    {
+        match = entry.scanStarted ? entry.scanChild : entry.storedNode.FirstChild();
+        position = entry.scanStarted ? entry.scanPosition : entry.position;
+        // A plain read measured where the field the scan starts at ends.
+        uint64_t knownEnd = entry.scanStarted ? entry.scanChildEnd : 0;
+        while (!match.IsNull() && strcmp(StoredName(match), name) != 0)
+        {
+            position = knownEnd != 0 && !m_Cache.IsOutOfBounds() ? knownEnd : SkipStoredData(match, position);
+            knownEnd = 0;
+            match = NextStoredSibling(match);
+        }
     }
     if (match.IsNull())
     {
@@ -587,12 +625,3 @@ bool ConvertingReadTransfer::MeasureStored(const TypeTreeIterator& node, uint64_
     return true;
 }
 
-void ConvertingReadTransfer::EndFoundField(uint64_t end)
-{
-    m_DidReadLastField = true;
-    // The next lookup skips this field by its end (an array element other than the first
-    // lies elsewhere than the scan position).
-    FieldEntry& parent = *m_CurrentEntry;
-    if (parent.scanPosition == m_FoundPosition)
-        parent.scanChildEnd = AlignedAfter(m_FoundNode.GetNode(), end);
-}

@@ -32,6 +32,7 @@
 // definitions.
 
 #include <stdint.h>
+#include <string.h>
 
 #include <type_traits>
 
@@ -80,6 +81,7 @@ private:
         const void* checkedType;  // the type the answer is for, null before the first check
         bool plain;
         Shape shape;  // of a plain node's stored data
+        bool nameDiffersFromNext;  // its name is not that of its next sibling
     };
     const TypeTree& m_Stored;
     dynamic_array<Node> m_Nodes;
@@ -235,6 +237,16 @@ private:
     };
     template<class T>
     bool CanReadPlain(T& data, const char* name, const char* typeName, int metaFlags);
+    // Once per stored node and type: the type's own tree against the stored subtree.
+    template<class T>
+    void CheckPlainType(ConvertingReadPlan::Node& node, T& data, const char* name, const char* typeName,
+                        int metaFlags);
+    // What FindField finds for a field read in stored order, without a call: the next
+    // sibling of the field the scan starts at, when that one's end is known and the names
+    // and the type match (false: FindField decides).
+    bool StepToNextField(const char* name, const char* typeName);
+    // The same for the first lookup in a field, which starts at its first child.
+    bool StepToFirstField(const char* name, const char* typeName);
     template<class T>
     void ReadPlain(T& data, const char* name);
     // The field just found may go to the plain kind: found by its own name, the reader
@@ -324,9 +336,14 @@ void ConvertingReadTransfer::TransferWithTypeString(T& data, const char* name, c
     {
         if (m_CurrentEntry != nullptr)
         {
-            result = FindField(name, typeName, &converter, false);
-            if (result == kStoredFieldMissing)
-                return;
+            if (StepToNextField(name, typeName))
+                result = kStoredFieldMatches;
+            else
+            {
+                result = FindField(name, typeName, &converter, false);
+                if (result == kStoredFieldMissing)
+                    return;
+            }
             if (result > 0)
             {
                 if constexpr (std::is_arithmetic<T>::value || std::is_enum<T>::value)
@@ -370,16 +387,58 @@ bool ConvertingReadTransfer::CanReadPlain(T& data, const char* name, const char*
     if (!MayReadPlain())
         return false;
     ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)m_FoundNode.GetIndex()];
-    const void* type = &TypeTag<T>::tag;
-    if (node.checkedType != type)
-    {
-        TypeTree generated(kMemTypeTree);
-        TypeTreeTransfer generate(generated, m_Flags | kGenerateTreeForComparison, nullptr, 0);
-        generate.TransferWithTypeString(data, name, typeName, metaFlags);
-        CheckPlain(node, generated);
-        node.checkedType = type;
-    }
+    if (node.checkedType != &TypeTag<T>::tag)
+        CheckPlainType(node, data, name, typeName, metaFlags);
     return node.plain && MeasurePlainField(node);
+}
+
+template<class T>
+__attribute__((noinline)) void ConvertingReadTransfer::CheckPlainType(ConvertingReadPlan::Node& node, T& data,
+                                                                      const char* name, const char* typeName,
+                                                                      int metaFlags)
+{
+    TypeTree generated(kMemTypeTree);
+    TypeTreeTransfer generate(generated, m_Flags | kGenerateTreeForComparison, nullptr, 0);
+    generate.TransferWithTypeString(data, name, typeName, metaFlags);
+    CheckPlain(node, generated);
+    node.checkedType = &TypeTag<T>::tag;
+}
+
+inline bool ConvertingReadTransfer::StepToNextField(const char* name, const char* typeName)
+{
+    FieldEntry& entry = *m_CurrentEntry;
+    if (m_Plan == nullptr)
+        return false;
+    if (!entry.scanStarted)
+        return StepToFirstField(name, typeName);
+    if (entry.scanChildEnd == 0 || entry.storedNode.GetNode().isArray || m_Cache.IsOutOfBounds())
+        return false;
+    const ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
+    const ConvertingReadPlan::Node& scanned = nodes[(size_t)entry.scanChild.GetIndex()];
+    if (!scanned.nameDiffersFromNext)
+        return false;
+    const ConvertingReadPlan::Node& next = nodes[(size_t)scanned.nextSibling];
+    if (strcmp(next.name, name) != 0 || strcmp(next.type, typeName) != 0)
+        return false;
+    m_DidReadLastField = false;
+    const uint64_t position = entry.scanChildEnd;
+    entry.scanChild = TypeTreeIterator(entry.scanChild.GetTree(), scanned.nextSibling);
+    entry.scanPosition = position;
+    entry.scanChildEnd = 0;
+    m_LastLookupExact = true;
+    m_FoundNode = entry.scanChild;
+    m_FoundPosition = position;
+    return true;
+}
+
+inline void ConvertingReadTransfer::EndFoundField(uint64_t end)
+{
+    m_DidReadLastField = true;
+    // The next lookup skips this field by its end (an array element other than the first
+    // lies elsewhere than the scan position).
+    FieldEntry& parent = *m_CurrentEntry;
+    if (parent.scanPosition == m_FoundPosition)
+        parent.scanChildEnd = (m_FoundNode.GetNode().metaFlags & kAlignBytesFlag) ? (end + 3) & ~(uint64_t)3 : end;
 }
 
 inline bool ConvertingReadTransfer::MeasurePlainField(const ConvertingReadPlan::Node& node)
@@ -401,7 +460,9 @@ inline bool ConvertingReadTransfer::MeasurePlainField(const ConvertingReadPlan::
         if (left < 4)
             return false;
         int32_t count = 0;
-        ReadStoredValueAt(count, position);
+        m_Cache.ReadAt(count, position);
+        if (m_SwappedPlainKind)
+            SwapEndianBytes(count);
         const uint64_t size = (uint64_t)node.elementSize;
         if (count < 0 || (uint64_t)count * (size > 1 ? size : 1) > left - 4)
             return false;
