@@ -63,6 +63,12 @@ public:
     ConvertingReadPlan& operator=(const ConvertingReadPlan&) = delete;
 
     const TypeTree& GetStoredTree() const { return m_Stored; }
+    // Whether the last read of the stored node found the C++ type read there laid out as
+    // stored (and so read it with the plain kind when its data lay in the range).
+    bool ReadsPlainly(int storedNodeIndex) const
+    {
+        return storedNodeIndex >= 0 && (size_t)storedNodeIndex < m_Nodes.size() && m_Nodes[(size_t)storedNodeIndex].plain;
+    }
 
 private:
     friend class ConvertingReadTransfer;
