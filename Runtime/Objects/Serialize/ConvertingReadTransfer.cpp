@@ -66,7 +66,7 @@ namespace
 ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored), m_Nodes(kMemTypeTree)
 {
     const size_t count = (size_t)stored.GetNodeCount();
-    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, false, kShapeWalked, false}, true);
+    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, 0, false, false, false, kShapeWalked, false}, true);
     // The last node seen at each depth waits for its next sibling.
     int32_t open[256];
     int deepest = -1;
@@ -75,6 +75,9 @@ ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored
         const TypeTreeNode& node = stored.Nodes()[i];
         m_Nodes[i].name = stored.GetName(node.nameOffset);
         m_Nodes[i].type = stored.GetName(node.typeNameOffset);
+        m_Nodes[i].byteSize = node.byteSize;
+        m_Nodes[i].skipsBySize = node.byteSize >= 0 && (node.metaFlags & kAnyChildUsesAlignBytesFlag) == 0;
+        m_Nodes[i].alignsAfter = (node.metaFlags & kAlignBytesFlag) != 0;
         const int depth = node.depth;
         if (depth <= deepest && open[depth] >= 0)
             m_Nodes[(size_t)open[depth]].nextSibling = (int32_t)i;
@@ -147,6 +150,7 @@ void ConvertingReadTransfer::PushField(const TypeTreeIterator& node, const char*
     entry.scanPosition = position;
     entry.scanChildEnd = 0;
     entry.scanStarted = false;
+    entry.isArray = node.GetNode().isArray != 0;
     m_CurrentEntry = &entry;
 }
 
@@ -175,8 +179,10 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
 bool ConvertingReadTransfer::StepToFirstField(const char* name, const char* typeName)
 {
     FieldEntry& entry = *m_CurrentEntry;
+    if (entry.isArray)
+        return false;
     const TypeTreeIterator first = entry.storedNode.FirstChild();
-    if (first.IsNull() || entry.storedNode.GetNode().isArray)
+    if (first.IsNull())
         return false;
     const ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)first.GetIndex()];
     if (strcmp(node.name, name) != 0 || strcmp(node.type, typeName) != 0)

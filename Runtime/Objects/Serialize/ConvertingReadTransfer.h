@@ -85,6 +85,9 @@ private:
         int32_t nextSibling;      // index, -1 for none
         int32_t elementSize;      // kShapeCounted
         const void* checkedType;  // the type the answer is for, null before the first check
+        int32_t byteSize;         // the node's, and whether its size alone skips it
+        bool skipsBySize;
+        bool alignsAfter;
         bool plain;
         Shape shape;  // of a plain node's stored data
         bool nameDiffersFromNext;  // its name is not that of its next sibling
@@ -197,6 +200,7 @@ private:
         uint64_t scanChildEnd;    // behind scanChild's stored data when a plain read measured it, else 0
         TypeTreeIterator scanChild;  // where the next lookup starts, once scanStarted
         bool scanStarted;            // else the next lookup starts at the first child
+        bool isArray;                // the stored node's
     };
     struct ArrayEntry
     {
@@ -274,6 +278,8 @@ private:
     // Ends a field read without an entry of its own; end: behind its data before its own
     // trailing alignment.
     void EndFoundField(uint64_t end);
+    // The same for a value: its end is known when its size alone skips it.
+    void EndFoundLeaf();
 
     MemLabelIdentifier m_MemoryLabel;
     // The plain kind of the data's byte order; its reader is the one every read goes
@@ -357,11 +363,7 @@ void ConvertingReadTransfer::TransferWithTypeString(T& data, const char* name, c
                     typedef typename std::conditional<std::is_enum<T>::value, std::underlying_type<T>,
                                                       std::type_identity<T>>::type::type Stored;
                     ReadStoredValueAt(reinterpret_cast<Stored&>(data), m_FoundPosition);
-                    if (m_FoundNode.GetNode().byteSize >= 0 &&
-                        (m_FoundNode.GetNode().metaFlags & kAnyChildUsesAlignBytesFlag) == 0)
-                        EndFoundField(m_FoundPosition + (uint64_t)m_FoundNode.GetNode().byteSize);
-                    else
-                        m_DidReadLastField = true;
+                    EndFoundLeaf();
                     return;
                 }
                 else if (m_Plan != nullptr && CanReadPlain(data, name, typeName, metaFlags))
@@ -417,7 +419,7 @@ inline bool ConvertingReadTransfer::StepToNextField(const char* name, const char
         return false;
     if (!entry.scanStarted)
         return StepToFirstField(name, typeName);
-    if (entry.scanChildEnd == 0 || entry.storedNode.GetNode().isArray || m_Cache.IsOutOfBounds())
+    if (entry.scanChildEnd == 0 || entry.isArray || m_Cache.IsOutOfBounds())
         return false;
     const ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
     const ConvertingReadPlan::Node& scanned = nodes[(size_t)entry.scanChild.GetIndex()];
@@ -443,8 +445,33 @@ inline void ConvertingReadTransfer::EndFoundField(uint64_t end)
     // The next lookup skips this field by its end (an array element other than the first
     // lies elsewhere than the scan position).
     FieldEntry& parent = *m_CurrentEntry;
-    if (parent.scanPosition == m_FoundPosition)
-        parent.scanChildEnd = (m_FoundNode.GetNode().metaFlags & kAlignBytesFlag) ? (end + 3) & ~(uint64_t)3 : end;
+    if (parent.scanPosition != m_FoundPosition)
+        return;
+    const bool aligns = m_Plan != nullptr ? m_Plan->m_Nodes[(size_t)m_FoundNode.GetIndex()].alignsAfter
+                                          : (m_FoundNode.GetNode().metaFlags & kAlignBytesFlag) != 0;
+    parent.scanChildEnd = aligns ? (end + 3) & ~(uint64_t)3 : end;
+}
+
+inline void ConvertingReadTransfer::EndFoundLeaf()
+{
+    int32_t byteSize;
+    bool skipsBySize;
+    if (m_Plan != nullptr)
+    {
+        const ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)m_FoundNode.GetIndex()];
+        byteSize = node.byteSize;
+        skipsBySize = node.skipsBySize;
+    }
+    else
+    {
+        const TypeTreeNode& node = m_FoundNode.GetNode();
+        byteSize = node.byteSize;
+        skipsBySize = node.byteSize >= 0 && (node.metaFlags & kAnyChildUsesAlignBytesFlag) == 0;
+    }
+    if (skipsBySize)
+        EndFoundField(m_FoundPosition + (uint64_t)byteSize);
+    else
+        m_DidReadLastField = true;
 }
 
 inline bool ConvertingReadTransfer::MeasurePlainField(const ConvertingReadPlan::Node& node)
@@ -455,7 +482,7 @@ inline bool ConvertingReadTransfer::MeasurePlainField(const ConvertingReadPlan::
     const uint64_t left = m_PlainLimit - position;
     if (node.shape == ConvertingReadPlan::kShapeFixed)
     {
-        const uint64_t size = (uint64_t)m_FoundNode.GetNode().byteSize;
+        const uint64_t size = (uint64_t)node.byteSize;
         if (size > left)
             return false;
         m_PlainEnd = position + size;
