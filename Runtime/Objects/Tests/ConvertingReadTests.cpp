@@ -1491,10 +1491,13 @@ TEST_F(ConvertingRead, APlanReadsCutAndCorruptDataAsTheGeneralPathDoes)
 
 namespace
 {
-    struct IntListHolder
+    // Written with ints and VersionedOld, read with floats and VersionedNew: the same type
+    // names ("vector", "Versioned") over other layouts.
+    template<class Element, class Versioned>
+    struct ListHolder
     {
-        std::vector<int32_t> list;
-        VersionedOld versioned;
+        std::vector<Element> list;
+        Versioned versioned;
         static const char* GetTypeString() { return "Holder"; }
         template<class TransferFunction>
         void Transfer(TransferFunction& transfer)
@@ -1503,19 +1506,10 @@ namespace
             transfer.Transfer(versioned, "m_Versioned");
         }
     };
+    typedef ListHolder<int32_t, VersionedOld> IntListHolder;
 
-    // The same type names over other layouts: floats in the "vector", a newer "Versioned".
-    struct FloatListHolder
+    struct FloatListHolder : ListHolder<float, VersionedNew>
     {
-        std::vector<float> list;
-        VersionedNew versioned;
-        static const char* GetTypeString() { return "Holder"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(list, "m_List");
-            transfer.Transfer(versioned, "m_Versioned");
-        }
         bool operator==(const FloatListHolder& o) const
         {
             return list == o.list && versioned.value == o.versioned.value &&
