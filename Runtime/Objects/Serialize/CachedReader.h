@@ -67,6 +67,17 @@ public:
         return (uint64_t)(m_Cursor - m_WindowBegin) + (uint64_t)m_Block * m_BlockSize;
     }
     void SetPosition(uint64_t position);
+    // As SetPosition, for a position the caller knows lies in the range and the source:
+    // inside the window only the cursor moves.
+    void SetPositionInRange(uint64_t position)
+    {
+        const uint64_t windowStart = (uint64_t)m_Block * m_BlockSize;
+        if (!m_OutOfBounds && position >= m_Minimum && position >= windowStart &&
+            position - windowStart <= (uint64_t)(m_WindowEnd - m_WindowBegin))
+            m_Cursor = m_WindowBegin + (position - windowStart);
+        else
+            SetPosition(position);
+    }
     void Skip(int64_t n);
     // Rounds the position up to a multiple of 4 (from the stream's start).
     void Align()

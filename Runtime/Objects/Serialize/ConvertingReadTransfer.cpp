@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <new>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 
@@ -30,6 +32,64 @@ namespace
         const TypeTreeIterator size = array.FirstChild();
         return size.IsNull() ? size : size.NextSibling();
     }
+
+    uint64_t AlignedAfter(const TypeTreeNode& node, uint64_t position)
+    {
+        return (node.metaFlags & kAlignBytesFlag) ? (position + 3) & ~(uint64_t)3 : position;
+    }
+
+    bool SameNodeForPlainRead(const TypeTreeIterator& a, const TypeTreeIterator& b, uint32_t alignmentMask)
+    {
+        const TypeTreeNode& x = a.GetNode();
+        const TypeTreeNode& y = b.GetNode();
+        return x.byteSize == y.byteSize && x.version == y.version && x.isArray == y.isArray &&
+               (x.metaFlags & alignmentMask) == (y.metaFlags & alignmentMask) && strcmp(a.GetName(), b.GetName()) == 0 &&
+               strcmp(a.GetType(), b.GetType()) == 0;
+    }
+
+    bool SameSubtreeForPlainRead(const TypeTreeIterator& a, const TypeTreeIterator& b, uint32_t alignmentMask)
+    {
+        if (!SameNodeForPlainRead(a, b, alignmentMask))
+            return false;
+        TypeTreeIterator x = a.FirstChild();
+        TypeTreeIterator y = b.FirstChild();
+        for (; !x.IsNull() && !y.IsNull(); x = x.NextSibling(), y = y.NextSibling())
+        {
+            if (!SameSubtreeForPlainRead(x, y, kAlignmentFlags))
+                return false;
+        }
+        return x.IsNull() && y.IsNull();
+    }
+}
+
+// [SECTION] Plans
+ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored), m_Nodes(kMemTypeTree)
+{
+    const size_t count = (size_t)stored.GetNodeCount();
+    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, 0, false, false, false, kShapeWalked, false}, true);
+    // The last node seen at each depth waits for its next sibling.
+    int32_t open[256];
+    int deepest = -1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeTreeNode& node = stored.Nodes()[i];
+        m_Nodes[i].name = stored.GetName(node.nameOffset);
+        m_Nodes[i].type = stored.GetName(node.typeNameOffset);
+        m_Nodes[i].byteSize = node.byteSize;
+        m_Nodes[i].skipsBySize = node.byteSize >= 0 && (node.metaFlags & kAnyChildUsesAlignBytesFlag) == 0;
+        m_Nodes[i].alignsAfter = (node.metaFlags & kAlignBytesFlag) != 0;
+        const int depth = node.depth;
+        if (depth <= deepest && open[depth] >= 0)
+            m_Nodes[(size_t)open[depth]].nextSibling = (int32_t)i;
+        for (int d = depth + 1; d <= deepest; ++d)
+            open[d] = -1;
+        for (int d = deepest + 1; d < depth; ++d)
+            open[d] = -1;
+        open[depth] = (int32_t)i;
+        deepest = depth;
+    }
+    for (Node& node : m_Nodes)
+        node.nameDiffersFromNext = node.nextSibling >= 0 && strcmp(node.name, m_Nodes[(size_t)node.nextSibling].name) != 0;
 }
 
 // [SECTION] Set-up
@@ -37,9 +97,15 @@ ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoo
                                                uint64_t position, uint64_t size, uint32_t flags,
                                                MemLabelIdentifier objectLabel, void* userData,
                                                const RenamedFieldTable* renamedFields)
-    : TransferBase(flags, userData), m_MemoryLabel(objectLabel), m_ObjectStart(position), m_ObjectSize(size),
-      m_StoredRoot(storedRoot), m_CurrentEntry(nullptr), m_CurrentArrayEntry(nullptr), m_FieldStack(kMemTempAlloc),
-      m_ArrayStack(kMemTempAlloc), m_DidReadLastField(false), m_RenamedFields(renamedFields)
+    : TransferBase(flags, userData), m_MemoryLabel(objectLabel), m_SwappedPlainKind((flags & kSwapEndianess) != 0),
+      m_Cache(m_SwappedPlainKind ? (new (&m_SwappedPlain) SwappedBinaryReadTransfer(flags, userData, objectLabel))
+                                       ->GetCachedReader()
+                                 : (new (&m_Plain) BinaryReadTransfer(flags, userData, objectLabel))->GetCachedReader()),
+      m_Plan(nullptr), m_PlainLimit(0), m_PlainEnd(0), m_LastLookupExact(false), m_FoundPosition(0),
+      m_ObjectStart(position),
+      m_ObjectSize(size), m_StoredRoot(storedRoot), m_CurrentEntry(nullptr), m_CurrentArrayEntry(nullptr),
+      m_FieldStack(kMemTempAlloc), m_ArrayStack(kMemTempAlloc), m_DidReadLastField(false),
+      m_RenamedFields(renamedFields)
 {
     FieldEntry* fields = reinterpret_cast<FieldEntry*>(m_InlineFields);
     m_FieldStack.assign_external(fields, fields + kInlineFields);
@@ -52,6 +118,24 @@ ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoo
 
 ConvertingReadTransfer::~ConvertingReadTransfer()
 {
+    if (m_SwappedPlainKind)
+        m_SwappedPlain.~SwappedBinaryReadTransfer();
+    else
+        m_Plain.~BinaryReadTransfer();
+}
+
+void ConvertingReadTransfer::UsePlan(ConvertingReadPlan* plan)
+{
+    if (plan == nullptr || m_StoredRoot.IsNull() || &plan->GetStoredTree() != m_StoredRoot.GetTree() ||
+        m_StoredRoot.GetIndex() != 0)
+    {
+        m_Plan = nullptr;
+        return;
+    }
+    m_Plan = plan;
+    const uint64_t end = m_ObjectStart + m_ObjectSize < m_ObjectStart ? UINT64_MAX : m_ObjectStart + m_ObjectSize;
+    const uint64_t source = m_Cache.GetCacher()->GetFileLength();
+    m_PlainLimit = end < source ? end : source;
 }
 
 // [SECTION] Lookups
@@ -64,20 +148,21 @@ void ConvertingReadTransfer::PushField(const TypeTreeIterator& node, const char*
     entry.position = position;
     entry.expectedVersion = 1;
     entry.scanPosition = position;
+    entry.scanChildEnd = 0;
     entry.scanStarted = false;
+    entry.isArray = node.GetNode().isArray != 0;
     m_CurrentEntry = &entry;
 }
 
 int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter,
                                           bool forceMatch)
 {
-    if (converter != nullptr)
-        *converter = nullptr;
-    m_DidReadLastField = false;
-
     // The first lookup is the root.
     if (m_CurrentEntry == nullptr)
     {
+        if (converter != nullptr)
+            *converter = nullptr;
+        m_DidReadLastField = false;
         if (m_StoredRoot.IsNull())
             return kStoredFieldMissing;
         if (strcmp(name, m_StoredRoot.GetName()) != 0)
@@ -85,18 +170,72 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
         PushField(m_StoredRoot, typeName, m_ObjectStart);
         return kStoredFieldMatches;
     }
+    const int result = FindField(name, typeName, converter, forceMatch);
+    if (result != kStoredFieldMissing)
+        PushField(m_FoundNode, typeName, m_FoundPosition);
+    return result;
+}
+
+bool ConvertingReadTransfer::StepToFirstField(const char* name, const char* typeName)
+{
+    FieldEntry& entry = *m_CurrentEntry;
+    if (entry.isArray)
+        return false;
+    const TypeTreeIterator first = entry.storedNode.FirstChild();
+    if (first.IsNull())
+        return false;
+    const ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)first.GetIndex()];
+    if (strcmp(node.name, name) != 0 || strcmp(node.type, typeName) != 0)
+        return false;
+    m_DidReadLastField = false;
+    entry.scanChild = first;
+    entry.scanPosition = entry.position;
+    entry.scanChildEnd = 0;
+    entry.scanStarted = true;
+    m_LastLookupExact = true;
+    m_FoundNode = first;
+    m_FoundPosition = entry.position;
+    return true;
+}
+
+int ConvertingReadTransfer::FindField(const char* name, const char* typeName, ConversionFunction* converter,
+                                      bool forceMatch)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_DidReadLastField = false;
 
     // Forward from where the previous lookup stopped, then once more from the start, where
     // a former name matches as well.
     FieldEntry& entry = *m_CurrentEntry;
     // The first lookup in a field starts at its first child, found only then: most fields
     // are leaves and never look up.
-    TypeTreeIterator match = entry.scanStarted ? entry.scanChild : entry.storedNode.FirstChild();
-    uint64_t position = entry.scanStarted ? entry.scanPosition : entry.position;
-    while (!match.IsNull() && strcmp(match.GetName(), name) != 0)
+    TypeTreeIterator match;
+    uint64_t position = 0;
+    bool exact = true;
+    // Fields read in stored order: when the next sibling has the name, the field the scan
+    // starts at has another one, so the scan would pass it and stop there.
+    const ConvertingReadPlan::Node* scanned =
+        m_Plan != nullptr && entry.scanStarted ? &m_Plan->m_Nodes[(size_t)entry.scanChild.GetIndex()] : nullptr;
+    if (scanned != nullptr && scanned->nameDiffersFromNext &&
+        strcmp(m_Plan->m_Nodes[(size_t)scanned->nextSibling].name, name) == 0)
     {
-        position = SkipStoredData(match, position);
-        match = match.NextSibling();
+        position = entry.scanChildEnd != 0 && !m_Cache.IsOutOfBounds() ? entry.scanChildEnd
+                                                                       : SkipStoredData(entry.scanChild, entry.scanPosition);
+        match = TypeTreeIterator(entry.scanChild.GetTree(), scanned->nextSibling);
+    }
+    else
+    {
+        match = entry.scanStarted ? entry.scanChild : entry.storedNode.FirstChild();
+        position = entry.scanStarted ? entry.scanPosition : entry.position;
+        // A plain read measured where the field the scan starts at ends.
+        uint64_t knownEnd = entry.scanStarted ? entry.scanChildEnd : 0;
+        while (!match.IsNull() && strcmp(StoredName(match), name) != 0)
+        {
+            position = knownEnd != 0 && !m_Cache.IsOutOfBounds() ? knownEnd : SkipStoredData(match, position);
+            knownEnd = 0;
+            match = NextStoredSibling(match);
+        }
     }
     if (match.IsNull())
     {
@@ -104,21 +243,30 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
         position = entry.position;
         while (!match.IsNull())
         {
-            const char* storedName = match.GetName();
-            if (strcmp(storedName, name) == 0 || IsFormerName(entry.expectedType, name, storedName))
+            const char* storedName = StoredName(match);
+            if (strcmp(storedName, name) == 0)
                 break;
+            if (IsFormerName(entry.expectedType, name, storedName))
+            {
+                exact = false;
+                break;
+            }
             position = SkipStoredData(match, position);
-            match = match.NextSibling();
+            match = NextStoredSibling(match);
         }
         if (match.IsNull())
             return kStoredFieldMissing;
     }
+    if (match != entry.scanChild || position != entry.scanPosition || !entry.scanStarted)
+        entry.scanChildEnd = 0;
     entry.scanChild = match;
     entry.scanPosition = position;
     entry.scanStarted = true;
+    m_LastLookupExact = exact;
 
     // An array's element: the counter says which one.
-    if (entry.storedNode.GetNode().isArray && match != entry.storedNode.FirstChild() && m_CurrentArrayEntry != nullptr)
+    if (entry.storedNode.GetNode().isArray && match.GetIndex() != entry.storedNode.GetIndex() + 1 &&
+        m_CurrentArrayEntry != nullptr)
     {
         ArrayEntry& array = *m_CurrentArrayEntry;
         const int32_t index = array.elementCounter;
@@ -152,10 +300,11 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
             array.elementCounter = index + 1;
     }
 
-    PushField(match, typeName, position);
+    m_FoundNode = match;
+    m_FoundPosition = position;
 
     const TypeTreeNode& stored = match.GetNode();
-    if (forceMatch || strcmp(match.GetType(), typeName) == 0)
+    if (forceMatch || strcmp(StoredType(match), typeName) == 0)
     {
         if (stored.byteSize < 0)
             return kStoredFieldMatches;
@@ -240,6 +389,7 @@ void ConvertingReadTransfer::MoveStoredField(uint64_t position)
         return;
     m_CurrentEntry->position = position;
     m_CurrentEntry->scanPosition = position;
+    m_CurrentEntry->scanChildEnd = 0;
     m_CurrentEntry->scanStarted = false;
 }
 
@@ -380,3 +530,104 @@ void ConvertingReadTransfer::TransferTypelessData(uint32_t byteSize, void* data,
     if (byteSize != 0 && data != nullptr)
         m_Cache.ReadDirect(data, byteSize);
 }
+
+// [SECTION] Plain fields
+void ConvertingReadTransfer::CheckPlain(ConvertingReadPlan::Node& node, const TypeTree& generated) const
+{
+    node.plain = SameSubtreeForPlainRead(m_FoundNode, generated.Root(), kAnyChildUsesAlignBytesFlag);
+    node.shape = ConvertingReadPlan::kShapeWalked;
+    node.elementSize = 0;
+    if (!node.plain)
+        return;
+    // What MeasureStored would walk, when it comes to a size or a count and a run.
+    const TypeTreeNode& top = m_FoundNode.GetNode();
+    if (top.byteSize >= 0 && (top.metaFlags & kAnyChildUsesAlignBytesFlag) == 0)
+    {
+        node.shape = ConvertingReadPlan::kShapeFixed;
+        return;
+    }
+    // Structures of one field down to an array of fixed-size elements, nothing aligned inside.
+    TypeTreeIterator at = m_FoundNode;
+    for (;;)
+    {
+        const TypeTreeNode& n = at.GetNode();
+        if (n.byteSize >= 0 || (n.metaFlags & kAnyChildUsesAlignBytesFlag) != 0)
+            return;
+        if (at != m_FoundNode && (n.metaFlags & kAlignBytesFlag) != 0)
+            return;
+        if (n.isArray)
+            break;
+        const TypeTreeIterator child = at.FirstChild();
+        if (child.IsNull() || !child.NextSibling().IsNull())
+            return;
+        at = child;
+    }
+    const TypeTreeIterator element = ArrayElement(at);
+    if (element.IsNull() || IsVariableOrAligned(element.GetNode()))
+        return;
+    node.shape = ConvertingReadPlan::kShapeCounted;
+    node.elementSize = element.GetNode().byteSize;
+}
+
+bool ConvertingReadTransfer::MeasureStored(const TypeTreeIterator& node, uint64_t position, uint64_t& end)
+{
+    // As SkipStoredData walks, with the stricter of the count checks either read makes.
+    const TypeTreeNode& stored = node.GetNode();
+    if (position > m_PlainLimit)
+        return false;
+    const uint64_t left = m_PlainLimit - position;
+    if (stored.byteSize >= 0 && (stored.metaFlags & kAnyChildUsesAlignBytesFlag) == 0)
+    {
+        if ((uint64_t)stored.byteSize > left)
+            return false;
+        end = position + (uint64_t)stored.byteSize;
+        return true;
+    }
+    if (stored.isArray)
+    {
+        if (left < 4)
+            return false;
+        const int32_t count = ReadStoredInt32At(position);
+        position += 4;
+        if (count < 0)
+            return false;
+        const TypeTreeIterator element = ArrayElement(node);
+        if (!element.IsNull() && count != 0)
+        {
+            const TypeTreeNode& elementNode = element.GetNode();
+            const uint64_t least = elementNode.byteSize > 1 ? (uint64_t)elementNode.byteSize : 1;
+            if ((uint64_t)count * least > left - 4)
+                return false;
+            if (!IsVariableOrAligned(elementNode))
+                position += (uint64_t)count * (uint64_t)elementNode.byteSize;
+            else
+            {
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    uint64_t elementEnd = 0;
+                    if (!MeasureStored(element, position, elementEnd))
+                        return false;
+                    const uint64_t next = AlignedAfter(elementNode, elementEnd);
+                    if (next == position)
+                        break;
+                    position = next;
+                }
+            }
+        }
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        {
+            uint64_t childEnd = 0;
+            if (!MeasureStored(child, position, childEnd))
+                return false;
+            position = AlignedAfter(child.GetNode(), childEnd);
+        }
+    }
+    if (position > m_PlainLimit)
+        return false;
+    end = position;
+    return true;
+}
+

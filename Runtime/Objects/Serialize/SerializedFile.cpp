@@ -300,7 +300,10 @@ SerializedFile::~SerializedFile()
         image = nullptr;
     }
     for (SerializedType& type : m_Types)
+    {
+        MORVA_DELETE(type.readPlan, kMemTypeTree);
         MORVA_DELETE(type.typeTree, kMemTypeTree);
+    }
 }
 
 void SerializedFile::Release()
@@ -908,8 +911,11 @@ void SerializedFile::ReadObject(int64_t localID, int mode, bool persistent, cons
     if (type.typeTree != nullptr && type.layoutState != SerializedType::kLayoutEqual)
     {
         object.Reset();
+        if (type.readPlan == nullptr)
+            type.readPlan = MORVA_NEW(ConvertingReadPlan, kMemTypeTree)(*type.typeTree);
         ConvertingReadTransfer transfer(type.typeTree->Root(), *m_Reader, position, info->byteSize, options,
                                         object.GetMemoryLabel(), m_TransferUserData);
+        transfer.UsePlan(type.readPlan);
         object.TransferConvertingRead(transfer);
         const uint64_t end = transfer.End();
         if (outConverted != nullptr)

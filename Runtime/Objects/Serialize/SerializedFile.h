@@ -27,6 +27,7 @@
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 
 class CacheReaderBase;
+class ConvertingReadPlan;
 class Object;
 class TypeTree;
 struct TypeRecord;
@@ -45,6 +46,7 @@ struct SerializedType
     int16_t scriptTypeIndex = -1;      // into the script types; -1 none
     TypeTree* typeTree = nullptr;      // owned, label TypeTree; null without trees
     int32_t layoutState = kLayoutUnknown;  // the stored tree against the class's current one
+    ConvertingReadPlan* readPlan = nullptr;  // owned, label TypeTree; made by the first converting read
     int32_t sourceIndex = -1;          // the entry this one was made from while parsing; -1 none
 
     // The class's ID, -1 without a class.

@@ -1317,3 +1317,280 @@ TEST_F(ConvertingRead, AClassWrittenInAnOlderLayoutReadsWithDefaultsConvertersAn
     DeleteObjectInternal(copy);
     DeleteObjectInternal(thing);
 }
+
+// [SECTION] Plain fields: with a plan, fields laid out as their type stores itself go to the
+// plain kind whole; every case reads the same with the plan as without it.
+namespace
+{
+    struct PlainInner
+    {
+        int32_t x = 0;
+        float y = 0;
+        static const char* GetTypeString() { return "PlainInner"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(x, "x");
+            transfer.Transfer(y, "y");
+        }
+        bool operator==(const PlainInner& o) const { return x == o.x && y == o.y; }
+    };
+
+    struct PlainRecord
+    {
+        int32_t count = 0;
+        core::string name;
+        dynamic_array<int32_t> values{kMemDefault};
+        std::vector<core::string> words;
+        PlainInner inner;
+        std::vector<PlainInner> inners;
+        core::string last;
+        static const char* GetTypeString() { return "PlainRecord"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(count, "count");
+            transfer.Transfer(name, "name");
+            transfer.Align();
+            transfer.Transfer(values, "values");
+            transfer.Transfer(words, "words");
+            transfer.Transfer(inner, "inner");
+            transfer.Transfer(inners, "inners");
+            transfer.Transfer(last, "last");
+            transfer.Align();
+        }
+        bool operator==(const PlainRecord& o) const
+        {
+            return count == o.count && name == o.name && values.size() == o.values.size() &&
+                   std::equal(values.begin(), values.end(), o.values.begin()) && words == o.words &&
+                   inner == o.inner && inners == o.inners && last == o.last;
+        }
+    };
+
+    PlainRecord MakePlainRecord()
+    {
+        PlainRecord r;
+        r.count = 7;
+        r.name.assign("seven");
+        for (int32_t v : {3, -1, 40})
+            r.values.push_back(v);
+        r.words = {core::string("a"), core::string("bcdef"), core::string("")};
+        r.inner = {5, 2.5f};
+        r.inners = {{1, 1.5f}, {2, -3.0f}};
+        r.last.assign("end");  // no padding written after it
+        return r;
+    }
+
+    // The record's data under a root of another version: it no longer equals the class.
+    StoredData StoredPlainRecord(const PlainRecord& r)
+    {
+        PlainRecord copy = r;
+        StoredData stored = StoredData::Written(copy);
+        stored.tree.Nodes()[0].version = 2;
+        return stored;
+    }
+
+    struct ReadOutcome
+    {
+        bool failed = false;
+        uint64_t end = 0;
+        std::vector<std::string> messages;
+    };
+
+    template<class T>
+    ReadOutcome ReadWith(const StoredData& stored, const dynamic_array<uint8_t>& bytes, T& value, uint32_t flags,
+                         ConvertingReadPlan* plan, size_t blockSize)
+    {
+        ReadOutcome outcome;
+        LogCapture log;
+        const std::vector<uint8_t> source(bytes.begin(), bytes.end());
+        RecordingCacheReader cacher(source, blockSize);
+        ConvertingReadTransfer transfer(stored.tree.Root(), cacher, 0, source.size(), flags, kMemDefault);
+        transfer.UsePlan(plan);
+        transfer.Transfer(value, "Base");
+        outcome.end = transfer.End();
+        outcome.failed = transfer.GetCachedReader().IsOutOfBounds();
+        for (const LogCapture::Entry& entry : log.entries)
+            outcome.messages.push_back(entry.message);
+        return outcome;
+    }
+
+    // Reads without a plan, then twice with one (the first read checks the types, the next
+    // ones use what it learned), from the given bytes; the values, the reader's state and
+    // the messages agree, and a plain read ends inside the range.
+    template<class T>
+    void ExpectPlanReadsAlike(const StoredData& stored, const dynamic_array<uint8_t>& bytes, ConvertingReadPlan& plan,
+                              const T& initial, uint32_t flags = kNoTransferFlags, size_t blockSize = 4096)
+    {
+        T general = initial;
+        const ReadOutcome expected = ReadWith(stored, bytes, general, flags, nullptr, blockSize);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            T planned = initial;
+            const ReadOutcome outcome = ReadWith(stored, bytes, planned, flags, &plan, blockSize);
+            EXPECT_TRUE(planned == general) << "pass " << pass;
+            EXPECT_EQ(expected.failed, outcome.failed) << "pass " << pass;
+            EXPECT_EQ(expected.messages, outcome.messages) << "pass " << pass;
+            EXPECT_LE(outcome.end, (uint64_t)bytes.size());
+        }
+    }
+
+    int NodeIndex(const TypeTree& tree, const char* name)
+    {
+        return tree.Root().FindChild(name).GetIndex();
+    }
+}
+
+TEST_F(ConvertingRead, FieldsLaidOutAsTheirTypeAreReadPlainlyThroughAPlan)
+{
+    const PlainRecord original = MakePlainRecord();
+    StoredData stored = StoredPlainRecord(original);
+    ConvertingReadPlan plan(stored.tree);
+    // Small blocks put fields across block edges.
+    for (size_t blockSize : {4096u, 8u})
+        ExpectPlanReadsAlike(stored, stored.bytes, plan, PlainRecord(), kNoTransferFlags, blockSize);
+
+    PlainRecord value;
+    ReadWith(stored, stored.bytes, value, kNoTransferFlags, &plan, 4096);
+    EXPECT_TRUE(value == original);
+    for (const char* field : {"name", "values", "words", "inner", "inners", "last"})
+        EXPECT_TRUE(plan.ReadsPlainly(NodeIndex(stored.tree, field))) << field;
+    EXPECT_FALSE(plan.ReadsPlainly(0));  // the root differs
+}
+
+TEST_F(ConvertingRead, APlanReadsCutAndCorruptDataAsTheGeneralPathDoes)
+{
+    const PlainRecord original = MakePlainRecord();
+    StoredData stored = StoredPlainRecord(original);
+    ConvertingReadPlan plan(stored.tree);
+    // Every shorter range: counts that no longer fit, fields cut in two, the last string
+    // without its padding.
+    for (size_t size = 0; size <= stored.bytes.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        const dynamic_array<uint8_t> cut = ToDynamicArray(std::vector<uint8_t>(stored.bytes.begin(), stored.bytes.begin() + size));
+        ExpectPlanReadsAlike(stored, cut, plan, PlainRecord());
+    }
+
+    // Counts beyond the data: a string, an int array, and struct elements that fit as bytes
+    // but not as 8-byte elements.
+    const size_t nameCount = 4;
+    const size_t valuesCount = nameCount + 4 + 8;  // "seven" padded to 8
+    const size_t innersCount = valuesCount + 4 + 12 + 4 + (4 + 4) + (4 + 8) + (4 + 0) + 8;
+    for (size_t at : {nameCount, valuesCount, innersCount})
+    {
+        for (int32_t count : {-1, 3, 9, 60, 0x7FFFFFFF})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << " at " << at);
+            dynamic_array<uint8_t> corrupt = stored.bytes;
+            memcpy(corrupt.data() + at, &count, 4);
+            ExpectPlanReadsAlike(stored, corrupt, plan, PlainRecord());
+        }
+    }
+}
+
+namespace
+{
+    // Written with ints and VersionedOld, read with floats and VersionedNew: the same type
+    // names ("vector", "Versioned") over other layouts.
+    template<class Element, class Versioned>
+    struct ListHolder
+    {
+        std::vector<Element> list;
+        Versioned versioned;
+        static const char* GetTypeString() { return "Holder"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(list, "m_List");
+            transfer.Transfer(versioned, "m_Versioned");
+        }
+    };
+    typedef ListHolder<int32_t, VersionedOld> IntListHolder;
+
+    struct FloatListHolder : ListHolder<float, VersionedNew>
+    {
+        bool operator==(const FloatListHolder& o) const
+        {
+            return list == o.list && versioned.value == o.versioned.value &&
+                   versioned.current == o.versioned.current && versioned.atMostTwo == o.versioned.atMostTwo &&
+                   versioned.storedTwo == o.versioned.storedTwo;
+        }
+    };
+}
+
+TEST_F(ConvertingRead, APlanLeavesFieldsOfAnotherLayoutToTheGeneralPath)
+{
+    IntListHolder old;
+    old.list = {1, -2, 30};
+    old.versioned.value = 6;
+    StoredData stored = StoredData::Written(old);
+    ConvertingReadPlan plan(stored.tree);
+    ExpectPlanReadsAlike(stored, stored.bytes, plan, FloatListHolder());
+
+    FloatListHolder value;
+    ReadWith(stored, stored.bytes, value, kNoTransferFlags, &plan, 4096);
+    EXPECT_EQ((std::vector<float>{1.0f, -2.0f, 30.0f}), value.list);
+    EXPECT_EQ(6, value.versioned.value);
+    EXPECT_TRUE(value.versioned.storedTwo);
+    EXPECT_FALSE(plan.ReadsPlainly(NodeIndex(stored.tree, "m_List")));
+    EXPECT_FALSE(plan.ReadsPlainly(NodeIndex(stored.tree, "m_Versioned")));
+
+    // A plan made for another tree is not used.
+    IntListHolder again = old;
+    StoredData other = StoredData::Written(again);
+    IntListHolder copy;
+    ReadWith(other, other.bytes, copy, kNoTransferFlags, &plan, 4096);
+    EXPECT_EQ(old.list, copy.list);
+}
+
+TEST_F(ConvertingRead, APlanReadsOtherByteOrderAsTheGeneralPathDoes)
+{
+    StoredData stored;
+    SwappedLayout layout;
+    GenerateTypeTree(layout, "Base", stored.tree);
+    stored.tree.Nodes()[0].version = 3;
+    stored.bytes = ToDynamicArray(StoredBytes(true)
+                                      .Value(0x1234, 2)
+                                      .Align()
+                                      .Int(2)
+                                      .Float(1.25f)
+                                      .Float(-8.0f)
+                                      .Int(2)
+                                      .Text("four")
+                                      .Text("fivefive")
+                                      .Int(0x01020304)
+                                      .bytes);
+    ConvertingReadPlan plan(stored.tree);
+    SwappedLayout value;
+    ReadWith(stored, stored.bytes, value, kSwapEndianess, &plan, 4096);
+    EXPECT_EQ(0x1234, value.m_Short);
+    ASSERT_EQ(2u, value.m_Floats.size());
+    EXPECT_EQ(-8.0f, value.m_Floats[1]);
+    EXPECT_EQ((std::vector<core::string>{core::string("four"), core::string("fivefive")}), value.m_Names);
+    EXPECT_EQ(0x01020304, value.m_After);
+    EXPECT_TRUE(plan.ReadsPlainly(NodeIndex(stored.tree, "m_Floats")));
+    EXPECT_TRUE(plan.ReadsPlainly(NodeIndex(stored.tree, "m_Names")));
+
+    // The same plan with data of this machine's order after the swapped reads.
+    struct Compare
+    {
+        static bool Same(const SwappedLayout& a, const SwappedLayout& b)
+        {
+            return a.m_Short == b.m_Short && a.m_Floats.size() == b.m_Floats.size() &&
+                   std::equal(a.m_Floats.begin(), a.m_Floats.end(), b.m_Floats.begin()) && a.m_Names == b.m_Names &&
+                   a.m_After == b.m_After;
+        }
+    };
+    for (size_t size = 0; size <= stored.bytes.size(); size += 3)
+    {
+        SCOPED_TRACE(size);
+        const dynamic_array<uint8_t> cut = ToDynamicArray(std::vector<uint8_t>(stored.bytes.begin(), stored.bytes.begin() + size));
+        SwappedLayout general, planned;
+        const ReadOutcome expected = ReadWith(stored, cut, general, kSwapEndianess, nullptr, 8);
+        const ReadOutcome outcome = ReadWith(stored, cut, planned, kSwapEndianess, &plan, 8);
+        EXPECT_TRUE(Compare::Same(general, planned));
+        EXPECT_EQ(expected.failed, outcome.failed);
+        EXPECT_EQ(expected.messages, outcome.messages);
+    }
+}
