@@ -53,6 +53,12 @@
 //                                objects (DataFolderRectObject), the root game objects its
 //                                script components name and the components; its asset
 //                                file a PreloadData as above
+//   "resources.assets"           the prefabs of DataFolderOptions::m_Resources, in their
+//                                order (each root's game object, its transform, then its
+//                                other UI objects and its script components), found by
+//                                Resources.Load: the ResourceManager of
+//                                "globalgamemanagers" lists each root under its path in
+//                                lower case; written only when there are resources
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -115,11 +121,14 @@ struct DataFolderScriptComponent
 // A UI game object of a further scene: a UI::RectTransform at its anchored position with its
 // size (anchors and pivot in the middle). Its path names an earlier entry's path as its
 // parent ("PanelA/Ping" under "PanelA"), or it is a new root. Script components may name it.
+// Native components of the classes named follow its transform (a graphic's script needs
+// its "CanvasRenderer"); a class the build's registry lacks fails the build.
 struct DataFolderRectObject
 {
     core::string path;
     float x = 0.0f, y = 0.0f;
     float width = 100.0f, height = 100.0f;
+    std::vector<core::string> m_NativeComponents;
 };
 
 // A further scene of the build list (its game objects are new roots: the built-in objects
@@ -130,6 +139,16 @@ struct DataFolderScene
     std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     std::vector<core::string> m_InactiveGameObjects;
+};
+
+// A prefab of "resources.assets": its UI objects as a further scene's (the first is its root,
+// every other one lies under it) with the script components on them; Resources.Load finds
+// the root under path, whatever its case.
+struct DataFolderResource
+{
+    core::string path;
+    std::vector<DataFolderRectObject> m_RectObjects;
+    std::vector<DataFolderScriptComponent> m_ScriptComponents;
 };
 
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
@@ -158,6 +177,9 @@ struct DataFolderOptions
     std::vector<core::string> m_InactiveGameObjects;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
+    // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager
+    // lists them).
+    std::vector<DataFolderResource> m_Resources;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.
