@@ -769,22 +769,6 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
             error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
             return false;
         }
-        for (const core::string& className : rect.m_NativeComponents)
-        {
-            const TypeRecord* type = GetTypeRegistry().FindTypeByName(className.c_str());
-            Object* component = type != nullptr && type->factory != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>()) ? MakeObject(type) : nullptr;
-            if (component == nullptr)
-            {
-                error = Format("the build has no component class %s for '%s'", className.c_str(), rect.path.c_str());
-                return false;
-            }
-            gameObject->AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
-            if (!writer.AddObject(file, *component, localID++))
-            {
-                error = Format("could not add the %s of '%s' to '%s'", className.c_str(), rect.path.c_str(), fileName);
-                return false;
-            }
-        }
         pathed.push_back(PathedObject{rect.path, gameObject});
     }
     return true;
@@ -998,6 +982,29 @@ bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, 
         const int64_t rootID = localID;
         if (!AddRectObjects(writer, file, kResourcesFile, localID, made, rects, pathed, error))
             return false;
+        for (const DataFolderNativeComponent& native : resource.m_NativeComponents)
+        {
+            GameObject* host = nullptr;
+            for (const PathedObject& object : pathed)
+                host = object.path == native.gameObject ? object.gameObject : host;
+            const TypeRecord* type = GetTypeRegistry().FindTypeByName(native.className.c_str());
+            Object* component = host != nullptr && type != nullptr && type->factory != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>())
+                                    ? MakeObject(type)
+                                    : nullptr;
+            if (component == nullptr)
+            {
+                error = host == nullptr ? Format("the %s on '%s' is on no UI object of the resource '%s'", native.className.c_str(),
+                                                 native.gameObject.c_str(), resource.path.c_str())
+                                        : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str());
+                return false;
+            }
+            host->AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
+            if (!writer.AddObject(file, *component, localID++))
+            {
+                error = Format("could not add the %s of '%s' to '%s'", native.className.c_str(), native.gameObject.c_str(), kResourcesFile);
+                return false;
+            }
+        }
         for (const DataFolderScriptComponent& component : resource.m_ScriptComponents)
         {
             bool found = false;

@@ -121,14 +121,19 @@ struct DataFolderScriptComponent
 // A UI game object of a further scene: a UI::RectTransform at its anchored position with its
 // size (anchors and pivot in the middle). Its path names an earlier entry's path as its
 // parent ("PanelA/Ping" under "PanelA"), or it is a new root. Script components may name it.
-// Native components of the classes named follow its transform (a graphic's script needs
-// its "CanvasRenderer"); a class the build's registry lacks fails the build.
 struct DataFolderRectObject
 {
     core::string path;
     float x = 0.0f, y = 0.0f;
     float width = 100.0f, height = 100.0f;
-    std::vector<core::string> m_NativeComponents;
+};
+
+// A native component of a prefab's UI object, by class name (a graphic's script needs its
+// "CanvasRenderer"); a class the build's registry lacks fails the build.
+struct DataFolderNativeComponent
+{
+    core::string gameObject;
+    core::string className;
 };
 
 // A further scene of the build list (its game objects are new roots: the built-in objects
@@ -142,13 +147,14 @@ struct DataFolderScene
 };
 
 // A prefab of "resources.assets": its UI objects as a further scene's (the first is its root,
-// every other one lies under it) with the script components on them; Resources.Load finds
-// the root under path, whatever its case.
+// every other one lies under it) with the native and then the script components on them;
+// Resources.Load finds the root under path, whatever its case.
 struct DataFolderResource
 {
     core::string path;
     std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
+    std::vector<DataFolderNativeComponent> m_NativeComponents;
 };
 
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the

@@ -164,16 +164,14 @@ namespace
         const std::string root = "MatchPanel";
         std::vector<DataFolderRectObject>& rects = prefab.m_RectObjects;
         std::vector<DataFolderScriptComponent>& components = prefab.m_ScriptComponents;
-        rects.push_back({ root.c_str(), 0, 0, 960, 540, {} });
+        rects.push_back({ root.c_str(), 0, 0, 960, 540 });
         auto under = [&](const std::string& parent, const std::string& name) {
-            rects.push_back({ (parent + "/" + name).c_str(), 0, 0, 100, 40, {} });
+            rects.push_back({ (parent + "/" + name).c_str(), 0, 0, 100, 40 });
             return parent + "/" + name;
         };
         // A graphic's object carries the canvas renderer the graphic draws through.
         auto graphic = [&](const std::string& path, int script) {
-            for (DataFolderRectObject& rect : rects)
-                if (rect.path == path.c_str())
-                    rect.m_NativeComponents.push_back("CanvasRenderer");
+            prefab.m_NativeComponents.push_back(DataFolderNativeComponent{ path.c_str(), "CanvasRenderer" });
             return Component(path, script);
         };
         components.push_back(Component(under(root, "popup"), kButton));
