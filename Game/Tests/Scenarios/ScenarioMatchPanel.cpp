@@ -29,19 +29,20 @@
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/MallScreen.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Session/Pack/PackHead.h"
+#include "Game/Requests/Tests/Support/GateRequests.h"
 #include "Game/Session/Pack/PackRecords.h"
-#include "Game/Session/Pack/PackUtil.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
+#include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
+#include "Managed/UI/Widgets/ToggleGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
@@ -81,6 +82,7 @@ namespace
         kToggle,
         kButton,
         kImage,
+        kToggleGroup,
     };
 
     // The object of that name being built (the build's objects are live while it runs).
@@ -140,6 +142,12 @@ namespace
         panel->avatarImage = BuiltComponent<MorvaEngine::UI::Image>("avatar");
     }
 
+    // The tab toggles are one group on the panel's root: one tab's toggle is on at a time.
+    void ToggleFields(ScriptingObjectPtr instance, void*)
+    {
+        Ref<MorvaEngine::UI::Toggle>::FromObject(Q(instance))->set_group(BuiltComponent<MorvaEngine::UI::ToggleGroup>("MatchPanel"));
+    }
+
     // An item's label is the text on its own object.
     void ItemFields(ScriptingObjectPtr instance, void* name)
     {
@@ -149,12 +157,7 @@ namespace
     DataFolderScriptComponent Component(const std::string& gameObject, int script, DataFolderFieldSetter fields = nullptr,
                                         const void* userData = nullptr)
     {
-        DataFolderScriptComponent component;
-        component.gameObject = gameObject.c_str();
-        component.script = script;
-        component.setFields = fields;
-        component.userData = const_cast<void*>(userData);
-        return component;
+        return scenario::ScriptComponent(gameObject.c_str(), script, fields, userData);
     }
 
     DataFolderResource PanelPrefab()
@@ -174,10 +177,11 @@ namespace
             prefab.m_NativeComponents.push_back(DataFolderNativeComponent{ path.c_str(), "CanvasRenderer" });
             return Component(path, script);
         };
+        components.push_back(Component(root, kToggleGroup));
         components.push_back(Component(under(root, "popup"), kButton));
         components.push_back(graphic(under(root, "status"), kText));
         for (int i = 0; i < 3; ++i)
-            components.push_back(Component(under(root, ToggleName(i)), kToggle));
+            components.push_back(Component(under(root, ToggleName(i)), kToggle, &ToggleFields));
         under(root, "markerIn");
         under(root, "markerOut");
         for (const char* tab : kTabs)
@@ -216,7 +220,7 @@ namespace
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ParamNode", "", game::kEffectParamImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "LinkTextSource", "", game::kGameImage, 0 });
-        for (const char* name : { "Text", "Toggle", "Button", "Image" })
+        for (const char* name : { "Text", "Toggle", "Button", "Image", "ToggleGroup" })
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_ScriptComponents.push_back(Component("Root", kRoot, &RootFields));
         options.m_Resources.push_back(PanelPrefab());
@@ -276,21 +280,6 @@ namespace
         return out + "]";
     }
 
-    // "id:[args]" of every frame the gate received, in order.
-    std::vector<std::string> GateRequests(const httptest::HttpTestServer& server)
-    {
-        std::vector<std::string> out;
-        for (const loopback::Frame& f : server.GateFrames())
-        {
-            Ref<game::PackHead> head = game::PackUtil::FromJson<game::PackHead>(S(f.headerJson));
-            std::string args;
-            if (head.Get() != nullptr && head->Args.Get() != nullptr)
-                for (int32_t i = 0; i < head->Args->get_Length(); ++i)
-                    args += (i ? "," : "") + std::to_string(head->Args->at(i));
-            out.push_back(std::to_string(f.msgId) + ":[" + args + "]");
-        }
-        return out;
-    }
     int Count(const std::vector<std::string>& sent, const std::string& request) { return (int)std::count(sent.begin(), sent.end(), request); }
 
     // Frames until done holds, with a moment of real time for the requests between them;
@@ -401,12 +390,15 @@ namespace
         CHECK(rank.Get() != nullptr && Utf8(rank->label->get_text()) == "5");
         CHECK(panel->listAView->items->get_Count() == 5);
 
-        // A tap on the tab-1 item shows the last ranking: the tap turns its toggle on (the
+        // A tap on the tab-1 item shows the last ranking: the tap clicks its toggle on (the
         // tabs' group turns tab 0's off) and raises the item's click.
         Ref<game::UiItem> tab1 = ItemNamed(panel, kTab1Item);
         CHECK(tab1.Get() != nullptr && tab1->GetComponent<MorvaEngine::UI::Toggle>().Get() == panel->tabToggles->at(1).Get());
-        panel->tabToggles->at(0)->set_isOn(false);
-        panel->tabToggles->at(1)->set_isOn(true);
+        CHECK(panel->tabToggles->at(0)->get_isOn() && !panel->tabToggles->at(1)->get_isOn());
+        Ref<MorvaEngine::EventSystems::PointerEventData> tap = quorax::New<MorvaEngine::EventSystems::PointerEventData>(nullptr);
+        tap->set_button(MorvaEngine::EventSystems::PointerEventData::InputButton::Left);
+        panel->tabToggles->at(1)->OnPointerClick(tap);
+        CHECK(!panel->tabToggles->at(0)->get_isOn() && panel->tabToggles->at(1)->get_isOn());
         if (tab1.Get() != nullptr)
             tab1->OnChannel1(S(""));
         CHECK((ActiveTabs(panel) == std::vector<bool>{ false, true, false, false }));
@@ -422,7 +414,7 @@ namespace
 
         // What the gate saw: the server time once it was unknown, the matches, and the two
         // rankings of the selected match.
-        const std::vector<std::string> sent = GateRequests(server);
+        const std::vector<std::string> sent = game_test::GateRequestArgs(server);
         scenario::Print("requests at the gate", sent);
         CHECK(Count(sent, "60035:[]") == 1);
         CHECK(Count(sent, "60032:[-1]") >= 1);
