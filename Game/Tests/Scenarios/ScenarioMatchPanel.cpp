@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -283,18 +284,19 @@ namespace
     int Count(const std::vector<std::string>& sent, const std::string& request) { return (int)std::count(sent.begin(), sent.end(), request); }
 
     // Frames until done holds, with a moment of real time for the requests between them;
-    // false after 2000 frames (40 s of the virtual clock).
+    // false after 20 s of real time.
     template<class F>
     bool Until(F done)
     {
-        for (int i = 0; i < 2000; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done())
         {
-            if (done())
-                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             Frame();
             usleep(2000);
         }
-        return done();
+        return true;
     }
 
     std::vector<bool> ActiveTabs(const Ref<MatchPanel>& panel)
