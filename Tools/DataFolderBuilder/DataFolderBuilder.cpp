@@ -7,6 +7,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Managers/ResourceManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Core/Utilities/Compression.h"
@@ -41,6 +42,7 @@ namespace
 const char kGlobalGameManagersFile[] = "globalgamemanagers";
 const char kGlobalAssetsFile[] = "globalgamemanagers.assets";
 const char kSharedAssetsFile[] = "sharedassets0.assets";
+const char kResourcesFile[] = "resources.assets";
 const char kLevelFile[] = "level0";
 const char kManagedFolder[] = "Managed";
 const char kDataArchiveFile[] = "data.morva3d";
@@ -181,6 +183,11 @@ public:
         for (const DataFolderScene& scene : options.m_Scenes)
         {
             for (const DataFolderScriptComponent& component : scene.m_ScriptComponents)
+                components.push_back(&component);
+        }
+        for (const DataFolderResource& resource : options.m_Resources)
+        {
+            for (const DataFolderScriptComponent& component : resource.m_ScriptComponents)
                 components.push_back(&component);
         }
         for (const DataFolderScriptComponent* component : components)
@@ -488,8 +495,16 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
 }
 
 // [SECTION] globalgamemanagers
+// A prefab root of "resources.assets": its key and the root game object as written.
+struct ResourceRoot
+{
+    core::string key;
+    InstanceID gameObject;
+    int64_t localID;
+};
+
 bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts,
-                             const BuiltinShaderBuild& shaders, core::string& error)
+                             const BuiltinShaderBuild& shaders, const std::vector<ResourceRoot>& resources, core::string& error)
 {
     MadeObjects made;
     SerializedFileWriter writer;
@@ -568,6 +583,20 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             // The game is built for OpenGL ES 3.
             settings.m_GraphicsAPIs.clear();
             settings.m_GraphicsAPIs.push_back(11);
+        }
+        else if (slot == kResourceManagerSlot && !resources.empty())
+        {
+            ResourceManager& resourceManager = *static_cast<ResourceManager*>(manager);
+            const int resourcesFile = writer.AddFile(kResourcesFile);
+            for (const ResourceRoot& root : resources)
+            {
+                if (!writer.AddReferenceTarget(resourcesFile, root.gameObject, root.localID))
+                {
+                    error = Format("could not refer to the resource '%s' of '%s'", root.key.c_str(), kResourcesFile);
+                    return false;
+                }
+                resourceManager.AddResource(root.key, PPtr<Object>::FromInstanceID(root.gameObject));
+            }
         }
         else if (slot == kScriptMapperSlot && options.globalAssets &&
                  !ListBuiltinShaders(*static_cast<ScriptMapper*>(manager), writer, assetsFile, shaders,
@@ -703,6 +732,46 @@ GameObject* FindLevelObject(GameObject* const* gameObjects, int count, const cor
             return gameObjects[i];
     }
     return nullptr;
+}
+
+// The UI objects of a scene or prefab, each after its parent; pathed receives them.
+bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
+                    const std::vector<DataFolderRectObject>& rects, std::vector<PathedObject>& pathed, core::string& error)
+{
+    for (const DataFolderRectObject& rect : rects)
+    {
+        const size_t slash = rect.path.rfind('/');
+        GameObject* parent = nullptr;
+        for (const PathedObject& object : pathed)
+        {
+            if (slash != core::string::npos && object.path == rect.path.substr(0, slash))
+                parent = object.gameObject;
+        }
+        if (slash != core::string::npos && parent == nullptr)
+        {
+            error = Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
+            return false;
+        }
+        const core::string name = slash != core::string::npos ? rect.path.substr(slash + 1) : rect.path;
+        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<UI::RectTransform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
+        if (gameObject == nullptr)
+        {
+            error = Format("could not create the game object '%s'", rect.path.c_str());
+            return false;
+        }
+        if (parent == nullptr)
+            made.Keep(gameObject);
+        UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
+        transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
+        transform->SetSizeDelta(Vector2f(rect.width, rect.height));
+        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *transform, localID++))
+        {
+            error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
+            return false;
+        }
+        pathed.push_back(PathedObject{rect.path, gameObject});
+    }
+    return true;
 }
 
 // The script components of the level, after its other objects.
@@ -846,40 +915,8 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     }
     static const std::vector<DataFolderRectObject> kNoRects;
     std::vector<PathedObject> pathed;
-    for (const DataFolderRectObject& rect : content.rects != nullptr ? *content.rects : kNoRects)
-    {
-        const size_t slash = rect.path.rfind('/');
-        GameObject* parent = nullptr;
-        for (const PathedObject& object : pathed)
-        {
-            if (slash != core::string::npos && object.path == rect.path.substr(0, slash))
-                parent = object.gameObject;
-        }
-        if (slash != core::string::npos && parent == nullptr)
-        {
-            error = Format("the UI object '%s' of '%s' has no parent before it", rect.path.c_str(), fileName);
-            return false;
-        }
-        const core::string name = slash != core::string::npos ? rect.path.substr(slash + 1) : rect.path;
-        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<UI::RectTransform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
-        if (gameObject == nullptr)
-        {
-            error = Format("could not create the game object '%s'", rect.path.c_str());
-            return false;
-        }
-        if (parent == nullptr)
-            made.Keep(gameObject);
-        UI::RectTransform* transform = static_cast<UI::RectTransform*>(gameObject->QueryTransform());
-        transform->SetAnchoredPosition(Vector2f(rect.x, rect.y));
-        transform->SetSizeDelta(Vector2f(rect.width, rect.height));
-        if (!writer.AddObject(file, *gameObject, localID++) || !writer.AddObject(file, *transform, localID++))
-        {
-            error = Format("could not add the game object '%s' to '%s'", rect.path.c_str(), fileName);
-            return false;
-        }
-        pathed.push_back(PathedObject{rect.path, gameObject});
-    }
-    if (!AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
+    if (!AddRectObjects(writer, file, fileName, localID, made, content.rects != nullptr ? *content.rects : kNoRects, pathed, error) ||
+        !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
         return false;
     return folder.Write(writer, file, fileName, error);
 }
@@ -906,6 +943,92 @@ bool WriteFurtherScenes(const DataFolder& folder, const DataFolderOptions& optio
         if (!folder.Remove(level.c_str(), error) || !folder.Remove(assets.c_str(), error))
             return false;
     }
+}
+
+// [SECTION] resources.assets
+// The prefabs, written while their objects live in made; roots receives each prefab's root.
+bool WriteResources(const DataFolder& folder, const DataFolderOptions& options, const ScriptBuild& scripts, MadeObjects& made,
+                    std::vector<ResourceRoot>& roots, core::string& error)
+{
+    if (options.m_Resources.empty())
+        return folder.Remove(kResourcesFile, error);
+    if (!options.globalGameManagers)
+    {
+        error = Format("resources need '%s'", kGlobalGameManagersFile);
+        return false;
+    }
+    SerializedFileWriter writer;
+    const int file = writer.AddFile(kResourcesFile);
+    int64_t localID = 1;
+    static const std::vector<core::string> kNone;
+    for (const DataFolderResource& resource : options.m_Resources)
+    {
+        const std::vector<DataFolderRectObject>& rects = resource.m_RectObjects;
+        if (resource.path.empty() || rects.empty() || rects[0].path.find('/') != core::string::npos)
+        {
+            error = Format("the resource '%s' has no root UI object", resource.path.c_str());
+            return false;
+        }
+        const core::string& rootPath = rects[0].path;
+        for (const DataFolderRectObject& rect : rects)
+        {
+            if (&rect != &rects[0] && rect.path.substr(0, rootPath.size() + 1) != rootPath + "/")
+            {
+                error = Format("the UI object '%s' of the resource '%s' is not under its root", rect.path.c_str(), resource.path.c_str());
+                return false;
+            }
+        }
+        std::vector<PathedObject> pathed;
+        const int64_t rootID = localID;
+        if (!AddRectObjects(writer, file, kResourcesFile, localID, made, rects, pathed, error))
+            return false;
+        for (const DataFolderNativeComponent& native : resource.m_NativeComponents)
+        {
+            GameObject* host = nullptr;
+            for (const PathedObject& object : pathed)
+                host = object.path == native.gameObject ? object.gameObject : host;
+            const TypeRecord* type = GetTypeRegistry().FindTypeByName(native.className.c_str());
+            Object* component = host != nullptr && type != nullptr && type->factory != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>())
+                                    ? MakeObject(type)
+                                    : nullptr;
+            if (component == nullptr)
+            {
+                error = host == nullptr ? Format("the %s on '%s' is on no UI object of the resource '%s'", native.className.c_str(),
+                                                 native.gameObject.c_str(), resource.path.c_str())
+                                        : Format("the build has no component class %s for '%s'", native.className.c_str(), native.gameObject.c_str());
+                return false;
+            }
+            host->AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
+            if (!writer.AddObject(file, *component, localID++))
+            {
+                error = Format("could not add the %s of '%s' to '%s'", native.className.c_str(), native.gameObject.c_str(), kResourcesFile);
+                return false;
+            }
+        }
+        for (const DataFolderScriptComponent& component : resource.m_ScriptComponents)
+        {
+            bool found = false;
+            for (const PathedObject& object : pathed)
+                found = found || object.path == component.gameObject;
+            if (!found)
+            {
+                error = Format("the script component on '%s' is on no UI object of the resource '%s'", component.gameObject.c_str(),
+                               resource.path.c_str());
+                return false;
+            }
+        }
+        const LevelContent content{false, &resource.m_ScriptComponents, &kNone};
+        if (!AddScriptComponents(writer, file, kResourcesFile, localID, made, nullptr, 0, pathed, content, scripts, error))
+            return false;
+        core::string key = resource.path;
+        for (char& c : key)
+        {
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c - 'A' + 'a');
+        }
+        roots.push_back(ResourceRoot{key, pathed[0].gameObject->GetInstanceID(), rootID});
+    }
+    return folder.Write(writer, file, kResourcesFile, error);
 }
 
 // [SECTION] Managed
@@ -935,6 +1058,7 @@ bool PackDataArchive(const DataFolder& folder, const DataFolderOptions& options,
         {kGlobalAssetsFile, options.globalAssets},
         {kSharedAssetsFile, options.sharedAssets},
         {kLevelFile, options.level},
+        {kResourcesFile, !options.m_Resources.empty()},
     };
     for (size_t i = 1; i <= options.m_Scenes.size(); ++i)
     {
@@ -1017,7 +1141,12 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     // Read through its path remap, never from the archive: it stays loose.
     if (!WriteDefaultResources(folder, shaders, error))
         return false;
-    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, shaders, error)
+    // The prefabs live until the managers that list them are written.
+    MadeObjects resourceObjects;
+    std::vector<ResourceRoot> resources;
+    if (!WriteResources(folder, options, scripts, resourceObjects, resources, error))
+        return false;
+    if (options.globalGameManagers ? !WriteGlobalGameManagers(folder, options, scripts, shaders, resources, error)
                                    : !folder.Remove(kGlobalGameManagersFile, error))
         return false;
     if (options.globalAssets ? !WriteAssetFile(folder, kGlobalAssetsFile, options, &scripts, &shaders, error)

@@ -53,6 +53,12 @@
 //                                objects (DataFolderRectObject), the root game objects its
 //                                script components name and the components; its asset
 //                                file a PreloadData as above
+//   "resources.assets"           the prefabs of DataFolderOptions::m_Resources, in their
+//                                order (each root's game object, its transform, then its
+//                                other UI objects and its script components), found by
+//                                Resources.Load: the ResourceManager of
+//                                "globalgamemanagers" lists each root under its path in
+//                                lower case; written only when there are resources
 //   "Managed/Metadata/global-metadata.dat"
 //                                the managed runtime's metadata file for this program's
 //                                registry, which is the player's (same registering libraries)
@@ -122,6 +128,14 @@ struct DataFolderRectObject
     float width = 100.0f, height = 100.0f;
 };
 
+// A native component of a prefab's UI object, by class name (a graphic's script needs its
+// "CanvasRenderer"); a class the build's registry lacks fails the build.
+struct DataFolderNativeComponent
+{
+    core::string gameObject;
+    core::string className;
+};
+
 // A further scene of the build list (its game objects are new roots: the built-in objects
 // are level0's). Its UI objects come first, then the script components' new roots.
 struct DataFolderScene
@@ -130,6 +144,17 @@ struct DataFolderScene
     std::vector<DataFolderRectObject> m_RectObjects;
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     std::vector<core::string> m_InactiveGameObjects;
+};
+
+// A prefab of "resources.assets": its UI objects as a further scene's (the first is its root,
+// every other one lies under it) with the native and then the script components on them;
+// Resources.Load finds the root under path, whatever its case.
+struct DataFolderResource
+{
+    core::string path;
+    std::vector<DataFolderRectObject> m_RectObjects;
+    std::vector<DataFolderScriptComponent> m_ScriptComponents;
+    std::vector<DataFolderNativeComponent> m_NativeComponents;
 };
 
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
@@ -158,6 +183,9 @@ struct DataFolderOptions
     std::vector<core::string> m_InactiveGameObjects;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
+    // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager
+    // lists them).
+    std::vector<DataFolderResource> m_Resources;
 
     // Every image of this program's managed registry but the class library's
     // ("mscorlib.dll"), in the registry's order.

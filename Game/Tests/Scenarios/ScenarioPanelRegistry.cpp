@@ -265,16 +265,7 @@ namespace
         action->View = Ref<PanelView>::FromObject(Q(s_BuiltView));
     }
 
-    DataFolderScriptComponent Component(const char* gameObject, int script, DataFolderFieldSetter fields = nullptr,
-                                        const void* userData = nullptr)
-    {
-        DataFolderScriptComponent component;
-        component.gameObject = gameObject;
-        component.script = script;
-        component.setFields = fields;
-        component.userData = const_cast<void*>(userData);
-        return component;
-    }
+    using scenario::ScriptComponent;
 
     DataFolderOptions ScenarioOptions()
     {
@@ -287,8 +278,8 @@ namespace
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "PanelView", "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "PanelAction", "", game::kGameImage, 0 });
-        options.m_ScriptComponents = { Component("Root", kDriver), Component("EventSystem", kEventSystem),
-                                       Component("EventSystem", kBaseInput), Component("EventSystem", kTouchModule, &TouchModuleFields) };
+        options.m_ScriptComponents = { ScriptComponent("Root", kDriver), ScriptComponent("EventSystem", kEventSystem),
+                                       ScriptComponent("EventSystem", kBaseInput), ScriptComponent("EventSystem", kTouchModule, &TouchModuleFields) };
 
         // The canvas puts a panel's root at the screen's centre: the buttons sit at offsets from
         // it (ping's centre at (200, 300) of the screen, close's at (200, 150), open's at
@@ -299,20 +290,20 @@ namespace
                             { "PanelA/ping", -280, 30, 120, 60 },
                             { "PanelA/close", -280, -120, 120, 60 },
                             { "PanelA/open", 120, 30, 120, 60 } };
-        a.m_ScriptComponents = { Component("PanelA", kPanelView, &ViewFields, &kGroupsA), Component("PanelA", kPanelCanvas) };
+        a.m_ScriptComponents = { ScriptComponent("PanelA", kPanelView, &ViewFields, &kGroupsA), ScriptComponent("PanelA", kPanelCanvas) };
         for (const char* item : { "PanelA/ping", "PanelA/close", "PanelA/open" })
         {
-            a.m_ScriptComponents.push_back(Component(item, kButton));
-            a.m_ScriptComponents.push_back(Component(item, kTappable));
+            a.m_ScriptComponents.push_back(ScriptComponent(item, kButton));
+            a.m_ScriptComponents.push_back(ScriptComponent(item, kTappable));
         }
-        a.m_ScriptComponents.push_back(Component("PanelA/open", kPanelAction, &OpenActionFields));
+        a.m_ScriptComponents.push_back(ScriptComponent("PanelA/open", kPanelAction, &OpenActionFields));
 
         DataFolderScene b;
         b.path = "Assets/Scenes/PanelB.morva";
         b.m_RectObjects = { { "PanelB", 0, 0, (float)kWidth, (float)kHeight }, { "PanelB/closeB", 120, -120, 120, 60 } };
-        b.m_ScriptComponents = { Component("PanelB", kPanelView, &ViewFields, &kGroupsB), Component("PanelB", kPanelCanvas),
-                                 Component("PanelB/closeB", kButton), Component("PanelB/closeB", kTappable),
-                                 Component("PanelB/closeB", kPanelAction, &CloseActionFields) };
+        b.m_ScriptComponents = { ScriptComponent("PanelB", kPanelView, &ViewFields, &kGroupsB), ScriptComponent("PanelB", kPanelCanvas),
+                                 ScriptComponent("PanelB/closeB", kButton), ScriptComponent("PanelB/closeB", kTappable),
+                                 ScriptComponent("PanelB/closeB", kPanelAction, &CloseActionFields) };
         options.m_Scenes = { a, b };
         return options;
     }

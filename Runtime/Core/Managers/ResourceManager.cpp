@@ -103,6 +103,11 @@ ResourceManager::range ResourceManager::GetPathRange(const core::string& path) c
     return m_Container.equal_range(key);
 }
 
+void ResourceManager::AddResource(const core::string& path, PPtr<Object> object)
+{
+    m_Container.emplace(core::string(path.c_str(), path.size(), kMemResource), object);
+}
+
 int ResourceManager::FindDependentAsset(InstanceID instanceID) const
 {
     ResourceManager_Dependency key;

@@ -55,6 +55,9 @@ public:
     // Loads the dependencies of one resource, depth first, in two passes: scripts only,
     // then everything. Dependencies that cannot be loaded are skipped.
     void PreloadDependencies(InstanceID instanceID) const;
+    // A container entry, as a build writes it; the key is stored as given (lookups lower
+    // theirs, so a build gives lower-case keys).
+    void AddResource(const core::string& path, PPtr<Object> object);
 
     const Container& GetContainer() const { return m_Container; }
     // Sorted by the instance ID of m_Object.

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "Platform/Quorax/QuoraxApi.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/BuiltinResourceNames.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
+#include "Runtime/Core/Managers/ResourceManager.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
@@ -74,9 +76,10 @@ namespace
         return count;
     }
 
-    // With the files of two further scenes (builds without them write none).
+    // With the files of two further scenes and the resources (builds without them write none).
     const char* const kSerializedFiles[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets",
-                                            "level0", "sharedassets1.assets", "level1", "sharedassets2.assets", "level2"};
+                                            "level0", "sharedassets1.assets", "level1", "sharedassets2.assets", "level2",
+                                            "resources.assets"};
     // Every entry of a full build.
     const char* const kEntries[] = {"globalgamemanagers", "globalgamemanagers.assets", "sharedassets0.assets", "level0",
                                     "Managed", "morva default resources"};
@@ -798,6 +801,105 @@ TEST_F(DataFolderTest, AFurtherSceneHoldsItsUiObjectsUnderTheirParentsBeforeTheS
     core::string error;
     EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
     EXPECT_STREQ(error.c_str(), "the UI object 'Orphan/Ping' of 'level1' has no parent before it");
+}
+
+TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLowerCasePath)
+{
+    DataFolderOptions options;
+    options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+    DataFolderResource prefab;
+    prefab.path = "Panels/Match";
+    prefab.m_RectObjects = {DataFolderRectObject{"Match", 0, 0, 960, 540}, DataFolderRectObject{"Match/Close", 30, -20, 80, 40}};
+    prefab.m_NativeComponents = {DataFolderNativeComponent{"Match/Close", "Camera"}};
+    DataFolderScriptComponent onClose;
+    onClose.gameObject = "Match/Close";
+    prefab.m_ScriptComponents = {onClose};
+    DataFolderResource second;
+    second.path = "Other";
+    second.m_RectObjects = {DataFolderRectObject{"Other", 0, 0, 10, 10}};
+    options.m_Resources = {prefab, second};
+    Build(options);
+    std::set<std::string> entries(std::begin(kEntries), std::end(kEntries));
+    entries.insert("resources.assets");
+    EXPECT_EQ(Entries(), entries);
+
+    ResourceManager* resources = LoadAs<ResourceManager>("globalgamemanagers", kResourceManagerSlot + 1);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->GetContainer().size(), 2u);
+    ResourceManager::range found = resources->GetPathRange("Panels/Match");
+    ASSERT_NE(found.first, found.second);
+    EXPECT_EQ(std::next(found.first), found.second);
+    GameObject* root = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "Match");
+    ASSERT_EQ(root->QueryTransform()->GetChildrenCount(), 1);
+    UI::RectTransform* close = dynamic_cast<UI::RectTransform*>(&root->QueryTransform()->GetChild(0));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->GetAnchoredPosition(), Vector2f(30, -20));
+    GameObject& closeObject = close->GetGameObject();
+    ASSERT_EQ(closeObject.GetComponentCount(), 3);  // its transform, the camera, the script component
+    EXPECT_NE(dynamic_cast<Camera*>(closeObject.GetComponentPtrAtIndex(1)), nullptr);
+    EXPECT_EQ(static_cast<ManagedBehaviour*>(closeObject.GetComponentPtrAtIndex(2))->GetScriptID(),
+              LoadAs<ManagedScript>("globalgamemanagers.assets", 2)->GetInstanceID());
+    found = resources->GetPathRange("other");
+    ASSERT_NE(found.first, found.second);
+    GameObject* other = dynamic_cast<GameObject*>(static_cast<Object*>(found.first->second));
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->GetName(), "Other");
+
+    // A build without resources leaves none behind, and its manager lists none.
+    Build();
+    EXPECT_EQ(Entries(), std::set<std::string>(std::begin(kEntries), std::end(kEntries)));
+}
+
+TEST_F(DataFolderTest, APrefabHoldsOnlyItsOwnObjectsAndKnownComponentClasses)
+{
+    const DataFolderRectObject panel{"Panel", 0, 0, 1, 1};
+    struct Case
+    {
+        std::vector<DataFolderRectObject> rects;
+        const char* component;
+        DataFolderNativeComponent native;
+        const char* error;
+    } cases[] = {
+        {{}, nullptr, {}, "the resource 'Panel' has no root UI object"},
+        {{{"Panel/Inner", 0, 0, 1, 1}}, nullptr, {}, "the resource 'Panel' has no root UI object"},
+        {{panel, {"Elsewhere", 0, 0, 1, 1}}, nullptr, {}, "the UI object 'Elsewhere' of the resource 'Panel' is not under its root"},
+        {{panel}, "Driver", {}, "the script component on 'Driver' is on no UI object of the resource 'Panel'"},
+        {{panel}, nullptr, {"Driver", "Camera"}, "the Camera on 'Driver' is on no UI object of the resource 'Panel'"},
+        {{panel}, nullptr, {"Panel", "NoSuchComponent"}, "the build has no component class NoSuchComponent for 'Panel'"},
+        {{panel}, nullptr, {"Panel", "Shader"}, "the build has no component class Shader for 'Panel'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{"Mover", "Game", "Assembly-CSharp.dll", 0});
+        DataFolderResource prefab;
+        prefab.path = "Panel";
+        prefab.m_RectObjects = c.rects;
+        if (c.component != nullptr)
+        {
+            DataFolderScriptComponent component;
+            component.gameObject = c.component;
+            prefab.m_ScriptComponents = {component};
+        }
+        if (!c.native.className.empty())
+            prefab.m_NativeComponents = {c.native};
+        options.m_Resources = {prefab};
+        core::string error;
+        EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
+        EXPECT_STREQ(error.c_str(), c.error);
+    }
+    DataFolderOptions withoutManagers;
+    withoutManagers.globalGameManagers = false;
+    DataFolderResource lone;
+    lone.path = "Panel";
+    lone.m_RectObjects = {panel};
+    withoutManagers.m_Resources = {lone};
+    core::string error;
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), withoutManagers, error));
+    EXPECT_STREQ(error.c_str(), "resources need 'globalgamemanagers'");
 }
 
 TEST_F(DataFolderTest, AScriptComponentMustNameAScriptAndScriptsNeedTheirFiles)

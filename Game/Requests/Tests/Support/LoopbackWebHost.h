@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/Tests/Support/GateRequests.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Tests/GameTestSupport.h"
@@ -92,20 +93,7 @@ namespace game_test
         }
 
         // "id:[args]" of every frame the gate received, in order (the header's integer arguments).
-        std::vector<std::string> RequestArgs() const
-        {
-            std::vector<std::string> out;
-            for (const loopback::Frame& f : server.GateFrames())
-            {
-                Ref<game::PackHead> head = game::PackUtil::FromJson<game::PackHead>(Str(f.headerJson.c_str()));
-                std::string args;
-                if (head.Get() != nullptr && head->Args.Get() != nullptr)
-                    for (int32_t i = 0; i < head->Args->get_Length(); ++i)
-                        args += (i ? "," : "") + std::to_string(head->Args->at(i));
-                out.push_back(std::to_string(f.msgId) + ":[" + args + "]");
-            }
-            return out;
-        }
+        std::vector<std::string> RequestArgs() const { return GateRequestArgs(server); }
 
         httptest::HttpTestServer server;
         std::unique_ptr<fake_engine::WebTransport> transport;

@@ -47,6 +47,19 @@ namespace scenario
     // ones only); null when there is none.
     GameObject* FindGameObject(const char* name);
 
+    // A script component of the build on the game object at path, its fields filled by the
+    // setter with userData.
+    inline DataFolderScriptComponent ScriptComponent(const char* gameObject, int script, DataFolderFieldSetter fields = nullptr,
+                                                     const void* userData = nullptr)
+    {
+        DataFolderScriptComponent component;
+        component.gameObject = gameObject;
+        component.script = script;
+        component.setFields = fields;
+        component.userData = const_cast<void*>(userData);
+        return component;
+    }
+
     // [SECTION] Running a scenario
     struct Definition
     {
