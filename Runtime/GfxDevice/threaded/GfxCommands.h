@@ -245,8 +245,12 @@ struct GfxCmdSyncAsyncUpload { uint64_t command; uint32_t generation; uint32_t b
 struct GfxCmdClear { uint32_t flags; float color[4]; float depth; uint32_t stencil; };
 static_assert(sizeof(GfxCmdClear) == 28);
 struct GfxCmdSetTextures { uint32_t stage; uint32_t count; };
-struct GfxCmdShaders { uint64_t programs[kGfxShaderStageSlots]; uint64_t parameters[kGfxShaderStageSlots]; };
-static_assert(sizeof(GfxCmdShaders) == 96);
+// SetShadersMainThread: the mask of stages with a program, then for each of them in stage
+// order a GfxCmdShaderStage and the inline block of its size. Empty stages carry nothing:
+// the bytes a command moves are what the recording thread pays.
+struct GfxCmdShaders { uint32_t stageMask; };
+struct GfxCmdShaderStage { uint64_t program; uint64_t parameters; uint32_t size; uint32_t padding; };
+static_assert(sizeof(GfxCmdShaderStage) == 24);
 struct GfxCmdConstantBufferInfo { uint32_t nameId; uint32_t padding; uint64_t size; uint32_t hasData; uint32_t padding2; };
 static_assert(sizeof(GfxCmdConstantBufferInfo) == 24);
 struct GfxCmdCreateBuffer { uint64_t proxy; uint32_t hasData; uint32_t flags; };

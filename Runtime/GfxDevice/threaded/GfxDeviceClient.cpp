@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <bit>
 #include <stdio.h>
 #include <string.h>
 
@@ -785,17 +786,9 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
 {
     GpuProgram* programs[kGfxShaderStageSlots] = {};
     const GpuProgramParameters* parameters[kGfxShaderStageSlots] = {};
-    // The capture goes straight into the command's payload with one store per entry: the
-    // payload copied from the local arrays afterwards reloaded them wider than they were
-    // stored, which stalls store forwarding.
-    GfxCmdShaders* payload = nullptr;
-    if (m_RecordCommands)
-    {
-        WriteCommand(kGfxCommandSetShadersMainThread);
-        payload = (GfxCmdShaders*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaders), 8);
-    }
+    uint32_t stageMask = 0;
     // Byte stores into the context, never read back here (a wider reload of bytes just
-    // stored stalls too).
+    // stored stalls store forwarding).
     RecordingContext& context = *m_CurrentContext;
     uint8_t* active = context.activeStages;
     memset(active, 0, sizeof(context.activeStages));
@@ -803,16 +796,11 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
     {
         const SubProgramHead* head = stagePrograms != nullptr ? (const SubProgramHead*)stagePrograms[stage] : nullptr;
         GpuProgram* program = head != nullptr ? head->program : nullptr;
-        const GpuProgramParameters* programParameters = program != nullptr ? head->parameters : nullptr;
-        if (payload != nullptr)
-        {
-            payload->programs[stage] = GfxPointerBits(program);
-            payload->parameters[stage] = GfxPointerBits(programParameters);
-        }
         if (program == nullptr)
             continue;
         programs[stage] = program;
-        parameters[stage] = programParameters;
+        parameters[stage] = head->parameters;
+        stageMask |= 1u << stage;
         active[stage] = (uint8_t)(program->m_Stage == stage);
         if (program->m_Stage == kShaderStageAllLinked)
         {
@@ -825,15 +813,23 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
     // Given, parameterData is the property source the values are read through, properties
     // its per-draw data.
     const ShaderPropertySource* source = (const ShaderPropertySource*)parameterData;
-    if (payload != nullptr)
+    if (m_RecordCommands)
     {
-        for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
+        WriteCommand(kGfxCommandSetShadersMainThread);
+        WriteGfxPayload(*m_CommandStream, GfxCmdShaders{stageMask});
+        for (uint32_t remaining = stageMask; remaining != 0; remaining &= remaining - 1)
         {
-            if (programs[stage] == nullptr)
-                continue;
-            // The block's room in the stream, filled there: nothing is copied.
+            const int stage = std::countr_zero(remaining);
+            // Stored field by field where it lies in the stream (a record built beside it
+            // and copied over is reloaded wider than it was stored).
             const uint32_t size = parameters[stage] != nullptr ? (uint32_t)parameters[stage]->GetValuesSize() : 0u;
-            WriteGfxPayload(*m_CommandStream, GfxCmdU32{size});
+            GfxCmdShaderStage* entry =
+                (GfxCmdShaderStage*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));
+            entry->program = GfxPointerBits(programs[stage]);
+            entry->parameters = GfxPointerBits(parameters[stage]);
+            entry->size = size;
+            entry->padding = 0;
+            // The block's room in the stream, filled there: nothing is copied.
             if (size == 0)
                 continue;
             uint8_t* region = (uint8_t*)m_CommandStream->GetWriteDataPointer(GfxPaddedSize(size), 4);

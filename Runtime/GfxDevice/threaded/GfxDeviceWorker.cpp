@@ -588,19 +588,21 @@ const void* GfxDeviceWorker::ReadBlock(size_t size)
 void GfxDeviceWorker::DoSetShaders()
 {
     ThreadedStreamBuffer& stream = *m_CurrentStream;
-    const GfxCmdShaders payload = ReadGfxPayload<GfxCmdShaders>(stream);
+    const uint32_t stageMask = ReadGfxPayload<GfxCmdShaders>(stream).stageMask;
     GpuProgram* programs[kGfxShaderStageSlots];
     const GpuProgramParameters* parameters[kGfxShaderStageSlots];
     const uint8_t* values[kGfxShaderStageSlots];
     for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
     {
-        programs[stage] = GfxPointerFromBits<GpuProgram>(payload.programs[stage]);
-        parameters[stage] = GfxPointerFromBits<const GpuProgramParameters>(payload.parameters[stage]);
+        programs[stage] = nullptr;
+        parameters[stage] = nullptr;
         values[stage] = nullptr;
-        if (programs[stage] == nullptr)
+        if ((stageMask & (1u << stage)) == 0)
             continue;
-        const uint32_t size = ReadGfxPayload<GfxCmdU32>(stream).value;
-        values[stage] = (const uint8_t*)ReadGfxInlineBlock(stream, size);
+        const GfxCmdShaderStage entry = ReadGfxPayload<GfxCmdShaderStage>(stream);
+        programs[stage] = GfxPointerFromBits<GpuProgram>(entry.program);
+        parameters[stage] = GfxPointerFromBits<const GpuProgramParameters>(entry.parameters);
+        values[stage] = (const uint8_t*)ReadGfxInlineBlock(stream, entry.size);
     }
     if (m_RealDevice->IsThreadable())
         static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(programs, parameters, values);
