@@ -290,7 +290,7 @@ InstanceID IntegrateAssetBundle(AssetBundleIntegration& integration, AssetBundle
         return kInstanceIDNone;
     }
     GetAssetBundleManager().RegisterAssetBundle(*bundle);
-    const InstanceID id = bundle->GetInstanceID();
-    __atomic_thread_fence(__ATOMIC_SEQ_CST);
-    return id;
+    // The caller publishes the ID with a release store, which orders the registration
+    // before it (a free-standing fence here would be invisible to the thread sanitizer).
+    return bundle->GetInstanceID();
 }
