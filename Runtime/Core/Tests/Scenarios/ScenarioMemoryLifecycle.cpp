@@ -9,8 +9,9 @@
 
 #include <string>
 
-#if defined(MORVA_ASAN)
-// The address sanitizer's allocator statistics (g++ ships no header declaring them).
+#if defined(MORVA_ASAN) || defined(MORVA_TSAN)
+// The sanitizer's allocator statistics (g++ ships no header declaring them): its malloc
+// bypasses glibc's arenas, which mallinfo2 counts.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -48,7 +49,7 @@ namespace
     // Bytes the system allocator has handed out and not had back.
     size_t SystemAllocatedBytes()
     {
-#if defined(MORVA_ASAN)
+#if defined(MORVA_ASAN) || defined(MORVA_TSAN)
         return __sanitizer_get_current_allocated_bytes();
 #else
         return mallinfo2().uordblks;
@@ -84,6 +85,10 @@ namespace
                                           "ALLOC_GFX", "ALLOC_PROFILER", "ALLOC_TEMP_THREAD" };
     BaseAllocator* s_Listed[kListed];
     void* volatile s_Orphan = nullptr;
+    // Held in a global, as a static object's block is: g++ takes a replaceable delete of a
+    // block no one else can see to touch nothing else, and may then read the system's
+    // statistics before the delete has run.
+    char* volatile s_OutlivesTheHeaps = nullptr;
 
     int Bit(int index) { return 1 << index; }
     const int kIgnorePeaks = 1 << 30;
@@ -305,7 +310,7 @@ int main()
     CHECK(s_Listed[kDefault]->Owns(orphan));
 
     // [SECTION] Engine shut-down.
-    char* outlivesTheHeaps = new char[100];  // a static object's or the shell's, deleted after
+    s_OutlivesTheHeaps = new char[100];  // a static object's or the shell's, deleted after
     {
         memory_test::OutputCapture capture;
         void* leaked = AllocateWithLabel(64, 16, kMemTempJobAlloc);
@@ -325,7 +330,7 @@ int main()
 
     // A block of the new/delete layer deleted now still goes back to the system.
     const size_t systemBytes = SystemAllocatedBytes();
-    delete[] outlivesTheHeaps;
+    delete[] s_OutlivesTheHeaps;
     CHECK(SystemAllocatedBytes() < systemBytes);
 
     // Frees of pointers nobody owns are ignored now: neither heap nor system sees them.
