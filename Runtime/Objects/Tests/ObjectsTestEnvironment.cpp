@@ -1,6 +1,7 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -39,4 +40,7 @@ void ObjectsTestEnvironment::TearDown()
     // The read thread must be stopped before static destruction (its lock is a static).
     if (s_Started)
         CleanupPersistentManager();
+    // So must the asset cache's index reader, which a test may have started and left to
+    // later tests (a run of that one test alone ends while it still reads).
+    DestroyCachingManager();
 }
