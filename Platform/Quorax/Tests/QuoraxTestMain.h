@@ -6,6 +6,9 @@
 // collector's mode; CTest runs the suites in all three.
 //
 //   int main(int argc, char** argv) { return RunQuoraxTests(argc, argv); }
+//
+// An executable whose code starts threads of its own (the class library's thread pool) stops
+// them in beforeShutdown: a thread still running managed code would meet a runtime gone.
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -15,7 +18,7 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
-inline int RunQuoraxTests(int argc, char** argv)
+inline int RunQuoraxTests(int argc, char** argv, void (*beforeShutdown)() = nullptr)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QuoraxGCMode mode = kQuoraxGCNormal;
@@ -36,6 +39,8 @@ inline int RunQuoraxTests(int argc, char** argv)
     QuoraxSetGCMode(mode);
     QuoraxInit("QUORAX Root Domain");
     const int result = RUN_ALL_TESTS();
+    if (beforeShutdown != nullptr)
+        beforeShutdown();
     QuoraxShutdown();
     return result;
 }
