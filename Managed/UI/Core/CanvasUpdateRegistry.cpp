@@ -84,23 +84,43 @@ namespace MorvaEngine::UI
     bool CanvasUpdateRegistry::IsRebuildingGraphics() { return get_instance()->m_PerformingGraphicUpdate; }
 
     // [SECTION] The pass
+    namespace
+    {
+        // Queues hold one or two element classes: the interface table of the last class met,
+        // and whether it is an engine object's, are remembered.
+        struct ElementClass
+        {
+            const QuoraxClass* klass;
+            const ICanvasElement::Table* table;
+            bool engineObject;
+        };
+        thread_local ElementClass t_LastClass{};
+
+        [[gnu::noinline]] const ElementClass& RememberClass(QuoraxObject* element, const QuoraxClass* klass)
+        {
+            t_LastClass.table = static_cast<const ICanvasElement::Table*>(quorax::detail::InterfaceTableOf(element, ClassOf<ICanvasElement>()));
+            t_LastClass.engineObject = QuoraxClassHasParent(klass, ClassOf<Object>());
+            t_LastClass.klass = klass;
+            return t_LastClass;
+        }
+
+        inline const ElementClass& ClassOfElement(QuoraxObject* element)
+        {
+            const QuoraxClass* klass = element->QuoraxGetClass();
+            return klass == t_LastClass.klass ? t_LastClass : RememberClass(element, klass);
+        }
+
+        // An engine object counts while its native object exists, any other object always.
+        inline bool ValidForUpdate(QuoraxObject* element, const ElementClass& klass)
+        {
+            return !klass.engineObject || static_cast<Object*>(element)->GetNativePtr() != nullptr;
+        }
+    }
+
     bool CanvasUpdateRegistry::ObjectValidForUpdate(Ref<ICanvasElement> element)
     {
-        QuoraxObject* object = element.GetObject();
-        if (object == nullptr)
-            return false;
-        // Queues hold one or two element classes: the class walk is remembered for the last.
-        thread_local const QuoraxClass* t_LastClass = nullptr;
-        thread_local bool t_LastIsEngineObject = false;
-        const QuoraxClass* klass = object->QuoraxGetClass();
-        if (klass != t_LastClass)
-        {
-            t_LastIsEngineObject = QuoraxClassHasParent(klass, ClassOf<Object>());
-            t_LastClass = klass;
-        }
-        if (t_LastIsEngineObject)
-            return !Object::CompareObjects(Ref<Object>::FromObject(object), nullptr);
-        return true;
+        QuoraxObject* e = element.GetObject();
+        return e != nullptr && ValidForUpdate(e, ClassOfElement(e));
     }
 
     int32_t CanvasUpdateRegistry::ParentCount(Ref<Transform> child)
@@ -158,8 +178,13 @@ namespace MorvaEngine::UI
                 Ref<ICanvasElement> element = queue->get_Item(j);
                 try
                 {
-                    if (ObjectValidForUpdate(element))
-                        element->Rebuild((CanvasUpdate)stage);
+                    // ObjectValidForUpdate and the interface call, sharing one class look-up.
+                    if (QuoraxObject* e = element.GetObject(); e != nullptr)
+                    {
+                        const ElementClass& klass = ClassOfElement(e);
+                        if (ValidForUpdate(e, klass))
+                            klass.table->Rebuild(e, (CanvasUpdate)stage);
+                    }
                 }
                 catch (const QuoraxExceptionWrapper& e)
                 {

@@ -2,6 +2,8 @@
 
 #include <float.h>
 
+#include <vector>
+
 #include "Managed/Api/Core/ScriptAttributes.h"
 #include "Managed/Api/Core/Screen.h"
 #include "Managed/Api/Core/Serialization.h"
@@ -18,6 +20,19 @@ namespace MorvaEngine::UI
     {
         constexpr int32_t kScreenSpaceOverlay = 0;
         constexpr int32_t kScreenSpaceCamera = 1;
+
+        // The hit test of one graphic, in the order of its checks.
+        inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera)
+        {
+            if (graphic->get_canvasRenderer()->get_cull() || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+                return false;
+            if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
+                return false;
+            return graphic->Raycast(pointerPosition, eventCamera);
+        }
+
+        // The depths of the last cast's hits, in the order they were added to the results.
+        thread_local std::vector<int32_t> t_HitDepths;
     }
 
     void GraphicRaycaster::StaticConstructor() { s_SortedGraphics = New<GraphicList>(); }
@@ -123,7 +138,9 @@ namespace MorvaEngine::UI
         }
 
         m_RaycastResults->Clear();
-        Raycast(c, camera, Vector2(eventPosition.x, eventPosition.y), m_RaycastResults);
+        CastGraphics(c, camera, Vector2(eventPosition.x, eventPosition.y), m_RaycastResults);
+        // Each hit's depth as the ordering read it: nothing since could change it.
+        const int32_t* depths = t_HitDepths.data();
         const bool distanceZero = !liveCamera || IsOverlay();
         // The camera's facing and the canvas's sorting values are the same for every graphic;
         // nothing in the loop can change them, so each is asked for once.
@@ -159,7 +176,7 @@ namespace MorvaEngine::UI
             result.distance = distance;
             result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
             result.index = (float)resultAppendList->get_Count();
-            result.depth = graphic->get_depth();
+            result.depth = depths[i];
             if (!haveSorting)
             {
                 sortingLayer = c->get_sortingLayerID();
@@ -174,23 +191,38 @@ namespace MorvaEngine::UI
 
     void GraphicRaycaster::Raycast(Ref<Canvas> canvas, Ref<Camera> eventCamera, Vector2 pointerPosition, Ref<GraphicList> results)
     {
+        CastGraphics(canvas, eventCamera, pointerPosition, results);
+    }
+
+    void GraphicRaycaster::CastGraphics(Ref<Canvas> canvas, Ref<Camera> eventCamera, Vector2 pointerPosition, Ref<GraphicList> results)
+    {
         TypeInit<GraphicRaycaster>();
         Ref<GraphicRegistry::GraphicList> graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
-        const int32_t count = Ref<System::Collections::Generic::ICollection<Ref<Graphic>>>(graphics)->get_Count();
-        for (int32_t i = 0; i < count; ++i)
+        // A canvas with graphics hands out its set: read directly, not through the interface.
+        if (Ref<GraphicRegistry::GraphicSet> set = As<GraphicRegistry::GraphicSet>(graphics); set.Get() != nullptr)
         {
-            Ref<Graphic> graphic = graphics->get_Item(i);
-            if (graphic->get_canvasRenderer()->get_cull() || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
-                continue;
-            if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
-                continue;
-            if (!graphic->Raycast(pointerPosition, eventCamera))
-                continue;
-            s_SortedGraphics->Add(graphic);
+            const int32_t count = set->get_Count();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Ref<Graphic> graphic = set->get_Item(i);
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                    s_SortedGraphics->Add(graphic);
+            }
+        }
+        else
+        {
+            const int32_t count = Ref<System::Collections::Generic::ICollection<Ref<Graphic>>>(graphics)->get_Count();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Ref<Graphic> graphic = graphics->get_Item(i);
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                    s_SortedGraphics->Add(graphic);
+            }
         }
         // Deepest first, each depth read once rather than in every comparison (equal depths
         // stay in registry order). Nothing between the keys and the order runs managed code.
         const int32_t hits = s_SortedGraphics->get_Count();
+        t_HitDepths.resize((size_t)hits);
         if (hits > 0)
         {
             int32_t* keys = detail::SortKeys(hits);
@@ -198,7 +230,10 @@ namespace MorvaEngine::UI
                 keys[i] = ~s_SortedGraphics->get_Item(i)->get_depth();  // the greater depth, the smaller key
             const int32_t* order = detail::StableKeyOrder(hits);
             for (int32_t i = 0; i < hits; ++i)
+            {
                 results->Add(s_SortedGraphics->get_Item(order[i]));
+                t_HitDepths[i] = ~keys[order[i]];
+            }
         }
         s_SortedGraphics->Clear();
     }

@@ -42,6 +42,8 @@ namespace MorvaEngine::UI
 
     private:
         bool IsOverlay();
+        // The static Raycast, leaving the hits' depths for the caller in a per-thread scratch.
+        static void CastGraphics(Ref<Canvas> canvas, Ref<Camera> eventCamera, Vector2 pointerPosition, Ref<GraphicList> results);
 
         bool m_IgnoreReversedGraphics;
         BlockingObjects m_BlockingObjects;

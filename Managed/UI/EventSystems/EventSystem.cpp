@@ -10,6 +10,10 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Platform/ClassLibrary/ObsoleteAttribute.h"
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace MorvaEngine::EventSystems
 {
     void EventSystem::StaticConstructor() { s_RaycastComparer = System::Comparison<RaycastResult>::Bind<&EventSystem::RaycastComparer>(); }
@@ -69,7 +73,8 @@ namespace MorvaEngine::EventSystems
                 continue;
             raycaster->Raycast(eventData, raycastResults);
         }
-        raycastResults->Sort(s_RaycastComparer);
+        if (!SortOneModulesResults(raycastResults))
+            raycastResults->Sort(s_RaycastComparer);
     }
 
     namespace
@@ -89,6 +94,97 @@ namespace MorvaEngine::EventSystems
                 return b != b ? 0 : -1;
             return 1;
         }
+    }
+
+    namespace
+    {
+        // What the comparer reads of a result when the module and the sorting layer are the
+        // same for all: it never reaches the module or the layer's value then.
+        struct ResultKey
+        {
+            int32_t sortingOrder;
+            int32_t depth;
+            float distance;
+            float index;
+        };
+        // The comparer's decision for two such results.
+        int32_t CompareKeys(const ResultKey& lhs, const ResultKey& rhs)
+        {
+            if (lhs.sortingOrder != rhs.sortingOrder)
+                return Descending(lhs.sortingOrder, rhs.sortingOrder);
+            if (lhs.depth != rhs.depth)
+                return Descending(lhs.depth, rhs.depth);
+            if (lhs.distance != rhs.distance)
+                return CompareFloats(lhs.distance, rhs.distance);
+            return CompareFloats(lhs.index, rhs.index);
+        }
+        thread_local std::vector<ResultKey> t_ResultKeys;
+        thread_local std::vector<int32_t> t_ResultOrder;
+    }
+
+    // One raycaster's hits on one sorting layer (a single canvas, the usual case) need no
+    // call through the comparer: its decision depends on four plain fields then. The order
+    // is the list's stable sort's (ties keep their places), found over the keys alone.
+    bool EventSystem::SortOneModulesResults(Ref<ResultList> results)
+    {
+        const int32_t count = results->get_Count();
+        if (count < 2)
+            return false;
+        const RaycastResult& first = results->get_Item(0);
+        BaseRaycaster* const module = first.module.Get();
+        const int32_t sortingLayer = first.sortingLayer;
+        std::vector<ResultKey>& keys = t_ResultKeys;
+        keys.resize((size_t)count);
+        bool sorted = true;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const RaycastResult& r = results->get_Item(i);
+            if (r.module.Get() != module || r.sortingLayer != sortingLayer)
+                return false;
+            keys[i] = ResultKey{ r.sortingOrder, r.depth, r.distance, r.index };
+            if (i > 0 && CompareKeys(keys[i - 1], keys[i]) > 0)
+                sorted = false;
+        }
+        if (sorted)
+        {
+            results->set_Item(0, results->get_Item(0));  // a sort changes the list's version
+            return true;
+        }
+        std::vector<int32_t>& order = t_ResultOrder;
+        order.resize((size_t)count);
+        std::iota(order.begin(), order.end(), 0);
+        const ResultKey* k = keys.data();
+        std::sort(order.begin(), order.end(), [k](int32_t a, int32_t b) {
+            const int32_t c = CompareKeys(k[a], k[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        // Entry i takes the former entry order[i], one cycle at a time; the entry a cycle
+        // starts from waits in `held` (on the stack, where the collector sees its references).
+        for (int32_t start = 0; start < count; ++start)
+        {
+            if (order[start] < 0)
+                continue;
+            if (order[start] == start)
+            {
+                order[start] = -1;
+                continue;
+            }
+            const RaycastResult held = results->get_Item(start);
+            int32_t at = start;
+            for (;;)
+            {
+                const int32_t from = order[at];
+                order[at] = -1;
+                if (from == start)
+                {
+                    results->set_Item(at, held);
+                    break;
+                }
+                results->set_Item(at, results->get_Item(from));
+                at = from;
+            }
+        }
+        return true;
     }
 
     int32_t EventSystem::RaycastComparer(RaycastResult lhs, RaycastResult rhs)

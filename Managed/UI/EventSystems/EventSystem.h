@@ -68,6 +68,9 @@ namespace MorvaEngine::EventSystems
 
     private:
         void TickModules();
+        // Sorts as the comparer would when every result has one module and sorting layer;
+        // false (nothing done) otherwise.
+        static bool SortOneModulesResults(Ref<ResultList> results);
         void ChangeEventModule(Ref<BaseInputModule> module);
 
         Ref<ModuleList> m_SystemInputModules;

@@ -110,6 +110,7 @@ namespace ui_test
     {
         sortPriority = INT32_MIN;
         renderPriority = INT32_MIN;
+        keepIndex = false;
         hits = New<ResultList>();
         areas = New<System::Collections::Generic::List<MorvaEngine::Rect>>();
     }
@@ -122,7 +123,8 @@ namespace ui_test
                 continue;
             RaycastResult hit = hits->get_Item(i);
             hit.module = Ref<BaseRaycaster>(this);
-            hit.index = (float)resultAppendList->get_Count();
+            if (!keepIndex)
+                hit.index = (float)resultAppendList->get_Count();
             resultAppendList->Add(hit);
         }
     }

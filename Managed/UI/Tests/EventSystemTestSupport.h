@@ -38,6 +38,7 @@ namespace ui_test
         int32_t sortPriority;
         int32_t renderPriority;
         Ref<ResultList> hits;  // appended with this module and the running index
+        bool keepIndex;        // append with the hits' own index instead
         Ref<System::Collections::Generic::List<MorvaEngine::Rect>> areas;  // hit i only inside areas[i], when given
     };
 

@@ -90,6 +90,83 @@ TEST_P(RaycastOrder, TheComparerDecides)
 
 INSTANTIATE_TEST_SUITE_P(Pairs, RaycastOrder, ::testing::ValuesIn(kOrderCases), [](const auto& info) { return std::string(info.param.name); });
 
+// One raycaster's hits on one layer are ordered without the comparer; every case must come
+// out as the list's own sort through the comparer orders the same appended hits.
+TEST_F(EventSystemTest, RaycastAllOrdersHitsAsTheComparerDoes)
+{
+    SetLayerValue(3, 5);
+    SetLayerValue(7, 5);  // another id of the same value
+    SetLayerValue(9, 1);
+    struct Spec
+    {
+        int32_t layer, order, depth;
+        float distance, index;  // index used only with keepIndex
+    };
+    struct Case
+    {
+        const char* what;
+        bool twoRaycasters, keepIndex;
+        std::vector<Spec> hits;
+    };
+    std::vector<Spec> many;
+    for (int32_t k = 0; k < 40; ++k)
+        many.push_back(Spec{ 0, k % 3 == 0 ? 1 : 0, (k * 7) % 5, (float)((k * 3) % 4), 0.0f });
+    std::vector<Spec> manyTied = many;
+    for (Spec& spec : manyTied)
+        spec.index = (float)(spec.depth % 2);
+    const Case cases[] = {
+        { "already deepest first", false, false, { { 0, 0, 5, 0, 0 }, { 0, 0, 4, 0, 0 }, { 0, 0, 3, 0, 0 }, { 0, 0, 1, 0, 0 } } },
+        { "shallowest first", false, false, { { 0, 0, 1, 0, 0 }, { 0, 0, 2, 0, 0 }, { 0, 0, 3, 0, 0 }, { 0, 0, 4, 0, 0 } } },
+        { "sorting order before depth", false, false, { { 0, 0, 9, 0, 0 }, { 0, 2, 1, 0, 0 }, { 0, 1, 5, 0, 0 }, { 0, 2, 3, 0, 0 } } },
+        { "equal depths by distance, NaN first, signed zeros equal",
+          false,
+          false,
+          { { 0, 0, 1, 3.0f, 0 }, { 0, 0, 1, NAN, 0 }, { 0, 0, 1, 0.0f, 0 }, { 0, 0, 1, NAN, 0 }, { 0, 0, 1, -0.0f, 0 }, { 0, 0, 1, 2.0f, 0 } } },
+        { "full ties keep their append order", false, true,
+          { { 0, 0, 1, 1.0f, 0.0f }, { 0, 0, 1, 1.0f, 0.0f }, { 0, 0, 2, 1.0f, 0.0f }, { 0, 0, 1, 1.0f, 0.0f } } },
+        { "NaN indices first, equal to each other", false, true,
+          { { 0, 0, 1, 1.0f, 2.0f }, { 0, 0, 1, 1.0f, NAN }, { 0, 0, 1, 1.0f, 0.0f }, { 0, 0, 1, 1.0f, NAN } } },
+        { "forty hits with repeated keys", false, false, many },
+        { "forty hits with tied indices", false, true, manyTied },
+        { "several layers, two of one value", false, false,
+          { { 3, 0, 1, 0, 0 }, { 9, 0, 5, 0, 0 }, { 7, 0, 4, 0, 0 }, { 3, 0, 2, 0, 0 }, { 7, 0, 3, 0, 0 } } },
+        { "two raycasters", true, false, { { 0, 0, 1, 0, 0 }, { 0, 0, 4, 0, 0 }, { 0, 0, 3, 0, 0 }, { 0, 0, 2, 0, 0 } } },
+    };
+    Ref<EventSystem> system = AddEventSystem(Engine().CreateGameObject("EventSystem"));
+    Ref<PointerEventData> pointer = New<PointerEventData>(system);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<TestRaycaster> a = AddRaycaster("A");
+        Ref<TestRaycaster> b = c.twoRaycasters ? AddRaycaster("B") : a;
+        a->keepIndex = b->keepIndex = c.keepIndex;
+        for (size_t k = 0; k < c.hits.size(); ++k)
+        {
+            const Spec& spec = c.hits[k];
+            Ref<TestRaycaster> owner = k % 2 == 1 ? b : a;
+            Hit(owner, Engine().CreateGameObject(("Hit" + std::to_string(k)).c_str()), spec.distance, spec.depth, spec.layer, spec.order);
+            RaycastResult hit = owner->hits->get_Item(owner->hits->get_Count() - 1);
+            hit.index = spec.index;
+            owner->hits->set_Item(owner->hits->get_Count() - 1, hit);
+        }
+        Ref<ResultList> expected = New<ResultList>();
+        a->Raycast(pointer, expected);
+        if (c.twoRaycasters)
+            b->Raycast(pointer, expected);
+        expected->Sort(System::Comparison<RaycastResult>::Bind<&EventSystem::RaycastComparer>());
+
+        Ref<ResultList> results = New<ResultList>();
+        system->RaycastAll(pointer, results);
+        ASSERT_EQ(results->get_Count(), expected->get_Count());
+        for (int32_t i = 0; i < results->get_Count(); ++i)
+            EXPECT_EQ(Utf8(results->get_Item(i).get_gameObject()->get_name()), Utf8(expected->get_Item(i).get_gameObject()->get_name())) << "at " << i;
+
+        SendEngineMessage(a, "OnDisable");
+        if (c.twoRaycasters)
+            SendEngineMessage(b, "OnDisable");
+    }
+}
+
 TEST_F(EventSystemTest, TheRegistryListsEachEnabledRaycasterOnce)
 {
     Ref<TestRaycaster> a = AddRaycaster("A");

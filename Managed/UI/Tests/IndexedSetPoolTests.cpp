@@ -108,6 +108,60 @@ TEST_F(UiTest, IndexedSetChangesKeepTheLookUpInStep)
           { 4, 2 } },
         { "the indexer's set replaces the entry", [](Ref<IntSet> s) { s->set_Item(1, 7); }, { 1, 7, 3, 4 } },
         { "Clear empties", [](Ref<IntSet> s) { s->Clear(); }, {} },
+        // After SortByKey each change below reads or writes indices before anything renumbers
+        // them, so a stale index would remove or move the wrong entry.
+        { "SortByKey then Remove of a moved entry",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              EXPECT_TRUE(s->Remove(4));
+          },
+          { 1, 3, 2 } },
+        { "SortByKey then RemoveAt then Remove",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              s->RemoveAt(0);
+              EXPECT_TRUE(s->Remove(3));
+          },
+          { 1, 2 } },
+        { "SortByKey then the indexer's set then Remove",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              s->set_Item(0, 7);
+              EXPECT_TRUE(s->Remove(1));
+          },
+          { 7, 3, 2 } },
+        { "SortByKey then RemoveAll",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              s->RemoveAll(System::Predicate<int32_t>::Bind<&Odd>());
+          },
+          { 4, 2 } },
+        { "SortByKey then AddUnique and Remove of the added one",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              EXPECT_FALSE(s->AddUnique(2));
+              EXPECT_TRUE(s->AddUnique(5));
+              EXPECT_TRUE(s->Remove(3));
+          },
+          { 4, 5, 2, 1 } },
+        { "two SortByKeys then Sort",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              s->SortByKey([](int32_t v) { return v % 2; });
+              EXPECT_EQ(s->IndexOf(3), 2);
+              s->Sort(System::Comparison<int32_t>::Bind<&Descending>());
+              EXPECT_TRUE(s->Remove(4));
+          },
+          { 1, 3, 2 } },
+        { "SortByKey then Clear and refill",
+          [](Ref<IntSet> s) {
+              s->SortByKey([](int32_t v) { return -v; });
+              s->Clear();
+              s->Add(8);
+              s->Add(9);
+              EXPECT_TRUE(s->Remove(8));
+          },
+          { 9 } },
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,8 @@
 // Equals/GetHashCode (the default comparer). Removal swaps the last element into the hole,
 // so order is kept only when the last element goes. Users iterate by index and Count:
 // enumeration raises NotImplementedException, Insert NotSupportedException. Main thread only.
+// SortByKey leaves the look-up's indices to be renumbered by the first call that reads one
+// (its keys stay exact): a queue sorted and then cleared never pays for them.
 //   Ref<IndexedSet<Ref<IClipper>>> set = New<IndexedSet<Ref<IClipper>>>();
 //   if (set->AddUnique(clipper)) ...;   for (int32_t i = 0; i < set->get_Count(); ++i) set->get_Item(i);
 
@@ -53,6 +55,7 @@ namespace MorvaEngine::UI
         }
         bool Remove(T item)
         {
+            EnsureIndices();
             int32_t index = -1;
             if (!m_Dictionary->TryGetValue(item, index))
                 return false;
@@ -61,6 +64,7 @@ namespace MorvaEngine::UI
         }
         // The former last element takes the freed index.
         // A null entry (the look-up cannot hold one) leaves only the list.
+        // Writes only the indices it changes, so stale ones stay stale (and flagged).
         void RemoveAt(int32_t index)
         {
             T item = m_List->get_Item(index);
@@ -78,6 +82,7 @@ namespace MorvaEngine::UI
         bool Contains(T item) { return m_Dictionary->ContainsKey(item); }
         int32_t IndexOf(T item)
         {
+            EnsureIndices();
             int32_t index = -1;
             return m_Dictionary->TryGetValue(item, index) ? index : -1;
         }
@@ -85,6 +90,7 @@ namespace MorvaEngine::UI
         {
             m_List->Clear();
             m_Dictionary->Clear();
+            m_IndicesStale = false;
         }
         int32_t get_Count() const { return m_List->get_Count(); }
         bool get_IsReadOnly() const { return false; }
@@ -117,10 +123,11 @@ namespace MorvaEngine::UI
             const int32_t count = m_List->get_Count();
             for (int32_t i = 0; i < count; ++i)
                 m_Dictionary->set_Item(m_List->get_Item(i), i);
+            m_IndicesStale = false;
         }
         // Orders by an integer key computed once per entry (keyOf(item)), smaller first, equal
         // keys keeping their order: for orders too costly to recompute in every comparison.
-        // Allocates no managed memory.
+        // Allocates no managed memory. The moved entries' indices are renumbered on demand.
         template<class KeyOf>
         void SortByKey(KeyOf keyOf)
         {
@@ -132,8 +139,7 @@ namespace MorvaEngine::UI
                 keys[i] = keyOf(m_List->get_Item(i));
             int32_t* order = detail::StableKeyOrder(count);
             // Entry i takes the former entry order[i], one cycle at a time; every item stays
-            // reachable (in the list or in `held`) throughout. Entries that stay put keep
-            // their look-up index.
+            // reachable (in the list or in `held`) throughout.
             for (int32_t start = 0; start < count; ++start)
             {
                 if (order[start] < 0)
@@ -149,10 +155,8 @@ namespace MorvaEngine::UI
                 {
                     const int32_t from = order[at];
                     order[at] = -1;
-                    T moved = from == start ? held : m_List->get_Item(from);
-                    m_List->set_Item(at, moved);
-                    if (!IsNull(moved))
-                        m_Dictionary->set_Item(moved, at);
+                    m_List->set_Item(at, from == start ? held : m_List->get_Item(from));
+                    m_IndicesStale = true;
                     if (from == start)
                         break;
                     at = from;
@@ -163,6 +167,22 @@ namespace MorvaEngine::UI
         [[noreturn]] Ref<System::Collections::Generic::IEnumerator<T>> GetEnumerator() { detail::ThrowIndexedSetEnumeration(); }
 
     private:
+        void EnsureIndices()
+        {
+            if (__builtin_expect(m_IndicesStale, 0))
+                Renumber();
+        }
+        void Renumber()
+        {
+            const int32_t count = m_List->get_Count();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                T item = m_List->get_Item(i);
+                if (!IsNull(item))
+                    m_Dictionary->set_Item(item, i);
+            }
+            m_IndicesStale = false;
+        }
         static bool IsNull(const T& item)
         {
             if constexpr (quorax::detail::IsRefType<T>::value)
@@ -173,6 +193,7 @@ namespace MorvaEngine::UI
 
         Ref<ListOfT> m_List;
         Ref<Lookup> m_Dictionary;
+        bool m_IndicesStale = false;  // the look-up's keys are exact, its indices may not be
     };
 
     template<class T>
@@ -180,6 +201,7 @@ namespace MorvaEngine::UI
     {
         QUORAX_FIELD(m_List, QUORAX_PRIVATE, QUORAX_READONLY);
         QUORAX_FIELD(m_Dictionary, QUORAX_PRIVATE);
+        QUORAX_FIELD(m_IndicesStale, QUORAX_PRIVATE);
         QUORAX_CONSTRUCTOR();
         QUORAX_METHOD(Add);
         QUORAX_METHOD(AddUnique);
