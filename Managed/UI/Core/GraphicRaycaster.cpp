@@ -21,10 +21,12 @@ namespace MorvaEngine::UI
         constexpr int32_t kScreenSpaceOverlay = 0;
         constexpr int32_t kScreenSpaceCamera = 1;
 
-        // The hit test of one graphic, in the order of its checks.
-        inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera)
+        // The hit test of one graphic, in the order of its checks. The renderer is fetched once
+        // for the cull flag and the depth: asking for the cull cannot replace it.
+        [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera)
         {
-            if (graphic->get_canvasRenderer()->get_cull() || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+            CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
+            if (renderer->get_cull() || renderer->get_absoluteDepth() == -1 || !graphic->get_raycastTarget())
                 return false;
             if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
                 return false;
