@@ -727,6 +727,50 @@ TEST_F(TransformSpatial, RememberedValuesOfAnEarlierRoundOfGenerationsAreNotTake
     DestroyHierarchy(*root);
 }
 
+TEST_F(TransformSpatial, APositionWriteThatWrapsTheGenerationResetsTheRecordsAndStillNotifies)
+{
+    GameObject* root = Make("root", nullptr, true);
+    GameObject* child = Make("child", &T(root));
+    T(child).SetLocalPosition(Vector3f(1, 0, 0));
+    TransformHierarchy& hierarchy = *T(root).GetHierarchy();
+    ASSERT_TRUE(ReadsAsWalked(T(child)));  // remembered in the current generation
+    hierarchy.worldGeneration = kWorldGenerationLimit - 1;
+    journal.Clear();
+    T(root).SetLocalPosition(Vector3f(4, 5, 6));
+    EXPECT_EQ(1u, hierarchy.worldGeneration) << "counting starts again";
+    EXPECT_EQ(FlagList({{IDOf(root->QueryComponent<RecordingComponent>()), 0x01}}), Flags());
+    EXPECT_EQ(Vector3f(4, 5, 6), T(root).GetLocalPosition());
+    EXPECT_TRUE(ReadsAsWalked(T(child)));
+    DestroyHierarchy(*root);
+}
+
+TEST_F(TransformSpatial, APositionWriteToATransformWithoutHierarchyBuildsOneAndStoresTheValue)
+{
+    // A transform made without an awake, as loaders make them, next to one awake.
+    Transform* bare = static_cast<Transform*>(
+        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    bare->Reset();
+    Transform* awake = static_cast<Transform*>(
+        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    awake->Reset();
+    awake->AwakeAfterLoad(4);
+    ASSERT_EQ(nullptr, bare->GetHierarchy());
+    ASSERT_NE(nullptr, awake->GetHierarchy());
+    for (const Vector3f& p : {Vector3f(1, -2, 3), Vector3f(1, -2, 3), Vector3f(-0.0f, 0, 7)})
+    {
+        bare->SetLocalPosition(p);
+        awake->SetLocalPosition(p);
+        ASSERT_NE(nullptr, bare->GetHierarchy());
+        EXPECT_EQ(0, bare->GetHierarchyIndex());
+        const Vector3f local = bare->GetLocalPosition();
+        const Vector3f expected = awake->GetLocalPosition();
+        EXPECT_EQ(0, memcmp(&expected, &local, sizeof(local)));
+        EXPECT_EQ(expected, bare->GetPosition());
+    }
+    DeleteObjectInternal(bare);
+    DeleteObjectInternal(awake);
+}
+
 TEST_F(TransformSpatial, ThreadsReadingOneHierarchyAtOnceGetTheWalksValues)
 {
     // Every read of the first round races to remember the same values.
