@@ -181,6 +181,22 @@ TEST_F(LocalFileSystemTest, ReadAtAnswersItsPositionsBytesAfterAnyEarlierAccess)
     }
 }
 
+TEST_F(LocalFileSystemTest, ReadAtBeyondTheLargestOffsetFailsWithACode)
+{
+    MakeFile("f", "abc");
+    FileSystemEntry entry = Entry("f");
+    ASSERT_TRUE(Local().Open(entry, kFileOpenRead, 0));
+    char buffer[4];
+    uint64_t read = 99;
+    errno = 0;  // no earlier failure to take the code from
+    EXPECT_FALSE(Local().ReadAt(entry, static_cast<uint64_t>(INT64_MAX) + 1, 2, buffer, &read));
+    EXPECT_EQ(0u, read);
+    EXPECT_EQ(kFileErrorFailed, entry.m_ErrorCode);
+    EXPECT_TRUE(Local().ReadAt(entry, 1, 2, buffer, &read)) << "the stream still reads";
+    EXPECT_EQ(std::string("bc"), std::string(buffer, read));
+    EXPECT_TRUE(Local().Close(entry));
+}
+
 TEST_F(LocalFileSystemTest, LengthAndSizeWorkByPath)
 {
     MakeFile("f", "abcdef");
