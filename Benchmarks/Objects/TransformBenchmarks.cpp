@@ -1,7 +1,8 @@
 // Transform hierarchies: 10,000 transforms as 100 trees of 100 nodes, or as chains of depth
 // 1, 8 and 32 (shape argument 0, 1, 8, 32).
 // - SetLocalPosition on every node, no observers, against writing the same values into a
-//   plain std::vector of position, rotation and scale (aim: within 5x).
+//   plain std::vector of position, rotation and scale (aim: within 5x), and through one
+//   pointer per node into heap nodes.
 // - GetLocalToWorldMatrix and GetPosition of every node, against a naive tree of one heap
 //   node per transform with a parent pointer and the same float math (aim: no slower).
 // - GetAndClearChangedTransforms over 100,000 changed nodes in 1,000 hierarchies, on one
@@ -169,6 +170,28 @@ namespace
         Quaternionf q;
         Vector3f s;
     };
+
+    // A second yardstick for the writes: the same plain stores, but through one pointer per
+    // node to nodes on the heap (the naive tree's), as a write reaches a transform through
+    // the caller's pointer to it.
+    void BM_PlainNodeSetPosition(benchmark::State& state)
+    {
+        std::vector<NaiveNode*> nodes;
+        nodes.reserve(kNodes);
+        for (int i = 0; i < kNodes; ++i)
+            nodes.push_back(new NaiveNode{nullptr, Vector3f(0, 0, 0), Quaternionf::identity, Vector3f(1, 1, 1)});
+        float value = 0.0f;
+        for (auto _ : state)
+        {
+            value += 1.0f;
+            for (NaiveNode* n : nodes)
+                n->t = Vector3f(value, 2.0f, 3.0f);
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * kNodes);
+        for (NaiveNode* n : nodes)
+            delete n;
+    }
 
     struct NaiveForest
     {
@@ -497,6 +520,7 @@ namespace
 
 BENCHMARK(BM_TransformSetLocalPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_PlainVectorSetPosition);
+BENCHMARK(BM_PlainNodeSetPosition);
 BENCHMARK(BM_TransformGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_NaiveGetLocalToWorldMatrix)->Arg(0)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_TransformGetPosition)->Arg(0)->Arg(1)->Arg(8)->Arg(32);

@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <pwd.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -84,6 +85,8 @@ bool LocalFileSystemPosix::Open(FileSystemEntry& entry, int mode, uint32_t)
     }
     if (mode == kFileOpenAppend)
         fseeko(stream, 0, SEEK_END);
+    else if (mode == kFileOpenRead)
+        fseeko(stream, 0, SEEK_SET);  // the stream then knows its offset: ReadAt asks it for free
     entry.m_File = stream;
     entry.m_ErrorCode = kFileErrorNone;
     return true;
@@ -98,7 +101,16 @@ bool LocalFileSystemPosix::ReadAt(FileSystemEntry& entry, uint64_t position, uin
     if (bytesRead != nullptr)
         *bytesRead = 0;
     clearerr(stream);
-    if (position > static_cast<uint64_t>(INT64_MAX) || fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
+    if (position > static_cast<uint64_t>(INT64_MAX))
+    {
+        entry.m_ErrorCode = FileErrorFromErrno(EINVAL);
+        return false;
+    }
+    // Block after block, a read-only stream is already there: its own position answers
+    // without a system call, and a seek to where it stands would cost one. An update
+    // stream always seeks, as input after output needs a positioning call between.
+    const bool there = !__fwritable(stream) && ftello(stream) == static_cast<off_t>(position);
+    if (!there && fseeko(stream, static_cast<off_t>(position), SEEK_SET) != 0)
     {
         entry.m_ErrorCode = FileErrorFromErrno(errno);
         return false;

@@ -20,6 +20,16 @@ namespace
     // submits again at once, and a warm read is done within it, so neither pays for a
     // wake-up then.
     const int64_t kSpinNanoseconds = 50000;
+    // A waiter spins longer for a larger request: a warm read copies about a byte per
+    // nanosecond at the least, and a sleep then a wake-up would cost more than the rest of
+    // the copy. Capped, so that a cold read is waited for asleep.
+    const int64_t kMaxWaitSpinNanoseconds = 1000000;
+
+    int64_t WaitSpinNanoseconds(uint64_t size)
+    {
+        const uint64_t extra = size < static_cast<uint64_t>(kMaxWaitSpinNanoseconds) ? size : kMaxWaitSpinNanoseconds;
+        return kSpinNanoseconds + static_cast<int64_t>(extra);
+    }
     // Tries of the read lock, while a waiter reads its own request, before the reader
     // thread sleeps on it: a few microseconds.
     const unsigned kReadLockSpins = 256;
@@ -34,7 +44,7 @@ namespace
     // Spins until done() answers true or the time is up; answers done(). After the first
     // short stretch it yields, so a partner that shares the core still gets to run.
     template<class Condition>
-    bool SpinUntil(Condition done)
+    bool SpinUntil(Condition done, int64_t spinNanoseconds = kSpinNanoseconds)
     {
         if (done())
             return true;  // a block read ahead in time: no clock read
@@ -47,10 +57,38 @@ namespace
                 AtomicSpinHint();
             else
                 sched_yield();
-            if ((spin & 15) == 0 && MonotonicNanoseconds() - start > kSpinNanoseconds)
+            if ((spin & 15) == 0 && MonotonicNanoseconds() - start > spinNanoseconds)
                 return done();
         }
     }
+
+    // The queue lock on the paths of a hand-over: whoever holds it does so for a few
+    // loads and stores, so a second thread tries a while before it sleeps. Sleeping there
+    // would cost both sides a system call, and more than the read of a warm block.
+    const unsigned kQueueLockSpins = 512;
+
+    class SpinningLock
+    {
+    public:
+        explicit SpinningLock(Mutex& mutex) : m_Mutex(mutex)
+        {
+            for (unsigned spin = 0; !m_Mutex.TryLock(); ++spin)
+            {
+                if (spin == kQueueLockSpins)
+                {
+                    m_Mutex.Lock();
+                    break;
+                }
+                AtomicSpinHint();
+            }
+        }
+        ~SpinningLock() { m_Mutex.Unlock(); }
+        SpinningLock(const SpinningLock&) = delete;
+        SpinningLock& operator=(const SpinningLock&) = delete;
+
+    private:
+        Mutex& m_Mutex;
+    };
 
     void StoreStatus(FileReadRequest& request, int32_t status)
     {
@@ -75,7 +113,7 @@ AsyncReadManager::~AsyncReadManager() = default;
 
 void AsyncReadManager::Submit(FileReadRequest& request)
 {
-    Mutex::AutoLock lock(s_Lock);
+    SpinningLock lock(s_Lock);
     if (s_Manager == nullptr)
     {
         StoreStatus(request, kFileReadFailed);
@@ -93,7 +131,7 @@ bool AsyncReadManager::TryReadDirectly(FileReadRequest& request)
 {
     AsyncReadManager* manager;
     {
-        Mutex::AutoLock lock(s_Lock);
+        SpinningLock lock(s_Lock);
         manager = s_Manager;
         // Requests before this one, or one being read, keep it in the queue: the order holds.
         if (manager == nullptr || manager->m_Pending.empty() || manager->m_Pending[0] != &request ||
@@ -115,7 +153,7 @@ void AsyncReadManager::WaitForCompletion(FileReadRequest& request)
 {
     if (request.GetStatus() != kFileReadQueued || TryReadDirectly(request))
         return;
-    if (SpinUntil([&request] { return request.GetStatus() != kFileReadQueued; }))
+    if (SpinUntil([&request] { return request.GetStatus() != kFileReadQueued; }, WaitSpinNanoseconds(request.size)))
         return;
     {
         Mutex::AutoLock lock(s_Lock);
@@ -145,7 +183,7 @@ bool AsyncReadManager::IsRunning()
 
 void AsyncReadManager::Complete(FileReadRequest& request, int32_t status)
 {
-    Mutex::AutoLock lock(s_Lock);
+    SpinningLock lock(s_Lock);
     // Read before the status is published: a caller that sees it done without waiting may
     // free the request at once. One that waits stays blocked until the signal.
     const bool wake = request.waiting;
@@ -194,7 +232,7 @@ void AsyncReadManager::ReadLoop()
             AtomicSpinHint();
         }
         {
-            Mutex::AutoLock lock(s_Lock);
+            SpinningLock lock(s_Lock);
             m_Taken.swap(m_Pending);
             __atomic_store_n(&m_PendingCount, 0u, __ATOMIC_RELEASE);
         }

@@ -19,8 +19,9 @@
 //   request still queued with status 2 and releases its waiter.
 // - A caller that waits for a request still first in the queue while nothing is being
 //   read reads it itself, on its own thread, straight into its buffer: no hand-over and no
-//   wake-up. Otherwise waiting spins briefly before it sleeps, and so does the idle reader
-//   thread: reads of warm data then complete without a wake-up on either side. Either
+//   wake-up. Otherwise waiting spins briefly (about a nanosecond longer per requested
+//   byte, up to a millisecond) before it sleeps, and so does the idle reader thread: reads
+//   of warm data then complete without a wake-up on either side. Either
 //   way requests are read one at a time in arrival order, and only one thread at a time
 //   uses the open files.
 // - Any thread may submit, wait and close cached files. One process-wide mutex guards the

@@ -124,6 +124,79 @@ TEST_F(LocalFileSystemTest, ReadAtTheEndFailsWithoutErrorButReadAtSucceedsWithNo
     EXPECT_EQ(0u, Local().GetPosition(entry));
 }
 
+// ReadAt skips the seek when a read-only stream stands at the position already: every
+// read answers the file's bytes at its position, and a plain read goes on after it, whether
+// the stream's buffer holds bytes, the position is the current one or elsewhere.
+TEST_F(LocalFileSystemTest, ReadAtAnswersItsPositionsBytesAfterAnyEarlierAccess)
+{
+    std::string contents(10000, 0);
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    enum Op { kReadAt, kRead, kWriteAt };
+    struct Step { Op op; uint64_t position; uint64_t size; };
+    struct Case { const char* name; int mode; std::vector<Step> steps; };
+    const Case cases[] = {
+        { "blocks in order", kFileOpenRead, { { kReadAt, 0, 100 }, { kReadAt, 100, 4096 }, { kReadAt, 4196, 5000 }, { kRead, 0, 50 } } },
+        { "after a buffered read", kFileOpenRead, { { kRead, 0, 10 }, { kReadAt, 10, 20 }, { kRead, 0, 5 }, { kReadAt, 35, 4000 } } },
+        { "back, forth and past the end", kFileOpenRead,
+          { { kReadAt, 5000, 10 }, { kReadAt, 20, 10 }, { kReadAt, 30, 10 }, { kReadAt, 9990, 100 }, { kReadAt, 10000, 4 }, { kReadAt, 0, 3 }, { kRead, 0, 8 } } },
+        { "update stream after a write", kFileOpenReadWrite,
+          { { kReadAt, 0, 10 }, { kWriteAt, 10, 6 }, { kReadAt, 16, 10 }, { kReadAt, 8, 10 }, { kWriteAt, 30, 4 }, { kReadAt, 34, 4 }, { kRead, 0, 6 } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string model = contents;  // what the file holds
+        MakeFile("f", contents);
+        FileSystemEntry entry = Entry("f");
+        ASSERT_TRUE(Local().Open(entry, c.mode, 0));
+        uint64_t position = 0;  // where a plain read goes on
+        int index = 0;
+        for (const Step& step : c.steps)
+        {
+            SCOPED_TRACE(index++);
+            if (step.op == kWriteAt)
+            {
+                const std::string bytes(step.size, '#');
+                uint64_t written = 0;
+                ASSERT_TRUE(Local().WriteAt(entry, step.position, step.size, bytes.data(), &written));
+                model.replace(step.position, step.size, bytes);
+                position = step.position + step.size;
+                continue;
+            }
+            const uint64_t at = step.op == kRead ? position : step.position;
+            std::string buffer(step.size, 0);
+            uint64_t read = 99;
+            if (step.op == kReadAt)
+                EXPECT_TRUE(Local().ReadAt(entry, at, step.size, &buffer[0], &read));
+            else
+                Local().Read(entry, step.size, &buffer[0], &read);
+            const std::string expected = at < model.size() ? model.substr(at, step.size) : std::string();
+            ASSERT_EQ(expected.size(), read);
+            EXPECT_EQ(expected, buffer.substr(0, read));
+            position = at + read;
+            EXPECT_EQ(position, Local().GetPosition(entry));
+        }
+        EXPECT_TRUE(Local().Close(entry));
+    }
+}
+
+TEST_F(LocalFileSystemTest, ReadAtBeyondTheLargestOffsetFailsWithACode)
+{
+    MakeFile("f", "abc");
+    FileSystemEntry entry = Entry("f");
+    ASSERT_TRUE(Local().Open(entry, kFileOpenRead, 0));
+    char buffer[4];
+    uint64_t read = 99;
+    errno = 0;  // no earlier failure to take the code from
+    EXPECT_FALSE(Local().ReadAt(entry, static_cast<uint64_t>(INT64_MAX) + 1, 2, buffer, &read));
+    EXPECT_EQ(0u, read);
+    EXPECT_EQ(kFileErrorFailed, entry.m_ErrorCode);
+    EXPECT_TRUE(Local().ReadAt(entry, 1, 2, buffer, &read)) << "the stream still reads";
+    EXPECT_EQ(std::string("bc"), std::string(buffer, read));
+    EXPECT_TRUE(Local().Close(entry));
+}
+
 TEST_F(LocalFileSystemTest, LengthAndSizeWorkByPath)
 {
     MakeFile("f", "abcdef");

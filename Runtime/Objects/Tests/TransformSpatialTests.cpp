@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Objects/Transform/TransformMath.h"
@@ -691,6 +692,116 @@ TEST_F(TransformSpatial, ARememberedWorldValueFollowsEveryChangeAboveOrAtTheNode
     }
 }
 
+// A root's world reads, on the object and on its handle: after anything that writes its
+// entry or its serialized copy, or moves a transform into or out of slot 0, every read
+// answers the entry's values, to the bit.
+TEST_F(TransformSpatial, ARootsWorldReadsFollowItsEntryWhateverWroteTheEntryOrTheCopy)
+{
+    struct Scene
+    {
+        GameObject* root;
+        GameObject* child;
+        GameObject* lone;
+        GameObject* other;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*change)(Scene&);
+    };
+    const Case cases[] = {
+        {"root's local position", [](Scene& s) { T(s.root).SetLocalPosition(Vector3f(4, -1, 2)); }},
+        {"lone root's local position", [](Scene& s) { T(s.lone).SetLocalPosition(Vector3f(4, -1, 2)); }},
+        {"root's world position", [](Scene& s) { T(s.root).SetPosition(Vector3f(-3, 0, 5)); }},
+        {"root's local rotation", [](Scene& s) { T(s.root).SetLocalRotation(Turn(2)); }},
+        {"root's world rotation", [](Scene& s) { T(s.lone).SetRotation(Turn(-2)); }},
+        {"root's Euler angles", [](Scene& s) { T(s.lone).SetLocalEulerAngles(Vector3f(10, 20, 30), 2); }},
+        {"root rotated around an axis", [](Scene& s) { T(s.root).RotateAround(Vector3f(1, 0, 1), 0.7f); }},
+        {"root's local scale", [](Scene& s) { T(s.root).SetLocalScale(Vector3f(2, 1, 0.5f)); }},
+        {"lone root's local scale", [](Scene& s) { T(s.lone).SetLocalScale(Vector3f(2, 1, 0.5f)); }},
+        {"root's world position and rotation", [](Scene& s) { T(s.lone).SetPositionAndRotation(Vector3f(1, 1, 1), Turn(3)); }},
+        {"root's local values", [](Scene& s) { T(s.lone).SetLocalPositionRotationAndScale(Vector3f(0, 2, 0), Turn(-1), Vector3f(3, 3, 3)); }},
+        {"root's deferred position", [](Scene& s) { T(s.lone).SetLocalPositionDeferred(Vector3f(0, 9, 0)); }},
+        {"root's deferred rotation", [](Scene& s) { T(s.lone).SetLocalRotationDeferred(Turn(4)); }},
+        {"root's deferred scale", [](Scene& s) { T(s.lone).SetLocalScaleDeferred(Vector3f(0.5f, 0.5f, 2)); }},
+        {"root's silent position", [](Scene& s) { T(s.lone).SetPositionSilently(Vector3f(3, 3, 3)); }},
+        {"root's silent rotation", [](Scene& s) { T(s.lone).SetRotationSilently(Turn(-3)); }},
+        {"root's silent position and rotation", [](Scene& s) { T(s.lone).SetPositionAndRotationSilently(Vector3f(1, 0, 0), Turn(5)); }},
+        {"root's silent local values",
+         [](Scene& s) { T(s.lone).SetLocalPositionRotationAndScaleSilently(Vector3f(1, 2, 3), Turn(6), Vector3f(1, 2, 1)); }},
+        {"root moved to a world point", [](Scene& s) { T(s.lone).MoveLocalPointToWorldPosition(Vector3f(1, 0, 0), Vector3f(5, 5, 5)); }},
+        {"the copy reset, the entry kept", [](Scene& s) { T(s.lone).Reset(); }},
+        {"a parent's copy reset, the entry kept", [](Scene& s) { T(s.root).Reset(); }},
+        {"the copy repaired, the entry kept",
+         [](Scene& s) {
+             T(s.lone).SetLocalPosition(Vector3f(NAN, 1, 2));  // stored; the repair zeroes the copy's
+             T(s.lone).CheckConsistency();
+         }},
+        {"the copy read, the entry kept until the awake",
+         [](Scene& s) {
+             T(s.lone).SetLocalPosition(Vector3f(7, 8, 9));
+             dynamic_array<uint8_t> bytes(kMemDefault);
+             WriteObjectToMemory(T(s.lone), bytes);
+             T(s.lone).SetLocalPosition(Vector3f(-7, -8, -9));
+             ASSERT_TRUE(ReadObjectFromMemory(T(s.lone), bytes));
+         }},
+        {"the copy reset, then taken in by the awake",
+         [](Scene& s) {
+             T(s.lone).Reset();
+             T(s.lone).AwakeAfterLoad(0);
+         }},
+        {"lone root moved under the other root", [](Scene& s) { T(s.lone).SetParent(&T(s.other), true); }},
+        {"lone root moved under the other root and out again",
+         [](Scene& s) {
+             T(s.lone).SetParent(&T(s.other), false);
+             T(s.lone).SetLocalPosition(Vector3f(0, -6, 0));
+             T(s.lone).SetParent(nullptr, true);
+         }},
+        {"child made a root keeping its world", [](Scene& s) { T(s.child).SetParent(nullptr, true); }},
+        {"child made a root keeping its local values", [](Scene& s) { T(s.child).SetParent(nullptr, false); }},
+        {"root under the lone root", [](Scene& s) { T(s.root).SetParent(&T(s.lone), true); }},
+        {"lone root given children (its block grows)",
+         [](Scene& s) {
+             T(s.other).SetParent(&T(s.lone), true);
+             T(s.root).SetParent(&T(s.lone), false);
+         }},
+        {"hierarchy released and rebuilt", [](Scene& s) { T(s.root).ReleaseHierarchy(); }},
+        {"lone root's hierarchy released and rebuilt", [](Scene& s) { T(s.lone).ReleaseHierarchy(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.root = Make("root");
+        s.child = Make("child", &T(s.root));
+        s.lone = Make("lone");
+        s.other = Make("other");
+        T(s.root).SetLocalPositionRotationAndScale(Vector3f(1, 2, 3), Turn(1), Vector3f(1.5f, 1, 1));
+        T(s.child).SetLocalPositionRotationAndScale(Vector3f(0.5f, 0, 0), Turn(-0.5f), Vector3f(1, 3, 1));
+        T(s.lone).SetLocalPositionRotationAndScale(Vector3f(-2, 5, 1), Turn(-3), Vector3f(1, 1, 2));
+        T(s.other).SetLocalPositionRotationAndScale(Vector3f(0, 0, -4), Turn(0.25f), Vector3f(2, 2, 2));
+        for (GameObject* go : {s.root, s.child, s.lone, s.other})
+            ASSERT_TRUE(ReadsAsWalked(T(go)));
+
+        c.change(s);
+
+        for (GameObject* go : {s.root, s.child, s.lone, s.other})
+        {
+            SCOPED_TRACE(go->GetName());
+            EXPECT_TRUE(ReadsAsWalked(T(go)));
+            // Written again after the change: the first write keeps both in step.
+            T(go).SetLocalPosition(Vector3f(0.25f, 0.5f, 0.75f));
+            EXPECT_TRUE(ReadsAsWalked(T(go)));
+        }
+        std::vector<GameObject*> tops;
+        for (GameObject* go : {s.root, s.lone, s.other, s.child})
+            if (T(go).GetParent() == nullptr)
+                tops.push_back(go);
+        for (GameObject* go : tops)
+            DestroyHierarchy(*go);
+    }
+}
+
 TEST_F(TransformSpatial, ASlotTakenByANewNodeAnswersTheNewNodesWorld)
 {
     GameObject* root = Make("root");
@@ -725,6 +836,50 @@ TEST_F(TransformSpatial, RememberedValuesOfAnEarlierRoundOfGenerationsAreNotTake
     ASSERT_EQ(remembered, hierarchy.worldGeneration);
     EXPECT_TRUE(ReadsAsWalked(T(child)));
     DestroyHierarchy(*root);
+}
+
+TEST_F(TransformSpatial, APositionWriteThatWrapsTheGenerationResetsTheRecordsAndStillNotifies)
+{
+    GameObject* root = Make("root", nullptr, true);
+    GameObject* child = Make("child", &T(root));
+    T(child).SetLocalPosition(Vector3f(1, 0, 0));
+    TransformHierarchy& hierarchy = *T(root).GetHierarchy();
+    ASSERT_TRUE(ReadsAsWalked(T(child)));  // remembered in the current generation
+    hierarchy.worldGeneration = kWorldGenerationLimit - 1;
+    journal.Clear();
+    T(root).SetLocalPosition(Vector3f(4, 5, 6));
+    EXPECT_EQ(1u, hierarchy.worldGeneration) << "counting starts again";
+    EXPECT_EQ(FlagList({{IDOf(root->QueryComponent<RecordingComponent>()), 0x01}}), Flags());
+    EXPECT_EQ(Vector3f(4, 5, 6), T(root).GetLocalPosition());
+    EXPECT_TRUE(ReadsAsWalked(T(child)));
+    DestroyHierarchy(*root);
+}
+
+TEST_F(TransformSpatial, APositionWriteToATransformWithoutHierarchyBuildsOneAndStoresTheValue)
+{
+    // A transform made without an awake, as loaders make them, next to one awake.
+    Transform* bare = static_cast<Transform*>(
+        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    bare->Reset();
+    Transform* awake = static_cast<Transform*>(
+        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    awake->Reset();
+    awake->AwakeAfterLoad(4);
+    ASSERT_EQ(nullptr, bare->GetHierarchy());
+    ASSERT_NE(nullptr, awake->GetHierarchy());
+    for (const Vector3f& p : {Vector3f(1, -2, 3), Vector3f(1, -2, 3), Vector3f(-0.0f, 0, 7)})
+    {
+        bare->SetLocalPosition(p);
+        awake->SetLocalPosition(p);
+        ASSERT_NE(nullptr, bare->GetHierarchy());
+        EXPECT_EQ(0, bare->GetHierarchyIndex());
+        const Vector3f local = bare->GetLocalPosition();
+        const Vector3f expected = awake->GetLocalPosition();
+        EXPECT_EQ(0, memcmp(&expected, &local, sizeof(local)));
+        EXPECT_EQ(expected, bare->GetPosition());
+    }
+    DeleteObjectInternal(bare);
+    DeleteObjectInternal(awake);
 }
 
 TEST_F(TransformSpatial, ThreadsReadingOneHierarchyAtOnceGetTheWalksValues)

@@ -334,6 +334,22 @@ namespace
         if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
             dispatch->QueueHierarchy(hierarchy);
     }
+    // A notifying write of one value: the stale world values, then Notify. The rare wrap
+    // of the generation resets the records out of line, so that the common write keeps
+    // nothing across a call.
+    __attribute__((noinline, cold)) void ResetWorldCacheAndNotify(TransformHierarchy& hierarchy, int32_t slot,
+                                                                  uint32_t systems, int flags)
+    {
+        TransformHierarchy::ResetWorldCache(hierarchy);
+        Notify(hierarchy, slot, systems, flags);
+    }
+    __attribute__((always_inline)) inline void InvalidateAndNotify(TransformHierarchy& hierarchy, int32_t slot,
+                                                                   uint32_t systems, int flags)
+    {
+        if (__builtin_expect(++hierarchy.worldGeneration == kWorldGenerationLimit, 0))
+            return ResetWorldCacheAndNotify(hierarchy, slot, systems, flags);
+        Notify(hierarchy, slot, systems, flags);
+    }
     // Deferred: mark and leave the flag in the node's byte.
     void Defer(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flag)
     {
@@ -672,11 +688,29 @@ Vector3f Transform::TransformVector(const Vector3f& vector) const
 }
 
 // [SECTION] Notifying writes
+namespace
+{
+    // A write to a transform without a hierarchy builds it and writes again. Out of line
+    // and reached by a tail call, so that the common write keeps nothing across a call
+    // and needs no stack frame.
+    template<class Write>
+    __attribute__((noinline, cold)) void BuildHierarchyThen(Transform& transform, Write write)
+    {
+        transform.BuildHierarchy();
+        if (transform.GetHierarchy() != nullptr)
+            write();
+    }
+}
+
 void Transform::SetLocalPosition(const Vector3f& position)
 {
-    MORVA_TRANSFORM_NODE_OR();
-    if (StorePosition(hierarchy, slot, position))
-        Notify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
+    TransformHierarchy* const node = m_Hierarchy;
+    if (__builtin_expect(node == nullptr, 0))
+        return BuildHierarchyThen(*this, [this, &position] { SetLocalPosition(position); });
+    TransformHierarchy& hierarchy = *node;
+    const int32_t slot = m_HierarchyIndex;
+    if (StoreVector(hierarchy.LocalTransforms()[slot].t, position))
+        InvalidateAndNotify(hierarchy, slot, PositionSystems(hierarchy), kPositionChanged);
 }
 
 void Transform::SetPosition(const Vector3f& position)
