@@ -43,8 +43,6 @@ namespace
 {
     constinit Camera::PreCullScriptHook s_PreCullScriptHook = nullptr;
 
-    enum { kCallbackCollectionMinPerJob = 500 };
-
     int ShaderTagIDOf(const char* tag)
     {
         return tag != nullptr && tag[0] != 0 ? (int)Pictrix::GetShaderTagID(tag) : 0;
@@ -121,17 +119,25 @@ namespace
                             c.willRender[jobIndex], c.typeLists[jobIndex]);
     }
 
+    void AppendRenderers(dynamic_array<BaseRenderer*>& to, const dynamic_array<BaseRenderer*>& from)
+    {
+        if (from.empty())
+            return;
+        const size_t at = to.size();
+        to.resize_without_fill(at + from.size());
+        memcpy(to.data() + at, from.data(), sizeof(BaseRenderer*) * from.size());
+    }
+
+    // Runs on one thread after all ranges: whole blocks, not one element at a time.
     void MergeCallbackRanges(void* userData)
     {
         CallbackCollection* c = static_cast<CallbackCollection*>(userData);
         CullResults& results = *c->results;
         for (int j = 0; j < c->jobCount; ++j)
         {
-            for (BaseRenderer* renderer : c->willRender[j])
-                results.willRenderObjectRenderers.push_back(renderer);
+            AppendRenderers(results.willRenderObjectRenderers, c->willRender[j]);
             for (int t = 0; t < kRendererTypeCount; ++t)
-                for (BaseRenderer* renderer : c->typeLists[j][t])
-                    results.rendererTypeLists[t].push_back(renderer);
+                AppendRenderers(results.rendererTypeLists[t], c->typeLists[j][t]);
         }
         c->~CallbackCollection();
         FreeWithLabel(c, kMemTempJobAlloc);

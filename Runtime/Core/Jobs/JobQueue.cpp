@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <string.h>
+#include <time.h>
 
 #include <new>
 
@@ -419,6 +420,18 @@ namespace
     // that on a busy machine the threads with work get the processor.
     const int kIdleSpins = 1200;
     const int kIdlePauses = 1000;
+    // How long the main thread keeps looking for work (and for the group's completion)
+    // before it sleeps in a wait: the last jobs of a frame's group usually finish within
+    // this, and a sleep costs a wake-up on both sides.
+    const uint64_t kMainWaitSpinNanoseconds = 40000;
+
+    uint64_t MonotonicNanoseconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
+    }
+
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
     // A group's chain is dealt out over the workers when each would get this many.
@@ -1181,6 +1194,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     }
 
     const bool mainThread = Thread::CurrentThreadIsMainThread();
+    uint64_t spinUntil = 1;  // 1: not started, 0: spent
     while (TagIs(group->list.Tag(), version, -1))
     {
         JobNode* job = TakeJob(runner);
@@ -1212,6 +1226,19 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             continue;
         if (mainThread)
         {
+            // A bounded spin first, once per wait: after it the thread sleeps.
+            if (spinUntil != 0)
+            {
+                const uint64_t now = MonotonicNanoseconds();
+                if (spinUntil == 1)
+                    spinUntil = now + kMainWaitSpinNanoseconds;
+                if (now < spinUntil)
+                {
+                    AtomicSpinHint();
+                    continue;
+                }
+                spinUntil = 0;
+            }
             if (AddWaiter(group, version))
                 t_Waiter->semaphore.Wait();
         }
