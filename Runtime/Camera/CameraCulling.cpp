@@ -78,6 +78,8 @@ namespace
             starts[k + 1] = starts[k] + (input.visible[k].indices != nullptr ? input.visible[k].count : 0);
     }
 
+    const int64_t kCollectPrefetchDistance = 8;
+
     // Positions [begin, end) of the sequence appended to the lists.
     void CollectVisibleRange(const SceneCullingInput& input, const int32_t* starts, const bool* typeHasCallbacks,
                              int64_t begin, int64_t end, dynamic_array<BaseRenderer*>& willRender,
@@ -88,9 +90,15 @@ namespace
             const int64_t from = begin > starts[k] ? begin : starts[k];
             const int64_t to = end < starts[k + 1] ? end : starts[k + 1];
             const SceneNode* nodes = input.lists[k].nodes;
+            const int32_t* indices = input.visible[k].indices - starts[k];
             for (int64_t i = from; i < to; ++i)
             {
-                const SceneNode& node = nodes[input.visible[k].indices[i - starts[k]]];
+                // The renderers lie scattered in memory: each one's flags are asked for
+                // a few nodes ahead.
+                if (i + kCollectPrefetchDistance < to)
+                    if (const BaseRenderer* ahead = nodes[indices[i + kCollectPrefetchDistance]].renderer)
+                        __builtin_prefetch(&ahead->GetTransformCache().rendererFlags);
+                const SceneNode& node = nodes[indices[i]];
                 if (node.renderer == nullptr)
                     continue;
                 if ((node.flags & kSceneNodeWantsWillRenderObject) != 0)
