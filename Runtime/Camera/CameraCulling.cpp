@@ -79,6 +79,7 @@ namespace
     }
 
     const int64_t kCollectPrefetchDistance = 8;
+    const size_t kCollectReserveLimit = 4096;
 
     // Positions [begin, end) of the sequence appended to the lists.
     void CollectVisibleRange(const SceneCullingInput& input, const int32_t* starts, const bool* typeHasCallbacks,
@@ -122,6 +123,14 @@ namespace
         const int rangeCount = ConfigureJobRanges(ranges, starts[kRendererListCount], kCallbackCollectionMinPerJob);
         if ((int)jobIndex >= rangeCount || (int)jobIndex >= c.jobCount)
             return;
+        // Room for the range at once (up to a bound): growing the lists one doubling at a
+        // time would copy and free job-temporary blocks that every thread counts on.
+        const size_t room = ranges[jobIndex].itemCount < kCollectReserveLimit ? (size_t)ranges[jobIndex].itemCount
+                                                                                : kCollectReserveLimit;
+        c.willRender[jobIndex].reserve(room);
+        for (int t = 0; t < kRendererTypeCount; ++t)
+            if (c.typeHasCallbacks[t])
+                c.typeLists[jobIndex][t].reserve(room);
         const int64_t begin = (int64_t)ranges[jobIndex].firstItem;
         CollectVisibleRange(input, starts, c.typeHasCallbacks, begin, begin + (int64_t)ranges[jobIndex].itemCount,
                             c.willRender[jobIndex], c.typeLists[jobIndex]);
