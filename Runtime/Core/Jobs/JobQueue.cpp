@@ -1194,7 +1194,8 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     }
 
     const bool mainThread = Thread::CurrentThreadIsMainThread();
-    uint64_t spinUntil = 1;  // 1: not started, 0: spent
+    // 1: not started, 0: spent. On one processor the spin would only hold up the worker.
+    uint64_t spinUntil = GetProcessorCount() > 1 ? 1 : 0;
     while (TagIs(group->list.Tag(), version, -1))
     {
         JobNode* job = TakeJob(runner);
