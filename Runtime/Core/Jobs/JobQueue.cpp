@@ -421,9 +421,13 @@ namespace
     const int kIdleSpins = 1200;
     const int kIdlePauses = 1000;
     // How long the main thread keeps looking for work (and for the group's completion)
-    // before it sleeps in a wait: the last jobs of a frame's group usually finish within
-    // this, and a sleep costs a wake-up on both sides.
-    const uint64_t kMainWaitSpinNanoseconds = 40000;
+    // after its last job before it sleeps in a wait: the other jobs of a frame's group
+    // (and the ones they make ready) usually finish within this, and a sleep costs a
+    // wake-up on both sides and leaves the jobs made ready meanwhile to the workers.
+    // After the first stretch it yields between looks, so that on a busy machine the
+    // threads with work get the processor.
+    const uint64_t kMainWaitPauseNanoseconds = 40000;
+    const uint64_t kMainWaitSpinNanoseconds = 200000;
 
     uint64_t MonotonicNanoseconds()
     {
@@ -1194,8 +1198,11 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     }
 
     const bool mainThread = Thread::CurrentThreadIsMainThread();
-    // 1: not started, 0: spent. On one processor the spin would only hold up the worker.
-    uint64_t spinUntil = GetProcessorCount() > 1 ? 1 : 0;
+    // The main thread's spin: 1 not started, 0 spent, else its end. It starts again after
+    // each job the thread ran. On one processor it would only hold up the worker.
+    const uint64_t spinStart = GetProcessorCount() > 1 ? 1 : 0;
+    uint64_t spinUntil = spinStart;
+    uint64_t pauseUntil = 0;
     while (TagIs(group->list.Tag(), version, -1))
     {
         JobNode* job = TakeJob(runner);
@@ -1219,6 +1226,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
         if (job != nullptr)
         {
             ExecuteJob(job, 1, runner);
+            spinUntil = spinStart;
             continue;
         }
         // Out of work: what this thread deferred may be all the group waits for.
@@ -1227,15 +1235,21 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             continue;
         if (mainThread)
         {
-            // A bounded spin first, once per wait: after it the thread sleeps.
+            // A bounded spin first: after it the thread sleeps until the group completes.
             if (spinUntil != 0)
             {
                 const uint64_t now = MonotonicNanoseconds();
                 if (spinUntil == 1)
+                {
                     spinUntil = now + kMainWaitSpinNanoseconds;
+                    pauseUntil = now + kMainWaitPauseNanoseconds;
+                }
                 if (now < spinUntil)
                 {
-                    AtomicSpinHint();
+                    if (now < pauseUntil)
+                        AtomicSpinHint();
+                    else
+                        Thread::Sleep(0);
                     continue;
                 }
                 spinUntil = 0;
