@@ -78,7 +78,7 @@ namespace
             starts[k + 1] = starts[k] + (input.visible[k].indices != nullptr ? input.visible[k].count : 0);
     }
 
-    const int64_t kCollectPrefetchDistance = 8;
+    const int64_t kCollectPrefetchDistance = 24;
     const size_t kCollectReserveLimit = 4096;
 
     // Positions [begin, end) of the sequence appended to the lists.
