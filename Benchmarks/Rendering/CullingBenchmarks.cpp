@@ -217,7 +217,7 @@ namespace
                 total += survivors[k];
             }
             JobRange collect[kMaxJobRanges];
-            const int collectCount = ConfigureJobRanges(collect, total, 500);
+            const int collectCount = ConfigureJobRanges(collect, total, kCallbackCollectionMinPerJob);
             tbb::parallel_for(tbb::blocked_range<int>(0, collectCount, 1), [&](const tbb::blocked_range<int>& r) {
                 for (int k = r.begin(); k < r.end(); ++k)
                 {

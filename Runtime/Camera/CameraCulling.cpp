@@ -43,8 +43,6 @@ namespace
 {
     constinit Camera::PreCullScriptHook s_PreCullScriptHook = nullptr;
 
-    enum { kCallbackCollectionMinPerJob = 500 };
-
     int ShaderTagIDOf(const char* tag)
     {
         return tag != nullptr && tag[0] != 0 ? (int)Pictrix::GetShaderTagID(tag) : 0;
@@ -80,6 +78,9 @@ namespace
             starts[k + 1] = starts[k] + (input.visible[k].indices != nullptr ? input.visible[k].count : 0);
     }
 
+    const int64_t kCollectPrefetchDistance = 24;
+    const size_t kCollectReserveLimit = 4096;
+
     // Positions [begin, end) of the sequence appended to the lists.
     void CollectVisibleRange(const SceneCullingInput& input, const int32_t* starts, const bool* typeHasCallbacks,
                              int64_t begin, int64_t end, dynamic_array<BaseRenderer*>& willRender,
@@ -90,9 +91,15 @@ namespace
             const int64_t from = begin > starts[k] ? begin : starts[k];
             const int64_t to = end < starts[k + 1] ? end : starts[k + 1];
             const SceneNode* nodes = input.lists[k].nodes;
+            const int32_t* indices = input.visible[k].indices - starts[k];
             for (int64_t i = from; i < to; ++i)
             {
-                const SceneNode& node = nodes[input.visible[k].indices[i - starts[k]]];
+                // The renderers lie scattered in memory: each one's flags are asked for
+                // a few nodes ahead.
+                if (i + kCollectPrefetchDistance < to)
+                    if (const BaseRenderer* ahead = nodes[indices[i + kCollectPrefetchDistance]].renderer)
+                        __builtin_prefetch(&ahead->GetTransformCache().rendererFlags);
+                const SceneNode& node = nodes[indices[i]];
                 if (node.renderer == nullptr)
                     continue;
                 if ((node.flags & kSceneNodeWantsWillRenderObject) != 0)
@@ -116,22 +123,38 @@ namespace
         const int rangeCount = ConfigureJobRanges(ranges, starts[kRendererListCount], kCallbackCollectionMinPerJob);
         if ((int)jobIndex >= rangeCount || (int)jobIndex >= c.jobCount)
             return;
+        // Room for the range at once (up to a bound): growing the lists one doubling at a
+        // time would copy and free job-temporary blocks that every thread counts on.
+        const size_t room = ranges[jobIndex].itemCount < kCollectReserveLimit ? (size_t)ranges[jobIndex].itemCount
+                                                                                : kCollectReserveLimit;
+        c.willRender[jobIndex].reserve(room);
+        for (int t = 0; t < kRendererTypeCount; ++t)
+            if (c.typeHasCallbacks[t])
+                c.typeLists[jobIndex][t].reserve(room);
         const int64_t begin = (int64_t)ranges[jobIndex].firstItem;
         CollectVisibleRange(input, starts, c.typeHasCallbacks, begin, begin + (int64_t)ranges[jobIndex].itemCount,
                             c.willRender[jobIndex], c.typeLists[jobIndex]);
     }
 
+    void AppendRenderers(dynamic_array<BaseRenderer*>& to, const dynamic_array<BaseRenderer*>& from)
+    {
+        if (from.empty())
+            return;
+        const size_t at = to.size();
+        to.resize_without_fill(at + from.size());
+        memcpy(to.data() + at, from.data(), sizeof(BaseRenderer*) * from.size());
+    }
+
+    // Runs on one thread after all ranges: whole blocks, not one element at a time.
     void MergeCallbackRanges(void* userData)
     {
         CallbackCollection* c = static_cast<CallbackCollection*>(userData);
         CullResults& results = *c->results;
         for (int j = 0; j < c->jobCount; ++j)
         {
-            for (BaseRenderer* renderer : c->willRender[j])
-                results.willRenderObjectRenderers.push_back(renderer);
+            AppendRenderers(results.willRenderObjectRenderers, c->willRender[j]);
             for (int t = 0; t < kRendererTypeCount; ++t)
-                for (BaseRenderer* renderer : c->typeLists[j][t])
-                    results.rendererTypeLists[t].push_back(renderer);
+                AppendRenderers(results.rendererTypeLists[t], c->typeLists[j][t]);
         }
         c->~CallbackCollection();
         FreeWithLabel(c, kMemTempJobAlloc);

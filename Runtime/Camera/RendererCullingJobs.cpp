@@ -116,29 +116,64 @@ void CullRendererRangeJob(void* userData, unsigned jobIndex)
     culling.survivors[rangeIndex] = count;
 }
 
+namespace
+{
+    void CombineLists(RendererCullingJobData* data)
+    {
+        for (int l = 0; l < data->listCount; ++l)
+        {
+            RendererListCulling& culling = data->lists[l];
+            if (ReadsOcclusion(*data, culling))
+            {
+                culling.output->count = CollectOcclusionVisible(*data, culling);
+                continue;
+            }
+            int32_t* indices = culling.output->indices;
+            int32_t total = culling.survivors[0];
+            for (int r = 1; r < culling.rangeCount; ++r)
+            {
+                const int32_t start = (int32_t)culling.ranges[r].firstItem;
+                const int32_t count = culling.survivors[r];
+                if (count > 0 && start != total)
+                    memmove(indices + total, indices + start, sizeof(int32_t) * (size_t)count);
+                total += count;
+            }
+            culling.output->count = total;
+        }
+    }
+
+    // The lists with nodes and somewhere to write, with their ranges; the job count.
+    int PlanLists(RendererCullingJobData& data, SceneCullingInput& input)
+    {
+        int jobs = 0;
+        for (int k = 0; k < kRendererListCount; ++k)
+        {
+            const RendererCullingList& list = input.lists[k];
+            if (list.count == 0 || list.nodes == nullptr || input.visible[k].indices == nullptr)
+                continue;  // empty, or nowhere to write: nothing is visible
+            RendererListCulling& culling = data.lists[data.listCount++];
+            culling.list = list;
+            culling.listIndex = k;
+            culling.output = &input.visible[k];
+            culling.firstJob = jobs;
+            if (k == kRendererListStatic && data.occlusion != nullptr)
+            {
+                // One range: the whole list if the query fails and it is culled by frustum.
+                culling.ranges[0] = JobRange{0, list.count, 1};
+                culling.rangeCount = 1;
+            }
+            else
+                culling.rangeCount = ConfigureCullingRanges(list.count, culling.ranges);
+            jobs += culling.rangeCount;
+        }
+        return jobs;
+    }
+}
+
 void CombineCulledRanges(void* userData)
 {
     RendererCullingJobData* data = static_cast<RendererCullingJobData*>(userData);
-    for (int l = 0; l < data->listCount; ++l)
-    {
-        RendererListCulling& culling = data->lists[l];
-        if (ReadsOcclusion(*data, culling))
-        {
-            culling.output->count = CollectOcclusionVisible(*data, culling);
-            continue;
-        }
-        int32_t* indices = culling.output->indices;
-        int32_t total = culling.survivors[0];
-        for (int r = 1; r < culling.rangeCount; ++r)
-        {
-            const int32_t start = (int32_t)culling.ranges[r].firstItem;
-            const int32_t count = culling.survivors[r];
-            if (count > 0 && start != total)
-                memmove(indices + total, indices + start, sizeof(int32_t) * (size_t)count);
-            total += count;
-        }
-        culling.output->count = total;
-    }
+    CombineLists(data);
     data->~RendererCullingJobData();
     FreeWithLabel(data, kMemTempJobAlloc);
 }
@@ -157,10 +192,6 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     if (lists == 0)
         return 0;
 
-    void* memory = AllocateWithLabel(sizeof(RendererCullingJobData), 16, kMemTempJobAlloc, kAllocateOptionNone,
-                                     __FILE__, __LINE__);
-    if (memory == nullptr)
-        return lists;
     const int planeCount = input.parameters.cullingPlaneCount < kMaxCullingPlaneCount
                                ? input.parameters.cullingPlaneCount
                                : kMaxCullingPlaneCount;
@@ -169,47 +200,38 @@ int ScheduleCullingJobs(JobFence& fence, const JobFence* dependsOn, SceneCulling
     if (input.occlusionQuery != nullptr)
         if (IUmbra* umbra = GetIUmbra())
             occlusion = umbra->GetQueryVisibility(input.occlusionQuery);
+
+    if (total < kCullingInlineNodeCount || CameraJobsRunInline())
+    {
+        // On this thread: the job data lives here, in lines the last call left warm.
+        RendererCullingJobData data{&input, CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
+                                    HasLayerDistances(input.parameters), occlusion, 0, {}};
+        const int jobs = PlanLists(data, input);
+        if (jobs == 0)
+            return lists;
+        if (dependsOn != nullptr)
+            WaitForJobFence(*dependsOn);
+        for (int j = 0; j < jobs; ++j)
+            CullRendererRangeJob(&data, (unsigned)j);
+        CombineLists(&data);
+        return lists;
+    }
+
+    void* memory = AllocateWithLabel(sizeof(RendererCullingJobData), 16, kMemTempJobAlloc, kAllocateOptionNone,
+                                     __FILE__, __LINE__);
+    if (memory == nullptr)
+        return lists;
     RendererCullingJobData* data = new (memory)
         RendererCullingJobData{&input, CullingPlaneSet(input.parameters.cullingPlanes, planeCount),
                                HasLayerDistances(input.parameters), occlusion, 0, {}};
-    int jobs = 0;
-    for (int k = 0; k < kRendererListCount; ++k)
-    {
-        const RendererCullingList& list = input.lists[k];
-        if (list.count == 0 || list.nodes == nullptr || input.visible[k].indices == nullptr)
-            continue;  // empty, or nowhere to write: nothing is visible
-        RendererListCulling& culling = data->lists[data->listCount++];
-        culling.list = list;
-        culling.listIndex = k;
-        culling.output = &input.visible[k];
-        culling.firstJob = jobs;
-        if (k == kRendererListStatic && occlusion != nullptr)
-        {
-            // One range: the whole list if the query fails and it is culled by frustum.
-            culling.ranges[0] = JobRange{0, list.count, 1};
-            culling.rangeCount = 1;
-        }
-        else
-            culling.rangeCount = ConfigureCullingRanges(list.count, culling.ranges);
-        jobs += culling.rangeCount;
-    }
+    const int jobs = PlanLists(*data, input);
     if (jobs == 0)
     {
         data->~RendererCullingJobData();
         FreeWithLabel(data, kMemTempJobAlloc);
         return lists;
     }
-
     // All lists' ranges in one job: one fence, and nothing waits on another job inside.
-    if (total < kCullingInlineNodeCount || CameraJobsRunInline())
-    {
-        if (dependsOn != nullptr)
-            WaitForJobFence(*dependsOn);
-        for (int j = 0; j < jobs; ++j)
-            CullRendererRangeJob(data, (unsigned)j);
-        CombineCulledRanges(data);
-        return lists;
-    }
     ScheduleCameraJobs(fence, &CullRendererRangeJob, data, jobs, &CombineCulledRanges, dependsOn);
     return lists;
 }

@@ -30,6 +30,9 @@ enum
     // Below this many nodes in all lists the jobs cost more than they save: culling and the
     // callback collection run on the calling thread.
     kCullingInlineNodeCount = 4096,
+    // Visible renderers per callback collection job: each reads its renderers' objects,
+    // scattered in memory, so even short ranges are worth a thread.
+    kCallbackCollectionMinPerJob = 64,
 };
 
 // The lists with nodes; null lists count as empty.

@@ -6,6 +6,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <random>
 #include <string>
@@ -407,6 +409,112 @@ TEST_F(CullingTest, WorkerThreadsGiveTheSameVisibleListsAndCollections)
     }
     GetRenderingCallbacks().willRenderCallbacks[1].Unregister(&NoWillRender);
     ShutdownJobSystem();
+}
+
+namespace
+{
+    // count nodes over the static and dynamic lists, of which the visible ones (a small box in
+    // front of the camera, on layer 0) are spread at random; the others sit on the layer
+    // the culling mask leaves out. Types and will-render flags are random.
+    struct VisibleCountScene
+    {
+        VisibleCountScene(uint32_t seed, size_t count, size_t visible)
+        {
+            std::mt19937 random(seed);
+            std::vector<bool> shown(count, false);
+            for (size_t i = 0; i < visible && i < count; ++i)
+                shown[i] = true;
+            std::shuffle(shown.begin(), shown.end(), random);
+            for (size_t i = 0; i < count; ++i)
+                renderers.push_back(std::make_unique<TypedRenderer>((int)(random() % 3)));
+            for (size_t i = 0; i < count; ++i)
+            {
+                SceneNode node = {renderers[i].get(), shown[i] ? 0 : 7, -1, 0, 0, 0, 0};
+                if (random() % 4 == 0)
+                    node.flags |= kSceneNodeWantsWillRenderObject;
+                nodes.push_back(node);
+                bounds.push_back(AABB(Vector3f(0, 0, 50), Vector3f(1, 1, 1)));
+            }
+        }
+
+        void Attach(CullResults& results)
+        {
+            SceneCullingInput& input = results.sceneCullingInput;
+            const size_t third = nodes.size() / 3;
+            input.lists[kRendererListStatic] = RendererCullingList{nodes.data(), bounds.data(), third};
+            input.lists[kRendererListDynamic] =
+                RendererCullingList{nodes.data() + third, bounds.data() + third, nodes.size() - third};
+            results.AllocateVisibleIndices(false);
+        }
+
+        std::vector<std::unique_ptr<TypedRenderer>> renderers;
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+    };
+
+    struct Collected
+    {
+        int32_t visible[2];
+        std::vector<BaseRenderer*> willRender, typeLists[kRendererTypeCount];
+    };
+
+    Collected CullAndCollect(Camera* camera, VisibleCountScene& scene)
+    {
+        CullResults results;
+        camera->CalculateCullingParameters(results.sceneCullingInput.parameters);
+        scene.Attach(results);
+        ScheduleCullingJobs(results.sceneCullingFence, nullptr, results.sceneCullingInput);
+        ScheduleCallbackCollection(results);
+        SyncFence(results.callbackCollectionFence);
+        SyncFence(results.sceneCullingFence);
+        Collected c;
+        c.visible[0] = results.sceneCullingInput.visible[kRendererListStatic].count;
+        c.visible[1] = results.sceneCullingInput.visible[kRendererListDynamic].count;
+        c.willRender.assign(results.willRenderObjectRenderers.begin(), results.willRenderObjectRenderers.end());
+        for (int t = 0; t < kRendererTypeCount; ++t)
+            c.typeLists[t].assign(results.rendererTypeLists[t].begin(), results.rendererTypeLists[t].end());
+        return c;
+    }
+}
+
+// The collection's job ranges cut the visible sequence, not the nodes: counts around the
+// range size, below and above one range per job, and nothing visible at all.
+TEST_F(CullingTest, WorkerCollectionsEqualTheInlineOnesForEveryVisibleCount)
+{
+    GetRenderingCallbacks().willRenderCallbacks[1].Register(&NoWillRender);
+    Camera* camera = MakeCullingCamera(false, false);
+    const size_t perJob = kCallbackCollectionMinPerJob;
+    uint32_t seed = 40;
+    for (size_t visible : {(size_t)0, (size_t)1, perJob - 1, perJob, perJob + 1, 16 * perJob - 1, 16 * perJob + 1, (size_t)5000})
+    {
+        VisibleCountScene scene(++seed, 6000, visible);
+        ASSERT_TRUE(CameraJobsRunInline());
+        const Collected inlined = CullAndCollect(camera, scene);
+        InitializeJobSystem();
+        ASSERT_FALSE(CameraJobsRunInline());
+        const Collected threaded = CullAndCollect(camera, scene);
+        ShutdownJobSystem();
+        // The visible nodes in list order, which is the scene's order.
+        std::vector<BaseRenderer*> willRender, typeOne;
+        for (const SceneNode& node : scene.nodes)
+        {
+            if (node.layer != 0)
+                continue;
+            if (node.flags & kSceneNodeWantsWillRenderObject)
+                willRender.push_back(node.renderer);
+            if (node.renderer->GetRendererType() == 1)
+                typeOne.push_back(node.renderer);
+        }
+        EXPECT_EQ(inlined.visible[0] + inlined.visible[1], (int32_t)visible);
+        EXPECT_EQ(inlined.willRender, willRender) << visible;
+        EXPECT_EQ(inlined.typeLists[1], typeOne) << visible;
+        EXPECT_EQ(threaded.visible[0], inlined.visible[0]) << visible;
+        EXPECT_EQ(threaded.visible[1], inlined.visible[1]) << visible;
+        EXPECT_EQ(threaded.willRender, inlined.willRender) << visible;
+        for (int t = 0; t < kRendererTypeCount; ++t)
+            EXPECT_EQ(threaded.typeLists[t], inlined.typeLists[t]) << visible << " type " << t;
+    }
+    GetRenderingCallbacks().willRenderCallbacks[1].Unregister(&NoWillRender);
 }
 
 TEST_F(CullingTest, ACustomCullNarrowsEachRangesSurvivors)

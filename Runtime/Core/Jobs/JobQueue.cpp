@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <string.h>
+#include <time.h>
 
 #include <new>
 
@@ -419,6 +420,22 @@ namespace
     // that on a busy machine the threads with work get the processor.
     const int kIdleSpins = 1200;
     const int kIdlePauses = 1000;
+    // How long the main thread keeps looking for work (and for the group's completion)
+    // after its last job before it sleeps in a wait: the other jobs of a frame's group
+    // (and the ones they make ready) usually finish within this, and a sleep costs a
+    // wake-up on both sides and leaves the jobs made ready meanwhile to the workers.
+    // After the first stretch it yields between looks, so that on a busy machine the
+    // threads with work get the processor.
+    const uint64_t kMainWaitPauseNanoseconds = 40000;
+    const uint64_t kMainWaitSpinNanoseconds = 200000;
+
+    uint64_t MonotonicNanoseconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (uint64_t)now.tv_sec * 1000000000u + (uint64_t)now.tv_nsec;
+    }
+
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
     // A group's chain is dealt out over the workers when each would get this many.
@@ -1181,6 +1198,11 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     }
 
     const bool mainThread = Thread::CurrentThreadIsMainThread();
+    // The main thread's spin: 1 not started, 0 spent, else its end. It starts again after
+    // each job the thread ran. On one processor it would only hold up the worker.
+    const uint64_t spinStart = GetProcessorCount() > 1 ? 1 : 0;
+    uint64_t spinUntil = spinStart;
+    uint64_t pauseUntil = 0;
     while (TagIs(group->list.Tag(), version, -1))
     {
         JobNode* job = TakeJob(runner);
@@ -1204,6 +1226,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
         if (job != nullptr)
         {
             ExecuteJob(job, 1, runner);
+            spinUntil = spinStart;
             continue;
         }
         // Out of work: what this thread deferred may be all the group waits for.
@@ -1212,6 +1235,25 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             continue;
         if (mainThread)
         {
+            // A bounded spin first: after it the thread sleeps until the group completes.
+            if (spinUntil != 0)
+            {
+                const uint64_t now = MonotonicNanoseconds();
+                if (spinUntil == 1)
+                {
+                    spinUntil = now + kMainWaitSpinNanoseconds;
+                    pauseUntil = now + kMainWaitPauseNanoseconds;
+                }
+                if (now < spinUntil)
+                {
+                    if (now < pauseUntil)
+                        AtomicSpinHint();
+                    else
+                        Thread::Sleep(0);
+                    continue;
+                }
+                spinUntil = 0;
+            }
             if (AddWaiter(group, version))
                 t_Waiter->semaphore.Wait();
         }

@@ -127,7 +127,8 @@ public:
     void KickBatch(JobGroup* first, JobGroup* last);
 
     // Runs ready jobs (and the group itself when it is not started) until the group has
-    // reached version. Only the main thread sleeps here; others spin with a yield.
+    // reached version. Only the main thread sleeps here, after a short spin; others spin
+    // with a yield.
     void WaitForJobGroup(JobGroup* group, int32_t version);
     static bool IsGroupDone(const JobGroup* group, int32_t version);
 

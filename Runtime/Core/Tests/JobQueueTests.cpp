@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <thread>
@@ -577,5 +578,50 @@ namespace
         EXPECT_TRUE(WaitUntil([&] { return JobQueue::IsGroupDone(fence.group, fence.version); }));
         EXPECT_EQ(recorder.Total(), 8);
         m_Queue.reset();  // before the log capture goes
+    }
+    // [SECTION] Idle threads
+    double CpuSeconds(clockid_t clock)
+    {
+        timespec now;
+        clock_gettime(clock, &now);
+        return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+    }
+
+    // Workers look for work a bounded while after their last job, then sleep: an idle
+    // queue leaves the processors to others.
+    TEST_F(JobQueueTest, IdleWorkersStopUsingTheProcessor)
+    {
+        Start(4);
+        Recorder recorder(16);
+        std::vector<Recorder::Ref> refs = recorder.Refs(0, 16);
+        std::vector<JobFunctionAndData> jobs;
+        for (Recorder::Ref& ref : refs)
+            jobs.push_back({ Recorder::Job, &ref });
+        Wait(ScheduleOn(Queue(), jobs, kQueue));
+        ASSERT_EQ(recorder.Total(), 16);
+        // Some 100 ms window soon shows the process (this thread sleeps in it) using at
+        // most a twentieth of one processor.
+        EXPECT_TRUE(WaitUntil([] {
+            const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start < 0.005;
+        }));
+    }
+
+    // The main thread's wait spins only briefly before it sleeps until the group completes.
+    TEST_F(JobQueueTest, TheMainThreadSleepsThroughALongWait)
+    {
+        ASSERT_TRUE(Thread::CurrentThreadIsMainThread());
+        Start(2);
+        Gate gate;
+        JobFence fence = ScheduleOneOn(Queue(), Gate::Job, &gate, kDirect);
+        ASSERT_TRUE(gate.WaitEntered());
+        const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        {
+            DelayedOpen open(gate, 300);
+            Wait(fence);
+        }
+        EXPECT_TRUE(gate.left.load());
+        EXPECT_LT(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start, 0.1) << "a wait of 300 ms spent mostly asleep";
     }
 }
