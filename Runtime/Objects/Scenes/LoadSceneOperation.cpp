@@ -107,14 +107,22 @@ void LoadSceneOperation::Perform()
         }
         if (object == nullptr)
             object = manager->LoadObjectLocked(preloadID);
-        manager->Unlock();
-        if (object != nullptr && object->Is<PreloadData>())
+        // Read under the manager's lock: a load on the main thread integrates the objects
+        // this thread produced (and registers them, rewriting their flags) while holding it.
+        const bool isPreloadData = object != nullptr && object->Is<PreloadData>();
+        std::vector<core::string> dependencies;
+        if (isPreloadData)
         {
             const PreloadData& data = *static_cast<PreloadData*>(object);
             for (const PPtr<Object>& asset : data.m_Assets)
                 preload.push_back(asset.GetInstanceID());
+            dependencies = data.m_Dependencies;
+        }
+        manager->Unlock();
+        if (isPreloadData)
+        {
             if (const SceneBundleHooks* hooks = GetSceneBundleHooks())
-                hooks->collectPreloadDependencies(data.m_Dependencies, preload);
+                hooks->collectPreloadDependencies(dependencies, preload);
         }
     }
 
