@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -10,9 +12,11 @@
 namespace
 {
     // Plain values, written at start-up, shut-down and settings loads.
-    constinit int s_StackTraceLogTypes[kLogTypeCount] = { 1, 1, 1, 0, 1, 1 };
-    constinit ScriptStackTraceProvider s_ScriptStackTraceProvider = nullptr;
-    constinit PrintfConsoleHook s_PrintfConsoleHook = nullptr;
+    // Set from the main thread while any thread may log: relaxed atomics, each setting on its own.
+    constinit std::atomic<int> s_StackTraceLogTypes[kLogTypeCount] = { 1, 1, 1, 0, 1, 1 };
+    // Hooks may be swapped while other threads log.
+    constinit std::atomic<ScriptStackTraceProvider> s_ScriptStackTraceProvider = nullptr;
+    constinit std::atomic<PrintfConsoleHook> s_PrintfConsoleHook = nullptr;
     constinit FILE* s_ConsoleStream = nullptr;
 
     // Set while this thread posts an entry: a log from a callback or the console hook is dropped.
@@ -23,11 +27,11 @@ namespace
 
     void ConsoleWriteV(int kind, const char* format, va_list args)
     {
-        if (s_PrintfConsoleHook != nullptr)
+        if (const PrintfConsoleHook hook = s_PrintfConsoleHook.load(std::memory_order_acquire))
         {
             va_list hookArgs;
             va_copy(hookArgs, args);
-            bool proceed = s_PrintfConsoleHook(kind, format, hookArgs);
+            bool proceed = hook(kind, format, hookArgs);
             va_end(hookArgs);
             if (!proceed)
                 return;
@@ -93,24 +97,27 @@ void LogMessage(const char* message, int errorNumber, const char* file, int line
     core::string postprocessed, stackTrace, providerFile;
     if ((mode & kLogModeDontExtractStacktrace) == 0)
     {
-        switch (s_StackTraceLogTypes[LogTypeForMode(mode)])
+        switch (s_StackTraceLogTypes[LogTypeForMode(mode)].load(std::memory_order_relaxed))
         {
             case kStackTraceFull:
                 entry.postprocessedStackTrace = kNoStackTraceSupport;
                 entry.stackTrace = kNoStackTraceSupport;
                 break;
             case kStackTraceScriptOnly:
-                if (s_ScriptStackTraceProvider != nullptr && !t_InsideLog)
+            {
+                const ScriptStackTraceProvider provider = s_ScriptStackTraceProvider.load(std::memory_order_acquire);
+                if (provider != nullptr && !t_InsideLog)
                 {
                     core::string messageCopy(message);
                     providerFile = file;
-                    s_ScriptStackTraceProvider(messageCopy, postprocessed, stackTrace, errorNumber, providerFile,
-                                               &entry.line, mode, instanceID);
+                    provider(messageCopy, postprocessed, stackTrace, errorNumber, providerFile, &entry.line, mode,
+                             instanceID);
                     entry.file = providerFile.c_str();
                     entry.postprocessedStackTrace = postprocessed.c_str();
                     entry.stackTrace = stackTrace.c_str();
                 }
                 break;
+            }
             default:
                 break;
         }
@@ -131,7 +138,7 @@ void PostLogEntry(const LogEntry& entry)
     GetEngineCallbacks().logCallbacks.Invoke(message, postprocessed, logType, isMainThread);
 
     const int kind = ConsoleKindForMode(entry.mode);
-    if (s_StackTraceLogTypes[logType] != kStackTraceNone || (entry.mode & (kLogModeScriptingError | kLogModeScriptingWarning)))
+    if (s_StackTraceLogTypes[logType].load(std::memory_order_relaxed) != kStackTraceNone || (entry.mode & (kLogModeScriptingError | kLogModeScriptingWarning)))
     {
         char errorText[32] = "";
         if (entry.errorNumber != 0)
@@ -183,20 +190,20 @@ void PrintfConsoleLines(const char* text, int maxLineLength)
 void SetStackTraceLogType(int logType, int setting)
 {
     if (logType >= 0 && logType < kLogTypeCount)
-        s_StackTraceLogTypes[logType] = setting;
+        s_StackTraceLogTypes[logType].store(setting, std::memory_order_relaxed);
 }
 
 void SetAllStackTraceLogTypes(int setting)
 {
     for (int i = 0; i < kLogTypeCount; ++i)
-        s_StackTraceLogTypes[i] = setting;
+        s_StackTraceLogTypes[i].store(setting, std::memory_order_relaxed);
 }
 
 int GetStackTraceLogType(int logType)
 {
-    return (logType >= 0 && logType < kLogTypeCount) ? s_StackTraceLogTypes[logType] : kStackTraceNone;
+    return (logType >= 0 && logType < kLogTypeCount) ? s_StackTraceLogTypes[logType].load(std::memory_order_relaxed) : kStackTraceNone;
 }
 
-void SetScriptStackTraceProvider(ScriptStackTraceProvider provider) { s_ScriptStackTraceProvider = provider; }
-ScriptStackTraceProvider GetScriptStackTraceProvider() { return s_ScriptStackTraceProvider; }
-void SetPrintfConsoleHook(PrintfConsoleHook hook) { s_PrintfConsoleHook = hook; }
+void SetScriptStackTraceProvider(ScriptStackTraceProvider provider) { s_ScriptStackTraceProvider.store(provider, std::memory_order_release); }
+ScriptStackTraceProvider GetScriptStackTraceProvider() { return s_ScriptStackTraceProvider.load(std::memory_order_acquire); }
+void SetPrintfConsoleHook(PrintfConsoleHook hook) { s_PrintfConsoleHook.store(hook, std::memory_order_release); }

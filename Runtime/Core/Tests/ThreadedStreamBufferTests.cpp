@@ -546,7 +546,10 @@ namespace
         std::vector<uint8_t> block(1 << 18);
         uint64_t items = 0;
         uint64_t bytes = 0;
-        while (bytes < targetBytes && (items % 64 != 0 || std::chrono::steady_clock::now() < deadline))
+        // Past the byte target until both sides have slept at least once (a small case can
+        // otherwise end before the ring ever filled), within the time limit.
+        const auto bothSlept = [] { return s_ReaderSleeps.load() > 0 && s_WriterSleeps.load() > 0; };
+        while ((bytes < targetBytes || !bothSlept()) && (items % 64 != 0 || std::chrono::steady_clock::now() < deadline))
         {
             StressHeader header = {};
             uint64_t choice = SplitMix(random);

@@ -1077,12 +1077,14 @@ namespace fake_engine
         SetScriptStackTraceProvider(nullptr);
         for (int i = 0; i < 6; ++i)
             SetStackTraceLogType(i, m_SavedTypes[i]);
+        std::lock_guard<std::mutex> lock(s_EntriesLock);
         s_Current = nullptr;
     }
 
     void LogSink::Provider(const core::string& message, core::string&, core::string&, int, core::string&, int*, int mode, int instanceID)
     {
-        if (s_Current != nullptr)
-            s_Current->entries.push_back({ message.c_str(), mode, instanceID });
+        std::lock_guard<std::mutex> lock(s_EntriesLock);
+        if (LogSink* current = s_Current.load())
+            current->entries.push_back({ message.c_str(), mode, instanceID });
     }
 }

@@ -18,7 +18,9 @@
 // The log sink: Internal_Log and Internal_LogException write the engine log (LogMessage)
 // as the engine does; LogSink captures what reached it, instance IDs included.
 
+#include <atomic>
 #include <bitset>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,8 @@ namespace fake_engine
     private:
         int m_SavedTypes[6];
         static void Provider(const core::string& message, core::string&, core::string&, int, core::string&, int*, int mode, int instanceID);
-        static inline LogSink* s_Current = nullptr;
+        // A pool worker of an earlier test may still log while a later test installs its sink.
+        static inline std::atomic<LogSink*> s_Current = nullptr;
+        static inline std::mutex s_EntriesLock;
     };
 }
