@@ -155,7 +155,15 @@ namespace MorvaEngine::UI
         const Vector3 normal = s_DefaultNormal;
         const Vector4 tangent = s_DefaultTangent;
         AppendFour(positionList, [&](int32_t i) { return positions[i]; });
-        AppendFour(*m_Colors, [&](int32_t) { return color; });
+        {
+            // Four word stores: the compiler otherwise rebuilds the colour byte by byte.
+            uint32_t bits;
+            static_assert(sizeof(Color32) == sizeof(bits));
+            __builtin_memcpy(&bits, &color, sizeof(bits));
+            Color32* slots = m_Colors->AppendSlots(4);
+            for (int32_t i = 0; i < 4; ++i)
+                __builtin_memcpy(static_cast<void*>(slots + i), &bits, sizeof(bits));
+        }
         AppendFour(*m_Uv0S, [&](int32_t i) { return uvs[i]; });
         AppendFour(*m_Uv1S, [&](int32_t) { return zero; });
         AppendFour(*m_Uv2S, [&](int32_t) { return zero; });
