@@ -8,7 +8,8 @@ namespace MorvaEngine
 {
     namespace
     {
-        uint8_t ChannelByte(float channel)
+        // Inlined: the UI meshes convert a colour on every rebuild.
+        [[gnu::always_inline]] inline uint8_t ChannelByte(float channel)
         {
             return (uint8_t)FloatToInt<int32_t>(Mathf::Clamp01(channel) * 255.0f);
         }

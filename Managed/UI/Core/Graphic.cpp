@@ -272,12 +272,7 @@ namespace MorvaEngine::UI
         const float x1 = r.get_x() + r.get_width(), y1 = r.get_y() + r.get_height();
         const Color32 color32 = Color32::op_Implicit(get_color());
         vh->Clear();
-        vh->AddVert(Vector3(x0, y0), color32, Vector2(0.0f, 0.0f));
-        vh->AddVert(Vector3(x0, y1), color32, Vector2(0.0f, 1.0f));
-        vh->AddVert(Vector3(x1, y1), color32, Vector2(1.0f, 1.0f));
-        vh->AddVert(Vector3(x1, y0), color32, Vector2(1.0f, 0.0f));
-        vh->AddTriangle(0, 1, 2);
-        vh->AddTriangle(2, 3, 0);
+        vh->AddQuad(Vector2(x0, y0), Vector2(x1, y1), color32, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
     }
 
     void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)

@@ -8,6 +8,10 @@
 #include "Managed/UI/Utility/ObjectPool.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace ui_test;
 using MorvaEngine::Color32;
 using MorvaEngine::Mesh;
@@ -99,6 +103,175 @@ TEST_F(VertexHelperTest, TheVertexHelperKeepsItsChannelsInStep)
     EXPECT_EQ(vh->get_currentIndexCount(), 0);
     vh->Dispose();
     Raised<System::NullReferenceException>([&] { vh->get_currentVertCount(); });
+}
+
+namespace
+{
+    // Every list of a helper as it stands: counts, capacities and elements.
+    struct HelperState
+    {
+        std::vector<std::string> lines;
+        bool operator==(const HelperState&) const = default;
+    };
+
+    template<class T>
+    void Describe(HelperState& state, Ref<VertexHelper> vh, const char* field)
+    {
+        Ref<System::Collections::Generic::List<T>> list =
+            Cast<System::Collections::Generic::List<T>>(api_test::GetField(vh, TypeOf<VertexHelper>(), field));
+        std::string line = std::string(field) + " " + std::to_string(list->get_Count()) + "/" + std::to_string(list->get_Capacity()) + ":";
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+        {
+            const T item = list->get_Item(i);
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&item);
+            line += " ";
+            for (size_t b = 0; b < sizeof(T); ++b)
+                line += std::to_string(bytes[b]) + (b + 1 < sizeof(T) ? "." : "");
+        }
+        state.lines.push_back(line);
+    }
+
+    HelperState StateOf(Ref<VertexHelper> vh)
+    {
+        HelperState state;
+        Describe<Vector3>(state, vh, "m_Positions");
+        Describe<Color32>(state, vh, "m_Colors");
+        Describe<Vector2>(state, vh, "m_Uv0S");
+        Describe<Vector2>(state, vh, "m_Uv1S");
+        Describe<Vector2>(state, vh, "m_Uv2S");
+        Describe<Vector2>(state, vh, "m_Uv3S");
+        Describe<Vector3>(state, vh, "m_Normals");
+        Describe<Vector4>(state, vh, "m_Tangents");
+        Describe<int32_t>(state, vh, "m_Indices");
+        return state;
+    }
+
+    // Pooled lists arrive with whatever capacity they last grew to: every list gets exactly
+    // slack free slots, so that helpers built alike grow alike.
+    template<class T>
+    void SetSlack(Ref<VertexHelper> vh, const char* field, int32_t slack)
+    {
+        Ref<System::Collections::Generic::List<T>> list =
+            Cast<System::Collections::Generic::List<T>>(api_test::GetField(vh, TypeOf<VertexHelper>(), field));
+        list->set_Capacity(list->get_Count() + slack);
+    }
+
+    void SetSlack(Ref<VertexHelper> vh, int32_t slack)
+    {
+        SetSlack<Vector3>(vh, "m_Positions", slack);
+        SetSlack<Color32>(vh, "m_Colors", slack);
+        SetSlack<Vector2>(vh, "m_Uv0S", slack);
+        SetSlack<Vector2>(vh, "m_Uv1S", slack);
+        SetSlack<Vector2>(vh, "m_Uv2S", slack);
+        SetSlack<Vector2>(vh, "m_Uv3S", slack);
+        SetSlack<Vector3>(vh, "m_Normals", slack);
+        SetSlack<Vector4>(vh, "m_Tangents", slack);
+        SetSlack<int32_t>(vh, "m_Indices", slack);
+    }
+
+    ::testing::AssertionResult SameState(Ref<VertexHelper> a, Ref<VertexHelper> b)
+    {
+        const HelperState sa = StateOf(a), sb = StateOf(b);
+        if (sa == sb)
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (size_t i = 0; i < sa.lines.size(); ++i)
+            if (sa.lines[i] != sb.lines[i])
+                failure << "\n  " << sa.lines[i] << "\n  " << sb.lines[i];
+        return failure;
+    }
+}
+
+// The quad fast paths against the vertex-by-vertex calls they stand for, from helpers whose
+// lists sit below, at and past their growth points and whose channels are out of step.
+TEST_F(VertexHelperTest, TheQuadFastPathsAddWhatSingleAddsWould)
+{
+    using Setup = std::function<void(Ref<VertexHelper>)>;
+    const std::pair<const char*, Setup> starts[] = {
+        { "new", [](Ref<VertexHelper>) {} },
+        { "two vertices, a triangle", [](Ref<VertexHelper> vh) {
+             vh->AddVert(Numbered(1));
+             vh->AddVert(Numbered(2));
+             vh->AddTriangle(0, 1, 1);
+         } },
+        { "a full quad", [](Ref<VertexHelper> vh) { vh->AddUIVertexQuad(Array<UIVertex>::New(4)); } },
+        { "indices only", [](Ref<VertexHelper> vh) {
+             Ref<ManagedList<int32_t>> indices = New<ManagedList<int32_t>>();
+             for (int32_t i : { 4, 3, 2, 1, 0 })
+                 indices->Add(i);
+             vh->AddUIVertexStream(nullptr, indices);
+         } },
+        { "cleared after seven quads", [](Ref<VertexHelper> vh) {
+             for (int32_t q = 0; q < 7; ++q)
+                 vh->AddUIVertexQuad(Array<UIVertex>::New(4));
+             vh->Clear();
+         } },
+    };
+    const Vector3 corners[4] = { Vector3(-1.5f, 2, 0), Vector3(-1.5f, 7.25f, 0), Vector3(3, 7.25f, 0), Vector3(3, 2, 0) };
+    const Vector2 uvs[4] = { Vector2(0.125f, 0.5f), Vector2(0.125f, 1), Vector2(0.75f, 1), Vector2(0.75f, 0.5f) };
+    const Vector3 skewed[4] = { Vector3(0, 0, 1), Vector3(-0.0f, 1, 0), Vector3(1e30f, 2, 0), Vector3(5, -3, 0) };
+    const Color32 colour(10, 20, 30, 40);
+    for (const auto& [name, setup] : starts)
+    {
+        for (const auto& [quads, slack] : { std::pair{ 1, 0 }, { 1, 2 }, { 2, 0 }, { 2, 7 }, { 5, 1 }, { 5, 30 } })
+        {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(quads) + " quads, slack " + std::to_string(slack));
+            Ref<VertexHelper> single = New<VertexHelper>(), rect = New<VertexHelper>(), points = New<VertexHelper>();
+            for (Ref<VertexHelper> vh : { single, rect, points })
+            {
+                setup(vh);
+                SetSlack(vh, slack);
+            }
+            for (int32_t q = 0; q < quads; ++q)
+            {
+                const Vector3* at = q % 2 == 0 ? corners : skewed;
+                const int32_t start = single->get_currentVertCount();
+                for (int32_t i = 0; i < 4; ++i)
+                    single->AddVert(at[i], colour, uvs[i]);
+                single->AddTriangle(start, start + 1, start + 2);
+                single->AddTriangle(start + 2, start + 3, start);
+                if (q % 2 == 0)
+                    rect->AddQuad(Vector2(-1.5f, 2), Vector2(3, 7.25f), colour, Vector2(0.125f, 0.5f), Vector2(0.75f, 1));
+                else
+                    rect->AddQuad(skewed, colour, uvs);
+                points->AddQuad(q % 2 == 0 ? corners : skewed, colour, uvs);
+            }
+            EXPECT_TRUE(SameState(rect, single));
+            EXPECT_TRUE(SameState(points, single));
+        }
+    }
+}
+
+TEST_F(VertexHelperTest, AVertexQuadMatchesFourVerticesAndTwoTriangles)
+{
+    for (int32_t before : { 0, 1, 4, 7 })
+    {
+        SCOPED_TRACE(std::to_string(before) + " vertices before");
+        Ref<VertexHelper> single = New<VertexHelper>(), quad = New<VertexHelper>();
+        Ref<Array<UIVertex>> verts = Array<UIVertex>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            verts->at(i) = Numbered(20 + i);
+        for (Ref<VertexHelper> vh : { single, quad })
+        {
+            for (int32_t i = 0; i < before; ++i)
+                vh->AddVert(Numbered(i));
+            SetSlack(vh, before % 3);
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            single->AddVert(verts->at(i));
+        single->AddTriangle(before, before + 1, before + 2);
+        single->AddTriangle(before + 2, before + 3, before);
+        quad->AddUIVertexQuad(verts);
+        EXPECT_TRUE(SameState(quad, single));
+    }
+
+    // A short array adds the vertices it has, then raises; a null one raises at once.
+    Ref<VertexHelper> vh = New<VertexHelper>();
+    Raised<System::IndexOutOfRangeException>([&] { vh->AddUIVertexQuad(Array<UIVertex>::New(3)); });
+    EXPECT_EQ(vh->get_currentVertCount(), 3);
+    EXPECT_EQ(vh->get_currentIndexCount(), 0);
+    Raised<System::NullReferenceException>([&] { vh->AddUIVertexQuad(nullptr); });
+    EXPECT_EQ(vh->get_currentVertCount(), 3);
 }
 
 TEST_F(VertexHelperTest, AQuadsIndicesFollowTheVerticesBeforeIt)
@@ -221,6 +394,8 @@ TEST_F(VertexHelperTest, DisposeReturnsTheNineListsToTheirPools)
     EXPECT_EQ(ListsOut<Vector4>(), vectors4 - 1);
     Raised<System::NullReferenceException>([&] { vh->AddVert(Numbered(1)); });
     Raised<System::NullReferenceException>([&] { vh->AddTriangle(0, 1, 2); });
+    Raised<System::NullReferenceException>([&] { vh->AddQuad(Vector2(0, 0), Vector2(1, 1), Color32(), Vector2(0, 0), Vector2(1, 1)); });
+    Raised<System::NullReferenceException>([&] { vh->AddUIVertexQuad(Array<UIVertex>::New(4)); });
     Raised<System::NullReferenceException>([&] { vh->Clear(); });
     Raised<System::NullReferenceException>([&] { vh->FillMesh(Ref<Mesh>::FromObject(fake_engine::NewMesh("Late"))); });
 }

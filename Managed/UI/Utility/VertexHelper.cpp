@@ -120,16 +120,94 @@ namespace MorvaEngine::UI
         m_Indices->Add(idx2);
     }
 
+    namespace
+    {
+        // Appends four elements to the list, each made by at(i). The list is written before
+        // the next one is grown, so no slot pointer outlives its list's growth.
+        template<class T, class At>
+        [[gnu::always_inline]] inline void AppendFour(System::Collections::Generic::List<T>& list, At at)
+        {
+            T* slots = list.AppendSlots(4);
+            slots[0] = at(0);
+            slots[1] = at(1);
+            slots[2] = at(2);
+            slots[3] = at(3);
+        }
+
+        [[gnu::always_inline]] inline void AppendQuadIndices(System::Collections::Generic::List<int32_t>& indices, int32_t start)
+        {
+            int32_t* slots = indices.AppendSlots(6);
+            slots[0] = start;
+            slots[1] = start + 1;
+            slots[2] = start + 2;
+            slots[3] = start + 2;
+            slots[4] = start + 3;
+            slots[5] = start;
+        }
+    }
+
+    void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
+    {
+        // Dereferenced in the order AddVert takes them: after Dispose the first one throws.
+        ListOf<Vector3>& positionList = *m_Positions;
+        const int32_t start = positionList.get_Count();
+        const Vector2 zero(0.0f, 0.0f);
+        const Vector3 normal = s_DefaultNormal;
+        const Vector4 tangent = s_DefaultTangent;
+        AppendFour(positionList, [&](int32_t i) { return positions[i]; });
+        {
+            // Four word stores: the compiler otherwise rebuilds the colour byte by byte.
+            uint32_t bits;
+            static_assert(sizeof(Color32) == sizeof(bits));
+            __builtin_memcpy(&bits, &color, sizeof(bits));
+            Color32* slots = m_Colors->AppendSlots(4);
+            for (int32_t i = 0; i < 4; ++i)
+                __builtin_memcpy(static_cast<void*>(slots + i), &bits, sizeof(bits));
+        }
+        AppendFour(*m_Uv0S, [&](int32_t i) { return uvs[i]; });
+        AppendFour(*m_Uv1S, [&](int32_t) { return zero; });
+        AppendFour(*m_Uv2S, [&](int32_t) { return zero; });
+        AppendFour(*m_Uv3S, [&](int32_t) { return zero; });
+        AppendFour(*m_Normals, [&](int32_t) { return normal; });
+        AppendFour(*m_Tangents, [&](int32_t) { return tangent; });
+        AppendQuadIndices(*m_Indices, start);
+    }
+
+    void VertexHelper::AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
+    {
+        const Vector3 positions[4] = { Vector3(min.x, min.y, 0.0f), Vector3(min.x, max.y, 0.0f), Vector3(max.x, max.y, 0.0f),
+                                       Vector3(max.x, min.y, 0.0f) };
+        const Vector2 uvs[4] = { Vector2(uvMin.x, uvMin.y), Vector2(uvMin.x, uvMax.y), Vector2(uvMax.x, uvMax.y), Vector2(uvMax.x, uvMin.y) };
+        AddQuad(positions, color, uvs);
+    }
+
     void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)
     {
         const int32_t start = get_currentVertCount();
-        for (int32_t i = 0; i < 4; ++i)
+        if (verts.Get() == nullptr || verts->get_Length() < 4)
         {
-            const UIVertex& v = verts->at(i);
-            AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
+            // Vertex by vertex: what comes before the missing one is added before the error.
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                const UIVertex& v = verts->at(i);
+                AddVert(v.position, v.color, v.uv0, v.uv1, v.normal, v.tangent);
+            }
+            AddTriangle(start, start + 1, start + 2);
+            AddTriangle(start + 2, start + 3, start);
+            return;
         }
-        AddTriangle(start, start + 1, start + 2);
-        AddTriangle(start + 2, start + 3, start);
+        // Channel by channel, straight from the array: no vertex is copied whole.
+        const UIVertex* v = verts->data();
+        const Vector2 zero(0.0f, 0.0f);
+        AppendFour(*m_Positions, [&](int32_t i) { return v[i].position; });
+        AppendFour(*m_Colors, [&](int32_t i) { return v[i].color; });
+        AppendFour(*m_Uv0S, [&](int32_t i) { return v[i].uv0; });
+        AppendFour(*m_Uv1S, [&](int32_t i) { return v[i].uv1; });
+        AppendFour(*m_Uv2S, [&](int32_t) { return zero; });
+        AppendFour(*m_Uv3S, [&](int32_t) { return zero; });
+        AppendFour(*m_Normals, [&](int32_t i) { return v[i].normal; });
+        AppendFour(*m_Tangents, [&](int32_t i) { return v[i].tangent; });
+        AppendQuadIndices(*m_Indices, start);
     }
 
     void VertexHelper::AddUIVertexStream(Ref<ListOf<UIVertex>> verts, Ref<ListOf<int32_t>> indices)

@@ -46,6 +46,12 @@ namespace MorvaEngine::UI
         // The vertex's uv2 and uv3 are not taken.
         void AddVert(UIVertex v);
         void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
+        // Native fast path of the graphics' own meshes: what four three-value AddVert calls and
+        // then the triangles (0, 1, 2), (2, 3, 0) over the new vertices add, each list grown once.
+        void AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4]);
+        // The same over the rectangle min..max at z 0: the corners min, (min.x, max.y), max,
+        // (max.x, min.y), with the texture coordinates taken alike from uvMin..uvMax.
+        void AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
         // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
         void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
         // Appends the vertices (every channel) when the list is given, then the indices unchanged

@@ -35,28 +35,33 @@ namespace MorvaEngine::UI
 
         void AddQuad(Ref<VertexHelper> vh, Vector3 posMin, Vector3 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
         {
-            const int32_t start = vh->get_currentVertCount();
-            vh->AddVert(Vector3(posMin.x, posMin.y, 0.0f), color, Vector2(uvMin.x, uvMin.y));
-            vh->AddVert(Vector3(posMin.x, posMax.y, 0.0f), color, Vector2(uvMin.x, uvMax.y));
-            vh->AddVert(Vector3(posMax.x, posMax.y, 0.0f), color, Vector2(uvMax.x, uvMax.y));
-            vh->AddVert(Vector3(posMax.x, posMin.y, 0.0f), color, Vector2(uvMax.x, uvMin.y));
-            vh->AddTriangle(start, start + 1, start + 2);
-            vh->AddTriangle(start + 2, start + 3, start);
+            vh->AddQuad(Vector2(posMin.x, posMin.y), Vector2(posMax.x, posMax.y), color, uvMin, uvMax);
         }
 
-        void AddQuad(Ref<VertexHelper> vh, Ref<Array<Vector3>> positions, Color32 color, Ref<Array<Vector3>> uvs)
+        // The quad of the four-point scratch arrays (their data: always four points long).
+        void AddQuad(Ref<VertexHelper> vh, const Vector3* positions, Color32 color, const Vector3* uvs)
         {
-            const int32_t start = vh->get_currentVertCount();
-            for (int32_t i = 0; i < 4; ++i)
-                vh->AddVert(positions->at(i), color, Vector2(uvs->at(i).x, uvs->at(i).y));
-            vh->AddTriangle(start, start + 1, start + 2);
-            vh->AddTriangle(start + 2, start + 3, start);
+            const Vector3 xy[4] = { positions[0], positions[1], positions[2], positions[3] };
+            const Vector2 uv[4] = { Vector2(uvs[0].x, uvs[0].y), Vector2(uvs[1].x, uvs[1].y), Vector2(uvs[2].x, uvs[2].y),
+                                    Vector2(uvs[3].x, uvs[3].y) };
+            vh->AddQuad(xy, color, uv);
+        }
+
+        // Mathf.Lerp's arithmetic (t clamped to 0..1) without its class check per call: the
+        // fill's corner cuts run it a few dozen times a mesh.
+        inline float Lerp(float a, float b, float t)
+        {
+            if (t < 0.0f)
+                t = 0.0f;
+            else if (t > 1.0f)
+                t = 1.0f;
+            return (b - a) * t + a;
         }
 
         Vector3 At(float x, float y, Vector2 offset) { return Vector3(x + offset.x, y + offset.y, 0.0f); }
 
         // Moves the points of a quad so that it shows the part of a quarter turn from the corner.
-        void RadialCutCorner(Ref<Array<Vector3>> p, float cos, float sin, bool invert, int32_t corner)
+        void RadialCutCorner(Vector3* p, float cos, float sin, bool invert, int32_t corner)
         {
             const int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
             if ((corner & 1) == 1)
@@ -67,8 +72,8 @@ namespace MorvaEngine::UI
                     sin = 1.0f;
                     if (invert)
                     {
-                        p->at(i1).x = Mathf::Lerp(p->at(i0).x, p->at(i2).x, cos);
-                        p->at(i2).x = p->at(i1).x;
+                        p[i1].x = Lerp(p[i0].x, p[i2].x, cos);
+                        p[i2].x = p[i1].x;
                     }
                 }
                 else if (cos > sin)
@@ -77,8 +82,8 @@ namespace MorvaEngine::UI
                     cos = 1.0f;
                     if (!invert)
                     {
-                        p->at(i2).y = Mathf::Lerp(p->at(i0).y, p->at(i2).y, sin);
-                        p->at(i3).y = p->at(i2).y;
+                        p[i2].y = Lerp(p[i0].y, p[i2].y, sin);
+                        p[i3].y = p[i2].y;
                     }
                 }
                 else
@@ -87,9 +92,9 @@ namespace MorvaEngine::UI
                     sin = 1.0f;
                 }
                 if (!invert)
-                    p->at(i3).x = Mathf::Lerp(p->at(i0).x, p->at(i2).x, cos);
+                    p[i3].x = Lerp(p[i0].x, p[i2].x, cos);
                 else
-                    p->at(i1).y = Mathf::Lerp(p->at(i0).y, p->at(i2).y, sin);
+                    p[i1].y = Lerp(p[i0].y, p[i2].y, sin);
             }
             else
             {
@@ -99,8 +104,8 @@ namespace MorvaEngine::UI
                     cos = 1.0f;
                     if (!invert)
                     {
-                        p->at(i1).y = Mathf::Lerp(p->at(i0).y, p->at(i2).y, sin);
-                        p->at(i2).y = p->at(i1).y;
+                        p[i1].y = Lerp(p[i0].y, p[i2].y, sin);
+                        p[i2].y = p[i1].y;
                     }
                 }
                 else if (sin > cos)
@@ -109,8 +114,8 @@ namespace MorvaEngine::UI
                     sin = 1.0f;
                     if (invert)
                     {
-                        p->at(i2).x = Mathf::Lerp(p->at(i0).x, p->at(i2).x, cos);
-                        p->at(i3).x = p->at(i2).x;
+                        p[i2].x = Lerp(p[i0].x, p[i2].x, cos);
+                        p[i3].x = p[i2].x;
                     }
                 }
                 else
@@ -119,15 +124,15 @@ namespace MorvaEngine::UI
                     sin = 1.0f;
                 }
                 if (invert)
-                    p->at(i3).y = Mathf::Lerp(p->at(i0).y, p->at(i2).y, sin);
+                    p[i3].y = Lerp(p[i0].y, p[i2].y, sin);
                 else
-                    p->at(i1).x = Mathf::Lerp(p->at(i0).x, p->at(i2).x, cos);
+                    p[i1].x = Lerp(p[i0].x, p[i2].x, cos);
             }
         }
 
         // Cuts the quad (positions and texture coordinates alike) to the revealed fraction of
         // a quarter turn; false when nothing of it shows.
-        bool RadialCut(Ref<Array<Vector3>> xy, Ref<Array<Vector3>> uv, float fill, bool invert, int32_t corner)
+        bool RadialCut(Vector3* xy, Vector3* uv, float fill, bool invert, int32_t corner)
         {
             if (fill < 0.001f)
                 return false;
@@ -146,16 +151,16 @@ namespace MorvaEngine::UI
         }
 
         // The quad arrays over the fractions (fx0..fx1, fy0..fy1) of the drawn and the texture rectangle.
-        void SetQuadPart(Ref<Array<Vector3>> xy, Ref<Array<Vector3>> uv, Vector4 v, Vector4 t, float fx0, float fx1, float fy0, float fy1)
+        void SetQuadPart(Vector3* xy, Vector3* uv, Vector4 v, Vector4 t, float fx0, float fx1, float fy0, float fy1)
         {
-            xy->at(0).x = xy->at(1).x = Mathf::Lerp(v.x, v.z, fx0);
-            xy->at(2).x = xy->at(3).x = Mathf::Lerp(v.x, v.z, fx1);
-            xy->at(0).y = xy->at(3).y = Mathf::Lerp(v.y, v.w, fy0);
-            xy->at(1).y = xy->at(2).y = Mathf::Lerp(v.y, v.w, fy1);
-            uv->at(0).x = uv->at(1).x = Mathf::Lerp(t.x, t.z, fx0);
-            uv->at(2).x = uv->at(3).x = Mathf::Lerp(t.x, t.z, fx1);
-            uv->at(0).y = uv->at(3).y = Mathf::Lerp(t.y, t.w, fy0);
-            uv->at(1).y = uv->at(2).y = Mathf::Lerp(t.y, t.w, fy1);
+            xy[0].x = xy[1].x = Lerp(v.x, v.z, fx0);
+            xy[2].x = xy[3].x = Lerp(v.x, v.z, fx1);
+            xy[0].y = xy[3].y = Lerp(v.y, v.w, fy0);
+            xy[1].y = xy[2].y = Lerp(v.y, v.w, fy1);
+            uv[0].x = uv[1].x = Lerp(t.x, t.z, fx0);
+            uv[2].x = uv[3].x = Lerp(t.x, t.z, fx1);
+            uv[0].y = uv[3].y = Lerp(t.y, t.w, fy0);
+            uv[1].y = uv[2].y = Lerp(t.y, t.w, fy1);
         }
 
         int32_t TilesFor(float length, float tile) { return FloatToInt<int32_t>(ceilf(length / tile)); }
@@ -427,12 +432,7 @@ namespace MorvaEngine::UI
         const Vector4 uv = Object::op_Inequality(sprite, nullptr) ? Sprites::DataUtility::GetOuterUV(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         const Color32 color32 = Color32::op_Implicit(get_color());
         vh->Clear();
-        vh->AddVert(Vector3(v.x, v.y, 0.0f), color32, Vector2(uv.x, uv.y));
-        vh->AddVert(Vector3(v.x, v.w, 0.0f), color32, Vector2(uv.x, uv.w));
-        vh->AddVert(Vector3(v.z, v.w, 0.0f), color32, Vector2(uv.z, uv.w));
-        vh->AddVert(Vector3(v.z, v.y, 0.0f), color32, Vector2(uv.z, uv.y));
-        vh->AddTriangle(0, 1, 2);
-        vh->AddTriangle(2, 3, 0);
+        vh->AddQuad(Vector2(v.x, v.y), Vector2(v.z, v.w), color32, Vector2(uv.x, uv.y), Vector2(uv.z, uv.w));
     }
 
     void Image::GenerateSlicedSprite(Ref<VertexHelper> toFill)
@@ -666,28 +666,29 @@ namespace MorvaEngine::UI
         }
 
         MainThreadCheck::Assert("Image");
-        Array<Vector3>& xy = *s_Xy;
-        Array<Vector3>& uv = *s_Uv;
-        xy.at(0) = Vector3(v.x, v.y, 0.0f);
-        xy.at(1) = Vector3(v.x, v.w, 0.0f);
-        xy.at(2) = Vector3(v.z, v.w, 0.0f);
-        xy.at(3) = Vector3(v.z, v.y, 0.0f);
-        uv.at(0) = Vector3(tx0, ty0, 0.0f);
-        uv.at(1) = Vector3(tx0, ty1, 0.0f);
-        uv.at(2) = Vector3(tx1, ty1, 0.0f);
-        uv.at(3) = Vector3(tx1, ty0, 0.0f);
+        // The scratch arrays are made four points long and never replaced.
+        Vector3* xy = s_Xy->data();
+        Vector3* uv = s_Uv->data();
+        xy[0] = Vector3(v.x, v.y, 0.0f);
+        xy[1] = Vector3(v.x, v.w, 0.0f);
+        xy[2] = Vector3(v.z, v.w, 0.0f);
+        xy[3] = Vector3(v.z, v.y, 0.0f);
+        uv[0] = Vector3(tx0, ty0, 0.0f);
+        uv[1] = Vector3(tx0, ty1, 0.0f);
+        uv[2] = Vector3(tx1, ty1, 0.0f);
+        uv[3] = Vector3(tx1, ty0, 0.0f);
 
         const Color32 color32 = Color32::op_Implicit(get_color());
         if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical)
         {
-            AddQuad(toFill, s_Xy, color32, s_Uv);
+            AddQuad(toFill, xy, color32, uv);
             return;
         }
         const Vector4 t(tx0, ty0, tx1, ty1);
         if (m_FillMethod == FillMethod::Radial90)
         {
-            if (RadialCut(s_Xy, s_Uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
-                AddQuad(toFill, s_Xy, color32, s_Uv);
+            if (RadialCut(xy, uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
+                AddQuad(toFill, xy, color32, uv);
         }
         else if (m_FillMethod == FillMethod::Radial180)
         {
@@ -709,10 +710,10 @@ namespace MorvaEngine::UI
                     fy0 = side == even ? 0.5f : 0.0f;
                     fy1 = side == even ? 1.0f : 0.5f;
                 }
-                SetQuadPart(s_Xy, s_Uv, v, t, fx0, fx1, fy0, fy1);
+                SetQuadPart(xy, uv, v, t, fx0, fx1, fy0, fy1);
                 const float value = m_FillClockwise ? m_FillAmount * 2.0f - (float)side : m_FillAmount * 2.0f - (float)(1 - side);
-                if (RadialCut(s_Xy, s_Uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
-                    AddQuad(toFill, s_Xy, color32, s_Uv);
+                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
+                    AddQuad(toFill, xy, color32, uv);
             }
         }
         else if (m_FillMethod == FillMethod::Radial360)
@@ -721,11 +722,11 @@ namespace MorvaEngine::UI
             {
                 const float fx0 = corner < 2 ? 0.0f : 0.5f, fx1 = corner < 2 ? 0.5f : 1.0f;
                 const float fy0 = corner == 0 || corner == 3 ? 0.0f : 0.5f, fy1 = corner == 0 || corner == 3 ? 0.5f : 1.0f;
-                SetQuadPart(s_Xy, s_Uv, v, t, fx0, fx1, fy0, fy1);
+                SetQuadPart(xy, uv, v, t, fx0, fx1, fy0, fy1);
                 const int32_t turn = (corner + m_FillOrigin) % 4;
                 const float value = m_FillClockwise ? m_FillAmount * 4.0f - (float)turn : m_FillAmount * 4.0f - (float)(3 - turn);
-                if (RadialCut(s_Xy, s_Uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
-                    AddQuad(toFill, s_Xy, color32, s_Uv);
+                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
+                    AddQuad(toFill, xy, color32, uv);
             }
         }
     }

@@ -98,6 +98,27 @@ namespace System::Collections::Generic
             ++_version;
             items->data()[size] = item;
         }
+        // Native bulk append: count slots at the end, written in place by the caller before the
+        // list is read again. The capacity grows as count single adds would grow it; the count
+        // goes up and the version changes once. Answers the first new slot (its old contents are
+        // unspecified), or null for a count of 0.
+        T* AppendSlots(int32_t count)
+        {
+            if (count < 0)
+                quorax::collections::ThrowNegative("count");
+            if (count == 0)
+                return nullptr;
+            Items* items = _items.Get();
+            const int32_t size = _size;
+            if (__builtin_expect(items == nullptr || items->get_Length() - size < count, 0))
+            {
+                GrowAsAdding((int64_t)size + count);
+                items = _items.Get();
+            }
+            _size = size + count;
+            ++_version;
+            return items->data() + size;
+        }
         void AddRange(quorax::Ref<IEnumerable<T>> collection)
         {
             if (collection.Get() == nullptr)
@@ -420,6 +441,19 @@ namespace System::Collections::Generic
             int32_t grown = capacity == 0 ? kDefaultCapacity : (capacity > kMaxLength / 2 ? kMaxLength : capacity * 2);
             if (grown < minimum)
                 grown = minimum;
+            set_Capacity(grown);
+        }
+
+        // The capacity a run of single adds reaching minimum would leave: doubled from the
+        // current one (4 from empty) until it holds minimum, in one copy.
+        void GrowAsAdding(int64_t minimum)
+        {
+            constexpr int32_t kMaxLength = 0x7FEFFFFF;
+            if (minimum > kMaxLength)  // more than an array holds
+                quorax::detail::ThrowOverflow();
+            int32_t grown = get_Capacity();
+            while (grown < minimum)
+                grown = grown == 0 ? kDefaultCapacity : (grown > kMaxLength / 2 ? kMaxLength : grown * 2);
             set_Capacity(grown);
         }
 

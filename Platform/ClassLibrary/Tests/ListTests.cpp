@@ -168,6 +168,73 @@ namespace
         EXPECT_EQ(three->get_Capacity(), 2);
     }
 
+    // The native bulk append against the same number of single adds, from lists of every
+    // starting shape: capacity, count and contents come out alike, the version moves once.
+    TEST(ListTest, AppendSlotsGrowsAsSingleAddsWould)
+    {
+        struct Start
+        {
+            const char* name;
+            std::function<Ref<List<int32_t>>()> make;
+        };
+        const Start starts[] = {
+            { "empty", [] { return New<List<int32_t>>(); } },
+            { "capacity 0", [] { return New<List<int32_t>>(0); } },
+            { "capacity 3", [] { return New<List<int32_t>>(3); } },
+            { "full at 4", [] { return Ints({ 1, 2, 3, 4 }); } },
+            { "5 of 8", [] { return Ints({ 1, 2, 3, 4, 5 }); } },
+            { "cleared 8", [] {
+                 Ref<List<int32_t>> l = Ints({ 1, 2, 3, 4, 5, 6, 7, 8 });
+                 l->Clear();
+                 return l;
+             } },
+            { "engine-filled 6 of 6", [] {
+                 Ref<List<int32_t>> l = New<List<int32_t>>();
+                 FillResults(l.GetObject(), { 1, 2, 3, 4, 5, 6 });
+                 return l;
+             } },
+        };
+        for (const Start& start : starts)
+        {
+            for (int32_t count : { 1, 3, 4, 5, 6, 9, 17, 40 })
+            {
+                SCOPED_TRACE(std::string(start.name) + ", " + std::to_string(count) + " slots");
+                Ref<List<int32_t>> single = start.make();
+                Ref<List<int32_t>> bulk = start.make();
+                const std::vector<int32_t> before = Items(bulk);
+                for (int32_t i = 0; i < count; ++i)
+                    single->Add(100 + i);
+                const int32_t version = RawList(bulk.GetObject()).version();
+                int32_t* slots = bulk->AppendSlots(count);
+                ASSERT_NE(slots, nullptr);
+                for (int32_t i = 0; i < count; ++i)
+                    slots[i] = 100 + i;
+                EXPECT_EQ(RawList(bulk.GetObject()).version(), version + 1);
+                EXPECT_EQ(bulk->get_Count(), single->get_Count());
+                EXPECT_EQ(bulk->get_Capacity(), single->get_Capacity());
+                const std::vector<int32_t> after = Items(bulk);
+                EXPECT_EQ(after, Items(single));
+                ASSERT_GE(after.size(), before.size());
+                EXPECT_EQ(std::vector<int32_t>(after.begin(), after.begin() + (ptrdiff_t)before.size()), before);
+            }
+        }
+
+        // Nothing to append changes nothing; a negative count raises and leaves the list.
+        Ref<List<int32_t>> l = Ints({ 1, 2 });
+        Ref<List<int32_t>::Enumerator> e = l->GetEnumerator();
+        EXPECT_EQ(l->AppendSlots(0), nullptr);
+        EXPECT_EQ(RaisedMessage<System::ArgumentOutOfRangeException>([&] { l->AppendSlots(-1); }).rfind("Non-negative number required.", 0), 0u);
+        EXPECT_EQ(l->get_Capacity(), 4);
+        EXPECT_TRUE(e->MoveNext());
+        EXPECT_TRUE(e->MoveNext());
+        EXPECT_FALSE(e->MoveNext());
+        EXPECT_EQ(Items(l), (std::vector<int32_t>{ 1, 2 }));
+        // More than an array can hold overflows before anything is allocated.
+        Raised<System::OverflowException>([&] { l->AppendSlots(0x7FFFFFFF); });
+        EXPECT_EQ(l->get_Count(), 2);
+        EXPECT_EQ(l->get_Capacity(), 4);
+    }
+
     TEST(ListTest, EveryChangeEndsARunningEnumeration)
     {
         using Change = std::function<void(List<int32_t>&)>;
@@ -182,6 +249,7 @@ namespace
             { "Sort", [](List<int32_t>& l) { l.Sort(); } },
             { "Reverse", [](List<int32_t>& l) { l.Reverse(); } },
             { "AddRange", [](List<int32_t>& l) { l.AddRange(Array<int32_t>::New(1)); } },
+            { "AppendSlots", [](List<int32_t>& l) { l.AppendSlots(2)[1] = 9; } },
         };
         for (const auto& [name, change] : changes)
         {
