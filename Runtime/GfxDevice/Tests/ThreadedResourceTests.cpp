@@ -4,11 +4,13 @@
 // programs asked for on the render thread.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResourceHandles.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
@@ -862,6 +865,177 @@ TEST_P(BothModes, ParameterBlocksAreTheWritersOwn)
     EXPECT_EQ(memcmp(block.data(), expected.data(), expected.size()), 0);
     for (size_t i = expected.size(); i < block.size(); ++i)
         ASSERT_EQ(block[i], 0) << i;
+}
+
+// [SECTION] Shader bindings through the ring and display lists
+namespace
+{
+    // A recording device that notes every binding it got: per stage the program, the
+    // parameters and the block's bytes. Written on the render thread, read after Finish.
+    class BindingDevice : public RecordingGfxDevice
+    {
+    public:
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const uint8_t* const* values) override
+        {
+            RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+            std::string binding;
+            char text[64];
+            for (int stage = 0; stage < kShaderStageCount; ++stage)
+            {
+                snprintf(text, sizeof(text), "%d:%p/%p:", stage, (void*)programs[stage], (const void*)parameters[stage]);
+                binding += text;
+                // Up to what a forwarded sheet fills: the threaded room's tail is zero instead.
+                const auto known = compared.find(parameters[stage]);
+                const size_t size = known != compared.end() ? known->second : 0;
+                for (size_t i = 0; values[stage] != nullptr && i < size; ++i)
+                {
+                    snprintf(text, sizeof(text), "%02x", values[stage][i]);
+                    binding += text;
+                }
+                binding += ';';
+            }
+            bindings.push_back(binding);
+        }
+        std::vector<std::string> bindings;
+        std::map<const GpuProgramParameters*, size_t> compared;  // bytes compared per parameters
+    };
+
+    // Programs of several stages with blocks of several sizes, and the combinations bound.
+    struct BindingScene
+    {
+        BindingScene()
+        {
+            vertex.m_Stage = kShaderStageVertex;
+            fragment.m_Stage = kShaderStageFragment;
+            linked.m_Stage = kShaderStageAllLinked;
+            hull.m_Stage = kShaderStageHull;
+            char name[32];
+            for (int i = 0; i < 68; ++i)  // 1088 bytes
+            {
+                snprintf(name, sizeof(name), "_BindingLarge%d", i);
+                large.AddVectorParam(name, i, 0, kGpuParamFloat, 4, -1, nullptr);
+                sheet.SetVector(PropertyNameToIndex(name), Vector4f((float)i, 1, 2, 3), 0);
+            }
+            large.Finalize();
+            small.AddVectorParam("_BindingSmall", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+            small.AddVectorParam("_BindingOther", 1, 0, kGpuParamFloat, 3, -1, nullptr);
+            small.Finalize();
+            none.Finalize();
+            sheet.SetVector(PropertyNameToIndex("_BindingSmall"), Vector4f(0.25f, 0.5f, 0.75f, 1), 0);
+            sheet.SetVector(PropertyNameToIndex("_BindingOther"), Vector4f(2, 3, 4, 5), 0);
+            heads[0] = {&large, nullptr, &vertex};
+            heads[1] = {&small, nullptr, &fragment};
+            heads[2] = {&none, nullptr, &linked};
+            heads[3] = {nullptr, nullptr, &hull};
+            heads[4] = {&small, nullptr, nullptr};  // no program: the stage stays empty
+        }
+        // Combination c: its stages, empty ones null; the last is no array at all.
+        const Pictrix::SubProgram* const* Stages(int c)
+        {
+            static const int kHeads[][kShaderStageCount] = {
+                {0, -1, -1, -1, -1, -1},  // one stage, a large block
+                {0, 1, -1, -1, -1, -1},   // two stages
+                {-1, 1, -1, -1, 3, -1},   // a later stage without parameters
+                {2, -1, -1, -1, -1, 1},   // a linked program, the last stage
+                {4, -1, 4, -1, -1, -1},   // no program anywhere: an empty mask
+                {0, 1, 0, 3, 1, 0},       // every stage
+            };
+            if (c == kCombinations - 1)
+                return nullptr;
+            for (int stage = 0; stage < kShaderStageCount; ++stage)
+                stages[stage] = kHeads[c][stage] < 0 ? nullptr : (const Pictrix::SubProgram*)&heads[kHeads[c][stage]];
+            return stages;
+        }
+        static const int kCombinations = 7;
+
+        GpuProgram vertex, fragment, linked, hull;
+        GpuProgramParameters large, small, none;
+        ShaderPropertySheet sheet{kMemTempAlloc};
+        SubProgramHead heads[5] = {};
+        const Pictrix::SubProgram* stages[kShaderStageCount] = {};
+    };
+
+    struct BindingFixture : ClientFixture
+    {
+        explicit BindingFixture(bool threaded)
+            : ClientFixture(threaded, kSmallRing, 0, MORVA_NEW(BindingDevice, kMemGfxDevice)())
+        {
+        }
+        BindingDevice& device() { return *static_cast<BindingDevice*>(real); }
+        // Compares what the sheet fills of each block.
+        void Compare(BindingScene& scene)
+        {
+            for (const GpuProgramParameters* parameters : {&scene.large, &scene.small})
+            {
+                dynamic_array<uint8_t> block(kMemTempAlloc);
+                WriteSheetParameterValues(*parameters, scene.sheet, block);
+                EXPECT_GT(block.size(), 0u);
+                device().compared[parameters] = block.size();
+            }
+        }
+    };
+
+    // Bindings between runs of up to four viewports, so that the laps of the small ring end
+    // at varied places within the bindings' commands.
+    void BindAcrossLaps(GfxDeviceClient& client, BindingScene& scene, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            for (int v = 0; v < i % 5; ++v)
+                client.SetViewport(RectInt{i, v, 8, 8});
+            client.SetShadersMainThread(scene.Stages(i % BindingScene::kCombinations), (i / 35) % 2 ? &scene.sheet : nullptr,
+                                        nullptr);
+        }
+    }
+}
+
+TEST(GfxDeviceReplay, ShaderBindingsAcrossRingLapsAreTheForwardedOnes)
+{
+    const int kBindings = 3000;  // about 35 laps of the small ring
+    BindingScene scene;
+    std::vector<std::string> bindings[2];
+    for (int threaded = 0; threaded < 2; ++threaded)
+    {
+        BindingFixture f(threaded != 0);
+        f.Compare(scene);
+        BindAcrossLaps(*f.client, scene, kBindings);
+        f.Drain();
+        bindings[threaded] = f.device().bindings;
+    }
+    ASSERT_EQ(bindings[0].size(), (size_t)kBindings);
+    for (int i = 0; i < kBindings; ++i)
+        ASSERT_EQ(bindings[1][i], bindings[0][i]) << "binding " << i;
+}
+
+TEST_P(BothModes, ShaderBindingsInADisplayListAreTheDirectOnes)
+{
+    // The list's stream starts empty and grows while commands with 1 KiB blocks go in.
+    const int kBindings = 60;
+    BindingScene scene;
+    std::vector<std::string> direct;
+    {
+        BindingFixture f(false);
+        f.Compare(scene);
+        BindAcrossLaps(*f.client, scene, kBindings);
+        f.Drain();
+        direct = f.device().bindings;
+    }
+    BindingFixture f(GetParam());
+    f.Compare(scene);
+    SetGfxDevice(f.client);
+    ASSERT_TRUE(f.client->BeginRecording());
+    BindAcrossLaps(*f.client, scene, kBindings);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(f.client->EndRecording(&list, nullptr));
+    f.Drain();
+    EXPECT_EQ(f.device().bindings, direct) << "applied as it ends";
+    f.device().bindings.clear();
+    list->Call(nullptr);
+    f.Drain();
+    SetGfxDevice(nullptr);
+    list->Release();
+    EXPECT_EQ(f.device().bindings, direct) << "played";
 }
 
 // [SECTION] Geometry jobs and skinning

@@ -781,6 +781,21 @@ void GfxDeviceClient::BuildParameterBlock(const GpuProgramParameters* parameters
         m_ParameterScratch.resize((size_t)parameters->GetValuesSize(), 0);
 }
 
+// The ring's lines ahead of the writer were last read by the worker a lap ago and are
+// rarely still cached: asking for them in exclusive state a few commands early keeps the
+// block's stores from waiting on each line in turn. A hint only; it never faults, also past
+// the storage's end.
+const size_t kBlockPrefetchDistance = 2048;
+
+static inline void PrefetchForWrite(const void* address)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetchw %0" : : "m"(*(const char*)address));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}
+
 void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms,
                                            const ShaderPropertySheet* properties, const void* parameterData)
 {
@@ -833,6 +848,8 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             if (size == 0)
                 continue;
             uint8_t* region = (uint8_t*)m_CommandStream->GetWriteDataPointer(GfxPaddedSize(size), 4);
+            for (size_t ahead = 0; ahead < GfxPaddedSize(size) + 64; ahead += 64)
+                PrefetchForWrite(region + kBlockPrefetchDistance + ahead);
             if (source != nullptr)
             {
                 // Per-draw values: a display list notes where they sit, to rewrite them at
