@@ -789,11 +789,7 @@ const size_t kBlockPrefetchDistance = 2048;
 
 static inline void PrefetchForWrite(const void* address)
 {
-#if defined(__x86_64__)
-    asm volatile("prefetchw %0" : : "m"(*(const char*)address));
-#else
     __builtin_prefetch(address, 1);
-#endif
 }
 
 void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms,
