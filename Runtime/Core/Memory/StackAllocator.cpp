@@ -47,6 +47,8 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
     , m_Top(nullptr)
     , m_FreePosition(nullptr)
     , m_BlockLimit(nullptr)
+    , m_BlockStart(nullptr)
+    , m_EmptyRoom(0)
     , m_Services(services)
 {
     m_Block = (char*)m_Services.systemMalloc(blockSize);
@@ -63,6 +65,8 @@ void StackAllocator::ResetPositions()
     m_BlockLimit = (char*)(((uintptr_t)m_Block + m_BlockSize) & ~(uintptr_t)15);
     if (m_BlockLimit < m_Block)
         m_BlockLimit = m_Block;  // a block of under 16 bytes takes nothing inline
+    m_BlockStart = (char*)(((uintptr_t)m_Block + 15) & ~(uintptr_t)15);
+    m_EmptyRoom = m_BlockLimit > m_BlockStart ? (size_t)(m_BlockLimit - m_BlockStart) : 0;
 }
 
 StackAllocator::~StackAllocator()

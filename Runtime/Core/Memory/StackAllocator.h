@@ -68,20 +68,25 @@ public:
     {
         if (alignment > 16 || size - 1 >= kMaxInlineSize)
             return nullptr;
-        char* const below = m_Top;
-        char* const start = below != nullptr ? m_FreePosition : m_Block;
-        char* const aligned = (char*)(((uintptr_t)start + 15) & ~(uintptr_t)15);
         const size_t needed = (size + kHeaderSize + 15) & ~(size_t)15;
+        char* const below = m_Top;
+        // Most scratch use is one buffer at a time, on an empty stack.
+        if (__builtin_expect(below == nullptr, 1))
+        {
+            if (m_EmptyRoom < needed)
+                return nullptr;
+            char* pointer = m_BlockStart + kHeaderSize;
+            WriteHeader(pointer, nullptr, size);
+            SetTop(pointer, pointer + size);
+            NotePeak(size);  // the figures hold nothing but the top
+            return pointer;
+        }
+        char* const aligned = (char*)(((uintptr_t)m_FreePosition + 15) & ~(uintptr_t)15);
         if (m_BlockLimit - aligned < (ptrdiff_t)needed)
             return nullptr;
         char* pointer = aligned + kHeaderSize;
-        Header* header = HeaderOf(pointer);
-        MarkUsable(header, kHeaderSize + size);
-        header->link = below;
-        header->sizeWord = (uint32_t)(size * 2);
-        size_t used = m_UsedBytes;
-        if (below != nullptr)
-            used = CountInFigures(below, m_FreePosition);
+        WriteHeader(pointer, below, size);
+        const size_t used = CountInFigures(below, m_FreePosition);
         SetTop(pointer, pointer + size);
         NotePeak(used + size);
         return pointer;
@@ -122,13 +127,25 @@ private:
 
     static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
     static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
+    static void WriteHeader(char* pointer, char* below, size_t size)
+    {
+        Header* header = HeaderOf(pointer);
+        MarkUsable(header, kHeaderSize + size);
+        header->link = below;
+        header->sizeWord = (uint32_t)(size * 2);
+    }
     // Pops the top allocation, whose header this is, and every flagged one below it. The
     // live one below, if any, becomes the top and leaves the figures; an emptied stack
     // changes nothing but its top, so one allocate+free pair never waits for the last.
     void ReleaseTop(const Header* header)
     {
         char* below = header->link;
-        while (below != nullptr)
+        if (__builtin_expect(below == nullptr, 1))
+        {
+            __atomic_store_n(&m_Top, (char*)nullptr, __ATOMIC_RELAXED);
+            return;
+        }
+        do
         {
             const uint32_t sizeWord = HeaderOf(below)->sizeWord;
             if ((sizeWord & kFreedFlag) == 0)
@@ -139,7 +156,7 @@ private:
                 return;
             }
             below = HeaderOf(below)->link;
-        }
+        } while (below != nullptr);
         __atomic_store_n(&m_Top, (char*)nullptr, __ATOMIC_RELAXED);
     }
     // Where the next allocation may start: the end of the top one, or the block start.
@@ -204,5 +221,9 @@ private:
     // down to 16: what the inline allocation needs without reading a header.
     char* m_FreePosition;
     char* m_BlockLimit;
+    // Where an empty stack's first allocation goes (the block start rounded up to 16) and
+    // the room from there to m_BlockLimit.
+    char* m_BlockStart;
+    size_t m_EmptyRoom;
     Services m_Services;
 };
