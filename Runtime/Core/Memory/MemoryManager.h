@@ -23,8 +23,9 @@ void* AllocateWithLabelRouted(size_t size, size_t alignment, MemLabelIdentifier 
 void FreeWithLabelRouted(void* pointer, MemLabelIdentifier label);
 
 // Scratch memory named by a constant label 1 takes the calling thread's stack inline:
-// allocation on top, release of the top. Everything else goes through the manager.
-inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
+// allocation on top, release of the top. Everything else goes through the manager (for
+// any other label these fold to the call, so inlining them always costs nothing).
+__attribute__((always_inline)) inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
                                uint32_t options = kAllocateOptionNone, const char* file = "", int line = 0)
 {
     if (__builtin_constant_p(label) && label == kMemTempAlloc)
@@ -35,7 +36,7 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier
 }
 void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label,
                           uint32_t options = kAllocateOptionNone, const char* file = "", int line = 0);
-inline void FreeWithLabel(void* pointer, MemLabelIdentifier label)
+__attribute__((always_inline)) inline void FreeWithLabel(void* pointer, MemLabelIdentifier label)
 {
     if (__builtin_constant_p(label) && label == kMemTempAlloc)
         if (StackAllocator* stack = t_CurrentThreadStack)

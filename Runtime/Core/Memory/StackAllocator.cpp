@@ -47,6 +47,8 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
     , m_Top(nullptr)
     , m_FreePosition(nullptr)
     , m_BlockLimit(nullptr)
+    , m_BlockStart(nullptr)
+    , m_EmptyRoom(0)
     , m_Services(services)
 {
     m_Block = (char*)m_Services.systemMalloc(blockSize);
@@ -59,10 +61,12 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelIdentifier overflowLabe
 
 void StackAllocator::ResetPositions()
 {
-    m_FreePosition = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+    __atomic_store_n(&m_FreePosition, m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block, __ATOMIC_RELAXED);
     m_BlockLimit = (char*)(((uintptr_t)m_Block + m_BlockSize) & ~(uintptr_t)15);
     if (m_BlockLimit < m_Block)
         m_BlockLimit = m_Block;  // a block of under 16 bytes takes nothing inline
+    m_BlockStart = (char*)(((uintptr_t)m_Block + 15) & ~(uintptr_t)15);
+    m_EmptyRoom = m_BlockLimit > m_BlockStart ? (size_t)(m_BlockLimit - m_BlockStart) : 0;
 }
 
 StackAllocator::~StackAllocator()
@@ -80,7 +84,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
     const uintptr_t blockStart = (uintptr_t)m_Block;
     const uintptr_t blockEnd = blockStart + m_BlockSize;
-    const uintptr_t freePosition = (uintptr_t)m_FreePosition;
+    const uintptr_t freePosition = (uintptr_t)FreePosition();
     const uintptr_t aligned = AlignUp(freePosition, alignment);
 
     if (size <= kMaxStackAllocationSize && aligned >= freePosition && aligned < blockEnd)
@@ -95,9 +99,9 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             header->link = m_Top;
             header->sizeWord = (uint32_t)(size * 2);
             header->unused = 0;
-            m_Top = pointer;
-            m_FreePosition = pointer + size;
-            AddStatistics(size, 1);
+            const size_t used = m_Top != nullptr ? CountInFigures(m_Top, m_FreePosition) : m_UsedBytes;
+            SetTop(pointer, pointer + size);
+            NotePeak(used + size);
             return pointer;
         }
     }
@@ -117,15 +121,15 @@ bool StackAllocator::DeallocateIfOwned(void* pointer)
     {
         Header* header = HeaderOf(pointer);
         const size_t size = header->sizeWord >> 1;
-        AddStatistics(0 - size, -1);
-        header->sizeWord |= kFreedFlag;
         if (pointer == m_Top)
         {
-            Pop(header->link);
-            MarkUnusable(m_FreePosition, (char*)pointer + size);
+            ReleaseTop(header);
+            MarkUnusable(FreePosition(), (char*)pointer + size);
         }
         else
         {
+            StoreFigures(m_UsedBytes - size, m_NumAllocations - 1);
+            header->sizeWord |= kFreedFlag;
             // The header stays readable: the pop that passes over it reads its flag.
             MarkUnusable((char*)pointer, (char*)pointer + size);
         }
@@ -174,8 +178,10 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, size_t alignment)
             MarkUnusable((char*)pointer + size, (char*)pointer + oldSize);
         header->sizeWord = (uint32_t)(size * 2) | (header->sizeWord & kFreedFlag);
         if (pointer == m_Top)
-            m_FreePosition = (char*)pointer + size;
-        AddStatistics(size - oldSize, 0);
+            SetTop(m_Top, (char*)pointer + size);  // the top's size is its distance to the free position
+        else
+            StoreFigures(m_UsedBytes + (size - oldSize), m_NumAllocations);
+        NotePeak(OwnUsedBytes());
         return pointer;
     }
 
@@ -208,7 +214,14 @@ size_t StackAllocator::GetAllocationSize(const void* pointer) const
 
 size_t StackAllocator::GetUsedBytes() const
 {
-    return LoadRelaxed(m_UsedBytes);
+    // From another thread the three fields may come from different moments: the sum is
+    // then off by what changed meanwhile, never more than the block.
+    size_t used = LoadRelaxed(m_UsedBytes);
+    const char* top = __atomic_load_n(&m_Top, __ATOMIC_RELAXED);
+    const char* end = __atomic_load_n(&m_FreePosition, __ATOMIC_RELAXED);
+    if (top != nullptr && end > top)
+        used += (size_t)(end - top);
+    return used;
 }
 
 size_t StackAllocator::GetReservedBytes() const
@@ -223,7 +236,8 @@ size_t StackAllocator::GetBookkeepingBytes() const
 
 int StackAllocator::GetAllocationCount() const
 {
-    return __atomic_load_n(&m_NumAllocations, __ATOMIC_RELAXED);
+    const int below = __atomic_load_n(&m_NumAllocations, __ATOMIC_RELAXED);
+    return below + (__atomic_load_n(&m_Top, __ATOMIC_RELAXED) != nullptr ? 1 : 0);
 }
 
 void StackAllocator::OnFrameEnd(bool /*cleanup*/)

@@ -68,18 +68,27 @@ public:
     {
         if (alignment > 16 || size - 1 >= kMaxInlineSize)
             return nullptr;
-        char* const aligned = (char*)(((uintptr_t)m_FreePosition + 15) & ~(uintptr_t)15);
         const size_t needed = (size + kHeaderSize + 15) & ~(size_t)15;
+        char* const below = m_Top;
+        // Most scratch use is one buffer at a time, on an empty stack.
+        if (__builtin_expect(below == nullptr, 1))
+        {
+            if (m_EmptyRoom < needed)
+                return nullptr;
+            char* pointer = m_BlockStart + kHeaderSize;
+            WriteHeader(pointer, nullptr, size);
+            SetTop(pointer, pointer + size);
+            NotePeak(size);  // the figures hold nothing but the top
+            return pointer;
+        }
+        char* const aligned = (char*)(((uintptr_t)m_FreePosition + 15) & ~(uintptr_t)15);
         if (m_BlockLimit - aligned < (ptrdiff_t)needed)
             return nullptr;
         char* pointer = aligned + kHeaderSize;
-        Header* header = HeaderOf(pointer);
-        MarkUsable(header, kHeaderSize + size);
-        header->link = m_Top;
-        header->sizeWord = (uint32_t)(size * 2);
-        m_Top = pointer;
-        m_FreePosition = pointer + size;
-        AddAllocationStatistics(size);
+        WriteHeader(pointer, below, size);
+        const size_t used = CountInFigures(below, m_FreePosition);
+        SetTop(pointer, pointer + size);
+        NotePeak(used + size);
         return pointer;
     }
     // Releases the top allocation; false (nothing done): take DeallocateIfOwned.
@@ -88,11 +97,9 @@ public:
         if (pointer != m_Top || pointer == nullptr)
             return false;
         // Popped at once, so its freed flag would never be read.
-        const Header* header = HeaderOf(pointer);
-        RemoveAllocationStatistics(header->sizeWord >> 1);
         char* const oldEnd = m_FreePosition;
-        Pop(header->link);
-        MarkUnusable(m_FreePosition, oldEnd);
+        ReleaseTop(HeaderOf(pointer));
+        MarkUnusable(FreePosition(), oldEnd);
         return true;
     }
 
@@ -120,22 +127,44 @@ private:
 
     static Header* HeaderOf(const void* pointer) { return (Header*)((char*)pointer - kHeaderSize); }
     static size_t SizeOf(const void* pointer) { return HeaderOf(pointer)->sizeWord >> 1; }
-    // The top becomes `below` and, while it is flagged, its link; the free position follows.
-    void Pop(char* below)
+    static void WriteHeader(char* pointer, char* below, size_t size)
     {
-        while (below != nullptr)
+        Header* header = HeaderOf(pointer);
+        MarkUsable(header, kHeaderSize + size);
+        header->link = below;
+        header->sizeWord = (uint32_t)(size * 2);
+    }
+    // Pops the top allocation, whose header this is, and every flagged one below it. The
+    // live one below, if any, becomes the top and leaves the figures; an emptied stack
+    // changes nothing but its top, so one allocate+free pair never waits for the last.
+    void ReleaseTop(const Header* header)
+    {
+        char* below = header->link;
+        if (__builtin_expect(below == nullptr, 1))
+        {
+            __atomic_store_n(&m_Top, (char*)nullptr, __ATOMIC_RELAXED);
+            return;
+        }
+        do
         {
             const uint32_t sizeWord = HeaderOf(below)->sizeWord;
             if ((sizeWord & kFreedFlag) == 0)
             {
-                m_Top = below;
-                m_FreePosition = below + (sizeWord >> 1);
+                const size_t size = sizeWord >> 1;
+                StoreFigures(m_UsedBytes - size, m_NumAllocations - 1);
+                SetTop(below, below + size);
                 return;
             }
             below = HeaderOf(below)->link;
-        }
-        m_Top = nullptr;
-        m_FreePosition = m_Block;
+        } while (below != nullptr);
+        __atomic_store_n(&m_Top, (char*)nullptr, __ATOMIC_RELAXED);
+    }
+    // Where the next allocation may start: the end of the top one, or the block start.
+    char* FreePosition() const { return m_Top != nullptr ? m_FreePosition : m_Block; }
+    void SetTop(char* top, char* end)
+    {
+        __atomic_store_n(&m_Top, top, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_FreePosition, end, __ATOMIC_RELAXED);
     }
     // After the block changed: the end of the top allocation, or the block start.
     void ResetPositions();
@@ -158,20 +187,29 @@ private:
 #endif
 
     BaseAllocator* OverflowAllocator() const;
-    // One writer (the owning thread); readers elsewhere only sum the figures.
-    void AddStatistics(size_t usedBytes, int allocations)
+    // The statistics fields hold the figures of every live allocation in the block but the
+    // top one, whose size is the distance from m_Top to m_FreePosition: allocating on an
+    // empty stack and releasing its only allocation store no figures. One writer (the
+    // owning thread); readers elsewhere only sum the figures.
+    void StoreFigures(size_t usedBytes, int allocations)
     {
-        const size_t used = m_UsedBytes + usedBytes;  // a negated value subtracts
-        __atomic_store_n(&m_UsedBytes, used, __ATOMIC_RELAXED);
-        __atomic_store_n(&m_NumAllocations, m_NumAllocations + allocations, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_UsedBytes, usedBytes, __ATOMIC_RELAXED);
+        __atomic_store_n(&m_NumAllocations, allocations, __ATOMIC_RELAXED);
+    }
+    // A live allocation below the new top (the old top, ending at `end`) joins the
+    // figures; answers the bytes they hold then.
+    size_t CountInFigures(const char* top, const char* end)
+    {
+        const size_t used = m_UsedBytes + (size_t)(end - top);
+        StoreFigures(used, m_NumAllocations + 1);
+        return used;
+    }
+    // Owning thread: the bytes of every live allocation in the block, the top's included.
+    size_t OwnUsedBytes() const { return m_UsedBytes + (m_Top != nullptr ? (size_t)(m_FreePosition - m_Top) : 0); }
+    void NotePeak(size_t used)
+    {
         if (used > m_PeakUsedBytes)
             m_PeakUsedBytes = used;
-    }
-    void AddAllocationStatistics(size_t size) { AddStatistics(size, 1); }
-    void RemoveAllocationStatistics(size_t size)
-    {
-        __atomic_store_n(&m_UsedBytes, m_UsedBytes - size, __ATOMIC_RELAXED);
-        __atomic_store_n(&m_NumAllocations, m_NumAllocations - 1, __ATOMIC_RELAXED);
     }
 
     char* m_Block;
@@ -179,9 +217,13 @@ private:
     size_t m_DesiredBlockSize;
     MemLabelIdentifier m_OverflowLabel;
     char* m_Top;  // user pointer of the topmost live allocation, null when empty
-    // The end of the top allocation (the block start when empty), and the block's end
-    // rounded down to 16: what the inline allocation needs without reading a header.
+    // The end of the top allocation (meaningless when empty), and the block's end rounded
+    // down to 16: what the inline allocation needs without reading a header.
     char* m_FreePosition;
     char* m_BlockLimit;
+    // Where an empty stack's first allocation goes (the block start rounded up to 16) and
+    // the room from there to m_BlockLimit.
+    char* m_BlockStart;
+    size_t m_EmptyRoom;
     Services m_Services;
 };

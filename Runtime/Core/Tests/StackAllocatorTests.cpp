@@ -6,7 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ostream>
+#include <string>
 #include <barrier>
 #include <thread>
 #include <vector>
@@ -322,6 +325,153 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Uses, StackAllocatorPoisonDeathTest,
                              ::testing::Values(kAfterPopOfTheTop, kAfterFreeOfALowerBlock, kPastTheTopsEnd));
 #endif
+
+    // [SECTION] Inline paths against the general ones
+    // The same script runs on two stacks: one allocates with TryAllocate and releases with
+    // TryReleaseTop where they take the request (the label-1 route), the other only with
+    // Allocate and DeallocateIfOwned. Both must place every block alike and report the
+    // figures of a model that sums the live in-block blocks, after every step, on their own
+    // thread and on another one.
+    enum class Step { kAllocate, kFree, kReallocate };
+    struct ScriptStep
+    {
+        Step step;
+        int slot;
+        size_t size;  // allocate, reallocate
+        size_t alignment;
+    };
+    struct Script
+    {
+        const char* name;
+        std::vector<ScriptStep> steps;
+    };
+
+    ScriptStep Alloc(int slot, size_t size, size_t alignment = 16) { return { Step::kAllocate, slot, size, alignment }; }
+    ScriptStep Free(int slot) { return { Step::kFree, slot, 0, 0 }; }
+    ScriptStep Realloc(int slot, size_t size) { return { Step::kReallocate, slot, size, 16 }; }
+
+    const size_t kScriptBlockSize = 1024;
+    const Script kScripts[] = {
+        { "PairsOnAnEmptyStack", { Alloc(0, 100), Free(0), Alloc(1, 1), Free(1), Alloc(2, 256), Free(2) } },
+        { "NestedPairs", { Alloc(0, 100), Alloc(1, 30), Free(1), Alloc(2, 40), Alloc(3, 7), Free(3), Free(2), Free(0) } },
+        { "LowerFreedFirstThenTheTopPopsBoth", { Alloc(0, 100), Alloc(1, 200), Free(0), Free(1), Alloc(2, 10), Free(2) } },
+        { "FlaggedBetweenLiveOnes", { Alloc(0, 50), Alloc(1, 60), Alloc(2, 70), Free(1), Free(2), Alloc(3, 5), Free(3), Free(0) } },
+        { "AlignedBottom", { Alloc(0, 100, 64), Alloc(1, 20), Free(1), Free(0), Alloc(2, 20), Free(2) } },
+        { "TopGrowsAndShrinksInPlace", { Alloc(0, 100), Realloc(0, 300), Alloc(1, 16), Free(1), Realloc(0, 50), Free(0) } },
+        { "LowerShrinksInPlace", { Alloc(0, 200), Alloc(1, 10), Realloc(0, 100), Free(1), Alloc(2, 1), Free(2), Free(0) } },
+        { "LowerMovesToGrow", { Alloc(0, 20), Alloc(1, 10), Realloc(0, 40), Free(1), Free(0) } },
+        { "ExactFitThenOverflow", { Alloc(0, kScriptBlockSize - StackAllocator::kHeaderSize), Alloc(1, 1), Free(1), Free(0),
+                                    Alloc(2, kScriptBlockSize), Free(2), Alloc(3, 8), Free(3) } },
+        { "OverflowUnderALiveBlock", { Alloc(0, 900), Alloc(1, 200), Alloc(2, 10), Free(2), Free(1), Free(0) } },
+    };
+
+    struct Figures
+    {
+        size_t used, bookkeeping, peak;
+        int count;
+        bool operator==(const Figures&) const = default;
+    };
+    std::ostream& operator<<(std::ostream& out, const Figures& f)
+    {
+        return out << "used " << f.used << ", count " << f.count << ", bookkeeping " << f.bookkeeping << ", peak " << f.peak;
+    }
+    Figures FiguresOf(const StackAllocator& stack)
+    {
+        return { stack.GetUsedBytes(), stack.GetBookkeepingBytes(), stack.GetPeakUsedBytes(), stack.GetAllocationCount() };
+    }
+
+    class StackInlinePathTest : public ::testing::TestWithParam<Script> {};
+
+    TEST_P(StackInlinePathTest, PlacesAndCountsLikeTheGeneralPaths)
+    {
+        ScopedRecordingOverflow overflow;
+        StackAllocator inlined(kScriptBlockSize, kMemTempOverflow, "ALLOC_TEMP_THREAD", TestServices());
+        StackAllocator general(kScriptBlockSize, kMemTempOverflow, "ALLOC_TEMP_THREAD", TestServices());
+        char* inlineSlots[8] = {};
+        char* generalSlots[8] = {};
+        size_t sizes[8] = {};
+        char* inlineBase = nullptr;  // the first in-block block of each, to compare places
+        char* generalBase = nullptr;
+        size_t modelPeak = 0;
+        auto modelUsed = [&] {
+            size_t used = 0;
+            for (int slot = 0; slot < 8; ++slot)
+                if (generalSlots[slot] != nullptr && general.IsInBlock(generalSlots[slot]))
+                    used += sizes[slot];
+            return used;
+        };
+
+        int index = 0;
+        for (const ScriptStep& step : GetParam().steps)
+        {
+            SCOPED_TRACE(::testing::Message() << "step " << index++);
+            char*& a = inlineSlots[step.slot];
+            char*& b = generalSlots[step.slot];
+            if (step.step == Step::kAllocate)
+            {
+                a = (char*)inlined.TryAllocate(step.size, step.alignment);
+                if (a == nullptr)
+                    a = (char*)inlined.Allocate(step.size, step.alignment);
+                b = (char*)general.Allocate(step.size, step.alignment);
+                sizes[step.slot] = step.size;
+            }
+            else if (step.step == Step::kFree)
+            {
+                if (!inlined.TryReleaseTop(a))
+                {
+                    EXPECT_TRUE(inlined.DeallocateIfOwned(a));
+                }
+                EXPECT_TRUE(general.DeallocateIfOwned(b));
+                a = b = nullptr;
+            }
+            else
+            {
+                const size_t usedBefore = modelUsed();
+                char* const old = b;
+                a = (char*)inlined.Reallocate(a, step.size, step.alignment);
+                b = (char*)general.Reallocate(b, step.size, step.alignment);
+                // A move inside the block holds both copies for a moment.
+                if (b != old && general.IsInBlock(old) && general.IsInBlock(b))
+                    modelPeak = std::max(modelPeak, usedBefore + step.size);
+                sizes[step.slot] = step.size;
+            }
+            if (step.step != Step::kFree)
+            {
+                ASSERT_NE(a, nullptr);
+                ASSERT_NE(b, nullptr);
+                ASSERT_EQ(inlined.IsInBlock(a), general.IsInBlock(b));
+                EXPECT_TRUE(IsAligned(a, step.alignment));
+                if (inlined.IsInBlock(a))
+                {
+                    if (inlineBase == nullptr)
+                    {
+                        inlineBase = a;
+                        generalBase = b;
+                    }
+                    EXPECT_EQ(a - inlineBase, b - generalBase);
+                    EXPECT_EQ(inlined.GetAllocationSize(a), step.size);
+                }
+                memset(a, 0x3C, step.size);
+            }
+
+            Figures model = { modelUsed(), 0, 0, 0 };
+            for (int slot = 0; slot < 8; ++slot)
+                model.count += generalSlots[slot] != nullptr && general.IsInBlock(generalSlots[slot]);
+            modelPeak = std::max(modelPeak, model.used);
+            model.peak = modelPeak;
+            model.bookkeeping = StackAllocator::kHeaderSize * (size_t)model.count;
+            EXPECT_EQ(FiguresOf(inlined), model);
+            EXPECT_EQ(FiguresOf(general), model);
+            // Another thread reads the same sums while this one waits.
+            Figures elsewhere = {};
+            std::thread([&] { elsewhere = FiguresOf(inlined); }).join();
+            EXPECT_EQ(elsewhere, model);
+        }
+        EXPECT_EQ(FiguresOf(inlined).count, 0);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+    }
+    INSTANTIATE_TEST_SUITE_P(Scripts, StackInlinePathTest, ::testing::ValuesIn(kScripts),
+                             [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
     // [SECTION] Thread-scratch allocator
 
