@@ -35,7 +35,13 @@ namespace
     constexpr int kMaxWorkers = 64;
 
     // One pool per process. The queue is managed: its pointer sits in static storage, a root.
-    Mutex s_Mutex;
+    // The lock is never destroyed: a socket poller still running at exit may hand a
+    // completion on while static destructors run.
+    Mutex& PoolMutex()
+    {
+        static Mutex* s_Mutex = MORVA_NEW(Mutex, kMemThread)();
+        return *s_Mutex;
+    }
     WorkQueue* s_Queue;
     Semaphore* s_Wake;  // one signal per queued item, and one per worker to end
     ::Thread* s_Workers[kMaxWorkers];
@@ -63,7 +69,7 @@ namespace
             s_Wake->Wait();
             Ref<WorkItem> item;
             {
-                Mutex::AutoLock lock(s_Mutex);
+                Mutex::AutoLock lock(PoolMutex());
                 if (s_Queue->get_Count() == 0)
                 {
                     if (s_Quit)
@@ -79,7 +85,7 @@ namespace
         return nullptr;
     }
 
-    // Under s_Mutex.
+    // Under PoolMutex().
     void StartLocked()
     {
         if (s_WorkerCount > 0)
@@ -114,7 +120,7 @@ bool ThreadPool::QueueUserWorkItem(Ref<WaitCallback> callBack, Ref<Object> state
     if (callBack.Get() == nullptr)
         ThrowArgumentNull("callBack");
     Ref<WorkItem> item = New<WorkItem>(callBack, state);
-    Mutex::AutoLock lock(s_Mutex);
+    Mutex::AutoLock lock(PoolMutex());
     StartLocked();
     if (s_WorkerCount == 0)
     {
@@ -128,7 +134,7 @@ bool ThreadPool::QueueUserWorkItem(Ref<WaitCallback> callBack, Ref<Object> state
 
 int32_t ThreadPool::GetWorkerCount()
 {
-    Mutex::AutoLock lock(s_Mutex);
+    Mutex::AutoLock lock(PoolMutex());
     return s_WorkerCount;
 }
 
@@ -138,7 +144,7 @@ void ThreadPool::Shutdown()
     int32_t count;
     Semaphore* wake;
     {
-        Mutex::AutoLock lock(s_Mutex);
+        Mutex::AutoLock lock(PoolMutex());
         if (s_WorkerCount == 0 || s_Quit)
             return;  // not running, or another thread is shutting it down
         s_Quit = true;
@@ -156,7 +162,7 @@ void ThreadPool::Shutdown()
         workers[i]->WaitForExit(false);
         MORVA_DELETE(workers[i], kMemThread);
     }
-    Mutex::AutoLock lock(s_Mutex);
+    Mutex::AutoLock lock(PoolMutex());
     s_WorkerCount = 0;
     s_Wake = nullptr;
     s_Quit = false;
