@@ -97,7 +97,7 @@ TEST_F(EventSystemTest, RaycastAllOrdersHitsAsTheComparerDoes)
     SetLayerValue(3, 5);
     SetLayerValue(7, 5);  // another id of the same value
     SetLayerValue(9, 1);
-    struct Spec
+    struct HitCase
     {
         int32_t layer, order, depth;
         float distance, index;  // index used only with keepIndex
@@ -106,14 +106,14 @@ TEST_F(EventSystemTest, RaycastAllOrdersHitsAsTheComparerDoes)
     {
         const char* what;
         bool twoRaycasters, keepIndex;
-        std::vector<Spec> hits;
+        std::vector<HitCase> hits;
     };
-    std::vector<Spec> many;
+    std::vector<HitCase> many;
     for (int32_t k = 0; k < 40; ++k)
-        many.push_back(Spec{ 0, k % 3 == 0 ? 1 : 0, (k * 7) % 5, (float)((k * 3) % 4), 0.0f });
-    std::vector<Spec> manyTied = many;
-    for (Spec& spec : manyTied)
-        spec.index = (float)(spec.depth % 2);
+        many.push_back(HitCase{ 0, k % 3 == 0 ? 1 : 0, (k * 7) % 5, (float)((k * 3) % 4), 0.0f });
+    std::vector<HitCase> manyTied = many;
+    for (HitCase& entry : manyTied)
+        entry.index = (float)(entry.depth % 2);
     const Case cases[] = {
         { "already deepest first", false, false, { { 0, 0, 5, 0, 0 }, { 0, 0, 4, 0, 0 }, { 0, 0, 3, 0, 0 }, { 0, 0, 1, 0, 0 } } },
         { "shallowest first", false, false, { { 0, 0, 1, 0, 0 }, { 0, 0, 2, 0, 0 }, { 0, 0, 3, 0, 0 }, { 0, 0, 4, 0, 0 } } },
@@ -142,11 +142,11 @@ TEST_F(EventSystemTest, RaycastAllOrdersHitsAsTheComparerDoes)
         a->keepIndex = b->keepIndex = c.keepIndex;
         for (size_t k = 0; k < c.hits.size(); ++k)
         {
-            const Spec& spec = c.hits[k];
+            const HitCase& entry = c.hits[k];
             Ref<TestRaycaster> owner = k % 2 == 1 ? b : a;
-            Hit(owner, Engine().CreateGameObject(("Hit" + std::to_string(k)).c_str()), spec.distance, spec.depth, spec.layer, spec.order);
+            Hit(owner, Engine().CreateGameObject(("Hit" + std::to_string(k)).c_str()), entry.distance, entry.depth, entry.layer, entry.order);
             RaycastResult hit = owner->hits->get_Item(owner->hits->get_Count() - 1);
-            hit.index = spec.index;
+            hit.index = entry.index;
             owner->hits->set_Item(owner->hits->get_Count() - 1, hit);
         }
         Ref<ResultList> expected = New<ResultList>();
