@@ -209,13 +209,8 @@ namespace MorvaEngine::EventSystems
         }
         if (lhs.sortingLayer != rhs.sortingLayer)
             return Descending(SortingLayer::GetLayerValueFromID(lhs.sortingLayer), SortingLayer::GetLayerValueFromID(rhs.sortingLayer));
-        if (lhs.sortingOrder != rhs.sortingOrder)
-            return Descending(lhs.sortingOrder, rhs.sortingOrder);
-        if (lhs.depth != rhs.depth)
-            return Descending(lhs.depth, rhs.depth);
-        if (lhs.distance != rhs.distance)
-            return CompareFloats(lhs.distance, rhs.distance);
-        return CompareFloats(lhs.index, rhs.index);
+        return CompareKeys(ResultKey{ lhs.sortingOrder, lhs.depth, lhs.distance, lhs.index },
+                           ResultKey{ rhs.sortingOrder, rhs.depth, rhs.distance, rhs.index });
     }
 
     bool EventSystem::IsPointerOverGameObject(int32_t pointerId)
