@@ -8,6 +8,7 @@
 #include "Managed/UI/EventSystems/ExecuteEvents.h"
 #include "Managed/UI/EventSystems/InputModules.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Utility/KeyOrder.h"
 #include "Platform/ClassLibrary/ObsoleteAttribute.h"
 
 #include <algorithm>
@@ -158,32 +159,9 @@ namespace MorvaEngine::EventSystems
             const int32_t c = CompareKeys(k[a], k[b]);
             return c != 0 ? c < 0 : a < b;
         });
-        // Entry i takes the former entry order[i], one cycle at a time; the entry a cycle
-        // starts from waits in `held` (on the stack, where the collector sees its references).
-        for (int32_t start = 0; start < count; ++start)
-        {
-            if (order[start] < 0)
-                continue;
-            if (order[start] == start)
-            {
-                order[start] = -1;
-                continue;
-            }
-            const RaycastResult held = results->get_Item(start);
-            int32_t at = start;
-            for (;;)
-            {
-                const int32_t from = order[at];
-                order[at] = -1;
-                if (from == start)
-                {
-                    results->set_Item(at, held);
-                    break;
-                }
-                results->set_Item(at, results->get_Item(from));
-                at = from;
-            }
-        }
+        MorvaEngine::UI::detail::ApplyOrder(
+            order.data(), count, [&results](int32_t index) { return results->get_Item(index); },
+            [&results](int32_t index, const RaycastResult& result) { results->set_Item(index, result); });
         return true;
     }
 

@@ -138,30 +138,9 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < count; ++i)
                 keys[i] = keyOf(m_List->get_Item(i));
             int32_t* order = detail::StableKeyOrder(count);
-            // Entry i takes the former entry order[i], one cycle at a time; every item stays
-            // reachable (in the list or in `held`) throughout.
-            for (int32_t start = 0; start < count; ++start)
-            {
-                if (order[start] < 0)
-                    continue;
-                if (order[start] == start)
-                {
-                    order[start] = -1;
-                    continue;
-                }
-                T held = m_List->get_Item(start);
-                int32_t at = start;
-                for (;;)
-                {
-                    const int32_t from = order[at];
-                    order[at] = -1;
-                    m_List->set_Item(at, from == start ? held : m_List->get_Item(from));
-                    m_IndicesStale = true;
-                    if (from == start)
-                        break;
-                    at = from;
-                }
-            }
+            if (detail::ApplyOrder(order, count, [this](int32_t index) { return m_List->get_Item(index); },
+                                   [this](int32_t index, const T& item) { m_List->set_Item(index, item); }))
+                m_IndicesStale = true;
         }
         [[noreturn]] void Insert(int32_t, T) { detail::ThrowIndexedSetInsert(); }
         [[noreturn]] Ref<System::Collections::Generic::IEnumerator<T>> GetEnumerator() { detail::ThrowIndexedSetEnumeration(); }
