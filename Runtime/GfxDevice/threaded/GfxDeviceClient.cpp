@@ -858,8 +858,12 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             {
                 // Per-draw values: a display list notes where they sit, to rewrite them at
                 // each play; elsewhere they are written as they are now.
-                const size_t position = (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer());
+                // Only a list's patches need the position. The stream's base is read from its
+                // reader's side, which on the live ring the render thread keeps writing: a
+                // cache miss on every command.
                 DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
+                const size_t position =
+                    sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
                 bool usesPatches = false;
                 dynamic_array<uint8_t> block(kMemGfxThread);
                 block.assign_external(region, region + GfxPaddedSize(size));
