@@ -858,9 +858,9 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             {
                 // Per-draw values: a display list notes where they sit, to rewrite them at
                 // each play; elsewhere they are written as they are now.
-                // Only a list's patches need the position. The stream's base is read from its
-                // reader's side, which on the live ring the render thread keeps writing: a
-                // cache miss on every command.
+                // Only a list's patches need the position. The stream's base sits on its
+                // reader's side, which the render thread keeps writing on the live ring:
+                // reading it each command would take that line from the render thread.
                 DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
                 const size_t position =
                     sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
