@@ -35,7 +35,11 @@ namespace
     class CostDevice : public GfxThreadableDevice
     {
     public:
-        explicit CostDevice(double nanoseconds) : m_Cost(nanoseconds * 1e-9) { m_IsThreadable = true; }
+        explicit CostDevice(double nanoseconds) : m_Cost(nanoseconds * 1e-9)
+        {
+            m_IsThreadable = true;
+            m_Block.reserve(4096);  // before the allocations are counted
+        }
         ~CostDevice() override { DeleteDefaultChannelBuffers(); }
 
         void Spend() const
