@@ -1,6 +1,9 @@
 // The threaded client against direct calls: SetViewport, SetBlendState, a two-stream
 // one-range DrawBuffers and SetShadersMainThread with a 256-byte parameter block, on a
-// device that does nothing and on one that spends 200 ns per call. Per batch of commands:
+// device that does nothing and on one that spends 200 ns per call. SetShadersMainThread runs
+// twice: without a sheet (a zero block) and with a property source answering every value,
+// as a pass binds; there the direct device reads the values through the source too, as a
+// device binding on the calling thread must. Per batch of commands:
 // the main thread's time per command ("main_ns"), the time until the device ran them all
 // ("e2e_ns", which includes Finish) and the engine allocations per command on either
 // thread ("allocs").
@@ -16,6 +19,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
 namespace
 {
@@ -30,7 +35,11 @@ namespace
     class CostDevice : public GfxThreadableDevice
     {
     public:
-        explicit CostDevice(double nanoseconds) : m_Cost(nanoseconds * 1e-9) { m_IsThreadable = true; }
+        explicit CostDevice(double nanoseconds) : m_Cost(nanoseconds * 1e-9)
+        {
+            m_IsThreadable = true;
+            m_Block.reserve(4096);  // before the allocations are counted
+        }
         ~CostDevice() override { DeleteDefaultChannelBuffers(); }
 
         void Spend() const
@@ -55,8 +64,23 @@ namespace
         {
             Spend();
         }
-        void SetShadersMainThread(const Pictrix::SubProgram* const*, const ShaderPropertySheet*, const void*) override
+        void SetShadersMainThread(const Pictrix::SubProgram* const* stages, const ShaderPropertySheet* properties,
+                                  const void* parameterData) override
         {
+            if (parameterData != nullptr && stages != nullptr)
+            {
+                const ShaderPropertySource& source = *(const ShaderPropertySource*)parameterData;
+                for (int stage = 0; stage < kShaderStageCount; ++stage)
+                {
+                    const SubProgramHead* head = (const SubProgramHead*)stages[stage];
+                    if (head == nullptr || head->parameters == nullptr)
+                        continue;
+                    bool usesPatches = false;
+                    m_Block.clear();
+                    WriteParameterValues(*head->parameters, source, properties, m_Block, 0, nullptr, usesPatches);
+                    benchmark::DoNotOptimize(m_Block.data());
+                }
+            }
             Spend();
         }
         void SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*, const uint8_t* const*) override
@@ -141,6 +165,36 @@ namespace
         double m_Cost;
         RectInt m_Viewport = {};
         DeviceBlendState m_Blend = {};
+        dynamic_array<uint8_t> m_Block{kMemGfxDevice};
+    };
+
+    // Answers the benchmark's vector array, whatever the per-draw data.
+    class ValuesSource : public ShaderPropertySource
+    {
+    public:
+        ValuesSource()
+        {
+            for (int i = 0; i < 64; ++i)
+                m_Values[i] = (float)i * 0.25f;
+        }
+        ShaderPropertyValueRef GetValue(const void*, int32_t nameID, int kind) const override
+        {
+            if (nameID != m_Name || kind != kShaderPropVector)
+                return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+            return ShaderPropertyValueRef{m_Values, -1, 16, kPropertySourceMaterial};
+        }
+        ShaderPropertyValueRef GetTexture(const void*, int32_t, int) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+        ShaderPropertyValueRef GetBuffer(const void*, int32_t) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+
+    private:
+        int32_t m_Name = PropertyNameToIndex("_BenchValues");
+        float m_Values[64];
     };
 
     enum Operation
@@ -149,6 +203,7 @@ namespace
         kBlend,
         kDraw,
         kShaders,
+        kShadersFromSource,
     };
 
     struct Scene
@@ -160,6 +215,7 @@ namespace
         GpuProgramParameters parameters;
         SubProgramHead head = {};
         const Pictrix::SubProgram* stages[6] = {};
+        ValuesSource source;
     };
 
     void MakeScene(GfxDevice& device, Scene& scene)
@@ -186,6 +242,7 @@ namespace
             case kBlend: device.SetBlendState(scene.blend); break;
             case kDraw: device.DrawBuffers(nullptr, scene.streams, 2, &scene.range, 1, nullptr, 3); break;
             case kShaders: device.SetShadersMainThread(scene.stages, nullptr, nullptr); break;
+            case kShadersFromSource: device.SetShadersMainThread(scene.stages, nullptr, &scene.source); break;
         }
     }
 
@@ -250,7 +307,7 @@ namespace
 
 BENCHMARK(BM_Command)
     ->ArgNames({"op", "cost_ns", "threaded"})
-    ->ArgsProduct({{kViewport, kBlend, kDraw, kShaders}, {0, 200}, {0, 1}})
+    ->ArgsProduct({{kViewport, kBlend, kDraw, kShaders, kShadersFromSource}, {0, 200}, {0, 1}})
     ->UseRealTime();
 
 MORVA_BENCHMARK_MAIN()

@@ -867,6 +867,62 @@ TEST_P(BothModes, ParameterBlocksAreTheWritersOwn)
         ASSERT_EQ(block[i], 0) << i;
 }
 
+namespace
+{
+    // Answers one vector whatever the sheet holds, as a pass's material and context sheets do.
+    class OneVectorSource : public ShaderPropertySource
+    {
+    public:
+        ShaderPropertyValueRef GetValue(const void*, int32_t nameID, int kind) const override
+        {
+            if (nameID != PropertyNameToIndex("_ThreadedFromSource") || kind != kShaderPropVector)
+                return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+            return ShaderPropertyValueRef{values, -1, 1, kPropertySourceContext};
+        }
+        ShaderPropertyValueRef GetTexture(const void*, int32_t, int) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+        ShaderPropertyValueRef GetBuffer(const void*, int32_t) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+        float values[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+    };
+}
+
+TEST_P(BothModes, ParameterBlocksAreReadThroughTheGivenSource)
+{
+    CapturingFixture f(GetParam());
+    GpuProgram program;
+    program.m_Stage = kShaderStageVertex;
+    GpuProgramParameters parameters;
+    parameters.AddVectorParam("_ThreadedTint", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+    parameters.AddVectorParam("_ThreadedFromSource", 1, 0, kGpuParamFloat, 4, -1, nullptr);
+    parameters.Finalize();
+    // The sheet has a value the source does not answer and lacks the one it does.
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    sheet.SetVector(PropertyNameToIndex("_ThreadedTint"), Vector4f(0.25f, 0.5f, 0.75f, 1), 0);
+    const OneVectorSource source;
+    dynamic_array<uint8_t> expected(kMemTempAlloc);
+    bool usesPatches = false;
+    WriteParameterValues(parameters, source, &sheet, expected, 0, nullptr, usesPatches);
+    dynamic_array<uint8_t> fromSheet(kMemTempAlloc);
+    WriteSheetParameterValues(parameters, sheet, fromSheet);
+    ASSERT_TRUE(expected.size() != fromSheet.size() || memcmp(expected.data(), fromSheet.data(), expected.size()) != 0)
+        << "the source must make a difference";
+
+    SubProgramHead head = {&parameters, nullptr, &program};
+    const Pictrix::SubProgram* stages[6] = {};
+    stages[kShaderStageVertex] = (const Pictrix::SubProgram*)&head;
+    f.device().blockBytes[kShaderStageVertex] = expected.size();
+    f.client->SetShadersMainThread(stages, &sheet, &source);
+    f.client->Finish();
+    const std::vector<uint8_t>& block = f.device().blocks[kShaderStageVertex];
+    ASSERT_EQ(block.size(), expected.size());
+    EXPECT_EQ(memcmp(block.data(), expected.data(), expected.size()), 0);
+}
+
 // [SECTION] Shader bindings through the ring and display lists
 namespace
 {

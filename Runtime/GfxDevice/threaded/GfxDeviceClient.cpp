@@ -770,12 +770,20 @@ void GfxDeviceClient::WriteParameterBlockInPlace(const GpuProgramParameters& par
     block.free_memory();
 }
 
-void GfxDeviceClient::BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties)
+// As the recording path writes it: through the source when one is given (properties are
+// then its per-draw data), else from the sheet alone.
+void GfxDeviceClient::BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties,
+                                          const ShaderPropertySource* source)
 {
     m_ParameterScratch.clear();
     if (parameters == nullptr)
         return;
-    if (properties != nullptr)
+    if (source != nullptr)
+    {
+        bool usesPatches = false;  // nothing is recorded here, so nothing to patch
+        WriteParameterValues(*parameters, *source, properties, m_ParameterScratch, 0, nullptr, usesPatches);
+    }
+    else if (properties != nullptr)
         WriteSheetParameterValues(*parameters, *properties, m_ParameterScratch);
     else
         m_ParameterScratch.resize((size_t)parameters->GetValuesSize(), 0);
@@ -850,8 +858,12 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             {
                 // Per-draw values: a display list notes where they sit, to rewrite them at
                 // each play; elsewhere they are written as they are now.
-                const size_t position = (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer());
+                // Only a list's patches need the position. The stream's base sits on its
+                // reader's side, which the render thread keeps writing on the live ring:
+                // reading it each command would take that line from the render thread.
                 DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
+                const size_t position =
+                    sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
                 bool usesPatches = false;
                 dynamic_array<uint8_t> block(kMemGfxThread);
                 block.assign_external(region, region + GfxPaddedSize(size));
@@ -882,7 +894,7 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
         {
             if (programs[stage] == nullptr)
                 continue;
-            BuildParameterBlock(parameters[stage], properties);
+            BuildParameterBlock(parameters[stage], properties, source);
             offsets[stage] = blocks.size();
             const size_t size = m_ParameterScratch.size();
             blocks.resize_without_fill(offsets[stage] + size);

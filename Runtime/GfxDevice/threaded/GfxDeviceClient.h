@@ -34,6 +34,7 @@ class GfxDeviceWorker;
 class GfxDisplayList;
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
+class ShaderPropertySource;
 struct DisplayListPatchLists;
 class ThreadedVertexDeclarationCache;
 struct GfxDeviceClientStateCaches;
@@ -348,7 +349,8 @@ private:
     void MarkUncacheable() { m_CurrentContext->uncacheable = true; }
     // Handles of the constant-buffer ids this client handed out.
     ThreadedComputeConstantBuffer* FindConstantBuffer(ComputeBufferID buffer) const;
-    void BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties);
+    void BuildParameterBlock(const GpuProgramParameters* parameters, const ShaderPropertySheet* properties,
+                             const ShaderPropertySource* source);
     void WriteParameterBlockInPlace(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                                     uint8_t* region, size_t size);
 
