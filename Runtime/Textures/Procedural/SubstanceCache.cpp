@@ -15,6 +15,7 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Files/FileOperations.h"
 #include "Runtime/Files/FileSystemEntry.h"
+#include "Runtime/Files/MappedFile.h"
 #include "Runtime/Files/PlatformPaths.h"
 #include "Runtime/Textures/Procedural/ProceduralMaterial.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -91,48 +92,83 @@ core::string GetSubstanceCacheFilePath(const core::string& folder, uint32_t uid)
 }
 
 // [SECTION] Files
+namespace
+{
+    // The header's promise, checked before anything is allocated: the block's length is the
+    // rest of the file and the description is one the engine would make.
+    bool ReadCacheHeader(const uint8_t* header, uint64_t fileLength, uint32_t& compressed, uint32_t& size,
+                         SubstanceOutputDescription& description)
+    {
+        if (ReadU32(header) != kSubstanceCacheMagic)
+            return false;
+        compressed = ReadU32(header + 12);
+        size = ReadU32(header + 16);
+        if (fileLength != (uint64_t)compressed + kSubstanceCacheHeaderSize || compressed == 0)
+            return false;
+        memcpy(&description, header + 4, sizeof(description));
+        description.reserved = 0;
+        return StoredDataSize(description) != 0 && StoredDataSize(description) == size;
+    }
+
+    // The pixels of one block, in engine memory, or null.
+    void* DecodeCacheBlock(SubstanceSystem& system, const void* block, uint32_t compressed, uint32_t size)
+    {
+        void* pixels = system.AllocateEngineMemory(size, 16);
+        if (pixels == nullptr)
+            return nullptr;
+        Lz4Decompressor decompressor;
+        size_t sourceSize = compressed;
+        size_t produced = size;
+        if (decompressor.Decompress(block, sourceSize, pixels, produced) && produced == size)
+            return pixels;
+        system.FreeEngineMemory(pixels);
+        return nullptr;
+    }
+
+    // Through the file layer, for paths that cannot be mapped: the block is read into a
+    // buffer of its own first.
+    void* ReadCacheFileThroughBuffer(SubstanceSystem& system, const core::string& path,
+                                     SubstanceOutputDescription& description)
+    {
+        File file;
+        if (!file.Open(path.c_str(), kFileOpenRead))
+            return nullptr;
+        uint8_t header[kSubstanceCacheHeaderSize];
+        uint32_t compressed = 0, size = 0;
+        if (file.ReadAt(0, header, sizeof(header)) != sizeof(header) ||
+            !ReadCacheHeader(header, file.GetFileLength(), compressed, size, description))
+            return nullptr;
+        void* block = AllocateWithLabel(compressed, 16, kMemTempAlloc, kAllocateOptionMayFail, __FILE__, __LINE__);
+        if (block == nullptr)
+            return nullptr;
+        void* pixels = nullptr;
+        if (file.ReadAt(kSubstanceCacheHeaderSize, block, compressed) == compressed)
+            pixels = DecodeCacheBlock(system, block, compressed, size);
+        FreeWithLabel(block, kMemTempAlloc);
+        return pixels;
+    }
+}
+
 bool ReadCacheFile(SubstanceSystem& system, const core::string& path, std::map<InstanceID, SubstanceOutputData>& outputs,
                    const ProceduralOutputDesc& output)
 {
-    File file;
-    if (!file.Open(path.c_str(), kFileOpenRead))
-        return false;
-    uint8_t header[kSubstanceCacheHeaderSize];
-    if (file.ReadAt(0, header, sizeof(header)) != sizeof(header) || ReadU32(header) != kSubstanceCacheMagic)
-        return false;
-    const uint32_t compressed = ReadU32(header + 12);
-    const uint32_t size = ReadU32(header + 16);
-    if (file.GetFileLength() != (uint64_t)compressed + kSubstanceCacheHeaderSize || compressed == 0)
-        return false;
-    // Nothing is allocated for a description the engine would not make.
     SubstanceOutputDescription description;
-    memcpy(&description, header + 4, sizeof(description));
-    description.reserved = 0;
-    if (StoredDataSize(description) == 0 || StoredDataSize(description) != size)
-        return false;
-
-    void* block = AllocateWithLabel(compressed, 16, kMemTempAlloc, kAllocateOptionMayFail, __FILE__, __LINE__);
-    if (block == nullptr)
-        return false;
     void* pixels = nullptr;
-    bool decompressed = false;
-    if (file.ReadAt(kSubstanceCacheHeaderSize, block, compressed) == compressed)
+    // Cache files are written only by the procedural thread, which is also the one reading
+    // them here, so a mapped file cannot shrink under the decoder. Decoding straight from
+    // the page cache saves a copy of the whole block.
+    MappedFile mapped;
+    if (mapped.Map(path.c_str()))
     {
-        pixels = system.AllocateEngineMemory(size, 16);
-        if (pixels != nullptr)
-        {
-            Lz4Decompressor decompressor;
-            size_t sourceSize = compressed;
-            size_t produced = size;
-            decompressed = decompressor.Decompress(block, sourceSize, pixels, produced) && produced == size;
-        }
+        uint32_t compressed = 0, size = 0;
+        if (mapped.GetSize() >= kSubstanceCacheHeaderSize &&
+            ReadCacheHeader(mapped.GetData(), mapped.GetSize(), compressed, size, description))
+            pixels = DecodeCacheBlock(system, mapped.GetData() + kSubstanceCacheHeaderSize, compressed, size);
     }
-    FreeWithLabel(block, kMemTempAlloc);
-    if (!decompressed)
-    {
-        system.FreeEngineMemory(pixels);
+    else
+        pixels = ReadCacheFileThroughBuffer(system, path, description);
+    if (pixels == nullptr)
         return false;
-    }
     SubstanceOutputData& entry = outputs[output.textureID];
     system.FreeEngineMemory(entry.pixels);
     entry.pixels = pixels;

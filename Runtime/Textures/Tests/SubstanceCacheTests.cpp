@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -14,6 +15,8 @@
 
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/Lz4Compression.h"
+#include "Runtime/Files/File.h"
+#include "Runtime/Files/FileSystem.h"
 #include "Runtime/Textures/Procedural/SubstanceCache.h"
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -161,6 +164,57 @@ namespace
         }
         EXPECT_EQ(std::set<std::string>(excluded.begin(), excluded.end()), (std::set<std::string>{FileOf(21), FileOf(22)}));
         EXPECT_EQ(excluded.size(), 2u);
+    }
+
+    // Local files are decoded straight from a mapping, other file systems' through a buffer:
+    // one file read both ways gives one output, and both refuse the same damage.
+    TEST_F(SubstanceCacheTest, MappedAndBufferedReadsAgree)
+    {
+        ProceduralMaterial* material = MakeCached();
+        ASSERT_TRUE(Drive());
+        const std::vector<uint8_t> good = ReadAll(FileOf(21));
+        ASSERT_GE(good.size(), 20u);
+        GetFileSystem()->AcquireMemoryFileSystem();
+        auto store = [&](const char* path, const std::vector<uint8_t>& bytes) {
+            File file;
+            return file.Open(path, kFileOpenWrite) && file.Write(bytes.data(), bytes.size());
+        };
+        std::vector<uint8_t> cut(good.begin(), good.end() - 1), badBlock = good;
+        for (size_t i = 20; i < badBlock.size(); ++i)
+            badBlock[i] = 0xFF;
+        ASSERT_TRUE(store("mem:/good.cache", good));
+        ASSERT_TRUE(store("mem:/cut.cache", cut));
+        ASSERT_TRUE(store("mem:/block.cache", badBlock));
+        const std::string localCut = FileOf(21) + ".cut", localBlock = FileOf(21) + ".block";
+        WriteAll(localCut, cut);
+        WriteAll(localBlock, badBlock);
+
+        ProceduralOutputDesc output;
+        output.textureID = 7;
+        std::map<InstanceID, SubstanceOutputData> mapped, buffered;
+        ASSERT_TRUE(ReadCacheFile(*m_System, core::string(FileOf(21).c_str()), mapped, output));
+        ASSERT_TRUE(ReadCacheFile(*m_System, core::string("mem:/good.cache"), buffered, output));
+        const size_t size = U32At(good, 16);
+        ASSERT_EQ(UploadOf(material, 0).size(), size);
+        for (auto* outputs : {&mapped, &buffered})
+        {
+            const SubstanceOutputData& data = (*outputs)[7];
+            ASSERT_NE(data.pixels, nullptr);
+            EXPECT_EQ(std::vector<uint8_t>((const uint8_t*)data.pixels, (const uint8_t*)data.pixels + size),
+                      UploadOf(material, 0));
+            EXPECT_EQ(memcmp(&data.description, good.data() + 4, 8), 0);
+        }
+        for (const char* path : {"mem:/cut.cache", "mem:/block.cache", localCut.c_str(), localBlock.c_str(),
+                                 "mem:/missing.cache"})
+        {
+            std::map<InstanceID, SubstanceOutputData> refused;
+            EXPECT_FALSE(ReadCacheFile(*m_System, core::string(path), refused, output)) << path;
+            EXPECT_TRUE(refused.empty()) << path;
+        }
+        for (auto* outputs : {&mapped, &buffered})
+            m_System->FreeEngineMemory((*outputs)[7].pixels);
+        GetFileSystem()->ReleaseMemoryFileSystem();
+        EXPECT_EQ(m_System->GetLiveEngineBlocks(), 0) << "a refused read keeps no engine memory";
     }
 
     TEST_F(SubstanceCacheTest, LaterSystemServesTheMaterialWhollyFromTheCacheWithoutComputing)
