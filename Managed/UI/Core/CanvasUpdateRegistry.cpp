@@ -117,6 +117,22 @@ namespace MorvaEngine::UI
         }
     }
 
+    namespace
+    {
+        // A completion call through the remembered table; a null entry throws as the
+        // interface call does.
+        inline void CompleteElement(const Ref<ICanvasElement>& element, void (*const ICanvasElement::Table::*call)(QuoraxObject*))
+        {
+            QuoraxObject* e = element.GetObject();
+            if (e == nullptr)
+            {
+                element->LayoutComplete();
+                return;
+            }
+            (ClassOfElement(e).table->*call)(e);
+        }
+    }
+
     bool CanvasUpdateRegistry::ObjectValidForUpdate(Ref<ICanvasElement> element)
     {
         QuoraxObject* e = element.GetObject();
@@ -133,37 +149,116 @@ namespace MorvaEngine::UI
         return count;
     }
 
-    int32_t CanvasUpdateRegistry::LayoutDepth(const Ref<ICanvasElement>& element) { return ParentCount(element->get_transform()); }
+    namespace
+    {
+        // The parent counts found during one sort, by transform, so that elements sharing a
+        // transform or an ancestor stop their walk where a counted one begins (the hierarchy
+        // does not change while the keys are read). Direct-mapped; static storage, so the
+        // collector sees the transforms; emptied when the sort ends.
+        constexpr int32_t kDepthSlotBits = 8;
+        constexpr int32_t kDepthSlots = 1 << kDepthSlotBits;
+        constexpr int32_t kDepthPath = 32;  // the deepest walk whose transforms are all remembered
+        Ref<Transform> s_DepthKeys[kDepthSlots];
+        int32_t s_DepthValues[kDepthSlots];
+        bool s_DepthCounting;
+
+        inline int32_t DepthSlot(Transform* t)
+        {
+            return (int32_t)((((uintptr_t)t >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - kDepthSlotBits));
+        }
+
+        struct DepthMemoScope
+        {
+            DepthMemoScope() : nested(s_DepthCounting) { s_DepthCounting = true; }
+            ~DepthMemoScope()
+            {
+                if (nested)
+                    return;  // a pass run from inside the sort leaves the memo to the outer one
+                for (Ref<Transform>& key : s_DepthKeys)
+                    key = nullptr;
+                s_DepthCounting = false;
+            }
+            bool nested;
+        };
+
+        int32_t CountedParents(const Ref<Transform>& child)
+        {
+            Transform* const first = child.Get();
+            if (first == nullptr)
+                return 0;
+            if (const int32_t slot = DepthSlot(first); s_DepthKeys[slot].Get() == first)
+                return s_DepthValues[slot];
+            // The walk's transforms wait in a plain array on the stack, where the collector
+            // looks; only the first kDepthPath are remembered.
+            Transform* path[kDepthPath];
+            path[0] = first;
+            int32_t steps = 1;  // transforms walked: child and the ancestors before the stop
+            int32_t depth = -1;
+            for (Ref<Transform> t = child->get_parent(); t.Get() != nullptr; t = t->get_parent())
+            {
+                const int32_t slot = DepthSlot(t.Get());
+                if (s_DepthKeys[slot].Get() == t.Get())
+                {
+                    depth = s_DepthValues[slot] + steps;
+                    break;
+                }
+                if (steps < kDepthPath)
+                    path[steps] = t.Get();
+                ++steps;
+            }
+            if (depth < 0)
+                depth = steps - 1;  // walked to the root
+            for (int32_t i = 0; i < steps && i < kDepthPath; ++i)
+            {
+                const int32_t slot = DepthSlot(path[i]);
+                s_DepthKeys[slot] = Ref<Transform>(path[i]);
+                s_DepthValues[slot] = depth - i;
+            }
+            return depth;
+        }
+    }
+
+    int32_t CanvasUpdateRegistry::LayoutDepth(const Ref<ICanvasElement>& element)
+    {
+        QuoraxObject* e = element.GetObject();
+        if (e == nullptr)
+            return ParentCount(element->get_transform());  // throws as the interface call does
+        Ref<Transform> transform = ClassOfElement(e).table->get_transform(e);
+        return s_DepthCounting ? CountedParents(transform) : ParentCount(transform);
+    }
 
     // Backwards, so that the entry the swap-removal moves into a freed index was already seen.
+    // The calls go through the remembered class's table, as the pass's own calls do.
     void CanvasUpdateRegistry::CleanInvalidItems()
     {
         for (int32_t i = m_LayoutRebuildQueue->get_Count() - 1; i >= 0; --i)
         {
             Ref<ICanvasElement> item = m_LayoutRebuildQueue->get_Item(i);
-            if (item.Get() == nullptr)
+            QuoraxObject* e = item.GetObject();
+            if (e == nullptr)
             {
                 m_LayoutRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (item->IsDestroyed())
+            if (ClassOfElement(e).table->IsDestroyed(e))
             {
                 m_LayoutRebuildQueue->RemoveAt(i);
-                item->LayoutComplete();
+                ClassOfElement(e).table->LayoutComplete(e);
             }
         }
         for (int32_t i = m_GraphicRebuildQueue->get_Count() - 1; i >= 0; --i)
         {
             Ref<ICanvasElement> item = m_GraphicRebuildQueue->get_Item(i);
-            if (item.Get() == nullptr)
+            QuoraxObject* e = item.GetObject();
+            if (e == nullptr)
             {
                 m_GraphicRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (item->IsDestroyed())
+            if (ClassOfElement(e).table->IsDestroyed(e))
             {
                 m_GraphicRebuildQueue->RemoveAt(i);
-                item->GraphicUpdateComplete();
+                ClassOfElement(e).table->GraphicUpdateComplete(e);
             }
         }
     }
@@ -201,10 +296,13 @@ namespace MorvaEngine::UI
         m_PerformingLayoutUpdate = true;
         // Shallower elements first, so a parent's layout is rebuilt before its children's. Each
         // element's depth is found once: comparing walked both elements' parents every time.
-        m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
+        {
+            DepthMemoScope memo;
+            m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
+        }
         RebuildStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PreRender);
         for (int32_t i = 0; i < m_LayoutRebuildQueue->get_Count(); ++i)
-            m_LayoutRebuildQueue->get_Item(i)->LayoutComplete();
+            CompleteElement(m_LayoutRebuildQueue->get_Item(i), &ICanvasElement::Table::LayoutComplete);
         m_LayoutRebuildQueue->Clear();
         m_PerformingLayoutUpdate = false;
 
@@ -214,7 +312,7 @@ namespace MorvaEngine::UI
         m_PerformingGraphicUpdate = true;
         RebuildStages(m_GraphicRebuildQueue, CanvasUpdate::PreRender, CanvasUpdate::MaxUpdateValue);
         for (int32_t i = 0; i < m_GraphicRebuildQueue->get_Count(); ++i)
-            m_GraphicRebuildQueue->get_Item(i)->GraphicUpdateComplete();
+            CompleteElement(m_GraphicRebuildQueue->get_Item(i), &ICanvasElement::Table::GraphicUpdateComplete);
         m_GraphicRebuildQueue->Clear();
         m_PerformingGraphicUpdate = false;
     }
