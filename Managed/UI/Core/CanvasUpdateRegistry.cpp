@@ -1,5 +1,7 @@
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 
+#include <cstring>
+
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/ClipperRegistry.h"
@@ -87,28 +89,48 @@ namespace MorvaEngine::UI
     namespace
     {
         // Queues hold one or two element classes: the interface table of the last class met,
-        // and whether it is an engine object's, are remembered.
+        // and whether it is an engine object's, are remembered. They are found by the
+        // object's first word, its class's virtual table (one per class), without a call.
         struct ElementClass
         {
-            const QuoraxClass* klass;
+            const void* vtable;
             const ICanvasElement::Table* table;
             bool engineObject;
         };
         thread_local ElementClass t_LastClass{};
 
-        [[gnu::noinline]] const ElementClass& RememberClass(QuoraxObject* element, const QuoraxClass* klass)
+        inline const void* VtableOf(const QuoraxObject* element)
         {
+            const void* vtable;
+            std::memcpy(&vtable, element, sizeof vtable);
+            return vtable;
+        }
+
+        [[gnu::noinline]] const ElementClass& RememberClass(QuoraxObject* element)
+        {
+            const QuoraxClass* klass = element->QuoraxGetClass();
             t_LastClass.table = static_cast<const ICanvasElement::Table*>(quorax::detail::InterfaceTableOf(element, ClassOf<ICanvasElement>()));
             t_LastClass.engineObject = QuoraxClassHasParent(klass, ClassOf<Object>());
-            t_LastClass.klass = klass;
+            t_LastClass.vtable = VtableOf(element);
             return t_LastClass;
         }
 
         inline const ElementClass& ClassOfElement(QuoraxObject* element)
         {
-            const QuoraxClass* klass = element->QuoraxGetClass();
-            return klass == t_LastClass.klass ? t_LastClass : RememberClass(element, klass);
+            return VtableOf(element) == t_LastClass.vtable ? t_LastClass : RememberClass(element);
         }
+
+        // The same look-up for one loop, kept in the loop's own locals.
+        struct LoopClass
+        {
+            const ElementClass& Of(QuoraxObject* element)
+            {
+                if (VtableOf(element) != last.vtable)
+                    last = ClassOfElement(element);
+                return last;
+            }
+            ElementClass last{};
+        };
 
         // An engine object counts while its native object exists, any other object always.
         inline bool ValidForUpdate(QuoraxObject* element, const ElementClass& klass)
@@ -121,7 +143,7 @@ namespace MorvaEngine::UI
     {
         // A completion call through the remembered table; a null entry throws as the
         // interface call does.
-        inline void CompleteElement(const Ref<ICanvasElement>& element, void (*const ICanvasElement::Table::*call)(QuoraxObject*))
+        inline void CompleteElement(LoopClass& classes, const Ref<ICanvasElement>& element, void (*const ICanvasElement::Table::*call)(QuoraxObject*))
         {
             QuoraxObject* e = element.GetObject();
             if (e == nullptr)
@@ -129,7 +151,7 @@ namespace MorvaEngine::UI
                 element->LayoutComplete();
                 return;
             }
-            (ClassOfElement(e).table->*call)(e);
+            (classes.Of(e).table->*call)(e);
         }
     }
 
@@ -231,6 +253,7 @@ namespace MorvaEngine::UI
     // The calls go through the remembered class's table, as the pass's own calls do.
     void CanvasUpdateRegistry::CleanInvalidItems()
     {
+        LoopClass classes;
         for (int32_t i = m_LayoutRebuildQueue->get_Count() - 1; i >= 0; --i)
         {
             Ref<ICanvasElement> item = m_LayoutRebuildQueue->get_Item(i);
@@ -240,10 +263,10 @@ namespace MorvaEngine::UI
                 m_LayoutRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (ClassOfElement(e).table->IsDestroyed(e))
+            if (classes.Of(e).table->IsDestroyed(e))
             {
                 m_LayoutRebuildQueue->RemoveAt(i);
-                ClassOfElement(e).table->LayoutComplete(e);
+                classes.Of(e).table->LayoutComplete(e);
             }
         }
         for (int32_t i = m_GraphicRebuildQueue->get_Count() - 1; i >= 0; --i)
@@ -255,10 +278,10 @@ namespace MorvaEngine::UI
                 m_GraphicRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (ClassOfElement(e).table->IsDestroyed(e))
+            if (classes.Of(e).table->IsDestroyed(e))
             {
                 m_GraphicRebuildQueue->RemoveAt(i);
-                ClassOfElement(e).table->GraphicUpdateComplete(e);
+                classes.Of(e).table->GraphicUpdateComplete(e);
             }
         }
     }
@@ -266,6 +289,7 @@ namespace MorvaEngine::UI
     // Stages outermost; the count is read afresh so that elements added meanwhile take part.
     void CanvasUpdateRegistry::RebuildStages(Ref<ElementSet> queue, CanvasUpdate first, CanvasUpdate end)
     {
+        LoopClass classes;
         for (int32_t stage = (int32_t)first; stage < (int32_t)end; ++stage)
         {
             for (int32_t j = 0; j < queue->get_Count(); ++j)
@@ -276,7 +300,7 @@ namespace MorvaEngine::UI
                     // ObjectValidForUpdate and the interface call, sharing one class look-up.
                     if (QuoraxObject* e = element.GetObject(); e != nullptr)
                     {
-                        const ElementClass& klass = ClassOfElement(e);
+                        const ElementClass& klass = classes.Of(e);
                         if (ValidForUpdate(e, klass))
                             klass.table->Rebuild(e, (CanvasUpdate)stage);
                     }
@@ -301,8 +325,9 @@ namespace MorvaEngine::UI
             m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
         }
         RebuildStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PreRender);
+        LoopClass classes;
         for (int32_t i = 0; i < m_LayoutRebuildQueue->get_Count(); ++i)
-            CompleteElement(m_LayoutRebuildQueue->get_Item(i), &ICanvasElement::Table::LayoutComplete);
+            CompleteElement(classes, m_LayoutRebuildQueue->get_Item(i), &ICanvasElement::Table::LayoutComplete);
         m_LayoutRebuildQueue->Clear();
         m_PerformingLayoutUpdate = false;
 
@@ -312,7 +337,7 @@ namespace MorvaEngine::UI
         m_PerformingGraphicUpdate = true;
         RebuildStages(m_GraphicRebuildQueue, CanvasUpdate::PreRender, CanvasUpdate::MaxUpdateValue);
         for (int32_t i = 0; i < m_GraphicRebuildQueue->get_Count(); ++i)
-            CompleteElement(m_GraphicRebuildQueue->get_Item(i), &ICanvasElement::Table::GraphicUpdateComplete);
+            CompleteElement(classes, m_GraphicRebuildQueue->get_Item(i), &ICanvasElement::Table::GraphicUpdateComplete);
         m_GraphicRebuildQueue->Clear();
         m_PerformingGraphicUpdate = false;
     }

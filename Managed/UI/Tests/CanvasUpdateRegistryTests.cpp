@@ -171,6 +171,29 @@ TEST_F(FoundationTest, DestroyedAndNullEntriesAreNotRebuilt)
     EXPECT_EQ(Queue("m_GraphicRebuildQueue")->get_Count(), 0);
 }
 
+// Two element classes alternating in one queue: each entry is judged by its own class (the
+// engine one by its native object), whatever class came before it.
+TEST_F(FoundationTest, AlternatingElementClassesAreEachJudgedByTheirOwn)
+{
+    Ref<GameObject> root = Engine().CreateGameObject("Root");
+    auto component = [&](char16_t letter) {
+        Ref<ComponentElement> c = Cast<ComponentElement>(Engine().AddComponent(root, ClassOf<ComponentElement>()));
+        c->letter = letter;
+        return c;
+    };
+    Ref<TraceElement> a = Element(u'A');
+    Ref<ComponentElement> c = component(u'C');
+    Ref<TraceElement> b = Element(u'B');
+    Ref<ComponentElement> d = component(u'D');
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(a));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(c));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(b));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(d));
+    Engine().Destroy(d);
+    Frame();
+    EXPECT_EQ(Trace(), (Strings{ "A3", "C3", "B3", "A4", "C4", "B4", "A:G", "C:G", "B:G", "D:G" }));
+}
+
 TEST_F(FoundationTest, AFailingRebuildIsLoggedWithItsTransformAndThePassGoesOn)
 {
     Ref<GameObject> parentGo = Engine().CreateGameObject("Parent");
