@@ -1,5 +1,7 @@
 #include "Managed/UI/Core/CanvasUpdateRegistry.h"
 
+#include <cstring>
+
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/ClipperRegistry.h"
@@ -87,33 +89,69 @@ namespace MorvaEngine::UI
     namespace
     {
         // Queues hold one or two element classes: the interface table of the last class met,
-        // and whether it is an engine object's, are remembered.
+        // and whether it is an engine object's, are remembered. They are found by the
+        // object's first word, its class's virtual table (one per class), without a call.
         struct ElementClass
         {
-            const QuoraxClass* klass;
+            const void* vtable;
             const ICanvasElement::Table* table;
             bool engineObject;
         };
         thread_local ElementClass t_LastClass{};
 
-        [[gnu::noinline]] const ElementClass& RememberClass(QuoraxObject* element, const QuoraxClass* klass)
+        inline const void* VtableOf(const QuoraxObject* element)
         {
+            const void* vtable;
+            std::memcpy(&vtable, element, sizeof vtable);
+            return vtable;
+        }
+
+        [[gnu::noinline]] const ElementClass& RememberClass(QuoraxObject* element)
+        {
+            const QuoraxClass* klass = element->QuoraxGetClass();
             t_LastClass.table = static_cast<const ICanvasElement::Table*>(quorax::detail::InterfaceTableOf(element, ClassOf<ICanvasElement>()));
             t_LastClass.engineObject = QuoraxClassHasParent(klass, ClassOf<Object>());
-            t_LastClass.klass = klass;
+            t_LastClass.vtable = VtableOf(element);
             return t_LastClass;
         }
 
         inline const ElementClass& ClassOfElement(QuoraxObject* element)
         {
-            const QuoraxClass* klass = element->QuoraxGetClass();
-            return klass == t_LastClass.klass ? t_LastClass : RememberClass(element, klass);
+            return VtableOf(element) == t_LastClass.vtable ? t_LastClass : RememberClass(element);
         }
+
+        // The same look-up for one loop, kept in the loop's own locals.
+        struct LoopClass
+        {
+            const ElementClass& Of(QuoraxObject* element)
+            {
+                if (VtableOf(element) != last.vtable)
+                    last = ClassOfElement(element);
+                return last;
+            }
+            ElementClass last{};
+        };
 
         // An engine object counts while its native object exists, any other object always.
         inline bool ValidForUpdate(QuoraxObject* element, const ElementClass& klass)
         {
             return !klass.engineObject || static_cast<Object*>(element)->GetNativePtr() != nullptr;
+        }
+    }
+
+    namespace
+    {
+        // A completion call through the remembered table; a null entry throws as the
+        // interface call does.
+        inline void CompleteElement(LoopClass& classes, const Ref<ICanvasElement>& element, void (*const ICanvasElement::Table::*call)(QuoraxObject*))
+        {
+            QuoraxObject* e = element.GetObject();
+            if (e == nullptr)
+            {
+                element->LayoutComplete();
+                return;
+            }
+            (classes.Of(e).table->*call)(e);
         }
     }
 
@@ -133,37 +171,117 @@ namespace MorvaEngine::UI
         return count;
     }
 
-    int32_t CanvasUpdateRegistry::LayoutDepth(const Ref<ICanvasElement>& element) { return ParentCount(element->get_transform()); }
+    namespace
+    {
+        // The parent counts found during one sort, by transform, so that elements sharing a
+        // transform or an ancestor stop their walk where a counted one begins (the hierarchy
+        // does not change while the keys are read). Direct-mapped; static storage, so the
+        // collector sees the transforms; emptied when the sort ends.
+        constexpr int32_t kDepthSlotBits = 8;
+        constexpr int32_t kDepthSlots = 1 << kDepthSlotBits;
+        constexpr int32_t kDepthPath = 32;  // the deepest walk whose transforms are all remembered
+        Ref<Transform> s_DepthKeys[kDepthSlots];
+        int32_t s_DepthValues[kDepthSlots];
+        bool s_DepthCounting;
+
+        inline int32_t DepthSlot(Transform* t)
+        {
+            return (int32_t)((((uintptr_t)t >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - kDepthSlotBits));
+        }
+
+        struct DepthMemoScope
+        {
+            DepthMemoScope() : nested(s_DepthCounting) { s_DepthCounting = true; }
+            ~DepthMemoScope()
+            {
+                if (nested)
+                    return;  // a pass run from inside the sort leaves the memo to the outer one
+                for (Ref<Transform>& key : s_DepthKeys)
+                    key = nullptr;
+                s_DepthCounting = false;
+            }
+            bool nested;
+        };
+
+        int32_t CountedParents(const Ref<Transform>& child)
+        {
+            Transform* const first = child.Get();
+            if (first == nullptr)
+                return 0;
+            if (const int32_t slot = DepthSlot(first); s_DepthKeys[slot].Get() == first)
+                return s_DepthValues[slot];
+            // The walk's transforms wait in a plain array on the stack, where the collector
+            // looks; only the first kDepthPath are remembered.
+            Transform* path[kDepthPath];
+            path[0] = first;
+            int32_t steps = 1;  // transforms walked: child and the ancestors before the stop
+            int32_t depth = -1;
+            for (Ref<Transform> t = child->get_parent(); t.Get() != nullptr; t = t->get_parent())
+            {
+                const int32_t slot = DepthSlot(t.Get());
+                if (s_DepthKeys[slot].Get() == t.Get())
+                {
+                    depth = s_DepthValues[slot] + steps;
+                    break;
+                }
+                if (steps < kDepthPath)
+                    path[steps] = t.Get();
+                ++steps;
+            }
+            if (depth < 0)
+                depth = steps - 1;  // walked to the root
+            for (int32_t i = 0; i < steps && i < kDepthPath; ++i)
+            {
+                const int32_t slot = DepthSlot(path[i]);
+                s_DepthKeys[slot] = Ref<Transform>(path[i]);
+                s_DepthValues[slot] = depth - i;
+            }
+            return depth;
+        }
+    }
+
+    int32_t CanvasUpdateRegistry::LayoutDepth(const Ref<ICanvasElement>& element)
+    {
+        QuoraxObject* e = element.GetObject();
+        if (e == nullptr)
+            return ParentCount(element->get_transform());  // throws as the interface call does
+        Ref<Transform> transform = ClassOfElement(e).table->get_transform(e);
+        return s_DepthCounting ? CountedParents(transform) : ParentCount(transform);
+    }
 
     // Backwards, so that the entry the swap-removal moves into a freed index was already seen.
+    // The calls go through the remembered class's table, as the pass's own calls do.
     void CanvasUpdateRegistry::CleanInvalidItems()
     {
+        LoopClass classes;
         for (int32_t i = m_LayoutRebuildQueue->get_Count() - 1; i >= 0; --i)
         {
             Ref<ICanvasElement> item = m_LayoutRebuildQueue->get_Item(i);
-            if (item.Get() == nullptr)
+            QuoraxObject* e = item.GetObject();
+            if (e == nullptr)
             {
                 m_LayoutRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (item->IsDestroyed())
+            if (classes.Of(e).table->IsDestroyed(e))
             {
                 m_LayoutRebuildQueue->RemoveAt(i);
-                item->LayoutComplete();
+                classes.Of(e).table->LayoutComplete(e);
             }
         }
         for (int32_t i = m_GraphicRebuildQueue->get_Count() - 1; i >= 0; --i)
         {
             Ref<ICanvasElement> item = m_GraphicRebuildQueue->get_Item(i);
-            if (item.Get() == nullptr)
+            QuoraxObject* e = item.GetObject();
+            if (e == nullptr)
             {
                 m_GraphicRebuildQueue->RemoveAt(i);
                 continue;
             }
-            if (item->IsDestroyed())
+            if (classes.Of(e).table->IsDestroyed(e))
             {
                 m_GraphicRebuildQueue->RemoveAt(i);
-                item->GraphicUpdateComplete();
+                classes.Of(e).table->GraphicUpdateComplete(e);
             }
         }
     }
@@ -171,6 +289,7 @@ namespace MorvaEngine::UI
     // Stages outermost; the count is read afresh so that elements added meanwhile take part.
     void CanvasUpdateRegistry::RebuildStages(Ref<ElementSet> queue, CanvasUpdate first, CanvasUpdate end)
     {
+        LoopClass classes;
         for (int32_t stage = (int32_t)first; stage < (int32_t)end; ++stage)
         {
             for (int32_t j = 0; j < queue->get_Count(); ++j)
@@ -181,7 +300,7 @@ namespace MorvaEngine::UI
                     // ObjectValidForUpdate and the interface call, sharing one class look-up.
                     if (QuoraxObject* e = element.GetObject(); e != nullptr)
                     {
-                        const ElementClass& klass = ClassOfElement(e);
+                        const ElementClass& klass = classes.Of(e);
                         if (ValidForUpdate(e, klass))
                             klass.table->Rebuild(e, (CanvasUpdate)stage);
                     }
@@ -201,10 +320,14 @@ namespace MorvaEngine::UI
         m_PerformingLayoutUpdate = true;
         // Shallower elements first, so a parent's layout is rebuilt before its children's. Each
         // element's depth is found once: comparing walked both elements' parents every time.
-        m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
+        {
+            DepthMemoScope memo;
+            m_LayoutRebuildQueue->SortByKey(&CanvasUpdateRegistry::LayoutDepth);
+        }
         RebuildStages(m_LayoutRebuildQueue, CanvasUpdate::Prelayout, CanvasUpdate::PreRender);
+        LoopClass classes;
         for (int32_t i = 0; i < m_LayoutRebuildQueue->get_Count(); ++i)
-            m_LayoutRebuildQueue->get_Item(i)->LayoutComplete();
+            CompleteElement(classes, m_LayoutRebuildQueue->get_Item(i), &ICanvasElement::Table::LayoutComplete);
         m_LayoutRebuildQueue->Clear();
         m_PerformingLayoutUpdate = false;
 
@@ -214,7 +337,7 @@ namespace MorvaEngine::UI
         m_PerformingGraphicUpdate = true;
         RebuildStages(m_GraphicRebuildQueue, CanvasUpdate::PreRender, CanvasUpdate::MaxUpdateValue);
         for (int32_t i = 0; i < m_GraphicRebuildQueue->get_Count(); ++i)
-            m_GraphicRebuildQueue->get_Item(i)->GraphicUpdateComplete();
+            CompleteElement(classes, m_GraphicRebuildQueue->get_Item(i), &ICanvasElement::Table::GraphicUpdateComplete);
         m_GraphicRebuildQueue->Clear();
         m_PerformingGraphicUpdate = false;
     }

@@ -228,17 +228,65 @@ namespace MorvaEngine::UI
         get_sharedVertexHelper()->FillMesh(m);
     }
 
+    namespace
+    {
+        // The component list of Graphic.Raycast's walk: one kept for it, so a cast over many
+        // graphics does not take and return a pooled list each time. A walk begun while it is
+        // in use (a filter casting again) takes one from the pool. Main thread only; static
+        // storage, which the collector sees.
+        Ref<ComponentList> s_WalkComponents;
+        bool s_WalkComponentsInUse;
+        Ref<System::Type> s_ComponentType;
+
+        struct WalkComponents
+        {
+            WalkComponents()
+            {
+                if (s_WalkComponentsInUse)
+                {
+                    list = ListPool<Ref<Component>>::Get();
+                    return;
+                }
+                if (__builtin_expect(s_WalkComponents.Get() == nullptr, 0))
+                    s_WalkComponents = New<ComponentList>();
+                s_WalkComponentsInUse = true;
+                list = s_WalkComponents;
+                kept = true;
+            }
+            ~WalkComponents()
+            {
+                if (!kept)
+                {
+                    ListPool<Ref<Component>>::Release(list);
+                    return;
+                }
+                list->Clear();
+                s_WalkComponentsInUse = false;
+            }
+            Ref<ComponentList> list;
+            bool kept = false;
+        };
+
+        Ref<System::Type> ComponentType()
+        {
+            if (__builtin_expect(s_ComponentType.Get() == nullptr, 0))
+                s_ComponentType = TypeOf<Component>();
+            return s_ComponentType;
+        }
+    }
+
     bool Graphic::Raycast(Vector2 sp, Ref<Camera> eventCamera)
     {
         if (!get_isActiveAndEnabled())
             return false;
-        Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
+        WalkComponents walk;
+        Ref<ComponentList> components = walk.list;
         bool ignoreParentGroups = false;
         bool continueTraversal = true;
         bool valid = true;
         for (Ref<Transform> t = get_transform(); valid && Object::op_Implicit(t); t = continueTraversal ? t->get_parent() : Ref<Transform>())
         {
-            t->GetComponents(TypeOf<Component>(), components);
+            t->GetComponents(ComponentType(), components);
             for (int32_t i = 0; i < components->get_Count(); ++i)
             {
                 Ref<Component> component = components->get_Item(i);
@@ -261,7 +309,6 @@ namespace MorvaEngine::UI
                 }
             }
         }
-        ListPool<Ref<Component>>::Release(components);
         return valid;
     }
 

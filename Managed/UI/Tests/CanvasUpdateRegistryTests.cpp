@@ -42,6 +42,44 @@ TEST_F(FoundationTest, LayoutStagesRunOutermostWithParentsFirst)
     EXPECT_TRUE(Trace().empty()) << "the queue was emptied";
 }
 
+// Depths counted once per sort: elements sharing a transform, siblings and a deep chain come
+// out by depth with ties in queue order, and a reparenting between frames is seen.
+TEST_F(FoundationTest, LayoutOrderFollowsDepthsAcrossSharedTransformsAndReparenting)
+{
+    Ref<GameObject> root = Engine().CreateGameObject("R");
+    Ref<GameObject> a = Engine().CreateGameObject("A", root);
+    Ref<GameObject> b = Engine().CreateGameObject("B", root);
+    Ref<GameObject> c = Engine().CreateGameObject("C", a);
+    Ref<GameObject> d = Engine().CreateGameObject("D", c);
+    Ref<TraceElement> onD = Element(u'D', d);
+    Ref<TraceElement> onC = Element(u'C', c);
+    Ref<TraceElement> onR = Element(u'R', root);
+    Ref<TraceElement> onB = Element(u'B', b);
+    Ref<TraceElement> onA = Element(u'A', a);
+    Ref<TraceElement> alsoD = Element(u'E', d);
+    Ref<TraceElement> unplaced = Element(u'N');  // no transform: depth 0
+    auto queueAll = [&] {
+        for (const Ref<TraceElement>& e : { onD, onC, onR, onB, onA, alsoD, unplaced })
+            CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(E(e));
+    };
+    auto firstStage = [&] {
+        std::string order;
+        for (const std::string& call : Trace())
+            if (call.size() == 2 && call[1] == '0')
+                order += call[0];
+        return order;
+    };
+    queueAll();
+    Frame();
+    EXPECT_EQ(firstStage(), "RNBACDE");
+    Trace().clear();
+
+    Engine().SetParent(d, root);  // D and E now one level down, beside A and B
+    queueAll();
+    Frame();
+    EXPECT_EQ(firstStage(), "RNDBAEC");
+}
+
 TEST_F(FoundationTest, RegistrationsFromInsideThePass)
 {
     Ref<TraceElement> late = Element(u'B');
@@ -131,6 +169,29 @@ TEST_F(FoundationTest, DestroyedAndNullEntriesAreNotRebuilt)
     Frame();
     EXPECT_EQ(Trace(), (Strings{ "S:G", "B3", "B4", "B:G" }));
     EXPECT_EQ(Queue("m_GraphicRebuildQueue")->get_Count(), 0);
+}
+
+// Two element classes alternating in one queue: each entry is judged by its own class (the
+// engine one by its native object), whatever class came before it.
+TEST_F(FoundationTest, AlternatingElementClassesAreEachJudgedByTheirOwn)
+{
+    Ref<GameObject> root = Engine().CreateGameObject("Root");
+    auto component = [&](char16_t letter) {
+        Ref<ComponentElement> c = Cast<ComponentElement>(Engine().AddComponent(root, ClassOf<ComponentElement>()));
+        c->letter = letter;
+        return c;
+    };
+    Ref<TraceElement> a = Element(u'A');
+    Ref<ComponentElement> c = component(u'C');
+    Ref<TraceElement> b = Element(u'B');
+    Ref<ComponentElement> d = component(u'D');
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(a));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(c));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(b));
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(E(d));
+    Engine().Destroy(d);
+    Frame();
+    EXPECT_EQ(Trace(), (Strings{ "A3", "C3", "B3", "A4", "C4", "B4", "A:G", "C:G", "B:G", "D:G" }));
 }
 
 TEST_F(FoundationTest, AFailingRebuildIsLoggedWithItsTransformAndThePassGoesOn)

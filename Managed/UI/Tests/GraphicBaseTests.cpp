@@ -58,13 +58,19 @@ namespace ui_test
         QUORAX_CLASS(TestFilter, "", "TestFilter", ManagedBehaviour, MorvaEngine::ICanvasRaycastFilter)
 
     public:
-        bool IsRaycastLocationValid(Vector2, Ref<MorvaEngine::Camera>)
+        bool IsRaycastLocationValid(Vector2 sp, Ref<MorvaEngine::Camera> camera)
         {
             Trace().push_back("F" + std::to_string(id));
+            if (throws)
+                Throw(New<System::InvalidOperationException>(QUORAX_STR("filter failed")));
+            if (alsoCast.Get() != nullptr)  // a cast of another graphic from inside this one's walk
+                Trace().push_back(alsoCast->Raycast(sp, camera) ? "inner hit" : "inner miss");
             return answer;
         }
         int32_t id;
         bool answer;
+        bool throws;
+        Ref<Graphic> alsoCast;
     };
 }
 
@@ -361,6 +367,37 @@ TEST_F(GraphicBaseTest, TheHitTestAsksTheFiltersUpTheHierarchy)
 
     g->set_enabled(false);
     EXPECT_FALSE(g->Raycast(Vector2(0, 0), nullptr));
+}
+
+// A filter that casts another graphic, and one that throws: the outer walk still sees its
+// own components, and a cast after the failure walks as before.
+TEST_F(GraphicBaseTest, HitTestsNestedInAFilterOrEndedByOneKeepTheirOwnWalks)
+{
+    Ref<GameObject> top = Engine().CreateGameObject("Top");
+    Ref<GameObject> other = Engine().CreateGameObject("Other");
+    Ref<TestGraphic> g = NewGraphic("Panel", Rect(0, 0, 1, 1), top);
+    Ref<TestGraphic> h = NewGraphic("Beside", Rect(0, 0, 1, 1), other);
+    auto addFilter = [&](Ref<GameObject> go, int32_t id, bool answer) {
+        Ref<TestFilter> f = Cast<TestFilter>(Engine().AddComponent(go, ClassOf<TestFilter>()));
+        f->id = id;
+        f->answer = answer;
+        return f;
+    };
+    Ref<TestFilter> first = addFilter(top, 1, true);
+    addFilter(top, 2, true);
+    addFilter(other, 3, false);
+    first->alsoCast = h;
+    EXPECT_TRUE(g->Raycast(Vector2(0, 0), nullptr));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{ "F1", "F3", "inner miss", "F2" }));
+
+    first->alsoCast = nullptr;
+    first->throws = true;
+    Trace().clear();
+    EXPECT_THROW(g->Raycast(Vector2(0, 0), nullptr), QuoraxExceptionWrapper);
+    first->throws = false;
+    EXPECT_TRUE(g->Raycast(Vector2(0, 0), nullptr));
+    EXPECT_FALSE(h->Raycast(Vector2(0, 0), nullptr));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{ "F1", "F1", "F2", "F3" }));
 }
 
 TEST_F(GraphicBaseTest, FadesPlayOnTheRendererAndSurviveVertexRebuilds)

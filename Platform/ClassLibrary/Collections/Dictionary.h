@@ -62,6 +62,12 @@ namespace System::Collections::Generic
             V value;
         };
 
+        // Entry() is all zero bits when key and value are references, numbers or enums: a
+        // cleared run is then one fill.
+        template<class T>
+        static constexpr bool kZeroDefault = quorax::detail::IsRefType<T>::value || std::is_arithmetic_v<T> || std::is_enum_v<T>;
+        static constexpr bool kZeroEntry = kZeroDefault<K> && kZeroDefault<V>;
+
         Dictionary() {}
         explicit Dictionary(int32_t capacity) : Dictionary(capacity, quorax::Ref<KeyComparer>()) {}
         explicit Dictionary(quorax::Ref<KeyComparer> comparer) : Dictionary(0, comparer) {}
@@ -159,8 +165,11 @@ namespace System::Collections::Generic
             {
                 for (int32_t& b : *_buckets)
                     b = 0;
-                for (int32_t i = 0; i < _count; ++i)
-                    _entries->data()[i] = Entry();
+                if constexpr (kZeroEntry)
+                    __builtin_memset(static_cast<void*>(_entries->data()), 0, sizeof(Entry) * (size_t)_count);
+                else
+                    for (int32_t i = 0; i < _count; ++i)
+                        _entries->data()[i] = Entry();
                 _count = 0;
                 _freeCount = 0;
                 ++_version;

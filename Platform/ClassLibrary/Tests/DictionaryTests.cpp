@@ -207,6 +207,40 @@ namespace
         EXPECT_EQ(Ref<System::Collections::Generic::ICollection<StringRef>>(asInterface->get_Keys())->get_Count(), 2);
     }
 
+    // A cleared dictionary with chains and freed slots behaves as a new one: nothing found,
+    // nothing enumerated, and the next keys chain and enumerate in their own order.
+    TEST(DictionaryTest, ClearedAfterChainsAndRemovalsIsLikeNew)
+    {
+        Ref<Dictionary<Ref<Colliding>, int32_t>> d = New<Dictionary<Ref<Colliding>, int32_t>>();
+        for (int32_t i = 0; i < 20; ++i)
+            d->Add(New<Colliding>(i), i);
+        for (int32_t i = 0; i < 20; i += 3)
+            d->Remove(New<Colliding>(i));  // leaves a free list
+        d->Clear();
+        EXPECT_EQ(d->get_Count(), 0);
+        for (int32_t i = 0; i < 20; ++i)
+            ASSERT_FALSE(d->ContainsKey(New<Colliding>(i))) << i;
+        for (const auto& p : *d)
+            ADD_FAILURE() << "enumerated " << p.value;
+        for (int32_t i = 30; i > 25; --i)
+            d->Add(New<Colliding>(i), i * 2);
+        std::string order;
+        for (const auto& p : *d)
+            order += std::to_string(p.key->m_N) + "=" + std::to_string(p.value) + ";";
+        EXPECT_EQ(order, "30=60;29=58;28=56;27=54;26=52;");
+        EXPECT_TRUE(d->Remove(New<Colliding>(28)));
+        EXPECT_EQ(d->get_Item(New<Colliding>(26)), 52);
+
+        Ref<Dictionary<Suit, StringRef>> bySuit = New<Dictionary<Suit, StringRef>>();
+        bySuit->Add(Suit::Hearts, Str("h"));
+        bySuit->Add(Suit::Spades, Str("s"));
+        bySuit->Clear();
+        StringRef found;
+        EXPECT_FALSE(bySuit->TryGetValue(Suit::Spades, found));
+        bySuit->Add(Suit::Spades, Str("t"));
+        EXPECT_EQ(Utf8(bySuit->get_Item(Suit::Spades)), "t");
+    }
+
     TEST(DictionaryTest, EntriesHoldingReferencesSurviveCollections)
     {
         QuoraxGCHandle handle = kQuoraxGCHandleNone;
