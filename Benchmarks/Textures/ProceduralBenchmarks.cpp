@@ -1,10 +1,11 @@
 // Procedural textures, measured where they meet the main thread and the disk:
 // - BM_ReadCachedOutput: one cached 1024 x 1024 RGBA32 output (full mip chain) read back
-//   through the cache reader (header checks, one read, LZ4 into engine memory), beside
+//   through the cache reader (header checks, the LZ4 block decoded from the mapped file
+//   into engine memory), beside
 //   BM_ReadRawBytes, which reads as many bytes as the output has from a plain file into a
 //   fresh buffer. Both files stay in the page cache, so the ratio is the reader's own cost.
 //   /0 pixels like a generated output (smooth gradients, 4 bits of noise); /1 noise only,
-//   which LZ4 cannot shrink.
+//   which LZ4 cannot shrink; /2 the gradients alone, flat areas LZ4 shrinks a great deal.
 // - BM_UpdateUploading40Outputs: the main-thread cost of the one Update that takes 40
 //   delivered outputs (256 x 256 RGBA32, full chain, one per material) and uploads them on
 //   the null device; the deliveries are queued outside the timing.
@@ -52,7 +53,9 @@ namespace
         return *system;
     }
 
-    std::vector<uint8_t> Pixels(int side, bool noise)
+    enum PixelKind { kGenerated, kNoise, kFlat };
+
+    std::vector<uint8_t> Pixels(int side, int kind)
     {
         const size_t size = GetMipChainSize(side, side, kTexFormatRGBA32, CalculateMipMapCount(side, side));
         std::vector<uint8_t> pixels(size);
@@ -61,8 +64,8 @@ namespace
         {
             state = state * 1664525u + 1013904223u;
             const size_t texel = i / 4, x = texel % (size_t)side, y = texel / (size_t)side;
-            pixels[i] = noise ? (uint8_t)(state >> 24)
-                              : (uint8_t)(((x + y * (i % 4 + 1)) / 4 & 0xF0) | (state >> 28));
+            const uint8_t gradient = (uint8_t)((x + y * (i % 4 + 1)) / 4 & 0xF0);
+            pixels[i] = kind == kNoise ? (uint8_t)(state >> 24) : kind == kFlat ? gradient : (uint8_t)(gradient | (state >> 28));
         }
         return pixels;
     }
@@ -79,10 +82,10 @@ namespace
     {
         std::string cached, raw;
         size_t bytes = 0;
-        explicit Files(bool noise)
-            : cached(TempPath(noise ? "noise.cache" : "smooth.cache")), raw(TempPath(noise ? "noise.raw" : "smooth.raw"))
+        explicit Files(int kind)
+            : cached(TempPath((std::to_string(kind) + ".cache").c_str())), raw(TempPath((std::to_string(kind) + ".raw").c_str()))
         {
-            const std::vector<uint8_t> pixels = Pixels(kCachedSide, noise);
+            const std::vector<uint8_t> pixels = Pixels(kCachedSide, kind);
             bytes = pixels.size();
             Lz4Compressor compressor;
             std::vector<uint8_t> block(compressor.GetMaxCompressedSize(bytes));
@@ -112,16 +115,16 @@ namespace
         }
     };
 
-    Files& FilesOf(bool noise)
+    Files& FilesOf(int64_t kind)
     {
-        static Files smooth(false), noisy(true);
-        return noise ? noisy : smooth;
+        static Files generated(kGenerated), noisy(kNoise), flat(kFlat);
+        return kind == kNoise ? noisy : kind == kFlat ? flat : generated;
     }
 
     void BM_ReadCachedOutput(benchmark::State& state)
     {
         SubstanceSystem& system = System();
-        const Files& files = FilesOf(state.range(0) != 0);
+        const Files& files = FilesOf(state.range(0));
         const core::string path(files.cached.c_str());
         ProceduralOutputDesc output;
         output.textureID = 1;
@@ -138,11 +141,12 @@ namespace
         }
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)files.bytes);
     }
-    BENCHMARK(BM_ReadCachedOutput)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_ReadCachedOutput)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
     void BM_ReadRawBytes(benchmark::State& state)
     {
-        const Files& files = FilesOf(state.range(0) != 0);
+        System();  // the file system and memory manager, also when run alone
+        const Files& files = FilesOf(state.range(0));
         for (auto _ : state)
         {
             File file;
@@ -155,7 +159,7 @@ namespace
         }
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)files.bytes);
     }
-    BENCHMARK(BM_ReadRawBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_ReadRawBytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
     // 40 materials of one output each, loaded to wait (nothing generated at load).
     struct Materials
@@ -205,7 +209,7 @@ namespace
     {
         SubstanceSystem& system = System();
         static Materials set;
-        const std::vector<uint8_t> pixels = Pixels(kUploadSide, false);
+        const std::vector<uint8_t> pixels = Pixels(kUploadSide, kGenerated);
         const SubstanceOutputDescription description = {kUploadSide, kUploadSide, kSubstanceFormatRGBA8, 8, 0, 0};
         for (auto _ : state)
         {

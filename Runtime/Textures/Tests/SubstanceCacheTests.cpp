@@ -3,11 +3,13 @@
 // and recomputes, folders shared by hash, inputs changed at run time, backup exclusion.
 #include <gtest/gtest.h>
 
+#include <lz4.h>
 #include <string.h>
 
 #include <filesystem>
 #include <map>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -279,6 +281,72 @@ namespace
                               for (size_t i = 20; i < b.size(); ++i)
                                   b[i] = 0xFF;
                           }}));
+
+    // Files made by hand and read back one by one: the pixels are the block's, for a block
+    // that did not shrink and one that shrank a great deal.
+    TEST_F(SubstanceCacheTest, ReadFileGivesTheBlocksPixels)
+    {
+        struct Case
+        {
+            const char* name;
+            int side;
+            std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)> encode;
+            std::function<uint8_t(size_t)> pixel;
+        };
+        const auto compress = [](const std::vector<uint8_t>& pixels) {
+            std::vector<uint8_t> block(LZ4_compressBound((int)pixels.size()));
+            block.resize(LZ4_compress_default((const char*)pixels.data(), (char*)block.data(), (int)pixels.size(),
+                                              (int)block.size()));
+            return block;
+        };
+        const Case cases[] = {
+            {"noise, which does not shrink", 256, compress, [](size_t i) { return (uint8_t)((i * 2654435761u) >> 13); }},
+            {"gradients, shrunk to a small block", 256, compress, [](size_t i) { return (uint8_t)(i / 64); }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            const size_t size = GetMipChainSize(c.side, c.side, kTexFormatRGBA32, CalculateMipMapCount(c.side, c.side));
+            std::vector<uint8_t> pixels(size);
+            for (size_t i = 0; i < size; ++i)
+                pixels[i] = c.pixel(i);
+            const std::vector<uint8_t> block = c.encode(pixels);
+            std::vector<uint8_t> expected(size);
+            ASSERT_EQ(LZ4_decompress_safe((const char*)block.data(), (char*)expected.data(), (int)block.size(), (int)size),
+                      (int)size);
+
+            const SubstanceOutputDescription description = {(uint16_t)c.side, (uint16_t)c.side, kSubstanceFormatRGBA8, 8, 0, 0};
+            std::vector<uint8_t> file(20);
+            const uint32_t words[3] = {kSubstanceCacheMagic, (uint32_t)block.size(), (uint32_t)size};
+            memcpy(file.data(), &words[0], 4);
+            memcpy(file.data() + 4, &description, 8);
+            memcpy(file.data() + 12, &words[1], 8);
+            file.insert(file.end(), block.begin(), block.end());
+            const std::string path = m_Root + "/hand.cache";
+            WriteAll(path, file);
+
+            std::map<InstanceID, SubstanceOutputData> outputs;
+            ProceduralOutputDesc output;
+            output.textureID = 7;
+            ASSERT_TRUE(ReadCacheFile(*m_System, path.c_str(), outputs, output));
+            const SubstanceOutputData& entry = outputs[7];
+            ASSERT_NE(entry.pixels, nullptr);
+            EXPECT_EQ(entry.description.width, c.side);
+            EXPECT_TRUE(std::vector<uint8_t>((const uint8_t*)entry.pixels, (const uint8_t*)entry.pixels + size) == expected);
+            m_System->FreeEngineMemory(entry.pixels);
+
+            // Cut short by its last byte, with the length in the header to match: refused, and
+            // nothing of the engine's memory kept.
+            file.pop_back();
+            const uint32_t shorter = (uint32_t)block.size() - 1;
+            memcpy(file.data() + 12, &shorter, 4);
+            WriteAll(path, file);
+            std::map<InstanceID, SubstanceOutputData> none;
+            EXPECT_FALSE(ReadCacheFile(*m_System, path.c_str(), none, output));
+            EXPECT_TRUE(none.empty());
+        }
+        EXPECT_EQ(m_System->GetLiveEngineBlocks(), 0);
+    }
 
     TEST_F(SubstanceCacheTest, MaterialsOfOneHashShareTheFolder)
     {
