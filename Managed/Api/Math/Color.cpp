@@ -8,10 +8,13 @@ namespace MorvaEngine
 {
     namespace
     {
-        // Inlined: the UI meshes convert a colour on every rebuild.
+        // Inlined: the UI meshes convert a colour on every rebuild. Clamped first, NaN to 0 (as
+        // the saturating conversion of a NaN product gives), so the product lies in 0..255 and
+        // truncates without range checks.
         [[gnu::always_inline]] inline uint8_t ChannelByte(float channel)
         {
-            return (uint8_t)FloatToInt<int32_t>(Mathf::Clamp01(channel) * 255.0f);
+            const float clamped = channel > 0.0f ? (channel < 1.0f ? channel : 1.0f) : 0.0f;
+            return (uint8_t)(int32_t)(clamped * 255.0f);
         }
 
         uint8_t LerpByte(uint8_t a, uint8_t b, float t)

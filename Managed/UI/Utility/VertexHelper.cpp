@@ -44,16 +44,8 @@ namespace MorvaEngine::UI
         mesh->Clear();
         if (m_Positions->get_Count() >= kMaxVertices)
             Throw(New<System::ArgumentException>(UITexts::TooManyVertices()));
-        mesh->SetVertices(m_Positions);
-        mesh->SetColors(m_Colors);
-        mesh->SetUVs(0, m_Uv0S);
-        mesh->SetUVs(1, m_Uv1S);
-        mesh->SetUVs(2, m_Uv2S);
-        mesh->SetUVs(3, m_Uv3S);
-        mesh->SetNormals(m_Normals);
-        mesh->SetTangents(m_Tangents);
-        mesh->SetTriangles(m_Indices, 0);
-        mesh->RecalculateBounds();
+        // The channels, the triangles and the bounds in one engine call.
+        mesh->SetVertexLists(m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S, m_Normals, m_Tangents, m_Indices);
     }
 
     void VertexHelper::Clear()
