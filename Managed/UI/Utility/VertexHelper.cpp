@@ -216,9 +216,20 @@ namespace MorvaEngine::UI
     // The list appends inlined, as in the single quad's.
     [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
     {
-        if (quads <= 0)
-            return;
-        AppendQuads(quads, color, [&](int32_t i) { return positions[i]; }, [&](int32_t i) { return uvs[i]; });
+        const auto position = [&](int32_t i) { return positions[i]; };
+        const auto uv = [&](int32_t i) { return uvs[i]; };
+        // The images' counts unrolled (a filled image has four quads at most).
+        switch (quads)
+        {
+        case 1: AppendQuads(1, color, position, uv); break;
+        case 2: AppendQuads(2, color, position, uv); break;
+        case 3: AppendQuads(3, color, position, uv); break;
+        case 4: AppendQuads(4, color, position, uv); break;
+        default:
+            if (quads > 0)
+                AppendQuads(quads, color, position, uv);
+            break;
+        }
     }
 
     void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)
