@@ -204,6 +204,11 @@ namespace ui_bench
     inline void TakeMesh(QuoraxObject*, QuoraxObject*) { ++s_MeshesTaken; }
     inline void TakeChannel(QuoraxObject*, int32_t, int32_t, int32_t, QuoraxObject*, int32_t) {}
     inline void TakeTriangles(QuoraxObject*, int32_t, QuoraxObject*, int32_t, bool) {}
+    inline bool TakeVertexLists(QuoraxObject*, QuoraxObject*, QuoraxObject*, QuoraxObject*, QuoraxObject*, QuoraxObject*, QuoraxObject*,
+                                QuoraxObject*, QuoraxObject*, QuoraxObject*)
+    {
+        return true;
+    }
     inline int32_t OneSubMesh(QuoraxObject*) { return 1; }
     // A list's item array: its first field.
     inline QuoraxObject* ItemsOf(QuoraxObject* list) { return *reinterpret_cast<QuoraxObject**>(reinterpret_cast<char*>(list) + 16); }
@@ -244,6 +249,7 @@ namespace ui_bench
         Add("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", P(&ItemsOf));
         Add("MorvaEngine.Mesh::SetArrayForChannelImpl", P(&TakeChannel));
         Add("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", P(&TakeTriangles));
+        Add("MorvaEngine.Mesh::SetVertexListsImpl", P(&TakeVertexLists));
         Add("MorvaEngine.Mesh::RecalculateBounds()", P(&Nothing));
         Add("MorvaEngine.Texture2D::get_whiteTexture()", P(&NoObject));
         s_LookUps.canvas = Make(quorax::ClassOf<MorvaEngine::Canvas>());

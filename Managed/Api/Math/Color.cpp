@@ -8,10 +8,20 @@ namespace MorvaEngine
 {
     namespace
     {
-        // Inlined: the UI meshes convert a colour on every rebuild.
-        [[gnu::always_inline]] inline uint8_t ChannelByte(float channel)
+        // The UI meshes convert a colour on every rebuild: the four channels at once. Each is
+        // clamped first, NaN to 0 (as the saturating conversion of a NaN product gives), so the
+        // product lies in 0..255 and truncates without range checks.
+        typedef float Float4 __attribute__((vector_size(16)));
+        typedef int32_t Int4 __attribute__((vector_size(16)));
+        inline Color32 ChannelBytes(Color c)
         {
-            return (uint8_t)FloatToInt<int32_t>(Mathf::Clamp01(channel) * 255.0f);
+            const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f }, one = { 1.0f, 1.0f, 1.0f, 1.0f };
+            const Float4 scale = { 255.0f, 255.0f, 255.0f, 255.0f };
+            Float4 v = { c.r, c.g, c.b, c.a };
+            v = v > zero ? v : zero;
+            v = v < one ? v : one;
+            const Int4 bytes = __builtin_convertvector(v * scale, Int4);
+            return Color32((uint8_t)bytes[0], (uint8_t)bytes[1], (uint8_t)bytes[2], (uint8_t)bytes[3]);
         }
 
         uint8_t LerpByte(uint8_t a, uint8_t b, float t)
@@ -54,7 +64,7 @@ namespace MorvaEngine
     // [SECTION] Color32
     Color32 Color32::op_Implicit(Color c)
     {
-        return Color32(ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b), ChannelByte(c.a));
+        return ChannelBytes(c);
     }
 
     Color Color32::op_Implicit(Color32 c)

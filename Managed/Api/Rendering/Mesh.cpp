@@ -48,6 +48,27 @@ namespace MorvaEngine
     void Mesh::SetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs) { SetUvsImpl<Vector2>(channel, 2, uvs); }
     void Mesh::GetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs) { GetUVsImpl<Vector2>(channel, uvs, 2); }
 
+    void Mesh::SetVertexLists(Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors, Ref<ListOf<Vector2>> uv0s, Ref<ListOf<Vector2>> uv1s,
+                              Ref<ListOf<Vector2>> uv2s, Ref<ListOf<Vector2>> uv3s, Ref<ListOf<Vector3>> normals,
+                              Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices)
+    {
+        using Any = Ref<System::Object>;
+        if (SetVertexListsImpl(Any(positions), Any(colors), Any(uv0s), Any(uv1s), Any(uv2s), Any(uv3s), Any(normals), Any(tangents),
+                               Any(indices)))
+            return;
+        // Unreadable: each call reports what it may not write.
+        SetVertices(positions);
+        SetColors(colors);
+        SetUVs(0, uv0s);
+        SetUVs(1, uv1s);
+        SetUVs(2, uv2s);
+        SetUVs(3, uv3s);
+        SetNormals(normals);
+        SetTangents(tangents);
+        SetTriangles(indices, 0);
+        RecalculateBounds();
+    }
+
     int32_t Mesh::get_vertexCount() { return QUORAX_ICALL("MorvaEngine.Mesh::get_vertexCount()", int32_t (*)(QuoraxObject*))(this); }
 
     // [SECTION] Indices and sub-meshes
@@ -173,6 +194,18 @@ namespace MorvaEngine
     {
         QUORAX_ICALL("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)",
                      void (*)(QuoraxObject*, int32_t, QuoraxObject*, int32_t, bool))(this, submesh, O(triangles), arraySize, calculateBounds);
+    }
+
+    bool Mesh::SetVertexListsImpl(Ref<System::Object> positions, Ref<System::Object> colors, Ref<System::Object> uv0s, Ref<System::Object> uv1s,
+                                  Ref<System::Object> uv2s, Ref<System::Object> uv3s, Ref<System::Object> normals,
+                                  Ref<System::Object> tangents, Ref<System::Object> indices)
+    {
+        using Q = QuoraxObject*;
+        return QUORAX_ICALL("MorvaEngine.Mesh::SetVertexListsImpl(System.Object,System.Object,System.Object,System.Object,System.Object,"
+                            "System.Object,System.Object,System.Object,System.Object)",
+                            bool (*)(Q, Q, Q, Q, Q, Q, Q, Q, Q, Q))(this, positions.GetObject(), colors.GetObject(), uv0s.GetObject(),
+                                                                   uv1s.GetObject(), uv2s.GetObject(), uv3s.GetObject(), normals.GetObject(),
+                                                                   tangents.GetObject(), indices.GetObject());
     }
 
     // [SECTION] Typed channel helpers
@@ -355,6 +388,7 @@ QUORAX_REGISTER(MorvaEngine::Mesh, MorvaEngine::kImage)
     QUORAX_METHOD(SetColors);
     QUORAX_METHOD(SetUVs);
     QUORAX_METHOD(GetUVs);
+    QUORAX_METHOD(SetVertexLists, QUORAX_PRIVATE);  // the UI's, not the scripts'
     QUORAX_METHOD(get_vertexCount);
     QUORAX_METHOD(set_triangles);
     QUORAX_OVERLOAD(SetTriangles, void(ListRef<int32_t>, int32_t));
@@ -380,6 +414,7 @@ QUORAX_REGISTER(MorvaEngine::Mesh, MorvaEngine::kImage)
     QUORAX_METHOD(ExtractArrayFromList, QUORAX_PRIVATE);
     QUORAX_METHOD(GetIndicesImpl, QUORAX_PRIVATE);
     QUORAX_METHOD(SetTrianglesImpl, QUORAX_PRIVATE);
+    QUORAX_METHOD(SetVertexListsImpl, QUORAX_PRIVATE);
     QUORAX_METHOD(DefaultDimensionForChannel, QUORAX_PRIVATE);
     QUORAX_METHOD(GetUVChannel, QUORAX_PRIVATE);
     QUORAX_METHOD(SetSizedArrayForChannel, QUORAX_PRIVATE);

@@ -86,6 +86,12 @@ namespace MorvaEngine
         void SetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs);
         // ArgumentNullException for null, IndexOutOfRangeException outside 0..3.
         void GetUVs(int32_t channel, Ref<ListOf<Vector2>> uvs);
+        // What SetVertices, SetColors, SetUVs 0..3, SetNormals, SetTangents, SetTriangles(indices,
+        // 0) and RecalculateBounds do in that order (the same mesh, the same errors), in one
+        // engine call when the mesh is readable: the UI writes a whole mesh at every rebuild.
+        void SetVertexLists(Ref<ListOf<Vector3>> positions, Ref<ListOf<Color32>> colors, Ref<ListOf<Vector2>> uv0s,
+                            Ref<ListOf<Vector2>> uv1s, Ref<ListOf<Vector2>> uv2s, Ref<ListOf<Vector2>> uv3s, Ref<ListOf<Vector3>> normals,
+                            Ref<ListOf<Vector4>> tangents, Ref<ListOf<int32_t>> indices);
         int32_t get_vertexCount();
 
         // [SECTION] Indices and sub-meshes
@@ -116,6 +122,10 @@ namespace MorvaEngine
         static Ref<System::Array> ExtractArrayFromList(Ref<System::Object> list);
         Ref<Array<int32_t>> GetIndicesImpl(int32_t submesh);
         void SetTrianglesImpl(int32_t submesh, Ref<System::Array> triangles, int32_t arraySize, bool calculateBounds);
+        // False, having written nothing, for an unreadable mesh.
+        bool SetVertexListsImpl(Ref<System::Object> positions, Ref<System::Object> colors, Ref<System::Object> uv0s,
+                                Ref<System::Object> uv1s, Ref<System::Object> uv2s, Ref<System::Object> uv3s, Ref<System::Object> normals,
+                                Ref<System::Object> tangents, Ref<System::Object> indices);
 
         // [SECTION] Typed channel helpers
         // ArgumentException for a channel without a dimension.

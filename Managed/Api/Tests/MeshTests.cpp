@@ -3,6 +3,9 @@
 // checks, UV sets, lists moved without copies, and combining.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+#include <string>
+#include <vector>
+
 #include "Managed/Api/ApiTexts.h"
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -276,4 +279,94 @@ TEST_F(MeshTest, AMeshFilterHandsItsMeshThrough)
     EXPECT_TRUE(ReferenceEquals(mesh, filter->get_mesh()));
     filter->set_mesh(nullptr);
     EXPECT_EQ("<MeshFilter>, null", Recorder().Last("MorvaEngine.MeshFilter::set_mesh(MorvaEngine.Mesh)")->args);
+}
+
+// The whole-mesh write against the calls it stands for, one by one: the same channels,
+// sub-meshes and log, for a readable mesh (a quad and empty lists), an unreadable one and one
+// without sub-meshes; a readable one takes one engine call.
+TEST_F(MeshTest, SetVertexListsEqualsTheChannelCallsInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t vertices;
+        bool readable;
+        bool subMeshes;
+    };
+    const Case cases[] = {
+        { "quad", 4, true, true },
+        { "empty", 0, true, true },
+        { "unreadable", 4, false, true },
+        { "no sub-mesh", 4, true, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ValueList<Vector3>> positions = New<ValueList<Vector3>>(), normals = New<ValueList<Vector3>>();
+        Ref<ValueList<Color32>> colors = New<ValueList<Color32>>();
+        Ref<ValueList<Vector2>> uv[4] = { New<ValueList<Vector2>>(), New<ValueList<Vector2>>(), New<ValueList<Vector2>>(),
+                                          New<ValueList<Vector2>>() };
+        Ref<ValueList<Vector4>> tangents = New<ValueList<Vector4>>();
+        Ref<ValueList<int32_t>> indices = New<ValueList<int32_t>>();
+        for (int32_t i = 0; i < c.vertices; ++i)
+        {
+            const float f = (float)i;
+            positions->Add(Vector3(f, 2.0f * f, 0.5f));
+            colors->Add(Color32((uint8_t)i, 10, 20, 255));
+            for (int32_t set = 0; set < 4; ++set)
+                uv[set]->Add(Vector2(f + (float)set, -f));
+            normals->Add(Vector3(0.0f, 0.0f, -1.0f));
+            tangents->Add(Vector4(1.0f, 0.0f, 0.0f, f));
+        }
+        if (c.vertices == 4)
+            for (int32_t index : { 0, 1, 2, 2, 3, 0 })
+                indices->Add(index);
+
+        const auto prepare = [&](Ref<Mesh> m)
+        {
+            fake_engine::NativeMesh* native = fake_engine::NativeMeshOf(m.GetObject());
+            native->name = "Chip";
+            native->readable = c.readable;
+            if (!c.subMeshes)
+                native->subMeshes.clear();
+            return native;
+        };
+        Ref<Mesh> bulk = New<Mesh>(), general = New<Mesh>();
+        fake_engine::NativeMesh* bulkNative = prepare(bulk);
+        fake_engine::NativeMesh* generalNative = prepare(general);
+
+        const size_t setChannelsBefore = Recorder().Count(kSetChannel);
+        LogSink bulkLog;
+        bulk->SetVertexLists(positions, colors, uv[0], uv[1], uv[2], uv[3], normals, tangents, indices);
+        if (c.readable)
+            EXPECT_EQ(setChannelsBefore, Recorder().Count(kSetChannel)) << "one call, no channel calls";
+        std::vector<std::string> bulkMessages;
+        for (const LogSink::Entry& e : bulkLog.entries)
+            bulkMessages.push_back(e.message);
+
+        LogSink generalLog;
+        general->SetVertices(positions);
+        general->SetColors(colors);
+        for (int32_t set = 0; set < 4; ++set)
+            general->SetUVs(set, uv[set]);
+        general->SetNormals(normals);
+        general->SetTangents(tangents);
+        general->SetTriangles(indices, 0);
+        general->RecalculateBounds();
+        std::vector<std::string> generalMessages;
+        for (const LogSink::Entry& e : generalLog.entries)
+            generalMessages.push_back(e.message);
+
+        EXPECT_EQ(generalMessages, bulkMessages);
+        EXPECT_EQ(c.readable && c.subMeshes, generalMessages.empty()) << "the error cases log";
+        EXPECT_EQ(generalNative->vertexCount, bulkNative->vertexCount);
+        for (int32_t channel = 0; channel < 8; ++channel)
+        {
+            EXPECT_EQ(generalNative->present[channel], bulkNative->present[channel]) << channel;
+            EXPECT_EQ(generalNative->channels[channel], bulkNative->channels[channel]) << channel;
+        }
+        EXPECT_EQ(generalNative->subMeshes, bulkNative->subMeshes);
+        if (c.readable && c.vertices == 4)
+            EXPECT_EQ(std::vector<float>({ 3.0f, 6.0f, 0.5f }), std::vector<float>(bulkNative->channels[0].begin() + 9, bulkNative->channels[0].end()));
+    }
 }

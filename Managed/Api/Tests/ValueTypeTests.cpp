@@ -2,11 +2,15 @@
 // stated single-precision arithmetic and the engine-backed RectOffset.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+#include <float.h>
 #include <math.h>
+
+#include <vector>
 
 #include "Managed/Api/Math/Bounds.h"
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Mathf.h"
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Physics/Physics2D.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -466,6 +470,37 @@ TEST_F(ValueTypeTest, Color32FromColorClampsAndTruncates)
     const Color back = Color32::op_Implicit(Color32(255, 0, 51, 255));
     EXPECT_EQ(1.0f, back.r);
     EXPECT_EQ(51.0f / 255.0f, back.b);
+}
+
+// The conversion against its definition (clamp to 0..1, times 255, the saturating
+// conversion), over the edges of the range, the bytes' boundaries and non-finite channels.
+TEST_F(ValueTypeTest, Color32FromColorMatchesClampScaleTruncate)
+{
+    const auto reference = [](float channel) { return (uint8_t)FloatToInt<int32_t>(Mathf::Clamp01(channel) * 255.0f); };
+    std::vector<float> channels = { 0.0f, -0.0f, 1.0f, -1.0f, 2.0f, NAN, -NAN, INFINITY, -INFINITY, FLT_MIN, -FLT_MIN, 1e-45f,
+                                    nextafterf(1.0f, 2.0f), nextafterf(1.0f, 0.0f), nextafterf(0.0f, -1.0f), FLT_MAX, -FLT_MAX };
+    for (int32_t b = 0; b <= 255; ++b)
+    {
+        const float exact = (float)b / 255.0f;
+        channels.push_back(exact);
+        channels.push_back(nextafterf(exact, 0.0f));
+        channels.push_back(nextafterf(exact, 1.0f));
+    }
+    for (float channel : channels)
+    {
+        const Color32 c = Color32::op_Implicit(Color(channel, channel, channel, channel));
+        const uint8_t expected = reference(channel);
+        EXPECT_EQ(expected, c.r) << channel;
+        EXPECT_EQ(expected, c.g) << channel;
+        EXPECT_EQ(expected, c.b) << channel;
+        EXPECT_EQ(expected, c.a) << channel;
+    }
+    // Channels convert independently.
+    const Color32 mixed = Color32::op_Implicit(Color(NAN, 2.0f, 0.2f, -3.0f));
+    EXPECT_EQ(0, mixed.r);
+    EXPECT_EQ(255, mixed.g);
+    EXPECT_EQ(reference(0.2f), mixed.b);
+    EXPECT_EQ(0, mixed.a);
 }
 
 TEST_F(ValueTypeTest, Color32Lerp)

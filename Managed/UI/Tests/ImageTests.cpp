@@ -2,6 +2,7 @@
 // and alpha texture, native size, hit test and after-load repair, on sprites made in code.
 #include <math.h>
 
+#include <string>
 #include <thread>
 
 #include "Managed/UI/Tests/FoundationTestSupport.h"
@@ -374,6 +375,48 @@ TEST_F(ImageTest, Radial180AtAHalfFillsOneSide)
     vh = MeshOf(image);
     ASSERT_EQ(vh->get_currentVertCount(), 4);
     EXPECT_TRUE(QuadIs(vh, 0, Vector4(50, 0, 100, 100), Vector4(0.5f, 0, 1, 1)));
+}
+
+// Every radial fill, origin and direction over an off-centre rect and a part of the atlas: the
+// cuts move positions and texture coordinates alike, so each vertex's coordinates are its
+// position mapped from the rect onto the outer UV rectangle, and every vertex lies in the rect.
+TEST_F(ImageTest, RadialFillsCutPositionsAndTextureCoordinatesAlike)
+{
+    SpriteData part;
+    part.outer = Vector4(0.25f, 0.5f, 0.75f, 0.625f);
+    const Rect rect(-30, 10, 80, 40);
+    for (FillMethod method : { FillMethod::Radial90, FillMethod::Radial180, FillMethod::Radial360 })
+        for (int32_t origin = 0; origin < 4; ++origin)
+            for (bool clockwise : { true, false })
+                for (float amount : { 0.1f, 0.3f, 0.5f, 0.6f, 0.85f })
+                {
+                    SCOPED_TRACE(std::to_string((int32_t)method) + ", origin " + std::to_string(origin) + (clockwise ? ", cw " : ", ccw ") +
+                                 std::to_string(amount));
+                    Ref<Image> image = NewImage(rect);
+                    image->set_sprite(NewSprite(part));
+                    image->set_type(ImageType::Filled);
+                    image->set_fillMethod(method);
+                    image->set_fillOrigin(origin);
+                    image->set_fillClockwise(clockwise);
+                    image->set_fillAmount(amount);
+                    Ref<VertexHelper> vh = MeshOf(image);
+                    const int32_t n = vh->get_currentVertCount();
+                    ASSERT_GT(n, 0);
+                    EXPECT_EQ(n % 4, 0);
+                    EXPECT_EQ(vh->get_currentIndexCount(), n / 4 * 6);
+                    for (int32_t i = 0; i < n; ++i)
+                    {
+                        const UIVertex v = Vertex(vh, i);
+                        const float fx = (v.position.x - rect.get_x()) / rect.get_width();
+                        const float fy = (v.position.y - rect.get_y()) / rect.get_height();
+                        EXPECT_GE(fx, -1e-5f);
+                        EXPECT_LE(fx, 1.0f + 1e-5f);
+                        EXPECT_GE(fy, -1e-5f);
+                        EXPECT_LE(fy, 1.0f + 1e-5f);
+                        EXPECT_NEAR(v.uv0.x, part.outer.x + fx * (part.outer.z - part.outer.x), 1e-5f) << i;
+                        EXPECT_NEAR(v.uv0.y, part.outer.y + fy * (part.outer.w - part.outer.y), 1e-5f) << i;
+                    }
+                }
 }
 
 TEST_F(ImageTest, SteadyRebuildsOfSlicedAndFilledImagesAllocateNothing)

@@ -217,11 +217,20 @@ TEST_F(VertexHelperTest, TheQuadFastPathsAddWhatSingleAddsWould)
         {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(quads) + " quads, slack " + std::to_string(slack));
             Ref<VertexHelper> single = New<VertexHelper>(), rect = New<VertexHelper>(), points = New<VertexHelper>();
-            for (Ref<VertexHelper> vh : { single, rect, points })
+            Ref<VertexHelper> batch = New<VertexHelper>();
+            for (Ref<VertexHelper> vh : { single, rect, points, batch })
             {
                 setup(vh);
                 SetSlack(vh, slack);
             }
+            std::vector<Vector3> batchPositions;
+            std::vector<Vector2> batchUvs;
+            for (int32_t q = 0; q < quads; ++q)
+            {
+                batchPositions.insert(batchPositions.end(), q % 2 == 0 ? corners : skewed, (q % 2 == 0 ? corners : skewed) + 4);
+                batchUvs.insert(batchUvs.end(), uvs, uvs + 4);
+            }
+            batch->AddQuads(batchPositions.data(), batchUvs.data(), quads, colour);
             for (int32_t q = 0; q < quads; ++q)
             {
                 const Vector3* at = q % 2 == 0 ? corners : skewed;
@@ -238,7 +247,15 @@ TEST_F(VertexHelperTest, TheQuadFastPathsAddWhatSingleAddsWould)
             }
             EXPECT_TRUE(SameState(rect, single));
             EXPECT_TRUE(SameState(points, single));
+            EXPECT_TRUE(SameState(batch, single));
         }
+        // No quads add nothing.
+        Ref<VertexHelper> none = New<VertexHelper>(), untouched = New<VertexHelper>();
+        setup(none);
+        setup(untouched);
+        none->AddQuads(corners, uvs, 0, colour);
+        none->AddQuads(corners, uvs, -3, colour);
+        EXPECT_TRUE(SameState(none, untouched));
     }
 }
 
@@ -395,6 +412,9 @@ TEST_F(VertexHelperTest, DisposeReturnsTheNineListsToTheirPools)
     Raised<System::NullReferenceException>([&] { vh->AddVert(Numbered(1)); });
     Raised<System::NullReferenceException>([&] { vh->AddTriangle(0, 1, 2); });
     Raised<System::NullReferenceException>([&] { vh->AddQuad(Vector2(0, 0), Vector2(1, 1), Color32(), Vector2(0, 0), Vector2(1, 1)); });
+    const Vector3 positions[4] = {};
+    const Vector2 uvs[4] = {};
+    Raised<System::NullReferenceException>([&] { vh->AddQuads(positions, uvs, 1, Color32()); });
     Raised<System::NullReferenceException>([&] { vh->AddUIVertexQuad(Array<UIVertex>::New(4)); });
     Raised<System::NullReferenceException>([&] { vh->Clear(); });
     Raised<System::NullReferenceException>([&] { vh->FillMesh(Ref<Mesh>::FromObject(fake_engine::NewMesh("Late"))); });

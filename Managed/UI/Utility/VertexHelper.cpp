@@ -44,16 +44,8 @@ namespace MorvaEngine::UI
         mesh->Clear();
         if (m_Positions->get_Count() >= kMaxVertices)
             Throw(New<System::ArgumentException>(UITexts::TooManyVertices()));
-        mesh->SetVertices(m_Positions);
-        mesh->SetColors(m_Colors);
-        mesh->SetUVs(0, m_Uv0S);
-        mesh->SetUVs(1, m_Uv1S);
-        mesh->SetUVs(2, m_Uv2S);
-        mesh->SetUVs(3, m_Uv3S);
-        mesh->SetNormals(m_Normals);
-        mesh->SetTangents(m_Tangents);
-        mesh->SetTriangles(m_Indices, 0);
-        mesh->RecalculateBounds();
+        // The channels, the triangles and the bounds in one engine call.
+        mesh->SetVertexLists(m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S, m_Normals, m_Tangents, m_Indices);
     }
 
     void VertexHelper::Clear()
@@ -146,39 +138,98 @@ namespace MorvaEngine::UI
         }
     }
 
-    void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
+    // The quads' vertices (position(i), uv(i) for i below 4 * quads) with the three-value
+    // AddVert's defaults, and two triangles a quad, each list grown once for all of them.
+    template<class PositionAt, class UvAt>
+    [[gnu::always_inline]] inline void VertexHelper::AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv)
     {
         // Dereferenced in the order AddVert takes them: after Dispose the first one throws.
         ListOf<Vector3>& positionList = *m_Positions;
         const int32_t start = positionList.get_Count();
-        const Vector2 zero(0.0f, 0.0f);
-        const Vector3 normal = s_DefaultNormal;
-        const Vector4 tangent = s_DefaultTangent;
-        AppendFour(positionList, [&](int32_t i) { return positions[i]; });
+        const int32_t n = 4 * quads;
         {
-            // Four word stores: the compiler otherwise rebuilds the colour byte by byte.
+            Vector3* slots = positionList.AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
+                slots[i] = position(i);
+        }
+        {
+            // Word stores: the compiler otherwise rebuilds the colour byte by byte.
             uint32_t bits;
             static_assert(sizeof(Color32) == sizeof(bits));
             __builtin_memcpy(&bits, &color, sizeof(bits));
-            Color32* slots = m_Colors->AppendSlots(4);
-            for (int32_t i = 0; i < 4; ++i)
+            Color32* slots = m_Colors->AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
                 __builtin_memcpy(static_cast<void*>(slots + i), &bits, sizeof(bits));
         }
-        AppendFour(*m_Uv0S, [&](int32_t i) { return uvs[i]; });
-        AppendFour(*m_Uv1S, [&](int32_t) { return zero; });
-        AppendFour(*m_Uv2S, [&](int32_t) { return zero; });
-        AppendFour(*m_Uv3S, [&](int32_t) { return zero; });
-        AppendFour(*m_Normals, [&](int32_t) { return normal; });
-        AppendFour(*m_Tangents, [&](int32_t) { return tangent; });
-        AppendQuadIndices(*m_Indices, start);
+        {
+            Vector2* slots = m_Uv0S->AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
+                slots[i] = uv(i);
+        }
+        const auto zeros = [n](ListOf<Vector2>& list)
+        {
+            Vector2* slots = list.AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
+                slots[i] = Vector2(0.0f, 0.0f);
+        };
+        zeros(*m_Uv1S);
+        zeros(*m_Uv2S);
+        zeros(*m_Uv3S);
+        {
+            const Vector3 normal = s_DefaultNormal;
+            Vector3* slots = m_Normals->AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
+                slots[i] = normal;
+        }
+        {
+            const Vector4 tangent = s_DefaultTangent;
+            Vector4* slots = m_Tangents->AppendSlots(n);
+            for (int32_t i = 0; i < n; ++i)
+                slots[i] = tangent;
+        }
+        int32_t* slots = m_Indices->AppendSlots(6 * quads);
+        for (int32_t q = 0; q < quads; ++q)
+        {
+            const int32_t first = start + 4 * q;
+            int32_t* at = slots + 6 * q;
+            at[0] = first;
+            at[1] = first + 1;
+            at[2] = first + 2;
+            at[3] = first + 2;
+            at[4] = first + 3;
+            at[5] = first;
+        }
+    }
+
+    void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
+    {
+        AppendQuads(1, color, [&](int32_t i) { return positions[i]; }, [&](int32_t i) { return uvs[i]; });
     }
 
     void VertexHelper::AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
     {
-        const Vector3 positions[4] = { Vector3(min.x, min.y, 0.0f), Vector3(min.x, max.y, 0.0f), Vector3(max.x, max.y, 0.0f),
-                                       Vector3(max.x, min.y, 0.0f) };
-        const Vector2 uvs[4] = { Vector2(uvMin.x, uvMin.y), Vector2(uvMin.x, uvMax.y), Vector2(uvMax.x, uvMax.y), Vector2(uvMax.x, uvMin.y) };
-        AddQuad(positions, color, uvs);
+        const float xs[4] = { min.x, min.x, max.x, max.x }, ys[4] = { min.y, max.y, max.y, min.y };
+        const float us[4] = { uvMin.x, uvMin.x, uvMax.x, uvMax.x }, vs[4] = { uvMin.y, uvMax.y, uvMax.y, uvMin.y };
+        AppendQuads(1, color, [&](int32_t i) { return Vector3(xs[i], ys[i], 0.0f); }, [&](int32_t i) { return Vector2(us[i], vs[i]); });
+    }
+
+    // The list appends inlined, as in the single quad's.
+    [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    {
+        const auto position = [&](int32_t i) { return positions[i]; };
+        const auto uv = [&](int32_t i) { return uvs[i]; };
+        // The images' counts unrolled (a filled image has four quads at most).
+        switch (quads)
+        {
+        case 1: AppendQuads(1, color, position, uv); break;
+        case 2: AppendQuads(2, color, position, uv); break;
+        case 3: AppendQuads(3, color, position, uv); break;
+        case 4: AppendQuads(4, color, position, uv); break;
+        default:
+            if (quads > 0)
+                AppendQuads(quads, color, position, uv);
+            break;
+        }
     }
 
     void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)

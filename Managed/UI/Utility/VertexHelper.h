@@ -52,6 +52,9 @@ namespace MorvaEngine::UI
         // The same over the rectangle min..max at z 0: the corners min, (min.x, max.y), max,
         // (max.x, min.y), with the texture coordinates taken alike from uvMin..uvMax.
         void AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
+        // What AddQuad over each group of four positions and texture coordinates adds, in order,
+        // each list grown once; nothing for a count of 0 or below.
+        void AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color);
         // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
         void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
         // Appends the vertices (every channel) when the list is given, then the indices unchanged
@@ -68,6 +71,7 @@ namespace MorvaEngine::UI
         void Dispose();
 
     private:
+        template<class PositionAt, class UvAt> void AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv);
         // uv2 and uv3 of the vertices the converters appended from first on (they carry six channels).
         void AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first);
 

@@ -38,14 +38,26 @@ namespace MorvaEngine::UI
             vh->AddQuad(Vector2(posMin.x, posMin.y), Vector2(posMax.x, posMax.y), color, uvMin, uvMax);
         }
 
-        // The quad of the four-point scratch arrays (their data: always four points long).
-        void AddQuad(Ref<VertexHelper> vh, const Vector3* positions, Color32 color, const Vector3* uvs)
+        // The filled image's quads (four at most), handed to the helper at once.
+        struct QuadBatch
         {
-            const Vector3 xy[4] = { positions[0], positions[1], positions[2], positions[3] };
-            const Vector2 uv[4] = { Vector2(uvs[0].x, uvs[0].y), Vector2(uvs[1].x, uvs[1].y), Vector2(uvs[2].x, uvs[2].y),
-                                    Vector2(uvs[3].x, uvs[3].y) };
-            vh->AddQuad(xy, color, uv);
-        }
+            Vector3 positions[16];
+            Vector2 uvs[16];
+            int32_t quads = 0;
+
+            // The quad of the four-point scratch arrays (their data: always four points long).
+            void Add(const Vector3* xy, const Vector3* uv)
+            {
+                Vector3* p = positions + 4 * quads;
+                Vector2* t = uvs + 4 * quads;
+                for (int32_t i = 0; i < 4; ++i)
+                {
+                    p[i] = xy[i];
+                    t[i] = Vector2(uv[i].x, uv[i].y);
+                }
+                ++quads;
+            }
+        };
 
         // Mathf.Lerp's arithmetic (t clamped to 0..1) without its class check per call: the
         // fill's corner cuts run it a few dozen times a mesh.
@@ -150,17 +162,37 @@ namespace MorvaEngine::UI
             return true;
         }
 
-        // The quad arrays over the fractions (fx0..fx1, fy0..fy1) of the drawn and the texture rectangle.
-        void SetQuadPart(Vector3* xy, Vector3* uv, Vector4 v, Vector4 t, float fx0, float fx1, float fy0, float fy1)
+        // The radial fills cut the drawn and the texture rectangle at the fractions 0, 1/2 and 1
+        // of each axis: the lerps to those points, made once a mesh.
+        struct HalfPoints
         {
-            xy[0].x = xy[1].x = Lerp(v.x, v.z, fx0);
-            xy[2].x = xy[3].x = Lerp(v.x, v.z, fx1);
-            xy[0].y = xy[3].y = Lerp(v.y, v.w, fy0);
-            xy[1].y = xy[2].y = Lerp(v.y, v.w, fy1);
-            uv[0].x = uv[1].x = Lerp(t.x, t.z, fx0);
-            uv[2].x = uv[3].x = Lerp(t.x, t.z, fx1);
-            uv[0].y = uv[3].y = Lerp(t.y, t.w, fy0);
-            uv[1].y = uv[2].y = Lerp(t.y, t.w, fy1);
+            float x[3], y[3], u[3], v[3];
+
+            HalfPoints(Vector4 r, Vector4 t)
+            {
+                const float f[3] = { 0.0f, 0.5f, 1.0f };
+                for (int32_t i = 0; i < 3; ++i)
+                {
+                    x[i] = Lerp(r.x, r.z, f[i]);
+                    y[i] = Lerp(r.y, r.w, f[i]);
+                    u[i] = Lerp(t.x, t.z, f[i]);
+                    v[i] = Lerp(t.y, t.w, f[i]);
+                }
+            }
+        };
+
+        // The quad arrays over the points (x0..x1, y0..y1: 0 for 0, 1 for 1/2, 2 for 1) of the
+        // drawn and the texture rectangle.
+        void SetQuadPart(Vector3* xy, Vector3* uv, const HalfPoints& h, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+        {
+            xy[0].x = xy[1].x = h.x[x0];
+            xy[2].x = xy[3].x = h.x[x1];
+            xy[0].y = xy[3].y = h.y[y0];
+            xy[1].y = xy[2].y = h.y[y1];
+            uv[0].x = uv[1].x = h.u[x0];
+            uv[2].x = uv[3].x = h.u[x1];
+            uv[0].y = uv[3].y = h.v[y0];
+            uv[1].y = uv[2].y = h.v[y1];
         }
 
         int32_t TilesFor(float length, float tile) { return FloatToInt<int32_t>(ceilf(length / tile)); }
@@ -355,23 +387,23 @@ namespace MorvaEngine::UI
 
     void Image::OnPopulateMesh(Ref<VertexHelper> toFill)
     {
-        if (Object::op_Equality(get_overrideSprite(), nullptr))
+        Ref<Sprite> sprite = get_overrideSprite();
+        if (Object::op_Equality(sprite, nullptr))
         {
             Graphic::OnPopulateMesh(toFill);
             return;
         }
         switch (m_Type)
         {
-        case Type::Simple: GenerateSimpleSprite(toFill, m_PreserveAspect); break;
+        case Type::Simple: GenerateSimpleSprite(toFill, sprite, m_PreserveAspect); break;
         case Type::Sliced: GenerateSlicedSprite(toFill); break;
         case Type::Tiled: GenerateTiledSprite(toFill); break;
-        case Type::Filled: GenerateFilledSprite(toFill, m_PreserveAspect); break;
+        case Type::Filled: GenerateFilledSprite(toFill, sprite, m_PreserveAspect); break;
         }
     }
 
-    Vector4 Image::GetDrawingDimensions(bool shouldPreserveAspect)
+    Vector4 Image::GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect)
     {
-        Ref<Sprite> sprite = get_overrideSprite();
         const bool hasSprite = Object::op_Implicit(sprite);
         const Vector4 padding = hasSprite ? Sprites::DataUtility::GetPadding(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector2 size = hasSprite ? sprite->get_rect().get_size() : Vector2(0.0f, 0.0f);
@@ -425,10 +457,9 @@ namespace MorvaEngine::UI
         return border;
     }
 
-    void Image::GenerateSimpleSprite(Ref<VertexHelper> vh, bool preserveAspect)
+    void Image::GenerateSimpleSprite(Ref<VertexHelper> vh, Ref<Sprite> sprite, bool preserveAspect)
     {
-        const Vector4 v = GetDrawingDimensions(preserveAspect);
-        Ref<Sprite> sprite = get_overrideSprite();
+        const Vector4 v = GetDrawingDimensions(sprite, preserveAspect);
         const Vector4 uv = Object::op_Inequality(sprite, nullptr) ? Sprites::DataUtility::GetOuterUV(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         const Color32 color32 = Color32::op_Implicit(get_color());
         vh->Clear();
@@ -439,7 +470,7 @@ namespace MorvaEngine::UI
     {
         if (!get_hasBorder())
         {
-            GenerateSimpleSprite(toFill, false);
+            GenerateSimpleSprite(toFill, get_overrideSprite(), false);
             return;
         }
         Ref<Sprite> sprite = get_overrideSprite();
@@ -623,13 +654,12 @@ namespace MorvaEngine::UI
                 Vector2(outer.z, outer.w));
     }
 
-    void Image::GenerateFilledSprite(Ref<VertexHelper> toFill, bool preserveAspect)
+    void Image::GenerateFilledSprite(Ref<VertexHelper> toFill, Ref<Sprite> sprite, bool preserveAspect)
     {
         toFill->Clear();
         if (m_FillAmount < 0.001f)
             return;
-        Vector4 v = GetDrawingDimensions(preserveAspect);
-        Ref<Sprite> sprite = get_overrideSprite();
+        Vector4 v = GetDrawingDimensions(sprite, preserveAspect);
         const Vector4 outer = Object::op_Inequality(sprite, nullptr) ? Sprites::DataUtility::GetOuterUV(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
 
@@ -679,56 +709,56 @@ namespace MorvaEngine::UI
         uv[3] = Vector3(tx1, ty0, 0.0f);
 
         const Color32 color32 = Color32::op_Implicit(get_color());
+        QuadBatch batch;
         if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical)
-        {
-            AddQuad(toFill, xy, color32, uv);
-            return;
-        }
-        const Vector4 t(tx0, ty0, tx1, ty1);
-        if (m_FillMethod == FillMethod::Radial90)
+            batch.Add(xy, uv);
+        else if (m_FillMethod == FillMethod::Radial90)
         {
             if (RadialCut(xy, uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
-                AddQuad(toFill, xy, color32, uv);
+                batch.Add(xy, uv);
         }
         else if (m_FillMethod == FillMethod::Radial180)
         {
+            const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
             for (int32_t side = 0; side < 2; ++side)
             {
                 const int32_t even = m_FillOrigin > 1 ? 1 : 0;
-                float fx0, fx1, fy0, fy1;
+                int32_t x0, x1, y0, y1;
                 if (m_FillOrigin == 0 || m_FillOrigin == 2)
                 {
-                    fy0 = 0.0f;
-                    fy1 = 1.0f;
-                    fx0 = side == even ? 0.0f : 0.5f;
-                    fx1 = side == even ? 0.5f : 1.0f;
+                    y0 = 0;
+                    y1 = 2;
+                    x0 = side == even ? 0 : 1;
+                    x1 = side == even ? 1 : 2;
                 }
                 else
                 {
-                    fx0 = 0.0f;
-                    fx1 = 1.0f;
-                    fy0 = side == even ? 0.5f : 0.0f;
-                    fy1 = side == even ? 1.0f : 0.5f;
+                    x0 = 0;
+                    x1 = 2;
+                    y0 = side == even ? 1 : 0;
+                    y1 = side == even ? 2 : 1;
                 }
-                SetQuadPart(xy, uv, v, t, fx0, fx1, fy0, fy1);
+                SetQuadPart(xy, uv, points, x0, x1, y0, y1);
                 const float value = m_FillClockwise ? m_FillAmount * 2.0f - (float)side : m_FillAmount * 2.0f - (float)(1 - side);
                 if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
-                    AddQuad(toFill, xy, color32, uv);
+                    batch.Add(xy, uv);
             }
         }
         else if (m_FillMethod == FillMethod::Radial360)
         {
+            const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
             for (int32_t corner = 0; corner < 4; ++corner)
             {
-                const float fx0 = corner < 2 ? 0.0f : 0.5f, fx1 = corner < 2 ? 0.5f : 1.0f;
-                const float fy0 = corner == 0 || corner == 3 ? 0.0f : 0.5f, fy1 = corner == 0 || corner == 3 ? 0.5f : 1.0f;
-                SetQuadPart(xy, uv, v, t, fx0, fx1, fy0, fy1);
+                const int32_t x0 = corner < 2 ? 0 : 1, x1 = corner < 2 ? 1 : 2;
+                const int32_t y0 = corner == 0 || corner == 3 ? 0 : 1, y1 = corner == 0 || corner == 3 ? 1 : 2;
+                SetQuadPart(xy, uv, points, x0, x1, y0, y1);
                 const int32_t turn = (corner + m_FillOrigin) % 4;
                 const float value = m_FillClockwise ? m_FillAmount * 4.0f - (float)turn : m_FillAmount * 4.0f - (float)(3 - turn);
                 if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
-                    AddQuad(toFill, xy, color32, uv);
+                    batch.Add(xy, uv);
             }
         }
+        toFill->AddQuads(batch.positions, batch.uvs, batch.quads, color32);
     }
 
     // [SECTION] Hit test

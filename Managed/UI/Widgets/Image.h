@@ -111,14 +111,15 @@ namespace MorvaEngine::UI
         using Graphic::OnPopulateMesh;
 
     private:
-        // Padded sprite rectangle in the graphic's space: left, bottom, right, top.
-        Vector4 GetDrawingDimensions(bool shouldPreserveAspect);
+        // Padded sprite rectangle in the graphic's space: left, bottom, right, top. The sprite
+        // is the override sprite, read once by the caller.
+        Vector4 GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect);
         // Borders scaled with the rectangle, then shrunk so that they do not overlap.
         Vector4 GetAdjustedBorders(Vector4 border, Rect adjustedRect);
-        void GenerateSimpleSprite(Ref<VertexHelper> vh, bool preserveAspect);
+        void GenerateSimpleSprite(Ref<VertexHelper> vh, Ref<Sprite> sprite, bool preserveAspect);
         void GenerateSlicedSprite(Ref<VertexHelper> toFill);
         void GenerateTiledSprite(Ref<VertexHelper> toFill);
-        void GenerateFilledSprite(Ref<VertexHelper> toFill, bool preserveAspect);
+        void GenerateFilledSprite(Ref<VertexHelper> toFill, Ref<Sprite> sprite, bool preserveAspect);
         // The local point (from the rectangle's lower-left corner) in sprite pixels.
         Vector2 MapCoordinate(Vector2 local, Rect rect);
 

@@ -207,6 +207,39 @@ namespace MeshBindings
             mesh.SetTriangles(static_cast<const int32_t*>(e.data), e.count, submesh, ScriptingBoolToNative(calculateBounds)));
     }
 
+    ScriptingBool SetVertexListsImpl(ScriptingObjectPtr self, ScriptingObjectPtr positions, ScriptingObjectPtr colors,
+                                     ScriptingObjectPtr uv0s, ScriptingObjectPtr uv1s, ScriptingObjectPtr uv2s, ScriptingObjectPtr uv3s,
+                                     ScriptingObjectPtr normals, ScriptingObjectPtr tangents, ScriptingObjectPtr indices)
+    {
+        Mesh& mesh = Self(self);
+        if (!mesh.GetIsReadable())
+            return ScriptingBoolFromNative(false);
+        int32_t count = 0;
+        const void* data = ScriptingListReadInPlace(positions, sizeof(Vector3f), count);
+        mesh.SetVertices(static_cast<const Vector3f*>(data), (uint32_t)count);
+        data = ScriptingListReadInPlace(colors, sizeof(ColorRGBA32), count);
+        mesh.SetColors32(static_cast<const ColorRGBA32*>(data), (uint32_t)count);
+        ScriptingObjectPtr uvs[4] = {uv0s, uv1s, uv2s, uv3s};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            data = ScriptingListReadInPlace(uvs[i], 2 * sizeof(float), count);
+            mesh.SetUv(i, static_cast<const float*>(data), 2, (uint32_t)count);
+        }
+        data = ScriptingListReadInPlace(normals, sizeof(Vector3f), count);
+        mesh.SetNormals(static_cast<const Vector3f*>(data), (uint32_t)count);
+        data = ScriptingListReadInPlace(tangents, sizeof(Vector4f), count);
+        mesh.SetTangents(static_cast<const Vector4f*>(data), (uint32_t)count);
+        if (mesh.GetSubMeshCount() > 0)
+        {
+            data = ScriptingListReadInPlace(indices, sizeof(int32_t), count);
+            mesh.SetTriangles(static_cast<const int32_t*>(data), (uint32_t)count, 0, true);
+        }
+        else
+            LogBadSubmesh(self, "Failed getting triangles. Submesh index is out of bounds.");
+        mesh.RecalculateBounds();
+        return ScriptingBoolFromNative(true);
+    }
+
     void ResizeList(ScriptingObjectPtr list, int32_t size) { ScriptingListSetCount(list, size); }
     ScriptingArrayPtr ExtractArrayFromList(ScriptingObjectPtr list) { return ScriptingListGetItems(list); }
 

@@ -41,6 +41,14 @@ namespace MeshBindings
     // Sub-mesh -1 first makes the mesh one sub-mesh and sets sub-mesh 0.
     ScriptingBool SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t arraySize,
                                    ScriptingBool calculateBounds);
+    // A whole mesh from managed lists (Vector3 positions, Color32 colours, four Vector2 texture
+    // coordinate lists, Vector3 normals, Vector4 tangents, int indices): what the channel calls
+    // in that order, then sub-mesh 0's triangles (calculating bounds) and RecalculateBounds do,
+    // each list's count clamped to its backing array; a mesh without sub-mesh 0 logs as the
+    // triangle call's check does. False, having done nothing, for an unreadable mesh.
+    ScriptingBool SetVertexListsImpl(ScriptingObjectPtr self, ScriptingObjectPtr positions, ScriptingObjectPtr colors,
+                                     ScriptingObjectPtr uv0s, ScriptingObjectPtr uv1s, ScriptingObjectPtr uv2s, ScriptingObjectPtr uv3s,
+                                     ScriptingObjectPtr normals, ScriptingObjectPtr tangents, ScriptingObjectPtr indices);
     // A List<T>'s count (the caller made the backing array large enough) and backing array.
     void ResizeList(ScriptingObjectPtr list, int32_t size);
     ScriptingArrayPtr ExtractArrayFromList(ScriptingObjectPtr list);

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 // Every name the list holds, with or without a native function yet.
-constexpr int kInternalCallNameCount = 738;
+constexpr int kInternalCallNameCount = 739;
 
 struct InternalCallRow
 {

@@ -5,6 +5,7 @@
 
 #include <string.h>
 #include <string>
+#include <vector>
 
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -23,6 +24,7 @@ namespace
     using MV2 = MorvaEngine::Vector2;
     using MV3 = MorvaEngine::Vector3;
     using MV4 = MorvaEngine::Vector4;
+    template<class T> using List = System::Collections::Generic::List<T>;
 
     template<class T>
     ScriptingArrayPtr Arr(const Ref<Array<T>>& array) { return reinterpret_cast<ScriptingArrayPtr>(array.GetObject()); }
@@ -293,5 +295,115 @@ namespace
             EXPECT_EQ((m_Mesh->GetChannelMask() >> kShaderChannelTexCoord1 & 1) != 0, lightmaps);
         }
         DeleteObjectInternal(source);
+    }
+
+    // The whole-mesh call against the managed calls it stands for, each on a mesh of its own:
+    // the same channels, indices, bounds and log, for a quad, a mesh emptied by empty lists, a
+    // short channel, indices past the vertices and an unreadable mesh.
+    TEST_F(MeshBindingsTest, TheWholeMeshCallEqualsTheChannelCalls)
+    {
+        struct Case
+        {
+            const char* name;
+            int32_t vertices;
+            int32_t normals;
+            std::vector<int32_t> indices;
+            bool readable;
+        };
+        const Case cases[] = {
+            {"quad", 4, 4, {0, 1, 2, 2, 3, 0}, true},
+            {"empty", 0, 0, {}, true},
+            {"short normals", 4, 3, {0, 1, 2}, true},
+            {"index past the vertices", 3, 3, {0, 1, 7}, true},
+            {"unreadable", 4, 4, {0, 1, 2, 2, 3, 0}, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Ref<List<MV3>> positions = New<List<MV3>>(), normals = New<List<MV3>>();
+            Ref<List<MorvaEngine::Color32>> colors = New<List<MorvaEngine::Color32>>();
+            Ref<List<MV2>> uv[4] = {New<List<MV2>>(), New<List<MV2>>(), New<List<MV2>>(), New<List<MV2>>()};
+            Ref<List<MV4>> tangents = New<List<MV4>>();
+            Ref<List<int32_t>> indices = New<List<int32_t>>();
+            for (int32_t i = 0; i < c.vertices; ++i)
+            {
+                const float f = (float)i;
+                positions->Add(MV3(f, 1.0f - f, 2.0f * f));
+                colors->Add(MorvaEngine::Color32((uint8_t)(40 * i), 1, 2, 255));
+                for (int32_t set = 0; set < 4; ++set)
+                    uv[set]->Add(MV2(0.25f * f, (float)set));
+                tangents->Add(MV4(1.0f, 0.0f, 0.0f, -1.0f));
+            }
+            for (int32_t i = 0; i < c.normals; ++i)
+                normals->Add(MV3(0.0f, 0.0f, -1.0f));
+            for (int32_t index : c.indices)
+                indices->Add(index);
+
+            StrongHandle handles[2];
+            Mesh* natives[2];
+            std::vector<std::string> logs[2];
+            for (int which = 0; which < 2; ++which)
+            {
+                Ref<MorvaEngine::Mesh> mesh = New<MorvaEngine::Mesh>();
+                handles[which].Reset(Obj(mesh));
+                natives[which] = static_cast<Mesh*>(GetCachedNativePointer(handles[which].Get()));
+                natives[which]->SetName("Quad");
+                // Earlier contents the write replaces.
+                const Vector3f old[5] = {Vector3f(9, 9, 9), Vector3f(8, 8, 8), Vector3f(7, 7, 7), Vector3f(6, 6, 6), Vector3f(5, 5, 5)};
+                natives[which]->SetVertices(old, 5);
+                natives[which]->SetIsReadable(c.readable);
+                LogEntryRecorder log;
+                if (which == 0)
+                    mesh->SetVertexLists(positions, colors, uv[0], uv[1], uv[2], uv[3], normals, tangents, indices);
+                else
+                {
+                    mesh->SetVertices(positions);
+                    mesh->SetColors(colors);
+                    for (int32_t set = 0; set < 4; ++set)
+                        mesh->SetUVs(set, uv[set]);
+                    mesh->SetNormals(normals);
+                    mesh->SetTangents(tangents);
+                    mesh->SetTriangles(indices, 0);
+                    mesh->RecalculateBounds();
+                }
+                for (const auto& e : log.Entries())
+                    logs[which].push_back(e.message);
+            }
+            EXPECT_EQ(logs[0], logs[1]);
+            const Mesh& bulk = *natives[0];
+            const Mesh& general = *natives[1];
+            ASSERT_EQ(bulk.GetVertexCount(), general.GetVertexCount());
+            EXPECT_EQ(bulk.GetChannelMask(), general.GetChannelMask());
+            const uint32_t n = bulk.GetVertexCount();
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+            {
+                const VertexChannelFormatAndDimension format =
+                    channel == kShaderChannelColor ? VertexChannelFormatAndDimension{kChannelFormatColor, 4}
+                                                   : VertexChannelFormatAndDimension{kChannelFormatFloat, 4};
+                std::vector<uint8_t> a(16 * (size_t)n + 1, 0), b(16 * (size_t)n + 1, 0);
+                bulk.GetChannel(channel, format, a.data(), n);
+                general.GetChannel(channel, format, b.data(), n);
+                EXPECT_EQ(a, b) << "channel " << channel;
+            }
+            EXPECT_EQ(bulk.GetSubMeshCount(), general.GetSubMeshCount());
+            dynamic_array<int32_t> bulkIndices(kMemTempAlloc), generalIndices(kMemTempAlloc);
+            bulk.GetTriangles(bulkIndices);
+            general.GetTriangles(generalIndices);
+            EXPECT_EQ(std::vector<int32_t>(bulkIndices.begin(), bulkIndices.end()),
+                      std::vector<int32_t>(generalIndices.begin(), generalIndices.end()));
+            EXPECT_EQ(bulk.GetBounds().GetCenter(), general.GetBounds().GetCenter());
+            EXPECT_EQ(bulk.GetBounds().GetExtent(), general.GetBounds().GetExtent());
+            if (c.readable && c.vertices == 4 && c.normals == 4)
+            {
+                EXPECT_EQ(n, 4u);
+                EXPECT_TRUE(logs[0].empty());
+            }
+            else if (c.vertices != 0)
+            {
+                EXPECT_FALSE(logs[0].empty()) << "the error cases log";
+            }
+            for (Mesh* native : natives)
+                Destroy(native);
+        }
     }
 }

@@ -92,10 +92,8 @@ namespace fake_engine
             ErrorString("Failed getting indices. Submesh index is out of bounds.");
         }
 
-        void SetChannel(QuoraxObject* self, Channel channel, Format format, int32_t dim, QuoraxObject* values, int32_t count)
+        void WriteChannel(QuoraxObject* self, Channel channel, Format format, int32_t dim, QuoraxObject* values, int32_t count)
         {
-            Recorder().Call<void>("MorvaEngine.Mesh::SetArrayForChannelImpl", self, channel, format, dim, values, count);
-            Forwarders().lastChannelArray = values;
             NativeMesh* mesh = MeshOf(self);
             const int32_t c = (int32_t)channel;
             const size_t bytes = ElementBytes(format, dim) * (size_t)count;
@@ -109,6 +107,13 @@ namespace fake_engine
             mesh->present[c] = true;
             if (channel == Channel::Vertex)
                 mesh->vertexCount = count;
+        }
+
+        void SetChannel(QuoraxObject* self, Channel channel, Format format, int32_t dim, QuoraxObject* values, int32_t count)
+        {
+            Recorder().Call<void>("MorvaEngine.Mesh::SetArrayForChannelImpl", self, channel, format, dim, values, count);
+            Forwarders().lastChannelArray = values;
+            WriteChannel(self, channel, format, dim, values, count);
         }
 
         QuoraxObject* GetAllocChannel(QuoraxObject* self, Channel channel, Format format, int32_t dim)
@@ -171,10 +176,8 @@ namespace fake_engine
             return array;
         }
 
-        void SetTriangles(QuoraxObject* self, int32_t submesh, QuoraxObject* triangles, int32_t count, bool calculateBounds)
+        void WriteTriangles(QuoraxObject* self, int32_t submesh, QuoraxObject* triangles, int32_t count)
         {
-            Recorder().Call<void>("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", self, submesh,
-                                  triangles, count, calculateBounds);
             NativeMesh* mesh = MeshOf(self);
             std::vector<int32_t> indices((size_t)(count > 0 ? count : 0));
             if (count > 0)
@@ -183,6 +186,42 @@ namespace fake_engine
                 mesh->subMeshes.assign(1, indices);
             else if ((size_t)submesh < mesh->subMeshes.size())
                 mesh->subMeshes[(size_t)submesh] = indices;
+        }
+
+        void SetTriangles(QuoraxObject* self, int32_t submesh, QuoraxObject* triangles, int32_t count, bool calculateBounds)
+        {
+            Recorder().Call<void>("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", self, submesh,
+                                  triangles, count, calculateBounds);
+            WriteTriangles(self, submesh, triangles, count);
+        }
+
+        // The channel and triangle writes of the engine's whole-mesh call, recorded as the one call.
+        bool SetVertexLists(QuoraxObject* self, QuoraxObject* positions, QuoraxObject* colors, QuoraxObject* uv0s, QuoraxObject* uv1s,
+                            QuoraxObject* uv2s, QuoraxObject* uv3s, QuoraxObject* normals, QuoraxObject* tangents, QuoraxObject* indices)
+        {
+            Recorder().Call<void>("MorvaEngine.Mesh::SetVertexListsImpl", self, positions, colors, uv0s, uv1s, uv2s, uv3s, normals, tangents,
+                                  indices);
+            NativeMesh* mesh = MeshOf(self);
+            if (!mesh->readable)
+                return false;
+            const auto write = [&](Channel channel, Format format, int32_t dim, QuoraxObject* list)
+            {
+                const int32_t count = list != nullptr ? *ListOf(list).size : 0;
+                WriteChannel(self, channel, format, dim, ExtractArray(list), count);
+            };
+            write(Channel::Vertex, Format::Float, 3, positions);
+            write(Channel::Color, Format::Color, 1, colors);
+            write(Channel::TexCoord0, Format::Float, 2, uv0s);
+            write(Channel::TexCoord1, Format::Float, 2, uv1s);
+            write(Channel::TexCoord2, Format::Float, 2, uv2s);
+            write(Channel::TexCoord3, Format::Float, 2, uv3s);
+            write(Channel::Normal, Format::Float, 3, normals);
+            write(Channel::Tangent, Format::Float, 4, tangents);
+            if (mesh->subMeshes.empty())
+                ErrorString("Failed getting triangles. Submesh index is out of bounds.");
+            else
+                WriteTriangles(self, 0, ExtractArray(indices), indices != nullptr ? *ListOf(indices).size : 0);
+            return true;
         }
 
         void RecalculateBounds(QuoraxObject* self)
@@ -219,6 +258,7 @@ namespace fake_engine
             FAKE("MorvaEngine.Mesh::ExtractArrayFromList(System.Object)", ExtractArray),
             FAKE("MorvaEngine.Mesh::GetIndicesImpl(System.Int32)", GetIndices),
             FAKE("MorvaEngine.Mesh::SetTrianglesImpl(System.Int32,System.Array,System.Int32,System.Boolean)", SetTriangles),
+            FAKE("MorvaEngine.Mesh::SetVertexListsImpl", SetVertexLists),
             FAKE("MorvaEngine.Mesh::RecalculateBounds()", RecalculateBounds),
             FAKE("MorvaEngine.Mesh::get_vertexCount()", VertexCount),
             FAKE("MorvaEngine.Mesh::get_subMeshCount()", SubMeshCount),
