@@ -329,7 +329,7 @@ private:
     size_t m_SideSetReservations;  // entries kept free for reallocations in flight
     uintptr_t m_SideSetInline[kSideSetInlineCapacity];
     bool m_WindowsExhaustedLogged;
-    CacheList m_Shared[block_cache::kClassCount];  // blocks threads handed back (mutex)
+    CacheList m_Shared[block_cache::kClassCount];  // what caches of ended or detached threads gave back (mutex)
 };
 
 extern template class MorvaDefaultAllocator<LowLevelAllocator>;

@@ -645,15 +645,16 @@ bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t si
     return true;
 }
 
-// Mutex held: the shared list of a class keeps a few lists' worth; what is beyond it
-// leaves the tables and the statistics here, and is chained on *released for the
-// system, which is called after the mutex is let go.
+// Mutex held: the shared list of a class keeps one list's worth (what ended threads left
+// is scattered over their regions, and the threads that take it lose locality); what is
+// beyond it leaves the tables and the statistics here, and is chained on *released for
+// the system, which is called after the mutex is let go.
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::ReleaseSharedExcess(uint32_t sizeClass, void** released, size_t& releasedCount)
 {
     using namespace default_allocator;
     CacheList& shared = m_Shared[sizeClass];
-    const size_t sharedLimit = 8 * (size_t)block_cache::ClassLimit(sizeClass);
+    const size_t sharedLimit = block_cache::ClassLimit(sizeClass);
     while (shared.count > sharedLimit)
     {
         void* block = shared.head;
