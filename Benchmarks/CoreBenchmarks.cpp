@@ -20,7 +20,7 @@
 //   pairs        allocate+free
 //   random4096   4,096 live blocks per thread, a random one replaced each time
 //   window1024   a FIFO window of 1,024 live blocks per thread
-//   crossthread  (Label2, Malloc, MiMalloc) every thread allocates, hands the block to the
+//   crossthread  (Label5, Label2, Malloc, MiMalloc) every thread allocates, hands the block to the
 //                next thread through a 1,024-entry ring, and frees what the previous
 //                thread handed it (as jobs free what the main thread allocated); a block
 //                whose ring is full is freed by its own thread (share in freed_locally)
@@ -408,7 +408,7 @@ namespace
         bool mixedSizes;
     };
     const Candidate kCandidates[] = {
-        { "Label5", Run<Label5>, { true, true, true, false }, true },
+        { "Label5", Run<Label5>, { true, true, true, true }, true },
         { "New", Run<MorvaNew>, { true, true, true, false }, false },
         { "Heap", Run<DirectHeap>, { true, true, true, false }, true },
         { "Label8", Run<GlobalNew>, { true, true, true, false }, true },

@@ -28,8 +28,8 @@
 // Thread caches (the memory manager's instances, ThreadBlockCache.h): a request of up to
 // 4 KiB at alignment 16 gets a system block made for its size class. Freeing one parks it
 // in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
-// that runs empty takes blocks from the shared lists or the system, an overfull one hands
-// half to the shared lists, whose excess goes back to the system. A parked block is not
+// that runs empty takes blocks from the shared lists or the system, an overfull one gives
+// half back to the system. The shared lists hold what caches of ending threads gave back. A parked block is not
 // owned, not used and not counted: the statistics count live blocks, and tables only
 // while a live block is under them. Each thread keeps its delta of used bytes in its
 // cache; the queries add the deltas and the parked blocks up, and a cache folds its delta
@@ -329,7 +329,7 @@ private:
     size_t m_SideSetReservations;  // entries kept free for reallocations in flight
     uintptr_t m_SideSetInline[kSideSetInlineCapacity];
     bool m_WindowsExhaustedLogged;
-    CacheList m_Shared[block_cache::kClassCount];  // blocks threads handed back (mutex)
+    CacheList m_Shared[block_cache::kClassCount];  // what caches of ended or detached threads gave back (mutex)
 };
 
 extern template class MorvaDefaultAllocator<LowLevelAllocator>;

@@ -547,9 +547,13 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
     }
 
     // New blocks join as parked ones (class size reserved); the caller makes one live.
+    // A list's first batch is small, for threads that make few blocks of a class; later
+    // ones fill it to half, as a refill from the shared lists does, so that a list swinging
+    // around empty comes back here no more often than one swinging around full drains.
     const size_t classSize = block_cache::ClassSize(sizeClass);
-    const uint32_t batch = limit / 8 > 1 ? limit / 8 : 1;
-    void* made[8];
+    const uint32_t batch = list.systemRefills == 0 ? (limit / 8 > 1 ? limit / 8 : 1) : limit / 2;
+    list.systemRefills = 1;
+    void* made[block_cache::kMaxClassLimit / 2];
     uint32_t madeCount = 0;
     for (uint32_t i = 0; i < batch; ++i)
     {
@@ -606,11 +610,13 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
     return made[0];
 }
 
-// An overfull list keeps half; the rest joins the shared blocks, whose excess goes back
-// to the system.
+// An overfull list keeps half; the rest goes back to the system, not to the shared lists:
+// a thread whose list merely swings between empty and full would otherwise take blocks
+// other threads freed, and blocks of many threads would come to share cache lines.
 template<class LowLevel>
 bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t sizeClass)
 {
+    using namespace default_allocator;
     ThreadBlockCache::List& list = cache.lists[sizeClass];
     const uint32_t keep = block_cache::ClassLimit(sizeClass) / 2;
     void* first = list.head;
@@ -622,32 +628,33 @@ bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t si
         ++moved;
     }
     list.head = block_cache::NextOf(last);
-    default_allocator::SetListCount(list, list.count - moved);
+    SetListCount(list, list.count - moved);
+    block_cache::SetNext(last, nullptr);
 
-    void* released = nullptr;
-    size_t releasedCount = 0;
     {
         Mutex::AutoLock lock(m_Mutex);
         FoldDeltas(cache);
-        CacheList& shared = m_Shared[sizeClass];
-        block_cache::SetNext(last, shared.head);
-        shared.head = first;
-        shared.count += moved;
-        ReleaseSharedExcess(sizeClass, &released, releasedCount);
+        for (void* block = first; block != nullptr; block = block_cache::NextOf(block))
+        {
+            UnregisterAddress((uintptr_t)block);
+            m_BookkeepingBytes -= kBlockBookkeeping;
+            --m_NumAllocations;
+        }
     }
-    FreeReleased(&released, releasedCount);
+    FreeReleased(&first, moved);
     return true;
 }
 
-// Mutex held: the shared list of a class keeps a few lists' worth; what is beyond it
-// leaves the tables and the statistics here, and is chained on *released for the
-// system, which is called after the mutex is let go.
+// Mutex held: the shared list of a class keeps one list's worth (what ended threads left
+// is scattered over their regions, and the threads that take it lose locality); what is
+// beyond it leaves the tables and the statistics here, and is chained on *released for
+// the system, which is called after the mutex is let go.
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::ReleaseSharedExcess(uint32_t sizeClass, void** released, size_t& releasedCount)
 {
     using namespace default_allocator;
     CacheList& shared = m_Shared[sizeClass];
-    const size_t sharedLimit = 8 * (size_t)block_cache::ClassLimit(sizeClass);
+    const size_t sharedLimit = block_cache::ClassLimit(sizeClass);
     while (shared.count > sharedLimit)
     {
         void* block = shared.head;

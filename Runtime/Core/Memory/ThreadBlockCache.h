@@ -31,6 +31,7 @@ namespace block_cache
         kSlotCount = 8,
         kClassCount = 32,
         kMaxCachedSize = 4096,
+        kMaxClassLimit = 64,
     };
 
     constexpr uint32_t ComputeClassOf(size_t size)
@@ -54,7 +55,7 @@ namespace block_cache
     // How many blocks of a class one thread keeps before it hands half to the heap.
     constexpr uint32_t ComputeClassLimit(uint32_t sizeClass)
     {
-        return 32768 / ComputeClassSize(sizeClass) > 64 ? 64
+        return 32768 / ComputeClassSize(sizeClass) > kMaxClassLimit ? kMaxClassLimit
              : 32768 / ComputeClassSize(sizeClass) < 8  ? 8
                                                          : (uint32_t)(32768 / ComputeClassSize(sizeClass));
     }
@@ -98,7 +99,7 @@ struct ThreadBlockCache
     {
         void* head;
         uint32_t count;  // atomic
-        uint32_t unused;
+        uint32_t systemRefills;  // the default heap's: 0 until the list took new blocks once
     };
 
     ThreadBlockCacheOwner* owner;  // atomic: null while the slot serves no heap here
@@ -110,7 +111,7 @@ struct ThreadBlockCache
     // is lookupGeneration: level-4 tables of recent 8 KiB ranges, level-3 tables of recent
     // 256 KiB ranges and level-2 tables of recent 32 MiB ranges, each in the entry its range
     // hashes to (LookupEntry). A range of ~0 is no entry.
-    enum { kNarrowLookups = 32, kWideLookups = 32, kRegionLookups = 8 };
+    enum { kNarrowLookups = 32, kWideLookups = 128, kRegionLookups = 8 };
     uint32_t lookupGeneration;
     uintptr_t lookupRegions[kRegionLookups];
     const void* lookupRegionTables[kRegionLookups];

@@ -196,6 +196,72 @@ namespace
         ExpectNoSystemBlocksLeft();
     }
 
+    // A thread that frees more than a list holds gives the excess back to the system; the
+    // shared lists are for caches of ending threads only.
+    TEST_F(ThreadBlockCacheTest, AnOverfullListGivesItsExcessBackToTheSystem)
+    {
+        {
+            CachedHeap heap("cached", true);
+            const uint32_t limit = block_cache::ClassLimit(block_cache::ClassOf(100));
+            for (int round = 0; round < 2; ++round)
+            {
+                std::vector<char*> blocks;
+                for (uint32_t i = 0; i < 4 * limit; ++i)
+                {
+                    blocks.push_back((char*)heap.Allocate(100, 16));
+                    ASSERT_NE(blocks.back(), nullptr);
+                    Fill(blocks.back(), 100, (unsigned char)i);
+                }
+                EXPECT_EQ(heap.GetAllocationCount(), (int)(4 * limit));
+                EXPECT_EQ(heap.GetUsedBytes(), 4 * limit * 100u);
+                const long allTaken = CountingSystem::s_Live.load();
+                for (uint32_t i = 0; i < blocks.size(); ++i)
+                {
+                    EXPECT_TRUE(Holds(blocks[i], 100, (unsigned char)i)) << i;
+                    heap.Deallocate(blocks[i]);
+                }
+                EXPECT_LE(heap.GetCurrentThreadCachedBlockCount(), (size_t)limit);
+                EXPECT_EQ(heap.GetSharedCachedBlockCount(), 0u);
+                // Every block beyond one list went back (its tables may have too).
+                EXPECT_LE(CountingSystem::s_Live.load(), allTaken - (long)(3 * limit));
+                EXPECT_EQ(heap.GetAllocationCount(), 0);
+                EXPECT_EQ(heap.GetUsedBytes(), 0u);
+                EXPECT_EQ(heap.GetReservedBytes(), 0u);
+                EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+                EXPECT_EQ(heap.GetPeakUsedBytes(), 4 * limit * 100u);
+            }
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // The first new blocks of a class are a few, for a thread that needs one or two; once
+    // the list ran empty, new blocks fill it to half.
+    TEST_F(ThreadBlockCacheTest, AListThatRanEmptyIsRefilledToHalf)
+    {
+        {
+            CachedHeap heap("cached", true);
+            const uint32_t limit = block_cache::ClassLimit(block_cache::ClassOf(100));
+            std::vector<void*> taken{ heap.Allocate(100, 16) };
+            const size_t few = heap.GetCurrentThreadCachedBlockCount();
+            EXPECT_GT(few, 0u);
+            EXPECT_LE(few, (size_t)limit / 8);
+            for (size_t i = 0; i < few + 1; ++i)
+                taken.push_back(heap.Allocate(100, 16));
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), (size_t)limit / 2 - 1);
+            EXPECT_EQ(heap.GetAllocationCount(), (int)taken.size());
+            EXPECT_EQ(heap.GetUsedBytes(), taken.size() * 100u);
+            // Another class starts small again.
+            void* other = heap.Allocate(1000, 16);
+            EXPECT_LE(heap.GetCurrentThreadCachedBlockCount(), (size_t)limit / 2 - 1 + block_cache::ClassLimit(block_cache::ClassOf(1000)) / 8);
+            heap.Deallocate(other);
+            for (void* p : taken)
+                heap.Deallocate(p);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
     // Requests the caches do not take: larger than 4 KiB, or more aligned than 16 bytes.
     // Reallocation keeps contents across the class boundary in both directions.
     TEST_F(ThreadBlockCacheTest, OtherRequestsAndReallocationKeepTheRules)
@@ -285,6 +351,71 @@ namespace
             EXPECT_EQ(corrupted.load(), 0);
             EXPECT_EQ(heap.GetAllocationCount(), 0);
             EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
+    // One thread makes blocks, another frees them: the freeing thread's lists overflow again
+    // and again and give the maker's blocks back to the system (tables going with them),
+    // while the maker takes new ones and frees some of its own through its remembered
+    // lookups.
+    TEST_F(ThreadBlockCacheTest, AThreadFreeingAnothersBlocksGivesThemBackWhileItMakesMore)
+    {
+        threads_test::Watchdog watchdog("a thread freeing another's blocks", 120);
+        {
+            CachedHeap heap("cached", true);
+            const int kBlocks = (int)(200000 * threads_test::kStressScale);
+            const unsigned kRing = 256;
+            std::vector<std::atomic<char*>> ring(kRing);
+            std::atomic<unsigned> head{ 0 }, tail{ 0 };
+            std::atomic<int> corrupted{ 0 };
+            std::atomic<bool> makerDone{ false };
+            std::thread maker([&] {
+                std::mt19937 random(7);
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    const size_t size = 16 + random() % 241;
+                    char* p = (char*)heap.Allocate(size, 16);
+                    Fill(p, size, (unsigned char)size);
+                    const unsigned t = tail.load(std::memory_order_relaxed);
+                    if ((i & 3) == 0 || t - head.load(std::memory_order_acquire) == kRing)
+                    {
+                        if (!Holds(p, size, (unsigned char)size))
+                            ++corrupted;
+                        heap.Deallocate(p);
+                        continue;
+                    }
+                    ring[t % kRing].store(p, std::memory_order_relaxed);
+                    tail.store(t + 1, std::memory_order_release);
+                }
+                makerDone.store(true, std::memory_order_release);
+            });
+            std::thread freer([&] {
+                for (;;)
+                {
+                    const unsigned h = head.load(std::memory_order_relaxed);
+                    if (h == tail.load(std::memory_order_acquire))
+                    {
+                        if (makerDone.load(std::memory_order_acquire) && h == tail.load(std::memory_order_acquire))
+                            break;
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    char* p = ring[h % kRing].load(std::memory_order_relaxed);
+                    head.store(h + 1, std::memory_order_release);
+                    const size_t size = heap.GetAllocationSize(p);
+                    if (!heap.Owns(p) || size < 16 || size > 256 || !Holds(p, size, (unsigned char)size))
+                        ++corrupted;
+                    heap.Deallocate(p);
+                }
+            });
+            maker.join();
+            freer.join();
+            EXPECT_EQ(head.load(), tail.load());
+            EXPECT_EQ(corrupted.load(), 0);
+            EXPECT_EQ(heap.GetAllocationCount(), 0);
+            EXPECT_EQ(heap.GetUsedBytes(), 0u);
+            EXPECT_EQ(heap.GetReservedBytes(), 0u);
         }
         ExpectNoSystemBlocksLeft();
     }
