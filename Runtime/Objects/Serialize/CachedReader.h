@@ -52,15 +52,32 @@ class CachedReader
 public:
     enum { kResourceImageCount = 3 };  // resG, res, resS
 
-    CachedReader();
-    ~CachedReader();
+    CachedReader()
+        : m_Cursor(nullptr), m_WindowBegin(nullptr), m_WindowEnd(nullptr), m_Cacher(nullptr), m_Block(-1),
+          m_BlockSize(0), m_Minimum(0), m_Maximum(0), m_SourceLength(0), m_OutOfBounds(false), m_ResourceImages()
+    {
+    }
+    ~CachedReader()
+    {
+        if (m_Block != -1)
+            UnlockBlock();
+    }
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
 
     // Reads [position, position + size) of the cacher; the cursor starts at position.
     void InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size);
     // Checks the final position against the range, unlocks the block; answers the position.
-    uint64_t End();
+    uint64_t End()
+    {
+        const uint64_t position = GetPosition();
+        // The common end, inside the range and the source, needs no call but the unlock.
+        if (m_OutOfBounds || position < m_Minimum || position > m_Maximum || position > m_SourceLength)
+            OutOfBoundsCheck(position, 0);
+        if (m_Block != -1)
+            UnlockBlock();
+        return position;
+    }
 
     uint64_t GetPosition() const
     {
@@ -182,7 +199,11 @@ private:
     bool CheckReadLengthSlow(uint64_t n);
     void ReadBlockPiece(uint8_t* destination, size_t n);
     void LockBlock(int32_t block);
-    void UnlockBlock();
+    void UnlockBlock()
+    {
+        m_Cacher->UnlockCacheBlock(m_Block);
+        m_Block = -1;
+    }
     void OutOfBoundsCheck(uint64_t position, uint64_t n);
     void Fail();
 
@@ -194,6 +215,7 @@ private:
     size_t m_BlockSize;
     uint64_t m_Minimum;
     uint64_t m_Maximum;
+    uint64_t m_SourceLength;  // the source's length when the read began
     bool m_OutOfBounds;
     ResourceImage* m_ResourceImages[kResourceImageCount];
 };

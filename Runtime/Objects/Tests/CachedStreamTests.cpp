@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -419,4 +420,83 @@ TEST_F(FileCacher, TheCorruptionMessageNamesTheFile)
     reader.Read(word);
     EXPECT_EQ(0u, word);
     EXPECT_EQ(1, log.Count(CorruptionMessage(m_Path)));
+}
+
+namespace
+{
+    // Bytes that differ from block to block (the pattern repeats every 256 bytes, and a
+    // block is a multiple of that), written over the fixture's file.
+    std::vector<uint8_t> WriteBlockDistinctBytes(const std::string& path, size_t size, size_t blockSize)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (uint8_t)(i * 7 + (i / blockSize) * 61 + 1);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        return bytes;
+    }
+}
+
+TEST_F(FileCacher, EveryLockLendsTheBlocksBytesWhateverCameBefore)
+{
+    m_Bytes = WriteBlockDistinctBytes(m_Path, 3 * kBlock + 100, kBlock);
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> blocks;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3}},
+        {"each block again", {0, 0, 0, 1, 1, 2, 2, 2, 3, 3}},
+        {"backwards", {3, 2, 1, 0, 0}},
+        {"past the end and back", {3, 4, 4, 5, 5, 3, 0}},
+        {"alternating", {0, 2, 0, 2, 1, 3, 1, 1}},
+        {"past the read-ahead", {0, 2, 2, 1, 1, 3, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        FileCacherRead cacher(m_Path.c_str(), kBlock, 2);
+        for (size_t step = 0; step < c.blocks.size(); ++step)
+        {
+            const int32_t block = c.blocks[step];
+            const uint64_t start = (uint64_t)block * kBlock;
+            const size_t expected =
+                start >= m_Bytes.size() ? 0 : (size_t)std::min<uint64_t>(kBlock, m_Bytes.size() - start);
+            uint8_t* begin = nullptr;
+            uint8_t* end = nullptr;
+            cacher.LockCacheBlock(block, &begin, &end);
+            ASSERT_EQ(expected, (size_t)(end - begin)) << c.name << ", step " << step;
+            if (expected != 0)
+            {
+                ASSERT_TRUE(std::equal(begin, end, m_Bytes.begin() + start)) << c.name << ", step " << step;
+            }
+            cacher.UnlockCacheBlock(block);
+        }
+    }
+}
+
+TEST_F(FileCacher, BlocksTheFileNoLongerHoldsReadAsZerosOnEveryLock)
+{
+    m_Bytes = WriteBlockDistinctBytes(m_Path, 3 * kBlock + 100, kBlock);
+    FileCacherRead cacher(m_Path.c_str(), kBlock, 2);  // the length is taken here
+    std::filesystem::resize_file(m_Path, kBlock + 10);
+    const int32_t blocks[] = {0, 1, 1, 2, 0, 3, 3};
+    for (int32_t block : blocks)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        cacher.LockCacheBlock(block, &begin, &end);
+        const uint64_t start = (uint64_t)block * kBlock;
+        const size_t expected = (size_t)std::min<uint64_t>(kBlock, m_Bytes.size() - start);
+        ASSERT_EQ(expected, (size_t)(end - begin)) << block;
+        if (block == 0)
+        {
+            EXPECT_TRUE(std::equal(begin, end, m_Bytes.begin())) << block;
+        }
+        else
+        {
+            EXPECT_TRUE(std::all_of(begin, end, [](uint8_t b) { return b == 0; })) << block;
+        }
+        cacher.UnlockCacheBlock(block);
+    }
 }
