@@ -58,18 +58,22 @@ void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** en
 {
     // The common lock, of a block read already whose successor is read ahead (or cannot
     // be), changes nothing but the lock: what the slow path would do.
-    const int held = m_Slots[1].block == block ? 1 : m_Slots[0].block == block ? 0 : -1;
-    if (__builtin_expect(held >= 0, 1))
+    Slot* slot = &m_Slots[1];
+    const Slot* other = &m_Slots[0];
+    if (slot->block != block)
     {
-        Slot& slot = m_Slots[held];
-        const Slot& other = m_Slots[1 - held];
-        const int32_t status = slot.request.GetStatus();
+        slot = &m_Slots[0];
+        other = &m_Slots[1];
+    }
+    if (__builtin_expect(slot->block == block, 1))
+    {
+        const int32_t status = slot->request.GetStatus();
         if ((status == kFileReadComplete || status == kFileReadNotQueued) &&
-            (other.block == block + 1 || other.locked != 0 || InProgress(other)))
+            (other->block == block + 1 || other->locked != 0 || InProgress(*other)))
         {
-            slot.locked = 1;
-            *begin = slot.buffer;
-            *end = slot.buffer + slot.expected;
+            slot->locked = 1;
+            *begin = slot->buffer;
+            *end = slot->buffer + slot->expected;
             return;
         }
     }

@@ -199,6 +199,88 @@ TEST(CachedReader, CheckReadLengthFailsTheReaderForCountsPastTheRange)
 }
 
 // [SECTION] Writer and memory back ends
+TEST(CachedReader, CheckReadLengthCountsTheRangeBeyondTheWindow)
+{
+    LogCapture log;
+    RecordingCacheReader cacher(PatternBytes(1024), 256);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 1024);
+    reader.SetPosition(250);
+    EXPECT_TRUE(reader.CheckReadLength(6));    // the window's last bytes
+    EXPECT_TRUE(reader.CheckReadLength(500));  // into later blocks
+    EXPECT_TRUE(reader.CheckReadLength(774));  // to the maximum
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_FALSE(reader.CheckReadLength(775));
+    EXPECT_EQ(1, log.Count(CorruptionMessage("recording")));
+}
+
+TEST(CachedReader, ShortDirectReadsCopyExactlyTheirBytes)
+{
+    const std::vector<uint8_t> source = PatternBytes(512);
+    RecordingCacheReader cacher(source, 256);
+    for (uint64_t start : {0u, 3u, 100u, 230u, 250u})
+    {
+        for (size_t n = 0; n <= 40; ++n)
+        {
+            CachedReader reader;
+            reader.InitRead(cacher, 0, source.size());
+            reader.SetPosition(start);
+            std::vector<uint8_t> out(n + 16, 0xAA);
+            reader.ReadDirect(out.data() + 8, n);
+            for (size_t i = 0; i < 8; ++i)
+                ASSERT_EQ(0xAA, out[i]) << start << " " << n;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(source[start + i], out[8 + i]) << start << " " << n << " " << i;
+            for (size_t i = 8 + n; i < out.size(); ++i)
+                ASSERT_EQ(0xAA, out[i]) << start << " " << n;
+            EXPECT_EQ(start + n, reader.End());
+        }
+    }
+}
+
+// End's own test of the final position: inside the range and the source it says nothing;
+// past the maximum, past the source or below the minimum it reports, once per bound.
+TEST(CachedReader, EndReportsAFinalPositionOutsideTheRangeOrTheSource)
+{
+    struct Case
+    {
+        const char* name;
+        size_t sourceBytes;
+        uint64_t minimum;
+        uint64_t size;
+        uint64_t seek;      // then a 1-byte read
+        int64_t skip;       // then Skip, then Align
+        uint64_t end;
+        int messages;
+    };
+    const Case cases[] = {
+        {"at the maximum", 1024, 0, 1024, 1020, 0, 1024, 0},  // 1021, aligned to 1024
+        {"inside", 1024, 0, 1024, 500, 0, 504, 0},
+        {"aligned past the maximum and the source", 1022, 0, 1022, 1020, 0, 1024, 2},
+        {"aligned past the source only", 1022, 0, 1100, 1020, 0, 1024, 1},
+        {"aligned past the maximum only", 1024, 0, 1022, 1020, 0, 1024, 1},
+        {"skipped back below the minimum", 1024, 100, 100, 104, -10, 96, 1},
+        {"at the minimum", 1024, 100, 100, 104, -5, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        RecordingCacheReader cacher(PatternBytes(c.sourceBytes), 256);
+        CachedReader reader;
+        reader.InitRead(cacher, c.minimum, c.size);
+        reader.SetPosition(c.seek);
+        uint8_t byte = 0;
+        reader.Read(byte);
+        EXPECT_EQ((uint8_t)c.seek, byte) << c.name;
+        if (c.skip != 0)
+            reader.Skip(c.skip);
+        reader.Align();
+        EXPECT_EQ(c.end, reader.End()) << c.name;
+        EXPECT_EQ(c.messages, log.Count(CorruptionMessage("recording"))) << c.name;
+        EXPECT_EQ(0, cacher.lockCount) << c.name;
+    }
+}
+
 TEST(CachedWriter, AlignWritesZeroBytesToAMultipleOfFour)
 {
     dynamic_array<uint8_t> bytes(kMemDefault);
