@@ -45,42 +45,7 @@ void ReadFromCacher(CacheReaderBase& cacher, void* destination, uint64_t positio
     }
 }
 
-CachedReader::CachedReader()
-    : m_Cursor(nullptr), m_WindowBegin(nullptr), m_WindowEnd(nullptr), m_Cacher(nullptr), m_Block(-1),
-      m_BlockSize(0), m_Minimum(0), m_Maximum(0), m_OutOfBounds(false), m_ResourceImages()
-{
-}
-
-CachedReader::~CachedReader()
-{
-    if (m_Block != -1)
-        UnlockBlock();
-}
-
-void CachedReader::InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size)
-{
-    if (m_Block != -1)
-        UnlockBlock();
-    m_Cacher = &cacher;
-    m_BlockSize = cacher.GetCacheSize();
-    m_Minimum = position;
-    m_Maximum = SaturatingAdd(position, size);
-    m_OutOfBounds = false;
-    LockBlock((int32_t)(position / m_BlockSize));
-    const uint64_t offset = position - (uint64_t)m_Block * m_BlockSize;
-    m_Cursor = m_WindowBegin + offset;
-}
-
-uint64_t CachedReader::End()
-{
-    const uint64_t position = GetPosition();
-    OutOfBoundsCheck(position, 0);
-    if (m_Block != -1)
-        UnlockBlock();
-    return position;
-}
-
-void CachedReader::LockBlock(int32_t block)
+__attribute__((always_inline)) inline void CachedReader::LockBlock(int32_t block)
 {
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
@@ -104,10 +69,21 @@ void CachedReader::LockBlock(int32_t block)
         m_WindowEnd = m_WindowBegin;
 }
 
-void CachedReader::UnlockBlock()
+void CachedReader::InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size)
 {
-    m_Cacher->UnlockCacheBlock(m_Block);
-    m_Block = -1;
+    if (m_Block != -1)
+        UnlockBlock();
+    m_Cacher = &cacher;
+    const uint64_t blockSize = cacher.GetCacheSize();
+    m_BlockSize = blockSize;
+    m_Minimum = position;
+    m_Maximum = SaturatingAdd(position, size);
+    m_SourceLength = cacher.GetFileLength();
+    m_OutOfBounds = false;
+    const uint64_t block = position / blockSize;  // one division gives both
+    const uint64_t offset = position % blockSize;
+    LockBlock((int32_t)block);
+    m_Cursor = m_WindowBegin + offset;
 }
 
 void CachedReader::Fail()

@@ -52,15 +52,32 @@ class CachedReader
 public:
     enum { kResourceImageCount = 3 };  // resG, res, resS
 
-    CachedReader();
-    ~CachedReader();
+    CachedReader()
+        : m_Cursor(nullptr), m_WindowBegin(nullptr), m_WindowEnd(nullptr), m_Cacher(nullptr), m_Block(-1),
+          m_BlockSize(0), m_Minimum(0), m_Maximum(0), m_SourceLength(0), m_OutOfBounds(false), m_ResourceImages()
+    {
+    }
+    ~CachedReader()
+    {
+        if (m_Block != -1)
+            UnlockBlock();
+    }
     CachedReader(const CachedReader&) = delete;
     CachedReader& operator=(const CachedReader&) = delete;
 
     // Reads [position, position + size) of the cacher; the cursor starts at position.
     void InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size);
     // Checks the final position against the range, unlocks the block; answers the position.
-    uint64_t End();
+    uint64_t End()
+    {
+        const uint64_t position = GetPosition();
+        // The common end, inside the range and the source, needs no call but the unlock.
+        if (m_OutOfBounds || position < m_Minimum || position > m_Maximum || position > m_SourceLength)
+            OutOfBoundsCheck(position, 0);
+        if (m_Block != -1)
+            UnlockBlock();
+        return position;
+    }
 
     uint64_t GetPosition() const
     {
@@ -91,8 +108,13 @@ public:
     {
         if (Fits(sizeof(T)))
         {
-            memcpy(&value, m_Cursor, sizeof(T));
-            m_Cursor += sizeof(T);
+            // Stored as a T, not bytewise: the store cannot alias the reader's own pointers,
+            // so a run of reads keeps the cursor in a register.
+            const uint8_t* cursor = m_Cursor;
+            T read;
+            memcpy(&read, cursor, sizeof(T));
+            m_Cursor = const_cast<uint8_t*>(cursor) + sizeof(T);
+            value = read;
         }
         else
             ReadSlow(&value, sizeof(T));
@@ -112,7 +134,7 @@ public:
     {
         if (Fits(n))
         {
-            memcpy(destination, m_Cursor, n);
+            CopyBytes(static_cast<uint8_t*>(destination), m_Cursor, n);
             m_Cursor += n;
         }
         else
@@ -152,7 +174,8 @@ public:
     // Containers check their stored counts with it before allocating.
     bool CheckReadLength(uint64_t n)
     {
-        if (!m_OutOfBounds && n <= GetBytesLeft())
+        // The window never passes the maximum: what fits in it is left in the range.
+        if (!m_OutOfBounds && (Fits(n) || n <= GetBytesLeft()))
             return true;
         return CheckReadLengthSlow(n);
     }
@@ -176,13 +199,47 @@ public:
     }
 
 private:
+    // Short strings and arrays are most of what is read: up to 16 bytes are copied inline
+    // (two overlapping moves), longer runs by memcpy.
+    static void CopyBytes(uint8_t* out, const uint8_t* in, size_t n)
+    {
+        if (n > 16)
+        {
+            memcpy(out, in, n);
+        }
+        else if (n >= 8)
+        {
+            uint64_t head, tail;
+            memcpy(&head, in, 8);
+            memcpy(&tail, in + n - 8, 8);
+            memcpy(out, &head, 8);
+            memcpy(out + n - 8, &tail, 8);
+        }
+        else if (n >= 4)
+        {
+            uint32_t head, tail;
+            memcpy(&head, in, 4);
+            memcpy(&tail, in + n - 4, 4);
+            memcpy(out, &head, 4);
+            memcpy(out + n - 4, &tail, 4);
+        }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+                out[i] = in[i];
+        }
+    }
     bool Fits(size_t n) const { return m_Cursor <= m_WindowEnd && n <= (size_t)(m_WindowEnd - m_Cursor); }
     void ReadSlow(void* destination, size_t n);
     void ReadDirectSlow(void* destination, size_t n);
     bool CheckReadLengthSlow(uint64_t n);
     void ReadBlockPiece(uint8_t* destination, size_t n);
     void LockBlock(int32_t block);
-    void UnlockBlock();
+    void UnlockBlock()
+    {
+        m_Cacher->UnlockCacheBlock(m_Block);
+        m_Block = -1;
+    }
     void OutOfBoundsCheck(uint64_t position, uint64_t n);
     void Fail();
 
@@ -194,6 +251,7 @@ private:
     size_t m_BlockSize;
     uint64_t m_Minimum;
     uint64_t m_Maximum;
+    uint64_t m_SourceLength;  // the source's length when the read began
     bool m_OutOfBounds;
     ResourceImage* m_ResourceImages[kResourceImageCount];
 };

@@ -56,6 +56,32 @@ void FileCacherRead::Complete(Slot& slot)
 
 void FileCacherRead::LockCacheBlock(int32_t block, uint8_t** begin, uint8_t** end)
 {
+    // The common lock, of a block read already whose successor is read ahead (or cannot
+    // be), changes nothing but the lock: what the slow path would do.
+    Slot* slot = &m_Slots[1];
+    const Slot* other = &m_Slots[0];
+    if (slot->block != block)
+    {
+        slot = &m_Slots[0];
+        other = &m_Slots[1];
+    }
+    if (__builtin_expect(slot->block == block, 1))
+    {
+        const int32_t status = slot->request.GetStatus();
+        if ((status == kFileReadComplete || status == kFileReadNotQueued) &&
+            (other->block == block + 1 || other->locked != 0 || InProgress(*other)))
+        {
+            slot->locked = 1;
+            *begin = slot->buffer;
+            *end = slot->buffer + slot->expected;
+            return;
+        }
+    }
+    LockCacheBlockSlow(block, begin, end);
+}
+
+void FileCacherRead::LockCacheBlockSlow(int32_t block, uint8_t** begin, uint8_t** end)
+{
     int chosen = -1;
     for (int i = 0; i < kSlotCount; ++i)
     {

@@ -38,6 +38,8 @@ private:
         FileReadRequest request;
     };
 
+    // Chooses or reads the block's slot and starts the read-ahead of the next block.
+    __attribute__((noinline)) void LockCacheBlockSlow(int32_t block, uint8_t** begin, uint8_t** end);
     void Issue(Slot& slot, int32_t block);
     void Complete(Slot& slot);
     static bool InProgress(const Slot& slot) { return slot.request.GetStatus() == kFileReadQueued; }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -198,6 +199,88 @@ TEST(CachedReader, CheckReadLengthFailsTheReaderForCountsPastTheRange)
 }
 
 // [SECTION] Writer and memory back ends
+TEST(CachedReader, CheckReadLengthCountsTheRangeBeyondTheWindow)
+{
+    LogCapture log;
+    RecordingCacheReader cacher(PatternBytes(1024), 256);
+    CachedReader reader;
+    reader.InitRead(cacher, 0, 1024);
+    reader.SetPosition(250);
+    EXPECT_TRUE(reader.CheckReadLength(6));    // the window's last bytes
+    EXPECT_TRUE(reader.CheckReadLength(500));  // into later blocks
+    EXPECT_TRUE(reader.CheckReadLength(774));  // to the maximum
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    EXPECT_FALSE(reader.CheckReadLength(775));
+    EXPECT_EQ(1, log.Count(CorruptionMessage("recording")));
+}
+
+TEST(CachedReader, ShortDirectReadsCopyExactlyTheirBytes)
+{
+    const std::vector<uint8_t> source = PatternBytes(512);
+    RecordingCacheReader cacher(source, 256);
+    for (uint64_t start : {0u, 3u, 100u, 230u, 250u})
+    {
+        for (size_t n = 0; n <= 40; ++n)
+        {
+            CachedReader reader;
+            reader.InitRead(cacher, 0, source.size());
+            reader.SetPosition(start);
+            std::vector<uint8_t> out(n + 16, 0xAA);
+            reader.ReadDirect(out.data() + 8, n);
+            for (size_t i = 0; i < 8; ++i)
+                ASSERT_EQ(0xAA, out[i]) << start << " " << n;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(source[start + i], out[8 + i]) << start << " " << n << " " << i;
+            for (size_t i = 8 + n; i < out.size(); ++i)
+                ASSERT_EQ(0xAA, out[i]) << start << " " << n;
+            EXPECT_EQ(start + n, reader.End());
+        }
+    }
+}
+
+// End's own test of the final position: inside the range and the source it says nothing;
+// past the maximum, past the source or below the minimum it reports, once per bound.
+TEST(CachedReader, EndReportsAFinalPositionOutsideTheRangeOrTheSource)
+{
+    struct Case
+    {
+        const char* name;
+        size_t sourceBytes;
+        uint64_t minimum;
+        uint64_t size;
+        uint64_t seek;      // then a 1-byte read
+        int64_t skip;       // then Skip, then Align
+        uint64_t end;
+        int messages;
+    };
+    const Case cases[] = {
+        {"at the maximum", 1024, 0, 1024, 1020, 0, 1024, 0},  // 1021, aligned to 1024
+        {"inside", 1024, 0, 1024, 500, 0, 504, 0},
+        {"aligned past the maximum and the source", 1022, 0, 1022, 1020, 0, 1024, 2},
+        {"aligned past the source only", 1022, 0, 1100, 1020, 0, 1024, 1},
+        {"aligned past the maximum only", 1024, 0, 1022, 1020, 0, 1024, 1},
+        {"skipped back below the minimum", 1024, 100, 100, 104, -10, 96, 1},
+        {"at the minimum", 1024, 100, 100, 104, -5, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        RecordingCacheReader cacher(PatternBytes(c.sourceBytes), 256);
+        CachedReader reader;
+        reader.InitRead(cacher, c.minimum, c.size);
+        reader.SetPosition(c.seek);
+        uint8_t byte = 0;
+        reader.Read(byte);
+        EXPECT_EQ((uint8_t)c.seek, byte) << c.name;
+        if (c.skip != 0)
+            reader.Skip(c.skip);
+        reader.Align();
+        EXPECT_EQ(c.end, reader.End()) << c.name;
+        EXPECT_EQ(c.messages, log.Count(CorruptionMessage("recording"))) << c.name;
+        EXPECT_EQ(0, cacher.lockCount) << c.name;
+    }
+}
+
 TEST(CachedWriter, AlignWritesZeroBytesToAMultipleOfFour)
 {
     dynamic_array<uint8_t> bytes(kMemDefault);
@@ -419,4 +502,83 @@ TEST_F(FileCacher, TheCorruptionMessageNamesTheFile)
     reader.Read(word);
     EXPECT_EQ(0u, word);
     EXPECT_EQ(1, log.Count(CorruptionMessage(m_Path)));
+}
+
+namespace
+{
+    // Bytes that differ from block to block (the pattern repeats every 256 bytes, and a
+    // block is a multiple of that), written over the fixture's file.
+    std::vector<uint8_t> WriteBlockDistinctBytes(const std::string& path, size_t size, size_t blockSize)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (uint8_t)(i * 7 + (i / blockSize) * 61 + 1);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        return bytes;
+    }
+}
+
+TEST_F(FileCacher, EveryLockLendsTheBlocksBytesWhateverCameBefore)
+{
+    m_Bytes = WriteBlockDistinctBytes(m_Path, 3 * kBlock + 100, kBlock);
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> blocks;
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2, 3}},
+        {"each block again", {0, 0, 0, 1, 1, 2, 2, 2, 3, 3}},
+        {"backwards", {3, 2, 1, 0, 0}},
+        {"past the end and back", {3, 4, 4, 5, 5, 3, 0}},
+        {"alternating", {0, 2, 0, 2, 1, 3, 1, 1}},
+        {"past the read-ahead", {0, 2, 2, 1, 1, 3, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        FileCacherRead cacher(m_Path.c_str(), kBlock, 2);
+        for (size_t step = 0; step < c.blocks.size(); ++step)
+        {
+            const int32_t block = c.blocks[step];
+            const uint64_t start = (uint64_t)block * kBlock;
+            const size_t expected =
+                start >= m_Bytes.size() ? 0 : (size_t)std::min<uint64_t>(kBlock, m_Bytes.size() - start);
+            uint8_t* begin = nullptr;
+            uint8_t* end = nullptr;
+            cacher.LockCacheBlock(block, &begin, &end);
+            ASSERT_EQ(expected, (size_t)(end - begin)) << c.name << ", step " << step;
+            if (expected != 0)
+            {
+                ASSERT_TRUE(std::equal(begin, end, m_Bytes.begin() + start)) << c.name << ", step " << step;
+            }
+            cacher.UnlockCacheBlock(block);
+        }
+    }
+}
+
+TEST_F(FileCacher, BlocksTheFileNoLongerHoldsReadAsZerosOnEveryLock)
+{
+    m_Bytes = WriteBlockDistinctBytes(m_Path, 3 * kBlock + 100, kBlock);
+    FileCacherRead cacher(m_Path.c_str(), kBlock, 2);  // the length is taken here
+    std::filesystem::resize_file(m_Path, kBlock + 10);
+    const int32_t blocks[] = {0, 1, 1, 2, 0, 3, 3};
+    for (int32_t block : blocks)
+    {
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        cacher.LockCacheBlock(block, &begin, &end);
+        const uint64_t start = (uint64_t)block * kBlock;
+        const size_t expected = (size_t)std::min<uint64_t>(kBlock, m_Bytes.size() - start);
+        ASSERT_EQ(expected, (size_t)(end - begin)) << block;
+        if (block == 0)
+        {
+            EXPECT_TRUE(std::equal(begin, end, m_Bytes.begin())) << block;
+        }
+        else
+        {
+            EXPECT_TRUE(std::all_of(begin, end, [](uint8_t b) { return b == 0; })) << block;
+        }
+        cacher.UnlockCacheBlock(block);
+    }
 }
