@@ -126,15 +126,20 @@ namespace MorvaEngine::UI
             slots[3] = at(3);
         }
 
-        [[gnu::always_inline]] inline void AppendQuadIndices(System::Collections::Generic::List<int32_t>& indices, int32_t start)
+        // The two triangles of the quad whose first vertex is start.
+        [[gnu::always_inline]] inline void WriteQuadIndices(int32_t* slots, int32_t start)
         {
-            int32_t* slots = indices.AppendSlots(6);
             slots[0] = start;
             slots[1] = start + 1;
             slots[2] = start + 2;
             slots[3] = start + 2;
             slots[4] = start + 3;
             slots[5] = start;
+        }
+
+        [[gnu::always_inline]] inline void AppendQuadIndices(System::Collections::Generic::List<int32_t>& indices, int32_t start)
+        {
+            WriteQuadIndices(indices.AppendSlots(6), start);
         }
     }
 
@@ -189,16 +194,7 @@ namespace MorvaEngine::UI
         }
         int32_t* slots = m_Indices->AppendSlots(6 * quads);
         for (int32_t q = 0; q < quads; ++q)
-        {
-            const int32_t first = start + 4 * q;
-            int32_t* at = slots + 6 * q;
-            at[0] = first;
-            at[1] = first + 1;
-            at[2] = first + 2;
-            at[3] = first + 2;
-            at[4] = first + 3;
-            at[5] = first;
-        }
+            WriteQuadIndices(slots + 6 * q, start + 4 * q);
     }
 
     void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
