@@ -319,16 +319,22 @@ BaseAllocator* MemoryManager::ServingAllocator(MemLabelIdentifier label) const
 // route, such a request needs no overflow test and goes straight to the label map's
 // allocator; label 1 tries the thread's stack. The label map already holds the debug
 // allocator (without a route) for every label in that mode.
-__attribute__((always_inline)) inline void* MemoryManager::AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label,
-                                                                       uint32_t options, const char* file, int line)
+__attribute__((always_inline)) inline void* MemoryManager::TakeParked(size_t size, size_t alignment, MemLabelIdentifier label) const
 {
     if (__builtin_expect(m_Initialized && size - 1 < kFastRouteSize && alignment <= 16 && (uint32_t)label < (uint32_t)kMemLabelCount, 1))
     {
         const default_allocator::FastRoute* route = m_LabelMap[label].route;
         if (route != nullptr && size <= block_cache::kMaxCachedSize)
-            if (void* pointer = default_allocator::TakeParked(*route, size))
-                return pointer;
+            return default_allocator::TakeParked(*route, size);
     }
+    return nullptr;
+}
+
+__attribute__((always_inline)) inline void* MemoryManager::AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                                       uint32_t options, const char* file, int line)
+{
+    if (void* pointer = TakeParked(size, alignment, label))
+        return pointer;
     return AllocateOffRoute(size, alignment, label, options, file, line);
 }
 
@@ -596,10 +602,19 @@ void DeleteWithLabel(void* pointer, MemLabelIdentifier label)
 
 // Before initialisation the manager answers a failure without its report; these
 // callers stop the process, so they always write one first.
+// A parked block never fails, so only the rest needs the test after the call (and the
+// registers kept for it).
 void* AllocateOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, const char* file, int line)
 {
+    if (void* pointer = GetMemoryManager().TakeParked(size, alignment, label))
+        return pointer;
+    return MemoryManager::AllocateOffRouteOrAbort(size, alignment, label, file, line);
+}
+
+void* MemoryManager::AllocateOffRouteOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, const char* file, int line)
+{
     MemoryManager& manager = GetMemoryManager();
-    void* pointer = manager.AllocateFast(size, alignment, label, kAllocateOptionNone, file, line);
+    void* pointer = AllocateOffRoute(size, alignment, label, kAllocateOptionNone, file, line);
     if (pointer == nullptr)
     {
         if (!manager.IsInitialized())

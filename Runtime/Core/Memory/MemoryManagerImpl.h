@@ -110,6 +110,8 @@ private:
     friend void* NewWithLabel(size_t, MemLabelIdentifier, size_t, const char*, int);
     friend void DeleteWithLabel(void*, MemLabelIdentifier);
     friend void* AllocateOrAbort(size_t, size_t, MemLabelIdentifier, const char*, int);
+    // A parked block of the calling thread's cache for a request on a label's route, or null.
+    void* TakeParked(size_t size, size_t alignment, MemLabelIdentifier label) const;
     void* AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
     void DeallocateFast(void* pointer, MemLabelIdentifier label);
     __attribute__((noinline)) void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
@@ -120,6 +122,8 @@ private:
     __attribute__((noinline)) static void* AllocateOffRoute(size_t size, size_t alignment, MemLabelIdentifier label,
                                                             uint32_t options, const char* file, int line);
     __attribute__((noinline)) static void DeallocateOffRoute(void* pointer, MemLabelIdentifier label);
+    __attribute__((noinline)) static void* AllocateOffRouteOrAbort(size_t size, size_t alignment, MemLabelIdentifier label,
+                                                                   const char* file, int line);
     void AddAllocator(BaseAllocator* allocator);
     void PointEveryLabelAt(BaseAllocator* allocator, const default_allocator::FastRoute* route = nullptr);
     void SetLabelAllocator(MemLabelIdentifier label, BaseAllocator* allocator, const default_allocator::FastRoute* route);

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
+#include "Runtime/Core/Memory/MorvaDefaultAllocator.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
 using memory_test::OutputCapture;
@@ -226,6 +228,57 @@ namespace
         EXPECT_EQ(w->value, 42);
         MORVA_DELETE(w, kMemBaseObject);
         EXPECT_EQ(DefaultAllocator()->GetAllocationCount(), before);
+    }
+
+    // The checked allocation behind MORVA_NEW takes the calling thread's parked blocks on
+    // its own inline path; every size and alignment must come out as AllocateWithLabel's.
+    TEST(MemoryRouterTest, CheckedAllocationMatchesTheRoutedOneInBlocksAndStatistics)
+    {
+        typedef MorvaDefaultAllocator<LowLevelAllocator> Heap;
+        Heap* heap = static_cast<Heap*>(DefaultAllocator());
+        ASSERT_TRUE(heap->HasThreadCaches());
+        struct Case
+        {
+            size_t size;
+            size_t alignment;
+            bool parked;  // served from the thread's cache
+        };
+        const Case cases[] = {
+            { 1, 16, true }, { 16, 8, true }, { 100, 16, true }, { 256, 16, true }, { 4096, 16, true },
+            { 4097, 16, false }, { 65536, 16, false }, { 100, 64, false }, { 0, 16, true },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "size " << c.size << ", alignment " << c.alignment);
+            // Fill the class's list first, so that both requests below find a parked block.
+            void* warm = AllocateWithLabel(c.size, c.alignment, kMemDefault);
+            FreeWithLabel(warm, kMemDefault);
+
+            const int countBefore = heap->GetAllocationCount();
+            const size_t usedBefore = heap->GetUsedBytes();
+            const size_t parkedBefore = heap->GetCurrentThreadCachedBlockCount();
+            void* routed = AllocateWithLabel(c.size, c.alignment, kMemDefault);
+            ASSERT_NE(routed, nullptr);
+            const int routedCount = heap->GetAllocationCount();
+            const size_t routedUsed = heap->GetUsedBytes();
+            const size_t routedSize = heap->GetAllocationSize(routed);
+            EXPECT_EQ(heap->GetCurrentThreadCachedBlockCount() + 1 == parkedBefore, c.parked);
+            FreeWithLabel(routed, kMemDefault);
+            EXPECT_EQ(heap->GetAllocationCount(), countBefore);
+
+            const size_t parkedBeforeChecked = heap->GetCurrentThreadCachedBlockCount();
+            void* checked = AllocateOrAbort(c.size, c.alignment, kMemDefault, "checked.cpp", 1);
+            ASSERT_NE(checked, nullptr);
+            EXPECT_TRUE(heap->Owns(checked));
+            EXPECT_TRUE(IsAligned(checked, c.alignment < 16 ? 16 : c.alignment));
+            EXPECT_EQ(heap->GetAllocationCount(), routedCount);
+            EXPECT_EQ(heap->GetUsedBytes(), routedUsed);
+            EXPECT_EQ(heap->GetAllocationSize(checked), routedSize);
+            EXPECT_EQ(heap->GetCurrentThreadCachedBlockCount() + 1 == parkedBeforeChecked, c.parked);
+            FreeWithLabel(checked, kMemDefault);
+            EXPECT_EQ(heap->GetAllocationCount(), countBefore);
+            EXPECT_EQ(heap->GetUsedBytes(), usedBefore);
+        }
     }
 
     TEST(MemoryRouterTest, LabelNames)
