@@ -195,17 +195,6 @@ namespace MorvaEngine::UI
             uv[1].y = uv[2].y = h.v[y1];
         }
 
-        // nearbyintf under the default rounding mode (halves to even), without the library call:
-        // below 2^23 adding and taking away 2^23 rounds the fraction off; larger values,
-        // infinities and NaN are whole already. The sign is put back, so -0.4 gives -0.
-        inline float NearestWhole(float f)
-        {
-            const float a = fabsf(f);
-            if (!(a < 8388608.0f))
-                return f;
-            return copysignf((a + 8388608.0f) - 8388608.0f, f);
-        }
-
         int32_t TilesFor(float length, float tile) { return FloatToInt<int32_t>(ceilf(length / tile)); }
     }
 
@@ -419,7 +408,7 @@ namespace MorvaEngine::UI
         const Vector4 padding = hasSprite ? Sprites::DataUtility::GetPadding(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         const Vector2 size = hasSprite ? sprite->get_rect().get_size() : Vector2(0.0f, 0.0f);
         Rect r = GetPixelAdjustedRect();
-        const float w = NearestWhole(size.x), h = NearestWhole(size.y);
+        const float w = nearbyintf(size.x), h = nearbyintf(size.y);
         const Vector4 v(padding.x / w, padding.y / h, (w - padding.z) / w, (h - padding.w) / h);
         if (shouldPreserveAspect && size.get_sqrMagnitude() > 0.0f)
         {
