@@ -4,6 +4,10 @@
 #include "Managed/Api/Core/StringHelper.h"
 #include "Managed/Api/Math/Mathf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MorvaEngine
 {
     namespace
@@ -21,7 +25,18 @@ namespace MorvaEngine
             v = v > zero ? v : zero;
             v = v < one ? v : one;
             const Int4 bytes = __builtin_convertvector(v * scale, Int4);
+#if defined(__SSE2__)
+            // The values lie in 0..255: the saturating packs keep them and leave r, g, b, a in
+            // the low word in field order, instead of a shift and or per channel.
+            const __m128i words = _mm_packs_epi32((__m128i)bytes, (__m128i)bytes);
+            const uint32_t packed = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            Color32 color;
+            static_assert(sizeof(color) == sizeof(packed));
+            __builtin_memcpy(static_cast<void*>(&color), &packed, sizeof(packed));
+            return color;
+#else
             return Color32((uint8_t)bytes[0], (uint8_t)bytes[1], (uint8_t)bytes[2], (uint8_t)bytes[3]);
+#endif
         }
 
         uint8_t LerpByte(uint8_t a, uint8_t b, float t)

@@ -501,6 +501,12 @@ TEST_F(ValueTypeTest, Color32FromColorMatchesClampScaleTruncate)
     EXPECT_EQ(255, mixed.g);
     EXPECT_EQ(reference(0.2f), mixed.b);
     EXPECT_EQ(0, mixed.a);
+    // Four different bytes land in their own fields.
+    const Color32 apart = Color32::op_Implicit(Color(0.1f, 0.3f, 0.6f, 0.9f));
+    EXPECT_EQ(reference(0.1f), apart.r);
+    EXPECT_EQ(reference(0.3f), apart.g);
+    EXPECT_EQ(reference(0.6f), apart.b);
+    EXPECT_EQ(reference(0.9f), apart.a);
 }
 
 TEST_F(ValueTypeTest, Color32Lerp)

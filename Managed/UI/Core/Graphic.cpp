@@ -38,7 +38,8 @@ namespace MorvaEngine::UI
 
         bool HasPixelGrid(Ref<Canvas> c)
         {
-            return Object::op_Implicit(c) && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f && c->get_pixelPerfect();
+            // The getters are pure; the pixel-perfect switch, off on most canvases, decides first.
+            return Object::op_Implicit(c) && c->get_pixelPerfect() && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f;
         }
     }
 
@@ -318,8 +319,7 @@ namespace MorvaEngine::UI
         const float x0 = r.get_x(), y0 = r.get_y();
         const float x1 = r.get_x() + r.get_width(), y1 = r.get_y() + r.get_height();
         const Color32 color32 = Color32::op_Implicit(get_color());
-        vh->Clear();
-        vh->AddQuad(Vector2(x0, y0), Vector2(x1, y1), color32, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+        vh->ClearAndAddQuad(Vector2(x0, y0), Vector2(x1, y1), color32, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
     }
 
     void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)

@@ -1,6 +1,8 @@
 // The image graphic: its setters, the meshes of its four modes, its layout answers, material
 // and alpha texture, native size, hit test and after-load repair, on sprites made in code.
 #include <math.h>
+#include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <thread>
@@ -176,6 +178,40 @@ TEST_F(ImageTest, Radial360AtAQuarterFillsExactlyOneQuadrant)
     {
         const UIVertex v = Vertex(vh, i);
         EXPECT_TRUE(fmodf(v.position.x, 50.0f) < 1e-4f && fmodf(v.position.y, 50.0f) < 1e-4f) << v.position.x << ", " << v.position.y;
+    }
+}
+
+// The padded quad divides by the sprite size rounded to a whole number, halves to even as
+// nearbyintf rounds them: sizes on and beside the halves, at the edges of the float range where
+// every value is whole, below one half (a division by zero) and non-finite.
+TEST_F(ImageTest, TheSimpleQuadDividesByTheRoundedSpriteSize)
+{
+    const float sizes[] = { 0.4f, 0.5f, 0.5000001f, 1.5f, 2.5f, 3.5f, 2.4999998f, 1e-40f, 4194303.5f, 8388607.5f, 8388607.0f,
+                            8388608.0f, 8388609.0f, 16777216.0f, 1e30f, INFINITY, NAN, -0.0f, -2.5f, -1.5f, -0.5f };
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 100));
+    const auto bits = [](float f)
+    {
+        uint32_t b;
+        memcpy(&b, &f, sizeof(b));
+        return b;
+    };
+    for (float size : sizes)
+    {
+        SCOPED_TRACE(size);
+        SpriteData d;
+        d.rect = Rect(0, 0, size, size);
+        d.padding = Vector4(1, 2, 3, 4);
+        image->set_sprite(NewSprite(d));
+        Ref<VertexHelper> vh = MeshOf(image);
+        ASSERT_EQ(vh->get_currentVertCount(), 4);
+        const float w = nearbyintf(size);
+        const float x0 = 0.0f + 100.0f * (1.0f / w), y0 = 0.0f + 100.0f * (2.0f / w);
+        const float x1 = 0.0f + 100.0f * ((w - 3.0f) / w), y1 = 0.0f + 100.0f * ((w - 4.0f) / w);
+        const UIVertex a = Vertex(vh, 0), c = Vertex(vh, 2);
+        EXPECT_EQ(bits(a.position.x), bits(x0));
+        EXPECT_EQ(bits(a.position.y), bits(y0));
+        EXPECT_EQ(bits(c.position.x), bits(x1));
+        EXPECT_EQ(bits(c.position.y), bits(y1));
     }
 }
 

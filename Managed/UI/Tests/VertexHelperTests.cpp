@@ -249,6 +249,26 @@ TEST_F(VertexHelperTest, TheQuadFastPathsAddWhatSingleAddsWould)
             EXPECT_TRUE(SameState(points, single));
             EXPECT_TRUE(SameState(batch, single));
         }
+        // Clearing and adding one quad at once leaves what Clear and then AddQuad leave, on
+        // both sides of the lists' growth point.
+        for (int32_t slack : { 0, 2, 3, 4, 5, 9 })
+        {
+            SCOPED_TRACE(std::string(name) + ", cleared, slack " + std::to_string(slack));
+            Ref<VertexHelper> together = New<VertexHelper>(), apart = New<VertexHelper>();
+            for (Ref<VertexHelper> vh : { together, apart })
+            {
+                setup(vh);
+                SetSlack(vh, slack);
+            }
+            together->ClearAndAddQuad(Vector2(-1.5f, 2), Vector2(3, 7.25f), colour, Vector2(0.125f, 0.5f), Vector2(0.75f, 1));
+            apart->Clear();
+            apart->AddQuad(Vector2(-1.5f, 2), Vector2(3, 7.25f), colour, Vector2(0.125f, 0.5f), Vector2(0.75f, 1));
+            EXPECT_TRUE(SameState(together, apart));
+            together->ClearAndAddQuad(Vector2(0, -0.0f), Vector2(1e30f, 1), Color32(), Vector2(1, 1), Vector2(0, 0));
+            apart->Clear();
+            apart->AddQuad(Vector2(0, -0.0f), Vector2(1e30f, 1), Color32(), Vector2(1, 1), Vector2(0, 0));
+            EXPECT_TRUE(SameState(together, apart));
+        }
         // No quads add nothing.
         Ref<VertexHelper> none = New<VertexHelper>(), untouched = New<VertexHelper>();
         setup(none);
@@ -412,6 +432,7 @@ TEST_F(VertexHelperTest, DisposeReturnsTheNineListsToTheirPools)
     Raised<System::NullReferenceException>([&] { vh->AddVert(Numbered(1)); });
     Raised<System::NullReferenceException>([&] { vh->AddTriangle(0, 1, 2); });
     Raised<System::NullReferenceException>([&] { vh->AddQuad(Vector2(0, 0), Vector2(1, 1), Color32(), Vector2(0, 0), Vector2(1, 1)); });
+    Raised<System::NullReferenceException>([&] { vh->ClearAndAddQuad(Vector2(0, 0), Vector2(1, 1), Color32(), Vector2(0, 0), Vector2(1, 1)); });
     const Vector3 positions[4] = {};
     const Vector2 uvs[4] = {};
     Raised<System::NullReferenceException>([&] { vh->AddQuads(positions, uvs, 1, Color32()); });

@@ -143,17 +143,37 @@ namespace MorvaEngine::UI
         }
     }
 
+    namespace
+    {
+        // The list's n new slots, after emptying it when clear. Where the capacity is known to
+        // suffice, the compiler folds Clear and AppendSlots into one count and version store.
+        template<bool clear, class T>
+        [[gnu::always_inline]] inline T* SlotsOf(System::Collections::Generic::List<T>& list, int32_t n)
+        {
+            if constexpr (clear)
+            {
+                if (__builtin_expect(list.get_Capacity() >= n, 1))
+                {
+                    list.Clear();
+                    return list.AppendSlots(n);
+                }
+                list.Clear();
+            }
+            return list.AppendSlots(n);
+        }
+    }
+
     // The quads' vertices (position(i), uv(i) for i below 4 * quads) with the three-value
     // AddVert's defaults, and two triangles a quad, each list grown once for all of them.
-    template<class PositionAt, class UvAt>
+    template<bool clear, class PositionAt, class UvAt>
     [[gnu::always_inline]] inline void VertexHelper::AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv)
     {
         // Dereferenced in the order AddVert takes them: after Dispose the first one throws.
         ListOf<Vector3>& positionList = *m_Positions;
-        const int32_t start = positionList.get_Count();
         const int32_t n = 4 * quads;
+        const int32_t start = clear ? 0 : positionList.get_Count();
         {
-            Vector3* slots = positionList.AppendSlots(n);
+            Vector3* slots = SlotsOf<clear>(positionList, n);
             for (int32_t i = 0; i < n; ++i)
                 slots[i] = position(i);
         }
@@ -162,18 +182,18 @@ namespace MorvaEngine::UI
             uint32_t bits;
             static_assert(sizeof(Color32) == sizeof(bits));
             __builtin_memcpy(&bits, &color, sizeof(bits));
-            Color32* slots = m_Colors->AppendSlots(n);
+            Color32* slots = SlotsOf<clear>(*m_Colors, n);
             for (int32_t i = 0; i < n; ++i)
                 __builtin_memcpy(static_cast<void*>(slots + i), &bits, sizeof(bits));
         }
         {
-            Vector2* slots = m_Uv0S->AppendSlots(n);
+            Vector2* slots = SlotsOf<clear>(*m_Uv0S, n);
             for (int32_t i = 0; i < n; ++i)
                 slots[i] = uv(i);
         }
         const auto zeros = [n](ListOf<Vector2>& list)
         {
-            Vector2* slots = list.AppendSlots(n);
+            Vector2* slots = SlotsOf<clear>(list, n);
             for (int32_t i = 0; i < n; ++i)
                 slots[i] = Vector2(0.0f, 0.0f);
         };
@@ -182,31 +202,46 @@ namespace MorvaEngine::UI
         zeros(*m_Uv3S);
         {
             const Vector3 normal = s_DefaultNormal;
-            Vector3* slots = m_Normals->AppendSlots(n);
+            Vector3* slots = SlotsOf<clear>(*m_Normals, n);
             for (int32_t i = 0; i < n; ++i)
                 slots[i] = normal;
         }
         {
             const Vector4 tangent = s_DefaultTangent;
-            Vector4* slots = m_Tangents->AppendSlots(n);
+            Vector4* slots = SlotsOf<clear>(*m_Tangents, n);
             for (int32_t i = 0; i < n; ++i)
                 slots[i] = tangent;
         }
-        int32_t* slots = m_Indices->AppendSlots(6 * quads);
+        int32_t* slots = SlotsOf<clear>(*m_Indices, 6 * quads);
         for (int32_t q = 0; q < quads; ++q)
             WriteQuadIndices(slots + 6 * q, start + 4 * q);
     }
 
     void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
     {
-        AppendQuads(1, color, [&](int32_t i) { return positions[i]; }, [&](int32_t i) { return uvs[i]; });
+        AppendQuads<false>(1, color, [&](int32_t i) { return positions[i]; }, [&](int32_t i) { return uvs[i]; });
+    }
+
+    namespace
+    {
+        // The corners min, (min.x, max.y), max, (max.x, min.y) of a rectangle.
+        struct Corners
+        {
+            float xs[4], ys[4];
+            Corners(Vector2 min, Vector2 max) : xs{ min.x, min.x, max.x, max.x }, ys{ min.y, max.y, max.y, min.y } {}
+        };
     }
 
     void VertexHelper::AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
     {
-        const float xs[4] = { min.x, min.x, max.x, max.x }, ys[4] = { min.y, max.y, max.y, min.y };
-        const float us[4] = { uvMin.x, uvMin.x, uvMax.x, uvMax.x }, vs[4] = { uvMin.y, uvMax.y, uvMax.y, uvMin.y };
-        AppendQuads(1, color, [&](int32_t i) { return Vector3(xs[i], ys[i], 0.0f); }, [&](int32_t i) { return Vector2(us[i], vs[i]); });
+        const Corners p(min, max), t(uvMin, uvMax);
+        AppendQuads<false>(1, color, [&](int32_t i) { return Vector3(p.xs[i], p.ys[i], 0.0f); }, [&](int32_t i) { return Vector2(t.xs[i], t.ys[i]); });
+    }
+
+    void VertexHelper::ClearAndAddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
+    {
+        const Corners p(min, max), t(uvMin, uvMax);
+        AppendQuads<true>(1, color, [&](int32_t i) { return Vector3(p.xs[i], p.ys[i], 0.0f); }, [&](int32_t i) { return Vector2(t.xs[i], t.ys[i]); });
     }
 
     // The list appends inlined, as in the single quad's.
@@ -217,13 +252,13 @@ namespace MorvaEngine::UI
         // The images' counts unrolled (a filled image has four quads at most).
         switch (quads)
         {
-        case 1: AppendQuads(1, color, position, uv); break;
-        case 2: AppendQuads(2, color, position, uv); break;
-        case 3: AppendQuads(3, color, position, uv); break;
-        case 4: AppendQuads(4, color, position, uv); break;
+        case 1: AppendQuads<false>(1, color, position, uv); break;
+        case 2: AppendQuads<false>(2, color, position, uv); break;
+        case 3: AppendQuads<false>(3, color, position, uv); break;
+        case 4: AppendQuads<false>(4, color, position, uv); break;
         default:
             if (quads > 0)
-                AppendQuads(quads, color, position, uv);
+                AppendQuads<false>(quads, color, position, uv);
             break;
         }
     }

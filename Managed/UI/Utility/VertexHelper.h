@@ -52,6 +52,8 @@ namespace MorvaEngine::UI
         // The same over the rectangle min..max at z 0: the corners min, (min.x, max.y), max,
         // (max.x, min.y), with the texture coordinates taken alike from uvMin..uvMax.
         void AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
+        // What Clear and then that AddQuad leave, each list reset and written in one step.
+        void ClearAndAddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax);
         // What AddQuad over each group of four positions and texture coordinates adds, in order,
         // each list grown once; nothing for a count of 0 or below.
         void AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color);
@@ -71,7 +73,8 @@ namespace MorvaEngine::UI
         void Dispose();
 
     private:
-        template<class PositionAt, class UvAt> void AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv);
+        // With clear, every list is emptied just before it is appended to.
+        template<bool clear, class PositionAt, class UvAt> void AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv);
         // uv2 and uv3 of the vertices the converters appended from first on (they carry six channels).
         void AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first);
 

@@ -462,8 +462,7 @@ namespace MorvaEngine::UI
         const Vector4 v = GetDrawingDimensions(sprite, preserveAspect);
         const Vector4 uv = Object::op_Inequality(sprite, nullptr) ? Sprites::DataUtility::GetOuterUV(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         const Color32 color32 = Color32::op_Implicit(get_color());
-        vh->Clear();
-        vh->AddQuad(Vector2(v.x, v.y), Vector2(v.z, v.w), color32, Vector2(uv.x, uv.y), Vector2(uv.z, uv.w));
+        vh->ClearAndAddQuad(Vector2(v.x, v.y), Vector2(v.z, v.w), color32, Vector2(uv.x, uv.y), Vector2(uv.z, uv.w));
     }
 
     void Image::GenerateSlicedSprite(Ref<VertexHelper> toFill)
