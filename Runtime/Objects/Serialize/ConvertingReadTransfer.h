@@ -82,6 +82,11 @@ private:
     {
         const char* name;  // the node's, resolved once
         const char* type;
+        // Pointers asked for that held the same text as name and type and lie in the
+        // program's read-only data (their text never changes): equal again without a
+        // comparison. The node's own pointers until then.
+        const char* nameAsked;
+        const char* typeAsked;
         int32_t nextSibling;      // index, -1 for none
         int32_t elementSize;      // kShapeCounted
         const void* checkedType;  // the type the answer is for, null before the first check
@@ -222,6 +227,32 @@ private:
     bool CheckStoredCount(int32_t count, uint64_t minimumBytes, uint64_t position);
     int32_t ReadStoredInt32At(uint64_t position);
     bool IsFormerName(const char* typeName, const char* currentName, const char* storedName) const;
+    // A plan node's text against a name asked for; known: the node's pointer that matched
+    // before (nameAsked or typeAsked), updated when this one may stand for the text.
+    static bool SameText(const char* stored, const char*& known, const char* asked)
+    {
+        if (asked == known)
+            return true;
+        if (strcmp(stored, asked) != 0)
+            return false;
+        RememberText(known, asked);
+        return true;
+    }
+    static void RememberText(const char*& known, const char* asked);
+    bool SameStoredName(const TypeTreeIterator& node, const char* name) const
+    {
+        if (m_Plan == nullptr)
+            return strcmp(node.GetName(), name) == 0;
+        ConvertingReadPlan::Node& n = m_Plan->m_Nodes[(size_t)node.GetIndex()];
+        return SameText(n.name, n.nameAsked, name);
+    }
+    bool SameStoredType(const TypeTreeIterator& node, const char* typeName) const
+    {
+        if (m_Plan == nullptr)
+            return strcmp(node.GetType(), typeName) == 0;
+        ConvertingReadPlan::Node& n = m_Plan->m_Nodes[(size_t)node.GetIndex()];
+        return SameText(n.type, n.typeAsked, typeName);
+    }
     // Through the plan when there is one.
     const char* StoredName(const TypeTreeIterator& node) const
     {
@@ -421,12 +452,12 @@ inline bool ConvertingReadTransfer::StepToNextField(const char* name, const char
         return StepToFirstField(name, typeName);
     if (entry.scanChildEnd == 0 || entry.isArray || m_Cache.IsOutOfBounds())
         return false;
-    const ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
+    ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
     const ConvertingReadPlan::Node& scanned = nodes[(size_t)entry.scanChild.GetIndex()];
     if (!scanned.nameDiffersFromNext)
         return false;
-    const ConvertingReadPlan::Node& next = nodes[(size_t)scanned.nextSibling];
-    if (strcmp(next.name, name) != 0 || strcmp(next.type, typeName) != 0)
+    ConvertingReadPlan::Node& next = nodes[(size_t)scanned.nextSibling];
+    if (!SameText(next.name, next.nameAsked, name) || !SameText(next.type, next.typeAsked, typeName))
         return false;
     m_DidReadLastField = false;
     const uint64_t position = entry.scanChildEnd;
