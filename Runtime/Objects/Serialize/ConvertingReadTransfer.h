@@ -15,7 +15,10 @@
 // the previous one stopped; only a failed scan rescans the structure from its start (also
 // under former names). Skipping a stored field is arithmetic when its size is fixed; array
 // elements of variable size are walked, and the last element position is cached so that
-// elements read in order are walked once.
+// elements read in order are walked once. With a plan, a stored node remembers the name and
+// type pointers that matched it when they lie in the program's read-only data (literals,
+// whose text never changes): the same pointer matches again without comparing; any other
+// pointer, or a name in writable memory, is compared every time.
 //
 // Bounds: the reader covers the object's byte range; stored counts are checked against the
 // bytes left before anything is allocated, and a position outside the range fails the
