@@ -1,5 +1,6 @@
 #include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 
+#include <link.h>
 #include <string.h>
 
 #include <new>
@@ -62,11 +63,64 @@ namespace
     }
 }
 
+// [SECTION] Names asked for
+namespace
+{
+    // The main program's segments that are mapped without write access: string literals
+    // lie there, and the program is never unloaded, so a pointer into them keeps its text.
+    struct ReadOnlySegments
+    {
+        enum { kMost = 8 };
+        uintptr_t begin[kMost];
+        uintptr_t end[kMost];
+        int count = 0;
+    };
+
+    int AddMainProgramSegments(dl_phdr_info* info, size_t, void* data)
+    {
+        ReadOnlySegments& segments = *static_cast<ReadOnlySegments*>(data);
+        for (int i = 0; i < (int)info->dlpi_phnum && segments.count < ReadOnlySegments::kMost; ++i)
+        {
+            const ElfW(Phdr)& header = info->dlpi_phdr[i];
+            if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0)
+                continue;
+            segments.begin[segments.count] = (uintptr_t)(info->dlpi_addr + header.p_vaddr);
+            segments.end[segments.count] = segments.begin[segments.count] + (uintptr_t)header.p_memsz;
+            ++segments.count;
+        }
+        return 1;  // the main program comes first; libraries may be unloaded
+    }
+
+    bool IsInReadOnlyProgramData(const char* text)
+    {
+        static const ReadOnlySegments s_Segments = [] {
+            ReadOnlySegments segments;
+            dl_iterate_phdr(AddMainProgramSegments, &segments);
+            return segments;
+        }();
+        const uintptr_t at = (uintptr_t)text;
+        for (int i = 0; i < s_Segments.count; ++i)
+        {
+            // The whole text, its terminator included, lies in the segment.
+            if (at >= s_Segments.begin[i] && at < s_Segments.end[i])
+                return strnlen(text, s_Segments.end[i] - at) < s_Segments.end[i] - at;
+        }
+        return false;
+    }
+}
+
+void ConvertingReadTransfer::RememberText(const char*& known, const char* asked)
+{
+    if (IsInReadOnlyProgramData(asked))
+        known = asked;
+}
+
 // [SECTION] Plans
 ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored), m_Nodes(kMemTypeTree)
 {
     const size_t count = (size_t)stored.GetNodeCount();
-    m_Nodes.resize(count, Node{"", "", -1, 0, nullptr, 0, false, false, false, kShapeWalked, false}, true);
+    m_Nodes.resize(count, Node{"", "", nullptr, nullptr, -1, 0, nullptr, 0, false, false, false, kShapeWalked, false},
+                   true);
     // The last node seen at each depth waits for its next sibling.
     int32_t open[256];
     int deepest = -1;
@@ -75,6 +129,8 @@ ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored
         const TypeTreeNode& node = stored.Nodes()[i];
         m_Nodes[i].name = stored.GetName(node.nameOffset);
         m_Nodes[i].type = stored.GetName(node.typeNameOffset);
+        m_Nodes[i].nameAsked = m_Nodes[i].name;
+        m_Nodes[i].typeAsked = m_Nodes[i].type;
         m_Nodes[i].byteSize = node.byteSize;
         m_Nodes[i].skipsBySize = node.byteSize >= 0 && (node.metaFlags & kAnyChildUsesAlignBytesFlag) == 0;
         m_Nodes[i].alignsAfter = (node.metaFlags & kAlignBytesFlag) != 0;
@@ -165,7 +221,7 @@ int ConvertingReadTransfer::BeginTransfer(const char* name, const char* typeName
         m_DidReadLastField = false;
         if (m_StoredRoot.IsNull())
             return kStoredFieldMissing;
-        if (strcmp(name, m_StoredRoot.GetName()) != 0)
+        if (!SameStoredName(m_StoredRoot, name))
             ErrorString("name != m_OldBaseType.Name()");
         PushField(m_StoredRoot, typeName, m_ObjectStart);
         return kStoredFieldMatches;
@@ -184,8 +240,8 @@ bool ConvertingReadTransfer::StepToFirstField(const char* name, const char* type
     const TypeTreeIterator first = entry.storedNode.FirstChild();
     if (first.IsNull())
         return false;
-    const ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)first.GetIndex()];
-    if (strcmp(node.name, name) != 0 || strcmp(node.type, typeName) != 0)
+    ConvertingReadPlan::Node& node = m_Plan->m_Nodes[(size_t)first.GetIndex()];
+    if (!SameText(node.name, node.nameAsked, name) || !SameText(node.type, node.typeAsked, typeName))
         return false;
     m_DidReadLastField = false;
     entry.scanChild = first;
@@ -218,7 +274,7 @@ int ConvertingReadTransfer::FindField(const char* name, const char* typeName, Co
     const ConvertingReadPlan::Node* scanned =
         m_Plan != nullptr && entry.scanStarted ? &m_Plan->m_Nodes[(size_t)entry.scanChild.GetIndex()] : nullptr;
     if (scanned != nullptr && scanned->nameDiffersFromNext &&
-        strcmp(m_Plan->m_Nodes[(size_t)scanned->nextSibling].name, name) == 0)
+        SameStoredName(TypeTreeIterator(entry.scanChild.GetTree(), scanned->nextSibling), name))
     {
         position = entry.scanChildEnd != 0 && !m_Cache.IsOutOfBounds() ? entry.scanChildEnd
                                                                        : SkipStoredData(entry.scanChild, entry.scanPosition);
@@ -230,7 +286,7 @@ int ConvertingReadTransfer::FindField(const char* name, const char* typeName, Co
         position = entry.scanStarted ? entry.scanPosition : entry.position;
         // A plain read measured where the field the scan starts at ends.
         uint64_t knownEnd = entry.scanStarted ? entry.scanChildEnd : 0;
-        while (!match.IsNull() && strcmp(StoredName(match), name) != 0)
+        while (!match.IsNull() && !SameStoredName(match, name))
         {
             position = knownEnd != 0 && !m_Cache.IsOutOfBounds() ? knownEnd : SkipStoredData(match, position);
             knownEnd = 0;
@@ -243,10 +299,9 @@ int ConvertingReadTransfer::FindField(const char* name, const char* typeName, Co
         position = entry.position;
         while (!match.IsNull())
         {
-            const char* storedName = StoredName(match);
-            if (strcmp(storedName, name) == 0)
+            if (SameStoredName(match, name))
                 break;
-            if (IsFormerName(entry.expectedType, name, storedName))
+            if (IsFormerName(entry.expectedType, name, StoredName(match)))
             {
                 exact = false;
                 break;
@@ -304,7 +359,7 @@ int ConvertingReadTransfer::FindField(const char* name, const char* typeName, Co
     m_FoundPosition = position;
 
     const TypeTreeNode& stored = match.GetNode();
-    if (forceMatch || strcmp(StoredType(match), typeName) == 0)
+    if (forceMatch || SameStoredType(match, typeName))
     {
         if (stored.byteSize < 0)
             return kStoredFieldMatches;

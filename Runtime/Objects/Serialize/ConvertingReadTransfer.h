@@ -15,7 +15,10 @@
 // the previous one stopped; only a failed scan rescans the structure from its start (also
 // under former names). Skipping a stored field is arithmetic when its size is fixed; array
 // elements of variable size are walked, and the last element position is cached so that
-// elements read in order are walked once.
+// elements read in order are walked once. With a plan, a stored node remembers the name and
+// type pointers that matched it when they lie in the program's read-only data (literals,
+// whose text never changes): the same pointer matches again without comparing; any other
+// pointer, or a name in writable memory, is compared every time.
 //
 // Bounds: the reader covers the object's byte range; stored counts are checked against the
 // bytes left before anything is allocated, and a position outside the range fails the
@@ -82,6 +85,11 @@ private:
     {
         const char* name;  // the node's, resolved once
         const char* type;
+        // Pointers asked for that held the same text as name and type and lie in the
+        // program's read-only data (their text never changes): equal again without a
+        // comparison. The node's own pointers until then.
+        const char* nameAsked;
+        const char* typeAsked;
         int32_t nextSibling;      // index, -1 for none
         int32_t elementSize;      // kShapeCounted
         const void* checkedType;  // the type the answer is for, null before the first check
@@ -222,6 +230,32 @@ private:
     bool CheckStoredCount(int32_t count, uint64_t minimumBytes, uint64_t position);
     int32_t ReadStoredInt32At(uint64_t position);
     bool IsFormerName(const char* typeName, const char* currentName, const char* storedName) const;
+    // A plan node's text against a name asked for; known: the node's pointer that matched
+    // before (nameAsked or typeAsked), updated when this one may stand for the text.
+    static bool SameText(const char* stored, const char*& known, const char* asked)
+    {
+        if (asked == known)
+            return true;
+        if (strcmp(stored, asked) != 0)
+            return false;
+        RememberText(known, asked);
+        return true;
+    }
+    static void RememberText(const char*& known, const char* asked);
+    bool SameStoredName(const TypeTreeIterator& node, const char* name) const
+    {
+        if (m_Plan == nullptr)
+            return strcmp(node.GetName(), name) == 0;
+        ConvertingReadPlan::Node& n = m_Plan->m_Nodes[(size_t)node.GetIndex()];
+        return SameText(n.name, n.nameAsked, name);
+    }
+    bool SameStoredType(const TypeTreeIterator& node, const char* typeName) const
+    {
+        if (m_Plan == nullptr)
+            return strcmp(node.GetType(), typeName) == 0;
+        ConvertingReadPlan::Node& n = m_Plan->m_Nodes[(size_t)node.GetIndex()];
+        return SameText(n.type, n.typeAsked, typeName);
+    }
     // Through the plan when there is one.
     const char* StoredName(const TypeTreeIterator& node) const
     {
@@ -421,12 +455,12 @@ inline bool ConvertingReadTransfer::StepToNextField(const char* name, const char
         return StepToFirstField(name, typeName);
     if (entry.scanChildEnd == 0 || entry.isArray || m_Cache.IsOutOfBounds())
         return false;
-    const ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
+    ConvertingReadPlan::Node* nodes = m_Plan->m_Nodes.data();
     const ConvertingReadPlan::Node& scanned = nodes[(size_t)entry.scanChild.GetIndex()];
     if (!scanned.nameDiffersFromNext)
         return false;
-    const ConvertingReadPlan::Node& next = nodes[(size_t)scanned.nextSibling];
-    if (strcmp(next.name, name) != 0 || strcmp(next.type, typeName) != 0)
+    ConvertingReadPlan::Node& next = nodes[(size_t)scanned.nextSibling];
+    if (!SameText(next.name, next.nameAsked, name) || !SameText(next.type, next.typeAsked, typeName))
         return false;
     m_DidReadLastField = false;
     const uint64_t position = entry.scanChildEnd;

@@ -1594,3 +1594,76 @@ TEST_F(ConvertingRead, APlanReadsOtherByteOrderAsTheGeneralPathDoes)
         EXPECT_EQ(expected.messages, outcome.messages);
     }
 }
+
+namespace
+{
+    // A field named by the text at fieldName (a buffer the test rewrites between reads), after
+    // one named by a literal.
+    struct NamedByBuffer
+    {
+        int32_t first = -1;
+        int32_t second = -1;
+        const char* fieldName = nullptr;
+        static const char* GetTypeString() { return "Pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(first, "a");
+            transfer.Transfer(second, fieldName);
+        }
+    };
+
+    // The same for the first lookup in the structure.
+    struct FirstByBuffer
+    {
+        int32_t value = -1;
+        const char* fieldName = nullptr;
+        static const char* GetTypeString() { return "Pair"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer) { transfer.Transfer(value, fieldName); }
+    };
+
+    char s_WritableName[8];
+}
+
+TEST_F(ConvertingRead, ANameInWritableMemoryIsComparedOnEveryRead)
+{
+    PairAB old;
+    old.a = 11;
+    old.b = 22;
+    StoredData stored = StoredData::Written(old);
+    stored.tree.Nodes()[0].version = 2;
+    ConvertingReadPlan plan(stored.tree);
+
+    char onStack[8];
+    std::string onHeap(7, '\0');
+    for (char* buffer : {onStack, s_WritableName, onHeap.data()})
+    {
+        // The same pointer with another text: the field it names now, or none.
+        struct Step
+        {
+            const char* text;
+            int32_t expected;
+        };
+        for (const Step& step : {Step{"b", 22}, Step{"b", 22}, Step{"c", -1}, Step{"a", 11}, Step{"b", 22}})
+        {
+            SCOPED_TRACE(step.text);
+            strcpy(buffer, step.text);
+            NamedByBuffer value;
+            value.fieldName = buffer;
+            ReadWith(stored, stored.bytes, value, kNoTransferFlags, &plan, 4096);
+            EXPECT_EQ(11, value.first);
+            EXPECT_EQ(step.expected, value.second);
+        }
+    }
+    // The first field looked up by a rewritten buffer as well.
+    for (const char* text : {"a", "b", "a", "c"})
+    {
+        SCOPED_TRACE(text);
+        strcpy(onStack, text);
+        FirstByBuffer value;
+        value.fieldName = onStack;
+        ReadWith(stored, stored.bytes, value, kNoTransferFlags, &plan, 4096);
+        EXPECT_EQ(text[0] == 'a' ? 11 : text[0] == 'b' ? 22 : -1, value.value);
+    }
+}
