@@ -134,6 +134,42 @@ namespace quorax::collections
             return from;
         }
 
+        // Puts the former entry order[i] at position i, one cycle at a time, through get(index)
+        // and set(index, value); order is used up. The entry a cycle starts from waits in a
+        // local (on the stack, where the collector sees its references). Answers whether
+        // anything moved.
+        template<class Get, class Set>
+        bool ApplyOrder(int32_t* order, int32_t count, Get get, Set set)
+        {
+            bool moved = false;
+            for (int32_t start = 0; start < count; ++start)
+            {
+                if (order[start] < 0)
+                    continue;
+                if (order[start] == start)
+                {
+                    order[start] = -1;
+                    continue;
+                }
+                auto held = get(start);
+                int32_t at = start;
+                for (;;)
+                {
+                    const int32_t from = order[at];
+                    order[at] = -1;
+                    if (from == start)
+                    {
+                        set(at, held);
+                        break;
+                    }
+                    set(at, get(from));
+                    at = from;
+                }
+                moved = true;
+            }
+            return moved;
+        }
+
         template<class T, class Compare>
         void StableSortWide(T* data, int32_t count, Compare& compare)
         {
@@ -151,32 +187,9 @@ namespace quorax::collections
             {
                 ThrowComparerFailed(e);
             }
-            // Position i takes the element at sorted[i], one cycle at a time: every element is
-            // in the range or in `held` throughout.
-            for (int32_t start = 0; start < count; ++start)
-            {
-                if (sorted[start] < 0)
-                    continue;
-                if (sorted[start] == start)
-                {
-                    sorted[start] = -1;
-                    continue;
-                }
-                T held = data[start];
-                int32_t at = start;
-                for (;;)
-                {
-                    const int32_t from = sorted[at];
-                    sorted[at] = -1;
-                    if (from == start)
-                    {
-                        data[at] = held;
-                        break;
-                    }
-                    data[at] = data[from];
-                    at = from;
-                }
-            }
+            // Every element is in the range or in the walk's local throughout.
+            ApplyOrder(sorted, count, [data](int32_t index) { return data[index]; },
+                       [data](int32_t index, const T& value) { data[index] = value; });
         }
     }
 
