@@ -602,7 +602,12 @@ void ConvertingReadTransfer::TransferSTLStyleArray(C& data, int)
                 first = 1;
             }
             else
-                first = count;  // no stored elements: they keep what resizing gave them
+            {
+                // No stored elements: resizing left them unset, so they read as zero.
+                for (int32_t i = 0; i < count; ++i)
+                    elements[i] = Stored();
+                first = count;
+            }
             if (result != kStoredFieldMissing)
                 EndTransfer();
         }

@@ -849,6 +849,48 @@ TEST_F(ConvertingRead, ArraysOfPlainValuesReadWholeRunsOrConvertEachElement)
     EXPECT_STREQ("digits", converted.text.c_str());
 }
 
+// A stored count whose elements are stored under another name: the elements are not read,
+// and what the array or string held before does not show through.
+TEST_F(ConvertingRead, ElementsStoredUnderAnotherNameReadAsZero)
+{
+    TypeTree tree;
+    BuildTree(tree, {{0, "Numbers", "Base", -1},
+                     {1, "vector", "values", -1},
+                     {2, "Array", "Array", -1, 0, true},
+                     {3, "int", "size", 4},
+                     {3, "int", "item", 4},
+                     {1, "string", "text", -1},
+                     {2, "Array", "Array", -1, kAlignBytesFlag, true},
+                     {3, "int", "size", 4},
+                     {3, "char", "item", 1}});
+    StoredData stored;
+    stored.tree = tree;
+    const std::vector<uint8_t> bytes = StoredBytes().Int(3).Int(1).Int(2).Int(3).Text("xyz").bytes;
+    stored.bytes = ToDynamicArray(bytes);
+
+    for (const bool withPlan : {false, true})
+    {
+        SCOPED_TRACE(withPlan ? "with a plan" : "without a plan");
+        Numbers read;
+        for (int32_t v : {7, 7, 7, 7})
+            read.values.push_back(v);
+        read.text = "abcdef";
+        MemoryCacheReader cacher(stored.bytes);
+        ConvertingReadPlan plan(stored.tree);
+        ConvertingReadTransfer transfer(stored.tree.Root(), cacher, 0, stored.bytes.size(), kNoTransferFlags,
+                                        kMemDefault);
+        if (withPlan)
+            transfer.UsePlan(&plan);
+        transfer.Transfer(read, "Base");
+        ASSERT_EQ(3u, read.values.size());
+        for (int32_t v : read.values)
+            EXPECT_EQ(0, v);
+        ASSERT_EQ(3u, read.text.size());
+        for (char c : read.text)
+            EXPECT_EQ(0, c);
+    }
+}
+
 namespace
 {
     struct PairList
