@@ -590,23 +590,24 @@ void ConvertingReadTransfer::TransferSTLStyleArray(C& data, int)
                 }
                 first = count;
             }
-            else if (result > 0)
-            {
-                TransferBasicData(elements[0]);
-                first = 1;
-            }
-            else if (result < 0)
-            {
-                if (converter != nullptr)
-                    converter(&elements[0], *this);
-                first = 1;
-            }
             else
             {
-                // No stored elements: resizing left them unset, so they read as zero.
+                // Resizing left the elements unset: what no stored value reaches reads as zero.
                 for (int32_t i = 0; i < count; ++i)
                     elements[i] = Stored();
-                first = count;
+                if (result > 0)
+                {
+                    TransferBasicData(elements[0]);
+                    first = 1;
+                }
+                else if (result < 0)
+                {
+                    if (converter != nullptr)
+                        converter(&elements[0], *this);
+                    first = 1;
+                }
+                else
+                    first = count;  // no stored elements
             }
             if (result != kStoredFieldMissing)
                 EndTransfer();

@@ -849,45 +849,51 @@ TEST_F(ConvertingRead, ArraysOfPlainValuesReadWholeRunsOrConvertEachElement)
     EXPECT_STREQ("digits", converted.text.c_str());
 }
 
-// A stored count whose elements are stored under another name: the elements are not read,
-// and what the array or string held before does not show through.
-TEST_F(ConvertingRead, ElementsStoredUnderAnotherNameReadAsZero)
+// A stored count whose elements are stored under another name, or as a type without a
+// converter: the elements are not read, and what the array or string held before does not
+// show through.
+TEST_F(ConvertingRead, ElementsThatCannotBeReadReadAsZero)
 {
-    TypeTree tree;
-    BuildTree(tree, {{0, "Numbers", "Base", -1},
-                     {1, "vector", "values", -1},
-                     {2, "Array", "Array", -1, 0, true},
-                     {3, "int", "size", 4},
-                     {3, "int", "item", 4},
-                     {1, "string", "text", -1},
-                     {2, "Array", "Array", -1, kAlignBytesFlag, true},
-                     {3, "int", "size", 4},
-                     {3, "char", "item", 1}});
-    StoredData stored;
-    stored.tree = tree;
-    const std::vector<uint8_t> bytes = StoredBytes().Int(3).Int(1).Int(2).Int(3).Text("xyz").bytes;
-    stored.bytes = ToDynamicArray(bytes);
-
-    for (const bool withPlan : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(withPlan ? "with a plan" : "without a plan");
-        Numbers read;
-        for (int32_t v : {7, 7, 7, 7})
-            read.values.push_back(v);
-        read.text = "abcdef";
-        MemoryCacheReader cacher(stored.bytes);
-        ConvertingReadPlan plan(stored.tree);
-        ConvertingReadTransfer transfer(stored.tree.Root(), cacher, 0, stored.bytes.size(), kNoTransferFlags,
-                                        kMemDefault);
-        if (withPlan)
-            transfer.UsePlan(&plan);
-        transfer.Transfer(read, "Base");
-        ASSERT_EQ(3u, read.values.size());
-        for (int32_t v : read.values)
-            EXPECT_EQ(0, v);
-        ASSERT_EQ(3u, read.text.size());
-        for (char c : read.text)
-            EXPECT_EQ(0, c);
+        const char* name;
+        const char* intType;
+        const char* charType;
+    };
+    for (const Case& c : {Case{"item", "int", "char"}, Case{"data", "Blob", "Glyph"}})
+    {
+        StoredData stored;
+        BuildTree(stored.tree, {{0, "Numbers", "Base", -1},
+                                {1, "vector", "values", -1},
+                                {2, "Array", "Array", -1, 0, true},
+                                {3, "int", "size", 4},
+                                {3, c.intType, c.name, 4},
+                                {1, "string", "text", -1},
+                                {2, "Array", "Array", -1, kAlignBytesFlag, true},
+                                {3, "int", "size", 4},
+                                {3, c.charType, c.name, 1}});
+        stored.bytes = ToDynamicArray(StoredBytes().Int(3).Int(1).Int(2).Int(3).Text("xyz").bytes);
+        for (const bool withPlan : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " " << c.intType << (withPlan ? ", with a plan" : ""));
+            Numbers read;
+            for (int32_t v : {7, 7, 7, 7})
+                read.values.push_back(v);
+            read.text = "abcdef";
+            MemoryCacheReader cacher(stored.bytes);
+            ConvertingReadPlan plan(stored.tree);
+            ConvertingReadTransfer transfer(stored.tree.Root(), cacher, 0, stored.bytes.size(), kNoTransferFlags,
+                                            kMemDefault);
+            if (withPlan)
+                transfer.UsePlan(&plan);
+            transfer.Transfer(read, "Base");
+            ASSERT_EQ(3u, read.values.size());
+            for (int32_t v : read.values)
+                EXPECT_EQ(0, v);
+            ASSERT_EQ(3u, read.text.size());
+            for (char ch : read.text)
+                EXPECT_EQ(0, ch);
+        }
     }
 }
 
