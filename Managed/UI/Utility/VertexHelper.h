@@ -73,8 +73,10 @@ namespace MorvaEngine::UI
         void Dispose();
 
     private:
-        // With clear, every list is emptied just before it is appended to.
-        template<bool clear, class PositionAt, class UvAt> void AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv);
+        // With clear, every list is emptied just before it is appended to. The writers fill the
+        // new position and texture coordinate slots.
+        template<bool clear, class WritePositions, class WriteUvs>
+        void AppendQuads(int32_t quads, Color32 color, WritePositions writePositions, WriteUvs writeUvs);
         // uv2 and uv3 of the vertices the converters appended from first on (they carry six channels).
         void AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first);
 

@@ -402,7 +402,9 @@ namespace MorvaEngine::UI
         }
     }
 
-    Vector4 Image::GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect)
+    // Inlined into the mesh builders: the rectangle stays in registers instead of going back
+    // through a returned vector.
+    [[gnu::always_inline]] inline Vector4 Image::GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect)
     {
         const bool hasSprite = Object::op_Implicit(sprite);
         const Vector4 padding = hasSprite ? Sprites::DataUtility::GetPadding(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
