@@ -290,21 +290,34 @@ namespace MorvaEngine::UI
         AppendQuads<true>(1, color, RectPositions{ Lanes(min, max) }, RectUvs{ Lanes(uvMin, uvMax) });
     }
 
-    // The list appends inlined, as in the single quad's.
-    [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    // The images' counts unrolled (a filled image has four quads at most), the list appends
+    // inlined as in the single quad's.
+    template<bool clear>
+    [[gnu::always_inline]] inline void VertexHelper::AppendQuadArrays(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
     {
-        // The images' counts unrolled (a filled image has four quads at most).
         switch (quads)
         {
-        case 1: AppendQuads<false>(1, color, CopyFrom<Vector3>{ positions, 4 }, CopyFrom<Vector2>{ uvs, 4 }); break;
-        case 2: AppendQuads<false>(2, color, CopyFrom<Vector3>{ positions, 8 }, CopyFrom<Vector2>{ uvs, 8 }); break;
-        case 3: AppendQuads<false>(3, color, CopyFrom<Vector3>{ positions, 12 }, CopyFrom<Vector2>{ uvs, 12 }); break;
-        case 4: AppendQuads<false>(4, color, CopyFrom<Vector3>{ positions, 16 }, CopyFrom<Vector2>{ uvs, 16 }); break;
+        case 1: AppendQuads<clear>(1, color, CopyFrom<Vector3>{ positions, 4 }, CopyFrom<Vector2>{ uvs, 4 }); break;
+        case 2: AppendQuads<clear>(2, color, CopyFrom<Vector3>{ positions, 8 }, CopyFrom<Vector2>{ uvs, 8 }); break;
+        case 3: AppendQuads<clear>(3, color, CopyFrom<Vector3>{ positions, 12 }, CopyFrom<Vector2>{ uvs, 12 }); break;
+        case 4: AppendQuads<clear>(4, color, CopyFrom<Vector3>{ positions, 16 }, CopyFrom<Vector2>{ uvs, 16 }); break;
         default:
             if (quads > 0)
-                AppendQuads<false>(quads, color, CopyFrom<Vector3>{ positions, 4 * quads }, CopyFrom<Vector2>{ uvs, 4 * quads });
+                AppendQuads<clear>(quads, color, CopyFrom<Vector3>{ positions, 4 * quads }, CopyFrom<Vector2>{ uvs, 4 * quads });
+            else if (clear)
+                Clear();
             break;
         }
+    }
+
+    [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    {
+        AppendQuadArrays<false>(positions, uvs, quads, color);
+    }
+
+    [[gnu::flatten]] void VertexHelper::ClearAndAddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    {
+        AppendQuadArrays<true>(positions, uvs, quads, color);
     }
 
     void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)
