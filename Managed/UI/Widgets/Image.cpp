@@ -90,9 +90,10 @@ namespace MorvaEngine::UI
 
         // Moves the points of a quad so that it shows the part of a quarter turn from the corner.
         // Only x and y move: the points are positions or texture coordinates.
+        // The corner is 0..3 (checked by the caller).
         template<class Point> void RadialCutCorner(Point* p, float cos, float sin, bool invert, int32_t corner)
         {
-            const int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+            const int32_t i0 = corner, i1 = (corner + 1) & 3, i2 = (corner + 2) & 3, i3 = (corner + 3) & 3;
             if ((corner & 1) == 1)
             {
                 if (sin > cos)
@@ -169,6 +170,10 @@ namespace MorvaEngine::UI
                 invert = !invert;
             if (!invert && fill > 0.999f)
                 return true;
+            // The quad's four points are indexed from the corner: another corner (an origin out
+            // of the method's range) is outside them, as an array index past its end.
+            if ((uint32_t)corner > 3u)
+                quorax::detail::ThrowIndexOutOfRange();
             float angle = Clamp01(fill);
             if (invert)
                 angle = 1.0f - angle;
@@ -188,6 +193,7 @@ namespace MorvaEngine::UI
             HalfPoints(Vector4 r, Vector4 t)
             {
                 const float f[3] = { 0.0f, 0.5f, 1.0f };
+#pragma GCC unroll 3
                 for (int32_t i = 0; i < 3; ++i)
                 {
                     x[i] = Lerp(r.x, r.z, f[i]);
@@ -737,12 +743,17 @@ namespace MorvaEngine::UI
         }
         else if (m_FillMethod == FillMethod::Radial180)
         {
+            // The fields read once: the cuts' stores through the slots would reload them.
+            const float amount = m_FillAmount;
+            const bool clockwise = m_FillClockwise;
+            const int32_t origin = m_FillOrigin;
             const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
+#pragma GCC unroll 2
             for (int32_t side = 0; side < 2; ++side)
             {
-                const int32_t even = m_FillOrigin > 1 ? 1 : 0;
+                const int32_t even = origin > 1 ? 1 : 0;
                 int32_t x0, x1, y0, y1;
-                if (m_FillOrigin == 0 || m_FillOrigin == 2)
+                if (origin == 0 || origin == 2)
                 {
                     y0 = 0;
                     y1 = 2;
@@ -759,14 +770,19 @@ namespace MorvaEngine::UI
                 Vector3* xy = batch.NextPositions();
                 Vector2* uv = batch.NextUvs();
                 SetQuadPart(xy, uv, points, x0, x1, y0, y1);
-                const float value = m_FillClockwise ? m_FillAmount * 2.0f - (float)side : m_FillAmount * 2.0f - (float)(1 - side);
-                if (RadialCut(xy, uv, Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
+                const float value = clockwise ? amount * 2.0f - (float)side : amount * 2.0f - (float)(1 - side);
+                if (RadialCut(xy, uv, Clamp01(value), clockwise, (side + origin + 3) % 4))
                     batch.Keep();
             }
         }
         else if (m_FillMethod == FillMethod::Radial360)
         {
+            const float amount = m_FillAmount;
+            const bool clockwise = m_FillClockwise;
+            const int32_t origin = m_FillOrigin;
             const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
+            // Unrolled: each corner's points are then fixed lanes of the half points.
+#pragma GCC unroll 4
             for (int32_t corner = 0; corner < 4; ++corner)
             {
                 const int32_t x0 = corner < 2 ? 0 : 1, x1 = corner < 2 ? 1 : 2;
@@ -774,9 +790,9 @@ namespace MorvaEngine::UI
                 Vector3* xy = batch.NextPositions();
                 Vector2* uv = batch.NextUvs();
                 SetQuadPart(xy, uv, points, x0, x1, y0, y1);
-                const int32_t turn = (corner + m_FillOrigin) % 4;
-                const float value = m_FillClockwise ? m_FillAmount * 4.0f - (float)turn : m_FillAmount * 4.0f - (float)(3 - turn);
-                if (RadialCut(xy, uv, Clamp01(value), m_FillClockwise, (corner + 2) % 4))
+                const int32_t turn = (corner + origin) % 4;
+                const float value = clockwise ? amount * 4.0f - (float)turn : amount * 4.0f - (float)(3 - turn);
+                if (RadialCut(xy, uv, Clamp01(value), clockwise, (corner + 2) % 4))
                     batch.Keep();
             }
         }
