@@ -91,7 +91,7 @@ namespace MorvaEngine::UI
         // Moves the points of a quad so that it shows the part of a quarter turn from the corner.
         // Only x and y move: the points are positions or texture coordinates.
         // The corner is 0..3 (checked by the caller).
-        template<class Point> void RadialCutCorner(Point* p, float cos, float sin, bool invert, int32_t corner)
+        template<class Point> [[gnu::always_inline]] inline void RadialCutCorner(Point* p, float cos, float sin, bool invert, int32_t corner)
         {
             const int32_t i0 = corner, i1 = (corner + 1) & 3, i2 = (corner + 2) & 3, i3 = (corner + 3) & 3;
             if ((corner & 1) == 1)
@@ -162,7 +162,7 @@ namespace MorvaEngine::UI
 
         // Cuts the quad (positions and texture coordinates alike) to the revealed fraction of
         // a quarter turn; false when nothing of it shows.
-        template<class UvPoint> bool RadialCut(Vector3* xy, UvPoint* uv, float fill, bool invert, int32_t corner)
+        template<class UvPoint> [[gnu::always_inline]] inline bool RadialCut(Vector3* xy, UvPoint* uv, float fill, bool invert, int32_t corner)
         {
             if (fill < 0.001f)
                 return false;
