@@ -5,6 +5,7 @@
 #include "Managed/UI/Utility/ObjectPool.h"
 
 #include <emmintrin.h>
+#include <type_traits>
 
 namespace MorvaEngine::UI
 {
@@ -214,15 +215,16 @@ namespace MorvaEngine::UI
 
     namespace
     {
-        // Writers of n elements copied from an array.
+        // Writers of n elements copied from an array: one block copy, in whole vectors where
+        // the count is known when inlined (element by element the compiler loops per element).
         template<class T> struct CopyFrom
         {
             const T* from;
             int32_t n;
             [[gnu::always_inline]] void operator()(T* slots) const
             {
-                for (int32_t i = 0; i < n; ++i)
-                    slots[i] = from[i];
+                static_assert(std::is_trivially_copyable_v<T>);
+                __builtin_memcpy(static_cast<void*>(slots), from, sizeof(T) * (size_t)n);
             }
         };
 
