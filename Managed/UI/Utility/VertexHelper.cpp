@@ -229,7 +229,6 @@ namespace MorvaEngine::UI
         };
 
         typedef float Float4 __attribute__((vector_size(16)));
-        typedef int32_t Index4 __attribute__((vector_size(16)));
 
         // Lanes (min.x, min.y, max.x, max.y). Moved as whole 64-bit halves: built lane by lane,
         // the compiler takes each pair apart through integer registers.
@@ -250,10 +249,15 @@ namespace MorvaEngine::UI
             [[gnu::always_inline]] void operator()(Vector3* slots) const
             {
                 static_assert(sizeof(Vector3) == 12);
-                const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f };
-                const Float4 a = __builtin_shuffle(rect, zero, Index4{ 0, 1, 4, 0 });  // min.x min.y 0 | min.x
-                const Float4 b = __builtin_shuffle(rect, zero, Index4{ 3, 4, 2, 3 });  // max.y 0 | max.x max.y
-                const Float4 c = __builtin_shuffle(rect, zero, Index4{ 4, 2, 1, 4 });  // 0 | max.x min.y 0
+                // With rect (a, b, c, d) = (min.x, min.y, max.x, max.y): (a, b, 0, a), (d, 0, c, d),
+                // (0, c, b, 0), two shuffles each.
+                const __m128 r = (__m128)rect, zero = _mm_setzero_ps();
+                const __m128 aa00 = _mm_shuffle_ps(r, zero, _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 dd00 = _mm_shuffle_ps(r, zero, _MM_SHUFFLE(0, 0, 3, 3));
+                const __m128 zzcb = _mm_shuffle_ps(zero, r, _MM_SHUFFLE(1, 2, 0, 0));
+                const __m128 a = _mm_shuffle_ps(r, aa00, _MM_SHUFFLE(0, 2, 1, 0));
+                const __m128 b = _mm_shuffle_ps(dd00, r, _MM_SHUFFLE(3, 2, 2, 0));
+                const __m128 c = _mm_shuffle_ps(zzcb, zzcb, _MM_SHUFFLE(0, 3, 2, 0));
                 char* out = reinterpret_cast<char*>(slots);
                 __builtin_memcpy(out, &a, 16);
                 __builtin_memcpy(out + 16, &b, 16);
@@ -268,8 +272,9 @@ namespace MorvaEngine::UI
             [[gnu::always_inline]] void operator()(Vector2* slots) const
             {
                 static_assert(sizeof(Vector2) == 8);
-                const Float4 a = __builtin_shuffle(rect, Index4{ 0, 1, 0, 3 });
-                const Float4 b = __builtin_shuffle(rect, Index4{ 2, 3, 2, 1 });
+                const __m128 r = (__m128)rect;
+                const __m128 a = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 0, 1, 0));  // (a, b, a, d)
+                const __m128 b = _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 2, 3, 2));  // (c, d, c, b)
                 char* out = reinterpret_cast<char*>(slots);
                 __builtin_memcpy(out, &a, 16);
                 __builtin_memcpy(out + 16, &b, 16);
