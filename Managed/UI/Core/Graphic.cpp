@@ -36,7 +36,8 @@ namespace MorvaEngine::UI
             ListPool<Ref<Component>>::Release(components);
         }
 
-        bool HasPixelGrid(Ref<Canvas> c)
+        // Inlined: every mesh rebuild asks it once.
+        [[gnu::always_inline]] inline bool HasPixelGrid(Ref<Canvas> c)
         {
             // The getters are pure; the pixel-perfect switch, off on most canvases, decides first.
             return Object::op_Implicit(c) && c->get_pixelPerfect() && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f;

@@ -9,6 +9,7 @@
 
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
+#include "Managed/Api/Math/Mathf.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
@@ -497,4 +498,268 @@ TEST_F(ImageTest, SharedScratchStateOffTheMainThreadAssertsInDebugBuilds)
     EXPECT_TRUE(MorvaEngine::UI::MainThreadCheck::Assert("Image"));
     EXPECT_EQ(sink.entries.size(), 1u);
 #endif
+}
+
+namespace
+{
+    using MorvaEngine::Mathf;
+    using MorvaEngine::Vector3;
+
+    // The filled mesh built the plain way: four-point arrays cut in turn, each kept quad added
+    // vertex by vertex. The image's batched build must give the same bits.
+    struct PlainFill
+    {
+        static void CutCorner(Vector3* p, float cos, float sin, bool invert, int32_t corner)
+        {
+            const int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+            if ((corner & 1) == 1)
+            {
+                if (sin > cos)
+                {
+                    cos /= sin;
+                    sin = 1.0f;
+                    if (invert)
+                    {
+                        p[i1].x = Mathf::Lerp(p[i0].x, p[i2].x, cos);
+                        p[i2].x = p[i1].x;
+                    }
+                }
+                else if (cos > sin)
+                {
+                    sin /= cos;
+                    cos = 1.0f;
+                    if (!invert)
+                    {
+                        p[i2].y = Mathf::Lerp(p[i0].y, p[i2].y, sin);
+                        p[i3].y = p[i2].y;
+                    }
+                }
+                else
+                    cos = sin = 1.0f;
+                if (!invert)
+                    p[i3].x = Mathf::Lerp(p[i0].x, p[i2].x, cos);
+                else
+                    p[i1].y = Mathf::Lerp(p[i0].y, p[i2].y, sin);
+            }
+            else
+            {
+                if (cos > sin)
+                {
+                    sin /= cos;
+                    cos = 1.0f;
+                    if (!invert)
+                    {
+                        p[i1].y = Mathf::Lerp(p[i0].y, p[i2].y, sin);
+                        p[i2].y = p[i1].y;
+                    }
+                }
+                else if (sin > cos)
+                {
+                    cos /= sin;
+                    sin = 1.0f;
+                    if (invert)
+                    {
+                        p[i2].x = Mathf::Lerp(p[i0].x, p[i2].x, cos);
+                        p[i3].x = p[i2].x;
+                    }
+                }
+                else
+                    cos = sin = 1.0f;
+                if (invert)
+                    p[i3].y = Mathf::Lerp(p[i0].y, p[i2].y, sin);
+                else
+                    p[i1].x = Mathf::Lerp(p[i0].x, p[i2].x, cos);
+            }
+        }
+
+        static bool Cut(Vector3* xy, Vector3* uv, float fill, bool invert, int32_t corner)
+        {
+            if (fill < 0.001f)
+                return false;
+            if ((corner & 1) == 1)
+                invert = !invert;
+            if (!invert && fill > 0.999f)
+                return true;
+            float angle = Mathf::Clamp01(fill);
+            if (invert)
+                angle = 1.0f - angle;
+            angle *= 1.5707964f;
+            const float cos = cosf(angle), sin = sinf(angle);
+            CutCorner(xy, cos, sin, invert, corner);
+            CutCorner(uv, cos, sin, invert, corner);
+            return true;
+        }
+
+        static void Add(Ref<VertexHelper> vh, const Vector3* xy, const Vector3* uv, MorvaEngine::Color32 color)
+        {
+            const int32_t start = vh->get_currentVertCount();
+            for (int32_t i = 0; i < 4; ++i)
+                vh->AddVert(xy[i], color, Vector2(uv[i].x, uv[i].y));
+            vh->AddTriangle(start, start + 1, start + 2);
+            vh->AddTriangle(start + 2, start + 3, start);
+        }
+
+        // The quad over the fractions 0, 1/2, 1 (indices 0, 1, 2) of the drawn and texture rectangles.
+        static void Part(Vector3* xy, Vector3* uv, Vector4 v, Vector4 t, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+        {
+            const float f[3] = { 0.0f, 0.5f, 1.0f };
+            xy[0].x = xy[1].x = Mathf::Lerp(v.x, v.z, f[x0]);
+            xy[2].x = xy[3].x = Mathf::Lerp(v.x, v.z, f[x1]);
+            xy[0].y = xy[3].y = Mathf::Lerp(v.y, v.w, f[y0]);
+            xy[1].y = xy[2].y = Mathf::Lerp(v.y, v.w, f[y1]);
+            uv[0].x = uv[1].x = Mathf::Lerp(t.x, t.z, f[x0]);
+            uv[2].x = uv[3].x = Mathf::Lerp(t.x, t.z, f[x1]);
+            uv[0].y = uv[3].y = Mathf::Lerp(t.y, t.w, f[y0]);
+            uv[1].y = uv[2].y = Mathf::Lerp(t.y, t.w, f[y1]);
+        }
+
+        // v: the drawn rectangle (left, bottom, right, top); t: the outer texture coordinates.
+        static void Build(Ref<VertexHelper> vh, FillMethod method, float amount, int32_t origin, bool clockwise, Vector4 v, Vector4 t,
+                          MorvaEngine::Color32 color)
+        {
+            vh->Clear();
+            if (amount < 0.001f)
+                return;
+            if (method == FillMethod::Horizontal)
+            {
+                const float fill = (t.z - t.x) * amount;
+                if (origin == 1)
+                    v.x = v.z - (v.z - v.x) * amount, t.x = t.z - fill;
+                else
+                    v.z = v.x + (v.z - v.x) * amount, t.z = t.x + fill;
+            }
+            else if (method == FillMethod::Vertical)
+            {
+                const float fill = (t.w - t.y) * amount;
+                if (origin == 1)
+                    v.y = v.w - (v.w - v.y) * amount, t.y = t.w - fill;
+                else
+                    v.w = v.y + (v.w - v.y) * amount, t.w = t.y + fill;
+            }
+            Vector3 xy[4] = { Vector3(v.x, v.y, 0), Vector3(v.x, v.w, 0), Vector3(v.z, v.w, 0), Vector3(v.z, v.y, 0) };
+            Vector3 uv[4] = { Vector3(t.x, t.y, 0), Vector3(t.x, t.w, 0), Vector3(t.z, t.w, 0), Vector3(t.z, t.y, 0) };
+            if (amount >= 1.0f || method == FillMethod::Horizontal || method == FillMethod::Vertical)
+                Add(vh, xy, uv, color);
+            else if (method == FillMethod::Radial90)
+            {
+                if (Cut(xy, uv, amount, clockwise, origin))
+                    Add(vh, xy, uv, color);
+            }
+            else if (method == FillMethod::Radial180)
+            {
+                for (int32_t side = 0; side < 2; ++side)
+                {
+                    const int32_t even = origin > 1 ? 1 : 0;
+                    if (origin == 0 || origin == 2)
+                        Part(xy, uv, v, t, side == even ? 0 : 1, side == even ? 1 : 2, 0, 2);
+                    else
+                        Part(xy, uv, v, t, 0, 2, side == even ? 1 : 0, side == even ? 2 : 1);
+                    const float value = clockwise ? amount * 2.0f - (float)side : amount * 2.0f - (float)(1 - side);
+                    if (Cut(xy, uv, Mathf::Clamp01(value), clockwise, (side + origin + 3) % 4))
+                        Add(vh, xy, uv, color);
+                }
+            }
+            else if (method == FillMethod::Radial360)
+            {
+                for (int32_t corner = 0; corner < 4; ++corner)
+                {
+                    Part(xy, uv, v, t, corner < 2 ? 0 : 1, corner < 2 ? 1 : 2, corner == 0 || corner == 3 ? 0 : 1,
+                         corner == 0 || corner == 3 ? 1 : 2);
+                    const int32_t turn = (corner + origin) % 4;
+                    const float value = clockwise ? amount * 4.0f - (float)turn : amount * 4.0f - (float)(3 - turn);
+                    if (Cut(xy, uv, Mathf::Clamp01(value), clockwise, (corner + 2) % 4))
+                        Add(vh, xy, uv, color);
+                }
+            }
+        }
+    };
+
+    // Every channel of every vertex and every index, bit for bit.
+    ::testing::AssertionResult SameBits(Ref<VertexHelper> a, Ref<VertexHelper> b)
+    {
+        if (a->get_currentVertCount() != b->get_currentVertCount() || a->get_currentIndexCount() != b->get_currentIndexCount())
+            return ::testing::AssertionFailure() << a->get_currentVertCount() << " vertices, " << a->get_currentIndexCount() << " indices against "
+                                                 << b->get_currentVertCount() << ", " << b->get_currentIndexCount();
+        for (int32_t i = 0; i < a->get_currentVertCount(); ++i)
+        {
+            UIVertex va{}, vb{};
+            a->PopulateUIVertex(va, i);
+            b->PopulateUIVertex(vb, i);
+            if (memcmp(&va, &vb, sizeof(UIVertex)) != 0)
+                return ::testing::AssertionFailure() << "vertex " << i << " at (" << va.position.x << ", " << va.position.y << ") uv ("
+                                                     << va.uv0.x << ", " << va.uv0.y << ") against (" << vb.position.x << ", "
+                                                     << vb.position.y << ") uv (" << vb.uv0.x << ", " << vb.uv0.y << ")";
+        }
+        using Stream = System::Collections::Generic::List<UIVertex>;
+        Ref<Stream> sa = New<Stream>(), sb = New<Stream>();
+        a->GetUIVertexStream(sa);
+        b->GetUIVertexStream(sb);
+        for (int32_t i = 0; i < sa->get_Count(); ++i)
+        {
+            const UIVertex ca = sa->get_Item(i), cb = sb->get_Item(i);
+            if (memcmp(&ca, &cb, sizeof(UIVertex)) != 0)
+                return ::testing::AssertionFailure() << "triangle corner " << i;
+        }
+        return ::testing::AssertionSuccess();
+    }
+}
+
+// Each method, origin, direction and amount (the thresholds and the quadrant edges among them),
+// over an off-centre rect with a padded sprite and a part of the atlas, a helper holding an
+// earlier mesh: the batched build leaves what the plain cut-and-add leaves.
+TEST_F(ImageTest, FilledMeshesMatchThePlainQuadByQuadBuild)
+{
+    SpriteData part;
+    part.padding = Vector4(10, 5, 20, 0);
+    part.outer = Vector4(0.25f, 0.5f, 0.75f, 0.625f);
+    const Rect rect(-30, 10, 80, 40);
+    // The drawn rectangle: the rect less the padding, in sprite fractions.
+    const Vector4 f(10.0f / 100.0f, 5.0f / 100.0f, (100.0f - 20.0f) / 100.0f, (100.0f - 0.0f) / 100.0f);
+    const Vector4 drawn(rect.get_x() + rect.get_width() * f.x, rect.get_y() + rect.get_height() * f.y, rect.get_x() + rect.get_width() * f.z,
+                        rect.get_y() + rect.get_height() * f.w);
+    const MorvaEngine::Color color(0.5f, 0.25f, 1.0f, 0.75f);
+    for (FillMethod method : { FillMethod::Horizontal, FillMethod::Vertical, FillMethod::Radial90, FillMethod::Radial180, FillMethod::Radial360 })
+        for (int32_t origin = 0; origin < 4; ++origin)
+            for (bool clockwise : { true, false })
+                for (float amount : { 0.0009f, 0.001f, 0.0011f, 0.1f, 0.25f, 0.3f, 0.5f, 0.6f, 0.75f, 0.85f, 0.999f, 0.9991f, 1.0f })
+                {
+                    SCOPED_TRACE(std::to_string((int32_t)method) + ", origin " + std::to_string(origin) + (clockwise ? ", cw " : ", ccw ") +
+                                 std::to_string(amount));
+                    Ref<Image> image = NewImage(rect);
+                    image->set_sprite(NewSprite(part));
+                    image->set_type(ImageType::Filled);
+                    image->set_color(color);
+                    image->set_fillMethod(method);
+                    image->set_fillOrigin(origin);
+                    image->set_fillClockwise(clockwise);
+                    image->set_fillAmount(amount);
+                    Ref<VertexHelper> built = MeshOf(image);
+                    Ref<VertexHelper> plain = New<VertexHelper>();
+                    plain->AddUIVertexQuad(MorvaEngine::Array<UIVertex>::New(4));  // replaced, not appended to
+                    PlainFill::Build(plain, method, amount, origin, clockwise, drawn, part.outer, MorvaEngine::Color32::op_Implicit(color));
+                    EXPECT_TRUE(SameBits(built, plain));
+                }
+}
+
+// A radial cut from an origin outside the method's corners indexes past the quad's four points:
+// the index error, as an array access there raises, and no points read from beyond them. A
+// whole fill cuts nothing and draws the quad.
+TEST_F(ImageTest, RadialCutsFromAnOriginOutsideTheCornersRaiseTheIndexError)
+{
+    Ref<Image> image = NewImage(Rect(0, 0, 100, 100));
+    image->set_sprite(NewSprite({}));
+    image->set_type(ImageType::Filled);
+    for (const auto& [method, origin] : { std::pair{ FillMethod::Radial90, 4 }, { FillMethod::Radial90, 5 }, { FillMethod::Radial90, -1 },
+                                          { FillMethod::Radial180, -4 }, { FillMethod::Radial180, -6 } })
+    {
+        SCOPED_TRACE(std::to_string((int32_t)method) + ", origin " + std::to_string(origin));
+        image->set_fillMethod(method);
+        image->set_fillOrigin(origin);
+        image->set_fillAmount(0.25f);  // the corner's part is cut (at 1/2 a half circle's first part is whole)
+        Raised<System::IndexOutOfRangeException>([&] { MeshOf(image); });
+        image->set_fillAmount(1.0f);
+        Ref<VertexHelper> vh = MeshOf(image);
+        ASSERT_EQ(vh->get_currentVertCount(), 4);
+        EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 100, 100), Vector4(0, 0, 1, 1)));
+    }
 }

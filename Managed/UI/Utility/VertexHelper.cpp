@@ -4,6 +4,9 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 
+#include <emmintrin.h>
+#include <type_traits>
+
 namespace MorvaEngine::UI
 {
     void VertexHelper::StaticConstructor()
@@ -163,20 +166,17 @@ namespace MorvaEngine::UI
         }
     }
 
-    // The quads' vertices (position(i), uv(i) for i below 4 * quads) with the three-value
-    // AddVert's defaults, and two triangles a quad, each list grown once for all of them.
-    template<bool clear, class PositionAt, class UvAt>
-    [[gnu::always_inline]] inline void VertexHelper::AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv)
+    // The quads' vertices (the 4 * quads positions and texture coordinates the writers put in
+    // their slots) with the three-value AddVert's defaults, and two triangles a quad, each list
+    // grown once for all of them.
+    template<bool clear, class WritePositions, class WriteUvs>
+    [[gnu::always_inline]] inline void VertexHelper::AppendQuads(int32_t quads, Color32 color, WritePositions writePositions, WriteUvs writeUvs)
     {
         // Dereferenced in the order AddVert takes them: after Dispose the first one throws.
         ListOf<Vector3>& positionList = *m_Positions;
         const int32_t n = 4 * quads;
         const int32_t start = clear ? 0 : positionList.get_Count();
-        {
-            Vector3* slots = SlotsOf<clear>(positionList, n);
-            for (int32_t i = 0; i < n; ++i)
-                slots[i] = position(i);
-        }
+        writePositions(SlotsOf<clear>(positionList, n));
         {
             // Word stores: the compiler otherwise rebuilds the colour byte by byte.
             uint32_t bits;
@@ -186,11 +186,7 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < n; ++i)
                 __builtin_memcpy(static_cast<void*>(slots + i), &bits, sizeof(bits));
         }
-        {
-            Vector2* slots = SlotsOf<clear>(*m_Uv0S, n);
-            for (int32_t i = 0; i < n; ++i)
-                slots[i] = uv(i);
-        }
+        writeUvs(SlotsOf<clear>(*m_Uv0S, n));
         const auto zeros = [n](ListOf<Vector2>& list)
         {
             Vector2* slots = SlotsOf<clear>(list, n);
@@ -217,50 +213,118 @@ namespace MorvaEngine::UI
             WriteQuadIndices(slots + 6 * q, start + 4 * q);
     }
 
-    void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
-    {
-        AppendQuads<false>(1, color, [&](int32_t i) { return positions[i]; }, [&](int32_t i) { return uvs[i]; });
-    }
-
     namespace
     {
-        // The corners min, (min.x, max.y), max, (max.x, min.y) of a rectangle.
-        struct Corners
+        // Writers of n elements copied from an array: one block copy, in whole vectors where
+        // the count is known when inlined (element by element the compiler loops per element).
+        template<class T> struct CopyFrom
         {
-            float xs[4], ys[4];
-            Corners(Vector2 min, Vector2 max) : xs{ min.x, min.x, max.x, max.x }, ys{ min.y, max.y, max.y, min.y } {}
+            const T* from;
+            int32_t n;
+            [[gnu::always_inline]] void operator()(T* slots) const
+            {
+                static_assert(std::is_trivially_copyable_v<T>);
+                __builtin_memcpy(static_cast<void*>(slots), from, sizeof(T) * (size_t)n);
+            }
         };
+
+        typedef float Float4 __attribute__((vector_size(16)));
+
+        // Lanes (min.x, min.y, max.x, max.y). Moved as whole 64-bit halves: built lane by lane,
+        // the compiler takes each pair apart through integer registers.
+        [[gnu::always_inline]] inline Float4 Lanes(Vector2 min, Vector2 max)
+        {
+            static_assert(sizeof(Vector2) == sizeof(double));
+            double low, high;
+            __builtin_memcpy(&low, &min, sizeof(low));
+            __builtin_memcpy(&high, &max, sizeof(high));
+            return (Float4)_mm_set_pd(high, low);
+        }
+
+        // The corners min, (min.x, max.y), max, (max.x, min.y) of the rectangle at z 0: twelve
+        // floats in three shuffled stores instead of twelve single ones.
+        struct RectPositions
+        {
+            Float4 rect;
+            [[gnu::always_inline]] void operator()(Vector3* slots) const
+            {
+                static_assert(sizeof(Vector3) == 12);
+                // With rect (a, b, c, d) = (min.x, min.y, max.x, max.y): (a, b, 0, a), (d, 0, c, d),
+                // (0, c, b, 0), two shuffles each.
+                const __m128 r = (__m128)rect, zero = _mm_setzero_ps();
+                const __m128 aa00 = _mm_shuffle_ps(r, zero, _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 dd00 = _mm_shuffle_ps(r, zero, _MM_SHUFFLE(0, 0, 3, 3));
+                const __m128 zzcb = _mm_shuffle_ps(zero, r, _MM_SHUFFLE(1, 2, 0, 0));
+                const __m128 a = _mm_shuffle_ps(r, aa00, _MM_SHUFFLE(0, 2, 1, 0));
+                const __m128 b = _mm_shuffle_ps(dd00, r, _MM_SHUFFLE(3, 2, 2, 0));
+                const __m128 c = _mm_shuffle_ps(zzcb, zzcb, _MM_SHUFFLE(0, 3, 2, 0));
+                char* out = reinterpret_cast<char*>(slots);
+                __builtin_memcpy(out, &a, 16);
+                __builtin_memcpy(out + 16, &b, 16);
+                __builtin_memcpy(out + 32, &c, 16);
+            }
+        };
+
+        // The texture coordinates of the same corners.
+        struct RectUvs
+        {
+            Float4 rect;
+            [[gnu::always_inline]] void operator()(Vector2* slots) const
+            {
+                static_assert(sizeof(Vector2) == 8);
+                const __m128 r = (__m128)rect;
+                const __m128 a = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 0, 1, 0));  // (a, b, a, d)
+                const __m128 b = _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 2, 3, 2));  // (c, d, c, b)
+                char* out = reinterpret_cast<char*>(slots);
+                __builtin_memcpy(out, &a, 16);
+                __builtin_memcpy(out + 16, &b, 16);
+            }
+        };
+    }
+
+    void VertexHelper::AddQuad(const Vector3 (&positions)[4], Color32 color, const Vector2 (&uvs)[4])
+    {
+        AppendQuads<false>(1, color, CopyFrom<Vector3>{ positions, 4 }, CopyFrom<Vector2>{ uvs, 4 });
     }
 
     void VertexHelper::AddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
     {
-        const Corners p(min, max), t(uvMin, uvMax);
-        AppendQuads<false>(1, color, [&](int32_t i) { return Vector3(p.xs[i], p.ys[i], 0.0f); }, [&](int32_t i) { return Vector2(t.xs[i], t.ys[i]); });
+        AppendQuads<false>(1, color, RectPositions{ Lanes(min, max) }, RectUvs{ Lanes(uvMin, uvMax) });
     }
 
     void VertexHelper::ClearAndAddQuad(Vector2 min, Vector2 max, Color32 color, Vector2 uvMin, Vector2 uvMax)
     {
-        const Corners p(min, max), t(uvMin, uvMax);
-        AppendQuads<true>(1, color, [&](int32_t i) { return Vector3(p.xs[i], p.ys[i], 0.0f); }, [&](int32_t i) { return Vector2(t.xs[i], t.ys[i]); });
+        AppendQuads<true>(1, color, RectPositions{ Lanes(min, max) }, RectUvs{ Lanes(uvMin, uvMax) });
     }
 
-    // The list appends inlined, as in the single quad's.
-    [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    // The images' counts unrolled (a filled image has four quads at most), the list appends
+    // inlined as in the single quad's.
+    template<bool clear>
+    [[gnu::always_inline]] inline void VertexHelper::AppendQuadArrays(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
     {
-        const auto position = [&](int32_t i) { return positions[i]; };
-        const auto uv = [&](int32_t i) { return uvs[i]; };
-        // The images' counts unrolled (a filled image has four quads at most).
         switch (quads)
         {
-        case 1: AppendQuads<false>(1, color, position, uv); break;
-        case 2: AppendQuads<false>(2, color, position, uv); break;
-        case 3: AppendQuads<false>(3, color, position, uv); break;
-        case 4: AppendQuads<false>(4, color, position, uv); break;
+        case 1: AppendQuads<clear>(1, color, CopyFrom<Vector3>{ positions, 4 }, CopyFrom<Vector2>{ uvs, 4 }); break;
+        case 2: AppendQuads<clear>(2, color, CopyFrom<Vector3>{ positions, 8 }, CopyFrom<Vector2>{ uvs, 8 }); break;
+        case 3: AppendQuads<clear>(3, color, CopyFrom<Vector3>{ positions, 12 }, CopyFrom<Vector2>{ uvs, 12 }); break;
+        case 4: AppendQuads<clear>(4, color, CopyFrom<Vector3>{ positions, 16 }, CopyFrom<Vector2>{ uvs, 16 }); break;
         default:
             if (quads > 0)
-                AppendQuads<false>(quads, color, position, uv);
+                AppendQuads<clear>(quads, color, CopyFrom<Vector3>{ positions, 4 * quads }, CopyFrom<Vector2>{ uvs, 4 * quads });
+            else if (clear)
+                Clear();
             break;
         }
+    }
+
+    [[gnu::flatten]] void VertexHelper::AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    {
+        AppendQuadArrays<false>(positions, uvs, quads, color);
+    }
+
+    [[gnu::flatten]] void VertexHelper::ClearAndAddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color)
+    {
+        AppendQuadArrays<true>(positions, uvs, quads, color);
     }
 
     void VertexHelper::AddUIVertexQuad(Ref<Array<UIVertex>> verts)

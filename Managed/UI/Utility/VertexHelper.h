@@ -57,6 +57,8 @@ namespace MorvaEngine::UI
         // What AddQuad over each group of four positions and texture coordinates adds, in order,
         // each list grown once; nothing for a count of 0 or below.
         void AddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color);
+        // What Clear and then that AddQuads leave.
+        void ClearAndAddQuads(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color);
         // Four vertices and the triangles (0, 1, 2), (2, 3, 0) over them.
         void AddUIVertexQuad(Ref<Array<UIVertex>> verts);
         // Appends the vertices (every channel) when the list is given, then the indices unchanged
@@ -73,8 +75,11 @@ namespace MorvaEngine::UI
         void Dispose();
 
     private:
-        // With clear, every list is emptied just before it is appended to.
-        template<bool clear, class PositionAt, class UvAt> void AppendQuads(int32_t quads, Color32 color, PositionAt position, UvAt uv);
+        // With clear, every list is emptied just before it is appended to. The writers fill the
+        // new position and texture coordinate slots.
+        template<bool clear, class WritePositions, class WriteUvs>
+        void AppendQuads(int32_t quads, Color32 color, WritePositions writePositions, WriteUvs writeUvs);
+        template<bool clear> void AppendQuadArrays(const Vector3* positions, const Vector2* uvs, int32_t quads, Color32 color);
         // uv2 and uv3 of the vertices the converters appended from first on (they carry six channels).
         void AppendUv23(Ref<ListOf<UIVertex>> verts, int32_t first);
 

@@ -57,6 +57,12 @@ namespace MorvaEngine::UI
                 }
                 ++quads;
             }
+
+            // The next quad's slots: the radial parts are made and cut in place, and kept by
+            // Keep when any of them shows.
+            Vector3* NextPositions() { return positions + 4 * quads; }
+            Vector2* NextUvs() { return uvs + 4 * quads; }
+            void Keep() { ++quads; }
         };
 
         // Mathf.Lerp's arithmetic (t clamped to 0..1) without its class check per call: the
@@ -70,12 +76,24 @@ namespace MorvaEngine::UI
             return (b - a) * t + a;
         }
 
+        // Mathf.Clamp01's arithmetic (NaN stays NaN), likewise.
+        inline float Clamp01(float value)
+        {
+            if (value < 0.0f)
+                return 0.0f;
+            if (value > 1.0f)
+                return 1.0f;
+            return value;
+        }
+
         Vector3 At(float x, float y, Vector2 offset) { return Vector3(x + offset.x, y + offset.y, 0.0f); }
 
         // Moves the points of a quad so that it shows the part of a quarter turn from the corner.
-        void RadialCutCorner(Vector3* p, float cos, float sin, bool invert, int32_t corner)
+        // Only x and y move: the points are positions or texture coordinates.
+        // The corner is 0..3 (checked by the caller).
+        template<class Point> [[gnu::always_inline]] inline void RadialCutCorner(Point* p, float cos, float sin, bool invert, int32_t corner)
         {
-            const int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+            const int32_t i0 = corner, i1 = (corner + 1) & 3, i2 = (corner + 2) & 3, i3 = (corner + 3) & 3;
             if ((corner & 1) == 1)
             {
                 if (sin > cos)
@@ -144,7 +162,7 @@ namespace MorvaEngine::UI
 
         // Cuts the quad (positions and texture coordinates alike) to the revealed fraction of
         // a quarter turn; false when nothing of it shows.
-        bool RadialCut(Vector3* xy, Vector3* uv, float fill, bool invert, int32_t corner)
+        template<class UvPoint> [[gnu::always_inline]] inline bool RadialCut(Vector3* xy, UvPoint* uv, float fill, bool invert, int32_t corner)
         {
             if (fill < 0.001f)
                 return false;
@@ -152,7 +170,11 @@ namespace MorvaEngine::UI
                 invert = !invert;
             if (!invert && fill > 0.999f)
                 return true;
-            float angle = Mathf::Clamp01(fill);
+            // The quad's four points are indexed from the corner: another corner (an origin out
+            // of the method's range) is outside them, as an array index past its end.
+            if ((uint32_t)corner > 3u)
+                quorax::detail::ThrowIndexOutOfRange();
+            float angle = Clamp01(fill);
             if (invert)
                 angle = 1.0f - angle;
             angle *= kHalfPi;
@@ -171,6 +193,7 @@ namespace MorvaEngine::UI
             HalfPoints(Vector4 r, Vector4 t)
             {
                 const float f[3] = { 0.0f, 0.5f, 1.0f };
+#pragma GCC unroll 3
                 for (int32_t i = 0; i < 3; ++i)
                 {
                     x[i] = Lerp(r.x, r.z, f[i]);
@@ -181,18 +204,18 @@ namespace MorvaEngine::UI
             }
         };
 
-        // The quad arrays over the points (x0..x1, y0..y1: 0 for 0, 1 for 1/2, 2 for 1) of the
-        // drawn and the texture rectangle.
-        void SetQuadPart(Vector3* xy, Vector3* uv, const HalfPoints& h, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+        // The quad over the points (x0..x1, y0..y1: 0 for 0, 1 for 1/2, 2 for 1) of the drawn
+        // and the texture rectangle, at z 0.
+        void SetQuadPart(Vector3* xy, Vector2* uv, const HalfPoints& h, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
         {
-            xy[0].x = xy[1].x = h.x[x0];
-            xy[2].x = xy[3].x = h.x[x1];
-            xy[0].y = xy[3].y = h.y[y0];
-            xy[1].y = xy[2].y = h.y[y1];
-            uv[0].x = uv[1].x = h.u[x0];
-            uv[2].x = uv[3].x = h.u[x1];
-            uv[0].y = uv[3].y = h.v[y0];
-            uv[1].y = uv[2].y = h.v[y1];
+            xy[0] = Vector3(h.x[x0], h.y[y0], 0.0f);
+            xy[1] = Vector3(h.x[x0], h.y[y1], 0.0f);
+            xy[2] = Vector3(h.x[x1], h.y[y1], 0.0f);
+            xy[3] = Vector3(h.x[x1], h.y[y0], 0.0f);
+            uv[0] = Vector2(h.u[x0], h.v[y0]);
+            uv[1] = Vector2(h.u[x0], h.v[y1]);
+            uv[2] = Vector2(h.u[x1], h.v[y1]);
+            uv[3] = Vector2(h.u[x1], h.v[y0]);
         }
 
         int32_t TilesFor(float length, float tile) { return FloatToInt<int32_t>(ceilf(length / tile)); }
@@ -402,7 +425,9 @@ namespace MorvaEngine::UI
         }
     }
 
-    Vector4 Image::GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect)
+    // Inlined into the mesh builders: the rectangle stays in registers instead of going back
+    // through a returned vector.
+    [[gnu::always_inline]] inline Vector4 Image::GetDrawingDimensions(Ref<Sprite> sprite, bool shouldPreserveAspect)
     {
         const bool hasSprite = Object::op_Implicit(sprite);
         const Vector4 padding = hasSprite ? Sprites::DataUtility::GetPadding(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
@@ -655,9 +680,11 @@ namespace MorvaEngine::UI
 
     void Image::GenerateFilledSprite(Ref<VertexHelper> toFill, Ref<Sprite> sprite, bool preserveAspect)
     {
-        toFill->Clear();
         if (m_FillAmount < 0.001f)
+        {
+            toFill->Clear();
             return;
+        }
         Vector4 v = GetDrawingDimensions(sprite, preserveAspect);
         const Vector4 outer = Object::op_Inequality(sprite, nullptr) ? Sprites::DataUtility::GetOuterUV(sprite) : Vector4(0.0f, 0.0f, 0.0f, 0.0f);
         float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
@@ -694,36 +721,39 @@ namespace MorvaEngine::UI
             }
         }
 
-        MainThreadCheck::Assert("Image");
-        // The scratch arrays are made four points long and never replaced.
-        Vector3* xy = s_Xy->data();
-        Vector3* uv = s_Uv->data();
-        xy[0] = Vector3(v.x, v.y, 0.0f);
-        xy[1] = Vector3(v.x, v.w, 0.0f);
-        xy[2] = Vector3(v.z, v.w, 0.0f);
-        xy[3] = Vector3(v.z, v.y, 0.0f);
-        uv[0] = Vector3(tx0, ty0, 0.0f);
-        uv[1] = Vector3(tx0, ty1, 0.0f);
-        uv[2] = Vector3(tx1, ty1, 0.0f);
-        uv[3] = Vector3(tx1, ty0, 0.0f);
-
         const Color32 color32 = Color32::op_Implicit(get_color());
         QuadBatch batch;
-        if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical)
-            batch.Add(xy, uv);
-        else if (m_FillMethod == FillMethod::Radial90)
+        if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical ||
+            m_FillMethod == FillMethod::Radial90)
         {
-            if (RadialCut(xy, uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
+            MainThreadCheck::Assert("Image");
+            // The scratch arrays are made four points long and never replaced.
+            Vector3* xy = s_Xy->data();
+            Vector3* uv = s_Uv->data();
+            xy[0] = Vector3(v.x, v.y, 0.0f);
+            xy[1] = Vector3(v.x, v.w, 0.0f);
+            xy[2] = Vector3(v.z, v.w, 0.0f);
+            xy[3] = Vector3(v.z, v.y, 0.0f);
+            uv[0] = Vector3(tx0, ty0, 0.0f);
+            uv[1] = Vector3(tx0, ty1, 0.0f);
+            uv[2] = Vector3(tx1, ty1, 0.0f);
+            uv[3] = Vector3(tx1, ty0, 0.0f);
+            if (m_FillAmount >= 1.0f || m_FillMethod != FillMethod::Radial90 || RadialCut(xy, uv, m_FillAmount, m_FillClockwise, m_FillOrigin))
                 batch.Add(xy, uv);
         }
         else if (m_FillMethod == FillMethod::Radial180)
         {
+            // The fields read once: the cuts' stores through the slots would reload them.
+            const float amount = m_FillAmount;
+            const bool clockwise = m_FillClockwise;
+            const int32_t origin = m_FillOrigin;
             const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
+#pragma GCC unroll 2
             for (int32_t side = 0; side < 2; ++side)
             {
-                const int32_t even = m_FillOrigin > 1 ? 1 : 0;
+                const int32_t even = origin > 1 ? 1 : 0;
                 int32_t x0, x1, y0, y1;
-                if (m_FillOrigin == 0 || m_FillOrigin == 2)
+                if (origin == 0 || origin == 2)
                 {
                     y0 = 0;
                     y1 = 2;
@@ -737,27 +767,36 @@ namespace MorvaEngine::UI
                     y0 = side == even ? 1 : 0;
                     y1 = side == even ? 2 : 1;
                 }
+                Vector3* xy = batch.NextPositions();
+                Vector2* uv = batch.NextUvs();
                 SetQuadPart(xy, uv, points, x0, x1, y0, y1);
-                const float value = m_FillClockwise ? m_FillAmount * 2.0f - (float)side : m_FillAmount * 2.0f - (float)(1 - side);
-                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (side + m_FillOrigin + 3) % 4))
-                    batch.Add(xy, uv);
+                const float value = clockwise ? amount * 2.0f - (float)side : amount * 2.0f - (float)(1 - side);
+                if (RadialCut(xy, uv, Clamp01(value), clockwise, (side + origin + 3) % 4))
+                    batch.Keep();
             }
         }
         else if (m_FillMethod == FillMethod::Radial360)
         {
+            const float amount = m_FillAmount;
+            const bool clockwise = m_FillClockwise;
+            const int32_t origin = m_FillOrigin;
             const HalfPoints points(v, Vector4(tx0, ty0, tx1, ty1));
+            // Unrolled: each corner's points are then fixed lanes of the half points.
+#pragma GCC unroll 4
             for (int32_t corner = 0; corner < 4; ++corner)
             {
                 const int32_t x0 = corner < 2 ? 0 : 1, x1 = corner < 2 ? 1 : 2;
                 const int32_t y0 = corner == 0 || corner == 3 ? 0 : 1, y1 = corner == 0 || corner == 3 ? 1 : 2;
+                Vector3* xy = batch.NextPositions();
+                Vector2* uv = batch.NextUvs();
                 SetQuadPart(xy, uv, points, x0, x1, y0, y1);
-                const int32_t turn = (corner + m_FillOrigin) % 4;
-                const float value = m_FillClockwise ? m_FillAmount * 4.0f - (float)turn : m_FillAmount * 4.0f - (float)(3 - turn);
-                if (RadialCut(xy, uv, Mathf::Clamp01(value), m_FillClockwise, (corner + 2) % 4))
-                    batch.Add(xy, uv);
+                const int32_t turn = (corner + origin) % 4;
+                const float value = clockwise ? amount * 4.0f - (float)turn : amount * 4.0f - (float)(3 - turn);
+                if (RadialCut(xy, uv, Clamp01(value), clockwise, (corner + 2) % 4))
+                    batch.Keep();
             }
         }
-        toFill->AddQuads(batch.positions, batch.uvs, batch.quads, color32);
+        toFill->ClearAndAddQuads(batch.positions, batch.uvs, batch.quads, color32);
     }
 
     // [SECTION] Hit test
