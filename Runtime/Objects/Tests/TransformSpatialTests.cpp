@@ -882,6 +882,54 @@ TEST_F(TransformSpatial, APositionWriteToATransformWithoutHierarchyBuildsOneAndS
     DeleteObjectInternal(awake);
 }
 
+TEST_F(TransformSpatial, AWorldReadOfATransformWithoutHierarchyBuildsOneAndAnswersAsAnAwakeOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*sameRead)(const Transform& bare, const Transform& awake);
+    };
+    const Case cases[] = {
+        {"position",
+         [](const Transform& bare, const Transform& awake) {
+             const Vector3f a = awake.GetPosition();
+             const Vector3f b = bare.GetPosition();
+             return (bool)SameBits(&a.x, &b.x, 3);
+         }},
+        {"matrix",
+         [](const Transform& bare, const Transform& awake) {
+             Matrix4x4f a, b;
+             awake.GetLocalToWorldMatrix(a);
+             bare.GetLocalToWorldMatrix(b);
+             return (bool)SameBits(a.m_Data, b.m_Data, 16);
+         }},
+        {"matrix by value",
+         [](const Transform& bare, const Transform& awake) {
+             const Matrix4x4f a = awake.GetLocalToWorldMatrix();
+             const Matrix4x4f b = bare.GetLocalToWorldMatrix();
+             return (bool)SameBits(a.m_Data, b.m_Data, 16);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform* bare = static_cast<Transform*>(
+            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        bare->Reset();
+        Transform* awake = static_cast<Transform*>(
+            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        awake->Reset();
+        awake->AwakeAfterLoad(4);
+        ASSERT_EQ(nullptr, bare->GetHierarchy());
+        EXPECT_TRUE(c.sameRead(*bare, *awake));
+        ASSERT_NE(nullptr, bare->GetHierarchy());
+        EXPECT_EQ(0, bare->GetHierarchyIndex());
+        EXPECT_TRUE(c.sameRead(*bare, *awake)) << "the second read, on the built hierarchy";
+        DeleteObjectInternal(bare);
+        DeleteObjectInternal(awake);
+    }
+}
+
 TEST_F(TransformSpatial, ThreadsReadingOneHierarchyAtOnceGetTheWalksValues)
 {
     // Every read of the first round races to remember the same values.

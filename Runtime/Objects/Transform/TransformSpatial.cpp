@@ -226,11 +226,11 @@ namespace
         return m;
     }
 
-    // A root's values are its own entry: it keeps no record.
-    void CachedLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot, Matrix4x4f& out)
+    // Below the root: the record, else the walk. Out of line, so that a root's read (inline
+    // in the callers) needs no stack frame and no call.
+    __attribute__((noinline)) void CachedLocalToWorldBelowRoot(const TransformHierarchy& hierarchy, int32_t slot,
+                                                               Matrix4x4f& out)
     {
-        if (slot == 0)
-            return CalculateLocalToWorld(hierarchy, slot, out);
         TransformWorldCache& record = hierarchy.worldCache[slot - 1];
         const uint32_t tag = GenerationTag(hierarchy);
         if (IsReady(record.state.load(std::memory_order_acquire), tag, TransformWorldCache::kMatrixReady))
@@ -244,10 +244,8 @@ namespace
         }
     }
 
-    Vector3f CachedPosition(const TransformHierarchy& hierarchy, int32_t slot)
+    __attribute__((noinline)) Vector3f CachedPositionBelowRoot(const TransformHierarchy& hierarchy, int32_t slot)
     {
-        if (slot == 0)
-            return hierarchy.LocalTransforms()[0].t;
         TransformWorldCache& record = hierarchy.worldCache[slot - 1];
         const uint32_t tag = GenerationTag(hierarchy);
         if (IsReady(record.state.load(std::memory_order_acquire), tag, TransformWorldCache::kPositionReady))
@@ -262,6 +260,24 @@ namespace
             record.state.store(published, std::memory_order_release);
         }
         return p;
+    }
+
+    // A root's values are its own entry: it keeps no record, and its matrix is the level's
+    // own (the walk's first step, with nothing above).
+    __attribute__((always_inline)) inline void CachedLocalToWorld(const TransformHierarchy& hierarchy, int32_t slot,
+                                                                  Matrix4x4f& out)
+    {
+        if (slot != 0)
+            return CachedLocalToWorldBelowRoot(hierarchy, slot, out);
+        const TransformTRS& root = hierarchy.LocalTransforms()[0];
+        StoreAffine(LevelAffine(root.t, root.q, root.s), out);
+    }
+
+    __attribute__((always_inline)) inline Vector3f CachedPosition(const TransformHierarchy& hierarchy, int32_t slot)
+    {
+        if (slot != 0)
+            return CachedPositionBelowRoot(hierarchy, slot);
+        return hierarchy.LocalTransforms()[0].t;
     }
 
     // [SECTION] Stores: exact float comparison of the prepared value; equal values are
@@ -493,6 +509,18 @@ uint32_t Transform::GetTransformType(const TransformHierarchyHandle& handle)
 }
 
 // [SECTION] Reads
+namespace
+{
+    // A read of a transform without a hierarchy builds it and reads again. Out of line and
+    // reached by a tail call, so that a root's read keeps nothing across a call.
+    template<class Read>
+    __attribute__((noinline, cold)) auto BuildHierarchyThenRead(const Transform& transform, Read read)
+    {
+        const_cast<Transform&>(transform).BuildHierarchy();
+        return read();
+    }
+}
+
 // Every member read works on the node; a transform without a hierarchy gets one first. The
 // allocation failing is the only way to stay without: then the serialized copy answers.
 #define MORVA_TRANSFORM_NODE_OR(fallback)                       \
@@ -522,8 +550,14 @@ Vector3f Transform::GetLocalScale() const
 
 Vector3f Transform::GetPosition() const
 {
-    MORVA_TRANSFORM_NODE_OR(m_LocalPosition);
-    return CachedPosition(hierarchy, slot);
+    const TransformHierarchy* const hierarchy = m_Hierarchy;
+    if (__builtin_expect(hierarchy == nullptr, 0))
+        return BuildHierarchyThenRead(*this, [this] { return m_Hierarchy != nullptr ? GetPosition() : m_LocalPosition; });
+    const int32_t slot = m_HierarchyIndex;
+    if (slot != 0)
+        return CachedPositionBelowRoot(*hierarchy, slot);
+    const Vector3f& t = hierarchy->LocalTransforms()[0].t;
+    return Vector3f(t.x, t.y, t.z);
 }
 
 Quaternionf Transform::GetRotation() const
@@ -546,13 +580,16 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 
 void Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
 {
-    const TransformHierarchyHandle handle = GetOrBuildHandle();
-    if (handle.hierarchy == nullptr)
+    const TransformHierarchy* const hierarchy = m_Hierarchy;
+    if (__builtin_expect(hierarchy == nullptr, 0))
     {
-        SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale, out);
-        return;
+        return BuildHierarchyThenRead(*this, [this, &out] {
+            if (m_Hierarchy != nullptr)
+                return GetLocalToWorldMatrix(out);
+            SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale, out);
+        });
     }
-    CachedLocalToWorld(*handle.hierarchy, handle.index, out);
+    CachedLocalToWorld(*hierarchy, m_HierarchyIndex, out);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix() const
