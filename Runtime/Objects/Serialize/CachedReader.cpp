@@ -58,6 +58,7 @@ __attribute__((always_inline)) inline void CachedReader::LockBlock(int32_t block
         static uint8_t s_NoBytes[4];
         begin = end = s_NoBytes;
     }
+    m_LentEnd = end;
     // The window never reaches past the readable range.
     const uint64_t blockStart = (uint64_t)block * m_BlockSize;
     const uint64_t limit = m_Maximum > blockStart ? m_Maximum - blockStart : 0;

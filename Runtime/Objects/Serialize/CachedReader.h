@@ -47,13 +47,36 @@ public:
 void ReadFromCacher(CacheReaderBase& cacher, void* destination, uint64_t position, uint64_t size);
 
 // [SECTION] CachedReader
+// A block lock one read hands on to the next read of the same back end, so that reading
+// many small ranges of one block locks it once. Whoever keeps one lets go of it (Release)
+// before any other use of the back end.
+struct CachedReaderKeptBlock
+{
+    CacheReaderBase* cacher = nullptr;
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;  // as the back end lent it
+    uint64_t start = 0;      // the block's first position
+    uint64_t blockSize = 0;
+    uint64_t sourceLength = 0;
+    int32_t block = -1;  // -1 when none is kept
+
+    void Release()
+    {
+        if (block != -1)
+        {
+            cacher->UnlockCacheBlock(block);
+            block = -1;
+        }
+    }
+};
+
 class CachedReader
 {
 public:
     enum { kResourceImageCount = 3 };  // resG, res, resS
 
     CachedReader()
-        : m_Cursor(nullptr), m_WindowBegin(nullptr), m_WindowEnd(nullptr), m_Cacher(nullptr), m_Block(-1),
+        : m_Cursor(nullptr), m_WindowBegin(nullptr), m_WindowEnd(nullptr), m_LentEnd(nullptr), m_Cacher(nullptr), m_Block(-1),
           m_BlockSize(0), m_Minimum(0), m_Maximum(0), m_SourceLength(0), m_OutOfBounds(false), m_ResourceImages()
     {
     }
@@ -67,6 +90,18 @@ public:
 
     // Reads [position, position + size) of the cacher; the cursor starts at position.
     void InitRead(CacheReaderBase& cacher, uint64_t position, uint64_t size);
+    // As InitRead; a kept block of the same back end holding the position is taken over
+    // instead of locked again, any other kept block is let go of first.
+    void InitRead(CachedReaderKeptBlock& kept, CacheReaderBase& cacher, uint64_t position, uint64_t size)
+    {
+        if (kept.block != -1 && kept.cacher == &cacher && position - kept.start < kept.blockSize && m_Block == -1)
+            TakeOver(kept, position, size);
+        else
+        {
+            kept.Release();
+            InitRead(cacher, position, size);
+        }
+    }
     // Checks the final position against the range, unlocks the block; answers the position.
     uint64_t End()
     {
@@ -76,6 +111,32 @@ public:
             OutOfBoundsCheck(position, 0);
         if (m_Block != -1)
             UnlockBlock();
+        return position;
+    }
+    // As End, but a block still locked is handed to kept instead of unlocked (what kept held
+    // is let go of); a failed reader unlocks it.
+    uint64_t End(CachedReaderKeptBlock& kept)
+    {
+        const uint64_t position = GetPosition();
+        if (m_OutOfBounds || position < m_Minimum || position > m_Maximum || position > m_SourceLength)
+            OutOfBoundsCheck(position, 0);
+        if (m_Block != -1)
+        {
+            kept.Release();
+            if (m_OutOfBounds)
+                UnlockBlock();
+            else
+            {
+                kept.cacher = m_Cacher;
+                kept.begin = m_WindowBegin;
+                kept.end = m_LentEnd;
+                kept.start = (uint64_t)m_Block * m_BlockSize;
+                kept.blockSize = m_BlockSize;
+                kept.sourceLength = m_SourceLength;
+                kept.block = m_Block;
+                m_Block = -1;
+            }
+        }
         return position;
     }
 
@@ -106,7 +167,8 @@ public:
     template<class T>
     void Read(T& value)
     {
-        if (Fits(sizeof(T)))
+        // One comparison: a cursor past the window's end gives a negative distance.
+        if ((ptrdiff_t)sizeof(T) <= m_WindowEnd - m_Cursor)
         {
             // Stored as a T, not bytewise: the store cannot alias the reader's own pointers,
             // so a run of reads keeps the cursor in a register.
@@ -235,6 +297,24 @@ private:
     bool CheckReadLengthSlow(uint64_t n);
     void ReadBlockPiece(uint8_t* destination, size_t n);
     void LockBlock(int32_t block);
+    // What InitRead and LockBlock would set, without the back end's calls: the block stayed
+    // locked, so its bytes and the source are as the last read saw them.
+    void TakeOver(CachedReaderKeptBlock& kept, uint64_t position, uint64_t size)
+    {
+        m_Cacher = kept.cacher;
+        m_BlockSize = kept.blockSize;
+        m_Minimum = position;
+        m_Maximum = position + size < position ? UINT64_MAX : position + size;
+        m_SourceLength = kept.sourceLength;
+        m_OutOfBounds = false;
+        m_Block = kept.block;
+        kept.block = -1;
+        const uint64_t limit = m_Maximum - kept.start;  // the position lies in the block
+        m_WindowBegin = kept.begin;
+        m_WindowEnd = (uint64_t)(kept.end - kept.begin) > limit ? kept.begin + limit : kept.end;
+        m_LentEnd = kept.end;
+        m_Cursor = kept.begin + (position - kept.start);
+    }
     void UnlockBlock()
     {
         m_Cacher->UnlockCacheBlock(m_Block);
@@ -246,6 +326,7 @@ private:
     uint8_t* m_Cursor;
     uint8_t* m_WindowBegin;
     uint8_t* m_WindowEnd;
+    uint8_t* m_LentEnd;  // the window's end as the back end lent it, before the cut
     CacheReaderBase* m_Cacher;
     int32_t m_Block;  // -1 when none is locked
     size_t m_BlockSize;

@@ -292,6 +292,7 @@ SerializedFile::SerializedFile(MemLabelIdentifier label)
 
 SerializedFile::~SerializedFile()
 {
+    m_KeptBlock.Release();
     if (m_Reader != nullptr)
         MORVA_DELETE(static_cast<FileCacherRead*>(m_Reader), kMemFile);
     for (ResourceImage*& image : m_ResourceImages.images)
@@ -911,6 +912,7 @@ void SerializedFile::ReadObject(int64_t localID, int mode, bool persistent, cons
     if (type.typeTree != nullptr && type.layoutState != SerializedType::kLayoutEqual)
     {
         object.Reset();
+        m_KeptBlock.Release();
         if (type.readPlan == nullptr)
             type.readPlan = MORVA_NEW(ConvertingReadPlan, kMemTypeTree)(*type.typeTree);
         ConvertingReadTransfer transfer(type.typeTree->Root(), *m_Reader, position, info->byteSize, options,
@@ -929,17 +931,17 @@ void SerializedFile::ReadObject(int64_t localID, int mode, bool persistent, cons
         if (m_Swapped)
         {
             SwappedBinaryReadTransfer transfer(options, m_TransferUserData, object.GetMemoryLabel());
-            transfer.GetCachedReader().InitRead(*m_Reader, position, info->byteSize);
+            transfer.GetCachedReader().InitRead(m_KeptBlock, *m_Reader, position, info->byteSize);
             object.TransferSwappedBinaryRead(transfer);
-            end = transfer.GetCachedReader().End();
+            end = transfer.GetCachedReader().End(m_KeptBlock);
         }
         else
         {
             BinaryReadTransfer transfer(options, m_TransferUserData, object.GetMemoryLabel());
-            transfer.GetCachedReader().InitRead(*m_Reader, position, info->byteSize);
+            transfer.GetCachedReader().InitRead(m_KeptBlock, *m_Reader, position, info->byteSize);
             transfer.GetCachedReader().SetResourceImages(m_ResourceImages.images);
             object.TransferBinaryRead(transfer);
-            end = transfer.GetCachedReader().End();
+            end = transfer.GetCachedReader().End(m_KeptBlock);
         }
         const uint64_t read = end > position ? end - position : 0;
         if (read != info->byteSize)

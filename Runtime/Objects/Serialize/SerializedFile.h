@@ -24,6 +24,7 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Objects/Serialize/CachedReader.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 
 class CacheReaderBase;
@@ -223,6 +224,9 @@ private:
     dynamic_array<ScriptTypeReference> m_ScriptTypes;
     FileIdentifierBlockArray m_Externals;
     CacheReaderBase* m_Reader;  // a FileCacherRead, label File
+    // The block the last plain read ended in, still locked for the next object: objects
+    // are small and mostly read in file order. Let go of before any other use of m_Reader.
+    CachedReaderKeptBlock m_KeptBlock;
     ResourceImageGroup m_ResourceImages;
     int32_t m_RefCount;
     core::string m_Path;

@@ -198,6 +198,111 @@ TEST(CachedReader, CheckReadLengthFailsTheReaderForCountsPastTheRange)
     EXPECT_EQ(1, log.Count(CorruptionMessage("recording")));
 }
 
+namespace
+{
+    // One read of a range: where it starts, its size, how many 4-byte words are read from
+    // its start (typed reads), and where the source ends for the fresh reader's check.
+    struct KeptRead
+    {
+        uint64_t position;
+        uint64_t size;
+        int words;
+    };
+
+    struct KeptReadResult
+    {
+        std::vector<uint32_t> words;
+        uint64_t end;
+        bool outOfBounds;
+        size_t messages;
+    };
+
+    KeptReadResult ReadRange(CachedReader& reader, CachedReaderKeptBlock* kept, CacheReaderBase& cacher,
+                             const KeptRead& read)
+    {
+        LogCapture log;
+        KeptReadResult result;
+        if (kept != nullptr)
+            reader.InitRead(*kept, cacher, read.position, read.size);
+        else
+            reader.InitRead(cacher, read.position, read.size);
+        for (int i = 0; i < read.words; ++i)
+        {
+            uint32_t word = 0xAAAAAAAA;
+            reader.Read(word);
+            result.words.push_back(word);
+        }
+        result.outOfBounds = reader.IsOutOfBounds();
+        result.end = kept != nullptr ? reader.End(*kept) : reader.End();
+        result.messages = log.entries.size();
+        return result;
+    }
+}
+
+TEST(CachedReader, AKeptBlockReadsWhatAFreshLockReads)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<KeptRead> reads;
+        std::vector<int32_t> keptLocks;  // the blocks the kept reads lock, in order
+        size_t sourceSize;
+    };
+    const Case cases[] = {
+        {"one block, in order", {{0, 16, 4}, {16, 16, 4}, {32, 8, 2}}, {0}, 1024},
+        {"across an edge, then inside the next block", {{0, 16, 4}, {240, 32, 8}, {272, 8, 2}, {280, 8, 2}}, {0, 1}, 1024},
+        {"back to an earlier block", {{300, 8, 2}, {100, 8, 2}, {104, 8, 2}}, {1, 0}, 1024},
+        {"the range ends inside the kept block", {{0, 8, 2}, {8, 4, 2}, {12, 4, 1}}, {0, 0}, 1024},
+        {"a range of nothing", {{0, 8, 2}, {8, 0, 0}, {8, 4, 1}}, {0}, 1024},
+        {"the block past the source's end", {{1016, 8, 2}, {1024, 8, 1}, {1020, 4, 1}}, {3, 4, 3}, 1024},
+        {"a failed read lets go of its block", {{0, 8, 3}, {8, 8, 2}, {600, 8, 2}, {604, 4, 1}}, {0, 0, 2}, 1024},
+        {"a start past the bytes the block has", {{990, 100, 2}, {1004, 40, 1}, {992, 8, 2}}, {3, 3}, 1000},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingCacheReader keptCacher(PatternBytes(c.sourceSize), 256);
+        RecordingCacheReader freshCacher(PatternBytes(c.sourceSize), 256);
+        CachedReaderKeptBlock kept;
+        for (size_t step = 0; step < c.reads.size(); ++step)
+        {
+            CachedReader keptReader;
+            CachedReader freshReader;
+            const KeptReadResult got = ReadRange(keptReader, &kept, keptCacher, c.reads[step]);
+            const KeptReadResult want = ReadRange(freshReader, nullptr, freshCacher, c.reads[step]);
+            EXPECT_EQ(want.words, got.words) << c.name << ", step " << step;
+            EXPECT_EQ(want.end, got.end) << c.name << ", step " << step;
+            EXPECT_EQ(want.outOfBounds, got.outOfBounds) << c.name << ", step " << step;
+            EXPECT_EQ(want.messages, got.messages) << c.name << ", step " << step;
+            EXPECT_EQ(0, freshCacher.lockCount) << c.name << ", step " << step;
+            // Only the kept block stays locked between reads.
+            EXPECT_EQ(kept.block != -1 ? 1 : 0, keptCacher.lockCount) << c.name << ", step " << step;
+        }
+        EXPECT_EQ(c.keptLocks, keptCacher.lockedBlocks) << c.name;
+        kept.Release();
+        EXPECT_EQ(0, keptCacher.lockCount) << c.name;
+        EXPECT_EQ(-1, kept.block) << c.name;
+    }
+}
+
+TEST(CachedReader, AKeptBlockOfAnotherBackEndIsLetGoOf)
+{
+    RecordingCacheReader first(PatternBytes(1024), 256);
+    RecordingCacheReader second(PatternBytes(1024), 256);
+    CachedReaderKeptBlock kept;
+    CachedReader reader;
+    reader.InitRead(kept, first, 0, 8);
+    reader.End(kept);
+    EXPECT_EQ(1, first.lockCount);
+    CachedReader other;
+    other.InitRead(kept, second, 4, 8);  // the same block number, another source
+    EXPECT_EQ(0, first.lockCount);
+    EXPECT_EQ(1, second.lockCount);
+    EXPECT_EQ(PatternWord(4), other.ReadUInt32At(4));
+    other.End(kept);
+    kept.Release();
+    EXPECT_EQ(0, second.lockCount);
+}
+
 // [SECTION] Writer and memory back ends
 TEST(CachedReader, CheckReadLengthCountsTheRangeBeyondTheWindow)
 {

@@ -3,6 +3,7 @@
 // references, size mismatches).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Runtime/Core/Utilities/TextUtilities.h"
@@ -924,6 +925,59 @@ TEST_F(SerializedFileTest, DataShorterThanTheClassReadsZerosAfterTheCorruptionMe
     EXPECT_EQ(1, object->m_Value);
     EXPECT_FALSE(object->m_Enabled);
     EXPECT_GE(log.Count(serializetest::CorruptionMessage(PathToAbsolutePath(path.c_str()).c_str())), 1);
+}
+
+TEST_F(SerializedFileTest, ObjectsReadInAnyOrderGiveTheirOwnValuesWhateverWasReadBefore)
+{
+    // Object 5 claims 4 of its 8 bytes: its bool lies outside its range, in the block that
+    // reading a neighbour leaves locked.
+    FileSpec spec = FixtureFile(17, 12, false);
+    spec.objects[4].byteSize = 4;
+    const std::string path = Write(BuildFile(spec).bytes);
+    // The same objects in the other byte order: the swapped read keeps its blocks alike.
+    FileSpec swappedSpec = spec;
+    swappedSpec.bigEndian = true;
+    for (const ObjectSpec& object : swappedSpec.objects)
+        std::reverse(swappedSpec.data.begin() + object.byteStart, swappedSpec.data.begin() + object.byteStart + 4);
+    const std::string swappedPath = Write(BuildFile(swappedSpec).bytes, "swapped.assets");
+    const std::vector<int64_t> orders[] = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+        {4, 5, 5, 6, 1, 12, 1, 5, 3},
+        {6, 5, 4, 9, 2, 11, 7, 7},
+    };
+    for (const std::string& which : {path, swappedPath})
+    {
+        for (size_t blockSize : {(size_t)7168, (size_t)20})
+        {
+            const std::string corruption = serializetest::CorruptionMessage(PathToAbsolutePath(which.c_str()).c_str());
+            for (const std::vector<int64_t>& order : orders)
+            {
+                SerializedFile* file = nullptr;
+                ASSERT_EQ(0, Open(which, &file, 0, 0, -1, blockSize));
+                for (size_t step = 0; step < order.size(); ++step)
+                {
+                    const int64_t id = order[step];
+                    SerializedFixtureObject* object = New<SerializedFixtureObject>();
+                    object->m_Value = -1;
+                    object->m_Enabled = id != 5;
+                    LogCapture log;
+                    file->ReadObject(id, 1, false, nullptr, nullptr, *object);
+                    EXPECT_EQ(id, object->m_Value) << which << ", " << blockSize << ", step " << step;
+                    if (id == 5)
+                    {
+                        EXPECT_FALSE(object->m_Enabled) << which << ", " << blockSize << ", step " << step;
+                        EXPECT_GE(log.Count(corruption), 1) << which << ", " << blockSize << ", step " << step;
+                    }
+                    else
+                    {
+                        EXPECT_EQ((id & 1) != 0, object->m_Enabled) << which << ", " << blockSize << ", step " << step;
+                        EXPECT_TRUE(log.entries.empty()) << which << ", " << blockSize << ", step " << step;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SerializedFileTest, ReferencesConvertThroughTheInstalledMapper)
