@@ -140,6 +140,8 @@ public:
         return position;
     }
 
+    // The source's length as the read found it when it began.
+    uint64_t GetSourceLength() const { return m_SourceLength; }
     uint64_t GetPosition() const
     {
         return (uint64_t)(m_Cursor - m_WindowBegin) + (uint64_t)m_Block * m_BlockSize;

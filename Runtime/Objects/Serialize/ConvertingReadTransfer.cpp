@@ -152,12 +152,12 @@ ConvertingReadPlan::ConvertingReadPlan(const TypeTree& stored) : m_Stored(stored
 ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher,
                                                uint64_t position, uint64_t size, uint32_t flags,
                                                MemLabelIdentifier objectLabel, void* userData,
-                                               const RenamedFieldTable* renamedFields)
+                                               const RenamedFieldTable* renamedFields, CachedReaderKeptBlock* kept)
     : TransferBase(flags, userData), m_MemoryLabel(objectLabel), m_SwappedPlainKind((flags & kSwapEndianess) != 0),
       m_Cache(m_SwappedPlainKind ? (new (&m_SwappedPlain) SwappedBinaryReadTransfer(flags, userData, objectLabel))
                                        ->GetCachedReader()
                                  : (new (&m_Plain) BinaryReadTransfer(flags, userData, objectLabel))->GetCachedReader()),
-      m_Plan(nullptr), m_PlainLimit(0), m_PlainEnd(0), m_LastLookupExact(false), m_FoundPosition(0),
+      m_Kept(kept), m_Plan(nullptr), m_PlainLimit(0), m_PlainEnd(0), m_LastLookupExact(false), m_FoundPosition(0),
       m_ObjectStart(position),
       m_ObjectSize(size), m_StoredRoot(storedRoot), m_CurrentEntry(nullptr), m_CurrentArrayEntry(nullptr),
       m_FieldStack(kMemTempAlloc), m_ArrayStack(kMemTempAlloc), m_DidReadLastField(false),
@@ -169,7 +169,10 @@ ConvertingReadTransfer::ConvertingReadTransfer(const TypeTreeIterator& storedRoo
     ArrayEntry* arrays = reinterpret_cast<ArrayEntry*>(m_InlineArrays);
     m_ArrayStack.assign_external(arrays, arrays + kInlineArrays);
     m_ArrayStack.clear();
-    m_Cache.InitRead(cacher, position, size);
+    if (kept != nullptr)
+        m_Cache.InitRead(*kept, cacher, position, size);
+    else
+        m_Cache.InitRead(cacher, position, size);
 }
 
 ConvertingReadTransfer::~ConvertingReadTransfer()
@@ -190,7 +193,7 @@ void ConvertingReadTransfer::UsePlan(ConvertingReadPlan* plan)
     }
     m_Plan = plan;
     const uint64_t end = m_ObjectStart + m_ObjectSize < m_ObjectStart ? UINT64_MAX : m_ObjectStart + m_ObjectSize;
-    const uint64_t source = m_Cache.GetCacher()->GetFileLength();
+    const uint64_t source = m_Cache.GetSourceLength();
     m_PlainLimit = end < source ? end : source;
 }
 

@@ -110,10 +110,11 @@ class ConvertingReadTransfer : public TransferBase
 public:
     // Reads [position, position + size) of the cacher as data laid out by the stored tree
     // (which must outlive the transfer). renamedFields: former names of this read only,
-    // consulted with the process table.
+    // consulted with the process table. kept: a block the previous read of the cacher left
+    // locked, taken over when it holds position; the block the read ends in is left there.
     ConvertingReadTransfer(const TypeTreeIterator& storedRoot, CacheReaderBase& cacher, uint64_t position,
                            uint64_t size, uint32_t flags, MemLabelIdentifier objectLabel, void* userData = nullptr,
-                           const RenamedFieldTable* renamedFields = nullptr);
+                           const RenamedFieldTable* renamedFields = nullptr, CachedReaderKeptBlock* kept = nullptr);
     ~ConvertingReadTransfer();
     ConvertingReadTransfer(const ConvertingReadTransfer&) = delete;
     ConvertingReadTransfer& operator=(const ConvertingReadTransfer&) = delete;
@@ -129,7 +130,7 @@ public:
     MemLabelIdentifier GetMemoryLabel() const { return m_MemoryLabel; }
     CachedReader& GetCachedReader() { return m_Cache; }
     // Ends the reader; answers its final position.
-    uint64_t End() { return m_Cache.End(); }
+    uint64_t End() { return m_Kept != nullptr ? m_Cache.End(*m_Kept) : m_Cache.End(); }
 
     // [SECTION] Lookups
     // The first call names the root (it is checked against the stored root's name, logged
@@ -325,6 +326,7 @@ private:
     };
     bool m_SwappedPlainKind;
     CachedReader& m_Cache;
+    CachedReaderKeptBlock* m_Kept;  // null: the read's block is let go of at its end
     ConvertingReadPlan* m_Plan;
     uint64_t m_PlainLimit;  // the range's end within the source
     uint64_t m_PlainEnd;    // set by MeasurePlainField

@@ -912,11 +912,10 @@ void SerializedFile::ReadObject(int64_t localID, int mode, bool persistent, cons
     if (type.typeTree != nullptr && type.layoutState != SerializedType::kLayoutEqual)
     {
         object.Reset();
-        m_KeptBlock.Release();
         if (type.readPlan == nullptr)
             type.readPlan = MORVA_NEW(ConvertingReadPlan, kMemTypeTree)(*type.typeTree);
         ConvertingReadTransfer transfer(type.typeTree->Root(), *m_Reader, position, info->byteSize, options,
-                                        object.GetMemoryLabel(), m_TransferUserData);
+                                        object.GetMemoryLabel(), m_TransferUserData, nullptr, &m_KeptBlock);
         transfer.UsePlan(type.readPlan);
         object.TransferConvertingRead(transfer);
         const uint64_t end = transfer.End();

@@ -224,7 +224,7 @@ private:
     dynamic_array<ScriptTypeReference> m_ScriptTypes;
     FileIdentifierBlockArray m_Externals;
     CacheReaderBase* m_Reader;  // a FileCacherRead, label File
-    // The block the last plain read ended in, still locked for the next object: objects
+    // The block the last object's read ended in, still locked for the next object: objects
     // are small and mostly read in file order. Let go of before any other use of m_Reader.
     CachedReaderKeptBlock m_KeptBlock;
     ResourceImageGroup m_ResourceImages;

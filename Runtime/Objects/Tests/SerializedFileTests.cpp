@@ -878,6 +878,57 @@ TEST_F(SerializedFileTest, StoredLayoutOtherThanTheClassTakesTheConvertingReadAf
     }
 }
 
+// Converted objects hand their last block on to the next read as plain ones do: read in any
+// order, through blocks smaller than an object and larger than all of them.
+TEST_F(SerializedFileTest, ConvertedObjectsReadInAnyOrderGiveTheirOwnValues)
+{
+    TypeTree tree(kMemTypeTree);
+    TreeOf<SerializedProbeSwappedLayout>(tree);
+    tree.Nodes()[0].typeNameOffset = tree.StoreName("SerializedTransferProbe");
+    FileSpec spec;
+    TypeSpec type;
+    type.classID = SerializedTransferProbe::kClassID;
+    type.tree = &tree;
+    spec.types.push_back(type);
+    for (int i = 1; i <= 12; ++i)
+    {
+        SerializedProbeSwappedLayout* source = New<SerializedProbeSwappedLayout>();
+        source->m_A = 100 + i;
+        source->m_B = -i;
+        ObjectSpec object;
+        object.localID = i;
+        object.byteStart = AppendData(spec.data, ObjectData(*source));
+        object.byteSize = 8;
+        spec.objects.push_back(object);
+    }
+    const std::string path = Write(BuildFile(spec).bytes, "converted.assets");
+    const std::vector<int64_t> orders[] = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+        {4, 5, 5, 6, 1, 12, 1, 5, 3},
+    };
+    for (size_t blockSize : {(size_t)7168, (size_t)20})
+    {
+        for (const std::vector<int64_t>& order : orders)
+        {
+            SerializedFile* file = nullptr;
+            ASSERT_EQ(0, Open(path, &file, 0, 0, -1, blockSize));
+            for (size_t step = 0; step < order.size(); ++step)
+            {
+                const int64_t id = order[step];
+                SerializedTransferProbe* probe = New<SerializedTransferProbe>();
+                bool converted = false;
+                LogCapture log;
+                file->ReadObject(id, 1, false, nullptr, &converted, *probe);
+                EXPECT_TRUE(converted);
+                EXPECT_EQ(100 + id, probe->m_A) << blockSize << ", step " << step;
+                EXPECT_EQ(-id, probe->m_B) << blockSize << ", step " << step;
+                EXPECT_TRUE(log.entries.empty()) << blockSize << ", step " << step;
+            }
+        }
+    }
+}
+
 TEST_F(SerializedFileTest, FilesWithoutTreesReadPlainlyWithoutComparing)
 {
     SerializedFile* file = nullptr;
