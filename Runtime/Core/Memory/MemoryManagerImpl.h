@@ -122,6 +122,9 @@ private:
     __attribute__((noinline)) static void* AllocateOffRoute(size_t size, size_t alignment, MemLabelIdentifier label,
                                                             uint32_t options, const char* file, int line);
     __attribute__((noinline)) static void DeallocateOffRoute(void* pointer, MemLabelIdentifier label);
+    // A block of a route whose 8 KiB range the thread's lookups do not remember.
+    __attribute__((noinline)) static void DeallocateWide(void* pointer, MemLabelIdentifier label,
+                                                         const default_allocator::FastRoute* route);
     __attribute__((noinline)) static void* AllocateOffRouteOrAbort(size_t size, size_t alignment, MemLabelIdentifier label,
                                                                    const char* file, int line);
     void AddAllocator(BaseAllocator* allocator);

@@ -142,7 +142,12 @@ extern __thread ThreadBlockCache t_ThreadBlockCaches[block_cache::kSlotCount];
 
 inline ThreadBlockCache& CurrentThreadBlockCache(int slot)
 {
-    return t_ThreadBlockCaches[slot];
+    ThreadBlockCache* cache = &t_ThreadBlockCaches[slot];
+    // One register for the record's address: left to itself the compiler keeps the thread
+    // pointer, the variable's offset and the slot's apart, and spends registers (saved
+    // and restored on the fast paths) re-deriving every field's address from them.
+    __asm__("" : "+r"(cache));
+    return *cache;
 }
 
 // The entry that remembers a range (an address shifted right): the range number is hashed,
