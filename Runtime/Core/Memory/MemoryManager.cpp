@@ -635,6 +635,17 @@ void* AllocateOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, c
     return MemoryManager::AllocateOffRouteOrAbort(size, alignment, label, file, line);
 }
 
+// Placement construction of engine objects in a label (MORVA_NEW): constructing on null
+// is not an option, so a failure stops after the report. The same path as
+// AllocateOrAbort's, taken here rather than through a call that only reorders arguments.
+void* operator new(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
+{
+    if (__builtin_expect(s_MemoryManager != nullptr, 1))
+        if (void* pointer = s_MemoryManager->TakeParked(size, alignment, label))
+            return pointer;
+    return MemoryManager::AllocateOffRouteOrAbort(size, alignment, label, file, line);
+}
+
 void* MemoryManager::AllocateOffRouteOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, const char* file, int line)
 {
     MemoryManager& manager = GetMemoryManager();

@@ -110,6 +110,7 @@ private:
     friend void* NewWithLabel(size_t, MemLabelIdentifier, size_t, const char*, int);
     friend void DeleteWithLabel(void*, MemLabelIdentifier);
     friend void* AllocateOrAbort(size_t, size_t, MemLabelIdentifier, const char*, int);
+    friend void* operator new(size_t, MemLabelIdentifier, size_t, const char*, int);
     // A parked block of the calling thread's cache for a request on a label's route, or null.
     void* TakeParked(size_t size, size_t alignment, MemLabelIdentifier label) const;
     void* AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
