@@ -144,6 +144,15 @@ namespace default_allocator
     inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
     inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
 
+    // One register for the list's address, for the same reason as CurrentThreadBlockCache's:
+    // the compiler would otherwise derive it again for the count's (atomic) store.
+    inline ThreadBlockCache::List& ListOf(ThreadBlockCache& cache, uint32_t sizeClass)
+    {
+        ThreadBlockCache::List* list = &cache.lists[sizeClass];
+        __asm__("" : "+r"(list));
+        return *list;
+    }
+
     // A parked block becomes live: its header, and the thread's used-bytes delta.
     inline void MakeLive(ThreadBlockCache& cache, void* pointer, size_t size)
     {
@@ -172,7 +181,7 @@ namespace default_allocator
         ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
         if (__builtin_expect(LoadCacheOwner(cache) != route.owner, 0))
             return nullptr;
-        ThreadBlockCache::List& list = cache.lists[block_cache::ClassOf(size)];
+        ThreadBlockCache::List& list = ListOf(cache, block_cache::ClassOf(size));
         void* pointer = list.head;
         if (__builtin_expect(pointer == nullptr, 0))
             return nullptr;
@@ -201,7 +210,7 @@ namespace default_allocator
             return false;
         const size_t size = (size_t)rotated;
         const uint32_t sizeClass = block_cache::ClassOf(size);
-        ThreadBlockCache::List& list = cache.lists[sizeClass];
+        ThreadBlockCache::List& list = ListOf(cache, sizeClass);
         const uint32_t count = list.count + 1;
         if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
             return false;
