@@ -321,10 +321,11 @@ BaseAllocator* MemoryManager::ServingAllocator(MemLabelIdentifier label) const
 // allocator (without a route) for every label in that mode.
 __attribute__((always_inline)) inline void* MemoryManager::TakeParked(size_t size, size_t alignment, MemLabelIdentifier label) const
 {
-    if (__builtin_expect(m_Initialized && size - 1 < kFastRouteSize && alignment <= 16 && (uint32_t)label < (uint32_t)kMemLabelCount, 1))
+    // Sizes 1..kMaxCachedSize in one comparison: a size of 0 wraps round.
+    if (__builtin_expect(m_Initialized && size - 1 < block_cache::kMaxCachedSize && alignment <= 16 &&
+                             (uint32_t)label < (uint32_t)kMemLabelCount, 1))
     {
-        const default_allocator::FastRoute* route = m_LabelMap[label].route;
-        if (route != nullptr && size <= block_cache::kMaxCachedSize)
+        if (const default_allocator::FastRoute* route = m_LabelMap[label].route)
             return default_allocator::TakeParked(*route, size);
     }
     return nullptr;
@@ -397,10 +398,22 @@ __attribute__((always_inline)) inline void MemoryManager::DeallocateFast(void* p
     if (__builtin_expect(m_Initialized && (uint32_t)label - 4u < (uint32_t)kMemLabelCount - 4u && pointer != nullptr, 1))
     {
         const default_allocator::FastRoute* route = m_LabelMap[label].route;
-        if (route != nullptr && default_allocator::ParkFreed(*route, pointer))
-            return;
+        if (route != nullptr)
+        {
+            const default_allocator::ParkAnswer answer = default_allocator::TryParkFreed(*route, pointer);
+            if (answer == default_allocator::kParked)
+                return;
+            if (__builtin_expect(answer == default_allocator::kAskWide, 0))
+                return DeallocateWide(pointer, label, route);
+        }
     }
     DeallocateOffRoute(pointer, label);
+}
+
+void MemoryManager::DeallocateWide(void* pointer, MemLabelIdentifier label, const default_allocator::FastRoute* route)
+{
+    if (!default_allocator::ParkFreedWide(*route, pointer))
+        DeallocateOffRoute(pointer, label);
 }
 
 void MemoryManager::DeallocateOffRoute(void* pointer, MemLabelIdentifier label)
@@ -574,9 +587,13 @@ void MemoryManager::RouteEveryRequestThroughAllocators()
 }
 
 // [SECTION] The engine-wide allocation interface
+// Before the manager exists the off-route functions build it (GetMemoryManager): testing
+// for it here with a tail call to them keeps the common path free of a frame.
 void* AllocateWithLabelRouted(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line)
 {
-    return GetMemoryManager().AllocateFast(size, alignment, label, options, file, line);
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return MemoryManager::AllocateOffRoute(size, alignment, label, options, file, line);
+    return s_MemoryManager->AllocateFast(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options,
@@ -587,17 +604,23 @@ void* ReallocateWithLabel(void* pointer, size_t size, size_t alignment, MemLabel
 
 void FreeWithLabelRouted(void* pointer, MemLabelIdentifier label)
 {
-    GetMemoryManager().DeallocateFast(pointer, label);
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return MemoryManager::DeallocateOffRoute(pointer, label);
+    s_MemoryManager->DeallocateFast(pointer, label);
 }
 
 void* NewWithLabel(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().AllocateFast(size, alignment, label, kAllocateOptionNone, file, line);
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return MemoryManager::AllocateOffRoute(size, alignment, label, kAllocateOptionNone, file, line);
+    return s_MemoryManager->AllocateFast(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void DeleteWithLabel(void* pointer, MemLabelIdentifier label)
 {
-    GetMemoryManager().DeallocateFast(pointer, label);
+    if (__builtin_expect(s_MemoryManager == nullptr, 0))
+        return MemoryManager::DeallocateOffRoute(pointer, label);
+    s_MemoryManager->DeallocateFast(pointer, label);
 }
 
 // Before initialisation the manager answers a failure without its report; these
@@ -606,8 +629,20 @@ void DeleteWithLabel(void* pointer, MemLabelIdentifier label)
 // registers kept for it).
 void* AllocateOrAbort(size_t size, size_t alignment, MemLabelIdentifier label, const char* file, int line)
 {
-    if (void* pointer = GetMemoryManager().TakeParked(size, alignment, label))
-        return pointer;
+    if (__builtin_expect(s_MemoryManager != nullptr, 1))
+        if (void* pointer = s_MemoryManager->TakeParked(size, alignment, label))
+            return pointer;
+    return MemoryManager::AllocateOffRouteOrAbort(size, alignment, label, file, line);
+}
+
+// Placement construction of engine objects in a label (MORVA_NEW): constructing on null
+// is not an option, so a failure stops after the report. The same path as
+// AllocateOrAbort's, taken here rather than through a call that only reorders arguments.
+void* operator new(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
+{
+    if (__builtin_expect(s_MemoryManager != nullptr, 1))
+        if (void* pointer = s_MemoryManager->TakeParked(size, alignment, label))
+            return pointer;
     return MemoryManager::AllocateOffRouteOrAbort(size, alignment, label, file, line);
 }
 

@@ -110,6 +110,7 @@ private:
     friend void* NewWithLabel(size_t, MemLabelIdentifier, size_t, const char*, int);
     friend void DeleteWithLabel(void*, MemLabelIdentifier);
     friend void* AllocateOrAbort(size_t, size_t, MemLabelIdentifier, const char*, int);
+    friend void* operator new(size_t, MemLabelIdentifier, size_t, const char*, int);
     // A parked block of the calling thread's cache for a request on a label's route, or null.
     void* TakeParked(size_t size, size_t alignment, MemLabelIdentifier label) const;
     void* AllocateFast(size_t size, size_t alignment, MemLabelIdentifier label, uint32_t options, const char* file, int line);
@@ -122,6 +123,9 @@ private:
     __attribute__((noinline)) static void* AllocateOffRoute(size_t size, size_t alignment, MemLabelIdentifier label,
                                                             uint32_t options, const char* file, int line);
     __attribute__((noinline)) static void DeallocateOffRoute(void* pointer, MemLabelIdentifier label);
+    // A block of a route whose 8 KiB range the thread's lookups do not remember.
+    __attribute__((noinline)) static void DeallocateWide(void* pointer, MemLabelIdentifier label,
+                                                         const default_allocator::FastRoute* route);
     __attribute__((noinline)) static void* AllocateOffRouteOrAbort(size_t size, size_t alignment, MemLabelIdentifier label,
                                                                    const char* file, int line);
     void AddAllocator(BaseAllocator* allocator);

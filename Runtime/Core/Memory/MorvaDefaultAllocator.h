@@ -144,6 +144,15 @@ namespace default_allocator
     inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
     inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
 
+    // One register for the list's address, for the same reason as CurrentThreadBlockCache's:
+    // the compiler would otherwise derive it again for the count's (atomic) store.
+    inline ThreadBlockCache::List& ListOf(ThreadBlockCache& cache, uint32_t sizeClass)
+    {
+        ThreadBlockCache::List* list = &cache.lists[sizeClass];
+        __asm__("" : "+r"(list));
+        return *list;
+    }
+
     // A parked block becomes live: its header, and the thread's used-bytes delta.
     inline void MakeLive(ThreadBlockCache& cache, void* pointer, size_t size)
     {
@@ -172,7 +181,7 @@ namespace default_allocator
         ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
         if (__builtin_expect(LoadCacheOwner(cache) != route.owner, 0))
             return nullptr;
-        ThreadBlockCache::List& list = cache.lists[block_cache::ClassOf(size)];
+        ThreadBlockCache::List& list = ListOf(cache, block_cache::ClassOf(size));
         void* pointer = list.head;
         if (__builtin_expect(pointer == nullptr, 0))
             return nullptr;
@@ -182,20 +191,72 @@ namespace default_allocator
         return pointer;
     }
 
-    // Release (a heap with caches): a live block of a cached size that the calling thread's
-    // recent table lookups cover (its 8 KiB range, or its 256 KiB one) goes into the thread's
-    // list while the list has room. False, with nothing changed: take the heap's full path
-    // (another range, a pointer the heap does not own, a parked block, a full list).
-    __attribute__((always_inline)) inline bool ParkFreed(const FastRoute& route, void* pointer)
+    // Release, once the block's level-4 table is known: a live block of a cached size goes
+    // into the thread's list while the list has room. False, with nothing changed: take
+    // the heap's full path (a pointer the heap does not own, a parked block, a full list).
+    __attribute__((always_inline)) inline bool ParkOwned(const FastRoute& route, ThreadBlockCache& cache, void* pointer,
+                                                         const Level4* l4, uint32_t generation)
+    {
+        const uintptr_t address = (uintptr_t)pointer;
+        if ((Acquire(l4->words[Index4(address)]) & BitOf(address)) == 0 || Acquire(route.tableGeneration) != generation)
+            return false;
+        // Our own block: its header may be read. A parked one reads as too large. The word
+        // of a live block with a gap is size * 2 + 1: with the flag flipped and rotated right
+        // by one, a word without the flag reads as too large as well (one comparison).
+        static_assert(large_block::kGapFlag == 1, "the flag is the word's low bit");
+        const uint64_t flipped = large_block::HeaderWord(pointer) ^ large_block::kGapFlag;
+        const uint64_t rotated = (flipped >> 1) | (flipped << 63);
+        if (__builtin_expect(rotated > block_cache::kMaxCachedSize || GapWord(pointer) != kCachedOffset - 8 || (address & 15) != 0, 0))
+            return false;
+        const size_t size = (size_t)rotated;
+        const uint32_t sizeClass = block_cache::ClassOf(size);
+        ThreadBlockCache::List& list = ListOf(cache, sizeClass);
+        const uint32_t count = list.count + 1;
+        if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
+            return false;
+        SetHeaderWord(pointer, kCachedHeaderWord);
+        block_cache::SetNext(pointer, list.head);
+        list.head = pointer;
+        SetListCount(list, count);
+        SetOwn(cache.usedDelta, Own(cache.usedDelta) - (int64_t)size);
+        return true;
+    }
+
+    enum ParkAnswer : int
+    {
+        kNotParked = 0,
+        kParked = 1,
+        kAskWide = -1,  // the block's 8 KiB range is not remembered: ParkFreedWide decides
+    };
+
+    // Release (a heap with caches) of a block whose 8 KiB range the calling thread's
+    // recent table lookups remember. Kept short, so that callers reach the rarer cases
+    // with a tail call and the common one saves no registers.
+    __attribute__((always_inline)) inline ParkAnswer TryParkFreed(const FastRoute& route, void* pointer)
     {
         ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
         const uintptr_t address = (uintptr_t)pointer;
         const uint32_t generation = Acquire(route.tableGeneration);
         if (__builtin_expect(LoadCacheOwner(cache) != route.owner || ((generation & 1) | (generation ^ cache.lookupGeneration)) != 0, 0))
-            return false;
-        const Level4* l4;
+            return kNotParked;
         const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
-        if (__builtin_expect(cache.lookupRanges[narrow] == address >> 13, 1))
+        if (__builtin_expect(cache.lookupRanges[narrow] != address >> 13, 0))
+            return kAskWide;
+        return ParkOwned(route, cache, pointer, static_cast<const Level4*>(cache.lookupTables[narrow]), generation) ? kParked : kNotParked;
+    }
+
+    // The same for a block whose 8 KiB range is not remembered: its 256 KiB range may be,
+    // and then the range's level-4 table is remembered for the next.
+    __attribute__((noinline)) inline bool ParkFreedWide(const FastRoute& route, void* pointer)
+    {
+        ThreadBlockCache& cache = CurrentThreadBlockCache(route.cacheSlot);
+        const uintptr_t address = (uintptr_t)pointer;
+        const uint32_t generation = Acquire(route.tableGeneration);
+        if (LoadCacheOwner(cache) != route.owner || ((generation & 1) | (generation ^ cache.lookupGeneration)) != 0)
+            return false;
+        const unsigned narrow = LookupEntry<ThreadBlockCache::kNarrowLookups>(address >> 13);
+        const Level4* l4;
+        if (cache.lookupRanges[narrow] == address >> 13)
         {
             l4 = static_cast<const Level4*>(cache.lookupTables[narrow]);
         }
@@ -210,25 +271,17 @@ namespace default_allocator
             cache.lookupRanges[narrow] = address >> 13;
             cache.lookupTables[narrow] = l4;
         }
-        if ((Acquire(l4->words[Index4(address)]) & BitOf(address)) == 0 || Acquire(route.tableGeneration) != generation)
-            return false;
-        // Our own block: its header may be read. A parked one reads as too large.
-        const uint64_t word = large_block::HeaderWord(pointer);
-        const size_t size = (size_t)(word >> 1);
-        if (__builtin_expect(size > block_cache::kMaxCachedSize || (word & large_block::kGapFlag) == 0 ||
-                                 GapWord(pointer) != kCachedOffset - 8 || (address & 15) != 0, 0))
-            return false;
-        const uint32_t sizeClass = block_cache::ClassOf(size);
-        ThreadBlockCache::List& list = cache.lists[sizeClass];
-        const uint32_t count = list.count + 1;
-        if (__builtin_expect(count > block_cache::ClassLimit(sizeClass), 0))
-            return false;
-        SetHeaderWord(pointer, kCachedHeaderWord);
-        block_cache::SetNext(pointer, list.head);
-        list.head = pointer;
-        SetListCount(list, count);
-        SetOwn(cache.usedDelta, Own(cache.usedDelta) - (int64_t)size);
-        return true;
+        return ParkOwned(route, cache, pointer, l4, generation);
+    }
+
+    // Release (a heap with caches): a live block of a cached size that the calling thread's
+    // recent table lookups cover (its 8 KiB range, or its 256 KiB one) goes into the thread's
+    // list while the list has room. False, with nothing changed: take the heap's full path
+    // (another range, a pointer the heap does not own, a parked block, a full list).
+    __attribute__((always_inline)) inline bool ParkFreed(const FastRoute& route, void* pointer)
+    {
+        const ParkAnswer answer = TryParkFreed(route, pointer);
+        return answer == kAskWide ? ParkFreedWide(route, pointer) : answer == kParked;
     }
 }
 

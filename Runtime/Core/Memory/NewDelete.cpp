@@ -76,13 +76,8 @@ void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { Delet
 void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Delete(pointer); }
 void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Delete(pointer); }
 
-// Placement construction of engine objects in a label (MORVA_NEW): constructing on null
-// is not an option, so a failure stops after the report.
-void* operator new(size_t size, MemLabelIdentifier label, size_t alignment, const char* file, int line)
-{
-    return AllocateOrAbort(size, alignment, label, file, line);
-}
-
+// The placement new of MORVA_NEW is in MemoryManager.cpp, beside the path it takes; its
+// delete (for a constructor that throws) here.
 void operator delete(void* pointer, MemLabelIdentifier label, size_t, const char*, int)
 {
     FreeWithLabel(pointer, label);

@@ -110,8 +110,10 @@ struct ThreadBlockCache
     // The heap's ownership lookups on this thread, valid while the heap's table generation
     // is lookupGeneration: level-4 tables of recent 8 KiB ranges, level-3 tables of recent
     // 256 KiB ranges and level-2 tables of recent 32 MiB ranges, each in the entry its range
-    // hashes to (LookupEntry). A range of ~0 is no entry.
-    enum { kNarrowLookups = 32, kWideLookups = 128, kRegionLookups = 8 };
+    // hashes to (LookupEntry). A range of ~0 is no entry. The 8 KiB entries are many: a
+    // thread's blocks of a dozen classes lie in as many ranges, and two ranges sharing an
+    // entry send both their frees the longer way every time.
+    enum { kNarrowLookups = 128, kWideLookups = 128, kRegionLookups = 8 };
     uint32_t lookupGeneration;
     uintptr_t lookupRegions[kRegionLookups];
     const void* lookupRegionTables[kRegionLookups];
@@ -142,7 +144,12 @@ extern __thread ThreadBlockCache t_ThreadBlockCaches[block_cache::kSlotCount];
 
 inline ThreadBlockCache& CurrentThreadBlockCache(int slot)
 {
-    return t_ThreadBlockCaches[slot];
+    ThreadBlockCache* cache = &t_ThreadBlockCaches[slot];
+    // One register for the record's address: left to itself the compiler keeps the thread
+    // pointer, the variable's offset and the slot's apart, and spends registers (saved
+    // and restored on the fast paths) re-deriving every field's address from them.
+    __asm__("" : "+r"(cache));
+    return *cache;
 }
 
 // The entry that remembers a range (an address shifted right): the range number is hashed,

@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
@@ -279,6 +280,46 @@ namespace
             EXPECT_EQ(heap->GetAllocationCount(), countBefore);
             EXPECT_EQ(heap->GetUsedBytes(), usedBefore);
         }
+    }
+
+    // Frees through a label over blocks spread across many 8 KiB and 256 KiB ranges: those
+    // whose range the thread's lookups do not remember leave the inline path and must still
+    // be released (or parked), each exactly once.
+    TEST(MemoryRouterTest, FreesOutsideTheRememberedRangesAreReleasedOnce)
+    {
+        typedef MorvaDefaultAllocator<LowLevelAllocator> Heap;
+        Heap* heap = static_cast<Heap*>(DefaultAllocator());
+        ASSERT_TRUE(heap->HasThreadCaches());
+        const int countBefore = heap->GetAllocationCount();
+        const size_t usedBefore = heap->GetUsedBytes();
+        std::vector<void*> blocks;
+        size_t total = 0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            const size_t size = i % 7 == 0 ? 9000 : 1 + (size_t)(i * 2654435761u) % 4096;
+            blocks.push_back(AllocateWithLabel(size, 16, kMemDefault));
+            ASSERT_NE(blocks.back(), nullptr);
+            total += size;
+        }
+        EXPECT_EQ(heap->GetAllocationCount(), countBefore + 2000);
+        EXPECT_EQ(heap->GetUsedBytes(), usedBefore + total);
+        // Every third block first, then the rest: the lookups remembered keep moving on.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < blocks.size(); ++i)
+                if ((i % 3 == 0) == (pass == 0))
+                    FreeWithLabel(blocks[i], kMemDefault);
+        EXPECT_EQ(heap->GetAllocationCount(), countBefore);
+        EXPECT_EQ(heap->GetUsedBytes(), usedBefore);
+        // A parked block freed again stays parked once: the next two requests differ.
+        void* p = AllocateWithLabel(48, 16, kMemDefault);
+        FreeWithLabel(p, kMemDefault);
+        FreeWithLabel(p, kMemDefault);
+        void* a = AllocateWithLabel(48, 16, kMemDefault);
+        void* b = AllocateWithLabel(48, 16, kMemDefault);
+        EXPECT_NE(a, b);
+        FreeWithLabel(a, kMemDefault);
+        FreeWithLabel(b, kMemDefault);
+        EXPECT_EQ(heap->GetAllocationCount(), countBefore);
     }
 
     TEST(MemoryRouterTest, LabelNames)

@@ -292,6 +292,65 @@ namespace
         ExpectNoSystemBlocksLeft();
     }
 
+    // Release through the inline paths (a remembered 8 KiB range, a remembered 256 KiB one,
+    // neither) must end where the general release ends, free after free: two heaps get the
+    // same requests, one frees through DeallocateIfOwned, the other through DeallocateSlow.
+    // Sizes reach both ends of the caches and past them; blocks spread over many ranges;
+    // among the frees are blocks freed twice and pointers the heaps never made.
+    TEST_F(ThreadBlockCacheTest, InlineReleaseEndsWhereTheGeneralReleaseEnds)
+    {
+        {
+            CachedHeap fast("fast", true);
+            CachedHeap general("general", true);
+            std::mt19937 random(7);
+            const size_t edgeSizes[] = { 1, 15, 16, 17, 255, 256, 257, 4095, 4096, 4097, 9000 };
+            std::vector<size_t> sizes;
+            for (int i = 0; i < 3000; ++i)
+                sizes.push_back(i % 4 == 0 ? edgeSizes[(i / 4) % 11] : 1 + random() % 4096);
+            std::vector<void*> fastBlocks, generalBlocks;
+            for (size_t size : sizes)
+            {
+                fastBlocks.push_back(fast.Allocate(size, 16));
+                generalBlocks.push_back(general.Allocate(size, 16));
+                ASSERT_NE(fastBlocks.back(), nullptr);
+                ASSERT_NE(generalBlocks.back(), nullptr);
+            }
+            std::vector<size_t> order(sizes.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::shuffle(order.begin(), order.end(), random);
+
+            void* foreign = malloc(64);
+            auto expectSameFigures = [&](size_t step) {
+                ASSERT_EQ(fast.GetAllocationCount(), general.GetAllocationCount()) << "step " << step;
+                ASSERT_EQ(fast.GetUsedBytes(), general.GetUsedBytes()) << "step " << step;
+                ASSERT_EQ(fast.GetReservedBytes(), general.GetReservedBytes()) << "step " << step;
+                ASSERT_EQ(fast.GetCurrentThreadCachedBlockCount(), general.GetCurrentThreadCachedBlockCount()) << "step " << step;
+            };
+            for (size_t step = 0; step < order.size(); ++step)
+            {
+                const size_t i = order[step];
+                EXPECT_TRUE(fast.DeallocateIfOwned(fastBlocks[i]));
+                EXPECT_TRUE(general.DeallocateSlow(generalBlocks[i]));
+                expectSameFigures(step);
+                if (step % 97 == 0)
+                {
+                    // Freed again: a parked one is taken and ignored, a released one (too
+                    // large for the caches, or beyond a full list) is no longer the heap's.
+                    EXPECT_EQ(fast.DeallocateIfOwned(fastBlocks[i]), general.DeallocateSlow(generalBlocks[i])) << "step " << step;
+                    expectSameFigures(step);
+                    EXPECT_FALSE(fast.DeallocateIfOwned(foreign));
+                    EXPECT_FALSE(general.DeallocateSlow(foreign));
+                    expectSameFigures(step);
+                }
+            }
+            free(foreign);
+            EXPECT_EQ(fast.GetAllocationCount(), 0);
+            EXPECT_EQ(fast.GetUsedBytes(), 0u);
+        }
+        ExpectNoSystemBlocksLeft();
+    }
+
     // [SECTION] Several threads
     // Each thread allocates and hands every block to the next thread through a ring of
     // slots, and frees what the previous one handed it: every block is freed on a thread
