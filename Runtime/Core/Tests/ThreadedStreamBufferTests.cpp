@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
@@ -444,6 +445,176 @@ namespace
 
     // 0: every block 3000 bytes; 1: 1 to 3000 bytes, drawn per block.
     INSTANTIATE_TEST_SUITE_P(Sizes, ThreadedStreamBufferBlockTest, ::testing::Values(0, 1));
+
+    // [SECTION] Small messages with both sides racing
+    // A reader that caught up waits a little for the writer to get ahead; these cases
+    // put that wait at the end of a lap (rings no larger than the lead, items that skip
+    // a tail), behind a writer that stalls on room the reader holds back, and behind a
+    // writer that stops now and then so that the reader sleeps and is woken.
+    struct SmallMessageCase
+    {
+        const char* name;
+        size_t ringBytes;
+        uint32_t messageBytes;  // at least 8: a sequence number, then bytes drawn from it
+        uint32_t alignment;
+        int publishEvery;
+        int releaseEvery;
+        int writerPauseEvery;   // 0: never
+    };
+
+    void FillMessage(uint8_t* target, uint32_t size, uint64_t sequence)
+    {
+        memcpy(target, &sequence, 8);
+        for (uint32_t i = 8; i < size; ++i)
+            target[i] = (uint8_t)(sequence * 31 + i);
+    }
+
+    bool MessageMatches(const uint8_t* source, uint32_t size, uint64_t sequence)
+    {
+        uint64_t stored;
+        memcpy(&stored, source, 8);
+        if (stored != sequence)
+            return false;
+        for (uint32_t i = 8; i < size; ++i)
+            if (source[i] != (uint8_t)(sequence * 31 + i))
+                return false;
+        return true;
+    }
+
+    struct SmallMessageReader
+    {
+        ThreadedStreamBuffer* buffer;
+        SmallMessageCase config;
+        uint64_t messages = 0;
+        uint64_t wrong = 0;  // bad content or a misaligned item
+        uint64_t firstWrong = UINT64_MAX;
+
+        static void* Entry(void* data)
+        {
+            SmallMessageReader* self = (SmallMessageReader*)data;
+            const SmallMessageCase& c = self->config;
+            for (uint64_t sequence = 0; sequence < self->messages; ++sequence)
+            {
+                const uint8_t* item = (const uint8_t*)self->buffer->GetReadDataPointer(c.messageBytes, c.alignment);
+                const bool aligned = c.alignment <= 4 || (uintptr_t)item % c.alignment == 0;
+                if (!aligned || !MessageMatches(item, c.messageBytes, sequence))
+                {
+                    if (self->wrong++ == 0)
+                        self->firstWrong = sequence;
+                }
+                if ((sequence + 1) % (uint64_t)c.releaseEvery == 0)
+                    self->buffer->ReadReleaseData();
+            }
+            self->buffer->ReadReleaseData();
+            return nullptr;
+        }
+    };
+
+    class ThreadedStreamBufferSmallMessageTest : public ::testing::TestWithParam<SmallMessageCase> {};
+
+    TEST_P(ThreadedStreamBufferSmallMessageTest, EveryMessageArrivesIntactAndInOrder)
+    {
+        const SmallMessageCase& c = GetParam();
+        threads_test::Watchdog watchdog("small messages through a ring", 120);
+        ResetCounters();
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, c.ringBytes, kMemUtility);
+        buffer.SetReaderWaitHook(CountReaderWait);
+        SmallMessageReader reader;
+        reader.buffer = &buffer;
+        reader.config = c;
+        reader.messages = (uint64_t)(200000 * threads_test::kStressScale);
+        Thread thread;
+        thread.SetName("SmallMessages");
+        ASSERT_TRUE(thread.Run(SmallMessageReader::Entry, &reader));
+
+        for (uint64_t sequence = 0; sequence < reader.messages; ++sequence)
+        {
+            FillMessage((uint8_t*)buffer.GetWriteDataPointer(c.messageBytes, c.alignment), c.messageBytes, sequence);
+            if ((sequence + 1) % (uint64_t)c.publishEvery == 0)
+                buffer.WriteSubmitData();
+            if (c.writerPauseEvery > 0 && (sequence + 1) % (uint64_t)c.writerPauseEvery == 0)
+            {
+                // Out before the pause: the reader must not wait for more to come first.
+                buffer.WriteSubmitData();
+                Thread::Sleep(0.002);
+            }
+        }
+        buffer.WriteSubmitData();
+        thread.WaitForExit(false);
+
+        EXPECT_EQ(reader.wrong, 0u) << "first at message " << reader.firstWrong;
+        EXPECT_EQ(Access::ReaderLapBase(buffer), Access::WriterLapBase(buffer));
+        EXPECT_GT(Access::ReaderLapBase(buffer), (int64_t)c.ringBytes) << "the ring went round more than once";
+        if (c.writerPauseEvery > 0)
+        {
+            EXPECT_GT(s_ReaderSleeps.load(), 0);
+        }
+        EXPECT_EQ(s_ReaderWakes.load(), s_ReaderSleeps.load());
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Cases, ThreadedStreamBufferSmallMessageTest,
+        ::testing::Values(SmallMessageCase{ "Ring16EachPublished", 64 * 1024, 16, 4, 1, 1, 0 },
+                          // No larger than the lead: every wait ends at the lap's end.
+                          SmallMessageCase{ "RingAsLargeAsTheLead", 4096, 16, 4, 1, 1, 0 },
+                          // 24 and 40 do not divide the ring: each lap skips a tail.
+                          SmallMessageCase{ "TailSkippedEachLap", 4096, 24, 8, 1, 1, 0 },
+                          SmallMessageCase{ "AlignedBatches", 64 * 1024, 40, 16, 32, 32, 0 },
+                          // The writer waits for room the reader releases only every 8.
+                          SmallMessageCase{ "ReleasesHeldBack", 256, 16, 4, 1, 8, 0 },
+                          SmallMessageCase{ "OddPublishAndRelease", 1024, 48, 64, 3, 5, 0 },
+                          SmallMessageCase{ "WriterPausesReaderSleeps", 8192, 16, 4, 1, 1, 4096 }),
+        [](const ::testing::TestParamInfo<SmallMessageCase>& info) { return std::string(info.param.name); });
+
+    // Each message is answered before the next is written: a reader that waited for the
+    // writer to get further ahead than one message would never answer.
+    struct Echo
+    {
+        ThreadedStreamBuffer* in;
+        ThreadedStreamBuffer* out;
+        int messages = 0;
+
+        static void* Entry(void* data)
+        {
+            Echo* self = (Echo*)data;
+            for (int i = 0; i < self->messages; ++i)
+            {
+                const int64_t value = self->in->ReadValueType<int64_t>();
+                self->in->ReadReleaseData();
+                self->out->WriteValueType<int64_t>(value * 3);
+                self->out->WriteSubmitData();
+            }
+            return nullptr;
+        }
+    };
+
+    TEST(ThreadedStreamBuffer, LoneMessagesAreReadWithoutWaitingForMore)
+    {
+        threads_test::Watchdog watchdog("messages echoed one at a time", 120);
+        ThreadedStreamBuffer toEcho;
+        ThreadedStreamBuffer back;
+        toEcho.Create(ThreadedStreamBuffer::kModeThreaded, 4096, kMemUtility);
+        back.Create(ThreadedStreamBuffer::kModeThreaded, 4096, kMemUtility);
+        Echo echo;
+        echo.in = &toEcho;
+        echo.out = &back;
+        echo.messages = 20000;
+        Thread thread;
+        ASSERT_TRUE(thread.Run(Echo::Entry, &echo));
+
+        int wrong = 0;
+        for (int64_t i = 0; i < echo.messages; ++i)
+        {
+            toEcho.WriteValueType<int64_t>(i);
+            toEcho.WriteSubmitData();
+            if (back.ReadValueType<int64_t>() != i * 3)
+                ++wrong;
+            back.ReadReleaseData();
+        }
+        thread.WaitForExit(false);
+        EXPECT_EQ(wrong, 0);
+    }
 
     // [SECTION] Stress: random items and streamed blocks through a 64 KiB ring
     struct StressHeader

@@ -22,6 +22,13 @@ namespace
     const int32_t kDefaultSpinCount = 10000;
     const int32_t kStreamMarker = 1234;
 
+    // A reader that caught up with a writer still publishing lets it get this far ahead
+    // before going on (see LetWriterGetAhead).
+    const size_t kWriterLead = 4096;
+    const int32_t kLeadPolls = 64;        // at most, per wait
+    const int32_t kLeadIdlePolls = 4;     // polls in a row without new data end the wait
+    const int32_t kLeadPollPauses = 8;    // spin hints between two polls
+
     // Waiting longer cannot help: the item can never fit. Large data is streamed.
     [[noreturn]] void StopOnOversizeItem(size_t size, size_t bufferSize)
     {
@@ -424,7 +431,11 @@ void ThreadedStreamBuffer::WaitForData(size_t end)
         int64_t published = LoadPublishedWrite();
         m_Reader.end = ClampLimit(published - m_Reader.lapBase, bufferSize);
         if (end <= m_Reader.end)
+        {
+            if (failedChecks > 0)
+                LetWriterGetAhead(end, published);
             return;
+        }
 
         if (m_ReaderPollHook != nullptr)
         {
@@ -454,6 +465,35 @@ void ThreadedStreamBuffer::WaitForData(size_t end)
         m_ReaderWaitSeconds += (float)(MonotonicSeconds() - sleepStart);
         if (m_ReaderWaitHook != nullptr)
             m_ReaderWaitHook(false);
+    }
+}
+
+// A reader that had to wait is at the writer's heels: taking each message as soon as it
+// is out pulls the published total and the line being written away from the writer for
+// every message, and the writer then stalls on each of its stores. While the writer keeps
+// publishing, the reader stays back until it is kWriterLead bytes ahead (or the lap
+// ends), then reads all of that in one go. A writer that stops publishing (it has nothing
+// more, or waits for room this reader has yet to release) ends the wait after a few polls,
+// so a lone message is late by well under a microsecond.
+void ThreadedStreamBuffer::LetWriterGetAhead(size_t end, int64_t published)
+{
+    const size_t bufferSize = m_Reader.bufferSize;
+    const size_t wanted = end + kWriterLead < bufferSize ? end + kWriterLead : bufferSize;
+    int32_t idlePolls = 0;
+    for (int32_t poll = 0; poll < kLeadPolls && m_Reader.end < wanted; ++poll)
+    {
+        for (int32_t pause = 0; pause < kLeadPollPauses; ++pause)
+            AtomicSpinHint();
+        const int64_t now = LoadPublishedWrite();
+        if (now == published)
+        {
+            if (++idlePolls == kLeadIdlePolls)
+                return;
+            continue;
+        }
+        idlePolls = 0;
+        published = now;
+        m_Reader.end = ClampLimit(published - m_Reader.lapBase, bufferSize);
     }
 }
 

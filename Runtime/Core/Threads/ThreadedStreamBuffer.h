@@ -135,6 +135,7 @@ private:
     void WaitForSpace(size_t end, bool allSubmitted);
     size_t FreeLimit(int64_t publishedRead) const;
     void WaitForData(size_t end);
+    void LetWriterGetAhead(size_t end, int64_t published);
     void WakeReader();
     void WakeWriter();
     void Publish(int64_t& published, int64_t total, int32_t& otherWaiting, bool reader);
