@@ -110,8 +110,9 @@ public:
 private:
     friend struct ThreadedStreamBufferTestAccess;
 
-    // One side's private state, on its own cache line.
-    struct alignas(64) Side
+    // One side's private state, on its own pair of cache lines: the processor fetches
+    // lines in pairs, so a neighbour one line away is still shared.
+    struct alignas(128) Side
     {
         size_t position;   // offset of the next byte
         size_t end;        // reader: data known to be there; writer: space known free
@@ -157,11 +158,12 @@ private:
     double m_ReaderWaitSeconds;
     double m_WriterWaitSeconds;
     MemLabelIdentifier m_Label;   // of the owned storage
-    alignas(64) int64_t m_PublishedReadPosition;   // reader lap base + position, released
-    alignas(64) int64_t m_PublishedWritePosition;  // writer lap base + position, submitted
+    // Each in its own pair of lines (see Side).
+    alignas(128) int64_t m_PublishedReadPosition;   // reader lap base + position, released
+    alignas(128) int64_t m_PublishedWritePosition;  // writer lap base + position, submitted
     Side m_Reader;
     Side m_Writer;
-    alignas(64) WaitHook m_ReaderWaitHook;
+    alignas(128) WaitHook m_ReaderWaitHook;
     WaitHook m_WriterWaitHook;
     PollHook m_ReaderPollHook;
 };
