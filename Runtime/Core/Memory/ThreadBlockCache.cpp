@@ -141,3 +141,14 @@ ThreadBlockCacheOwner::RegistryLock::~RegistryLock()
 {
     s_RegistryMutex.Unlock();
 }
+
+ThreadBlockCacheOwner::RegistryTryLock::RegistryTryLock()
+    : m_Locked(static_cast<Mutex&>(s_RegistryMutex).TryLock())
+{
+}
+
+ThreadBlockCacheOwner::RegistryTryLock::~RegistryTryLock()
+{
+    if (m_Locked)
+        s_RegistryMutex.Unlock();
+}

@@ -229,6 +229,18 @@ public:
         RegistryLock(const RegistryLock&) = delete;
         RegistryLock& operator=(const RegistryLock&) = delete;
     };
+    // The registry lock if no other thread holds it (work that need not wait for it).
+    class RegistryTryLock
+    {
+    public:
+        RegistryTryLock();
+        ~RegistryTryLock();
+        RegistryTryLock(const RegistryTryLock&) = delete;
+        RegistryTryLock& operator=(const RegistryTryLock&) = delete;
+        bool Locked() const { return m_Locked; }
+    private:
+        bool m_Locked;
+    };
 
 private:
     friend void ReleaseThreadBlockCaches(void*);

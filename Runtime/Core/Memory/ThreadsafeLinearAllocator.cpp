@@ -53,6 +53,12 @@ namespace
 
     inline uint32_t LoadCount(const uint32_t& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
     const int32_t kChunkBytes = 16 * 1024;
+
+    // Fibonacci hashing: the top bits of the product.
+    inline size_t WindowSlotOf(uintptr_t window, int slotBits)
+    {
+        return (size_t)(((uint64_t)window * UINT64_C(0x9E3779B97F4A7C15)) >> (64 - slotBits));
+    }
 }
 
 constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::kDefaultServices = {
@@ -115,18 +121,18 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(int blockSize, int maxBlock
     , m_BlockWindows(nullptr)
     , m_WindowShift(0)
     , m_UnindexedBlocks(0)
-    , m_LookForIdle(0)
-    , m_ReleasesBeforeLook(1)
     , m_CurrentBlock(-1)
     , m_BlockCount(0)
-    , m_OverflowCount(0)
     , m_BlockSize(blockSize > 0 ? blockSize : 0)
     , m_MaxBlocks(maxBlocks < 0 ? 0 : maxBlocks > kMaxBlockIndex + 1 ? kMaxBlockIndex + 1 : maxBlocks)
     , m_FrameIndex(0)
+    , m_ReleasesBeforeLook(1)
+    , m_Services(services)
+    , m_LookForIdle(0)
+    , m_OverflowCount(0)
     , m_FrameLiveCounts()
     , m_RetiredFrameCounts()
     , m_FrameBaselines()
-    , m_Services(services)
 {
     if (m_MaxBlocks > 0)
     {
@@ -240,7 +246,7 @@ void ThreadsafeLinearAllocator::IndexBlock(int index)
         bool placed = false;
         if (m_BlockWindows != nullptr)
         {
-            WindowSlot& slot = m_BlockWindows[window % kWindowSlots];
+            WindowSlot& slot = m_BlockWindows[WindowSlotOf(window, kWindowSlotBits)];
             for (int16_t& entry : slot.blocks)
             {
                 if (__atomic_load_n(&entry, __ATOMIC_RELAXED) == 0)
@@ -270,7 +276,7 @@ bool ThreadsafeLinearAllocator::InAnyBlock(const void* pointer) const
     const int count = Load(m_BlockCount);
     if (m_BlockWindows != nullptr)
     {
-        const WindowSlot& slot = m_BlockWindows[((uintptr_t)pointer >> m_WindowShift) % kWindowSlots];
+        const WindowSlot& slot = m_BlockWindows[WindowSlotOf((uintptr_t)pointer >> m_WindowShift, kWindowSlotBits)];
         for (const int16_t& entry : slot.blocks)
         {
             const int index = __atomic_load_n(&entry, __ATOMIC_ACQUIRE) - 1;
@@ -321,19 +327,26 @@ bool ThreadsafeLinearAllocator::MayHaveIdleBlock() const
     return Load(m_LookForIdle) >= Load(m_ReleasesBeforeLook);
 }
 
+// One thread looks at a time, and the others do not wait for it: while the locks are
+// held by another, the look is that thread's (or the next request's, as the mark stays).
 void ThreadsafeLinearAllocator::LookForIdleBlock()
 {
     if (!MayHaveIdleBlock())
         return;
-    RegistryLock registry;
-    Mutex::AutoLock lock(m_Mutex);
-    // Another thread may have looked meanwhile.
-    if (Load(m_CurrentBlock) != -1 || m_LiveCounts == nullptr || !MayHaveIdleBlock())
+    RegistryTryLock registry;
+    if (!registry.Locked())
         return;
-    Store(m_LookForIdle, 0);
-    CountLive(*m_LiveCounts);
-    if (!MakeNewCurrentBlock(*m_LiveCounts))
-        NoteNoIdleBlock(*m_LiveCounts);
+    if (!m_Mutex.TryLock())
+        return;
+    // Another thread may have looked meanwhile.
+    if (Load(m_CurrentBlock) == -1 && m_LiveCounts != nullptr && MayHaveIdleBlock())
+    {
+        Store(m_LookForIdle, 0);
+        CountLive(*m_LiveCounts);
+        if (!MakeNewCurrentBlock(*m_LiveCounts))
+            NoteNoIdleBlock(*m_LiveCounts);
+    }
+    m_Mutex.Unlock();
 }
 
 // [SECTION] Allocation
@@ -498,6 +511,7 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
     // Most claims find room in the current block: they need this allocator's mutex only.
     // The counts over every thread's record, for which the registry lock comes first, are
     // taken below when the block is full or none is current.
+    if (Own(cache.chunk.block) >= 0 || Load(m_CurrentBlock) >= 0)
     {
         Mutex::AutoLock lock(m_Mutex);
         RetireChunk(cache);
@@ -505,6 +519,14 @@ bool ThreadsafeLinearAllocator::ClaimChunk(ThreadBlockCache& cache, size_t neede
         int32_t used;
         if (index >= 0 && Load(m_Blocks[index].usedBytes) <= m_BlockSize - m_ChunkSize && TakeChunk(cache, index, needed, used))
             return true;
+    }
+    // No block current: the request overflows unless a look (this thread's or one
+    // running) finds an idle block.
+    if (Load(m_CurrentBlock) < 0)
+    {
+        LookForIdleBlock();
+        if (Load(m_CurrentBlock) < 0)
+            return false;
     }
     RegistryLock registry;
     Mutex::AutoLock lock(m_Mutex);

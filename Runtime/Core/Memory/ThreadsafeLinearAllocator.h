@@ -17,7 +17,8 @@
 // registry lock and the mutex where a block is chosen or reported: its allocations, plus
 // those of chunks still carved, minus every thread's releases. A block with a chunk still
 // carved is never idle. When no block is current, a release marks that a block may have
-// gone idle, and the next request looks for one before it overflows. Frame counts are
+// gone idle, and the next request looks for one before it overflows (unless another
+// thread holds the locks: requests do not queue behind a look). Frame counts are
 // kept per thread too (allocations made minus freed, per slot), summed by OnFrameEnd
 // against the last sum it took.
 //
@@ -85,21 +86,25 @@ public:
     int GetBlockCount() const;
 
 private:
+    // The address every release and ownership query reads sits on a line of its own,
+    // away from the counters that requests of every thread write.
     struct alignas(64) Block
     {
         char* memory;
-        int32_t usedBytes;     // atomic; may overshoot the block size when full
+        alignas(64) int32_t usedBytes;  // atomic; may overshoot the block size when full
         uint32_t allocations;  // atomic, only grows: allocations carved (chunks when given up)
         uint32_t sharedFrees;  // atomic, only grows: releases of threads without a chunk record
     };
     struct LiveCounts;
     // Blocks by the windows of 2^m_WindowShift bytes their memory overlaps (two at most,
-    // as a window is at least a block long), two entries to a slot: the block of an
-    // address without a search.
-    enum { kWindowSlots = 512 };
+    // as a window is at least a block long), four entries to a slot: the block of an
+    // address without a search. Windows are scattered over the slots, since the system
+    // hands out neighbouring blocks (each window holds two) from regions a power of two
+    // apart.
+    enum { kWindowSlotBits = 9, kWindowSlots = 1 << kWindowSlotBits };
     struct WindowSlot
     {
-        int16_t blocks[2];  // atomic: block index + 1, 0 = none
+        int16_t blocks[4];  // atomic: block index + 1, 0 = none
     };
 
     bool MakeNewCurrentBlock(const LiveCounts& live);  // registry lock and mutex held
@@ -128,6 +133,7 @@ private:
     // Registry lock and mutex held.
     void CountLive(LiveCounts& live) const;
 
+    // Read by every request and release, written rarely (block switches, frame ends).
     Block* m_Blocks;
     void* m_BlockTable;       // the system block behind m_Blocks (aligned within it)
     uint32_t* m_RetiredFrees; // mutex: per block, releases of threads gone
@@ -136,17 +142,19 @@ private:
     WindowSlot* m_BlockWindows;  // null: blocks are searched
     int32_t m_WindowShift;
     int32_t m_UnindexedBlocks;   // atomic: blocks whose windows had no room; then searched too
-    int32_t m_LookForIdle;       // atomic: releases (and chunks given up) since the last look, while no block was current
-    int32_t m_ReleasesBeforeLook;  // atomic: how many must come before a block can be idle
     int32_t m_CurrentBlock;   // atomic; -1: no block to allocate from
     int32_t m_BlockCount;     // atomic
-    int32_t m_OverflowCount;  // atomic: live allocations served by label 3
     int32_t m_BlockSize;
     int32_t m_MaxBlocks;
-    mutable Mutex m_Mutex;
     int32_t m_FrameIndex;     // atomic: the slot new allocations count in
-    int32_t m_FrameLiveCounts[kFrameSlots];  // atomic: counts of threads without chunks
+    int32_t m_ReleasesBeforeLook;  // atomic: how many must come before a block can be idle
+    Services m_Services;
+    // Written by many threads at once: each on a line of its own, so that writing one
+    // does not take the fields above away from the readers.
+    alignas(64) int32_t m_LookForIdle;  // atomic: releases (and chunks given up) since the last look, while no block was current
+    alignas(64) int32_t m_OverflowCount;  // atomic: live allocations served by label 3
+    alignas(64) int32_t m_FrameLiveCounts[kFrameSlots];  // atomic: counts of threads without chunks
+    alignas(64) mutable Mutex m_Mutex;
     int64_t m_RetiredFrameCounts[kFrameSlots];  // mutex: counts of threads gone
     int64_t m_FrameBaselines[kFrameSlots];      // mutex: per-thread sums at the last frame end
-    Services m_Services;
 };

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 namespace memory_test
 {
@@ -27,7 +27,7 @@ namespace memory_test
 
         void* Allocate(size_t size, size_t alignment) override
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             ++allocateCalls;
             lastSize = size;
             lastAlignment = alignment;
@@ -35,7 +35,7 @@ namespace memory_test
         }
         void* Reallocate(void* pointer, size_t size, size_t alignment) override
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             ++reallocateCalls;
             void* moved = Take(size, alignment);
             if (moved == nullptr)
@@ -51,7 +51,7 @@ namespace memory_test
         }
         void Deallocate(void* pointer) override
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             ++deallocateCalls;
             auto found = m_Live.find(pointer);
             if (found == m_Live.end())
@@ -64,19 +64,19 @@ namespace memory_test
         }
         bool Owns(const void* pointer) const override
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             return m_Live.count(const_cast<void*>(pointer)) != 0;
         }
         size_t GetAllocationSize(const void* pointer) const override
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             auto found = m_Live.find(const_cast<void*>(pointer));
             return found != m_Live.end() ? found->second : 0;
         }
 
         size_t LiveBlocks() const
         {
-            std::lock_guard<std::mutex> lock(m_Mutex);
+            Mutex::AutoLock lock(m_Mutex);
             return m_Live.size();
         }
 
@@ -100,7 +100,9 @@ namespace memory_test
             return p;
         }
 
-        mutable std::mutex m_Mutex;
+        // Destroyed with the allocator, so that a checker of lock order does not take a
+        // later mutex at the same address for this one.
+        mutable Mutex m_Mutex;
         std::map<void*, size_t> m_Live;
     };
 

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Memory/ThreadBlockCache.h"
 #include "Runtime/Core/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/RecordingAllocator.h"
@@ -224,6 +226,136 @@ namespace
         EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
         EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+
+    // A request that finds the locks taken by another thread does not wait for them to
+    // look for an idle block: it overflows, and the look falls to the next request, which
+    // must still take the idle block (chunk claims and requests too large for a chunk).
+    class JobTempSkippedLookTest : public JobTempAllocatorTest, public ::testing::WithParamInterface<size_t> {};
+
+    TEST_P(JobTempSkippedLookTest, TheNextRequestTakesTheIdleBlock)
+    {
+        const size_t request = GetParam();
+        const size_t third = 87000;  // three to a block
+        std::vector<void*> live;
+        for (int i = 0; i < kMaxBlocks * 3; ++i)
+            live.push_back(jobTemp.Allocate(third, 16));
+        std::vector<void*> spilled;
+        spilled.push_back(jobTemp.Allocate(third, 16));  // no block current now
+        ASSERT_EQ(overflow.allocator.allocateCalls, 1);
+        void* const blockFiveStart = live[15];
+        for (int i : { 15, 16, 17 })
+        {
+            jobTemp.Deallocate(live[i]);
+            live[i] = nullptr;
+        }
+
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            ThreadBlockCacheOwner::RegistryLock registry;
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!held)
+            std::this_thread::yield();
+        spilled.push_back(jobTemp.Allocate(request, 16));
+        EXPECT_EQ(overflow.allocator.allocateCalls, 2) << "the look was skipped";
+        release = true;
+        holder.join();
+
+        void* reused = jobTemp.Allocate(request, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, 2) << "block 5 is idle";
+        EXPECT_EQ(reused, blockFiveStart) << "block 5 starts again";
+
+        jobTemp.Deallocate(reused);
+        for (void* p : live)
+            jobTemp.Deallocate(p);
+        for (void* p : spilled)
+            jobTemp.Deallocate(p);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+    }
+    // A chunk's request, one too large for a chunk.
+    INSTANTIATE_TEST_SUITE_P(ChunkOrShared, JobTempSkippedLookTest, ::testing::Values(100, 20000));
+
+    // Blocks at chosen addresses: runs of neighbouring blocks in regions a power of two
+    // apart, as the system hands them out from its per-thread regions. Other requests
+    // (the allocator's tables) come from malloc.
+    struct PlacedBlocks
+    {
+        static const int kBlock = 16 * 1024;
+        static const int kRuns = 5;
+        static const int kPerRun = 12;
+        static const size_t kRunDistance = (size_t)kBlock * 512 * 2;  // a multiple of every window period
+        static const size_t kSpacing = kBlock + 64;  // a gap after each block
+        static char* s_Region;
+        static int s_Handed;
+
+        static void* Malloc(size_t size)
+        {
+            if (size != (size_t)kBlock)
+                return malloc(size);
+            if (s_Handed >= kRuns * kPerRun)
+                return nullptr;
+            const int run = s_Handed % kRuns;  // the runs grow side by side
+            const int step = s_Handed / kRuns;
+            ++s_Handed;
+            return s_Region + (size_t)run * kRunDistance + 4096 + (size_t)step * kSpacing;
+        }
+        static void Free(void* pointer)
+        {
+            if ((char*)pointer < s_Region || (char*)pointer >= s_Region + kRuns * kRunDistance)
+                free(pointer);
+        }
+    };
+    char* PlacedBlocks::s_Region = nullptr;
+    int PlacedBlocks::s_Handed = 0;
+
+    TEST(JobTempBlockLookupTest, EveryAddressOfEveryBlockIsFoundAndNoOther)
+    {
+        const size_t regionBytes = PlacedBlocks::kRuns * PlacedBlocks::kRunDistance;
+        void* region = mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(region, MAP_FAILED);
+        PlacedBlocks::s_Region = (char*)region;
+        PlacedBlocks::s_Handed = 0;
+        {
+            OutputCapture capture;
+            ScopedRecordingOverflow overflow;
+            ThreadsafeLinearAllocator::Services services = WithRecordingOverflow(ThreadsafeLinearAllocator::kDefaultServices);
+            services.systemMalloc = &PlacedBlocks::Malloc;
+            services.systemFree = &PlacedBlocks::Free;
+            const int blocks = PlacedBlocks::kRuns * PlacedBlocks::kPerRun;
+            ThreadsafeLinearAllocator jobTemp(PlacedBlocks::kBlock, blocks, "ALLOC_TEMP_JOB", services);
+
+            // One allocation fills a block: each makes the next.
+            const size_t fill = PlacedBlocks::kBlock - 16 - 15 - 1;
+            std::vector<char*> live;
+            for (int i = 0; i < blocks; ++i)
+                live.push_back((char*)jobTemp.Allocate(fill, 16));
+            ASSERT_EQ(jobTemp.GetBlockCount(), blocks);
+            ASSERT_EQ(overflow.allocator.allocateCalls, 0);
+
+            for (int run = 0; run < PlacedBlocks::kRuns; ++run)
+            {
+                char* runStart = PlacedBlocks::s_Region + (size_t)run * PlacedBlocks::kRunDistance + 4096;
+                for (int step = 0; step < PlacedBlocks::kPerRun; ++step)
+                {
+                    char* block = runStart + (size_t)step * PlacedBlocks::kSpacing;
+                    for (size_t offset : { (size_t)0, (size_t)1, (size_t)PlacedBlocks::kBlock / 2, (size_t)PlacedBlocks::kBlock - 1 })
+                        EXPECT_TRUE(jobTemp.Owns(block + offset)) << "run " << run << " block " << step << " +" << offset;
+                    for (char* outside : { block - 1, block + PlacedBlocks::kBlock, block + PlacedBlocks::kBlock + 63 })
+                        EXPECT_FALSE(jobTemp.Owns(outside)) << "run " << run << " block " << step << " outside";
+                }
+            }
+            for (char* p : live)
+                jobTemp.Deallocate(p);
+            EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+            EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        }
+        munmap(region, regionBytes);
     }
 
     TEST_F(JobTempAllocatorTest, IdleBlocksAreReusedBeforeNewOnesAreMade)
@@ -537,6 +669,122 @@ namespace
         EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
         EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+    }
+}
+
+namespace
+{
+    // As jobs free what other threads allocated: each thread hands its blocks to the next
+    // through a ring and frees what the previous one handed it, with sizes on both sides
+    // of every edge (a chunk's share, a chunk, the block, past the block) and more alive
+    // than the blocks hold, so that threads find no block current, skip looks another
+    // thread runs, and overflow. Once all is freed the blocks serve again.
+    TEST(JobTempAllocatorStressTest, MixedSizesHandedBetweenThreadsWithEveryBlockFull)
+    {
+        const int kThreads = 4;
+        const int kIterations = 30000;
+        const int kBlock = 16 * 1024;  // chunks of 4 KiB: up to 1 KiB from a chunk
+        const size_t kRing = 64;
+        const size_t kEdges[] = { 1000, 1024, 1100, 4096, 5000, (size_t)kBlock - 31, (size_t)kBlock - 32, (size_t)kBlock + 1 };
+
+        OutputCapture capture;
+        ScopedRecordingOverflow overflow;
+        ThreadsafeLinearAllocator jobTemp(kBlock, 4, "ALLOC_TEMP_JOB", TestServices());
+
+        struct Item
+        {
+            unsigned char* data;
+            size_t size;
+            unsigned char seed;
+        };
+        struct Ring
+        {
+            std::mutex mutex;
+            std::deque<Item> items;
+        };
+        std::vector<Ring> rings(kThreads);
+        std::atomic<int> corrupted{0};
+        std::atomic<int> failed{0};
+
+        auto release = [&](const Item& item) {
+            for (size_t b = 0; b < item.size; ++b)
+                if (item.data[b] != (unsigned char)(item.seed + b))
+                {
+                    corrupted.fetch_add(1);
+                    break;
+                }
+            jobTemp.Deallocate(item.data);
+        };
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                std::mt19937 random(4321 + t);
+                Ring& out = rings[t];
+                Ring& in = rings[(t + kThreads - 1) % kThreads];
+                for (int i = 0; i < kIterations; ++i)
+                {
+                    const unsigned roll = random() % 16;
+                    const size_t size = roll < 8 ? kEdges[roll] + random() % 3 - 1 : 16 + random() % 900;
+                    unsigned char* data = (unsigned char*)jobTemp.Allocate(size, 16);
+                    if (data == nullptr || !IsAligned(data, 16))
+                    {
+                        failed.fetch_add(1);
+                        continue;
+                    }
+                    const unsigned char seed = (unsigned char)random();
+                    for (size_t b = 0; b < size; ++b)
+                        data[b] = (unsigned char)(seed + b);
+                    Item own = { data, size, seed };
+                    {
+                        std::lock_guard<std::mutex> lock(out.mutex);
+                        if (out.items.size() < kRing)
+                        {
+                            out.items.push_back(own);
+                            own.data = nullptr;
+                        }
+                    }
+                    if (own.data != nullptr)
+                        release(own);
+                    Item handed = { nullptr, 0, 0 };
+                    {
+                        std::lock_guard<std::mutex> lock(in.mutex);
+                        if (!in.items.empty())
+                        {
+                            handed = in.items.front();
+                            in.items.pop_front();
+                        }
+                    }
+                    if (handed.data != nullptr)
+                        release(handed);
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        for (Ring& ring : rings)
+            for (const Item& item : ring.items)
+                release(item);
+
+        EXPECT_EQ(corrupted.load(), 0);
+        EXPECT_EQ(failed.load(), 0);
+        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+        EXPECT_EQ(overflow.allocator.unknownFrees, 0);
+        EXPECT_GT(overflow.allocator.allocateCalls, 0);
+        EXPECT_LE(jobTemp.GetBlockCount(), 4);
+
+        // Every block is idle: requests on both sides of the chunk edge are served by blocks.
+        const int spilledBefore = overflow.allocator.allocateCalls;
+        void* small = jobTemp.Allocate(100, 16);
+        void* shared = jobTemp.Allocate(5000, 16);
+        EXPECT_EQ(overflow.allocator.allocateCalls, spilledBefore);
+        jobTemp.Deallocate(small);
+        jobTemp.Deallocate(shared);
+        jobTemp.OnFrameEnd(true);
+        EXPECT_EQ(CountLogs(capture, kRemaining, kLogTypeWarning), 0);
     }
 }
 
