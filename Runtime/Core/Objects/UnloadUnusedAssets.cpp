@@ -389,8 +389,9 @@ namespace
                 objects.PushBack(CollectorEntry{object, 0, table.GetInstanceIDAt(p)});
         }
         // The table holds objects in hash order, so reading their flags jumps through memory:
-        // fetch a few entries ahead.
-        enum { kPrefetchDistance = 8 };
+        // fetch far enough ahead that many reads are in flight once the objects outgrow the
+        // cache.
+        enum { kPrefetchDistance = 32 };
         for (size_t i = 0, n = objects.size(); i < n; ++i)
         {
             if (i + kPrefetchDistance < n)
