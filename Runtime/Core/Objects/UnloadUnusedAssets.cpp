@@ -168,9 +168,11 @@ struct GarbageCollectorState
             const uint32_t within = (uint32_t)instanceID & (kPageIDs - 1);
             if (page < 0 || (within & idShift) != 0)
                 return -1;
-            int32_t& slot = indexByID[((size_t)page << (kPageBits - idShift)) + (within >> idShift)];
-            const int32_t index = slot;
-            slot = -1;  // marked: no longer a candidate
+            const size_t at = ((size_t)page << (kPageBits - idShift)) + (within >> idShift);
+            const int32_t index = indexByID[at];
+            indexByID[at] = -1;  // marked: no longer a candidate
+            if (index >= 0)
+                PrefetchAhead(at);
             return index;
         }
         if (instanceID == kInstanceIDNone || instanceID == kEmptyKey || instanceID == kDeletedKey)
@@ -179,6 +181,32 @@ struct GarbageCollectorState
         if (it == idToIndex.end())
             return -1;
         return objects[it->second].IsMarked() ? -1 : it->second;
+    }
+
+    // Objects made together tend to reference each other in the order of their IDs (a
+    // chain, a hierarchy), so marking often walks the table one slot at a time, up or
+    // down. The candidates further along that way are likely marked soon: their entries
+    // are asked for now, and the objects of the entries asked for before.
+    enum : ptrdiff_t
+    {
+        kPrefetchEntrySlots = 24,
+        kPrefetchObjectSlots = 12,
+    };
+    void PrefetchAhead(size_t at)
+    {
+        const ptrdiff_t step = at + 1 == lastMarkedSlot ? -1 : 1;
+        lastMarkedSlot = at;
+        const ptrdiff_t size = (ptrdiff_t)indexByID.size();
+        const ptrdiff_t entrySlot = (ptrdiff_t)at + step * kPrefetchEntrySlots;
+        if (entrySlot >= 0 && entrySlot < size && indexByID[entrySlot] >= 0)
+            __builtin_prefetch(&objects[indexByID[entrySlot]]);
+        const ptrdiff_t objectSlot = (ptrdiff_t)at + step * kPrefetchObjectSlots;
+        if (objectSlot >= 0 && objectSlot < size && indexByID[objectSlot] >= 0)
+        {
+            const char* object = (const char*)objects[indexByID[objectSlot]].object;
+            __builtin_prefetch(object);
+            __builtin_prefetch(object + 64);
+        }
     }
 
     dynamic_array<CollectorEntry> objects;
@@ -211,6 +239,7 @@ struct GarbageCollectorState
     dynamic_array<int32_t> indexByID;  // per page, the entry of each ID or -1: not an unmarked candidate
     dynamic_array<uint32_t> pageNumbers;  // the directory, kNoPage where empty
     dynamic_array<int32_t> pagePlaces;
+    size_t lastMarkedSlot = 0;
     uint32_t directoryMask = 0;
     uint32_t idShift = 0;  // 1 when every candidate's ID is even, as handed-out IDs are: a page holds the even ones
     bool pagedIDs = false;
@@ -389,8 +418,9 @@ namespace
                 objects.PushBack(CollectorEntry{object, 0, table.GetInstanceIDAt(p)});
         }
         // The table holds objects in hash order, so reading their flags jumps through memory:
-        // fetch a few entries ahead.
-        enum { kPrefetchDistance = 8 };
+        // fetch far enough ahead that many reads are in flight once the objects outgrow the
+        // cache.
+        enum { kPrefetchDistance = 32 };
         for (size_t i = 0, n = objects.size(); i < n; ++i)
         {
             if (i + kPrefetchDistance < n)

@@ -492,6 +492,48 @@ namespace
         }
     }
 
+    // Marking runs along the ID table one slot at a time when each object holds the next one
+    // made, or the one made before: long chains both ways, over several stretches of IDs,
+    // each broken halfway and passing through a texture whose references are not followed.
+    TEST_F(UnloadUnusedAssetsTest, ChainsRunningUpOrDownTheIDsKeepExactlyWhatTheyReach)
+    {
+        const int kLength = 1500;
+        for (const bool towardsNewer : {true, false})
+        {
+            SCOPED_TRACE(towardsNewer ? "each holds the next one made" : "each holds the one made before");
+            std::vector<UnloadTestAsset*> chain;
+            for (int i = 0; i < kLength; ++i)
+                chain.push_back(Asset());
+            UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+            UnloadTestAsset* behindTexture = Asset();
+            Link(texture, behindTexture);
+            // Position k along the chain, counted from its held head.
+            auto at = [&](int k) { return chain[(size_t)(towardsNewer ? k : kLength - 1 - k)]; };
+            const int brokenAfter = kLength / 2;
+            for (int k = 1; k < kLength; ++k)
+            {
+                if (k != brokenAfter + 1)
+                    Link(at(k - 1), at(k));
+            }
+            Link(at(10), texture);
+            HoldInScene({at(0)});
+            std::vector<InstanceID> kept, gone;
+            for (int k = 0; k < kLength; ++k)
+                (k <= brokenAfter ? kept : gone).push_back(at(k)->GetInstanceID());
+            kept.push_back(texture->GetInstanceID());
+            gone.push_back(behindTexture->GetInstanceID());
+
+            const UnloadUnusedAssetsReport report = Unload();
+
+            EXPECT_TRUE(report.candidateTableByID);
+            for (InstanceID id : kept)
+                EXPECT_TRUE(IsAlive(id)) << id;
+            for (InstanceID id : gone)
+                EXPECT_FALSE(IsAlive(id)) << id;
+            EXPECT_EQ(report.deletedCount, (int)gone.size());
+        }
+    }
+
     // Textures and meshes hold no references worth following; a class derived from one is
     // a class of its own and is followed.
     TEST_F(UnloadUnusedAssetsTest, ExactTextureAndMeshClassesAreNotFollowedButDerivedClassesAre)
