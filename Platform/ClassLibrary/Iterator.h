@@ -80,7 +80,8 @@ namespace quorax
         bool m_Failed = false;
     };
 
-    // The step itself is inline: a resume and two tests, as a hand-written state machine's.
+    // The step itself is inline: a resume and two tests, as a hand-written state machine's. A
+    // body that raised has also reached its final suspend: done() alone catches both endings.
     bool Iterator::MoveNext()
     {
         void* frame = m_Frame;
@@ -92,7 +93,7 @@ namespace quorax
         m_Running = true;
         handle.resume();
         m_Running = false;
-        if (__builtin_expect(handle.promise().m_Failed || handle.done(), 0))
+        if (__builtin_expect(handle.done(), 0))
             return Ended();
         return true;
     }

@@ -83,6 +83,26 @@ namespace
         co_yield sum + alone->m_N;
     }
 
+    // Steps or disposes its own iterator from inside the body, between two yields.
+    Ref<Iterator> TouchesItself(const Ref<Iterator>* self, bool dispose, std::string* raised)
+    {
+        co_yield 1;
+        if (dispose)
+            (*self)->Dispose();
+        else
+            *raised = RaisedMessage<System::InvalidOperationException>([&] { (*self)->MoveNext(); });
+        co_yield 2;
+    }
+
+    // Raises on the given step (0: before the first yield), with a local to destroy.
+    Ref<Iterator> FailsOnStep(int32_t step, int* destroyed)
+    {
+        Counted local(destroyed);
+        for (int32_t i = 0; i < step; ++i)
+            co_yield i;
+        Throw(New<System::ArgumentException>(Str("step failed")));
+    }
+
     std::string Describe(Ref<System::Object> current)
     {
         if (current.Get() == nullptr)
@@ -122,6 +142,46 @@ namespace
         EXPECT_FALSE(it->MoveNext());  // ended
         Ref<Iterator> early = FailsAfter(0);
         Raised<System::InvalidOperationException>([&] { early->MoveNext(); });
+    }
+
+    TEST(IteratorTest, AFailureEndsTheIteratorOnEveryStepAndKeepsCurrent)
+    {
+        for (int32_t step : { 0, 1, 3 })
+        {
+            SCOPED_TRACE(step);
+            int destroyed = 0;
+            Ref<Iterator> it = FailsOnStep(step, &destroyed);
+            for (int32_t i = 0; i < step; ++i)
+                ASSERT_TRUE(it->MoveNext());
+            EXPECT_EQ(RaisedMessage<System::ArgumentException>([&] { it->MoveNext(); }), "step failed");
+            EXPECT_EQ(destroyed, 1);
+            // The last value yielded stays as Current; the ended iterator answers false, raising nothing.
+            EXPECT_EQ(Describe(it->get_Current()), step == 0 ? "null" : std::to_string(step - 1));
+            EXPECT_FALSE(it->MoveNext());
+            EXPECT_FALSE(it->MoveNext());
+            it->Dispose();
+            EXPECT_EQ(destroyed, 1);
+        }
+    }
+
+    TEST(IteratorTest, TheBodyCannotStepItsOwnIteratorAndItsDisposeWaitsForTheEnd)
+    {
+        std::string raised;
+        Ref<Iterator> stepping;
+        stepping = TouchesItself(&stepping, false, &raised);
+        EXPECT_TRUE(stepping->MoveNext());
+        EXPECT_TRUE(stepping->MoveNext());  // the inner step raised; the body went on
+        EXPECT_EQ(raised, "The iterator is already running.");
+        EXPECT_EQ(Describe(stepping->get_Current()), "2");
+        EXPECT_FALSE(stepping->MoveNext());
+
+        Ref<Iterator> disposing;
+        disposing = TouchesItself(&disposing, true, &raised);
+        EXPECT_TRUE(disposing->MoveNext());
+        EXPECT_TRUE(disposing->MoveNext());  // a Dispose from inside does not cut the running step
+        EXPECT_EQ(Describe(disposing->get_Current()), "2");
+        EXPECT_FALSE(disposing->MoveNext());
+        EXPECT_FALSE(disposing->MoveNext());
     }
 
     TEST(IteratorTest, ResetIsNotSupported)
