@@ -65,6 +65,20 @@ namespace
         JobTempAllocatorTest() : jobTemp(kBlockSize, kMaxBlocks, "ALLOC_TEMP_JOB", TestServices()) {}
         ~JobTempAllocatorTest() override { s_RefuseBlocks = false; }
 
+        // Every block given back, from the blocks and from the overflow, leaves nothing used
+        // and nothing logged.
+        void FreeAllAndExpectNothingLeft(void* reused, const std::vector<void*>& live, const std::vector<void*>& spilled)
+        {
+            jobTemp.Deallocate(reused);
+            for (void* p : live)
+                jobTemp.Deallocate(p);
+            for (void* p : spilled)
+                jobTemp.Deallocate(p);
+            EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
+            EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
+            EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        }
+
         OutputCapture capture;
         ScopedRecordingOverflow overflow;  // outlives the allocator
         ThreadsafeLinearAllocator jobTemp;
@@ -218,14 +232,7 @@ namespace
         EXPECT_EQ(overflow.allocator.allocateCalls, (int)spilled.size()) << "block 5 is idle";
         EXPECT_EQ(reused, blockFiveStart) << "block 5 starts again";
 
-        jobTemp.Deallocate(reused);
-        for (void* p : live)
-            jobTemp.Deallocate(p);
-        for (void* p : spilled)
-            jobTemp.Deallocate(p);
-        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
-        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
-        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        FreeAllAndExpectNothingLeft(reused, live, spilled);
     }
 
     // A request that finds the locks taken by another thread does not wait for them to
@@ -269,14 +276,7 @@ namespace
         EXPECT_EQ(overflow.allocator.allocateCalls, 2) << "block 5 is idle";
         EXPECT_EQ(reused, blockFiveStart) << "block 5 starts again";
 
-        jobTemp.Deallocate(reused);
-        for (void* p : live)
-            jobTemp.Deallocate(p);
-        for (void* p : spilled)
-            jobTemp.Deallocate(p);
-        EXPECT_EQ(jobTemp.GetUsedBytes(), 0u);
-        EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
-        EXPECT_EQ(CountLogs(capture, kInvalidPointer, kLogTypeError), 0);
+        FreeAllAndExpectNothingLeft(reused, live, spilled);
     }
     // A chunk's request, one too large for a chunk.
     INSTANTIATE_TEST_SUITE_P(ChunkOrShared, JobTempSkippedLookTest, ::testing::Values(100, 20000));
