@@ -214,9 +214,12 @@ namespace MorvaEngine::UI
 
     void Graphic::Rebuild(CanvasUpdate update)
     {
-        if (get_canvasRenderer()->get_cull())
-            return;
+        // Every stage finds the renderer (a missing one raises); only PreRender, the one stage
+        // that rebuilds, asks the engine for its cull flag, a query without effects.
+        CanvasRenderer* renderer = get_canvasRenderer().operator->();
         if (update != CanvasUpdate::PreRender)
+            return;
+        if (renderer->get_cull())
             return;
         if (m_VertsDirty)
         {

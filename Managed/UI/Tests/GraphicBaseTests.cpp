@@ -225,6 +225,16 @@ TEST_F(GraphicBaseTest, OnlyThePreRenderStageRebuildsGeometryFirst)
     EXPECT_EQ(Recorder().Count(kSetMesh), 2u) << "both flags cleared";
 }
 
+// Without a canvas renderer every stage raises, the ones that rebuild nothing included.
+TEST_F(GraphicBaseTest, EveryStageOfAGraphicWithoutARendererRaises)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Bare");
+    Ref<TestGraphic> g = Cast<TestGraphic>(AddScript(go, ClassOf<TestGraphic>()));
+    for (CanvasUpdate stage : { CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout, CanvasUpdate::PreRender,
+                                CanvasUpdate::LatePreRender })
+        EXPECT_TRUE(Raised<System::NullReferenceException>([&] { g->Rebuild(stage); }).Get() != nullptr) << (int32_t)stage;
+}
+
 TEST_F(GraphicBaseTest, DisablingClearsTheRenderersGeometryAndLeavesBothQueues)
 {
     Ref<TestGraphic> g = NewGraphic("Panel");
