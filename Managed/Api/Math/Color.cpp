@@ -21,7 +21,15 @@ namespace MorvaEngine
         {
             const Float4 zero = { 0.0f, 0.0f, 0.0f, 0.0f }, one = { 1.0f, 1.0f, 1.0f, 1.0f };
             const Float4 scale = { 255.0f, 255.0f, 255.0f, 255.0f };
-            Float4 v = { c.r, c.g, c.b, c.a };
+            // The colour arrives as two register halves (r, g) and (b, a), joined here in
+            // registers: built lane by lane, the compiler spills both halves and reloads them
+            // as one vector, a load the two stores cannot forward.
+            typedef float Float2 __attribute__((vector_size(8)));
+            static_assert(sizeof(Color) == 2 * sizeof(Float2));
+            Float2 low, high;
+            __builtin_memcpy(&low, &c.r, sizeof(low));
+            __builtin_memcpy(&high, &c.b, sizeof(high));
+            Float4 v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
             v = v > zero ? v : zero;
             v = v < one ? v : one;
             const Int4 bytes = __builtin_convertvector(v * scale, Int4);

@@ -25,22 +25,79 @@ namespace MorvaEngine::UI
 
         using ComponentList = System::Collections::Generic::List<Ref<Component>>;
 
-        // The object's mesh modifiers in component order, each given the geometry (a helper or a mesh).
-        template<class Geometry>
-        void ModifyWithEveryMeshModifier(Ref<Component> self, Ref<Geometry> geometry)
-        {
-            Ref<ComponentList> components = ListPool<Ref<Component>>::Get();
-            self->GetComponents(TypeOf<IMeshModifier>(), components);
-            for (int32_t i = 0; i < components->get_Count(); ++i)
-                Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
-            ListPool<Ref<Component>>::Release(components);
-        }
-
         // Inlined: every mesh rebuild asks it once.
         [[gnu::always_inline]] inline bool HasPixelGrid(Ref<Canvas> c)
         {
             // The getters are pure; the pixel-perfect switch, off on most canvases, decides first.
             return Object::op_Implicit(c) && c->get_pixelPerfect() && c->get_renderMode() != kWorldSpace && c->get_scaleFactor() != 0.0f;
+        }
+    }
+
+    namespace
+    {
+        // The component list of Graphic.Raycast's walk and of the mesh modifier look-up: one
+        // kept for them, so a cast or a rebuild pass over many graphics does not take and
+        // return a pooled list each time. A use begun while it is in use (a filter casting
+        // again, a modifier rebuilding) takes one from the pool. Main thread only; static
+        // storage, which the collector sees.
+        Ref<ComponentList> s_WalkComponents;
+        bool s_WalkComponentsInUse;
+        Ref<System::Type> s_ComponentType;
+        Ref<System::Type> s_MeshModifierType;
+
+        struct WalkComponents
+        {
+            WalkComponents()
+            {
+                if (s_WalkComponentsInUse)
+                {
+                    list = ListPool<Ref<Component>>::Get();
+                    return;
+                }
+                if (__builtin_expect(s_WalkComponents.Get() == nullptr, 0))
+                    s_WalkComponents = New<ComponentList>();
+                s_WalkComponentsInUse = true;
+                list = s_WalkComponents;
+                kept = true;
+            }
+            ~WalkComponents()
+            {
+                if (!kept)
+                {
+                    ListPool<Ref<Component>>::Release(list);
+                    return;
+                }
+                list->Clear();
+                s_WalkComponentsInUse = false;
+            }
+            Ref<ComponentList> list;
+            bool kept = false;
+        };
+
+        Ref<System::Type> ComponentType()
+        {
+            if (__builtin_expect(s_ComponentType.Get() == nullptr, 0))
+                s_ComponentType = TypeOf<Component>();
+            return s_ComponentType;
+        }
+
+        // Types are interned (one per class): kept, not looked up on every rebuild.
+        Ref<System::Type> MeshModifierType()
+        {
+            if (__builtin_expect(s_MeshModifierType.Get() == nullptr, 0))
+                s_MeshModifierType = TypeOf<IMeshModifier>();
+            return s_MeshModifierType;
+        }
+
+        // The object's mesh modifiers in component order, each given the geometry (a helper or a mesh).
+        template<class Geometry>
+        void ModifyWithEveryMeshModifier(Ref<Component> self, Ref<Geometry> geometry)
+        {
+            WalkComponents walk;
+            Ref<ComponentList> components = walk.list;
+            self->GetComponents(MeshModifierType(), components);
+            for (int32_t i = 0; i < components->get_Count(); ++i)
+                Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
         }
     }
 
@@ -157,9 +214,12 @@ namespace MorvaEngine::UI
 
     void Graphic::Rebuild(CanvasUpdate update)
     {
-        if (get_canvasRenderer()->get_cull())
-            return;
+        // Every stage finds the renderer (a missing one raises); only PreRender, the one stage
+        // that rebuilds, asks the engine for its cull flag, a query without effects.
+        CanvasRenderer* renderer = get_canvasRenderer().operator->();
         if (update != CanvasUpdate::PreRender)
+            return;
+        if (renderer->get_cull())
             return;
         if (m_VertsDirty)
         {
@@ -228,53 +288,6 @@ namespace MorvaEngine::UI
     {
         OnPopulateMesh(get_sharedVertexHelper());
         get_sharedVertexHelper()->FillMesh(m);
-    }
-
-    namespace
-    {
-        // The component list of Graphic.Raycast's walk: one kept for it, so a cast over many
-        // graphics does not take and return a pooled list each time. A walk begun while it is
-        // in use (a filter casting again) takes one from the pool. Main thread only; static
-        // storage, which the collector sees.
-        Ref<ComponentList> s_WalkComponents;
-        bool s_WalkComponentsInUse;
-        Ref<System::Type> s_ComponentType;
-
-        struct WalkComponents
-        {
-            WalkComponents()
-            {
-                if (s_WalkComponentsInUse)
-                {
-                    list = ListPool<Ref<Component>>::Get();
-                    return;
-                }
-                if (__builtin_expect(s_WalkComponents.Get() == nullptr, 0))
-                    s_WalkComponents = New<ComponentList>();
-                s_WalkComponentsInUse = true;
-                list = s_WalkComponents;
-                kept = true;
-            }
-            ~WalkComponents()
-            {
-                if (!kept)
-                {
-                    ListPool<Ref<Component>>::Release(list);
-                    return;
-                }
-                list->Clear();
-                s_WalkComponentsInUse = false;
-            }
-            Ref<ComponentList> list;
-            bool kept = false;
-        };
-
-        Ref<System::Type> ComponentType()
-        {
-            if (__builtin_expect(s_ComponentType.Get() == nullptr, 0))
-                s_ComponentType = TypeOf<Component>();
-            return s_ComponentType;
-        }
     }
 
     bool Graphic::Raycast(Vector2 sp, Ref<Camera> eventCamera)

@@ -11,6 +11,7 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 
 using namespace ui_test;
+using fake_engine::LogSink;
 using fake_engine::Recorder;
 using MorvaEngine::Canvas;
 using MorvaEngine::CanvasGroup;
@@ -52,6 +53,25 @@ namespace ui_test
         }
     };
 
+    // A mesh modifier that hit-tests a graphic from inside the rebuild (a walk of components
+    // nested in the modifier look-up), or throws.
+    class CastingModifier final : public ManagedBehaviour
+    {
+        QUORAX_CLASS(CastingModifier, "", "CastingModifier", ManagedBehaviour, MorvaEngine::UI::IMeshModifier)
+
+    public:
+        void ModifyMesh(Ref<MorvaEngine::Mesh>) { Cast(); }
+        void ModifyMesh(Ref<VertexHelper>) { Cast(); }
+        void Cast()
+        {
+            if (throws)
+                Throw(New<System::InvalidOperationException>(QUORAX_STR("modifier failed")));
+            Trace().push_back(cast->Raycast(Vector2(0, 0), nullptr) ? "hit" : "miss");
+        }
+        Ref<Graphic> cast;
+        bool throws;
+    };
+
     // A raycast filter that records being asked ("F<id>" in the trace) and answers as set.
     class TestFilter final : public ManagedBehaviour
     {
@@ -76,6 +96,7 @@ namespace ui_test
 
 QUORAX_REGISTER_TYPE(ui_test::ShiftModifier, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(ui_test::TestFilter, "Assembly-CSharp.dll");
+QUORAX_REGISTER_TYPE(ui_test::CastingModifier, "Assembly-CSharp.dll");
 
 namespace
 {
@@ -204,6 +225,16 @@ TEST_F(GraphicBaseTest, OnlyThePreRenderStageRebuildsGeometryFirst)
     EXPECT_EQ(Recorder().Count(kSetMesh), 2u) << "both flags cleared";
 }
 
+// Without a canvas renderer every stage raises, the ones that rebuild nothing included.
+TEST_F(GraphicBaseTest, EveryStageOfAGraphicWithoutARendererRaises)
+{
+    Ref<GameObject> go = Engine().CreateGameObject("Bare");
+    Ref<TestGraphic> g = Cast<TestGraphic>(AddScript(go, ClassOf<TestGraphic>()));
+    for (CanvasUpdate stage : { CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout, CanvasUpdate::PreRender,
+                                CanvasUpdate::LatePreRender })
+        EXPECT_TRUE(Raised<System::NullReferenceException>([&] { g->Rebuild(stage); }).Get() != nullptr) << (int32_t)stage;
+}
+
 TEST_F(GraphicBaseTest, DisablingClearsTheRenderersGeometryAndLeavesBothQueues)
 {
     Ref<TestGraphic> g = NewGraphic("Panel");
@@ -304,6 +335,39 @@ TEST_F(GraphicBaseTest, MeshModifiersEditTheQuadBeforeTheRendererGetsIt)
         Engine().AddComponent(g->get_gameObject(), ClassOf<ShiftModifier>());
         g->SetVerticesDirty();
         Frame();
+        EXPECT_EQ(Drawn(g).positions, (std::vector<float>{ 1000, 0, 0, 1000, 10, 0, 1010, 10, 0, 1010, 0, 0 })) << legacy;
+    }
+}
+
+// A modifier that hit-tests the graphic itself, and one that throws: the modifiers after it
+// are still found, and a rebuild after the failure finds them all as before.
+TEST_F(GraphicBaseTest, ModifiersThatCastOrFailLeaveTheOthersTheirLookUp)
+{
+    for (bool legacy : { true, false })
+    {
+        Ref<TestGraphic> g = NewGraphic("Shifted", Rect(0, 0, 10, 10));
+        g->set_useLegacyMeshGeneration(legacy);
+        Ref<CastingModifier> caster = Cast<CastingModifier>(Engine().AddComponent(g->get_gameObject(), ClassOf<CastingModifier>()));
+        caster->cast = g;
+        Engine().AddComponent(g->get_gameObject(), ClassOf<ShiftModifier>());
+        Trace().clear();
+        g->SetVerticesDirty();
+        Frame();
+        EXPECT_EQ(Trace(), (std::vector<std::string>{ "hit" })) << legacy;
+        EXPECT_EQ(Drawn(g).positions, (std::vector<float>{ 1000, 0, 0, 1000, 10, 0, 1010, 10, 0, 1010, 0, 0 })) << legacy;
+
+        caster->throws = true;
+        g->SetVerticesDirty();
+        {
+            LogSink sink;
+            Frame();
+            EXPECT_EQ(sink.entries.size(), 1u) << legacy;
+        }
+        caster->throws = false;
+        Trace().clear();
+        g->SetVerticesDirty();
+        Frame();
+        EXPECT_EQ(Trace(), (std::vector<std::string>{ "hit" })) << legacy;
         EXPECT_EQ(Drawn(g).positions, (std::vector<float>{ 1000, 0, 0, 1000, 10, 0, 1010, 10, 0, 1010, 0, 0 })) << legacy;
     }
 }
