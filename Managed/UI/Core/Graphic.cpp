@@ -42,8 +42,6 @@ namespace MorvaEngine::UI
         // storage, which the collector sees.
         Ref<ComponentList> s_WalkComponents;
         bool s_WalkComponentsInUse;
-        Ref<System::Type> s_ComponentType;
-        Ref<System::Type> s_MeshModifierType;
 
         struct WalkComponents
         {
@@ -74,19 +72,17 @@ namespace MorvaEngine::UI
             bool kept = false;
         };
 
-        Ref<System::Type> ComponentType()
-        {
-            if (__builtin_expect(s_ComponentType.Get() == nullptr, 0))
-                s_ComponentType = TypeOf<Component>();
-            return s_ComponentType;
-        }
+        // Types are interned (one per class): each kept once looked up, not looked up for every
+        // graphic. Static storage, which the collector sees.
+        template<class T>
+        Ref<System::Type> s_KeptType;
 
-        // Types are interned (one per class): kept, not looked up on every rebuild.
-        Ref<System::Type> MeshModifierType()
+        template<class T>
+        Ref<System::Type> KeptTypeOf()
         {
-            if (__builtin_expect(s_MeshModifierType.Get() == nullptr, 0))
-                s_MeshModifierType = TypeOf<IMeshModifier>();
-            return s_MeshModifierType;
+            if (__builtin_expect(s_KeptType<T>.Get() == nullptr, 0))
+                s_KeptType<T> = TypeOf<T>();
+            return s_KeptType<T>;
         }
 
         // The object's mesh modifiers in component order, each given the geometry (a helper or a mesh).
@@ -95,7 +91,7 @@ namespace MorvaEngine::UI
         {
             WalkComponents walk;
             Ref<ComponentList> components = walk.list;
-            self->GetComponents(MeshModifierType(), components);
+            self->GetComponents(KeptTypeOf<IMeshModifier>(), components);
             for (int32_t i = 0; i < components->get_Count(); ++i)
                 Cast<IMeshModifier>(components->get_Item(i))->ModifyMesh(geometry);
         }
@@ -301,7 +297,7 @@ namespace MorvaEngine::UI
         bool valid = true;
         for (Ref<Transform> t = get_transform(); valid && Object::op_Implicit(t); t = continueTraversal ? t->get_parent() : Ref<Transform>())
         {
-            t->GetComponents(ComponentType(), components);
+            t->GetComponents(KeptTypeOf<Component>(), components);
             for (int32_t i = 0; i < components->get_Count(); ++i)
             {
                 Ref<Component> component = components->get_Item(i);
