@@ -374,6 +374,12 @@ size_t ThreadedStreamBuffer::FreeLimit(int64_t published) const
     return ClampLimit((int64_t)m_Writer.bufferSize + published - m_Writer.lapBase, m_Writer.bufferSize);
 }
 
+// The mirror: how far the reader may read in its lap, from the writer's published total.
+size_t ThreadedStreamBuffer::DataLimit(int64_t published) const
+{
+    return ClampLimit(published - m_Reader.lapBase, m_Reader.bufferSize);
+}
+
 // The length is published at once: a reader waiting for it must not wait behind a chunk
 // that waits for room the reader would free once it has it.
 void ThreadedStreamBuffer::WriteStreamingData(const void* data, size_t size, size_t alignment, size_t step)
@@ -401,7 +407,7 @@ void ThreadedStreamBuffer::HandleReadOverflow(size_t& start, size_t& end)
     if (m_Mode != kModeThreaded)
     {
         // One thread or none writes: what is not published yet never will be.
-        m_Reader.end = ClampLimit(LoadPublishedWrite() - m_Reader.lapBase, m_Reader.bufferSize);
+        m_Reader.end = DataLimit(LoadPublishedWrite());
         if (end > m_Reader.end)
             StopOnReadPastData(end, m_Reader.end);
         return;
@@ -424,12 +430,11 @@ void ThreadedStreamBuffer::HandleReadOverflow(size_t& start, size_t& end)
 
 void ThreadedStreamBuffer::WaitForData(size_t end)
 {
-    const size_t bufferSize = m_Reader.bufferSize;
     int32_t failedChecks = 0;
     for (;;)
     {
         int64_t published = LoadPublishedWrite();
-        m_Reader.end = ClampLimit(published - m_Reader.lapBase, bufferSize);
+        m_Reader.end = DataLimit(published);
         if (end <= m_Reader.end)
         {
             if (failedChecks > 0)
@@ -493,7 +498,7 @@ void ThreadedStreamBuffer::LetWriterGetAhead(size_t end, int64_t published)
         }
         idlePolls = 0;
         published = now;
-        m_Reader.end = ClampLimit(published - m_Reader.lapBase, bufferSize);
+        m_Reader.end = DataLimit(published);
     }
 }
 

@@ -135,6 +135,7 @@ private:
     void GrowStorage(size_t start, size_t end);
     void WaitForSpace(size_t end, bool allSubmitted);
     size_t FreeLimit(int64_t publishedRead) const;
+    size_t DataLimit(int64_t publishedWrite) const;
     void WaitForData(size_t end);
     void LetWriterGetAhead(size_t end, int64_t published);
     void WakeReader();
