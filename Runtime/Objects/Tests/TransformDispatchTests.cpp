@@ -306,6 +306,50 @@ TEST_F(TransformDispatch, SilentWritesMarkWithoutMessageOrQueue)
     EXPECT_EQ(std::vector<Transform*>({&T(root)}), CollectFor(s_SystemA).Transforms());
 }
 
+// A write that finds the tree marked already and nobody to tell still queues the hierarchy
+// when it holds changes of a queueing system and is not queued: after silent writes, say.
+TEST_F(TransformDispatch, AWriteWithNothingToMarkQueuesExactlyWhenAQueueingSystemHasChanges)
+{
+    ASSERT_EQ(TransformChangeDispatch::kReservedSystemBit, GetTransformChangeDispatch()->GetReservedSystemMask());
+    struct Case
+    {
+        const char* name;
+        bool interested;  // in system A
+        bool queued;      // by a notifying write before the silent one
+        bool expectQueued;
+    };
+    const Case cases[] = {
+        {"the reserved system's changes alone", false, false, false},
+        {"system A's changes from a silent write", true, false, true},
+        {"queued already", true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Drain();
+        GameObject* root = Make("root");
+        Make("child", &T(root));
+        if (c.interested)
+            Interest(T(root), s_SystemA);
+        TransformHierarchy& h = *T(root).GetHierarchy();
+        if (c.queued)
+            T(root).SetLocalPosition(Vector3f(0, 0, 1));
+        T(root).SetPositionSilently(Vector3f(1, 0, 0));  // marks the whole tree
+        ASSERT_EQ(c.queued, h.queueIndex >= 0);
+        const int length = GetTransformChangeDispatch()->GetQueueLength();
+        T(root).SetLocalPosition(Vector3f(2, 0, 0));
+        T(root).SetLocalPosition(Vector3f(3, 0, 0));
+        EXPECT_EQ(c.expectQueued, h.queueIndex >= 0);
+        EXPECT_EQ(length + (c.expectQueued && !c.queued ? 1 : 0), GetTransformChangeDispatch()->GetQueueLength())
+            << "queued once";
+        if (c.expectQueued)
+        {
+            EXPECT_EQ(2u, CollectFor(s_SystemA).Transforms().size());
+        }
+        DestroyHierarchy(*root);
+    }
+}
+
 TEST_F(TransformDispatch, WritesAfterACollectionOrNewInterestMarkAgain)
 {
     GameObject* root = Make("root");

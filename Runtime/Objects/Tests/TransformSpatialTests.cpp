@@ -176,6 +176,46 @@ TEST_F(TransformSpatial, WritingTheSameValueAgainSendsAndQueuesNothing)
     dispatch->SetSystemInterest(h, 0, system, false);
 }
 
+// Position and scale are compared lane by lane: a write differing in any one component
+// is stored and sent, one equal in all three (signed zeros equal) is neither.
+TEST_F(TransformSpatial, APositionOrScaleWriteChangesWhenAnyOneComponentDiffers)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f value;
+        bool changes;
+    };
+    const Vector3f start(1.5f, -2.0f, 0.0f);
+    const Case cases[] = {
+        {"the same value", Vector3f(1.5f, -2.0f, 0.0f), false},
+        {"z as -0", Vector3f(1.5f, -2.0f, -0.0f), false},
+        {"x differs", Vector3f(1.25f, -2.0f, 0.0f), true},
+        {"y differs", Vector3f(1.5f, -2.5f, 0.0f), true},
+        {"z differs", Vector3f(1.5f, -2.0f, 1e-30f), true},
+        {"z is NaN", Vector3f(1.5f, -2.0f, NAN), true},
+    };
+    for (int scale = 0; scale < 2; ++scale)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (scale ? " (scale)" : " (position)"));
+            GameObject* parent = Make("parent");
+            GameObject* go = Make("go", &T(parent), true);
+            auto write = [&](const Vector3f& v) { scale ? T(go).SetLocalScale(v) : T(go).SetLocalPosition(v); };
+            auto read = [&] { return scale ? T(go).GetLocalScale() : T(go).GetLocalPosition(); };
+            write(start);
+            journal.Clear();
+            write(c.value);
+            EXPECT_EQ(c.changes ? 1u : 0u, Flags().size());
+            const Vector3f stored = read();
+            const Vector3f expected = c.changes ? c.value : start;
+            EXPECT_EQ(0, memcmp(&expected, &stored, sizeof(stored))) << "the bits of the stored value";
+            DestroyHierarchy(*parent);
+        }
+    }
+}
+
 TEST_F(TransformSpatial, DegenerateRotationsStoreTheIdentity)
 {
     GameObject* go = Make("go", nullptr, true);

@@ -49,6 +49,8 @@ public:
     // The lowest free index 0 .. 31; -1 with an error when all are taken.
     int RegisterSystem(uint32_t interest);
     uint32_t GetSystemsForCategories(uint32_t categories) const;
+    // The reserved system registers first, so its bit is always this one.
+    static constexpr uint32_t kReservedSystemBit = 1u;
     uint32_t GetReservedSystemMask() const { return m_ReservedSystem >= 0 ? 1u << m_ReservedSystem : 0u; }
     uint32_t GetNonQueueingSystems() const { return m_NonQueueingSystems; }
 

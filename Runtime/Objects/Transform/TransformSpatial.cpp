@@ -2,6 +2,7 @@
 // walking parent slots; a node's world matrix and position are then remembered in the
 // hierarchy's world cache until the next change of the hierarchy (TransformWorldCache.h).
 #include <math.h>
+#include <stddef.h>
 
 #include <atomic>
 
@@ -282,22 +283,23 @@ namespace
 
     // [SECTION] Stores: exact float comparison of the prepared value; equal values are
     // left as they are.
-    // A new value is read one float at a time (volatile, so that the compiler does not
-    // merge the loads): however the caller stored it, each load then takes its bytes from a
-    // single store instead of waiting for the stores to reach the cache.
-    __attribute__((always_inline)) inline Vector3f LoadByFloats(const Vector3f& v)
-    {
-        const volatile float* in = &v.x;
-        return Vector3f(in[0], in[1], in[2]);
-    }
+    // A new value is read one float at a time: however the caller stored it, each load
+    // then takes its bytes from a single store instead of waiting for the stores to reach
+    // the cache.
+    // stored is an entry's position or scale, the first three floats of an aligned
+    // four-float lane whose fourth is unused: one compare of the three lanes (the answers of
+    // three float compares: -0 equals +0, NaN equals nothing) and one store of the lane,
+    // its fourth float 0, leave a write one branch.
+    static_assert(offsetof(TransformTRS, t) % 16 == 0 && offsetof(TransformTRS, s) % 16 == 0,
+                  "position and scale start four-float lanes");
     __attribute__((always_inline)) inline bool StoreVector(Vector3f& stored, const Vector3f& value)
     {
-        const Vector3f v = LoadByFloats(value);
-        if (stored.x == v.x && stored.y == v.y && stored.z == v.z)
+        const __m128 v =
+            _mm_movelh_ps(_mm_unpacklo_ps(_mm_load_ss(&value.x), _mm_load_ss(&value.y)), _mm_load_ss(&value.z));
+        float* lane = &stored.x;
+        if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(lane), v)) & 7) == 7)
             return false;
-        stored.x = v.x;
-        stored.y = v.y;
-        stored.z = v.z;
+        _mm_store_ps(lane, v);
         return true;
     }
     // A changed value makes the hierarchy's remembered world values stale.
@@ -343,12 +345,22 @@ namespace
         if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
             dispatch->QueueHierarchy(hierarchy);
     }
+    __attribute__((noinline)) void QueueWithDispatcher(TransformHierarchy& hierarchy)
+    {
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            dispatch->QueueHierarchy(hierarchy);
+    }
+    // QueueHierarchy's test is made first on the hierarchy alone: the only non-queueing
+    // system is the reserved one, whose bit is fixed, so a hierarchy queued already or
+    // without other changes needs neither the dispatcher nor a call.
     __attribute__((always_inline)) inline void Notify(TransformHierarchy& hierarchy, int32_t slot, uint32_t systems, int flags)
     {
         if (__builtin_expect(((systems & ~hierarchy.markedSystems) | hierarchy.changeMessageCount | hierarchy.deferredFlags) != 0, 0))
             return MarkSendAndQueue(hierarchy, slot, systems, flags);
-        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
-            dispatch->QueueHierarchy(hierarchy);
+        if (__builtin_expect(hierarchy.queueIndex == -1 &&
+                                 (hierarchy.combinedSystemChanged & ~TransformChangeDispatch::kReservedSystemBit) != 0,
+                             0))
+            return QueueWithDispatcher(hierarchy);
     }
     // A notifying write of one value: the stale world values, then Notify. The rare wrap
     // of the generation resets the records out of line, so that the common write keeps
