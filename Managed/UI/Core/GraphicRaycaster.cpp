@@ -21,20 +21,49 @@ namespace MorvaEngine::UI
         constexpr int32_t kScreenSpaceOverlay = 0;
         constexpr int32_t kScreenSpaceCamera = 1;
 
-        // The hit test of one graphic, in the order of its checks. The renderer is fetched once
-        // for the cull flag and the depth: asking for the cull cannot replace it.
-        [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera)
+        // The hit test of one graphic. Its target flag and the engine's answers (the rectangle,
+        // the cull flag, the depth) are reads without effect, so the rectangle, which most of a
+        // canvas's graphics fail, is asked before the renderer. Without a live rect transform
+        // the renderer decides first, as the engine refuses a missing rectangle only for drawn
+        // graphics. The renderer is fetched once for the cull flag and the depth: asking for the
+        // cull cannot replace it. The depth of a hit is left in `depth`.
+        [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera, int32_t& depth)
         {
+            if (!graphic->get_raycastTarget())
+                return false;
+            Ref<RectTransform> rect = graphic->get_rectTransform();
             CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
-            if (renderer->get_cull() || renderer->get_absoluteDepth() == -1 || !graphic->get_raycastTarget())
-                return false;
-            if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
-                return false;
+            if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
+            {
+                if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
+                    return false;
+                if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
+                    return false;
+            }
+            else
+            {
+                if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
+                    return false;
+                if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
+                    return false;
+            }
             return graphic->Raycast(pointerPosition, eventCamera);
+        }
+
+        // The game object's transform. A hit's rect transform, which its rectangle test found
+        // live, is that transform (an object has one): no need to ask the engine again.
+        [[gnu::always_inline]] inline Ref<Transform> TransformOf(Graphic* graphic, const Ref<GameObject>& go)
+        {
+            Ref<RectTransform> rect = graphic->get_rectTransform();
+            if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
+                return rect;
+            return go->get_transform();
         }
 
         // The depths of the last cast's hits, in the order they were added to the results.
         thread_local std::vector<int32_t> t_HitDepths;
+        // The depth of each hit as it was found, in registry order.
+        thread_local std::vector<int32_t> t_FoundDepths;
     }
 
     void GraphicRaycaster::StaticConstructor() { s_SortedGraphics = New<GraphicList>(); }
@@ -157,14 +186,14 @@ namespace MorvaEngine::UI
             Ref<GameObject> go = graphic->get_gameObject();
             if (m_IgnoreReversedGraphics)
             {
-                const Vector3 facing = go->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+                const Vector3 facing = TransformOf(graphic.operator->(), go)->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
                 if (!(Vector3::Dot(view, facing) > 0.0f))
                     continue;
             }
             float distance = 0.0f;
             if (!distanceZero)
             {
-                Ref<Transform> t = go->get_transform();
+                Ref<Transform> t = TransformOf(graphic.operator->(), go);
                 const Vector3 forward = t->get_forward();
                 distance = Vector3::Dot(forward, t->get_position() - ray.m_Origin) / Vector3::Dot(forward, ray.m_Direction);
                 if (distance < 0.0f)
@@ -200,6 +229,9 @@ namespace MorvaEngine::UI
     {
         TypeInit<GraphicRaycaster>();
         Ref<GraphicRegistry::GraphicList> graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
+        std::vector<int32_t>& found = t_FoundDepths;
+        found.clear();
+        int32_t depth = 0;
         // A canvas with graphics hands out its set: read directly, not through the interface.
         if (Ref<GraphicRegistry::GraphicSet> set = As<GraphicRegistry::GraphicSet>(graphics); set.Get() != nullptr)
         {
@@ -207,8 +239,11 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<Graphic> graphic = set->get_Item(i);
-                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera, depth))
+                {
                     s_SortedGraphics->Add(graphic);
+                    found.push_back(depth);
+                }
             }
         }
         else
@@ -217,24 +252,36 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<Graphic> graphic = graphics->get_Item(i);
-                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera, depth))
+                {
                     s_SortedGraphics->Add(graphic);
+                    found.push_back(depth);
+                }
             }
         }
-        // Deepest first, each depth read once rather than in every comparison (equal depths
-        // stay in registry order). Nothing between the keys and the order runs managed code.
+        // Deepest first by the depth each hit was tested with (equal depths stay in registry
+        // order). Nothing between the keys and the order runs managed code.
         const int32_t hits = s_SortedGraphics->get_Count();
         t_HitDepths.resize((size_t)hits);
         if (hits > 0)
         {
             int32_t* keys = detail::SortKeys(hits);
+            // The list holds only this cast's hits unless a filter's code cast in between or
+            // a cast was left by an exception: then the depths are read again.
+            if (__builtin_expect(found.size() != (size_t)hits, 0))
+            {
+                found.resize((size_t)hits);
+                for (int32_t i = 0; i < hits; ++i)
+                    found[i] = s_SortedGraphics->get_Item(i)->get_depth();
+            }
             for (int32_t i = 0; i < hits; ++i)
-                keys[i] = ~s_SortedGraphics->get_Item(i)->get_depth();  // the greater depth, the smaller key
+                keys[i] = ~found[i];  // the greater depth, the smaller key
             const int32_t* order = detail::StableKeyOrder(hits);
+            int32_t* hitDepths = t_HitDepths.data();
             for (int32_t i = 0; i < hits; ++i)
             {
                 results->Add(s_SortedGraphics->get_Item(order[i]));
-                t_HitDepths[i] = ~keys[order[i]];
+                hitDepths[i] = found[order[i]];
             }
         }
         s_SortedGraphics->Clear();
