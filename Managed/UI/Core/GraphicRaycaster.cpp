@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 
 #include <float.h>
+#include <math.h>
 
 #include <vector>
 
@@ -23,25 +24,26 @@ namespace MorvaEngine::UI
 
         // The hit test of one graphic. Its target flag and the engine's answers (the rectangle,
         // the cull flag, the depth) are reads without effect, so the rectangle, which most of a
-        // canvas's graphics fail, is asked before the renderer. Without a live rect transform
-        // the renderer decides first, as the engine refuses a missing rectangle only for drawn
-        // graphics. The renderer is fetched once for the cull flag and the depth: asking for the
-        // cull cannot replace it. The depth of a hit is left in `depth`.
+        // canvas's graphics fail, is asked before the renderer is even touched. Without a live
+        // rect transform the renderer decides first, as the engine refuses a missing rectangle
+        // only for drawn graphics. The renderer is fetched once for the cull flag and the depth:
+        // asking for the cull cannot replace it. The depth of a hit is left in `depth`.
         [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera, int32_t& depth)
         {
             if (!graphic->get_raycastTarget())
                 return false;
             Ref<RectTransform> rect = graphic->get_rectTransform();
-            CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
             if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
             {
                 if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
                     return false;
+                CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
                 if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
                     return false;
             }
             else
             {
+                CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
                 if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
                     return false;
                 if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
@@ -58,6 +60,21 @@ namespace MorvaEngine::UI
             if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
                 return rect;
             return go->get_transform();
+        }
+
+        // Dot(view, rotation * forward) with only the terms forward's two zero components leave:
+        // the full product's other terms are zeros then, which change at most the sign of a zero
+        // result, invisible to a "> 0" test. Components large enough for the full product's
+        // terms to overflow, and non-numbers, take the full product.
+        [[gnu::always_inline]] inline float FacingDot(Vector3 view, Quaternion q)
+        {
+            constexpr float kLimit = 1.0e18f;
+            if (__builtin_expect(!(fabsf(q.x) <= kLimit && fabsf(q.y) <= kLimit && fabsf(q.z) <= kLimit && fabsf(q.w) <= kLimit), 0))
+                return Vector3::Dot(view, q * Vector3(0.0f, 0.0f, 1.0f));
+            const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+            const float xx = q.x * x2, yy = q.y * y2;
+            const float xz = q.x * z2, yz = q.y * z2, wx = q.w * x2, wy = q.w * y2;
+            return view.x * (xz + wy) + view.y * (yz - wx) + view.z * (1.0f - (xx + yy));
         }
 
         // The depths of the last cast's hits, in the order they were added to the results.
@@ -178,16 +195,19 @@ namespace MorvaEngine::UI
         Vector3 view(0.0f, 0.0f, 1.0f);
         if (m_IgnoreReversedGraphics && liveCamera && m_RaycastResults->get_Count() > 0)
             view = camera->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+        // What every result shares is written once; the sorting values are asked for with the
+        // first result.
         bool haveSorting = false;
-        int32_t sortingLayer = 0, sortingOrder = 0;
+        EventSystems::RaycastResult result{};
+        result.module = Ref<EventSystems::BaseRaycaster>(this);
+        result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
         for (int32_t i = 0; i < m_RaycastResults->get_Count(); ++i)
         {
             Ref<Graphic> graphic = m_RaycastResults->get_Item(i);
             Ref<GameObject> go = graphic->get_gameObject();
             if (m_IgnoreReversedGraphics)
             {
-                const Vector3 facing = TransformOf(graphic.operator->(), go)->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
-                if (!(Vector3::Dot(view, facing) > 0.0f))
+                if (!(FacingDot(view, TransformOf(graphic.operator->(), go)->get_rotation()) > 0.0f))
                     continue;
             }
             float distance = 0.0f;
@@ -201,21 +221,16 @@ namespace MorvaEngine::UI
             }
             if (distance >= hitDistance)
                 continue;
-            EventSystems::RaycastResult result{};
-            result.set_gameObject(go);
-            result.module = Ref<EventSystems::BaseRaycaster>(this);
-            result.distance = distance;
-            result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
-            result.index = (float)resultAppendList->get_Count();
-            result.depth = depths[i];
             if (!haveSorting)
             {
-                sortingLayer = c->get_sortingLayerID();
-                sortingOrder = c->get_sortingOrder();
+                result.sortingLayer = c->get_sortingLayerID();
+                result.sortingOrder = c->get_sortingOrder();
                 haveSorting = true;
             }
-            result.sortingLayer = sortingLayer;
-            result.sortingOrder = sortingOrder;
+            result.set_gameObject(go);
+            result.distance = distance;
+            result.index = (float)resultAppendList->get_Count();
+            result.depth = depths[i];
             resultAppendList->Add(result);
         }
     }
