@@ -22,14 +22,16 @@ namespace MorvaEngine::UI
         constexpr int32_t kScreenSpaceOverlay = 0;
         constexpr int32_t kScreenSpaceCamera = 1;
 
-        // The hit test of one graphic. Its target flag and the engine's answers (the rectangle,
-        // the cull flag, the depth) are reads without effect, so the rectangle, which most of a
-        // canvas's graphics fail, is asked before the renderer is even touched. Without a live
-        // rect transform the renderer decides first, as the engine refuses a missing rectangle
-        // only for drawn graphics. The renderer is fetched once for the cull flag and the depth:
-        // asking for the cull cannot replace it. The depth of a hit is left in `depth`.
+        // The hit test of one graphic. The renderer is fetched first, as a graphic without one
+        // fails every cast the same way; then its target flag and the engine's answers (the
+        // rectangle, the cull flag, the depth), reads without effect, are asked rectangle first:
+        // most of a canvas's graphics miss it. Without a live rect transform the renderer's
+        // answers come first, as the engine refuses a missing rectangle only for drawn graphics.
+        // The renderer is fetched once for the cull flag and the depth: asking for the cull
+        // cannot replace it. The depth of a hit is left in `depth`.
         [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera, int32_t& depth)
         {
+            CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
             if (!graphic->get_raycastTarget())
                 return false;
             Ref<RectTransform> rect = graphic->get_rectTransform();
@@ -37,13 +39,11 @@ namespace MorvaEngine::UI
             {
                 if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
                     return false;
-                CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
                 if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
                     return false;
             }
             else
             {
-                CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
                 if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
                     return false;
                 if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))

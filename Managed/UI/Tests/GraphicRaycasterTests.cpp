@@ -483,3 +483,28 @@ TEST_F(GraphicRaycasterTest, CastsFromInsideAFilterOrEndedByOneKeepTheirDepthsWi
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     EXPECT_EQ(Names(CastAt(50.0f, 50.0f)), all);
 }
+
+// A graphic without a renderer fails every cast, wherever it lies and whatever its flags, as
+// the renderer is the first thing its test asks for.
+TEST_F(GraphicRaycasterTest, AGraphicWithoutARendererFailsEveryCast)
+{
+    PlaceOnScreen(AddGraphic("Drawn", 2), Rect(0.0f, 0.0f, 200.0f, 100.0f));
+    Ref<GameObject> go = Engine().CreateGameObject("Bare", canvasObject);
+    Ref<TestGraphic> bare = Cast<TestGraphic>(AddScript(go, ClassOf<TestGraphic>()));
+    GraphicRegistry::RegisterGraphicForCanvas(canvas, bare);
+    Ref<PointerEventData> data = New<PointerEventData>(nullptr);
+    data->set_position(Vector2(50.0f, 50.0f));
+    struct Case
+    {
+        Rect rect;
+        bool target;
+    };
+    for (const Case& c : { Case{ Rect(0.0f, 0.0f, 200.0f, 100.0f), true }, Case{ Rect(150.0f, 80.0f, 10.0f, 10.0f), true },
+                           Case{ Rect(0.0f, 0.0f, 200.0f, 100.0f), false } })
+    {
+        PlaceOnScreen(bare, c.rect);
+        bare->set_raycastTarget(c.target);
+        EXPECT_TRUE(Raised<System::NullReferenceException>([&] { raycaster->Raycast(data, New<ResultList>()); }).Get() != nullptr)
+            << c.rect.get_x() << " " << c.target;
+    }
+}
