@@ -295,7 +295,11 @@ namespace MorvaEngine::UI
         bool ignoreParentGroups = false;
         bool continueTraversal = true;
         bool valid = true;
-        for (Ref<Transform> t = get_transform(); valid && Object::op_Implicit(t); t = continueTraversal ? t->get_parent() : Ref<Transform>())
+        // The kept rect transform, while live, is the object's transform: not asked again.
+        Ref<Transform> first = m_RectTransform;
+        if (__builtin_expect(Object::CompareObjects(first, nullptr), 0))
+            first = get_transform();
+        for (Ref<Transform> t = first; valid && Object::op_Implicit(t); t = continueTraversal ? t->get_parent() : Ref<Transform>())
         {
             t->GetComponents(KeptTypeOf<Component>(), components);
             for (int32_t i = 0; i < components->get_Count(); ++i)

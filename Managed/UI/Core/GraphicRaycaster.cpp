@@ -1,6 +1,7 @@
 #include "Managed/UI/Core/GraphicRaycaster.h"
 
 #include <float.h>
+#include <math.h>
 
 #include <vector>
 
@@ -21,20 +22,65 @@ namespace MorvaEngine::UI
         constexpr int32_t kScreenSpaceOverlay = 0;
         constexpr int32_t kScreenSpaceCamera = 1;
 
-        // The hit test of one graphic, in the order of its checks. The renderer is fetched once
-        // for the cull flag and the depth: asking for the cull cannot replace it.
-        [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera)
+        // The hit test of one graphic. The renderer is fetched first, as a graphic without one
+        // fails every cast the same way; then its target flag and the engine's answers (the
+        // rectangle, the cull flag, the depth), reads without effect, are asked rectangle first:
+        // most of a canvas's graphics miss it. Without a live rect transform the renderer's
+        // answers come first, as the engine refuses a missing rectangle only for drawn graphics.
+        // The renderer is fetched once for the cull flag and the depth: asking for the cull
+        // cannot replace it. The depth of a hit is left in `depth`.
+        [[gnu::always_inline]] inline bool Hits(Graphic* graphic, Vector2 pointerPosition, const Ref<Camera>& eventCamera, int32_t& depth)
         {
             CanvasRenderer* renderer = graphic->get_canvasRenderer().operator->();
-            if (renderer->get_cull() || renderer->get_absoluteDepth() == -1 || !graphic->get_raycastTarget())
+            if (!graphic->get_raycastTarget())
                 return false;
-            if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->get_rectTransform(), pointerPosition, eventCamera))
-                return false;
+            Ref<RectTransform> rect = graphic->get_rectTransform();
+            if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
+            {
+                if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
+                    return false;
+                if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
+                    return false;
+            }
+            else
+            {
+                if (renderer->get_cull() || (depth = renderer->get_absoluteDepth()) == -1)
+                    return false;
+                if (!RectTransformUtility::RectangleContainsScreenPoint(rect, pointerPosition, eventCamera))
+                    return false;
+            }
             return graphic->Raycast(pointerPosition, eventCamera);
+        }
+
+        // The game object's transform. A hit's rect transform, which its rectangle test found
+        // live, is that transform (an object has one): no need to ask the engine again.
+        [[gnu::always_inline]] inline Ref<Transform> TransformOf(Graphic* graphic, const Ref<GameObject>& go)
+        {
+            Ref<RectTransform> rect = graphic->get_rectTransform();
+            if (__builtin_expect(!Object::CompareObjects(rect, nullptr), 1))
+                return rect;
+            return go->get_transform();
+        }
+
+        // Dot(view, rotation * forward) with only the terms forward's two zero components leave:
+        // the full product's other terms are zeros then, which change at most the sign of a zero
+        // result, invisible to a "> 0" test. Components large enough for the full product's
+        // terms to overflow, and non-numbers, take the full product.
+        [[gnu::always_inline]] inline float FacingDot(Vector3 view, Quaternion q)
+        {
+            constexpr float kLimit = 1.0e18f;
+            if (__builtin_expect(!(fabsf(q.x) <= kLimit && fabsf(q.y) <= kLimit && fabsf(q.z) <= kLimit && fabsf(q.w) <= kLimit), 0))
+                return Vector3::Dot(view, q * Vector3(0.0f, 0.0f, 1.0f));
+            const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+            const float xx = q.x * x2, yy = q.y * y2;
+            const float xz = q.x * z2, yz = q.y * z2, wx = q.w * x2, wy = q.w * y2;
+            return view.x * (xz + wy) + view.y * (yz - wx) + view.z * (1.0f - (xx + yy));
         }
 
         // The depths of the last cast's hits, in the order they were added to the results.
         thread_local std::vector<int32_t> t_HitDepths;
+        // The depth of each hit as it was found, in registry order.
+        thread_local std::vector<int32_t> t_FoundDepths;
     }
 
     void GraphicRaycaster::StaticConstructor() { s_SortedGraphics = New<GraphicList>(); }
@@ -149,22 +195,25 @@ namespace MorvaEngine::UI
         Vector3 view(0.0f, 0.0f, 1.0f);
         if (m_IgnoreReversedGraphics && liveCamera && m_RaycastResults->get_Count() > 0)
             view = camera->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+        // What every result shares is written once; the sorting values are asked for with the
+        // first result.
         bool haveSorting = false;
-        int32_t sortingLayer = 0, sortingOrder = 0;
+        EventSystems::RaycastResult result{};
+        result.module = Ref<EventSystems::BaseRaycaster>(this);
+        result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
         for (int32_t i = 0; i < m_RaycastResults->get_Count(); ++i)
         {
             Ref<Graphic> graphic = m_RaycastResults->get_Item(i);
             Ref<GameObject> go = graphic->get_gameObject();
             if (m_IgnoreReversedGraphics)
             {
-                const Vector3 facing = go->get_transform()->get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
-                if (!(Vector3::Dot(view, facing) > 0.0f))
+                if (!(FacingDot(view, TransformOf(graphic.operator->(), go)->get_rotation()) > 0.0f))
                     continue;
             }
             float distance = 0.0f;
             if (!distanceZero)
             {
-                Ref<Transform> t = go->get_transform();
+                Ref<Transform> t = TransformOf(graphic.operator->(), go);
                 const Vector3 forward = t->get_forward();
                 distance = Vector3::Dot(forward, t->get_position() - ray.m_Origin) / Vector3::Dot(forward, ray.m_Direction);
                 if (distance < 0.0f)
@@ -172,21 +221,16 @@ namespace MorvaEngine::UI
             }
             if (distance >= hitDistance)
                 continue;
-            EventSystems::RaycastResult result{};
-            result.set_gameObject(go);
-            result.module = Ref<EventSystems::BaseRaycaster>(this);
-            result.distance = distance;
-            result.screenPosition = Vector2(eventPosition.x, eventPosition.y);
-            result.index = (float)resultAppendList->get_Count();
-            result.depth = depths[i];
             if (!haveSorting)
             {
-                sortingLayer = c->get_sortingLayerID();
-                sortingOrder = c->get_sortingOrder();
+                result.sortingLayer = c->get_sortingLayerID();
+                result.sortingOrder = c->get_sortingOrder();
                 haveSorting = true;
             }
-            result.sortingLayer = sortingLayer;
-            result.sortingOrder = sortingOrder;
+            result.set_gameObject(go);
+            result.distance = distance;
+            result.index = (float)resultAppendList->get_Count();
+            result.depth = depths[i];
             resultAppendList->Add(result);
         }
     }
@@ -200,6 +244,9 @@ namespace MorvaEngine::UI
     {
         TypeInit<GraphicRaycaster>();
         Ref<GraphicRegistry::GraphicList> graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
+        std::vector<int32_t>& found = t_FoundDepths;
+        found.clear();
+        int32_t depth = 0;
         // A canvas with graphics hands out its set: read directly, not through the interface.
         if (Ref<GraphicRegistry::GraphicSet> set = As<GraphicRegistry::GraphicSet>(graphics); set.Get() != nullptr)
         {
@@ -207,8 +254,11 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<Graphic> graphic = set->get_Item(i);
-                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera, depth))
+                {
                     s_SortedGraphics->Add(graphic);
+                    found.push_back(depth);
+                }
             }
         }
         else
@@ -217,24 +267,36 @@ namespace MorvaEngine::UI
             for (int32_t i = 0; i < count; ++i)
             {
                 Ref<Graphic> graphic = graphics->get_Item(i);
-                if (Hits(graphic.operator->(), pointerPosition, eventCamera))
+                if (Hits(graphic.operator->(), pointerPosition, eventCamera, depth))
+                {
                     s_SortedGraphics->Add(graphic);
+                    found.push_back(depth);
+                }
             }
         }
-        // Deepest first, each depth read once rather than in every comparison (equal depths
-        // stay in registry order). Nothing between the keys and the order runs managed code.
+        // Deepest first by the depth each hit was tested with (equal depths stay in registry
+        // order). Nothing between the keys and the order runs managed code.
         const int32_t hits = s_SortedGraphics->get_Count();
         t_HitDepths.resize((size_t)hits);
         if (hits > 0)
         {
             int32_t* keys = detail::SortKeys(hits);
+            // The list holds only this cast's hits unless a filter's code cast in between or
+            // a cast was left by an exception: then the depths are read again.
+            if (__builtin_expect(found.size() != (size_t)hits, 0))
+            {
+                found.resize((size_t)hits);
+                for (int32_t i = 0; i < hits; ++i)
+                    found[i] = s_SortedGraphics->get_Item(i)->get_depth();
+            }
             for (int32_t i = 0; i < hits; ++i)
-                keys[i] = ~s_SortedGraphics->get_Item(i)->get_depth();  // the greater depth, the smaller key
+                keys[i] = ~found[i];  // the greater depth, the smaller key
             const int32_t* order = detail::StableKeyOrder(hits);
+            int32_t* hitDepths = t_HitDepths.data();
             for (int32_t i = 0; i < hits; ++i)
             {
                 results->Add(s_SortedGraphics->get_Item(order[i]));
-                t_HitDepths[i] = ~keys[order[i]];
+                hitDepths[i] = found[order[i]];
             }
         }
         s_SortedGraphics->Clear();

@@ -109,7 +109,7 @@ namespace MorvaEngine::EventSystems
             float index;
         };
         // The comparer's decision for two such results.
-        int32_t CompareKeys(const ResultKey& lhs, const ResultKey& rhs)
+        [[gnu::always_inline]] inline int32_t CompareKeys(const ResultKey& lhs, const ResultKey& rhs)
         {
             if (lhs.sortingOrder != rhs.sortingOrder)
                 return Descending(lhs.sortingOrder, rhs.sortingOrder);

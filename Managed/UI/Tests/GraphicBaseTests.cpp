@@ -433,6 +433,32 @@ TEST_F(GraphicBaseTest, TheHitTestAsksTheFiltersUpTheHierarchy)
     EXPECT_FALSE(g->Raycast(Vector2(0, 0), nullptr));
 }
 
+// The walk starts at the graphic's own object whether or not it has a rect transform to keep
+// (a plain transform is asked for instead).
+TEST_F(GraphicBaseTest, TheHitTestStartsAtTheGraphicsOwnObjectWithOrWithoutARectTransform)
+{
+    auto refusing = [&](Ref<GameObject> go, int32_t id) {
+        Ref<TestFilter> f = Cast<TestFilter>(Engine().AddComponent(go, ClassOf<TestFilter>()));
+        f->id = id;
+        f->answer = false;
+    };
+    Ref<TestGraphic> kept = NewGraphic("Kept");
+    ASSERT_TRUE(kept->get_rectTransform().Get() != nullptr);
+    refusing(kept->get_gameObject(), 1);
+    EXPECT_FALSE(kept->Raycast(Vector2(0, 0), nullptr));
+
+    Engine().transformClass = nullptr;  // the next object gets a plain transform
+    Ref<GameObject> plain = Engine().CreateGameObject("Plain");
+    Engine().transformClass = ClassOf<RectTransform>();
+    Engine().AddComponent(plain, ClassOf<CanvasRenderer>());
+    Ref<TestGraphic> loose = Cast<TestGraphic>(AddScript(plain, ClassOf<TestGraphic>()));
+    SendEngineMessage(loose, "OnEnable");
+    EXPECT_TRUE(loose->get_rectTransform().Get() == nullptr);
+    refusing(plain, 2);
+    EXPECT_FALSE(loose->Raycast(Vector2(0, 0), nullptr));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{ "F1", "F2" }));
+}
+
 // A filter that casts another graphic, and one that throws: the outer walk still sees its
 // own components, and a cast after the failure walks as before.
 TEST_F(GraphicBaseTest, HitTestsNestedInAFilterOrEndedByOneKeepTheirOwnWalks)

@@ -146,6 +146,19 @@ namespace fake_engine
                 *value = p->rect ? *p->rect : Rect(p->sizeDelta.x * -0.5f, p->sizeDelta.y * -0.5f, p->sizeDelta.x, p->sizeDelta.y);
         }
 
+        // The recorded result, unless a test placed the rect transform on the screen.
+        static bool ContainsScreenPoint(Q self, Vector2* point, Q camera)
+        {
+            const bool recorded = Recorder().Call<bool>("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint("
+                                                        "MorvaEngine.RectTransform,MorvaEngine.Vector2&,MorvaEngine.Camera)",
+                                                        self, point, camera);
+            SpatialFakes::Placement* p = self != nullptr ? PlacementOf(self) : nullptr;
+            if (p == nullptr || !p->screenRect)
+                return recorded;
+            const Rect& r = *p->screenRect;
+            return point->x >= r.get_x() && point->x <= r.get_x() + r.get_width() && point->y >= r.get_y() && point->y <= r.get_y() + r.get_height();
+        }
+
         // The world rotation is the local one, as the world position is the one given.
         static void GetRotation(Q self, Quaternion* value)
         {
@@ -378,9 +391,9 @@ namespace fake_engine
             FAKE("MorvaEngine.RectTransform::INTERNAL_set_sizeDelta(MorvaEngine.Vector2&)", SetSizeDelta),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_get_pivot(MorvaEngine.Vector2&)", void, Q, V2),
             RECORDED("MorvaEngine.RectTransform::INTERNAL_set_pivot(MorvaEngine.Vector2&)", void, Q, V2),
-            RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
-                     "MorvaEngine.Vector2&,MorvaEngine.Camera)",
-                     bool, Q, V2, Q),
+            FAKE("MorvaEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(MorvaEngine.RectTransform,"
+                 "MorvaEngine.Vector2&,MorvaEngine.Camera)",
+                 ContainsScreenPoint),
             RECORDED("MorvaEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(MorvaEngine.Vector2&,MorvaEngine.Transform,"
                      "MorvaEngine.Canvas,MorvaEngine.Vector2&)",
                      void, V2, Q, Q, V2),
@@ -465,5 +478,10 @@ namespace fake_engine
     void SpatialFakes::SetRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect)
     {
         m_Placements[FakeEngine::Get().NativeOf(rectTransform)->instanceID].rect = rect;
+    }
+
+    void SpatialFakes::SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect)
+    {
+        m_Placements[FakeEngine::Get().NativeOf(rectTransform)->instanceID].screenRect = rect;
     }
 }

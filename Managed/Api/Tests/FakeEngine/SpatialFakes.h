@@ -2,7 +2,8 @@
 // [SECTION] Fakes of the engine's spatial calls, registered under their internal-call names
 // as the bindings would be, for the API's tests that have no engine behind them:
 //   - transforms, rect transforms, the rotation calls and the rect-transform utility are
-//     recorded (CallRecorder.h); the local and world positions, the local rotation and scale,
+//     recorded (CallRecorder.h); the screen-point test answers from a rect transform's screen
+//     rectangle where a test set one; the local and world positions, the local rotation and scale,
 //     the size delta and the rect also work: a transform of the fake scene answers what it
 //     was given (zero before, the identity rotation and unit scale; the world position and
 //     rotation are not derived from the parents: the world rotation is the local one, and
@@ -64,6 +65,9 @@ namespace fake_engine
         // [SECTION] Rectangles: what a rect transform's rect answers instead of its size delta
         // around the centre (until Reset).
         void SetRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
+        // Where a rect transform lies on the screen: the screen-point test answers whether the
+        // point is inside (edges included) instead of the recorded result (until Reset).
+        void SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
 
     private:
         friend struct SpatialNatives;
@@ -76,6 +80,7 @@ namespace fake_engine
             MorvaEngine::Quaternion localRotation = MorvaEngine::Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
             MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
             std::optional<MorvaEngine::Rect> rect;
+            std::optional<MorvaEngine::Rect> screenRect;
         };
         std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit
