@@ -3,6 +3,7 @@
 #include <float.h>
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Managed/Api/Core/ScriptAttributes.h"
@@ -187,8 +188,11 @@ namespace MorvaEngine::UI
 
         m_RaycastResults->Clear();
         CastGraphics(c, camera, Vector2(eventPosition.x, eventPosition.y), m_RaycastResults);
-        // Each hit's depth as the ordering read it: nothing since could change it.
+        // Each hit's depth as the ordering read it: nothing since could change it. This cast's
+        // hits are the list's last ones; a filter that cast this raycaster again left the inner
+        // cast's results before them, whose depths are asked for.
         const int32_t* depths = t_HitDepths.data();
+        const int32_t firstKnown = std::max<int32_t>(0, m_RaycastResults->get_Count() - (int32_t)t_HitDepths.size());
         const bool distanceZero = !liveCamera || IsOverlay();
         // The camera's facing and the canvas's sorting values are the same for every graphic;
         // nothing in the loop can change them, so each is asked for once.
@@ -230,7 +234,7 @@ namespace MorvaEngine::UI
             result.set_gameObject(go);
             result.distance = distance;
             result.index = (float)resultAppendList->get_Count();
-            result.depth = depths[i];
+            result.depth = __builtin_expect(i >= firstKnown, 1) ? depths[i - firstKnown] : graphic->get_depth();
             resultAppendList->Add(result);
         }
     }
@@ -246,6 +250,8 @@ namespace MorvaEngine::UI
         Ref<GraphicRegistry::GraphicList> graphics = GraphicRegistry::GetGraphicsForCanvas(canvas);
         std::vector<int32_t>& found = t_FoundDepths;
         found.clear();
+        // A cast left by an exception leaves its hits in the shared scratch.
+        s_SortedGraphics->Clear();
         int32_t depth = 0;
         // A canvas with graphics hands out its set: read directly, not through the interface.
         if (Ref<GraphicRegistry::GraphicSet> set = As<GraphicRegistry::GraphicSet>(graphics); set.Get() != nullptr)

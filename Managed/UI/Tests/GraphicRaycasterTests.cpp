@@ -162,14 +162,14 @@ namespace
                 names.push_back(NameOf(results->get_Item(i)));
             return names;
         }
-        // Each result carries its graphic's present depth, deepest first.
-        static void ExpectDepthsOfTheirGraphics(Ref<ResultList> results)
+        // Each result carries its graphic's present depth, deepest first from `sortedFrom` on.
+        static void ExpectDepthsOfTheirGraphics(Ref<ResultList> results, int32_t sortedFrom = 0)
         {
             for (int32_t i = 0; i < results->get_Count(); ++i)
             {
                 const RaycastResult& r = results->get_Item(i);
                 EXPECT_EQ(r.depth, r.get_gameObject()->GetComponent<CanvasRenderer>()->get_absoluteDepth()) << NameOf(r);
-                if (i > 0)
+                if (i > sortedFrom)
                 {
                     EXPECT_GE(results->get_Item(i - 1).depth, r.depth) << NameOf(r);
                 }
@@ -478,9 +478,19 @@ TEST_F(GraphicRaycasterTest, CastsFromInsideAFilterOrEndedByOneKeepTheirDepthsWi
     filter->throws = false;
     Ref<ResultList> after = CastAt(50.0f, 50.0f);
     ExpectDepthsOfTheirGraphics(after);
-    std::vector<std::string> names = Names(after);
-    for (const std::string& name : all)
-        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_EQ(Names(after), all) << "the failed cast's hits are not found again";
+
+    // The filter casts its own raycaster again: the inner cast's results stay in the outer's
+    // list before the outer's own hits, each with its own graphic's depth.
+    filter->castAgain = raycaster;
+    Ref<ResultList> nested = CastAt(50.0f, 50.0f);
+    ASSERT_TRUE(filter->inner.Get() != nullptr);
+    EXPECT_EQ(Names(filter->inner), all);
+    ExpectDepthsOfTheirGraphics(filter->inner);
+    ExpectDepthsOfTheirGraphics(nested, (int32_t)all.size());
+    const std::vector<std::string> nestedNames = Names(nested);
+    ASSERT_GE(nestedNames.size(), all.size());
+    EXPECT_EQ(std::vector<std::string>(nestedNames.begin(), nestedNames.begin() + all.size()), all);
     EXPECT_EQ(Names(CastAt(50.0f, 50.0f)), all);
 }
 
