@@ -6,17 +6,25 @@
 // released, or written and read under one lock) at a time; batch 1 is the per-command
 // case. Aims (summary): the stream buffer at least 2x the mutex ring's throughput when
 // every message is published, and at least level with it when 32 are.
+//
+// Stream/Items/BareRing/1024/<batch>: the copy floor, a ring with no waiting policy. At
+// 1 KiB a message costs about what moving its lines from one thread's core to the other's
+// costs, which depends on where the machine placed the two threads: on a virtual machine
+// the floor can differ fivefold from one run to the next, and the stream buffer's 1 KiB
+// times follow it. Read them against the floor of the same repetitions.
 
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
 #include "Benchmarks/CoreBenchmarkSummary.h"
+#include "Runtime/Core/Threads/AtomicContainers.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 
@@ -75,6 +83,51 @@ namespace
         std::condition_variable m_NotFull;
     };
 
+    // [SECTION] The copy floor
+    // Each side spins on the other's published total and never sleeps. The capacity is a
+    // power of two and item sizes divide it, so no item crosses the end.
+    class BareRing
+    {
+    public:
+        explicit BareRing(size_t capacity) : m_Bytes(capacity), m_Mask((int64_t)capacity - 1) {}
+
+        char* Write(size_t size)
+        {
+            while (m_Written + (int64_t)size - m_KnownRead > (int64_t)m_Bytes.size())
+            {
+                AtomicSpinHint();
+                m_KnownRead = m_Read.load(std::memory_order_acquire);
+            }
+            char* slot = m_Bytes.data() + (m_Written & m_Mask);
+            m_Written += (int64_t)size;
+            return slot;
+        }
+        void Publish() { m_Published.store(m_Written, std::memory_order_release); }
+
+        const char* Read(size_t size)
+        {
+            while (m_ReadTotal + (int64_t)size > m_KnownWritten)
+            {
+                AtomicSpinHint();
+                m_KnownWritten = m_Published.load(std::memory_order_acquire);
+            }
+            const char* slot = m_Bytes.data() + (m_ReadTotal & m_Mask);
+            m_ReadTotal += (int64_t)size;
+            return slot;
+        }
+        void Release() { m_Read.store(m_ReadTotal, std::memory_order_release); }
+
+    private:
+        std::vector<char> m_Bytes;
+        int64_t m_Mask;
+        alignas(128) int64_t m_Written = 0;  // writer's
+        int64_t m_KnownRead = 0;
+        alignas(128) std::atomic<int64_t> m_Published{ 0 };
+        alignas(128) std::atomic<int64_t> m_Read{ 0 };
+        alignas(128) int64_t m_ReadTotal = 0;  // reader's
+        int64_t m_KnownWritten = 0;
+    };
+
     // [SECTION] Readers on the other thread
     struct StreamSink
     {
@@ -123,6 +176,33 @@ namespace
                     if (items[i * self->itemSize] == kLast)
                         return nullptr;
             }
+        }
+    };
+
+    struct BareSink
+    {
+        BareRing* ring;
+        size_t itemSize;
+        int batch;
+
+        static void* Entry(void* data)
+        {
+            BareSink* self = (BareSink*)data;
+            std::vector<char> item(self->itemSize);
+            for (int left = self->batch;;)
+            {
+                memcpy(item.data(), self->ring->Read(self->itemSize), self->itemSize);
+                benchmark::DoNotOptimize(item.data());
+                if (item[0] == kLast)
+                    break;
+                if (--left == 0)
+                {
+                    self->ring->Release();
+                    left = self->batch;
+                }
+            }
+            self->ring->Release();
+            return nullptr;
         }
     };
 
@@ -234,6 +314,40 @@ namespace
     }
     BENCHMARK(BM_MutexRingItems)->Name("Stream/Items/MutexRing")->Apply(ItemArguments);
 
+    void BM_BareRingItems(benchmark::State& state)
+    {
+        const size_t itemSize = (size_t)state.range(0);
+        const int batch = (int)state.range(1);
+        BareRing ring(kRingBytes);
+        BareSink sink = { &ring, itemSize, batch };
+        Thread reader;
+        reader.SetName("BareSink");
+        reader.Run(BareSink::Entry, &sink);
+
+        std::vector<char> item(itemSize, kMore);
+        int left = batch;
+        for (auto _ : state)
+        {
+            memcpy(ring.Write(itemSize), item.data(), itemSize);
+            if (--left == 0)
+            {
+                ring.Publish();
+                left = batch;
+            }
+        }
+        item[0] = kLast;
+        memcpy(ring.Write(itemSize), item.data(), itemSize);
+        ring.Publish();
+        reader.WaitForExit(false);
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)itemSize);
+    }
+    BENCHMARK(BM_BareRingItems)
+        ->Name("Stream/Items/BareRing")
+        ->Args({ 1024, 1 })
+        ->Args({ 1024, 32 })
+        ->ArgNames({ "bytes", "batch" })
+        ->UseRealTime();
+
     // [SECTION] Round trip
     void BM_StreamBufferRoundTrip16(benchmark::State& state)
     {
@@ -309,6 +423,15 @@ void PrintStreamSummary(const BenchmarkMedians& m)
                 printf("  %4d-byte messages, published %s: %6.2fx (%.1f vs %.1f ns per message)  aim >= %.0fx %s\n", size,
                        batch == 1 ? "every one " : "32 at once", speed, ours, ring, aim, speed >= aim ? "met" : "MISSED");
         }
+    for (int batch : { 1, 32 })
+    {
+        const std::string args = "/bytes:1024/batch:" + std::to_string(batch) + "/real_time";
+        const double floor = m.Ns("Stream/Items/BareRing" + args);
+        const double ours = m.Ns("Stream/Items/StreamBuffer" + args);
+        if (floor > 0 && ours > 0)
+            printf("  1024-byte copy floor (bare ring), published %s: %.1f ns per message; the stream buffer takes %.2fx that\n",
+                   batch == 1 ? "every one " : "32 at once", floor, ours / floor);
+    }
     const double trip = BenchmarkMedians::Ratio(m.Ns("Stream/RoundTrip16/MutexRing/real_time"), m.Ns("Stream/RoundTrip16/StreamBuffer/real_time"));
     if (trip > 0)
         printf("  16-byte round trip: %.2fx the mutex ring's speed\n", trip);
