@@ -278,10 +278,14 @@ private:
     void CloseStream(StreamEntry& entry, int32_t index);
 
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID);
+    // Queue lock held.
     QueuedObject* ProduceQueuedObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID,
                                       bool schedule);
     Object* ReadObjectThreaded(InstanceID instanceID, const SerializedObjectKey& key, SerializedFile* file,
                                bool persistent);
+    // The same with the manager lock held (a whole file's loop).
+    Object* ReadObjectManagerLocked(InstanceID instanceID, const SerializedObjectKey& key, SerializedFile* file,
+                                    bool persistent);
     void MarkQueuedObjectRead(InstanceID instanceID);
     void DrainQueueToAwakeQueue(AwakeFromLoadQueue& queue);
     void CopyQueueToAwakeQueue(AwakeFromLoadQueue& queue);
