@@ -24,8 +24,10 @@ bool Iterator::Ended()
     if (handle.promise().m_Failed)
     {
         // The body is over; what it raised leaves here, and only once.
-        std::exception_ptr failure = handle.promise().m_Exception;
-        handle.promise().m_Exception = nullptr;
+        std::exception_ptr* stored = std::launder(reinterpret_cast<std::exception_ptr*>(handle.promise().m_Failure));
+        std::exception_ptr failure = std::move(*stored);
+        stored->~exception_ptr();
+        handle.promise().m_Failed = false;
         Finish();
         std::rethrow_exception(failure);
     }

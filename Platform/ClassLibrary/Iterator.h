@@ -19,6 +19,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <new>
 
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 
@@ -59,7 +60,7 @@ namespace quorax
         void return_void() noexcept {}
         void unhandled_exception() noexcept
         {
-            m_Exception = std::current_exception();
+            ::new (static_cast<void*>(m_Failure)) std::exception_ptr(std::current_exception());
             m_Failed = true;
         }
 
@@ -76,9 +77,13 @@ namespace quorax
         }
 
         Iterator* m_Iterator = nullptr;  // in the frame, which is scanned: keeps the iterator while it runs
-        std::exception_ptr m_Exception;
-        bool m_Failed = false;
+        // What the body raised, made by unhandled_exception and taken out once by Ended. Raw
+        // storage keeps the promise trivially destructible, which leaves the frame's step
+        // function without a destructor path to save registers for on every resume.
+        alignas(std::exception_ptr) unsigned char m_Failure[sizeof(std::exception_ptr)];
+        bool m_Failed = false;  // m_Failure holds an exception
     };
+    static_assert(std::is_trivially_destructible_v<Iterator::promise_type>);
 
     // The step itself is inline: a resume and two tests, as a hand-written state machine's. A
     // body that raised has also reached its final suspend: done() alone catches both endings.

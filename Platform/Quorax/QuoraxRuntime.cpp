@@ -297,6 +297,9 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
         GC_set_all_interior_pointers(1);
         GC_set_finalize_on_demand(1);
         GC_set_warn_proc(CollectorWarning);
+        // The collector counts every processor the machine has; mark helpers beyond those
+        // this process may run on only take turns on the same cores (GC_MARKERS still wins).
+        GC_set_markers_count((unsigned)GetProcessorCount());
         // Also registers the calling thread and the program's static data as roots.
         GC_INIT();
         // Left alone the collector runs after every few hundred kilobytes while little is

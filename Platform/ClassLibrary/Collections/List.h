@@ -88,15 +88,15 @@ namespace System::Collections::Generic
         {
             Items* items = _items.Get();
             const int32_t size = _size;
+            const int32_t version = _version;
             if (__builtin_expect(items == nullptr || size == items->get_Length(), 0))
-            {
-                EnsureCapacity(size + 1);
-                items = _items.Get();
-            }
-            // The count and version first: the element store may alias them (both int32).
-            _size = size + 1;
-            ++_version;
+                items = GrowForAdd();
+            // Both fields are read before and written after the element store, which the
+            // compiler must assume may alias them (int32 elements): in a run of adds the next
+            // add takes them from registers instead of reloading what was just stored.
             items->data()[size] = item;
+            _size = size + 1;
+            _version = version + 1;
         }
         // Native bulk append: count slots at the end, written in place by the caller before the
         // list is read again. The capacity grows as count single adds would grow it; the count
@@ -442,6 +442,13 @@ namespace System::Collections::Generic
             if (grown < minimum)
                 grown = minimum;
             set_Capacity(grown);
+        }
+
+        // Add's full-array path, out of line: a run of adds keeps only the store and the test.
+        __attribute__((noinline, cold)) Items* GrowForAdd()
+        {
+            EnsureCapacity(_size + 1);
+            return _items.Get();
         }
 
         // The capacity a run of single adds reaching minimum would leave: doubled from the

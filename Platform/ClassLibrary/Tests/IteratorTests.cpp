@@ -103,6 +103,12 @@ namespace
         Throw(New<System::ArgumentException>(Str("step failed")));
     }
 
+    Ref<Iterator> Raises(Ref<System::Exception> exception)
+    {
+        co_yield 1;
+        Throw(exception);
+    }
+
     std::string Describe(Ref<System::Object> current)
     {
         if (current.Get() == nullptr)
@@ -142,6 +148,26 @@ namespace
         EXPECT_FALSE(it->MoveNext());  // ended
         Ref<Iterator> early = FailsAfter(0);
         Raised<System::InvalidOperationException>([&] { early->MoveNext(); });
+    }
+
+    // What leaves MoveNext is the very object the body threw, and the ended iterator keeps no
+    // hold on it: once caught and dropped it is collected.
+    TEST(IteratorTest, TheRaisedExceptionIsTheBodysAndIsLetGoOnceItLeft)
+    {
+        std::vector<QuoraxGCHandle> handles;
+        for (int i = 0; i < kManyObjects; ++i)
+            handles.push_back(WeakOnWorker([] {
+                Ref<System::Exception> thrown = New<System::InvalidOperationException>(Str("raised once"));
+                Ref<Iterator> it = Raises(thrown);
+                EXPECT_TRUE(it->MoveNext());
+                Ref<System::InvalidOperationException> caught = Raised<System::InvalidOperationException>([&] { it->MoveNext(); });
+                EXPECT_EQ(caught.GetObject(), thrown.GetObject());
+                EXPECT_FALSE(it->MoveNext());
+                return thrown.GetObject();
+            }));
+        CollectAll();
+        ExpectNearlyAllGone(handles);
+        FreeAll(handles);
     }
 
     TEST(IteratorTest, AFailureEndsTheIteratorOnEveryStepAndKeepsCurrent)

@@ -601,3 +601,116 @@ namespace
         QuoraxGCHandleFree(handle);
     }
 }
+
+namespace
+{
+    // Element kinds for the growth test: each makes the value for a number and reads it back.
+    struct IntKind
+    {
+        using T = int32_t;
+        static T Make(int32_t n) { return n * 3; }
+        static int32_t Read(const T& v) { return v / 3; }
+    };
+    struct RecordKind
+    {
+        using T = Record;
+        static T Make(int32_t n) { return Record{ n, -n }; }
+        static int32_t Read(const T& v) { return v.key + v.order == 0 ? v.key : -1; }
+    };
+    struct TokenKind
+    {
+        using T = Ref<Token>;
+        static T Make(int32_t n) { return New<Token>(n); }
+        static int32_t Read(const T& v) { return v->m_N; }
+    };
+    struct WideKind  // a value type with a reference inside
+    {
+        using T = WideRecord;
+        static T Make(int32_t n) { return WideRecord{ n, n, New<Token>(n), (double)n }; }
+        static int32_t Read(const T& v) { return v.key == v.order && v.token->m_N == v.key && v.weight == v.key ? v.key : -1; }
+    };
+
+    // Capacity after count single adds from a list of the given capacity: 4 from empty, then doubling.
+    int32_t CapacityAfterAdds(int32_t capacity, int32_t count)
+    {
+        while (capacity < count)
+            capacity = capacity == 0 ? 4 : capacity * 2;
+        return capacity;
+    }
+
+    // Lists grown from every starting capacity, through and to exact powers of two, with a
+    // collection at each growth. Built on a worker so that only the lists hold the elements;
+    // after a collection fresh objects take any memory freed, and every element must still
+    // read back.
+    template<class Kind>
+    void CheckGrowthKeepsEverything()
+    {
+        using T = typename Kind::T;
+        const int32_t startCapacities[] = { -1, 0, 1, 3, 4, 8 };  // -1: the default constructor
+        const int32_t counts[] = { 1, 2, 4, 5, 8, 9, 16, 17, 64, 100 };
+        struct Built
+        {
+            int32_t start, count;
+            QuoraxGCHandle handle;
+        };
+        std::vector<Built> built;
+        RunAttached([&] {
+            for (int32_t start : startCapacities)
+                for (int32_t count : counts)
+                {
+                    SCOPED_TRACE("capacity " + std::to_string(start) + ", " + std::to_string(count) + " adds");
+                    Ref<List<T>> l = start < 0 ? New<List<T>>() : New<List<T>>(start);
+                    for (int32_t i = 0; i < count; ++i)
+                    {
+                        const bool full = l->get_Count() == l->get_Capacity();
+                        Ref<typename List<T>::Enumerator> e = l->GetEnumerator();
+                        const int32_t version = RawList(l.GetObject()).version();
+                        l->Add(Kind::Make(i));
+                        ASSERT_EQ(RawList(l.GetObject()).version(), version + 1);
+                        ASSERT_EQ(l->get_Count(), i + 1);
+                        Raised<System::InvalidOperationException>([&] { e->MoveNext(); });
+                        if (full)
+                            QuoraxGCCollect();
+                    }
+                    EXPECT_EQ(l->get_Capacity(), CapacityAfterAdds(start < 0 ? 0 : start, count));
+                    built.push_back({ start, count, QuoraxGCHandleNew(l.GetObject(), false) });
+                }
+        });
+        CollectAll();
+        RunAttached([&] {
+            Ref<List<Ref<Token>>> churn = New<List<Ref<Token>>>();
+            for (int32_t i = 0; i < 4000; ++i)
+                churn->Add(New<Token>(-1));
+            for (const Built& b : built)
+            {
+                SCOPED_TRACE("capacity " + std::to_string(b.start) + ", " + std::to_string(b.count) + " adds");
+                Ref<List<T>> l = Ref<List<T>>::FromObject(QuoraxGCHandleGetTarget(b.handle));
+                ASSERT_EQ(l->get_Count(), b.count);
+                for (int32_t i = 0; i < b.count; ++i)
+                    ASSERT_EQ(Kind::Read(l->get_Item(i)), i) << "element " << i;
+            }
+        });
+        for (const Built& b : built)
+            QuoraxGCHandleFree(b.handle);
+    }
+
+    TEST(ListTest, GrowingKeepsEveryElementAcrossCollections)
+    {
+        {
+            SCOPED_TRACE("int32");
+            CheckGrowthKeepsEverything<IntKind>();
+        }
+        {
+            SCOPED_TRACE("pointer-free struct");
+            CheckGrowthKeepsEverything<RecordKind>();
+        }
+        {
+            SCOPED_TRACE("references");
+            CheckGrowthKeepsEverything<TokenKind>();
+        }
+        {
+            SCOPED_TRACE("struct holding a reference");
+            CheckGrowthKeepsEverything<WideKind>();
+        }
+    }
+}
