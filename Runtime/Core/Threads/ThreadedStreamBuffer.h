@@ -65,6 +65,17 @@ public:
     {
         memcpy(GetWriteDataPointer(sizeof(T), alignof(T)), &value, sizeof(T));
     }
+    // The writer's next byte, and in available how many bytes from there take no wrap,
+    // wait or growth. Items stored in that room where their reservations would put them
+    // (the storage is 64-byte aligned, so an aligned offset is an aligned address) and
+    // then committed with AdvanceWritePosition read back as if reserved one by one.
+    char* GetWriteRoom(size_t& available) const
+    {
+        const size_t limit = m_Writer.end - (size_t)m_WriterReserve;
+        available = m_Writer.end >= (size_t)m_WriterReserve && limit > m_Writer.position ? limit - m_Writer.position : 0;
+        return m_Writer.buffer + m_Writer.position;
+    }
+    void AdvanceWritePosition(size_t size) { m_Writer.position += size; }
     void WriteSubmitData();  // publishes everything written so far
     // A block of size bytes in chunks of at most step bytes, each published at once.
     void WriteStreamingData(const void* data, size_t size, size_t alignment = 4, size_t step = 4096);
