@@ -22,6 +22,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 class Semaphore;
@@ -76,7 +78,20 @@ public:
         return m_Writer.buffer + m_Writer.position;
     }
     void AdvanceWritePosition(size_t size) { m_Writer.position += size; }
-    void WriteSubmitData();  // publishes everything written so far
+    // Publishes everything written so far. The usual case, the process-wide barrier there
+    // (ThreadedStreamBuffer.cpp), is a release store and a look at the reader's flag.
+    void WriteSubmitData()
+    {
+        if (!m_CheapPublish)
+        {
+            PublishWrite();
+            return;
+        }
+        std::atomic_ref<int64_t>(m_PublishedWritePosition)
+            .store(m_Writer.lapBase + (int64_t)m_Writer.position, std::memory_order_release);
+        if (std::atomic_ref<int32_t>(m_ReaderWaiting).load(std::memory_order_relaxed) != 0)
+            WakeReader();
+    }
     // A block of size bytes in chunks of at most step bytes, each published at once.
     void WriteStreamingData(const void* data, size_t size, size_t alignment = 4, size_t step = 4096);
 
@@ -152,6 +167,7 @@ private:
     void WakeReader();
     void WakeWriter();
     void Publish(int64_t& published, int64_t total, int32_t& otherWaiting, bool reader);
+    void PublishWrite();
     void RaiseWaiting(int32_t& waiting);
     int64_t LoadPublishedRead() const;
     int64_t LoadPublishedWrite() const;
