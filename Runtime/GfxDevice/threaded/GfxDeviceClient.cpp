@@ -859,6 +859,8 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
     int blockCount = 0;
     if (stagePrograms != nullptr)
     {
+        // Unrolled: most stages are empty, and an empty one is then a load and a branch.
+#pragma GCC unroll 6
         for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
         {
             const SubProgramHead* head = (const SubProgramHead*)stagePrograms[stage];
