@@ -821,10 +821,10 @@ void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
     block.assign_external(region, region + size);
     block.clear();
     WriteParameterValues(parameters, *source, properties, block, position, sink, usesPatches);
-    if (!block.owns_storage())
-        memset(region + block.size(), 0, size - block.size());
-    else
+    if (block.owns_storage())
         block.free_memory();  // cannot happen: the block is sized by the program
+    else if (block.size() != size)
+        memset(region + block.size(), 0, size - block.size());
     if (usesPatches && sink == nullptr)
         MarkUncacheable();
 }
