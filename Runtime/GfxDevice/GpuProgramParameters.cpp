@@ -24,6 +24,12 @@ namespace
         return param.columns == 1 ? kShaderPropFloat : kShaderPropVector;
     }
 
+    // GetShaderPropertyElementSize of the kinds KindOf answers: 4, 16 and 64 bytes.
+    size_t ElementSizeOf(int kind)
+    {
+        return (size_t)4 << (2 * kind);
+    }
+
     int ElementCount(const GpuProgramValueParam& param)
     {
         const int count = param.arraySize > 1 ? param.arraySize : 1;
@@ -65,37 +71,63 @@ namespace
             InsertSortedUnique(*usedNames, name.index);
     }
 
-    // Appending to a block.
+    // Appending to a block. The cursor and the room's end stay in the writer (in registers
+    // across the property lookups, which could otherwise change the array for all the
+    // compiler knows); Finish sets the block's size to what was written.
     class BlockWriter
     {
     public:
-        BlockWriter(dynamic_array<uint8_t>& block) : m_Block(block) {}
+        explicit BlockWriter(dynamic_array<uint8_t>& block) : m_Block(block) { Refresh(block.size()); }
 
-        size_t Position() const { return m_Block.size(); }
-        void Word(uint32_t value) { Bytes(&value, sizeof(value)); }
+        size_t Position() const { return (size_t)(m_At - m_Base); }
+        size_t PositionOf(const uint8_t* at) const { return (size_t)(at - m_Base); }
+        // size bytes at the cursor, which moves past them.
+        uint8_t* Room(size_t size)
+        {
+            if ((size_t)(m_End - m_At) < size)
+                Grow(size);
+            uint8_t* at = m_At;
+            m_At += size;
+            return at;
+        }
+        void Word(uint32_t value) { memcpy(Room(sizeof(value)), &value, sizeof(value)); }
         void Bytes(const void* data, size_t size)
         {
             if (size == 0)
                 return;
-            uint8_t* at = Grow(size);
-            memcpy(at, data, size);
+            memcpy(Room(size), data, size);
         }
         void Zeros(size_t size)
         {
             if (size == 0)
                 return;
-            memset(Grow(size), 0, size);
+            memset(Room(size), 0, size);
         }
+        // A word written earlier, at position.
+        void Rewrite(size_t position, uint32_t value) { memcpy(m_Base + position, &value, sizeof(value)); }
+        void Finish() { m_Block.resize_without_fill(Position()); }
 
     private:
-        uint8_t* Grow(size_t size)
+        // The array grows as it always has (doubling) and keeps what the cursor wrote: its
+        // size is brought up to the cursor first, as growth copies only the size's bytes.
+        __attribute__((noinline)) void Grow(size_t size)
         {
-            const size_t at = m_Block.size();
-            m_Block.resize_without_fill(at + size);
-            return m_Block.data() + at;
+            const size_t position = Position();
+            m_Block.resize_without_fill(position);
+            m_Block.resize_without_fill(position + size);
+            Refresh(position);
+        }
+        void Refresh(size_t position)
+        {
+            m_Base = m_Block.data();
+            m_At = m_Base + position;
+            m_End = m_Base + m_Block.capacity();
         }
 
         dynamic_array<uint8_t>& m_Block;
+        uint8_t* m_Base;
+        uint8_t* m_At;
+        uint8_t* m_End;
     };
 
     // WriteParameterValues' state for one block.
@@ -112,8 +144,13 @@ namespace
         void NotePatch(int kind, size_t dataPosition, int32_t nameID, const ShaderPropertyValueRef& value,
                        int elementCount, uint32_t textureParam = 0, int16_t textureParam2 = 0)
         {
-            if (!IsPerDrawPropertySource(value.source))
-                return;
+            if (IsPerDrawPropertySource(value.source))
+                AddPatch(kind, dataPosition, nameID, value, elementCount, textureParam, textureParam2);
+        }
+        __attribute__((noinline)) void AddPatch(int kind, size_t dataPosition, int32_t nameID,
+                                                const ShaderPropertyValueRef& value, int elementCount,
+                                                uint32_t textureParam, int16_t textureParam2)
+        {
             usesPatches = true;
             if (patchLists == nullptr)
                 return;
@@ -131,13 +168,16 @@ namespace
             patchLists->summary[kind] += counted ? (uint64_t)elementCount : 1u;
         }
 
-        void ValueList(const GpuProgramValueParams& params)
+        // Inline, so the cursor stays in registers across the lookups.
+        __attribute__((always_inline)) void ValueList(const GpuProgramValueParams& params)
         {
-            for (size_t position = 0; position < params.size(); ++position)
+            const GpuProgramValueParam* list = params.begin();
+            const size_t listSize = params.size();
+            for (size_t position = 0; position < listSize; ++position)
             {
-                const GpuProgramValueParam& param = params[position];
+                const GpuProgramValueParam& param = list[position];
                 const int kind = KindOf(param);
-                const int elementSize = GetShaderPropertyElementSize(kind);
+                const size_t elementSize = ElementSizeOf(kind);
                 const int count = ElementCount(param);
                 const ShaderPropertyValueRef value = source.GetValue(perDrawData, param.nameID, kind);
                 int available = value.data != nullptr ? value.count : 0;
@@ -145,11 +185,18 @@ namespace
                     available = 0;
                 if (available > count)
                     available = count;
-                out.Word(((uint32_t)count << 16) | ((uint32_t)position & 0xFFFF));
-                const size_t dataPosition = out.Position();
-                out.Bytes(value.data, (size_t)available * elementSize);
-                out.Zeros((size_t)(count - available) * elementSize);
-                NotePatch(kind, dataPosition, param.nameID, value, count);
+                // The header and the elements in one room: the values, then zeros for the rest.
+                const size_t bytes = (size_t)count * elementSize;
+                const size_t copied = (size_t)available * elementSize;
+                uint8_t* at = out.Room(sizeof(uint32_t) + bytes);
+                const uint32_t header = ((uint32_t)count << 16) | ((uint32_t)position & 0xFFFF);
+                memcpy(at, &header, sizeof(header));
+                at += sizeof(header);
+                if (copied != 0)
+                    memcpy(at, value.data, copied);
+                if (copied != bytes)
+                    memset(at + copied, 0, bytes - copied);
+                NotePatch(kind, out.PositionOf(at), param.nameID, value, count);
             }
             out.Word(kSectionEnd);
         }
@@ -378,6 +425,7 @@ void WriteParameterValues(const GpuProgramParameters& params, const ShaderProper
         writer.NotePatch(kPatchBuffer, dataPosition, buffers[position].nameID, value, 1);
     }
     writer.out.Word((uint32_t)kBlockEnd);
+    writer.out.Finish();
 }
 
 void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderPropertySheet& sheet,
@@ -416,7 +464,7 @@ void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderP
         out.Bytes(&binding, sizeof(binding));
     }
     if (written != 0)
-        memcpy(block.data() + countPosition, &written, sizeof(written));
+        out.Rewrite(countPosition, written);
 
     const dynamic_array<GpuProgramBufferParam>& buffers = params.GetBufferParams();
     for (size_t position = 0; position < buffers.size(); ++position)
@@ -428,6 +476,7 @@ void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderP
         out.Bytes(sheet.GetValuePointer(index), 4);
     }
     out.Word((uint32_t)kBlockEnd);
+    out.Finish();
 }
 
 const uint8_t* SetTexturesFromBlock(const uint8_t* textureSection, GfxDevice& device, int stage)

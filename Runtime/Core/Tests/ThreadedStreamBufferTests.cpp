@@ -101,6 +101,75 @@ namespace
         EXPECT_EQ((char*)buffer.GetReadDataPointer(1, 64), storage + 64);
     }
 
+    // [SECTION] The writer's room
+    TEST(ThreadedStreamBuffer, WriteRoomEndsAtTheLapsEndAndAtTheReadersRelease)
+    {
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, 256, kMemUtility);
+        char* storage = Access::Storage(buffer);
+        size_t available = 0;
+        EXPECT_EQ(buffer.GetWriteRoom(available), storage);
+        EXPECT_EQ(available, 256u);
+
+        Fill(buffer.GetWriteDataPointer(200, 4), 200, 1);
+        EXPECT_EQ(buffer.GetWriteRoom(available), storage + 200);
+        EXPECT_EQ(available, 56u) << "up to the lap's end";
+        buffer.WriteSubmitData();
+        // The reader releases half of it: the next lap may use that half only.
+        EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, 1));
+        buffer.ReadReleaseData();
+        Fill(buffer.GetWriteDataPointer(100, 4), 100, 2);  // wraps
+        EXPECT_EQ(buffer.GetWriteRoom(available), storage + 100);
+        EXPECT_EQ(available, 0u) << "the reader still holds the rest of lap 1";
+        buffer.WriteSubmitData();
+        EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, (uint8_t)(1 + 100 * 7)));
+        EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, 2));
+        buffer.ReadReleaseData();
+    }
+
+    TEST(ThreadedStreamBuffer, ItemsStoredInTheWriteRoomReadBackAsReservedOnes)
+    {
+        for (int mode : {ThreadedStreamBuffer::kModeThreaded, ThreadedStreamBuffer::kModeGrowable})
+        {
+            SCOPED_TRACE(mode);
+            ThreadedStreamBuffer buffer;
+            buffer.Create(mode, 1024, kMemUtility);
+            buffer.WriteValueType<uint8_t>(9);  // an odd position
+            size_t available = 0;
+            char* room = buffer.GetWriteRoom(available);
+            ASSERT_EQ(available, 1023u);
+            // A 4-aligned item stays where it is; an 8-aligned one starts at the next multiple.
+            const int32_t word = 0x12345678;
+            const int64_t wide = -77;
+            memcpy(room, &word, sizeof(word));
+            char* aligned = (char*)(((uintptr_t)room + sizeof(word) + 7) & ~(uintptr_t)7);
+            memcpy(aligned, &wide, sizeof(wide));
+            Fill(aligned + sizeof(wide), 30, 5);
+            buffer.AdvanceWritePosition((size_t)(aligned + sizeof(wide) + 30 - room));
+            buffer.WriteValueType<int32_t>(4321);
+            buffer.WriteSubmitData();
+
+            EXPECT_EQ(buffer.ReadValueType<uint8_t>(), 9);
+            EXPECT_EQ(buffer.GetReadDataPointer(4, 4), room);
+            EXPECT_EQ(buffer.ReadValueType<int64_t>(), wide);
+            EXPECT_TRUE(Matches(buffer.GetReadDataPointer(30, 4), 30, 5));
+            EXPECT_EQ(buffer.ReadValueType<int32_t>(), 4321);
+        }
+    }
+
+    TEST(ThreadedStreamBuffer, GrowableWriteRoomIsTheStorageLeft)
+    {
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemUtility);
+        size_t available = 1;
+        buffer.GetWriteRoom(available);
+        EXPECT_EQ(available, 0u) << "no storage yet";
+        buffer.WriteValueType<int32_t>(1);  // grows by the growth step
+        char* room = buffer.GetWriteRoom(available);
+        EXPECT_EQ(room, (char*)buffer.GetReadBuffer() + 4);
+        EXPECT_EQ(available, Access::WriterBufferSize(buffer) - 4);
+    }
+
     TEST(ThreadedStreamBufferDeathTest, ReservationLargerThanTheRingStopsTheProcess)
     {
         ThreadedStreamBuffer buffer;
@@ -766,6 +835,70 @@ namespace
         EXPECT_EQ(s_WriterWakes.load(), s_WriterSleeps.load());
         printf("[ stress   ] %.1f MB in %llu items, reader slept %d times, writer %d times\n",
                (double)bytes / (1024.0 * 1024.0), (unsigned long long)items, s_ReaderSleeps.load(), s_WriterSleeps.load());
+    }
+
+    // The writer stores what fits in its room in one go and reserves the rest item by item,
+    // the way a command writer does; the reader takes everything item by item.
+    TEST(ThreadedStreamBufferRoom, TwoThreadsPassItemsStoredInTheRoomIntact)
+    {
+        threads_test::Watchdog watchdog("the stream-buffer room stress", threads_test::kStressSeconds * 3);
+        ThreadedStreamBuffer buffer;
+        buffer.Create(ThreadedStreamBuffer::kModeThreaded, 64 * 1024, kMemUtility);
+        StressReader reader;
+        reader.buffer = &buffer;
+        Thread thread;
+        thread.SetName("StreamReader");
+        ASSERT_TRUE(thread.Run(StressReader::Entry, &reader));
+
+        const uint32_t alignments[] = { 1, 4, 8, 16, 64 };
+        const auto alignUp = [](char* at, uint32_t alignment) {
+            return alignment > 4 ? (char*)(((uintptr_t)at + alignment - 1) & ~(uintptr_t)(alignment - 1)) : at;
+        };
+        uint64_t random = 0x400Dull;
+        const uint64_t items = (uint64_t)(40000 * threads_test::kStressScale) + 1000;
+        uint64_t bytes = 0;
+        uint64_t inRoom = 0;
+        for (uint64_t i = 0; i < items; ++i)
+        {
+            StressHeader header = {};
+            const uint64_t choice = SplitMix(random);
+            header.seed = SplitMix(random);
+            header.kind = 0;
+            header.size = (uint32_t)((choice >> 8) % 600);
+            header.alignment = alignments[(choice >> 40) % 5];
+            size_t available = 0;
+            char* room = buffer.GetWriteRoom(available);
+            char* at = alignUp(room, alignof(StressHeader));
+            char* item = alignUp(at + sizeof(header), header.alignment);
+            if (item + header.size <= room + available)
+            {
+                memcpy(at, &header, sizeof(header));
+                Generate((uint8_t*)item, header.size, header.seed);
+                buffer.AdvanceWritePosition((size_t)(item + header.size - room));
+                ++inRoom;
+            }
+            else
+            {
+                buffer.WriteValueType(header);
+                Generate((uint8_t*)buffer.GetWriteDataPointer(header.size, header.alignment), header.size, header.seed);
+            }
+            buffer.WriteSubmitData();
+            bytes += header.size;
+            if (i % kPauseEvery == 0)
+                Thread::Sleep(kPauseSeconds / 4);
+        }
+        StressHeader end = {};
+        end.kind = 2;
+        buffer.WriteValueType(end);
+        buffer.WriteSubmitData();
+        thread.WaitForExit(false);
+
+        EXPECT_EQ(reader.corrupted, 0u);
+        EXPECT_EQ(reader.items, items);
+        EXPECT_EQ(reader.bytes, bytes);
+        EXPECT_GT(inRoom, items / 2);
+        EXPECT_LT(inRoom, items) << "some items met a lap's end or the reader";
+        EXPECT_GT(Access::WriterLapBase(buffer), (int64_t)bytes / 2) << "many laps went round";
     }
 
     INSTANTIATE_TEST_SUITE_P(Totals, ThreadedStreamBufferStressTest,

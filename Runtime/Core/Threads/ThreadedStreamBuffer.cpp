@@ -259,7 +259,8 @@ void ThreadedStreamBuffer::RaiseWaiting(int32_t& waiting)
         ProcessBarrier();
 }
 
-void ThreadedStreamBuffer::WriteSubmitData()
+// WriteSubmitData's path without the process-wide barrier.
+void ThreadedStreamBuffer::PublishWrite()
 {
     Publish(m_PublishedWritePosition, m_Writer.lapBase + (int64_t)m_Writer.position, m_ReaderWaiting, false);
 }

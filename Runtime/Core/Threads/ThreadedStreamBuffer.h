@@ -22,6 +22,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 class Semaphore;
@@ -65,7 +67,31 @@ public:
     {
         memcpy(GetWriteDataPointer(sizeof(T), alignof(T)), &value, sizeof(T));
     }
-    void WriteSubmitData();  // publishes everything written so far
+    // The writer's next byte, and in available how many bytes from there take no wrap,
+    // wait or growth. Items stored in that room where their reservations would put them
+    // (the storage is 64-byte aligned, so an aligned offset is an aligned address) and
+    // then committed with AdvanceWritePosition read back as if reserved one by one.
+    char* GetWriteRoom(size_t& available) const
+    {
+        const size_t limit = m_Writer.end - (size_t)m_WriterReserve;
+        available = m_Writer.end >= (size_t)m_WriterReserve && limit > m_Writer.position ? limit - m_Writer.position : 0;
+        return m_Writer.buffer + m_Writer.position;
+    }
+    void AdvanceWritePosition(size_t size) { m_Writer.position += size; }
+    // Publishes everything written so far. The usual case, the process-wide barrier there
+    // (ThreadedStreamBuffer.cpp), is a release store and a look at the reader's flag.
+    void WriteSubmitData()
+    {
+        if (!m_CheapPublish)
+        {
+            PublishWrite();
+            return;
+        }
+        std::atomic_ref<int64_t>(m_PublishedWritePosition)
+            .store(m_Writer.lapBase + (int64_t)m_Writer.position, std::memory_order_release);
+        if (std::atomic_ref<int32_t>(m_ReaderWaiting).load(std::memory_order_relaxed) != 0)
+            WakeReader();
+    }
     // A block of size bytes in chunks of at most step bytes, each published at once.
     void WriteStreamingData(const void* data, size_t size, size_t alignment = 4, size_t step = 4096);
 
@@ -141,6 +167,7 @@ private:
     void WakeReader();
     void WakeWriter();
     void Publish(int64_t& published, int64_t total, int32_t& otherWaiting, bool reader);
+    void PublishWrite();
     void RaiseWaiting(int32_t& waiting);
     int64_t LoadPublishedRead() const;
     int64_t LoadPublishedWrite() const;

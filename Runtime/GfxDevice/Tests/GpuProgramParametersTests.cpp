@@ -303,6 +303,39 @@ TEST_F(GpuProgramParams, WritesEverySectionInOrder)
     EXPECT_TRUE(usesPatches) << "the missing matrix is a default, supplied per draw";
 }
 
+TEST_F(GpuProgramParams, ABlockOutgrowingItsRoomMovesWithEverythingWritten)
+{
+    // Parameters added after Finalize: the block is larger than its size says, and than the
+    // room it is written into, which ends in the middle of a value.
+    GpuProgramParameters params;
+    params.AddVectorParam("_RoomFirst", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+    params.Finalize();
+    params.AddVectorParam("_RoomLate", 1, 6, kGpuParamFloat, 4, -1, nullptr);
+    params.AddTextureParam("_RoomTexture", 3, 1, 2, nullptr);
+    FakeSource source;
+    source.Set(Id("_RoomFirst"), kShaderPropVector, {1, 2, 3, 4}, 1, kPropertySourceMaterial);
+    source.Set(Id("_RoomLate"), kShaderPropVector, std::vector<float>(24, 0.75f), 6, kPropertySourceMaterial);
+    source.SetTexture(Id("_RoomTexture"), 19, kPropertySourceMaterial);
+
+    dynamic_array<uint8_t> expected(kMemTest);
+    expected.resize(8, 0xAB);
+    bool usesPatches = false;
+    WriteParameterValues(params, source, nullptr, expected, 0, nullptr, usesPatches);
+
+    for (size_t room : {8u + 32u, 8u + 40u, 8u + 100u})
+    {
+        SCOPED_TRACE(room);
+        std::vector<uint8_t> region(room, 0xAB);
+        dynamic_array<uint8_t> block(kMemTest);
+        block.assign_external(region.data(), region.data() + region.size());
+        block.resize_without_fill(8);
+        WriteParameterValues(params, source, nullptr, block, 0, nullptr, usesPatches);
+        EXPECT_TRUE(block.owns_storage()) << "moved out of the room";
+        ASSERT_EQ(block.size(), expected.size());
+        EXPECT_EQ(memcmp(block.data(), expected.data(), expected.size()), 0);
+    }
+}
+
 namespace
 {
     struct PatchCase

@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -1092,6 +1093,155 @@ TEST_P(BothModes, ShaderBindingsInADisplayListAreTheDirectOnes)
     SetGfxDevice(nullptr);
     list->Release();
     EXPECT_EQ(f.device().bindings, direct) << "played";
+}
+
+// [SECTION] Blocks of zeros
+namespace
+{
+    // Notes every block of the vertex stage in full, as many bytes as the test planned for
+    // that binding; each binding waits a little, so a threaded writer runs far ahead and
+    // fills the small ring again and again.
+    class BlockDevice : public RecordingGfxDevice
+    {
+    public:
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const uint8_t* const* values) override
+        {
+            RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+            const size_t index = blocks.size();
+            const size_t size = index < sizes.size() ? sizes[index] : 0;
+            const uint8_t* block = values[kShaderStageVertex];
+            blocks.push_back(block != nullptr ? std::vector<uint8_t>(block, block + size) : std::vector<uint8_t>());
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(slowMicroseconds);
+            while (std::chrono::steady_clock::now() < until)
+            {
+            }
+        }
+        std::vector<size_t> sizes;  // planned before the first binding, read on the render thread
+        std::vector<std::vector<uint8_t>> blocks;
+        int slowMicroseconds = 0;
+    };
+
+    // Vertex programs with blocks of 32 bytes, of kGfxZeroBlockLimit (the largest whose zeros
+    // stay out of the stream) and of 16 bytes more, each bound with a sheet (values in the
+    // stream) or without (zeros).
+    struct ZeroBlockScene
+    {
+        ZeroBlockScene()
+        {
+            program.m_Stage = kShaderStageVertex;
+            const int vectors[kSizes] = {1, (int)(kGfxZeroBlockLimit - 16) / 16, (int)(kGfxZeroBlockLimit - 16) / 16 + 1};
+            for (int i = 0; i < kSizes; ++i)
+            {
+                char name[32];
+                snprintf(name, sizeof(name), "_ZeroBlock%d", i);
+                parameters[i].AddVectorParam(name, 0, vectors[i], kGpuParamFloat, 4, -1, nullptr);
+                parameters[i].Finalize();
+                std::vector<Vector4f> values((size_t)vectors[i]);
+                for (int v = 0; v < vectors[i]; ++v)
+                    values[(size_t)v] = Vector4f((float)v, (float)i, 0.5f, -1.0f);
+                sheet.SetArray(PropertyNameToIndex(name), kShaderPropVector, values.data(), vectors[i]);
+                heads[i] = {&parameters[i], nullptr, &program};
+            }
+        }
+        static const int kSizes = 3;
+        GpuProgram program;
+        GpuProgramParameters parameters[kSizes];
+        ShaderPropertySheet sheet{kMemTempAlloc};
+        SubProgramHead heads[kSizes] = {};
+    };
+
+    struct PlannedBinding
+    {
+        int size;        // ZeroBlockScene's parameters
+        bool withSheet;  // else zeros
+        std::vector<uint8_t> expected;
+    };
+
+    // Sizes and sheets in a mixed order; what each binding's block starts with.
+    std::vector<PlannedBinding> PlanBindings(ZeroBlockScene& scene, int count)
+    {
+        std::vector<PlannedBinding> plan;
+        for (int i = 0; i < count; ++i)
+        {
+            PlannedBinding binding;
+            binding.size = (i * 7 / 3) % ZeroBlockScene::kSizes;
+            binding.withSheet = (i % 5) < 2;
+            const GpuProgramParameters& parameters = scene.parameters[binding.size];
+            if (binding.withSheet)
+            {
+                dynamic_array<uint8_t> block(kMemTempAlloc);
+                WriteSheetParameterValues(parameters, scene.sheet, block);
+                binding.expected.assign(block.begin(), block.end());
+            }
+            else
+                binding.expected.assign((size_t)parameters.GetValuesSize(), 0);
+            plan.push_back(binding);
+        }
+        return plan;
+    }
+
+    void Bind(GfxDeviceClient& client, ZeroBlockScene& scene, const std::vector<PlannedBinding>& plan)
+    {
+        for (size_t i = 0; i < plan.size(); ++i)
+        {
+            for (size_t v = 0; v < i % 3; ++v)
+                client.SetViewport(RectInt{(int)i, (int)v, 4, 4});
+            const Pictrix::SubProgram* stages[kShaderStageCount] = {};
+            stages[kShaderStageVertex] = (const Pictrix::SubProgram*)&scene.heads[plan[i].size];
+            client.SetShadersMainThread(stages, plan[i].withSheet ? &scene.sheet : nullptr, nullptr);
+        }
+    }
+
+    void ExpectPlannedBlocks(const BlockDevice& device, const std::vector<PlannedBinding>& plan)
+    {
+        ASSERT_EQ(device.blocks.size(), plan.size());
+        for (size_t i = 0; i < plan.size(); ++i)
+            ASSERT_EQ(device.blocks[i], plan[i].expected) << "binding " << i << (plan[i].withSheet ? " (sheet)" : " (zeros)");
+    }
+
+    struct BlockFixture : ClientFixture
+    {
+        BlockFixture(bool threaded, const std::vector<PlannedBinding>& plan, int slowMicroseconds)
+            : ClientFixture(threaded, kSmallRing, 0, MORVA_NEW(BlockDevice, kMemGfxDevice)())
+        {
+            for (const PlannedBinding& binding : plan)
+                device().sizes.push_back(binding.expected.size());
+            device().slowMicroseconds = slowMicroseconds;
+        }
+        BlockDevice& device() { return *static_cast<BlockDevice*>(real); }
+    };
+}
+
+TEST_P(BothModes, BlocksWithoutSheetOrSourceAreZerosAcrossRingLaps)
+{
+    ZeroBlockScene scene;
+    ASSERT_EQ(scene.parameters[1].GetValuesSize(), (int)kGfxZeroBlockLimit);
+    ASSERT_GT(scene.parameters[2].GetValuesSize(), (int)kGfxZeroBlockLimit);
+    const std::vector<PlannedBinding> plan = PlanBindings(scene, 400);  // several laps of the ring
+    BlockFixture f(GetParam(), plan, 20);
+    Bind(*f.client, scene, plan);
+    f.Drain();
+    ExpectPlannedBlocks(f.device(), plan);
+}
+
+TEST_P(BothModes, BlocksWithoutSheetOrSourceAreZerosInADisplayList)
+{
+    ZeroBlockScene scene;
+    const std::vector<PlannedBinding> plan = PlanBindings(scene, 40);
+    std::vector<PlannedBinding> twice = plan;
+    twice.insert(twice.end(), plan.begin(), plan.end());
+    BlockFixture f(GetParam(), twice, 0);
+    SetGfxDevice(f.client);
+    ASSERT_TRUE(f.client->BeginRecording());
+    Bind(*f.client, scene, plan);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(f.client->EndRecording(&list, nullptr));  // applied once
+    list->Call(nullptr);                                     // and played
+    f.Drain();
+    SetGfxDevice(nullptr);
+    list->Release();
+    ExpectPlannedBlocks(f.device(), twice);
 }
 
 // [SECTION] Geometry jobs and skinning

@@ -36,6 +36,8 @@ namespace
     }
 }
 
+alignas(64) const uint8_t g_GfxZeroBlock[kGfxZeroBlockLimit] = {};
+
 bool IsGfxCommandId(uint32_t id)
 {
     return FindCommand(id) != nullptr;

@@ -247,10 +247,15 @@ static_assert(sizeof(GfxCmdClear) == 28);
 struct GfxCmdSetTextures { uint32_t stage; uint32_t count; };
 // SetShadersMainThread: the mask of stages with a program, then for each of them in stage
 // order a GfxCmdShaderStage and the inline block of its size. Empty stages carry nothing:
-// the bytes a command moves are what the recording thread pays.
+// the bytes a command moves are what the recording thread pays. A block of zeros up to
+// kGfxZeroBlockLimit bytes (a binding without sheet or source) is not in the stream
+// either: flag kGfxShaderStageZeroBlock, and the reader points at g_GfxZeroBlock.
 struct GfxCmdShaders { uint32_t stageMask; };
-struct GfxCmdShaderStage { uint64_t program; uint64_t parameters; uint32_t size; uint32_t padding; };
+struct GfxCmdShaderStage { uint64_t program; uint64_t parameters; uint32_t size; uint32_t flags; };
 static_assert(sizeof(GfxCmdShaderStage) == 24);
+enum : uint32_t { kGfxShaderStageZeroBlock = 1 };
+enum : size_t { kGfxZeroBlockLimit = 4096 };
+extern const uint8_t g_GfxZeroBlock[kGfxZeroBlockLimit];
 struct GfxCmdConstantBufferInfo { uint32_t nameId; uint32_t padding; uint64_t size; uint32_t hasData; uint32_t padding2; };
 static_assert(sizeof(GfxCmdConstantBufferInfo) == 24);
 struct GfxCmdCreateBuffer { uint64_t proxy; uint32_t hasData; uint32_t flags; };

@@ -800,14 +800,171 @@ static inline void PrefetchForWrite(const void* address)
     __builtin_prefetch(address, 1);
 }
 
+// One stage's parameter block in its room of the stream (size bytes, padded).
+void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+                                         const ShaderPropertySource* source, uint8_t* region, size_t size)
+{
+    if (source == nullptr)
+    {
+        WriteParameterBlockInPlace(parameters, properties, region, size);
+        return;
+    }
+    // Per-draw values: a display list notes where they sit, to rewrite them at each play;
+    // elsewhere they are written as they are now.
+    // Only a list's patches need the position. The stream's base sits on its reader's side,
+    // which the render thread keeps writing on the live ring: reading it each command would
+    // take that line from the render thread.
+    DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
+    const size_t position = sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
+    bool usesPatches = false;
+    dynamic_array<uint8_t> block(kMemGfxThread);
+    block.assign_external(region, region + size);
+    block.clear();
+    WriteParameterValues(parameters, *source, properties, block, position, sink, usesPatches);
+    if (block.owns_storage())
+        block.free_memory();  // cannot happen: the block is sized by the program
+    else if (block.size() != size)
+        memset(region + block.size(), 0, size - block.size());
+    if (usesPatches && sink == nullptr)
+        MarkUncacheable();
+}
+
+// The binding's command: its id, the stage mask, then per stage with a program its entry
+// (8-aligned) and block. Blocks of zeros stay out of the stream (kGfxShaderStageZeroBlock).
+void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stagePrograms,
+                                          const ShaderPropertySheet* properties, const ShaderPropertySource* source)
+{
+    RecordingContext& context = *m_CurrentContext;
+    // Byte stores into the context, never read back here (a wider reload of bytes just
+    // stored stalls store forwarding).
+    uint8_t* active = context.activeStages;
+    memset(active, 0, sizeof(context.activeStages));
+    context.shadersSet = true;
+    const bool zeros = properties == nullptr && source == nullptr;
+
+    // The entries go straight where they belong while the stages are looked at; the blocks
+    // are filled once the whole command is known to fit before the lap's end and the
+    // reader. Until it is committed nothing is out for the reader, so a command that does
+    // not fit is written again item by item.
+    ThreadedStreamBuffer& stream = *m_CommandStream;
+    size_t available;
+    char* const room = stream.GetWriteRoom(available);
+    char* const limit = room + available;
+    PrefetchForWrite(room + kBlockPrefetchDistance);
+    char* at = room + 2 * sizeof(uint32_t);
+    bool fits = available >= 2 * sizeof(uint32_t);
+    uint32_t stageMask = 0;
+    uint8_t* blocks[kGfxShaderStageSlots];
+    const GpuProgramParameters* blockParameters[kGfxShaderStageSlots];
+    int blockCount = 0;
+    if (stagePrograms != nullptr)
+    {
+        // Unrolled: most stages are empty, and an empty one is then a load and a branch.
+#pragma GCC unroll 6
+        for (int stage = 0; stage < kGfxShaderStageSlots; ++stage)
+        {
+            const SubProgramHead* head = (const SubProgramHead*)stagePrograms[stage];
+            if (head == nullptr || head->program == nullptr)
+                continue;
+            GpuProgram* program = head->program;
+            const GpuProgramParameters* parameters = head->parameters;
+            stageMask |= 1u << stage;
+            active[stage] = (uint8_t)(program->m_Stage == stage);
+            if (program->m_Stage == kShaderStageAllLinked)
+            {
+                active[kShaderStageVertex] = 1;
+                active[kShaderStageFragment] = 1;
+            }
+
+            const uint32_t size = parameters != nullptr ? (uint32_t)parameters->GetValuesSize() : 0u;
+            const bool zeroBlock = size != 0 && zeros && size <= kGfxZeroBlockLimit;
+            const size_t inStream = size != 0 && !zeroBlock ? GfxPaddedSize(size) : 0;
+            GfxCmdShaderStage* entry = (GfxCmdShaderStage*)(((uintptr_t)at + 7) & ~(uintptr_t)7);
+            at = (char*)(entry + 1) + inStream;
+            fits = fits && at <= limit;
+            if (!fits)
+                continue;
+            // Stored field by field where it lies in the stream (a record built beside it
+            // and copied over is reloaded wider than it was stored).
+            entry->program = GfxPointerBits(program);
+            entry->parameters = GfxPointerBits(parameters);
+            entry->size = size;
+            entry->flags = zeroBlock ? kGfxShaderStageZeroBlock : 0u;
+            if (inStream != 0)
+            {
+                blocks[blockCount] = (uint8_t*)(entry + 1);
+                blockParameters[blockCount++] = parameters;
+            }
+        }
+    }
+    if (!fits)
+    {
+        RecordShaderBindingItems(stagePrograms, stageMask, properties, source);
+        return;
+    }
+
+    const uint64_t commandHead = (uint64_t)kGfxCommandSetShadersMainThread | ((uint64_t)stageMask << 32);
+    memcpy(room, &commandHead, sizeof(commandHead));
+    for (int i = 0; i < blockCount; ++i)
+    {
+        const size_t padded = GfxPaddedSize((size_t)blockParameters[i]->GetValuesSize());
+        for (size_t ahead = 0; ahead < padded; ahead += 64)
+            PrefetchForWrite(blocks[i] + kBlockPrefetchDistance + ahead);
+        FillParameterBlock(*blockParameters[i], properties, source, blocks[i], padded);
+    }
+    stream.AdvanceWritePosition((size_t)(at - room));
+    Publish();
+}
+
+// The same command reserved item by item: the stream wraps or waits between them as it
+// must.
+void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, uint32_t stageMask,
+                                               const ShaderPropertySheet* properties, const ShaderPropertySource* source)
+{
+    ThreadedStreamBuffer& stream = *m_CommandStream;
+    const bool zeros = properties == nullptr && source == nullptr;
+    WriteCommand(kGfxCommandSetShadersMainThread);
+    WriteGfxPayload(stream, GfxCmdShaders{stageMask});
+    for (uint32_t remaining = stageMask; remaining != 0; remaining &= remaining - 1)
+    {
+        const SubProgramHead* head = (const SubProgramHead*)stagePrograms[std::countr_zero(remaining)];
+        const GpuProgramParameters* parameters = head->parameters;
+        const uint32_t size = parameters != nullptr ? (uint32_t)parameters->GetValuesSize() : 0u;
+        const bool zeroBlock = size != 0 && zeros && size <= kGfxZeroBlockLimit;
+        GfxCmdShaderStage* entry =
+            (GfxCmdShaderStage*)stream.GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));
+        entry->program = GfxPointerBits(head->program);
+        entry->parameters = GfxPointerBits(parameters);
+        entry->size = size;
+        entry->flags = zeroBlock ? kGfxShaderStageZeroBlock : 0u;
+        if (size == 0 || zeroBlock)
+            continue;
+        const size_t padded = GfxPaddedSize(size);
+        uint8_t* region = (uint8_t*)stream.GetWriteDataPointer(padded, 4);
+        for (size_t ahead = 0; ahead < padded + 64; ahead += 64)
+            PrefetchForWrite(region + kBlockPrefetchDistance + ahead);
+        FillParameterBlock(*parameters, properties, source, region, padded);
+    }
+    Publish();
+}
+
 void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* stagePrograms,
                                            const ShaderPropertySheet* properties, const void* parameterData)
 {
+    // Given, parameterData is the property source the values are read through, properties
+    // its per-draw data.
+    const ShaderPropertySource* source = (const ShaderPropertySource*)parameterData;
+    if (m_RecordCommands)
+        RecordShaderBinding(stagePrograms, properties, source);
+    else
+        ForwardShaderBinding(stagePrograms, properties, source);
+}
+
+void GfxDeviceClient::ForwardShaderBinding(const Pictrix::SubProgram* const* stagePrograms,
+                                           const ShaderPropertySheet* properties, const ShaderPropertySource* source)
+{
     GpuProgram* programs[kGfxShaderStageSlots] = {};
     const GpuProgramParameters* parameters[kGfxShaderStageSlots] = {};
-    uint32_t stageMask = 0;
-    // Byte stores into the context, never read back here (a wider reload of bytes just
-    // stored stalls store forwarding).
     RecordingContext& context = *m_CurrentContext;
     uint8_t* active = context.activeStages;
     memset(active, 0, sizeof(context.activeStages));
@@ -819,7 +976,6 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
             continue;
         programs[stage] = program;
         parameters[stage] = head->parameters;
-        stageMask |= 1u << stage;
         active[stage] = (uint8_t)(program->m_Stage == stage);
         if (program->m_Stage == kShaderStageAllLinked)
         {
@@ -828,60 +984,6 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
         }
     }
     context.shadersSet = true;
-
-    // Given, parameterData is the property source the values are read through, properties
-    // its per-draw data.
-    const ShaderPropertySource* source = (const ShaderPropertySource*)parameterData;
-    if (m_RecordCommands)
-    {
-        WriteCommand(kGfxCommandSetShadersMainThread);
-        WriteGfxPayload(*m_CommandStream, GfxCmdShaders{stageMask});
-        for (uint32_t remaining = stageMask; remaining != 0; remaining &= remaining - 1)
-        {
-            const int stage = std::countr_zero(remaining);
-            // Stored field by field where it lies in the stream (a record built beside it
-            // and copied over is reloaded wider than it was stored).
-            const uint32_t size = parameters[stage] != nullptr ? (uint32_t)parameters[stage]->GetValuesSize() : 0u;
-            GfxCmdShaderStage* entry =
-                (GfxCmdShaderStage*)m_CommandStream->GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));
-            entry->program = GfxPointerBits(programs[stage]);
-            entry->parameters = GfxPointerBits(parameters[stage]);
-            entry->size = size;
-            entry->padding = 0;
-            // The block's room in the stream, filled there: nothing is copied.
-            if (size == 0)
-                continue;
-            uint8_t* region = (uint8_t*)m_CommandStream->GetWriteDataPointer(GfxPaddedSize(size), 4);
-            for (size_t ahead = 0; ahead < GfxPaddedSize(size) + 64; ahead += 64)
-                PrefetchForWrite(region + kBlockPrefetchDistance + ahead);
-            if (source != nullptr)
-            {
-                // Per-draw values: a display list notes where they sit, to rewrite them at
-                // each play; elsewhere they are written as they are now.
-                // Only a list's patches need the position. The stream's base sits on its
-                // reader's side, which the render thread keeps writing on the live ring:
-                // reading it each command would take that line from the render thread.
-                DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
-                const size_t position =
-                    sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
-                bool usesPatches = false;
-                dynamic_array<uint8_t> block(kMemGfxThread);
-                block.assign_external(region, region + GfxPaddedSize(size));
-                block.clear();
-                WriteParameterValues(*parameters[stage], *source, properties, block, position, sink, usesPatches);
-                if (!block.owns_storage())
-                    memset(region + block.size(), 0, GfxPaddedSize(size) - block.size());
-                else
-                    block.free_memory();  // cannot happen: the block is sized by the program
-                if (usesPatches && sink == nullptr)
-                    MarkUncacheable();
-                continue;
-            }
-            WriteParameterBlockInPlace(*parameters[stage], properties, region, GfxPaddedSize(size));
-        }
-        Publish();
-        return;
-    }
 
     if (m_RealDevice == nullptr)
         return;
@@ -908,7 +1010,7 @@ void GfxDeviceClient::SetShadersMainThread(const Pictrix::SubProgram* const* sta
     }
     else
     {
-        m_RealDevice->SetShadersMainThread(stagePrograms, properties, parameterData);
+        m_RealDevice->SetShadersMainThread(stagePrograms, properties, source);
     }
     m_RealDevice->ClearBuiltinDirtyFlags();
 }

@@ -353,6 +353,14 @@ private:
                              const ShaderPropertySource* source);
     void WriteParameterBlockInPlace(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                                     uint8_t* region, size_t size);
+    void FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+                            const ShaderPropertySource* source, uint8_t* region, size_t size);
+    void RecordShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
+                             const ShaderPropertySource* source);
+    void ForwardShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
+                              const ShaderPropertySource* source);
+    void RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, uint32_t stageMask,
+                                  const ShaderPropertySheet* properties, const ShaderPropertySource* source);
 
     uint32_t m_CreationFlags;
     GfxDeviceWorker* m_Worker;

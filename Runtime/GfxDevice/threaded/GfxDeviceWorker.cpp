@@ -602,7 +602,9 @@ void GfxDeviceWorker::DoSetShaders()
         const GfxCmdShaderStage entry = ReadGfxPayload<GfxCmdShaderStage>(stream);
         programs[stage] = GfxPointerFromBits<GpuProgram>(entry.program);
         parameters[stage] = GfxPointerFromBits<const GpuProgramParameters>(entry.parameters);
-        values[stage] = (const uint8_t*)ReadGfxInlineBlock(stream, entry.size);
+        values[stage] = (entry.flags & kGfxShaderStageZeroBlock) != 0
+                            ? g_GfxZeroBlock
+                            : (const uint8_t*)ReadGfxInlineBlock(stream, entry.size);
     }
     if (m_RealDevice->IsThreadable())
         static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersThreadable(programs, parameters, values);
