@@ -147,14 +147,31 @@ TEST_F(IntermediateRendererTest, HundredsAFrameComeFromThePoolAlone)
         GetRendererScene().ClearIntermediateRenderers();
     };
     frame();  // warm-up: the chunks and the list's arrays
-    const int chunks = pool.GetChunkCount();
-    const int renderer = AllocationCount(kMemRenderer), general = AllocationCount(kMemDefault),
-              arrays = AllocationCount(kMemDynamicArray);
-    for (int f = 0; f < 3; ++f)
-        frame();
-    EXPECT_EQ(pool.GetChunkCount(), chunks);
-    EXPECT_EQ(AllocationCount(kMemRenderer), renderer);
-    EXPECT_EQ(AllocationCount(kMemDefault), general);
-    EXPECT_EQ(AllocationCount(kMemDynamicArray), arrays);
+    // The counts are the heap's, which the engine's background threads share: one that is
+    // slow to start attaches its scratch memory once, inside some window. Memory taken each
+    // frame shows in every window, so one clean window out of three is the answer.
+    struct Counts
+    {
+        int chunks, renderer, general, arrays;
+        bool operator==(const Counts&) const = default;
+    };
+    auto counts = [&] {
+        return Counts{ pool.GetChunkCount(), AllocationCount(kMemRenderer), AllocationCount(kMemDefault),
+                       AllocationCount(kMemDynamicArray) };
+    };
+    Counts before{}, after{};
+    for (int window = 0; window < 3; ++window)
+    {
+        before = counts();
+        for (int f = 0; f < 3; ++f)
+            frame();
+        after = counts();
+        if (after == before)
+            break;
+    }
+    EXPECT_EQ(after.chunks, before.chunks);
+    EXPECT_EQ(after.renderer, before.renderer);
+    EXPECT_EQ(after.general, before.general);
+    EXPECT_EQ(after.arrays, before.arrays);
     EXPECT_EQ(list.GetCount(), 0u);
 }
