@@ -28,12 +28,8 @@
 // Thread caches (the memory manager's instances, ThreadBlockCache.h): a request of up to
 // 4 KiB at alignment 16 gets a system block made for its size class. Freeing one parks it
 // in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
-// that runs empty takes blocks from the thread's reserve, the shared lists or the system,
-// an overfull one hands half to the thread's reserve of the class while the heap's reserve
-// cap allows, else back to the system. Reserved blocks stay parked and registered, so that
-// a thread that freed many blocks and makes as many again (a load after an unload) takes
-// neither the system allocator nor the mutex for them. The shared lists hold what caches of
-// ending threads gave back, reserves included. A parked block is not
+// that runs empty takes blocks from the shared lists or the system, an overfull one gives
+// half back to the system. The shared lists hold what caches of ending threads gave back. A parked block is not
 // owned, not used and not counted: the statistics count live blocks, and tables only
 // while a live block is under them. Each thread keeps its delta of used bytes in its
 // cache; the queries add the deltas and the parked blocks up, and a cache folds its delta
@@ -58,8 +54,6 @@ namespace default_allocator
         kWindowCount = 5,
         kGranuleShift = 4,
         kBlockBookkeeping = 23,  // alignment (16) + 7: the header room of every block
-        // What all threads of one heap keep in their reserves together, in class-size bytes.
-        kDefaultReserveBytes = 4 << 20,
     };
 
     struct Level4
@@ -149,8 +143,6 @@ namespace default_allocator
     }
     inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
     inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
-    inline void SetReserveCount(ThreadBlockCache::Reserve& reserve, uint32_t count) { __atomic_store_n(&reserve.count, count, __ATOMIC_RELAXED); }
-    inline uint32_t ReserveCount(const ThreadBlockCache::Reserve& reserve) { return __atomic_load_n(&reserve.count, __ATOMIC_RELAXED); }
 
     // One register for the list's address, for the same reason as CurrentThreadBlockCache's:
     // the compiler would otherwise derive it again for the count's (atomic) store.
@@ -299,10 +291,7 @@ class MorvaDefaultAllocator : public BaseAllocator, private ThreadBlockCacheOwne
 public:
     // threadCaches: freed blocks of cached sizes wait in per-thread caches (the memory
     // manager's instances); without it every block goes straight back to the system.
-    // reserveBytes caps the thread reserves (0: an overfull list gives its excess straight
-    // back to the system).
-    explicit MorvaDefaultAllocator(const char* name, bool threadCaches = false,
-                                   size_t reserveBytes = default_allocator::kDefaultReserveBytes);
+    explicit MorvaDefaultAllocator(const char* name, bool threadCaches = false);
     ~MorvaDefaultAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -333,11 +322,7 @@ public:
     __attribute__((noinline)) bool DeallocateSlow(void* pointer);
     // Blocks held for reuse: in the shared lists, and in the calling thread's cache.
     size_t GetSharedCachedBlockCount() const;
-    // Reserves count as the thread's cache here.
     size_t GetCurrentThreadCachedBlockCount() const;
-    // Class-size bytes in the reserves of every thread, never above the cap.
-    size_t GetReserveBytes() const { return __atomic_load_n(&m_ReserveBytes, __ATOMIC_RELAXED); }
-    size_t GetReserveLimit() const { return m_ReserveLimit; }
 
 private:
     enum RegisterResult { kRegistered, kNoTable };
@@ -374,9 +359,6 @@ private:
     bool IsCacheable(const void* pointer, size_t size) const;
     ThreadBlockCache* AttachedCache();
     __attribute__((noinline)) void* Refill(ThreadBlockCache& cache, uint32_t sizeClass, size_t size);
-    // Room for bytes more in the reserves (all or nothing), and its return.
-    bool TakeReserveRoom(size_t bytes);
-    void ReturnReserveRoom(size_t bytes);
     // Always true: the release is done, the list is back to half.
     __attribute__((noinline)) bool Drain(ThreadBlockCache& cache, uint32_t sizeClass);
     void FoldDeltas(ThreadBlockCache& cache);  // mutex held
@@ -401,8 +383,6 @@ private:
     uintptr_t m_SideSetInline[kSideSetInlineCapacity];
     bool m_WindowsExhaustedLogged;
     CacheList m_Shared[block_cache::kClassCount];  // what caches of ended or detached threads gave back (mutex)
-    const size_t m_ReserveLimit;
-    alignas(64) size_t m_ReserveBytes;  // atomic: held in the threads' reserves
 };
 
 extern template class MorvaDefaultAllocator<LowLevelAllocator>;

@@ -124,7 +124,7 @@ struct MorvaDefaultAllocator<LowLevel>::Totals
 };
 
 template<class LowLevel>
-MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches, size_t reserveBytes)
+MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches)
     : BaseAllocator(name)
     , m_Route()
     , m_TableBytes(0)
@@ -133,8 +133,6 @@ MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool th
     , m_SideSetCapacity(kSideSetInlineCapacity)
     , m_SideSetReservations(0)
     , m_WindowsExhaustedLogged(false)
-    , m_ReserveLimit(reserveBytes)
-    , m_ReserveBytes(0)
 {
     memset(m_Windows, 0, sizeof(m_Windows));
     memset(m_SideSetInline, 0, sizeof(m_SideSetInline));
@@ -525,25 +523,6 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
     using namespace default_allocator;
     ThreadBlockCache::List& list = cache.lists[sizeClass];
     const uint32_t limit = block_cache::ClassLimit(sizeClass);
-    ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
-    if (void* taken = reserve.head)
-    {
-        // Half a list from the thread's own reserve: no lock, no system call.
-        void* last = taken;
-        uint32_t count = 1;
-        while (count < limit / 2 && block_cache::NextOf(last) != nullptr)
-        {
-            last = block_cache::NextOf(last);
-            ++count;
-        }
-        reserve.head = block_cache::NextOf(last);
-        SetReserveCount(reserve, reserve.count - count);
-        ReturnReserveRoom(count * block_cache::ClassSize(sizeClass));
-        block_cache::SetNext(last, nullptr);
-        list.head = block_cache::NextOf(taken);
-        SetListCount(list, count - 1);
-        return taken;
-    }
     {
         Mutex::AutoLock lock(m_Mutex);
         FoldDeltas(cache);
@@ -631,10 +610,9 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
     return made[0];
 }
 
-// An overfull list keeps half; the rest goes to the thread's reserve while the heap's cap
-// has room, else back to the system; never to the shared lists: a thread whose list merely
-// swings between empty and full would otherwise take blocks other threads freed, and
-// blocks of many threads would come to share cache lines.
+// An overfull list keeps half; the rest goes back to the system, not to the shared lists:
+// a thread whose list merely swings between empty and full would otherwise take blocks
+// other threads freed, and blocks of many threads would come to share cache lines.
 template<class LowLevel>
 bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t sizeClass)
 {
@@ -651,15 +629,6 @@ bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t si
     }
     list.head = block_cache::NextOf(last);
     SetListCount(list, list.count - moved);
-
-    if (TakeReserveRoom(moved * block_cache::ClassSize(sizeClass)))
-    {
-        ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
-        block_cache::SetNext(last, reserve.head);
-        reserve.head = first;
-        SetReserveCount(reserve, reserve.count + moved);
-        return true;
-    }
     block_cache::SetNext(last, nullptr);
 
     {
@@ -701,24 +670,6 @@ void MorvaDefaultAllocator<LowLevel>::ReleaseSharedExcess(uint32_t sizeClass, vo
 }
 
 template<class LowLevel>
-bool MorvaDefaultAllocator<LowLevel>::TakeReserveRoom(size_t bytes)
-{
-    size_t held = __atomic_load_n(&m_ReserveBytes, __ATOMIC_RELAXED);
-    do
-    {
-        if (bytes > m_ReserveLimit - held)
-            return false;
-    } while (!__atomic_compare_exchange_n(&m_ReserveBytes, &held, held + bytes, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
-    return true;
-}
-
-template<class LowLevel>
-void MorvaDefaultAllocator<LowLevel>::ReturnReserveRoom(size_t bytes)
-{
-    __atomic_fetch_sub(&m_ReserveBytes, bytes, __ATOMIC_RELAXED);
-}
-
-template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::FreeReleased(void** blocks, size_t count)
 {
     void* block = *blocks;
@@ -731,8 +682,8 @@ void MorvaDefaultAllocator<LowLevel>::FreeReleased(void** blocks, size_t count)
     *blocks = nullptr;
 }
 
-// Registry lock held (the cache's thread ends, detaches, or the heap goes): every list and
-// reserve joins the shared blocks.
+// Registry lock held (the cache's thread ends, detaches, or the heap goes): every list
+// joins the shared blocks.
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::ReleaseCache(ThreadBlockCache& cache)
 {
@@ -753,20 +704,6 @@ void MorvaDefaultAllocator<LowLevel>::ReleaseCache(ThreadBlockCache& cache)
                 ++shared.count;
             }
             default_allocator::SetListCount(list, 0);
-            ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
-            if (reserve.count != 0)
-            {
-                CacheList& shared = m_Shared[sizeClass];
-                void* last = reserve.head;
-                while (block_cache::NextOf(last) != nullptr)
-                    last = block_cache::NextOf(last);
-                block_cache::SetNext(last, shared.head);
-                shared.head = reserve.head;
-                shared.count += reserve.count;
-                ReturnReserveRoom(reserve.count * block_cache::ClassSize(sizeClass));
-                reserve.head = nullptr;
-                default_allocator::SetReserveCount(reserve, 0);
-            }
             ReleaseSharedExcess(sizeClass, &released, releasedCount);
         }
     }
@@ -798,7 +735,7 @@ typename MorvaDefaultAllocator<LowLevel>::Totals MorvaDefaultAllocator<LowLevel>
         highWater += Own(cache->usedHighWater);
         for (uint32_t sizeClass = 0; sizeClass < block_cache::kClassCount; ++sizeClass)
         {
-            const uint32_t count = ListCount(cache->lists[sizeClass]) + ReserveCount(cache->reserves[sizeClass]);
+            const uint32_t count = ListCount(cache->lists[sizeClass]);
             parked += count;
             parkedBytes += (size_t)count * block_cache::ClassSize(sizeClass);
         }
@@ -923,8 +860,6 @@ inline size_t MorvaDefaultAllocator<LowLevel>::GetCurrentThreadCachedBlockCount(
     size_t count = 0;
     for (const ThreadBlockCache::List& list : cache.lists)
         count += list.count;
-    for (const ThreadBlockCache::Reserve& reserve : cache.reserves)
-        count += reserve.count;
     return count;
 }
 

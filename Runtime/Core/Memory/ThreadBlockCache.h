@@ -122,15 +122,6 @@ struct ThreadBlockCache
     uintptr_t lookupWideRanges[kWideLookups];
     const void* lookupWideTables[kWideLookups];
     List lists[block_cache::kClassCount];
-    // The default heap's second tier: blocks a full list handed on, still parked (their
-    // address bits set), for this thread's next empty list of the class. The heap caps
-    // what all its threads keep here together.
-    struct Reserve
-    {
-        void* head;
-        uint32_t count;  // atomic
-    };
-    Reserve reserves[block_cache::kClassCount];
 
     // The job-temporary allocator's use of the record: the piece of a block this thread
     // carves its allocations from, the thread's counts per frame slot (allocations made in
