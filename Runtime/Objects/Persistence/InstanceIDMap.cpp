@@ -74,20 +74,13 @@ struct InstanceIDMap::FileKeys
         auto it = ids.find(localID);
         return it != ids.end() ? it->second : kInstanceIDNone;
     }
-    // The ID paired with the local ID, else id, paired with it now: one probe of the table.
-    InstanceID FindOrSet(int64_t localID, InstanceID id, bool& added)
+    void Set(int64_t localID, InstanceID id)
     {
         const int edge = EdgeIndex(localID);
         if (edge != -1)
-        {
-            added = edgeIDs[edge] == kInstanceIDNone;
-            if (added)
-                edgeIDs[edge] = id;
-            return edgeIDs[edge];
-        }
-        const auto result = ids.insert(std::pair<const int64_t, InstanceID>(localID, id));
-        added = result.second;
-        return result.first->second;
+            edgeIDs[edge] = id;
+        else
+            ids[localID] = id;
     }
     // Answers whether the local ID was paired.
     bool Erase(int64_t localID)
@@ -168,12 +161,11 @@ InstanceID InstanceIDMap::KeyToInstanceID(const SerializedObjectKey& key)
         return (InstanceID)((int64_t)m_ReservedFirst + 2 * key.localID);
     }
     FileKeys& file = FileOf(key.serializedFileIndex);
-    bool added = false;
-    const InstanceID next = (InstanceID)((uint32_t)m_HighestID + 2u);  // only taken when added
-    const InstanceID paired = file.FindOrSet(key.localID, next, added);
-    if (!added)
+    const InstanceID paired = file.Find(key.localID);
+    if (paired != kInstanceIDNone)
         return paired;
-    m_HighestID = next;
+    m_HighestID += 2;
+    file.Set(key.localID, m_HighestID);
     ++m_Count;
     if (!IsTableKey(m_HighestID))
         m_ByID->keys[m_HighestID] = key;
