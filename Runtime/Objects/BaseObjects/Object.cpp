@@ -183,7 +183,12 @@ void Object::RecacheTypeIndex()
     uint32_t index = kNoTypeIndex;
     if (type != nullptr && type->HasRuntimeTypeIndex() && (uint32_t)type->runtimeTypeIndex < kNoTypeIndex)
         index = (uint32_t)type->runtimeTypeIndex;
-    m_Flags = (m_Flags & ~(kTypeIndexMask << kTypeIndexShift)) | (index << kTypeIndexShift);
+    // Stored only when it changes: a loaded object is registered on the main thread while
+    // loading threads may be testing its type through references they read, and creation
+    // cached the same index already.
+    const uint32_t flags = (m_Flags & ~(kTypeIndexMask << kTypeIndexShift)) | (index << kTypeIndexShift);
+    if (flags != m_Flags)
+        m_Flags = flags;
 }
 
 void Object::AssignNewInstanceID()
