@@ -829,6 +829,35 @@ void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
         MarkUncacheable();
 }
 
+namespace
+{
+    // A stage's parameter block: its size, and whether it stays out of the stream as zeros.
+    struct StageBlock
+    {
+        uint32_t size;
+        bool zeroBlock;
+        // The bytes it takes in the stream after its entry.
+        size_t InStream() const { return size != 0 && !zeroBlock ? GfxPaddedSize(size) : 0; }
+    };
+
+    [[gnu::always_inline]] inline StageBlock StageBlockOf(const GpuProgramParameters* parameters, bool zeros)
+    {
+        const uint32_t size = parameters != nullptr ? (uint32_t)parameters->GetValuesSize() : 0u;
+        return StageBlock{ size, size != 0 && zeros && size <= kGfxZeroBlockLimit };
+    }
+
+    // Stored field by field where it lies in the stream (a record built beside it and copied
+    // over is reloaded wider than it was stored).
+    [[gnu::always_inline]] inline void StoreStageEntry(GfxCmdShaderStage* entry, GpuProgram* program,
+                                                       const GpuProgramParameters* parameters, StageBlock block)
+    {
+        entry->program = GfxPointerBits(program);
+        entry->parameters = GfxPointerBits(parameters);
+        entry->size = block.size;
+        entry->flags = block.zeroBlock ? kGfxShaderStageZeroBlock : 0u;
+    }
+}
+
 // The binding's command: its id, the stage mask, then per stage with a program its entry
 // (8-aligned) and block. Blocks of zeros stay out of the stream (kGfxShaderStageZeroBlock).
 void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stagePrograms,
@@ -876,20 +905,14 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
                 active[kShaderStageFragment] = 1;
             }
 
-            const uint32_t size = parameters != nullptr ? (uint32_t)parameters->GetValuesSize() : 0u;
-            const bool zeroBlock = size != 0 && zeros && size <= kGfxZeroBlockLimit;
-            const size_t inStream = size != 0 && !zeroBlock ? GfxPaddedSize(size) : 0;
+            const StageBlock block = StageBlockOf(parameters, zeros);
+            const size_t inStream = block.InStream();
             GfxCmdShaderStage* entry = (GfxCmdShaderStage*)(((uintptr_t)at + 7) & ~(uintptr_t)7);
             at = (char*)(entry + 1) + inStream;
             fits = fits && at <= limit;
             if (!fits)
                 continue;
-            // Stored field by field where it lies in the stream (a record built beside it
-            // and copied over is reloaded wider than it was stored).
-            entry->program = GfxPointerBits(program);
-            entry->parameters = GfxPointerBits(parameters);
-            entry->size = size;
-            entry->flags = zeroBlock ? kGfxShaderStageZeroBlock : 0u;
+            StoreStageEntry(entry, program, parameters, block);
             if (inStream != 0)
             {
                 blocks[blockCount] = (uint8_t*)(entry + 1);
@@ -929,17 +952,13 @@ void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const*
     {
         const SubProgramHead* head = (const SubProgramHead*)stagePrograms[std::countr_zero(remaining)];
         const GpuProgramParameters* parameters = head->parameters;
-        const uint32_t size = parameters != nullptr ? (uint32_t)parameters->GetValuesSize() : 0u;
-        const bool zeroBlock = size != 0 && zeros && size <= kGfxZeroBlockLimit;
+        const StageBlock block = StageBlockOf(parameters, zeros);
         GfxCmdShaderStage* entry =
             (GfxCmdShaderStage*)stream.GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));
-        entry->program = GfxPointerBits(head->program);
-        entry->parameters = GfxPointerBits(parameters);
-        entry->size = size;
-        entry->flags = zeroBlock ? kGfxShaderStageZeroBlock : 0u;
-        if (size == 0 || zeroBlock)
+        StoreStageEntry(entry, head->program, parameters, block);
+        const size_t padded = block.InStream();
+        if (padded == 0)
             continue;
-        const size_t padded = GfxPaddedSize(size);
         uint8_t* region = (uint8_t*)stream.GetWriteDataPointer(padded, 4);
         for (size_t ahead = 0; ahead < padded + 64; ahead += 64)
             PrefetchForWrite(region + kBlockPrefetchDistance + ahead);
