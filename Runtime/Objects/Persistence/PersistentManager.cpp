@@ -604,6 +604,11 @@ void PersistentManager::GetLoadableObjectsOfFile(const core::string& path, dynam
         return;
     dynamic_array<int64_t> producible(kMemSerialization);
     entry->file->GetProducibleObjectIDs(producible);
+    // Grown once, not by doubling through a large file's objects.
+    if (localIDs.empty())
+        localIDs.reserve(producible.size());
+    if (classes.empty())
+        classes.reserve(producible.size());
     const dynamic_array<int64_t>* destroyed = entry->destroyedLocalIDs;
     for (int64_t localID : producible)
     {

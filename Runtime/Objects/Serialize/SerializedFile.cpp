@@ -867,6 +867,8 @@ const TypeRecord* SerializedFile::GetClassOfObjectUnchecked(int64_t localID) con
 
 void SerializedFile::GetProducibleObjectIDs(dynamic_array<int64_t>& out) const
 {
+    if (out.empty())
+        out.reserve(m_Objects.size());  // at most every object, in one allocation
     for (const SerializedObjectInfo& object : m_Objects)
     {
         const TypeRecord* type = m_Types[object.typeIndex].type;
