@@ -278,6 +278,7 @@ private:
     void CloseStream(StreamEntry& entry, int32_t index);
 
     Object* ProduceObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID);
+    // Queue lock held.
     QueuedObject* ProduceQueuedObject(SerializedFile& file, int32_t fileIndex, int64_t localID, InstanceID instanceID,
                                       bool schedule);
     Object* ReadObjectThreaded(InstanceID instanceID, const SerializedObjectKey& key, SerializedFile* file,

@@ -71,11 +71,11 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     return object;
 }
 
+// Queue lock held (both callers take it around the entry's use).
 PersistentManager::QueuedObject* PersistentManager::ProduceQueuedObject(SerializedFile& file, int32_t fileIndex,
                                                                         int64_t localID, InstanceID instanceID,
                                                                         bool schedule)
 {
-    Mutex::AutoLock queueLock(m_QueueLock);
     if (QueuedObject* entry = m_ActivationQueue->Find(instanceID))
     {
         if (schedule)
