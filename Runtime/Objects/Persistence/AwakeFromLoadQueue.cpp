@@ -1,5 +1,8 @@
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 
+#include <stdint.h>
+#include <string.h>
+
 #include <algorithm>
 
 #include "Runtime/Objects/Persistence/ScriptingExecutionOrderFwd.h"
@@ -68,6 +71,55 @@ struct ByAscendingInstanceID
         return a.instanceID < b.instanceID;
     }
 };
+
+// Ascending instance ID. A queue of a whole file's objects is sorted by the bits of the IDs,
+// 11 at a time from the lowest, skipping the digits every item shares: a few passes over
+// the items instead of n log n comparisons. Equal IDs keep their order there.
+void SortByInstanceID(AwakeFromLoadQueue::ItemArray& queue)
+{
+    typedef AwakeFromLoadQueue::Item Item;
+    const size_t count = queue.size();
+    if (count < 512 || count > UINT32_MAX)
+    {
+        std::sort(queue.begin(), queue.end(), ByAscendingInstanceID());
+        return;
+    }
+    enum : uint32_t { kDigitBits = 11, kDigits = 3, kBuckets = 1u << kDigitBits };
+    // Flipping the sign bit orders the signed IDs as unsigned keys.
+    auto keyOf = [](const Item& item) { return (uint32_t)item.instanceID ^ 0x80000000u; };
+    dynamic_array<uint32_t> counts(kMemTempAlloc);
+    counts.resize(kDigits * kBuckets, 0, true);
+    for (const Item& item : queue)
+    {
+        const uint32_t key = keyOf(item);
+        ++counts[key & (kBuckets - 1)];
+        ++counts[kBuckets + ((key >> kDigitBits) & (kBuckets - 1))];
+        ++counts[2 * kBuckets + (key >> (2 * kDigitBits))];
+    }
+    dynamic_array<Item> scratch(kMemTempAlloc);
+    scratch.resize_without_fill(count, true);
+    Item* from = queue.data();
+    Item* to = scratch.data();
+    for (uint32_t digit = 0; digit < kDigits; ++digit)
+    {
+        uint32_t* start = counts.data() + digit * kBuckets;
+        const uint32_t shift = digit * kDigitBits;
+        if (start[(keyOf(from[0]) >> shift) & (kBuckets - 1)] == count)
+            continue;
+        uint32_t sum = 0;
+        for (uint32_t b = 0; b < kBuckets; ++b)
+        {
+            const uint32_t n = start[b];
+            start[b] = sum;
+            sum += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[start[(keyOf(from[i]) >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != queue.data())
+        memcpy(static_cast<void*>(queue.data()), from, count * sizeof(Item));
+}
 
 int QueueOfRules(const TypeRecord& type)
 {
@@ -202,7 +254,7 @@ void AwakeFromLoadQueue::AwakeAll()
     for (int i = 0; i < kQueueCount; ++i)
     {
         ItemArray& queue = m_Queues[i];
-        std::sort(queue.begin(), queue.end(), ByAscendingInstanceID());
+        SortByInstanceID(queue);
         if (i == kGameObjectQueue)
         {
             // Added, not replaced: an awake run from inside a physics callback keeps that

@@ -3,6 +3,10 @@
 // objects wake.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -258,6 +262,52 @@ TEST_F(AwakeFromLoadQueueTest, AwakeAllWakesQueueByQueueInAscendingInstanceID)
     EXPECT_EQ(AwakenedIDs(), expected);
     for (const AwakeEvent& event : s_Events)
         EXPECT_EQ(event.mode, 3);
+}
+
+// Queues of a whole file's objects are sorted by the bits of their IDs: run-time IDs
+// (negative) and file IDs (positive, of every magnitude) still wake in ascending order,
+// each as often as it was added, on both sides of the size where the sort changes.
+TEST_F(AwakeFromLoadQueueTest, LargeQueuesWakeInAscendingInstanceIDAcrossSignsAndMagnitudes)
+{
+    std::mt19937 random(11);
+    int nextFileObject = 0;
+    for (size_t count : {511u, 512u, 1500u})
+    {
+        SCOPED_TRACE(testing::Message() << count << " items");
+        s_Events.clear();
+        std::vector<Object*> added;
+        for (size_t i = 0; i + 1 < count; ++i)
+        {
+            if (i % 2 == 0)
+            {
+                added.push_back(Make());
+                continue;
+            }
+            // Every 11-bit digit varies, the top one up to the largest ID.
+            const int k = nextFileObject++;
+            const InstanceID id = k == 0 ? INT32_MAX - 1
+                                         : 0x40000000 + ((k % 7) << 22) + 2 * ((k * 7919) % 100000) + 2;
+            Object* object = Object::CreateInstanceOfType(TypeOf<AwakeProbe>(), id, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(object, nullptr);
+            ASSERT_EQ(object->GetInstanceID(), id);
+            m_ObjectIDs.push_back(id);
+            added.push_back(object);
+        }
+        added.push_back(added[count / 3]);  // the same object twice: woken twice
+        std::shuffle(added.begin(), added.end(), random);
+
+        AwakeFromLoadQueue queue;
+        std::vector<InstanceID> expected;
+        for (Object* object : added)
+        {
+            queue.Add(*object, TypeOf<Morva::Component>());
+            expected.push_back(object->GetInstanceID());
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(queue.GetQueue(AwakeFromLoadQueue::kComponentQueue).size(), count);
+        queue.AwakeAll();
+        EXPECT_EQ(AwakenedIDs(), expected);
+    }
 }
 
 TEST_F(AwakeFromLoadQueueTest, ObjectDestroyedByAnEarlierAwakeIsSkipped)
