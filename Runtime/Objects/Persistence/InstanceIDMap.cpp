@@ -74,13 +74,20 @@ struct InstanceIDMap::FileKeys
         auto it = ids.find(localID);
         return it != ids.end() ? it->second : kInstanceIDNone;
     }
-    void Set(int64_t localID, InstanceID id)
+    // The ID paired with the local ID, else id, paired with it now: one probe of the table.
+    InstanceID FindOrSet(int64_t localID, InstanceID id, bool& added)
     {
         const int edge = EdgeIndex(localID);
         if (edge != -1)
-            edgeIDs[edge] = id;
-        else
-            ids[localID] = id;
+        {
+            added = edgeIDs[edge] == kInstanceIDNone;
+            if (added)
+                edgeIDs[edge] = id;
+            return edgeIDs[edge];
+        }
+        const auto result = ids.insert(std::pair<const int64_t, InstanceID>(localID, id));
+        added = result.second;
+        return result.first->second;
     }
     // Answers whether the local ID was paired.
     bool Erase(int64_t localID)
@@ -161,11 +168,12 @@ InstanceID InstanceIDMap::KeyToInstanceID(const SerializedObjectKey& key)
         return (InstanceID)((int64_t)m_ReservedFirst + 2 * key.localID);
     }
     FileKeys& file = FileOf(key.serializedFileIndex);
-    const InstanceID paired = file.Find(key.localID);
-    if (paired != kInstanceIDNone)
+    bool added = false;
+    const InstanceID next = (InstanceID)((uint32_t)m_HighestID + 2u);  // only taken when added
+    const InstanceID paired = file.FindOrSet(key.localID, next, added);
+    if (!added)
         return paired;
-    m_HighestID += 2;
-    file.Set(key.localID, m_HighestID);
+    m_HighestID = next;
     ++m_Count;
     if (!IsTableKey(m_HighestID))
         m_ByID->keys[m_HighestID] = key;
