@@ -83,6 +83,12 @@ bool InstanceIDTable::Erase(int32_t instanceID)
     return erased;
 }
 
+void InstanceIDTable::Reserve(size_t extra)
+{
+    m_Map->buckets.resize(m_Map->buckets.size() + extra);
+    CacheBuckets();
+}
+
 Object* InstanceIDTable::Lookup(int32_t instanceID) const
 {
     if (instanceID == kEmptyKey || instanceID == kDeletedKey)

@@ -59,6 +59,9 @@ public:
     bool InsertLocked(int32_t instanceID, Object* object);
     // False when the ID is absent.
     bool Erase(int32_t instanceID);
+    // Room for extra more entries: the insertions that follow never rebuild the buckets (one
+    // rebuild here instead, after the shrink an earlier erase allows). Like Insert, a writer.
+    void Reserve(size_t extra);
 
     // The object registered under the ID, or null.
     Object* Lookup(int32_t instanceID) const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
 #include "Runtime/Objects/Persistence/ScriptingExecutionOrderFwd.h"
 
 // The classes of the queue rules; only their type records are used here.
@@ -223,6 +224,9 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeRecord* type)
 void AwakeFromLoadQueue::RegisterObjects()
 {
     ObjectTableAutoLock lock;
+    // A whole file's objects: the table grows once, not by doubling through them.
+    if (InstanceIDTable* table = GetInstanceIDTable())
+        table->Reserve(GetItemCount());
     for (ItemArray& queue : m_Queues)
     {
         for (Item& item : queue)

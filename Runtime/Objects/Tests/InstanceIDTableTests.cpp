@@ -54,6 +54,61 @@ TEST(InstanceIDTable, GrowsBeyondHalfFullAndShrinksAfterErasing)
         EXPECT_NE(nullptr, table.Lookup(id)) << id;
 }
 
+// After a reserve the insertions it made room for never rebuild the buckets, whether the
+// table is new, full of erased entries (which the reserve's rebuild drops) or holding live
+// ones; every entry is found afterwards.
+TEST(InstanceIDTable, InsertionsAReserveMadeRoomForNeverRebuild)
+{
+    struct Case
+    {
+        const char* name;
+        int liveBefore;    // entries kept
+        int erasedBefore;  // entries inserted and erased first
+        int reserved;
+    };
+    const Case cases[] = {
+        {"new table", 0, 0, 1000},
+        {"after erasing most", 10, 5000, 3000},
+        {"live entries and erased ones", 400, 400, 2000},
+        {"room already", 5, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InstanceIDTable table(kMemBaseObject, 0);
+        for (int i = 0; i < c.liveBefore + c.erasedBefore; ++i)
+            ASSERT_TRUE(table.Insert(2 * i + 2, FakeObject(i)));
+        for (int i = c.liveBefore; i < c.liveBefore + c.erasedBefore; ++i)
+            ASSERT_TRUE(table.Erase(2 * i + 2));
+        auto walk = [&] {
+            size_t walked = 0;
+            for (InstanceIDTable::Position p = table.Begin(); p != table.End(); p = table.SkipEmptyBuckets(p + 1))
+            {
+                EXPECT_NE(table.GetObjectAt(p), nullptr);
+                ++walked;
+            }
+            return walked;
+        };
+        table.Reserve((size_t)c.reserved);
+        EXPECT_EQ(walk(), (size_t)c.liveBefore) << "the cached buckets follow the rebuild";
+        const size_t buckets = table.BucketCount();
+        EXPECT_GE(buckets, 2u * (size_t)(c.liveBefore + c.reserved)) << "at most half full after the insertions";
+        for (int i = 0; i < c.reserved; ++i)
+        {
+            ASSERT_TRUE(table.Insert(-2 * i - 10, FakeObject(i + 7)));
+            ASSERT_EQ(table.BucketCount(), buckets) << "insertion " << i;
+        }
+        EXPECT_EQ(table.Size(), (size_t)(c.liveBefore + c.reserved));
+        for (int i = 0; i < c.liveBefore; ++i)
+            EXPECT_EQ(table.Lookup(2 * i + 2), FakeObject(i)) << i;
+        for (int i = c.liveBefore; i < c.liveBefore + c.erasedBefore; i += 97)
+            EXPECT_EQ(table.Lookup(2 * i + 2), nullptr) << i;
+        for (int i = 0; i < c.reserved; ++i)
+            ASSERT_EQ(table.Lookup(-2 * i - 10), FakeObject(i + 7)) << i;
+        EXPECT_EQ(walk(), table.Size());
+    }
+}
+
 TEST(InstanceIDTable, InsertKeepsAnExistingEntry)
 {
     InstanceIDTable table(kMemBaseObject, 0);
