@@ -283,6 +283,9 @@ private:
                                       bool schedule);
     Object* ReadObjectThreaded(InstanceID instanceID, const SerializedObjectKey& key, SerializedFile* file,
                                bool persistent);
+    // The same with the manager lock held (a whole file's loop).
+    Object* ReadObjectManagerLocked(InstanceID instanceID, const SerializedObjectKey& key, SerializedFile* file,
+                                    bool persistent);
     void MarkQueuedObjectRead(InstanceID instanceID);
     void DrainQueueToAwakeQueue(AwakeFromLoadQueue& queue);
     void CopyQueueToAwakeQueue(AwakeFromLoadQueue& queue);

@@ -100,6 +100,12 @@ Object* PersistentManager::ReadObjectThreaded(InstanceID instanceID, const Seria
                                               SerializedFile* file, bool persistent)
 {
     Mutex::AutoLock lock(m_ManagerLock);
+    return ReadObjectManagerLocked(instanceID, key, file, persistent);
+}
+
+Object* PersistentManager::ReadObjectManagerLocked(InstanceID instanceID, const SerializedObjectKey& key,
+                                                   SerializedFile* file, bool persistent)
+{
     if (file == nullptr)
         file = GetFileForObject(key.serializedFileIndex, key.localID);
     if (file == nullptr)
@@ -410,7 +416,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, cons
         const InstanceID id = instanceIDs[i];
         if (id == kInstanceIDNone || (anyRepeated && repeated[(size_t)i] != 0))
             continue;
-        if (Object* object = ReadObjectThreaded(id, SerializedObjectKey{index, localIDs[i]}, file, !reserve))
+        if (Object* object = ReadObjectManagerLocked(id, SerializedObjectKey{index, localIDs[i]}, file, !reserve))
             progress.Notify(object);
     }
     // References into this file still resolve inside the range.
