@@ -77,6 +77,7 @@ namespace
     class BlockWriter
     {
     public:
+        static constexpr bool kBounded = false;
         explicit BlockWriter(dynamic_array<uint8_t>& block) : m_Block(block) { Refresh(block.size()); }
 
         size_t Position() const { return (size_t)(m_At - m_Base); }
@@ -90,7 +91,11 @@ namespace
             m_At += size;
             return at;
         }
-        void Word(uint32_t value) { memcpy(Room(sizeof(value)), &value, sizeof(value)); }
+        bool Word(uint32_t value)
+        {
+            memcpy(Room(sizeof(value)), &value, sizeof(value));
+            return true;
+        }
         void Bytes(const void* data, size_t size)
         {
             if (size == 0)
@@ -130,12 +135,71 @@ namespace
         uint8_t* m_End;
     };
 
-    // WriteParameterValues' state for one block.
+    // Appending to a caller's fixed room: a room that does not fit is null, and the writer
+    // stops there.
+    class RoomWriter
+    {
+    public:
+        static constexpr bool kBounded = true;
+        RoomWriter(uint8_t* at, uint8_t* end) : m_Base(at), m_At(at), m_End(end) {}
+
+        size_t Position() const { return (size_t)(m_At - m_Base); }
+        size_t PositionOf(const uint8_t* at) const { return (size_t)(at - m_Base); }
+        uint8_t* Room(size_t size)
+        {
+            if ((size_t)(m_End - m_At) < size)
+                return nullptr;
+            uint8_t* at = m_At;
+            m_At += size;
+            return at;
+        }
+        bool Word(uint32_t value)
+        {
+            uint8_t* at = Room(sizeof(value));
+            if (at == nullptr)
+                return false;
+            memcpy(at, &value, sizeof(value));
+            return true;
+        }
+        uint8_t* End() const { return m_At; }
+
+    private:
+        uint8_t* m_Base;
+        uint8_t* m_At;
+        uint8_t* m_End;
+    };
+
+    // A per-draw value at dataOffset of the stream: flagged, and its patch listed when there
+    // is a list.
+    __attribute__((noinline)) void AddPatch(DisplayListPatchLists* patchLists, bool& usesPatches, size_t dataOffset,
+                                            int kind, int32_t nameID, const ShaderPropertyValueRef& value,
+                                            int elementCount, uint32_t textureParam, int16_t textureParam2)
+    {
+        usesPatches = true;
+        if (patchLists == nullptr)
+            return;
+        DisplayListPatch patch = {};
+        patch.dataOffset = dataOffset;
+        patch.propertyRef = nameID;
+        // Only a context value sits where the play's sheet will have it.
+        patch.valueOffset = value.source == kPropertySourceContext ? value.position : -1;
+        patch.textureParam = textureParam;
+        patch.textureParam2 = textureParam2;
+        patch.arraySize = (uint16_t)(value.count > 0 ? (value.count < kMaxElementCount ? value.count : kMaxElementCount) : 0);
+        patch.elementCount = (uint16_t)elementCount;
+        patchLists->patches[kind].PushBack(patch);
+        const bool counted = kind == kPatchFloat || kind == kPatchVector || kind == kPatchMatrix;
+        patchLists->summary[kind] += counted ? (uint64_t)elementCount : 1u;
+    }
+
+    // WriteParameterValues' state for one block. With a bounded writer (Out::kBounded) each
+    // step answers false once the room ran out; otherwise always true.
+    template<class Out>
     struct ValueWriter
     {
         const ShaderPropertySource& source;
         const void* perDrawData;
-        BlockWriter out;
+        Out out;
         size_t start;       // the block's first byte
         size_t baseOffset;  // where it lands in the stream
         DisplayListPatchLists* patchLists;
@@ -144,32 +208,15 @@ namespace
         void NotePatch(int kind, size_t dataPosition, int32_t nameID, const ShaderPropertyValueRef& value,
                        int elementCount, uint32_t textureParam = 0, int16_t textureParam2 = 0)
         {
+            // The writer's own fields are passed by value: its address never escapes, so its
+            // cursor stays in a register.
             if (IsPerDrawPropertySource(value.source))
-                AddPatch(kind, dataPosition, nameID, value, elementCount, textureParam, textureParam2);
-        }
-        __attribute__((noinline)) void AddPatch(int kind, size_t dataPosition, int32_t nameID,
-                                                const ShaderPropertyValueRef& value, int elementCount,
-                                                uint32_t textureParam, int16_t textureParam2)
-        {
-            usesPatches = true;
-            if (patchLists == nullptr)
-                return;
-            DisplayListPatch patch = {};
-            patch.dataOffset = baseOffset + (dataPosition - start);
-            patch.propertyRef = nameID;
-            // Only a context value sits where the play's sheet will have it.
-            patch.valueOffset = value.source == kPropertySourceContext ? value.position : -1;
-            patch.textureParam = textureParam;
-            patch.textureParam2 = textureParam2;
-            patch.arraySize = (uint16_t)(value.count > 0 ? (value.count < kMaxElementCount ? value.count : kMaxElementCount) : 0);
-            patch.elementCount = (uint16_t)elementCount;
-            patchLists->patches[kind].PushBack(patch);
-            const bool counted = kind == kPatchFloat || kind == kPatchVector || kind == kPatchMatrix;
-            patchLists->summary[kind] += counted ? (uint64_t)elementCount : 1u;
+                AddPatch(patchLists, usesPatches, baseOffset + (dataPosition - start), kind, nameID, value,
+                         elementCount, textureParam, textureParam2);
         }
 
         // Inline, so the cursor stays in registers across the lookups.
-        __attribute__((always_inline)) void ValueList(const GpuProgramValueParams& params)
+        __attribute__((always_inline)) bool ValueList(const GpuProgramValueParams& params)
         {
             const GpuProgramValueParam* list = params.begin();
             const size_t listSize = params.size();
@@ -189,6 +236,11 @@ namespace
                 const size_t bytes = (size_t)count * elementSize;
                 const size_t copied = (size_t)available * elementSize;
                 uint8_t* at = out.Room(sizeof(uint32_t) + bytes);
+                if constexpr (Out::kBounded)
+                {
+                    if (at == nullptr)
+                        return false;
+                }
                 const uint32_t header = ((uint32_t)count << 16) | ((uint32_t)position & 0xFFFF);
                 memcpy(at, &header, sizeof(header));
                 at += sizeof(header);
@@ -198,7 +250,60 @@ namespace
                     memset(at + copied, 0, bytes - copied);
                 NotePatch(kind, out.PositionOf(at), param.nameID, value, count);
             }
-            out.Word(kSectionEnd);
+            return out.Word(kSectionEnd);
+        }
+
+        // Every section after the block's start; false when a bounded room ran out.
+        __attribute__((always_inline)) bool Sections(const GpuProgramParameters& params)
+        {
+            if (!ValueList(params.GetValueParams()))
+                return false;
+            for (int i = 0; i < params.GetConstantBufferCount(); ++i)
+            {
+                const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
+                if (buffer.instancing != 0)
+                {
+                    if (!out.Word(kSectionEnd))  // the instancing code fills it
+                        return false;
+                }
+                else if (!ValueList(buffer.valueParams))
+                    return false;
+            }
+
+            const dynamic_array<GpuProgramTextureParam>& textures = params.GetTextureParams();
+            if (!out.Word((uint32_t)textures.size()))
+                return false;
+            for (const GpuProgramTextureParam& texture : textures)
+            {
+                const ShaderPropertyValueRef value = source.GetTexture(perDrawData, texture.nameID, texture.dimension);
+                const GfxTextureBinding binding = source.ResolveTextureBinding(
+                    static_cast<const TexturePropertyValue*>(value.data), texture.unit, texture.sampler);
+                uint8_t* at = out.Room(sizeof(binding));
+                if constexpr (Out::kBounded)
+                {
+                    if (at == nullptr)
+                        return false;
+                }
+                memcpy(at, &binding, sizeof(binding));
+                NotePatch(kPatchTexture, out.PositionOf(at), texture.nameID, value, 1, (uint32_t)texture.unit,
+                          (int16_t)texture.sampler);
+            }
+
+            const dynamic_array<GpuProgramBufferParam>& buffers = params.GetBufferParams();
+            for (size_t position = 0; position < buffers.size(); ++position)
+            {
+                const ShaderPropertyValueRef value = source.GetBuffer(perDrawData, buffers[position].nameID);
+                int32_t bufferID = 0;
+                if (value.data != nullptr)
+                    memcpy(&bufferID, value.data, sizeof(bufferID));
+                if (!out.Word((uint32_t)position))
+                    return false;
+                const size_t dataPosition = out.Position();
+                if (!out.Word((uint32_t)bufferID))
+                    return false;
+                NotePatch(kPatchBuffer, dataPosition, buffers[position].nameID, value, 1);
+            }
+            return out.Word((uint32_t)kBlockEnd);
         }
     };
 
@@ -387,45 +492,16 @@ void WriteParameterValues(const GpuProgramParameters& params, const ShaderProper
 {
     const size_t start = block.size();
     block.reserve(start + (size_t)params.GetValuesSize());
-    ValueWriter writer{source, perDrawData, BlockWriter(block), start, baseOffset, patchLists, usesPatches};
-
-    writer.ValueList(params.GetValueParams());
-    for (int i = 0; i < params.GetConstantBufferCount(); ++i)
-    {
-        const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
-        if (buffer.instancing != 0)
-            writer.out.Word(kSectionEnd);  // the instancing code fills it
-        else
-            writer.ValueList(buffer.valueParams);
-    }
-
-    const dynamic_array<GpuProgramTextureParam>& textures = params.GetTextureParams();
-    writer.out.Word((uint32_t)textures.size());
-    for (const GpuProgramTextureParam& texture : textures)
-    {
-        const ShaderPropertyValueRef value = source.GetTexture(perDrawData, texture.nameID, texture.dimension);
-        const GfxTextureBinding binding = source.ResolveTextureBinding(
-            static_cast<const TexturePropertyValue*>(value.data), texture.unit, texture.sampler);
-        const size_t dataPosition = writer.out.Position();
-        writer.out.Bytes(&binding, sizeof(binding));
-        writer.NotePatch(kPatchTexture, dataPosition, texture.nameID, value, 1, (uint32_t)texture.unit,
-                         (int16_t)texture.sampler);
-    }
-
-    const dynamic_array<GpuProgramBufferParam>& buffers = params.GetBufferParams();
-    for (size_t position = 0; position < buffers.size(); ++position)
-    {
-        const ShaderPropertyValueRef value = source.GetBuffer(perDrawData, buffers[position].nameID);
-        int32_t bufferID = 0;
-        if (value.data != nullptr)
-            memcpy(&bufferID, value.data, sizeof(bufferID));
-        writer.out.Word((uint32_t)position);
-        const size_t dataPosition = writer.out.Position();
-        writer.out.Word((uint32_t)bufferID);
-        writer.NotePatch(kPatchBuffer, dataPosition, buffers[position].nameID, value, 1);
-    }
-    writer.out.Word((uint32_t)kBlockEnd);
+    ValueWriter<BlockWriter> writer{source, perDrawData, BlockWriter(block), start, baseOffset, patchLists, usesPatches};
+    writer.Sections(params);
     writer.out.Finish();
+}
+
+uint8_t* WriteParameterValuesInRoom(const GpuProgramParameters& params, const ShaderPropertySource& source,
+                                    const void* perDrawData, uint8_t* room, uint8_t* end, bool& usesPatches)
+{
+    ValueWriter<RoomWriter> writer{source, perDrawData, RoomWriter(room, end), 0, 0, nullptr, usesPatches};
+    return writer.Sections(params) ? writer.out.End() : nullptr;
 }
 
 void WriteSheetParameterValues(const GpuProgramParameters& params, const ShaderPropertySheet& sheet,

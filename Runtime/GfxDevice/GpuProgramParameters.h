@@ -276,6 +276,11 @@ struct DisplayListPatchLists
 void WriteParameterValues(const GpuProgramParameters& params, const ShaderPropertySource& source,
                           const void* perDrawData, dynamic_array<uint8_t>& block, size_t baseOffset,
                           DisplayListPatchLists* patchLists, bool& usesPatches);
+// The same block written into the caller's room [room, end) (no patch list): answers the
+// block's end, or null when the room is too small; that room's bytes are then undefined,
+// and usesPatches may be set by values written before the room ran out.
+uint8_t* WriteParameterValuesInRoom(const GpuProgramParameters& params, const ShaderPropertySource& source,
+                                    const void* perDrawData, uint8_t* room, uint8_t* end, bool& usesPatches);
 // Appends a block holding only what sheet has: a value parameter when the sheet has the
 // property (min(its count, the array size), at least 1 element), a texture when its
 // dimension matches (parameter dimension 1 matches any), a constant buffer with

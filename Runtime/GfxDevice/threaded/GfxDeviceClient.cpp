@@ -801,16 +801,42 @@ static inline void PrefetchForWrite(const void* address)
 }
 
 // One stage's parameter block in its room of the stream (size bytes, padded).
-void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
-                                         const ShaderPropertySource* source, uint8_t* region, size_t size)
+[[gnu::always_inline]] inline void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
+                                                                      const ShaderPropertySheet* properties,
+                                                                      const ShaderPropertySource* source,
+                                                                      uint8_t* region, size_t size)
 {
     if (source == nullptr)
     {
         WriteParameterBlockInPlace(parameters, properties, region, size);
         return;
     }
-    // Per-draw values: a display list notes where they sit, to rewrite them at each play;
-    // elsewhere they are written as they are now.
+    // Per-draw values: a display list notes where they sit, to rewrite them at each play, so
+    // it takes the array writer's patch lists; elsewhere they are written as they are now,
+    // straight into the room.
+    if (!m_RecordingDisplayList)
+    {
+        bool usesPatches = false;
+        uint8_t* const end = region + size;
+        uint8_t* const written = WriteParameterValuesInRoom(parameters, *source, properties, region, end, usesPatches);
+        if (written != nullptr)
+        {
+            if (written != end)
+                memset(written, 0, (size_t)(end - written));
+            if (usesPatches)
+                MarkUncacheable();
+            return;
+        }
+        // Past its room (parameters added after the size was taken): written again as it
+        // always was.
+    }
+    FillSourceBlockThroughArray(parameters, properties, *source, region, size);
+}
+
+void GfxDeviceClient::FillSourceBlockThroughArray(const GpuProgramParameters& parameters,
+                                                  const ShaderPropertySheet* properties,
+                                                  const ShaderPropertySource& source, uint8_t* region, size_t size)
+{
     // Only a list's patches need the position. The stream's base sits on its reader's side,
     // which the render thread keeps writing on the live ring: reading it each command would
     // take that line from the render thread.
@@ -820,9 +846,9 @@ void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
     dynamic_array<uint8_t> block(kMemGfxThread);
     block.assign_external(region, region + size);
     block.clear();
-    WriteParameterValues(parameters, *source, properties, block, position, sink, usesPatches);
+    WriteParameterValues(parameters, source, properties, block, position, sink, usesPatches);
     if (block.owns_storage())
-        block.free_memory();  // cannot happen: the block is sized by the program
+        block.free_memory();  // parameters added after the size was taken
     else if (block.size() != size)
         memset(region + block.size(), 0, size - block.size());
     if (usesPatches && sink == nullptr)

@@ -355,6 +355,8 @@ private:
                                     uint8_t* region, size_t size);
     void FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                             const ShaderPropertySource* source, uint8_t* region, size_t size);
+    void FillSourceBlockThroughArray(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+                                     const ShaderPropertySource& source, uint8_t* region, size_t size);
     void RecordShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                              const ShaderPropertySource* source);
     void ForwardShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
