@@ -336,6 +336,91 @@ TEST_F(GpuProgramParams, ABlockOutgrowingItsRoomMovesWithEverythingWritten)
     }
 }
 
+TEST_F(GpuProgramParams, ABlockWrittenIntoARoomIsTheArrayWritersBlock)
+{
+    // Every section, with per-draw values (flagged) and a material one; a block that fills
+    // its size; a block with parameters added after Finalize, longer than its size.
+    GpuProgramParameters every;
+    const int buffer = every.AddConstantBuffer(Id("RoomGlobals"), 32, 0, 0);
+    const int instancing = every.AddConstantBuffer(Id("MorvaInstancing_Room"), 32, 1, 1);
+    every.AddVectorParam("_RoomGloss", 3, 0, kGpuParamFloat, 1, -1, nullptr);
+    every.AddMatrixParam("_RoomBones", 9, 2, kGpuParamFloat, 4, 4, -1, kGpuParamMatrix, nullptr);
+    every.AddVectorParam("_RoomTint", 0, 0, kGpuParamFloat, 3, buffer, nullptr);
+    every.AddVectorParam("_RoomPerInstance", 0, 100, kGpuParamFloat, 4, instancing, nullptr);
+    every.AddTextureParam("_RoomTex", 2, 5, 2, nullptr);
+    every.AddBufferParam("_RoomData", 4, nullptr);
+    every.Finalize();
+    GpuProgramParameters vectors;
+    vectors.AddVectorParam("_RoomColors", 7, 4, kGpuParamFloat, 4, -1, nullptr);
+    vectors.Finalize();
+    GpuProgramParameters grown;
+    grown.AddVectorParam("_RoomFirst", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+    grown.Finalize();
+    grown.AddVectorParam("_RoomLate", 1, 6, kGpuParamFloat, 4, -1, nullptr);
+
+    FakeSource material;
+    material.Set(Id("_RoomGloss"), kShaderPropFloat, {0.5f}, 1, kPropertySourceMaterial);
+    material.Set(Id("_RoomBones"), kShaderPropMatrix, std::vector<float>(32, 2.0f), 2, kPropertySourceMaterial);
+    material.Set(Id("_RoomTint"), kShaderPropVector, {1, 0, 0, 1}, 1, kPropertySourceMaterial);
+    material.SetTexture(Id("_RoomTex"), 42, kPropertySourceMaterial);
+    material.SetBuffer(Id("_RoomData"), 77, kPropertySourceMaterial);
+    material.Set(Id("_RoomColors"), kShaderPropVector, {1, 2, 3, 4, 5, 6, 7, 8}, 2, kPropertySourceMaterial);
+    material.Set(Id("_RoomFirst"), kShaderPropVector, {1, 2, 3, 4}, 1, kPropertySourceMaterial);
+    material.Set(Id("_RoomLate"), kShaderPropVector, std::vector<float>(24, 0.75f), 6, kPropertySourceMaterial);
+    FakeSource perDraw;
+    perDraw.SetTexture(Id("_RoomTex"), 9, kPropertySourceContext, 96);
+    perDraw.SetBuffer(Id("_RoomData"), 5, kPropertySourceBuiltin);
+    perDraw.Set(Id("_RoomColors"), kShaderPropVector, {9, 9, 9, 9}, 1, kPropertySourceContext, 16);
+
+    struct Case
+    {
+        const char* name;
+        const GpuProgramParameters& params;
+        const FakeSource& source;
+    };
+    const Case cases[] = {
+        {"every section", every, material},
+        {"every section, per draw", every, perDraw},
+        {"zero-filled elements", vectors, material},
+        {"per-draw vectors", vectors, perDraw},
+        {"grown after Finalize", grown, material},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> expected(kMemTest);
+        bool expectedPatches = false;
+        int drawData = 0;
+        WriteParameterValues(c.params, c.source, &drawData, expected, 0, nullptr, expectedPatches);
+        const size_t size = expected.size();
+        // Rooms around the block's size, cut short inside its last word and before it;
+        // each inside a larger buffer whose bytes past the room must stay as they were.
+        for (size_t room : {size + 8, size, size - 1, size - 4, (size_t)c.params.GetValuesSize()})
+        {
+            SCOPED_TRACE(room);
+            std::vector<uint8_t> region(room + 16, 0xAB);
+            bool usesPatches = false;
+            c.source.m_PerDrawSeen = nullptr;
+            uint8_t* end = WriteParameterValuesInRoom(c.params, c.source, &drawData, region.data(), region.data() + room,
+                                                      usesPatches);
+            for (size_t i = room; i < region.size(); ++i)
+                ASSERT_EQ(region[i], 0xAB) << "past the room at " << i;
+            if (room < size)
+            {
+                EXPECT_EQ(end, nullptr);
+                continue;
+            }
+            ASSERT_EQ(end, region.data() + size);
+            EXPECT_EQ(memcmp(region.data(), expected.data(), size), 0);
+            for (size_t i = size; i < room; ++i)
+                ASSERT_EQ(region[i], 0xAB) << "past the block at " << i;
+            EXPECT_EQ(usesPatches, expectedPatches);
+            EXPECT_EQ(c.source.m_PerDrawSeen, &drawData);
+        }
+    }
+    EXPECT_LT((size_t)grown.GetValuesSize(), 4u + 16 + 4 + 96 + 12) << "the grown block is past its size";
+}
+
 namespace
 {
     struct PatchCase

@@ -1244,6 +1244,141 @@ TEST_P(BothModes, BlocksWithoutSheetOrSourceAreZerosInADisplayList)
     ExpectPlannedBlocks(f.device(), twice);
 }
 
+// [SECTION] Blocks read through a property source
+namespace
+{
+    // Answers every vector with values of the current generation, from one buffer it
+    // rewrites for the next: a recorded block must hold the values as they were at the
+    // call. With perDraw, odd generations answer as per-draw values (which a display list
+    // rewrites when it plays).
+    class GenerationSource : public ShaderPropertySource
+    {
+    public:
+        void SetGeneration(int value)
+        {
+            generation = value;
+            for (size_t i = 0; i < sizeof(values) / sizeof(values[0]); ++i)
+                values[i] = (float)generation * 1000.0f + (float)i;
+        }
+        ShaderPropertyValueRef GetValue(const void*, int32_t, int kind) const override
+        {
+            if (kind != kShaderPropVector)
+                return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+            // Fewer elements than some arrays have: their rest is zero.
+            const bool drawValue = perDraw && generation % 2 != 0;
+            return ShaderPropertyValueRef{values, -1, 200, drawValue ? kPropertySourceContext : kPropertySourceMaterial};
+        }
+        ShaderPropertyValueRef GetTexture(const void*, int32_t, int) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+        ShaderPropertyValueRef GetBuffer(const void*, int32_t) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceDefault};
+        }
+        int generation = 0;
+        bool perDraw = true;
+        float values[200 * 4] = {};
+    };
+
+    // Vertex programs with blocks of 32 bytes, 4,096 and 4,112 bytes (arrays longer than the
+    // source answers), a texture and a buffer, and one whose parameters grew after its size
+    // was taken: its block is longer than its room.
+    struct SourceBlockScene
+    {
+        SourceBlockScene()
+        {
+            program.m_Stage = kShaderStageVertex;
+            const int vectors[kSizes - 1] = {1, (int)(kGfxZeroBlockLimit - 16) / 16, (int)(kGfxZeroBlockLimit - 16) / 16 + 1};
+            for (int i = 0; i < kSizes - 1; ++i)
+            {
+                char name[32];
+                snprintf(name, sizeof(name), "_SourceBlock%d", i);
+                parameters[i].AddVectorParam(name, 0, vectors[i], kGpuParamFloat, 4, -1, nullptr);
+            }
+            parameters[1].AddTextureParam("_SourceBlockTex", 0, 1, 2, nullptr);
+            parameters[2].AddBufferParam("_SourceBlockBuffer", 0, nullptr);
+            parameters[kOutgrown].AddVectorParam("_SourceBlockFirst", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+            for (int i = 0; i < kSizes; ++i)
+                parameters[i].Finalize();
+            parameters[kOutgrown].AddVectorParam("_SourceBlockLate", 1, 6, kGpuParamFloat, 4, -1, nullptr);
+            for (int i = 0; i < kSizes; ++i)
+                heads[i] = {&parameters[i], nullptr, &program};
+        }
+        static const int kSizes = 4;
+        static const int kOutgrown = 3;
+        GpuProgram program;
+        GpuProgramParameters parameters[kSizes];
+        SubProgramHead heads[kSizes] = {};
+        GenerationSource source;
+    };
+
+    // Binding i reads generation i. What each block holds: in full, or for the grown
+    // program the first value, which is all its room keeps.
+    std::vector<PlannedBinding> PlanSourceBindings(SourceBlockScene& scene, int count)
+    {
+        std::vector<PlannedBinding> plan;
+        for (int i = 0; i < count; ++i)
+        {
+            PlannedBinding binding;
+            binding.size = (i * 7 / 3) % SourceBlockScene::kSizes;
+            binding.withSheet = true;
+            scene.source.SetGeneration(i);
+            dynamic_array<uint8_t> block(kMemTempAlloc);
+            bool usesPatches = false;
+            WriteParameterValues(scene.parameters[binding.size], scene.source, nullptr, block, 0, nullptr, usesPatches);
+            const size_t kept = binding.size == SourceBlockScene::kOutgrown ? 4 + 16 : block.size();
+            binding.expected.assign(block.begin(), block.begin() + kept);
+            plan.push_back(binding);
+        }
+        return plan;
+    }
+
+    void BindThroughSource(GfxDeviceClient& client, SourceBlockScene& scene, const std::vector<PlannedBinding>& plan)
+    {
+        for (size_t i = 0; i < plan.size(); ++i)
+        {
+            for (size_t v = 0; v < i % 3; ++v)
+                client.SetViewport(RectInt{(int)i, (int)v, 4, 4});
+            const Pictrix::SubProgram* stages[kShaderStageCount] = {};
+            stages[kShaderStageVertex] = (const Pictrix::SubProgram*)&scene.heads[plan[i].size];
+            scene.source.SetGeneration((int)i);
+            client.SetShadersMainThread(stages, nullptr, &scene.source);
+        }
+        scene.source.SetGeneration(-1);  // what a block that kept a pointer would show
+    }
+}
+
+TEST_P(BothModes, BlocksThroughASourceAcrossRingLapsHoldTheValuesOfTheirCall)
+{
+    SourceBlockScene scene;
+    ASSERT_GT(scene.parameters[2].GetValuesSize(), (int)kGfxZeroBlockLimit);
+    const std::vector<PlannedBinding> plan = PlanSourceBindings(scene, 400);  // several laps of the ring
+    BlockFixture f(GetParam(), plan, 20);
+    BindThroughSource(*f.client, scene, plan);
+    f.client->SetViewport(RectInt{1, 2, 3, 4});  // read after the last block
+    f.Drain();
+    ExpectPlannedBlocks(f.device(), plan);
+    EXPECT_EQ(f.real->GetViewport(), (RectInt{1, 2, 3, 4}));
+}
+
+TEST_P(BothModes, BlocksThroughASourceInADisplayListHoldTheValuesOfTheirCall)
+{
+    SourceBlockScene scene;
+    scene.source.perDraw = false;  // kept as recorded
+    const std::vector<PlannedBinding> plan = PlanSourceBindings(scene, 40);
+    BlockFixture f(GetParam(), plan, 0);
+    SetGfxDevice(f.client);
+    ASSERT_TRUE(f.client->BeginRecording());
+    BindThroughSource(*f.client, scene, plan);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(f.client->EndRecording(&list, nullptr));  // applied once
+    f.Drain();
+    SetGfxDevice(nullptr);
+    list->Release();
+    ExpectPlannedBlocks(f.device(), plan);
+}
+
 // [SECTION] Geometry jobs and skinning
 namespace
 {

@@ -907,11 +907,16 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
     char* const limit = room + available;
     PrefetchForWrite(room + kBlockPrefetchDistance);
     char* at = room + 2 * sizeof(uint32_t);
-    bool fits = available >= 2 * sizeof(uint32_t);
     uint32_t stageMask = 0;
     uint8_t* blocks[kGfxShaderStageSlots];
+    uint8_t* blockEnds[kGfxShaderStageSlots];
     const GpuProgramParameters* blockParameters[kGfxShaderStageSlots];
     int blockCount = 0;
+    if (available < 2 * sizeof(uint32_t))
+    {
+        RecordShaderBindingItems(stagePrograms, properties, source);
+        return;
+    }
     if (stagePrograms != nullptr)
     {
         // Unrolled: most stages are empty, and an empty one is then a load and a branch.
@@ -923,55 +928,67 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
                 continue;
             GpuProgram* program = head->program;
             const GpuProgramParameters* parameters = head->parameters;
-            stageMask |= 1u << stage;
-            active[stage] = (uint8_t)(program->m_Stage == stage);
-            if (program->m_Stage == kShaderStageAllLinked)
-            {
-                active[kShaderStageVertex] = 1;
-                active[kShaderStageFragment] = 1;
-            }
-
             const StageBlock block = StageBlockOf(parameters, zeros);
             const size_t inStream = block.InStream();
             GfxCmdShaderStage* entry = (GfxCmdShaderStage*)(((uintptr_t)at + 7) & ~(uintptr_t)7);
             at = (char*)(entry + 1) + inStream;
-            fits = fits && at <= limit;
-            if (!fits)
-                continue;
+            if (at > limit)
+            {
+                RecordShaderBindingItems(stagePrograms, properties, source);
+                return;
+            }
+            stageMask |= 1u << stage;
+            const int programStage = program->m_Stage;
+            active[stage] = (uint8_t)(programStage == stage);
+            if (programStage == kShaderStageAllLinked)
+            {
+                active[kShaderStageVertex] = 1;
+                active[kShaderStageFragment] = 1;
+            }
             StoreStageEntry(entry, program, parameters, block);
             if (inStream != 0)
             {
                 blocks[blockCount] = (uint8_t*)(entry + 1);
+                blockEnds[blockCount] = (uint8_t*)at;
                 blockParameters[blockCount++] = parameters;
             }
         }
-    }
-    if (!fits)
-    {
-        RecordShaderBindingItems(stagePrograms, stageMask, properties, source);
-        return;
     }
 
     const uint64_t commandHead = (uint64_t)kGfxCommandSetShadersMainThread | ((uint64_t)stageMask << 32);
     memcpy(room, &commandHead, sizeof(commandHead));
     for (int i = 0; i < blockCount; ++i)
-    {
-        const size_t padded = GfxPaddedSize((size_t)blockParameters[i]->GetValuesSize());
-        for (size_t ahead = 0; ahead < padded; ahead += 64)
-            PrefetchForWrite(blocks[i] + kBlockPrefetchDistance + ahead);
-        FillParameterBlock(*blockParameters[i], properties, source, blocks[i], padded);
-    }
+        FillParameterBlock(*blockParameters[i], properties, source, blocks[i], (size_t)(blockEnds[i] - blocks[i]));
     stream.AdvanceWritePosition((size_t)(at - room));
     Publish();
 }
 
 // The same command reserved item by item: the stream wraps or waits between them as it
 // must.
-void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, uint32_t stageMask,
+void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms,
                                                const ShaderPropertySheet* properties, const ShaderPropertySource* source)
 {
     ThreadedStreamBuffer& stream = *m_CommandStream;
     const bool zeros = properties == nullptr && source == nullptr;
+    // The one-pass writer may have stopped at any stage: the mask and the active stages
+    // from the start.
+    uint8_t* active = m_CurrentContext->activeStages;
+    memset(active, 0, sizeof(m_CurrentContext->activeStages));
+    uint32_t stageMask = 0;
+    for (int stage = 0; stagePrograms != nullptr && stage < kGfxShaderStageSlots; ++stage)
+    {
+        const SubProgramHead* head = (const SubProgramHead*)stagePrograms[stage];
+        if (head == nullptr || head->program == nullptr)
+            continue;
+        stageMask |= 1u << stage;
+        const int programStage = head->program->m_Stage;
+        active[stage] = (uint8_t)(programStage == stage);
+        if (programStage == kShaderStageAllLinked)
+        {
+            active[kShaderStageVertex] = 1;
+            active[kShaderStageFragment] = 1;
+        }
+    }
     WriteCommand(kGfxCommandSetShadersMainThread);
     WriteGfxPayload(stream, GfxCmdShaders{stageMask});
     for (uint32_t remaining = stageMask; remaining != 0; remaining &= remaining - 1)

@@ -361,8 +361,8 @@ private:
                              const ShaderPropertySource* source);
     void ForwardShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                               const ShaderPropertySource* source);
-    void RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, uint32_t stageMask,
-                                  const ShaderPropertySheet* properties, const ShaderPropertySource* source);
+    void RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
+                                  const ShaderPropertySource* source);
 
     uint32_t m_CreationFlags;
     GfxDeviceWorker* m_Worker;
