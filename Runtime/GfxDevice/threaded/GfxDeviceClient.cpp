@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameterWriter.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientRecording.h"
@@ -818,7 +819,8 @@ static inline void PrefetchForWrite(const void* address)
     {
         bool usesPatches = false;
         uint8_t* const end = region + size;
-        uint8_t* const written = WriteParameterValuesInRoom(parameters, *source, properties, region, end, usesPatches);
+        uint8_t* const written =
+            WriteParameterValuesInRoomInline(parameters, *source, properties, region, end, usesPatches);
         if (written != nullptr)
         {
             if (written != end)
