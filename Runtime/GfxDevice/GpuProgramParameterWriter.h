@@ -142,6 +142,20 @@ namespace gpu_param_writer
         {
             if (!ValueList(params.GetValueParams()))
                 return false;
+            if (params.GetConstantBufferCount() == 0 && params.GetTextureParams().empty() &&
+                params.GetBufferParams().empty())
+            {
+                // The usual tail: a texture count of 0 and the end, in one room.
+                uint8_t* at = out.Room(2 * sizeof(uint32_t));
+                if constexpr (Out::kBounded)
+                {
+                    if (at == nullptr)
+                        return false;
+                }
+                const uint32_t tail[2] = {0u, (uint32_t)kBlockEnd};
+                memcpy(at, tail, sizeof(tail));
+                return true;
+            }
             for (int i = 0; i < params.GetConstantBufferCount(); ++i)
             {
                 const GpuProgramConstantBuffer& buffer = params.GetConstantBuffer(i);
