@@ -1034,8 +1034,10 @@ namespace
     };
 
     // Bindings between runs of up to four viewports, so that the laps of the small ring end
-    // at varied places within the bindings' commands.
-    void BindAcrossLaps(GfxDeviceClient& client, BindingScene& scene, int count)
+    // at varied places within the bindings' commands. With active, the stages the client
+    // calls active after each binding ("010010").
+    void BindAcrossLaps(GfxDeviceClient& client, BindingScene& scene, int count,
+                        std::vector<std::string>* active = nullptr)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -1043,6 +1045,12 @@ namespace
                 client.SetViewport(RectInt{i, v, 8, 8});
             client.SetShadersMainThread(scene.Stages(i % BindingScene::kCombinations), (i / 35) % 2 ? &scene.sheet : nullptr,
                                         nullptr);
+            if (active == nullptr)
+                continue;
+            std::string stages;
+            for (int stage = 0; stage < kShaderStageCount; ++stage)
+                stages += client.IsShaderActive(stage) ? '1' : '0';
+            active->push_back(stages);
         }
     }
 }
@@ -1052,17 +1060,25 @@ TEST(GfxDeviceReplay, ShaderBindingsAcrossRingLapsAreTheForwardedOnes)
     const int kBindings = 3000;  // about 35 laps of the small ring
     BindingScene scene;
     std::vector<std::string> bindings[2];
+    std::vector<std::string> active[2];
     for (int threaded = 0; threaded < 2; ++threaded)
     {
         BindingFixture f(threaded != 0);
         f.Compare(scene);
-        BindAcrossLaps(*f.client, scene, kBindings);
+        BindAcrossLaps(*f.client, scene, kBindings, &active[threaded]);
         f.Drain();
         bindings[threaded] = f.device().bindings;
     }
     ASSERT_EQ(bindings[0].size(), (size_t)kBindings);
+    ASSERT_EQ(active[0].size(), (size_t)kBindings);
+    ASSERT_EQ(active[1].size(), (size_t)kBindings);
+    EXPECT_EQ(active[0][3], "011000") << "a linked program: vertex and fragment";
+    EXPECT_EQ(active[0][2], "000010") << "a program on its own stage";
     for (int i = 0; i < kBindings; ++i)
+    {
         ASSERT_EQ(bindings[1][i], bindings[0][i]) << "binding " << i;
+        ASSERT_EQ(active[1][i], active[0][i]) << "active stages after binding " << i;
+    }
 }
 
 TEST_P(BothModes, ShaderBindingsInADisplayListAreTheDirectOnes)
