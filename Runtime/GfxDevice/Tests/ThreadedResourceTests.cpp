@@ -1329,8 +1329,8 @@ namespace
         GenerationSource source;
     };
 
-    // Binding i reads generation i. What each block holds: in full, or for the grown
-    // program the first value, which is all its room keeps.
+    // Binding i reads generation i; each block holds its values in full, the grown
+    // program's too.
     std::vector<PlannedBinding> PlanSourceBindings(SourceBlockScene& scene, int count)
     {
         std::vector<PlannedBinding> plan;
@@ -1343,8 +1343,7 @@ namespace
             dynamic_array<uint8_t> block(kMemTempAlloc);
             bool usesPatches = false;
             WriteParameterValues(scene.parameters[binding.size], scene.source, nullptr, block, 0, nullptr, usesPatches);
-            const size_t kept = binding.size == SourceBlockScene::kOutgrown ? 4 + 16 : block.size();
-            binding.expected.assign(block.begin(), block.begin() + kept);
+            binding.expected.assign(block.begin(), block.end());
             plan.push_back(binding);
         }
         return plan;
@@ -1393,6 +1392,222 @@ TEST_P(BothModes, BlocksThroughASourceInADisplayListHoldTheValuesOfTheirCall)
     SetGfxDevice(nullptr);
     list->Release();
     ExpectPlannedBlocks(f.device(), plan);
+}
+
+// [SECTION] Per-draw values in blocks that outgrew their room
+namespace
+{
+    // Per-draw names are read from the sheet given as the binding's per-draw data (by name
+    // when a display list plays); every other value is the material's, the same each call.
+    class DrawValueSource : public ShaderPropertySource
+    {
+    public:
+        DrawValueSource()
+        {
+            for (size_t i = 0; i < sizeof(material) / sizeof(material[0]); ++i)
+                material[i] = 0.25f + (float)i;
+        }
+        ShaderPropertyValueRef GetValue(const void* perDrawData, int32_t nameID, int kind) const override
+        {
+            for (int32_t name : drawNames)
+            {
+                if (name != nameID)
+                    continue;
+                const ShaderPropertySheet* sheet = static_cast<const ShaderPropertySheet*>(perDrawData);
+                const int index = sheet != nullptr ? sheet->FindProperty(nameID, kind) : -1;
+                if (index < 0)
+                    return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceContext};
+                return ShaderPropertyValueRef{sheet->GetValuePointer(index), -1, sheet->GetArraySize(index),
+                                              kPropertySourceContext};
+            }
+            return ShaderPropertyValueRef{material, -1, 3, kPropertySourceMaterial};
+        }
+        ShaderPropertyValueRef GetTexture(const void*, int32_t, int) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceMaterial};
+        }
+        ShaderPropertyValueRef GetBuffer(const void*, int32_t) const override
+        {
+            return ShaderPropertyValueRef{nullptr, -1, 0, kPropertySourceMaterial};
+        }
+        std::vector<int32_t> drawNames;
+        float material[3 * 4];
+    };
+
+    // Notes the vertex and fragment blocks of every binding, as many bytes as planned.
+    class StageBlockDevice : public RecordingGfxDevice
+    {
+    public:
+        static constexpr int kStages[2] = {kShaderStageVertex, kShaderStageFragment};
+        void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                  const uint8_t* const* values) override
+        {
+            RecordingGfxDevice::SetShadersThreadable(programs, parameters, values);
+            for (int s = 0; s < 2; ++s)
+            {
+                const size_t index = blocks[s].size();
+                const size_t size = index < sizes[s].size() ? sizes[s][index] : 0;
+                const uint8_t* block = values[kStages[s]];
+                blocks[s].push_back(block != nullptr ? std::vector<uint8_t>(block, block + size)
+                                                     : std::vector<uint8_t>());
+            }
+        }
+        std::vector<size_t> sizes[2];  // planned before the first binding, read on the render thread
+        std::vector<std::vector<uint8_t>> blocks[2];
+    };
+
+    // Programs that all start with a per-draw colour: one as it was finalized, two that
+    // gained parameters afterwards (material and per-draw ones, arrays longer than the
+    // sheets hold), so that their per-draw values lie past the room their size gives. Each
+    // binding has a vertex program and every other one a fragment program as well, so
+    // that a grown block also comes after a block that fitted in the same command.
+    struct GrownBlockScene
+    {
+        static const int kPrograms = 3;
+        static const int kBindings = 60;  // a list's stream grows while they go in
+
+        GrownBlockScene()
+        {
+            programs[0].m_Stage = kShaderStageVertex;
+            programs[1].m_Stage = kShaderStageFragment;
+            for (const char* name : {"_DrawColor", "_DrawPoints", "_DrawScale", "_DrawFar"})
+                source.drawNames.push_back(PropertyNameToIndex(name));
+            for (GpuProgramParameters& p : parameters)
+            {
+                p.AddVectorParam("_DrawColor", 0, 0, kGpuParamFloat, 4, -1, nullptr);
+                p.AddVectorParam("_MaterialTint", 1, 0, kGpuParamFloat, 4, -1, nullptr);
+                p.Finalize();
+            }
+            parameters[1].AddVectorParam("_MaterialBands", 2, 3, kGpuParamFloat, 4, -1, nullptr);
+            parameters[1].AddVectorParam("_DrawPoints", 3, 5, kGpuParamFloat, 4, -1, nullptr);
+            parameters[1].AddVectorParam("_DrawScale", 4, 0, kGpuParamFloat, 1, -1, nullptr);
+            parameters[2].AddVectorParam("_DrawFar", 2, 40, kGpuParamFloat, 4, -1, nullptr);
+            parameters[2].AddVectorParam("_DrawScale", 3, 0, kGpuParamFloat, 1, -1, nullptr);
+            for (int s = 0; s < 2; ++s)
+                for (int i = 0; i < kPrograms; ++i)
+                    heads[s][i] = {&parameters[i], nullptr, &programs[s]};
+            for (int s = 0; s < 3; ++s)
+                FillSheet(sheets[s], s + 1);
+        }
+        static void FillSheet(ShaderPropertySheet& sheet, int seed)
+        {
+            Vector4f points[40];
+            for (int i = 0; i < 40; ++i)
+                points[i] = Vector4f((float)seed, (float)i, -(float)seed, 0.5f * (float)i);
+            sheet.SetArray(PropertyNameToIndex("_DrawColor"), kShaderPropVector, points + 7, 1);
+            sheet.SetArray(PropertyNameToIndex("_DrawPoints"), kShaderPropVector, points, 3);  // of 5
+            sheet.SetArray(PropertyNameToIndex("_DrawFar"), kShaderPropVector, points, 40);
+            sheet.SetFloat(PropertyNameToIndex("_DrawScale"), 0, 10.0f * (float)seed);
+        }
+        // Binding i's program on the vertex (s 0) and fragment (s 1) stage, -1: none.
+        static int ProgramOf(int i, int s) { return s == 0 ? (i * 7 / 3) % kPrograms : i % 2 != 0 ? 1 + i % 4 / 2 : -1; }
+
+        GpuProgram programs[2];
+        GpuProgramParameters parameters[kPrograms];
+        SubProgramHead heads[2][kPrograms] = {};
+        DrawValueSource source;
+        ShaderPropertySheet sheets[3] = {ShaderPropertySheet{kMemTempAlloc}, ShaderPropertySheet{kMemTempAlloc},
+                                         ShaderPropertySheet{kMemTempAlloc}};
+    };
+
+    // Bindings with one to three viewports before each; viewports after the last, so that a
+    // command past a block is read whatever the block is.
+    void BindGrown(GfxDeviceClient& client, GrownBlockScene& scene, const ShaderPropertySheet* sheet)
+    {
+        for (int i = 0; i < GrownBlockScene::kBindings; ++i)
+        {
+            for (int v = 0; v <= i % 3; ++v)
+                client.SetViewport(RectInt{i, v, 4, 4});
+            const Pictrix::SubProgram* stages[kShaderStageCount] = {};
+            for (int s = 0; s < 2; ++s)
+            {
+                const int program = GrownBlockScene::ProgramOf(i, s);
+                if (program >= 0)
+                    stages[StageBlockDevice::kStages[s]] = (const Pictrix::SubProgram*)&scene.heads[s][program];
+            }
+            client.SetShadersMainThread(stages, sheet, &scene.source);
+        }
+        for (int v = 0; v < 4; ++v)
+            client.SetViewport(RectInt{-1, v, 2, 2});
+    }
+
+    struct StageBlockFixture : ClientFixture
+    {
+        // Every binding twice: as the list is applied and as it plays.
+        StageBlockFixture(bool threaded, GrownBlockScene& scene)
+            : ClientFixture(threaded, kSmallRing, 0, MORVA_NEW(StageBlockDevice, kMemGfxDevice)())
+        {
+            for (int play = 0; play < 2; ++play)
+                for (int i = 0; i < GrownBlockScene::kBindings; ++i)
+                    for (int s = 0; s < 2; ++s)
+                        device().sizes[s].push_back(BlockOf(scene, i, s, nullptr).size());
+        }
+        // The block of binding i's stage s as the direct device takes it, with sheet.
+        static std::vector<uint8_t> BlockOf(GrownBlockScene& scene, int i, int s, DisplayListPatchLists* patches)
+        {
+            const int program = GrownBlockScene::ProgramOf(i, s);
+            if (program < 0)
+                return {};
+            dynamic_array<uint8_t> block(kMemTempAlloc);
+            bool usesPatches = false;
+            WriteParameterValues(scene.parameters[program], scene.source, &scene.sheets[0], block, 0, patches,
+                                 usesPatches);
+            return std::vector<uint8_t>(block.begin(), block.end());
+        }
+        StageBlockDevice& device() { return *static_cast<StageBlockDevice*>(real); }
+    };
+}
+
+TEST_P(BothModes, GrownBlocksWithPerDrawValuesInADisplayListAreTheDirectOnes)
+{
+    GrownBlockScene scene;
+    ASSERT_EQ(scene.parameters[1].GetValuesSize(), scene.parameters[0].GetValuesSize()) << "grown after Finalize";
+    DisplayListPatchLists patches(kMemTempAlloc);  // those of every block once
+    for (int i = 0; i < GrownBlockScene::kBindings; ++i)
+        for (int s = 0; s < 2; ++s)
+            StageBlockFixture::BlockOf(scene, i, s, &patches);
+    ASSERT_GT(StageBlockFixture::BlockOf(scene, 1, 1, nullptr).size(), (size_t)scene.parameters[1].GetValuesSize());
+
+    // The direct device, bound with the sheet the list is applied with, then with the one
+    // it plays with.
+    std::vector<std::string> directLog;
+    std::vector<std::vector<uint8_t>> directBlocks[2];
+    {
+        StageBlockFixture f(false, scene);
+        BindGrown(*f.client, scene, &scene.sheets[1]);
+        BindGrown(*f.client, scene, &scene.sheets[2]);
+        directLog = f.Drain();
+        directBlocks[0] = f.device().blocks[0];
+        directBlocks[1] = f.device().blocks[1];
+    }
+    ASSERT_EQ(directBlocks[1].size(), 2u * GrownBlockScene::kBindings);
+    ASSERT_NE(directBlocks[1][1], directBlocks[1][GrownBlockScene::kBindings + 1]) << "the sheets differ past the room";
+
+    StageBlockFixture f(GetParam(), scene);
+    SetGfxDevice(f.client);
+    ASSERT_TRUE(f.client->BeginRecording());
+    BindGrown(*f.client, scene, &scene.sheets[0]);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(f.client->EndRecording(&list, &scene.sheets[1]));  // applied
+    list->Call(&scene.sheets[2]);                                    // and played
+    const std::vector<std::string> log = f.Drain();
+    SetGfxDevice(nullptr);
+    const DisplayListPatchLists& recorded = static_cast<ThreadedDisplayList*>(list)->GetPatches();
+    for (int kind = 0; kind < kPatchKindCount; ++kind)
+    {
+        EXPECT_EQ(recorded.patches[kind].size(), patches.patches[kind].size()) << "patch kind " << kind;
+        EXPECT_EQ(recorded.summary[kind], patches.summary[kind]) << "patch kind " << kind;
+    }
+    list->Release();
+    EXPECT_EQ(log, directLog);
+    for (int s = 0; s < 2; ++s)
+    {
+        ASSERT_EQ(f.device().blocks[s].size(), directBlocks[s].size());
+        for (size_t i = 0; i < directBlocks[s].size(); ++i)
+            ASSERT_EQ(f.device().blocks[s][i], directBlocks[s][i])
+                << "stage " << StageBlockDevice::kStages[s] << ", binding " << i % GrownBlockScene::kBindings
+                << " of play " << i / GrownBlockScene::kBindings;
+    }
 }
 
 // [SECTION] Geometry jobs and skinning

@@ -801,64 +801,27 @@ static inline void PrefetchForWrite(const void* address)
     __builtin_prefetch(address, 1);
 }
 
-// One stage's parameter block in its room of the stream (size bytes, padded).
-[[gnu::always_inline]] inline void GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
-                                                                      const ShaderPropertySheet* properties,
-                                                                      const ShaderPropertySource* source,
-                                                                      uint8_t* region, size_t size)
-{
-    if (source == nullptr)
-    {
-        WriteParameterBlockInPlace(parameters, properties, region, size);
-        return;
-    }
-    // Per-draw values: a display list notes where they sit, to rewrite them at each play, so
-    // it takes the array writer's patch lists; elsewhere they are written as they are now,
-    // straight into the room.
-    if (!m_RecordingDisplayList)
-    {
-        bool usesPatches = false;
-        uint8_t* const end = region + size;
-        uint8_t* const written =
-            WriteParameterValuesInRoomInline(parameters, *source, properties, region, end, usesPatches);
-        if (written != nullptr)
-        {
-            if (written != end)
-                memset(written, 0, (size_t)(end - written));
-            if (usesPatches)
-                MarkUncacheable();
-            return;
-        }
-        // Past its room (parameters added after the size was taken): written again as it
-        // always was.
-    }
-    FillSourceBlockThroughArray(parameters, properties, *source, region, size);
-}
-
-void GfxDeviceClient::FillSourceBlockThroughArray(const GpuProgramParameters& parameters,
-                                                  const ShaderPropertySheet* properties,
-                                                  const ShaderPropertySource& source, uint8_t* region, size_t size)
-{
-    // Only a list's patches need the position. The stream's base sits on its reader's side,
-    // which the render thread keeps writing on the live ring: reading it each command would
-    // take that line from the render thread.
-    DisplayListPatchLists* sink = m_RecordingDisplayList ? m_CurrentContext->patches : nullptr;
-    const size_t position = sink != nullptr ? (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer()) : 0;
-    bool usesPatches = false;
-    dynamic_array<uint8_t> block(kMemGfxThread);
-    block.assign_external(region, region + size);
-    block.clear();
-    WriteParameterValues(parameters, source, properties, block, position, sink, usesPatches);
-    if (block.owns_storage())
-        block.free_memory();  // parameters added after the size was taken
-    else if (block.size() != size)
-        memset(region + block.size(), 0, size - block.size());
-    if (usesPatches && sink == nullptr)
-        MarkUncacheable();
-}
-
 namespace
 {
+    // How far a display list's patch lists reached, so that the patches added since can be
+    // moved with their block.
+    struct PatchListMark
+    {
+        explicit PatchListMark(const DisplayListPatchLists& lists)
+        {
+            for (int kind = 0; kind < kPatchKindCount; ++kind)
+                counts[kind] = lists.patches[kind].size();
+        }
+        void Shift(DisplayListPatchLists& lists, uint64_t offset) const
+        {
+            for (int kind = 0; kind < kPatchKindCount; ++kind)
+                for (size_t i = counts[kind]; i < lists.patches[kind].size(); ++i)
+                    lists.patches[kind][i].dataOffset += offset;
+        }
+
+        size_t counts[kPatchKindCount];
+    };
+
     // A stage's parameter block: its size, and whether it stays out of the stream as zeros.
     struct StageBlock
     {
@@ -884,6 +847,91 @@ namespace
         entry->size = block.size;
         entry->flags = block.zeroBlock ? kGfxShaderStageZeroBlock : 0u;
     }
+}
+
+// One stage's parameter block in its room of the stream (size bytes, padded). A block from
+// a source that does not fit (its program gained parameters after its size was taken)
+// answers false: the caller drops the patches it listed and writes the command again with
+// the block's real size.
+[[gnu::always_inline]] inline bool GfxDeviceClient::FillParameterBlock(const GpuProgramParameters& parameters,
+                                                                      const ShaderPropertySheet* properties,
+                                                                      const ShaderPropertySource* source,
+                                                                      uint8_t* region, size_t size)
+{
+    if (source == nullptr)
+    {
+        WriteParameterBlockInPlace(parameters, properties, region, size);
+        return true;
+    }
+    // Per-draw values: a display list notes where they sit, to rewrite them at each play, so
+    // it takes the array writer's patch lists; elsewhere they are written as they are now,
+    // straight into the room.
+    if (m_RecordingDisplayList)
+        return FillSourceBlockThroughArray(parameters, properties, *source, region, size);
+    bool usesPatches = false;
+    uint8_t* const end = region + size;
+    uint8_t* const written = WriteParameterValuesInRoomInline(parameters, *source, properties, region, end, usesPatches);
+    if (written == nullptr)
+        return false;
+    if (written != end)
+        memset(written, 0, (size_t)(end - written));
+    if (usesPatches)
+        MarkUncacheable();
+    return true;
+}
+
+// Recording a display list only: its stream is this thread's own, so reading its base is
+// cheap (on the live ring the render thread keeps writing that line).
+bool GfxDeviceClient::FillSourceBlockThroughArray(const GpuProgramParameters& parameters,
+                                                  const ShaderPropertySheet* properties,
+                                                  const ShaderPropertySource& source, uint8_t* region, size_t size)
+{
+    const size_t position = (size_t)(region - (uint8_t*)m_CommandStream->GetReadBuffer());
+    bool usesPatches = false;
+    dynamic_array<uint8_t> block(kMemGfxThread);
+    block.assign_external(region, region + size);
+    block.clear();
+    WriteParameterValues(parameters, source, properties, block, position, m_CurrentContext->patches, usesPatches);
+    if (block.owns_storage())
+    {
+        // Its patches point past the room, into the commands after it.
+        block.free_memory();
+        return false;
+    }
+    if (block.size() != size)
+        memset(region + block.size(), 0, size - block.size());
+    return true;
+}
+
+// A source's block for the item-by-item writer, whose room is reserved only once its size
+// is known: built aside, then its entry with the size as written (never below the
+// program's value size, which the other writers keep) and the block; a list's patches move
+// to where the block landed (the stream's base is read for them only, as above).
+void GfxDeviceClient::RecordSourceStage(GpuProgram* program, const GpuProgramParameters& parameters,
+                                        const ShaderPropertySheet* properties, const ShaderPropertySource& source)
+{
+    ThreadedStreamBuffer& stream = *m_CommandStream;
+    DisplayListPatchLists& lists = *m_CurrentContext->patches;
+    DisplayListPatchLists* sink = m_RecordingDisplayList ? &lists : nullptr;
+    const PatchListMark mark(lists);
+    bool usesPatches = false;
+    m_ParameterScratch.clear();
+    WriteParameterValues(parameters, source, properties, m_ParameterScratch, 0, sink, usesPatches);
+    const size_t written = m_ParameterScratch.size();
+    const size_t valuesSize = (size_t)parameters.GetValuesSize();
+    const StageBlock block = {(uint32_t)(written > valuesSize ? written : valuesSize), false};
+    GfxCmdShaderStage* entry =
+        (GfxCmdShaderStage*)stream.GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));
+    StoreStageEntry(entry, program, &parameters, block);
+    const size_t padded = block.InStream();
+    uint8_t* region = (uint8_t*)stream.GetWriteDataPointer(padded, 4);
+    if (written != 0)
+        memcpy(region, m_ParameterScratch.data(), written);
+    memset(region + written, 0, padded - written);
+    if (sink != nullptr)
+        mark.Shift(lists, (uint64_t)(region - (uint8_t*)stream.GetReadBuffer()));
+    else if (usesPatches)
+        MarkUncacheable();
 }
 
 // The binding's command: its id, the stage mask, then per stage with a program its entry
@@ -960,9 +1008,42 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
     const uint64_t commandHead = (uint64_t)kGfxCommandSetShadersMainThread | ((uint64_t)stageMask << 32);
     memcpy(room, &commandHead, sizeof(commandHead));
     for (int i = 0; i < blockCount; ++i)
-        FillParameterBlock(*blockParameters[i], properties, source, blocks[i], (size_t)(blockEnds[i] - blocks[i]));
+    {
+        if (!FillParameterBlock(*blockParameters[i], properties, source, blocks[i], (size_t)(blockEnds[i] - blocks[i])))
+            [[unlikely]]
+        {
+            RecordGrownShaderBinding(stagePrograms, properties, source, room);
+            return;
+        }
+    }
     stream.AdvanceWritePosition((size_t)(at - room));
     Publish();
+}
+
+// A block outgrew its room (only a source's can): the command is written again item by
+// item from the same place, so a list first drops the patches its blocks listed there.
+__attribute__((noinline)) void GfxDeviceClient::RecordGrownShaderBinding(const Pictrix::SubProgram* const* stagePrograms,
+                                                                         const ShaderPropertySheet* properties,
+                                                                         const ShaderPropertySource* source,
+                                                                         const char* command)
+{
+    if (m_RecordingDisplayList)
+    {
+        const uint64_t from = (uint64_t)(command - (const char*)m_CommandStream->GetReadBuffer());
+        DisplayListPatchLists& lists = *m_CurrentContext->patches;
+        // Patches are listed in stream order: this command's are the last ones.
+        for (int kind = 0; kind < kPatchKindCount; ++kind)
+        {
+            dynamic_array<DisplayListPatch>& patches = lists.patches[kind];
+            const bool counted = kind == kPatchFloat || kind == kPatchVector || kind == kPatchMatrix;
+            while (!patches.empty() && patches.back().dataOffset >= from)
+            {
+                lists.summary[kind] -= counted ? (uint64_t)patches.back().elementCount : 1u;
+                patches.pop_back();
+            }
+        }
+    }
+    RecordShaderBindingItems(stagePrograms, properties, source);
 }
 
 // The same command reserved item by item: the stream wraps or waits between them as it
@@ -997,6 +1078,11 @@ void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const*
     {
         const SubProgramHead* head = (const SubProgramHead*)stagePrograms[std::countr_zero(remaining)];
         const GpuProgramParameters* parameters = head->parameters;
+        if (source != nullptr && parameters != nullptr && parameters->GetValuesSize() != 0)
+        {
+            RecordSourceStage(head->program, *parameters, properties, *source);
+            continue;
+        }
         const StageBlock block = StageBlockOf(parameters, zeros);
         GfxCmdShaderStage* entry =
             (GfxCmdShaderStage*)stream.GetWriteDataPointer(sizeof(GfxCmdShaderStage), alignof(GfxCmdShaderStage));

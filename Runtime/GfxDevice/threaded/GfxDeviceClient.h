@@ -353,16 +353,20 @@ private:
                              const ShaderPropertySource* source);
     void WriteParameterBlockInPlace(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                                     uint8_t* region, size_t size);
-    void FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+    bool FillParameterBlock(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                             const ShaderPropertySource* source, uint8_t* region, size_t size);
-    void FillSourceBlockThroughArray(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+    bool FillSourceBlockThroughArray(const GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
                                      const ShaderPropertySource& source, uint8_t* region, size_t size);
+    void RecordSourceStage(GpuProgram* program, const GpuProgramParameters& parameters,
+                           const ShaderPropertySheet* properties, const ShaderPropertySource& source);
     void RecordShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                              const ShaderPropertySource* source);
     void ForwardShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                               const ShaderPropertySource* source);
     void RecordShaderBindingItems(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
                                   const ShaderPropertySource* source);
+    void RecordGrownShaderBinding(const Pictrix::SubProgram* const* stagePrograms, const ShaderPropertySheet* properties,
+                                  const ShaderPropertySource* source, const char* command);
 
     uint32_t m_CreationFlags;
     GfxDeviceWorker* m_Worker;
