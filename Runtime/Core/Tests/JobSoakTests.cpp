@@ -242,10 +242,27 @@ namespace
         }
     }
 
+    // Holds every worker in a job at once, so that each has started and attached its
+    // memory: on a loaded machine a worker the system has not run yet would otherwise do
+    // that inside the measured window.
+    void HoldEveryWorkerOnce()
+    {
+        const int workers = GetJobQueueThreadCount();
+        SharedGate gate;
+        std::vector<JobFence> fences(workers);
+        for (JobFence& fence : fences)
+            ScheduleJob(fence, SharedGate::Job, &gate, kJobScheduleDirect);
+        EXPECT_TRUE(gate.WaitEntered(workers));
+        gate.open = true;
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+    }
+
     TEST(JobSoak, WarmPoolsServeTenThousandJobsWithoutAllocating)
     {
         threads_test::Watchdog watchdog("JobSoak allocations", 120);
         InitializeJobSystem();
+        HoldEveryWorkerOnce();
         BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemThread);
         ASSERT_NE(allocator, nullptr);
 
