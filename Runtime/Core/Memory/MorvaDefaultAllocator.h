@@ -28,9 +28,19 @@
 // Thread caches (the memory manager's instances, ThreadBlockCache.h): a request of up to
 // 4 KiB at alignment 16 gets a system block made for its size class. Freeing one parks it
 // in the freeing thread's cache (header word kCachedHeaderWord, its bit still set); a list
-// that runs empty takes blocks from the shared lists or the system, an overfull one gives
-// half back to the system. The shared lists hold what caches of ending threads gave back. A parked block is not
-// owned, not used and not counted: the statistics count live blocks, and tables only
+// that runs empty takes blocks from the thread's reserve, the shared lists or the system,
+// an overfull one gives half back to the system, or, once the thread drained more than
+// kReserveStreak lists without a refill between (it frees many blocks: an unload), hands
+// it to the thread's reserve of the class while the heap's reserve cap allows. Reserved
+// blocks stay parked and registered, so that a thread that freed many blocks and makes as
+// many again (a load after an unload) takes neither the system allocator nor the mutex for
+// them. A reserve serves its last batch first, and what waits unused through two ages of
+// kReserveAgeEvents refills and drains goes back to the system. Lists that merely swing
+// between empty and full (blocks of some sizes freed while others are made) keep giving
+// their excess to the system, which reuses it, hot, for the other sizes: memory held back
+// per class there spreads the live blocks over more lines and pages. The shared
+// lists hold what caches of ending threads gave back, reserves included. A parked block is
+// not owned, not used and not counted: the statistics count live blocks, and tables only
 // while a live block is under them. Each thread keeps its delta of used bytes in its
 // cache; the queries add the deltas and the parked blocks up, and a cache folds its delta
 // into the heap whenever it takes the mutex. The peak is the heap's figure at each fold plus the thread's
@@ -54,6 +64,12 @@ namespace default_allocator
         kWindowCount = 5,
         kGranuleShift = 4,
         kBlockBookkeeping = 23,  // alignment (16) + 7: the header room of every block
+        // What all threads of one heap keep in their reserves together, in class-size bytes.
+        kDefaultReserveBytes = 4 << 20,
+        // A thread's list refills and drains (all classes) between two agings of its reserves.
+        kReserveAgeEvents = 1024,
+        // Drains in a row (no refill between) after which a thread's drains go to its reserve.
+        kReserveStreak = 8,
     };
 
     struct Level4
@@ -143,6 +159,8 @@ namespace default_allocator
     }
     inline void SetListCount(ThreadBlockCache::List& list, uint32_t count) { __atomic_store_n(&list.count, count, __ATOMIC_RELAXED); }
     inline uint32_t ListCount(const ThreadBlockCache::List& list) { return __atomic_load_n(&list.count, __ATOMIC_RELAXED); }
+    inline void SetReserveCount(ThreadBlockCache::Reserve& reserve, uint32_t count) { __atomic_store_n(&reserve.count, count, __ATOMIC_RELAXED); }
+    inline uint32_t ReserveCount(const ThreadBlockCache::Reserve& reserve) { return __atomic_load_n(&reserve.count, __ATOMIC_RELAXED); }
 
     // One register for the list's address, for the same reason as CurrentThreadBlockCache's:
     // the compiler would otherwise derive it again for the count's (atomic) store.
@@ -291,7 +309,10 @@ class MorvaDefaultAllocator : public BaseAllocator, private ThreadBlockCacheOwne
 public:
     // threadCaches: freed blocks of cached sizes wait in per-thread caches (the memory
     // manager's instances); without it every block goes straight back to the system.
-    explicit MorvaDefaultAllocator(const char* name, bool threadCaches = false);
+    // reserveBytes caps the thread reserves (0: an overfull list gives its excess straight
+    // back to the system).
+    explicit MorvaDefaultAllocator(const char* name, bool threadCaches = false,
+                                   size_t reserveBytes = default_allocator::kDefaultReserveBytes);
     ~MorvaDefaultAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
@@ -322,7 +343,11 @@ public:
     __attribute__((noinline)) bool DeallocateSlow(void* pointer);
     // Blocks held for reuse: in the shared lists, and in the calling thread's cache.
     size_t GetSharedCachedBlockCount() const;
+    // Reserves count as the thread's cache here.
     size_t GetCurrentThreadCachedBlockCount() const;
+    // Class-size bytes in the reserves of every thread, never above the cap.
+    size_t GetReserveBytes() const { return __atomic_load_n(&m_ReserveBytes, __ATOMIC_RELAXED); }
+    size_t GetReserveLimit() const { return m_ReserveLimit; }
 
 private:
     enum RegisterResult { kRegistered, kNoTable };
@@ -359,6 +384,13 @@ private:
     bool IsCacheable(const void* pointer, size_t size) const;
     ThreadBlockCache* AttachedCache();
     __attribute__((noinline)) void* Refill(ThreadBlockCache& cache, uint32_t sizeClass, size_t size);
+    // Room for bytes more in the reserves (all or nothing), and its return.
+    bool TakeReserveRoom(size_t bytes);
+    void ReturnReserveRoom(size_t bytes);
+    // Counts one refill or drain; at the end of an age, aged blocks go back to the system and
+    // fresh ones turn aged.
+    void CountReserveEvent(ThreadBlockCache& cache);
+    __attribute__((noinline)) void AgeReserves(ThreadBlockCache& cache);
     // Always true: the release is done, the list is back to half.
     __attribute__((noinline)) bool Drain(ThreadBlockCache& cache, uint32_t sizeClass);
     void FoldDeltas(ThreadBlockCache& cache);  // mutex held
@@ -383,6 +415,8 @@ private:
     uintptr_t m_SideSetInline[kSideSetInlineCapacity];
     bool m_WindowsExhaustedLogged;
     CacheList m_Shared[block_cache::kClassCount];  // what caches of ended or detached threads gave back (mutex)
+    const size_t m_ReserveLimit;
+    alignas(64) size_t m_ReserveBytes;  // atomic: held in the threads' reserves
 };
 
 extern template class MorvaDefaultAllocator<LowLevelAllocator>;

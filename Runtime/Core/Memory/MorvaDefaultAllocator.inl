@@ -124,7 +124,7 @@ struct MorvaDefaultAllocator<LowLevel>::Totals
 };
 
 template<class LowLevel>
-MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches)
+MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool threadCaches, size_t reserveBytes)
     : BaseAllocator(name)
     , m_Route()
     , m_TableBytes(0)
@@ -133,6 +133,8 @@ MorvaDefaultAllocator<LowLevel>::MorvaDefaultAllocator(const char* name, bool th
     , m_SideSetCapacity(kSideSetInlineCapacity)
     , m_SideSetReservations(0)
     , m_WindowsExhaustedLogged(false)
+    , m_ReserveLimit(reserveBytes)
+    , m_ReserveBytes(0)
 {
     memset(m_Windows, 0, sizeof(m_Windows));
     memset(m_SideSetInline, 0, sizeof(m_SideSetInline));
@@ -515,14 +517,56 @@ void MorvaDefaultAllocator<LowLevel>::FoldDeltas(ThreadBlockCache& cache)
     SetOwn(cache.usedHighWater, 0);
 }
 
-// An empty list takes half a list from the shared blocks, else a few new system blocks;
-// one of them is the answer, the rest wait in the list.
+// An empty list takes half a list from the thread's reserve, else from the shared blocks,
+// else a few new system blocks; one of them is the answer, the rest wait in the list.
 template<class LowLevel>
 void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t sizeClass, size_t size)
 {
     using namespace default_allocator;
     ThreadBlockCache::List& list = cache.lists[sizeClass];
     const uint32_t limit = block_cache::ClassLimit(sizeClass);
+    cache.drainStreak = 0;
+    CountReserveEvent(cache);
+    ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
+    if (reserve.count != 0)
+    {
+        // Half a list from the thread's own reserve, in the order it was handed on, the
+        // last batch first and aged blocks only after every fresh one: no lock, no system call.
+        void* taken = nullptr;
+        void* last = nullptr;
+        uint32_t count = 0;
+        uint32_t aged = 0;
+        while (count < limit / 2)
+        {
+            void* block = reserve.fresh;
+            if (block != nullptr)
+            {
+                reserve.fresh = block_cache::NextOf(block);
+            }
+            else if ((block = reserve.aged) != nullptr)
+            {
+                reserve.aged = block_cache::NextOf(block);
+                ++aged;
+            }
+            else
+            {
+                break;
+            }
+            if (last == nullptr)
+                taken = block;
+            else
+                block_cache::SetNext(last, block);
+            last = block;
+            ++count;
+        }
+        block_cache::SetNext(last, nullptr);
+        reserve.agedCount -= aged;
+        SetReserveCount(reserve, reserve.count - count);
+        ReturnReserveRoom(count * block_cache::ClassSize(sizeClass));
+        list.head = block_cache::NextOf(taken);
+        SetListCount(list, count - 1);
+        return taken;
+    }
     {
         Mutex::AutoLock lock(m_Mutex);
         FoldDeltas(cache);
@@ -610,13 +654,16 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
     return made[0];
 }
 
-// An overfull list keeps half; the rest goes back to the system, not to the shared lists:
-// a thread whose list merely swings between empty and full would otherwise take blocks
-// other threads freed, and blocks of many threads would come to share cache lines.
+// An overfull list keeps half; the rest goes to the thread's reserve while the thread frees
+// many blocks and the heap's cap has room, else back to the system; never to the shared lists: a thread whose list merely
+// swings between empty and full would otherwise take blocks other threads freed, and
+// blocks of many threads would come to share cache lines.
 template<class LowLevel>
 bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t sizeClass)
 {
     using namespace default_allocator;
+    CountReserveEvent(cache);
+    const bool freeingMany = ++cache.drainStreak > kReserveStreak;
     ThreadBlockCache::List& list = cache.lists[sizeClass];
     const uint32_t keep = block_cache::ClassLimit(sizeClass) / 2;
     void* first = list.head;
@@ -629,6 +676,15 @@ bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t si
     }
     list.head = block_cache::NextOf(last);
     SetListCount(list, list.count - moved);
+
+    if (freeingMany && TakeReserveRoom(moved * block_cache::ClassSize(sizeClass)))
+    {
+        ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
+        block_cache::SetNext(last, reserve.fresh);
+        reserve.fresh = first;
+        SetReserveCount(reserve, reserve.count + moved);
+        return true;
+    }
     block_cache::SetNext(last, nullptr);
 
     {
@@ -670,6 +726,76 @@ void MorvaDefaultAllocator<LowLevel>::ReleaseSharedExcess(uint32_t sizeClass, vo
 }
 
 template<class LowLevel>
+bool MorvaDefaultAllocator<LowLevel>::TakeReserveRoom(size_t bytes)
+{
+    size_t held = __atomic_load_n(&m_ReserveBytes, __ATOMIC_RELAXED);
+    do
+    {
+        if (bytes > m_ReserveLimit - held)
+            return false;
+    } while (!__atomic_compare_exchange_n(&m_ReserveBytes, &held, held + bytes, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED));
+    return true;
+}
+
+template<class LowLevel>
+void MorvaDefaultAllocator<LowLevel>::ReturnReserveRoom(size_t bytes)
+{
+    __atomic_fetch_sub(&m_ReserveBytes, bytes, __ATOMIC_RELAXED);
+}
+
+template<class LowLevel>
+inline void MorvaDefaultAllocator<LowLevel>::CountReserveEvent(ThreadBlockCache& cache)
+{
+    if (++cache.reserveEvents >= default_allocator::kReserveAgeEvents)
+        AgeReserves(cache);
+}
+
+// The end of an age: aged blocks leave the tables and the statistics and go back to the
+// system, fresh ones turn aged.
+template<class LowLevel>
+void MorvaDefaultAllocator<LowLevel>::AgeReserves(ThreadBlockCache& cache)
+{
+    using namespace default_allocator;
+    cache.reserveEvents = 0;
+    bool anyAged = false;
+    for (const ThreadBlockCache::Reserve& reserve : cache.reserves)
+        anyAged |= reserve.aged != nullptr;
+    void* released = nullptr;
+    size_t releasedCount = 0;
+    if (anyAged)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        FoldDeltas(cache);
+        for (uint32_t sizeClass = 0; sizeClass < block_cache::kClassCount; ++sizeClass)
+        {
+            ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
+            for (void* block = reserve.aged; block != nullptr;)
+            {
+                void* next = block_cache::NextOf(block);
+                UnregisterAddress((uintptr_t)block);
+                m_BookkeepingBytes -= kBlockBookkeeping;
+                --m_NumAllocations;
+                block_cache::SetNext(block, released);
+                released = block;
+                ++releasedCount;
+                block = next;
+            }
+            ReturnReserveRoom((size_t)reserve.agedCount * block_cache::ClassSize(sizeClass));
+            SetReserveCount(reserve, reserve.count - reserve.agedCount);
+            reserve.aged = nullptr;
+            reserve.agedCount = 0;
+        }
+    }
+    for (ThreadBlockCache::Reserve& reserve : cache.reserves)
+    {
+        reserve.aged = reserve.fresh;
+        reserve.agedCount = reserve.count;
+        reserve.fresh = nullptr;
+    }
+    FreeReleased(&released, releasedCount);
+}
+
+template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::FreeReleased(void** blocks, size_t count)
 {
     void* block = *blocks;
@@ -682,8 +808,8 @@ void MorvaDefaultAllocator<LowLevel>::FreeReleased(void** blocks, size_t count)
     *blocks = nullptr;
 }
 
-// Registry lock held (the cache's thread ends, detaches, or the heap goes): every list
-// joins the shared blocks.
+// Registry lock held (the cache's thread ends, detaches, or the heap goes): every list and
+// reserve joins the shared blocks.
 template<class LowLevel>
 void MorvaDefaultAllocator<LowLevel>::ReleaseCache(ThreadBlockCache& cache)
 {
@@ -704,6 +830,24 @@ void MorvaDefaultAllocator<LowLevel>::ReleaseCache(ThreadBlockCache& cache)
                 ++shared.count;
             }
             default_allocator::SetListCount(list, 0);
+            ThreadBlockCache::Reserve& reserve = cache.reserves[sizeClass];
+            if (reserve.count != 0)
+            {
+                CacheList& shared = m_Shared[sizeClass];
+                void* const chains[2] = { reserve.fresh, reserve.aged };
+                for (void* chain : chains)
+                {
+                    while (void* block = chain)
+                    {
+                        chain = block_cache::NextOf(block);
+                        block_cache::SetNext(block, shared.head);
+                        shared.head = block;
+                        ++shared.count;
+                    }
+                }
+                ReturnReserveRoom((size_t)reserve.count * block_cache::ClassSize(sizeClass));
+                reserve = ThreadBlockCache::Reserve();
+            }
             ReleaseSharedExcess(sizeClass, &released, releasedCount);
         }
     }
@@ -735,7 +879,7 @@ typename MorvaDefaultAllocator<LowLevel>::Totals MorvaDefaultAllocator<LowLevel>
         highWater += Own(cache->usedHighWater);
         for (uint32_t sizeClass = 0; sizeClass < block_cache::kClassCount; ++sizeClass)
         {
-            const uint32_t count = ListCount(cache->lists[sizeClass]);
+            const uint32_t count = ListCount(cache->lists[sizeClass]) + ReserveCount(cache->reserves[sizeClass]);
             parked += count;
             parkedBytes += (size_t)count * block_cache::ClassSize(sizeClass);
         }
@@ -860,6 +1004,8 @@ inline size_t MorvaDefaultAllocator<LowLevel>::GetCurrentThreadCachedBlockCount(
     size_t count = 0;
     for (const ThreadBlockCache::List& list : cache.lists)
         count += list.count;
+    for (const ThreadBlockCache::Reserve& reserve : cache.reserves)
+        count += reserve.count;
     return count;
 }
 

@@ -88,6 +88,9 @@ bool ThreadBlockCacheOwner::AttachCurrentThread()
 
     for (ThreadBlockCache::List& list : cache.lists)
         list = ThreadBlockCache::List();
+    for (ThreadBlockCache::Reserve& reserve : cache.reserves)
+        reserve = ThreadBlockCache::Reserve();
+    cache.reserveEvents = cache.drainStreak = 0;
     cache.usedDelta = cache.usedHighWater = 0;
     ForgetLookups(cache, 1);  // odd: never a valid generation
     cache.chunk = ThreadBlockCache::Chunk();

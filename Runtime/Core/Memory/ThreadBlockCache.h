@@ -122,6 +122,22 @@ struct ThreadBlockCache
     uintptr_t lookupWideRanges[kWideLookups];
     const void* lookupWideTables[kWideLookups];
     List lists[block_cache::kClassCount];
+    // The default heap's second tier: blocks a full list handed on while the thread freed
+    // many, still parked (their address bits set), for this thread's next empty list of the
+    // class, the last handed on first. They age in two steps: a fresh block that waited
+    // through one age of the thread's refills and drains turns aged, an aged one goes back
+    // to the system at the next, so that none is served long cold. The heap caps what all
+    // its threads keep here together.
+    struct Reserve
+    {
+        void* fresh;
+        void* aged;
+        uint32_t count;  // atomic: fresh and aged together
+        uint32_t agedCount;
+    };
+    Reserve reserves[block_cache::kClassCount];
+    uint32_t reserveEvents;  // list refills and drains since the reserves last aged
+    uint32_t drainStreak;    // list drains since the last refill
 
     // The job-temporary allocator's use of the record: the piece of a block this thread
     // carves its allocations from, the thread's counts per frame slot (allocations made in

@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -86,6 +88,61 @@ namespace
 template class MorvaDefaultAllocator<CountingSystem>;
 template class IphoneNewLabelAllocator<CountingSystem>;
 template class MorvaDefaultAllocator<PlacedSystem>;
+
+namespace
+{
+    // The system allocator, counting its live blocks, and apart its live blocks of one
+    // size: the system blocks of the one class a reserve test uses (no table or list of the
+    // heap has that size). The size sits in 16 bytes before each block.
+    struct SizeCountingSystem
+    {
+        static void* Malloc(size_t size)
+        {
+            char* p = static_cast<char*>(malloc(size + 16));
+            if (p == nullptr)
+                return nullptr;
+            memcpy(p, &size, sizeof(size));
+            Count(size, 1);
+            return p + 16;
+        }
+        static void* Realloc(void* pointer, size_t size)
+        {
+            if (pointer == nullptr)
+                return Malloc(size);
+            const size_t old = SizeOf(pointer);
+            char* p = static_cast<char*>(realloc(static_cast<char*>(pointer) - 16, size + 16));
+            if (p == nullptr)
+                return nullptr;
+            Count(old, -1);
+            memcpy(p, &size, sizeof(size));
+            Count(size, 1);
+            return p + 16;
+        }
+        static void Free(void* pointer)
+        {
+            if (pointer == nullptr)
+                return;
+            Count(SizeOf(pointer), -1);
+            free(static_cast<char*>(pointer) - 16);
+        }
+        static size_t SizeOf(void* pointer)
+        {
+            size_t size;
+            memcpy(&size, static_cast<char*>(pointer) - 16, sizeof(size));
+            return size;
+        }
+        static void Count(size_t size, long delta)
+        {
+            s_Live.fetch_add(delta);
+            if (size == s_Watched.load())
+                s_WatchedLive.fetch_add(delta);
+        }
+        static inline std::atomic<size_t> s_Watched{ 0 };
+        static inline std::atomic<long> s_Live{ 0 };
+        static inline std::atomic<long> s_WatchedLive{ 0 };
+    };
+}
+template class MorvaDefaultAllocator<SizeCountingSystem>;
 
 namespace
 {
@@ -196,12 +253,12 @@ namespace
         ExpectNoSystemBlocksLeft();
     }
 
-    // A thread that frees more than a list holds gives the excess back to the system; the
-    // shared lists are for caches of ending threads only.
+    // Without a reserve, a thread that frees more than a list holds gives the excess back to
+    // the system; the shared lists are for caches of ending threads only.
     TEST_F(ThreadBlockCacheTest, AnOverfullListGivesItsExcessBackToTheSystem)
     {
         {
-            CachedHeap heap("cached", true);
+            CachedHeap heap("cached", true, 0);
             const uint32_t limit = block_cache::ClassLimit(block_cache::ClassOf(100));
             for (int round = 0; round < 2; ++round)
             {
@@ -565,6 +622,423 @@ namespace
         }
         free(PlacedSystem::s_Arena);
         PlacedSystem::s_Arena = nullptr;
+    }
+
+    // [SECTION] Reserves
+    // One class (requests of 97..112 bytes, blocks of 112): a full list hands on batches of
+    // limit + 1 - limit / 2 blocks.
+    class ThreadBlockCacheReserveTest : public ::testing::Test
+    {
+    protected:
+        typedef MorvaDefaultAllocator<SizeCountingSystem> Heap;
+
+        void SetUp() override
+        {
+            SizeCountingSystem::s_Watched = large_block::BlockBytes(kClassSize, 16);
+            m_LiveAtStart = SizeCountingSystem::s_Live.load();
+            m_WatchedAtStart = SizeCountingSystem::s_WatchedLive.load();
+        }
+        void TearDown() override
+        {
+            EXPECT_EQ(SizeCountingSystem::s_Live.load(), m_LiveAtStart) << "every system block went back";
+            EXPECT_EQ(SizeCountingSystem::s_WatchedLive.load(), m_WatchedAtStart);
+        }
+        // Class blocks the test's heaps hold from the system now.
+        long ClassBlocks() const { return SizeCountingSystem::s_WatchedLive.load() - m_WatchedAtStart; }
+
+        static std::vector<char*> Make(Heap& heap, size_t count, unsigned char seed)
+        {
+            std::vector<char*> blocks;
+            for (size_t i = 0; i < count; ++i)
+            {
+                const size_t size = 97 + i % 16;
+                char* p = static_cast<char*>(heap.Allocate(size, 16));
+                if (p == nullptr)
+                    break;
+                Fill(p, size, (unsigned char)(seed + i));
+                blocks.push_back(p);
+            }
+            return blocks;
+        }
+        // The bytes Make asks for in its first count blocks.
+        static size_t SizeOfFirst(size_t count)
+        {
+            size_t bytes = 0;
+            for (size_t i = 0; i < count; ++i)
+                bytes += 97 + i % 16;
+            return bytes;
+        }
+        // Every block still holds its own bytes (no two share memory), then goes.
+        static int FreeAndCountDamaged(Heap& heap, const std::vector<char*>& blocks, unsigned char seed)
+        {
+            int damaged = 0;
+            for (size_t i = 0; i < blocks.size(); ++i)
+                if (!Holds(blocks[i], 97 + i % 16, (unsigned char)(seed + i)))
+                    ++damaged;
+            for (char* p : blocks)
+                heap.Deallocate(p);
+            return damaged;
+        }
+
+        static constexpr size_t kClassSize = 112;
+        const uint32_t m_Limit = block_cache::ClassLimit(block_cache::ClassOf(100));
+        const size_t m_Batch = m_Limit + 1 - m_Limit / 2;
+        const size_t m_BatchBytes = m_Batch * kClassSize;
+
+    private:
+        long m_LiveAtStart = 0;
+        long m_WatchedAtStart = 0;
+    };
+
+    // A thread frees many blocks of a class and then makes as many again: what its reserve
+    // kept (up to the cap, in whole batches) serves the second round without the system,
+    // each block once, with its header and figures as for a new one; what the reserve had
+    // no room for went back to the system.
+    TEST_F(ThreadBlockCacheReserveTest, TheReserveKeepsWhatItsCapAllowsAndServesItAgain)
+    {
+        ASSERT_EQ(block_cache::ClassSize(block_cache::ClassOf(100)), kClassSize);
+        struct Row
+        {
+            const char* name;
+            size_t cap;
+            int batches;  // kept in the reserve; -1: every batch the list handed on after the first ones
+        };
+        const Row rows[] = {
+            { "no reserve", 0, 0 },
+            { "one batch less a byte", m_BatchBytes - 1, 0 },
+            { "exactly two batches", 2 * m_BatchBytes, 2 },
+            { "two and a half batches", 2 * m_BatchBytes + m_BatchBytes / 2, 2 },
+            { "the default cap", default_allocator::kDefaultReserveBytes, -1 },
+        };
+        const size_t kBlocks = 8 * m_Limit;
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.name);
+            Heap heap("reserve", true, row.cap);
+            ASSERT_EQ(heap.GetReserveLimit(), row.cap);
+            size_t peak = 0;  // the most that was live at once
+            for (int round = 0; round < 2; ++round)
+            {
+                SCOPED_TRACE(testing::Message() << "round " << round);
+                std::vector<char*> blocks = Make(heap, kBlocks, 1);
+                ASSERT_EQ(blocks.size(), kBlocks);
+                peak = std::max(peak, SizeOfFirst(kBlocks));
+                const long held = ClassBlocks();
+                const size_t parked = heap.GetCurrentThreadCachedBlockCount();
+                EXPECT_EQ((size_t)held, kBlocks + parked);
+                EXPECT_EQ(heap.GetReserveBytes(), 0u) << "the first round's reserve was taken up again";
+
+                EXPECT_EQ(FreeAndCountDamaged(heap, blocks, 1), 0);
+                const size_t reserveBytes = heap.GetReserveBytes();
+                EXPECT_LE(reserveBytes, row.cap);
+                if (row.batches >= 0)
+                    EXPECT_EQ(reserveBytes, row.batches * m_BatchBytes);
+                else
+                    EXPECT_EQ(held - ClassBlocks(), (long)(default_allocator::kReserveStreak * m_Batch))
+                        << "only the drains before the run of drains went back to the system";
+                const size_t kept = heap.GetCurrentThreadCachedBlockCount();
+                EXPECT_LE(kept - reserveBytes / kClassSize, (size_t)m_Limit) << "the list itself";
+                EXPECT_EQ(ClassBlocks(), (long)kept) << "what is not kept went back to the system";
+                EXPECT_EQ(heap.GetSharedCachedBlockCount(), 0u);
+                EXPECT_EQ(heap.GetAllocationCount(), 0);
+                EXPECT_EQ(heap.GetUsedBytes(), 0u);
+                EXPECT_EQ(heap.GetReservedBytes(), 0u);
+                EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+                EXPECT_EQ(heap.GetPeakUsedBytes(), peak);
+
+                // As many as are kept come back without the system, every one live and its own.
+                std::vector<char*> again = Make(heap, kept, 7);
+                ASSERT_EQ(again.size(), kept);
+                peak = std::max(peak, SizeOfFirst(kept));
+                EXPECT_EQ(ClassBlocks(), (long)kept);
+                EXPECT_EQ(heap.GetReserveBytes(), 0u);
+                EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), 0u);
+                for (size_t i = 0; i < again.size(); ++i)
+                {
+                    EXPECT_TRUE(heap.Owns(again[i]));
+                    EXPECT_EQ(heap.GetAllocationSize(again[i]), 97 + i % 16);
+                }
+                const size_t used = SizeOfFirst(kept);
+                std::vector<char*> sorted = again;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a block handed out twice";
+                EXPECT_EQ(heap.GetAllocationCount(), (int)kept);
+                EXPECT_EQ(heap.GetUsedBytes(), used);
+                EXPECT_EQ(heap.GetReservedBytes(), used + kept * kBlockBookkeeping);
+                EXPECT_EQ(FreeAndCountDamaged(heap, again, 7), 0);
+            }
+        }
+    }
+
+    // While blocks wait in the reserve, the figures count only the live ones, and the
+    // tables only on the paths of live blocks.
+    TEST_F(ThreadBlockCacheReserveTest, ReservedBlocksCountForNothing)
+    {
+        Heap heap("reserve", true);
+        std::vector<char*> blocks = Make(heap, 8 * m_Limit, 3);
+        char* live = static_cast<char*>(heap.Allocate(4000, 16));  // a class of its own, alone in its ranges
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(FreeAndCountDamaged(heap, blocks, 3), 0);
+        ASSERT_GT(heap.GetReserveBytes(), 0u);
+        EXPECT_FALSE(heap.Owns(blocks[0]));
+        EXPECT_TRUE(heap.DeallocateIfOwned(blocks[0])) << "a reserved block freed again is ignored";
+        EXPECT_EQ(heap.GetAllocationCount(), 1);
+        EXPECT_EQ(heap.GetUsedBytes(), 4000u);
+        EXPECT_EQ(heap.GetReservedBytes(), 4000 + kBlockBookkeeping);
+        EXPECT_EQ(heap.GetBookkeepingBytes(), kTables + kBlockBookkeeping);
+        heap.Deallocate(live);
+        EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+        std::vector<char*> again = Make(heap, 2, 4);
+        EXPECT_NE(again[0], again[1]) << "the block freed twice was reserved once";
+        EXPECT_EQ(FreeAndCountDamaged(heap, again, 4), 0);
+    }
+
+    // Threads share one cap: with every thread's reserve full at once the heap holds no more
+    // than the cap. A thread that ends hands its reserve to the shared lists, which keep
+    // one list's worth and give the rest back to the system.
+    TEST_F(ThreadBlockCacheReserveTest, ThreadsShareTheCapAndEndingThreadsGiveTheirReservesBack)
+    {
+        threads_test::Watchdog watchdog("threads filling their reserves", 120);
+        const size_t cap = 5 * m_BatchBytes;
+        Heap heap("reserve", true, cap);
+        const int kThreads = 4;
+        std::atomic<int> filled{ 0 };
+        std::atomic<bool> release{ false };
+        std::atomic<int> damaged{ 0 };
+        std::vector<size_t> kept(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                std::vector<char*> blocks = Make(heap, 8 * m_Limit, (unsigned char)t);
+                damaged += FreeAndCountDamaged(heap, blocks, (unsigned char)t);
+                kept[t] = heap.GetCurrentThreadCachedBlockCount();
+                ++filled;
+                threads_test::WaitUntil([&] { return release.load(); });
+            });
+        }
+        ASSERT_TRUE(threads_test::WaitUntil([&] { return filled.load() == kThreads; }));
+        EXPECT_EQ(heap.GetReserveBytes(), cap) << "whole batches fill the cap exactly";
+        size_t keptByAll = 0;
+        for (size_t k : kept)
+            keptByAll += k;
+        EXPECT_EQ(ClassBlocks(), (long)keptByAll);
+        EXPECT_LE(keptByAll, kThreads * (size_t)m_Limit + cap / kClassSize);
+        EXPECT_EQ(heap.GetAllocationCount(), 0);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+        release = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(damaged.load(), 0);
+        EXPECT_EQ(heap.GetReserveBytes(), 0u);
+        EXPECT_EQ(heap.GetSharedCachedBlockCount(), (size_t)m_Limit);
+        EXPECT_EQ(ClassBlocks(), (long)m_Limit);
+        // The shared blocks serve this thread now.
+        std::vector<char*> taken = Make(heap, m_Limit / 2, 9);
+        EXPECT_EQ(ClassBlocks(), (long)m_Limit);
+        EXPECT_EQ(FreeAndCountDamaged(heap, taken, 9), 0);
+    }
+
+    // An engine thread's detach gives the reserve back at once; a heap that goes while a
+    // thread still has a reserve takes it back, and the thread's slot then serves the next
+    // heap with an empty reserve.
+    TEST_F(ThreadBlockCacheReserveTest, DetachAndAHeapGoingFirstTakeTheReserveBack)
+    {
+        {
+            Heap heap("reserve", true);
+            std::vector<char*> blocks = Make(heap, 8 * m_Limit, 5);
+            EXPECT_EQ(FreeAndCountDamaged(heap, blocks, 5), 0);
+            ASSERT_GT(heap.GetReserveBytes(), 0u);
+            heap.DetachThread();
+            EXPECT_EQ(heap.GetReserveBytes(), 0u);
+            EXPECT_EQ(heap.GetCurrentThreadCachedBlockCount(), 0u);
+            EXPECT_EQ(heap.GetSharedCachedBlockCount(), (size_t)m_Limit);
+            EXPECT_EQ(ClassBlocks(), (long)m_Limit);
+        }
+        EXPECT_EQ(ClassBlocks(), 0);
+
+        std::atomic<int> stage{ 0 };
+        Heap* heap = new Heap("reserve", true);
+        std::thread worker([&] {
+            std::vector<char*> blocks = Make(*heap, 8 * m_Limit, 6);
+            EXPECT_EQ(FreeAndCountDamaged(*heap, blocks, 6), 0);
+            EXPECT_GT(heap->GetReserveBytes(), 0u);
+            stage = 1;
+            threads_test::WaitUntil([&] { return stage.load() == 2; });
+            Heap next("next", true);
+            char* p = static_cast<char*>(next.Allocate(100, 16));
+            EXPECT_TRUE(next.Owns(p));
+            EXPECT_LE(next.GetCurrentThreadCachedBlockCount(), (size_t)m_Limit / 8) << "nothing of the old reserve";
+            EXPECT_EQ(next.GetReserveBytes(), 0u);
+            next.Deallocate(p);
+            stage = 3;
+        });
+        ASSERT_TRUE(threads_test::WaitUntil([&] { return stage.load() == 1; }));
+        delete heap;  // the worker still lives, with a reserve of it
+        EXPECT_EQ(ClassBlocks(), 0);
+        stage = 2;
+        worker.join();
+        EXPECT_EQ(stage.load(), 3);
+    }
+
+    // Reserve ages, read from the thread's cache record of the heap's slot.
+    class ThreadBlockCacheReserveAgeTest : public ThreadBlockCacheReserveTest
+    {
+    protected:
+        const uint32_t m_Class = block_cache::ClassOf(100);
+
+        static const ThreadBlockCache& Record(Heap& heap) { return CurrentThreadBlockCache(heap.GetFastRoute()->cacheSlot); }
+
+        // New blocks of another class (48 bytes), kept live in *made, until the thread's
+        // refills aged its reserves once more; false if they never aged.
+        static bool MakeOthersUntilAged(Heap& heap, std::vector<void*>& made)
+        {
+            const ThreadBlockCache& cache = Record(heap);
+            const uint32_t limit = block_cache::ClassLimit(block_cache::ClassOf(48));
+            for (uint32_t i = 0; i < 4 * default_allocator::kReserveAgeEvents * limit; ++i)
+            {
+                const uint32_t before = cache.reserveEvents;
+                void* p = heap.Allocate(48, 16);
+                if (p == nullptr)
+                    return false;
+                made.push_back(p);
+                if (cache.reserveEvents < before)
+                    return true;
+            }
+            return false;
+        }
+        static void FreeAll(Heap& heap, std::vector<void*>& made)
+        {
+            for (void* p : made)
+                heap.Deallocate(p);
+            made.clear();
+        }
+
+        // Frees blocks in order; their order numbers continue from *order.
+        static void FreeInOrder(Heap& heap, const std::vector<char*>& blocks, std::map<char*, int>& freedAt, int& order)
+        {
+            for (char* p : blocks)
+            {
+                freedAt[p] = order++;
+                heap.Deallocate(p);
+            }
+        }
+    };
+
+    // Blocks freed before an age and after it: once the list's own blocks are gone, the
+    // reserve serves the last freed first, every fresh block before the aged ones, and
+    // every reserved block of the class comes back without the system.
+    TEST_F(ThreadBlockCacheReserveAgeTest, TheReserveServesTheLastBatchHandedOnFirst)
+    {
+        Heap heap("reserve", true);
+        const ThreadBlockCache& cache = Record(heap);
+        std::vector<char*> later = Make(heap, 12 * m_Limit, 1);
+        std::vector<char*> earlier = Make(heap, 8 * m_Limit, 2);
+        std::map<char*, int> freedAt;
+        int order = 0;
+        FreeInOrder(heap, earlier, freedAt, order);
+        std::vector<void*> others;
+        ASSERT_TRUE(MakeOthersUntilAged(heap, others));
+        const uint32_t aged = cache.reserves[m_Class].agedCount;
+        EXPECT_GT(aged, 0u);
+        EXPECT_EQ(aged, cache.reserves[m_Class].count) << "every reserved block turned aged";
+        FreeInOrder(heap, later, freedAt, order);
+        EXPECT_GT(cache.reserves[m_Class].count, aged) << "fresh blocks joined the aged ones";
+        EXPECT_EQ(cache.reserves[m_Class].agedCount, aged);
+
+        const long held = ClassBlocks();
+        const size_t inList = cache.lists[m_Class].count;
+        const size_t reserved = cache.reserves[m_Class].count;
+        ASSERT_EQ((size_t)held, inList + reserved);
+        std::vector<char*> again = Make(heap, (size_t)held, 3);
+        ASSERT_EQ(again.size(), (size_t)held);
+        EXPECT_EQ(ClassBlocks(), held) << "served without the system";
+        EXPECT_EQ(cache.reserves[m_Class].count, 0u);
+        int misordered = 0;
+        for (size_t i = inList + 1; i < again.size(); ++i)
+        {
+            ASSERT_EQ(freedAt.count(again[i]), 1u);
+            if (freedAt[again[i]] >= freedAt[again[i - 1]])
+                ++misordered;
+        }
+        EXPECT_EQ(misordered, 0) << "reserved blocks come back last freed first";
+        EXPECT_EQ(heap.GetAllocationCount(), (int)(held + others.size()));
+        EXPECT_EQ(FreeAndCountDamaged(heap, again, 3), 0);
+        FreeAll(heap, others);
+    }
+
+    // Lists that swing between full and empty (a drain, then a refill, over and over) and
+    // short runs of drains keep nothing in the reserve: their excess goes back to the system.
+    TEST_F(ThreadBlockCacheReserveAgeTest, ListsSwingingBetweenFullAndEmptyKeepNothingInTheReserve)
+    {
+        Heap heap("reserve", true);
+        std::vector<char*> blocks = Make(heap, 4 * m_Limit, 1);
+        ASSERT_EQ(blocks.size(), 4 * (size_t)m_Limit);
+        for (uint32_t round = 0; round < 4 * default_allocator::kReserveStreak; ++round)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            // One list's worth and one more: the list overflows at least once.
+            std::vector<char*> part(blocks.end() - (m_Limit + 1), blocks.end());
+            blocks.resize(blocks.size() - part.size());
+            for (char* p : part)
+                heap.Deallocate(p);
+            EXPECT_EQ(heap.GetReserveBytes(), 0u);
+            std::vector<char*> again = Make(heap, m_Limit + 1, 1);
+            ASSERT_EQ(again.size(), (size_t)m_Limit + 1);
+            EXPECT_EQ(heap.GetReserveBytes(), 0u);
+            blocks.insert(blocks.end(), again.begin(), again.end());
+        }
+        const size_t parked = heap.GetCurrentThreadCachedBlockCount();
+        EXPECT_EQ(ClassBlocks(), (long)(blocks.size() + parked)) << "no block waits anywhere else";
+        // Fewer drains in a row than the run that starts a reserve.
+        const size_t fewer = (default_allocator::kReserveStreak - 1) * m_Batch;
+        std::vector<char*> part(blocks.end() - fewer, blocks.end());
+        blocks.resize(blocks.size() - fewer);
+        for (char* p : part)
+            heap.Deallocate(p);
+        EXPECT_EQ(heap.GetReserveBytes(), 0u);
+        for (char* p : blocks)
+            heap.Deallocate(p);
+    }
+
+    // A reserved block that waits unused through two ages goes back to the system, one
+    // that waited through one stays; the heap's figures and the cap's count follow.
+    TEST_F(ThreadBlockCacheReserveAgeTest, UnusedReservedBlocksGoBackAfterTwoAges)
+    {
+        Heap heap("reserve", true);
+        const ThreadBlockCache& cache = Record(heap);
+        std::vector<char*> later = Make(heap, 12 * m_Limit, 4);
+        std::vector<char*> earlier = Make(heap, 8 * m_Limit, 5);
+        EXPECT_EQ(FreeAndCountDamaged(heap, earlier, 5), 0);
+        const uint32_t first = cache.reserves[m_Class].count;
+        ASSERT_GT(first, 0u);
+        std::vector<void*> others;
+        ASSERT_TRUE(MakeOthersUntilAged(heap, others));
+        EXPECT_EQ(ClassBlocks(), (long)(later.size() + cache.lists[m_Class].count + first)) << "one age: all kept";
+        EXPECT_EQ(FreeAndCountDamaged(heap, later, 4), 0);
+        const uint32_t second = cache.reserves[m_Class].count - first;
+        ASSERT_GT(second, 0u);
+
+        ASSERT_TRUE(MakeOthersUntilAged(heap, others));
+        EXPECT_EQ(cache.reserves[m_Class].count, second) << "the first blocks went, the second ones turned aged";
+        EXPECT_EQ(cache.reserves[m_Class].agedCount, second);
+        EXPECT_EQ(ClassBlocks(), (long)(cache.lists[m_Class].count + second));
+        ASSERT_TRUE(MakeOthersUntilAged(heap, others));
+        EXPECT_EQ(cache.reserves[m_Class].count, 0u);
+        EXPECT_EQ(ClassBlocks(), (long)cache.lists[m_Class].count);
+        EXPECT_EQ(heap.GetReserveBytes(), 0u) << "the other class's blocks are all live";
+        EXPECT_EQ(heap.GetAllocationCount(), (int)others.size());
+        FreeAll(heap, others);
+        EXPECT_EQ(heap.GetAllocationCount(), 0);
+        EXPECT_EQ(heap.GetUsedBytes(), 0u);
+        EXPECT_EQ(heap.GetBookkeepingBytes(), 0u);
+
+        // What is left still serves, and new blocks come from the system again.
+        std::vector<char*> again = Make(heap, 4 * m_Limit, 6);
+        EXPECT_EQ(again.size(), 4 * (size_t)m_Limit);
+        EXPECT_EQ(heap.GetAllocationCount(), 4 * (int)m_Limit);
+        EXPECT_EQ(FreeAndCountDamaged(heap, again, 6), 0);
     }
 
     // [SECTION] The new/delete allocator
