@@ -655,9 +655,9 @@ void* MorvaDefaultAllocator<LowLevel>::Refill(ThreadBlockCache& cache, uint32_t 
 }
 
 // An overfull list keeps half; the rest goes to the thread's reserve while the thread frees
-// many blocks and the heap's cap has room, else back to the system; never to the shared lists: a thread whose list merely
-// swings between empty and full would otherwise take blocks other threads freed, and
-// blocks of many threads would come to share cache lines.
+// many blocks and the heap's cap has room, else back to the system; never to the shared
+// lists: a thread whose list merely swings between empty and full would otherwise take
+// blocks other threads freed, and blocks of many threads would come to share cache lines.
 template<class LowLevel>
 bool MorvaDefaultAllocator<LowLevel>::Drain(ThreadBlockCache& cache, uint32_t sizeClass)
 {

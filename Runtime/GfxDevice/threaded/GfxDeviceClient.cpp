@@ -837,6 +837,18 @@ namespace
         return StageBlock{ size, size != 0 && zeros && size <= kGfxZeroBlockLimit };
     }
 
+    // A bound stage is active when its program is of that stage; a linked program makes
+    // vertex and fragment active.
+    [[gnu::always_inline]] inline void MarkActiveStages(uint8_t* active, int stage, int programStage)
+    {
+        active[stage] = (uint8_t)(programStage == stage);
+        if (programStage == kShaderStageAllLinked)
+        {
+            active[kShaderStageVertex] = 1;
+            active[kShaderStageFragment] = 1;
+        }
+    }
+
     // Stored field by field where it lies in the stream (a record built beside it and copied
     // over is reloaded wider than it was stored).
     [[gnu::always_inline]] inline void StoreStageEntry(GfxCmdShaderStage* entry, GpuProgram* program,
@@ -988,13 +1000,7 @@ void GfxDeviceClient::RecordShaderBinding(const Pictrix::SubProgram* const* stag
                 return;
             }
             stageMask |= 1u << stage;
-            const int programStage = program->m_Stage;
-            active[stage] = (uint8_t)(programStage == stage);
-            if (programStage == kShaderStageAllLinked)
-            {
-                active[kShaderStageVertex] = 1;
-                active[kShaderStageFragment] = 1;
-            }
+            MarkActiveStages(active, stage, program->m_Stage);
             StoreStageEntry(entry, program, parameters, block);
             if (inStream != 0)
             {
@@ -1064,13 +1070,7 @@ void GfxDeviceClient::RecordShaderBindingItems(const Pictrix::SubProgram* const*
         if (head == nullptr || head->program == nullptr)
             continue;
         stageMask |= 1u << stage;
-        const int programStage = head->program->m_Stage;
-        active[stage] = (uint8_t)(programStage == stage);
-        if (programStage == kShaderStageAllLinked)
-        {
-            active[kShaderStageVertex] = 1;
-            active[kShaderStageFragment] = 1;
-        }
+        MarkActiveStages(active, stage, head->program->m_Stage);
     }
     WriteCommand(kGfxCommandSetShadersMainThread);
     WriteGfxPayload(stream, GfxCmdShaders{stageMask});
@@ -1126,12 +1126,7 @@ void GfxDeviceClient::ForwardShaderBinding(const Pictrix::SubProgram* const* sta
             continue;
         programs[stage] = program;
         parameters[stage] = head->parameters;
-        active[stage] = (uint8_t)(program->m_Stage == stage);
-        if (program->m_Stage == kShaderStageAllLinked)
-        {
-            active[kShaderStageVertex] = 1;
-            active[kShaderStageFragment] = 1;
-        }
+        MarkActiveStages(active, stage, program->m_Stage);
     }
     context.shadersSet = true;
 
