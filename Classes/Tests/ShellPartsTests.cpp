@@ -11,6 +11,9 @@
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellSettings.h"
 
+namespace shell_parts_tests
+{
+
 using shell_test::ControllerTest;
 
 // [SECTION] Command line
@@ -247,3 +250,5 @@ TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
     SetBridgeSettings(savedBridge);
     SetWWWConnectionSettings(savedWWW);
 }
+
+}  // namespace shell_parts_tests

@@ -1,4 +1,5 @@
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/GameText.h"
 
 #include <math.h>
 
@@ -34,7 +35,6 @@ namespace game
             "moon", "sun", "star", "cloud", "river", "mountain", "jade", "pearl", "lotus", "lantern",
         };
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     Ref<Array<int32_t>> GameUtil::get_RangeThresholds()

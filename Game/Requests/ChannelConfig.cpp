@@ -1,4 +1,5 @@
 #include "Game/Requests/ChannelConfig.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/WaitingDisplay.h"
@@ -8,7 +9,6 @@ namespace game
     namespace
     {
         using StringRef = ChannelConfig::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     void ChannelConfig::StaticConstructor()

@@ -1,4 +1,5 @@
 #include "Game/Requests/RequestApi.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
@@ -49,8 +50,6 @@ namespace game
         constexpr const char* kOwnerLeaveText = "You own the room: leaving ends it for everybody.";
         constexpr const char* kClosedRoomText = "The room is closed.";
         constexpr const char* kGameRunningText = "A game is running; you cannot leave the table now.";
-
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
 
         bool SeatedInRoom()
         {

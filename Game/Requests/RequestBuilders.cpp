@@ -1,6 +1,7 @@
 // The request API's request builders: one message per client action the server must hear
 // about, over the game connection or (the account login and some service messages) HttpApi.
 #include "Game/Requests/RequestApi.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -35,7 +36,6 @@ namespace game
         constexpr const char* kExternalPassword = "external";
         constexpr int32_t kCredentialFileMode = 0600;
 
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         bool IsEmpty(const Ref<String>& text) { return text.Get() == nullptr || text->get_Length() == 0; }
 
         Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }

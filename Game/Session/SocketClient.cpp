@@ -1,4 +1,5 @@
 #include "Game/Session/SocketClient.h"
+#include "Game/Common/GameText.h"
 
 #include <string.h>
 
@@ -38,7 +39,6 @@ namespace game
         constexpr int32_t kStreamBufferStart = 64 * 1024;
         constexpr int32_t kIgnoredActivityCode = 5037;
 
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
         Ref<String> MessageOf(const QuoraxExceptionWrapper& w) { return w.Exception()->get_Message(); }
 
         // Where the terminator's first byte sits in [from, end), or -1.

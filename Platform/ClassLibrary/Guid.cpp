@@ -17,7 +17,7 @@ namespace
         return -1;
     }
 
-    bool IsSpace(char16_t c) { return System::IsWhiteSpace(c); }
+    bool IsGuidSpace(char16_t c) { return System::IsWhiteSpace(c); }
 
     // The 32 digits of text[begin, end) in the given form, into bytes (most significant first).
     bool ReadDigits(const char16_t* text, int32_t length, uint8_t (&bytes)[16])
@@ -56,9 +56,9 @@ bool System::Guid::TryParse(Ref<String> input, Guid& result)
         return false;
     const char16_t* text = input->Chars();
     int32_t begin = 0, end = input->get_Length();
-    while (begin < end && IsSpace(text[begin]))
+    while (begin < end && IsGuidSpace(text[begin]))
         ++begin;
-    while (end > begin && IsSpace(text[end - 1]))
+    while (end > begin && IsGuidSpace(text[end - 1]))
         --end;
     if (end - begin >= 2 && ((text[begin] == u'{' && text[end - 1] == u'}') || (text[begin] == u'(' && text[end - 1] == u')')))
     {

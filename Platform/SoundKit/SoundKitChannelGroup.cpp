@@ -10,7 +10,7 @@ namespace detail
 {
 namespace
 {
-    constexpr int kMasterGroup = 0;
+    constexpr int kMasterGroupIndex = 0;
 
     bool GrowGroups(SystemImpl& s)
     {
@@ -82,8 +82,8 @@ int SystemImpl::CreateGroup(const char* name)
     g.firstChild = g.lastChild = g.prevSibling = g.nextSibling = -1;
     g.firstChannel = g.lastChannel = -1;
     g.volume = g.pitch = g.audibility = 1.0f;
-    if (index != kMasterGroup)
-        LinkGroupToParent(index, kMasterGroup);
+    if (index != kMasterGroupIndex)
+        LinkGroupToParent(index, kMasterGroupIndex);
     return index;
 }
 
@@ -216,7 +216,7 @@ Result System::getMasterChannelGroup(ChannelGroup** channelGroup)
         return kErrInvalidHandle;
     if (!s->initialised)
         return kErrUninitialized;
-    *channelGroup = s->GroupHandle(kMasterGroup);
+    *channelGroup = s->GroupHandle(kMasterGroupIndex);
     return kOk;
 }
 
@@ -246,20 +246,20 @@ Result ChannelGroup::release()
     GroupAccess a(this);
     if (a.group == nullptr)
         return kErrInvalidHandle;
-    if (a.index == kMasterGroup)
+    if (a.index == kMasterGroupIndex)
         return kErrInvalidParam;
     SystemImpl& s = *a.lock.System();
     while (a.group->firstChild >= 0)
     {
         int child = a.group->firstChild;
         s.UnlinkGroupFromParent(child);
-        s.LinkGroupToParent(child, kMasterGroup);
+        s.LinkGroupToParent(child, kMasterGroupIndex);
     }
     while (a.group->firstChannel >= 0)
     {
         int slot = a.group->firstChannel;
         s.UnlinkChannelFromGroup(slot);
-        s.LinkChannelToGroup(slot, kMasterGroup);
+        s.LinkChannelToGroup(slot, kMasterGroupIndex);
     }
     s.UnlinkGroupFromParent(a.index);
     KitFree(a.group->name, "ChannelGroup::release");
@@ -285,7 +285,7 @@ Result ChannelGroup::addGroup(ChannelGroup* group)
     if (child == nullptr)
         return kErrInvalidHandle;
     int childIndex = (int)childBits.index;
-    if (childIndex == kMasterGroup)
+    if (childIndex == kMasterGroupIndex)
         return kErrInvalidParam;
     // A group under itself or under one of its own descendants would make a cycle.
     for (int g = a.index; g >= 0; g = s.groups[g].parent)

@@ -12,7 +12,7 @@ namespace detail
 {
 namespace
 {
-    constexpr int kDefaultPriority = 128;
+    constexpr int kSoundDefaultPriority = 128;
     constexpr uint32_t kMaxSoundFrames = 0x3FFFFFFF;  // keeps 32.32 positions inside int64
 
     struct SoundAccess
@@ -327,7 +327,7 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
     if (pan != nullptr)
         *pan = 0.0f;
     if (priority != nullptr)
-        *priority = kDefaultPriority;
+        *priority = kSoundDefaultPriority;
     return kOk;
 }
 

@@ -38,6 +38,9 @@
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace hall_screen_tests
+{
+
 using namespace game_test;
 using fake_engine::Recorder;
 using game::HallScreen;
@@ -328,3 +331,5 @@ namespace
         EXPECT_EQ(view->avatarImage->get_sprite().Get(), nullptr);
     }
 }
+
+}  // namespace hall_screen_tests

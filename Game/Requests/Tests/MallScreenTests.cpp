@@ -48,6 +48,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
+namespace mall_screen_tests
+{
+
 using namespace game_test;
 using game::MallScreen;
 using game::MallScreenCtrl;
@@ -966,3 +969,5 @@ namespace
             EXPECT_EQ(Utf8(screen->GetIconName(c.type, c.style)), c.name) << c.type << "/" << c.style;
     }
 }
+
+}  // namespace mall_screen_tests

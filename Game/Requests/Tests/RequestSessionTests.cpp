@@ -26,6 +26,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
+namespace request_session_tests
+{
+
 using namespace game_test;
 using game::GameBase;
 using game::GameRoot;
@@ -321,3 +324,5 @@ namespace
         EXPECT_EQ(tried, expected);
     }
 }
+
+}  // namespace request_session_tests

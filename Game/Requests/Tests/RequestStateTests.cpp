@@ -29,6 +29,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/IO/File.h"
 
+namespace request_state_tests
+{
+
 using namespace game_test;
 using game::GameBase;
 using game::LevelRecord;
@@ -473,3 +476,5 @@ namespace
         System::IO::Directory::Delete(Str(pattern), true);
     }
 }
+
+}  // namespace request_state_tests

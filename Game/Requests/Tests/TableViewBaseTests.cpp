@@ -36,6 +36,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace table_view_base_tests
+{
+
 using namespace game_test;
 using game::GameSound;
 using game::TableViewBase;
@@ -647,3 +650,5 @@ namespace
         game::TableRulesBase::SetCurrent(nullptr);
     }
 }
+
+}  // namespace table_view_base_tests

@@ -17,6 +17,9 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Platform/ClassLibrary/Random.h"
 
+namespace message_record_tests
+{
+
 using namespace game_test;
 using namespace game;
 using System::Collections::Generic::List;
@@ -714,3 +717,5 @@ namespace
         EXPECT_EQ(Utf8(Read<ServerText>("{\"Text\":\"hello\"}")->ToString()), "hello");
     }
 }
+
+}  // namespace message_record_tests

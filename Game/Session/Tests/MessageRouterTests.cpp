@@ -26,6 +26,9 @@
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/PackBodies.h"
 
+namespace message_router_tests
+{
+
 namespace
 {
     using namespace room_test;
@@ -734,3 +737,5 @@ namespace
         EXPECT_EQ(session->QueriedRoom->Rounds->get_Count(), 1);
     }
 }
+
+}  // namespace message_router_tests

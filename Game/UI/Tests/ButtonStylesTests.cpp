@@ -16,6 +16,9 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
+namespace button_styles_tests
+{
+
 namespace styles_test
 {
     // A parent that counts the hook's calls.
@@ -252,3 +255,5 @@ namespace
         }
     }
 }
+
+}  // namespace button_styles_tests

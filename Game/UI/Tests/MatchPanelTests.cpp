@@ -45,6 +45,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace match_panel_tests
+{
+
 using namespace game_test;
 using game::MatchPanel;
 using System::DateTime;
@@ -863,3 +866,5 @@ namespace
         EXPECT_EQ(panel->serverTime.get_Hour(), 19);
     }
 }
+
+}  // namespace match_panel_tests

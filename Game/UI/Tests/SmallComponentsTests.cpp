@@ -41,6 +41,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace small_components_tests
+{
+
 using namespace game_test;
 using fake_engine::Recorder;
 
@@ -470,3 +473,5 @@ namespace
         game::GameRoot::SetInstanceForTests(nullptr);
     }
 }
+
+}  // namespace small_components_tests

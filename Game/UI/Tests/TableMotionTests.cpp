@@ -22,6 +22,9 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
+namespace table_motion_tests
+{
+
 namespace
 {
     using namespace game_test;
@@ -372,3 +375,5 @@ namespace
         EXPECT_EQ(row->PieceViews->at(0)->GetValue(), 1);
     }
 }
+
+}  // namespace table_motion_tests

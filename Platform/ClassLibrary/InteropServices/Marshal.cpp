@@ -1,6 +1,7 @@
 // [SECTION] Marshal: unmanaged memory and the native layout of registered value types.
 
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <string.h>
 
@@ -14,8 +15,6 @@ using namespace System::Runtime::InteropServices;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     std::string NameOf(const QuoraxClass* klass)
     {
         char buffer[256];

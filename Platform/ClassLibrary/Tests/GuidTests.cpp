@@ -3,6 +3,9 @@
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace guid_tests
+{
+
 using namespace text_test;
 using System::Guid;
 
@@ -49,3 +52,5 @@ TEST(Guid, MalformedTextsRaiseFormatErrors)
     }
     Raised<System::ArgumentNullException>([] { Guid::Parse(Ref<System::String>()); });
 }
+
+}  // namespace guid_tests

@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace marshal_tests
+{
+
 using namespace quorax;
 using namespace System::Runtime::InteropServices;
 
@@ -147,3 +150,5 @@ namespace
             [&] { Marshal::Copy(quorax::Array<uint8_t>::New(4), 1, native, 4); }));
     }
 }
+
+}  // namespace marshal_tests

@@ -9,6 +9,9 @@
 #include "Platform/Graphics/TextureCache.h"
 #include "Platform/Host/HostGraphics.h"
 
+namespace graphics_layer_tests
+{
+
 namespace
 {
     class RecordingGL : public ::testing::Test
@@ -180,3 +183,5 @@ TEST(RealGL, ContextsAreCurrentPerThread)
     host::MakeGLContextCurrent(nullptr);
     host::DestroyGLContext(context);
 }
+
+}  // namespace graphics_layer_tests

@@ -14,6 +14,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_application_tests
+{
+
 using host::Application;
 using host::PropertyList;
 
@@ -204,3 +207,5 @@ TEST_F(HostApplication, TheUserNotificationCentreCallsItsDelegate)
     EXPECT_EQ(delegate.responses, 1);
     center.SetDelegate(nullptr);
 }
+
+}  // namespace host_application_tests

@@ -18,6 +18,9 @@
 #include "Platform/Host/HostPropertyList.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_platform_objects_tests
+{
+
 using host::PropertyList;
 
 namespace
@@ -337,3 +340,5 @@ TEST(HostAssertion, FailuresAreRecordedLoggedAndReturn)
     HostClearAssertionFailures();
     EXPECT_EQ(HostGetAssertionFailureCount(), 0u);
 }
+
+}  // namespace host_platform_objects_tests

@@ -11,6 +11,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_run_loop_tests
+{
+
 using host::DisplayLink;
 using host::RunLoop;
 
@@ -309,3 +312,5 @@ TEST_F(HostRunLoop, TheObserverSeesEveryCallback)
     RunLoop::Main().RunUntil(1.0);
     EXPECT_EQ(seen, 30);
 }
+
+}  // namespace host_run_loop_tests

@@ -8,6 +8,9 @@
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostTextInput.h"
 
+namespace host_text_input_tests
+{
+
 namespace
 {
     struct Refuser : host::TextInputDelegate
@@ -153,3 +156,5 @@ TEST(HostTextInput, KeyboardFramesCarryTheirEndFrame)
     host::Rect unused;
     EXPECT_FALSE(host::GetKeyboardEndFrame(nullptr, unused));
 }
+
+}  // namespace host_text_input_tests

@@ -13,6 +13,9 @@
 #include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_touch_input_tests
+{
+
 namespace
 {
     // The main view of a 320 x 568 point screen rendered at 640 x 1136 pixels.
@@ -497,3 +500,5 @@ TEST_F(HostTouchInput, AFrameKeepsAtMost120SamplesAndTheNextStartsAfresh)
     EXPECT_EQ(out[0].x, 7.0f);
     EXPECT_EQ(out[0].deltaTime, 70.5f);
 }
+
+}  // namespace host_touch_input_tests

@@ -7,6 +7,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace checks_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -401,3 +404,5 @@ TEST(QuoraxChecks, InterfaceTestsAgreeWhenThreadsAskAClassFirstTogether)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+}  // namespace checks_tests

@@ -12,6 +12,7 @@
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/Host/HostInput.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -20,6 +21,8 @@
 namespace fake_engine
 {
     using namespace MorvaEngine;
+    using detail::NativeSlot;
+    using detail::Utf8;
 
     namespace
     {
@@ -32,19 +35,6 @@ namespace fake_engine
 
         const char* const kTagNames[] = { "Untagged", "Dealer", "Seat" };
         constexpr int32_t kTagCount = (int32_t)(sizeof(kTagNames) / sizeof(kTagNames[0]));
-
-        std::string Utf8(QuoraxObject* text)
-        {
-            const QuoraxString* s = reinterpret_cast<const QuoraxString*>(text);
-            std::string out(QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), nullptr), '\0');
-            QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), out.data());
-            return out;
-        }
-
-        void*& NativeSlot(QuoraxObject* wrapper)
-        {
-            return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16);
-        }
 
         [[noreturn]] void RaiseNullReference(const char* message)
         {
@@ -813,7 +803,7 @@ namespace fake_engine
 
     namespace
     {
-        struct Registration
+        struct FakeEngineRegistration
         {
             const char* name;
             const void* function;
@@ -821,7 +811,7 @@ namespace fake_engine
 
 #define FAKE(name, function) { name, reinterpret_cast<const void*>(&Natives::function) }
         // Registered with and without parameter lists, as the engine's table has both.
-        const Registration kRegistrations[] = {
+        const FakeEngineRegistration kFakeEngineRegistrations[] = {
             FAKE("MorvaEngine.Object::get_name()", ObjectGetName),
             FAKE("MorvaEngine.Object::ToString()", ObjectToString),
             FAKE("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", GetOffsetOfInstanceID),
@@ -918,7 +908,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const Registration& r : kRegistrations)
+            for (const FakeEngineRegistration& r : kFakeEngineRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             InstallForwarderFakes();
             InstallNetworkFakes();
@@ -930,7 +920,7 @@ namespace fake_engine
 
     void FakeEngine::Reinstall(const char* name)
     {
-        for (const Registration& r : kRegistrations)
+        for (const FakeEngineRegistration& r : kFakeEngineRegistrations)
             if (strcmp(r.name, name) == 0)
                 QuoraxAddInternalCall(r.name, r.function);
         ReinstallForwarderFake(name);

@@ -763,7 +763,7 @@ namespace fake_engine
         using Q = QuoraxObject*;
         using S = QuoraxString*;
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kFakeForwardersRegistrations[] = {
             // Engine objects (the clone, find and destroy services are the engine's)
             RECORDED("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)", Q, Q),
             RECORDED("MorvaEngine.Object::Internal_CloneSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,System.Boolean)", Q, Q, Q,
@@ -1049,7 +1049,7 @@ namespace fake_engine
 
     void InstallForwarderFakes()
     {
-        Register(kRegistrations, nullptr);
+        Register(kFakeForwardersRegistrations, nullptr);
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
         Register(RenderingFakes(), nullptr);
@@ -1057,7 +1057,7 @@ namespace fake_engine
 
     void ReinstallForwarderFake(const char* name)
     {
-        Register(kRegistrations, name);
+        Register(kFakeForwardersRegistrations, name);
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
         Register(RenderingFakes(), name);
