@@ -46,6 +46,8 @@ namespace host
 
     int RunLoop::AcceptInput()
     {
+        if (m_InputSource != nullptr)
+            m_InputSource(m_InputSourceData);
         // Only what is ready now: a handler that queues more input leaves it for next time.
         const size_t ready = m_Inputs.size();
         if (ready == 0)
@@ -181,6 +183,12 @@ namespace host
         s_InterruptSignalled = 1;
     }
 
+    void RunLoop::SetInputSource(RunLoopTask poll, void* data)
+    {
+        m_InputSource = poll;
+        m_InputSourceData = poll != nullptr ? data : nullptr;
+    }
+
     void RunLoop::SetInterruptHandler(RunLoopTask handler, void* data)
     {
         m_InterruptHandler = handler;
@@ -209,6 +217,8 @@ namespace host
         }
         m_InterruptHandler = nullptr;
         m_InterruptData = nullptr;
+        m_InputSource = nullptr;
+        m_InputSourceData = nullptr;
         m_Stopped = false;
         s_InterruptSignalled = 0;
     }
