@@ -6,8 +6,9 @@
 //   that frame; a click (xdotool) is one touch began and ended at the converted point, a drag
 //   is began, moved and ended in order; keys typed while the keyboard is up reach its text
 //   (Backspace deletes, Return is done); focus lost and regained resign and re-activate the
-//   application; closing the window (as a window manager asks) ends the client through the
-//   termination path with 0.
+//   application; a resize from wide to tall turns the screen to portrait at the new size,
+//   and the client draws at that size; closing the window (as a window manager asks) ends
+//   the client through the termination path with 0.
 //   morva_shell_tests_ScenarioDesktopWindow <morva_build_data>
 #include <fcntl.h>
 #include <spawn.h>
@@ -31,6 +32,7 @@
 #include "Platform/Host/HostInput.h"
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostShell.h"
+#include "Platform/Host/HostViews.h"
 #include "Platform/Host/Window/HostDesktopWindow.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -50,6 +52,8 @@ namespace
     host::Application::State s_StateAfterFocusOut = host::Application::kNotRunning;
     host::Application::State s_StateAfterFocusIn = host::Application::kNotRunning;
     std::string s_TextTyped, s_TextAfterDelete;
+    host::Size s_TallScreen = {0.0, 0.0};
+    int32_t s_TallOrientation = 0;
     bool s_DoneAfterReturn = false;
 
     enum
@@ -58,6 +62,8 @@ namespace
         kScreenHeight = 400,
         kScreenScale = 2,
         kCaptureFrame = 60,
+        kTallWidth = 600,    // window pixels after the resize
+        kTallHeight = 900,
         kFrameLimit = 600,   // a stop for a run whose close went unheard
     };
 
@@ -202,6 +208,15 @@ namespace
                 break;
             case 92: s_StateAfterFocusIn = host::Application::Shared().GetState(); break;
             case 94:
+                // A user turns the window from wide to tall.
+                XResizeWindow(s_Display, host::GetDesktopWindowId(), kTallWidth, kTallHeight);
+                XSync(s_Display, 0);
+                break;
+            case 100:
+                s_TallScreen = host::Screen::Main().GetBounds().size;
+                s_TallOrientation = host::GetStatusBarOrientation();
+                break;
+            case 124:
                 s_ClosedAt = frame;
                 AskToClose();
                 break;
@@ -412,6 +427,16 @@ int main(int argc, char** argv)
     Check(s_DoneAfterReturn, "Return ends the keyboard as done");
     Check(s_StateAfterFocusOut == host::Application::kInactive, "focus lost resigns the application");
     Check(s_StateAfterFocusIn == host::Application::kActive, "focus regained activates it again");
+    // Window pixels over the screen's scale 2.
+    Check(s_TallScreen.width == kTallWidth / 2.0 && s_TallScreen.height == kTallHeight / 2.0,
+          "a resize changes the screen's size (" + std::to_string(s_TallScreen.width) + "x" +
+              std::to_string(s_TallScreen.height) + ")");
+    Check(s_TallOrientation == 1, "a window turned tall is a portrait screen");
+    int tw = 0, th = 0;
+    std::vector<uint8_t> tall;
+    const bool readTall = ReadPng(s_Folder + "/shots/" + FrameScreenshotName(120).c_str(), tw, th, tall);
+    Check(readTall && tw == kTallWidth && th == kTallHeight,
+          "the client draws at the new size (frame 120 is " + std::to_string(tw) + "x" + std::to_string(th) + ")");
 
     XCloseDisplay(s_Display);
     if (s_Failures == 0)
