@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Pictures of the client's frames without a window, end to end: 30 frames with a picture
 # every 10 write exactly frames 10, 20 and 30 into a folder the client makes, each a whole
-# PNG of the screen's size; a folder nothing can be written into is reported once and the
+# PNG of the screen's size, and 25 frames write 25 as the last; a folder nothing can be
+# written into is reported once and the
 # run still ends with 0; a folder that cannot be made, and "-window" without DISPLAY, end
 # with 2 and say why.
 #   Screenshots.sh <morva_build_data> <orlavo>
@@ -29,6 +30,11 @@ for picture in "$work"/shots/nested/*.png; do
   size="$(png_size "$picture")"
   [ "$size" = "1280x720" ] || fail "$(basename "$picture") is $size, expected a PNG of 1280x720"
 done
+
+# The last frame is always written, a multiple or not.
+"$player" -frames 25 -screenshots "$work/last" -screenshot-every 10 "$work/bundle" >/dev/null 2>&1 || fail "25 frames"
+written="$(cd "$work/last" && ls | tr '\n' ' ')"
+[ "$written" = "frame-000010.png frame-000020.png frame-000025.png " ] || fail "pictures of 25 frames: $written"
 
 # /proc/self is a folder in which no file can be made. Into a file: on a pipe the engine's
 # lines are copied to the system log as well.

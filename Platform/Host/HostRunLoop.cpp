@@ -80,6 +80,10 @@ namespace host
         m_Tasks.resize_without_fill(kept);
         for (const Task& task : due)
             task.task(task.data);
+        // A task that stopped the loop (the application terminating) ends the turn: no frame
+        // follows it.
+        if (m_Stopped)
+            return;
 
         // A callback may invalidate or add links: walk a copy, re-checking each one.
         DisplayLink* links[kMaxDisplayLinks];

@@ -5,7 +5,7 @@
 //
 // A turn of the loop: the tasks that were due when the turn began (first in, first out),
 // then every display link whose refresh is due (one callback each), then the input that is
-// ready. Between turns the loop waits for the next due time on the host's clock
+// ready; a task that stops the loop ends its turn there. Between turns the loop waits for the next due time on the host's clock
 // (HostShell.h): the real clock sleeps, the virtual clock jumps there.
 //
 // Index: [SECTION] Run loop, Display link.

@@ -5,7 +5,8 @@
 //   name; at frame 60 a capture of the window (xwd) matches the picture the client wrote for
 //   that frame; a click (xdotool) is one touch began and ended at the converted point, a drag
 //   is began, moved and ended in order; keys typed while the keyboard is up reach its text
-//   (Backspace deletes, Return is done); focus lost and regained resign and re-activate the
+//   (Backspace deletes, Return is done, Escape cancels); a click with Control held is two
+//   touches, the second mirrored; focus lost and regained resign and re-activate the
 //   application; a resize from wide to tall turns the screen to portrait at the new size,
 //   and the client draws at that size; closing the window (as a window manager asks) ends
 //   the client through the termination path with 0.
@@ -55,6 +56,7 @@ namespace
     host::Size s_TallScreen = {0.0, 0.0};
     int32_t s_TallOrientation = 0;
     bool s_DoneAfterReturn = false;
+    bool s_CanceledAfterEscape = false;
 
     enum
     {
@@ -200,23 +202,35 @@ namespace
                 s_TextAfterDelete = HostKeyboardGetText();
                 Xdotool({"key", "Return"});
                 break;
-            case 86: s_DoneAfterReturn = HostKeyboardIsDone(); break;
-            case 88: SetFocus(0); break;
+            case 86:
+                s_DoneAfterReturn = HostKeyboardIsDone();
+                HostKeyboardCreate(0, false, false, false, false, "x", "");
+                HostKeyboardShow();
+                break;
+            case 87: Xdotool({"key", "Escape"}); break;
+            case 88:
+                s_CanceledAfterEscape = HostKeyboardWasCanceled();
+                SetFocus(0);
+                break;
             case 90:
                 s_StateAfterFocusOut = host::Application::Shared().GetState();
                 SetFocus(host::GetDesktopWindowId());
                 break;
             case 92: s_StateAfterFocusIn = host::Application::Shared().GetState(); break;
-            case 94:
+            case 93:
+                // A click with Control held: a second finger mirrored through the centre.
+                Xdotool({"mousemove", "--window", WindowId(), "400", "300", "keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+                break;
+            case 100:
                 // A user turns the window from wide to tall.
                 XResizeWindow(s_Display, host::GetDesktopWindowId(), kTallWidth, kTallHeight);
                 XSync(s_Display, 0);
                 break;
-            case 100:
+            case 106:
                 s_TallScreen = host::Screen::Main().GetBounds().size;
                 s_TallOrientation = host::GetStatusBarOrientation();
                 break;
-            case 124:
+            case 130:
                 s_ClosedAt = frame;
                 AskToClose();
                 break;
@@ -333,6 +347,10 @@ namespace
         // Window pixels over the screen's scale 2: (300, 200) is the point (150, 100).
         const std::vector<std::string> click = Phases(62, 70);
         Check(click == std::vector<std::string>{"0@150,100", "3@150,100"}, "a click is one touch began and ended: " + Join(click));
+        // The mirror of (200, 150) on a 640 x 400 screen.
+        const std::vector<std::string> pinch = Phases(93, 100);
+        Check(pinch == std::vector<std::string>{"0@200,150", "0@440,250", "3@200,150", "3@440,250"},
+              "a click with Control is two touches, the second mirrored: " + Join(pinch));
         const std::vector<std::string> drag = Phases(70, 78);
         Check(drag == std::vector<std::string>{"0@50,50", "1@100,80", "3@100,80"},
               "a drag is began, moved and ended: " + Join(drag));
@@ -425,6 +443,11 @@ int main(int argc, char** argv)
     Check(s_TextTyped == "hey", "typed keys reach the keyboard's text (\"" + s_TextTyped + "\")");
     Check(s_TextAfterDelete == "he", "Backspace deletes the last character (\"" + s_TextAfterDelete + "\")");
     Check(s_DoneAfterReturn, "Return ends the keyboard as done");
+    Check(s_CanceledAfterEscape, "Escape cancels the keyboard");
+    int lw = 0, lh = 0;
+    std::vector<uint8_t> last;
+    Check(ReadPng(s_Folder + "/shots/" + FrameScreenshotName(frames).c_str(), lw, lh, last),
+          "the last frame before the end has its picture too (frame " + std::to_string(frames) + ")");
     Check(s_StateAfterFocusOut == host::Application::kInactive, "focus lost resigns the application");
     Check(s_StateAfterFocusIn == host::Application::kActive, "focus regained activates it again");
     // Window pixels over the screen's scale 2.

@@ -339,3 +339,17 @@ TEST_F(HostRunLoop, TheInputSourceIsAskedFirstSoWhatItReadsIsHandledInTheSameCal
     loop.AcceptInput();
     EXPECT_EQ(source.polls, 2) << "a reset takes the source away";
 }
+
+TEST_F(HostRunLoop, ATaskThatStopsTheLoopEndsItsTurnBeforeAnyFrame)
+{
+    RunLoop& loop = RunLoop::Main();
+    int frames = 0;
+    host::DisplayLink link([](void* count) { ++*static_cast<int*>(count); }, &frames);
+    ASSERT_TRUE(link.AddToRunLoop(loop));
+    loop.RunTurn();
+    EXPECT_EQ(frames, 1);
+    HostAdvanceVirtualClock(1.0 / 60.0);
+    loop.Perform([](void*) { RunLoop::Main().Stop(); }, nullptr);
+    loop.RunTurn();
+    EXPECT_EQ(frames, 1) << "the refresh was due, but the loop had stopped";
+}
