@@ -113,7 +113,7 @@ namespace
 
     ScreenshotWriter* s_Writer = nullptr;
 
-    void OnFrame(void* writer, int64_t frame, bool terminating)
+    void OnScreenshotFrame(void* writer, int64_t frame, bool terminating)
     {
         static_cast<ScreenshotWriter*>(writer)->FrameEnded(frame, terminating);
     }
@@ -170,7 +170,7 @@ bool StartFrameScreenshots(const char* folder, int64_t every, core::string* reas
     StopFrameScreenshots();
     s_Writer = MORVA_NEW(ScreenshotWriter, kMemUtility)(folder, every);
     host::AddScreenOutput(&host::Screen::Main(), s_Writer);
-    host::Application::Shared().AddFrameObserver(&OnFrame, s_Writer);
+    host::Application::Shared().AddFrameObserver(&OnScreenshotFrame, s_Writer);
     return true;
 }
 
@@ -178,7 +178,7 @@ void StopFrameScreenshots()
 {
     if (s_Writer == nullptr)
         return;
-    host::Application::Shared().RemoveFrameObserver(&OnFrame, s_Writer);
+    host::Application::Shared().RemoveFrameObserver(&OnScreenshotFrame, s_Writer);
     host::RemoveScreenOutput(s_Writer);
     MORVA_DELETE(s_Writer, kMemUtility);
     s_Writer = nullptr;

@@ -36,6 +36,9 @@ namespace host
             kPrimaryTouch = 0,
             kMirroredTouch = 1,
             kWindowTouches = 2,
+            // Interface orientations (HostViews.h) a resized window turns the screen to.
+            kOrientationPortrait = 1,
+            kOrientationLandscapeRight = 3,
         };
 
         // Keys the text input takes while the keyboard is up.
@@ -185,7 +188,7 @@ namespace host
             if (root != nullptr && wasWide != isWide)
             {
                 // A quarter turn, as the device would make it.
-                const int32_t to = isWide ? 3 : 1;
+                const int32_t to = isWide ? kOrientationLandscapeRight : kOrientationPortrait;
                 const AffineTransform quarterTurn = {0.0, isWide ? -1.0 : 1.0, isWide ? 1.0 : -1.0, 0.0, 0.0, 0.0};
                 root->SimulateRotation(to, quarterTurn);
             }
