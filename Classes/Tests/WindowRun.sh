@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The client with a desktop window, as a user starts it (run under WithXvfb.sh): 90 frames
+# The client with a desktop window, as a user starts it (run under Tools/with-xvfb.sh): 90 frames
 # in a window, a picture every 30, the life-cycle lines and exit code 0; windows of a given
 # size, one of them larger than the desktop.
 #   WindowRun.sh <morva_build_data> <orlavo>

@@ -1,4 +1,4 @@
-// The client in one process with "-window" on an X server (run under WithXvfb.sh), driven
+// The client in one process with "-window" on an X server (run under Tools/with-xvfb.sh), driven
 // from the application's frame observer as a user at the desktop would drive it, each step
 // finished before the frames that look at it:
 //   the window has the device profile's size (points times scale) and the application's
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
     s_Display = XOpenDisplay(nullptr);
     if (s_Display == nullptr)
     {
-        fprintf(stderr, "no X server at DISPLAY (run under WithXvfb.sh)\n");
+        fprintf(stderr, "no X server at DISPLAY (run under Tools/with-xvfb.sh)\n");
         return 1;
     }
     char pattern[] = "/tmp/morva_window_XXXXXX";

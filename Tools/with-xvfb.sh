@@ -2,7 +2,7 @@
 # Runs a command on a virtual X server of its own (1600x1000, 24 bits), on a display number
 # the server picks itself, and stops the server after. Exit code 77 (the test is skipped)
 # only when Xvfb is not installed.
-#   WithXvfb.sh <command> [arguments...]
+#   with-xvfb.sh <command> [arguments...]
 set -uo pipefail
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "skipped: Xvfb is not installed (Debian package xvfb, listed in Tools/packages.txt)"
