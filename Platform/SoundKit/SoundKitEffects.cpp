@@ -8,6 +8,10 @@
 
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/SoundKit/SoundKitInternal.h"
 
 namespace soundkit
@@ -112,13 +116,15 @@ namespace
     constexpr float kTailFloor = 1e-7f;  // -140 dB: a memory below this has died out
 
     // [SECTION] Biquads
+    // Direct form I: y = b0 x + b1 x1 + b2 x2 - a2 y2 - a1 y1, so only the last product
+    // waits on the previous output. Per channel: x1, x2, y1, y2.
     struct BiquadState : EffectState
     {
         int channels;
         float cutoff, q;  // the design in use (negative: none yet)
         int rate;
         float b0, b1, b2, a1, a2;
-        float z[kMaxOutputChannels][2];
+        float z[kMaxOutputChannels][4];
     };
 
     void DesignBiquad(BiquadState& s, float cutoff, float q, int rate)
@@ -147,31 +153,85 @@ namespace
         s.rate = rate;
     }
 
+    // A decayed output would go denormal and slow every sample after it.
+    void FlushBiquad(float* z)
+    {
+        if (fabsf(z[2]) < 1e-20f && fabsf(z[3]) < 1e-20f)
+            z[2] = z[3] = 0.0f;
+    }
+
+    void BiquadChannel(const BiquadState& s, float* z, const float* in, float* out, unsigned int frames, int stride)
+    {
+        const float b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+        float x1 = z[0], x2 = z[1], y1 = z[2], y2 = z[3];
+        for (unsigned int n = 0; n < frames; ++n)
+        {
+            const float x = in[(size_t)n * stride];
+            const float y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+            out[(size_t)n * stride] = y;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+        z[0] = x1;
+        z[1] = x2;
+        z[2] = y1;
+        z[3] = y2;
+        FlushBiquad(z);
+    }
+
+#if defined(__SSE2__)
+    // Both channels of a stereo block in the two low lanes: the same operations as
+    // BiquadChannel, so the results match it.
+    void BiquadStereo(BiquadState& s, const float* in, float* out, unsigned int frames)
+    {
+        const __m128 b0 = _mm_set1_ps(s.b0), b1 = _mm_set1_ps(s.b1), b2 = _mm_set1_ps(s.b2);
+        const __m128 a1 = _mm_set1_ps(s.a1), a2 = _mm_set1_ps(s.a2);
+        __m128 x1 = _mm_setr_ps(s.z[0][0], s.z[1][0], 0.0f, 0.0f);
+        __m128 x2 = _mm_setr_ps(s.z[0][1], s.z[1][1], 0.0f, 0.0f);
+        __m128 y1 = _mm_setr_ps(s.z[0][2], s.z[1][2], 0.0f, 0.0f);
+        __m128 y2 = _mm_setr_ps(s.z[0][3], s.z[1][3], 0.0f, 0.0f);
+        for (unsigned int n = 0; n < frames; ++n)
+        {
+            const __m128 x = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + 2 * (size_t)n)));
+            const __m128 t = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, x1)), _mm_mul_ps(b2, x2)),
+                                        _mm_mul_ps(a2, y2));
+            const __m128 y = _mm_sub_ps(t, _mm_mul_ps(a1, y1));
+            _mm_store_sd(reinterpret_cast<double*>(out + 2 * (size_t)n), _mm_castps_pd(y));
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+        float lanes[4][4];
+        _mm_storeu_ps(lanes[0], x1);
+        _mm_storeu_ps(lanes[1], x2);
+        _mm_storeu_ps(lanes[2], y1);
+        _mm_storeu_ps(lanes[3], y2);
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int k = 0; k < 4; ++k)
+                s.z[c][k] = lanes[k][c];
+            FlushBiquad(s.z[c]);
+        }
+    }
+#endif
+
     void ProcessBiquad(BiquadState& s, const float* params, const float* in, float* out, unsigned int frames,
                        int channels, int rate)
     {
         if (params[0] != s.cutoff || params[1] != s.q || rate != s.rate)
             DesignBiquad(s, params[0], params[1], rate);
-        const float b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
-        for (int c = 0; c < channels; ++c)
+#if defined(__SSE2__)
+        if (channels == 2)
         {
-            float z1 = s.z[c][0], z2 = s.z[c][1];
-            const float* x = in + c;
-            float* y = out + c;
-            for (unsigned int n = 0; n < frames; ++n)
-            {
-                const float v = x[(size_t)n * channels];
-                const float r = b0 * v + z1;
-                z1 = b1 * v - a1 * r + z2;
-                z2 = b2 * v - a2 * r;
-                y[(size_t)n * channels] = r;
-            }
-            // A decayed state would go denormal and slow every sample after it.
-            if (fabsf(z1) < 1e-20f && fabsf(z2) < 1e-20f)
-                z1 = z2 = 0.0f;
-            s.z[c][0] = z1;
-            s.z[c][1] = z2;
+            BiquadStereo(s, in, out, frames);
+            return;
         }
+#endif
+        for (int c = 0; c < channels; ++c)
+            BiquadChannel(s, s.z[c], in + c, out + c, frames, channels);
     }
 
     // [SECTION] Echo

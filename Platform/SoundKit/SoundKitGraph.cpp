@@ -4,40 +4,83 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/SoundKit/SoundKitInternal.h"
 
 namespace soundkit
 {
 namespace detail
 {
+// [SECTION] Block arithmetic
+void AddBlock(float* __restrict to, const float* __restrict from, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), _mm_loadu_ps(from + i)));
+#endif
+    for (; i < count; ++i)
+        to[i] += from[i];
+}
+
+void AddScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count)
+{
+    if (scale == 1.0f)
+    {
+        AddBlock(to, from, count);
+        return;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), _mm_mul_ps(_mm_loadu_ps(from + i), s)));
+#endif
+    for (; i < count; ++i)
+        to[i] += from[i] * scale;
+}
+
+void CopyScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count)
+{
+    if (scale == 1.0f)
+    {
+        memcpy(to, from, count * sizeof(float));
+        return;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(to + i, _mm_mul_ps(_mm_loadu_ps(from + i), s));
+#endif
+    for (; i < count; ++i)
+        to[i] = from[i] * scale;
+}
+
+void SplitBlock(float* __restrict to, float* __restrict send, const float* __restrict from, float scale, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 s = _mm_set1_ps(scale);
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps(from + i);
+        _mm_storeu_ps(to + i, _mm_add_ps(_mm_loadu_ps(to + i), x));
+        _mm_storeu_ps(send + i, _mm_add_ps(_mm_loadu_ps(send + i), _mm_mul_ps(x, s)));
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        to[i] += from[i];
+        send[i] += from[i] * scale;
+    }
+}
+
 namespace
 {
-    void AddScaled(float* to, const float* from, float mix, size_t count)
-    {
-        if (mix == 1.0f)
-        {
-            for (size_t i = 0; i < count; ++i)
-                to[i] += from[i];
-        }
-        else
-        {
-            for (size_t i = 0; i < count; ++i)
-                to[i] += from[i] * mix;
-        }
-    }
-
-    void CopyScaled(float* to, const float* from, float mix, size_t count)
-    {
-        if (mix == 1.0f)
-        {
-            memcpy(to, from, count * sizeof(float));
-        }
-        else
-        {
-            for (size_t i = 0; i < count; ++i)
-                to[i] = from[i] * mix;
-        }
-    }
 
     float Weight(const ReverbRecord& r, const Vector& listener)
     {
@@ -221,7 +264,7 @@ void SystemImpl::RenderGraph(float* block)
         if (r.accumulates)
         {
             for (int k = 0; k < step.inputCount; ++k)
-                AddScaled(r.in, inputs[k].source->result, inputs[k].mix, floats);
+                AddScaledBlock(r.in, inputs[k].source->result, inputs[k].mix, floats);
             in = r.in;
         }
         else if (step.inputCount == 0)
@@ -234,9 +277,9 @@ void SystemImpl::RenderGraph(float* block)
         }
         else
         {
-            CopyScaled(r.in, inputs[0].source->result, inputs[0].mix, floats);
+            CopyScaledBlock(r.in, inputs[0].source->result, inputs[0].mix, floats);
             for (int k = 1; k < step.inputCount; ++k)
-                AddScaled(r.in, inputs[k].source->result, inputs[k].mix, floats);
+                AddScaledBlock(r.in, inputs[k].source->result, inputs[k].mix, floats);
             in = r.in;
         }
         if (r.reset)

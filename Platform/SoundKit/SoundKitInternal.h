@@ -410,6 +410,14 @@ void ProcessReverbEffect(EffectState* effect, const float* params, const float* 
 void ReverbParametersFrom(const ReverbProperties& properties, float* params);
 float MillibelsToGain(float millibels);
 
+// [SECTION] Block arithmetic (SoundKitGraph.cpp): the sums the graph makes of whole
+// blocks, four floats at a time where the machine has vectors (the same results either way).
+void AddBlock(float* __restrict to, const float* __restrict from, size_t count);
+void AddScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count);
+void CopyScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count);
+// to += from and send += from × scale, in one pass.
+void SplitBlock(float* __restrict to, float* __restrict send, const float* __restrict from, float scale, size_t count);
+
 // [SECTION] 3D (SoundKit3D.cpp)
 struct ListenerFrame
 {

@@ -627,14 +627,7 @@ namespace
         const size_t to = (size_t)v.last * channels;
         memset(s.sendScratch + from, 0, (to - from) * sizeof(float));
         MixVoiceSpan(v, source, s.sendScratch, channels);
-        const float send = v.send;
-        float* reverb = s.sendTarget;
-        for (size_t k = from; k < to; ++k)
-        {
-            const float x = s.sendScratch[k];
-            v.target[k] += x;
-            reverb[k] += x * send;
-        }
+        SplitBlock(v.target + from, s.sendTarget + from, s.sendScratch + from, v.send, to - from);
     }
 
     // A played unit makes the frames the channel reads this block, past those it made
