@@ -298,7 +298,7 @@ Result System::playDSP(ChannelIndex channelId, DSP* dsp, bool paused, Channel** 
             return kErrInvalidParam;
         HandleBits bits = DecodeHandle(dsp);
         DSPRecord* unit = bits.kind == kHandleDSP && bits.system == s->registrySlot ? s->DSPFor(bits) : nullptr;
-        if (unit == nullptr)
+        if (unit == nullptr || unit->releasing)
             return kErrInvalidHandle;
         if (unit->kind != kDSPKindCustom && unit->kind != kDSPKindBuiltin)
             return kErrInvalidParam;

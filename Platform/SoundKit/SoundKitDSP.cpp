@@ -194,13 +194,14 @@ namespace
         }
     };
 
-    // The unit a handle names in the same system, or -1.
+    // The unit a handle names in the same system and that may be connected, or -1.
     int UnitOf(SystemImpl& s, const DSP* handle)
     {
         HandleBits bits = DecodeHandle(handle);
-        if (bits.kind != kHandleDSP || bits.system != s.registrySlot || s.DSPFor(bits) == nullptr)
+        if (bits.kind != kHandleDSP || bits.system != s.registrySlot)
             return -1;
-        return (int)bits.index;
+        DSPRecord* d = s.DSPFor(bits);
+        return d != nullptr && !d->releasing ? (int)bits.index : -1;
     }
 
     void CopyName(char* to, const char* from)
@@ -235,8 +236,10 @@ DSPRecord* SystemImpl::DSPFor(const HandleBits& bits)
 {
     if (!initialised || bits.index >= (uint32_t)dspHighWater)
         return nullptr;
+    // A unit being released still answers (the block in flight and its release callback
+    // may ask for its user data); only connecting it is refused.
     DSPRecord& d = dsps[bits.index];
-    return d.live && !d.releasing && d.generation == bits.generation ? &d : nullptr;
+    return d.live && d.generation == bits.generation ? &d : nullptr;
 }
 
 ConnectionRecord* SystemImpl::ConnectionFor(const HandleBits& bits)
@@ -676,7 +679,7 @@ Result DSP::release()
     uint32_t generation;
     {
         DSPAccess a(this);
-        if (a.unit == nullptr)
+        if (a.unit == nullptr || a.unit->releasing)
             return kErrInvalidHandle;
         if (OwnedByKit(a.unit->kind))
             return kErrInvalidParam;
@@ -702,15 +705,9 @@ Result DSP::release()
         // Waits for a block that still reads the unit.
         Mutex::AutoLock render(s->renderLock);
     }
+    // The handle still reads as valid inside the callback (it may clear its user data).
     if (release != nullptr)
-    {
-        // The handle reads as valid inside the callback (it may clear its user data).
-        {
-            Mutex::AutoLock lock(s->stateLock);
-            s->dsps[unit].releasing = false;
-        }
         release(state);
-    }
     Mutex::AutoLock lock(s->stateLock);
     if (s->initialised && s->dsps[unit].generation == generation)
         s->FreeUnitNow(unit);
@@ -736,7 +733,7 @@ Result DSP::addInput(DSP* input, DSPConnection** connection)
     if (connection != nullptr)
         *connection = nullptr;
     DSPAccess a(this);
-    if (a.unit == nullptr)
+    if (a.unit == nullptr || a.unit->releasing)
         return kErrInvalidHandle;
     SystemImpl& s = *a.lock.System();
     int from = UnitOf(s, input);

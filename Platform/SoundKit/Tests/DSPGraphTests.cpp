@@ -533,6 +533,76 @@ TEST_F(DSPGraphThreadTest, ReadCallbacksRunOnTheMixerThread)
     ASSERT_EQ(out.size(), 2u * 2 * kBlock);
     EXPECT_EQ(out[0], 0.5f);
 }
+TEST_F(DSPGraphThreadTest, GraphEditsRaceTheMix)
+{
+    KitOptions options;
+    options.output = kOutputTypeNoSound;
+    options.blockLength = 64;
+    options.maxChannels = 64;
+    options.sinkFrames = 0;
+    Start(options);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOk);
+    Sound* ramp = MakeRamp(300, 48000, kLoopNormal);
+    Reverb* zone = nullptr;
+    ASSERT_EQ(m_System->createReverb(&zone), kOk);
+    ASSERT_EQ(zone->setProperties(&kReverbPresets[kReverbPresetGeneric]), kOk);
+    ASSERT_EQ(zone->set3DAttributes(nullptr, 1, 2), kOk);
+    std::vector<TestUnit*> made;
+    for (int i = 0; i < 400; ++i)
+    {
+        ChannelGroup* group = nullptr;
+        ASSERT_EQ(m_System->createChannelGroup("racing", &group), kOk);
+        TestUnit& unit = NewUnit();
+        made.push_back(&unit);
+        DSP* custom = MakeUnit(unit);
+        DSP* lowpass = nullptr;
+        ASSERT_EQ(m_System->createDSPByType(kDSPTypeLowpass, &lowpass), kOk);
+        ASSERT_EQ(group->addDSP(custom, nullptr), kOk);
+        ASSERT_EQ(group->addDSP(lowpass, nullptr), kOk);
+        ASSERT_EQ(lowpass->setParameter(kDSPLowpassCutoff, 200.0f + (float)(i % 50) * 100.0f), kOk);
+        Channel* channel = nullptr;
+        ASSERT_EQ(m_System->playSound(kChannelFree, ramp, false, &channel), kOk);
+        ASSERT_EQ(channel->setChannelGroup(group), kOk);
+        ASSERT_EQ(channel->setMode(k3D), kOk);
+        TestUnit& generator = NewUnit();
+        made.push_back(&generator);
+        generator.ramp = true;
+        DSP* played = MakeUnit(generator, "generator", 1);
+        Channel* playing = nullptr;
+        ASSERT_EQ(m_System->playDSP(kChannelFree, played, false, &playing), kOk);
+        ASSERT_EQ(playing->setChannelGroup(group), kOk);
+        DSP* head = nullptr;
+        ASSERT_EQ(group->getDSPHead(&head), kOk);
+        DSP* below = nullptr;
+        ASSERT_EQ(custom->getInput(0, &below, nullptr), kOk);
+        DSPConnection* dry = nullptr;
+        ASSERT_EQ(head->addInput(below, &dry), kOk);
+        ASSERT_EQ(dry->setMix(0.5f), kOk);
+        ASSERT_EQ(custom->setActive(i % 3 != 0), kOk);
+        ASSERT_EQ(head->setActive(i % 5 != 0), kOk);
+        ASSERT_EQ(m_System->update(), kOk);
+        ASSERT_EQ(channel->stop(), kOk);
+        if (i % 2 == 0)
+        {
+            ASSERT_EQ(custom->remove(), kOk);
+            ASSERT_EQ(custom->release(), kOk);
+            ASSERT_EQ(played->release(), kOk);
+        }
+        else
+        {
+            ASSERT_EQ(playing->stop(), kOk);
+        }
+        if (i % 4 == 0)
+        {
+            ASSERT_EQ(group->release(), kOk);
+        }
+        ASSERT_EQ(lowpass->release(), kOk);
+    }
+    ASSERT_EQ(m_System->close(), kOk);
+    for (TestUnit* unit : made)
+        EXPECT_EQ(unit->releases, 1) << "every unit released once, by release or by close";
+}
 }  // namespace
 }  // namespace testing
 }  // namespace soundkit
