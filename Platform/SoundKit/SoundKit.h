@@ -544,7 +544,8 @@ public:
     // software rate at first) and is resampled like a sound; the unit's inputs are not
     // read. The unit must not be connected anywhere (kErrDspInUse) or played already.
     Result playDSP(ChannelIndex channelId, DSP* dsp, bool paused, Channel** channel);
-    // A 3D reverb, active, with the properties of kReverbPresetOff until set.
+    // A 3D reverb: active, at the origin with no area (min and max 0) and the properties of
+    // kReverbPresetOff until set.
     Result createReverb(Reverb** reverb);
 
     // Output taps on the final mix; they work under every output type. After init only.
