@@ -541,8 +541,9 @@ public:
     Result createDSP(const DSPDescription* description, DSP** dsp);
     Result createDSPByType(DSPType type, DSP** dsp);
     // A channel whose source is the unit: it generates at the channel's frequency (the
-    // software rate at first) and is resampled like a sound; the unit's inputs are not
-    // read. The unit must not be connected anywhere (kErrDspInUse) or played already.
+    // software rate at first, at most four of its frames per output frame) and is resampled
+    // like a sound; the unit's inputs are not read. The unit must not be connected anywhere
+    // (kErrDspInUse) or played already.
     Result playDSP(ChannelIndex channelId, DSP* dsp, bool paused, Channel** channel);
     // A 3D reverb: active, at the origin with no area (min and max 0) and the properties of
     // kReverbPresetOff until set.
