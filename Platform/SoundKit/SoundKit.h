@@ -216,6 +216,21 @@ struct CreateSoundExInfo
 };
 static_assert(sizeof(CreateSoundExInfo) == 216, "callers pass 216 as cbsize");
 
+// A position, velocity or direction in the listener's world.
+struct Vector
+{
+    float x;
+    float y;
+    float z;
+};
+
+// A channel's levels into the global reverb, in millibels (0 full, -10000 silent).
+struct ReverbChannelProperties
+{
+    int direct;                   // the dry path
+    int room;                     // the send to the reverb
+};
+
 typedef Result (*SystemCallback)(System* system, SystemCallbackType type, void* commandData1, void* commandData2);
 typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
 
@@ -375,6 +390,18 @@ public:
     Result getChannelGroup(ChannelGroup** channelGroup);
     Result isPlaying(bool* isPlaying);      // true while paused; false once ended or stopped
     Result isVirtual(bool* isVirtual);
+
+    // 3D values and the reverb send: checked, stored and answered; positional panning and
+    // the reverb join the mix later. NaN or infinity answers kErrInvalidFloat.
+    Result set3DAttributes(const Vector* pos, const Vector* vel);  // a null pointer keeps that value
+    Result set3DMinMaxDistance(float minDistance, float maxDistance);  // 0 <= min <= max
+    Result set3DPanLevel(float level);      // clamped to 0..1
+    Result set3DSpread(float angle);        // degrees, clamped to 0..360
+    Result set3DDopplerLevel(float level);  // at least 0
+    Result set3DConeOrientation(const Vector* orientation);
+    Result get3DConeOrientation(Vector* orientation);
+    Result setReverbProperties(const ReverbChannelProperties* properties);
+    Result getReverbProperties(ReverbChannelProperties* properties);
 
 private:
     Channel() = delete;

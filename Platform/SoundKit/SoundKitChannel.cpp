@@ -235,6 +235,15 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     c.age = ++s->playSerial;
     c.userData = nullptr;
     c.callback = nullptr;
+    c.position3D = Vector{0.0f, 0.0f, 0.0f};
+    c.velocity3D = Vector{0.0f, 0.0f, 0.0f};
+    c.coneOrientation = Vector{0.0f, 0.0f, 1.0f};
+    c.minDistance = 1.0f;
+    c.maxDistance = 10000.0f;
+    c.panLevel3D = 1.0f;
+    c.spread3D = 0.0f;
+    c.dopplerLevel = 1.0f;
+    c.reverb = ReverbChannelProperties{0, 0};
     // A channel counts as real until told otherwise: one born virtual hears so in the next
     // update, like any later change.
     c.isVirtual = false;
@@ -591,6 +600,129 @@ Result Channel::isVirtual(bool* isVirtual)
     if (isVirtual == nullptr)
         return kErrInvalidParam;
     *isVirtual = a.slot->isVirtual;
+    return kOk;
+}
+
+// [SECTION] 3D values and the reverb send
+namespace
+{
+    bool IsFiniteChannelVector(const Vector& v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
+    float ClampChannelValue(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+}  // namespace
+
+Result Channel::set3DAttributes(const Vector* pos, const Vector* vel)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DAttributes");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if ((pos != nullptr && !IsFiniteChannelVector(*pos)) || (vel != nullptr && !IsFiniteChannelVector(*vel)))
+        return kErrInvalidFloat;
+    if (pos != nullptr)
+        a.slot->position3D = *pos;
+    if (vel != nullptr)
+        a.slot->velocity3D = *vel;
+    return kOk;
+}
+
+Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DMinMaxDistance");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (!IsFinite(minDistance) || !IsFinite(maxDistance))
+        return kErrInvalidFloat;
+    if (minDistance < 0.0f || maxDistance < minDistance)
+        return kErrInvalidParam;
+    a.slot->minDistance = minDistance;
+    a.slot->maxDistance = maxDistance;
+    return kOk;
+}
+
+Result Channel::set3DPanLevel(float level)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DPanLevel");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (!IsFinite(level))
+        return kErrInvalidFloat;
+    a.slot->panLevel3D = ClampChannelValue(level, 0.0f, 1.0f);
+    return kOk;
+}
+
+Result Channel::set3DSpread(float angle)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DSpread");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (!IsFinite(angle))
+        return kErrInvalidFloat;
+    a.slot->spread3D = ClampChannelValue(angle, 0.0f, 360.0f);
+    return kOk;
+}
+
+Result Channel::set3DDopplerLevel(float level)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DDopplerLevel");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (!IsFinite(level))
+        return kErrInvalidFloat;
+    a.slot->dopplerLevel = level < 0.0f ? 0.0f : level;
+    return kOk;
+}
+
+Result Channel::set3DConeOrientation(const Vector* orientation)
+{
+    SOUNDKIT_FAULT_POINT("Channel::set3DConeOrientation");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (orientation == nullptr)
+        return kErrInvalidParam;
+    if (!IsFiniteChannelVector(*orientation))
+        return kErrInvalidFloat;
+    a.slot->coneOrientation = *orientation;
+    return kOk;
+}
+
+Result Channel::get3DConeOrientation(Vector* orientation)
+{
+    SOUNDKIT_FAULT_POINT("Channel::get3DConeOrientation");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (orientation == nullptr)
+        return kErrInvalidParam;
+    *orientation = a.slot->coneOrientation;
+    return kOk;
+}
+
+Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
+{
+    SOUNDKIT_FAULT_POINT("Channel::setReverbProperties");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    a.slot->reverb = *properties;
+    return kOk;
+}
+
+Result Channel::getReverbProperties(ReverbChannelProperties* properties)
+{
+    SOUNDKIT_FAULT_POINT("Channel::getReverbProperties");
+    ChannelAccess a(this);
+    if (a.slot == nullptr)
+        return kErrInvalidHandle;
+    if (properties == nullptr)
+        return kErrInvalidParam;
+    *properties = a.slot->reverb;
     return kOk;
 }
 }  // namespace soundkit

@@ -87,6 +87,8 @@ extern std::atomic<int> g_ArmedFaults;
             return _faultResult;                                                             \
     } while (0)
 
+bool HoldsNonBlockingOpens();
+
 int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);
 uint32_t DriverListVersion();
@@ -116,6 +118,7 @@ struct SoundRecord
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
     void* userData = nullptr;
+    OpenState openState = kOpenStateReady;
 
     // shortLock: Sound::lock's holder and depth
     int lockDepth = 0;
@@ -162,6 +165,17 @@ struct ChannelSlot
 
     void* userData;
     ChannelCallback callback;
+
+    // Stored 3D values and reverb send.
+    Vector position3D;
+    Vector velocity3D;
+    Vector coneOrientation;
+    float minDistance;
+    float maxDistance;
+    float panLevel3D;
+    float spread3D;
+    float dopplerLevel;
+    ReverbChannelProperties reverb;
 
     bool isVirtual;
     bool reportedVirtual;     // the state the last VIRTUALVOICE callback (or the start) told
