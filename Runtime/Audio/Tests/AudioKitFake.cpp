@@ -172,6 +172,15 @@ extern "C" Result __wrap__ZN8soundkit7Channel4stopEv(Channel* self)
     return result;
 }
 
+extern "C" Result __real__ZN8soundkit5Sound13setLoopPointsEjjjj(Sound* self, unsigned int start, TimeUnit startUnit, unsigned int end,
+                                                                 TimeUnit endUnit);
+extern "C" Result __wrap__ZN8soundkit5Sound13setLoopPointsEjjjj(Sound* self, unsigned int start, TimeUnit startUnit, unsigned int end,
+                                                                 TimeUnit endUnit)
+{
+    Record("setLoopPoints", {(double)start, (double)startUnit, (double)end, (double)endUnit});
+    return __real__ZN8soundkit5Sound13setLoopPointsEjjjj(self, start, startUnit, end, endUnit);
+}
+
 // Files by path come from memory; the sound-bank suggestion may be refused.
 extern "C" Result __real__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE(System* self, const char* nameOrData,
                                                                                                   Mode mode, CreateSoundExInfo* exinfo,

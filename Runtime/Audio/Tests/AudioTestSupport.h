@@ -4,7 +4,7 @@
 // reading, clips, a log recorder, and the kit fake.
 //
 // The kit fake (AudioKitFake.cpp) stands in front of the real kit: the test executable is
-// linked with the kit's channel setters and System::createSound wrapped (the linker's
+// linked with the kit's channel setters, Sound::setLoopPoints and System::createSound wrapped (the linker's
 // --wrap, listed in CMakeLists.txt), so that every such call records its name and
 // arguments and then runs in the kit. It also serves files from memory, which the kit does
 // not open yet, and can refuse a suggested sound-bank type as a format error.
@@ -43,7 +43,7 @@ namespace kitfake
 {
     // Forgets files, refusals, hooks and the record.
     void Reset();
-    // Channel calls recorded from now on (earlier ones are dropped).
+    // Wrapped calls recorded from now on (earlier ones are dropped).
     void StartRecording();
     std::vector<KitCall> Calls();
     std::vector<std::string> CallNames();

@@ -169,6 +169,34 @@ TEST_F(SoundCreationTest, ASecondPlaybackOfAOncePerInstanceSoundOpensASecondInst
     EXPECT_FALSE(handle.IsNull());
 }
 
+TEST_F(SoundCreationTest, TheLoopOfAFormatWithAnEncoderDelaySkipsTheDelay)
+{
+    struct Case
+    {
+        int32_t compression;
+        bool setsLoop;
+    };
+    for (const Case& c : {Case{SampleClip::kCompressionWithEncoderDelay, true}, Case{SampleClip::kCompressionPCM, false}})
+    {
+        SCOPED_TRACE(c.compression);
+        SampleClip* clip = MakeClip("Sounds/effects.resource", 0, 0);
+        clip->m_CompressionFormat = c.compression;
+        clip->m_Length = 0.0333f;
+        clip->m_Frequency = 44100;
+        kitfake::StartRecording();
+        SoundHandle handle = m_Manager->GetHandle(clip->GetResource(), -1, soundkit::k2D, 0, clip);
+        ASSERT_FALSE(handle.IsNull());
+        const std::vector<KitCall> loops = kitfake::CallsNamed("setLoopPoints");
+        ASSERT_EQ(loops.size(), c.setsLoop ? 1u : 0u);
+        if (!c.setsLoop)
+            continue;
+        // 0.0333 s at 44100 Hz is 1468.53 frames, truncated after the delay is added.
+        const double end = (double)(unsigned int)(0.0333f * 44100.0f + 2112.0f);
+        EXPECT_EQ(loops[0].args, (std::vector<double>{2112.0, (double)soundkit::kTimeUnitPcm, end, (double)soundkit::kTimeUnitPcm}));
+        EXPECT_EQ(end, 3580.0);
+    }
+}
+
 TEST_F(SoundCreationTest, ASoundFromScriptDataIsLoadedAtOnce)
 {
     const std::vector<int16_t> samples = Ramp(480);

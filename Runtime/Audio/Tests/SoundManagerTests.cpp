@@ -1,11 +1,10 @@
 // The sound manager: flushing, unloading a clip's sounds, the end of play mode, opens that
-// never finish, the main-thread rule and the per-frame update's allocations.
+// never finish and the main-thread rule (the update's allocations: ScenarioUpdateAllocations).
 #include <signal.h>
 #include <stdio.h>
 
 #include <thread>
 
-#include "Benchmarks/AllocationCounter.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 
@@ -261,33 +260,6 @@ TEST_F(SoundManagerTest, ASoundOpenedOnAnotherThreadIsIntegratedOnTheMainThread)
     failing.join();
     EXPECT_NE(result, soundkit::kOk);
     EXPECT_EQ(instance, nullptr);
-}
-
-TEST_F(SoundManagerTest, TheUpdateAllocatesNothingWithThirtyTwoPlayingChannels)
-{
-    ASSERT_TRUE(benchalloc::InstallAllocationCounter());
-    std::vector<SoundHandle> sounds;
-    std::vector<SoundChannel> channels;
-    for (int i = 0; i < 32; ++i)
-    {
-        sounds.push_back(MemorySound(kRate, soundkit::kLoopNormal));
-        channels.push_back(sounds.back().CreateChannel(false));
-        ASSERT_NE(channels.back()->GetFMODChannel(), nullptr);
-    }
-    SoundHandle loading = HeldSound(480);
-    m_Manager->Update();
-    soundkit::MemoryStats kitBefore, kitAfter;
-    soundkit::Memory_GetStats(&kitBefore);
-    const uint64_t engineBefore = benchalloc::CountedAllocations();
-    for (int frame = 0; frame < 10; ++frame)
-        m_Manager->Update();
-    const uint64_t engineAfter = benchalloc::CountedAllocations();
-    soundkit::Memory_GetStats(&kitAfter);
-    EXPECT_EQ(engineAfter, engineBefore);
-    EXPECT_EQ(kitAfter.allocations, kitBefore.allocations);
-    for (SoundChannel& channel : channels)
-        channel->Stop();
-    FinishOpen(loading);
 }
 }  // namespace
 }  // namespace audiotest
