@@ -161,6 +161,30 @@ TEST_F(SoundChannelTest, StoppingAPlayingChannelEndsItOnceAndEmptiesItsHandlesBe
     EXPECT_FALSE(m_Loaded.IsNull()) << "the clip's sound stays";
 }
 
+TEST_F(SoundChannelTest, ASoundWhoseChannelTheKitWillNotStopIsStillDestroyed)
+{
+    SoundChannel channel = Playing();
+    soundkit::Channel* kitChannel = channel->GetFMODChannel();
+    soundkit::Sound* sound = KitSoundOf(m_Loaded);
+    // Refused when the sound is unloaded and again when it is destroyed.
+    ASSERT_EQ(soundkit::Test_InjectFault("Channel::stop", soundkit::kErrInternal, 1), soundkit::kOk);
+    ASSERT_EQ(soundkit::Test_InjectFault("Channel::stop", soundkit::kErrInternal, 2), soundkit::kOk);
+    LogRecorder log;
+    m_Loaded.GetInstance()->Dispose();
+    EXPECT_FALSE(channel.IsNull()) << "the refused stop left it playing";
+    m_Manager->Update();
+    EXPECT_FALSE(KitSoundAlive(sound)) << "destroyed anyway";
+    EXPECT_TRUE(channel.IsNull());
+    EXPECT_EQ(log.Count("Runtime/Audio/sound/SoundChannel(" + std::to_string(log.Entries()[0].line) +
+                        ") : Error executing m_FMODChannel->stop() (" + (soundkit::ErrorString)(soundkit::kErrInternal) + ")"),
+              2);
+    // The kit channel (its sound released) leads nowhere: its END finds no user data.
+    void* userData = &userData;
+    if (kitChannel->getUserData(&userData) == soundkit::kOk)
+        EXPECT_EQ(userData, nullptr);
+    EXPECT_EQ(m_System->update(), soundkit::kOk);
+}
+
 TEST_F(SoundChannelTest, AChannelThatPlaysToItsEndEndsInTheKitsUpdate)
 {
     m_Loaded = MemorySound(kBlock);
