@@ -181,7 +181,9 @@ TEST_F(SoundChannelTest, ASoundWhoseChannelTheKitWillNotStopIsStillDestroyed)
     // The kit channel (its sound released) leads nowhere: its END finds no user data.
     void* userData = &userData;
     if (kitChannel->getUserData(&userData) == soundkit::kOk)
+    {
         EXPECT_EQ(userData, nullptr);
+    }
     EXPECT_EQ(m_System->update(), soundkit::kOk);
 }
 
