@@ -139,6 +139,7 @@ void DirectorManager::DestroyGraph(PlayableGraphHandle handle)
     handle.node->version = (int32_t)((uint32_t)handle.node->version + 1u);
     handle.node->target = nullptr;
     QueueGraphCommand(*graph, kGraphCommandDestroy);
+    graph->m_Flags = (uint8_t)(graph->m_Flags | kGraphDestroyQueued);
 }
 
 void DirectorManager::QueueGraphCommand(PlayableGraph& graph, GraphCommandType command)

@@ -79,6 +79,7 @@ enum PlayableGraphFlags : uint8_t
 {
     kGraphPlaying = 1 << 0,
     kGraphEvaluateOffMainThread = 1 << 2,
+    kGraphDestroyQueued = 1 << 7,  // DestroyGraph ran: no further command is queued for it
 };
 
 enum GraphCommandType : int32_t

@@ -103,6 +103,13 @@ PlayableGraphHandle PlayableGraph::GetHandle()
     return MakeDirectorHandle<PlayableGraphHandle>(m_HandleNode, GetDirectorManager().GetGraphHandlePool(), this);
 }
 
+void PlayableGraph::QueueCommand(GraphCommandType command)
+{
+    // Once the tear-down is queued, a command behind it would find the graph gone.
+    if ((m_Flags & kGraphDestroyQueued) == 0)
+        GetDirectorManager().QueueGraphCommand(*this, command);
+}
+
 void PlayableGraph::Play()
 {
     if (IsPlaying())
@@ -119,7 +126,7 @@ void PlayableGraph::Play()
         }
     }
     if (m_TimeUpdateMode != kTimeUpdateManual)
-        GetDirectorManager().QueueGraphCommand(*this, kGraphCommandPlay);
+        QueueCommand(kGraphCommandPlay);
     m_Flags = (uint8_t)(m_Flags | kGraphPlaying);
 }
 
@@ -127,14 +134,14 @@ void PlayableGraph::Stop()
 {
     if (!IsPlaying())
         return;
-    GetDirectorManager().QueueGraphCommand(*this, kGraphCommandStop);
+    QueueCommand(kGraphCommandStop);
     m_Flags = (uint8_t)(m_Flags & ~kGraphPlaying);
 }
 
 void PlayableGraph::SetTimeUpdateMode(TimeUpdateMode mode)
 {
     if (mode == kTimeUpdateManual)
-        GetDirectorManager().QueueGraphCommand(*this, kGraphCommandStop);
+        QueueCommand(kGraphCommandStop);
     m_TimeUpdateMode = mode;
 }
 

@@ -95,6 +95,7 @@ public:
 private:
     friend class DirectorManager;  // lists, flags and tear-down
 
+    void QueueCommand(GraphCommandType command);
     void MarkForDestruction(Playable& playable, PlayableHandle handle);
     void MarkSubtree(Playable& playable);
     // Every playable marked and flushed, every output released and deleted.

@@ -3,6 +3,7 @@
 // to them, a graph fixture that leaves the director as it found it, and the log capture.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,9 +57,15 @@ namespace directortest
         void OnDestroy() override
         {
             if (m_Probe != nullptr)
+            {
                 ++m_Probe->destroyed;
+                s_DestroyOrder.push_back(m_Probe);
+            }
             Playable::OnDestroy();
         }
+
+        // The probes of destroyed playables, in the order of their OnDestroy.
+        static inline std::vector<const PlayableProbe*> s_DestroyOrder;
 
     private:
         PlayableProbe* m_Probe;
@@ -129,6 +136,9 @@ namespace directortest
 
         static DirectorManager& Director() { return GetDirectorManager(); }
 
+        // A probe that outlives the test's graphs (their tear-down still reports to it).
+        PlayableProbe& Probe() { return m_Probes.emplace_back(); }
+
         PlayableGraph* NewGraph()
         {
             PlayableGraph* graph = Director().CreateGraph();
@@ -155,5 +165,6 @@ namespace directortest
         }
 
         std::vector<PlayableGraphHandle> m_Graphs;
+        std::deque<PlayableProbe> m_Probes;
     };
 }
