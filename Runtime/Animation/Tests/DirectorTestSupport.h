@@ -19,11 +19,16 @@ namespace directortest
 {
     using serializetest::LogCapture;
 
+    // Set by tests to tell calls apart (the player-loop slot running, for instance); read by
+    // the recorders, on job threads too.
+    inline int g_CurrentTag = -1;
+
     // What a RecordingPlayable saw; kept outside the playable so it outlives the flush.
     struct PlayableProbe
     {
         std::vector<double> advances;      // the deltas AdvanceTime was given
         std::vector<FrameData> prepares;   // the frame data of each PrepareFrame
+        std::vector<int> prepareTags;      // g_CurrentTag at each PrepareFrame
         std::vector<int> playStates;       // each OnPlayStateChanged
         std::vector<std::thread::id> prepareThreads;
         int destroyed = 0;
@@ -32,7 +37,12 @@ namespace directortest
     class RecordingPlayable : public Playable
     {
     public:
-        explicit RecordingPlayable(PlayableProbe* probe) : m_Probe(probe) {}
+        explicit RecordingPlayable(PlayableProbe* probe, bool needsMainThread = false)
+            : m_Probe(probe), m_NeedsMainThread(needsMainThread)
+        {
+        }
+
+        bool CanEvaluateOffMainThread() const override { return !m_NeedsMainThread && Playable::CanEvaluateOffMainThread(); }
 
         void AdvanceTime(double delta) override
         {
@@ -45,6 +55,7 @@ namespace directortest
             if (m_Probe != nullptr)
             {
                 m_Probe->prepares.push_back(*visitor.data);
+                m_Probe->prepareTags.push_back(g_CurrentTag);
                 m_Probe->prepareThreads.push_back(std::this_thread::get_id());
             }
             Playable::PrepareFrame(visitor);
@@ -69,12 +80,13 @@ namespace directortest
 
     private:
         PlayableProbe* m_Probe;
+        bool m_NeedsMainThread;
     };
 
-    // One call of an output type's callback: the phase it ran in and its outputs.
+    // One call of an output type's callback: g_CurrentTag then, and its outputs.
     struct OutputCallbackCall
     {
-        int phase;
+        int tag;
         std::vector<PlayableOutput*> outputs;
     };
 
@@ -101,12 +113,11 @@ namespace directortest
         int connectionsChangedCalls = 0;
         static inline std::vector<OutputCallbackCall> s_FirstCalls;
         static inline std::vector<OutputCallbackCall> s_SecondCalls;
-        static inline int s_CurrentPhase = -1;  // set by tests that run phases by number
 
     private:
         static void Record(std::vector<OutputCallbackCall>& calls, PlayableOutput* const* outputs, int count)
         {
-            calls.push_back(OutputCallbackCall{s_CurrentPhase, std::vector<PlayableOutput*>(outputs, outputs + count)});
+            calls.push_back(OutputCallbackCall{g_CurrentTag, std::vector<PlayableOutput*>(outputs, outputs + count)});
         }
         static void FirstCallback(PlayableOutput* const* outputs, int count) { Record(s_FirstCalls, outputs, count); }
         static void SecondCallback(PlayableOutput* const* outputs, int count) { Record(s_SecondCalls, outputs, count); }
@@ -124,7 +135,7 @@ namespace directortest
             Director().ExecuteGraphCommands();
             TestOutput::s_FirstCalls.clear();
             TestOutput::s_SecondCalls.clear();
-            TestOutput::s_CurrentPhase = -1;
+            g_CurrentTag = -1;
         }
         void TearDown() override
         {
@@ -145,9 +156,9 @@ namespace directortest
             m_Graphs.push_back(graph->GetHandle());
             return graph;
         }
-        RecordingPlayable* NewPlayable(PlayableGraph& graph, PlayableProbe* probe = nullptr)
+        RecordingPlayable* NewPlayable(PlayableGraph& graph, PlayableProbe* probe = nullptr, bool needsMainThread = false)
         {
-            return graph.CreatePlayable<RecordingPlayable>(probe);
+            return graph.CreatePlayable<RecordingPlayable>(probe, needsMainThread);
         }
         TestOutput* NewOutput(PlayableGraph& graph, Playable* source, int firstPhase = -1, int secondPhase = -1)
         {
