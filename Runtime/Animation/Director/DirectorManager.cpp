@@ -21,30 +21,26 @@ namespace
 
     constinit DirectorManager* s_Director = nullptr;
 
-    void DirectorEngineEvent(void* userData)
+    void DirectorEngineEvent()
     {
-        static_cast<DirectorManager*>(userData)->ExecuteCommandsAndClearScriptCallbacks();
+        if (s_Director != nullptr)
+            s_Director->ExecuteCommandsAndClearScriptCallbacks();
     }
 
     void InitializeDirectorManager(void*)
     {
-        DirectorManager& director = GetDirectorManager();
+        GetDirectorManager();
         EngineCallbacks& callbacks = GetEngineCallbacks();
-        callbacks.cleanupAllObjectsBegin.Register(nullptr, &DirectorEngineEvent, &director);
-        callbacks.levelObjectsDestroyed.Register(nullptr, &DirectorEngineEvent, &director);
+        callbacks.cleanupAllObjectsBegin.Register(&DirectorEngineEvent);
+        callbacks.levelObjectsDestroyed.Register(&DirectorEngineEvent);
     }
 
     void CleanupDirectorManager(void*)
     {
-        if (s_Director == nullptr)
-            return;
         EngineCallbacks& callbacks = GetEngineCallbacks();
-        callbacks.cleanupAllObjectsBegin.Unregister(&DirectorEngineEvent, s_Director);
-        callbacks.levelObjectsDestroyed.Unregister(&DirectorEngineEvent, s_Director);
-        // Playables and graphs reach the director while it tears them down: the pointer
-        // stays until it is gone.
-        MORVA_DELETE(s_Director, kMemDirector);
-        s_Director = nullptr;
+        callbacks.cleanupAllObjectsBegin.Unregister(&DirectorEngineEvent);
+        callbacks.levelObjectsDestroyed.Unregister(&DirectorEngineEvent);
+        DestroyDirectorManager();
     }
 
     InitializeAndCleanupRegistrar s_DirectorRegistrar(&InitializeDirectorManager, &CleanupDirectorManager);
@@ -81,6 +77,16 @@ DirectorManager& GetDirectorManager()
 DirectorManager* GetDirectorManagerIfExists()
 {
     return s_Director;
+}
+
+void DestroyDirectorManager()
+{
+    if (s_Director == nullptr)
+        return;
+    // Playables and graphs reach the director while it tears them down: the pointer stays
+    // until it is gone.
+    MORVA_DELETE(s_Director, kMemDirector);
+    s_Director = nullptr;
 }
 
 // [SECTION] Lifetime

@@ -164,6 +164,9 @@ private:
 };
 
 // [SECTION] The singleton
-// Made on first use or at engine start-up; destroyed by the registrar's clean-up walk.
+// Made on first use or at engine start-up, when its engine-event hooks are registered too;
+// destroyed by the registrar's clean-up walk (which calls DestroyDirectorManager, as
+// start-up and shut-down scenarios may).
 DirectorManager& GetDirectorManager();
 DirectorManager* GetDirectorManagerIfExists();
+void DestroyDirectorManager();
