@@ -339,7 +339,9 @@ void DirectorManager::RunPhaseLists(PhaseLists& phase, const DirectorTimeRecord&
         if (GetJobQueue() != nullptr)
         {
             JobFence fence;
-            ScheduleJobForEach(fence, &EvaluateJobEntry, phase.jobGraphs.data(), (int)phase.jobGraphs.size());
+            // Ready at once: the main thread starts on the graphs while the workers wake.
+            ScheduleJobForEach(fence, &EvaluateJobEntry, phase.jobGraphs.data(), (int)phase.jobGraphs.size(), nullptr,
+                               kJobScheduleDirect);
             SyncFence(fence);
         }
         else

@@ -34,9 +34,9 @@ namespace
 Playable::Playable()
     : m_Ports(GetDirectorManager().GetPortStoragePool().Take(0)), m_LastFrameId(~0ull), m_Time(0.0), m_PreviousTime(0.0),
       m_Duration(__DBL_MAX__), m_Speed(1.0), m_PlayState(kPlayStatePlaying), m_LastEffectivePlayState(-1),
-      m_PlayableType(kPlayableTypeAnimation), m_HandleNode(nullptr), m_ScriptCallbackIndex(kScriptCallbacksUnresolved),
-      m_ManagedObject(), m_Graph(nullptr), m_Flags(kPlayableConnectionsChanged | kPlayableTraverseInputs),
-      m_WrapMode(kPlayableWrapNone)
+      m_Flags(kPlayableConnectionsChanged | kPlayableTraverseInputs), m_ScriptCallbackIndex(kScriptCallbacksUnresolved),
+      m_WrapMode(kPlayableWrapNone), m_PlayableType(kPlayableTypeAnimation), m_ManagedObject(), m_HandleNode(nullptr),
+      m_Graph(nullptr)
 {
     m_Ports->outputs.push_back(PlayablePort{0.0f, nullptr});
 }
@@ -358,10 +358,8 @@ void Playable::ReleaseManagedObject()
     m_ScriptCallbackIndex = kScriptCallbacksUnresolved;
 }
 
-void Playable::CallScriptCallback(int kind, const FrameData* frame, int state)
+void Playable::InvokeScriptCallback(int kind, const FrameData* frame, int state)
 {
-    if (!m_ManagedObject.IsHeld())
-        return;
     const ScriptingMethod method = GetDirectorManager().GetScriptCallbacks(*this).methods[kind];
     if (method.IsNull())
         return;

@@ -132,10 +132,18 @@ private:
     void NotifyGraphStart();
     void NotifyGraphStop();
     void NotifyEffectivePlayState(const FrameData& frame);
-    // The script callback of that kind (ScriptCallbackKind) when the class has it.
-    void CallScriptCallback(int kind, const FrameData* frame, int state);
+    // The script callback of that kind (ScriptCallbackKind) when the class has it; nothing
+    // (and no call) without a managed object.
+    void CallScriptCallback(int kind, const FrameData* frame, int state)
+    {
+        if (m_ManagedObject.IsHeld())
+            InvokeScriptCallback(kind, frame, state);
+    }
+    void InvokeScriptCallback(int kind, const FrameData* frame, int state);
 
     // [SECTION] Fields (after the list link)
+    // What every evaluation reads comes first (two cache lines); then what structure
+    // changes and script callbacks use.
     PortStorage* m_Ports;
     uint64_t m_LastFrameId;
     double m_Time;
@@ -144,11 +152,11 @@ private:
     double m_Speed;
     int32_t m_PlayState;
     int32_t m_LastEffectivePlayState;
-    int32_t m_PlayableType;
-    DirectorHandleNode* m_HandleNode;
-    int16_t m_ScriptCallbackIndex;
-    ScriptingGCHandle m_ManagedObject;
-    PlayableGraph* m_Graph;
     uint16_t m_Flags;
+    int16_t m_ScriptCallbackIndex;
     int32_t m_WrapMode;
+    int32_t m_PlayableType;
+    ScriptingGCHandle m_ManagedObject;
+    DirectorHandleNode* m_HandleNode;
+    PlayableGraph* m_Graph;
 };

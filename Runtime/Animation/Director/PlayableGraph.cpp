@@ -71,7 +71,9 @@ private:
             if (visitor.parent == nullptr)
                 data.rootTime = playable.m_Time;
         }
-        playable.NotifyEffectivePlayState(data);
+        // A frame evaluation notifies only a change of the effective play state.
+        if (data.effectivePlayState != playable.m_LastEffectivePlayState || type == kEvaluationEvaluate)
+            playable.NotifyEffectivePlayState(data);
         if (playing)
             playable.PrepareFrame(visitor);
         if (playable.HasFlag(kPlayableConnectionsChanged))

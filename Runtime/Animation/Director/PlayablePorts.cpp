@@ -1,12 +1,40 @@
 #include "Runtime/Animation/Director/PlayablePorts.h"
 
+#include <new>
+
 #include "Runtime/Core/Memory/MemoryManager.h"
+
+namespace
+{
+    // The record, then the input room, then the output room.
+    size_t PortStorageBytes(int sizeClass)
+    {
+        return sizeof(PortStorage) + 2 * (size_t)PortStoragePool::ClassCapacity(sizeClass) * sizeof(PlayablePort);
+    }
+    static_assert(sizeof(PortStorage) % 16 == 0, "the port room after a record stays 16-byte aligned");
+}
 
 PortStorage::PortStorage(int32_t storageClass)
     : AtomicNode(), inputs(kMemDirector), outputs(kMemDirector), sizeClass(storageClass)
 {
-    inputs.reserve((size_t)PortStoragePool::ClassCapacity(storageClass));
-    outputs.reserve((size_t)PortStoragePool::ClassCapacity(storageClass));
+    const int capacity = PortStoragePool::ClassCapacity(storageClass);
+    PlayablePort* room = reinterpret_cast<PlayablePort*>(this + 1);
+    inputs.assign_external(room, room + capacity);
+    outputs.assign_external(room + capacity, room + 2 * capacity);
+    inputs.clear();
+    outputs.clear();
+}
+
+PortStorage* PortStorage::Create(int32_t storageClass)
+{
+    void* block = AllocateOrAbort(PortStorageBytes(storageClass), 16, kMemDirector, __FILE__, __LINE__);
+    return new (block) PortStorage(storageClass);
+}
+
+void PortStorage::Destroy(PortStorage* storage)
+{
+    storage->~PortStorage();
+    FreeWithLabel(storage, kMemDirector);
 }
 
 PortStoragePool::~PortStoragePool()
@@ -16,7 +44,7 @@ PortStoragePool::~PortStoragePool()
 
 PortStorage* PortStoragePool::Allocate(int sizeClass)
 {
-    PortStorage* storage = MORVA_NEW(PortStorage, kMemDirector)(sizeClass);
+    PortStorage* storage = PortStorage::Create(sizeClass);
     __atomic_add_fetch(&m_Classes[sizeClass].allocated, 1, __ATOMIC_RELAXED);
     __atomic_store_n(&m_AllocatedSinceRefill, true, __ATOMIC_RELAXED);
     return storage;
@@ -87,7 +115,7 @@ void PortStoragePool::FreeAll()
         while (node != nullptr)
         {
             AtomicNode* next = node->Next();
-            MORVA_DELETE(static_cast<PortStorage*>(node), kMemDirector);
+            PortStorage::Destroy(static_cast<PortStorage*>(node));
             node = next;
         }
     }

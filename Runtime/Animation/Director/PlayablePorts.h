@@ -6,7 +6,8 @@
 // holding it refuses one).
 //
 // A playable's ports live in one PortStorage record of a size class c (room for 4 << c
-// ports per array). Records are pooled per class (PortStoragePool): taking one pops a
+// ports per array, inside the record itself). Records are pooled per class
+// (PortStoragePool): taking one pops a
 // pooled record or allocates a new one; outgrowing a class below 4 moves the ports into
 // a record of the next class; a class-4 record doubles its arrays in place. Once per frame
 // Refill restocks every class that ran dry, so steady frames allocate nothing. The stacks
@@ -33,14 +34,21 @@ inline Playable* PlayableOutputMarker()
 
 typedef dynamic_array<PlayablePort, 16> PlayablePortArray;
 
-// The stack link comes first; the arrays are in the Director label.
-struct PortStorage : public AtomicNode
+// The stack link comes first. Both arrays start on the room that follows the record (one
+// block, so a walk reads the ports where it reads the record); a class-4 array that doubles
+// moves to storage of its own in the Director label.
+struct alignas(16) PortStorage : public AtomicNode
 {
-    explicit PortStorage(int32_t storageClass);
-
     PlayablePortArray inputs;
     PlayablePortArray outputs;
     int32_t sizeClass;
+
+    static PortStorage* Create(int32_t storageClass);
+    static void Destroy(PortStorage* storage);
+
+private:
+    explicit PortStorage(int32_t storageClass);
+    ~PortStorage() = default;
 };
 
 class PortStoragePool
