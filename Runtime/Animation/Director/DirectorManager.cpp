@@ -327,6 +327,16 @@ void DirectorManager::RunPhase(int phaseIndex)
     m_RunningPhase = false;
 }
 
+bool DirectorManager::PhaseHasWork(int phaseIndex) const
+{
+    if (!m_Commands.IsEmpty())
+        return true;
+    if (phaseIndex < 0 || phaseIndex >= kDirectorPhaseCount)
+        return false;
+    const PhaseLists& phase = m_Phases[phaseIndex];
+    return !phase.jobGraphs.empty() || !phase.mainThreadGraphs.empty() || !phase.callbacks.empty();
+}
+
 void DirectorManager::RunPhaseLists(PhaseLists& phase, const DirectorTimeRecord& time)
 {
     for (GraphEntry& entry : phase.jobGraphs)

@@ -85,6 +85,9 @@ public:
     // The commands, then every graph of the phase, then the phase's output-type callbacks.
     // A call from inside a phase run returns at once.
     void RunPhase(int phase);
+    // Whether a run of the phase would do anything: commands are pending, or the phase has
+    // graphs or callbacks.
+    bool PhaseHasWork(int phase) const;
     // Frame start: restocks the port storage, samples the frame clock and moves the frame id
     // of every graph of phases 2 to 6 on.
     void BeginFrame();

@@ -34,9 +34,13 @@ namespace
 
     void DirectorPhase6()
     {
+        // The device is asked only when the run would do something.
+        DirectorManager& director = GetDirectorManager();
+        if (!IsFrameRenderingEnabled() || !director.PhaseHasWork(kDirectorPhaseBeforeRendering))
+            return;
         GfxDevice* device = GetUncheckedGraphicsDevice();
-        if (IsFrameRenderingEnabled() && device != nullptr && device->IsValidState())
-            GetDirectorManager().RunPhase(kDirectorPhaseBeforeRendering);
+        if (device != nullptr && device->IsValidState())
+            director.RunPhase(kDirectorPhaseBeforeRendering);
     }
 
     struct DirectorSlot
