@@ -6,7 +6,8 @@
 
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 
-using namespace directortest;
+namespace directortest
+{
 
 namespace
 {
@@ -225,3 +226,4 @@ TEST_F(DirectorTest, AStopEvaluationNotifiesThePausedStateWithoutAdvancing)
     EXPECT_EQ(childProbe.playStates.size(), 2u);
     EXPECT_EQ(rootProbe.playStates.size(), 3u);
 }
+}  // namespace directortest

@@ -18,7 +18,8 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLoop.h"
 
-using namespace directortest;
+namespace directortest
+{
 
 namespace
 {
@@ -373,3 +374,4 @@ TEST_F(DirectorPlayerLoopTest, TheTimeUpdateModeChoosesTheDelta)
     EXPECT_EQ(cases[2].probe->prepares.back().deltaTime, unscaled);
     EXPECT_TRUE(cases[3].probe->prepares.empty());
 }
+}  // namespace directortest

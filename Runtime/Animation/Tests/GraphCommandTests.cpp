@@ -4,7 +4,8 @@
 
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 
-using namespace directortest;
+namespace directortest
+{
 
 namespace
 {
@@ -51,13 +52,17 @@ TEST_F(DirectorTest, APlayedGraphEntersThePlayingListAtTheNextCommandPointWithAS
     graph->Play();
     EXPECT_TRUE(graph->IsPlaying());
     EXPECT_TRUE(InList(Director().GetStoppedGraphs(), graph)) << "the lists change at the command point";
-    Director().RunPhase(kDirectorPhaseAfterUpdate);
+    Director().ExecuteGraphCommands();
     EXPECT_TRUE(InList(Director().GetPlayingGraphs(), graph));
     EXPECT_EQ(graph->GetFrameId(), frameId + 1) << "one step per command";
-
-    // The command's evaluation was the start (delta 0, no advance, no prepare); the same
-    // phase run then evaluated the frame.
+    // The command's evaluation was the start: delta 0, no advance, no prepare.
+    EXPECT_EQ(graph->GetLastDeltaTime(), 0.0);
     EXPECT_EQ(probe.playStates, std::vector<int>{kPlayStatePlaying});
+    EXPECT_TRUE(probe.advances.empty());
+    EXPECT_TRUE(probe.prepares.empty());
+
+    // The next phase run evaluates the frame.
+    Director().RunPhase(kDirectorPhaseAfterUpdate);
     EXPECT_EQ(root->GetLastFrameId(), frameId + 1);
     ASSERT_EQ(probe.prepares.size(), 1u);
     EXPECT_EQ(probe.prepares[0].evaluationType, kEvaluationPlayback);
@@ -209,3 +214,4 @@ TEST_F(DirectorTest, TheFlushOfSlot74TakesThePlayingGraphsOnly)
     EXPECT_EQ(playingProbe.destroyed, 1);
     EXPECT_EQ(stoppedProbe.destroyed, 0) << "a stopped graph flushes at its tear-down";
 }
+}  // namespace directortest

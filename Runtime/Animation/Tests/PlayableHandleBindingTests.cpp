@@ -9,7 +9,8 @@
 #include "Runtime/Animation/ScriptBindings/PlayableHandleCheck.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 
-using namespace directortest;
+namespace directortest
+{
 using quorax_test::FullName;
 using quorax_test::Raised;
 using quorax_test::Utf8;
@@ -109,3 +110,4 @@ TEST_F(DirectorTest, IsValidIsTrueUntilTheFlushAndNeverRaises)
     Director::PlayableHandle null = ToManaged(PlayableHandle());
     EXPECT_FALSE(null.IsValid());
 }
+}  // namespace directortest

@@ -6,7 +6,8 @@
 
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 
-using namespace directortest;
+namespace directortest
+{
 
 namespace
 {
@@ -491,3 +492,4 @@ TEST_F(DirectorTest, OutputHandlesDieWhenTheGraphIsTornDown)
     }
     EXPECT_FALSE(handle.IsValid());
 }
+}  // namespace directortest

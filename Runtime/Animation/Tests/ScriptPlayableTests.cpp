@@ -13,7 +13,6 @@
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
-using namespace directortest;
 namespace Director = MorvaEngine::Experimental::Director;
 
 namespace DirectorTests
@@ -110,6 +109,8 @@ QUORAX_REGISTER(DirectorTests::SilentPlayable, kTestImage)
     QUORAX_METHOD(Unrelated);
 }
 
+namespace directortest
+{
 namespace
 {
     using scripting_test::ManagedClassOf;
@@ -321,3 +322,4 @@ TEST_F(ScriptPlayableTest, APlayableWithoutManagedObjectAnswersThePlayableClass)
     EXPECT_EQ(p->GetManagedClass(), ManagedClassOf<Director::Playable>());
     EXPECT_FALSE(p->IsManagedClass(ManagedClassOf<Director::ScriptPlayable>()));
 }
+}  // namespace directortest
