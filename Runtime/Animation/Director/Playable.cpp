@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 
 namespace
 {
@@ -360,6 +361,10 @@ void Playable::ReleaseManagedObject()
 
 void Playable::InvokeScriptCallback(int kind, const FrameData* frame, int state)
 {
+    // Graphs torn down after the managed runtime stopped (the director's shut-down) call
+    // nothing.
+    if (!IsScriptingRuntimeReady())
+        return;
     const ScriptingMethod method = GetDirectorManager().GetScriptCallbacks(*this).methods[kind];
     if (method.IsNull())
         return;

@@ -80,7 +80,8 @@ public:
     const List<Playable>& GetPlayables() const { return m_Playables; }
 
     // [SECTION] Outputs
-    // Appends an output made for this graph (the output type's factory calls this).
+    // Appends an output made for this graph (the output type's factory calls this); the
+    // output is allocated in the Director label, as the tear-down deletes it there.
     void AddOutput(PlayableOutput& output);
     const List<PlayableOutput>& GetOutputs() const { return m_Outputs; }
 
