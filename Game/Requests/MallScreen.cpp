@@ -313,7 +313,7 @@ namespace game
         if (revert)
         {
             const int32_t slot = item->value1 % 10;
-            Ref<Array<StringRef>> worn = Me()->GetWornText()->Split(u'/');
+            Ref<Array<StringRef>> worn = Me()->GetExtraValuesText()->Split(u'/');
             tryOn->at(slot - 1) = System::Parse<int32_t>(worn->at(slot - 1));
             RebuildAvatar(slot != 4);
         }
