@@ -20,8 +20,8 @@
 //   - EnterGame: a text that is no game id, or an unknown one, shows a box and loads
 //     nothing; a package without parts (-4) shows a box.
 // Logs carry lengths and counts, never the sign-in text, the location or the identifier.
-// get_Instance answers the woken bridge; before any woke, a detached one (no natives of its
-// own change, only its state is kept), so callers always have the location record.
+// get_Instance answers the woken bridge; before any woke, a detached one that only keeps its
+// state (no engine object behind it), so callers always have the location record.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

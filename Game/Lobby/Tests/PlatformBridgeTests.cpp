@@ -7,7 +7,9 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Games/ChipGame/EntryStore.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/UI/ResourceService.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/SceneProbe.h"
@@ -320,7 +322,7 @@ namespace
     {
         Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
         game::GameRoot::SetInstanceForTests(root);
-        root->busyIndicator = AddScript<game::GameRoot>("Blocker");
+        root->busyIndicator = AddScript<game::LobbyView>("Blocker");
         AddEntry(25, 3, 9);
         const struct
         {
@@ -345,6 +347,22 @@ namespace
         EXPECT_TRUE(root->busyIndicator->get_enabled());
         EXPECT_EQ(api->currentRoomKind, 25);
         EXPECT_EQ(api->gameId, 3);
+        game::GameRoot::SetInstanceForTests(nullptr);
+    }
+
+    TEST_F(BridgeTest, ALoadedGamePackageLogsInOnTheMainThread)
+    {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        game::GameRoot::SetInstanceForTests(root);
+        root->busyIndicator = AddScript<game::LobbyView>("Blocker");
+        root->busyIndicator->set_enabled(false);
+        ASSERT_EQ(game::LaunchCallbacks::OnPackageDone.Get(), bridge->entryCallback.Get());
+        // The stop text: the login only gives the blocker back, on the main thread's turn.
+        game::LaunchCallbacks::OnPackageDone->Invoke(S(texts::kLoginStopText));
+        EXPECT_FALSE(root->busyIndicator->get_enabled());
+        root->Update();
+        EXPECT_TRUE(root->busyIndicator->get_enabled());
+        EXPECT_FALSE(game::SocketClient::get_Instance()->get_IsConnected());
         game::GameRoot::SetInstanceForTests(nullptr);
     }
 
