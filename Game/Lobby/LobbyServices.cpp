@@ -1,13 +1,8 @@
 #include "Game/Lobby/LobbyServices.h"
 
 #include "Game/Common/CallRecord.h"
-#include "Game/Common/baseFun/BaseFun.h"
-#include "Managed/Api/Core/YieldInstruction.h"
 #include "Game/Session/Pack/PackHead.h"
-#include "Game/Session/Pack/PackRecords.h"
-#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
-#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game

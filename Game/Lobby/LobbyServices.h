@@ -15,16 +15,6 @@
 #include "Game/Lobby/PlatformBridge.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
-#include "Platform/ClassLibrary/Delegate.h"
-
-namespace System
-{
-    template<class... T> class Action;
-    namespace Collections
-    {
-        class IEnumerator;
-    }
-}
 
 namespace System::Collections::Generic
 {

@@ -1,8 +1,7 @@
 #pragma once
 // [SECTION] LobbySignIn: the lobby's continuation after the game server's table-entry reply
 // (5002): the hall's view (LobbyView.Instance) is shown when one lives, otherwise the reply is
-// only logged. The sign-in
-// on a game server itself is PlatformBridge.ConnectAndLogin.
+// only logged. The sign-in on a game server itself is PlatformBridge.ConnectAndLogin.
 
 #include "Game/GameImages.h"
 

@@ -1,7 +1,6 @@
 #include "Game/Lobby/PlatformBridge.h"
 
 #include <math.h>
-#include <string.h>
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"

@@ -7,6 +7,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Games/ChipGame/EntryStore.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/UI/ResourceService.h"
@@ -292,6 +293,40 @@ namespace
         EXPECT_TRUE(ShownBoxes().empty());
         EXPECT_FALSE(StartedRoutines::routine->MoveNext());
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("-1,1,") + texts::kConnectionLostText }));
+    }
+
+    TEST_F(BridgeTest, TheRefreshFetchesTheAddressOncePerFourMinutesAndAsksForALocationWhenOn)
+    {
+        TestClock clock;
+        StartedRoutines started;
+        bridge->locationStamp = System::DateTime::get_UtcNow();
+        bridge->RefreshLocation();
+        EXPECT_EQ(StartedRoutines::count, 0);
+        clock.Advance(241);
+        bridge->RefreshLocation();
+        bridge->RefreshLocation();
+        EXPECT_EQ(StartedRoutines::count, 1);
+        EXPECT_EQ(shell->Count("startLocation"), 0u);
+        bridge->locationEnabled = true;
+        bridge->RefreshLocation();
+        EXPECT_EQ(shell->Count("startLocation"), 1u);
+        EXPECT_EQ(StartedRoutines::count, 1);
+    }
+
+    TEST_F(BridgeTest, AResultTextTellsItsOutcome)
+    {
+        Ref<game::NoticeService> notices = AddScript<game::NoticeService>("Notices");
+        game::NoticeService::set_Instance(notices);
+        game::NoticeService::get_ShownTexts()->Clear();
+        bridge->OnResultText(S("no"));
+        bridge->OnResultText(S(texts::kResultSuccessText));
+        bridge->ShowNotice(S(""));
+        bridge->ShowNotice(S("plain"));
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < game::NoticeService::get_ShownTexts()->get_Count(); ++i)
+            shown.push_back(Utf8(game::NoticeService::get_ShownTexts()->get_Item(i)));
+        EXPECT_EQ(shown, (std::vector<std::string>{ texts::kResultFailureNotice, texts::kResultSuccessNotice, "plain" }));
+        game::NoticeService::set_Instance(nullptr);
     }
 
     TEST_F(BridgeTest, MarksAreReadFromTheirFileAndSearchedAsText)

@@ -254,9 +254,9 @@ namespace
         {
             std::vector<uint8_t> value(64, 0);
             const std::string to = RaisedMessage<System::Runtime::InteropServices::MarshalDirectiveException>(
-                [&] { Marshal::StructureToPtr(c.type, value.data(), native); });
+                [&] { Marshal::StructureToPtr(c.type, static_cast<const void*>(value.data()), static_cast<void*>(native)); });
             const std::string from = RaisedMessage<System::Runtime::InteropServices::MarshalDirectiveException>(
-                [&] { Marshal::PtrToStructure(c.type, native, value.data()); });
+                [&] { Marshal::PtrToStructure(c.type, static_cast<const void*>(native), static_cast<void*>(value.data())); });
             EXPECT_EQ(to, c.message);
             EXPECT_EQ(from, c.message);
         }
