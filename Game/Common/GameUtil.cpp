@@ -2,6 +2,7 @@
 #include "Game/Common/GameText.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "Game/Common/AvatarRequest.h"
 #include "Game/Common/UiItem.h"
@@ -186,6 +187,9 @@ namespace game
         using System::Runtime::InteropServices::Marshal;
         const int32_t size = Marshal::SizeOf(type);
         void* memory = Marshal::AllocHGlobal(size);
+        // Padding and null arrays keep what the buffer held: start from zeros, so nothing of
+        // the heap travels in the record.
+        memset(memory, 0, (size_t)size);
         Bytes bytes;
         try
         {

@@ -150,10 +150,10 @@ namespace game
     void MallScreen::ClickPassword()
     {
         Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        if (bridge->resendCountdown >= 1)
+        if (bridge->joinCooldown >= 1)
         {
             NoticeService::get_Instance()->Show(
-                String::Concat(game::Text(kResendPrefix), System::ToString(bridge->resendCountdown), game::Text(kResendSuffix)));
+                String::Concat(game::Text(kResendPrefix), System::ToString(bridge->joinCooldown), game::Text(kResendSuffix)));
             return;
         }
         if (IsEmpty(get_PasswordInput()))
@@ -172,7 +172,7 @@ namespace game
             client->PendingCallback = System::Action<>::Create([self] { self->SendPassword(); });
             client->Connect();
         }
-        bridge->resendCountdown = 3;
+        bridge->joinCooldown = 3;
     }
 
     void MallScreen::ConfirmGift()

@@ -312,7 +312,7 @@ namespace game
         if (revert)
         {
             const int32_t slot = item->value1 % 10;
-            Ref<Array<StringRef>> worn = MyMallPlayer()->GetWornText()->Split(u'/');
+            Ref<Array<StringRef>> worn = MyMallPlayer()->GetExtraValuesText()->Split(u'/');
             tryOn->at(slot - 1) = System::Parse<int32_t>(worn->at(slot - 1));
             RebuildAvatar(slot != 4);
         }

@@ -5,7 +5,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/LobbySignIn.h"
+#include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Requests/RequestApi.h"
@@ -346,7 +346,7 @@ namespace game
             Debug::LogError(QUORAX_STR("Sign-in cannot restart: no game server was chosen."));
             return;
         }
-        LobbySignIn::Start(System::ToString(serverId));
+        PlatformBridge::get_Instance()->ConnectAndLogin(System::ToString(serverId));
     }
 
     // [SECTION] Sending (main thread)

@@ -341,6 +341,8 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(SharedModeB);
     QUORAX_FIELD(SharedCount);
     QUORAX_FIELD(SharedPackageName);
+    QUORAX_FIELD(serverAddress);
+    QUORAX_FIELD(stopFlag);
     QUORAX_FIELD(ready);
     QUORAX_FIELD(fetchedBundle);
     QUORAX_FIELD(versionText);

@@ -2,6 +2,7 @@
 // handlers of InitView, card placement, the banner names, seat counts and the per-seat arrays,
 // and the seat variants.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <sys/stat.h>
 
@@ -515,11 +516,10 @@ namespace
         struct Case
         {
             int32_t value, scene;
-            const char* change;
+            std::vector<int32_t> entered;  // the scene changes
             bool leaves;
         } const cases[] = {
-            { 0, 4, "RequestApi.ChangeScene(2,-1)", false }, { -1, 4, nullptr, false }, { 1, 4, "RequestApi.ChangeScene(2,-1)", false },
-            { 2, 4, nullptr, true },                         { 1, 3, nullptr, true },
+            { 0, 4, { 2 }, false }, { -1, 4, {}, false }, { 1, 4, { 2 }, false }, { 2, 4, {}, true }, { 1, 3, {}, true },
         };
         for (const Case& c : cases)
         {
@@ -529,8 +529,10 @@ namespace
             api->myPlayer->TableValue = c.value;
             api->sceneIndex = c.scene;
             GameLogCapture log;
+            game_test::SceneProbe scenes;
             TableViewBase::GoBack();
-            EXPECT_EQ(Calls(), c.change != nullptr ? Strings{ c.change } : Strings{});
+            EXPECT_EQ(scenes.Entered(), c.entered);
+            EXPECT_EQ(Calls(), Strings{});
             EXPECT_EQ(ShownBoxes().size(), c.leaves ? 1u : 0u);
             EXPECT_EQ(log.Contains(TableViewBase::kGoBackOtherScene), c.scene != 4);
             EXPECT_TRUE(log.Contains(TableViewBase::kGoBackLog + std::to_string(c.value)));
