@@ -20,7 +20,8 @@ namespace game
         constexpr float kEasePhase = 0.075f;          // a quarter period
         constexpr float kEaseBounce = 7.5625f;        // the bounces' curvature
 
-        float EaseClamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+        // 0 below 0, else the smaller of t and 1 (so NaN gives 1).
+        float EaseClamp01(float t) { return t < 0.0f ? 0.0f : (t < 1.0f ? t : 1.0f); }
 
         // The bounce shape: four arcs of one curvature, meeting at 1 / 2.75, 2 / 2.75, 2.5 / 2.75.
         float EaseBounceShape(float t)
