@@ -234,7 +234,7 @@ namespace game
             // A tween that found itself the same as a running one (or was stopped meanwhile)
             // binds no applier: its steps until the frame's end would write its stale start
             // over the running tween's value.
-            if (Registry()->Contains(args))
+            if (!m_Discarded)
                 GenerateTargets();
         }
         // Target generation may have given up on the tween and bound no source.
@@ -379,6 +379,7 @@ namespace game
 
     void Tween::Discard()
     {
+        m_Discarded = true;
         Ref<System::Collections::ArrayList> tables = Registry();
         for (int32_t i = 0; i < tables->get_Count(); ++i)
         {
@@ -465,6 +466,7 @@ QUORAX_REGISTER(game::Tween, game::kGameImage)
     QUORAX_FIELD(cachedTransform);
     QUORAX_FIELD(registry);
     QUORAX_FIELD(fadeObject);
+    QUORAX_FIELD(m_Discarded, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Curves, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     // Engine messages and the coroutines started by name.

@@ -426,6 +426,7 @@ namespace game
         static StringRef Key();
 
     private:
+        bool m_Discarded;  // by Discard: the table has left the registry
         static Ref<System::Collections::ArrayList> Registry();
         static inline Ref<Array<Ref<EaseFunction>>> s_Curves;
         // One step forward or back, or the end of the run (Update and FixedUpdate).

@@ -1057,6 +1057,21 @@ namespace fake_engine
         }
     }
 
+    void FakeEngine::ForgetDestroyed()
+    {
+        std::erase_if(m_Objects, [](NativeObject* native) {
+            QuoraxObject* wrapper = WrapperOf(native);
+            if (wrapper != nullptr && NativeSlot(wrapper) == native)
+                return false;
+            // A destroyed game object's components still point at it.
+            if (NativeGameObject* go = dynamic_cast<NativeGameObject*>(native); go != nullptr && !go->components.empty())
+                return false;
+            QuoraxGCHandleFree(native->wrapper);
+            delete native;
+            return true;
+        });
+    }
+
     NativeObject* FakeEngine::NativeOf(Ref<MorvaEngine::Object> object) const
     {
         return object.Get() != nullptr ? static_cast<NativeObject*>(NativeSlot(object.GetObject())) : nullptr;
