@@ -18,7 +18,6 @@ namespace game
 {
     using MorvaEngine::Time;
     using System::Collections::Hashtable;
-    using StringRef = Ref<System::String>;
 
     namespace
     {
@@ -31,7 +30,7 @@ namespace game
         }
 
         // An enumerator's (ASCII) name in any letter case.
-        bool LifeNamesMatch(const StringRef& text, const char* name)
+        bool LifeNamesMatch(const Tween::StringRef& text, const char* name)
         {
             const int32_t length = text->get_Length();
             const char16_t* chars = text->Chars();
@@ -46,7 +45,7 @@ namespace game
         // The enumeration rule: the enumeration's own box gives its number; text names an
         // enumerator in any case; anything else warns once and the fallback holds.
         template<class E>
-        int32_t LifeReadEnumeration(const Tween::Table& args, const StringRef& key, const char* const* names, int32_t count,
+        int32_t LifeReadEnumeration(const Tween::Table& args, const Tween::StringRef& key, const char* const* names, int32_t count,
                                     int32_t fallback, const char* warning)
         {
             if (!args->ContainsKey(key))
@@ -56,12 +55,12 @@ namespace game
                 return static_cast<int32_t>(Unbox<E>(value));
             if (IsExactly<System::String>(value))
             {
-                StringRef text = Cast<System::String>(value);
+                Tween::StringRef text = Cast<System::String>(value);
                 for (int32_t i = 0; i < count; ++i)
                     if (LifeNamesMatch(text, names[i]))
                         return i;
             }
-            MorvaEngine::Debug::LogWarning(StringRef(QuoraxStringNew(warning)));
+            MorvaEngine::Debug::LogWarning(Tween::StringRef(QuoraxStringNew(warning)));
             return fallback;
         }
 
@@ -141,7 +140,7 @@ namespace game
     Ref<System::Collections::IEnumerator> Tween::Start()
     {
         if (delay > 0.0f)
-            co_yield StartCoroutine(QUORAX_STR("DelayWait"));
+            co_yield StartCoroutine(TWEEN_KEY(kDelayWaitName));
         BeginRun();
     }
 
@@ -340,12 +339,12 @@ namespace game
                 elapsed = 0.0f;
                 progress = 0.0f;
                 ApplyStep();
-                StartCoroutine(QUORAX_STR("RestartRun"));
+                StartCoroutine(TWEEN_KEY(kRestartRunName));
                 break;
             case LoopKind::Reverse:
                 isReversed = !isReversed;
                 elapsed = 0.0f;
-                StartCoroutine(QUORAX_STR("RestartRun"));
+                StartCoroutine(TWEEN_KEY(kRestartRunName));
                 break;
             default:
                 break;
@@ -357,7 +356,7 @@ namespace game
         if (!args->ContainsKey(key) || args->ContainsKey(TWEEN_KEY(kChildCopy)))
             return;
         ObjectRef receiver = get_gameObject();
-        const StringRef targetKey = System::String::Concat(key, TWEEN_KEY(kTarget));
+        const StringRef targetKey = System::String::Concat(key, TWEEN_KEY(kTargetSuffix));
         if (args->ContainsKey(targetKey))
         {
             receiver = Cast<MorvaEngine::GameObject>(args->get_Item(targetKey));
@@ -373,7 +372,7 @@ namespace game
             MorvaEngine::Object::Destroy(Ref<MorvaEngine::Object>(this));
             return;
         }
-        receiver->SendMessage(Cast<System::String>(method), args->get_Item(System::String::Concat(key, QUORAX_STR("arg"))),
+        receiver->SendMessage(Cast<System::String>(method), args->get_Item(System::String::Concat(key, TWEEN_KEY(kArgumentSuffix))),
                               MorvaEngine::SendMessageOptions::ReceiverOptional);
     }
 
@@ -415,9 +414,9 @@ namespace game
         BeginRun();
     }
 
-    void Tween::ResumeDelayWait() { StartCoroutine(QUORAX_STR("DelayWait")); }
+    void Tween::ResumeDelayWait() { StartCoroutine(TWEEN_KEY(kDelayWaitName)); }
 
-    StringRef Tween::NewTweenId() { return System::Guid::NewGuid().ToString(); }
+    Tween::StringRef Tween::NewTweenId() { return System::Guid::NewGuid().ToString(); }
 
     void Tween::LookUpdate(ObjectRef, Table) {}
 }

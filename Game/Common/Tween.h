@@ -90,6 +90,9 @@ namespace game
         static constexpr const char* kComplete = "completecall";
         static constexpr const char* kCompleteTarget = "completecalltarget";
         static constexpr const char* kCompleteArgument = "completecallarg";
+        // A callback key followed by these names its receiver and its argument.
+        static constexpr const char* kTargetSuffix = "target";
+        static constexpr const char* kArgumentSuffix = "arg";
         static constexpr const char* kChildCopy = "childcopy";
         static constexpr const char* kLookAt = "lookat";
         // What the entry points read and write.
@@ -139,6 +142,9 @@ namespace game
         static constexpr const char* kMethodVector3 = "vector3";
         static constexpr const char* kMethodColor = "color";
         static constexpr const char* kMethodRect = "rect";
+        // The coroutines started and stopped by name.
+        static constexpr const char* kDelayWaitName = "DelayWait";
+        static constexpr const char* kRestartRunName = "RestartRun";
         // What the engine logs; each names its case.
         static constexpr const char* kOddPairsError = "Tween: oddpairs: Hash needs key and value pairs, an even number of elements.";
         static constexpr const char* kNoFadeObjectError = "Tween: nofadeobject: there is no screen fade object to fade.";

@@ -18,18 +18,16 @@ namespace game
     using MorvaEngine::Color;
     using MorvaEngine::Vector3;
     using System::Collections::Hashtable;
-    using ObjectArray = Array<Ref<System::Object>>;
 
     namespace
     {
-        using Table = Tween::Table;
-        using ObjectRef = Tween::ObjectRef;
+        using EntryPairArray = Array<Ref<System::Object>>;
 
-        bool EntryHas(const Table& table, const Ref<System::String>& key) { return table->ContainsKey(key); }
-        Ref<System::Object> EntryGet(const Table& table, const Ref<System::String>& key) { return table->get_Item(key); }
+        bool EntryHas(const Tween::Table& table, const Ref<System::String>& key) { return table->ContainsKey(key); }
+        Ref<System::Object> EntryGet(const Tween::Table& table, const Ref<System::String>& key) { return table->get_Item(key); }
 
         // The value under key, which must be there: an empty one raises NullReferenceException.
-        Ref<System::Object> EntryRequired(const Table& table, const Ref<System::String>& key)
+        Ref<System::Object> EntryRequired(const Tween::Table& table, const Ref<System::String>& key)
         {
             Ref<System::Object> value = table->get_Item(key);
             if (value.Get() == nullptr)
@@ -37,30 +35,30 @@ namespace game
             return value;
         }
 
-        void EntrySetKind(const Table& table, const Ref<System::String>& type, const Ref<System::String>& method)
+        void EntrySetKind(const Tween::Table& table, const Ref<System::String>& type, const Ref<System::String>& method)
         {
             table->set_Item(TWEEN_KEY(kType), type);
             if (method.Get() != nullptr)
                 table->set_Item(TWEEN_KEY(kMethod), method);
         }
 
-        void EntryEaseWhenAbsent(const Table& table)
+        void EntryEaseWhenAbsent(const Tween::Table& table)
         {
             if (!EntryHas(table, TWEEN_KEY(kEase)))
                 table->set_Item(TWEEN_KEY(kEase), Box(Tween::kUnsetEase));
         }
 
         // Normalises, sets the kind and launches: the entry points with no work of their own.
-        void EntryLaunchKind(const ObjectRef& target, Table table, const Ref<System::String>& type, const Ref<System::String>& method)
+        void EntryLaunchKind(const Tween::ObjectRef& target, Tween::Table table, const Ref<System::String>& type, const Ref<System::String>& method)
         {
             table = Tween::NormalizeArgs(table);
             EntrySetKind(table, type, method);
             Tween::Launch(target, table);
         }
 
-        Table EntryPairs(const char* key0, Ref<System::Object> value0, const char* key1, Ref<System::Object> value1)
+        Tween::Table EntryPairs(const char* key0, Ref<System::Object> value0, const char* key1, Ref<System::Object> value1)
         {
-            Ref<ObjectArray> pairs = ObjectArray::New(4);
+            Ref<EntryPairArray> pairs = EntryPairArray::New(4);
             pairs->at(0) = Ref<System::String>(QuoraxStringNew(key0));
             pairs->at(1) = value0;
             pairs->at(2) = Ref<System::String>(QuoraxStringNew(key1));
@@ -69,7 +67,7 @@ namespace game
         }
 
         // A Transform under the entry point's own key becomes the three values it had at the call.
-        void EntryFreezeTransform(const Table& table, const Ref<System::String>& key)
+        void EntryFreezeTransform(const Tween::Table& table, const Ref<System::String>& key)
         {
             if (!EntryHas(table, key))
                 return;
@@ -82,7 +80,7 @@ namespace game
             table->set_Item(TWEEN_KEY(kScale), Box(t->get_localScale()));
         }
 
-        bool EntryLocalFlag(const Table& table)
+        bool EntryLocalFlag(const Tween::Table& table)
         {
             return EntryHas(table, TWEEN_KEY(kIsLocal)) ? Unbox<bool>(EntryGet(table, TWEEN_KEY(kIsLocal))) : Tween::Defaults::isLocal;
         }
@@ -91,7 +89,7 @@ namespace game
         // fromTransform) or Vector3, another value leaving current; without the key, current
         // with x, y and z replacing their components.
         template<class FromTransform>
-        Vector3 EntryFromValue(const Table& table, const Ref<System::String>& key, Vector3 current, FromTransform fromTransform)
+        Vector3 EntryFromValue(const Tween::Table& table, const Ref<System::String>& key, Vector3 current, FromTransform fromTransform)
         {
             if (EntryHas(table, key))
             {
@@ -114,7 +112,7 @@ namespace game
 
         // [SECTION] Colour sources: the first of a GUI texture, a GUI text's material, a
         // renderer's material and a light.
-        bool EntryReadColor(const ObjectRef& target, Color& color)
+        bool EntryReadColor(const Tween::ObjectRef& target, Color& color)
         {
             if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
                 color = texture->get_color();
@@ -129,7 +127,7 @@ namespace game
             return true;
         }
 
-        void EntryWriteColor(const ObjectRef& target, Color color)
+        void EntryWriteColor(const Tween::ObjectRef& target, Color color)
         {
             if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
                 texture->set_color(color);
@@ -143,14 +141,14 @@ namespace game
 
         // The colour forms' children: a copy of the table marked childcopy for every direct
         // child, through the same entry point (which goes on down), unless children is false.
-        void EntryColorChildren(const ObjectRef& target, const Table& table, void (*entry)(ObjectRef, Table))
+        void EntryColorChildren(const Tween::ObjectRef& target, const Tween::Table& table, void (*entry)(Tween::ObjectRef, Tween::Table))
         {
             if (EntryHas(table, TWEEN_KEY(kChildren)) && !Unbox<bool>(EntryGet(table, TWEEN_KEY(kChildren))))
                 return;
             Ref<System::Collections::IEnumerator> children = target->get_transform()->GetEnumerator();
             while (children->MoveNext())
             {
-                Table copy = New<Hashtable>();
+                Tween::Table copy = New<Hashtable>();
                 Ref<Hashtable::HashtableEnumerator> entries = table->GetEnumerator();
                 while (entries->MoveNext())
                     copy->Add(entries->get_Key(), entries->get_Value());
@@ -387,7 +385,7 @@ namespace game
     namespace
     {
         // The punches use a curve of their own: no ease kind, whatever the caller gave.
-        void EntryPunch(const ObjectRef& target, Table table, const Ref<System::String>& method)
+        void EntryPunch(const Tween::ObjectRef& target, Tween::Table table, const Ref<System::String>& method)
         {
             table = Tween::NormalizeArgs(table);
             table->set_Item(TWEEN_KEY(kEase), Box(static_cast<Tween::EaseKind>(Tween::kNoEase)));
@@ -549,7 +547,7 @@ namespace game
     }
     void Tween::AudioTo(ObjectRef target, float volume, float pitch, float time)
     {
-        Ref<ObjectArray> pairs = ObjectArray::New(6);
+        Ref<EntryPairArray> pairs = EntryPairArray::New(6);
         pairs->at(0) = TWEEN_KEY(kVolume);
         pairs->at(1) = Box(volume);
         pairs->at(2) = TWEEN_KEY(kPitch);
@@ -586,7 +584,7 @@ namespace game
     }
     void Tween::AudioFrom(ObjectRef target, float volume, float pitch, float time)
     {
-        Ref<ObjectArray> pairs = ObjectArray::New(6);
+        Ref<EntryPairArray> pairs = EntryPairArray::New(6);
         pairs->at(0) = TWEEN_KEY(kVolume);
         pairs->at(1) = Box(volume);
         pairs->at(2) = TWEEN_KEY(kPitch);

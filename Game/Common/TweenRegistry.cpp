@@ -13,9 +13,6 @@ namespace game
 
     namespace
     {
-        using StringRef = Tween::StringRef;
-        using ObjectRef = Tween::ObjectRef;
-
         enum class RegistryAction
         {
             Pause,
@@ -25,13 +22,13 @@ namespace game
 
         // The filter against type followed by method, cut to the filter's length (past the end:
         // ArgumentOutOfRangeException), both lower-cased.
-        bool RegistryMatches(const StringRef& type, const StringRef& method, const StringRef& filter)
+        bool RegistryMatches(const Tween::StringRef& type, const Tween::StringRef& method, const Tween::StringRef& filter)
         {
-            StringRef text = System::String::Concat(type, method)->Substring(0, filter->get_Length());
+            Tween::StringRef text = System::String::Concat(type, method)->Substring(0, filter->get_Length());
             return System::String::op_Equality(text->ToLowerInvariant(), filter->ToLowerInvariant());
         }
 
-        bool RegistryTableMatches(const Tween::Table& table, const StringRef& filter)
+        bool RegistryTableMatches(const Tween::Table& table, const Tween::StringRef& filter)
         {
             return RegistryMatches(Cast<System::String>(table->get_Item(TWEEN_KEY(kType))), Cast<System::String>(table->get_Item(TWEEN_KEY(kMethod))),
                                    filter);
@@ -45,7 +42,7 @@ namespace game
                     if (tween->delay > 0.0f)
                     {
                         tween->delay -= MorvaEngine::Time::get_time() - tween->delayStartTime;
-                        tween->StopCoroutine(QUORAX_STR("DelayWait"));
+                        tween->StopCoroutine(TWEEN_KEY(kDelayWaitName));
                     }
                     tween->isPaused = true;
                     tween->set_enabled(false);
@@ -67,7 +64,7 @@ namespace game
             Name,
         };
 
-        void RegistryOnObject(const ObjectRef& target, RegistryAction action, RegistrySelect select, const StringRef& filter)
+        void RegistryOnObject(const Tween::ObjectRef& target, RegistryAction action, RegistrySelect select, const Tween::StringRef& filter)
         {
             Ref<Array<Ref<Tween>>> tweens = target->GetComponents<Tween>();
             for (int32_t i = 0; i < tweens->get_Length(); ++i)
@@ -82,7 +79,7 @@ namespace game
         }
 
         // The object, then (children true) every descendant, depth-first, parents first.
-        void RegistryOnTree(const ObjectRef& target, RegistryAction action, RegistrySelect select, const StringRef& filter, bool children)
+        void RegistryOnTree(const Tween::ObjectRef& target, RegistryAction action, RegistrySelect select, const Tween::StringRef& filter, bool children)
         {
             RegistryOnObject(target, action, select, filter);
             if (!children)
@@ -101,7 +98,7 @@ namespace game
             return targets;
         }
 
-        void RegistryOnListed(const Ref<ArrayList>& targets, RegistryAction action, RegistrySelect select, const StringRef& filter)
+        void RegistryOnListed(const Ref<ArrayList>& targets, RegistryAction action, RegistrySelect select, const Tween::StringRef& filter)
         {
             for (int32_t i = 0; i < targets->get_Count(); ++i)
                 RegistryOnObject(Cast<MorvaEngine::GameObject>(targets->get_Item(i)), action, select, filter);

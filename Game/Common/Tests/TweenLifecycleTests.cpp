@@ -231,6 +231,7 @@ namespace
             Ref<GameObject> waiting = Move({ { Tween::kDelay, F(0.25f) }, { Tween::kRealtime, Box(realtime) }, { Tween::kStart, Text("began") } });
             Frames(20, kEighth);
             EXPECT_TRUE(Sent().empty()) << "the delay waits game time, realtime " << realtime;
+            EXPECT_FALSE(OnlyTween(waiting)->isRunning);
             Tween::Stop();
             Frames(1, kEighth);
         }
