@@ -52,8 +52,8 @@ namespace game
             table->set_Item(Str(targetKey), target);
             table->set_Item(Str(Tween::kTime), quorax::Box(time));
             table->set_Item(Str(Tween::kDelay), quorax::Box(delay));
-            table->set_Item(Str(Tween::kEase), quorax::Box((int32_t)17));
-            table->set_Item(Str(Tween::kLoop), quorax::Box((int32_t)0));
+            table->set_Item(Str(Tween::kEase), quorax::Box(Tween::EaseKind::ExpoIn));
+            table->set_Item(Str(Tween::kLoop), quorax::Box(Tween::LoopKind::None));
             return table;
         }
 
@@ -379,7 +379,7 @@ namespace game
         if (open != 0)
         {
             table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelClosedMark->get_transform()->get_position()));
-            Tween::MoveToPosition(sidePanelSlider, table);
+            Tween::MoveTo(sidePanelSlider, table);
             if (sidePanel->get_activeSelf())
             {
                 if (Live(sidePanelOpener))
@@ -392,7 +392,7 @@ namespace game
             return;
         }
         table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelOpenMark->get_transform()->get_position()));
-        Tween::MoveToPosition(sidePanelSlider, table);
+        Tween::MoveTo(sidePanelSlider, table);
         item->stateText = Str(kStateText1);
         SetSprite(item, kSideOpenSprite);
     }

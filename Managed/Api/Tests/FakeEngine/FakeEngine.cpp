@@ -14,6 +14,7 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/Host/HostInput.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -349,7 +350,14 @@ namespace fake_engine
 
         // Behaviour
         static bool GetEnabled(QuoraxObject* self) { return ComponentOf(self)->enabled; }
-        static void SetEnabled(QuoraxObject* self, bool value) { ComponentOf(self)->enabled = value; }
+        static void SetEnabled(QuoraxObject* self, bool value)
+        {
+            NativeComponent* c = ComponentOf(self);
+            const bool changed = c->enabled != value;
+            c->enabled = value;
+            if (changed)
+                ScriptRunner::EnabledChanged(self, value);
+        }
         static bool IsActiveAndEnabled(QuoraxObject* self)
         {
             NativeComponent* c = ComponentOf(self);
@@ -386,8 +394,11 @@ namespace fake_engine
             if (E().addScriptsAsEngine)
                 AddRequiredComponents(go, klass);
             QuoraxObject* added = FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
-            if (E().addScriptsAsEngine && QuoraxClassIsSubclassOf(QuoraxObjectGetClass(added), ClassOf<ManagedBehaviour>(), false))
+            const bool script = QuoraxClassIsSubclassOf(QuoraxObjectGetClass(added), ClassOf<ManagedBehaviour>(), false);
+            if (script && (E().addScriptsAsEngine || ScriptRunner::Installed()))
                 QuoraxObjectRunDefaultConstructor(added);
+            if (script)
+                ScriptRunner::Added(added);
             return added;
         }
         static bool HasComponentOf(NativeGameObject* go, const QuoraxClass* klass)
@@ -928,6 +939,7 @@ namespace fake_engine
 
     void FakeEngine::Reset()
     {
+        ScriptRunner::Reset();
         ResetForwarderFakes();
         ResetNetworkFakes();
         for (NativeObject* native : m_Objects)
@@ -1033,6 +1045,21 @@ namespace fake_engine
         {
             std::erase(c->gameObject->components, c);
         }
+    }
+
+    void FakeEngine::ForgetDestroyed()
+    {
+        std::erase_if(m_Objects, [](NativeObject* native) {
+            QuoraxObject* wrapper = WrapperOf(native);
+            if (wrapper != nullptr && NativeSlot(wrapper) == native)
+                return false;
+            // A destroyed game object's components still point at it.
+            if (NativeGameObject* go = dynamic_cast<NativeGameObject*>(native); go != nullptr && !go->components.empty())
+                return false;
+            QuoraxGCHandleFree(native->wrapper);
+            delete native;
+            return true;
+        });
     }
 
     NativeObject* FakeEngine::NativeOf(Ref<MorvaEngine::Object> object) const

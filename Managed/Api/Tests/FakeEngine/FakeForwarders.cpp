@@ -16,6 +16,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -774,7 +775,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,"
                      "MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
                      Q, Q, Q, const void*, const void*),
-            RECORDED("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", void, Q, float),
+            FAKE("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", ScriptRunner::Destroy),
             RECORDED("MorvaEngine.Object::DestroyImmediate(MorvaEngine.Object,System.Boolean)", void, Q, int32_t),
             RECORDED("MorvaEngine.Object::DestroyObject(MorvaEngine.Object,System.Single)", void, Q, float),
             RECORDED("MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)", void, Q),
@@ -796,8 +797,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.ManagedBehaviour::IsInvoking(System.String)", int32_t, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::Internal_IsInvokingAll()", int32_t, Q),
             FAKE("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", CoroutineHooks::Start),
-            RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", Q, Q, Q, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", void, Q, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", ScriptRunner::StartByName),
+            FAKE("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", ScriptRunner::StopByName),
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", CoroutineHooks::Stop),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
