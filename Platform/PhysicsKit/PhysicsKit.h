@@ -9,7 +9,7 @@
 // per-shape filter data, tracks manifolds across steps for found / persists / lost,
 // keeps triggers as objects without contact response and combines materials per contact.
 //
-// Sections: basics (math, callbacks, tasks), foundation and physics, materials, geometry,
+// Sections: basics (math, callbacks, tasks, streams), foundation and physics, materials, geometry,
 // shapes, actors, simulation events and the pair filter, scenes, queries, extensions.
 //
 // Life of a world:
@@ -152,6 +152,23 @@ public:
 
 private:
     CpuDispatcher* m_Dispatcher;
+};
+
+// Byte streams of cooked data.
+class OutputStream
+{
+public:
+    virtual ~OutputStream() {}
+    // Answers the count written.
+    virtual uint32_t write(const void* source, uint32_t count) = 0;
+};
+
+class InputStream
+{
+public:
+    virtual ~InputStream() {}
+    // Answers the count read.
+    virtual uint32_t read(void* destination, uint32_t count) = 0;
 };
 
 // [SECTION] Foundation and physics
@@ -630,7 +647,7 @@ enum SceneFlag : uint32_t
 
 enum BroadPhaseType : int { kBroadPhaseSAP = 0, kBroadPhaseMBP = 1 };
 enum FrictionType : int { kFrictionPatch = 0, kFrictionOneDirectional = 1, kFrictionTwoDirectional = 2 };
-enum PruningStructure : int { kPruningStaticAABBTree = 0, kPruningNone = 1, kPruningDynamicAABBTree = 2 };
+enum PruningStructure : int { kPruningStaticAABBTree = 0, kPruningDynamicAABBTree = 1, kPruningNone = 2 };
 
 struct SceneLimits
 {
