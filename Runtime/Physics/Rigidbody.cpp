@@ -821,15 +821,17 @@ void Rigidbody::UpdateInterpolationRegistration()
 
 void Rigidbody::UpdateDepthRegistration()
 {
-    m_DepthNode.RemoveFromList();
+    // A body that stays registered is reported once, not on every awake.
+    const bool wasRegistered = m_DepthNode.RemoveFromList();
     PhysicsManager* manager = GetPhysicsManagerIfExists();
     if (!m_InScene || manager == nullptr || GetGameObjectPtr() == nullptr)
         return;
     int depth = GetGameObject().QueryTransform()->GetDepth();
     if (depth >= PhysicsManager::kDepthListCount - 1)
     {
-        ErrorStringObject("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange",
-                          GetInstanceID());
+        if (!wasRegistered)
+            ErrorStringObject("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange",
+                              GetInstanceID());
         depth = PhysicsManager::kDepthListCount - 1;
     }
     manager->GetDepthList(depth).push_back(m_DepthNode);
