@@ -95,7 +95,7 @@ namespace physicstest
         m_Objects.push_back(go->GetInstanceID());
         if (parent != nullptr)
             T(go).SetParent(parent, false);
-        T(go).SetPosition(position);
+        T(go).SetLocalPosition(position);
         for (const char* component : components)
             AddComponentUnchecked(*go, GetTypeRegistry().FindTypeByName(component));
         return go;

@@ -67,7 +67,7 @@ namespace physicstest
         void TearDown() override;
 
         // A game object with a transform and the components named (by class name), under
-        // parent when given, at position.
+        // parent when given, at the local position.
         GameObject* Make(const char* name, std::initializer_list<const char*> components, Transform* parent = nullptr,
                          const Vector3f& position = Vector3f(0, 0, 0));
         template<class T>
