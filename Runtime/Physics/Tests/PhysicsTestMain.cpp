@@ -4,12 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
+
+namespace
+{
+    // The module's initialise and clean-up hooks, as engine start-up and shut-down run them.
+    class PhysicsModuleEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { InitializePhysicsModule(); }
+        void TearDown() override { CleanupPhysicsModule(); }
+    };
+}
 
 int main(int argc, char** argv)
 {
     ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
     ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new PhysicsModuleEnvironment);
     return RunQuoraxTests(argc, argv);
 }
