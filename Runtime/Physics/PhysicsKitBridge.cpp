@@ -198,6 +198,7 @@ void PhysicsKitStartup()
 
     RegisterPhysicsPlayerLoopCallbacks();
     GetEngineCallbacks().sceneUnloaded.Register(&PhysicsManager::OnSceneUnloaded);
+    GetEngineCallbacks().resetAfterSceneLoad.Register(&PhysicsManager::OnResetAfterSceneLoad);
     SetCollisionConverter(&ConvertCollisionForScripts);
     kit.initialised = true;
 }
@@ -208,6 +209,7 @@ void PhysicsKitShutdown()
     kit.initialised = false;
     SetCollisionConverter(nullptr);
     GetEngineCallbacks().sceneUnloaded.Unregister(&PhysicsManager::OnSceneUnloaded);
+    GetEngineCallbacks().resetAfterSceneLoad.Unregister(&PhysicsManager::OnResetAfterSceneLoad);
     UnregisterPhysicsPlayerLoopCallbacks();
     if (s_PhysXRaycast != nullptr)
     {

@@ -374,6 +374,12 @@ void PhysicsManager::OnSceneUnloaded(int)
         manager->AwakeAfterLoad(0);
 }
 
+void PhysicsManager::OnResetAfterSceneLoad()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerIfExists())
+        manager->ClearTriggerSets();
+}
+
 void PhysicsManager::SetColliderMessagesEnabled(bool enabled)
 {
     MessageHandler& handler = GetMessageHandler();

@@ -207,6 +207,8 @@ public:
     // After a scene's objects were destroyed: recreates an empty kit scene (unless a body
     // or static actor is left in it).
     static void OnSceneUnloaded(int sceneHandle);
+    // After a single or first-scene load woke the new scene: no trigger pair survives it.
+    static void OnResetAfterSceneLoad();
 
     // For every collider class, switches the transform-changed message on or off.
     void SetColliderMessagesEnabled(bool enabled);

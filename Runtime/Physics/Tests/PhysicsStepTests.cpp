@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Managed/Api/Physics/Physics.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -228,4 +229,17 @@ TEST_F(StepTest, EachSideReceivesTheCollisionAsItSeesIt)
     Ref<Api::Collision> empty = seenBy(false);
     ASSERT_FALSE(empty->get_contacts() == nullptr);
     EXPECT_EQ(0, empty->get_contacts()->get_Length());
+}
+
+TEST_F(StepTest, ASceneLoadForgetsTheTriggerPairs)
+{
+    GameObject* zone = Make("zone", {"BoxCollider"});
+    Get<Collider>(zone)->SetIsTrigger(true);
+    AddRecorder(zone, {&EngineMessages::OnTriggerStay});
+    Ball(Vector3f(0, 0, 0), false);
+    Step();
+    EXPECT_EQ(1, manager->GetTriggerStayCount());
+    GetEngineCallbacks().resetAfterSceneLoad.Invoke();
+    EXPECT_EQ(0, manager->GetTriggerStayCount());
+    EXPECT_EQ(0, manager->GetTriggerTrackingCount());
 }
