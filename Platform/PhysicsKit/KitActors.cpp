@@ -194,7 +194,8 @@ ShapeImpl* ShapeOfObject(const btCollisionObject* object, int childIndex)
     if (object->getUserIndex() != kObjectBody)
         return nullptr;
     const btCollisionShape* shape = object->getCollisionShape();
-    if (shape->isCompound())
+    if (!shape->isCompound())
+        return ShapeOfBt(shape);  // a body's only shape, held directly
     {
         const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
         if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
@@ -486,12 +487,32 @@ void DynamicImpl::UnplaceShape(ShapeImpl& shape)
             moved->m_ChildIndex = index;
 }
 
-void DynamicImpl::OnShapesChanged()
+namespace
 {
-    btCollisionShape* wanted = m_Compound->getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(m_Compound)
-                                                                   : static_cast<btCollisionShape*>(m_Empty);
+    bool IsIdentity(const btTransform& t)
+    {
+        const btQuaternion q = t.getRotation();
+        return t.getOrigin().length2() < 1e-12f && fabsf(q.w()) > 1.0f - 1e-7f;
+    }
+}
+
+void DynamicImpl::OnShapesChanged() { UpdateBodyShape(true); }
+
+void DynamicImpl::UpdateBodyShape(bool shapeSetChanged)
+{
+    // One shape at the centre of mass is the body's shape itself: no compound in between.
+    btCollisionShape* wanted = static_cast<btCollisionShape*>(m_Empty);
+    if (m_Compound->getNumChildShapes() == 1 && IsIdentity(m_Compound->getChildTransform(0)))
+        wanted = m_Compound->getChildShape(0);
+    else if (m_Compound->getNumChildShapes() > 0)
+        wanted = m_Compound;
+    // Pairs made for another shape kind or shape set are made again before the next step.
+    bool refilter = shapeSetChanged;
     if (m_Body->getCollisionShape() != wanted)
+    {
         m_Body->setCollisionShape(wanted);
+        refilter = true;
+    }
     if (m_Compound->getNumChildShapes() > 0)
         m_Compound->recalculateLocalAabb();
     // A body without simulation shapes takes part in no contact.
@@ -502,7 +523,8 @@ void DynamicImpl::OnShapesChanged()
     if (m_Scene != nullptr)
     {
         m_Scene->m_World->updateSingleAabb(m_Body);
-        m_Scene->MarkDirty(*this);
+        if (refilter)
+            m_Scene->MarkDirty(*this);
     }
 }
 
@@ -619,8 +641,7 @@ void DynamicImpl::setCMassLocalPose(const Pose& pose)
     m_Body->setCenterOfMassTransform(ToBt(actorPose * pose));
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
-    if (m_Scene != nullptr)
-        m_Scene->m_World->updateSingleAabb(m_Body);
+    UpdateBodyShape(false);
 }
 
 void DynamicImpl::setMassSpaceInertiaTensor(const Vector3f& inertia)

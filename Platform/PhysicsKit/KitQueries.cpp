@@ -525,7 +525,12 @@ bool SceneImpl::overlap(const Geometry& geometry, const Pose& pose, HitCallback<
         int count = 0;
         if (object->getUserIndex() == kObjectOwnShape)
             shapes[count++] = static_cast<ShapeImpl*>(object->getUserPointer());
-        else if (object->getUserIndex() == kObjectBody && object->getCollisionShape()->isCompound())
+        else if (object->getUserIndex() == kObjectBody && !object->getCollisionShape()->isCompound())
+        {
+            if (ShapeImpl* shape = ShapeOfBt(object->getCollisionShape()))
+                shapes[count++] = shape;
+        }
+        else if (object->getUserIndex() == kObjectBody)
         {
             const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
             for (int c = 0; c < compound->getNumChildShapes() && count < 64; ++c)

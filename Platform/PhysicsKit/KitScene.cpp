@@ -38,8 +38,13 @@ namespace
             out[0] = static_cast<ShapeImpl*>(object->getUserPointer());
             return 1;
         }
-        if (object->getUserIndex() != kObjectBody || !object->getCollisionShape()->isCompound())
+        if (object->getUserIndex() != kObjectBody)
             return 0;
+        if (!object->getCollisionShape()->isCompound())
+        {
+            out[0] = ShapeOfBt(object->getCollisionShape());
+            return out[0] != nullptr ? 1 : 0;
+        }
         const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
         int count = 0;
         for (int i = 0; i < compound->getNumChildShapes() && count < capacity; ++i)
@@ -397,6 +402,19 @@ void SceneImpl::ReportEvents()
             continue;
         const btCollisionObject* objectA = manifold->getBody0();
         const btCollisionObject* objectB = manifold->getBody1();
+        // Objects of one shape each: the pair is known before the points.
+        const bool single = !objectA->getCollisionShape()->isCompound() && !objectB->getCollisionShape()->isCompound();
+        if (single)
+        {
+            ShapeImpl* a = ShapeOfObject(objectA, -1);
+            ShapeImpl* b = ShapeOfObject(objectB, -1);
+            if (a == nullptr || b == nullptr)
+                continue;
+            const PairState& known = EvaluatePair(*a, *b);
+            if (known.suppressed ||
+                !(known.pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)))
+                continue;
+        }
         for (int p = 0; p < pointCount; ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -405,12 +423,13 @@ void SceneImpl::ReportEvents()
             if (shapeA == nullptr || shapeB == nullptr)
                 continue;
             const PairState& evaluated = EvaluatePair(*shapeA, *shapeB);
-            if (evaluated.suppressed)
+            if (evaluated.suppressed ||
+                !(evaluated.pairFlags & (kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost)))
                 continue;
             const float threshold = evaluated.trigger ? 0.0f : btMax(shapeA->m_ContactOffset, shapeB->m_ContactOffset);
             if (point.getDistance() > threshold)
                 continue;
-            const int index = *m_PairIndex.find(PairKey(shapeA->m_Serial, shapeB->m_Serial));
+            const int index = (int)(&evaluated - &m_Pairs[0]);
             PairState& pair = m_Pairs[index];
             if (!pair.touchingNow)
             {

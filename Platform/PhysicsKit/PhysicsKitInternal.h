@@ -270,6 +270,8 @@ public:
     void PlaceShape(ShapeImpl& shape) override;
     void UnplaceShape(ShapeImpl& shape) override;
     void OnShapesChanged() override;
+    // The body's collision shape: none, its one shape at the centre of mass, or the compound.
+    void UpdateBodyShape(bool shapeSetChanged);
 
     // Simulation hooks of the scene.
     void BeforeStep(float dt, const Vector3f& gravity);

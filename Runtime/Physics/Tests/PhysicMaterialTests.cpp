@@ -117,12 +117,13 @@ TEST_F(MaterialTest, FrictionCombinesAsTheModeSaysOnAnIncline)
         T(slope).SetRotation(tilt);
         Get<BoxCollider>(slope)->SetSize(Vector3f(200, 1, 10));
         Use(slope, Material(0.8f, 0.0f, 0));
-        // The box rests on the slope's top face, near its upper end.
+        // A flat box (it slides rather than tips) rests on the slope's top face, near its
+        // upper end.
         const Vector3f start = Vector3f(50 * cosf(angle), 50 * sinf(angle), 0) +
-                               Vector3f(-sinf(angle), cosf(angle), 0) * (0.5f + 0.25f);
+                               Vector3f(-sinf(angle), cosf(angle), 0) * (0.5f + 0.1f);
         GameObject* box = Make("box", {"BoxCollider", "Rigidbody"}, nullptr, start);
         T(box).SetRotation(tilt);
-        Get<BoxCollider>(box)->SetSize(Vector3f(0.5f, 0.5f, 0.5f));
+        Get<BoxCollider>(box)->SetSize(Vector3f(0.6f, 0.2f, 0.6f));
         Use(box, Material(0.4f, 0.0f, c.mode));
         Rigidbody* body = Get<Rigidbody>(box);
         body->SetAngularDrag(0.0f);
@@ -131,7 +132,7 @@ TEST_F(MaterialTest, FrictionCombinesAsTheModeSaysOnAnIncline)
         const float travelled = physicstest::Length(T(box).GetPosition() - start);
         const float g = 9.81f;
         const float expected = speed * speed / (2.0f * g * (c.expected * cosf(angle) - sinf(angle)));
-        EXPECT_NEAR(expected, travelled, 0.1f * expected) << "mode " << c.mode;
+        EXPECT_NEAR(expected, travelled, 0.08f * expected) << "mode " << c.mode;
         DestroyObjectImmediate(box, true);
         DestroyObjectImmediate(slope, true);
     }
