@@ -40,7 +40,7 @@ namespace
 
     bool IsFiniteFloat(float v) { return __builtin_isfinite(v); }
 
-    uint32_t MessageBit(const EngineMessage& message)
+    uint32_t ColliderMessageBit(const EngineMessage& message)
     {
         return message.index >= 0 && message.index < 32 ? 1u << message.index : 0u;
     }
@@ -173,9 +173,9 @@ Rigidbody* Collider::GetAttachedRigidbody() const
 
 uint32_t Collider::ContactReportBitsFor(uint32_t supportedMessages)
 {
-    if (supportedMessages & MessageBit(EngineMessages::OnCollisionStay))
+    if (supportedMessages & ColliderMessageBit(EngineMessages::OnCollisionStay))
         return kContactReportStay;
-    if (supportedMessages & (MessageBit(EngineMessages::OnCollisionEnter) | MessageBit(EngineMessages::OnCollisionExit)))
+    if (supportedMessages & (ColliderMessageBit(EngineMessages::OnCollisionEnter) | ColliderMessageBit(EngineMessages::OnCollisionExit)))
         return kContactReportEnterExit;
     return 0;
 }
@@ -501,7 +501,7 @@ void Collider::SupportedMessagesChanged(uint32_t mask)
     if (m_Shape == nullptr || m_Shape->getActor()->userData != nullptr)
         return;
     const uint32_t bits = ContactReportBitsFor(mask);
-    if (mask & MessageBit(EngineMessages::OnTriggerStay))
+    if (mask & ColliderMessageBit(EngineMessages::OnTriggerStay))
         if (PhysicsManager* manager = GetPhysicsManagerIfExists())
             manager->CopyTrackedPairsToStay(*this);
     physicskit::FilterData data = m_Shape->getSimulationFilterData();

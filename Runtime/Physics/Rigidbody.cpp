@@ -78,7 +78,7 @@ namespace
                         (constraints & (firstBit << 2)) ? 0.0f : v.z);
     }
 
-    uint32_t MessageBit(const EngineMessage& message) { return message.index >= 0 && message.index < 32 ? 1u << message.index : 0u; }
+    uint32_t RigidbodyMessageBit(const EngineMessage& message) { return message.index >= 0 && message.index < 32 ? 1u << message.index : 0u; }
 }
 
 // [SECTION] Construction and class
@@ -779,7 +779,7 @@ void Rigidbody::ApplyReportBits(uint32_t mask)
     if (m_Actor == nullptr)
         return;
     const uint32_t bits = Collider::ContactReportBitsFor(mask);
-    if (mask & MessageBit(EngineMessages::OnTriggerStay))
+    if (mask & RigidbodyMessageBit(EngineMessages::OnTriggerStay))
         if (PhysicsManager* manager = GetPhysicsManagerIfExists())
             manager->CopyTrackedPairsToStay(*this);
     physicskit::Shape* shapes[8];
