@@ -104,6 +104,9 @@ class CompletionTask final : public physicskit::LightCpuTask
 public:
     void run() override;
     const char* getName() const override { return "Completion Task"; }
+    // It has no continuation: the worker touches nothing of it after run, so the waiting
+    // main thread may prepare it again at once.
+    void release() override {}
 
     // Task manager of the scene, no continuation, reference count 1, not done.
     void Prepare(physicskit::Scene& scene);

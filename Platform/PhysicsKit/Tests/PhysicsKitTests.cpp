@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +46,10 @@ struct RecordingErrors final : ErrorCallback
     std::vector<std::pair<int, std::string>> entries;
 };
 
-// Runs every task at once on the caller's thread, or on a thread of its own.
+// Runs every task at once on the caller's thread, or on a thread of its own (joined by Join).
 struct TestDispatcher final : CpuDispatcher
 {
+    ~TestDispatcher() override { Join(); }
     void submitTask(BaseTask& task) override
     {
         ++submitted;
@@ -57,14 +59,33 @@ struct TestDispatcher final : CpuDispatcher
             task.release();
             return;
         }
-        std::thread([&task] {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back([&task] {
             task.run();
             task.release();
-        }).detach();
+        });
     }
     uint32_t getWorkerCount() const override { return 1; }
+    // Every thread started so far, including those a finishing task starts.
+    void Join()
+    {
+        for (;;)
+        {
+            std::vector<std::thread> started;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                started.swap(threads);
+            }
+            if (started.empty())
+                return;
+            for (std::thread& t : started)
+                t.join();
+        }
+    }
     bool threaded = false;
     std::atomic<int> submitted{0};
+    std::mutex mutex;
+    std::vector<std::thread> threads;
 };
 
 struct Completion final : LightCpuTask
@@ -416,6 +437,7 @@ TEST_F(KitFixture, TheStepRunsOnTheDispatcherAndTheCompletionFollows)
     while (!completion.done)
         std::this_thread::yield();
     EXPECT_TRUE(scene->fetchResults(true));
+    dispatcher.Join();
     EXPECT_EQ(2, dispatcher.submitted.load());  // the step, then the completion
     EXPECT_FALSE(scene->fetchResults(true));
 }
