@@ -3,6 +3,8 @@
 #include <math.h>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Startup/IAnimation.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
@@ -27,6 +29,12 @@ namespace
     void OnRigidbodyTransformChanged(Object* receiver, int, MessageData& data)
     {
         static_cast<Rigidbody*>(receiver)->TransformChanged(data.GetData<int>());
+    }
+
+    void OnRigidbodyAnimatorMove(Object* receiver, int, MessageData& data)
+    {
+        if (RootMotionData* motion = data.GetData<RootMotionData*>())
+            static_cast<Rigidbody*>(receiver)->AnimatorMove(*motion);
     }
 
     float ClampMass(float mass)
@@ -96,6 +104,8 @@ void Rigidbody::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(*TypeOf<Rigidbody>(), EngineMessages::OnTransformChanged,
                                                 &OnRigidbodyTransformChanged, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*TypeOf<Rigidbody>(), EngineMessages::OnAnimatorMoveBuiltin,
+                                                &OnRigidbodyAnimatorMove, TypeOf<RootMotionData>());
 }
 
 template<class TransferFunction>
@@ -765,6 +775,35 @@ void Rigidbody::TransformChanged(int changeMask)
         m_Actor->setKinematicTarget(target);
     }
     m_PoseSetDirectly |= 1;
+}
+
+void Rigidbody::AnimatorMove(RootMotionData& motion)
+{
+    if (motion.didApply || m_Actor == nullptr)
+        return;
+    if (m_IsKinematic)
+    {
+        SetPosition(m_Actor->getGlobalPose().p + motion.deltaPosition);
+        SetRotation(motion.targetRotation);
+    }
+    else
+    {
+        // In the body's frame: the horizontal axes follow the motion, the up axis blends the
+        // body's own fall with it by the gravity weight.
+        const physicskit::Pose frame(Vector3f(0, 0, 0), m_Actor->getGlobalPose().q);
+        const TimeManager* time = GetTimeManagerIfExists();
+        const float inverseStep = time != nullptr ? time->GetInverseDeltaTime() : 0.0f;
+        const Vector3f wanted = frame.RotateInverse(motion.deltaPosition) * inverseStep;
+        const Vector3f current = frame.RotateInverse(m_Actor->getLinearVelocity());
+        const float weight = motion.gravityWeight;
+        const Vector3f local(wanted.x, weight * current.y + (1.0f - weight) * wanted.y, wanted.z);
+        if (!(m_Actor->getActorFlags() & physicskit::kActorDisableGravity))
+            if (const PhysicsManager* manager = GetPhysicsManagerIfExists())
+                AddForce(manager->GetGravity() * -(1.0f - weight), kPhysicsForce);
+        SetVelocity(frame.Rotate(local));
+        MoveRotation(motion.targetRotation);
+    }
+    motion.didApply = 1;
 }
 
 // [SECTION] Messages and registrations

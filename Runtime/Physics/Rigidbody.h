@@ -126,6 +126,8 @@ public:
     void ApplyConstraints();
     // The transform-changed message with its change bits.
     void TransformChanged(int changeMask);
+    // "OnAnimatorMoveBuiltin": the animator's root motion, unless another receiver applied it.
+    void AnimatorMove(struct RootMotionData& motion);
     physicskit::RigidDynamic* GetActor() const { return m_Actor; }
     bool IsInScene() const { return m_InScene; }
     // Set while the transform was moved directly since the last step.

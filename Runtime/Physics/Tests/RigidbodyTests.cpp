@@ -5,6 +5,10 @@
 
 #include <math.h>
 
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Startup/IAnimation.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using physicstest::PhysicsFixture;
@@ -245,4 +249,45 @@ TEST_F(RigidbodyTest, ExtrapolationRunsAheadOnTheVelocities)
     Step();
     InterpolatePhysicsBodies(t, 0.02f);
     EXPECT_NEAR(body->GetPosition().z, T(&body->GetGameObject()).GetPosition().z, 1e-6f);
+}
+
+TEST_F(RigidbodyTest, TheAnimatorsRootMotionMovesTheBodyOnce)
+{
+    Rigidbody* kinematic = Body(Vector3f(1, 0, 0));
+    kinematic->SetIsKinematic(true);
+    RootMotionData motion{Vector3f(0.5f, 0, 0), Quaternionf(0, 0.70710677f, 0, 0.70710677f), 1.0f, 0};
+    MessageData data;
+    data.SetData(&motion, TypeOf<RootMotionData>());
+    kinematic->GetGameObject().SendMessageToComponents(EngineMessages::OnAnimatorMoveBuiltin, data);
+    EXPECT_EQ(1, motion.didApply);
+    EXPECT_NEAR(1.5f, kinematic->GetPosition().x, 1e-6f);
+    EXPECT_NEAR(0.70710677f, kinematic->GetRotation().y, 1e-6f);
+    // Applied already: a second receiver leaves it.
+    kinematic->GetGameObject().SendMessageToComponents(EngineMessages::OnAnimatorMoveBuiltin, data);
+    EXPECT_NEAR(1.5f, kinematic->GetPosition().x, 1e-6f);
+
+    // A dynamic body takes the motion as its velocity over the frame's step (the time
+    // manager's); with a gravity weight of 1 it keeps its own fall.
+    GameManager* previousTime = GetGameManagerIfExists(kTimeManagerSlot);
+    TimeManager* time = static_cast<TimeManager*>(
+        Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    SetGameManager(kTimeManagerSlot, time);
+    Rigidbody* dynamic = Body(Vector3f(5, 0, 0), true);
+    dynamic->SetVelocity(Vector3f(0, -2, 0));
+    RootMotionData walk{Vector3f(0.1f, 0.3f, 0), Quaternionf(0, 0, 0, 1), 1.0f, 0};
+    data.SetData(&walk, TypeOf<RootMotionData>());
+    dynamic->GetGameObject().SendMessageToComponents(EngineMessages::OnAnimatorMoveBuiltin, data);
+    const float inverseStep = time->GetInverseDeltaTime();
+    ASSERT_GT(inverseStep, 0.0f);
+    EXPECT_NEAR(0.1f * inverseStep, dynamic->GetVelocity().x, 1e-4f);
+    EXPECT_NEAR(-2.0f, dynamic->GetVelocity().y, 1e-5f);
+    EXPECT_EQ(Vector3f(0, 0, 0), dynamic->GetActor()->getPendingForce());
+    // With a weight of 0 the motion drives the up axis too, and gravity is cancelled.
+    RootMotionData lift{Vector3f(0, 0.3f, 0), Quaternionf(0, 0, 0, 1), 0.0f, 0};
+    data.SetData(&lift, TypeOf<RootMotionData>());
+    dynamic->GetGameObject().SendMessageToComponents(EngineMessages::OnAnimatorMoveBuiltin, data);
+    EXPECT_NEAR(0.3f * inverseStep, dynamic->GetVelocity().y, 1e-4f);
+    EXPECT_NEAR(9.81f, dynamic->GetActor()->getPendingForce().y, 1e-5f);
+    SetGameManager(kTimeManagerSlot, previousTime);
+    DeleteObjectInternal(time);
 }
