@@ -15,6 +15,8 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitTest.h"
 
+namespace physicskit_tests
+{
 using namespace physicskit;
 
 namespace
@@ -463,3 +465,4 @@ TEST_F(KitFixture, KinematicTargetsAreReachedAndForcesWaitForTheStep)
     Step();
     EXPECT_NEAR(1.0f, body->getLinearVelocity().y, 1e-5f);
 }
+}  // namespace physicskit_tests
