@@ -34,7 +34,7 @@ namespace
     const int kResetEvery = 50;
 
     // A body of the scenes: a box of half extents at a position, resting until thrown.
-    struct BodySpec
+    struct BodyPlan
     {
         Vector3f halfExtents;
         Vector3f position;
@@ -43,58 +43,58 @@ namespace
         bool dynamic;
     };
 
-    std::vector<BodySpec> StackedBoxes(int count)
+    std::vector<BodyPlan> StackedBoxes(int count)
     {
-        std::vector<BodySpec> specs;
-        specs.push_back({Vector3f(50, 0.5f, 50), Vector3f(0, -0.5f, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false});
+        std::vector<BodyPlan> plans;
+        plans.push_back({Vector3f(50, 0.5f, 50), Vector3f(0, -0.5f, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false});
         const int columns = 10;
         const int height = (count + columns - 1) / columns;
         for (int i = 0; i < count; ++i)
         {
             const int column = i / height;
             const int level = i % height;
-            specs.push_back({Vector3f(0.5f, 0.5f, 0.5f), Vector3f((float)(column % 5) * 3.0f, 0.5f + (float)level * 1.0f,
+            plans.push_back({Vector3f(0.5f, 0.5f, 0.5f), Vector3f((float)(column % 5) * 3.0f, 0.5f + (float)level * 1.0f,
                                                                    (float)(column / 5) * 3.0f),
                              Vector3f(0, 0, 0), Vector3f(0, 0, 0), true});
         }
-        return specs;
+        return plans;
     }
 
-    std::vector<BodySpec> CardTable()
+    std::vector<BodyPlan> CardTable()
     {
-        std::vector<BodySpec> specs;
-        specs.push_back({Vector3f(1.0f, 0.05f, 0.6f), Vector3f(0, -0.05f, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false});
+        std::vector<BodyPlan> plans;
+        plans.push_back({Vector3f(1.0f, 0.05f, 0.6f), Vector3f(0, -0.05f, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), false});
         // Four hands of thirteen cards, each fanned in a slightly overlapping row.
         for (int hand = 0; hand < 4; ++hand)
             for (int card = 0; card < 13; ++card)
-                specs.push_back({Vector3f(0.0315f, 0.0004f, 0.044f),
+                plans.push_back({Vector3f(0.0315f, 0.0004f, 0.044f),
                                  Vector3f(-0.5f + 0.33f * (float)hand, 0.0004f + 0.0009f * (float)card,
                                           -0.3f + 0.04f * (float)card),
                                  Vector3f(0, 0, 0), Vector3f(0, 0, 0), true});
         // Two dice thrown across the table.
-        specs.push_back({Vector3f(0.008f, 0.008f, 0.008f), Vector3f(0.2f, 0.2f, 0.3f), Vector3f(-1.5f, 0.5f, -0.8f),
+        plans.push_back({Vector3f(0.008f, 0.008f, 0.008f), Vector3f(0.2f, 0.2f, 0.3f), Vector3f(-1.5f, 0.5f, -0.8f),
                          Vector3f(7, 3, 5), true});
-        specs.push_back({Vector3f(0.008f, 0.008f, 0.008f), Vector3f(0.25f, 0.2f, 0.35f), Vector3f(-1.4f, 0.6f, -0.9f),
+        plans.push_back({Vector3f(0.008f, 0.008f, 0.008f), Vector3f(0.25f, 0.2f, 0.35f), Vector3f(-1.4f, 0.6f, -0.9f),
                          Vector3f(-4, 6, 2), true});
-        return specs;
+        return plans;
     }
 
     // [SECTION] The engine's scene
     class EngineScene
     {
     public:
-        explicit EngineScene(const std::vector<BodySpec>& specs) : m_Specs(specs)
+        explicit EngineScene(const std::vector<BodyPlan>& plans) : m_Plans(plans)
         {
             m_Manager = static_cast<PhysicsManager*>(
                 Object::CreateInstanceOfType(TypeOf<PhysicsManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             SetGameManager(kPhysicsManagerSlot, m_Manager);
             m_Manager->AwakeAfterLoad(4);
-            for (const BodySpec& spec : specs)
+            for (const BodyPlan& plan : plans)
             {
                 GameObject* go = CreateGameObjectWithComponents("body", "Transform", "BoxCollider", nullptr);
-                go->QueryTransform()->SetPosition(spec.position);
-                go->QueryComponent<BoxCollider>()->SetSize(spec.halfExtents * 2.0f);
-                if (spec.dynamic)
+                go->QueryTransform()->SetPosition(plan.position);
+                go->QueryComponent<BoxCollider>()->SetSize(plan.halfExtents * 2.0f);
+                if (plan.dynamic)
                     m_Bodies.push_back(static_cast<Rigidbody*>(AddComponentUnchecked(*go, TypeOf<Rigidbody>())));
                 m_Objects.push_back(go);
             }
@@ -110,21 +110,21 @@ namespace
         void Reset()
         {
             size_t body = 0;
-            for (const BodySpec& spec : m_Specs)
+            for (const BodyPlan& plan : m_Plans)
             {
-                if (!spec.dynamic)
+                if (!plan.dynamic)
                     continue;
                 Rigidbody& rb = *m_Bodies[body++];
-                rb.SetPosition(spec.position);
+                rb.SetPosition(plan.position);
                 rb.SetRotation(Quaternionf(0, 0, 0, 1));
-                rb.SetVelocity(spec.velocity);
-                rb.SetAngularVelocity(spec.angularVelocity);
+                rb.SetVelocity(plan.velocity);
+                rb.SetAngularVelocity(plan.angularVelocity);
             }
         }
         void Step() { SimulatePhysicsStep(kStep); }
 
     private:
-        std::vector<BodySpec> m_Specs;
+        std::vector<BodyPlan> m_Plans;
         PhysicsManager* m_Manager;
         std::vector<GameObject*> m_Objects;
         std::vector<Rigidbody*> m_Bodies;
@@ -134,7 +134,7 @@ namespace
     class BulletScene
     {
     public:
-        explicit BulletScene(const std::vector<BodySpec>& specs) : m_Specs(specs)
+        explicit BulletScene(const std::vector<BodyPlan>& plans) : m_Plans(plans)
         {
             m_Configuration = new btDefaultCollisionConfiguration();
             m_Dispatcher = new btCollisionDispatcher(m_Configuration);
@@ -143,17 +143,17 @@ namespace
             m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
             m_World->setGravity(btVector3(0, -9.81f, 0));
             m_World->getSolverInfo().m_numIterations = 6;
-            for (const BodySpec& spec : specs)
+            for (const BodyPlan& plan : plans)
             {
-                btBoxShape* shape = new btBoxShape(btVector3(spec.halfExtents.x, spec.halfExtents.y, spec.halfExtents.z));
-                const float smallest = fminf(spec.halfExtents.x, fminf(spec.halfExtents.y, spec.halfExtents.z));
+                btBoxShape* shape = new btBoxShape(btVector3(plan.halfExtents.x, plan.halfExtents.y, plan.halfExtents.z));
+                const float smallest = fminf(plan.halfExtents.x, fminf(plan.halfExtents.y, plan.halfExtents.z));
                 shape->setMargin(fminf(0.2f * smallest, 0.04f));
-                const float mass = spec.dynamic ? 1.0f : 0.0f;
+                const float mass = plan.dynamic ? 1.0f : 0.0f;
                 btVector3 inertia(0, 0, 0);
-                if (spec.dynamic)
+                if (plan.dynamic)
                     shape->calculateLocalInertia(mass, inertia);
                 btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-                info.m_startWorldTransform.setOrigin(btVector3(spec.position.x, spec.position.y, spec.position.z));
+                info.m_startWorldTransform.setOrigin(btVector3(plan.position.x, plan.position.y, plan.position.z));
                 btRigidBody* body = new btRigidBody(info);
                 // The engine's bodies sleep below a kinetic energy per mass of 0.005.
                 body->setSleepingThresholds(sqrtf(2.0f * 0.005f), sqrtf(2.0f * 0.005f));
@@ -180,18 +180,18 @@ namespace
         }
         void Reset()
         {
-            for (size_t i = 0; i < m_Specs.size(); ++i)
+            for (size_t i = 0; i < m_Plans.size(); ++i)
             {
-                const BodySpec& spec = m_Specs[i];
-                if (!spec.dynamic)
+                const BodyPlan& plan = m_Plans[i];
+                if (!plan.dynamic)
                     continue;
                 btRigidBody& body = *m_Bodies[i];
                 btTransform t;
                 t.setIdentity();
-                t.setOrigin(btVector3(spec.position.x, spec.position.y, spec.position.z));
+                t.setOrigin(btVector3(plan.position.x, plan.position.y, plan.position.z));
                 body.setCenterOfMassTransform(t);
-                body.setLinearVelocity(btVector3(spec.velocity.x, spec.velocity.y, spec.velocity.z));
-                body.setAngularVelocity(btVector3(spec.angularVelocity.x, spec.angularVelocity.y, spec.angularVelocity.z));
+                body.setLinearVelocity(btVector3(plan.velocity.x, plan.velocity.y, plan.velocity.z));
+                body.setAngularVelocity(btVector3(plan.angularVelocity.x, plan.angularVelocity.y, plan.angularVelocity.z));
                 body.activate(true);
             }
         }
@@ -199,7 +199,7 @@ namespace
         btDiscreteDynamicsWorld& World() { return *m_World; }
 
     private:
-        std::vector<BodySpec> m_Specs;
+        std::vector<BodyPlan> m_Plans;
         btDefaultCollisionConfiguration* m_Configuration;
         btCollisionDispatcher* m_Dispatcher;
         btDbvtBroadphase* m_Broadphase;
@@ -210,9 +210,9 @@ namespace
     };
 
     template<class Scene>
-    void RunSteps(benchmark::State& state, const std::vector<BodySpec>& specs)
+    void RunSteps(benchmark::State& state, const std::vector<BodyPlan>& plans)
     {
-        Scene scene(specs);
+        Scene scene(plans);
         int steps = 0;
         for (auto _ : state)
         {
@@ -224,7 +224,7 @@ namespace
                 state.ResumeTiming();
             }
         }
-        state.counters["bodies"] = (double)specs.size() - 1;
+        state.counters["bodies"] = (double)plans.size() - 1;
     }
 
     void BM_EngineStackedBoxes(benchmark::State& state) { RunSteps<EngineScene>(state, StackedBoxes((int)state.range(0))); }
@@ -234,15 +234,15 @@ namespace
 
     // [SECTION] Ray picks against 1000 colliders: a 10 x 10 x 10 lattice of boxes, rays from
     // above through every column in turn.
-    std::vector<BodySpec> Lattice()
+    std::vector<BodyPlan> Lattice()
     {
-        std::vector<BodySpec> specs;
+        std::vector<BodyPlan> plans;
         for (int x = 0; x < 10; ++x)
             for (int y = 0; y < 10; ++y)
                 for (int z = 0; z < 10; ++z)
-                    specs.push_back({Vector3f(0.4f, 0.4f, 0.4f), Vector3f((float)x, (float)y, (float)z), Vector3f(0, 0, 0),
+                    plans.push_back({Vector3f(0.4f, 0.4f, 0.4f), Vector3f((float)x, (float)y, (float)z), Vector3f(0, 0, 0),
                                      Vector3f(0, 0, 0), false});
-        return specs;
+        return plans;
     }
 
     void BM_EngineRaycast(benchmark::State& state)
