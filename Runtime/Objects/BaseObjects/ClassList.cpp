@@ -503,7 +503,7 @@ namespace
         {nullptr, nullptr},  // 10 particle system: not built yet
         {nullptr, nullptr},  // 11 legacy particles: not built yet (initialise only)
         {nullptr, nullptr},  // 12 performance reporting: no hooks
-        {nullptr, nullptr},  // 13 3D physics: not built yet
+        {nullptr, nullptr},  // 13 3D physics: its hooks come from the physics library's attachment
         {nullptr, nullptr},  // 14 2D physics: not built yet
         {nullptr, nullptr},  // 15 terrain: not built yet
         {nullptr, nullptr},  // 16 terrain physics: not built yet
@@ -524,6 +524,9 @@ namespace
     // Every module's load hook; its entry is the user data, which keeps the 27 apart.
     void LoadModule(void*) {}
 
+    // The hooks that module libraries above the object model attached, by entry.
+    constinit StaticallyLinkedModule s_AttachedModuleHooks[kStaticallyLinkedModuleCount] = {};
+
     // The lists reach the core's module registration from here.
     struct ModuleListInstaller
     {
@@ -532,17 +535,32 @@ namespace
     ModuleListInstaller s_ModuleListInstaller;
 }
 
+ModuleHookAttachment::ModuleHookAttachment(int moduleNumber, void (*initialize)(), void (*cleanup)())
+{
+    if (moduleNumber < 1 || moduleNumber > kStaticallyLinkedModuleCount)
+        return;
+    StaticallyLinkedModule& entry = s_AttachedModuleHooks[moduleNumber - 1];
+    if (entry.initialize != nullptr || entry.cleanup != nullptr)
+        return;
+    entry.initialize = initialize;
+    entry.cleanup = cleanup;
+}
+
 void RegisterStaticallyLinkedModules(GlobalCallbacks& callbacks)
 {
-    for (const StaticallyLinkedModule& module : kStaticallyLinkedModules)
+    for (int i = 0; i < kStaticallyLinkedModuleCount; ++i)
     {
+        const StaticallyLinkedModule& module = kStaticallyLinkedModules[i];
         void* entry = const_cast<StaticallyLinkedModule*>(&module);
         if (callbacks.loadModules.IsRegistered(&LoadModule, entry))
             continue;
         callbacks.loadModules.Register(nullptr, &LoadModule, entry);
-        if (module.initialize != nullptr)
-            callbacks.initializeModules.Register(module.initialize);
-        if (module.cleanup != nullptr)
-            callbacks.cleanupModules.Register(module.cleanup);
+        const StaticallyLinkedModule& attached = s_AttachedModuleHooks[i];
+        void (*initialize)() = module.initialize != nullptr ? module.initialize : attached.initialize;
+        void (*cleanup)() = module.cleanup != nullptr ? module.cleanup : attached.cleanup;
+        if (initialize != nullptr)
+            callbacks.initializeModules.Register(initialize);
+        if (cleanup != nullptr)
+            callbacks.cleanupModules.Register(cleanup);
     }
 }

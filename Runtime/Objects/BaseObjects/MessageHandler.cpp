@@ -162,6 +162,16 @@ void MessageHandler::BuildHandlerBits()
     }
 }
 
+void MessageHandler::SetMessageBit(int classIndex, int messageIndex, bool on)
+{
+    if ((uint32_t)classIndex >= (uint32_t)m_ClassCount || (uint32_t)messageIndex >= (uint32_t)m_MessageCount)
+        return;
+    const EngineMessage* message = GetEngineMessageByIndex(messageIndex);
+    if (on && (message == nullptr || !HasHandler(classIndex, *message)))
+        return;
+    m_HandlerBits.Set((size_t)classIndex + (size_t)m_ClassCount * (size_t)messageIndex, on);
+}
+
 void MessageHandler::Cleanup()
 {
     m_HandlerBits.Resize(0);

@@ -88,6 +88,9 @@ public:
         return (uint32_t)classIndex < (uint32_t)m_ClassCount && (uint32_t)messageIndex < (uint32_t)m_MessageCount &&
                m_HandlerBits.Test((size_t)classIndex + (size_t)m_ClassCount * (size_t)messageIndex);
     }
+    // Switches one (class, message) bit of a built table; the class must have a handler for
+    // the message for the bit to go on. Modules pause a message for a class this way.
+    void SetMessageBit(int classIndex, int messageIndex, bool on);
     // A handler for the message, or a default handler and a script message.
     bool HasHandler(int classIndex, const EngineMessage& message) const;
     // A handler gives true; a default handler asks the check callback; otherwise false.

@@ -282,7 +282,13 @@ namespace
     public:
         static constexpr float kHitDistance = 12.5f;
 
-        bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerInteraction, RaycastHit& hit) override
+        void CollideParticles(const ParticleCollisionGroup*, int, dynamic_array<ParticleCollisionResult>&, uint32_t, bool, int,
+                              int, bool) override
+        {
+        }
+        void TestParticlesInColliders(ParticleTriggerGroup*, int, Collider* const*, int) override {}
+        void RaycastAll(const Ray&, uint32_t, int, dynamic_array<RaycastHit>&, float) override {}
+        bool Raycast(const Ray& ray, uint32_t layerMask, int triggerInteraction, RaycastHit& hit, float maxDistance) override
         {
             Record(ray, maxDistance, layerMask);
             triggerInteractions.push_back(triggerInteraction);
