@@ -116,6 +116,9 @@ float RotationToPlaneAngle(const Quaternionf& rotation)
 
 Quaternionf TwistRotationToAngle(const Quaternionf& rotation, float angle)
 {
+    // Without tilt the result is the turn itself (the write-back's common case).
+    if (rotation.x == 0.0f && rotation.y == 0.0f)
+        return Quaternionf(0.0f, 0.0f, sinf(angle * 0.5f), cosf(angle * 0.5f));
     const Quaternionf q = rotation.w < 0.0f ? -rotation : rotation;
     const float phi = atan2f(q.z, q.w);
     const float delta = angle * 0.5f - phi;
