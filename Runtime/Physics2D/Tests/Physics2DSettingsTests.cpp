@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Physics2D/Library/Physics2DTuning.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/ScriptBindings/Physics2DBindings.h"
 
 namespace physics2dsettings_tests
 {
@@ -189,6 +190,17 @@ namespace physics2dsettings_tests
         EXPECT_FALSE(settings->GetQueriesHitTriggers());
         EXPECT_TRUE(settings->GetChangeStopsCallbacks());
         EXPECT_FLOAT_EQ(0.5f, settings->GetDefaultContactOffset());
+    }
+
+    TEST_F(Physics2DSettingsTest, ScriptsReadWhetherQueriesHitTriggers)
+    {
+        EXPECT_TRUE(Physics2DBindings::get_queriesHitTriggers());
+        StoredOldNames stored;
+        managertest::ConvertingReadFrom(*m_Settings, stored);
+        EXPECT_FALSE(Physics2DBindings::get_queriesHitTriggers());
+        SetGameManager(kPhysics2DSettingsSlot, nullptr);
+        EXPECT_TRUE(Physics2DBindings::get_queriesHitTriggers()) << "the default without settings";
+        SetGameManager(kPhysics2DSettingsSlot, m_Settings);
     }
 
     TEST_F(Physics2DSettingsTest, LayerMatrixHasThirtyTwoRows)
