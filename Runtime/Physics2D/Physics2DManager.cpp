@@ -11,6 +11,7 @@
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/QuaternionOps.h"
+#include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
@@ -23,9 +24,6 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
 class Collider2D;
-
-// Rotation.h's, declared here: its rotation-order names clash with the transform's.
-Quaternionf Slerp(const Quaternionf& q1, const Quaternionf& q2, float t);
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Physics2D/ConstantForce2D.h"
 
-namespace constantforce2d_tests
+namespace constant_force2d_tests
 {
     using physics2dtest::Physics2DFixture;
 

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 
-namespace physics2dmanager_tests
+namespace physics2d_manager_tests
 {
     using physics2dtest::Physics2DFixture;
 

@@ -9,7 +9,7 @@
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/ScriptBindings/Physics2DBindings.h"
 
-namespace physics2dsettings_tests
+namespace physics2d_settings_tests
 {
     using physics2dtest::Physics2DFixture;
     using serializetest::LogCapture;

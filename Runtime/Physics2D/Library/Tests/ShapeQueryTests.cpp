@@ -15,7 +15,7 @@
 #include "Runtime/Physics2D/Library/Physics2DTuning.h"
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 
-namespace shapequery_tests
+namespace shape_query_tests
 {
     const b2Transform kIdentity(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
 

@@ -17,7 +17,7 @@
 
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 
-namespace shapeworld_tests
+namespace shape_world_tests
 {
     constexpr float kStep = 1.0f / 60.0f;
 
