@@ -70,12 +70,22 @@ namespace rigidbody2d_tests
         // A round trip keeps every field; out-of-range data is repaired.
         body->SetGravityScale(-3.0f);
         body->SetInterpolation(kRigidbodyExtrapolate);
+        body->SetConstraints(kRigidbodyFreezeRotation);
         const std::vector<uint8_t> bytes = managertest::WriteObject(*body);
-        managertest::ScopedObject<Rigidbody2D> read;
-        ASSERT_TRUE(managertest::ReadObject(*read, bytes));
-        EXPECT_FLOAT_EQ(-3.0f, read->GetGravityScale());
-        EXPECT_EQ(kRigidbodyExtrapolate, read->GetInterpolation());
-        EXPECT_EQ(bytes, managertest::WriteObject(*read));
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            managertest::ScopedObject<Rigidbody2D> read;
+            if (kind == 0)
+                ASSERT_TRUE(managertest::ReadObject(*read, bytes));
+            else if (kind == 1)
+                ASSERT_TRUE(managertest::ReadObject(*read, managertest::SwappedBytesOf(*body), true));
+            else
+                managertest::ConvertingRead(*read, managertest::TreeOf(*body), bytes);
+            EXPECT_FLOAT_EQ(-3.0f, read->GetGravityScale()) << kind;
+            EXPECT_EQ(kRigidbodyExtrapolate, read->GetInterpolation()) << kind;
+            EXPECT_EQ(kRigidbodyFreezeRotation, read->GetConstraints()) << kind << ": current data keeps its bits";
+            EXPECT_EQ(bytes, managertest::WriteObject(*read)) << kind;
+        }
     }
 
     TEST_F(Rigidbody2DTest, StoredValuesOutOfRangeAreRepaired)
