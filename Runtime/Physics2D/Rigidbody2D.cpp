@@ -264,28 +264,35 @@ void Rigidbody2D::CleanupBeforeDestroy()
 
 void Rigidbody2D::DestroyBody()
 {
-    b2World* world = GetPhysics2DWorld();
-    if (m_Body == nullptr || world == nullptr || world->IsLocked())
+    if (m_Body == nullptr)
         return;
-    // The shapes still on the body go with it (their owners build them again where they
-    // belong next).
-    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr;)
+    b2World* world = GetPhysics2DWorld();
+    if (world != nullptr && world->IsLocked())
+        return;
+    if (world != nullptr)
     {
-        b2Fixture* next = fixture->GetNext();
-        PhysicsShape2D* shape = GetShapeOfPrimaryFixture(*fixture);
-        if (shape != nullptr)
+        // The shapes still on the body go with it (their owners build them again where they
+        // belong next).
+        for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr;)
         {
-            // A shape's other fixtures may be the next one: continue after all of them.
-            while (next != nullptr && GetShapeOfFixture(*next) == shape)
-                next = next->GetNext();
-            DestroyShape2D(shape);
+            b2Fixture* next = fixture->GetNext();
+            PhysicsShape2D* shape = GetShapeOfPrimaryFixture(*fixture);
+            if (shape != nullptr)
+            {
+                // A shape's other fixtures may be the next one: continue after all of them.
+                while (next != nullptr && GetShapeOfFixture(*next) == shape)
+                    next = next->GetNext();
+                DestroyShape2D(shape);
+            }
+            fixture = next;
         }
-        fixture = next;
+        UpdateConstraints(true);
+        world->DestroyBody(m_Body);
+        FindNewContactsOutsidePlay(*world);
     }
-    UpdateConstraints(true);
-    world->DestroyBody(m_Body);
+    // Without a world, the world went first and took the body and its joints with it.
     m_Body = nullptr;
-    FindNewContactsOutsidePlay(*world);
+    m_ConstraintJoints[0] = m_ConstraintJoints[1] = nullptr;
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->UnregisterBody(*this);
 }

@@ -95,6 +95,22 @@ namespace physics2d_manager_tests
         }
     }
 
+    // At shut-down the world may go before the bodies: they then leave the lists without it.
+    TEST_F(Physics2DManagerTest, BodiesOutlivingTheWorldLeaveTheLists)
+    {
+        Rigidbody2D* body = MakeBody("Orphan");
+        body->SetInterpolation(kRigidbodyInterpolate);
+        body->SetConstraints(kRigidbodyFreezePositionY);
+        Step();
+        ASSERT_FALSE(Manager().GetDepthList(0).IsEmpty());
+        Physics2DState::Destroy();
+        DestroyObjectImmediate(&body->GetGameObject());
+        EXPECT_TRUE(Manager().GetDepthList(0).IsEmpty());
+        EXPECT_TRUE(Manager().GetInterpolationList().IsEmpty());
+        Physics2DState::Create();
+        m_Settings->AwakeAfterLoad(0);
+    }
+
     TEST_F(Physics2DManagerTest, StaticBodiesAreWrittenBackBelowTheRootOnly)
     {
         GameObject* parent = MakeObject("Parent", Vector3f(0.0f, 0.0f, 0.0f));
