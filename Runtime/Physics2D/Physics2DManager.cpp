@@ -32,6 +32,9 @@ namespace
 
     const Vector2f kPhysics2DStartGravity(0.0f, -9.81f);
     constexpr float kPhysics2DAngularEpsilon = 0.00001f;
+    // The solver's iterations while no settings are loaded (the settings' defaults).
+    constexpr int kPhysics2DVelocityIterations = 8;
+    constexpr int kPhysics2DPositionIterations = 3;
 
     // The two player-loop slots: nothing unless the world plays this frame.
     void Physics2DFixedStep()
@@ -154,8 +157,8 @@ void Physics2DManager::Simulate()
     }
 
     const Physics2DSettings* settings = GetPhysics2DSettings();
-    state->GetWorld()->Step(dt, settings != nullptr ? settings->GetVelocityIterations() : 8,
-                            settings != nullptr ? settings->GetPositionIterations() : 3);
+    state->GetWorld()->Step(dt, settings != nullptr ? settings->GetVelocityIterations() : kPhysics2DVelocityIterations,
+                            settings != nullptr ? settings->GetPositionIterations() : kPhysics2DPositionIterations);
     // The ground body is no component's: it is mended here when a lost body reached it.
     if (b2Body* ground = state->GetGroundBody(); ground != nullptr && !IsFiniteMotion(*ground))
         ResetLibraryBody(*ground);

@@ -35,13 +35,9 @@ namespace
 
 // [SECTION] Construction and class hooks
 Physics2DSettings::Physics2DSettings(MemLabelIdentifier label, CreationMode mode)
-    : GlobalGameManager(label, mode), m_Gravity(0.0f, -9.81f), m_VelocityIterations(8), m_PositionIterations(3),
-      m_VelocityThreshold(1.0f), m_MaxLinearCorrection(0.2f), m_MaxAngularCorrection(8.0f), m_MaxTranslationSpeed(100.0f),
-      m_MaxRotationSpeed(360.0f), m_BaumgarteScale(0.2f), m_BaumgarteTimeOfImpactScale(0.75f), m_TimeToSleep(0.5f),
-      m_LinearSleepTolerance(0.01f), m_AngularSleepTolerance(2.0f), m_DefaultContactOffset(0.01f),
-      m_QueriesHitTriggers(true), m_QueriesStartInColliders(true), m_ChangeStopsCallbacks(false),
-      m_CallbacksOnDisable(true), m_LayerCollisionMatrix(label)
+    : GlobalGameManager(label, mode), m_LayerCollisionMatrix(label)
 {
+    SetDefaultValues();
 }
 
 Physics2DSettings::~Physics2DSettings() {}
@@ -117,6 +113,16 @@ void Physics2DSettings::CheckConsistency()
 void Physics2DSettings::Reset()
 {
     Super::Reset();
+    SetDefaultValues();
+    m_LayerCollisionMatrix.resize_without_fill(kLayerCount, true);
+    for (uint32_t& row : m_LayerCollisionMatrix)
+        row = kAllLayersCollide;
+    ApplyTuning();
+}
+
+// Every value but the matrix (which a new object leaves empty until Reset or data fill it).
+void Physics2DSettings::SetDefaultValues()
+{
     m_Gravity = Vector2f(0.0f, -9.81f);
     m_DefaultMaterial = nullptr;
     m_VelocityIterations = 8;
@@ -136,10 +142,6 @@ void Physics2DSettings::Reset()
     m_QueriesStartInColliders = true;
     m_ChangeStopsCallbacks = false;
     m_CallbacksOnDisable = true;
-    m_LayerCollisionMatrix.resize_without_fill(kLayerCount, true);
-    for (uint32_t& row : m_LayerCollisionMatrix)
-        row = kAllLayersCollide;
-    ApplyTuning();
 }
 
 void Physics2DSettings::ApplyTuning() const

@@ -70,6 +70,8 @@ protected:
     ~Physics2DSettings() override;
 
 private:
+    void SetDefaultValues();
+
     Vector2f m_Gravity;
     PPtr<PhysicsMaterial2D> m_DefaultMaterial;
     int32_t m_VelocityIterations;
