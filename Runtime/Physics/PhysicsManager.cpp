@@ -384,7 +384,7 @@ void PhysicsManager::SetColliderMessagesEnabled(bool enabled)
 {
     MessageHandler& handler = GetMessageHandler();
     for (int32_t classIndex : m_ColliderClasses)
-        handler.SetMessageBit(classIndex, EngineMessages::OnTransformChanged.index, enabled);
+        handler.SetMessageEnabled(classIndex, EngineMessages::OnTransformChanged, enabled);
     m_ColliderMessagesEnabled = enabled;
 }
 

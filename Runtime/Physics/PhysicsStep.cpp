@@ -232,9 +232,8 @@ void InterpolatePhysicsBodies(float t, float dt)
         return;
     MessageHandler& handler = GetMessageHandler();
     const int rigidbodyClass = TypeOf<Rigidbody>()->runtimeTypeIndex;
-    const int transformMessage = EngineMessages::OnTransformChanged.index;
     manager->SetColliderMessagesEnabled(false);
-    handler.SetMessageBit(rigidbodyClass, transformMessage, false);
+    handler.SetMessageEnabled(rigidbodyClass, EngineMessages::OnTransformChanged, false);
 
     float f = dt > 0.0f ? t / dt : 1.0f;
     f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
@@ -263,7 +262,7 @@ void InterpolatePhysicsBodies(float t, float dt)
             continue;
         transform->SetPositionAndRotation(position, rotation);
     }
-    handler.SetMessageBit(rigidbodyClass, transformMessage, true);
+    handler.SetMessageEnabled(rigidbodyClass, EngineMessages::OnTransformChanged, true);
     manager->SetColliderMessagesEnabled(true);
 }
 

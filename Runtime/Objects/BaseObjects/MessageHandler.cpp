@@ -162,14 +162,16 @@ void MessageHandler::BuildHandlerBits()
     }
 }
 
-void MessageHandler::SetMessageBit(int classIndex, int messageIndex, bool on)
+void MessageHandler::SetMessageEnabled(int classIndex, const EngineMessage& message, bool on)
 {
-    if ((uint32_t)classIndex >= (uint32_t)m_ClassCount || (uint32_t)messageIndex >= (uint32_t)m_MessageCount)
+    if ((uint32_t)classIndex >= (uint32_t)m_ClassCount || (uint32_t)message.index >= (uint32_t)m_MessageCount)
         return;
-    const EngineMessage* message = GetEngineMessageByIndex(messageIndex);
-    if (on && (message == nullptr || !HasHandler(classIndex, *message)))
-        return;
-    m_HandlerBits.Set((size_t)classIndex + (size_t)m_ClassCount * (size_t)messageIndex, on);
+    // What BuildHandlerBits would set: a handler that takes the message's parameter type.
+    const ClassRecord* record = GetClassRecord(classIndex);
+    const TypeRecord* expected = record != nullptr && message.index < record->entryCount
+                                     ? record->parameterTypes[message.index] : nullptr;
+    const bool deliverable = HasHandler(classIndex, message) && (expected == nullptr || expected == message.parameterType);
+    m_HandlerBits.Set((size_t)classIndex + (size_t)m_ClassCount * (size_t)message.index, on && deliverable);
 }
 
 void MessageHandler::Cleanup()

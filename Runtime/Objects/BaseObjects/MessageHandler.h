@@ -79,6 +79,10 @@ public:
 
     // Fills inherited entries from the nearest base and sets the (class, message) bits.
     void BuildHandlerBits();
+    // Switches one class's bit for a message after BuildHandlerBits (senders then skip the
+    // class, or reach it again); on sets it only where the class has a handler for the
+    // message. Nothing for an index outside the table.
+    void SetMessageEnabled(int classIndex, const EngineMessage& message, bool on);
     // Frees the bits and the class records.
     void Cleanup();
 
@@ -88,9 +92,6 @@ public:
         return (uint32_t)classIndex < (uint32_t)m_ClassCount && (uint32_t)messageIndex < (uint32_t)m_MessageCount &&
                m_HandlerBits.Test((size_t)classIndex + (size_t)m_ClassCount * (size_t)messageIndex);
     }
-    // Switches one (class, message) bit of a built table; the class must have a handler for
-    // the message for the bit to go on. Modules pause a message for a class this way.
-    void SetMessageBit(int classIndex, int messageIndex, bool on);
     // A handler for the message, or a default handler and a script message.
     bool HasHandler(int classIndex, const EngineMessage& message) const;
     // A handler gives true; a default handler asks the check callback; otherwise false.
