@@ -370,6 +370,7 @@ NavMeshStatus NavMesh::RemoveTile(PolygonRef tileRef, int32_t surfaceID, uint8_t
     }
 
     UnconnectTileLinks(*tile, baseRef);
+    UnlinkNeighboursFrom(surface, *tile, baseRef);
     DetachOffMeshConnectionsFromTile(baseRef);
 
     if ((tile->flags & kNavMeshTileFreeData) != 0)
@@ -502,6 +503,43 @@ void NavMesh::UnconnectTileLinks(NavMeshTile& tile, PolygonRef tileRef)
             const PolygonRef target = m_Links[index].target;
             RemoveLinkBetween(target, polygonRef);
             ReleaseLink(index);
+        }
+    }
+}
+
+void NavMesh::UnlinkNeighboursFrom(const SurfaceRecord& surface, const NavMeshTile& tile, PolygonRef tileRef)
+{
+    // Border links are made from each side separately and need not pair up (a polygon keeps
+    // at most four matches; the edges are compared from the linking side), so a neighbour
+    // may hold links into this tile that no link of this tile's answers.
+    static const int kSides[4] = {kNavMeshSidePositiveX, kNavMeshSidePositiveZ, kNavMeshSideNegativeX, kNavMeshSideNegativeZ};
+    for (int side : kSides)
+    {
+        int32_t nx, nz;
+        if (!NeighbourTileCoordinates(tile.header->tileX, tile.header->tileZ, side, nx, nz))
+            continue;
+        bool found;
+        const int32_t at = FindTileMapEntry(surface, nx, nz, found);
+        if (!found)
+            continue;
+        NavMeshTile& neighbour = m_Tiles[surface.tileMap[at].slot];
+        if (&neighbour == &tile)
+            continue;
+        for (int32_t i = 0; i < neighbour.header->polygonCount; ++i)
+        {
+            int32_t* link = &neighbour.firstLinks[i];
+            while (*link >= 0)
+            {
+                const int32_t index = *link;
+                const PolygonRef target = m_Links[index].target;
+                if (!IsOffMeshConnectionRef(target) && PolygonRefsShareTile(target, tileRef))
+                {
+                    *link = m_Links[index].next;
+                    ReleaseLink(index);
+                }
+                else
+                    link = &m_Links[index].next;
+            }
         }
     }
 }

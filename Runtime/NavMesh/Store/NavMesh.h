@@ -308,6 +308,8 @@ private:
     const NavMeshTile* ResolveTile(PolygonRef ref) const;
     void ConnectInternalLinks(NavMeshTile& tile, PolygonRef tileRef);
     void UnconnectTileLinks(NavMeshTile& tile, PolygonRef tileRef);
+    // Drops the links of the tiles around a removed tile that still lead into it.
+    void UnlinkNeighboursFrom(const SurfaceRecord& surface, const NavMeshTile& tile, PolygonRef tileRef);
 
     // Links
     int32_t TakeLink();

@@ -134,7 +134,13 @@ TEST(NavMeshBorderLinks, AtMostFourNeighboursInTargetOrder)
     std::reverse(targets.begin(), targets.end());  // newest first
     const std::vector<PolygonRef> expected = {five | 0, five | 5, five | 10, five | 15};
     EXPECT_EQ(targets, expected);
+    // The fifth still links across: links need not pair up.
     EXPECT_EQ(t.LinksOutOfTile(five | 20).size(), 1u);
+
+    // Removing the single tile takes that unanswered link too.
+    ASSERT_EQ(t.store.RemoveTile(single, surface, nullptr, nullptr), kNavMeshSuccess);
+    for (int p = 0; p < 25; ++p)
+        EXPECT_TRUE(t.LinksOutOfTile(five | uint64_t(p)).empty()) << p;
 }
 
 TEST(NavMeshBorderLinks, TilesOfDifferentSurfacesNeverLink)
