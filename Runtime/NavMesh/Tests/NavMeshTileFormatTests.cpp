@@ -128,16 +128,28 @@ TEST(NavMeshTileChecks, UnbrokenTileOfTheSameShapeLoads)
 TEST(NavMeshTileChecks, MorePolygonsThanAReferenceCanNameAreRefused)
 {
     // Polygon 65536 would carry into the kind bits of its reference.
+    // Laid out directly: a description of this many polygons would be as many small blocks.
     for (int count : {65536, 65537})
     {
-        navtest::NavTileDescription tile;
-        tile.vertices = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)};
-        navtest::NavTilePolygon triangle;
-        triangle.vertices = {0, 1, 2};
-        tile.polygons.assign(size_t(count), triangle);
-        tile.fanDetail = false;
+        NavMeshHeader header{};
+        header.signature = kNavMeshTileMagic;
+        header.formatVersion = kNavMeshTileVersion;
+        header.polygonCount = header.detailRangeCount = count;
+        header.vertexCount = 3;
+        header.boundsMax = Vector3f(1, 0, 1);
+        TilePolygon triangle{};
+        triangle.vertexIndices[1] = 1;
+        triangle.vertexIndices[2] = 2;
+        triangle.vertexCount = 3;
+        triangle.flags = 1;
+        std::vector<uint8_t> bytes(72 + 36 + size_t(count) * (32 + 12), 0);
+        memcpy(bytes.data(), &header, sizeof(header));
+        const Vector3f vertices[3] = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0)};
+        memcpy(bytes.data() + 72, vertices, sizeof(vertices));
+        for (int i = 0; i < count; ++i)
+            memcpy(bytes.data() + 108 + 32 * size_t(i), &triangle, sizeof(triangle));
         TestStore t;
-        EXPECT_EQ(t.AddBytes(t.AddSurface(2.0f), navtest::WriteNavTile(tile)), count == 65536 ? kNavMeshSuccess : kNavMeshFailure) << count;
+        EXPECT_EQ(t.AddBytes(t.AddSurface(2.0f), bytes), count == 65536 ? kNavMeshSuccess : kNavMeshFailure) << count;
     }
 }
 
