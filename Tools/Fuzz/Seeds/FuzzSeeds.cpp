@@ -28,6 +28,7 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
@@ -821,6 +822,33 @@ namespace
         AppendShapeRecord(degenerate, 3, identity, 0.0f, {{0, 0}, {0.001f, 0}, {0.002f, 0}});
         AppendShapeRecord(degenerate, 2 | 16, identity, 1.0f, {{-1e6f, -1e6f}, {1e6f, -1e6f}, {0, 1e6f}});
         Seed("physics2d_shapes", "degenerate", degenerate);
+    // Navigation tiles from the tile builder: with and without a tree, in both byte orders,
+    // with extra detail vertices on a border edge, a split border, a bridge over a floor.
+    void NavMeshTileSeeds()
+    {
+        navtest::NavTileDescription rich = navtest::QuadTile(0, 0, 4.0f, 3);
+        rich.polygons[2].detailVertices = {Vector3f(4.0f, 0.1f, 0.6f), Vector3f(3.5f, 0.05f, 0.5f)};
+        rich.polygons[2].detailTriangles = {{0, 1, 4, 0}, {1, 2, 4, 0}, {2, 3, 5, 0}, {3, 0, 5, 0}, {2, 5, 4, 0}};
+        navtest::NavTileDescription carved = navtest::QuadTile(1, -1, 4.0f, 2, {}, false);
+        carved.fanDetail = false;
+        carved.polygons[0].detailTriangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+        const struct
+        {
+            const char* name;
+            navtest::NavTileDescription tile;
+        } tiles[] = {
+            {"quads", rich},
+            {"carved", carved},
+            {"split-border", navtest::SplitBorderTiles(4.0f)[1]},
+            {"bridge", navtest::BridgeOverFloorTile(0, 0, 6.0f, 0.0f, 2.0f)},
+        };
+        for (const auto& t : tiles)
+            for (navtest::TileByteOrder order : {navtest::TileByteOrder::kNative, navtest::TileByteOrder::kSwapped})
+            {
+                const Bytes bytes = navtest::WriteNavTile(t.tile, order);
+                const std::string name = std::string(t.name) + (order == navtest::TileByteOrder::kSwapped ? "-swapped" : "");
+                Seed("navmesh_tile", name, bytes.data(), bytes.size());
+            }
     }
 }
 
@@ -846,6 +874,7 @@ int main(int argc, char** argv)
     ImageSeeds();
     OcclusionTomeSeeds();
     Physics2DShapeSeeds();
+    NavMeshTileSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
