@@ -891,8 +891,8 @@ private:
 // - modes: kCreateSample decodes into memory (Vorbis and ADPCM to PCM16; PCM8 WAV data,
 //   stored unsigned, to the kit's signed PCM8); kCreateCompressedSample keeps Vorbis and
 //   ADPCM coded, each playing channel decoding its own copy (PCM stays PCM);
-//   kCreateStream keeps the data in its file and decodes it on the stream thread, ahead
-//   by the stream buffer size; a stream plays on one channel at a time (playing it again
+//   kCreateStream keeps the data in its file (or the caller's memory, which must then
+//   outlive the sound) and decodes it on the stream thread, ahead by the stream buffer size; a stream plays on one channel at a time (playing it again
 //   ends the first). A channel of coded data or of a stream plays forwards only, at most
 //   kMaxDecodedStep frames per output frame.
 // - kOpenUser: length bytes of exinfo's format; a sample is silent, or filled at open by
