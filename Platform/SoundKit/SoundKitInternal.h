@@ -677,7 +677,8 @@ struct OpenJob
     uint32_t generation;
     Mode mode;
     CreateSoundExInfo exinfo;
-    char* name;                   // a copy (files)
+    char* name;                   // a copy of a file name
+    const char* callerName;       // what the caller passed: a sound's own file callbacks get it as it is
     const uint8_t* memory;        // user PCM: none
     FileCallbacks files;
     uint32_t streamBufferBytes;

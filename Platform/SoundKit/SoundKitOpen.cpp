@@ -457,7 +457,8 @@ void* SystemImpl::LoaderThreadMain(void* data)
         }
         if (go)
         {
-            OpenInputs in{job->name, job->mode, &job->exinfo, job->files, job->streamBufferBytes, 0, kNotReadyWaits};
+            OpenInputs in{job->name != nullptr ? job->name : job->callerName, job->mode, &job->exinfo, job->files,
+                          job->streamBufferBytes, 0, kNotReadyWaits};
             {
                 Mutex::AutoLock lock(s.stateLock);
                 in.maxChannels = s.maxInputChannels;
@@ -519,7 +520,9 @@ Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo*
         {
             job->exinfo.cbsize = (int)sizeof(CreateSoundExInfo);
         }
-        if (nameOrData != nullptr && !user)
+        if (HasOwnFiles(exinfo))
+            job->name = nullptr;  // the sound's own callbacks get the caller's pointer as it is (it need not be text)
+        else if (nameOrData != nullptr && !user)
         {
             const size_t length = strlen(nameOrData);
             job->name = static_cast<char*>(KitAllocate(length + 1, kMemoryNormal, "System::createSound"));
@@ -531,6 +534,7 @@ Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo*
             memcpy(job->name, nameOrData, length + 1);
         }
         job->mode = mode;
+        job->callerName = nameOrData;
     }
     {
         HandleLock lock(this, kHandleSystem);
