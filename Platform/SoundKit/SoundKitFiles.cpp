@@ -246,9 +246,11 @@ Result OpenMemorySource(ByteSource& source, const uint8_t* memory, uint64_t size
 }
 
 Result OpenFileSource(ByteSource& source, SystemImpl* system, const FileCallbacks& files, const char* name, void* userdata,
-                      uint64_t offset, uint64_t length, uint32_t bufferBytes, NotReadyPolicy policy)
+                      uint64_t offset, uint64_t length, uint32_t bufferBytes, NotReadyPolicy policy,
+                      const std::atomic<bool>* cancel)
 {
     source = ByteSource();
+    source.cancel = cancel;
     source.files = files;
     source.system = system;
     source.policy = policy;

@@ -535,7 +535,8 @@ Result OpenMemorySource(ByteSource& source, const uint8_t* memory, uint64_t size
 // Opens name through callbacks and cuts [offset, offset + length) (length 0: to the end);
 // kErrFileEof when the range runs past the file's end.
 Result OpenFileSource(ByteSource& source, SystemImpl* system, const FileCallbacks& files, const char* name, void* userdata,
-                      uint64_t offset, uint64_t length, uint32_t bufferBytes, NotReadyPolicy policy);
+                      uint64_t offset, uint64_t length, uint32_t bufferBytes, NotReadyPolicy policy,
+                      const std::atomic<bool>* cancel = nullptr);
 void CloseSource(ByteSource& source);
 // Reads up to bytes at position; *got is what arrived. kErrFileEof when the range ends
 // first, kErrNotReady (by the policy), kErrFileCouldNotSeek when position is behind the

@@ -304,7 +304,7 @@ namespace
                 files = FileCallbacks{exinfo->useropen, exinfo->userclose, exinfo->userread, exinfo->userseek};
             r = OpenFileSource(*source, &s, files, in.name, exinfo != nullptr ? exinfo->userdata : nullptr,
                                exinfo != nullptr ? exinfo->fileoffset : 0, exinfo != nullptr ? exinfo->length : 0,
-                               streamed ? in.streamBufferBytes : kOpenBufferBytes, in.policy);
+                               streamed ? in.streamBufferBytes : kOpenBufferBytes, in.policy, &record.cancelOpen);
         }
         source->cancel = &record.cancelOpen;
         SoundLayout* layouts = nullptr;

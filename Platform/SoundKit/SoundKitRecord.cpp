@@ -76,18 +76,16 @@ namespace
         {
             const char* at = colon + 1;
             const char* end = text + length;
-            while (count < 4)
+            for (;;)
             {
                 const char* next = static_cast<const char*>(memchr(at, ':', (size_t)(end - at)));
                 const size_t part = next != nullptr ? (size_t)(next - at) : (size_t)(end - at);
-                if (!ParseNumber(at, part, &values[count++]))
-                    return false;
+                if (count == 4 || !ParseNumber(at, part, &values[count++]))
+                    return false;  // too many values, or not a number
                 if (next == nullptr)
                     break;
                 at = next + 1;
             }
-            if (at < end && count == 4)
-                return false;
         }
         if (kindLength == 7 && memcmp(text, "silence", 7) == 0 && colon == nullptr)
         {
