@@ -180,6 +180,7 @@ Result Sound::release()
     SystemImpl* s;
     HandleBits bits;
     SoundRecord* record;
+    bool opening;
     {
         SoundAccess a(this);
         if (a.record == nullptr)
@@ -191,10 +192,13 @@ Result Sound::release()
         s = a.lock.System();
         bits = a.lock.Bits();
         record = a.record;
+        opening = a.record->opening;
     }
-    // An open in flight sees the cancel at its next read or wait; this waits for it to stop.
-    s->loaderWake.Signal();
+    if (opening)
     {
+        // An open in flight sees the cancel at its next read or wait; this waits for it to
+        // stop. (A sound still opening is never locked, so no short lock is held here.)
+        s->loaderWake.Signal();
         Mutex::AutoLock openLock(record->openLock);
     }
     s->StopChannelsOfSound(bits.index, bits.generation, false);
