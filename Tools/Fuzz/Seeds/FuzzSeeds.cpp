@@ -36,6 +36,7 @@
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -760,6 +761,24 @@ namespace
         const Bytes tome = chain.Build();
         Seed("occlusion_tome", "chain", tome.data(), tome.size());
     }
+
+    // [SECTION] Data tables
+    void DataTableSeeds()
+    {
+        namespace dt = game::data_table;
+        using data_table_builder::DataTable;
+        DataTable numbers;
+        numbers.columns = { { dt::kInt32, true }, { dt::kInt8 }, { dt::kInt16 }, { dt::kUInt8 }, { dt::kUInt16 }, { dt::kUInt32 }, { dt::kFloat32 } };
+        for (int i = 0; i < 5; ++i)
+            numbers.rows.push_back({ int64_t(100 + i), int64_t(-i), int64_t(-300 * i), int64_t(200 + i), int64_t(60000 - i), int64_t(4000000000LL - i), 0.25 * i });
+        Seed("data_table", "numbers", data_table_builder::BuildDataTable(numbers));
+        DataTable texts;
+        texts.columns = { { dt::kText, true }, { dt::kInt16 }, { dt::kText } };
+        for (int i = 0; i < 4; ++i)
+            texts.rows.push_back({ std::string("key") + std::to_string(i), int64_t(i), std::string("\xE6\x96\x87[#]\xE5\xAD\x97 ") + std::to_string(i) });
+        Seed("data_table", "texts", data_table_builder::BuildDataTable(texts));
+        Seed("data_table", "empty", data_table_builder::BuildDataTable(DataTable{ { { dt::kInt32 } }, {} }));
+    }
 }
 
 int main(int argc, char** argv)
@@ -783,6 +802,7 @@ int main(int argc, char** argv)
     ArchiveSeeds();
     ImageSeeds();
     OcclusionTomeSeeds();
+    DataTableSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
