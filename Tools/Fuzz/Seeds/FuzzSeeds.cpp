@@ -39,6 +39,7 @@
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
@@ -779,6 +780,74 @@ namespace
         Seed("data_table", "texts", data_table_builder::BuildDataTable(texts));
         Seed("data_table", "empty", data_table_builder::BuildDataTable(DataTable{ { { dt::kInt32 } }, {} }));
     }
+
+    // [SECTION] The shell's and the host's own inputs
+    void ShellInputSeeds()
+    {
+        const std::string lines[] = {
+            std::string("-batchmode\0-frames\0" "5\0bundle", 25),
+            std::string("bundle\0-stackTraceLogType\0Full\0-force-gfx-jobs\0off", 48),
+            std::string("-frames\0x\0b", 12),
+            std::string("a\0b", 3),
+        };
+        int n = 0;
+        for (const std::string& line : lines)
+            Seed("launch_options", "line-" + std::to_string(n++), line);
+
+        Seed("property_list", "dictionary",
+             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>aps</key><dict><key>alert</key><string>Hello</string><key>badge</key><integer>3</integer></dict>"
+                         "<key>when</key><date>2024-05-01T10:00:00Z</date><key>ratio</key><real>0.5</real>"
+                         "<key>on</key><true/><key>bytes</key><data>AAEC</data>"
+                         "<key>list</key><array><string>a</string><integer>-7</integer><false/></array></dict></plist>\n"));
+        Seed("property_list", "empty", std::string("<plist version=\"1.0\"><array/></plist>"));
+
+        Seed("device_profile", "full",
+             std::string("{ \"systemName\": \"iOS\", \"systemVersion\": \"7.1\", \"model\": \"iPhone5,1\", \"name\": \"Test phone\", "
+                         "\"processorCount\": 1, \"metalFramework\": false, \"preferredLanguage\": \"pt-BR\", "
+                         "\"advertisingTrackingEnabled\": true, \"en0Address\": \"00:1A:2B:3C:4D:5E\", \"memorySizeMB\": 2048, "
+                         "\"forceTouch\": true }"));
+        Seed("device_profile", "wrong-type", std::string("{ \"processorCount\": \"two\" }"));
+
+        Seed("shell_settings", "full",
+             std::string("{ \"messagingAppId\": \"wx7d03bc59e12fa640\", \"pushAppKey\": \"93c1f0e6b2d84a07c5be7f21\", "
+                         "\"pushChannel\": \"APP Store\", \"pushAlias\": \"111\", \"webHostBase\": \"https://host\", "
+                         "\"allowPlainHttp\": false, \"exchangeTimeoutSeconds\": 500, \"allowCredentialsOverHttp\": false }"));
+        Seed("shell_settings", "bad-count", std::string("{ \"exchangeTimeoutSeconds\": -3, \"pushAlias\": 4 }"));
+
+        Seed("rich_text", "tags",
+             Utf16(u"<b>bold</b> <i>it</i> <color=#ff000080>red</color> <size=20>big</size> "
+                   u"<quad material=1 size=20 x=0.1 y=0.2 width=0.5 height=0.5/> <b><i>x</b></i>"));
+    }
+
+    // [SECTION] Shader program blobs
+    void ProgramBlobSeeds()
+    {
+        const char code[] = "#ifdef VERTEX\nvoid main() {}\n#endif\n";
+        const std::vector<uint8_t> first = shaderkit::MakeProgramBlobEntry(shaderkit::VariantSpec{{"FOG_ON", "SHADOWS"}, 3, 4, Bytes(code, code + sizeof(code) - 1)});
+        const std::vector<uint8_t> second = shaderkit::MakeProgramBlobEntry(shaderkit::VariantSpec{{}, 3, 2, {}});
+        Seed("program_blob", "two-entries", shaderkit::MakeProgramBlob({first, second}));
+        Seed("program_blob", "one-entry", shaderkit::MakeProgramBlob({first}));
+    }
+
+    // [SECTION] Message bodies (the first byte picks the record class, FuzzPackJson.cpp)
+    void PackJsonSeeds()
+    {
+        const std::pair<uint8_t, std::string> bodies[] = {
+            { 0, "{\"RoomKey\":\"k1\",\"RoomNumber\":\"204\",\"Rules\":{\"RuleKey\":\"r\",\"LimitValue\":3,\"Settings\":[\"a\",\"b\"],"
+                 "\"OptionText\":\"1010\"},\"Members\":[{\"UserId\":7,\"Name\":\"n\"}],\"MemberSeats\":[1,2],\"VoteOpen\":true,"
+                 "\"Rounds\":[{}],\"StartTime\":\"2024-05-01T10:00:00.0000000\"}" },
+            { 4, "{\"Int1\":5,\"Long1\":9007199254740993,\"Number1\":0.1,\"Flag1\":true,\"Text1\":\"\\u4e2d\"}" },
+            { 9, "{\"Ref1\":{\"a\":[1,2.5,\"x\",null,{\"b\":false}]}}" },
+            { 16, "[{\"RoomKey\":\"a\"},null,{}]" },
+            { 15, "{\"Kind\":1,\"X\":1e308,\"Y\":-0.0,\"TextA\":\"t\"}" },
+        };
+        int n = 0;
+        for (const auto& [record, body] : bodies)
+        {
+            Seed("pack_json", "body-" + std::to_string(n++), std::string(1, (char)record) + body);
+        }
+    }
 }
 
 int main(int argc, char** argv)
@@ -803,6 +872,9 @@ int main(int argc, char** argv)
     ImageSeeds();
     OcclusionTomeSeeds();
     DataTableSeeds();
+    ShellInputSeeds();
+    ProgramBlobSeeds();
+    PackJsonSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
