@@ -820,6 +820,38 @@ namespace
                    u"<quad material=1 size=20 x=0.1 y=0.2 width=0.5 height=0.5/> <b><i>x</b></i>"));
     }
 
+    // [SECTION] Texture blocks (a header of codec, width, height, destination width and
+    // height, FuzzTextureBlocks.cpp), the managed WWW's header text and room option texts
+    void TextureBlockSeeds()
+    {
+        const uint8_t headers[][5] = {
+            { 0, 7, 7, 8, 8 }, { 1, 15, 3, 16, 4 }, { 2, 8, 8, 7, 9 }, { 3, 15, 7, 16, 8 }, { 4, 7, 7, 8, 8 },
+            { 5, 3, 3, 4, 4 }, { 5 + 6 * 3, 7, 7, 8, 8 },
+        };
+        int n = 0;
+        for (const uint8_t* header : headers)
+        {
+            Bytes bytes(header, header + 5);
+            const Bytes blocks = MixedData(512, 900 + (uint32_t)n);
+            bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+            Seed("texture_blocks", "blocks-" + std::to_string(n++), bytes);
+        }
+    }
+
+    void WwwHeaderSeeds()
+    {
+        Seed("www_headers", "reply", Utf16(u"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nSet-Cookie: a=b\nX-Empty: \rlast: line"));
+        Seed("www_headers", "no-status", Utf16(u"content-length: 12\r\nCONTENT-LENGTH: 13\r\n\r\n"));
+    }
+
+    void RoomRuleSeeds()
+    {
+        for (uint8_t type = 0; type < 14; ++type)
+            Seed("room_rules", "type-" + std::to_string(type), std::string(1, (char)type) + std::string("\x02" "3\n1.5\n") +
+                                                                   "1011010010101101001011010101101");
+        Seed("room_rules", "short", std::string("\x08\x01" "x\n" "10"));
+    }
+
     // [SECTION] Shader program blobs
     void ProgramBlobSeeds()
     {
@@ -875,6 +907,9 @@ int main(int argc, char** argv)
     ShellInputSeeds();
     ProgramBlobSeeds();
     PackJsonSeeds();
+    TextureBlockSeeds();
+    WwwHeaderSeeds();
+    RoomRuleSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
