@@ -818,6 +818,20 @@ namespace
                          "\"allowPlainHttp\": false, \"exchangeTimeoutSeconds\": 500, \"allowCredentialsOverHttp\": false }"));
         Seed("shell_settings", "bad-count", std::string("{ \"exchangeTimeoutSeconds\": -3, \"pushAlias\": 4 }"));
 
+        Seed("remote_notification", "alert-dictionary",
+             std::string("<plist version=\"1.0\"><dict><key>aps</key><dict><key>alert</key><dict><key>body</key><string>Hi</string>"
+                         "<key>show-view</key><false/></dict><key>badge</key><integer>2</integer><key>sound</key><string>ding</string></dict>"
+                         "<key>room</key><string>204</string><key>n</key><integer>5</integer></dict></plist>"));
+        Seed("remote_notification", "alert-text",
+             std::string("<plist version=\"1.0\"><dict><key>aps</key><dict><key>alert</key><string>Hello</string></dict></dict></plist>"));
+
+        Seed("preferences", "kinds",
+             std::string("{\"volume\":{\"kind\":\"i\",\"value\":3},\"big\":{\"kind\":\"q\",\"value\":9007199254740993},"
+                         "\"flag\":{\"kind\":\"c\",\"value\":1},\"ratio\":{\"kind\":\"f\",\"value\":0.5},"
+                         "\"precise\":{\"kind\":\"d\",\"value\":0.1},\"name\":{\"kind\":\"text\",\"value\":\"pat\"},"
+                         "\"a_b\":{\"kind\":\"text\",\"value\":\"x\"},\"odd\":{\"kind\":\"i\",\"value\":\"3\"}}"));
+        Seed("preferences", "empty", std::string("{}"));
+
         Seed("rich_text", "tags",
              Utf16(u"<b>bold</b> <i>it</i> <color=#ff000080>red</color> <size=20>big</size> "
                    u"<quad material=1 size=20 x=0.1 y=0.2 width=0.5 height=0.5/> <b><i>x</b></i>"));
