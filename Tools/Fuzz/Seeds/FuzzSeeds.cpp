@@ -31,6 +31,7 @@
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
 #include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Mesh/CompressedAnimationCurve.h"
@@ -39,6 +40,7 @@
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -869,6 +871,36 @@ namespace
         Seed("room_rules", "short", std::string("\x08\x01" "x\n" "10"));
     }
 
+    // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
+    void AssetBundleSeeds()
+    {
+        std::vector<Object*> objects;
+        for (const char* name : { "Logo", "LogoSprite", "Shared" })
+        {
+            TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstanceOfType(TypeOf<TextAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            asset->SetName(name);
+            asset->SetScript(core::string(name));
+            objects.push_back(asset);
+        }
+        for (const int compression : { 0, 2 })
+        {
+            AssetBundleWriter writer("textures");
+            for (Object* object : objects)
+                writer.AddObject(*object);
+            writer.AddAsset("assets/textures/logo.png", *objects[0], { objects[2] });
+            writer.AddAsset("assets/textures/logo.png", *objects[1], { objects[2] });
+            writer.AddDependency("shared");
+            AssetBundleWriteOptions options;
+            options.compression = compression;
+            options.chunkSize = 4096;
+            std::vector<uint8_t> bytes;
+            Check(writer.WriteToMemory(bytes, options), "a bundle could not be written");
+            Seed("asset_bundle", "textures-" + std::to_string(compression), bytes);
+        }
+        for (Object* object : objects)
+            DeleteObjectInternal(object);
+    }
+
     // [SECTION] Packed data (the first byte: even a compressed mesh, odd a rotation curve)
     void PackedDataSeeds()
     {
@@ -982,6 +1014,7 @@ int main(int argc, char** argv)
     ImageSeeds();
     OcclusionTomeSeeds();
     DataTableSeeds();
+    AssetBundleSeeds();
     PackedDataSeeds();
     ShellInputSeeds();
     ProgramBlobSeeds();
