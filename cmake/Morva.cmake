@@ -61,13 +61,21 @@ function(morva_area_sources out dir)
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
+# One CTest entry that runs a whole GoogleTest executable in one process:
+# morva_gtest_entry(<target> [SUFFIX <name suffix>] [ARGS <extra arguments>...]).
+# A process per test would cost more in start-up than the tests take; the executable's own
+# output names every failing test, and CTest prints it when the entry fails.
+function(morva_gtest_entry target)
+  cmake_parse_arguments(G "" "SUFFIX" "ARGS" ${ARGN})
+  add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
+endfunction()
+
 # A test executable of an area: morva_add_test(name SOURCES ... LIBS ...).
-# Tests are discovered at test time so that building never runs them.
 function(morva_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  morva_gtest_entry(${name})
 endfunction()
 
 # A scenario executable that runs on its own: a CTest test that passes when it exits 0.
