@@ -1,6 +1,6 @@
 // Rich-text markup over UTF-16 text (the input's bytes in pairs): every format change lies
-// inside the text, in text order without overlaps, and drives the format stack without
-// running it below its base.
+// inside the text, in text order without overlaps (a quad's end shares its quad's place),
+// and drives the format stack without running it below its base.
 #include <string.h>
 
 #include <vector>
@@ -27,9 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stack.push_back(FormatStackEntry());
     for (const FormatChange& change : changes)
     {
-        if (change.start < end || change.length <= 0 || change.start + change.length > length)
-            fuzz::Fail("a format change outside the text or out of order");
-        end = change.start + change.length;
+        // A quad's own end follows it with no characters of its own.
+        const bool quadEnd = change.length == 0 && (change.flags & FormatChange::kQuad) != 0;
+        if (change.start + change.length > length)
+            fuzz::Fail("a format change past the end of the text");
+        if (!quadEnd && (change.start < end || change.length <= 0))
+            fuzz::Fail("format changes out of order or overlapping");
+        if (!quadEnd)
+            end = change.start + change.length;
         ApplyFormatChange(stack, change);
         if (stack.empty())
             fuzz::Fail("the format stack lost its base");
