@@ -2,6 +2,7 @@
 // software as the device lacks them: a header of five bytes (the codec, the image's width
 // and height, the destination's), the blocks after it. Decoders write only inside a
 // destination of exactly its size, and one that refuses leaves it untouched.
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -21,6 +22,9 @@ namespace
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
     fuzz::StartEngine(fuzz::kStartCore, (*argv)[0]);
+    // The codec's contexts sit in engine memory, which the leak check at exit cannot read
+    // on the guard-page allocator: they go before it runs.
+    atexit(ReleaseASTCContexts);
     return 0;
 }
 
