@@ -2,15 +2,24 @@
 // or keeps a table whose every cell, text and key lookup reads inside the file; the guard
 // pages and the address sanitizer catch a read past it.
 #include "Game/Common/baseFun/DataTableReader.h"
+#include "Managed/Api/Application/Application.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/ManagedFuzzSupport.h"
 
 using quorax::New;
 using quorax::Ref;
 
+namespace
+{
+    // Text cells decode with the platform's text encoding: the platform the player's
+    // bindings answer.
+    int32_t PhonePlatform() { return (int32_t)MorvaEngine::RuntimePlatform::IPhonePlayer; }
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
     fuzz::StartEngine(fuzz::kStartManagedRuntime, (*argv)[0]);
+    QuoraxAddInternalCall("MorvaEngine.Application::get_platform()", (const void*)&PhonePlatform);
     return 0;
 }
 
