@@ -74,7 +74,7 @@ namespace game
         }
 
         // The smallest gzip member: a 10-byte header, an empty block, the 8-byte trailer.
-        constexpr int32_t kGzipMinimumBytes = 20;
+        constexpr int32_t kGzipMemberMinimumBytes = 20;
 
         // Inflates into a stream capped by the settings. The last four bytes of a gzip stream
         // are its last member's size (mod 2^32), which the whole output is at least: a stream
@@ -85,7 +85,7 @@ namespace game
             const int32_t limit = WireSettings::get_MaxInflatedBytes();
             const int32_t length = bytes->get_Length();
             int64_t capacity = (int64_t)length * 4;  // a typical ratio, when no size is declared
-            if (length >= kGzipMinimumBytes)
+            if (length >= kGzipMemberMinimumBytes)
             {
                 const uint8_t* trailer = bytes->data() + length - 4;
                 capacity = (int64_t)((uint32_t)trailer[0] | (uint32_t)trailer[1] << 8 | (uint32_t)trailer[2] << 16 | (uint32_t)trailer[3] << 24);

@@ -95,8 +95,8 @@ LensFlare::~LensFlare() {}
 
 void LensFlare::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<LensFlare>(), EngineMessages::OnTransformChanged,
-                                                &LensFlare::OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<LensFlare>(), EngineMessages::OnTransformChanged,
+                                                &LensFlare::OnTransformChangedMessage, ::TypeOf<int>());
 }
 
 void LensFlare::OnTransformChangedMessage(Object* receiver, int, MessageData&)
@@ -372,11 +372,13 @@ namespace
             distance = Magnitude(direction);
         }
         const float length = Magnitude(direction);
-        if (length > 0.0f)
-            direction = direction / length;
+        // A flare at the camera's own position has nothing in between.
+        if (!(length > 0.0f))
+            return 1.0f;
+        direction = direction / length;
         RaycastHit hit;
-        return raycast->Raycast(Ray(batch.cameraPosition, direction), distance, ~record.ignoreLayers, 0, hit) ? 0.0f
-                                                                                                              : 1.0f;
+        return raycast->Raycast(Ray(batch.cameraPosition, direction), ~record.ignoreLayers, kQueryTriggerUseGlobal, hit,
+                                distance) ? 0.0f : 1.0f;
     }
 
     void RunVisibilityBatch(void* data)

@@ -118,7 +118,7 @@ Shader* ScriptMapper::FindShaderInMap(const core::string& name)
 ScriptMapper* GetScriptMapper()
 {
     GameManager* manager = GetGameManagerIfExists(kScriptMapperSlot);
-    if (manager == nullptr || !manager->IsDerivedFrom(*TypeOf<ScriptMapper>()))
+    if (manager == nullptr || !manager->IsDerivedFrom(*::TypeOf<ScriptMapper>()))
         return nullptr;
     return static_cast<ScriptMapper*>(manager);
 }
@@ -134,7 +134,7 @@ namespace
     // Old names that gained the "Legacy Shaders/" prefix: both texts are literals, so the
     // table needs no storage made at run time (nothing to outlive the engine's heaps).
 #define MORVA_LEGACY_ROW(name) AlternativeName{name, "Legacy Shaders/" name}
-    const AlternativeName kPrefixed[] = {
+    const AlternativeName kLegacyPrefixedShaderNames[] = {
         MORVA_LEGACY_ROW("Diffuse"),
         MORVA_LEGACY_ROW("Bumped Specular"),
         MORVA_LEGACY_ROW("Bumped Diffuse"),
@@ -181,7 +181,7 @@ namespace
         MORVA_LEGACY_ROW("Diffuse Fast"),
     };
 #undef MORVA_LEGACY_ROW
-    static_assert(sizeof(kPrefixed) / sizeof(kPrefixed[0]) == 44);
+    static_assert(sizeof(kLegacyPrefixedShaderNames) / sizeof(kLegacyPrefixedShaderNames[0]) == 44);
 
     const AlternativeName kRenamed[] = {
         {"RenderFX/Skybox Cubed", "Skybox/Cubemap"},
@@ -227,7 +227,7 @@ const char* GetAlternativeShaderName(const char* name)
     if (name == nullptr)
         return nullptr;
     // The prefixed names first, then the renamed ones.
-    for (const AlternativeName& row : kPrefixed)
+    for (const AlternativeName& row : kLegacyPrefixedShaderNames)
         if (strcmp(row.oldName, name) == 0)
             return row.newName;
     for (const AlternativeName& row : kRenamed)

@@ -14,7 +14,7 @@ namespace shaderkit
     namespace
     {
         // The depth comparison code of GfxDepthState that compiled passes default to.
-        constexpr float kDepthLessEqual = 4.0f;
+        constexpr float kAuthoredPassDepthTest = 4.0f;
     }
 
     namespace
@@ -127,7 +127,7 @@ namespace shaderkit
         m_Form.m_SubShaders.back().m_Passes.back().m_Name = name;
         m_Form.m_SubShaders.back().m_Passes.back().m_State.m_Name = name;
         // A compiled pass that says nothing of depth tests less-or-equal and writes.
-        m_Form.m_SubShaders.back().m_Passes.back().m_State.zTest = Constant(kDepthLessEqual);
+        m_Form.m_SubShaders.back().m_Passes.back().m_State.zTest = Constant(kAuthoredPassDepthTest);
         m_Form.m_SubShaders.back().m_Passes.back().m_State.zWrite = Constant(1);
         m_InPass = true;
         return *this;

@@ -23,6 +23,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace room_order_store_tests
+{
+
 using namespace game_test;
 using game::RequestApi;
 using game::RoomEntry;
@@ -76,6 +79,7 @@ namespace
             fake_engine::SettingsFakes::Get().Reset();
             game::ChannelConfig::set_ChannelIndex(0);
             api->rooms = m_SavedRooms;
+            m_SavedRooms = nullptr;
             RoomOrderStore::table = nullptr;
             RoomOrderStore::mode = 0;
             system(("rm -rf '" + m_Folder + "'").c_str());
@@ -135,7 +139,8 @@ namespace
 
         std::string m_Folder;
         TestHost m_Host;
-        Ref<RequestApi::RoomEntryList> m_SavedRooms;
+        // Static: the fixture itself lives where the collector does not look.
+        static inline Ref<RequestApi::RoomEntryList> m_SavedRooms;
         static inline Ref<RoomOrderStore> store;
         static inline Ref<RequestApi> api;
     };
@@ -321,3 +326,5 @@ namespace
         EXPECT_EQ(RoomOrderStore::table->Count(), 1);
     }
 }
+
+}  // namespace room_order_store_tests

@@ -10,6 +10,9 @@
 #include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace collector_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -369,3 +372,5 @@ TEST(QuoraxCollector, TheLeakCheckSeesNativeMemoryThatOnlyAManagedObjectHolds)
     GTEST_SKIP() << "the leak check runs in address-sanitizer builds only";
 #endif
 }
+
+}  // namespace collector_tests

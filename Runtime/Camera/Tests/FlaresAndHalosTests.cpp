@@ -35,13 +35,22 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace flares_and_halos_tests
+{
+
 namespace
 {
     // Hits everything, or nothing, and counts the rays it was asked (from job workers too).
     class FakeRaycast : public IRaycast
     {
     public:
-        bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int, RaycastHit& hit) override
+        void CollideParticles(const ParticleCollisionGroup*, int, dynamic_array<ParticleCollisionResult>&, uint32_t, bool, int,
+                              int, bool) override
+        {
+        }
+        void TestParticlesInColliders(ParticleTriggerGroup*, int, Collider* const*, int) override {}
+        void RaycastAll(const Ray&, uint32_t, int, dynamic_array<RaycastHit>&, float) override {}
+        bool Raycast(const Ray& ray, uint32_t layerMask, int, RaycastHit& hit, float maxDistance) override
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++rays;
@@ -88,7 +97,7 @@ namespace
             camera->SetNear(0.3f);
             camera->SetFar(100.0f);
             if (flareLayer)
-                AddComponentUnchecked(camera->GetGameObject(), TypeOf<FlareLayer>());
+                AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<FlareLayer>());
             GetRenderManager().SetCurrentCamera(camera);
             return camera;
         }
@@ -117,7 +126,7 @@ namespace
         LensFlare* MakeLensFlare(const Vector3f& position, float fadeSpeed = 2.0f)
         {
             GameObject* go = MakeObjectAt("Flare", position);
-            LensFlare* flare = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+            LensFlare* flare = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
             flare->SetFadeSpeed(fadeSpeed);
             return flare;
         }
@@ -125,7 +134,7 @@ namespace
         Halo* MakeHalo(const Vector3f& position, float size, ColorRGBA32 color = ColorRGBA32(200, 100, 50, 255))
         {
             GameObject* go = MakeObjectAt("Halo", position);
-            Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, TypeOf<Halo>()));
+            Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, ::TypeOf<Halo>()));
             halo->SetSize(size);
             halo->SetColor(color);
             return halo;
@@ -260,7 +269,7 @@ TEST_F(FlareHaloTest, ALayerlessCameraAndAFlareLayerLeavingKeepNoList)
 {
     Camera* camera = MakeCurrentCamera(false);
     EXPECT_FALSE(FlareManager::Get().HasCamera(*camera));
-    FlareLayer* layer = static_cast<FlareLayer*>(AddComponentUnchecked(camera->GetGameObject(), TypeOf<FlareLayer>()));
+    FlareLayer* layer = static_cast<FlareLayer*>(AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<FlareLayer>()));
     EXPECT_TRUE(FlareManager::Get().HasCamera(*camera));
     layer->SetEnabled(false);
     EXPECT_FALSE(FlareManager::Get().HasCamera(*camera));
@@ -639,7 +648,7 @@ TEST_F(FlareHaloTest, TheStoredFormsNameTheirFieldsInOrderAndRoundTripInEveryRea
     });
 
     GameObject* go = MakeObjectAt("Stored", Vector3f(0, 0, 0));
-    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
     lens->SetFlare(flare);
     lens->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     lens->SetIgnoreLayers(0x80000001u);
@@ -685,13 +694,15 @@ TEST_F(FlareHaloTest, ResetsGiveTheDefaults)
     EXPECT_TRUE(flare->GetUseFog());
 
     GameObject* go = MakeObjectAt("Defaults", Vector3f(0, 0, 0));
-    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
     lens->Reset();
     EXPECT_EQ(lens->GetIgnoreLayers(), 6u);
     EXPECT_EQ(lens->GetBrightness(), 1.0f);
     EXPECT_EQ(lens->GetFadeSpeed(), 3.0f);
-    Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, TypeOf<Halo>()));
+    Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, ::TypeOf<Halo>()));
     halo->Reset();
     EXPECT_EQ(halo->GetColor(), ColorRGBA32(128, 128, 128, 255));
     EXPECT_EQ(halo->GetSize(), 5.0f);
 }
+
+}  // namespace flares_and_halos_tests

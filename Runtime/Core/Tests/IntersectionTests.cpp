@@ -16,6 +16,9 @@
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace intersection_tests
+{
+
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -182,6 +185,23 @@ TEST(BoxOverlapTests, IntersectMinMaxAABBsWritesOnlyWhenTheyOverlap)
     out = MinMaxAABB(kSentinel, kSentinel);
     EXPECT_FALSE(IntersectMinMaxAABBs(a, far, out));
     EXPECT_EQ(out, MinMaxAABB(kSentinel, kSentinel));
+}
+
+TEST(BoxOverlapTests, ANaNBoundOverlapsNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const MinMaxAABB a(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MinMaxAABB lowNaN = a, highNaN = a;
+        lowNaN.m_Min[axis] = nan;
+        highNaN.m_Max[axis] = nan;
+        EXPECT_FALSE(MinMaxAABBOverlaps(a, lowNaN)) << axis;
+        EXPECT_FALSE(MinMaxAABBOverlaps(highNaN, a)) << axis;
+        MinMaxAABB out(kSentinel, kSentinel);
+        EXPECT_FALSE(IntersectMinMaxAABBs(a, highNaN, out)) << axis;
+        EXPECT_EQ(out, MinMaxAABB(kSentinel, kSentinel));
+    }
 }
 
 TEST(BoxOverlapTests, InsideNeedsEveryAxisWithinTheOuterBox)
@@ -887,3 +907,5 @@ TEST(ClipFrustumTests, RandomFrustaStayInsideTheBox)
     EXPECT_GT(nonEmpty, 50);
 }
 }  // namespace
+
+}  // namespace intersection_tests

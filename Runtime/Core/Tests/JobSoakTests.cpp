@@ -14,6 +14,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
 
+namespace job_soak_tests
+{
+
 using namespace jobs_test;
 
 namespace
@@ -441,3 +444,5 @@ namespace
         ShutdownJobSystem();
     }
 }
+
+}  // namespace job_soak_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace compressed_mesh_tests
+{
+
 namespace
 {
     const uint32_t kAllButTexCoord23 = 0x9F;  // Vertex, Normal, Color, TexCoord0, TexCoord1, Tangent
@@ -287,3 +290,5 @@ TEST(CompressedMeshTest, ZeroBitWeightsCannotClaimMoreThanTheVerticesHold)
     EXPECT_FALSE(compressed.Decompress(*target.data, false));
     EXPECT_LT(allocator->GetPeakUsedBytes(), (size_t)64 << 20) << "no room made for the claimed weights";
 }
+
+}  // namespace compressed_mesh_tests

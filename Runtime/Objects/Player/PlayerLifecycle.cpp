@@ -57,6 +57,7 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Text/IMGUIModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -237,17 +238,18 @@ bool InitializeEngine()
     InitializeScriptingManager();
     CreateAsyncReadManager();
 
-    GetMessageHandler().Initialize(registry, *TypeOf<Object>());
+    GetMessageHandler().Initialize(registry, *::TypeOf<Object>());
     InitializeGameManagerTypes();
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text, immediate-mode GUI and VR modules live above the object model's module
-    // list: the player links them.
+    // The JSON, text, immediate-mode GUI, VR and 2D physics modules live above the object
+    // model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
     RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
+    RegisterPhysics2DModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
     SetVRFirstSceneLoader(&LoadFirstSceneBehindVRSplash);
     InitializeModules(callbacks);

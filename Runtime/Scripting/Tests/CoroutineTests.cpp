@@ -14,6 +14,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace coroutine_tests
+{
+
 using namespace scripting_test;
 using quorax::Ref;
 using Strings = std::vector<std::string>;
@@ -374,3 +377,5 @@ TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
     EXPECT_EQ(operation->GetReferenceCount(), 2) << "the test's and the handle's";
     operation->Release();
 }
+
+}  // namespace coroutine_tests
