@@ -988,6 +988,8 @@ namespace
         AppendShapeRecord(degenerate, 3, identity, 0.0f, {{0, 0}, {0.001f, 0}, {0.002f, 0}});
         AppendShapeRecord(degenerate, 2 | 16, identity, 1.0f, {{-1e6f, -1e6f}, {1e6f, -1e6f}, {0, 1e6f}});
         Seed("physics2d_shapes", "degenerate", degenerate);
+    }
+
     // Navigation tiles from the tile builder: with and without a tree, in both byte orders,
     // with extra detail vertices on a border edge, a split border, a bridge over a floor.
     void NavMeshTileSeeds()
