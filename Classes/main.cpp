@@ -3,6 +3,7 @@
 #include "Classes/ProcessEntry.h"
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/GlesContextHooks.h"
+#include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
 namespace
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
 {
     // Streamed downloads decode asset bundles with the engine's bundle load.
     InstallAssetBundleStreamLoader();
+    // The engine's web requests and downloads run over the shell's HTTP connections.
+    InstallShellWebInterface();
     // The OpenGL ES device draws with the main display's context and presents through the shell.
     InstallGLESContextHooks();
     // The quality level at load follows the preferences store.
