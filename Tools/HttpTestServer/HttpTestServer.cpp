@@ -602,7 +602,7 @@ namespace httptest
             for (const auto& h : route.headers)
                 head_text += h.first + ": " + h.second + "\r\n";
             const bool bodyless = route.status == 304 || route.status == 204 || (route.status >= 100 && route.status < 200);
-            const bool chunked = route.chunked && route.generatedBytes == 0 && !bodyless;
+            const bool chunked = route.chunked && !bodyless;
             if (chunked)
                 head_text += "Transfer-Encoding: chunked\r\n";
             else if (!bodyless)
@@ -620,11 +620,15 @@ namespace httptest
             for (uint64_t left = route.generatedBytes; left > 0;)
             {
                 const size_t n = left < block.size() ? (size_t)left : block.size();
-                if (!Write(fd, ssl, block.data(), n))
+                char size[32];
+                snprintf(size, sizeof size, "%zx\r\n", n);
+                if (chunked && !Write(fd, ssl, size, strlen(size)))
+                    return false;
+                if (!Write(fd, ssl, block.data(), n) || (chunked && !Write(fd, ssl, "\r\n", 2)))
                     return false;
                 left -= n;
             }
-            return true;
+            return !chunked || Write(fd, ssl, "0\r\n\r\n", 5);
         }
 
         // A client that hangs up while we write must not end the process.
