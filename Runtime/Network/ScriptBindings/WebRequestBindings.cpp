@@ -273,6 +273,8 @@ namespace DownloadHandlerBufferBindings
     {
         const DownloadHandlerBuffer& buffer = *ScriptingPointerWrapperToNative<DownloadHandlerBuffer>(self, kBufferHandlerDestroyedText);
         DownloadHandlerBuffer::ReadLock lock(buffer);
+        if (lock.Size() == 0)
+            return ScriptingStringNew("");
         return ScriptingStringNewWithLength(reinterpret_cast<const char*>(lock.Data()), lock.Size());
     }
 }
