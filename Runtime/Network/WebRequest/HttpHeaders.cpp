@@ -176,6 +176,27 @@ void ParseResponseHeaders(HttpHeaderMap& map, const char* text, size_t length)
     }
 }
 
+core::string UnfoldHeaderValue(const core::string& value)
+{
+    if (value.find('\r') == core::string::npos)
+        return value;
+    core::string out(kMemWebRequest);
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] == '\r' && i + 2 < value.size() && value[i + 1] == '\n' && (value[i + 2] == ' ' || value[i + 2] == '\t'))
+        {
+            i += 2;
+            while (i + 1 < value.size() && (value[i + 1] == ' ' || value[i + 1] == '\t'))
+                ++i;
+            out.push_back(' ');
+            continue;
+        }
+        out.push_back(value[i]);
+    }
+    return out;
+}
+
 core::string JoinHeaders(const HttpHeaderMap& map)
 {
     core::string text(kMemWebRequest);

@@ -50,6 +50,9 @@ bool IsSystemHeaderName(const char* name, size_t length);
 // lines). Lines without ":" are skipped; repeated names collect their values joined by ",";
 // an empty value replaces. Text of white space only adds nothing.
 void ParseResponseHeaders(HttpHeaderMap& map, const char* text, size_t length);
+// The value as it goes out: obsolete folding (CR LF and blanks) becomes one space, as a
+// sender must not fold. A value that passed validation has no CR or LF afterwards.
+core::string UnfoldHeaderValue(const core::string& value);
 // "Name: value\r\n" per entry in map order; "" for an empty map.
 core::string JoinHeaders(const HttpHeaderMap& map);
 // The value under the name in any case; null when absent.

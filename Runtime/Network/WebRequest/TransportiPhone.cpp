@@ -19,34 +19,11 @@ namespace
         return *static_cast<TransportiPhone*>(udata);
     }
 
-    // The value as the shell sends it: obsolete folding (CR LF and blanks) becomes one space,
-    // as a sender must not fold.
-    core::string UnfoldedHeaderValue(const core::string& value)
-    {
-        if (value.find('\r') == core::string::npos)
-            return value;
-        core::string out(kMemWebRequest);
-        out.reserve(value.size());
-        for (size_t i = 0; i < value.size(); ++i)
-        {
-            if (value[i] == '\r' && i + 2 < value.size() && value[i + 1] == '\n' && (value[i + 2] == ' ' || value[i + 2] == '\t'))
-            {
-                i += 2;
-                while (i + 1 < value.size() && (value[i + 1] == ' ' || value[i + 1] == '\t'))
-                    ++i;
-                out.push_back(' ');
-                continue;
-            }
-            out.push_back(value[i]);
-        }
-        return out;
-    }
-
     ShellWebHeaders* MakeShellHeaders(const ShellWebInterface& shell, const HttpHeaderMap& headers)
     {
         ShellWebHeaders* dictionary = shell.newHeaders((int)headers.size());
         for (const auto& entry : headers)
-            shell.setHeader(dictionary, entry.first.c_str(), UnfoldedHeaderValue(entry.second).c_str());
+            shell.setHeader(dictionary, entry.first.c_str(), UnfoldHeaderValue(entry.second).c_str());
         return dictionary;
     }
 }
