@@ -1,5 +1,6 @@
 #include "Classes/ProcessEntry.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,10 +9,13 @@
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/MorvaAppController.h"
 #include "Classes/ShellDiagnostics.h"
+#include "Classes/ShellEngine/FrameScreenshots.h"
 #include "Classes/iPhone_Sensors.h"
 #include "Platform/Host/HostApplication.h"
 #include "Platform/Host/HostDeviceProfile.h"
 #include "Platform/Host/HostPaths.h"
+#include "Platform/Host/HostPropertyList.h"
+#include "Platform/Host/Window/HostDesktopWindow.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 
@@ -25,14 +29,36 @@ namespace
         return argument[0] == '-' && argument[1] != 0;
     }
 
-    bool ParseFrameCount(const char* text, int64_t& frames)
+    bool ParseFrameCount(const char* text, int64_t& frames, int64_t least = 0)
     {
         char* end = nullptr;
+        errno = 0;
         const long long value = strtoll(text, &end, 10);
-        if (end == text || *end != 0 || value < 0)
+        if (end == text || *end != 0 || value < least || errno == ERANGE)
             return false;
         frames = value;
         return true;
+    }
+
+    // The window's title: the bundle's display name or name, else the application's own.
+    const char* ApplicationTitle()
+    {
+        const host::PropertyList& info = host::GetInfoDictionary();
+        for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
+        {
+            const host::PropertyList* name = info.Find(key);
+            if (name != nullptr && name->GetType() == host::PropertyList::kString && name->GetString()[0] != 0)
+                return name->GetString();
+        }
+        return "Orlavo";
+    }
+
+    void PrintUsage(const char* reason)
+    {
+        fprintf(stderr,
+                "orlavo: %s\nusage: orlavo [-batchmode] [-frames N] [-window [WxH]] [-screenshots DIR [-screenshot-every N]] "
+                "[engine switches...] <bundle folder>\n",
+                reason);
     }
 
     void Fail(const char** reason, const char* text)
@@ -68,6 +94,7 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
         bundleIndex = argc - 1;
 
     bool afterSwitch = false;
+    bool everyGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
@@ -91,6 +118,45 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
             ++i;
             afterSwitch = false;
         }
+        else if (strcmp(argument, "-window") == 0)
+        {
+            options.window = true;
+            afterSwitch = false;
+            // The size is optional: a value that is no switch and not the bundle must be one.
+            if (i + 1 < argc && i + 1 != bundleIndex && !IsSwitch(argv[i + 1]))
+            {
+                host::PixelSize size = {0, 0};
+                if (!host::ParseWindowSize(argv[i + 1], size))
+                {
+                    Fail(reason, "-window takes a size WxH of 1x1 or more");
+                    return false;
+                }
+                options.windowWidth = size.width;
+                options.windowHeight = size.height;
+                ++i;
+            }
+        }
+        else if (strcmp(argument, "-screenshots") == 0)
+        {
+            if (i + 1 >= argc || i + 1 == bundleIndex || IsSwitch(argv[i + 1]))
+            {
+                Fail(reason, "-screenshots needs a folder");
+                return false;
+            }
+            options.screenshotFolder = argv[++i];
+            afterSwitch = false;
+        }
+        else if (strcmp(argument, "-screenshot-every") == 0)
+        {
+            if (i + 1 >= argc || i + 1 == bundleIndex || !ParseFrameCount(argv[i + 1], options.screenshotEvery, 1))
+            {
+                Fail(reason, "-screenshot-every needs a count of 1 or more");
+                return false;
+            }
+            ++i;
+            afterSwitch = false;
+            everyGiven = true;
+        }
         else if (IsSwitch(argument))
             afterSwitch = true;  // an engine switch; its values follow
         else if (!afterSwitch)
@@ -102,6 +168,11 @@ bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& option
     if (bundleIndex < 0)
     {
         Fail(reason, "no bundle folder");
+        return false;
+    }
+    if (everyGiven && options.screenshotFolder == nullptr)
+    {
+        Fail(reason, "-screenshot-every needs -screenshots");
         return false;
     }
     options.bundlePath = argv[bundleIndex];
@@ -116,7 +187,13 @@ int ProcessEntry(int argc, char** argv)
     const char* reason = nullptr;
     if (!ParseLaunchOptions(argc, argv, options, &reason))
     {
-        fprintf(stderr, "orlavo: %s\nusage: orlavo [-batchmode] [-frames N] [engine switches...] <bundle folder>\n", reason);
+        PrintUsage(reason);
+        return 2;
+    }
+    const char* display = getenv("DISPLAY");
+    if (options.window && (display == nullptr || display[0] == 0))
+    {
+        fprintf(stderr, "orlavo: -window needs a display (DISPLAY is not set)\n");
         return 2;
     }
 
@@ -137,6 +214,29 @@ int ProcessEntry(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     HostSetBundlePath(options.bundlePath);
+    if (options.window)
+    {
+        // Before the engine starts: its contexts are made on the window's display.
+        host::DesktopWindowOptions window;
+        window.title = ApplicationTitle();
+        window.screenPixels = host::PixelSize{options.windowWidth, options.windowHeight};
+        core::string why;
+        if (host::OpenDesktopWindow(window, &why) != host::kDesktopWindowOpened)
+        {
+            fprintf(stderr, "orlavo: -window: %s\n", why.c_str());
+            return 2;
+        }
+    }
+    if (options.screenshotFolder != nullptr)
+    {
+        core::string why;
+        if (!StartFrameScreenshots(options.screenshotFolder, options.screenshotEvery, &why))
+        {
+            fprintf(stderr, "orlavo: -screenshots: %s\n", why.c_str());
+            host::CloseDesktopWindow();
+            return 2;
+        }
+    }
     InstallMorvaShellHandlers();
     InstallDeviceFactHandlers();
     SetMorvaShellBatchMode(options.batchMode);
@@ -145,5 +245,7 @@ int ProcessEntry(int argc, char** argv)
     application.SetFrameLimit(options.frameLimit);
     application.InstallTerminationSignals();
     host::ApplicationMain(argc, argv, nullptr, "MorvaAppController");
+    StopFrameScreenshots();
+    host::CloseDesktopWindow();
     return 0;
 }

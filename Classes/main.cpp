@@ -1,9 +1,14 @@
 // The client's process: the shell's process entry (Classes/ProcessEntry.h).
+#include <stdlib.h>
+
 #include "Classes/Morva/PlayerPrefs.h"
+#include "Classes/PlatformBridge/BridgeEntries.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/GlesContextHooks.h"
 #include "Classes/ShellEngine/ShellWebRequests.h"
+#include "Game/Lobby/PlatformNatives.h"
+#include "Platform/Host/HostShell.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
 namespace
@@ -12,6 +17,9 @@ namespace
     {
         return PlayerPrefs::GetInt(key, defaultValue);
     }
+
+    // The host address comes from the shell's strdup.
+    void FreeShellText(char* text) { free(text); }
 }
 
 int main(int argc, char** argv)
@@ -24,5 +32,23 @@ int main(int argc, char** argv)
     InstallGLESContextHooks();
     // The quality level at load follows the preferences store.
     SetQualityPreferenceReader(&ReadQualityPreference);
+    // The game's platform bridge calls the shell's entries.
+    game::PlatformNatives natives = {};
+    natives.wxLogin = &BridgeWxLogin;
+    natives.wxIsInstalled = &BridgeWxIsInstalled;
+    natives.wxShare = &BridgeWxShare;
+    natives.pushSetAlias = &BridgePushSetAlias;
+    natives.startLocation = &BridgeStartLocation;
+    natives.resolveHostAddress = &BridgeResolveHostAddress;
+    natives.freeText = &FreeShellText;
+    natives.requestQuit = &HostRequestQuit;
+    natives.exitProcess = &BridgeExitProcess;
+    natives.secondLogin = &BridgeNoOp;
+    natives.isAvailable = &BridgeReturnTrue;
+    natives.returnFalse = &BridgeReturnFalse;
+    natives.ignoreTextA = &BridgeIgnoreStringA;
+    natives.ignoreTwoTexts = &BridgeIgnoreTwoStrings;
+    natives.ignoreTextB = &BridgeIgnoreStringB;
+    game::InstallPlatformNatives(natives);
     return ProcessEntry(argc, argv);
 }

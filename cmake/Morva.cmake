@@ -12,6 +12,14 @@ if(MORVA_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${MORVA_CCACHE}")
 endif()
 
+# Batched compilation: the sources of each library and test program are compiled a batch at
+# a time (CMake's unity build), which parses shared headers and instantiates shared templates
+# once a batch instead of once a source. File-local names are therefore unique within their
+# library. MORVA_UNITY_BUILD=OFF compiles every source on its own.
+option(MORVA_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(CMAKE_UNITY_BUILD ${MORVA_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -mcx16)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # g++ has sized deallocation on from C++14; the replaced global delete forms rely on it.
@@ -82,6 +90,8 @@ endfunction()
 function(morva_add_scenario name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  # A scenario is one or two sources: batching would gain nothing.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

@@ -196,6 +196,9 @@ void DisplayConnection::initRendering()
     {
         MorvaDisplaySurfaceGLES* surface = static_cast<MorvaDisplaySurfaceGLES*>(calloc(1, sizeof(MorvaDisplaySurfaceGLES)));
         surface->layer = LayerOf(m_View);
+        // What the layer presents is shown on this display's screen.
+        if (surface->layer != nullptr)
+            surface->layer->SetScreen(m_Screen);
         surface->context = CreateSharedContextGLES(MasterContext());
         m_Surface = surface;
     }

@@ -23,12 +23,12 @@ namespace
 
     constinit bool s_TextureUsageAvailable = false;
 
-    RenderBufferDesc TargetDesc(const MorvaDisplaySurfaceBase* surface)
+    RenderBufferDesc MetalTargetDesc(const MorvaDisplaySurfaceBase* surface)
     {
         return {(int32_t)surface->targetWidth, (int32_t)surface->targetHeight, 1, surface->sampleCount, true};
     }
 
-    RenderBufferDesc SystemDesc(const MorvaDisplaySurfaceBase* surface)
+    RenderBufferDesc MetalSystemDesc(const MorvaDisplaySurfaceBase* surface)
     {
         return {(int32_t)surface->systemWidth, (int32_t)surface->systemHeight, 1, 1, true};
     }
@@ -175,8 +175,8 @@ void DestroyDepthBufferMTL(MorvaDisplaySurfaceMTL* surface)
 // [SECTION] Engine buffers
 void CreateEngineBuffersMTL(MorvaDisplaySurfaceMTL* surface)
 {
-    const RenderBufferDesc target = TargetDesc(surface);
-    const RenderBufferDesc system = SystemDesc(surface);
+    const RenderBufferDesc target = MetalTargetDesc(surface);
+    const RenderBufferDesc system = MetalSystemDesc(surface);
     if (surface->targetAAColorRT != nullptr)
         surface->engineColorBuffer =
             CreateColorSurfaceMTL(surface->engineColorBuffer, surface->targetAAColorRT, surface->targetColorRT, target);
@@ -217,14 +217,14 @@ void StartFrameRenderingMTL(MorvaDisplaySurfaceMTL* surface)
         ReleaseSurfaceTargets(surface->engineColorBuffer, surface->engineDepthBuffer);
         return;
     }
-    const RenderBufferDesc system = SystemDesc(surface);
+    const RenderBufferDesc system = MetalSystemDesc(surface);
     surface->systemColorBuffer = CreateColorSurfaceMTL(surface->systemColorBuffer, surface->systemColorTexture, nullptr, system);
     if (surface->targetColorRT == nullptr)
     {
         const bool multisampled = surface->targetAAColorRT != nullptr;
         surface->engineColorBuffer =
             CreateColorSurfaceMTL(surface->engineColorBuffer, multisampled ? surface->targetAAColorRT : surface->systemColorTexture,
-                                  multisampled ? surface->systemColorTexture : nullptr, TargetDesc(surface));
+                                  multisampled ? surface->systemColorTexture : nullptr, MetalTargetDesc(surface));
     }
 }
 

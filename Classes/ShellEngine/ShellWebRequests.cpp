@@ -17,7 +17,7 @@ namespace
         return reinterpret_cast<WebRequestHeaders*>(headers);
     }
 
-    StreamedBundleLoad& StreamOf(ShellBundleStream* stream)
+    StreamedBundleLoad& DownloadStreamOf(ShellBundleStream* stream)
     {
         return *reinterpret_cast<StreamedBundleLoad*>(stream);
     }
@@ -65,17 +65,17 @@ namespace
 
     void FeedDownloadStream(ShellBundleStream* stream, const void* bytes, size_t length, bool isLast)
     {
-        StreamOf(stream).Feed(bytes, length, isLast);
+        DownloadStreamOf(stream).Feed(bytes, length, isLast);
     }
 
-    bool IsDownloadStreamFailed(ShellBundleStream* stream) { return StreamOf(stream).IsFailed(); }
-    bool IsDownloadStreamDone(ShellBundleStream* stream) { return StreamOf(stream).IsDone(); }
-    bool HasDownloadStreamBundle(ShellBundleStream* stream) { return StreamOf(stream).HasBundle(); }
-    void GetDownloadStreamError(ShellBundleStream* stream, core::string& out) { out = StreamOf(stream).GetError(); }
-    void SetDownloadStreamPriority(ShellBundleStream* stream, int priority) { StreamOf(stream).SetPriority(priority); }
-    void WaitForDownloadStream(ShellBundleStream* stream) { StreamOf(stream).WaitUntilStreamed(); }
-    int32_t TakeDownloadStreamBundle(ShellBundleStream* stream) { return StreamOf(stream).TakeBundle(); }
-    void ReleaseDownloadStream(ShellBundleStream* stream) { StreamOf(stream).Release(); }
+    bool IsDownloadStreamFailed(ShellBundleStream* stream) { return DownloadStreamOf(stream).IsFailed(); }
+    bool IsDownloadStreamDone(ShellBundleStream* stream) { return DownloadStreamOf(stream).IsDone(); }
+    bool HasDownloadStreamBundle(ShellBundleStream* stream) { return DownloadStreamOf(stream).HasBundle(); }
+    void GetDownloadStreamError(ShellBundleStream* stream, core::string& out) { out = DownloadStreamOf(stream).GetError(); }
+    void SetDownloadStreamPriority(ShellBundleStream* stream, int priority) { DownloadStreamOf(stream).SetPriority(priority); }
+    void WaitForDownloadStream(ShellBundleStream* stream) { DownloadStreamOf(stream).WaitUntilStreamed(); }
+    int32_t TakeDownloadStreamBundle(ShellBundleStream* stream) { return DownloadStreamOf(stream).TakeBundle(); }
+    void ReleaseDownloadStream(ShellBundleStream* stream) { DownloadStreamOf(stream).Release(); }
 
     const ShellWebInterface kShellWebInterface = {
         &SetTransportReports,

@@ -16,6 +16,9 @@
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostPropertyList.h"
 
+namespace device_facts_tests
+{
+
 namespace
 {
     class DeviceFactsTest : public ::testing::Test
@@ -253,3 +256,5 @@ TEST(SystemServices, LocationAndHeadingRecords)
     EXPECT_EQ(GetHeadingRecord().rawZ, 3.0f);
     EXPECT_EQ(GetHeadingRecord().timestamp, 1.6e9);
 }
+
+}  // namespace device_facts_tests

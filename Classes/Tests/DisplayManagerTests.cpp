@@ -12,6 +12,9 @@
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Graphics/GLFunctions.h"
 
+namespace display_manager_tests
+{
+
 namespace
 {
     class DisplayManagerTest : public shell_test::ControllerTest
@@ -251,3 +254,5 @@ TEST_F(DisplayManagerTest, ScreenScalePrefersARealNativeScale)
         EXPECT_EQ(ScreenScale(screen), c.expected) << c.native;
     }
 }
+
+}  // namespace display_manager_tests

@@ -6,6 +6,9 @@
 #include "Classes/UI/MorvaView.h"
 #include "Platform/Host/HostKeyboard.h"
 
+namespace frame_driver_tests
+{
+
 using shell_test::ControllerTest;
 
 namespace
@@ -265,3 +268,5 @@ TEST_F(FrameDriver, ChoosingTwiceIsReportedAndChoosesAgain)
     EXPECT_NE(controller->eaglContext(), first);
     EXPECT_EQ(host::GetGLContextAPI(controller->eaglContext()), 3);
 }
+
+}  // namespace frame_driver_tests

@@ -14,6 +14,9 @@
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Graphics/TextureCache.h"
 
+namespace gles_surface_tests
+{
+
 namespace
 {
     struct SurfaceCase
@@ -412,3 +415,5 @@ INSTANTIATE_TEST_SUITE_P(Mesa, RealGlesSurface,
                                            RealCase{"NoDepth", 64, 32, 0, true},
                                            RealCase{"SmallerTarget", 32, 16, 0, false}),
                          [](const ::testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+
+}  // namespace gles_surface_tests

@@ -14,6 +14,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Platform/Host/HostTextInput.h"
 
+namespace keyboard_tests
+{
+
 namespace
 {
     class Keyboard : public ::testing::Test
@@ -336,3 +339,5 @@ TEST_F(Keyboard, ASecondInitializeIsAnAssertionFailure)
     ASSERT_TRUE(HostGetAssertionFailure(0, failure));
     EXPECT_EQ(std::string(failure.message), "[KeyboardDelegate Initialize] called after creating keyboard");
 }
+
+}  // namespace keyboard_tests

@@ -10,6 +10,9 @@
 #include "Classes/Tests/ShellTestSupport.h"
 #include "Platform/Metal/MetalStandIn.h"
 
+namespace metal_surface_tests
+{
+
 namespace
 {
     struct MetalCase
@@ -308,3 +311,5 @@ TEST_F(MetalSurface, TheDrawablesHaveTheScreensSize)
     EXPECT_EQ(surface.layer->GetDrawableWidth(), 64u);
     EXPECT_EQ(surface.layer->GetDrawableHeight(), 32u);
 }
+
+}  // namespace metal_surface_tests

@@ -10,6 +10,9 @@
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Classes/iPhone_Sensors.h"
 
+namespace morva_app_controller_tests
+{
+
 using shell_test::ControllerTest;
 
 namespace
@@ -524,3 +527,5 @@ TEST_F(ControllerTest, WithoutAQuitHandlerTheProcessExitsWithZero)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(HostRequestQuit(), testing::ExitedWithCode(0), "");
 }
+
+}  // namespace morva_app_controller_tests

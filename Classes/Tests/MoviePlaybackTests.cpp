@@ -12,6 +12,9 @@
 #include "Platform/Host/HostTouch.h"
 #include "Platform/Media/Media.h"
 
+namespace movie_playback_tests
+{
+
 namespace
 {
     class MoviePlaybackTest : public shell_test::ControllerTest
@@ -252,3 +255,5 @@ TEST_F(MoviePlaybackTest, WithoutThePlayerViewControllerClassNothingPlaysAndTheE
     EXPECT_EQ(nullptr, playback.videoViewController());
     EXPECT_FALSE(PlayerRecordingIsPaused());
 }
+
+}  // namespace movie_playback_tests

@@ -5,6 +5,9 @@
 #include "Classes/Notifications.h"
 #include "Platform/Host/HostLocalNotification.h"
 
+namespace notifications_tests
+{
+
 using host::PropertyList;
 using shell_test::ControllerTest;
 
@@ -234,3 +237,5 @@ namespace
         RemoteNotificationDestroy(nullptr);
     }
 }
+
+}  // namespace notifications_tests

@@ -11,6 +11,9 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace orientation_support_tests
+{
+
 namespace
 {
     constexpr double kPi = 3.14159265358979323846;
@@ -99,3 +102,5 @@ TEST(OrientationSupport, TheTransformBetweenTwoOrientationsTurnsOneIntoTheOther)
     EXPECT_EQ(none.a, 1.0);
     EXPECT_EQ(none.b, 0.0);
 }
+
+}  // namespace orientation_support_tests

@@ -26,6 +26,9 @@
 #include "Platform/PushService/PushServiceStandIn.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace platform_bridge_tests
+{
+
 namespace
 {
     struct Sent
@@ -551,3 +554,5 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Failures, SignInFailureTest,
                              ::testing::Values(kRefusedAuth, kServerError, kRefusedConnection, kUntrusted, kPlainHttpBase));
 }
+
+}  // namespace platform_bridge_tests

@@ -11,6 +11,9 @@
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostShell.h"
 
+namespace player_prefs_tests
+{
+
 namespace
 {
     class PlayerPrefsTest : public ::testing::Test
@@ -155,3 +158,5 @@ namespace
         EXPECT_FALSE(PlayerPrefs::HasKey(S("x")));
     }
 }
+
+}  // namespace player_prefs_tests

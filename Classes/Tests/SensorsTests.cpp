@@ -16,6 +16,9 @@
 #include "Platform/Host/HostSensors.h"
 #include "Platform/Host/HostShell.h"
 
+namespace sensors_tests
+{
+
 namespace
 {
     class Sensors : public ::testing::Test
@@ -400,3 +403,5 @@ TEST_F(Sensors, TheCompassIsAvailableWhenThePlatformHasHeadings)
     EXPECT_FALSE(SensorsIsCompassAvailable());
     host::ResetLocationServices();
 }
+
+}  // namespace sensors_tests

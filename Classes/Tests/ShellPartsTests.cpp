@@ -11,6 +11,9 @@
 #include "Classes/ShellDiagnostics.h"
 #include "Classes/ShellSettings.h"
 
+namespace shell_parts_tests
+{
+
 using shell_test::ControllerTest;
 
 // [SECTION] Command line
@@ -63,6 +66,60 @@ TEST(ShellLaunchOptions, TheBundleAndTheShellsOwnSwitchesAmongEngineSwitches)
         EXPECT_STREQ(options.bundlePath, c.bundle) << joined;
         EXPECT_EQ(options.frameLimit, c.frames) << joined;
         EXPECT_EQ(options.batchMode, c.batchMode) << joined;
+    }
+}
+
+TEST(ShellLaunchOptions, TheWindowAndPictureSwitches)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        bool ok;
+        bool window = false;
+        int32_t width = 0, height = 0;
+        const char* folder = nullptr;
+        int64_t every = 1;
+        const char* bundle = nullptr;
+    };
+    const Case cases[] = {
+        {{"-window", "/b"}, true, true, 0, 0, nullptr, 1, "/b"},
+        {{"/b", "-window"}, true, true, 0, 0, nullptr, 1, "/b"},
+        {{"-window", "800x600", "/b"}, true, true, 800, 600, nullptr, 1, "/b"},
+        {{"-window", "-frames", "3", "/b"}, true, true, 0, 0, nullptr, 1, "/b"},
+        {{"-screenshots", "/s", "/b"}, true, false, 0, 0, "/s", 1, "/b"},
+        {{"-screenshots", "/s", "-screenshot-every", "10", "-window", "/b"}, true, true, 0, 0, "/s", 10, "/b"},
+        {{"/b", "-screenshot-every", "7", "-screenshots", "out"}, true, false, 0, 0, "out", 7, "/b"},
+        {{"-window", "0x600", "/b"}, false},
+        {{"-window", "800x600x2", "/b"}, false},
+        {{"-window", "big", "/b"}, false},
+        {{"-screenshots", "/b"}, false},                // the bundle is no folder for pictures
+        {{"-screenshots", "-window", "/b"}, false},
+        {{"-screenshots", "/s", "-screenshot-every", "0", "/b"}, false},
+        {{"-screenshots", "/s", "-screenshot-every", "-2", "/b"}, false},
+        {{"-screenshots", "/s", "-screenshot-every", "99999999999999999999", "/b"}, false},
+        {{"-screenshot-every", "5", "/b"}, false},      // nothing to write every 5 frames
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const char*> argv = {"orlavo"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string joined;
+        for (const char* a : c.arguments)
+            joined += std::string(a) + " ";
+        LaunchOptions options;
+        const char* reason = nullptr;
+        ASSERT_EQ(ParseLaunchOptions((int)argv.size(), argv.data(), options, &reason), c.ok) << joined;
+        if (!c.ok)
+        {
+            EXPECT_NE(reason, nullptr) << joined;
+            continue;
+        }
+        EXPECT_EQ(options.window, c.window) << joined;
+        EXPECT_EQ(options.windowWidth, c.width) << joined;
+        EXPECT_EQ(options.windowHeight, c.height) << joined;
+        EXPECT_STREQ(options.screenshotFolder, c.folder) << joined;
+        EXPECT_EQ(options.screenshotEvery, c.every) << joined;
+        EXPECT_STREQ(options.bundlePath, c.bundle) << joined;
     }
 }
 
@@ -247,3 +304,5 @@ TEST(ShellSettingsReader, GlueSettingsReachTheBridgeAndTheTransport)
     SetBridgeSettings(savedBridge);
     SetWWWConnectionSettings(savedWWW);
 }
+
+}  // namespace shell_parts_tests

@@ -10,6 +10,9 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Host/HostPropertyList.h"
 
+namespace splash_screen_tests
+{
+
 namespace
 {
     host::PropertyList Orientations(const std::vector<const char*>& names)
@@ -274,3 +277,5 @@ TEST_F(SplashInWindow, OrientViewTurnsTheTransformAndTheBounds)
     EXPECT_NEAR(splash->GetTransform().a, 1.0, 1e-12);
     EXPECT_NEAR(splash->GetBounds().size.width, 320, 1e-9);
 }
+
+}  // namespace splash_screen_tests

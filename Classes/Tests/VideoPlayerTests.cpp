@@ -13,6 +13,9 @@
 #include "Platform/Host/HostRunLoop.h"
 #include "Platform/Media/Media.h"
 
+namespace video_player_tests
+{
+
 namespace
 {
     struct RecordingDelegate : VideoPlayerDelegate
@@ -245,3 +248,5 @@ TEST(VideoPlayerScaling, AspectFillOnlyForTheScreensExactAspect)
     EXPECT_TRUE(VideoPlayer::CheckScalingModeAspectFill(640, 360, 1280, 720));
     EXPECT_FALSE(VideoPlayer::CheckScalingModeAspectFill(640, 480, 1280, 720));
 }
+
+}  // namespace video_player_tests

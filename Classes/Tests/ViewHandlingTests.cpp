@@ -8,6 +8,9 @@
 #include "Classes/UI/OrientationSupport.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
+namespace view_handling_tests
+{
+
 namespace
 {
     using shell_test::ControllerTest;
@@ -428,3 +431,5 @@ TEST_F(ViewHandling, TheLayerClassFollowsTheRenderingInterface)
     EXPECT_EQ(metal.drawableSize().height, 100);
     MorvaRenderingView::InitializeForAPI(apiOpenGLES2);
 }
+
+}  // namespace view_handling_tests

@@ -15,6 +15,9 @@
 #include "Platform/Host/HostAssertion.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace www_connection_tests
+{
+
 namespace
 {
     using shell_test::RecordingSink;
@@ -460,3 +463,5 @@ namespace
         WebRequestConnectionDestroy(first);
     }
 }
+
+}  // namespace www_connection_tests

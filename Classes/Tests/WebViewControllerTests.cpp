@@ -5,6 +5,9 @@
 #include "Platform/Host/HostURLOpener.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace web_view_controller_tests
+{
+
 namespace
 {
     class WebViewControllerTest : public ::testing::Test
@@ -150,3 +153,5 @@ namespace
         EXPECT_STREQ(host::GetOpenedURL(0), "https://store.test/app?id=1");
     }
 }
+
+}  // namespace web_view_controller_tests

@@ -43,6 +43,13 @@ host::EAGLLayer* MorvaRenderingView::eaglLayer()
     return m_Layer;
 }
 
+void MorvaRenderingView::LayoutSubviews()
+{
+    if (m_Layer != nullptr)
+        eaglLayer();
+    host::View::LayoutSubviews();
+}
+
 const char* MorvaRenderingView::layerClass()
 {
     return s_LayerClass;
@@ -103,7 +110,7 @@ void MorvaView::LayoutSubviews()
     for (host::View* subview : GetSubviews())
         if (MorvaViewLayoutListener* listener = dynamic_cast<MorvaViewLayoutListener*>(subview))
             listener->onMorvaUpdateViewLayout();
-    host::View::LayoutSubviews();
+    MorvaRenderingView::LayoutSubviews();
 }
 
 void MorvaView::willRotateToOrientation(int32_t to, int32_t from)

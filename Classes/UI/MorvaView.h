@@ -22,6 +22,8 @@ public:
     host::EAGLLayer* eaglLayer();
     // The Metal layer, made on first use (the view keeps it).
     mtl::MetalLayer* metalLayer();
+    // A view's layer takes the view's size as the view is laid out.
+    void LayoutSubviews() override;
     // "CAEAGLLayer" for OpenGL ES, "CAMetalLayer" for Metal (where QuartzCore offers it);
     // null before InitializeForAPI and for any other interface.
     static const char* layerClass();

@@ -1,12 +1,8 @@
 #include "Game/Common/AnimatorResets.h"
+#include "Game/Common/GameText.h"
 
 namespace game
 {
-    namespace
-    {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-    }
-
     void AnimatorIntReset::OnStateExit(Ref<MorvaEngine::Animator> animator, MorvaEngine::AnimatorStateInfo, int32_t)
     {
         animator->SetIntegerString(Text(kActionParameter), 0);

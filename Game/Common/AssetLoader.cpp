@@ -1,4 +1,5 @@
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -14,11 +15,6 @@ namespace game
 {
     using System::String;
     using StringRef = AssetLoader::StringRef;
-
-    namespace
-    {
-        StringRef Text(const char* text) { return StringRef(QuoraxStringNew(text)); }
-    }
 
     void AssetLoader::ToBundlePath(StringRef& name, int32_t kind)
     {

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] CallRecord: what the first cuts of UI and of other subsystems' logic were asked to
-// do, one text per call ("LobbyView.Refresh()", "RequestApi.ChangeScene(1,-1)"), oldest first, so
+// do, one text per call ("LobbyView.Refresh()", "GameSound.StopAll()"), oldest first, so
 // the callers' tests can see the calls until the real services land.
 
 #include "Game/GameImages.h"

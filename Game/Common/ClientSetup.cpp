@@ -1,4 +1,5 @@
 #include "Game/Common/ClientSetup.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AppServices.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -13,7 +14,6 @@ namespace game
     namespace
     {
         using StringRef = ClientSetup::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         // The third and sixth texts are the versioned file cache's default and the room
         // information store's flag.
         constexpr const char* kStartupTexts[10] = { "main", "0", "lobby", "hall", "1", "room", "table", "shop", "mail", "help" };

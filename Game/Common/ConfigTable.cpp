@@ -1,4 +1,5 @@
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -18,8 +19,6 @@ namespace game
         constexpr const char* kPastTheEnd = "The line index is past the end of the table.";
         constexpr const char* kSaveFailed = "settings not saved: ";
         constexpr const char* kLoadFailed = "settings not loaded: ";
-
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
         // The first length characters of line equal key + (separator when withSeparator),
         // both lower-cased invariantly.

@@ -1,4 +1,5 @@
 #include "Game/Common/GameDefaults.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameUtil.h"
@@ -14,7 +15,6 @@ namespace game
     namespace
     {
         using StringRef = GameDefaults::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     void GameDefaults::StaticConstructor()

@@ -1,4 +1,5 @@
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
@@ -24,8 +25,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-
         Ref<String> StateName(int32_t code)
         {
             switch (code)

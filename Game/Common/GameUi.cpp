@@ -1,4 +1,5 @@
 #include "Game/Common/GameUi.h"
+#include "Game/Common/GameText.h"
 
 #include <string>
 
@@ -39,8 +40,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-
         std::string Utf8(Ref<String> text)
         {
             const size_t length = (size_t)QuoraxStringLength(text.Get());

@@ -1,6 +1,8 @@
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/GameText.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "Game/Common/AvatarRequest.h"
 #include "Game/Common/UiItem.h"
@@ -34,7 +36,6 @@ namespace game
             "moon", "sun", "star", "cloud", "river", "mountain", "jade", "pearl", "lotus", "lantern",
         };
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     Ref<Array<int32_t>> GameUtil::get_RangeThresholds()
@@ -186,6 +187,9 @@ namespace game
         using System::Runtime::InteropServices::Marshal;
         const int32_t size = Marshal::SizeOf(type);
         void* memory = Marshal::AllocHGlobal(size);
+        // Padding and null arrays keep what the buffer held: start from zeros, so nothing of
+        // the heap travels in the record.
+        memset(memory, 0, (size_t)size);
         Bytes bytes;
         try
         {

@@ -1,5 +1,6 @@
 // GameUtil's avatar helpers: the asset names of the parts, the assembly and its finish.
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/AvatarRequest.h"
@@ -17,7 +18,6 @@ namespace game
     namespace
     {
         using StringRef = GameUtil::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
         struct PartNames
         {

@@ -1,6 +1,7 @@
 // GameUtil's UI helpers: item visuals and labels, prompts and message boxes, the screenshot,
 // random effect variants, coded result texts and the table-request shortcut.
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
@@ -46,7 +47,6 @@ namespace game
         constexpr const char* kCodedTexts[8] = { "You won ", " coins at ", "You lost ", "Round ", " of ", ": ", " against ", "." };
         constexpr const char* kTableRequestLog = "Table request sent.";
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         StringRef CodedText(int32_t n) { return Text(kCodedTexts[n - 1]); }
 
         void ShowFixedPrompt(const char* boxId, StringRef text, int32_t countdown, GameUtil::ObjectArray arguments)

@@ -1,4 +1,5 @@
 #include "Game/Common/HallPanels.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiItem.h"
@@ -9,11 +10,6 @@
 namespace game
 {
     using System::String;
-
-    namespace
-    {
-        Ref<String> Fixed(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-    }
 
     bool ChildPanel::OnItemDisplay(Ref<UiItem>) { return false; }
 
@@ -39,7 +35,7 @@ namespace game
         }
     }
 
-    Ref<String> TextPanel::get_StateText() { return Fixed(kStateTexts[state ? 1 : 0]); }
+    Ref<String> TextPanel::get_StateText() { return game::Text(kStateTexts[state ? 1 : 0]); }
 
     bool RewardEntryDisplay::Apply(Ref<UiItem> item, Ref<System::Object> value, Ref<String> key)
     {
@@ -48,10 +44,10 @@ namespace game
         Ref<Array<int32_t>> entry = As<Array<int32_t>>(value.Get() != nullptr ? value : item->GetData());
         if (key.Get() == nullptr || entry.Get() == nullptr || entry->get_Length() < 2)
             return false;
-        if (String::op_Equality(key, Fixed(kIconKey)))
-            GameUi::SetItemVisual(item, String::Concat(Fixed(kIconPrefix), System::ToString(entry->at(0))), nullptr, false, nullptr, 3);
-        else if (String::op_Equality(key, Fixed(kCountKey)))
-            GameUi::SetItemVisual(item, nullptr, String::Concat(Fixed(kCountPrefix), System::ToString(entry->at(1))), false, nullptr, 3);
+        if (String::op_Equality(key, game::Text(kIconKey)))
+            GameUi::SetItemVisual(item, String::Concat(game::Text(kIconPrefix), System::ToString(entry->at(0))), nullptr, false, nullptr, 3);
+        else if (String::op_Equality(key, game::Text(kCountKey)))
+            GameUi::SetItemVisual(item, nullptr, String::Concat(game::Text(kCountPrefix), System::ToString(entry->at(1))), false, nullptr, 3);
         else
             return false;
         return true;

@@ -1,5 +1,7 @@
 #include "Game/Common/MessageHub.h"
 
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -34,6 +36,10 @@ namespace game
         case kChatSendId:
             if (SendReplied)
                 SendReplied.Invoke(header, PackUtil::FromJson<ChatPageReply>(body));
+            break;
+        case lobby_texts::kRegisterId:
+            if (header->Args.Get() != nullptr && header->Args->get_Length() > 0 && header->Args->at(0) == lobby_texts::kRegisterAccepted)
+                AppEvents::RaiseReply50002Accepted();
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 //   70031 UserInfoReplied the user's info, null bodies dropped
 //   70030 PageReplied     the page, null bodies dropped
 //   70029 SendReplied     the reply header and the page (null when the body did not read)
+//   50002 AppEvents.Reply50002Accepted when the reply's first code is 1
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"

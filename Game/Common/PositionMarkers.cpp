@@ -1,4 +1,5 @@
 #include "Game/Common/PositionMarkers.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
@@ -10,11 +11,6 @@ namespace game
 {
     using MorvaEngine::GameObject;
     using MorvaEngine::UI::Image;
-
-    namespace
-    {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-    }
 
     void PositionMarkers::CreateMarkers(int32_t markerCount)
     {

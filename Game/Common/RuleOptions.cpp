@@ -1,4 +1,5 @@
 #include "Game/Common/RuleOptions.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ListView.h"
@@ -16,7 +17,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
         bool AltRoom() { return RequestApi::get_Instance()->currentRoomKind == RuleOptionGroup::kAltRoomKind; }
         bool CharIs(Ref<String> text, int32_t index, char16_t ch) { return index < text->get_Length() && text->get_Chars(index) == ch; }
     }

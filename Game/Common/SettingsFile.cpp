@@ -1,4 +1,5 @@
 #include "Game/Common/SettingsFile.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Managed/Api/Application/Application.h"
@@ -10,8 +11,6 @@ namespace game
 {
     namespace
     {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-
         constexpr const char* kNoticeTexts[RoomNoticeTexts::kCount] = {
             "The table is full.",
             "The room is closed for maintenance.",

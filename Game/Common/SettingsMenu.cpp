@@ -1,4 +1,5 @@
 #include "Game/Common/SettingsMenu.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameUtil.h"
@@ -9,11 +10,6 @@
 namespace game
 {
     using System::String;
-
-    namespace
-    {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-    }
 
     bool SettingsMenu::OnClick(Ref<UiItem> item, StringRef, Ref<System::Action<>> leave)
     {

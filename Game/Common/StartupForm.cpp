@@ -1,4 +1,5 @@
 #include "Game/Common/StartupForm.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
@@ -22,7 +23,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         bool IsTrueText(Ref<MorvaEngine::UI::InputField> field) { return String::op_Equality(field->get_text(), Text(GameRoot::kFirstScreenName)); }
     }
 

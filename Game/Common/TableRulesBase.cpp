@@ -1,4 +1,5 @@
 #include "Game/Common/TableRulesBase.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameSound.h"
@@ -30,7 +31,6 @@ namespace game
 
     namespace
     {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         StringRef Sep() { return String::Concat(Ref<System::Object>(quorax::Box(TableRulesBase::kSeparator))); }
         StringRef Join(std::initializer_list<StringRef> parts)
         {

@@ -1,4 +1,5 @@
 #include "Game/Common/UiBootstrap.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -8,11 +9,6 @@
 
 namespace game
 {
-    namespace
-    {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-    }
-
     void UiBootstrap::EnsureUi()
     {
         if (s_Done)

@@ -1,4 +1,5 @@
 #include "Game/Common/VersionedFileCache.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/FileDownloader.h"
 #include "Game/Common/GameUtil.h"
@@ -52,7 +53,6 @@ namespace game
         constexpr const char* kSep = " ";
         constexpr int32_t kStepQueued[3] = { 2, 4, 8 };
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         bool Has(const StringRef& s) { return !String::IsNullOrEmpty(s); }
         StringRef Labelled(const char* const labels[3], const StringRef& a, const StringRef& b, const StringRef& c)
         {

@@ -1,4 +1,5 @@
 #include "Game/Lobby/HallView.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
@@ -9,11 +10,6 @@
 namespace game
 {
     using System::String;
-
-    namespace
-    {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-    }
 
     void HallView::OpenScenePage(Ref<MorvaEngine::GameObject> target, int32_t argument)
     {

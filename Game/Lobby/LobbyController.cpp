@@ -1,4 +1,5 @@
 #include "Game/Lobby/LobbyController.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameDefaults.h"
@@ -14,11 +15,6 @@ namespace game
 {
     using System::String;
     using StringRef = LobbyController::StringRef;
-
-    namespace
-    {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-    }
 
     StringRef LobbyController::GetSettingsPath()
     {

@@ -6,34 +6,15 @@
 //   - ClubHandler: the club and lobby messages; OnMessage records "ClubHandler.OnMessage(<id>)".
 //   - ClubStore: the lobby's club list: the selected index (-1 none) and each club's count
 //     and id.
-//   - PlatformBridge: the behaviour that receives the platform's messages; Extra is the
-//     device's location record (Kind 2, texts empty), shared by every request that carries it.
-//     Its room-state callback, its first event and its table-bound event are the screens' to
-//     set and join (the bridge raises them as the platform's messages arrive); Share hands a
-//     share to the shell, recorded as "PlatformBridge.Share(<kind>,<headline>,<text>,<link>,
-//     <scene>,<picture>)" until the shell's share lands. The table callbacks (bound,
-//     released, closing) are the games'; LoginData is the body of the login request;
-//     PeriodicCheck (every 11th tick) counts its runs until the bridge's refresh lands. Its
-//     connection watch runs on the shared coroutine runner, first after 0.1 s and then every
-//     second, and counts the mall's resend countdown down to 0; every get_Instance starts it
-//     again on the current runner when it has none (no runner yet, or its scene went away).
+//   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
 //   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1).
 
 #include "Game/GameImages.h"
+#include "Game/Lobby/PlatformBridge.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
-#include "Platform/ClassLibrary/Delegate.h"
-
-namespace System
-{
-    template<class... T> class Action;
-    namespace Collections
-    {
-        class IEnumerator;
-    }
-}
 
 namespace System::Collections::Generic
 {
@@ -43,7 +24,6 @@ namespace System::Collections::Generic
 namespace game
 {
     class MsgHead;
-    class LocationInfo;
 
     // First cut of the lobby's screen type: the date from which its old offers end.
     class LobbyScreen final : public MorvaEngine::ManagedBehaviour
@@ -97,45 +77,6 @@ namespace game
 
     private:
         static inline Ref<ClubStore> s_Instance;
-    };
-
-    class PlatformBridge final : public System::Object
-    {
-        QUORAX_CLASS(PlatformBridge, "", "PlatformBridge", System::Object)
-
-    public:
-        PlatformBridge();
-        static Ref<PlatformBridge> get_Instance();
-        static Ref<LocationInfo> get_Extra() { return get_Instance()->Extra; }
-        static Ref<System::String> get_InviteLink() { return QUORAX_STR("https://invite.example/room"); }
-        void Share(int32_t kind, Ref<System::String> headline, Ref<System::String> text, Ref<System::String> link, int32_t scene,
-                   Ref<System::String> picture);
-        void add_FirstEvent(Ref<System::Action<>> handler) { FirstEvent.Add(handler); }
-        void remove_FirstEvent(Ref<System::Action<>> handler) { FirstEvent.Remove(handler); }
-        void add_TableBound(Ref<System::Action<>> handler) { TableBound.Add(handler); }
-        void remove_TableBound(Ref<System::Action<>> handler) { TableBound.Remove(handler); }
-
-        void PeriodicCheck() { ++PeriodicChecks; }
-        // Starts the connection watch on the shared runner unless it runs on a live one.
-        void StartConnectionCheck();
-        // One second of the watch.
-        void CheckConnection();
-        Ref<System::Collections::IEnumerator> ConnectionWatch();
-
-        Ref<LocationInfo> Extra;
-        Ref<System::Action<>> RoomStateCallback;
-        Ref<System::Action<>> onTableBound;
-        Ref<System::Action<>> onTableReleased;
-        Ref<System::Action<>> onTableClosing;
-        Ref<System::Object> LoginData;
-        int32_t PeriodicChecks;
-        int32_t resendCountdown;  // seconds before the mall password may be sent again
-        Event<System::Action<>> FirstEvent;
-        Event<System::Action<>> TableBound;
-
-    private:
-        Ref<MorvaEngine::ManagedBehaviour> watchRunner;  // the runner the connection watch runs on
-        static inline Ref<PlatformBridge> s_Instance;
     };
 
     class ClientStatics final : public System::Object

@@ -1,9 +1,7 @@
 #pragma once
-// [SECTION] LobbySignIn: the lobby's sign-in step on a game server. First cut: Start. When
-// the connection is up it checks the server id text and continues; otherwise it leaves
-// itself as the connection's pending callback (run once the server has accepted the
-// session) and connects. OnTableJoined, the continuation after the table-entry reply, is a
-// first cut that records "LobbySignIn.OnTableJoined()".
+// [SECTION] LobbySignIn: the lobby's continuation after the game server's table-entry reply
+// (5002): the hall's view (LobbyView.Instance) is shown when one lives, otherwise the reply is
+// only logged. The sign-in on a game server itself is PlatformBridge.ConnectAndLogin.
 
 #include "Game/GameImages.h"
 
@@ -15,7 +13,7 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void Start(Ref<System::String> serverId);
+        static constexpr const char* kNoHallLog = "Table joined without a hall.";
         static void OnTableJoined();
     };
 }

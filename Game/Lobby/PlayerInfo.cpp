@@ -1,14 +1,30 @@
 #include "Game/Lobby/PlayerInfo.h"
 
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/LevelTable.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
+    namespace
+    {
+        Ref<Array<int32_t>> CopyValues(const Ref<Array<int32_t>>& values)
+        {
+            if (values.Get() == nullptr)
+                return values;
+            Ref<Array<int32_t>> copy = Array<int32_t>::New(values->get_Length());
+            for (int32_t i = 0; i < values->get_Length(); ++i)
+                copy->at(i) = values->at(i);
+            return copy;
+        }
+    }
+
     // No experience is cached yet (experience is never -1 here: 0 or less answers 1).
     PlayerInfo::PlayerInfo()
     {
-        CachedExperience = -1;
+        levelExperience = -1;
         Countdown = -1;
     }
 
@@ -16,12 +32,27 @@ namespace game
     {
         if (Experience <= 0)
             return 1;
-        if (Experience != CachedExperience)
+        if (Experience != levelExperience)
         {
-            CachedLevel = LevelTable::GetLevel(Experience);
-            CachedExperience = Experience;
+            cachedLevel = LevelTable::GetLevel(Experience);
+            levelExperience = Experience;
         }
-        return CachedLevel;
+        return cachedLevel;
+    }
+
+    int64_t PlayerInfo::GetDisplayScore()
+    {
+        Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        if (me.Get() == nullptr || me->TableValue <= 0)
+            return Coins;
+        Ref<RoomSession> room = RoomSession::get_Instance();
+        Ref<Array<int32_t>> scores = room->MemberTotals;
+        if (scores.Get() == nullptr)
+            return 0;
+        const int32_t index = room->IndexOfMember(UserId);
+        if (index < 0 || index >= scores->get_Length())
+            return 0;
+        return (int64_t)scores->at(index);
     }
 
     Ref<System::String> PlayerInfo::GetAttrText()
@@ -31,12 +62,47 @@ namespace game
                                       System::String::Concat(separator, System::ToString(AttrC), separator), System::ToString(AttrD));
     }
 
-    Ref<System::String> PlayerInfo::GetWornText()
+    Ref<System::String> PlayerInfo::GetExtraValuesText()
     {
         Ref<Array<Ref<System::String>>> parts = Array<Ref<System::String>>::New(4);
         for (int32_t i = 0; i < 4; ++i)
             parts->at(i) = System::ToString(Marks->at(i));
-        return System::String::Join(QUORAX_STR("/"), parts);
+        return System::String::Join(Ref<System::String>(QuoraxStringNew(lobby_texts::kRecordSeparator)), parts);
+    }
+
+    void PlayerInfo::UpdateFrom(Ref<PlayerInfoBase> other)
+    {
+        Coins = other->Coins;
+        ValueD = other->ValueD;
+        ValueA = other->ValueA;
+        ValueB = other->ValueB;
+        Marks = CopyValues(other->Marks);
+    }
+
+    void PlayerInfo::CopyFrom(Ref<PlayerInfoBase> other)
+    {
+        Place = other->Place;
+        UserId = other->UserId;
+        AvatarKind = other->AvatarKind;
+        Nickname = other->Nickname;
+        AvatarUrl = other->AvatarUrl;
+        Coins = other->Coins;
+        ValueA = other->ValueA;
+        ValueB = other->ValueB;
+        Text2 = other->Text2;
+        Experience = other->Experience;
+        Kind = other->Kind;
+        ValueD = other->ValueD;
+        State = other->State;
+        Slots = CopyValues(other->Slots);
+        Value64 = other->Value64;
+        FlagB = other->FlagB;
+        TableValue = other->TableValue;
+        Marks = CopyValues(other->Marks);
+        ValueE = other->ValueE;
+        if (Extra.Get() == nullptr)
+            Extra = New<LocationInfo>();
+        SetExtra(other->Extra);
     }
 }
 
@@ -59,13 +125,17 @@ QUORAX_REGISTER(game::PlayerInfo, game::kGameImage)
     QUORAX_FIELD(Attr16);
     QUORAX_FIELD(Attr17);
     QUORAX_FIELD(Attr18);
-    QUORAX_FIELD(CachedExperience, QUORAX_PRIVATE);
-    QUORAX_FIELD(CachedLevel, QUORAX_PRIVATE);
+    QUORAX_FIELD(levelExperience, QUORAX_PRIVATE);
+    QUORAX_FIELD(cachedLevel, QUORAX_PRIVATE);
     QUORAX_FIELD(Flag);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetLevel);
+    QUORAX_METHOD(GetDisplayScore);
     QUORAX_METHOD(GetAttrText);
-    QUORAX_METHOD(GetWornText);
+    QUORAX_METHOD(GetExtraValuesText);
     QUORAX_METHOD(get_Coins);
     QUORAX_METHOD(set_Coins);
+    QUORAX_METHOD(AddCoins);
+    QUORAX_METHOD(UpdateFrom);
+    QUORAX_METHOD(CopyFrom);
 }

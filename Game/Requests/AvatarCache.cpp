@@ -1,4 +1,5 @@
 #include "Game/Requests/AvatarCache.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameDefaults.h"
@@ -19,7 +20,6 @@ namespace game
     namespace
     {
         using StringRef = AvatarCache::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     void AvatarCache::StaticConstructor() { s_Instance = New<AvatarCache>(); }

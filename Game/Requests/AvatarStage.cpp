@@ -1,4 +1,5 @@
 #include "Game/Requests/AvatarStage.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/SkinnedAvatarBuilder.h"
@@ -13,7 +14,6 @@ namespace game
 
     namespace
     {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
         Ref<MorvaEngine::Object> LoadAsset(const Ref<System::String>& name) { return AssetLoader::Load(name, nullptr, 3, false); }
 
         constexpr const char* kParts[3][2] = {

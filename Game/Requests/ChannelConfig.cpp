@@ -1,4 +1,5 @@
 #include "Game/Requests/ChannelConfig.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/WaitingDisplay.h"
@@ -8,7 +9,6 @@ namespace game
     namespace
     {
         using StringRef = ChannelConfig::StringRef;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     void ChannelConfig::StaticConstructor()
@@ -64,6 +64,13 @@ namespace game
             addresses->at(i) = Text(kAddresses[i]);
     }
 
+    Ref<AddressRotation> AddressRotation::get_Instance()
+    {
+        if (s_Instance.Get() == nullptr)
+            s_Instance = New<AddressRotation>();
+        return s_Instance;
+    }
+
     StringRef AddressRotation::NextAddress(Ref<System::Object> d)
     {
         if (position < addresses->get_Length())
@@ -99,6 +106,8 @@ QUORAX_REGISTER(game::AddressRotation, game::kGameImage)
     QUORAX_FIELD(position);
     QUORAX_FIELD(rounds);
     QUORAX_FIELD(addresses);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(NextAddress);
 }

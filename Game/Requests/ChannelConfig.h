@@ -4,7 +4,8 @@
 // addresses (prefix + channel name + suffix) and the fallback region pair.
 // AddressRotation: hands out the addresses to try for one web exchange, each joined with the
 // channel's second address; after the last it switches the waiting display off, shows a
-// prompt once and starts over. Main thread only.
+// prompt once and starts over. One shared list (get_Instance) serves the game entries.
+// Main thread only.
 
 #include "Game/GameImages.h"
 
@@ -55,11 +56,15 @@ namespace game
         static constexpr const char* kPrompt = "The service cannot be reached. Please try again later.";
 
         AddressRotation();
+        static Ref<AddressRotation> get_Instance();
         // The next address, or "" (with the prompt, d its data) once every one was handed out.
         StringRef NextAddress(Ref<System::Object> d);
 
         int32_t position;
         int32_t rounds;
         Ref<Array<StringRef>> addresses;
+
+    private:
+        static inline Ref<AddressRotation> s_Instance;
     };
 }

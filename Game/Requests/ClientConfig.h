@@ -2,7 +2,10 @@
 // [SECTION] ClientConfig: the client's configuration document on the web host. FetchConfig
 // asks HttpApi.GetText for the base URL + "/config/" + RequestApi.configName, stamped, with
 // one callback made on first use. First cut of the document's reading: the callback keeps the
-// text (null when the fetch failed) in configText. LoadMode is the client's load mode.
+// text (null when the fetch failed) in configText and reports the connection's result (the
+// text arrived) through AppEvents.RaiseRecordListsReady. LoadMode is the client's load mode;
+// channelId (a banner and two hall actions above 0) and clientTag (sent with a registration)
+// are static settings of the client.
 
 #include "Game/GameImages.h"
 
@@ -26,6 +29,8 @@ namespace game
 
         static inline Ref<System::String> configText;
         static inline int32_t LoadMode = 0;  // the client's load mode: 1, or 10 (set by the main load's start)
+        static inline int32_t channelId = 0;
+        static inline Ref<System::String> clientTag;
 
     private:
         static inline Ref<System::Action<Ref<System::String>>> s_Callback;

@@ -1,4 +1,5 @@
 #include "Game/Requests/HallPageScreen.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameImage.h"
@@ -36,14 +37,13 @@ namespace game
 
     namespace
     {
-        StringRef Fixed(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-        bool Is(const StringRef& text, const char* fixed) { return String::op_Equality(text, Fixed(fixed)); }
+        bool IsPageText(const StringRef& text, const char* fixed) { return String::op_Equality(text, game::Text(fixed)); }
 
         Ref<HallPageScreen::NameTable> TableOf(const char* const* names, int32_t count)
         {
             Ref<HallPageScreen::NameTable> table = New<HallPageScreen::NameTable>();
             for (int32_t i = 0; i < count; ++i)
-                table->set_Item(Fixed(names[i]), i);
+                table->set_Item(game::Text(names[i]), i);
             return table;
         }
 
@@ -53,26 +53,26 @@ namespace game
             return name.Get() != nullptr && table->TryGetValue(name, position) ? position : -1;
         }
 
-        void Notice(const char* text, int32_t style) { NoticeService::get_Instance()->ShowStyled(Fixed(text), style); }
+        void Notice(const char* text, int32_t style) { NoticeService::get_Instance()->ShowStyled(game::Text(text), style); }
 
         // The record's state group: 1 first, then -1, then 0.
         int32_t GroupOf(int32_t state) { return state == 1 ? 0 : state == -1 ? 1 : 2; }
 
         Ref<MorvaEngine::Sprite> RecordSprite(const StringRef& number)
         {
-            const StringRef path = String::Concat(UiShared::bundlePrefix, Fixed(HallPageScreen::kRecordPicturePath), number,
-                                                  Fixed(HallPageScreen::kRecordPictureSuffix));
-            return As<MorvaEngine::Sprite>(AssetLoader::Load(path, String::Concat(Fixed(HallPageScreen::kRecordPictureName), number), 3, false));
+            const StringRef path = String::Concat(UiShared::bundlePrefix, game::Text(HallPageScreen::kRecordPicturePath), number,
+                                                  game::Text(HallPageScreen::kRecordPictureSuffix));
+            return As<MorvaEngine::Sprite>(AssetLoader::Load(path, String::Concat(game::Text(HallPageScreen::kRecordPictureName), number), 3, false));
         }
     }
 
     void HallPageScreen::StaticConstructor()
     {
         listTitles = Array<StringRef>::New(1);
-        listTitles->at(0) = Fixed(kListTitle);
+        listTitles->at(0) = game::Text(kListTitle);
         kindTitles = Array<StringRef>::New(2);
         for (int32_t i = 0; i < 2; ++i)
-            kindTitles->at(i) = Fixed(kKindTitles[i]);
+            kindTitles->at(i) = game::Text(kKindTitles[i]);
     }
 
     HallPageScreen::HallPageScreen()
@@ -81,13 +81,13 @@ namespace game
         records = New<RecordList>();
         stateLabels = Array<StringRef>::New(2);
         for (int32_t i = 0; i < 2; ++i)
-            stateLabels->at(i) = Fixed(kStateLabels[i]);
+            stateLabels->at(i) = game::Text(kStateLabels[i]);
         children = New<System::Collections::Generic::List<Ref<ChildPanel>>>();
         rewardPanelIndex = -1;
         textPanelIndex = -1;
-        rewardPanelName = Fixed(kRewardPanelName);
-        textPanelName = Fixed(kTextPanelName);
-        prefabPath = Fixed(kPrefabPath);
+        rewardPanelName = game::Text(kRewardPanelName);
+        textPanelName = game::Text(kTextPanelName);
+        prefabPath = game::Text(kPrefabPath);
     }
 
     Ref<HallPageScreenCtrl> HallPageScreen::get_Ctrl()
@@ -102,9 +102,9 @@ namespace game
 
     void HallPageScreen::OnNamedCall(StringRef name, Ref<System::Object> arguments)
     {
-        if (Is(name, ClientUi::kRewardCall))
+        if (IsPageText(name, ClientUi::kRewardCall))
         {
-            GameSound::get_Instance()->Play(Fixed(kRewardSound), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(game::Text(kRewardSound), GameSound::kEffectsChannel, 0, 1.0f);
             Ref<RewardPanel> panel = GetRewardPanel();
             panel->get_gameObject()->SetActive(true);
             ObjectArray args = Cast<Array<Ref<System::Object>>>(arguments);
@@ -123,20 +123,20 @@ namespace game
             }
             StartCoroutine(CloseAfter(kRewardSeconds));
         }
-        else if (Is(name, LobbyWebService::kScreenA))
+        else if (IsPageText(name, LobbyWebService::kScreenA))
         {
             for (int32_t i = 0; i < listTitles->get_Length(); ++i)
                 indices->Add(i);
             ListViewUtil::Fill(get_PageList(), indices->ToArray(), Ref<GameObject>(), 0);
         }
-        else if (Is(name, HallView::kScenePage))
+        else if (IsPageText(name, HallView::kScenePage))
         {
             UiShared::OnViewChanged(2);
             Ref<TextPanel> panel = GetTextPanel();
             panel->get_gameObject()->SetActive(true);
             panel->arguments = As<Array<Ref<System::Object>>>(arguments);
         }
-        else if (Is(name, LobbyWebService::kScreenB))
+        else if (IsPageText(name, LobbyWebService::kScreenB))
         {
             Ref<HallPageScreen> self(this);
             StartCoroutine(LobbyWebService::PostForList(
@@ -149,7 +149,7 @@ namespace game
     // [SECTION] Child panels
     int32_t HallPageScreen::AddChild(StringRef name)
     {
-        Ref<PanelBase> panel = AssetLoader::InstantiateChild(String::Concat(prefabPath, name, Fixed(kPrefabSuffix)), get_ChildParent(),
+        Ref<PanelBase> panel = AssetLoader::InstantiateChild(String::Concat(prefabPath, name, game::Text(kPrefabSuffix)), get_ChildParent(),
                                                             Ref<System::Object>(this));
         children->Add(As<ChildPanel>(panel));
         return children->get_Count() - 1;
@@ -218,7 +218,7 @@ namespace game
         detailTexts = nullptr;
         if (texts.Get() == nullptr)
         {
-            Debug::LogError(Fixed(kNoTextsError));
+            Debug::LogError(game::Text(kNoTextsError));
             detailShown = false;
         }
         else if (texts->get_Length() > 0 && !String::IsNullOrEmpty(texts->at(0)))
@@ -236,21 +236,21 @@ namespace game
 
     void HallPageScreen::Reply(StringRef reply, const char* success, int32_t successStyle, const char* failed)
     {
-        if (Is(reply, kSuccessReply))
+        if (IsPageText(reply, kSuccessReply))
             Notice(success, successStyle);
-        else if (Is(reply, kRewardReply))
+        else if (IsPageText(reply, kRewardReply))
         {
             ObjectArray entries = Array<Ref<System::Object>>::New(1);
             Ref<Array<int32_t>> entry = Array<int32_t>::New(2);
             entry->at(0) = 1;
             entry->at(1) = 3;
             entries->at(0) = entry;
-            ClientUi::NotifyPanelAndLoadScene(get_gameObject(), 0, Fixed(kRewardTitle), entries);
+            ClientUi::NotifyPanelAndLoadScene(get_gameObject(), 0, game::Text(kRewardTitle), entries);
         }
         else
         {
             Notice(failed, 1);
-            Debug::LogError(String::Concat(Fixed(kReplyErrorPrefix), reply));
+            Debug::LogError(String::Concat(game::Text(kReplyErrorPrefix), reply));
         }
     }
 
@@ -268,14 +268,14 @@ namespace game
 
     void HallPageScreen::OnReplyC(StringRef reply)
     {
-        if (Is(reply, kSuccessReply))
+        if (IsPageText(reply, kSuccessReply))
             Notice(kSignedNotice, 2);
-        else if (Is(reply, TableViewBase::kStateText0))
+        else if (IsPageText(reply, TableViewBase::kStateText0))
             Notice(kSignedBeforeNotice, 0);
         else
         {
             Notice(kSignFailedNotice, 1);
-            Debug::LogError(String::Concat(Fixed(kReplyErrorPrefix), reply));
+            Debug::LogError(String::Concat(game::Text(kReplyErrorPrefix), reply));
         }
         GameUi::NotifyChildren(get_DetailObjects()->at(0));
     }
@@ -307,7 +307,7 @@ namespace game
                                                           System::ToString(records->get_Item(EntryIndex(item))->number1)));
                 break;
             case 3:
-                Debug::LogError(Fixed(kSignLog));
+                Debug::LogError(game::Text(kSignLog));
                 StartCoroutine(LobbyWebService::PostSimpleA(handler(&HallPageScreen::OnReplyC)));
                 break;
             case 4:
@@ -363,9 +363,9 @@ namespace game
                 displayNames = TableOf(kDisplayNames, 13);
             ShowDisplay(item, Lookup(displayNames, item->keyText));
         }
-        if (Is(item->guideKey, kRecordRow))
+        if (IsPageText(item->guideKey, kRecordRow))
             ShowRecordRow(item);
-        else if (Is(item->guideKey, kDetailRow))
+        else if (IsPageText(item->guideKey, kDetailRow))
             ShowDetailRow(item);
     }
 
@@ -379,22 +379,22 @@ namespace game
         switch (position)
         {
             case 0:
-                sprite(String::Concat(UiShared::namePrefixA, Fixed(kSpriteTexts[0]), System::ToString(amount), Fixed(kSpriteSuffix)));
+                sprite(String::Concat(UiShared::namePrefixA, game::Text(kSpriteTexts[0]), System::ToString(amount), game::Text(kSpriteSuffix)));
                 break;
             case 1: text(title); break;
             case 2:
-                sprite(String::Concat(UiShared::namePrefixB, Fixed(kSpriteTexts[1]), System::ToString(EntryIndex(item)), Fixed(kSpriteSuffix)));
+                sprite(String::Concat(UiShared::namePrefixB, game::Text(kSpriteTexts[1]), System::ToString(EntryIndex(item)), game::Text(kSpriteSuffix)));
                 break;
             case 3: text(listTitles->at(EntryIndex(item))); break;
             case 4: text(kindTitles->at(EntryIndex(item))); break;
             case 5:
                 if (const char* name = feature(EntryIndex(item)))
-                    item->get_gameObject()->GetComponent<MorvaEngine::UI::Button>()->set_interactable(LobbyWebService::MayOpenFeature(Fixed(name)));
+                    item->get_gameObject()->GetComponent<MorvaEngine::UI::Button>()->set_interactable(LobbyWebService::MayOpenFeature(game::Text(name)));
                 break;
             case 6:
                 if (const char* name = feature(EntryIndex(item)))
                 {
-                    const bool available = LobbyWebService::MayOpenFeature(Fixed(name));
+                    const bool available = LobbyWebService::MayOpenFeature(game::Text(name));
                     if (MorvaEngine::Object::op_Implicit(item->ColourGraphic))
                         item->ColourGraphic->set_color(available ? UiShared::availableColor : UiShared::unavailableColor);
                     text(stateLabels->at(available ? 1 : 0));
@@ -403,17 +403,17 @@ namespace game
             case 7:
                 text(String::Concat(Cast<Array<StringRef>>(item->GetData())->at(0), GetTextPanel()->get_StateText()));
                 break;
-            case 8: text(String::Concat(Cast<Array<StringRef>>(item->GetData())->at(1), Fixed(kValueSuffix))); break;
+            case 8: text(String::Concat(Cast<Array<StringRef>>(item->GetData())->at(1), game::Text(kValueSuffix))); break;
             case 9:
-                sprite(String::Concat(Fixed(kTextIconPrefix), System::ToString(GetTextPanel()->state ? 0 : 1), Fixed(kSpriteSuffix)));
+                sprite(String::Concat(game::Text(kTextIconPrefix), System::ToString(GetTextPanel()->state ? 0 : 1), game::Text(kSpriteSuffix)));
                 break;
             case 10:
-                Debug::Log(Fixed(kCounterLog), item);
+                Debug::Log(game::Text(kCounterLog), item);
                 text(String::Concat(System::ToString(counterA), GetTextPanel()->get_StateText()));
                 break;
             case 11:
-                Debug::Log(String::Concat(Fixed(kCounterBLog), item->get_gameObject()->get_name()));
-                text(String::Concat(System::ToString(counterB), Fixed(kValueSuffix)));
+                Debug::Log(String::Concat(game::Text(kCounterBLog), item->get_gameObject()->get_name()));
+                text(String::Concat(System::ToString(counterB), game::Text(kValueSuffix)));
                 break;
             default: break;
         }
@@ -425,16 +425,16 @@ namespace game
         Ref<Array<StringRef>> parameters = item->parameters;
         const StringRef first = parameters.Get() != nullptr && parameters->get_Length() > 0 ? parameters->at(0) : StringRef();
         Ref<MorvaEngine::UI::Button> button = item->get_gameObject()->GetComponent<MorvaEngine::UI::Button>();
-        if (Is(first, kPictureName))
+        if (IsPageText(first, kPictureName))
         {
-            Debug::Log(Fixed(kPictureLog));
+            Debug::Log(game::Text(kPictureLog));
             item->get_gameObject()->GetComponent<GameImage>()->set_sprite(RecordSprite(System::ToString(record->number4)));
         }
-        else if (Is(first, kNameName))
+        else if (IsPageText(first, kNameName))
             GameUi::SetItemVisual(item, nullptr, record->text2, false, nullptr, 3);
-        else if (Is(first, kValueName))
+        else if (IsPageText(first, kValueName))
             GameUi::SetItemVisual(item, nullptr, System::ToString(record->number1), false, nullptr, 3);
-        else if (Is(first, kClaimName))
+        else if (IsPageText(first, kClaimName))
         {
             const bool open = record->number3 == -1;
             button->set_interactable(open);
@@ -442,13 +442,13 @@ namespace game
             for (int32_t i = 0; i < images->get_Length(); ++i)
                 Cast<MorvaEngine::UI::Image>(images->at(i))->set_enabled(open);
         }
-        else if (Is(first, kDoneName))
+        else if (IsPageText(first, kDoneName))
         {
             const bool done = record->number3 == 1;
             button->set_interactable(done);
             item->ColourGraphic->set_enabled(done);
         }
-        else if (Is(first, kLockedName))
+        else if (IsPageText(first, kLockedName))
             item->image->set_enabled(record->number3 == 0);
     }
 
@@ -459,7 +459,7 @@ namespace game
             return;
         Ref<Array<Ref<GameObject>>> group = get_ButtonGroup();
         bool flag;
-        if (Is(detailTexts->at(0), kNoDetailText))
+        if (IsPageText(detailTexts->at(0), kNoDetailText))
         {
             group->at(0)->SetActive(false);
             group->at(1)->SetActive(false);
@@ -467,32 +467,32 @@ namespace game
         }
         else
         {
-            const bool open = !Is(detailTexts->at(3), TableViewBase::kStateText0);
+            const bool open = !IsPageText(detailTexts->at(3), TableViewBase::kStateText0);
             group->at(0)->SetActive(open);
             group->at(1)->SetActive(!open);
             flag = true;
         }
         const StringRef first = item->parameters->at(0);
-        if (Is(first, kPictureName))
+        if (IsPageText(first, kPictureName))
         {
             Ref<GameImage> image = item->get_gameObject()->GetComponent<GameImage>();
             image->set_enabled(flag);
             if (flag)
                 image->set_sprite(RecordSprite(detailTexts->at(2)));
         }
-        else if (Is(first, kNameName))
+        else if (IsPageText(first, kNameName))
         {
             item->label->set_enabled(flag);
             if (flag)
                 GameUi::SetItemVisual(item, nullptr, detailTexts->at(1), false, nullptr, 3);
         }
-        else if (Is(first, kValueName))
+        else if (IsPageText(first, kValueName))
         {
             item->label->set_enabled(flag);
             if (flag)
-                GameUi::SetItemVisual(item, nullptr, String::Concat(Fixed(kValuePrefix), detailTexts->at(0)), false, nullptr, 3);
+                GameUi::SetItemVisual(item, nullptr, String::Concat(game::Text(kValuePrefix), detailTexts->at(0)), false, nullptr, 3);
         }
-        else if (Is(first, kHintName))
+        else if (IsPageText(first, kHintName))
             item->label->set_enabled(!flag);
     }
 

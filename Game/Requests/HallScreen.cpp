@@ -1,4 +1,5 @@
 #include "Game/Requests/HallScreen.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
@@ -22,8 +23,7 @@ namespace game
 
     namespace
     {
-        StringRef Fixed(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-        bool Is(const StringRef& text, const char* fixed) { return String::op_Equality(text, Fixed(fixed)); }
+        bool IsHallText(const StringRef& text, const char* fixed) { return String::op_Equality(text, game::Text(fixed)); }
     }
 
     Ref<HallView> HallScreen::get_View()
@@ -51,7 +51,7 @@ namespace game
         {
             commands = New<System::Collections::Generic::Dictionary<StringRef, int32_t>>();
             for (int32_t i = 0; i < kCommandCount; ++i)
-                commands->set_Item(Fixed(kCommands[i]), i);
+                commands->set_Item(game::Text(kCommands[i]), i);
         }
         int32_t command = -1;
         if (!commands->TryGetValue(name, command))
@@ -59,8 +59,8 @@ namespace game
         Ref<MorvaEngine::GameObject> self = get_gameObject();
         switch (command)
         {
-            case 0: MorvaEngine::Application::OpenURL(Fixed(kWebAddress)); break;
-            case 1: GameUi::ShowMessageBox(Fixed(kBoxId), Fixed(kBoxTitle), Fixed(kBoxText), -1, 1, nullptr); break;
+            case 0: MorvaEngine::Application::OpenURL(game::Text(kWebAddress)); break;
+            case 1: GameUi::ShowMessageBox(game::Text(kBoxId), game::Text(kBoxTitle), game::Text(kBoxText), -1, 1, nullptr); break;
             case 2: LobbyWebService::OpenScreenA(self); break;
             case 3:
             case 4: HallView::OpenScenePage(self, 1); break;
@@ -69,7 +69,7 @@ namespace game
             case 7:
                 GameRoot::get_Instance()->BeginDelayedAction();
                 RequestApi::get_Instance()->GoBack();
-                MorvaEngine::Debug::LogError(Fixed(kBackError));
+                MorvaEngine::Debug::LogError(game::Text(kBackError));
                 break;
             case 8:
                 if (UiFramework::GetSharedPanel().Get() != nullptr)
@@ -90,12 +90,12 @@ namespace game
         const StringRef note = Cast<UiItem>(toggled)->noteText;
         if (note.Get() == nullptr)
             return false;
-        if (Is(note, kEffectsToggle))
+        if (IsHallText(note, kEffectsToggle))
         {
             GameSound::get_Instance()->SetEffectsMuted(on);
             return true;
         }
-        if (Is(note, kMusicToggle))
+        if (IsHallText(note, kMusicToggle))
         {
             GameSound::get_Instance()->SetMusicMuted(on);
             return true;

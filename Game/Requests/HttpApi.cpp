@@ -1,4 +1,5 @@
 #include "Game/Requests/HttpApi.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/MessageHub.h"
@@ -39,7 +40,6 @@ namespace game
         constexpr const char* kUnreadableText = "unreadable reply: ";
         constexpr const char* kFailedText = "request failed: ";
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         bool IsEmpty(const StringRef& text) { return text.Get() == nullptr || text->get_Length() == 0; }
         StringRef MessageOf(const QuoraxExceptionWrapper& w) { return w.Exception()->get_Message(); }
 

@@ -1,4 +1,5 @@
 #include "Game/Requests/LobbyRoutines.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Requests/AvatarHolder.h"
 
@@ -30,8 +31,6 @@ namespace game
 
     namespace
     {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-
         void ShowBox(const char* text)
         {
             GameUtil::ShowMessageBox(Text(LobbyRoutines::kBoxId), Text(LobbyRoutines::kBoxTitle), Text(text), 1, 0, nullptr);

@@ -1,4 +1,5 @@
 #include "Game/Requests/LobbyWebService.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
@@ -52,8 +53,7 @@ namespace game
         constexpr const char* kDefaultPicture = "LobbyWebService: default picture ";
         constexpr const char* kPictureGaveUp = "LobbyWebService: the picture download gave up";
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-        bool Is(StringRef text, const char* fixed) { return String::op_Equality(text, Text(fixed)); }
+        bool IsFixedText(StringRef text, const char* fixed) { return String::op_Equality(text, Text(fixed)); }
         void LogError(StringRef text) { MorvaEngine::Debug::LogError(text); }
 
         void Add(Ref<WWWForm> form, const char* name, StringRef value)
@@ -133,7 +133,7 @@ namespace game
         Ref<WWW> request = New<WWW>(AddressOf(kPostText), form);
         co_yield request;
         const StringRef reply = Decode(request);
-        if (!Is(reply, TableViewBase::kStateText0) && !Is(reply, kErrorMarker))
+        if (!IsFixedText(reply, TableViewBase::kStateText0) && !IsFixedText(reply, kErrorMarker))
             LogError(String::Concat(Text(kReplyA), reply));
         callback->Invoke(reply);
     }
@@ -186,14 +186,14 @@ namespace game
         Ref<WWW> request = New<WWW>(AddressOf(kPostForList), NewForm(Text(kActionB)));
         co_yield request;
         const StringRef reply = Decode(request);
-        if (Is(reply, kErrorMarker))
+        if (IsFixedText(reply, kErrorMarker))
         {
             LevelLog::Error(Text(kListError));
             callback->Invoke(nullptr);
         }
-        else if (Is(reply, TableViewBase::kStateText0))
+        else if (IsFixedText(reply, TableViewBase::kStateText0))
             callback->Invoke(Array<StringRef>::New(0));
-        else if (Is(reply, kFillText))
+        else if (IsFixedText(reply, kFillText))
         {
             Ref<Array<StringRef>> copies = Array<StringRef>::New(4);
             for (int32_t i = 0; i < 4; ++i)
@@ -229,13 +229,13 @@ namespace game
         Ref<WWW> request = New<WWW>(AddressOf(kPostForRecords), NewForm(Text(TableViewBase::kStateText1)));
         co_yield request;
         const StringRef own = request->get_text();
-        if (Is(own, kErrorMarker))
+        if (IsFixedText(own, kErrorMarker))
         {
             LevelLog::Error(Text(kRecordsError));
             callback->Invoke(nullptr);
             co_return;
         }
-        if (Is(own, kEmptyListText))
+        if (IsFixedText(own, kEmptyListText))
         {
             callback->Invoke(Records::New(0));
             co_return;
@@ -349,9 +349,9 @@ namespace game
     {
         if (name.Get() == nullptr)
             return true;
-        if (Is(name, kFeature1))
+        if (IsFixedText(name, kFeature1))
             return LobbyCounters::get_Shared()->Count(2) <= 0;
-        if (Is(name, kFeature3))
+        if (IsFixedText(name, kFeature3))
         {
             if (RequestApi::get_Instance()->myPlayer->get_Coins() >= kFeature3Coins)
                 return false;

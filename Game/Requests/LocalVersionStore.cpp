@@ -1,4 +1,5 @@
 #include "Game/Requests/LocalVersionStore.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -28,7 +29,6 @@ namespace game
         constexpr const char* kResumingText = "LocalVersionStore: leaving low power";
         constexpr const char* kResumedText = "LocalVersionStore: low power off";
 
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     }
 
     void LocalVersionStore::StaticConstructor() { s_Instance = New<LocalVersionStore>(); }

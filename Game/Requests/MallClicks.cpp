@@ -28,6 +28,7 @@
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Game/Common/GameText.h"
 
 namespace game
 {
@@ -38,15 +39,14 @@ namespace game
 
     namespace
     {
-        StringRef Fixed(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-        void Notice(const char* text) { NoticeService::get_Instance()->Show(Fixed(text)); }
-        Ref<PlayerInfo> Me() { return RequestApi::get_Instance()->get_MyPlayer(); }
+        void Notice(const char* text) { NoticeService::get_Instance()->Show(game::Text(text)); }
+        Ref<PlayerInfo> ClickingPlayer() { return RequestApi::get_Instance()->get_MyPlayer(); }
 
         Ref<MallScreen::NameTable> TableOf(const char* const* names, int32_t count)
         {
             Ref<MallScreen::NameTable> table = New<MallScreen::NameTable>();
             for (int32_t i = 0; i < count; ++i)
-                table->set_Item(Fixed(names[i]), i);
+                table->set_Item(game::Text(names[i]), i);
             return table;
         }
 
@@ -99,7 +99,7 @@ namespace game
     StringRef MallScreen::GetIconName(int32_t typeCode, int32_t style)
     {
         if (typeCode == 4 || typeCode == 14)
-            return String::Concat(Fixed(kAccessoryIconPrefix), System::ToString(style), Fixed(kAccessoryIconSuffix));
+            return String::Concat(game::Text(kAccessoryIconPrefix), System::ToString(style), game::Text(kAccessoryIconSuffix));
         const int32_t kind = typeCode / 10;
         const int32_t slot = typeCode % 10;
         if ((kind != 0 && kind != 1) || slot < 1 || slot > 3 || typeCode < 0)
@@ -107,7 +107,7 @@ namespace game
         const int32_t row = kind * 3 + slot - 1;
         if (style < 1 || style > kStyleCounts[row])
             return String::Empty();
-        return String::Concat(iconPrefix->at((slot - 1) * 2 + kind), Fixed(kIconSuffixes[row][style - 1]));
+        return String::Concat(iconPrefix->at((slot - 1) * 2 + kind), game::Text(kIconSuffixes[row][style - 1]));
     }
 
     // [SECTION] Clicks
@@ -150,10 +150,10 @@ namespace game
     void MallScreen::ClickPassword()
     {
         Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        if (bridge->resendCountdown >= 1)
+        if (bridge->joinCooldown >= 1)
         {
             NoticeService::get_Instance()->Show(
-                String::Concat(Fixed(kResendPrefix), System::ToString(bridge->resendCountdown), Fixed(kResendSuffix)));
+                String::Concat(game::Text(kResendPrefix), System::ToString(bridge->joinCooldown), game::Text(kResendSuffix)));
             return;
         }
         if (IsEmpty(get_PasswordInput()))
@@ -172,7 +172,7 @@ namespace game
             client->PendingCallback = System::Action<>::Create([self] { self->SendPassword(); });
             client->Connect();
         }
-        bridge->resendCountdown = 3;
+        bridge->joinCooldown = 3;
     }
 
     void MallScreen::ConfirmGift()
@@ -180,7 +180,7 @@ namespace game
         int32_t receiver = 0;
         if (IsEmpty(get_GiftInput()))
             Notice(kNoticeNoReceiver);
-        else if (Me()->GetLevel() < kMinGiftLevel)
+        else if (ClickingPlayer()->GetLevel() < kMinGiftLevel)
             Notice(kNoticeGiftLevel);
         else if (!System::TryParse<int32_t>(get_GiftInput()->get_text(), receiver))
             Notice(kNoticeBadReceiver);
@@ -202,7 +202,7 @@ namespace game
             lines->Add(New<IdValuePair>(current->id, current->selected));
         else
             return;
-        SendOrder(mode, lines, Me()->UserId);
+        SendOrder(mode, lines, ClickingPlayer()->UserId);
     }
 
     void MallScreen::SignedTransfer(StringRef argument)
@@ -216,7 +216,7 @@ namespace game
             return Notice(kNoticeAmountHigh);
         int32_t sign = 0;
         System::TryParse<int32_t>(argument, sign);
-        SendTransfer(sign == 1 ? amount : sign == 2 ? -amount : 0, Me()->UserId);
+        SendTransfer(sign == 1 ? amount : sign == 2 ? -amount : 0, ClickingPlayer()->UserId);
     }
 
     void MallScreen::CoinGift(Ref<UiItem> item)
@@ -231,16 +231,16 @@ namespace game
         if (amount < 1)
             return Notice(kNoticeAmountLow);
         if (amount < kMinGiftAmount)
-            return GameUi::ShowMessageBox(Fixed(kMinimumBox), Fixed(kMinimumTitle), Fixed(kMinimumText), 0, 1, nullptr);
-        Ref<PlayerInfo> me = Me();
+            return GameUi::ShowMessageBox(game::Text(kMinimumBox), game::Text(kMinimumTitle), game::Text(kMinimumText), 0, 1, nullptr);
+        Ref<PlayerInfo> me = ClickingPlayer();
         if (me->GetLevel() <= 5)
             return Notice(kNoticeCoinLevel);
         const int32_t net = LevelTable::ApplyLevelRate(amount, me->Experience);
         Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(2);
         args->at(0) = Box(amount);
         args->at(1) = Box(receiver);
-        GameUi::ShowMessageBoxFor(item, Fixed(kCoinGiftBox), Fixed(kCoinGiftTitle),
-                                  String::Format(Fixed(kCoinGiftPattern), Box(amount), Box(net)), 0, 2, args);
+        GameUi::ShowMessageBoxFor(item, game::Text(kCoinGiftBox), game::Text(kCoinGiftTitle),
+                                  String::Format(game::Text(kCoinGiftPattern), Box(amount), Box(net)), 0, 2, args);
     }
 
     void MallScreen::ChangePassword()
@@ -267,7 +267,7 @@ namespace game
     {
         if (!RecordScreen::CanUse(selected))
         {
-            GameUtil::ShowMessageBox(Fixed(kNoPartBox), Fixed(kNoPartTitle), Fixed(kNoPartText), 1, 0, nullptr);
+            GameUtil::ShowMessageBox(game::Text(kNoPartBox), game::Text(kNoPartTitle), game::Text(kNoPartText), 1, 0, nullptr);
             return;
         }
         Ref<Req80005> body = New<Req80005>();
@@ -278,9 +278,9 @@ namespace game
 
     void MallScreen::ToggleWear(ItemRef part)
     {
-        if (part->value1 / 10 != Me()->AvatarKind)
+        if (part->value1 / 10 != ClickingPlayer()->AvatarKind)
         {
-            GameUi::ShowMessageBox(Fixed(kOtherKindBox), Fixed(kOtherKindTitle), Fixed(kOtherKindText), 0, 1, nullptr);
+            GameUi::ShowMessageBox(game::Text(kOtherKindBox), game::Text(kOtherKindTitle), game::Text(kOtherKindText), 0, 1, nullptr);
             return;
         }
         part->selected = 1;
@@ -357,7 +357,7 @@ namespace game
                 ConfirmPurchase();
             break;
         case 13:
-            if (part.Get() != nullptr && part->value1 / 10 == Me()->AvatarKind)
+            if (part.Get() != nullptr && part->value1 / 10 == ClickingPlayer()->AvatarKind)
             {
                 AddToCart(part);
                 TryOn(part);
@@ -434,11 +434,11 @@ namespace game
                 text(titles->at(index));
             break;
         }
-        case 1: sprite(String::Concat(Fixed(kTabIconPrefix), Fixed(kTabIconSuffixes[tab != 0 ? 1 : 0]))); break;
+        case 1: sprite(String::Concat(game::Text(kTabIconPrefix), game::Text(kTabIconSuffixes[tab != 0 ? 1 : 0]))); break;
         case 2:
             if (part.Get() == nullptr)
                 break;
-            MorvaEngine::Debug::Log(String::Concat(Fixed(kNameLog), part->name), item);
+            MorvaEngine::Debug::Log(String::Concat(game::Text(kNameLog), part->name), item);
             text(part->name);
             break;
         case 3:
@@ -455,7 +455,7 @@ namespace game
             break;
         case 6:
             if (selected.Get() != nullptr)
-                GameUtil::SetItemVisual(item, nullptr, System::ToString(LevelTable::ApplyLevelRate(selected->value3, Me()->Experience)),
+                GameUtil::SetItemVisual(item, nullptr, System::ToString(LevelTable::ApplyLevelRate(selected->value3, ClickingPlayer()->Experience)),
                                         false, nullptr);
             break;
         case 7:
@@ -463,7 +463,7 @@ namespace game
             if (part.Get() != nullptr)
                 number(part->selected < 1 ? 1 : part->selected);
             break;
-        case 9: text(Fixed(kDialogTitles[mode != 0 ? 1 : 0])); break;
+        case 9: text(game::Text(kDialogTitles[mode != 0 ? 1 : 0])); break;
         case 10:
             if (mode == 2)
                 number(GetCartPrice());
@@ -475,7 +475,7 @@ namespace game
         case 14: number(Data()->data->player->bankAmount); break;
         case 15:
             if (part.Get() != nullptr)
-                text(String::Concat(Fixed(kOwnedPrefix), System::ToString(part->linkedValue)));
+                text(String::Concat(game::Text(kOwnedPrefix), System::ToString(part->linkedValue)));
             break;
         default: break;
         }

@@ -1,4 +1,5 @@
 #include "Game/Requests/MallScreen.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AvatarRequest.h"
 #include "Game/Common/GameUi.h"
@@ -39,17 +40,15 @@ namespace game
 
     namespace
     {
-        StringRef Fixed(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-
         Ref<Array<StringRef>> TextsOf(const char* const* texts, int32_t count)
         {
             Ref<Array<StringRef>> out = Array<StringRef>::New(count);
             for (int32_t i = 0; i < count; ++i)
-                out->at(i) = Fixed(texts[i]);
+                out->at(i) = game::Text(texts[i]);
             return out;
         }
 
-        Ref<PlayerInfo> Me() { return RequestApi::get_Instance()->get_MyPlayer(); }
+        Ref<PlayerInfo> MyMallPlayer() { return RequestApi::get_Instance()->get_MyPlayer(); }
 
         void Send(int32_t id, Ref<System::Object> body) { SocketClient::get_Instance()->SendMessage(New<MsgHead>(id), body); }
 
@@ -130,7 +129,7 @@ namespace game
 
     void MallScreen::Start()
     {
-        InvokeRepeating(Fixed(kRepeatingMethod), kRepeatFirst, kRepeatEvery);
+        InvokeRepeating(game::Text(kRepeatingMethod), kRepeatFirst, kRepeatEvery);
         Ref<MallScreen> self(this);
         get_ItemList()->refreshHandler =
             ListRefreshHandler::Create([self](Ref<ListView> list, Ref<ListEntry> entry) { return self->OnItemListBound(list, entry); });
@@ -140,7 +139,7 @@ namespace game
         categories->singleSelect = true;
         categories->refreshHandler =
             ListRefreshHandler::Create([self](Ref<ListView> list, Ref<ListEntry> entry) { return self->OnCategoryListBound(list, entry); });
-        avatarKind = Me()->AvatarKind;
+        avatarKind = MyMallPlayer()->AvatarKind;
         linkSource = get_EmptyHint()->GetComponent<LinkTextSource>();
         if (linkSource.Get() == nullptr)
         {
@@ -313,7 +312,7 @@ namespace game
         if (revert)
         {
             const int32_t slot = item->value1 % 10;
-            Ref<Array<StringRef>> worn = Me()->GetWornText()->Split(u'/');
+            Ref<Array<StringRef>> worn = MyMallPlayer()->GetExtraValuesText()->Split(u'/');
             tryOn->at(slot - 1) = System::Parse<int32_t>(worn->at(slot - 1));
             RebuildAvatar(slot != 4);
         }
@@ -359,7 +358,7 @@ namespace game
             return;
         avatarParams->baseKind = avatarKind;
         avatarParams->parent = get_AvatarParent();
-        avatarParams->name = Fixed(kModelName);
+        avatarParams->name = game::Text(kModelName);
         avatarParams->partId1 = tryOn->at(0);
         avatarParams->partId2 = tryOn->at(1);
         avatarParams->partId3 = tryOn->at(2);
@@ -392,7 +391,7 @@ namespace game
         if (elapsed.get_TotalSeconds() >= cooldown)
             return false;
         const float left = kCooldownSeconds - (float)elapsed.get_Seconds();
-        NoticeService::get_Instance()->Show(String::Concat(Fixed(kWaitPrefix), System::ToString(left), Fixed(kWaitSuffix)));
+        NoticeService::get_Instance()->Show(String::Concat(game::Text(kWaitPrefix), System::ToString(left), game::Text(kWaitSuffix)));
         return true;
     }
 
@@ -405,10 +404,10 @@ namespace game
         if (orderMode == 2)
         {
             Ref<Array<int32_t>> worn = Data()->GetWorn();
-            StringRef text = Fixed(kWornLog);
+            StringRef text = game::Text(kWornLog);
             for (int32_t i = 0; i < worn->get_Length(); ++i)
                 text = i == 0 ? String::Concat(text, System::ToString(worn->at(i)))
-                              : String::Concat(text, Fixed(kWornSeparator), System::ToString(worn->at(i)));
+                              : String::Concat(text, game::Text(kWornSeparator), System::ToString(worn->at(i)));
             MorvaEngine::Debug::Log(text);
             body->tryOn = tryOn;
         }
@@ -438,16 +437,16 @@ namespace game
         if (flag)
             return;
         Ref<Array<Ref<System::Object>>> args = box->arguments;
-        if (String::op_Equality(box->boxId, Fixed(kCoinGiftBox)))
+        if (String::op_Equality(box->boxId, game::Text(kCoinGiftBox)))
         {
             SendTransfer(Unbox<int32_t>(args->at(0)), Unbox<int32_t>(args->at(1)));
         }
-        else if (String::op_Equality(box->boxId, Fixed(kUseBox)))
+        else if (String::op_Equality(box->boxId, game::Text(kUseBox)))
         {
             SocketClient::get_Instance()->SendMessage(Cast<PackHead>(args->at(0)), Cast<Req80005>(args->at(1)));
             get_UseDialog()->SetActive(false);
         }
-        else if (String::op_Equality(box->boxId, Fixed(kOrderBox)))
+        else if (String::op_Equality(box->boxId, game::Text(kOrderBox)))
         {
             SendOrder(Unbox<int32_t>(args->at(1)), Cast<LineList>(args->at(2)), Unbox<int32_t>(args->at(3)));
         }
@@ -500,7 +499,7 @@ namespace game
     void MallScreen::OnLinkText(StringRef text)
     {
         Ref<Array<StringRef>> parts = text->Split(u'_');
-        if (String::op_Equality(parts->at(0), Fixed(kLinkMarker)))
+        if (String::op_Equality(parts->at(0), game::Text(kLinkMarker)))
             ShowShopTab();
     }
 
@@ -525,7 +524,7 @@ namespace game
     void MallScreen::RefreshWornMarks()
     {
         Ref<Array<int32_t>> worn = Data()->GetWorn();
-        const int32_t myKind = Me()->AvatarKind;
+        const int32_t myKind = MyMallPlayer()->AvatarKind;
         Ref<ListViewBase::EntryList> entries = get_ItemList()->items;
         for (int32_t i = 0; i < entries->get_Count(); ++i)
         {

@@ -1,6 +1,11 @@
 #include "Game/Requests/RequestApi.h"
+#include "Game/Common/GameText.h"
+
+#include "Game/SignInBuildSettings.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Lobby/SavedLogin.h"
+#include "Game/Requests/ClientConfig.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
@@ -50,8 +55,6 @@ namespace game
         constexpr const char* kClosedRoomText = "The room is closed.";
         constexpr const char* kGameRunningText = "A game is running; you cannot leave the table now.";
 
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-
         bool SeatedInRoom()
         {
             Ref<SessionController> controller = SessionController::Instance;
@@ -59,6 +62,14 @@ namespace game
         }
 
         int32_t Count(const Ref<RequestApi::PlayerList>& players) { return players.Get() != nullptr ? players->get_Count() : 0; }
+    }
+
+    void SignInSettings::StaticConstructor()
+    {
+        testAccount = Text(MORVA_SIGNIN_TEST_ACCOUNT);
+        testPassword = Text(MORVA_SIGNIN_TEST_PASSWORD);
+        guestAccount = Text(MORVA_SIGNIN_GUEST_ACCOUNT);
+        guestPassword = Text(MORVA_SIGNIN_GUEST_PASSWORD);
     }
 
     void RequestApi::StaticConstructor()
@@ -77,6 +88,7 @@ namespace game
         players = New<PlayerList>();
         gameEntries = New<GameEntryList>();
         rooms = New<RoomEntryList>();
+        sameEntryId = -1;
         GameRoot::add_Tick(System::Action<>::Bind<&RequestApi::Tick>(Ref<RequestApi>(this)));
     }
 
@@ -88,6 +100,8 @@ namespace game
 
     void RequestApi::AddTextHandler(Ref<TextHandler> handler) { textEvent.Add(handler); }
     void RequestApi::RemoveTextHandler(Ref<TextHandler> handler) { textEvent.Remove(handler); }
+    void RequestApi::add_SceneChanged(Ref<SceneHandler> handler) { SceneChanged.Add(handler); }
+    void RequestApi::remove_SceneChanged(Ref<SceneHandler> handler) { SceneChanged.Remove(handler); }
 
     // [SECTION] Server choice
     Ref<ServerEntry> RequestApi::ChooseServer()
@@ -270,7 +284,7 @@ namespace game
         if (index == 1)
             return Text(ClientStatics::buildSetting >= 0 ? kSceneNames[8] : kSceneNames[2]);
         if (index == 4)
-            return System::ToString(currentRoom->kind + 10000);
+            return System::ToString(currentRoomKind + 10000);
         if (index >= 0 && index <= 8)
             return Text(kSceneNames[index]);
         Debug::LogError(String::Concat(QUORAX_STR("No scene has the index "), System::ToString(index)));
@@ -294,6 +308,17 @@ namespace game
         {
             Ref<PlayerInfo> player = players->get_Item(i);
             if (player.Get() != nullptr && player->PlayerId == playerId)
+                return player;
+        }
+        return Ref<PlayerInfo>();
+    }
+
+    Ref<PlayerInfo> RequestApi::FindPlayerBySeat(int32_t seat)
+    {
+        for (int32_t i = 0; i < Count(players); ++i)
+        {
+            Ref<PlayerInfo> player = players->get_Item(i);
+            if (player.Get() != nullptr && player->Place == seat)
                 return player;
         }
         return Ref<PlayerInfo>();
@@ -439,12 +464,64 @@ namespace game
     }
 
     // [SECTION] Navigation
-    void RequestApi::ChangeScene(int32_t index, int32_t value)
+    void RequestApi::ChangeScene(int32_t index, int32_t)
     {
+        Debug::Log(String::Concat(QUORAX_STR("Scene change to "), System::ToString(index)));
+        const StringRef name = GetSceneName(index);
+        if (!String::op_Equality(name, sceneName))
+        {
+            Debug::Log(String::Concat(QUORAX_STR("Loading the scene "), name));
+            GameRoot::LoadScene(name, 0, StringRef());
+            Debug::Log(String::Concat(QUORAX_STR("Loaded the scene "), name));
+        }
+        sceneName = name;
         previousScene = sceneIndex;
         sceneIndex = index;
-        CallRecord::Add(String::Concat(QUORAX_STR("RequestApi.ChangeScene("), System::ToString(index), QUORAX_STR(","),
-                                       String::Concat(System::ToString(value), QUORAX_STR(")"))));
+        Ref<Array<Ref<System::Object>>> line = Array<Ref<System::Object>>::New(8);
+        line->at(0) = QUORAX_STR("Scene ");
+        line->at(1) = System::ToString(previousScene);
+        line->at(2) = QUORAX_STR(" -> ");
+        line->at(3) = System::ToString(sceneIndex);
+        line->at(4) = QUORAX_STR(": ");
+        line->at(5) = name;
+        line->at(6) = QUORAX_STR(" / ");
+        line->at(7) = sceneName;
+        Debug::Log(String::Concat(line));
+        if (index == 1)
+        {
+            Debug::LogError(QUORAX_STR("The hall closes the game connection."));
+            SocketClient::get_Instance()->Close(false);
+        }
+        if (SceneChanged)
+            SceneChanged.Invoke(previousScene, sceneIndex);
+    }
+
+    void RequestApi::Connect() { ClientConfig::FetchConfig(); }
+
+    void RequestApi::SelectGameEntry(Ref<GameEntry> entry)
+    {
+        Debug::Log(String::Concat(QUORAX_STR("Game entry chosen; none: "), System::ToString(entry.Get() == nullptr)));
+        if (entry.Get() == nullptr)
+        {
+            Debug::LogError(QUORAX_STR("No game entry to choose: nothing changes."));
+            return;
+        }
+        if (entry->GameId == sameEntryId)
+            ResetEntryState();
+        else
+            entryParams = New<GameEntryParams>((int64_t)entry->QueryValue, entry->GameId, entry->MessageGameId);
+        currentRoomKind = entry->GameId;
+        gameId = entry->MessageGameId;
+        currentEntry = entry;
+    }
+
+    void RequestApi::ResetEntryState() { entryParams = nullptr; }
+
+    void RequestApi::ReportError(int32_t code)
+    {
+        Ref<SavedLogin> service = SavedLogin::get_Instance();
+        if (service.Get() != nullptr && service->resultCallback.Get() != nullptr)
+            service->resultCallback->Invoke(code);
     }
 
     void RequestApi::GoBack()
@@ -607,7 +684,7 @@ namespace game
         if (tickCount == kPeriodicTicks)
         {
             tickCount = 0;
-            PlatformBridge::get_Instance()->PeriodicCheck();
+            PlatformBridge::get_Instance()->RefreshLocation();
         }
         for (int32_t i = 0; i < Count(players); ++i)
         {
@@ -689,7 +766,28 @@ QUORAX_REGISTER(game::GameEntry, game::kGameImage)
     QUORAX_FIELD(OptionText);
     QUORAX_FIELD(Rules);
     QUORAX_FIELD(CostValue);
+    QUORAX_FIELD(MessageGameId);
     QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(game::GameEntryParams, game::kGameImage)
+{
+    QUORAX_FIELD(value);
+    QUORAX_FIELD(id);
+    QUORAX_FIELD(messageGameId);
+    QUORAX_CONSTRUCTOR(int64_t, int32_t, int32_t);
+}
+
+QUORAX_REGISTER(game::SignInSettings, game::kGameImage)
+{
+    QUORAX_FIELD(testAccount);
+    QUORAX_FIELD(testPassword);
+    QUORAX_FIELD(guestAccount);
+    QUORAX_FIELD(guestPassword);
+    QUORAX_METHOD(get_TestAccount);
+    QUORAX_METHOD(get_TestPassword);
+    QUORAX_METHOD(get_GuestAccount);
+    QUORAX_METHOD(get_GuestPassword);
 }
 
 QUORAX_REGISTER(game::ServerAddress, game::kGameImage)
@@ -746,6 +844,14 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(gameEntries);
     QUORAX_FIELD(currentEntry);
     QUORAX_FIELD(roundSlot);
+    QUORAX_FIELD(sceneName);
+    QUORAX_FIELD(SceneChanged, QUORAX_PRIVATE);
+    QUORAX_FIELD(sameEntryId);
+    QUORAX_FIELD(entryParams);
+    QUORAX_FIELD(locationSentAt);
+    QUORAX_FIELD(guestLogin);
+    QUORAX_FIELD(registeredAccount);
+    QUORAX_FIELD(registeredPassword);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
@@ -781,6 +887,27 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_ModeText);
     QUORAX_METHOD(AddTextHandler);
     QUORAX_METHOD(RemoveTextHandler);
+    QUORAX_METHOD(add_SceneChanged);
+    QUORAX_METHOD(remove_SceneChanged);
+    QUORAX_METHOD(get_Account);
+    QUORAX_METHOD(set_Account);
+    QUORAX_METHOD(get_Password);
+    QUORAX_METHOD(set_Password);
+    QUORAX_METHOD(get_GuestLogin);
+    QUORAX_METHOD(set_GuestLogin);
+    QUORAX_METHOD(get_RegisteredAccount);
+    QUORAX_METHOD(get_RegisteredPassword);
+    QUORAX_METHOD(FindPlayerBySeat);
+    QUORAX_METHOD(Connect);
+    QUORAX_METHOD(SelectGameEntry);
+    QUORAX_METHOD(ResetEntryState);
+    QUORAX_METHOD(LoadSavedAccount);
+    QUORAX_METHOD(LoadSavedPassword);
+    QUORAX_METHOD(ReportError);
+    QUORAX_METHOD(SendGameLogin);
+    QUORAX_METHOD(SendLocation);
+    QUORAX_METHOD(SendAccountCheck);
+    QUORAX_METHOD(Register);
     QUORAX_METHOD(FindRoomById);
     QUORAX_METHOD(FindRoomEntryByKind);
     QUORAX_METHOD(FindGameEntry);

@@ -14,8 +14,18 @@
 //     password and the login body are never logged; SaveCredentials writes the password's
 //     cipher text (nothing while the cipher key is unset) with the account name, files 0600.
 //   - Display widths count UTF-16 units, 2 from 128 up; CutToWidth keeps whole units.
-// Room list, game entries (GameEntry) and the table view are read by the screens; the scene
-// switch records "RequestApi.ChangeScene(<index>,<value>)" until the scene loading lands.
+//   - Scenes (ChangeScene): 0 sign-in, 1 hall (entering it closes the game connection), 4 the
+//     current entry's table scene (its id + 10000), 5 the club screen; the scene is loaded
+//     through the root only when its name changes; every switch raises SceneChanged
+//     (previous, new). The value argument is the callers' and not read here.
+//   - Game entry: SelectGameEntry makes an entry current (its id the current kind, its
+//     message game id the id base); SendGameLogin sends 5000 with the bridge's location in
+//     list mode 0, 30012 with the entry's query value in mode 1. SendLocation sends 5037 on
+//     an open connection at a table, reason 888 at most every 20 s.
+//   - Sign-in (Login, Register, SendAccountCheck): the test-mode and guest account pairs are
+//     settings of the build (SignInSettings); the saved password reads back through the
+//     cipher, an undecipherable file as empty.
+// Room list, game entries (GameEntry) and the table view are read by the screens.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"
@@ -68,6 +78,40 @@ namespace game
         Ref<System::String> OptionText;
         Ref<RoomRule> Rules;
         int32_t CostValue;  // the game's room price
+        int32_t MessageGameId;  // the game id every message id is formed from
+    };
+
+    // What a selected game entry carries into the request API: its query value (widened),
+    // id and message game id.
+    class GameEntryParams final : public System::Object
+    {
+        QUORAX_CLASS(GameEntryParams, "", "GameEntryParams", System::Object)
+
+    public:
+        GameEntryParams(int64_t value, int32_t id, int32_t messageGameId) : value(value), id(id), messageGameId(messageGameId) {}
+        int64_t value;
+        int32_t id;
+        int32_t messageGameId;
+    };
+
+    // The sign-in's account pairs, settings of the build: the test-mode pair (empty unless the
+    // build gives one: release builds do not) and the guest pair.
+    class SignInSettings final : public System::Object
+    {
+        QUORAX_CLASS(SignInSettings, "", "SignInSettings", System::Object)
+        QUORAX_CCTOR(SignInSettings)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static Ref<System::String> get_TestAccount() { TypeInit<SignInSettings>(); return testAccount; }
+        static Ref<System::String> get_TestPassword() { TypeInit<SignInSettings>(); return testPassword; }
+        static Ref<System::String> get_GuestAccount() { TypeInit<SignInSettings>(); return guestAccount; }
+        static Ref<System::String> get_GuestPassword() { TypeInit<SignInSettings>(); return guestPassword; }
+
+        static inline Ref<System::String> testAccount;
+        static inline Ref<System::String> testPassword;
+        static inline Ref<System::String> guestAccount;
+        static inline Ref<System::String> guestPassword;
     };
 
     // A room's own game server, taken from its room entry.
@@ -93,6 +137,8 @@ namespace game
         using GameEntryList = System::Collections::Generic::List<Ref<GameEntry>>;
         using RoomEntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
         using TextHandler = System::Action<StringRef>;
+        using SceneHandler = System::Action<int32_t, int32_t>;
+        static constexpr double kLocationIntervalMilliseconds = 20000.0;
 
         static constexpr const char* kDefaultConfigName = "client.json";
         static constexpr int32_t kNameWidth = 16;
@@ -138,6 +184,16 @@ namespace game
         void set_ModeText(StringRef value) { modeText = value; }
         void AddTextHandler(Ref<TextHandler> handler);
         void RemoveTextHandler(Ref<TextHandler> handler);
+        void add_SceneChanged(Ref<SceneHandler> handler);
+        void remove_SceneChanged(Ref<SceneHandler> handler);
+        StringRef get_Account() { return accountName; }
+        void set_Account(StringRef value) { accountName = value; }
+        StringRef get_Password() { return password; }
+        void set_Password(StringRef value) { password = value; }
+        bool get_GuestLogin() { return guestLogin; }
+        void set_GuestLogin(bool value) { guestLogin = value; }
+        StringRef get_RegisteredAccount() { return registeredAccount; }
+        StringRef get_RegisteredPassword() { return registeredPassword; }
 
         // [SECTION] Queries
         Ref<RoomEntry> FindRoomById(int32_t id);
@@ -153,6 +209,8 @@ namespace game
         Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
         Ref<PlayerInfo> FindPlayerById(int32_t playerId);
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
+        // The first player of the table whose seat (Place) is that; null without a list.
+        Ref<PlayerInfo> FindPlayerBySeat(int32_t seat);
         bool HasPlayerAtView(int32_t position, int32_t seatCount);
         StringRef GetAttrText();
         Ref<Array<int32_t>> GetAttrArray();
@@ -185,7 +243,17 @@ namespace game
         void QuickJoin();
         void Tick();
         void ChangeScene(int32_t index, int32_t value);
+        // The connection request over HTTP (the client's configuration document); its result
+        // arrives as AppEvents.RecordListsReady.
+        void Connect();
+        // A null entry logs and changes nothing.
+        void SelectGameEntry(Ref<GameEntry> entry);
+        void ResetEntryState();
         void SaveCredentials(bool save);
+        StringRef LoadSavedAccount();
+        StringRef LoadSavedPassword();
+        // The sign-in service's error handler hears the code (SavedLogin.resultCallback).
+        void ReportError(int32_t code);
         void RaiseClientDataEvent(int32_t value);
         void ReloadClientData100() { ReloadClientData(100); }
         void ReloadClientData200() { ReloadClientData(200); }
@@ -211,8 +279,13 @@ namespace game
         void SendService3();
         void SendServiceInt(int32_t value, Ref<System::Object> item);
         void SendService39();
-        void Login(bool save);
+        void SendGameLogin();
+        void SendLocation(int32_t reason);
+        // True when the sign-in request went out.
+        bool Login(bool remember);
         int32_t LoginByAccount();
+        void SendAccountCheck(StringRef account);
+        void Register(StringRef account, StringRef secondText, StringRef password, int32_t flag, int32_t code);
 
         // [SECTION] Fields
         StringRef configName;
@@ -260,6 +333,15 @@ namespace game
         Ref<GameEntryList> gameEntries;
         Ref<GameEntry> currentEntry;
         int32_t roundSlot;  // the third of the user's Slots, copied at a round's end
+        // Scenes, the game entry and the lobby's sign-in.
+        StringRef sceneName;
+        Event<SceneHandler> SceneChanged;
+        int32_t sameEntryId;  // selecting the entry of this id resets the entry state
+        Ref<GameEntryParams> entryParams;
+        System::DateTime locationSentAt;
+        bool guestLogin;
+        StringRef registeredAccount;
+        StringRef registeredPassword;
 
     private:
         Ref<ServerEntry> ChooseServer();

@@ -1,15 +1,23 @@
 // The request API's request builders: one message per client action the server must hear
 // about, over the game connection or (the account login and some service messages) HttpApi.
 #include "Game/Requests/RequestApi.h"
+#include "Game/Common/GameText.h"
 
+#include <math.h>
+
+#include "Game/Common/GameDefaults.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/ClientData.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/SavedLogin.h"
+#include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/RoomOrderStore.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
@@ -19,6 +27,7 @@
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/RegularExpressions/Regex.h"
 
 namespace game
 {
@@ -30,12 +39,10 @@ namespace game
         constexpr const char* kForbiddenText = "'";
         constexpr const char* kBadAccountText = "The account name holds a character that is not allowed.";
         constexpr const char* kBadPasswordText = "The password holds a character that is not allowed.";
-        constexpr const char* kMissingCredentialsText = "Enter the account name and the password.";
         constexpr const char* kExternalAccount = "external";
         constexpr const char* kExternalPassword = "external";
         constexpr int32_t kCredentialFileMode = 0600;
 
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         bool IsEmpty(const Ref<String>& text) { return text.Get() == nullptr || text->get_Length() == 0; }
 
         Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }
@@ -50,7 +57,7 @@ namespace game
         Debug::Log(String::Concat(QUORAX_STR("Login request sent: "), System::ToString(header->MsgId)));
         if (sessionText.Get() != nullptr)
             Debug::LogError(QUORAX_STR("A login is sent while a session exists."));
-        Connection()->SendMessage(header, PlatformBridge::get_Instance()->LoginData);
+        Connection()->SendMessage(header, PlatformBridge::get_location());
     }
 
     void RequestApi::JoinRoom(int32_t level, int32_t mode, int32_t extra)
@@ -109,25 +116,184 @@ namespace game
 
     void RequestApi::SendService39() { HttpApi::get_Instance()->SendCode(60039, Ref<HttpApi::ReplyCallback>(), true); }
 
-    // [SECTION] Account login
-    void RequestApi::Login(bool save)
+    // [SECTION] The game-server login and the location report
+    void RequestApi::SendGameLogin()
     {
+        if (currentEntry.Get() == nullptr)
+        {
+            Debug::LogError(QUORAX_STR("Game login without a game entry: nothing sent."));
+            return;
+        }
+        const int32_t mode = RoomOrderStore::get_Mode();
+        if (mode == 0)
+        {
+            SendLogin();
+            return;
+        }
+        if (mode != 1)
+            return;
+        Ref<MsgHead> header = NewHead(lobby_texts::kListLoginId);
+        header->Args = Array<int32_t>::New(1);
+        header->Args->at(0) = currentEntry->QueryValue;
+        Connection()->SendText(header, Ref<String>());
+        Debug::Log(String::Concat(QUORAX_STR("List login for entry value "), System::ToString(currentEntry->QueryValue)));
+    }
+
+    void RequestApi::SendLocation(int32_t reason)
+    {
+        if (!Connection()->get_IsConnected())
+            return;
+        if (myPlayer.Get() == nullptr || myPlayer->Kind <= 0)
+            return;
+        if (reason != lobby_texts::kLocationUnlimited)
+        {
+            const System::DateTime now = System::DateTime::get_UtcNow();
+            if (fabs((now - locationSentAt).get_TotalMilliseconds()) <= kLocationIntervalMilliseconds)
+                return;
+            locationSentAt = now;
+        }
+        Debug::LogWarning(String::Concat(QUORAX_STR("Location report, reason "), System::ToString(reason)));
+        Connection()->SendMessage(NewHead(get_IdBase() + lobby_texts::kLocationCode), PlatformBridge::get_location());
+    }
+
+    // [SECTION] Account login
+    bool RequestApi::Login(bool remember)
+    {
+        const Ref<String> testAccount = SignInSettings::get_TestAccount();
+        if (!IsEmpty(testAccount) && String::op_Equality(accountName, testAccount))
+        {
+            const Ref<String> testPassword = SignInSettings::get_TestPassword();
+            if (!IsEmpty(testPassword) && String::op_Equality(password, testPassword))
+            {
+                // The marker switches test mode on for the next start; nothing is sent.
+                System::IO::File::WriteAllText(SavedLogin::get_MarkerPath(), String::Empty());
+                return false;
+            }
+            if (System::IO::File::Exists(SavedLogin::get_MarkerPath()))
+                System::IO::File::Delete(SavedLogin::get_MarkerPath());
+        }
+        if (guestLogin)
+        {
+            accountName = SignInSettings::get_GuestAccount();
+            password = SignInSettings::get_GuestPassword();
+            return LoginByAccount() != 0;
+        }
         if (externalKind != 0)
         {
             accountName = Text(kExternalAccount);
             password = Text(kExternalPassword);
+            return LoginByAccount() != 0;
         }
-        else
+        if (IsEmpty(accountName) || IsEmpty(password))
         {
-            if (IsEmpty(accountName) || IsEmpty(password))
-            {
-                NoticeService::get_Instance()->Show(Text(kMissingCredentialsText));
-                return;
-            }
-            if (save)
-                SaveCredentials(true);
+            NoticeService::get_Instance()->ShowStyled(Text(lobby_texts::kMissingCredentialsNotice), 1);
+            return false;
         }
-        LoginByAccount();
+        SaveCredentials(remember);
+        return LoginByAccount() != 0;
+    }
+
+    Ref<String> RequestApi::LoadSavedAccount()
+    {
+        Ref<LoadResult> file = BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kAccountFile)), 1);
+        if (file.Get() == nullptr || IsEmpty(file->text))
+            return String::Empty();
+        accountName = file->text;
+        return accountName;
+    }
+
+    Ref<String> RequestApi::LoadSavedPassword()
+    {
+        Ref<LoadResult> file = BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kPasswordFile)), 1);
+        if (file.Get() == nullptr || IsEmpty(file->text))
+            return String::Empty();
+        Ref<String> plain;
+        try
+        {
+            plain = GameUtil::DecryptText(file->text);
+        }
+        catch (const QuoraxExceptionWrapper&)
+        {
+            Debug::LogError(QUORAX_STR("The saved password does not decipher: it reads as empty."));
+            return String::Empty();
+        }
+        if (IsEmpty(plain))
+            return String::Empty();
+        password = plain;
+        return password;
+    }
+
+    // [SECTION] Account check and registration
+    namespace
+    {
+        bool MatchesAccountPattern(const Ref<String>& text)
+        {
+            return System::Text::RegularExpressions::Regex::IsMatch(text, Text(lobby_texts::kAccountPattern));
+        }
+
+        void ShowRegisterNotice(const char* text, int32_t style) { NoticeService::get_Instance()->ShowStyled(Text(text), style); }
+    }
+
+    void RequestApi::SendAccountCheck(Ref<String> account)
+    {
+        if (IsEmpty(account))
+        {
+            ShowRegisterNotice(lobby_texts::kNoAccountNotice, 2);
+            return;
+        }
+        if (!MatchesAccountPattern(account))
+        {
+            NoticeService::get_Instance()->Show(Text(lobby_texts::kBadAccountNotice));
+            return;
+        }
+        Debug::Log(QUORAX_STR("Account check sent."));
+        Ref<AccountCheckBody> body = New<AccountCheckBody>();
+        body->account = account;
+        HttpApi::get_Instance()->Send(NewHead(lobby_texts::kAccountCheckId), body, Ref<HttpApi::ReplyCallback>(), true);
+    }
+
+    void RequestApi::Register(Ref<String> account, Ref<String> secondText, Ref<String> newPassword, int32_t flag, int32_t code)
+    {
+        if (flag > 1)
+        {
+            Debug::LogError(String::Concat(QUORAX_STR("Registration refused: flag "), System::ToString(flag)));
+            return;
+        }
+        registeredAccount = account;
+        registeredPassword = newPassword;
+        const int32_t secondLength = secondText.Get() != nullptr ? secondText->get_Length() : 0;
+        Debug::Log(String::Concat(QUORAX_STR("Registration of a name of "), System::ToString(secondLength), QUORAX_STR(" characters")));
+        if (IsEmpty(account) || IsEmpty(secondText) || IsEmpty(newPassword))
+        {
+            ShowRegisterNotice(lobby_texts::kEmptyFieldsNotice, 1);
+            return;
+        }
+        if (!MatchesAccountPattern(account) || !MatchesAccountPattern(newPassword))
+        {
+            ShowRegisterNotice(lobby_texts::kBadPatternNotice, 1);
+            return;
+        }
+        if (!GameDefaults::IsAllowedText(secondText))
+            ShowRegisterNotice(lobby_texts::kNotAllowedNotice, 1);
+        const Ref<String> separator = Text(lobby_texts::kSignInSeparator);
+        if (secondText->Contains(separator) || account->Contains(separator) || newPassword->Contains(separator))
+            return;
+        if (account->get_Length() > lobby_texts::kMaxLength)
+            return ReportError(lobby_texts::kAccountTooLong);
+        if (account->get_Length() < lobby_texts::kMinLength)
+            return ReportError(lobby_texts::kAccountTooShort);
+        if (secondText->get_Length() > lobby_texts::kMaxLength)
+            return ReportError(lobby_texts::kSecondTextTooLong);
+        if (newPassword->get_Length() > lobby_texts::kMaxLength || newPassword->get_Length() < lobby_texts::kMinLength)
+            return ReportError(lobby_texts::kBadPasswordLength);
+        Ref<RegisterBody> body = New<RegisterBody>();
+        body->account = account;
+        body->secondText = secondText;
+        body->password = newPassword;
+        body->code = code;
+        body->flag = flag;
+        body->clientTag = ClientConfig::clientTag;
+        HttpApi::get_Instance()->Send(NewHead(lobby_texts::kRegisterId), body, Ref<HttpApi::ReplyCallback>(), true);
     }
 
     // The width cut applies only when every character is one byte per width unit in the base

@@ -1,4 +1,5 @@
 #include "Game/Requests/RoomInfoStore.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -24,8 +25,6 @@ namespace game
         constexpr const char* kUnsafeVersion = "RoomInfoStore: not a usable version name: ";
         constexpr const char* kNotDownloaded = "RoomInfoStore: download did not complete: ";
         constexpr const char* kUnreadable = "RoomInfoStore: the text could not be read: ";
-
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
         // The whole download, or false.
         Routine Download(StringRef url, StringRef path, bool& completed)

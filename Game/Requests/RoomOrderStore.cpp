@@ -1,4 +1,5 @@
 #include "Game/Requests/RoomOrderStore.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Requests/ChannelConfig.h"
@@ -18,7 +19,6 @@ namespace game
         using StringRef = RoomOrderStore::StringRef;
         using EntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
         using Rows = Ref<Array<int32_t>>;
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         void Log(StringRef text) { MorvaEngine::Debug::Log(text); }
 
         constexpr const char* kLoaded = "RoomOrderStore: loaded ";

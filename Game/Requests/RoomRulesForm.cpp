@@ -1,4 +1,5 @@
 #include "Game/Requests/RoomRulesForm.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/UiItem.h"
 #include "Game/Requests/RequestApi.h"
@@ -20,7 +21,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
         char16_t Digit(bool on) { return on ? u'1' : u'0'; }
 
         // The index of the first toggle on, or -1.

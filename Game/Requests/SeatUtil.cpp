@@ -1,4 +1,5 @@
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Common/GameText.h"
 
 #include <stdio.h>
 
@@ -8,8 +9,6 @@ namespace game
 {
     namespace
     {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-
         Ref<SeatUtil::Texts> NumberedTexts(const char* stem, int32_t count)
         {
             Ref<SeatUtil::Texts> texts = SeatUtil::Texts::New(count);

@@ -39,7 +39,7 @@ namespace game
     namespace
     {
         StringRef Str(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
-        bool Is(const StringRef& text, const char* key) { return String::op_Equality(text, Str(key)); }
+        bool IsKey(const StringRef& text, const char* key) { return String::op_Equality(text, Str(key)); }
         void SetSprite(Ref<UiItem> item, const char* name) { GameUtil::SetItemVisual(item, Str(name), nullptr, false, nullptr); }
         bool Live(const Ref<MorvaEngine::Object>& object) { return MorvaEngine::Object::op_Implicit(object); }
         using Handler = System::Action<>;
@@ -52,8 +52,8 @@ namespace game
             table->set_Item(Str(targetKey), target);
             table->set_Item(Str(Tween::kTime), quorax::Box(time));
             table->set_Item(Str(Tween::kDelay), quorax::Box(delay));
-            table->set_Item(Str(Tween::kEase), quorax::Box((int32_t)17));
-            table->set_Item(Str(Tween::kLoop), quorax::Box((int32_t)0));
+            table->set_Item(Str(Tween::kEase), quorax::Box(Tween::EaseKind::ExpoIn));
+            table->set_Item(Str(Tween::kLoop), quorax::Box(Tween::LoopKind::None));
             return table;
         }
 
@@ -107,33 +107,33 @@ namespace game
         if (key.Get() != nullptr)
         {
             Ref<GameSound> sound = GameSound::get_Instance();
-            if (Is(key, kEffectsKey))
+            if (IsKey(key, kEffectsKey))
             {
                 sound->SetEffectsMuted(!sound->get_EffectsMuted());
                 SetSprite(item, sound->get_EffectsMuted() ? kEffectsMutedSprite : kEffectsUnmutedSprite);
             }
-            else if (Is(key, kMusicKey))
+            else if (IsKey(key, kMusicKey))
             {
                 sound->SetMusicMuted(!sound->get_MusicMuted());
                 SetSprite(item, sound->get_MusicMuted() ? kMusicMutedSprite : kMusicUnmutedSprite);
             }
-            else if (Is(key, kRulesSwitchKey))
+            else if (IsKey(key, kRulesSwitchKey))
             {
-                const bool on = Is(item->stateText, kStateText0);
+                const bool on = IsKey(item->stateText, kStateText0);
                 item->stateText = Str(on ? kStateText1 : kStateText0);
                 TableRulesBase::get_Current()->stepFlag = on;
                 SetSprite(item, on ? kSwitchOnSprite : kSwitchOffSprite);
             }
-            else if (Is(key, kActionAKey))
+            else if (IsKey(key, kActionAKey))
             {
                 ItemActionA(item);
                 GameUi::HideAllPanels();
             }
-            else if (Is(key, kActionBKey))
+            else if (IsKey(key, kActionBKey))
                 ItemActionB(item);
         }
         Ref<Array<StringRef>> parameters = item->parameters;
-        if (parameters.Get() == nullptr || parameters->get_Length() == 0 || !Is(parameters->at(0), kTipDismiss))
+        if (parameters.Get() == nullptr || parameters->get_Length() == 0 || !IsKey(parameters->at(0), kTipDismiss))
             return;
         settings->SetValue(Str(kTipKey), Str(kStateText1));
         settings->Save(GetSettingsPath());
@@ -379,7 +379,7 @@ namespace game
         if (open != 0)
         {
             table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelClosedMark->get_transform()->get_position()));
-            Tween::MoveToPosition(sidePanelSlider, table);
+            Tween::MoveTo(sidePanelSlider, table);
             if (sidePanel->get_activeSelf())
             {
                 if (Live(sidePanelOpener))
@@ -392,7 +392,7 @@ namespace game
             return;
         }
         table->set_Item(Str(Tween::kPosition), quorax::Box(sidePanelOpenMark->get_transform()->get_position()));
-        Tween::MoveToPosition(sidePanelSlider, table);
+        Tween::MoveTo(sidePanelSlider, table);
         item->stateText = Str(kStateText1);
         SetSprite(item, kSideOpenSprite);
     }
@@ -404,9 +404,9 @@ namespace game
         if (settings->Load(path, true))
         {
             StringRef value = settings->GetValue(Str(kTipKey));
-            if (Is(value, kStateText0))
+            if (IsKey(value, kStateText0))
                 tipEnabled = true;
-            else if (Is(value, kStateText1))
+            else if (IsKey(value, kStateText1))
             {
                 tipEnabled = false;
                 return;

@@ -62,12 +62,15 @@ namespace game
             to->Coins = from->Coins;
             to->ValueA = from->ValueA;
             to->ValueB = from->ValueB;
+            to->Text2 = from->Text2;
             to->Experience = from->Experience;
             to->Kind = from->Kind;
             to->ValueC = from->ValueC;
             to->ValueD = from->ValueD;
             to->State = from->State;
             to->Slots = CopyInts(from->Slots);
+            to->Value64 = from->Value64;
+            to->FlagB = from->FlagB;
             to->Counter = from->Counter;
             to->TableValue = from->TableValue;
             to->Marks = CopyInts(from->Marks);

@@ -1,10 +1,11 @@
 #include "Game/Session/SocketClient.h"
+#include "Game/Common/GameText.h"
 
 #include <string.h>
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/LobbySignIn.h"
+#include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Requests/RequestApi.h"
@@ -38,7 +39,6 @@ namespace game
         constexpr int32_t kStreamBufferStart = 64 * 1024;
         constexpr int32_t kIgnoredActivityCode = 5037;
 
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
         Ref<String> MessageOf(const QuoraxExceptionWrapper& w) { return w.Exception()->get_Message(); }
 
         // Where the terminator's first byte sits in [from, end), or -1.
@@ -346,7 +346,7 @@ namespace game
             Debug::LogError(QUORAX_STR("Sign-in cannot restart: no game server was chosen."));
             return;
         }
-        LobbySignIn::Start(System::ToString(serverId));
+        PlatformBridge::get_Instance()->ConnectAndLogin(System::ToString(serverId));
     }
 
     // [SECTION] Sending (main thread)

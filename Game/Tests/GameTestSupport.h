@@ -11,6 +11,7 @@
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Tests/LaunchedTweens.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/RoomOptionsWindows.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
@@ -120,6 +121,7 @@ namespace game_test
             game::RoomOptionsWindowBase::ResetForTests();
             // The engine's own version (the fake answers none): scenes unload by name.
             game::BaseFun::SetEngineVersionForTests(560);
+            ForgetTweens();
         }
         void TearDown() override { FakeEngine::Get().Reset(); }
         FakeEngine& Engine() { return FakeEngine::Get(); }

@@ -1,4 +1,5 @@
 #include "Game/UI/AvatarPartRegistry.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -17,11 +18,6 @@
 namespace game
 {
     using System::String;
-
-    namespace
-    {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-    }
 
     void AvatarPartRegistry::StaticConstructor() { PartCount = deployment::kAvatarPartCount; }
 

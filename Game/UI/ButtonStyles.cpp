@@ -54,7 +54,7 @@ namespace game
         const Vector3 v = settings->GetVector(state);
         switch (settings->kind)
         {
-            case 0: Tween::ScaleToVector(t, v.x, v.y, v.z, settings->duration); break;
+            case 0: Tween::ScaleTo(t, v, settings->duration); break;
             case 1:
             {
                 Ref<Array<Ref<System::Object>>> pairs = Array<Ref<System::Object>>::New(6);

@@ -1,4 +1,5 @@
 #include "Game/UI/CheckInPanel.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameDefaults.h"
@@ -35,11 +36,9 @@ namespace game
     using MorvaEngine::Object;
     using System::String;
     using StringRef = CheckInPanel::StringRef;
-    namespace texts = dialog_texts;
 
     namespace
     {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         void SetText(const Ref<UiItem>& item, StringRef text) { GameUi::SetItemVisual(item, StringRef(), text, false, StringRef(), 3); }
         template<class T> Ref<Array<Ref<System::Object>>> Objects(const Ref<Array<T>>& items)
         {
@@ -56,7 +55,7 @@ namespace game
         for (int32_t i = 0; i < 7; ++i)
             dayTable->at(i) = kDayValues[i];
         activityKeyList = New<ListOf<StringRef>>();
-        for (const char* key : texts::kActivityKeys)
+        for (const char* key : dialog_texts::kActivityKeys)
             activityKeyList->Add(Text(key));
     }
 
@@ -66,12 +65,12 @@ namespace game
         return activityKeyList;
     }
 
-    StringRef CheckInPanel::ActivityKey(int32_t id) { return String::Concat(Text(texts::kCheckInClickNames[3]), System::ToString(id)); }
+    StringRef CheckInPanel::ActivityKey(int32_t id) { return String::Concat(Text(dialog_texts::kCheckInClickNames[3]), System::ToString(id)); }
 
     bool CheckInPanel::IsActivityUnread(int32_t id)
     {
         StringRef value = GameDefaults::get_SharedTable()->GetValue(ActivityKey(id));
-        return String::IsNullOrEmpty(value) || String::op_Equality(value, Text(texts::kActivityUnread));
+        return String::IsNullOrEmpty(value) || String::op_Equality(value, Text(dialog_texts::kActivityUnread));
     }
 
     void CheckInPanel::ResetForTests()
@@ -84,7 +83,7 @@ namespace game
     {
         Ref<LobbyController> lobby = As<LobbyController>(owner);
         const bool hasLobby = Object::op_Implicit(lobby);
-        Debug::Log(Text(texts::kLogOpen), hasLobby ? Ref<Object>(lobby->get_gameObject()) : Ref<Object>());
+        Debug::Log(Text(dialog_texts::kLogOpen), hasLobby ? Ref<Object>(lobby->get_gameObject()) : Ref<Object>());
         Ref<ItemBinder> binder = hasLobby ? lobby->get_ItemBinder() : Ref<ItemBinder>();
         activityList->itemBinder = binder;
         noticeList->itemBinder = binder;
@@ -111,7 +110,7 @@ namespace game
             activityKeys = New<ListOf<StringRef>>();
             activityKeys->AddRange(get_ActivityKeys()->ToArray());
         }
-        Debug::Log(String::Concat(Text(texts::kLogActivityCount), System::ToString(activityKeys->get_Count())));
+        Debug::Log(String::Concat(Text(dialog_texts::kLogActivityCount), System::ToString(activityKeys->get_Count())));
         ListViewUtil::Fill(activityList, Objects(activityKeys->ToArray()), Ref<MorvaEngine::GameObject>(), 0);
     }
 
@@ -129,7 +128,7 @@ namespace game
         // A picture without a width has no height to scale to: leave the shown one.
         if (item->width <= 0)
         {
-            Debug::LogError(String::Concat(Text(texts::kLogNoPictureWidth), item->name));
+            Debug::LogError(String::Concat(Text(dialog_texts::kLogNoPictureWidth), item->name));
             return;
         }
         const MorvaEngine::Vector2 size(kPictureWidth, kPictureWidth / (float)item->width * (float)item->height);
@@ -146,7 +145,7 @@ namespace game
     void CheckInPanel::RefreshDays()
     {
         const int32_t streak = DailyState::get_Instance()->GetStreak();
-        LevelLog::Info(String::Concat(Text(texts::kLogStreak), System::ToString(streak)));
+        LevelLog::Info(String::Concat(Text(dialog_texts::kLogStreak), System::ToString(streak)));
         if (dayLabels.Get() == nullptr)
             return;
         for (int32_t i = 0; i < dayLabels->get_Count(); ++i)
@@ -154,7 +153,7 @@ namespace game
             Ref<MorvaEngine::UI::Text> label = dayLabels->get_Item(i);
             const bool checked = i < streak;
             label->set_color(checked ? MorvaEngine::Color(1.0f, 0.8f, 0.09f, 1.0f) : MorvaEngine::Color(0.275f, 0.71f, 0.15f, 1.0f));
-            label->set_text(Text(checked ? texts::kDayChecked : texts::kDayOpen));
+            label->set_text(Text(checked ? dialog_texts::kDayChecked : dialog_texts::kDayOpen));
         }
     }
 
@@ -162,10 +161,10 @@ namespace game
     {
         if (DailyState::get_Instance()->IsCheckedInToday())
         {
-            NoticeService::get_Instance()->ShowStyled(Text(texts::kAlreadyCheckedIn), 1);
+            NoticeService::get_Instance()->ShowStyled(Text(dialog_texts::kAlreadyCheckedIn), 1);
             return;
         }
-        Debug::Log(Text(texts::kLogRequest));
+        Debug::Log(Text(dialog_texts::kLogRequest));
         RequestApi::get_Instance()->SendWithReply(
             kCheckInId, System::Action<Ref<PackHead>, Ref<String>>::Bind<&CheckInPanel::OnCheckInReply>(Ref<CheckInPanel>(this)), true);
     }
@@ -174,12 +173,12 @@ namespace game
     {
         if (String::op_Equality(status, Text(HttpApi::kFailureText)))
         {
-            NoticeService::get_Instance()->Show(Text(texts::kCheckInFailed));
+            NoticeService::get_Instance()->Show(Text(dialog_texts::kCheckInFailed));
             return;
         }
         if (reply.Get() == nullptr || reply->Args.Get() == nullptr || reply->Args->get_Length() == 0)
         {
-            Debug::LogError(Text(texts::kLogNoValues));
+            Debug::LogError(Text(dialog_texts::kLogNoValues));
             return;
         }
         Ref<DailyState> daily = DailyState::get_Instance();
@@ -188,13 +187,13 @@ namespace game
         {
             if (v == kRefusedValue)
             {
-                Debug::LogError(Text(texts::kLogRefused));
-                NoticeService::get_Instance()->Show(Text(texts::kCheckInRefused));
+                Debug::LogError(Text(dialog_texts::kLogRefused));
+                NoticeService::get_Instance()->Show(Text(dialog_texts::kCheckInRefused));
             }
             else
             {
-                Debug::LogError(Text(texts::kLogAlreadyDone));
-                NoticeService::get_Instance()->ShowStyled(Text(texts::kAlreadyCheckedIn), 1);
+                Debug::LogError(Text(dialog_texts::kLogAlreadyDone));
+                NoticeService::get_Instance()->ShowStyled(Text(dialog_texts::kAlreadyCheckedIn), 1);
             }
             return;
         }
@@ -209,14 +208,14 @@ namespace game
             pairs->at(0) = New<IntPair>(0, reward);
             Ref<MorvaEngine::Component> ownerComponent = As<MorvaEngine::Component>(owner);
             ClientUi::NotifyPanelAndLoadScene(ownerComponent.Get() != nullptr ? ownerComponent->get_gameObject() : get_gameObject(), 0,
-                                              Text(texts::kRewardCall), pairs);
+                                              Text(dialog_texts::kRewardCall), pairs);
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
             me->set_Coins(me->get_Coins() + reward);
         }
         else
         {
             daily->Streak = v - 10;
-            NoticeService::get_Instance()->Show(Text(texts::kWeekDone));
+            NoticeService::get_Instance()->Show(Text(dialog_texts::kWeekDone));
         }
         daily->LastCheckIn = System::DateTime::get_Now();
         RefreshDays();
@@ -228,7 +227,7 @@ namespace game
             return false;
         if (IsInputLockedB())
             return true;
-        switch (ItemActionOf(item, clickActions, texts::kCheckInClickNames, 6))
+        switch (ItemActionOf(item, clickActions, dialog_texts::kCheckInClickNames, 6))
         {
         case 0: Close(); break;
         case 1: ShowActivities(); break;
@@ -253,9 +252,9 @@ namespace game
         StringRef key = ActivityKey(id);
         Ref<ConfigTable> table = GameDefaults::get_SharedTable();
         if (String::IsNullOrEmpty(table->GetValue(key)))
-            table->AddLine(String::Concat(key, Text(texts::kActivityLineSuffix)));
+            table->AddLine(String::Concat(key, Text(dialog_texts::kActivityLineSuffix)));
         else
-            table->SetValue(key, Text(texts::kActivityRead));
+            table->SetValue(key, Text(dialog_texts::kActivityRead));
         Ref<LobbyController> lobby = As<LobbyController>(owner);
         if (Object::op_Implicit(lobby))
         {
@@ -272,7 +271,7 @@ namespace game
             return false;
         if (IsInputLockedA())
             return true;
-        switch (ItemActionOf(item, bindActions, texts::kCheckInBindNames, 3))
+        switch (ItemActionOf(item, bindActions, dialog_texts::kCheckInBindNames, 3))
         {
         case 0: BindActivity(item, item->get_NameParts()); break;
         case 1:
@@ -293,15 +292,15 @@ namespace game
         if (parts->get_Length() < 2)
             return;
         StringRef part = parts->at(1);
-        if (String::op_Equality(part, Text(texts::kActivityParts[0])))
+        if (String::op_Equality(part, Text(dialog_texts::kActivityParts[0])))
         {
             StringRef text = As<String>(item->GetData());
             if (text.Get() != nullptr)
                 SetText(item, text);
         }
-        else if (String::op_Equality(part, Text(texts::kActivityParts[1])))
+        else if (String::op_Equality(part, Text(dialog_texts::kActivityParts[1])))
             item->image->set_enabled(item->listItem->entry->index == 0);
-        else if (String::op_Equality(part, Text(texts::kActivityParts[2])))
+        else if (String::op_Equality(part, Text(dialog_texts::kActivityParts[2])))
             item->image->set_enabled(IsActivityUnread(item->listItem->entry->index));
     }
 }

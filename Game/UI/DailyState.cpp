@@ -1,4 +1,5 @@
 #include "Game/UI/DailyState.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -13,7 +14,6 @@ namespace game
 
     namespace
     {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
         bool SameDay(const DateTime& a, const DateTime& b) { return a.get_Year() == b.get_Year() && a.get_Month() == b.get_Month() && a.get_Day() == b.get_Day(); }
         Ref<PlayerInfo> Me() { return RequestApi::get_Instance()->get_MyPlayer(); }
     }

@@ -1,4 +1,5 @@
 #include "Game/UI/FolderArchive.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackJson.h"
@@ -20,7 +21,6 @@ namespace game
         using System::IO::MemoryStream;
         using System::IO::Stream;
 
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         Ref<String> Number(int64_t value) { return System::ToString(value); }
 
         // The unpack in progress stopped at something it refuses; the chain ends.

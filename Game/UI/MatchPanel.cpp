@@ -1,4 +1,5 @@
 #include "Game/UI/MatchPanel.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
@@ -33,11 +34,9 @@ namespace game
     using MorvaEngine::Debug;
     using MorvaEngine::Object;
     using System::String;
-    namespace texts = match_texts;
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
         Ref<String> Number(int32_t value) { return System::ToString(value); }
     }
 
@@ -45,8 +44,8 @@ namespace game
     {
         featureEnabled = true;
         matches = New<MatchList>();
-        rankAtlas = Text(texts::kRankAtlas);
-        stateAtlas = Text(texts::kStateAtlas);
+        rankAtlas = Text(match_texts::kRankAtlas);
+        stateAtlas = Text(match_texts::kStateAtlas);
     }
 
     MatchPanel::MatchPanel()
@@ -90,7 +89,7 @@ namespace game
         if (Object::op_Implicit(instance))
             return;
         Ref<MorvaEngine::GameObject> prefab =
-            As<MorvaEngine::GameObject>(AssetLoader::Load(Text(texts::kPrefabName), Ref<String>(), 3, true));
+            As<MorvaEngine::GameObject>(AssetLoader::Load(Text(match_texts::kPrefabName), Ref<String>(), 3, true));
         Ref<MorvaEngine::GameObject> clone = Cast<MorvaEngine::GameObject>(Object::Instantiate(prefab));
         clone->get_transform()->SetParent(GameRoot::get_Instance()->uiRoot->get_transform(), false);
         instance = clone->GetComponent<MatchPanel>();
@@ -107,7 +106,7 @@ namespace game
 
     void MatchPanel::SelectMatch(int32_t matchId)
     {
-        Debug::LogWarning(String::Concat(Text(texts::kLogSelect), Number(matchId)));
+        Debug::LogWarning(String::Concat(Text(match_texts::kLogSelect), Number(matchId)));
         rankListA = nullptr;
         rankListB = nullptr;
         myRankA = -1;
@@ -116,10 +115,10 @@ namespace game
         bool known = false;
         if (IsMatchOpen(matchId, known))
         {
-            Debug::LogError(Text(texts::kLogSelectOpen));
-            SendRanking(texts::kLiveRanking);
+            Debug::LogError(Text(match_texts::kLogSelectOpen));
+            SendRanking(match_texts::kLiveRanking);
         }
-        SendRanking(texts::kLastRanking);
+        SendRanking(match_texts::kLastRanking);
     }
 
     bool MatchPanel::IsMatchOpen(int32_t matchId, bool& known)
@@ -139,8 +138,8 @@ namespace game
         tableReleasedHandler = System::Action<>::Bind<&MatchPanel::HideInfoPopup>(Ref<MatchPanel>(this));
         bridge->onTableBound = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableBound, tableBoundHandler));
         bridge->onTableReleased = Cast<System::Action<>>(System::Delegate::Combine(bridge->onTableReleased, tableReleasedHandler));
-        DataTables::Load(Text(texts::kDataTableFolder), texts::kDataTable, true);
-        DataTables::GetFloat(texts::kDataTable, texts::kPopupXColumn, texts::kStartRowKey);
+        DataTables::Load(Text(match_texts::kDataTableFolder), match_texts::kDataTable, true);
+        DataTables::GetFloat(match_texts::kDataTable, match_texts::kPopupXColumn, match_texts::kStartRowKey);
         ResetState();
         RegisterRequests();
         StartCoroutine(WatcherRoutine());
@@ -150,7 +149,7 @@ namespace game
             MorvaEngine::Events::MorvaAction<>::Bind<&MatchPanel::HideInfoPopup>(Ref<MatchPanel>(this)));
         StartCoroutine(PopupRoutine());
         if (!Object::op_Implicit(linkSource))
-            LevelLog::Error(Text(texts::kLogNoLink));
+            LevelLog::Error(Text(match_texts::kLogNoLink));
         linkHandler = System::Action<StringRef>::Bind<&MatchPanel::OnLinkClicked>(Ref<MatchPanel>(this));
         linkSource->add_LinkClicked(linkHandler);
     }
@@ -172,7 +171,7 @@ namespace game
         ItemPanelBase::Show(arguments);
         RefreshAll();
         tabToggles->at(0)->set_isOn(true);
-        Debug::Log(Text(texts::kLogShow));
+        Debug::Log(Text(match_texts::kLogShow));
         SwitchTab(0);
     }
 
@@ -198,13 +197,13 @@ namespace game
         case 0:
             if (open)
             {
-                SendRanking(texts::kLiveRanking);
-                Debug::LogError(String::Concat(Text(texts::kLogLiveRequest), Number(myUserId)));
+                SendRanking(match_texts::kLiveRanking);
+                Debug::LogError(String::Concat(Text(match_texts::kLogLiveRequest), Number(myUserId)));
             }
             break;
         case 1:
             if (known && !open)
-                SendRanking(texts::kLastRanking);
+                SendRanking(match_texts::kLastRanking);
             break;
         case 2: SendMatches(); break;
         case 4:
@@ -218,12 +217,12 @@ namespace game
     void MatchPanel::SendRanking(int32_t which)
     {
         Ref<MsgHead> head = New<MsgHead>();
-        head->MsgId = texts::kRankingId;
+        head->MsgId = match_texts::kRankingId;
         Ref<Array<int32_t>> args = Array<int32_t>::New(2);
         args->at(0) = selectedMatchId;
         args->at(1) = which;
         head->Args = args;
-        Ref<HttpApi::ReplyCallback> callback = which == texts::kLiveRanking
+        Ref<HttpApi::ReplyCallback> callback = which == match_texts::kLiveRanking
                                                    ? HttpApi::ReplyCallback::Bind<&MatchPanel::OnRankAReply>(Ref<MatchPanel>(this))
                                                    : HttpApi::ReplyCallback::Bind<&MatchPanel::OnRankBReply>(Ref<MatchPanel>(this));
         HttpApi::get_Instance()->Send(head, Ref<System::Object>(), callback, true);
@@ -232,9 +231,9 @@ namespace game
     void MatchPanel::SendMatches()
     {
         Ref<MsgHead> head = New<MsgHead>();
-        head->MsgId = texts::kMatchesId;
+        head->MsgId = match_texts::kMatchesId;
         Ref<Array<int32_t>> args = Array<int32_t>::New(1);
-        args->at(0) = texts::kAllMatches;
+        args->at(0) = match_texts::kAllMatches;
         head->Args = args;
         HttpApi::get_Instance()->Send(head, Ref<System::Object>(), HttpApi::ReplyCallback::Bind<&MatchPanel::OnMatchesReply>(Ref<MatchPanel>(this)),
                                       true);
@@ -243,7 +242,7 @@ namespace game
     void MatchPanel::SendServerTime()
     {
         Ref<MsgHead> head = New<MsgHead>();
-        head->MsgId = texts::kServerTimeId;
+        head->MsgId = match_texts::kServerTimeId;
         HttpApi::get_Instance()->Send(head, Ref<System::Object>(),
                                       HttpApi::ReplyCallback::Bind<&MatchPanel::OnServerTimeReply>(Ref<MatchPanel>(this)), true);
     }
@@ -253,12 +252,12 @@ namespace game
         // False (and the warning) for the empty reply; otherwise the reply is logged.
         bool Accept(const Ref<String>& reply)
         {
-            if (String::op_Equality(reply, Text(texts::kEmptyReply)) || reply.Get() == nullptr)
+            if (String::op_Equality(reply, Text(match_texts::kEmptyReply)) || reply.Get() == nullptr)
             {
-                Debug::LogWarning(Text(texts::kLogEmptyReply));
+                Debug::LogWarning(Text(match_texts::kLogEmptyReply));
                 return false;
             }
-            Debug::Log(String::Concat(Text(texts::kLogReply), reply));
+            Debug::Log(String::Concat(Text(match_texts::kLogReply), reply));
             return true;
         }
     }
@@ -298,7 +297,7 @@ namespace game
             return;
         StoreRankListA(list);
         if (rankListA.Get() != nullptr)
-            Debug::LogError(Text(texts::kLogRankA));
+            Debug::LogError(Text(match_texts::kLogRankA));
         ShowRankA();
     }
 
@@ -340,8 +339,8 @@ namespace game
             return;
         matches = fresh;
         if (fresh->get_Item(0)->Slots.Get() == nullptr)
-            Debug::LogError(Text(texts::kLogNoSlots));
-        Debug::Log(String::Concat(Text(texts::kLogMatches), reply));
+            Debug::LogError(Text(match_texts::kLogNoSlots));
+        Debug::Log(String::Concat(Text(match_texts::kLogMatches), reply));
         for (const Ref<MatchInfo>& m : *fresh)
             if (!openStates->ContainsKey(m->MatchId))
                 openStates->Add(m->MatchId, false);
@@ -349,7 +348,7 @@ namespace game
 
     void MatchPanel::ResetState()
     {
-        Debug::LogWarning(Text(texts::kLogReset));
+        Debug::LogWarning(Text(match_texts::kLogReset));
         rankListA = nullptr;
         myRankA = -1;
         selectedMatchId = -1;
@@ -363,10 +362,10 @@ namespace game
     // [SECTION] Lists and tabs
     bool MatchPanel::IsToggleOn(int32_t index)
     {
-        Debug::Log(String::Concat(Text(texts::kLogToggle), Number(index)));
+        Debug::Log(String::Concat(Text(match_texts::kLogToggle), Number(index)));
         if (index > 2)
         {
-            Debug::LogError(String::Concat(Text(texts::kLogBadToggle), Number(index)));
+            Debug::LogError(String::Concat(Text(match_texts::kLogBadToggle), Number(index)));
             return false;
         }
         return tabToggles->at(index)->get_isOn();
@@ -401,7 +400,7 @@ namespace game
     {
         if (IsToggleOn(0))
         {
-            Debug::Log(Text(texts::kLogShow));
+            Debug::Log(Text(match_texts::kLogShow));
             SwitchTab(0);
         }
         if (rankListA.Get() == nullptr)
@@ -427,11 +426,11 @@ namespace game
 
     void MatchPanel::SwitchTab(int32_t k)
     {
-        Debug::Log(String::Concat(Text(texts::kLogSwitch), Number(k)));
+        Debug::Log(String::Concat(Text(match_texts::kLogSwitch), Number(k)));
         if ((k == 0 && rankListA.Get() == nullptr) || (k == 1 && rankListB.Get() == nullptr))
         {
-            Debug::Log(String::Concat(Text(texts::kLogNoRanking), Number(k)));
-            statusText->set_text(Text(texts::kEmptyTexts[k]));
+            Debug::Log(String::Concat(Text(match_texts::kLogNoRanking), Number(k)));
+            statusText->set_text(Text(match_texts::kEmptyTexts[k]));
             ShowSchedule();
             k = 3;
         }
@@ -448,25 +447,25 @@ namespace game
     Ref<String> MatchPanel::PlaceText(int32_t first, int32_t count)
     {
         if (count == 1)
-            return String::Concat(Text(texts::kPlacePrefix), Number(first), Text(texts::kPlaceSuffix));
+            return String::Concat(Text(match_texts::kPlacePrefix), Number(first), Text(match_texts::kPlaceSuffix));
         Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(5);
-        parts->at(0) = Text(texts::kPlacePrefix);
+        parts->at(0) = Text(match_texts::kPlacePrefix);
         parts->at(1) = Number(first);
-        parts->at(2) = Text(texts::kRangeSeparator);
+        parts->at(2) = Text(match_texts::kRangeSeparator);
         parts->at(3) = Number(first + count - 1);
-        parts->at(4) = Text(texts::kPlaceSuffix);
+        parts->at(4) = Text(match_texts::kPlaceSuffix);
         return String::Concat(parts);
     }
 
     Ref<String> MatchPanel::PrizeText(int32_t amountA, int32_t amountB)
     {
         if (amountA > 0 && amountB > 0)
-            return String::Concat(Text(texts::kPrizeBPrefix), Number(amountB), Text(texts::kPrizeJoiner), Number(amountA));
+            return String::Concat(Text(match_texts::kPrizeBPrefix), Number(amountB), Text(match_texts::kPrizeJoiner), Number(amountA));
         if (amountA > 0)
-            return String::Concat(Text(texts::kPrizeAPrefix), Number(amountA));
+            return String::Concat(Text(match_texts::kPrizeAPrefix), Number(amountA));
         if (amountB > 0)
-            return String::Concat(Text(texts::kPrizeBPrefix), Number(amountB));
-        return Text(texts::kNoPrize);
+            return String::Concat(Text(match_texts::kPrizeBPrefix), Number(amountB));
+        return Text(match_texts::kNoPrize);
     }
 
     void MatchPanel::BuildPrizeList()
@@ -494,14 +493,14 @@ namespace game
 
     void MatchPanel::ShowSchedule()
     {
-        Debug::Log(String::Concat(Text(texts::kLogScheduleCount), Number(matches.Get() != nullptr ? matches->get_Count() : 0)));
+        Debug::Log(String::Concat(Text(match_texts::kLogScheduleCount), Number(matches.Get() != nullptr ? matches->get_Count() : 0)));
         scheduleView->get_gameObject()->SetActive(false);
         if (matches.Get() == nullptr || matches->get_Count() == 0)
             return;
         scheduleEntries->Clear();
         for (const Ref<MatchInfo>& m : *matches)
         {
-            Debug::Log(String::Concat(Text(texts::kLogScheduleMatch), Number(selectedMatchId), QUORAX_STR(" / "), Number(m->MatchId)));
+            Debug::Log(String::Concat(Text(match_texts::kLogScheduleMatch), Number(selectedMatchId), QUORAX_STR(" / "), Number(m->MatchId)));
             if (m->MatchId != selectedMatchId || m->Slots.Get() == nullptr)
                 continue;
             for (const Ref<MatchSlot>& slot : *m->Slots)
@@ -515,7 +514,7 @@ namespace game
         }
         if (scheduleEntries->get_Count() == 0)
             return;
-        statusText->set_text(Text(texts::kScheduleHeader));
+        statusText->set_text(Text(match_texts::kScheduleHeader));
         scheduleView->get_gameObject()->SetActive(true);
         FillList(scheduleView, Objects(scheduleEntries));
     }
@@ -524,14 +523,14 @@ namespace game
     {
         if (link.Get() == nullptr)
             return;
-        Ref<Array<StringRef>> parts = link->Split(texts::kLinkSeparator);
-        if (!String::op_Equality(parts->at(0), Text(texts::kMatchLinkName)))
+        Ref<Array<StringRef>> parts = link->Split(match_texts::kLinkSeparator);
+        if (!String::op_Equality(parts->at(0), Text(match_texts::kMatchLinkName)))
             return;
         Ref<RequestApi> api = RequestApi::get_Instance();
         const int32_t scene = api->get_SceneIndex();
         if (scene != 2 && scene != 1)
             return;
-        api->ChangeScene(texts::kLinkScene, -1);
+        api->ChangeScene(match_texts::kLinkScene, -1);
         Hide();
     }
 
@@ -555,7 +554,7 @@ namespace game
     bool MatchPanel::OnItemClick(Ref<UiItem> item, Ref<System::Object> data)
     {
         ItemPanelBase::OnItemClick(item, data);
-        switch (NameIndex(item, clickNames, texts::kClickNames, 5))
+        switch (NameIndex(item, clickNames, match_texts::kClickNames, 5))
         {
         case 0: Hide(); break;
         case 1: ShowRankA(); break;
@@ -574,7 +573,7 @@ namespace game
     void MatchPanel::BindItem(Ref<UiItem> item)
     {
         ItemPanelBase::BindItem(item);
-        const int32_t action = NameIndex(item, bindNames, texts::kBindNames, 12);
+        const int32_t action = NameIndex(item, bindNames, match_texts::kBindNames, 12);
         if (action < 0)
             return;
         Ref<Array<StringRef>> parts = item->get_NameParts();
@@ -588,11 +587,11 @@ namespace game
             Ref<ScheduleEntry> e = As<ScheduleEntry>(item->GetData());
             if (e.Get() == nullptr)
                 return;
-            if (is(texts::kSubWeekday))
+            if (is(match_texts::kSubWeekday))
                 text = e->WeekdayText;
-            else if (is(texts::kSubTime))
+            else if (is(match_texts::kSubTime))
                 text = e->TimeText;
-            else if (is(texts::kSubPrize))
+            else if (is(match_texts::kSubPrize))
                 text = e->PrizeText;
             else
                 return;
@@ -603,16 +602,16 @@ namespace game
             Ref<RankEntry> e = As<RankEntry>(item->GetData());
             if (e.Get() == nullptr)
                 return;
-            if (is(texts::kSubNickname))
+            if (is(match_texts::kSubNickname))
                 text = e->Nickname;
-            else if (is(texts::kSubScore))
+            else if (is(match_texts::kSubScore))
                 text = Number(e->Score);
-            else if (is(texts::kSubPlace))
+            else if (is(match_texts::kSubPlace))
                 text = Number(e->Place);
-            else if (is(texts::kSubMedal))
+            else if (is(match_texts::kSubMedal))
             {
-                sprite = String::Concat(rankAtlas, Text(texts::kMedalSuffix));
-                container = e->Place < 4 ? String::Concat(Text(texts::kMedalPrefix), Number(e->Place)) : Text(texts::kPlainPlaceSprite);
+                sprite = String::Concat(rankAtlas, Text(match_texts::kMedalSuffix));
+                container = e->Place < 4 ? String::Concat(Text(match_texts::kMedalPrefix), Number(e->Place)) : Text(match_texts::kPlainPlaceSprite);
             }
             else
                 return;
@@ -623,9 +622,9 @@ namespace game
             Ref<PrizeEntry> e = As<PrizeEntry>(item->GetData());
             if (e.Get() == nullptr)
                 return;
-            if (is(texts::kSubRange))
+            if (is(match_texts::kSubRange))
                 text = e->PlaceText;
-            else if (is(texts::kSubPrize))
+            else if (is(match_texts::kSubPrize))
                 text = e->PrizeText;
             else
                 return;
@@ -633,15 +632,15 @@ namespace game
         }
         case 3:
             text = currentSlot.Get() != nullptr
-                       ? String::Concat(currentSlot->StartTime.ToString(Text(texts::kTimeFormat)), Text(texts::kRangeSeparator),
-                                        currentSlot->EndTime.ToString(Text(texts::kTimeFormat)))
-                       : Text(texts::kNotStarted);
+                       ? String::Concat(currentSlot->StartTime.ToString(Text(match_texts::kTimeFormat)), Text(match_texts::kRangeSeparator),
+                                        currentSlot->EndTime.ToString(Text(match_texts::kTimeFormat)))
+                       : Text(match_texts::kNotStarted);
             break;
         case 4: text = Number(myScoreA); break;
-        case 5: text = myRankA >= 0 ? Number(myRankA) : Text(texts::kNotRanked); break;
+        case 5: text = myRankA >= 0 ? Number(myRankA) : Text(match_texts::kNotRanked); break;
         case 6:
-            text = myRankB >= 0 ? String::Concat(Text(texts::kLastPlacePrefix), Number(myRankB), Text(texts::kLastPlaceSuffix))
-                                : Text(texts::kLastNotRanked);
+            text = myRankB >= 0 ? String::Concat(Text(match_texts::kLastPlacePrefix), Number(myRankB), Text(match_texts::kLastPlaceSuffix))
+                                : Text(match_texts::kLastNotRanked);
             break;
         case 7: text = Number(myScoreB); break;
         case 8:
@@ -650,11 +649,11 @@ namespace game
         case 9: text = RequestApi::get_Instance()->get_MyPlayer()->Nickname; break;
         case 10:
             text = rankListA.Get() != nullptr
-                       ? String::Concat(Text(texts::kPlaceLabel), myRankA >= 0 ? Number(myRankA) : Text(texts::kZero))
-                       : Text(texts::kZero);
+                       ? String::Concat(Text(match_texts::kPlaceLabel), myRankA >= 0 ? Number(myRankA) : Text(match_texts::kZero))
+                       : Text(match_texts::kZero);
             break;
         case 11:
-            text = rankListA.Get() != nullptr ? String::Concat(Text(texts::kScoreLabel), Number(myScoreA)) : Text(texts::kZero);
+            text = rankListA.Get() != nullptr ? String::Concat(Text(match_texts::kScoreLabel), Number(myScoreA)) : Text(match_texts::kZero);
             break;
         default: return;
         }

@@ -1,6 +1,7 @@
 // MatchPanel's timing: open slots, slot texts, the countdown, the open and close notices, the
 // information popup and the request schedule.
 #include <string>
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -28,13 +29,11 @@ namespace game
     using MorvaEngine::Object;
     using System::DateTime;
     using System::String;
-    namespace texts = match_texts;
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-        Ref<String> Number(int32_t value) { return System::ToString(value); }
-        Ref<String> TwoDigits(int32_t value) { return value < 10 ? String::Concat(Text(texts::kZero), Number(value)) : Number(value); }
+        Ref<String> ScheduleNumber(int32_t value) { return System::ToString(value); }
+        Ref<String> TwoDigits(int32_t value) { return value < 10 ? String::Concat(Text(match_texts::kZero), ScheduleNumber(value)) : ScheduleNumber(value); }
     }
 
     char16_t MatchPanel::WeekdayDigit(DateTime date) { return (char16_t)(u'1' + (int32_t)date.get_DayOfWeek()); }
@@ -91,7 +90,7 @@ namespace game
         Ref<MatchSlot> slot = FindOpenSlot(selectedMatchId);
         if (slot.Get() == nullptr)
         {
-            Debug::Log(Text(texts::kLogNoOpenSlot));
+            Debug::Log(Text(match_texts::kLogNoOpenSlot));
             return now;
         }
         return DateTime(now.get_Year(), now.get_Month(), now.get_Day(), slot->EndTime.get_Hour(), slot->EndTime.get_Minute(),
@@ -102,18 +101,18 @@ namespace game
     {
         if (digit < u'1' || digit > u'7')
             return nullptr;
-        return Text(texts::kDayNames[digit - u'1']);
+        return Text(match_texts::kDayNames[digit - u'1']);
     }
 
     Ref<String> MatchPanel::FormatTopPrize(int32_t amountA, int32_t amountB)
     {
         if (amountA > 0 && amountB > 0)
-            return String::Concat(Text(texts::kTopPrizeAPrefix), Number(amountA), Text(texts::kTopPrizeJoiner), Number(amountB));
+            return String::Concat(Text(match_texts::kTopPrizeAPrefix), ScheduleNumber(amountA), Text(match_texts::kTopPrizeJoiner), ScheduleNumber(amountB));
         if (amountA > 0)
-            return String::Concat(Text(texts::kTopPrizeAPrefix), Number(amountA));
+            return String::Concat(Text(match_texts::kTopPrizeAPrefix), ScheduleNumber(amountA));
         if (amountB > 0)
-            return String::Concat(Text(texts::kTopPrizeBPrefix), Number(amountB));
-        return Text(texts::kNoPrize);
+            return String::Concat(Text(match_texts::kTopPrizeBPrefix), ScheduleNumber(amountB));
+        return Text(match_texts::kNoPrize);
     }
 
     void MatchPanel::FormatSlot(Ref<MatchSlot> slot, StringRef& weekdayText, StringRef& timeText, StringRef& prizeText)
@@ -121,19 +120,19 @@ namespace game
         // A slot without tiers has nothing to win: one bad slot must not stop the schedule.
         if (slot->Tiers.Get() == nullptr || slot->Tiers->get_Length() == 0 || slot->Tiers->at(0).Get() == nullptr)
         {
-            LevelLog::Warning(Text(texts::kLogNoTiers));
-            prizeText = Text(texts::kNoPrize);
+            LevelLog::Warning(Text(match_texts::kLogNoTiers));
+            prizeText = Text(match_texts::kNoPrize);
         }
         else
         {
             prizeText = FormatTopPrize(slot->Tiers->at(0)->AmountA, slot->Tiers->at(0)->AmountB);
         }
-        timeText = String::Concat(slot->StartTime.ToString(Text(texts::kTimeFormat)), Text(texts::kTimeSeparator),
-                                  slot->EndTime.ToString(Text(texts::kTimeFormat)));
+        timeText = String::Concat(slot->StartTime.ToString(Text(match_texts::kTimeFormat)), Text(match_texts::kTimeSeparator),
+                                  slot->EndTime.ToString(Text(match_texts::kTimeFormat)));
         StringRef days = slot->Weekdays.Get() != nullptr ? slot->Weekdays : String::Empty();
-        if (String::op_Equality(days, Text(texts::kEveryDayText)))
+        if (String::op_Equality(days, Text(match_texts::kEveryDayText)))
         {
-            weekdayText = Text(texts::kEveryDayLabel);
+            weekdayText = Text(match_texts::kEveryDayLabel);
             return;
         }
         const DateTime now = DateTime::get_Now();
@@ -149,7 +148,7 @@ namespace game
         {
             const DateTime t = TimeOfDay(now);
             const DateTime end = SlotTime(slot->EndTime, t);
-            Debug::Log(Text(texts::kLogToday));
+            Debug::Log(Text(match_texts::kLogToday));
             Debug::Log(String::Concat(t.ToString(), QUORAX_STR(" "), end.ToString(), t < end ? QUORAX_STR(" True") : QUORAX_STR(" False")));
             if (!(t < end) && order.size() > 1)
             {
@@ -166,7 +165,7 @@ namespace game
         Ref<RoomEntry> room = api->rooms.Get() != nullptr ? api->FindRoomById(matchId) : Ref<RoomEntry>();
         if (room.Get() == nullptr)
         {
-            Debug::Log(String::Concat(Text(texts::kLogNoName), Number(matchId), QUORAX_STR(" "), Number(value)));
+            Debug::Log(String::Concat(Text(match_texts::kLogNoName), ScheduleNumber(matchId), QUORAX_STR(" "), ScheduleNumber(value)));
             return nullptr;
         }
         return room->Name;
@@ -263,11 +262,11 @@ namespace game
                 StringRef name = MatchName(m->MatchId, k);
                 if (name.Get() == nullptr)
                     continue;
-                NoticeService::get_Instance()->Show(String::Concat(name, Text(texts::kClosedSuffix)));
+                NoticeService::get_Instance()->Show(String::Concat(name, Text(match_texts::kClosedSuffix)));
                 openStates->set_Item(m->MatchId, false);
                 if (onOpenStateChanged.Get() != nullptr)
                     onOpenStateChanged->Invoke();
-                Invoke(Text(texts::kAfterCloseOperation), texts::kAfterCloseSeconds);
+                Invoke(Text(match_texts::kAfterCloseOperation), match_texts::kAfterCloseSeconds);
                 HideInfoPopup();
             }
             else if (k >= 0 && !open)
@@ -275,7 +274,7 @@ namespace game
                 StringRef name = MatchName(m->MatchId, k);
                 if (name.Get() == nullptr)
                     continue;
-                NoticeService::get_Instance()->Show(String::Concat(name, Text(texts::kOpenedSuffix)));
+                NoticeService::get_Instance()->Show(String::Concat(name, Text(match_texts::kOpenedSuffix)));
                 openStates->set_Item(m->MatchId, true);
                 if (onOpenStateChanged.Get() != nullptr)
                     onOpenStateChanged->Invoke();
@@ -292,7 +291,7 @@ namespace game
         {
             if (IsToggleOn(0))
                 SwitchTab(3);
-            statusText->set_text(Text(texts::kEndedText));
+            statusText->set_text(Text(match_texts::kEndedText));
             rankListB = nullptr;
             myRankB = -1;
         }
@@ -352,14 +351,14 @@ namespace game
         Ref<GameEntry> game = api->currentEntry;
         if (game.Get() == nullptr || LobbyState::GetMode() == 1)
             return;
-        Debug::LogWarning(String::Concat(Text(texts::kLogTableBound), Number(game->QueryValue)));
+        Debug::LogWarning(String::Concat(Text(match_texts::kLogTableBound), ScheduleNumber(game->QueryValue)));
         selectedMatchId = game->QueryValue;
-        const float x = DataTables::GetFloat(texts::kDataTable, texts::kPopupXColumn, game->GameId);
-        const float y = DataTables::GetFloat(texts::kDataTable, texts::kPopupYColumn, game->GameId);
+        const float x = DataTables::GetFloat(match_texts::kDataTable, match_texts::kPopupXColumn, game->GameId);
+        const float y = DataTables::GetFloat(match_texts::kDataTable, match_texts::kPopupYColumn, game->GameId);
         infoPopup->get_transform()->set_localPosition(MorvaEngine::Vector3(x, y, 0.0f));
         infoPopupPending = true;
-        Ref<MorvaEngine::Transform> child = infoPopup->get_transform()->Find(Text(texts::kPopupFadeChild));
-        StartCoroutine(UiTimers::FadeOutAfterHold(child->get_gameObject(), texts::kPopupFadeSeconds));
+        Ref<MorvaEngine::Transform> child = infoPopup->get_transform()->Find(Text(match_texts::kPopupFadeChild));
+        StartCoroutine(UiTimers::FadeOutAfterHold(child->get_gameObject(), match_texts::kPopupFadeSeconds));
     }
 
     void MatchPanel::HideInfoPopup()
@@ -389,11 +388,11 @@ namespace game
     {
         if (weekdays.Get() == nullptr)
             return false;
-        if (weekdays->Contains(Text(texts::kAllDaysMarker)))
+        if (weekdays->Contains(Text(match_texts::kAllDaysMarker)))
             return true;
         const int32_t dayOfWeek = (int32_t)ServerNow().get_DayOfWeek();
-        const Ref<String> wanted = Number(dayOfWeek == 0 ? 7 : dayOfWeek);  // Monday 1 .. Sunday 7
-        for (const Ref<String>& part : *weekdays->Replace(Text(texts::kDayListFiller), Ref<String>())->Split(u','))
+        const Ref<String> wanted = ScheduleNumber(dayOfWeek == 0 ? 7 : dayOfWeek);  // Monday 1 .. Sunday 7
+        for (const Ref<String>& part : *weekdays->Replace(Text(match_texts::kDayListFiller), Ref<String>())->Split(u','))
             if (String::op_Equality(part, wanted))
                 return true;
         return false;
@@ -402,21 +401,21 @@ namespace game
     Ref<String> MatchPanel::FormatCount(int32_t count, int32_t total)
     {
         if (count <= 0 || count == total)
-            return String::Concat(Text(texts::kCountPrefix), Number(total), Text(texts::kCountSuffix));
-        return String::Concat(Text(texts::kCountPrefix), Number(count), String::Concat(Text(texts::kRangeSeparator), Number(total)),
-                              Text(texts::kCountSuffix));
+            return String::Concat(Text(match_texts::kCountPrefix), ScheduleNumber(total), Text(match_texts::kCountSuffix));
+        return String::Concat(Text(match_texts::kCountPrefix), ScheduleNumber(count), String::Concat(Text(match_texts::kRangeSeparator), ScheduleNumber(total)),
+                              Text(match_texts::kCountSuffix));
     }
 
     Ref<String> MatchPanel::FormatTriple(int32_t a, int32_t b, int32_t c)
     {
         Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(7);
-        parts->at(0) = Text(texts::kTripleTexts[0]);
-        parts->at(1) = Number(a);
-        parts->at(2) = Text(texts::kTripleTexts[1]);
-        parts->at(3) = Number(b);
-        parts->at(4) = Text(texts::kTripleTexts[2]);
-        parts->at(5) = Number(c);
-        parts->at(6) = Text(texts::kTripleTexts[3]);
+        parts->at(0) = Text(match_texts::kTripleTexts[0]);
+        parts->at(1) = ScheduleNumber(a);
+        parts->at(2) = Text(match_texts::kTripleTexts[1]);
+        parts->at(3) = ScheduleNumber(b);
+        parts->at(4) = Text(match_texts::kTripleTexts[2]);
+        parts->at(5) = ScheduleNumber(c);
+        parts->at(6) = Text(match_texts::kTripleTexts[3]);
         return String::Concat(parts);
     }
 }

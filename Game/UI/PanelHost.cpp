@@ -1,4 +1,5 @@
 #include "Game/UI/PanelHost.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/PanelView.h"
@@ -20,7 +21,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         Ref<String> OrEmpty(const Ref<String>& text) { return text.Get() != nullptr ? text : String::Empty(); }
         Ref<MorvaEngine::GameObject> ObjectOf(const Ref<System::Object>& view)
         {

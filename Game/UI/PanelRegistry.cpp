@@ -1,4 +1,5 @@
 #include "Game/UI/PanelRegistry.h"
+#include "Game/Common/GameText.h"
 
 #include <thread>
 
@@ -31,11 +32,9 @@ namespace game
     using MorvaEngine::RectTransform;
     using MorvaEngine::Vector2;
     using MorvaEngine::Vector3;
-    namespace texts = panel_texts;
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         Ref<String> Num(int32_t value) { return System::ToString(value); }
 
         bool Alive(const Ref<Object>& object) { return Object::op_Implicit(object); }
@@ -68,19 +67,19 @@ namespace game
     {
         first = nullptr;
         second = nullptr;
-        parts = request->Split(texts::kRequestSeparator);
-        Layout = ParseLayout(parts->get_Length() >= 3 ? parts->at(2) : Text(texts::kDefaultLayout));
+        parts = request->Split(panel_texts::kRequestSeparator);
+        Layout = ParseLayout(parts->get_Length() >= 3 ? parts->at(2) : Text(panel_texts::kDefaultLayout));
         if (PanelRegistry::DebugLevel() >= 1)
-            LevelLog::Warning(String::Concat(Text(texts::kLogOpen), GetPart0()));
+            LevelLog::Warning(String::Concat(Text(panel_texts::kLogOpen), GetPart0()));
     }
 
     Ref<Array<LayoutEntry>> PanelRecord::ParseLayout(Ref<String> text)
     {
-        Ref<Array<Ref<String>>> entries = text->Split(texts::kEntrySeparator, System::StringSplitOptions::RemoveEmptyEntries);
+        Ref<Array<Ref<String>>> entries = text->Split(panel_texts::kEntrySeparator, System::StringSplitOptions::RemoveEmptyEntries);
         Ref<Array<LayoutEntry>> layout = Array<LayoutEntry>::New(entries->get_Length());
         for (int32_t i = 0; i < entries->get_Length(); ++i)
         {
-            Ref<Array<Ref<String>>> fields = entries->at(i)->Split(texts::kFieldSeparator);
+            Ref<Array<Ref<String>>> fields = entries->at(i)->Split(panel_texts::kFieldSeparator);
             LayoutEntry& entry = layout->at(i);
             entry.GroupIndex = System::Parse<int32_t>(fields->at(0));
             if (fields->get_Length() == 1)
@@ -89,7 +88,7 @@ namespace game
             entry.X = System::Parse<float>(fields->at(1));
             entry.Y = System::Parse<float>(fields->at(2));
             entry.Placement = fields->get_Length() >= 4 ? System::Parse<int32_t>(fields->at(3)) : 1;
-            LevelLog::Error(Join({ Text(texts::kLogLayoutX), System::ToString(entry.X), Text(texts::kLogLayoutY), System::ToString(entry.Y) }));
+            LevelLog::Error(Join({ Text(panel_texts::kLogLayoutX), System::ToString(entry.X), Text(panel_texts::kLogLayoutY), System::ToString(entry.Y) }));
         }
         return layout;
     }
@@ -196,7 +195,7 @@ namespace game
             // The record loads before the host is asked, so a host that binds at once finds it.
             record->State = 1;
             StringRef scene = record->GetPart1();
-            const int32_t mode = scene->StartsWith(Text(texts::kLoadModePrefix)) ? kLoadModeBundle : kLoadModePlain;
+            const int32_t mode = scene->StartsWith(Text(panel_texts::kLoadModePrefix)) ? kLoadModeBundle : kLoadModePlain;
             RequireHost()->LoadPanel(scene, New<LoadResult>(), mode);
             return;
         }
@@ -220,7 +219,7 @@ namespace game
             }
             if (loading.Get() == nullptr)
             {
-                LevelLog::Error(String::Concat(Text(texts::kLogNoLoading), name));
+                LevelLog::Error(String::Concat(Text(panel_texts::kLogNoLoading), name));
                 Object::Destroy(view->get_gameObject());
                 UnloadScene(name);
             }
@@ -233,7 +232,7 @@ namespace game
                 {
                     // Kept: the record stays loading and holds back every later load.
                     s_StallLogged = true;
-                    LevelLog::Error(String::Concat(Text(texts::kLogModeStall), name));
+                    LevelLog::Error(String::Concat(Text(panel_texts::kLogModeStall), name));
                 }
             }
         }
@@ -248,14 +247,14 @@ namespace game
     void PanelRegistry::Bind(Ref<PanelView> view, Ref<PanelRecord> record)
     {
         if (DebugLevel() >= 1)
-            LevelLog::Info(String::Concat(Text(texts::kLogBinding), record->GetPart0()));
+            LevelLog::Info(String::Concat(Text(panel_texts::kLogBinding), record->GetPart0()));
         view->Record = record;
         record->State = 2;
         if (record->Part4Matches())
             Depth = CheckedAdd(Depth, 1);
         record->Depth = Depth;
         if (DebugLevel() >= 1)
-            LevelLog::Info(Join({ Text(texts::kLogBound), record->GetPart1(), Text(" "), record->GetPart0(), Text(texts::kLogDepth), Num(Depth) }));
+            LevelLog::Info(Join({ Text(panel_texts::kLogBound), record->GetPart1(), Text(" "), record->GetPart0(), Text(panel_texts::kLogDepth), Num(Depth) }));
         record->set_View(view);
         record->set_Display(view->GetComponent<MorvaEngine::Canvas>());
         Ref<PanelRegistry> host = RequireHost();
@@ -305,7 +304,7 @@ namespace game
         if (Alive(view))
         {
             if (DebugLevel() >= 1)
-                LevelLog::Info(String::Concat(record->GetPart0(), Text(texts::kLogClosed)));
+                LevelLog::Info(String::Concat(record->GetPart0(), Text(panel_texts::kLogClosed)));
             Object::Destroy(view->get_gameObject());
         }
         UnloadScene(record->GetPart1());
@@ -323,7 +322,7 @@ namespace game
             if (record->State == 1 && String::op_Equality(record->GetPart1(), sceneName))
             {
                 Close(record, i);
-                LevelLog::Error(String::Concat(Text(texts::kLogAbandoned), sceneName));
+                LevelLog::Error(String::Concat(Text(panel_texts::kLogAbandoned), sceneName));
                 return;
             }
         }
@@ -344,8 +343,8 @@ namespace game
             MorvaEngine::Application::UnloadScene(sceneName);
             return;
         }
-        StringRef names[3] = { sceneName, String::Concat(Text(texts::kUnloadPrefixA), sceneName),
-                               String::Concat(Text(texts::kUnloadPrefixB), sceneName) };
+        StringRef names[3] = { sceneName, String::Concat(Text(panel_texts::kUnloadPrefixA), sceneName),
+                               String::Concat(Text(panel_texts::kUnloadPrefixB), sceneName) };
         for (StringRef& name : names)
         {
             try
@@ -398,16 +397,16 @@ namespace game
         if (DebugLevel() < 1)
             return;
         Ref<RecordList> panels = GetPanels();
-        LevelLog::Info(Join({ Text(texts::kLogDumpHeader), caption, Text(texts::kLogDumpRecords), Num(panels->get_Count()),
-                              Text(texts::kLogDepth), Num(Depth) }));
+        LevelLog::Info(Join({ Text(panel_texts::kLogDumpHeader), caption, Text(panel_texts::kLogDumpRecords), Num(panels->get_Count()),
+                              Text(panel_texts::kLogDepth), Num(Depth) }));
         for (int32_t i = 0; i < panels->get_Count(); ++i)
         {
             Ref<PanelRecord> record = panels->get_Item(i);
             StringRef text = String::Empty();
             for (int32_t p = 0; record->parts.Get() != nullptr && p < record->parts->get_Length(); ++p)
-                text = Join({ text, record->parts->at(p), Text(texts::kLogDumpPart) });
-            LevelLog::Info(Join({ text, Text(texts::kLogDumpState), Num(record->State), Text(texts::kLogDepth), Num(record->Depth),
-                                  Text(texts::kLogDumpTag), record->Tag }));
+                text = Join({ text, record->parts->at(p), Text(panel_texts::kLogDumpPart) });
+            LevelLog::Info(Join({ text, Text(panel_texts::kLogDumpState), Num(record->State), Text(panel_texts::kLogDepth), Num(record->Depth),
+                                  Text(panel_texts::kLogDumpTag), record->Tag }));
         }
     }
 
@@ -464,7 +463,7 @@ namespace game
                     }
                     else
                         rect->set_anchoredPosition(Vector2(x, y));
-                    LevelLog::Error(String::Concat(Text(texts::kLogPlaced), System::ToString(x)));
+                    LevelLog::Error(String::Concat(Text(panel_texts::kLogPlaced), System::ToString(x)));
                 }
                 RequireHost()->SetObjectShown(object, on);
             }
@@ -492,7 +491,7 @@ namespace game
         if (action->Kind < 0)
             return;
         Perform(action);
-        DumpState(Join({ Text(texts::kLogExecuted), Num(action->Kind), Text(texts::kLogStates), action->States, Text(texts::kLogSpawnList),
+        DumpState(Join({ Text(panel_texts::kLogExecuted), Num(action->Kind), Text(panel_texts::kLogStates), action->States, Text(panel_texts::kLogSpawnList),
                          action->SpawnList }));
     }
 
@@ -549,7 +548,7 @@ namespace game
                 Ref<System::Object> state;
                 bool stop = false;
                 ObjectArray arguments = Array<Ref<System::Object>>::New(2);
-                arguments->at(0) = Text(texts::kVisitCommand);
+                arguments->at(0) = Text(panel_texts::kVisitCommand);
                 arguments->at(1) = action->States;
                 VisitTree(objects->at(o), state, stop, true, arguments);
             }
@@ -565,12 +564,12 @@ namespace game
         const int32_t kind = action->Kind;
         if (kind == PanelAction::kReplace && action->StateMode)
         {
-            LevelLog::Error(Text(texts::kLogRefusedReplace));
+            LevelLog::Error(Text(panel_texts::kLogRefusedReplace));
             return;
         }
         if (kind == PanelAction::kClose && !action->StateMode && !String::IsNullOrEmpty(action->States))
         {
-            LevelLog::Error(Text(texts::kLogRefusedClose));
+            LevelLog::Error(Text(panel_texts::kLogRefusedClose));
             return;
         }
         if (!String::IsNullOrEmpty(action->GroupName) && (kind == PanelAction::kOpen || kind == PanelAction::kToggle))
@@ -662,7 +661,7 @@ namespace game
         StringRef baseName = action->GroupPrefix;
         if (String::IsNullOrEmpty(baseName))
         {
-            const int32_t star = list->IndexOf(texts::kRequestSeparator);
+            const int32_t star = list->IndexOf(panel_texts::kRequestSeparator);
             baseName = star >= 0 ? list->Substring(0, star) : list;
         }
         Ref<RecordList> spawned = SpawnFromList(baseName, list, action->Data, fromStates);
@@ -678,25 +677,25 @@ namespace game
         const int32_t count = GetPanels()->get_Count();
         Ref<RecordList> batch = New<RecordList>();
         StringRef tag;
-        Ref<Array<Ref<String>>> items = list->Split(texts::kListSeparator);
+        Ref<Array<Ref<String>>> items = list->Split(panel_texts::kListSeparator);
         StringRef star = Text("*");
         for (int32_t i = 0; i < items->get_Length(); ++i)
         {
             if (DebugLevel() >= 1)
-                LevelLog::Warning(String::Concat(Text(texts::kLogSpawnItem), items->at(i)));
-            Ref<Array<Ref<String>>> f = items->at(i)->Split(texts::kRequestSeparator);
-            StringRef option = Text(texts::kYes);
+                LevelLog::Warning(String::Concat(Text(panel_texts::kLogSpawnItem), items->at(i)));
+            Ref<Array<Ref<String>>> f = items->at(i)->Split(panel_texts::kRequestSeparator);
+            StringRef option = Text(panel_texts::kYes);
             if (fromStates && f->get_Length() > 1)
                 option = f->at(1);
             else if (!fromStates && f->get_Length() > 3)
                 option = f->at(3);
             StringRef request;
             if (fromStates)
-                request = Join({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
+                request = Join({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
             else if (f->get_Length() > 2)
-                request = Join({ baseName, star, f->at(1), star, f->at(2), Text(texts::kConnectorA), option, star, Text(texts::kYes) });
+                request = Join({ baseName, star, f->at(1), star, f->at(2), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
             else
-                request = Join({ f->at(0), star, f->at(1), Text(texts::kConnectorB), option, star, Text(texts::kYes) });
+                request = Join({ f->at(0), star, f->at(1), Text(panel_texts::kConnectorB), option, star, Text(panel_texts::kYes) });
             Ref<PanelRecord> record = Open(request);
             if (record.Get() == nullptr)
                 continue;
@@ -740,7 +739,7 @@ namespace game
     {
         StringRef path = String::Empty();
         for (Ref<MorvaEngine::Transform> t = gameObject->get_transform(); Alive(t); t = t->get_parent())
-            path = Join({ t->get_name(), Text(texts::kPathSeparator), path });
+            path = Join({ t->get_name(), Text(panel_texts::kPathSeparator), path });
         return path;
     }
 
@@ -778,7 +777,7 @@ namespace game
     // [SECTION] The game's services on top
     PanelRegistry::StringRef PanelRegistry::NamedSpec(StringRef name)
     {
-        if (name.Get() == nullptr || name->IndexOf(texts::kRequestSeparator) >= 0)
+        if (name.Get() == nullptr || name->IndexOf(panel_texts::kRequestSeparator) >= 0)
             return name;
         return Join({ name, Text("*"), name });
     }
@@ -803,7 +802,7 @@ namespace game
     {
         if (mode < 0 || String::IsNullOrEmpty(path))
             return;
-        Ref<Array<StringRef>> steps = path->Split(texts::kListSeparator);
+        Ref<Array<StringRef>> steps = path->Split(panel_texts::kListSeparator);
         for (int32_t i = 0; i < steps->get_Length(); ++i)
         {
             if (steps->at(i)->get_Length() > 0)

@@ -1,4 +1,5 @@
 #include "Game/UI/PrivateChatCenter.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
@@ -26,11 +27,9 @@ namespace game
     using MorvaEngine::Debug;
     using System::String;
     using StringRef = PrivateChatCenter::StringRef;
-    namespace texts = dialog_texts;
 
     namespace
     {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         bool IsEmpty(const StringRef& text) { return text.Get() == nullptr || text->get_Length() == 0; }
 
         // Only web addresses are fetched: a server-given file: or other address never is.
@@ -146,7 +145,7 @@ namespace game
         NewestId = Messages->get_Item(Messages->get_Count() - 1)->Id;
         if (Messages->get_Count() > kMostMessages)
         {
-            Debug::LogError(Text(texts::kLogTooManyMessages));
+            Debug::LogError(Text(dialog_texts::kLogTooManyMessages));
             Messages->RemoveRange(0, Messages->get_Count() - kMostMessages);
             OldestId = Messages->get_Item(0)->Id;
         }
@@ -203,7 +202,7 @@ namespace game
             }
             if (low < Messages->get_Count() && Messages->get_Item(low)->Id == record->Id)
                 continue;
-            Debug::Log(String::Concat(Text(texts::kLogPageMessage), System::ToString(record->Id)));
+            Debug::Log(String::Concat(Text(dialog_texts::kLogPageMessage), System::ToString(record->Id)));
             Ref<ChatMessage> message = New<ChatMessage>(record);
             Messages->Insert(low, message);
             NewMessages->Add(message);
@@ -244,7 +243,7 @@ namespace game
         DefaultAvatars = Array<Ref<MorvaEngine::Sprite>>::New(2);
         for (int32_t i = 0; i < 2; ++i)
             DefaultAvatars->at(i) = As<MorvaEngine::Sprite>(
-                AssetLoader::Load(String::Concat(Text(texts::kAvatarFolder), Text(texts::kDefaultAvatarFiles[i])), StringRef(), 3, true));
+                AssetLoader::Load(String::Concat(Text(dialog_texts::kAvatarFolder), Text(dialog_texts::kDefaultAvatarFiles[i])), StringRef(), 3, true));
     }
 
     void PrivateChatCenter::ResetForTests()
@@ -344,7 +343,7 @@ namespace game
         Ref<ChatConversation> conversation = GetConversation(userId);
         if (conversation.Get() == nullptr)
             return false;
-        Debug::LogError(String::Concat(Text(texts::kLogStoredCount), System::ToString(conversation->Messages->get_Count())));
+        Debug::LogError(String::Concat(Text(dialog_texts::kLogStoredCount), System::ToString(conversation->Messages->get_Count())));
         return conversation->NewMessages->get_Count() > 0;
     }
 
@@ -370,7 +369,7 @@ namespace game
     {
         if (!HasMessages(page) && header->Texts.Get() != nullptr && header->Texts->get_Length() > 0)
             NoticeService::get_Instance()->Show(header->Texts->at(0));
-        Debug::LogError(Text(texts::kLogSendResult));
+        Debug::LogError(Text(dialog_texts::kLogSendResult));
         if (page.Get() != nullptr)
             OnMessagePage(page);
     }
@@ -424,7 +423,7 @@ namespace game
     {
         if (!IsWebAddress(url))
         {
-            Debug::LogWarning(String::Concat(Text(texts::kLogRefusedAddress), url));
+            Debug::LogWarning(String::Concat(Text(dialog_texts::kLogRefusedAddress), url));
             return;
         }
         BaseFun::StartCoroutine(DownloadPicture(userId, url));
@@ -440,7 +439,7 @@ namespace game
         const bool known = self->UserInfos->TryGetValue(userId, info);
         if (!IsEmpty(www->get_error()))
         {
-            Debug::LogWarning(String::Concat(Text(texts::kLogDownloadFailed), www->get_error()));
+            Debug::LogWarning(String::Concat(Text(dialog_texts::kLogDownloadFailed), www->get_error()));
             // A picture already downloaded stays; else the id waits for a later tick.
             if (known && info->Picture.Get() != nullptr && info->Picture.Get() != self->DefaultAvatars->at(info->PictureKind).Get())
                 co_return;
@@ -451,7 +450,7 @@ namespace game
         if (!texture->LoadImage(www->get_bytes()))
         {
             // The default picture stays; asking again would fetch the same bytes.
-            Debug::LogWarning(String::Concat(Text(texts::kLogUndecodable), url));
+            Debug::LogWarning(String::Concat(Text(dialog_texts::kLogUndecodable), url));
             co_return;
         }
         const MorvaEngine::Rect whole(0.0f, 0.0f, (float)texture->get_width(), (float)texture->get_height());

@@ -14,13 +14,13 @@ namespace game
 {
     namespace
     {
-        template<class T> bool Alive(const Ref<T>& object) { return MorvaEngine::Object::op_Implicit(object); }
+        template<class T> bool WindowPartAlive(const Ref<T>& object) { return MorvaEngine::Object::op_Implicit(object); }
     }
 
     void PrivateChatWindow::SetFriend(int32_t userId)
     {
         FriendId = userId;
-        if (Alive(HeaderView))
+        if (WindowPartAlive(HeaderView))
             HeaderView->SetFriend(userId);
     }
 
@@ -106,7 +106,7 @@ namespace game
         if (ChatList->get_Count() > 0 && ScrollToNewest)
         {
             ScrollToNewest = false;
-            if (Alive(ChatList->scrollbar))
+            if (WindowPartAlive(ChatList->scrollbar))
                 ChatList->scrollbar->set_value(0.0f);
         }
     }

@@ -1,4 +1,5 @@
 #include "Game/UI/RegionSelector.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/PanelView.h"
 #include "Game/Common/effect_param/UiBehaviours.h"
@@ -17,12 +18,9 @@ namespace game
     using MorvaEngine::Debug;
     using MorvaEngine::PlayerPrefs;
     using System::String;
-    namespace texts = region_texts;
 
     namespace
     {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-
         int32_t IndexOf(const Ref<Array<Ref<String>>>& names, const Ref<String>& name)
         {
             for (int32_t i = 0; i < names->get_Length(); ++i)
@@ -110,7 +108,7 @@ namespace game
 
     void RegionSelector::FillCities(int32_t province)
     {
-        Debug::Log(String::Concat(Text(texts::kLogCities), System::ToString(province)));
+        Debug::Log(String::Concat(Text(region_texts::kLogCities), System::ToString(province)));
         cityOptions = CityNames(province);
         cityIndex = -1;
         ShowOptions(CityList, cityOptions);
@@ -140,7 +138,7 @@ namespace game
         // Clear refreshes once more; the default region missing too would clear forever.
         if (clearing)
         {
-            Debug::LogError(Text(texts::kLogDefaultMissing));
+            Debug::LogError(Text(region_texts::kLogDefaultMissing));
             return;
         }
         Clear();
@@ -177,7 +175,7 @@ namespace game
         provinceIndex = index;  // the province list's value when it reports the change
         Select(ProvinceList, index);
         FillCities(index);
-        Debug::Log(String::Concat(Text(texts::kLogChanged), System::ToString(index)));
+        Debug::Log(String::Concat(Text(region_texts::kLogChanged), System::ToString(index)));
         cityIndex = 0;
         Select(CityList, 0);
     }
@@ -186,9 +184,9 @@ namespace game
     {
         const Ref<PanelAction> action = Cast<PanelAction>(binding);
         const StringRef command = action->get_name();
-        if (String::op_Equality(command, Text(texts::kSaveCommand)))
+        if (String::op_Equality(command, Text(region_texts::kSaveCommand)))
             Save();
-        else if (String::op_Equality(command, Text(texts::kClearCommand)))
+        else if (String::op_Equality(command, Text(region_texts::kClearCommand)))
             Clear();
         else
             return false;
@@ -199,7 +197,7 @@ namespace game
     bool RegionSelector::OnValueChanged(Ref<TextPartsRecord> eventRecord, int32_t value)
     {
         if (eventRecord.Get() == nullptr || eventRecord->parts.Get() == nullptr || eventRecord->parts->get_Length() == 0 ||
-            !String::op_Equality(eventRecord->parts->at(0), Text(texts::kProvinceListName)))
+            !String::op_Equality(eventRecord->parts->at(0), Text(region_texts::kProvinceListName)))
             return false;
         OnProvinceChanged(value);
         return true;

@@ -1,4 +1,5 @@
 #include "Game/UI/ResourceService.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
@@ -38,7 +39,6 @@ namespace game
     {
         constexpr int32_t kWindowsPlayer = 2;
 
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
         Ref<String> TextAt(const ObjectArray& arguments, int32_t index) { return As<String>(arguments->at(index)); }
         Ref<System::IO::Stream> StreamAt(const ObjectArray& arguments, int32_t index) { return As<System::IO::Stream>(arguments->at(index)); }
         bool IsSpecial(const Ref<String>& name) { return String::op_Equality(name, Text(deployment::kSpecialPackage)); }

@@ -1,4 +1,5 @@
 #include "Game/UI/RoomOptionsShared.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -29,9 +30,7 @@ namespace game
 namespace game::room_options
 {
     using System::String;
-    namespace texts = room_option_texts;
 
-    StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
     bool On(const ToggleRef& toggle) { return toggle->get_isOn(); }
     char16_t Bit(bool on) { return on ? u'1' : u'0'; }
 
@@ -66,8 +65,8 @@ namespace game::room_options
             return false;
         const System::DateTime last = until.AddDays(-1);
         window->ReportCost(0, CostKind::Default,
-                           String::Concat(System::ToString(last.get_Month()), Text(texts::kFreeNoteMiddle), System::ToString(last.get_Day()),
-                                          Text(texts::kFreeNoteEnd)));
+                           String::Concat(System::ToString(last.get_Month()), Text(room_option_texts::kFreeNoteMiddle), System::ToString(last.get_Day()),
+                                          Text(room_option_texts::kFreeNoteEnd)));
         return true;
     }
 
@@ -105,7 +104,7 @@ namespace game::room_options
 
     void CloseShowRoom(RoomOptionHelper* window, bool inRoom)
     {
-        window->ReportCost(0, CostKind::Default, Text(texts::kShownNote));
+        window->ReportCost(0, CostKind::Default, Text(room_option_texts::kShownNote));
         if (!inRoom)
             window->RefreshCost();
     }
@@ -113,7 +112,7 @@ namespace game::room_options
     Ref<Array<StringRef>> NewScoreFields(StringRef second)
     {
         Ref<Array<StringRef>> fields = Array<StringRef>::New(2);
-        fields->at(0) = Text(texts::kScoreMarker);
+        fields->at(0) = Text(room_option_texts::kScoreMarker);
         fields->at(1) = second;
         return fields;
     }
@@ -155,7 +154,7 @@ namespace game::room_options
     bool ScoreInputChanged(RoomOptionHelper* window, Ref<UiItem> event)
     {
         StringRef first = FirstPart(event);
-        if (first.Get() == nullptr || !String::op_Equality(first, Text(texts::kScoreInputName)))
+        if (first.Get() == nullptr || !String::op_Equality(first, Text(room_option_texts::kScoreInputName)))
             return false;
         window->RefreshCost();
         return true;

@@ -3,6 +3,7 @@
 // opening and closing steps of ShowRoom and the score fields. Included by the windows'
 // sources only.
 
+#include "Game/Common/GameText.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/UI/RoomOptionsWindows.h"
 
@@ -14,7 +15,6 @@ namespace game::room_options
     using Toggles = RoomOptionsWindowBase::Toggles;
     using StringRef = Ref<System::String>;
 
-    StringRef Text(const char* utf8);
     bool On(const ToggleRef& toggle);
     char16_t Bit(bool on);  // '1' on, '0' off
     int32_t FirstOn(const Toggles& toggles);  // -1 when none is on

@@ -17,7 +17,6 @@ namespace game
 {
     using namespace room_options;
     using System::String;
-    namespace texts = room_option_texts;
 
     namespace
     {
@@ -48,8 +47,8 @@ namespace game
     {
         if (ClickNameTable.Get() == nullptr)
         {
-            const char* own[] = { texts::kClickNameD0 };
-            ClickNameTable = AddNames(AddNames(nullptr, own, 1, 0), texts::kClickNamesC, 16, 1);
+            const char* own[] = { room_option_texts::kClickNameD0 };
+            ClickNameTable = AddNames(AddNames(nullptr, own, 1, 0), room_option_texts::kClickNamesC, 16, 1);
         }
         return ClickNameTable;
     }
@@ -82,20 +81,20 @@ namespace game
         StringRef text = input->get_text();
         if (text.Get() == nullptr || text->get_Length() == 0)
         {
-            input->set_text(Text(texts::kDefaultScore));
-            Notice(Text(texts::kExtraEmptyNotice));
+            input->set_text(Text(room_option_texts::kDefaultScore));
+            Notice(Text(room_option_texts::kExtraEmptyNotice));
             return 1;
         }
         int32_t n = 0;
         if (!System::TryParse<int32_t>(text, n))
         {
-            Notice(Text(texts::kExtraNotANumber));
+            Notice(Text(room_option_texts::kExtraNotANumber));
             return -1;
         }
         if (n >= 1 && n <= 4)
             return n;
-        Notice(Join({ Text(texts::kExtraRangeStart), System::ToString(1), Text(texts::kExtraRangeMiddle),
-                                                        System::ToString(4), Text(texts::kExtraRangeEnd) }));
+        Notice(Join({ Text(room_option_texts::kExtraRangeStart), System::ToString(1), Text(room_option_texts::kExtraRangeMiddle),
+                                                        System::ToString(4), Text(room_option_texts::kExtraRangeEnd) }));
         return -1;
     }
 
@@ -133,11 +132,11 @@ namespace game
         {
             ExtraPanel->SetActive(true);
             const char16_t c13 = CharAt(text, 13);
-            ExtraInput()->set_text(c13 == u'0' ? Text(texts::kDefaultScore) : System::ToString(c13));
+            ExtraInput()->set_text(c13 == u'0' ? Text(room_option_texts::kDefaultScore) : System::ToString(c13));
         }
         else
             ExtraPanel->SetActive(false);
-        RatioInput->set_text(Text(texts::kDefaultScore));
+        RatioInput->set_text(Text(room_option_texts::kDefaultScore));
         Ref<Array<StringRef>> fields = rules->Settings;
         if (fields.Get() != nullptr && fields->get_Length() >= 2 && fields->at(1).Get() != nullptr && fields->at(1)->get_Length() > 0)
             RatioInput->set_text(fields->at(1));

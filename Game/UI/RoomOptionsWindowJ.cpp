@@ -20,7 +20,6 @@ namespace game
     using namespace room_options;
     using System::String;
     using Builder = System::Text::StringBuilder;
-    namespace texts = room_option_texts;
 
     namespace
     {
@@ -43,7 +42,7 @@ namespace game
     Ref<RoomOptionsWindowJ::NameTable> RoomOptionsWindowJ::ClickNames()
     {
         if (ClickNameTable.Get() == nullptr)
-            ClickNameTable = AddNames(nullptr, texts::kClickNamesJ, 7, 0);
+            ClickNameTable = AddNames(nullptr, room_option_texts::kClickNamesJ, 7, 0);
         return ClickNameTable;
     }
 
@@ -200,7 +199,7 @@ namespace game
         Ref<Builder> text = New<Builder>(rules->OptionText);
         if (CountValue() >= rules->TotalRounds)
         {
-            Notice(Text(texts::kCountNotBelowRounds));
+            Notice(Text(room_option_texts::kCountNotBelowRounds));
             return false;
         }
         ToggleRef p10 = Position10ToggleOf(Variant);

@@ -18,7 +18,6 @@ namespace game
     using namespace room_options;
     using MorvaEngine::Debug;
     using System::String;
-    namespace texts = room_option_texts;
 
     namespace
     {
@@ -55,7 +54,7 @@ namespace game
     Ref<RoomOptionsWindowA::NameTable> RoomOptionsWindowA::ClickNames()
     {
         if (ClickNameTable.Get() == nullptr)
-            ClickNameTable = AddNames(nullptr, texts::kClickNamesA, 5, 0);
+            ClickNameTable = AddNames(nullptr, room_option_texts::kClickNamesA, 5, 0);
         return ClickNameTable;
     }
 
@@ -118,7 +117,7 @@ namespace game
         float score = 1.0f;
         if (!System::TryParse<float>(rules->Settings->at(1), System::NumberStyles::Float, score))
             score = 1.0f;
-        RatioInput->set_text(System::ToString(score, Text(texts::kScoreFormat)));
+        RatioInput->set_text(System::ToString(score, Text(room_option_texts::kScoreFormat)));
         CloseShowRoom(this, inRoom);
     }
 
@@ -196,7 +195,7 @@ namespace game
     Ref<RoomOptionsWindowB::NameTable> RoomOptionsWindowB::ClickNames()
     {
         if (ClickNameTable.Get() == nullptr)
-            ClickNameTable = AddNames(nullptr, texts::kClickNamesB, 2, 0);
+            ClickNameTable = AddNames(nullptr, room_option_texts::kClickNamesB, 2, 0);
         return ClickNameTable;
     }
 
@@ -247,7 +246,7 @@ namespace game
         const char16_t c2 = CharAt(text, 2);
         if (c2 == u'1' || c2 == u'0')
             FlagToggles->at(0)->set_isOn(c2 == u'1');
-        RatioInput->set_text(Text(texts::kDefaultScore));
+        RatioInput->set_text(Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 
@@ -290,7 +289,7 @@ namespace game
     Ref<RoomOptionsWindowC::NameTable> RoomOptionsWindowC::ClickNames()
     {
         if (ClickNameTable.Get() == nullptr)
-            ClickNameTable = AddNames(nullptr, texts::kClickNamesC, 16, 0);
+            ClickNameTable = AddNames(nullptr, room_option_texts::kClickNamesC, 16, 0);
         return ClickNameTable;
     }
 
@@ -338,7 +337,7 @@ namespace game
             SubChoiceRest->at(c53 - u'1')->set_isOn(true);
         for (int32_t i = 0; i < 3; ++i)
             FlagToggles->at(i)->set_isOn(CharAt(text, 54 + i) == u'1');
-        RatioInput->set_text(Text(texts::kDefaultScore));
+        RatioInput->set_text(Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 
@@ -361,7 +360,7 @@ namespace game
     Ref<RoomOptionsWindowE::NameTable> RoomOptionsWindowE::ClickNames()
     {
         if (ClickNameTable.Get() == nullptr)
-            ClickNameTable = AddNames(nullptr, texts::kClickNamesE, 16, 0);
+            ClickNameTable = AddNames(nullptr, room_option_texts::kClickNamesE, 16, 0);
         return ClickNameTable;
     }
 
@@ -394,7 +393,7 @@ namespace game
             FlagTogglesA->at(i)->set_isOn(CharAt(text, 54 + i) == u'1');
         FlagTogglesB->at(0)->set_isOn(CharAt(text, 57) == u'1');
         ShowDigit(TripleToggles, CharAt(text, 58), u'2');
-        RatioInput->set_text(Text(texts::kDefaultScore));
+        RatioInput->set_text(Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 

@@ -18,7 +18,6 @@ namespace game
     using namespace room_options;
     using System::String;
     using Builder = System::Text::StringBuilder;
-    namespace texts = room_option_texts;
 
 // The queries and the cost that windows F to L share.
 #define MORVA_ROUNDS_WINDOW_QUERIES(W)                                                                       \
@@ -83,7 +82,7 @@ namespace game
             ShowRounds(rounds, rules->TotalRounds, step);
             SetOn(fixed, true);
             if (roundsInput.Get() != nullptr)
-                ShowInput(roundsInput, Text(texts::kRoundsInputText));
+                ShowInput(roundsInput, Text(room_option_texts::kRoundsInputText));
             SetOn(third, thirdOn);
             SetOn(window->CommonOptionToggle, commonOn);
             SetOn(window->SecondOptionToggle, rules->SecondToggleOn);
@@ -113,14 +112,14 @@ namespace game
         }
         SetOn(Position5Toggle, CharAt(text, 5) != u'0');
         SetOn(Position6Toggle, CharAt(text, 6) != u'0');
-        ShowInput(RatioInput, Text(texts::kDefaultScore));
+        ShowInput(RatioInput, Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 
     bool RoomOptionsWindowF::FillRules(Ref<RoomRule>& rules)
     {
         // F sets the score fields before it reads the score.
-        rules->Settings = NewScoreFields(Text(texts::kDefaultScore));
+        rules->Settings = NewScoreFields(Text(room_option_texts::kDefaultScore));
         const float score = ReadScore();
         if (score < 0)
             return false;
@@ -176,14 +175,14 @@ namespace game
         const int32_t n = CharToDigit(CharAt(text, 31));
         TurnOn(Position31Toggles, n == 0 ? 5 : n - 1);
         TurnOn(Position32Toggles, CharToDigit(CharAt(text, 32)));
-        ShowInput(RatioInput, Text(texts::kDefaultScore));
+        ShowInput(RatioInput, Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 
     bool RoomOptionsWindowG::FillRules(Ref<RoomRule>& rules)
     {
         float score = 0;
-        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(room_option_texts::kDefaultScore), score);
         if (text.Get() == nullptr)
             return false;
         text->set_Chars(34, On(Position34Toggles->at(0)) ? u'1' : u'2');
@@ -228,7 +227,7 @@ namespace game
     bool RoomOptionsWindowH::FillRules(Ref<RoomRule>& rules)
     {
         float score = 0;
-        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(room_option_texts::kDefaultScore), score);
         if (text.Get() == nullptr)
             return false;
         const int32_t first = FirstOn(Position25Toggles);
@@ -252,14 +251,14 @@ namespace game
         TurnOn(Position16Toggles, CharAt(text, 25) == u'1' ? 0 : 1);
         const char16_t c14 = CharAt(text, 14);
         TurnOn(Position14Toggles, c14 == u'1' ? 0 : c14 == u'2' ? 1 : 2);
-        ShowInput(RatioInput, Text(texts::kDefaultScore));
+        ShowInput(RatioInput, Text(room_option_texts::kDefaultScore));
         CloseShowRoom(this, inRoom);
     }
 
     bool RoomOptionsWindowI::FillRules(Ref<RoomRule>& rules)
     {
         float score = 0;
-        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(texts::kDefaultScore), score);
+        Ref<Builder> text = StartFill(this, rules, RoundsFromToggles(), ThirdFlagToggle, Text(room_option_texts::kDefaultScore), score);
         if (text.Get() == nullptr)
             return false;
         text->set_Chars(26, On(Position26Toggles->at(0)) ? u'1' : u'5');
@@ -335,7 +334,7 @@ namespace game
         const float score = ReadScore();
         if (score < 0)
             return false;
-        rules->Settings = NewScoreFields(Text(texts::kDefaultScore));
+        rules->Settings = NewScoreFields(Text(room_option_texts::kDefaultScore));
         FillCommon(this, rules, RoundsFromToggles(), ThirdFlagToggle);
         const int32_t first = FirstOn(Position25Toggles);
         rules->Settings->at(1) = ScoreText(score);

@@ -1,4 +1,5 @@
 #include "Game/UI/ScrollingTextList.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/UI/DialogTexts.h"
@@ -16,8 +17,7 @@ namespace game
 
     namespace
     {
-        Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
-        template<class T> bool Alive(const Ref<T>& object) { return Object::op_Implicit(object); }
+        template<class T> bool ItemAlive(const Ref<T>& object) { return Object::op_Implicit(object); }
     }
 
     // [SECTION] TextListItem
@@ -26,7 +26,7 @@ namespace game
     {
         // The list shows a record on a fresh clone before the engine starts it; the base taken
         // then stays (the rectangle may have grown to the text since).
-        if (Alive(Layout))
+        if (ItemAlive(Layout))
             return;
         Layout = GetComponent<MorvaEngine::UI::LayoutElement>();
         BaseHeight = SecondTextRect->get_rect().get_height();
@@ -34,13 +34,13 @@ namespace game
 
     float TextListItem::SetRecord(Ref<TextListEntry> record)
     {
-        if (!Alive(Layout))
+        if (!ItemAlive(Layout))
             Start();
-        if (Alive(KindLabel))
+        if (ItemAlive(KindLabel))
             KindLabel->set_text(LabelForKind(record->kind));
-        if (Alive(FirstText))
+        if (ItemAlive(FirstText))
             FirstText->set_text(record->firstText);
-        if (Alive(SecondText))
+        if (ItemAlive(SecondText))
             SecondText->set_text(record->secondText);
         const float excess = SecondText->get_preferredHeight() - BaseHeight;
         if (excess > 0.0f)
@@ -99,7 +99,7 @@ namespace game
         for (int32_t i = 0; inner.Get() != nullptr && i < inner->get_Length(); ++i)
         {
             Ref<ParamNode> node = Cast<ParamNode>(inner->at(i));
-            if (node.Get() != holder.Get() && !Alive(node->parent))
+            if (node.Get() != holder.Get() && !ItemAlive(node->parent))
                 node->parent = holder;
         }
         Items->Add(holder);
@@ -119,7 +119,7 @@ namespace game
 
     void ScrollingTextList::DestroyItem(Ref<MorvaEngine::Component> component)
     {
-        if (Alive(component))
+        if (ItemAlive(component))
             Object::Destroy(component->get_gameObject());
     }
 

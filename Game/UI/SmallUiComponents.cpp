@@ -1,4 +1,5 @@
 #include "Game/UI/SmallUiComponents.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
@@ -19,8 +20,7 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-        Ref<String> Number(int32_t value) { return System::ToString(value); }
+        Ref<String> ComponentNumber(int32_t value) { return System::ToString(value); }
     }
 
     // [SECTION] SeatResultBadge
@@ -29,12 +29,12 @@ namespace game
         Ref<SessionController> session = SessionController::Instance;
         if (session.Get() != nullptr && session->get_IsSeated())
         {
-            ScoreText->set_text(Number(SessionController::TotalForSeat(seat)));
+            ScoreText->set_text(ComponentNumber(SessionController::TotalForSeat(seat)));
             NameText->set_text(SessionController::MemberNameAtSeat(seat));
         }
         Icon->get_gameObject()->SetActive(true);
         Icon->set_sprite(won ? WinSprite : LoseSprite);
-        AmountText->set_text(String::Concat(Text(won ? deployment::kBadgeWinPrefix : deployment::kBadgeLosePrefix), Number(amount)));
+        AmountText->set_text(String::Concat(Text(won ? deployment::kBadgeWinPrefix : deployment::kBadgeLosePrefix), ComponentNumber(amount)));
     }
 
     // [SECTION] LazyPanelHost
@@ -103,7 +103,7 @@ namespace game
 
     Ref<String> NamedRecord::ToString()
     {
-        Ref<String> text = String::Concat(Text(deployment::kRecordIdLabel), Number(Id));
+        Ref<String> text = String::Concat(Text(deployment::kRecordIdLabel), ComponentNumber(Id));
         text = String::Concat(text, Text(deployment::kRecordTitleLabel), Title);
         text = String::Concat(text, Text(deployment::kRecordDetailLabel), Detail);
         if (Lines.Get() != nullptr)
@@ -117,7 +117,7 @@ namespace game
         for (int32_t i = 0; i < Entries->get_Count(); ++i)
         {
             Ref<NamedRecord> record = Entries->get_Item(i);
-            LevelLog::Info(String::Concat(Text(deployment::kRecordVisitLogA), Number(record->Id), Text(deployment::kRecordVisitLogB),
+            LevelLog::Info(String::Concat(Text(deployment::kRecordVisitLogA), ComponentNumber(record->Id), Text(deployment::kRecordVisitLogB),
                                           record->Title));
             if (record->Id == id)
                 return record;

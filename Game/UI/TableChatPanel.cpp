@@ -1,4 +1,5 @@
 #include "Game/UI/TableChatPanel.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameSound.h"
@@ -33,20 +34,18 @@ namespace game
     using MorvaEngine::Debug;
     using System::String;
     using StringRef = TableChatPanel::StringRef;
-    namespace texts = dialog_texts;
 
     namespace
     {
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
         template<class T> bool Alive(const Ref<T>& object) { return MorvaEngine::Object::op_Implicit(object); }
-        void Notice(int32_t number) { NoticeService::get_Instance()->Show(Text(texts::kChatNotices[number - 1])); }
+        void Notice(int32_t number) { NoticeService::get_Instance()->Show(Text(dialog_texts::kChatNotices[number - 1])); }
         bool Holds(const StringRef& text, const char* part) { return text->Contains(Text(part)); }
         void SetVisual(const Ref<UiItem>& item, StringRef name, StringRef text) { GameUi::SetItemVisual(item, name, text, false, StringRef(), 3); }
     }
 
     TableChatPanel::TableChatPanel()
     {
-        optionText = Text(texts::kOptionTexts[0]);
+        optionText = Text(dialog_texts::kOptionTexts[0]);
         viewFlag = true;
         effectsShown = true;
         effectsSwitchOn = true;
@@ -71,12 +70,12 @@ namespace game
     void TableChatPanel::FillPhrases()
     {
         for (int32_t i = 0; i < 30; ++i)
-            phrases->set_Item(i, Text(texts::kPhrases[i]));
+            phrases->set_Item(i, Text(dialog_texts::kPhrases[i]));
     }
 
     bool TableChatPanel::OnItemClick(Ref<UiItem> item)
     {
-        switch (ItemActionOf(item, clickActions, texts::kTableClickNames, 17))
+        switch (ItemActionOf(item, clickActions, dialog_texts::kTableClickNames, 17))
         {
         case 0:
         {
@@ -101,7 +100,7 @@ namespace game
             }
             break;
         case 4:
-            Debug::Log(Text(texts::kLogCameraView));
+            Debug::Log(Text(dialog_texts::kLogCameraView));
             if (viewFlag)
                 SwitchCameraView(tableCamera, viewA, 0, kViewAFieldOfView);
             else
@@ -110,14 +109,14 @@ namespace game
         case 6:
             statusFlag = !statusFlag;
             statusPanel->SetActive(true);
-            Debug::Log(String::Concat(Text(texts::kLogStatus), System::ToString(statusFlag)));
+            Debug::Log(String::Concat(Text(dialog_texts::kLogStatus), System::ToString(statusFlag)));
             break;
         case 7:
             statusPanel->SetActive(false);
             statusFlag = !statusFlag;
             if (statusRoutine.Get() != nullptr)
                 StopCoroutine(statusRoutine);
-            Debug::Log(String::Concat(Text(texts::kLogStatus), System::ToString(statusFlag)));
+            Debug::Log(String::Concat(Text(dialog_texts::kLogStatus), System::ToString(statusFlag)));
             break;
         case 8: ToggleActive(phrasePanel); break;
         case 9:
@@ -136,7 +135,7 @@ namespace game
         case 13: FlipSwitch(item, secondSwitchOn); break;
         case 14:
             ToggleActive(settingsPanel);
-            optionText = Text(texts::kOptionTexts[optionToggleA->get_isOn() ? 0 : 1]);
+            optionText = Text(dialog_texts::kOptionTexts[optionToggleA->get_isOn() ? 0 : 1]);
             if (!optionToggleB->get_isOn())
             {
                 for (int32_t i = 0; i < hiddenRenderers->get_Length(); ++i)
@@ -145,11 +144,11 @@ namespace game
             }
             else
                 effectsShown = true;
-            GameSound::get_Instance()->Play(Text(texts::kSoundNames[0]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[0]), GameSound::kEffectsChannel, 0, 1.0f);
             break;
         case 15:
             ToggleActive(extraPanel);
-            GameSound::get_Instance()->Play(Text(texts::kSoundNames[1]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[1]), GameSound::kEffectsChannel, 0, 1.0f);
             break;
         case 16:
             if (exitAction.Get() != nullptr)
@@ -178,14 +177,14 @@ namespace game
         }
         catch (const QuoraxExceptionWrapper&)
         {
-            Debug::Log(Text(texts::kLogScoreFailed));
+            Debug::Log(Text(dialog_texts::kLogScoreFailed));
             return String::Empty();
         }
     }
 
     bool TableChatPanel::OnBindItem(Ref<UiItem> item)
     {
-        const int32_t action = ItemActionOf(item, bindActions, texts::kTableBindNames, 5);
+        const int32_t action = ItemActionOf(item, bindActions, dialog_texts::kTableBindNames, 5);
         switch (action)
         {
         case 0:
@@ -201,7 +200,7 @@ namespace game
                 SetVisual(item, StringRef(), phrase);
             }
             break;
-        case 4: SetVisual(item, Text(texts::kExtraSpriteNames[extraPanel->get_activeSelf() ? 0 : 1]), StringRef()); break;
+        case 4: SetVisual(item, Text(dialog_texts::kExtraSpriteNames[extraPanel->get_activeSelf() ? 0 : 1]), StringRef()); break;
         default: break;
         }
         return false;
@@ -221,7 +220,7 @@ namespace game
             Notice(1);
             return false;
         }
-        if (Holds(text, texts::kChatS2) || Holds(text, texts::kChatS4) || Holds(text, texts::kChatS1) || Holds(text, texts::kChatS3))
+        if (Holds(text, dialog_texts::kChatS2) || Holds(text, dialog_texts::kChatS4) || Holds(text, dialog_texts::kChatS1) || Holds(text, dialog_texts::kChatS3))
         {
             Notice(2);
             return false;
@@ -233,11 +232,11 @@ namespace game
     {
         Ref<Array<StringRef>> parts = Array<StringRef>::New(6);
         parts->at(0) = text;
-        parts->at(1) = Text(texts::kChatS1);
+        parts->at(1) = Text(dialog_texts::kChatS1);
         parts->at(2) = System::ToString(kind);
-        parts->at(3) = Text(texts::kChatS2);
+        parts->at(3) = Text(dialog_texts::kChatS2);
         parts->at(4) = System::ToString(sender);
-        parts->at(5) = Text(texts::kChatS3);
+        parts->at(5) = Text(dialog_texts::kChatS3);
         return String::Concat(parts);
     }
 

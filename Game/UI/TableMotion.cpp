@@ -109,7 +109,7 @@ namespace game
         pairs->at(1) = Box(TargetPoint);
         pairs->at(2) = Ref<System::String>(QuoraxStringNew(Tween::kTime));
         pairs->at(3) = Box(TweenTime);
-        Tween::MoveToPosition(get_gameObject(), Tween::Hash(pairs));
+        Tween::MoveTo(get_gameObject(), Tween::Hash(pairs));
     }
 
     void TweenFlyer::Start()

@@ -1,4 +1,5 @@
 #include "Game/UI/TextDataReader.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/UI/DeploymentTexts.h"
 #include "Managed/Api/Text/TextAsset.h"
@@ -7,11 +8,6 @@
 
 namespace game
 {
-    namespace
-    {
-        Ref<System::String> Text(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
-    }
-
     void TextDataReader::StaticConstructor() { rowFields = New<Fields>(); }
 
     TextDataReader::TextDataReader(Ref<Array<uint8_t>> data)

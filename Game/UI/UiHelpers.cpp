@@ -1,4 +1,5 @@
 #include "Game/UI/UiHelpers.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -26,8 +27,6 @@ namespace game
 
     namespace
     {
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
-
         // One fade step: 0.01 less, and 0 once less than half a step is left.
         void FadeStep(const Ref<MorvaEngine::CanvasGroup>& group)
         {

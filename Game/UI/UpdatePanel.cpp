@@ -1,4 +1,5 @@
 #include "Game/UI/UpdatePanel.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/PackageDownload.h"
 #include "Game/Games/CardAiGame/ChannelSettings.h"
@@ -22,16 +23,10 @@ namespace game
     using MorvaEngine::Application;
     using MorvaEngine::Debug;
     using System::String;
-    namespace texts = update_texts;
-
-    namespace
-    {
-        Ref<String> Text(const char* utf8) { return Ref<String>(QuoraxStringNew(utf8)); }
-    }
 
     UpdatePanel::UpdatePanel() : state(kChecking)
     {
-        dots = Text(texts::kDot);
+        dots = Text(update_texts::kDot);
         download = New<PackageDownload>();
     }
 
@@ -45,9 +40,9 @@ namespace game
     {
         state = kChecking;
         Ref<MsgHead> head = New<MsgHead>();
-        head->MsgId = texts::kCheckId;
+        head->MsgId = update_texts::kCheckId;
         Ref<Array<int32_t>> args = Array<int32_t>::New(1);
-        args->at(0) = ChannelSettings::get_UseAlternate() ? texts::kAlternateCheckValue : texts::kCheckValue;
+        args->at(0) = ChannelSettings::get_UseAlternate() ? update_texts::kAlternateCheckValue : update_texts::kCheckValue;
         head->Args = args;
         HttpApi::get_Instance()->Send(head, Ref<System::Object>(), HttpApi::ReplyCallback::Bind<&UpdatePanel::OnCheckReply>(Ref<UpdatePanel>(this)),
                                       true);
@@ -63,12 +58,12 @@ namespace game
             return;
         }
         state = kAnswered;
-        Debug::Log(String::Concat(Text(texts::kLogReply), reply));
+        Debug::Log(String::Concat(Text(update_texts::kLogReply), reply));
     }
 
     void UpdatePanel::ShowRetryDialog()
     {
-        ShowDialog(Text(texts::kRetryKey), Text(texts::kRetryMessage), Text(texts::kRetryLabels[0]), Text(texts::kRetryLabels[1]));
+        ShowDialog(Text(update_texts::kRetryKey), Text(update_texts::kRetryMessage), Text(update_texts::kRetryLabels[0]), Text(update_texts::kRetryLabels[1]));
     }
 
     void UpdatePanel::OnUpdateInfo(Ref<UpdateRecord> record)
@@ -79,7 +74,7 @@ namespace game
             return;
         }
         state = kDownloading;
-        Debug::Log(String::Concat(Text(texts::kLogUpdate), System::ToString(record->Version)));
+        Debug::Log(String::Concat(Text(update_texts::kLogUpdate), System::ToString(record->Version)));
         StartCoroutine(DownloadRoutine(record));
     }
 
@@ -89,7 +84,7 @@ namespace game
         dialogRoot->SetActive(true);
         buttonLayouts->at(1)->SetActive(single);
         buttonLayouts->at(0)->SetActive(!single);
-        Debug::Log(String::Concat(Text(texts::kLogDialog), actionKey));
+        Debug::Log(String::Concat(Text(update_texts::kLogDialog), actionKey));
         dialogAction = actionKey;
         dialogMessage->set_text(message);
         if (single)
@@ -103,15 +98,15 @@ namespace game
 
     void UpdatePanel::OnConfirm()
     {
-        Debug::Log(Text(texts::kLogConfirm));
-        if (String::op_Equality(dialogAction, Text(texts::kRetryKey)))
+        Debug::Log(Text(update_texts::kLogConfirm));
+        if (String::op_Equality(dialogAction, Text(update_texts::kRetryKey)))
         {
-            Debug::Log(String::Concat(Text(texts::kLogRetry), dialogAction));
+            Debug::Log(String::Concat(Text(update_texts::kLogRetry), dialogAction));
             SendVersionCheck();
         }
-        else if (String::op_Equality(dialogAction, Text(texts::kExitKey)))
+        else if (String::op_Equality(dialogAction, Text(update_texts::kExitKey)))
         {
-            Application::OpenURL(Text(texts::kDownloadAddress));
+            Application::OpenURL(Text(update_texts::kDownloadAddress));
             Application::Quit();
         }
         dialogRoot->SetActive(false);
@@ -119,9 +114,9 @@ namespace game
 
     void UpdatePanel::OnCancel()
     {
-        if (!String::op_Equality(dialogAction, Text(texts::kRetryKey)))
+        if (!String::op_Equality(dialogAction, Text(update_texts::kRetryKey)))
             return;
-        Debug::Log(Text(texts::kLogCancel));
+        Debug::Log(Text(update_texts::kLogCancel));
         Application::Quit();
     }
 
@@ -129,7 +124,7 @@ namespace game
     {
         if (index < 0 || index > 3)
             return;
-        Application::OpenURL(Text(texts::kLinkAddresses[index]));
+        Application::OpenURL(Text(update_texts::kLinkAddresses[index]));
     }
 
     void UpdatePanel::RefreshTexts()
@@ -138,16 +133,16 @@ namespace game
         {
             line1->set_text(String::Empty());
             line2->set_text(String::Empty());
-            line3->set_text(String::Concat(Text(texts::kMessage3), dots));
+            line3->set_text(String::Concat(Text(update_texts::kMessage3), dots));
             return;
         }
-        line1->set_text(String::Concat(Text(texts::kRateLabel), download->GetText(texts::kRateKey)));
-        line2->set_text(String::Concat(Text(texts::kSizeLabel), download->GetText(texts::kDownloadedKey), Text(texts::kSizeSeparator),
-                                       download->GetText(texts::kTotalKey)));
-        line3->set_text(String::Concat(Text(texts::kMessage4), dots));
+        line1->set_text(String::Concat(Text(update_texts::kRateLabel), download->GetText(update_texts::kRateKey)));
+        line2->set_text(String::Concat(Text(update_texts::kSizeLabel), download->GetText(update_texts::kDownloadedKey), Text(update_texts::kSizeSeparator),
+                                       download->GetText(update_texts::kTotalKey)));
+        line3->set_text(String::Concat(Text(update_texts::kMessage4), dots));
         if (!MorvaEngine::Object::op_Implicit(progressImage))
         {
-            Debug::Log(Text(texts::kLogNoImage));
+            Debug::Log(Text(update_texts::kLogNoImage));
             return;
         }
         progressImage->set_fillAmount(download->get_Progress());
@@ -155,9 +150,9 @@ namespace game
 
     void UpdatePanel::StepDots()
     {
-        dots = String::Concat(dots, Text(texts::kDot));
-        if (dots->get_Length() > texts::kMaxDots)
-            dots = Text(texts::kDot);
+        dots = String::Concat(dots, Text(update_texts::kDot));
+        if (dots->get_Length() > update_texts::kMaxDots)
+            dots = Text(update_texts::kDot);
     }
 
     UpdatePanel::Routine UpdatePanel::DotsRoutine()
@@ -169,7 +164,7 @@ namespace game
         }
     }
 
-    Ref<String> UpdatePanel::DownloadFileName() { return Text(texts::kFileName); }
+    Ref<String> UpdatePanel::DownloadFileName() { return Text(update_texts::kFileName); }
 
     bool UpdatePanel::MatchesHash(StringRef path, StringRef sha256)
     {
@@ -219,9 +214,9 @@ namespace game
         }
         if (!MatchesHash(path, record->Sha256))
         {
-            Debug::LogError(String::Concat(Text(texts::kLogHashMismatch), path));
+            Debug::LogError(String::Concat(Text(update_texts::kLogHashMismatch), path));
             System::IO::File::Delete(path);
-            ShowDialog(Text(texts::kRetryKey), Text(texts::kHashMismatch), Text(texts::kRetryLabels[0]), Text(texts::kRetryLabels[1]));
+            ShowDialog(Text(update_texts::kRetryKey), Text(update_texts::kHashMismatch), Text(update_texts::kRetryLabels[0]), Text(update_texts::kRetryLabels[1]));
             co_return;
         }
         if (System::Diagnostics::Process::Start(path).Get() == nullptr)

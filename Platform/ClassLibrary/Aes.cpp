@@ -1,6 +1,7 @@
 // [SECTION] AES and DES over OpenSSL's EVP ciphers; each transform runs one whole message.
 
 #include "Platform/ClassLibrary/Aes.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -40,8 +41,6 @@ namespace System::Security::Cryptography
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     [[noreturn]] void Raise(const char* message)
     {
         Throw(New<CryptographicException>(Ref<System::String>(QuoraxStringNew(message))));
@@ -62,7 +61,6 @@ namespace
             Raise("The random number generator failed.");
         return bytes;
     }
-
 
     // DES lives in OpenSSL's legacy provider; it is loaded into a library context of our
     // own, once, so nothing else in the process gets the legacy algorithms.

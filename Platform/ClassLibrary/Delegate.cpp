@@ -1,5 +1,6 @@
 // [SECTION] Delegates: combination, removal, equality, reflection-made delegates.
 #include "Platform/ClassLibrary/Delegate.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include "Platform/ClassLibrary/Action.h"
 
@@ -11,8 +12,6 @@ using System::Object;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     [[noreturn]] void ThrowBindFailure()
     {
         Throw(New<System::ArgumentException>(

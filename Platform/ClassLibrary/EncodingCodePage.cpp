@@ -23,7 +23,7 @@ using namespace quorax;
 
 namespace
 {
-    constexpr char16_t kReplacement = 0xFFFD;
+    constexpr char16_t kCodePageReplacement = 0xFFFD;
 
     struct Converter
     {
@@ -257,7 +257,7 @@ int32_t System::Text::CodePageEncoding::DecodeBounded(const uint8_t* bytes, int3
             put(buffer, (sizeof(buffer) - toLeft) / sizeof(char16_t));
             if (r != (size_t)-1 || errno == E2BIG)
                 continue;
-            put(&kReplacement, 1);
+            put(&kCodePageReplacement, 1);
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);

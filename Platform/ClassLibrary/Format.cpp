@@ -19,19 +19,19 @@ System::FormatException::FormatException(Ref<String> message, Ref<Exception> inn
 // [SECTION] Raisers
 namespace
 {
-    Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
+    Ref<System::String> FormatText(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
 }
 
-void System::detail::ThrowFormat(const char* message) { Throw(New<FormatException>(Text(message))); }
+void System::detail::ThrowFormat(const char* message) { Throw(New<FormatException>(FormatText(message))); }
 void System::detail::ThrowFormatBadInput() { ThrowFormat("Input string was not in a correct format."); }
-void System::detail::ThrowOverflow(const char* message) { Throw(New<OverflowException>(Text(message))); }
+void System::detail::ThrowOverflow(const char* message) { Throw(New<OverflowException>(FormatText(message))); }
 void System::detail::ThrowArgumentOutOfRange(const char* paramName, const char* message)
 {
-    Throw(New<ArgumentOutOfRangeException>(Text(paramName), Text(message)));
+    Throw(New<ArgumentOutOfRangeException>(FormatText(paramName), FormatText(message)));
 }
 void System::detail::ThrowArgument(const char* message, const char* paramName)
 {
-    Throw(New<ArgumentException>(Text(message), Text(paramName)));
+    Throw(New<ArgumentException>(FormatText(message), FormatText(paramName)));
 }
 void System::detail::ThrowOutOfMemory() { Throw(New<OutOfMemoryException>()); }
 

@@ -1,5 +1,7 @@
 #include "Platform/ClassLibrary/Guid.h"
 
+#include <openssl/rand.h>
+
 #include "Platform/ClassLibrary/Format.h"
 
 using namespace quorax;
@@ -17,7 +19,25 @@ namespace
         return -1;
     }
 
-    bool IsSpace(char16_t c) { return System::IsWhiteSpace(c); }
+    bool IsGuidSpace(char16_t c) { return System::IsWhiteSpace(c); }
+
+    // The fields from the 16 bytes of the text form, most significant first.
+    System::Guid GuidFromBytes(const uint8_t (&bytes)[16])
+    {
+        System::Guid result;
+        result._a = (int32_t)((uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3]);
+        result._b = (int16_t)(bytes[4] << 8 | bytes[5]);
+        result._c = (int16_t)(bytes[6] << 8 | bytes[7]);
+        result._d = bytes[8];
+        result._e = bytes[9];
+        result._f = bytes[10];
+        result._g = bytes[11];
+        result._h = bytes[12];
+        result._i = bytes[13];
+        result._j = bytes[14];
+        result._k = bytes[15];
+        return result;
+    }
 
     // The 32 digits of text[begin, end) in the given form, into bytes (most significant first).
     bool ReadDigits(const char16_t* text, int32_t length, uint8_t (&bytes)[16])
@@ -56,9 +76,9 @@ bool System::Guid::TryParse(Ref<String> input, Guid& result)
         return false;
     const char16_t* text = input->Chars();
     int32_t begin = 0, end = input->get_Length();
-    while (begin < end && IsSpace(text[begin]))
+    while (begin < end && IsGuidSpace(text[begin]))
         ++begin;
-    while (end > begin && IsSpace(text[end - 1]))
+    while (end > begin && IsGuidSpace(text[end - 1]))
         --end;
     if (end - begin >= 2 && ((text[begin] == u'{' && text[end - 1] == u'}') || (text[begin] == u'(' && text[end - 1] == u')')))
     {
@@ -70,18 +90,18 @@ bool System::Guid::TryParse(Ref<String> input, Guid& result)
     uint8_t bytes[16] = {};
     if (!ReadDigits(text + begin, end - begin, bytes))
         return false;
-    result._a = (int32_t)((uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3]);
-    result._b = (int16_t)(bytes[4] << 8 | bytes[5]);
-    result._c = (int16_t)(bytes[6] << 8 | bytes[7]);
-    result._d = bytes[8];
-    result._e = bytes[9];
-    result._f = bytes[10];
-    result._g = bytes[11];
-    result._h = bytes[12];
-    result._i = bytes[13];
-    result._j = bytes[14];
-    result._k = bytes[15];
+    result = GuidFromBytes(bytes);
     return true;
+}
+
+System::Guid System::Guid::NewGuid()
+{
+    uint8_t bytes[16];
+    if (RAND_bytes(bytes, (int)sizeof(bytes)) != 1)
+        Throw(New<InvalidOperationException>(QUORAX_STR("The random number generator failed.")));
+    bytes[6] = (uint8_t)((bytes[6] & 0x0f) | 0x40);  // version 4: random
+    bytes[8] = (uint8_t)((bytes[8] & 0x3f) | 0x80);  // the standard variant
+    return GuidFromBytes(bytes);
 }
 
 System::Guid System::Guid::Parse(Ref<String> input)
@@ -133,6 +153,7 @@ QUORAX_REGISTER(System::Guid, "mscorlib.dll")
     QUORAX_FIELD(_i, QUORAX_PRIVATE);
     QUORAX_FIELD(_j, QUORAX_PRIVATE);
     QUORAX_FIELD(_k, QUORAX_PRIVATE);
+    QUORAX_METHOD(NewGuid);
     QUORAX_METHOD(Parse);
     QUORAX_METHOD(TryParse);
     QUORAX_METHOD(Equals);

@@ -3,6 +3,7 @@
 // lays it out). Parse reads the "N" (32 digits), "D" (8-4-4-4-12), "B" ({D}) and "P" ((D))
 // forms, either case, white space around allowed; anything else raises FormatException
 // "Unrecognized Guid format.", null ArgumentNullException. ToString writes "D" in lower case.
+// NewGuid makes a random one (version 4, the standard variant) from the system's random bytes.
 
 #include "Platform/ClassLibrary/String.h"
 
@@ -14,6 +15,7 @@ namespace System
 
         static const Guid Empty;
 
+        static Guid NewGuid();
         static Guid Parse(quorax::Ref<String> input);
         static bool TryParse(quorax::Ref<String> input, Guid& result);
 

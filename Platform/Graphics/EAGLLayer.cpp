@@ -9,6 +9,7 @@
 #include "Platform/Graphics/GLFunctions.h"
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 namespace host
 {
@@ -40,6 +41,26 @@ namespace host
                 if (link.context == context && link.renderbuffer == renderbuffer)
                     return &link;
             return nullptr;
+        }
+
+        struct OutputEntry
+        {
+            const Screen* screen;
+            ScreenOutput* output;
+        };
+        enum { kMaxScreenOutputs = 4 };
+        constinit OutputEntry s_Outputs[kMaxScreenOutputs] = {};
+        // Added and removed on the main thread, told on the presenting one.
+        constinit Mutex s_OutputsMutex;
+
+        void TellScreenOutputs(const EAGLLayer& layer, const PresentedFrame& frame)
+        {
+            if (layer.GetScreen() == nullptr)
+                return;
+            Mutex::AutoLock lock(s_OutputsMutex);
+            for (const OutputEntry& entry : s_Outputs)
+                if (entry.output != nullptr && entry.screen == layer.GetScreen())
+                    entry.output->ShowPresented(frame);
         }
 
         void Unlink(EAGLLayer* layer, StorageLink* link)
@@ -135,6 +156,36 @@ namespace host
             glBindFramebuffer(GL_READ_FRAMEBUFFER, (uint32_t)previousRead);
         }
         ++layer->m_Presents;
+        const PresentedFrame frame = {context, layer->m_ReadFramebuffer, layer->m_StorageWidth, layer->m_StorageHeight,
+                                      layer->m_Image.data()};
+        TellScreenOutputs(*layer, frame);
         return true;
+    }
+
+    // [SECTION] Screen outputs
+    bool AddScreenOutput(const Screen* screen, ScreenOutput* output)
+    {
+        FAIL_IF_RET(screen == nullptr || output == nullptr, false, "AddScreenOutput: no screen or output");
+        Mutex::AutoLock lock(s_OutputsMutex);
+        for (const OutputEntry& entry : s_Outputs)
+            FAIL_IF_RET(entry.output == output, false, "AddScreenOutput: the output is there already");
+        for (OutputEntry& entry : s_Outputs)
+        {
+            if (entry.output == nullptr)
+            {
+                entry = OutputEntry{screen, output};
+                return true;
+            }
+        }
+        ErrorString("AddScreenOutput: too many screen outputs");
+        return false;
+    }
+
+    void RemoveScreenOutput(ScreenOutput* output)
+    {
+        Mutex::AutoLock lock(s_OutputsMutex);
+        for (OutputEntry& entry : s_Outputs)
+            if (entry.output == output)
+                entry = OutputEntry{};
     }
 }

@@ -174,6 +174,7 @@ namespace host
         if (!m_Terminated)
         {
             m_Terminated = true;
+            TellFrameObservers(true);
             if (m_Delegate != nullptr)
                 m_Delegate->WillTerminate(*this);
             Post(kApplicationWillTerminateNotification);
@@ -233,10 +234,54 @@ namespace host
         }
     }
 
+    bool Application::AddFrameObserver(FrameObserver observer, void* data)
+    {
+        FAIL_IF_RET(observer == nullptr, false, "Application::AddFrameObserver: no observer");
+        for (const FrameObserverEntry& entry : m_FrameObservers)
+            FAIL_IF_RET(entry.observer == observer && entry.data == data, false,
+                        "Application::AddFrameObserver: the observer is there already");
+        for (FrameObserverEntry& entry : m_FrameObservers)
+        {
+            if (entry.observer == nullptr)
+            {
+                entry = FrameObserverEntry{observer, data};
+                return true;
+            }
+        }
+        ErrorString("Application::AddFrameObserver: too many frame observers");
+        return false;
+    }
+
+    void Application::RemoveFrameObserver(FrameObserver observer, void* data)
+    {
+        for (FrameObserverEntry& entry : m_FrameObservers)
+            if (entry.observer == observer && entry.data == data)
+                entry = FrameObserverEntry{};
+    }
+
+    void Application::TellFrameObservers(bool terminating)
+    {
+        // An observer may remove itself (or another) while told: walk a copy, re-checking.
+        FrameObserverEntry observers[kMaxFrameObservers];
+        for (int i = 0; i < kMaxFrameObservers; ++i)
+            observers[i] = m_FrameObservers[i];
+        for (const FrameObserverEntry& entry : observers)
+        {
+            if (entry.observer == nullptr)
+                continue;
+            bool registered = false;
+            for (const FrameObserverEntry& current : m_FrameObservers)
+                registered |= current.observer == entry.observer && current.data == entry.data;
+            if (registered)
+                entry.observer(entry.data, m_FramesSeen, terminating);
+        }
+    }
+
     void Application::OnDisplayLinkCallback(void* data)
     {
         Application& application = *static_cast<Application*>(data);
         ++application.m_FramesSeen;
+        application.TellFrameObservers(false);
         if (application.m_FrameLimit >= 0 && application.m_FramesSeen >= application.m_FrameLimit &&
             !application.m_TerminateScheduled)
         {
@@ -270,6 +315,8 @@ namespace host
         m_LaunchOptions = PropertyList::Dictionary();
         m_FrameLimit = -1;
         m_FramesSeen = 0;
+        for (FrameObserverEntry& entry : m_FrameObservers)
+            entry = FrameObserverEntry{};
         m_TerminateScheduled = false;
         m_Terminated = false;
         m_BadgeNumber = 0;

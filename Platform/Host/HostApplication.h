@@ -109,6 +109,14 @@ namespace host
 
         // Terminates once this many display-link callbacks have run (negative: no limit).
         void SetFrameLimit(int64_t frames);
+        // The display-link callbacks run so far: the number of the last frame.
+        int64_t GetFrameCount() const { return m_FramesSeen; }
+        // Told after every display-link callback (terminating false, the frame's number), and
+        // once when the application terminates, before the delegate hears of it (terminating
+        // true, the last frame's number). At most 4; a second add of the same pair is refused.
+        typedef void (*FrameObserver)(void* data, int64_t frame, bool terminating);
+        bool AddFrameObserver(FrameObserver observer, void* data);
+        void RemoveFrameObserver(FrameObserver observer, void* data);
         // SIGTERM and SIGINT terminate the application at the run loop's next turn.
         void InstallTerminationSignals();
 
@@ -127,18 +135,27 @@ namespace host
         void RegisterForRemoteNotifications() { ++m_RemoteRegistrations; }
         int GetRemoteNotificationRegistrations() const { return m_RemoteRegistrations; }
 
-        // Tests: back to a new application (no delegate, not running, no switches set).
+        // Tests: back to a new application (no delegate, not running, no switches set, no
+        // frame observers).
         void Reset();
 
     private:
         static void OnDisplayLinkCallback(void* application);
         static void OnInterrupt(void* application);
+        void TellFrameObservers(bool terminating);
 
         ApplicationDelegate* m_Delegate = nullptr;
         State m_State = kNotRunning;
         PropertyList m_LaunchOptions = PropertyList::Dictionary();
         int64_t m_FrameLimit = -1;
         int64_t m_FramesSeen = 0;
+        struct FrameObserverEntry
+        {
+            FrameObserver observer;
+            void* data;
+        };
+        enum { kMaxFrameObservers = 4 };
+        FrameObserverEntry m_FrameObservers[kMaxFrameObservers] = {};
         bool m_TerminateScheduled = false;
         bool m_Terminated = false;
         int64_t m_BadgeNumber = 0;

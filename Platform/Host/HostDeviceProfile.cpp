@@ -88,6 +88,28 @@ namespace host
                 const char* key;
                 int32_t* value;
             };
+            struct Measure
+            {
+                const char* key;
+                double* value;
+            };
+            const Measure measures[] = {{"screenWidth", &profile.screenWidth},
+                                        {"screenHeight", &profile.screenHeight},
+                                        {"screenScale", &profile.screenScale}};
+            for (const Measure& entry : measures)
+            {
+                if (!ok || !document.HasMember(entry.key))
+                    continue;
+                const JsonValue& measure = document[entry.key];
+                // Above 0 and within what a screen can be (the pixel count stays an int).
+                if (!measure.IsNumber() || !(measure.GetDouble() > 0.0) || measure.GetDouble() > 65536.0)
+                {
+                    reason = core::string("\"") + entry.key + "\" is not a size above 0";
+                    ok = false;
+                }
+                else
+                    *entry.value = measure.GetDouble();
+            }
             const Count counts[] = {{"processorCount", &profile.processorCount}, {"memorySizeMB", &profile.memorySizeMB}};
             for (const Count& entry : counts)
             {

@@ -25,10 +25,18 @@ namespace host
         const GLContext* shareGroup;  // the first context of the group
     };
 
+    class GLWindowSurface
+    {
+    public:
+        EGLSurface surface;
+    };
+
     namespace
     {
         constinit EGLDisplay s_Display = EGL_NO_DISPLAY;
         constinit bool s_DisplayTried = false;
+        constinit bool s_WindowSystem = false;
+        constinit EGLConfig s_WindowConfig = nullptr;
         // EGL's current context is per thread, and so is ours.
         constinit thread_local GLContext* s_Current = nullptr;
         constinit int s_LiveContexts = 0;
@@ -59,6 +67,27 @@ namespace host
             return s_Display;
         }
 
+        // The config window surfaces are made with: 8-bit RGB on the connection's default
+        // visual where one has it.
+        EGLConfig ChooseWindowConfig(EGLDisplay display, unsigned long defaultVisual)
+        {
+            const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
+                                         EGL_BLUE_SIZE, 8, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+            enum { kMaxConfigs = 64 };
+            EGLConfig configs[kMaxConfigs];
+            EGLint count = 0;
+            if (!eglChooseConfig(display, attributes, configs, kMaxConfigs, &count) || count <= 0)
+                return nullptr;
+            for (EGLint i = 0; i < count; ++i)
+            {
+                EGLint visual = 0;
+                if (eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &visual) &&
+                    (unsigned long)visual == defaultVisual)
+                    return configs[i];
+            }
+            return configs[0];
+        }
+
         void* StandInCreateMetalDevice()
         {
             return s_MetalBundle.loaded ? s_MetalDevice : nullptr;
@@ -77,8 +106,10 @@ namespace host
                                            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint configs = 0;
-        if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0)
-            config = nullptr;  // configless: the surfaceless display allows it
+        // Configless: the surfaceless display allows it, and on the window system it lets the
+        // context draw into the window's surface.
+        if (s_WindowSystem || !eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs == 0)
+            config = nullptr;
         const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, api, EGL_NONE};
         EGLContext context = eglCreateContext(display, config, shareWith != nullptr ? shareWith->context : EGL_NO_CONTEXT,
                                               contextAttributes);
@@ -131,6 +162,98 @@ namespace host
     GLContext* GetCurrentGLContext()
     {
         return s_Current;
+    }
+
+    // [SECTION] Window surfaces
+    bool UseGLWindowSystemDisplay(void* x11Display)
+    {
+        FAIL_IF_RET(x11Display == nullptr, false, "OpenGL ES: no window-system connection");
+        FAIL_IF_RET(s_DisplayTried, false, "OpenGL ES: the display was chosen already; the window system comes too late");
+        auto getPlatformDisplay = (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
+        EGLDisplay display = getPlatformDisplay != nullptr
+                                 ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, x11Display, nullptr)
+                                 : eglGetDisplay((EGLNativeDisplayType)x11Display);
+        EGLint major = 0, minor = 0;
+        FAIL_IF_RET(display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor), false,
+                    "OpenGL ES: EGL cannot use the window system's connection");
+        const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+        const bool configless = extensions != nullptr && (strstr(extensions, "EGL_KHR_no_config_context") != nullptr ||
+                                                          strstr(extensions, "EGL_MESA_configless_context") != nullptr);
+        const bool surfaceless = extensions != nullptr && strstr(extensions, "EGL_KHR_surfaceless_context") != nullptr;
+        if (!configless || !surfaceless)
+        {
+            eglTerminate(display);
+            ErrorString("OpenGL ES: the window system's EGL has no configless or surfaceless contexts");
+            return false;
+        }
+        s_Display = display;
+        s_DisplayTried = true;
+        s_WindowSystem = true;
+        s_WindowConfig = nullptr;
+        return true;
+    }
+
+    bool IsUsingGLWindowSystemDisplay()
+    {
+        return s_WindowSystem;
+    }
+
+    unsigned long ChooseGLWindowVisual(unsigned long preferredVisual)
+    {
+        if (!s_WindowSystem)
+            return 0;
+        if (s_WindowConfig == nullptr)
+            s_WindowConfig = ChooseWindowConfig(s_Display, preferredVisual);
+        EGLint visual = 0;
+        if (s_WindowConfig == nullptr || !eglGetConfigAttrib(s_Display, s_WindowConfig, EGL_NATIVE_VISUAL_ID, &visual))
+            return 0;
+        return (unsigned long)visual;
+    }
+
+    GLWindowSurface* CreateGLWindowSurface(unsigned long window)
+    {
+        if (!s_WindowSystem || s_WindowConfig == nullptr || window == 0)
+            return nullptr;
+        EGLSurface surface = eglCreateWindowSurface(s_Display, s_WindowConfig, (EGLNativeWindowType)window, nullptr);
+        FAIL_IF_RET(surface == EGL_NO_SURFACE, nullptr, "OpenGL ES: EGL refused a surface for the window");
+        GLWindowSurface* result = MORVA_NEW(GLWindowSurface, kMemGfxDevice)();
+        result->surface = surface;
+        return result;
+    }
+
+    void DestroyGLWindowSurface(GLWindowSurface* surface)
+    {
+        if (surface == nullptr)
+            return;
+        eglDestroySurface(s_Display, surface->surface);
+        MORVA_DELETE(surface, kMemGfxDevice);
+    }
+
+    bool BeginGLWindowSurfaceDraw(GLContext* context, GLWindowSurface* surface, int* width, int* height)
+    {
+        if (context == nullptr || surface == nullptr || !s_WindowSystem)
+            return false;
+        if (!eglMakeCurrent(s_Display, surface->surface, surface->surface, context->context))
+            return false;
+        s_Current = context;
+        EGLint w = 0, h = 0;
+        eglQuerySurface(s_Display, surface->surface, EGL_WIDTH, &w);
+        eglQuerySurface(s_Display, surface->surface, EGL_HEIGHT, &h);
+        if (width != nullptr)
+            *width = w;
+        if (height != nullptr)
+            *height = h;
+        return true;
+    }
+
+    bool EndGLWindowSurfaceDraw(GLContext* context, GLWindowSurface* surface)
+    {
+        if (context == nullptr || surface == nullptr || !s_WindowSystem)
+            return false;
+        const bool swapped = eglSwapBuffers(s_Display, surface->surface) == EGL_TRUE;
+        eglMakeCurrent(s_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->context);
+        s_Current = context;
+        return swapped;
     }
 
     // [SECTION] Frameworks and symbols

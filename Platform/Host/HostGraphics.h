@@ -5,7 +5,8 @@
 // there when the device profile says so, and a device only when a test scripts one).
 // Contexts: any thread (current per thread); frameworks: main thread.
 //
-// Index: [SECTION] OpenGL ES contexts, Frameworks and symbols, Stand-in controls.
+// Index: [SECTION] OpenGL ES contexts, Window surfaces, Frameworks and symbols, Stand-in
+// controls.
 
 namespace host
 {
@@ -23,6 +24,32 @@ namespace host
     // Current per thread. Null makes no context current. False when EGL refuses.
     bool MakeGLContextCurrent(GLContext* context);
     GLContext* GetCurrentGLContext();
+
+    // [SECTION] Window surfaces
+    // Without a window system, contexts live on Mesa's surfaceless display. A desktop window
+    // (Platform/Host/Window) puts them on EGL's X11 platform over its Xlib connection
+    // instead, so that a context can draw into the window. Before the first context is made
+    // only: false (nothing changes) once the display was chosen, or when EGL cannot use the
+    // connection. Main thread. Contexts made from then on carry no config, so that one
+    // context can draw into pbuffer-less framebuffers and a window alike.
+    bool UseGLWindowSystemDisplay(void* x11Display);
+    bool IsUsingGLWindowSystemDisplay();
+    // Chooses the config of window surfaces (8-bit RGB, on the preferred X visual where one
+    // is) and answers the X visual a window needs for it; 0 without the window system or a
+    // config. The first choice stays.
+    unsigned long ChooseGLWindowVisual(unsigned long preferredVisual);
+
+    class GLWindowSurface;
+    // A surface over the X window; null without the window system or when EGL refuses.
+    GLWindowSurface* CreateGLWindowSurface(unsigned long window);
+    // Not while it is being drawn into.
+    void DestroyGLWindowSurface(GLWindowSurface* surface);
+    // Makes context current on this thread with the surface as its default framebuffer and
+    // tells the surface's size in pixels. False (nothing current changed) when EGL refuses.
+    bool BeginGLWindowSurfaceDraw(GLContext* context, GLWindowSurface* surface, int* width, int* height);
+    // Shows what was drawn (a buffer swap), then makes the context current without a surface
+    // again. False when the swap failed.
+    bool EndGLWindowSurfaceDraw(GLContext* context, GLWindowSurface* surface);
 
     // [SECTION] Frameworks and symbols
     // A framework bundle of the system, by path; null when the system has none there.

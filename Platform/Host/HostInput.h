@@ -3,8 +3,9 @@
 // main thread: the touches published for the frame and the names of the connected
 // controllers.
 //
-// This machine has no application shell: HostInput.cpp answers from what tests put in
-// (HostInputStandIn.h); the running program sees no touches and no controllers.
+// HostInput.cpp answers from the touch slots that the main view's touch callbacks fill (the
+// desktop window's mouse is one source of them), or from what tests put in
+// (HostInputStandIn.h); the running program sees no controllers.
 
 #include <stdint.h>
 

@@ -24,7 +24,7 @@ namespace
 
     // Everything lives in constant-initialised static storage: asking allocates nothing
     // and the answers stay valid for the process (a later reset rewrites them in place).
-    Mutex s_Lock;
+    Mutex s_PathsLock;
     FolderSlot s_Folders[kFolderCount];
     HostBackupExclusionCall s_Calls[kHostStandInKeptBackupCalls];
     size_t s_CallCount;
@@ -133,7 +133,7 @@ namespace
 
     const char* GetFolder(HostFolder which)
     {
-        Mutex::AutoLock lock(s_Lock);
+        Mutex::AutoLock lock(s_PathsLock);
         FolderSlot& slot = s_Folders[which];
         if (!slot.resolved)
         {
@@ -168,7 +168,7 @@ bool HostSetBundlePath(const char* path)
 {
     if (path == nullptr || strlen(path) >= kHostStandInPathCapacity)
         return false;
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     FolderSlot& slot = s_Folders[kFolderBundle];
     slot.present = CopyPath(slot.path, path);
     slot.resolved = true;
@@ -177,7 +177,7 @@ bool HostSetBundlePath(const char* path)
 
 bool HostSetExcludedFromBackup(const char* path, bool exclude)
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     HostBackupExclusionCall& call = s_Calls[s_CallCount % kHostStandInKeptBackupCalls];
     const char* text = path != nullptr ? path : "";
     const size_t length = strnlen(text, sizeof(call.path) - 1);
@@ -205,7 +205,7 @@ bool HostStandInSetFolders(const char* bundle, const char* library, const char* 
         if (path != nullptr && strlen(path) >= kHostStandInPathCapacity)
             return false;
     }
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     for (int i = 0; i < kFolderCount; ++i)
     {
         s_Folders[i].resolved = true;
@@ -216,20 +216,20 @@ bool HostStandInSetFolders(const char* bundle, const char* library, const char* 
 
 void HostStandInResetFolders()
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     for (FolderSlot& slot : s_Folders)
         slot.resolved = false;
 }
 
 size_t HostStandInGetBackupExclusionCallCount()
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     return s_CallCount;
 }
 
 bool HostStandInGetBackupExclusionCall(size_t index, HostBackupExclusionCall& out)
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     if (index >= s_CallCount || s_CallCount - index > kHostStandInKeptBackupCalls)
         return false;
     out = s_Calls[index % kHostStandInKeptBackupCalls];
@@ -238,13 +238,13 @@ bool HostStandInGetBackupExclusionCall(size_t index, HostBackupExclusionCall& ou
 
 void HostStandInClearBackupExclusionCalls()
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     s_CallCount = 0;
     s_FailuresLeft = 0;
 }
 
 void HostStandInFailNextBackupExclusionCalls(int count)
 {
-    Mutex::AutoLock lock(s_Lock);
+    Mutex::AutoLock lock(s_PathsLock);
     s_FailuresLeft = count > 0 ? count : 0;
 }

@@ -46,6 +46,8 @@ namespace host
 
     int RunLoop::AcceptInput()
     {
+        if (m_InputSource != nullptr)
+            m_InputSource(m_InputSourceData);
         // Only what is ready now: a handler that queues more input leaves it for next time.
         const size_t ready = m_Inputs.size();
         if (ready == 0)
@@ -78,6 +80,10 @@ namespace host
         m_Tasks.resize_without_fill(kept);
         for (const Task& task : due)
             task.task(task.data);
+        // A task that stopped the loop (the application terminating) ends the turn: no frame
+        // follows it.
+        if (m_Stopped)
+            return;
 
         // A callback may invalidate or add links: walk a copy, re-checking each one.
         DisplayLink* links[kMaxDisplayLinks];
@@ -181,6 +187,12 @@ namespace host
         s_InterruptSignalled = 1;
     }
 
+    void RunLoop::SetInputSource(RunLoopTask poll, void* data)
+    {
+        m_InputSource = poll;
+        m_InputSourceData = poll != nullptr ? data : nullptr;
+    }
+
     void RunLoop::SetInterruptHandler(RunLoopTask handler, void* data)
     {
         m_InterruptHandler = handler;
@@ -209,6 +221,8 @@ namespace host
         }
         m_InterruptHandler = nullptr;
         m_InterruptData = nullptr;
+        m_InputSource = nullptr;
+        m_InputSourceData = nullptr;
         m_Stopped = false;
         s_InterruptSignalled = 0;
     }

@@ -5,7 +5,7 @@
 //
 // A turn of the loop: the tasks that were due when the turn began (first in, first out),
 // then every display link whose refresh is due (one callback each), then the input that is
-// ready. Between turns the loop waits for the next due time on the host's clock
+// ready; a task that stops the loop ends its turn there. Between turns the loop waits for the next due time on the host's clock
 // (HostShell.h): the real clock sleeps, the virtual clock jumps there.
 //
 // Index: [SECTION] Run loop, Display link.
@@ -41,8 +41,12 @@ namespace host
         // which every turn ends with.
         void QueueInput(RunLoopTask handler, void* data);
         // Handles the input queued so far, without waiting; input queued meanwhile waits for
-        // the next call. Answers how many events were handled.
+        // the next call. Answers how many events were handled. The input source, when one is
+        // set, is asked first, so that what it has read is handled in the same call.
         int AcceptInput();
+        // What reads input from outside (a desktop window's events): poll(data) queues what
+        // has arrived and returns without waiting. Null takes it away.
+        void SetInputSource(RunLoopTask poll, void* data);
 
         // One turn at the clock's current time.
         void RunTurn();
@@ -63,7 +67,8 @@ namespace host
         size_t GetPendingTaskCount() const;
         size_t GetPendingInputCount() const;
         int64_t GetTurnCount() const { return m_Turns; }
-        // Tests: forgets tasks, input, display links, the interrupt handler and the stop.
+        // Tests: forgets tasks, input, display links, the input source, the interrupt handler
+        // and the stop.
         void Reset();
 
     private:
@@ -93,6 +98,8 @@ namespace host
         DisplayLink* m_Links[kMaxDisplayLinks] = {};
         RunLoopTask m_InterruptHandler = nullptr;
         void* m_InterruptData = nullptr;
+        RunLoopTask m_InputSource = nullptr;
+        void* m_InputSourceData = nullptr;
         int64_t m_Turns = 0;
         bool m_Stopped = false;
     };

@@ -170,6 +170,32 @@ namespace host
         return TypeText(utf8);
     }
 
+    bool DeleteBackward()
+    {
+        TextInput* input = TextInput::GetFirstResponder();
+        if (input == nullptr)
+            return false;
+        const size_t selected = input->GetSelectionStart();
+        const size_t end = input->GetSelectionEnd();
+        size_t start = selected;
+        if (start == end)
+        {
+            if (start == 0)
+                return false;
+            // A surrogate pair is one character.
+            const std::u16string& text = input->GetText16();
+            start -= start >= 2 && text[start - 1] >= 0xDC00 && text[start - 1] <= 0xDFFF && text[start - 2] >= 0xD800 &&
+                             text[start - 2] <= 0xDBFF
+                         ? 2
+                         : 1;
+            input->SetSelection(start, end);
+        }
+        if (ReplaceSelection(*input, std::u16string()))
+            return true;
+        input->SetSelection(selected, end);
+        return false;
+    }
+
     bool TapReturn()
     {
         TextField* field = dynamic_cast<TextField*>(TextInput::GetFirstResponder());

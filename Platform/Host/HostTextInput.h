@@ -145,6 +145,10 @@ namespace host
     // nothing is first responder. A paste is one edit, refused or made whole.
     bool TypeText(const char* utf8);
     bool Paste(const char* utf8);
+    // The keyboard's delete key: the selection, or the character before the caret, goes
+    // unless the delegate refuses; false when refused, when there is nothing to delete or
+    // nothing is first responder.
+    bool DeleteBackward();
     // Return on a single-line field: its delegate's ShouldReturn answer (false without one).
     bool TapReturn();
     // Done or Cancel of the toolbar on screen with the first responder: the text view's input

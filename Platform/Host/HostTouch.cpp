@@ -101,6 +101,28 @@ namespace host
         return Point{point.x + a.x - b.x, point.y + a.y - b.y};
     }
 
+    View* HitTestView(View* view, Point point)
+    {
+        if (view == nullptr || view->IsHidden())
+            return nullptr;
+        const Rect bounds = view->GetBounds();
+        if (point.x < bounds.origin.x || point.y < bounds.origin.y || point.x >= bounds.origin.x + bounds.size.width ||
+            point.y >= bounds.origin.y + bounds.size.height)
+            return nullptr;
+        const std::vector<View*>& subviews = view->GetSubviews();
+        // The last subview is the frontmost.
+        for (size_t i = subviews.size(); i-- > 0;)
+        {
+            View* subview = subviews[i];
+            const Rect frame = subview->GetFrame();
+            const Rect inner = subview->GetBounds();
+            const Point local = {point.x - frame.origin.x + inner.origin.x, point.y - frame.origin.y + inner.origin.y};
+            if (View* hit = HitTestView(subview, local))
+                return hit;
+        }
+        return view;
+    }
+
     Point Touch::LocationInView(const View* other) const { return ConvertPoint(location, view, other); }
     Point Touch::PreviousLocationInView(const View* other) const { return ConvertPoint(previousLocation, view, other); }
     Point Touch::PreciseLocationInView(const View* other) const { return ConvertPoint(preciseLocation, view, other); }

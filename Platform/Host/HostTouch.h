@@ -82,6 +82,10 @@ namespace host
 
     // Converts a point in from's coordinates to to's (both in one window; null is the window).
     Point ConvertPoint(Point point, const View* from, const View* to);
+    // The view a touch at point (in view's coordinates) lands on: the frontmost shown
+    // subview whose frame holds it, searched down the hierarchy, else view itself; null when
+    // view is null, hidden or its bounds do not hold the point.
+    View* HitTestView(View* view, Point point);
 
     // Queues one callback of kind with copies of touches. allTouches is every touch the host
     // holds down (began, not yet ended or cancelled) together with these; the event's end

@@ -15,7 +15,7 @@ namespace host
             static std::vector<core::string> s_Opened;
             return s_Opened;
         }
-        bool s_Refused = false;
+        bool s_OpenRefused = false;
     }
 
     bool IsValidURL(const char* text)
@@ -38,10 +38,10 @@ namespace host
         if (!IsValidURL(url))
             return false;
         Opened().push_back(url);
-        return !s_Refused;
+        return !s_OpenRefused;
     }
 
-    void SetURLOpeningRefused(bool refused) { s_Refused = refused; }
+    void SetURLOpeningRefused(bool refused) { s_OpenRefused = refused; }
 
     size_t GetOpenedURLCount() { return Opened().size(); }
 
@@ -53,6 +53,6 @@ namespace host
     void ResetOpenedURLs()
     {
         Opened().clear();
-        s_Refused = false;
+        s_OpenRefused = false;
     }
 }

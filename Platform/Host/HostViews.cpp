@@ -388,9 +388,10 @@ namespace host
         static Screen s_Main;
         if (!s_Main.m_Set)
         {
-            s_Main.m_Width = kHostDefaultDisplayWidth;
-            s_Main.m_Height = kHostDefaultDisplayHeight;
-            s_Main.m_Scale = 1.0;
+            const DeviceProfile& profile = GetDeviceProfile();
+            s_Main.m_Width = profile.screenWidth > 0.0 ? profile.screenWidth : (double)kHostDefaultDisplayWidth;
+            s_Main.m_Height = profile.screenHeight > 0.0 ? profile.screenHeight : (double)kHostDefaultDisplayHeight;
+            s_Main.m_Scale = profile.screenScale > 0.0 ? profile.screenScale : 1.0;
             s_Main.m_Set = true;
         }
         return s_Main;

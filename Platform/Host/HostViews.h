@@ -266,9 +266,9 @@ namespace host
     };
 
     // [SECTION] Screen
-    // The main screen: its bounds in points (at start the headless display's pixels at
-    // scale 1) and its scale. Devices whose model starts with "iPad" have the pad idiom (1),
-    // others the phone idiom (0).
+    // The main screen: its bounds in points and its scale (at start the device profile's, by
+    // default the headless display's pixels at scale 1). Devices whose model starts with
+    // "iPad" have the pad idiom (1), others the phone idiom (0).
     class Screen
     {
     public:

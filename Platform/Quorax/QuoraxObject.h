@@ -11,7 +11,7 @@
 //   - Objects come only from New<T> (the collector's heap); C++ destructors never run.
 //
 // Index: [SECTION] Ref | QuoraxObject | declaration macros | class records | New, Cast,
-// As, Box, Unbox, TypeInit.
+// As, IsExactly, CastExactly, Box, Unbox, TypeInit.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -769,7 +769,7 @@ namespace quorax
         };
     }
 
-    // [SECTION] New, Cast, As, Box, Unbox, TypeInit
+    // [SECTION] New, Cast, As, IsExactly, CastExactly, Box, Unbox, TypeInit
     // Runs C's static constructor unless done (first thing in C's static methods, static
     // accessors and constructors; New<C> makes it itself). A failure raises C's
     // TypeInitializationException at every call.
@@ -828,6 +828,28 @@ namespace quorax
                 detail::ThrowInvalidCast(object, target);
             return Ref<T>::FromObject(object);
         }
+    }
+
+    // Whether the object's class is T itself (a class derived from T does not count; for a
+    // value type, a box of exactly T); false for null.
+    template<class T, class U>
+    bool IsExactly(const Ref<U>& r)
+    {
+        const QuoraxObject* object = r.GetObject();
+        return object != nullptr && object->QuoraxGetClass() == ClassOf<T>();
+    }
+
+    // The reference as T when the object's class is T itself; InvalidCastException, as Cast
+    // words it, for any other class, one derived from T included. Null stays null.
+    template<class T, class U>
+    Ref<T> CastExactly(const Ref<U>& r)
+    {
+        QuoraxObject* object = r.GetObject();
+        if (object == nullptr)
+            return Ref<T>();
+        if (object->QuoraxGetClass() != ClassOf<T>())
+            detail::ThrowInvalidCast(object, ClassOf<T>());
+        return Ref<T>::FromObject(object);
     }
 
     template<class T>

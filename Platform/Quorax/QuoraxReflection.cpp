@@ -69,7 +69,7 @@ namespace
         return true;
     }
 
-    bool SameParameters(const MethodInfo* a, const MethodInfo* b)
+    bool SameReflectedParameters(const MethodInfo* a, const MethodInfo* b)
     {
         if (a->parameterCount != b->parameterCount)
             return false;
@@ -109,7 +109,7 @@ namespace
                     continue;
                 bool hidden = false;
                 for (size_t j = 0; j < before && !hidden; ++j)
-                    hidden = strcmp(out[j]->name, m->name) == 0 && SameParameters(out[j], m);
+                    hidden = strcmp(out[j]->name, m->name) == 0 && SameReflectedParameters(out[j], m);
                 if (!hidden)
                     out.PushBack(m);
             }

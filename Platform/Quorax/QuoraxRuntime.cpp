@@ -67,7 +67,7 @@ namespace
     char* s_DataFolder;
     Mutex s_SettingsMutex;
 
-    char* CopyText(const char* text)
+    char* CopyRuntimeText(const char* text)
     {
         if (text == nullptr)
             return nullptr;
@@ -249,7 +249,7 @@ void QuoraxSetCommandLineArguments(int argc, const char* const* argv)
         return;
     s_Arguments = static_cast<char**>(AllocateOrAbort(sizeof(char*) * (size_t)argc, alignof(char*), kRuntimeLabel, __FILE__, __LINE__));
     for (int i = 0; i < argc; ++i)
-        s_Arguments[i] = CopyText(argv[i] != nullptr ? argv[i] : "");
+        s_Arguments[i] = CopyRuntimeText(argv[i] != nullptr ? argv[i] : "");
     s_ArgumentCount = argc;
 }
 
@@ -265,8 +265,8 @@ void QuoraxSetFolders(const char* configFolder, const char* dataFolder)
     Mutex::AutoLock lock(s_SettingsMutex);
     FreeText(s_ConfigFolder);
     FreeText(s_DataFolder);
-    s_ConfigFolder = CopyText(configFolder);
-    s_DataFolder = CopyText(dataFolder);
+    s_ConfigFolder = CopyRuntimeText(configFolder);
+    s_DataFolder = CopyRuntimeText(dataFolder);
 }
 
 const char* QuoraxGetConfigFolder() { return s_ConfigFolder != nullptr ? s_ConfigFolder : ""; }
@@ -317,7 +317,7 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
         GC_disable();
 
     s_Domain = MORVA_NEW(QuoraxDomain, kRuntimeLabel)();
-    s_Domain->name = CopyText(rootDomainName != nullptr ? rootDomainName : "");
+    s_Domain->name = CopyRuntimeText(rootDomainName != nullptr ? rootDomainName : "");
     s_Initialized = true;
     s_MainThread = QuoraxThreadAttach(s_Domain);
 

@@ -1,30 +1,40 @@
 #pragma once
 // The sound kit: the sound system the audio module plays through. A small float mixer of
 // our own: sounds hold PCM data, channels play sounds, channel groups nest and scale
-// channels, and one mix per block goes to the output and its taps.
+// channels, DSP units process the mix on its way to the output, and one mix per block goes
+// to the output and its taps.
 //
 // Where to look
 //   [SECTION] Results and constants      the numbers callers store and compare
+//   [SECTION] DSP types and parameters   the built-in units and their parameter indices
 //   [SECTION] Records and callbacks      plain records passed in and out
+//   [SECTION] Reverb presets             the 27 environments shared with the engine
 //   [SECTION] Global calls               memory hooks, debug level, creating a system
-//   [SECTION] System / Sound / Channel / ChannelGroup
+//   [SECTION] System / Sound / Channel / ChannelGroup / DSP / DSPConnection / Reverb
 //   [SECTION] Mix model                  what the mixer does with the values set below
+//   [SECTION] DSP graph                  how units, groups and channels connect
 //
-// Handles. A System*, Sound*, Channel* or ChannelGroup* is a handle, not an address: its
-// bits name the kind, the system, a slot and the slot's generation. Calls decode it, so a
-// handle to a released object (or a channel that has ended and been reclaimed) answers
-// kErrInvalidHandle and never touches freed memory. Never dereference one.
+// Handles. A System*, Sound*, Channel*, ChannelGroup*, DSP*, DSPConnection* or Reverb* is a
+// handle, not an address: its bits name the kind, the system, a slot and the slot's
+// generation. Calls decode it, so a handle to a released object (or a channel that has
+// ended and been reclaimed) answers kErrInvalidHandle and never touches freed memory. Never
+// dereference one.
 //
 // Threads. Every call is safe from any thread (but not while the same system is being
 // released); one lock guards the system's tables and the mixer takes it only at the start
 // and end of a block. Callbacks run on the thread that calls System::update (channel END
-// and VIRTUALVOICE, the system callback) or on the thread that calls Channel::stop,
-// Sound::release or System::close (END of a stopped channel), never on the mixer thread.
-// Callbacks may call back into the kit.
+// and VIRTUALVOICE, the 3D rolloff callback, the system callback) or on the thread that
+// calls Channel::stop, Sound::release or System::close (END of a stopped channel), never
+// on the mixer thread. DSP read callbacks are the exception: they run on the mixer thread
+// (or on the caller of renderBlocks); a unit's create, release, reset, set-position and
+// parameter callbacks run on the thread that makes the call that causes them. Callbacks
+// may call back into the kit; a DSP callback may not release units or groups (those calls
+// answer kErrInvalidParam while a block renders on the calling thread).
 //
 // Memory. Everything the kit allocates goes through Memory_Initialize's hooks (or the
-// engine's allocator under memory label 30); voices, groups and buffers are taken at init,
-// createChannelGroup and createSound, never per block.
+// engine's allocator under memory label 30); voices, groups, units, connections and buffers
+// are taken at init, createChannelGroup, createSound, createDSP, createReverb, addInput
+// (and the other calls that connect units) and playDSP, never per block.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -35,14 +45,17 @@ class System;
 class Sound;
 class Channel;
 class ChannelGroup;
-class DSP;            // the DSP graph completes the kit later
-class DSPConnection;  // a connection between two DSP units
+class DSP;            // a processing unit in the graph between channels and the output
+class DSPConnection;  // a connection from one unit's output to another unit's input
+class Reverb;         // a 3D reverb zone mixed by the listener's position
 
 // [SECTION] Results and constants
 
 enum Result : int
 {
     kOk = 0,
+    kErrDspConnection = 4,      // the connection would make a loop in the graph
+    kErrDspInUse = 8,           // the unit is already connected or played where the call needs it free
     kErrChannelAlloc = 10,      // no free channel: more playing channels than init's count
     kErrFileBad = 19,
     kErrFileCouldNotSeek = 20,
@@ -70,7 +83,7 @@ constexpr Mode kDefault = 0x0;
 constexpr Mode kLoopOff = 0x1;
 constexpr Mode kLoopNormal = 0x2;
 constexpr Mode k2D = 0x8;
-constexpr Mode k3D = 0x10;                  // stored; positional panning joins the kit later
+constexpr Mode k3D = 0x10;                  // panned by the listener (see the mix model)
 constexpr Mode kHardware = 0x20;            // mixed in software like everything else
 constexpr Mode kSoftware = 0x40;
 constexpr Mode kCreateStream = 0x80;        // not built yet: createSound answers kErrUnsupported
@@ -188,6 +201,82 @@ constexpr int kMaxChannels = 4095;         // init's largest channel count
 constexpr int kMaxOutputChannels = 8;
 constexpr int kMaxInputChannels = 8;
 constexpr unsigned int kVersion = 0x00010000;  // 1.00.00
+constexpr int kMaxListeners = 1;           // set3DListenerAttributes takes listener 0 only
+
+// [SECTION] DSP types and parameters
+// createDSPByType's units; any other type answers kErrUnsupported. The parameter indices
+// below are the one table the engine's filters write through DSP::setParameter; values
+// are clamped into each parameter's range (given as min..max, default).
+enum DSPType : int
+{
+    kDSPTypeUnknown = 0,
+    kDSPTypeMixer = 1,         // sums its inputs; no parameters
+    kDSPTypeLowpass = 3,       // resonant low-pass biquad
+    kDSPTypeHighpass = 5,      // resonant high-pass biquad
+    kDSPTypeEcho = 6,          // feedback delay line
+    kDSPTypeDistortion = 8,    // soft clip
+    kDSPTypeChorus = 12,       // three modulated taps
+    kDSPTypeSfxReverb = 17,    // early reflections and a feedback delay network
+};
+
+enum DSPLowpassParameter : int
+{
+    kDSPLowpassCutoff = 0,     // Hz, 10..22000, 5000
+    kDSPLowpassResonance = 1,  // Q, 1..10, 1 (Q 1 passes the cutoff at 0 dB)
+};
+
+enum DSPHighpassParameter : int
+{
+    kDSPHighpassCutoff = 0,     // Hz, 10..22000, 5000
+    kDSPHighpassResonance = 1,  // Q, 1..10, 1
+};
+
+enum DSPEchoParameter : int
+{
+    kDSPEchoDelay = 0,         // ms, 10..5000, 500
+    kDSPEchoDecayRatio = 1,    // feedback per echo, 0..1, 0.5
+    kDSPEchoMaxChannels = 2,   // 0..16, 0; stored (every channel echoes)
+    kDSPEchoDryMix = 3,        // 0..1, 1
+    kDSPEchoWetMix = 4,        // 0..1, 1
+};
+
+enum DSPDistortionParameter : int
+{
+    kDSPDistortionLevel = 0,   // 0..1, 0.5; 0 passes the signal unchanged
+};
+
+enum DSPChorusParameter : int
+{
+    kDSPChorusDryMix = 0,      // 0..1, 0.5
+    kDSPChorusWetMix1 = 1,     // 0..1, 0.5 (tap 1)
+    kDSPChorusWetMix2 = 2,     // 0..1, 0.5 (tap 2, a third of a period later)
+    kDSPChorusWetMix3 = 3,     // 0..1, 0.5 (tap 3, two thirds later)
+    kDSPChorusDelay = 4,       // ms, 0.1..100, 40
+    kDSPChorusRate = 5,        // Hz, 0..20, 0.8
+    kDSPChorusDepth = 6,       // 0..1, 0.03: the taps swing by delay × depth
+    kDSPChorusFeedback = 7,    // 0..1, 0
+};
+
+enum DSPSfxReverbParameter : int
+{
+    kDSPSfxReverbDryLevel = 0,          // mB, -10000..0, 0
+    kDSPSfxReverbRoom = 1,              // mB, -10000..0, -10000: level of the whole effect
+    kDSPSfxReverbRoomHF = 2,            // mB, -10000..0, 0: relative level at HFReference
+    kDSPSfxReverbDecayTime = 3,         // s, 0.1..20, 1: time of a 60 dB decay
+    kDSPSfxReverbDecayHFRatio = 4,      // 0.1..2, 0.5; above 1 acts as 1
+    kDSPSfxReverbReflectionsLevel = 5,  // mB, -10000..1000, -10000, relative to Room
+    kDSPSfxReverbReflectionsDelay = 6,  // s, 0..0.3, 0.02
+    kDSPSfxReverbReverbLevel = 7,       // mB, -10000..2000, 0, relative to Room
+    kDSPSfxReverbReverbDelay = 8,       // s, 0..0.1, 0.04, after the reflections
+    kDSPSfxReverbDiffusion = 9,         // %, 0..100, 100: echo density
+    kDSPSfxReverbDensity = 10,          // %, 0..100, 100: modal density
+    kDSPSfxReverbHFReference = 11,      // Hz, 20..20000, 5000
+    kDSPSfxReverbRoomLF = 12,           // mB, -10000..0, 0: relative level at LFReference
+    kDSPSfxReverbLFReference = 13,      // Hz, 20..1000, 250
+};
+constexpr int kDSPSfxReverbParameterCount = 14;
+// Levels in mB: gain = 10^(mB / 2000); -10000 and below are silence.
+constexpr int kMillibelSilence = -10000;
 
 // [SECTION] Records and callbacks
 
@@ -222,6 +311,146 @@ typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, vo
 typedef void* (*MemoryAllocCallback)(unsigned int size, MemoryType type, const char* sourceStr);
 typedef void* (*MemoryReallocCallback)(void* pointer, unsigned int size, MemoryType type, const char* sourceStr);
 typedef void (*MemoryFreeCallback)(void* pointer, MemoryType type, const char* sourceStr);
+
+// A point or direction in the listener's world: x right, y up, z forward.
+struct Vector
+{
+    float x;
+    float y;
+    float z;
+};
+
+// The 3D rolloff callback: the gain for a 3D channel at a distance from the listener
+// (negative or non-finite answers count as 0). Called from System::update.
+typedef float (*RolloffCallback)(Channel* channel, float distance);
+
+// What every DSP callback receives: the unit's handle and a word the unit may keep for
+// itself (its create callback usually sets it). The record lives as long as the unit.
+struct DSPState
+{
+    DSP* instance;
+    void* plugindata;
+    unsigned short speakermask;
+};
+
+// Callbacks answer kOk; other results are ignored (a read callback's output is used as it
+// stands). inBuffer and outBuffer hold length frames of inChannels and outChannels floats,
+// interleaved; outBuffer is zero-filled before the call and inBuffer is the callback's to
+// read only.
+typedef Result (*DSPCreateCallback)(DSPState* state);
+typedef Result (*DSPReleaseCallback)(DSPState* state);
+typedef Result (*DSPResetCallback)(DSPState* state);
+typedef Result (*DSPReadCallback)(DSPState* state, float* inBuffer, float* outBuffer, unsigned int length,
+                                  int inChannels, int outChannels);
+typedef Result (*DSPSetPositionCallback)(DSPState* state, unsigned int position);
+typedef Result (*DSPSetParamCallback)(DSPState* state, int index, float value);
+// valueString has room for 16 characters with the terminator.
+typedef Result (*DSPGetParamCallback)(DSPState* state, int index, float* value, char* valueString);
+
+struct DSPParameterDesc
+{
+    float min;
+    float max;
+    float defaultval;
+    char name[16];
+    char label[16];            // the unit ("Hz", "dB")
+    const char* description;   // may be null; the caller keeps it alive
+};
+static_assert(sizeof(DSPParameterDesc) == 56, "the parameter description record is 56 bytes");
+
+// createDSP's description; it is copied (parameter descriptions included). Zero it and fill
+// what the unit needs: a unit without a read callback passes its input through.
+struct DSPDescription
+{
+    char name[32];             // what getInfo answers
+    unsigned int version;
+    // Channels the unit generates when played as a channel's source (playDSP): 0 follows
+    // the output's channel count. In the graph a unit reads and writes the output's count.
+    int channels;              // 0..kMaxInputChannels
+    DSPCreateCallback create;
+    DSPReleaseCallback release;
+    DSPResetCallback reset;    // when the unit becomes active again, and when playDSP starts it
+    DSPReadCallback read;
+    DSPSetPositionCallback setposition;  // Channel::setPosition on a channel playing the unit
+    int numparameters;
+    DSPParameterDesc* paramdesc;         // numparameters entries
+    DSPSetParamCallback setparameter;
+    DSPGetParamCallback getparameter;    // without it getParameter answers the value last set
+    uint8_t reserved[16];
+    void* userdata;            // the new unit's user data
+};
+static_assert(sizeof(DSPDescription) == 136, "the description record is 136 bytes");
+
+// A 3D reverb's environment: levels in mB, times in s, references in Hz, Diffusion and
+// Density in %. The reverb uses Room, RoomHF, RoomLF, DecayTime, DecayHFRatio,
+// Reflections, ReflectionsDelay, Reverb, ReverbDelay, HFReference, LFReference, Diffusion
+// and Density; the other fields are carried as given.
+struct ReverbProperties
+{
+    int Instance;
+    int Environment;           // the preset row - 1; -1 for none
+    float EnvDiffusion;        // 0..1
+    int Room;                  // -10000..0: level of the whole effect
+    int RoomHF;                // -10000..0
+    int RoomLF;                // -10000..0
+    float DecayTime;           // 0.1..20
+    float DecayHFRatio;        // 0.1..2; above 1 acts as 1
+    float DecayLFRatio;        // 0.1..2
+    int Reflections;           // -10000..1000, relative to Room
+    float ReflectionsDelay;    // 0..0.3
+    int Reverb;                // -10000..2000, relative to Room
+    float ReverbDelay;         // 0..0.1
+    float ModulationTime;      // 0.04..4
+    float ModulationDepth;     // 0..1
+    float HFReference;         // 20..20000
+    float LFReference;         // 20..1000
+    float Diffusion;           // 0..100
+    float Density;             // 0..100
+    unsigned int Flags;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the reverb property record is 80 bytes");
+
+// A channel's send to the global reverb.
+struct ReverbChannelProperties
+{
+    int Room;                  // mB, -10000..1000, 0: -10000 sends nothing
+};
+
+// [SECTION] Reverb presets
+// The public I3DL2 environments as property records, row 0 being no reverb at all. The
+// engine's reverb filter and reverb zones select rows by number.
+enum ReverbPreset : int
+{
+    kReverbPresetOff = 0,
+    kReverbPresetGeneric,
+    kReverbPresetPaddedCell,
+    kReverbPresetRoom,
+    kReverbPresetBathroom,
+    kReverbPresetLivingRoom,
+    kReverbPresetStoneRoom,
+    kReverbPresetAuditorium,
+    kReverbPresetConcertHall,
+    kReverbPresetCave,
+    kReverbPresetArena,
+    kReverbPresetHangar,
+    kReverbPresetCarpettedHallway,
+    kReverbPresetHallway,
+    kReverbPresetStoneCorridor,
+    kReverbPresetAlley,
+    kReverbPresetForest,
+    kReverbPresetCity,
+    kReverbPresetMountains,
+    kReverbPresetQuarry,
+    kReverbPresetPlain,
+    kReverbPresetParkingLot,
+    kReverbPresetSewerPipe,
+    kReverbPresetUnderwater,
+    kReverbPresetDrugged,
+    kReverbPresetDizzy,
+    kReverbPresetPsychotic,
+    kReverbPresetCount,
+};
+extern const ReverbProperties kReverbPresets[kReverbPresetCount];
 
 // [SECTION] Global calls
 
@@ -292,6 +521,33 @@ public:
     Result playSound(ChannelIndex channelId, Sound* sound, bool paused, Channel** channel);
     // Frames mixed since init, as two 32-bit words.
     Result getDSPClock(unsigned int* high, unsigned int* low);
+
+    // 3D. The settings are stored: the kit applies no doppler (a doppler scale of 0 asks
+    // for none), distances are world units, and the rolloff scale steers only the default
+    // rolloff. Finite values, doppler and rolloff at least 0, distance above 0.
+    Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    // Listener 0 only; a null pointer keeps that value (start: at the origin, forward +z,
+    // up +y).
+    Result set3DListenerAttributes(int listener, const Vector* pos, const Vector* vel, const Vector* forward,
+                                   const Vector* up);
+    // Called for every playing 3D channel in each update, on update's thread; its answer is
+    // the channel's distance gain for the blocks that follow. Null restores the default
+    // rolloff, computed per block: 1 up to the min distance, then min / (min + rolloffScale
+    // × (d - min)) with d held at the max distance.
+    Result set3DRolloffCallback(RolloffCallback callback);
+
+    // DSP units (see the DSP graph below). createDSP runs the description's create callback
+    // before it returns; its failure is createDSP's answer.
+    Result createDSP(const DSPDescription* description, DSP** dsp);
+    Result createDSPByType(DSPType type, DSP** dsp);
+    // A channel whose source is the unit: it generates at the channel's frequency (the
+    // software rate at first, at most four of its frames per output frame) and is resampled
+    // like a sound; the unit's inputs are not read. The unit must not be connected anywhere
+    // (kErrDspInUse) or played already.
+    Result playDSP(ChannelIndex channelId, DSP* dsp, bool paused, Channel** channel);
+    // A 3D reverb: active, at the origin with no area (min and max 0) and the properties of
+    // kReverbPresetOff until set.
+    Result createReverb(Reverb** reverb);
 
     // Output taps on the final mix; they work under every output type. After init only.
     // The memory sink keeps up to capacityFrames frames until read; frames that do not fit
@@ -376,6 +632,17 @@ public:
     Result isPlaying(bool* isPlaying);      // true while paused; false once ended or stopped
     Result isVirtual(bool* isVirtual);
 
+    // 3D (used while the mode has k3D). Null pointers keep the value.
+    Result set3DAttributes(const Vector* pos, const Vector* vel);
+    Result set3DMinMaxDistance(float minDistance, float maxDistance);  // 0 <= min <= max
+    Result set3DPanLevel(float level);      // clamped to 0..1 (start 1)
+    Result set3DSpread(float angle);        // degrees, clamped to 0..360 (start 0)
+    Result set3DDopplerLevel(float level);  // stored
+    Result set3DConeOrientation(const Vector* orientation);  // stored
+    Result get3DConeOrientation(Vector* orientation);
+    Result setReverbProperties(const ReverbChannelProperties* properties);
+    Result getReverbProperties(ReverbChannelProperties* properties);
+
 private:
     Channel() = delete;
     ~Channel() = delete;
@@ -402,9 +669,88 @@ public:
     Result getGroup(int index, ChannelGroup** group);
     Result getName(char* name, int nameLength);
 
+    Result getDSPHead(DSP** dsp);
+    // Inserts an unconnected unit directly below the head (kErrDspInUse when it is
+    // connected or played); connection: the one from the unit to the head.
+    Result addDSP(DSP* dsp, DSPConnection** connection);
+
 private:
     ChannelGroup() = delete;
     ~ChannelGroup() = delete;
+};
+
+// [SECTION] DSP
+class DSP
+{
+public:
+    // Stops a channel that plays the unit (END delivered), disconnects it and runs its
+    // release callback. A group's units, the output unit and "SFX Reverb" belong to the kit
+    // (kErrInvalidParam).
+    Result release();
+    Result getSystemObject(System** system);
+
+    // input's output feeds this unit's input (kErrDspConnection when that makes a loop).
+    // Connecting the same pair twice makes two paths.
+    Result addInput(DSP* input, DSPConnection** connection);
+    Result disconnectAll(bool inputs, bool outputs);
+    // Takes the unit out of the graph and connects each of its inputs to each of its
+    // outputs in its place (at the product of the two connections' mixes).
+    Result remove();
+    Result getNumInputs(int* numInputs);
+    // In the order they were connected; either pointer may be null.
+    Result getInput(int index, DSP** input, DSPConnection** inputConnection);
+    Result getOutput(int index, DSP** output, DSPConnection** outputConnection);
+
+    // An inactive unit is not processed: it gives silence and reads none of its inputs,
+    // so channels and units that only feed it stand still. A bypassed unit passes its
+    // input through.
+    Result setActive(bool active);
+    Result getActive(bool* active);
+    Result setBypass(bool bypass);
+    Result getBypass(bool* bypass);
+
+    // Values are clamped into the parameter's range; NaN and infinities answer
+    // kErrInvalidFloat, an index past the last parameter kErrInvalidParam.
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value, char* valueString, int valueStringLength);
+    // name: 32 bytes with the terminator. Units describe no configuration dialog (0, 0).
+    Result getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight);
+    Result setUserData(void* userData);
+    Result getUserData(void** userData);
+
+private:
+    DSP() = delete;
+    ~DSP() = delete;
+};
+
+// [SECTION] DSPConnection
+class DSPConnection
+{
+public:
+    // Scales what passes along the connection; any finite value (negative inverts).
+    Result setMix(float volume);
+    Result getMix(float* volume);
+
+private:
+    DSPConnection() = delete;
+    ~DSPConnection() = delete;
+};
+
+// [SECTION] Reverb
+// A reverb zone: full inside minDistance of its position, none beyond maxDistance, linear
+// between. The active zones' properties, weighted by the listener's position, drive the
+// global "SFX Reverb" unit.
+class Reverb
+{
+public:
+    Result release();
+    Result set3DAttributes(const Vector* position, float minDistance, float maxDistance);  // 0 <= min <= max
+    Result setProperties(const ReverbProperties* properties);  // clamped into range
+    Result setActive(bool active);
+
+private:
+    Reverb() = delete;
+    ~Reverb() = delete;
 };
 
 // [SECTION] Mix model
@@ -413,6 +759,16 @@ private:
 // - gain = channel volume × the volumes of its group and every parent group; a mute on the
 //   channel or on any of those groups makes it 0. The audibility factor never enters it.
 // - pan (linear balance): left = 1 − max(pan, 0), right = 1 + min(pan, 0); both 1 at 0.
+// - 3D (mode k3D): each side's gain is (1 − panLevel) × its 2D pan gain + panLevel ×
+//   rolloff × its 3D gain. The 3D gains pan by the source's azimuth in listener space
+//   (s = sin of the angle from forward towards the listener's right, up × forward, so a
+//   source behind pans like its mirror in front): left = sqrt((1 − s) / 2), right =
+//   sqrt((1 + s) / 2), then spread / 360 of the way towards sqrt(1/2) each. A source at
+//   the listener counts as in front. Where pan does not apply (3 or more channels, a mono
+//   output) the 3D gain is 1. Rolloff is the callback's last answer, or the default
+//   rolloff. Doppler level, cone and velocities are stored only.
+// - reverb send: with an active global reverb in the graph, a channel also feeds it its
+//   panned signal × 10^(Room / 2000) (its reverb properties' Room; nothing at -10000).
 // - routing: a mono sound feeds output channels 0 and 1 (left, right gains); a stereo
 //   sound feeds 0 with its left, 1 with its right; a sound of 3 or more channels feeds
 //   channel c to output c at the plain gain (pan ignored, channels past the output
@@ -428,4 +784,18 @@ private:
 //   real-voice count are virtual: not mixed, their position still advancing.
 // - outputs: the block goes to the memory sink and the WAV file when set; the null output
 //   discards it.
+//
+// [SECTION] DSP graph
+// Per block the graph is pulled from the output unit through every active unit:
+// - every channel group has a mixing unit (its channels and its child groups' heads feed
+//   it), then the units added with addDSP (the one added first nearest the mixing unit),
+//   then its head, which getDSPHead answers and which feeds the parent group's mixing
+//   unit; the master group's head feeds the output unit, whose output is the block.
+// - the global reverb "SFX Reverb" is made with the first Reverb, as an input of the
+//   output unit; the channels' sends feed it wherever it is connected.
+// - a unit's input is the sum of its inputs' outputs, each × its connection's mix; the
+//   unit runs once per block however many outputs it has. Units read and write the
+//   output's channel count in blocks of bufferLength frames.
+// - a channel feeds the graph only while its group's mixing unit is pulled: under an
+//   inactive or unconnected unit it does not advance.
 }  // namespace soundkit

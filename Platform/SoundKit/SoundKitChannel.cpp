@@ -62,6 +62,11 @@ void SystemImpl::FreeChannelSlot(int slot)
         c.eventIndex = -1;
     }
     UnlinkChannelFromGroup(slot);
+    if (c.dsp >= 0)
+    {
+        dsps[c.dsp].playingChannel = -1;
+        c.dsp = -1;
+    }
     c.state = kSlotFree;
     c.generation = NewGeneration();
     c.sound = nullptr;
@@ -187,6 +192,55 @@ void SystemImpl::DeliverEvents()
 
 using namespace detail;
 
+namespace
+{
+    // A slot off the free list with every setting at its start value.
+    int TakeChannelSlot(SystemImpl& s, bool paused)
+    {
+        int slot = (int)s.freeChannelHead - 1;
+        ChannelSlot& c = s.channels[slot];
+        s.freeChannelHead = c.nextFree;
+        c.state = kSlotPlaying;
+        c.nextFree = 0;
+        c.soundIndex = 0;
+        c.soundGeneration = 0;
+        c.sound = nullptr;
+        c.volume = 1.0f;
+        c.frequency = (float)s.sampleRate;
+        c.pan = 0.0f;
+        c.mute = false;
+        c.paused = paused;
+        c.looping = false;
+        c.priority = kDefaultPriority;
+        c.mode = kDefault;
+        for (int i = 0; i < kDelayTypeCount; ++i)
+            c.delayHigh[i] = c.delayLow[i] = 0;
+        c.position = 0;
+        c.positionSerial = 0;
+        c.pausedSerial = 0;
+        c.age = ++s.playSerial;
+        c.userData = nullptr;
+        c.callback = nullptr;
+        c.position3D = c.velocity3D = Vector{0.0f, 0.0f, 0.0f};
+        c.cone = Vector{0.0f, 0.0f, 1.0f};
+        c.minDistance = 1.0f;
+        c.maxDistance = 10000.0f;
+        c.panLevel = 1.0f;
+        c.spread = 0.0f;
+        c.dopplerLevel = 1.0f;
+        c.distanceGain = 1.0f;
+        c.reverbRoom = 0;
+        c.dsp = -1;
+        // A channel counts as real until told otherwise: one born virtual hears so in the
+        // next update, like any later change.
+        c.isVirtual = false;
+        c.reportedVirtual = false;
+        c.pendingToggles = 0;
+        s.LinkChannelToGroup(slot, kMasterGroup);
+        return slot;
+    }
+}  // namespace
+
 // [SECTION] Playing
 Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Channel** channel)
 {
@@ -211,38 +265,74 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     if (s->freeChannelHead == 0)
         return kErrChannelAlloc;
 
-    int slot = (int)s->freeChannelHead - 1;
+    int slot = TakeChannelSlot(*s, paused);
     ChannelSlot& c = s->channels[slot];
-    s->freeChannelHead = c.nextFree;
-    c.state = kSlotPlaying;
-    c.nextFree = 0;
     c.soundIndex = soundBits.index;
     c.soundGeneration = soundBits.generation;
     c.sound = record;
-    c.volume = 1.0f;
     c.frequency = record->defaultFrequency;
-    c.pan = 0.0f;
-    c.mute = false;
-    c.paused = paused;
     c.looping = (record->mode & kLoopNormal) != 0;
-    c.priority = kDefaultPriority;
     c.mode = record->mode;
-    for (int i = 0; i < kDelayTypeCount; ++i)
-        c.delayHigh[i] = c.delayLow[i] = 0;
-    c.position = 0;
-    c.positionSerial = 0;
-    c.pausedSerial = 0;
-    c.age = ++s->playSerial;
-    c.userData = nullptr;
-    c.callback = nullptr;
-    // A channel counts as real until told otherwise: one born virtual hears so in the next
-    // update, like any later change.
-    c.isVirtual = false;
-    c.reportedVirtual = false;
-    c.pendingToggles = 0;
-    s->LinkChannelToGroup(slot, kMasterGroup);
     s->RankVoices();
     *channel = s->ChannelHandle(slot);
+    return kOk;
+}
+
+Result System::playDSP(ChannelIndex channelId, DSP* dsp, bool paused, Channel** channel)
+{
+    SOUNDKIT_FAULT_POINT("System::playDSP");
+    if (channel == nullptr)
+        return kErrInvalidParam;
+    *channel = nullptr;
+    SystemImpl* s;
+    DSPResetCallback reset;
+    DSPState* state;
+    {
+        HandleLock lock(this, kHandleSystem);
+        s = lock.System();
+        if (s == nullptr)
+            return kErrInvalidHandle;
+        if (!s->initialised)
+            return kErrUninitialized;
+        if (channelId != kChannelFree)
+            return kErrInvalidParam;
+        HandleBits bits = DecodeHandle(dsp);
+        DSPRecord* unit = bits.kind == kHandleDSP && bits.system == s->registrySlot ? s->DSPFor(bits) : nullptr;
+        if (unit == nullptr || unit->releasing)
+            return kErrInvalidHandle;
+        if (unit->kind != kDSPKindCustom && unit->kind != kDSPKindBuiltin)
+            return kErrInvalidParam;
+        if (unit->playingChannel >= 0 || unit->numOutputs != 0)
+            return kErrDspInUse;
+        if (s->freeChannelHead == 0)
+            return kErrChannelAlloc;
+        DSPRender& render = *unit->render;
+        const int channels = unit->channels > 0 ? unit->channels : s->outputChannels;
+        if (render.generated == nullptr)
+        {
+            // Room for a block at the fastest step, and the frames a block leaves over.
+            const uint32_t frames = s->blockLength * (uint32_t)kMaxGeneratorStep + 4;
+            render.generated = KitAllocateArray<float>((size_t)frames * (size_t)channels, kMemoryDspBuffer,
+                                                       "System::playDSP");
+            if (render.generated == nullptr)
+                return kErrMemory;
+            render.generatedCapacity = frames;
+        }
+        render.generatedChannels = channels;
+        render.generatedCount = 0;
+        render.generatedBase = 0;
+        render.positionSerial = 0;
+        unit->resetPending = true;
+        int slot = TakeChannelSlot(*s, paused);
+        s->channels[slot].dsp = (int)bits.index;
+        unit->playingChannel = slot;
+        reset = unit->reset;
+        state = &render.state;
+        s->RankVoices();
+        *channel = s->ChannelHandle(slot);
+    }
+    if (reset != nullptr)
+        reset(state);
     return kOk;
 }
 
@@ -471,18 +561,51 @@ Result Channel::getMode(Mode* mode)
     return kOk;
 }
 
+namespace
+{
+    // Frames for a position in a unit's stream: ms at the software rate, bytes of float
+    // frames of the unit's channel count.
+    bool StreamFramesFromUnit(const SystemImpl& s, const ChannelSlot& c, unsigned int value, TimeUnit unit,
+                              uint64_t* frames)
+    {
+        const uint64_t frameBytes = (uint64_t)s.dsps[c.dsp].render->generatedChannels * sizeof(float);
+        switch (unit)
+        {
+            case kTimeUnitPcm: *frames = value; return true;
+            case kTimeUnitMs: *frames = (uint64_t)value * (uint64_t)s.sampleRate / 1000u; return true;
+            case kTimeUnitPcmBytes: *frames = value / frameBytes; return true;
+            default: return false;
+        }
+    }
+}  // namespace
+
 Result Channel::setPosition(unsigned int position, TimeUnit positionType)
 {
     SOUNDKIT_FAULT_POINT("Channel::setPosition");
-    ChannelAccess a(this);
-    if (a.slot == nullptr)
-        return kErrInvalidHandle;
+    DSPSetPositionCallback callback = nullptr;
+    DSPState* state = nullptr;
     uint64_t frames;
-    if (!FramesFromUnit(*a.slot->sound, position, positionType, &frames) || frames >= a.slot->sound->frames)
-        return kErrInvalidParam;
-    a.slot->position = (int64_t)(frames << 32);
-    ++a.slot->positionSerial;
-    return kOk;
+    {
+        ChannelAccess a(this);
+        if (a.slot == nullptr)
+            return kErrInvalidHandle;
+        if (a.slot->dsp >= 0)
+        {
+            // A played unit's stream has no end: the unit hears where it is to go on from.
+            SystemImpl& s = *a.lock.System();
+            if (!StreamFramesFromUnit(s, *a.slot, position, positionType, &frames) || frames > 0x7FFFFFFFu)
+                return kErrInvalidParam;
+            callback = s.dsps[a.slot->dsp].setposition;
+            state = &s.dsps[a.slot->dsp].render->state;
+        }
+        else if (!FramesFromUnit(*a.slot->sound, position, positionType, &frames) || frames >= a.slot->sound->frames)
+        {
+            return kErrInvalidParam;
+        }
+        a.slot->position = (int64_t)(frames << 32);
+        ++a.slot->positionSerial;
+    }
+    return callback != nullptr ? callback(state, (unsigned int)frames) : kOk;
 }
 
 Result Channel::getPosition(unsigned int* position, TimeUnit positionType)
@@ -493,6 +616,20 @@ Result Channel::getPosition(unsigned int* position, TimeUnit positionType)
         return kErrInvalidHandle;
     if (position == nullptr)
         return kErrInvalidParam;
+    if (a.slot->dsp >= 0)
+    {
+        const SystemImpl& s = *a.lock.System();
+        const uint64_t frame = (uint64_t)(a.slot->position >> 32);
+        switch (positionType)
+        {
+            case kTimeUnitPcm: *position = (unsigned int)frame; return kOk;
+            case kTimeUnitMs: *position = (unsigned int)(frame * 1000u / (uint64_t)s.sampleRate); return kOk;
+            case kTimeUnitPcmBytes:
+                *position = (unsigned int)(frame * (uint64_t)s.dsps[a.slot->dsp].render->generatedChannels * sizeof(float));
+                return kOk;
+            default: return kErrInvalidParam;
+        }
+    }
     const SoundRecord& sound = *a.slot->sound;
     int64_t frame = a.slot->position >> 32;
     if (frame < 0)

@@ -10,7 +10,7 @@ namespace detail
 {
 namespace
 {
-    constexpr int kMasterGroup = 0;
+    constexpr int kMasterGroupIndex = 0;
 
     bool GrowGroups(SystemImpl& s)
     {
@@ -68,6 +68,22 @@ int SystemImpl::CreateGroup(const char* name)
         return -1;
     memcpy(copy, name != nullptr ? name : "", length);
     copy[length] = '\0';
+    // The group's units: mixing unit → head → the master's mixing unit (the master's head
+    // feeds the output unit). Nothing is kept unless all of them could be made.
+    const int parentUnit = index == kMasterGroupIndex ? outputUnit : groups[kMasterGroupIndex].mixUnit;
+    const int mix = CreateUnit(kDSPKindGroupMix, kDSPTypeUnknown, 0);
+    const int head = mix >= 0 ? CreateUnit(kDSPKindGroupHead, kDSPTypeUnknown, 0) : -1;
+    const int inner = head >= 0 ? Connect(mix, head, 1.0f, -1) : -1;
+    const int tree = inner >= 0 ? Connect(head, parentUnit, 1.0f, -1) : -1;
+    if (tree < 0)
+    {
+        if (mix >= 0)
+            FreeUnitNow(mix);
+        if (head >= 0)
+            FreeUnitNow(head);
+        KitFree(copy, "System::createChannelGroup");
+        return -1;
+    }
     if (index == groupHighWater)
         ++groupHighWater;
     else
@@ -82,9 +98,26 @@ int SystemImpl::CreateGroup(const char* name)
     g.firstChild = g.lastChild = g.prevSibling = g.nextSibling = -1;
     g.firstChannel = g.lastChannel = -1;
     g.volume = g.pitch = g.audibility = 1.0f;
-    if (index != kMasterGroup)
-        LinkGroupToParent(index, kMasterGroup);
+    g.mixUnit = mix;
+    g.headUnit = head;
+    g.treeConnection = tree;
+    dsps[mix].group = dsps[head].group = index;
+    if (index != kMasterGroupIndex)
+        LinkGroupToParent(index, kMasterGroupIndex);
     return index;
+}
+
+bool SystemImpl::AttachGroupHead(int group, int parent)
+{
+    GroupRecord& g = groups[group];
+    const int target = groups[parent].mixUnit;
+    if (g.treeConnection >= 0)
+    {
+        MoveConnection(g.treeConnection, target);
+        return true;
+    }
+    g.treeConnection = Connect(g.headUnit, target, 1.0f, -1);
+    return g.treeConnection >= 0;
 }
 
 GroupRecord* SystemImpl::GroupFor(const HandleBits& bits)
@@ -216,7 +249,7 @@ Result System::getMasterChannelGroup(ChannelGroup** channelGroup)
         return kErrInvalidHandle;
     if (!s->initialised)
         return kErrUninitialized;
-    *channelGroup = s->GroupHandle(kMasterGroup);
+    *channelGroup = s->GroupHandle(kMasterGroupIndex);
     return kOk;
 }
 
@@ -243,31 +276,50 @@ Result System::createChannelGroup(const char* name, ChannelGroup** channelGroup)
 Result ChannelGroup::release()
 {
     SOUNDKIT_FAULT_POINT("ChannelGroup::release");
-    GroupAccess a(this);
-    if (a.group == nullptr)
-        return kErrInvalidHandle;
-    if (a.index == kMasterGroup)
-        return kErrInvalidParam;
-    SystemImpl& s = *a.lock.System();
-    while (a.group->firstChild >= 0)
+    SystemImpl* system;
+    int mix, head;
+    uint32_t mixGeneration, headGeneration;
     {
-        int child = a.group->firstChild;
-        s.UnlinkGroupFromParent(child);
-        s.LinkGroupToParent(child, kMasterGroup);
+        GroupAccess a(this);
+        if (a.group == nullptr)
+            return kErrInvalidHandle;
+        if (a.index == kMasterGroupIndex)
+            return kErrInvalidParam;
+        SystemImpl& s = *a.lock.System();
+        if (s.IsRenderingThread())
+            return kErrInvalidParam;
+        while (a.group->firstChild >= 0)
+        {
+            int child = a.group->firstChild;
+            s.UnlinkGroupFromParent(child);
+            s.LinkGroupToParent(child, kMasterGroupIndex);
+            // The child's link is moved, not remade, so this never needs memory.
+            s.AttachGroupHead(child, kMasterGroupIndex);
+        }
+        while (a.group->firstChannel >= 0)
+        {
+            int slot = a.group->firstChannel;
+            s.UnlinkChannelFromGroup(slot);
+            s.LinkChannelToGroup(slot, kMasterGroupIndex);
+        }
+        s.UnlinkGroupFromParent(a.index);
+        mix = a.group->mixUnit;
+        head = a.group->headUnit;
+        mixGeneration = s.dsps[mix].generation;
+        headGeneration = s.dsps[head].generation;
+        s.DisconnectUnit(mix, true, true);
+        s.DisconnectUnit(head, true, true);
+        s.dsps[mix].releasing = s.dsps[head].releasing = true;
+        KitFree(a.group->name, "ChannelGroup::release");
+        a.group->name = nullptr;
+        a.group->live = false;
+        a.group->generation = NewGeneration();
+        a.group->nextFree = s.freeGroupHead;
+        s.freeGroupHead = a.index + 1;
+        system = &s;
     }
-    while (a.group->firstChannel >= 0)
-    {
-        int slot = a.group->firstChannel;
-        s.UnlinkChannelFromGroup(slot);
-        s.LinkChannelToGroup(slot, kMasterGroup);
-    }
-    s.UnlinkGroupFromParent(a.index);
-    KitFree(a.group->name, "ChannelGroup::release");
-    a.group->name = nullptr;
-    a.group->live = false;
-    a.group->generation = NewGeneration();
-    a.group->nextFree = s.freeGroupHead;
-    s.freeGroupHead = a.index + 1;
+    system->FreeUnitAfterBlock(mix, mixGeneration);
+    system->FreeUnitAfterBlock(head, headGeneration);
     return kOk;
 }
 
@@ -285,12 +337,17 @@ Result ChannelGroup::addGroup(ChannelGroup* group)
     if (child == nullptr)
         return kErrInvalidHandle;
     int childIndex = (int)childBits.index;
-    if (childIndex == kMasterGroup)
+    if (childIndex == kMasterGroupIndex)
         return kErrInvalidParam;
     // A group under itself or under one of its own descendants would make a cycle.
     for (int g = a.index; g >= 0; g = s.groups[g].parent)
         if (g == childIndex)
             return kErrInvalidParam;
+    // So would a head that units already carry from this group's mixing unit.
+    if (s.FeedsInto(a.group->mixUnit, child->headUnit))
+        return kErrDspConnection;
+    if (!s.AttachGroupHead(childIndex, a.index))
+        return kErrMemory;
     s.UnlinkGroupFromParent(childIndex);
     s.LinkGroupToParent(childIndex, a.index);
     return kOk;

@@ -29,6 +29,9 @@ enum HandleKind : uint32_t
     kHandleSound = 2,
     kHandleChannel = 3,
     kHandleGroup = 4,
+    kHandleDSP = 5,
+    kHandleConnection = 6,
+    kHandleReverb = 7,
 };
 constexpr uint32_t kMaxSystems = 16;
 constexpr uint32_t kMaxObjectIndex = 0xFFFFFF;
@@ -163,6 +166,18 @@ struct ChannelSlot
     void* userData;
     ChannelCallback callback;
 
+    // 3D, used while mode has k3D.
+    Vector position3D;
+    Vector velocity3D;
+    Vector cone;
+    float minDistance, maxDistance;
+    float panLevel;
+    float spread;
+    float dopplerLevel;
+    float distanceGain;       // the rolloff callback's last answer
+    int reverbRoom;           // mB sent to the global reverb
+    int dsp;                  // the unit played as the source (playDSP), -1 for a sound
+
     bool isVirtual;
     bool reportedVirtual;     // the state the last VIRTUALVOICE callback (or the start) told
     int eventIndex;           // entry in the system's event list, -1 when not listed
@@ -181,6 +196,8 @@ struct GroupRecord
     int firstChannel, lastChannel, numChannels;
     float volume, pitch, audibility;
     bool mute;
+    int mixUnit, headUnit;    // the group's mixing unit and head
+    int treeConnection;       // head → parent's mixing unit (or the output unit), -1 once cut
     // Per-ranking memo: the products over the group and its parents.
     uint32_t memoStamp;
     float effectiveVolume, effectivePitch, effectiveAudibility;
@@ -206,6 +223,10 @@ struct MixVoice
     bool pausesAtLast;        // a pause delay falls inside the block
     float gainLeft, gainRight;
     bool ended;               // set by the mix
+    bool audible;             // mixed; otherwise a generator only runs and the position moves
+    float* target;            // the group's mixing unit input
+    float send;               // gain into the global reverb, 0 for none
+    struct DSPRender* generator;  // playDSP: the unit that makes the samples
 };
 
 // The source of one voice's samples while the sound's shortLock is held.
@@ -229,6 +250,184 @@ struct EventRef
     int slot;
     uint32_t generation;
 };
+
+// [SECTION] DSP units
+enum DSPKind : uint8_t
+{
+    kDSPKindCustom,        // made from a description
+    kDSPKindBuiltin,       // createDSPByType
+    kDSPKindGroupMix,      // a group's mixing unit
+    kDSPKindGroupHead,     // a group's head
+    kDSPKindOutput,        // the output unit
+    kDSPKindGlobalReverb,  // "SFX Reverb"
+};
+
+constexpr int kMaxBuiltinParameters = 16;
+constexpr int kMaxGeneratorStep = 4;     // a generator makes at most this many frames per output frame
+
+// A built-in unit's memory; each type extends it (SoundKitEffects.cpp, SoundKitReverb.cpp).
+struct EffectState
+{
+    DSPType type;
+    bool idle;                // silent in and out: the memory is clear and processing is skipped
+};
+
+// The part of a unit the rendering thread uses. Its address never changes while the unit
+// lives. Once the unit is live only the rendering thread writes it (during the take, under
+// stateLock, and during the block), until release has waited for the block in flight.
+struct DSPRender
+{
+    DSPState state;
+    DSPKind kind;
+    DSPType type;
+    DSPReadCallback read;
+    float* in;                // bufferLength × outputChannels: the summed input
+    float* out;               // the same, for units that process (null for passing units)
+    const float* result;      // this block's output
+    EffectState* effect;
+    float params[kMaxBuiltinParameters];  // the values this block uses
+    bool reset;               // clear the effect's memory before processing
+    bool accumulates;         // voices mix into in this block
+    // Generator (playDSP): frames made ahead of the channel's position.
+    float* generated;
+    int generatedChannels;
+    uint32_t generatedCapacity;  // frames
+    uint32_t generatedCount;
+    int64_t generatedBase;    // stream frame of generated[0]
+    uint32_t positionSerial;  // the channel's seek count the frames belong to
+};
+
+struct DSPRecord
+{
+    uint32_t generation;
+    bool live;
+    bool releasing;           // out of the graph; release waits for the block in flight
+    int nextFree;             // index + 1, 0 ends
+    DSPKind kind;
+    DSPType type;
+    char name[32];
+    unsigned int version;
+    int channels;
+    DSPCreateCallback create;
+    DSPReleaseCallback release;
+    DSPResetCallback reset;
+    DSPSetPositionCallback setposition;
+    DSPSetParamCallback setparameter;
+    DSPGetParamCallback getparameter;
+    int numParameters;
+    DSPParameterDesc* paramDescs;  // custom units: the copied descriptions
+    float* values;            // custom units: the values last set
+    float params[kMaxBuiltinParameters];  // built-in units
+    void* userData;
+    bool active;
+    bool bypass;
+    bool resetPending;        // built-in memory to clear at the next take
+    int group;                // mixing unit and head: their group
+    int playingChannel;       // the slot playing the unit, -1
+    int firstInput, lastInput, numInputs;     // connections, in order
+    int firstOutput, lastOutput, numOutputs;
+    uint32_t stamp;           // per walk of the graph
+    uint8_t walkState;
+    int walkNext;             // the next connection a walk looks at
+    DSPRender* render;
+};
+
+enum GraphWalkState : uint8_t
+{
+    kGraphWalkOpen = 1,  // on a walk's stack, its inputs being walked
+    kGraphWalkDone = 2,  // listed in the plan
+};
+
+struct ConnectionRecord
+{
+    uint32_t generation;
+    bool live;
+    int nextFree;             // index + 1, 0 ends
+    int input, output;        // units
+    int prevInput, nextInput;    // in the output unit's list of inputs
+    int prevOutput, nextOutput;  // in the input unit's list of outputs
+    float mix;
+};
+
+struct ReverbRecord
+{
+    uint32_t generation;
+    bool live;
+    int nextFree;             // index + 1, 0 ends
+    Vector position;
+    float minDistance, maxDistance;
+    ReverbProperties properties;
+    bool active;
+};
+
+// One block's order of the graph, made under stateLock at the take, used by the rendering
+// thread. Grown by the calls that add units and connections into a spare, which the next
+// take puts in place, so the one in use never moves.
+struct PlanStep
+{
+    DSPRender* render;
+    int firstInput;
+    int inputCount;
+    bool bypass;
+};
+
+struct PlanInput
+{
+    const DSPRender* source;
+    float mix;
+};
+
+struct Plan
+{
+    PlanStep* steps = nullptr;    // unitCapacity entries
+    PlanInput* inputs = nullptr;  // connectionCapacity entries
+    int* stack = nullptr;         // unitCapacity entries
+    int unitCapacity = 0;
+    int connectionCapacity = 0;
+    int stepCount = 0;
+};
+
+// Built-in units (SoundKitEffects.cpp; the reverb in SoundKitReverb.cpp).
+struct ParameterRange
+{
+    float min, max, defaultValue;
+};
+int BuiltinParameterCount(DSPType type);  // -1 for a type the kit does not build
+const ParameterRange& BuiltinParameter(DSPType type, int index);
+const char* BuiltinName(DSPType type);
+bool CreateEffect(DSPRender& render, DSPType type, int sampleRate, int channels);
+void FreeEffect(DSPRender& render);
+void ResetEffect(DSPRender& render);
+// out may not be in; frames at most bufferLength × kMaxGeneratorStep + 2.
+void ProcessEffect(DSPRender& render, const float* in, float* out, unsigned int frames, int channels, int sampleRate);
+// The reverb's share (SoundKitReverb.cpp).
+bool CreateReverbEffect(EffectState*& effect, int sampleRate);
+void FreeReverbEffect(EffectState* effect);
+void ResetReverbEffect(EffectState* effect);
+void ProcessReverbEffect(EffectState* effect, const float* params, const float* in, float* out, unsigned int frames,
+                         int channels, int sampleRate);
+// The global reverb's parameters from the weighted properties.
+void ReverbParametersFrom(const ReverbProperties& properties, float* params);
+float MillibelsToGain(float millibels);
+
+// [SECTION] Block arithmetic (SoundKitGraph.cpp): the sums the graph makes of whole
+// blocks, four floats at a time where the machine has vectors (the same results either way).
+void AddBlock(float* __restrict to, const float* __restrict from, size_t count);
+void AddScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count);
+void CopyScaledBlock(float* __restrict to, const float* __restrict from, float scale, size_t count);
+// to += from and send += from × scale, in one pass.
+void SplitBlock(float* __restrict to, float* __restrict send, const float* __restrict from, float scale, size_t count);
+
+// [SECTION] 3D (SoundKit3D.cpp)
+struct ListenerFrame
+{
+    Vector position;
+    Vector right;             // unit vectors; both zero when the listener has no orientation
+    Vector forward;
+};
+float DistanceBetween(const Vector& a, const Vector& b);
+// The two side gains of a 3D channel: constant power by azimuth, spread towards equal.
+void PanGains3D(const ListenerFrame& listener, const ChannelSlot& c, float* left, float* right);
 
 // [SECTION] Outputs
 struct WavSink
@@ -300,6 +499,51 @@ struct SystemImpl
     EventRef* delivery = nullptr;  // update's copy
     bool delivering = false;       // update is delivering: a nested update leaves events queued
 
+    // 3D (stateLock).
+    float dopplerScale = 1.0f;
+    float distanceFactor = 1.0f;
+    float rolloffScale = 1.0f;
+    Vector listenerPosition = {0.0f, 0.0f, 0.0f};
+    Vector listenerVelocity = {0.0f, 0.0f, 0.0f};
+    Vector listenerForward = {0.0f, 0.0f, 1.0f};
+    Vector listenerUp = {0.0f, 1.0f, 0.0f};
+    RolloffCallback rolloffCallback = nullptr;
+    struct RolloffEntry
+    {
+        int slot;
+        uint32_t generation;
+        float distance;
+    };
+    RolloffEntry* rolloffList = nullptr;  // maxChannels entries: update's copy
+    bool rollingOff = false;              // update is calling the rolloff callback
+
+    // DSP graph (stateLock).
+    DSPRecord* dsps = nullptr;
+    int dspCapacity = 0;
+    int dspHighWater = 0;
+    int freeDspHead = 0;
+    ConnectionRecord* connections = nullptr;
+    int connectionCapacity = 0;
+    int connectionHighWater = 0;
+    int freeConnectionHead = 0;
+    ReverbRecord* reverbs = nullptr;
+    int reverbCapacity = 0;
+    int reverbHighWater = 0;
+    int freeReverbHead = 0;
+    int outputUnit = -1;
+    int globalReverbUnit = -1;
+    uint32_t walkStamp = 0;
+    int* walkStack = nullptr;         // dspCapacity entries, for loop checks
+    Plan plan;                        // the rendering thread's
+    Plan spare;                       // grown for the current capacities, taken at the next take
+    bool rendering = false;           // a block is between its take and its write-back
+    ThreadId renderThread = 0;
+    uint32_t planStamp = 0;           // the walk stamp of the plan in use
+    float* generatorInput = nullptr;  // the silence generators read, cleared before each
+    float* silence = nullptr;         // what a unit without inputs reads; never written
+    float* sendScratch = nullptr;     // a sending voice's block before it is split
+    float* sendTarget = nullptr;      // this block's global reverb input, null for none
+
     // Mixer thread and virtual clock.
     Thread mixerThread;
     Semaphore clockAdvanced;
@@ -320,8 +564,15 @@ struct SystemImpl
     ChannelSlot* ChannelFor(const HandleBits& bits);
     SoundRecord* SoundFor(const HandleBits& bits);
     GroupRecord* GroupFor(const HandleBits& bits);
+    DSPRecord* DSPFor(const HandleBits& bits);
+    ConnectionRecord* ConnectionFor(const HandleBits& bits);
+    ReverbRecord* ReverbFor(const HandleBits& bits);
+    System* SystemHandle() const;
     Channel* ChannelHandle(int slot) const;
     ChannelGroup* GroupHandle(int group) const;
+    DSP* DSPHandle(int unit) const;
+    DSPConnection* ConnectionHandle(int connection) const;
+    Reverb* ReverbHandle(int reverb) const;
     int CreateGroup(const char* name);  // index, or -1 without memory
     void LinkChannelToGroup(int slot, int group);
     void UnlinkChannelFromGroup(int slot);
@@ -339,6 +590,34 @@ struct SystemImpl
     void StopChannelsOfSound(uint32_t soundIndex, uint32_t soundGeneration, bool all);
     void ReleaseSoundRecord(uint32_t index);
     void DeliverEvents();
+    void UpdateRolloff();              // calls the rolloff callback outside stateLock
+    ListenerFrame Listener() const;
+    float DefaultRolloff(const ChannelSlot& c, float distance) const;
+
+    // DSP graph (SoundKitDSP.cpp; stateLock held unless said otherwise).
+    int CreateUnit(DSPKind kind, DSPType type, int channels);  // index, or -1 without memory
+    // A connection input → output, placed before another of output's inputs (-1: last).
+    int Connect(int input, int output, float mix, int before);
+    void Disconnect(int connection);
+    void MoveConnection(int connection, int output);  // to the end of another unit's inputs
+    // The group's head feeds the parent's mixing unit (its link moved, or made again when
+    // it was cut); false without memory.
+    bool AttachGroupHead(int group, int parent);
+    void DisconnectUnit(int unit, bool inputs, bool outputs);
+    bool FeedsInto(int from, int to);  // a path from's output ... → to's input
+    bool GrowSpare();                  // the spare plan for the current capacities
+    bool IsRenderingThread() const;
+    // Takes the unit out of the graph and frees it once no block uses it; stateLock must
+    // not be held (it waits for the block in flight).
+    void FreeUnitAfterBlock(int unit, uint32_t generation);
+    void FreeUnitNow(int unit);        // no block uses it (close, failed creation)
+    void ReleaseAllUnits();            // close: user units' release callbacks, then every unit
+
+    // Mixer (SoundKitGraph.cpp, rendering thread).
+    void BuildPlan();                  // stateLock held
+    bool IsPulled(int unit) const;     // listed in the plan in use (stateLock held)
+    void WeighReverbs(ReverbProperties* properties);  // stateLock held
+    void RenderGraph(float* block);    // after the take, outside stateLock
 
     // Mixer (renderLock held by the caller).
     void RenderBlock();

@@ -447,10 +447,41 @@ namespace
             c.paused = true;
     }
 
-    // Under stateLock: ranks, advances the silent voices, lists the ones to mix.
+    // The side gains of a channel for this block (see the mix model).
+    void SideGains(const SystemImpl& s, const ListenerFrame& listener, const ChannelSlot& c, int soundChannels,
+                   float gain, float* left, float* right)
+    {
+        const bool paired = s.outputChannels != 1 && soundChannels < 3;
+        float left2D = 1.0f, right2D = 1.0f;
+        if (paired)
+        {
+            left2D = 1.0f - (c.pan > 0.0f ? c.pan : 0.0f);
+            right2D = 1.0f + (c.pan < 0.0f ? c.pan : 0.0f);
+        }
+        if ((c.mode & k3D) == 0)
+        {
+            *left = gain * left2D;
+            *right = gain * right2D;
+            return;
+        }
+        const float rolloff = s.rolloffCallback != nullptr
+                                  ? c.distanceGain
+                                  : s.DefaultRolloff(c, DistanceBetween(c.position3D, listener.position));
+        float left3D = 1.0f, right3D = 1.0f;
+        if (paired)
+            PanGains3D(listener, c, &left3D, &right3D);
+        const float level = c.panLevel;
+        *left = gain * ((1.0f - level) * left2D + level * rolloff * left3D);
+        *right = gain * ((1.0f - level) * right2D + level * rolloff * right3D);
+    }
+
+    // Under stateLock: ranks, walks the graph, advances the silent voices, lists the ones
+    // to mix. Channels whose group's mixing unit is not pulled this block stand still.
     void TakeBlock(SystemImpl& s)
     {
         s.RankVoices();
+        s.BuildPlan();
+        const ListenerFrame listener = s.Listener();
         const uint64_t clock = s.dspClock;
         const int length = (int)s.blockLength;
         const uint64_t blockEnd = clock + (uint64_t)length;
@@ -459,6 +490,10 @@ namespace
         {
             ChannelSlot& c = s.channels[i];
             if (c.state != kSlotPlaying || c.paused)
+                continue;
+            const GroupRecord& g = s.groups[c.group];
+            const DSPRecord& mixUnit = s.dsps[g.mixUnit];
+            if (!s.IsPulled(g.mixUnit))
                 continue;
             int first = 0;
             int last = length;
@@ -495,12 +530,29 @@ namespace
             if (last < first)
                 last = first;
 
-            const GroupRecord& g = s.groups[c.group];
-            const SoundRecord& sound = *c.sound;
+            DSPRender* generator = c.dsp >= 0 ? s.dsps[c.dsp].render : nullptr;
+            const int soundChannels = generator != nullptr ? generator->generatedChannels : c.sound->channels;
             float gain = c.mute || g.effectiveMute ? 0.0f : c.volume * g.effectiveVolume;
+            float gainLeft, gainRight;
+            SideGains(s, listener, c, soundChannels, gain, &gainLeft, &gainRight);
+            const bool audible = !c.isVirtual && (gainLeft != 0.0f || gainRight != 0.0f);
             int64_t step = StepFor((double)c.frequency * (double)g.effectivePitch, s.sampleRate);
-            bool ended = WrapOrEnd(c.position, step, sound.frames, c.looping, sound.loopStart, sound.loopEnd);
-            if (!ended && !c.isVirtual && gain != 0.0f)
+            bool ended = false;
+            if (generator == nullptr)
+                ended = WrapOrEnd(c.position, step, c.sound->frames, c.looping, c.sound->loopStart, c.sound->loopEnd);
+            else
+            {
+                // A generator runs forwards only, at most kMaxGeneratorStep frames per frame.
+                const int64_t maxStep = (int64_t)kMaxGeneratorStep << 32;
+                step = step < 0 ? 0 : (step > maxStep ? maxStep : step);
+                DSPRecord& unit = s.dsps[c.dsp];
+                if (unit.kind == kDSPKindBuiltin)
+                    memcpy(generator->params, unit.params, sizeof(generator->params));
+                generator->reset = generator->reset || unit.resetPending;
+                unit.resetPending = false;
+            }
+            // A generator runs even while nobody hears it, so its stream keeps time.
+            if (!ended && (audible || generator != nullptr))
             {
                 MixVoice& v = s.voices[s.voiceCount++];
                 v.slot = i;
@@ -512,26 +564,26 @@ namespace
                 v.position = c.position;
                 v.step = step;
                 v.looping = c.looping;
-                v.loopStart = sound.loopStart;
-                v.loopEnd = sound.loopEnd;
+                v.loopStart = generator == nullptr ? c.sound->loopStart : 0;
+                v.loopEnd = generator == nullptr ? c.sound->loopEnd : 0;
                 v.first = first;
                 v.last = last;
                 v.endsAtLast = endsAtLast;
                 v.pausesAtLast = pausesAtLast;
-                if (s.outputChannels == 1 || sound.channels >= 3)
-                {
-                    v.gainLeft = v.gainRight = gain;
-                }
-                else
-                {
-                    v.gainLeft = gain * (1.0f - (c.pan > 0.0f ? c.pan : 0.0f));
-                    v.gainRight = gain * (1.0f + (c.pan < 0.0f ? c.pan : 0.0f));
-                }
+                v.gainLeft = gainLeft;
+                v.gainRight = gainRight;
                 v.ended = false;
+                v.audible = audible;
+                v.target = mixUnit.render->in;
+                v.send = s.sendTarget != nullptr ? MillibelsToGain((float)c.reverbRoom) : 0.0f;
+                v.generator = generator;
+                if (audible)
+                    mixUnit.render->accumulates = true;
                 continue;
             }
             if (!ended)
-                ended = AdvancePosition(c.position, step, last - first, sound.frames, c.looping, sound.loopStart, sound.loopEnd);
+                ended = AdvancePosition(c.position, step, last - first, c.sound->frames, c.looping, c.sound->loopStart,
+                                        c.sound->loopEnd);
             if (ended || endsAtLast)
                 EndBySelf(s, i);
             else if (pausesAtLast)
@@ -560,6 +612,97 @@ namespace
         }
         s.dspClock += s.blockLength;
     }
+
+    // Mixes a voice into its group's mixing unit and, when it sends, into the global reverb:
+    // the voice's block is made once and then split.
+    void MixInto(SystemImpl& s, MixVoice& v, const VoiceSource& source)
+    {
+        const int channels = s.outputChannels;
+        if (v.send == 0.0f)
+        {
+            MixVoiceSpan(v, source, v.target, channels);
+            return;
+        }
+        const size_t from = (size_t)v.first * channels;
+        const size_t to = (size_t)v.last * channels;
+        memset(s.sendScratch + from, 0, (to - from) * sizeof(float));
+        MixVoiceSpan(v, source, s.sendScratch, channels);
+        SplitBlock(v.target + from, s.sendTarget + from, s.sendScratch + from, v.send, to - from);
+    }
+
+    // A played unit makes the frames the channel reads this block, past those it made
+    // already, into its own buffer; the channel then reads them like a sound's.
+    void RenderGeneratorVoice(SystemImpl& s, MixVoice& v)
+    {
+        DSPRender& g = *v.generator;
+        const int channels = g.generatedChannels;
+        const int count = v.last - v.first;
+        if (g.positionSerial != v.positionSerial)
+        {
+            g.generatedCount = 0;
+            g.generatedBase = v.position >> 32;
+            g.positionSerial = v.positionSerial;
+        }
+        if (count <= 0)
+            return;
+        const int64_t p0 = v.position;
+        const int64_t pLast = p0 + v.step * (int64_t)(count - 1);
+        const int64_t firstFrame = p0 >> 32;
+        // Whole steps from a whole position never read the next frame.
+        const bool fractional = ((uint32_t)p0 | (uint32_t)v.step) != 0;
+        const int64_t endFrame = (pLast >> 32) + 1 + (fractional ? 1 : 0);
+        if (firstFrame < g.generatedBase || firstFrame >= g.generatedBase + (int64_t)g.generatedCount)
+        {
+            g.generatedCount = 0;
+            g.generatedBase = firstFrame;
+        }
+        else if (firstFrame > g.generatedBase)
+        {
+            const uint32_t drop = (uint32_t)(firstFrame - g.generatedBase);
+            memmove(g.generated, g.generated + (size_t)drop * channels,
+                    (size_t)(g.generatedCount - drop) * channels * sizeof(float));
+            g.generatedCount -= drop;
+            g.generatedBase = firstFrame;
+        }
+        int64_t need = endFrame - (g.generatedBase + (int64_t)g.generatedCount);
+        if (need > (int64_t)(g.generatedCapacity - g.generatedCount))
+            need = (int64_t)(g.generatedCapacity - g.generatedCount);
+        if (need > 0)
+        {
+            float* region = g.generated + (size_t)g.generatedCount * channels;
+            const size_t floats = (size_t)need * channels;
+            memset(region, 0, floats * sizeof(float));
+            memset(s.generatorInput, 0, floats * sizeof(float));
+            if (g.kind == kDSPKindCustom)
+            {
+                if (g.read != nullptr)
+                    g.read(&g.state, s.generatorInput, region, (unsigned int)need, channels, channels);
+            }
+            else if (g.effect != nullptr || g.type == kDSPTypeDistortion)
+            {
+                if (g.reset)
+                {
+                    if (g.effect != nullptr)
+                        ResetEffect(g);
+                    g.reset = false;
+                }
+                ProcessEffect(g, s.generatorInput, region, (unsigned int)need, channels, s.sampleRate);
+            }
+            g.generatedCount += (uint32_t)need;
+        }
+        if (!v.audible)
+        {
+            v.position = p0 + v.step * (int64_t)count;
+            return;
+        }
+        MixVoice local = v;
+        local.position = p0 - (g.generatedBase << 32);
+        local.looping = false;
+        VoiceSource source{reinterpret_cast<const uint8_t*>(g.generated), g.generatedCount, channels, kSoundFormatPcmFloat};
+        MixInto(s, local, source);
+        v.position = local.position + (g.generatedBase << 32);
+        v.ended = false;
+    }
 }  // namespace
 
 void SystemImpl::RenderBlock()
@@ -568,13 +711,22 @@ void SystemImpl::RenderBlock()
         Mutex::AutoLock lock(stateLock);
         if (!initialised)
             return;
+        rendering = true;
+        renderThread = Thread::GetCurrentThreadID();
         TakeBlock(*this);
     }
     const size_t samples = (size_t)blockLength * (size_t)outputChannels;
-    memset(mixBuffer, 0, samples * sizeof(float));
+    for (int i = 0; i < plan.stepCount; ++i)
+        if (plan.steps[i].render->accumulates)
+            memset(plan.steps[i].render->in, 0, samples * sizeof(float));
     for (int i = 0; i < voiceCount; ++i)
     {
         MixVoice& v = voices[i];
+        if (v.generator != nullptr)
+        {
+            RenderGeneratorVoice(*this, v);
+            continue;
+        }
         SoundRecord& sound = *v.sound;
         Mutex::AutoLock shortLock(sound.shortLock);
         // Released since the block was taken: the channel went with it.
@@ -584,11 +736,13 @@ void SystemImpl::RenderBlock()
             continue;
         }
         VoiceSource source{sound.data, sound.frames, sound.channels, sound.format};
-        MixVoiceSpan(v, source, mixBuffer, outputChannels);
+        MixInto(*this, v, source);
     }
+    RenderGraph(mixBuffer);
     {
         Mutex::AutoLock lock(stateLock);
         WriteBack(*this);
+        rendering = false;
     }
     renderedFrames.fetch_add(blockLength, std::memory_order_release);
     WriteSinks(mixBuffer, blockLength);

@@ -12,7 +12,7 @@ namespace detail
 {
 namespace
 {
-    constexpr int kDefaultPriority = 128;
+    constexpr int kSoundDefaultPriority = 128;
     constexpr uint32_t kMaxSoundFrames = 0x3FFFFFFF;  // keeps 32.32 positions inside int64
 
     struct SoundAccess
@@ -198,6 +198,7 @@ Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo*
     record->loopStart = 0;
     record->loopEnd = frames - 1;
     record->userData = exinfo->userdata;
+    record->openState = (mode & kNonBlocking) != 0 && HoldsNonBlockingOpens() ? kOpenStateLoading : kOpenStateReady;
     record->live = true;
     *sound = MakeHandle<Sound>(kHandleSound, s->registrySlot, index, record->generation.load(std::memory_order_relaxed));
     return kOk;
@@ -228,11 +229,11 @@ Result Sound::getOpenState(OpenState* openState, unsigned int* percentBuffered, 
     SoundAccess a(this);
     if (a.record == nullptr)
         return kErrInvalidHandle;
-    // Memory sounds are complete when createSound returns.
+    // Memory sounds are complete when createSound returns, unless a test holds the open.
     if (openState != nullptr)
-        *openState = kOpenStateReady;
+        *openState = a.record->openState;
     if (percentBuffered != nullptr)
-        *percentBuffered = 100;
+        *percentBuffered = a.record->openState == kOpenStateLoading ? 0 : 100;
     if (starving != nullptr)
         *starving = false;
     if (diskBusy != nullptr)
@@ -327,7 +328,7 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
     if (pan != nullptr)
         *pan = 0.0f;
     if (priority != nullptr)
-        *priority = kDefaultPriority;
+        *priority = kSoundDefaultPriority;
     return kOk;
 }
 

@@ -115,6 +115,11 @@ namespace
         FreeAndClear(s.mixBuffer);
         FreeAndClear(s.events);
         FreeAndClear(s.delivery);
+        FreeAndClear(s.rolloffList);
+        FreeAndClear(s.generatorInput);
+        FreeAndClear(s.silence);
+        FreeAndClear(s.sendScratch);
+        s.ReleaseAllUnits();
         s.freeChannelHead = 0;
         s.eventCount = 0;
         s.voiceCount = 0;
@@ -131,9 +136,17 @@ namespace
         s.delivery = KitAllocateArray<EventRef>(channels, kMemoryNormal, "System::init");
         s.groups = KitAllocateArray<GroupRecord>(kInitialGroupCapacity, kMemoryNormal, "System::init");
         s.groupChain = KitAllocateArray<int>(kInitialGroupCapacity, kMemoryNormal, "System::init");
+        s.rolloffList = KitAllocateArray<SystemImpl::RolloffEntry>(channels, kMemoryNormal, "System::init");
+        const size_t blockFloats = (size_t)s.blockLength * s.outputChannels;
+        const size_t generatorFloats = ((size_t)s.blockLength * kMaxGeneratorStep + 4) * kMaxInputChannels;
+        s.generatorInput = KitAllocateArray<float>(generatorFloats, kMemoryDspBuffer, "System::init");
+        s.silence = KitAllocateArray<float>(blockFloats, kMemoryDspBuffer, "System::init");
+        s.sendScratch = KitAllocateArray<float>(blockFloats, kMemoryDspBuffer, "System::init");
         if (s.channels == nullptr || s.rankOrder == nullptr || s.voices == nullptr || s.mixBuffer == nullptr ||
-            s.events == nullptr || s.delivery == nullptr || s.groups == nullptr || s.groupChain == nullptr)
+            s.events == nullptr || s.delivery == nullptr || s.groups == nullptr || s.groupChain == nullptr ||
+            s.rolloffList == nullptr || s.generatorInput == nullptr || s.silence == nullptr || s.sendScratch == nullptr)
             return false;
+        memset(s.silence, 0, blockFloats * sizeof(float));
         s.groupCapacity = kInitialGroupCapacity;
 
         memset(s.channels, 0, channels * sizeof(ChannelSlot));
@@ -152,7 +165,8 @@ namespace
         memset(s.groups, 0, sizeof(GroupRecord) * kInitialGroupCapacity);
         s.groupHighWater = 0;
         s.freeGroupHead = 0;
-        return s.CreateGroup("master") == 0;
+        s.outputUnit = s.CreateUnit(kDSPKindOutput, kDSPTypeUnknown, 0);
+        return s.outputUnit >= 0 && s.CreateGroup("master") == 0;
     }
 }  // namespace
 
@@ -186,6 +200,7 @@ Result CloseSystem(SystemImpl& s)
         if (live)
             s.ReleaseSoundRecord(i);
     }
+    s.ReleaseAllUnits();
     s.CloseWavSink();
     s.FreeMemorySink();
     Mutex::AutoLock lock(s.stateLock);
@@ -194,6 +209,8 @@ Result CloseSystem(SystemImpl& s)
     s.threaded = false;
     s.dspClock = 0;
     s.delivering = false;
+    s.rollingOff = false;
+    s.rendering = false;
     return kOk;
 }
 }  // namespace detail
@@ -353,6 +370,7 @@ Result System::update()
     if (deviceListChanged && callback != nullptr)
         callback(this, kSystemCallbackTypeDeviceListChanged, nullptr, nullptr);
     s->DeliverEvents();
+    s->UpdateRolloff();
     return kOk;
 }
 

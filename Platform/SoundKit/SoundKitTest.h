@@ -30,6 +30,13 @@ Result Test_SetDrivers(const TestDriver* drivers, int count);
 Result Test_InjectFault(const char* call, Result result, int occurrence);
 void Test_ClearFaults();
 
+// [SECTION] Opening
+// While held, a sound created with kNonBlocking answers kOpenStateLoading from
+// getOpenState until Test_FinishOpen gives it its last state (kOpenStateReady or
+// kOpenStateError); without the hold memory sounds are ready when createSound returns.
+void Test_HoldNonBlockingOpens(bool hold);
+Result Test_FinishOpen(Sound* sound, OpenState state);
+
 // [SECTION] Allocation counters
 // Every allocation and free the kit makes (through the hooks or the default allocator).
 struct MemoryStats

@@ -1,5 +1,5 @@
-// The process-wide stand-ins for the outside world: the output driver list and armed
-// faults. Both are small fixed tables in constant-initialised storage.
+// The process-wide stand-ins for the outside world: the output driver list, armed faults
+// and held opens. All are small fixed tables or flags in constant-initialised storage.
 #include <string.h>
 
 #include "Platform/SoundKit/SoundKitInternal.h"
@@ -32,6 +32,13 @@ namespace
 }  // namespace
 
 constinit std::atomic<int> g_ArmedFaults{0};
+
+namespace
+{
+    constinit std::atomic<bool> s_HoldNonBlockingOpens{false};
+}  // namespace
+
+bool HoldsNonBlockingOpens() { return s_HoldNonBlockingOpens.load(std::memory_order_acquire); }
 
 bool TakeFault(const char* call, Result* result)
 {
@@ -114,5 +121,21 @@ void Test_ClearFaults()
     Mutex::AutoLock lock(detail::s_FaultLock);
     detail::s_FaultCount = 0;
     detail::g_ArmedFaults.store(0, std::memory_order_relaxed);
+}
+void Test_HoldNonBlockingOpens(bool hold) { detail::s_HoldNonBlockingOpens.store(hold, std::memory_order_release); }
+
+Result Test_FinishOpen(Sound* sound, OpenState state)
+{
+    if (state != kOpenStateReady && state != kOpenStateError)
+        return kErrInvalidParam;
+    detail::HandleLock lock(sound, detail::kHandleSound);
+    detail::SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    detail::SoundRecord* record = s->SoundFor(lock.Bits());
+    if (record == nullptr)
+        return kErrInvalidHandle;
+    record->openState = state;
+    return kOk;
 }
 }  // namespace soundkit

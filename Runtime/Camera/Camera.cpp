@@ -60,8 +60,8 @@ namespace
 void Camera::InitializeClass()
 {
     RegisterRenamedField("Camera", "is ortho graphic", "orthographic");
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<Camera>(), EngineMessages::OnTransformChanged,
-                                                &Camera::OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<Camera>(), EngineMessages::OnTransformChanged,
+                                                &Camera::OnTransformChangedMessage, ::TypeOf<int>());
     RenderTexture::CameraHooks hooks;
     hooks.forgetSurface = &ForgetSurface;
     hooks.forgetTexture = &ForgetTexture;

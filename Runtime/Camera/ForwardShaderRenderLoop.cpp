@@ -87,7 +87,7 @@ namespace
         return nullptr;
     }
 
-    bool ReceivesShadows(const RenderNode& node) { return (node.rendererFlags & kRendererReceiveShadows) != 0; }
+    bool ForwardReceivesShadows(const RenderNode& node) { return (node.rendererFlags & kRendererReceiveShadows) != 0; }
 
     void RenderForwardJob(GfxDeviceAsyncCommand::ArgScratch* command, void* userData)
     {
@@ -141,7 +141,7 @@ namespace
             // A receiver of the main light's shadows draws with other keywords than its
             // neighbours that are not.
             const ForwardShadowedLight* mainShadows =
-                ReceivesShadows(node) ? FindShadowRecord(loop, lights.mainLight.light) : nullptr;
+                ForwardReceivesShadows(node) ? FindShadowRecord(loop, lights.mainLight.light) : nullptr;
             const bool receives = mainShadows != nullptr && LightAffectsBox(*lights.mainLight.light, node.worldAABB);
             const uint32_t flags = (entry.passFlags & kForwardPassIndexMask) | (mirrored ? 0x8000u : 0u) |
                                    (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u) |
@@ -203,7 +203,7 @@ namespace
                     if (lightingArea != nullptr)
                         lightingArea->SetForwardLights(scratch.passContext, passType, lights, &additional);
                     SetForwardShadowParameters(scratch.passContext,
-                                               ReceivesShadows(node) ? FindShadowRecord(loop, additional.light) : nullptr,
+                                               ForwardReceivesShadows(node) ? FindShadowRecord(loop, additional.light) : nullptr,
                                                loop.shadowProjection, loop.softShadows, loop.hardShadowsOnly);
                     if (!applyPass())
                         break;
@@ -678,7 +678,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         }
         // The shadows the object receives: its main light's and, with local shadows, those
         // of its additional lights when its sub-shader has forward-add passes.
-        if (shadowsOn && ReceivesShadows(node) && lights.mainLight.light != nullptr &&
+        if (shadowsOn && ForwardReceivesShadows(node) && lights.mainLight.light != nullptr &&
             LightAffectsBox(*lights.mainLight.light, node.worldAABB))
         {
             const VisibleLight* main = lights.mainLight.light;

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <math.h>
 
@@ -43,12 +44,12 @@ namespace
         dynamic_array<int32_t> ids;  // ascending
         dynamic_array<PendingGUIOperation> pending;
     };
-    GUIElementRegistry* s_Registry = nullptr;
+    GUIElementRegistry* s_GUIElementRegistry = nullptr;
 
     void Queue(bool add, InstanceID id)
     {
-        if (s_Registry != nullptr)
-            s_Registry->pending.push_back(PendingGUIOperation{add, id});
+        if (s_GUIElementRegistry != nullptr)
+            s_GUIElementRegistry->pending.push_back(PendingGUIOperation{add, id});
     }
 
     GUIElement* ResolveElement(InstanceID id)
@@ -71,10 +72,10 @@ namespace
 
 void ApplyPendingGUIElementChanges()
 {
-    if (s_Registry == nullptr)
+    if (s_GUIElementRegistry == nullptr)
         return;
-    dynamic_array<int32_t>& ids = s_Registry->ids;
-    for (const PendingGUIOperation& op : s_Registry->pending)
+    dynamic_array<int32_t>& ids = s_GUIElementRegistry->ids;
+    for (const PendingGUIOperation& op : s_GUIElementRegistry->pending)
     {
         int32_t* at = std::lower_bound(ids.begin(), ids.end(), op.id);
         const bool present = at != ids.end() && *at == op.id;
@@ -83,13 +84,13 @@ void ApplyPendingGUIElementChanges()
         else if (!op.add && present)
             ids.erase(at);
     }
-    s_Registry->pending.clear();
+    s_GUIElementRegistry->pending.clear();
 }
 
 const int32_t* GetRegisteredGUIElements(int& count)
 {
-    count = s_Registry != nullptr ? (int)s_Registry->ids.size() : 0;
-    return s_Registry != nullptr ? s_Registry->ids.data() : nullptr;
+    count = s_GUIElementRegistry != nullptr ? (int)s_GUIElementRegistry->ids.size() : 0;
+    return s_GUIElementRegistry != nullptr ? s_GUIElementRegistry->ids.data() : nullptr;
 }
 
 // [SECTION] GUIElement
@@ -124,14 +125,14 @@ MORVA_IMPLEMENT_TRANSFERS(GUILayer)
 
 void GUILayer::InitializeClass()
 {
-    if (s_Registry == nullptr)
-        s_Registry = MORVA_NEW(GUIElementRegistry, kMemRenderer)();
+    if (s_GUIElementRegistry == nullptr)
+        s_GUIElementRegistry = MORVA_NEW(GUIElementRegistry, kMemRenderer)();
 }
 
 void GUILayer::CleanupClass()
 {
-    MORVA_DELETE(s_Registry, kMemRenderer);
-    s_Registry = nullptr;
+    MORVA_DELETE(s_GUIElementRegistry, kMemRenderer);
+    s_GUIElementRegistry = nullptr;
 }
 
 void GUILayer::RenderGUILayer(uint32_t cullingMask, ShaderPassContext& context, const Rectf& cameraRect)
@@ -198,7 +199,7 @@ namespace
     constexpr int kHiddenNotSaved = 61;
     InstanceID s_GUITextureMaterial = 0;
 
-    int32_t MainTexName()
+    int32_t LayerMainTexName()
     {
         static FastPropertyName name;
         if (!name.IsValid())
@@ -206,7 +207,6 @@ namespace
         return name.index;
     }
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
     float Snap(float v) { return floorf(v + 0.5f); }
 }
 
@@ -326,8 +326,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     if (material == nullptr)
         return;
     const int mipShift = texture->HasMipMap() ? Texture::GetMasterTextureLimit() : 0;
-    material->SetTexture(MainTexName(), texture);
-    material->SetTextureScaleOffset(MainTexName(), GUITextureStoreScale(*texture, mipShift), Vector2f(0.0f, 0.0f));
+    material->SetTexture(LayerMainTexName(), texture);
+    material->SetTextureScaleOffset(LayerMainTexName(), GUITextureStoreScale(*texture, mipShift), Vector2f(0.0f, 0.0f));
     const int passCount = material->GetPassCount();
     if (pass >= passCount)
         ErrorString(Format("Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d", pass,

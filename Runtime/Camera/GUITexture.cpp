@@ -19,7 +19,7 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(GUITexture, 131, nullptr, nullptr, &GUITexture::Cl
 
 namespace
 {
-    int32_t MainTexName()
+    int32_t TextureMainTexName()
     {
         static FastPropertyName name;
         if (!name.IsValid())
@@ -127,9 +127,9 @@ void GUITexture::BuildPropertySheet()
     if (sheet == nullptr)
         sheet = MORVA_NEW(ShaderPropertySheet, kMemShader)(kMemShader);
     Texture* texture = m_Texture.Get();
-    sheet->SetTexture(MainTexName(), texture);
+    sheet->SetTexture(TextureMainTexName(), texture);
     const Vector2f scale = texture != nullptr ? GUITextureStoreScale(*texture, m_CachedMipShift) : Vector2f(1, 1);
-    sheet->SetTextureScaleOffset(MainTexName(), scale, Vector2f(0.0f, 0.0f));
+    sheet->SetTextureScaleOffset(TextureMainTexName(), scale, Vector2f(0.0f, 0.0f));
     sheet->ComputeHash();
     if (m_Sheet != nullptr)
         m_Sheet->Release();

@@ -42,8 +42,8 @@ Halo::~Halo() {}
 
 void Halo::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<Halo>(), EngineMessages::OnTransformChanged,
-                                                &Halo::OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<Halo>(), EngineMessages::OnTransformChanged,
+                                                &Halo::OnTransformChangedMessage, ::TypeOf<int>());
 }
 
 void Halo::OnTransformChangedMessage(Object* receiver, int, MessageData&)

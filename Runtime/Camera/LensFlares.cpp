@@ -95,8 +95,8 @@ LensFlare::~LensFlare() {}
 
 void LensFlare::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<LensFlare>(), EngineMessages::OnTransformChanged,
-                                                &LensFlare::OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<LensFlare>(), EngineMessages::OnTransformChanged,
+                                                &LensFlare::OnTransformChangedMessage, ::TypeOf<int>());
 }
 
 void LensFlare::OnTransformChangedMessage(Object* receiver, int, MessageData&)

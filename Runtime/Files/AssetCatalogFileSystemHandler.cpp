@@ -32,7 +32,7 @@ namespace
         return HostDataAssetCreate(name);
     }
 
-    void ZeroCount(uint64_t* count)
+    void ZeroCatalogCount(uint64_t* count)
     {
         if (count != nullptr)
             *count = 0;
@@ -74,7 +74,7 @@ bool AssetCatalogFileSystemHandler::Open(FileSystemEntry& entry, int mode, uint3
 bool AssetCatalogFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
                                            uint64_t* bytesRead)
 {
-    ZeroCount(bytesRead);
+    ZeroCatalogCount(bytesRead);
     OpenAsset* record = RecordOf(entry);
     if (record == nullptr || record->asset == nullptr)
         return false;
@@ -92,7 +92,7 @@ bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, 
     OpenAsset* record = RecordOf(entry);
     if (record == nullptr)
     {
-        ZeroCount(bytesRead);
+        ZeroCatalogCount(bytesRead);
         return false;
     }
     return ReadAt(entry, record->position, size, buffer, bytesRead);
@@ -100,13 +100,13 @@ bool AssetCatalogFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, 
 
 bool AssetCatalogFileSystemHandler::WriteAt(FileSystemEntry&, uint64_t, uint64_t, const void*, uint64_t* bytesWritten)
 {
-    ZeroCount(bytesWritten);
+    ZeroCatalogCount(bytesWritten);
     return false;
 }
 
 bool AssetCatalogFileSystemHandler::Write(FileSystemEntry&, uint64_t, const void*, uint64_t* bytesWritten)
 {
-    ZeroCount(bytesWritten);
+    ZeroCatalogCount(bytesWritten);
     return false;
 }
 

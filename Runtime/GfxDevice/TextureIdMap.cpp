@@ -14,9 +14,9 @@ namespace
     const TextureID kEmptyKey = -1;
     const TextureID kDeletedKey = -2;
 
-    typedef std::pair<const TextureID, void*> Entry;
+    typedef std::pair<const TextureID, void*> TextureIdEntry;
     typedef google::dense_hash_map<TextureID, void*, InstanceIDHasher, std::equal_to<TextureID>,
-                                   InstanceIDMapAllocator<Entry>>
+                                   InstanceIDMapAllocator<TextureIdEntry>>
         Buckets;
 
     bool IsReservedKey(TextureID texture)
@@ -28,7 +28,7 @@ namespace
 struct TextureIdMapStorage
 {
     // The buckets live in the containers' label; the map object in the renderer's.
-    TextureIdMapStorage() : buckets(0, InstanceIDHasher(), std::equal_to<TextureID>(), InstanceIDMapAllocator<Entry>(kMemSTL))
+    TextureIdMapStorage() : buckets(0, InstanceIDHasher(), std::equal_to<TextureID>(), InstanceIDMapAllocator<TextureIdEntry>(kMemSTL))
     {
         buckets.set_empty_key(kEmptyKey);
         buckets.set_deleted_key(kDeletedKey);
@@ -89,7 +89,7 @@ void TextureIdMap::Update(TextureID texture, void* object)
         return;
     }
     buckets.resize(buckets.size() + 1);
-    buckets.insert(Entry(texture, object));
+    buckets.insert(TextureIdEntry(texture, object));
 }
 
 void TextureIdMap::Remove(TextureID texture)

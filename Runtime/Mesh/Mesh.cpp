@@ -94,7 +94,7 @@ void Mesh::AddBoundsListener(MeshBoundsListener& listener)
 void Mesh::NotifyUsers(const EngineMessage& message)
 {
     MessageData data;
-    data.SetData(this, TypeOf<Mesh>());
+    data.SetData(this, ::TypeOf<Mesh>());
     for (MeshUserNode* node = m_Users.next; node != &m_Users;)
     {
         // A handler may unlink its own node.
@@ -998,7 +998,7 @@ bool Mesh::GetDrawBuffers(MeshBuffers& out, uint32_t channels, const Mesh* addit
 // [SECTION] Instances
 Mesh* NewMesh()
 {
-    Object* object = Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    Object* object = Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     Mesh* mesh = static_cast<Mesh*>(object);

@@ -521,7 +521,7 @@ Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner)
     if (mesh != nullptr && mesh->GetVertexData().GetDataPtr() != nullptr)
     {
         Mesh* copy = static_cast<Mesh*>(
-            Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         if (copy == nullptr)
             return mesh;
         CopySerialized(*mesh, *copy);
@@ -534,7 +534,7 @@ Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner)
     if (mesh == nullptr)
     {
         mesh = static_cast<Mesh*>(
-            Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         if (mesh == nullptr)
             return nullptr;
     }

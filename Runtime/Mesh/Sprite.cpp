@@ -144,7 +144,7 @@ Sprite* CreateSprite(Texture2D* texture, const Rectf& rect, const Vector2f& pivo
         ErrorString(text);
         return nullptr;
     }
-    Object* object = Object::CreateInstanceOfType(TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    Object* object = Object::CreateInstanceOfType(::TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     Sprite* sprite = static_cast<Sprite*>(object);
@@ -398,7 +398,7 @@ void Sprite::PrepareRenderData()
 void Sprite::MarkAllRenderDataStale()
 {
     dynamic_array<Object*> sprites(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Sprite>(), sprites);
+    Object::FindObjectsOfType(::TypeOf<Sprite>(), sprites);
     for (Object* object : sprites)
         static_cast<Sprite*>(object)->m_RD.SetStale();
 }

@@ -122,8 +122,8 @@ LODGroup::~LODGroup()
 
 void LODGroup::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<LODGroup>(), EngineMessages::OnTransformChanged,
-                                                &LODGroup::OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<LODGroup>(), EngineMessages::OnTransformChanged,
+                                                &LODGroup::OnTransformChangedMessage, ::TypeOf<int>());
 }
 
 void LODGroup::OnTransformChangedMessage(Object* receiver, int, MessageData& data)

@@ -308,7 +308,7 @@ Vector4f LightmapSettings::GetRealtimeLightmapDecodeValues() const
 Object* LightmapSettings::GetLightProbes() const
 {
     Object* probes = PPtr<Object>::FromInstanceID(m_LightProbes.GetInstanceID()).Get();
-    return probes != nullptr && probes->IsDerivedFrom(*TypeOf<LightProbes>()) ? probes : nullptr;
+    return probes != nullptr && probes->IsDerivedFrom(*::TypeOf<LightProbes>()) ? probes : nullptr;
 }
 
 const LightProbeData* LightmapSettings::GetLightProbeData() const
@@ -424,7 +424,7 @@ void LightmapSettings::OnSceneUnloaded(int sceneHandle)
     if (baked.delta == 0 && realtime.delta == 0)
         return;
     dynamic_array<Object*> renderers(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Renderer>(), renderers);
+    Object::FindObjectsOfType(::TypeOf<Renderer>(), renderers);
     for (Object* object : renderers)
     {
         if (object->IsPersistent())

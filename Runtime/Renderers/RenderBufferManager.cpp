@@ -1,4 +1,5 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <stdio.h>
 
@@ -52,8 +53,6 @@ namespace
         size = size < 0 ? cameraSize / -size : cameraSize;
         return true;
     }
-
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
     bool Matches(const RenderTextureDesc& a, const RenderTextureDesc& b)
     {

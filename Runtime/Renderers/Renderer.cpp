@@ -105,7 +105,7 @@ Renderer::~Renderer()
 // [SECTION] Class hooks
 void Renderer::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<Renderer>(), EngineMessages::OnLayersChanged,
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<Renderer>(), EngineMessages::OnLayersChanged,
                                                 &Renderer::OnLayersChangedMessage, nullptr);
     RegisterRendererAnimationBindings();
     GetEngineCallbacks().playerQuit.Register(&SetIdentityTransformShutdownFlags);

@@ -97,7 +97,7 @@ const TypeRecord* RendererAnimationBinding::BindValue(Object* target, const Gene
     if (target == nullptr || !target->Is<Renderer>())
         return nullptr;
     bound.bindingData = binding.attribute;
-    return TypeOf<Material>();
+    return ::TypeOf<Material>();
 }
 
 // [SECTION] Material properties
@@ -225,7 +225,7 @@ const TypeRecord* RendererMaterialAnimationBinding::BindValue(Object* target, co
         return nullptr;
     const uint32_t id = (uint32_t)FindPropertyByNameHash(binding.attribute & kMaterialAttributeNameMask);
     bound.bindingData = (id & kMaterialAttributeNameMask) | (binding.attribute & ~kMaterialAttributeNameMask);
-    return TypeOf<float>();
+    return ::TypeOf<float>();
 }
 
 // [SECTION] Registration
@@ -237,8 +237,8 @@ void RegisterRendererAnimationBindings()
     s_MaterialSlotBinding = new RendererAnimationBinding();
     s_MaterialPropertyBinding = new RendererMaterialAnimationBinding();
     s_PropertyBinding = new GenericPropertyBinding();
-    s_PropertyBinding->RegisterProperty("m_ReceiveShadows", TypeOf<float>(), &GetReceiveShadows, &SetReceiveShadows);
-    const TypeRecord& type = *TypeOf<Renderer>();
+    s_PropertyBinding->RegisterProperty("m_ReceiveShadows", ::TypeOf<float>(), &GetReceiveShadows, &SetReceiveShadows);
+    const TypeRecord& type = *::TypeOf<Renderer>();
     animation->RegisterBinding(type, kRendererMaterialSlotBinding, *s_MaterialSlotBinding);
     animation->RegisterBinding(type, kRendererMaterialPropertyBinding, *s_MaterialPropertyBinding);
     animation->RegisterBinding(type, kRendererPropertyBinding, *s_PropertyBinding);

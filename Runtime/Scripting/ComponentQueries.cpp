@@ -186,7 +186,7 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query)
     Matcher matcher{};
     matcher.klass = klass;
     matcher.kind = GetComponentQueryKind(klass, matcher.engineType);
-    matcher.scriptTypeIndex = TypeOf<ManagedBehaviour>()->runtimeTypeIndex;
+    matcher.scriptTypeIndex = ::TypeOf<ManagedBehaviour>()->runtimeTypeIndex;
     matcher.manager = GetManagedManagerIfExists();
 
     dynamic_array<Morva::Component*> found(kMemTempAlloc);
@@ -245,7 +245,7 @@ ScriptingObjectPtr QueryComponentByManagedType(GameObject& gameObject, Scripting
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const char* name)
 {
     const TypeRecord* engineType = GetTypeRegistry().FindTypeByName(name);
-    if (engineType != nullptr && engineType->IsDerivedFrom(TypeOf<Morva::Component>()))
+    if (engineType != nullptr && engineType->IsDerivedFrom(::TypeOf<Morva::Component>()))
     {
         Morva::Component* component = gameObject.QueryComponentByType(engineType);
         return component != nullptr ? WrapperOf(component) : nullptr;

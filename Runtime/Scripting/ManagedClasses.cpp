@@ -13,7 +13,7 @@ class ManagedBehaviour;
 
 namespace
 {
-    constexpr const char kEngineAssembly[] = "MorvaEngine.dll";
+    constexpr const char kManagedClassesAssembly[] = "MorvaEngine.dll";
 
     const char* const kEngineNamespaces[] = {
         "MorvaEngine",       "MorvaEngine.Audio",   "MorvaEngine.Experimental.Director", "MorvaEngine.AI",
@@ -101,7 +101,7 @@ ScriptingClassPtr FindEngineClassByName(const char* className)
 {
     for (const char* nameSpace : kEngineNamespaces)
     {
-        if (ScriptingClassPtr klass = GetAssemblyClass(kEngineAssembly, nameSpace, className))
+        if (ScriptingClassPtr klass = GetAssemblyClass(kManagedClassesAssembly, nameSpace, className))
             return klass;
     }
     return nullptr;
@@ -195,14 +195,14 @@ const TypeRecord* NativeTypeForManagedClass(ScriptingClassPtr klass)
     const TypeRegistry* registry = GetTypeRegistryIfExists();
     if (klass == nullptr || core->object == nullptr || registry == nullptr)
         return nullptr;
-    const TypeRecord* behaviourType = TypeOf<ManagedBehaviour>();
+    const TypeRecord* behaviourType = ::TypeOf<ManagedBehaviour>();
     for (ScriptingClassPtr k = klass; k != nullptr && ScriptingClassHasParent(k, core->object); k = ScriptingClassGetParent(k))
     {
         const char* name = ScriptingClassGetName(k);
         if (strcmp(name, "ScriptableObject") == 0 && strcmp(ScriptingClassGetNamespace(k), "MorvaEngine") == 0)
             name = "ManagedBehaviour";
         const TypeRecord* type = registry->FindTypeByName(name);
-        if (type == nullptr || !type->IsDerivedFrom(TypeOf<Object>()))
+        if (type == nullptr || !type->IsDerivedFrom(::TypeOf<Object>()))
             continue;
         const bool engineScript = behaviourType->HasRuntimeTypeIndex() && type->IsDerivedFrom(behaviourType);
         const bool managedScript = ScriptingClassHasParent(k, core->managedBehaviour) || ScriptingClassHasParent(k, core->scriptableObject);

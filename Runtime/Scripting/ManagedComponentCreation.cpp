@@ -42,7 +42,7 @@ ScriptingObjectPtr AddComponentWithType(GameObject& gameObject, ScriptingObjectP
     {
         if (FindScriptByClass(klass) == nullptr)
             CreateManagedScriptForClass(klass);
-        component = AddComponent(gameObject, TypeOf<ManagedBehaviour>(), klass, &error);
+        component = AddComponent(gameObject, ::TypeOf<ManagedBehaviour>(), klass, &error);
     }
     else
     {

@@ -169,7 +169,7 @@ void ScriptingManager::BuildClassTables()
     m_ClassTable.resize((size_t)registry->GetRuntimeTypeCount(), nullptr);
 
     ScriptingClassPtr objectClass = GetAssemblyClass(kEngineAssembly, "MorvaEngine", "Object");
-    const TypeRecord* objectType = TypeOf<Object>();
+    const TypeRecord* objectType = ::TypeOf<Object>();
     dynamic_array<const TypeRecord*> types(kMemTempAlloc);
     registry->FindAllDerivedTypes(*objectType, types, false);
     for (const TypeRecord* type : types)
@@ -316,7 +316,7 @@ ManagedManager& GetManagedManager()
 ManagedManager* GetManagedManagerIfExists()
 {
     GameManager* manager = GetGameManagerIfExists(kManagedManagerSlot);
-    return manager != nullptr && manager->GetTypeRecord() == TypeOf<ManagedManager>() ? static_cast<ManagedManager*>(manager)
+    return manager != nullptr && manager->GetTypeRecord() == ::TypeOf<ManagedManager>() ? static_cast<ManagedManager*>(manager)
                                                                                       : nullptr;
 }
 

@@ -174,7 +174,7 @@ ManagedScript* CreateManagedScriptForClass(ScriptingClassPtr klass)
     if (klass == nullptr || manager == nullptr)
         return nullptr;
     ManagedScript* script = static_cast<ManagedScript*>(
-        Object::CreateInstanceOfType(TypeOf<ManagedScript>(), kInstanceIDNone, kMemScriptManager, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<ManagedScript>(), kInstanceIDNone, kMemScriptManager, kCreateObjectDefault));
     if (script == nullptr)
         return nullptr;
     script->Reset();

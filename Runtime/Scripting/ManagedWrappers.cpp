@@ -135,7 +135,7 @@ ScriptingObjectPtr GetOrCreateManagedWrapper(Object* object)
     const ManagedManager* manager = GetManagedManagerIfExists();
     if (manager == nullptr)
         return nullptr;
-    const TypeRecord* objectType = TypeOf<Object>();
+    const TypeRecord* objectType = ::TypeOf<Object>();
     for (const TypeRecord* type = TypeOfObject(*object); type != nullptr && type != objectType; type = type->base)
     {
         if (ScriptingClassPtr klass = manager->ClassForNativeType(type))

@@ -56,7 +56,7 @@ namespace
     // [SECTION] Scripts, for the object rules below the bridge
     ManagedScript* AsScript(Object* object)
     {
-        return object != nullptr && object->GetTypeRecord()->IsDerivedFrom(TypeOf<ManagedScript>()) ? static_cast<ManagedScript*>(object)
+        return object != nullptr && object->GetTypeRecord()->IsDerivedFrom(::TypeOf<ManagedScript>()) ? static_cast<ManagedScript*>(object)
                                                                                                       : nullptr;
     }
     Object* HookFindScriptForClass(ScriptingClassPtr klass) { return FindScriptByClass(klass); }

@@ -122,7 +122,7 @@ Material::~Material()
 
 Material* CreateMaterialObject(int mode)
 {
-    Object* object = Object::CreateInstanceOfType(TypeOf<Material>(), kInstanceIDNone, kMemBaseObject,
+    Object* object = Object::CreateInstanceOfType(::TypeOf<Material>(), kInstanceIDNone, kMemBaseObject,
                                                   kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
@@ -813,7 +813,7 @@ void ForgetBuiltinMaterials()
 void ReplaceShaderInMaterials(Shader* shader)
 {
     dynamic_array<Object*> materials(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Material>(), materials);
+    Object::FindObjectsOfType(::TypeOf<Material>(), materials);
     // The error shader is looked up only when some material needs it.
     Shader* errorShader = nullptr;
     bool lookedUp = false;

@@ -6,9 +6,9 @@
 
 namespace
 {
-    void InitializeEntry(void*) { InitializePictrix(); }
-    void CleanupEntry(void*) { CleanupPictrix(); }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+    void InitializePictrixEntry(void*) { InitializePictrix(); }
+    void CleanupPictrixEntry(void*) { CleanupPictrix(); }
+    InitializeAndCleanupRegistrar s_PictrixRegistrar(InitializePictrixEntry, CleanupPictrixEntry);
 }
 
 void InitializePictrix()

@@ -12,8 +12,6 @@ namespace
     constinit Pictrix::Pass* s_ErrorPass = nullptr;
     constinit const Pictrix::GrabPassHooks* s_GrabHooks = nullptr;
 
-    enum { kVertexSlot = 1 };
-
     void ClearOutput(Pictrix::SubProgram* out[Pictrix::kProgramSlotCount])
     {
         if (out == nullptr)
@@ -99,7 +97,7 @@ namespace
                     device->SetStencilState(entry->stencil, reference);
             }
         }
-        Pictrix::SubProgram* vertex = chosen[kVertexSlot];
+        Pictrix::SubProgram* vertex = chosen[Pictrix::kVertexSlot];
         return vertex != nullptr ? (uint32_t)vertex->GetChannelMask() : Pictrix::kNoChannels;
     }
 }

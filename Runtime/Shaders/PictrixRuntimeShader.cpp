@@ -17,7 +17,6 @@ namespace
     constinit int32_t s_GlobalMaximumLOD = 2147483647;
 
     enum { kTypeAlways = 0, kTypeForwardBase = 4, kTypeForwardAdd = 5, kTypeShadowCaster = 8, kTypeUnknown = 13 };
-    enum { kVertexSlot = 1, kFragmentSlot = 2 };
 
     const int kPathClasses[Pictrix::kShaderPassTypeCount] = {6, 0, 1, 1, 2, 2, 3, 3, 6, 6, 4, 6, 5, 6};
 
@@ -223,12 +222,12 @@ namespace Pictrix
             default: break;
         }
         const ShaderState& state = pass.GetState();
-        if (state.GetProgram(kVertexSlot) == nullptr)
+        if (state.GetProgram(Pictrix::kVertexSlot) == nullptr)
         {
             PrintShaderWarning(Format("Unsupported: '%s' - Pass '%s' has no vertex shader\n", shaderName, pass.GetName().c_str()));
             return false;
         }
-        if (state.GetProgram(kFragmentSlot) == nullptr)
+        if (state.GetProgram(Pictrix::kFragmentSlot) == nullptr)
         {
             PrintShaderWarning(Format("Unsupported: '%s' - Pass '%s' has no fragment shader\n", shaderName, pass.GetName().c_str()));
             return false;

@@ -17,14 +17,12 @@
 
 namespace
 {
-    enum { kVertexSlot = 1, kFragmentSlot = 2 };
-
     // A GLSL fragment variant links with its vertex stage: without one it cannot draw.
     bool ChoiceStands(Pictrix::SubProgram* const out[Pictrix::kProgramSlotCount])
     {
-        if (out[kVertexSlot] != nullptr || out[kFragmentSlot] == nullptr)
+        if (out[Pictrix::kVertexSlot] != nullptr || out[Pictrix::kFragmentSlot] == nullptr)
             return true;
-        const GpuProgram* program = out[kFragmentSlot]->GetGpuProgram();
+        const GpuProgram* program = out[Pictrix::kFragmentSlot]->GetGpuProgram();
         return program == nullptr || program->m_Stage != kShaderStageAllLinked;
     }
 }

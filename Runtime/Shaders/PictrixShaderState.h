@@ -38,6 +38,8 @@ namespace Pictrix
     enum { kMaxChooseAttempts = 10 };
 
     enum { kProgramSlotCount = 6 };
+    // The slots of a pass's programs that every pass may fill.
+    enum { kVertexSlot = 1, kFragmentSlot = 2 };
 
     // [SECTION] Render-state values
     // A constant (name -1) or the float property name whose value is read at use.

@@ -118,7 +118,7 @@ Shader* ScriptMapper::FindShaderInMap(const core::string& name)
 ScriptMapper* GetScriptMapper()
 {
     GameManager* manager = GetGameManagerIfExists(kScriptMapperSlot);
-    if (manager == nullptr || !manager->IsDerivedFrom(*TypeOf<ScriptMapper>()))
+    if (manager == nullptr || !manager->IsDerivedFrom(*::TypeOf<ScriptMapper>()))
         return nullptr;
     return static_cast<ScriptMapper*>(manager);
 }

@@ -30,7 +30,7 @@ namespace
         Pictrix::SetGlobalMaximumLOD(2147483647);
     }
 
-    void PrintShaderWarning(const core::string& line)
+    void PrintShaderLoadWarning(const core::string& line)
     {
         PrintfConsole("WARNING: Shader ");
         PrintfConsole("%s", line.c_str());
@@ -113,7 +113,7 @@ void Shader::BuildRuntimeShader()
         m_RuntimeShader = built;
         return;
     }
-    PrintShaderWarning(Format("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str()));
+    PrintShaderLoadWarning(Format("Unsupported: '%s' - Setting to default shader.\n", m_ParsedName.c_str()));
     m_RuntimeShader = s_DefaultRuntimeShader;
 }
 
@@ -243,9 +243,9 @@ namespace
         Shader* shader = nullptr;
         if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
         {
-            if (resources->GetResourceInstanceID(TypeOf<Shader>(), resourceName) != kInstanceIDNone)
+            if (resources->GetResourceInstanceID(::TypeOf<Shader>(), resourceName) != kInstanceIDNone)
             {
-                Object* object = resources->GetResource(TypeOf<Shader>(), resourceName);
+                Object* object = resources->GetResource(::TypeOf<Shader>(), resourceName);
                 shader = object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
             }
         }
@@ -297,7 +297,7 @@ void ReleaseDefaultRuntimeShader()
     if (s_DefaultRuntimeShader != nullptr)
     {
         dynamic_array<Object*> shaders(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Shader>(), shaders);
+        Object::FindObjectsOfType(::TypeOf<Shader>(), shaders);
         for (Object* object : shaders)
         {
             Shader* shader = static_cast<Shader*>(object);

@@ -26,13 +26,13 @@ namespace
     dynamic_array<int32_t> s_ResetList(kMemShader);
     dynamic_array<int32_t> s_RecheckList(kMemShader);
 
-    void InitializeEntry(void*) {}
-    void CleanupEntry(void*)
+    void InitializeShaderStaticStateEntry(void*) {}
+    void CleanupShaderStaticStateEntry(void*)
     {
         s_ResetList.free_memory();
         s_RecheckList.free_memory();
     }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+    InitializeAndCleanupRegistrar s_ShaderStaticStateRegistrar(InitializeShaderStaticStateEntry, CleanupShaderStaticStateEntry);
 }
 
 const FastPropertyName& GetBuiltinConstantBufferName(int number)

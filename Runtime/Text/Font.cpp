@@ -566,7 +566,7 @@ namespace TextRendering
         if (Font* kept = PPtr<Font>::FromInstanceID(s_Builtin).Get())
             return kept;
         BuiltinResourceManager* resources = GetBuiltinResourceManager();
-        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(TypeOf<Font>(), kBuiltinFontResourceName)) : nullptr;
+        Font* font = resources != nullptr ? static_cast<Font*>(resources->GetResource(::TypeOf<Font>(), kBuiltinFontResourceName)) : nullptr;
         s_Builtin = font != nullptr ? font->GetInstanceID() : 0;
         return font;
     }

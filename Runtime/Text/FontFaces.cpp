@@ -266,11 +266,11 @@ namespace TextRendering
             BuiltinResourceManager* manager = GetBuiltinResourceManager();
             if (manager == nullptr)
                 return nullptr;
-            const InstanceID id = manager->GetResourceInstanceID(TypeOf<Font>(), kBuiltinFontResourceName);
+            const InstanceID id = manager->GetResourceInstanceID(::TypeOf<Font>(), kBuiltinFontResourceName);
             if (id == 0)
                 return nullptr;
             Object* object = ResolveInstanceID(id);
-            return object != nullptr && object->IsDerivedFrom(*TypeOf<Font>()) ? static_cast<Font*>(object) : nullptr;
+            return object != nullptr && object->IsDerivedFrom(*::TypeOf<Font>()) ? static_cast<Font*>(object) : nullptr;
         }
 
         // 26.6 fixed point, truncated and saturated.

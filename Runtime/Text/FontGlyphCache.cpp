@@ -55,7 +55,7 @@ namespace TextRendering
             return (int32_t)r;
         }
 
-        int CurrentFrame()
+        int CurrentGlyphFrame()
         {
             TimeManager* time = GetTimeManagerIfExists();
             return time != nullptr ? time->GetFrameCount() : 0;
@@ -79,7 +79,7 @@ namespace TextRendering
         Texture2D* FontTexture2D(const FontImpl& impl)
         {
             Texture* texture = impl.GetTexture();
-            if (texture == nullptr || !texture->IsDerivedFrom(*TypeOf<Texture2D>()))
+            if (texture == nullptr || !texture->IsDerivedFrom(*::TypeOf<Texture2D>()))
                 return nullptr;
             return static_cast<Texture2D*>(texture);
         }
@@ -561,7 +561,7 @@ namespace TextRendering
         // The steady state of a shown text: every glyph cached, so stamp them and stop there.
         if (!m_PendingApply)
         {
-            const int frame = CurrentFrame();
+            const int frame = CurrentGlyphFrame();
             const bool allCached = forEachKey([&](const CharacterInfo& key) {
                 if ((uint16_t)(key.index + m_AsciiStartOffset) < 32)
                     return true;
@@ -609,7 +609,7 @@ namespace TextRendering
                     continue;
                 if (CharacterInfo* cached = FindCharacter(key.index, key.size, key.style, key.scale))
                 {
-                    cached->lastUsedFrame = CurrentFrame();
+                    cached->lastUsedFrame = CurrentGlyphFrame();
                     continue;
                 }
                 if (AddCharacterToTexture(code, key.size, key.style, key.scale))
@@ -619,7 +619,7 @@ namespace TextRendering
                 if (!failedBefore)
                 {
                     failedBefore = true;
-                    const int frame = CurrentFrame();
+                    const int frame = CurrentGlyphFrame();
                     double cachedArea = 0;
                     const size_t before = needed.size();
                     // The lookup table holds each key once, with its use stamps.
@@ -695,7 +695,7 @@ namespace TextRendering
     void UpdateAllFontTextures()
     {
         dynamic_array<Object*> fonts(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Font>(), fonts);
+        Object::FindObjectsOfType(::TypeOf<Font>(), fonts);
         for (Object* object : fonts)
             static_cast<Font*>(object)->GetImpl().ResetCachedTexture();
         RunFontChangeHooks();

@@ -277,7 +277,7 @@ namespace
 
     Texture2D* MakeClipTexture()
     {
-        Object* object = Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateInstanceOfType(::TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return nullptr;
         Texture2D* texture = static_cast<Texture2D*>(object);

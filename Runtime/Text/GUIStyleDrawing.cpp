@@ -27,7 +27,7 @@ namespace
 {
     bool Usable(const GUIStyleState& s) { return PPtr<Texture2D>::FromInstanceID(s.m_Background).Get() != nullptr; }
 
-    bool Contains(const Rectf& r, const Vector2f& p)
+    bool StyleRectContains(const Rectf& r, const Vector2f& p)
     {
         return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
     }
@@ -365,7 +365,7 @@ void GUIStyle::DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& 
 void GUIStyle::DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID, bool on) const
 {
     const int32_t hot = state.keyboardState != nullptr ? state.keyboardState->hotControl : 0;
-    const bool inside = Contains(rect, state.event->mousePosition);
+    const bool inside = StyleRectContains(rect, state.event->mousePosition);
     bool hovered = false;
     if (inside && state.clip.mouseInsideClip)
     {
@@ -393,7 +393,7 @@ namespace
     {
         GUIEvent& event = *state.event;
         GUIKeyboardState& keyboard = state.keyboardState != nullptr ? *state.keyboardState : GetGUIKeyboardState();
-        const bool inside = Contains(rect, event.mousePosition);
+        const bool inside = StyleRectContains(rect, event.mousePosition);
         bool clicked = false;
         switch (GetEventTypeForControl(state, event, controlID))
         {
@@ -443,7 +443,7 @@ namespace IMGUI
             return;
         style.Draw(state, rect, content, false, false, false, false);
         const Vector2f mouse = state.event->mousePosition;
-        if (content.tooltip != nullptr && content.tooltipLength > 0 && Contains(rect, mouse) && Contains(state.clip.visibleRect, mouse))
+        if (content.tooltip != nullptr && content.tooltipLength > 0 && StyleRectContains(rect, mouse) && StyleRectContains(state.clip.visibleRect, mouse))
             state.SetMouseTooltip(reinterpret_cast<const uint16_t*>(content.tooltip), content.tooltipLength);
     }
 

@@ -44,7 +44,7 @@ namespace
     enum
     {
         kDefaultDisplayMask = 1,
-        kUsedEvent = 12,
+        kModuleUsedEvent = 12,
     };
 
     InstanceID s_DefaultSkin = 0;
@@ -150,7 +150,7 @@ namespace IMGUI
             EndOnGUI(state);
             GUIClip::End(state.clip, *state.event);
         }
-        return state.event->type == kUsedEvent;
+        return state.event->type == kModuleUsedEvent;
     }
 
     ScriptingObjectPtr GetDefaultSkin()
@@ -159,7 +159,7 @@ namespace IMGUI
         if (skin == nullptr)
         {
             BuiltinResourceManager* resources = GetBuiltinResourceManager();
-            skin = resources != nullptr ? resources->GetResource(TypeOf<ManagedBehaviour>(), "GameSkin/GameSkin.guiskin") : nullptr;
+            skin = resources != nullptr ? resources->GetResource(::TypeOf<ManagedBehaviour>(), "GameSkin/GameSkin.guiskin") : nullptr;
             s_DefaultSkin = skin != nullptr ? skin->GetInstanceID() : 0;
         }
         return skin != nullptr ? skin->GetManagedWrapper().Resolve() : nullptr;

@@ -33,7 +33,7 @@ namespace TextRenderingPrivate
             if (resources == nullptr)
                 return nullptr;
             TextRendering::Font* font =
-                static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
+                static_cast<TextRendering::Font*>(resources->GetResource(::TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
             s_Builtin = PPtr<TextRendering::Font>(font);
             return font;
         }
@@ -46,7 +46,7 @@ namespace TextRenderingPrivate
 
     void TextMesh::InitializeClass()
     {
-        GetMessageHandler().RegisterMessageCallback(*TypeOf<TextMesh>(), EngineMessages::OnDidAddComponent,
+        GetMessageHandler().RegisterMessageCallback(*::TypeOf<TextMesh>(), EngineMessages::OnDidAddComponent,
                                                     &OnDidAddComponent, nullptr);
     }
 

@@ -32,12 +32,12 @@ namespace TextRenderingPrivate
             return time != nullptr ? time->GetFrameCount() : 0;
         }
 
-        TextRendering::Font* BuiltinFont()
+        TextRendering::Font* TextMeshBuiltinFont()
         {
             BuiltinResourceManager* resources = GetBuiltinResourceManager();
             if (resources == nullptr)
                 return nullptr;
-            return static_cast<TextRendering::Font*>(resources->GetResource(TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
+            return static_cast<TextRendering::Font*>(resources->GetResource(::TypeOf<TextRendering::Font>(), kBuiltinFontResourceName));
         }
 
         uint32_t FloatKey(float v)
@@ -70,7 +70,7 @@ namespace TextRenderingPrivate
                                               float wrapWidth, float tabSize, float lineSpacing, float scale, int fontStyle)
     {
         if (font == nullptr)
-            font = BuiltinFont();
+            font = TextMeshBuiltinFont();
         if (font == nullptr)
             return nullptr;
         if (text == nullptr || length < 0)

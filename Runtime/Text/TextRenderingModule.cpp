@@ -86,7 +86,7 @@ namespace TextRendering
     void RegenerateAllTextMeshes()
     {
         dynamic_array<Object*> meshes(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<TextRenderingPrivate::TextMesh>(), meshes);
+        Object::FindObjectsOfType(::TypeOf<TextRenderingPrivate::TextMesh>(), meshes);
         for (Object* object : meshes)
             static_cast<TextRenderingPrivate::TextMesh*>(object)->UpdateMesh();
     }

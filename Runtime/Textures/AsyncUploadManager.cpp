@@ -1,4 +1,5 @@
 #include "Runtime/Textures/AsyncUploadManager.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <string.h>
 #include <time.h>
@@ -34,8 +35,6 @@ namespace
         clock_gettime(CLOCK_MONOTONIC, &now);
         return (uint64_t)now.tv_sec * 1000000000ull + (uint64_t)now.tv_nsec;
     }
-
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
     uint32_t NextPowerOfTwo(uint32_t v)
     {
@@ -739,7 +738,7 @@ namespace
     {
         fenceHolder = nullptr;
         fenceValue = 0;
-        if (object == nullptr || !object->IsDerivedFrom(*TypeOf<Texture>()))
+        if (object == nullptr || !object->IsDerivedFrom(*::TypeOf<Texture>()))
             return false;
         uint32_t generation;
         if (!static_cast<Texture*>(object)->GetPendingUpload(fenceHolder, generation))
@@ -755,9 +754,9 @@ namespace
 
     constexpr SceneUploadHooks kSceneHooks = {GetTexturePendingUpload, IsUploadFencePassed, AsyncUploadFrameStep};
 
-    void InitializeEntry(void*) { CreateAsyncUploadManager(); }
-    void CleanupEntry(void*) { DestroyAsyncUploadManager(); }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+    void InitializeAsyncUploadManagerEntry(void*) { CreateAsyncUploadManager(); }
+    void CleanupAsyncUploadManagerEntry(void*) { DestroyAsyncUploadManager(); }
+    InitializeAndCleanupRegistrar s_AsyncUploadManagerRegistrar(InitializeAsyncUploadManagerEntry, CleanupAsyncUploadManagerEntry);
 }
 
 AsyncUploadManager* GetAsyncUploadManager()

@@ -343,20 +343,20 @@ namespace
         s_Created = false;
     }
 
-    void InitializeEntry(void*)
+    void InitializeBuiltinTexturesEntry(void*)
     {
         RenderSettings::SetPostInitializeFunction(&CreateBuiltinTextures);
         // The player has destroyed every object by then, so this only forgets them; a
         // program that merely stops the object model has them destroyed here.
         RenderSettings::SetCleanupFunction(&DestroyBuiltinTextures);
     }
-    void CleanupEntry(void*)
+    void CleanupBuiltinTexturesEntry(void*)
     {
         RenderSettings::SetPostInitializeFunction(nullptr);
         RenderSettings::SetCleanupFunction(nullptr);
         Forget();
     }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+    InitializeAndCleanupRegistrar s_BuiltinTexturesRegistrar(InitializeBuiltinTexturesEntry, CleanupBuiltinTexturesEntry);
 }
 
 // [SECTION] Creation helpers

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <math.h>
 #include <string.h>
@@ -19,8 +20,6 @@ namespace
     constexpr uint32_t kNotEditable = 0x10;
     constexpr int64_t kMaxCubeArrayBytes = (int64_t)1 << 31;
     constexpr int kFaceCount = 6;
-
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
     // The valid formats are the ones a cube-map array takes: 1-27, 30-36 and 41-63.
     bool IsCubeArrayFormat(int format) { return IsValidTextureFormat((TextureFormat)format); }

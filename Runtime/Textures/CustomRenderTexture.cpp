@@ -50,7 +50,7 @@ namespace
         return names;
     }
 
-    CustomRenderTextureManager* s_Manager = nullptr;
+    CustomRenderTextureManager* s_CustomTextureManager = nullptr;
 
     bool Contains(const dynamic_array<CustomRenderTexture*>& list, const CustomRenderTexture* texture)
     {
@@ -75,7 +75,7 @@ namespace
 
     CustomRenderTexture* ExactCustomRenderTexture(Object* object)
     {
-        return object != nullptr && object->GetTypeRecord() == TypeOf<CustomRenderTexture>()
+        return object != nullptr && object->GetTypeRecord() == ::TypeOf<CustomRenderTexture>()
                    ? static_cast<CustomRenderTexture*>(object)
                    : nullptr;
     }
@@ -166,15 +166,15 @@ void CustomRenderTexture::AwakeAfterLoad(int mode)
     SetDepthFormat(0);
     Super::AwakeAfterLoad(mode);
     RegisterTextureID(GetTextureID(), this);
-    if (s_Manager != nullptr)
-        s_Manager->Register(*this);
+    if (s_CustomTextureManager != nullptr)
+        s_CustomTextureManager->Register(*this);
 }
 
 void CustomRenderTexture::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (s_Manager != nullptr && s_Manager->IsRegistered(*this))
-        s_Manager->ClassifyTexture(*this);
+    if (s_CustomTextureManager != nullptr && s_CustomTextureManager->IsRegistered(*this))
+        s_CustomTextureManager->ClassifyTexture(*this);
     m_ZonesDirty = true;
     if (!(m_UpdatePeriod >= 0.0f))
         m_UpdatePeriod = 0.0f;
@@ -184,8 +184,8 @@ void CustomRenderTexture::CheckConsistency()
 
 void CustomRenderTexture::CleanupBeforeDestroy()
 {
-    if (s_Manager != nullptr)
-        s_Manager->Unregister(*this);
+    if (s_CustomTextureManager != nullptr)
+        s_CustomTextureManager->Unregister(*this);
     Super::CleanupBeforeDestroy();
     ReleaseDoubleBuffer();
 }
@@ -819,23 +819,23 @@ namespace
 {
     void RebuildResourcesHook()
     {
-        if (s_Manager != nullptr)
-            s_Manager->RebuildResources();
+        if (s_CustomTextureManager != nullptr)
+            s_CustomTextureManager->RebuildResources();
     }
 
-    void InitializeEntry(void*)
+    void InitializeCustomRenderTextureEntry(void*)
     {
-        if (s_Manager == nullptr)
-            s_Manager = MORVA_NEW(CustomRenderTextureManager, kMemTexture)();
+        if (s_CustomTextureManager == nullptr)
+            s_CustomTextureManager = MORVA_NEW(CustomRenderTextureManager, kMemTexture)();
         GetGfxDeviceResourceHooks().afterResourcesRecreated.Register(&RebuildResourcesHook);
     }
-    void CleanupEntry(void*)
+    void CleanupCustomRenderTextureEntry(void*)
     {
         GetGfxDeviceResourceHooks().afterResourcesRecreated.Unregister(&RebuildResourcesHook);
-        MORVA_DELETE(s_Manager, kMemTexture);
-        s_Manager = nullptr;
+        MORVA_DELETE(s_CustomTextureManager, kMemTexture);
+        s_CustomTextureManager = nullptr;
     }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+    InitializeAndCleanupRegistrar s_CustomRenderTextureRegistrar(InitializeCustomRenderTextureEntry, CleanupCustomRenderTextureEntry);
 }
 
-CustomRenderTextureManager* GetCustomRenderTextureManager() { return s_Manager; }
+CustomRenderTextureManager* GetCustomRenderTextureManager() { return s_CustomTextureManager; }

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -35,7 +36,6 @@ namespace
     uint64_t s_MemoryTotal = 0;
     RenderTexture::CameraHooks s_Hooks;
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
     bool IsLinearProject()
     {
         const PlayerSettings* settings = GetPlayerSettingsIfExists();

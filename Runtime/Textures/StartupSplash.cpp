@@ -59,7 +59,7 @@ namespace
     SplashState s_Splash;
 
     const SplashSpriteHooks kDefaultHooks = {&StartupSplash::FindBuiltinEngineLogo, nullptr};
-    const SplashSpriteHooks* s_Hooks = &kDefaultHooks;
+    const SplashSpriteHooks* s_SplashHooks = &kDefaultHooks;
 
     double Now() { return TimeManager::ReadRealTimeSource(); }
 
@@ -71,7 +71,7 @@ namespace
 
     bool Resolve(InstanceID sprite, SplashSprite& out)
     {
-        return sprite != 0 && s_Hooks->resolve != nullptr && s_Hooks->resolve(sprite, out) && out.texture != nullptr;
+        return sprite != 0 && s_SplashHooks->resolve != nullptr && s_SplashHooks->resolve(sprite, out) && out.texture != nullptr;
     }
 
     float AspectOf(const Rectf& rect) { return rect.height != 0.0f ? rect.width / rect.height : 1.0f; }
@@ -297,7 +297,7 @@ void StartupSplash::Begin()
             break;
     }
 
-    s_Splash.engineLogo = s_Hooks->findEngineLogo != nullptr ? s_Hooks->findEngineLogo() : 0;
+    s_Splash.engineLogo = s_SplashHooks->findEngineLogo != nullptr ? s_SplashHooks->findEngineLogo() : 0;
     if (!Resolve(s_Splash.engineLogo, s_Splash.engineLogoSprite))
         return;
     s_Splash.engineLogoAspect = AspectOf(s_Splash.engineLogoSprite.rect);
@@ -412,10 +412,10 @@ void StartupSplash::Draw(bool clear)
 InstanceID StartupSplash::FindBuiltinEngineLogo()
 {
     const BuiltinResourceManager* resources = GetBuiltinResourceManager();
-    return resources != nullptr ? resources->GetResourceInstanceID(TypeOf<Sprite>(), "MorvaSplash-cube.png") : 0;
+    return resources != nullptr ? resources->GetResourceInstanceID(::TypeOf<Sprite>(), "MorvaSplash-cube.png") : 0;
 }
 
-void StartupSplash::SetSpriteHooks(const SplashSpriteHooks* hooks) { s_Hooks = hooks != nullptr ? hooks : &kDefaultHooks; }
+void StartupSplash::SetSpriteHooks(const SplashSpriteHooks* hooks) { s_SplashHooks = hooks != nullptr ? hooks : &kDefaultHooks; }
 
 int StartupSplash::GetState() { return s_Splash.state; }
 double StartupSplash::GetPhaseDuration() { return s_Splash.phaseDuration; }

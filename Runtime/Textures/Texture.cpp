@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -34,15 +35,13 @@ namespace
     Texture::ProceduralReloadHook g_ProceduralReload = nullptr;
     Texture::SpriteStaleHook g_SpritesStale = nullptr;
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
     // Every loaded texture; procedural ones are left to their own reload.
     template <class Fn>
     void ForEachLoadedTexture(bool skipProcedural, Fn fn)
     {
         dynamic_array<Object*> textures(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Texture>(), textures);
-        const TypeRecord* procedural = TypeOf<ProceduralTexture>();
+        Object::FindObjectsOfType(::TypeOf<Texture>(), textures);
+        const TypeRecord* procedural = ::TypeOf<ProceduralTexture>();
         for (Object* object : textures)
         {
             if (skipProcedural && object->IsDerivedFrom(*procedural))

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <string.h>
 
@@ -24,7 +25,6 @@ namespace
     constexpr uint32_t kNotEditable = 0x10;
     constexpr int64_t kMaxBufferSize = 0x7FFFFFFF;
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
     int NextPowerOfTwo(int v)
     {
         int p = 1;

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <string.h>
 
@@ -18,12 +19,11 @@ namespace
 {
     constexpr int64_t kMaxArrayBytes = 2147483647;   // 2^31 - 1
     constexpr int64_t kMaxVolumeBytes = 2147483648;  // 2^31
-    constexpr uint32_t kNotEditable = 0x10;
+    constexpr uint32_t kTexture3DNotEditable = 0x10;
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
     int Side(int side, int mip) { return side >> mip > 0 ? side >> mip : 1; }
 
-    int ExtraPixelBytes(TextureFormat format)
+    int Texture3DExtraPixelBytes(TextureFormat format)
     {
         return IsCompressedTextureFormat(format) ? 0 : GetBytesFromTextureFormat(format);
     }
@@ -261,12 +261,12 @@ void Texture2DArray::Transfer(TransferFunction& transfer)
         transfer.SetVersion(1);
         int32_t mipCount = GetMipmapCount();
         uint32_t dataSize = m_Pixels.size;
-        transfer.Transfer(m_Width, "m_Width", kNotEditable);
-        transfer.Transfer(m_Height, "m_Height", kNotEditable);
-        transfer.Transfer(m_Depth, "m_Depth", kNotEditable);
+        transfer.Transfer(m_Width, "m_Width", kTexture3DNotEditable);
+        transfer.Transfer(m_Height, "m_Height", kTexture3DNotEditable);
+        transfer.Transfer(m_Depth, "m_Depth", kTexture3DNotEditable);
         transfer.Transfer(m_Format, "m_Format");
-        transfer.Transfer(mipCount, "m_MipCount", kNotEditable);
-        transfer.Transfer(dataSize, "m_DataSize", kNotEditable);
+        transfer.Transfer(mipCount, "m_MipCount", kTexture3DNotEditable);
+        transfer.Transfer(dataSize, "m_DataSize", kTexture3DNotEditable);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_ColorSpace, "m_ColorSpace");
         transfer.Transfer(m_IsReadable, "m_IsReadable");
@@ -340,7 +340,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, int formatNumber, 
         ErrorStringObject(Format("Texture3D (%dx%dx%d) is too large, currently up to 2GB is allowed", width, height, depth).c_str(), id);
         return false;
     }
-    const size_t bytes = (size_t)size + (size_t)ExtraPixelBytes(format);
+    const size_t bytes = (size_t)size + (size_t)Texture3DExtraPixelBytes(format);
     uint8_t* data = AllocateTexturePixels((uint32_t)bytes);
     if (data == nullptr)
         return false;
@@ -390,9 +390,9 @@ void Texture3D::Transfer(TransferFunction& transfer)
         transfer.SetVersion(2);
         int32_t mipCount = GetMipmapCount();
         uint32_t dataSize = m_Pixels.size;
-        transfer.Transfer(m_Width, "m_Width", kNotEditable);
-        transfer.Transfer(m_Height, "m_Height", kNotEditable);
-        transfer.Transfer(m_Depth, "m_Depth", kNotEditable);
+        transfer.Transfer(m_Width, "m_Width", kTexture3DNotEditable);
+        transfer.Transfer(m_Height, "m_Height", kTexture3DNotEditable);
+        transfer.Transfer(m_Depth, "m_Depth", kTexture3DNotEditable);
         transfer.Transfer(m_Format, "m_Format");
         if (TransferFunction::IsConvertingRead() && transfer.IsStoredVersionAtMost(1))
         {
@@ -401,9 +401,9 @@ void Texture3D::Transfer(TransferFunction& transfer)
             mipCount = mipMap ? CalculateMipMapCount3D(m_Width, m_Height, m_Depth) : 1;
         }
         else
-            transfer.Transfer(mipCount, "m_MipCount", kNotEditable);
+            transfer.Transfer(mipCount, "m_MipCount", kTexture3DNotEditable);
         transfer.Align();
-        transfer.Transfer(dataSize, "m_DataSize", kNotEditable);
+        transfer.Transfer(dataSize, "m_DataSize", kTexture3DNotEditable);
         transfer.Transfer(m_TextureSettings, "m_TextureSettings");
         transfer.Transfer(m_IsReadable, "m_IsReadable");
         transfer.Align();
@@ -433,7 +433,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
                 }
                 return true;
             },
-            (uint32_t)ExtraPixelBytes(IsValidTextureFormat(format) ? format : kTexFormatARGB32));
+            (uint32_t)Texture3DExtraPixelBytes(IsValidTextureFormat(format) ? format : kTexFormatARGB32));
         if constexpr (TransferFunction::IsReading())
             if (m_Width > 0 && m_Height > 0)
                 SetTexelSize(1.0f / (float)m_Width, 1.0f / (float)m_Height);

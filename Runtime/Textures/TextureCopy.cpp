@@ -12,7 +12,7 @@
 
 namespace
 {
-    int LevelSide(int side, int mip) { return side >> mip > 0 ? side >> mip : 1; }
+    int CopyLevelSide(int side, int mip) { return side >> mip > 0 ? side >> mip : 1; }
 
     // The readable pixels of one element: for 2D textures and cube maps one image of the
     // shared storage (made unique first), for arrays one slice, for volumes the buffer.
@@ -68,10 +68,10 @@ namespace
         const int w = texture.GetDataWidth(), h = texture.GetDataHeight();
         if (!data.volume)
             return data.base + GetMipChainOffset(w, h, data.format, mip);
-        if (data.element >= LevelSide(texture.GetDataDepth(), mip))
+        if (data.element >= CopyLevelSide(texture.GetDataDepth(), mip))
             return nullptr;
         return data.base + GetVolumeMipChainSize(w, h, texture.GetDataDepth(), data.format, mip) +
-               (int64_t)data.element * (int64_t)GetLevelSize(LevelSide(w, mip), LevelSide(h, mip), data.format);
+               (int64_t)data.element * (int64_t)GetLevelSize(CopyLevelSide(w, mip), CopyLevelSide(h, mip), data.format);
     }
 
     bool CheckCopyTextureNotNull(const Texture* source, const Texture* destination)
@@ -208,9 +208,9 @@ bool CopyTextureMip(Texture* source, int sourceElement, int sourceMip, Texture* 
 {
     if (!ValidateCopyTextureArgs(source, sourceElement, sourceMip, destination, destinationElement, destinationMip))
         return false;
-    const int sw = LevelSide(source->GetGPUWidth(), sourceMip), sh = LevelSide(source->GetGPUHeight(), sourceMip);
-    const int dw = LevelSide(destination->GetGPUWidth(), destinationMip);
-    const int dh = LevelSide(destination->GetGPUHeight(), destinationMip);
+    const int sw = CopyLevelSide(source->GetGPUWidth(), sourceMip), sh = CopyLevelSide(source->GetGPUHeight(), sourceMip);
+    const int dw = CopyLevelSide(destination->GetGPUWidth(), destinationMip);
+    const int dh = CopyLevelSide(destination->GetGPUHeight(), destinationMip);
     if (sw != dw || sh != dh)
     {
         ErrorStringObject(Format("Graphics.CopyTexture called with mismatching sizes (src %ix%i dst %ix%i)", sw, sh, dw,
@@ -224,10 +224,10 @@ bool CopyTextureMip(Texture* source, int sourceElement, int sourceMip, Texture* 
     {
         uint8_t* fromLevel = LevelPointer(from, *source, sourceMip);
         uint8_t* toLevel = LevelPointer(to, *destination, destinationMip);
-        const size_t fromSize = GetLevelSize(LevelSide(source->GetDataWidth(), sourceMip),
-                                             LevelSide(source->GetDataHeight(), sourceMip), from.format);
-        const size_t toSize = GetLevelSize(LevelSide(destination->GetDataWidth(), destinationMip),
-                                           LevelSide(destination->GetDataHeight(), destinationMip), to.format);
+        const size_t fromSize = GetLevelSize(CopyLevelSide(source->GetDataWidth(), sourceMip),
+                                             CopyLevelSide(source->GetDataHeight(), sourceMip), from.format);
+        const size_t toSize = GetLevelSize(CopyLevelSide(destination->GetDataWidth(), destinationMip),
+                                           CopyLevelSide(destination->GetDataHeight(), destinationMip), to.format);
         if (fromSize != toSize)
         {
             ErrorStringObject(Format("Graphics.CopyTexture called with mismatching mip data sizes, perhaps formats are incompatible? (srcsize=%i dstsize=%i)",
@@ -258,7 +258,7 @@ bool CopyTextureRegion(Texture* source, int sourceElement, int sourceMip, int so
                           source->GetInstanceID());
         return false;
     }
-    const int sw = LevelSide(source->GetGPUWidth(), sourceMip), sh = LevelSide(source->GetGPUHeight(), sourceMip);
+    const int sw = CopyLevelSide(source->GetGPUWidth(), sourceMip), sh = CopyLevelSide(source->GetGPUHeight(), sourceMip);
     if ((int64_t)sourceX + width > sw || (int64_t)sourceY + height > sh)
     {
         ErrorStringObject(Format("Graphics.CopyTexture called with region not fitting in source element (srcX %i, srcY %i, srcWidth %i, srcHeight %i, srcMip %i)",
@@ -266,8 +266,8 @@ bool CopyTextureRegion(Texture* source, int sourceElement, int sourceMip, int so
                           source->GetInstanceID());
         return false;
     }
-    const int dw = LevelSide(destination->GetGPUWidth(), destinationMip);
-    const int dh = LevelSide(destination->GetGPUHeight(), destinationMip);
+    const int dw = CopyLevelSide(destination->GetGPUWidth(), destinationMip);
+    const int dh = CopyLevelSide(destination->GetGPUHeight(), destinationMip);
     if ((int64_t)destinationX + width > dw || (int64_t)destinationY + height > dh)
     {
         ErrorStringObject(Format("Graphics.CopyTexture called with region not fitting in destination element (dstX %i, dstY %i, srcWidth %i, srcHeight %i, dstMip %i)",
@@ -293,10 +293,10 @@ bool CopyTextureRegion(Texture* source, int sourceElement, int sourceMip, int so
             uint8_t* toLevel = LevelPointer(to, *destination, destinationMip);
             if (fromLevel != nullptr && toLevel != nullptr)
             {
-                const int fw = LevelSide(source->GetDataWidth(), sourceMip);
-                const int fh = LevelSide(source->GetDataHeight(), sourceMip);
-                const int tw = LevelSide(destination->GetDataWidth(), destinationMip);
-                const int th = LevelSide(destination->GetDataHeight(), destinationMip);
+                const int fw = CopyLevelSide(source->GetDataWidth(), sourceMip);
+                const int fh = CopyLevelSide(source->GetDataHeight(), sourceMip);
+                const int tw = CopyLevelSide(destination->GetDataWidth(), destinationMip);
+                const int th = CopyLevelSide(destination->GetDataHeight(), destinationMip);
                 const ImageView fromView(fw, fh, fw * GetBytesFromTextureFormat(from.format), from.format, fromLevel);
                 const ImageView toView(tw, th, tw * GetBytesFromTextureFormat(to.format), to.format, toLevel);
                 ImageView target = toView.GetSubImage(destinationX, destinationY, width, height);

@@ -404,7 +404,7 @@ void VRDevice::StopRendering()
         SendEvent(kVREventRenderingStopped, 0);
         m_Active = false;
         dynamic_array<Object*> cameras(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Camera>(), cameras);
+        Object::FindObjectsOfType(::TypeOf<Camera>(), cameras);
         for (Object* camera : cameras)
             static_cast<Camera*>(camera)->RestoreFovAfterVR();
     }

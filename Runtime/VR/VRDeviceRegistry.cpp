@@ -60,7 +60,7 @@ namespace
     void PublishAtStartup(void*) { PublishVRPluginInterface(); }
     void ClearAtShutdown(void*) { ClearVRDeviceRegistry(); }
     // After the plug-in interface registry exists (its registrar runs at -1).
-    InitializeAndCleanupRegistrar s_Registrar(&PublishAtStartup, &ClearAtShutdown, 0);
+    InitializeAndCleanupRegistrar s_VRDeviceRegistryRegistrar(&PublishAtStartup, &ClearAtShutdown, 0);
 }
 
 void RegisterDevice(const VRDeviceDescriptor* descriptor)

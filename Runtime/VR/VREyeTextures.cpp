@@ -66,7 +66,7 @@ namespace
         return mainTex.index;
     }
 
-    GfxDevice* Device()
+    GfxDevice* EyeTextureDevice()
     {
         return IsGraphicsDeviceCreated() ? &GetGraphicsDevice() : nullptr;
     }
@@ -387,7 +387,7 @@ bool VREyeTextureManager::CreateAllSets(int layout, int samples)
 
 void VREyeTextureManager::ClearTextures()
 {
-    GfxDevice* device = Device();
+    GfxDevice* device = EyeTextureDevice();
     if (device == nullptr)
         return;
     RenderTexture* previous = RenderTexture::GetActive();
@@ -562,7 +562,7 @@ void VREyeTextureManager::CopyToProvider()
 void DrawTextureRect(RenderTexture* source, const Vector2f& sourceMin, const Vector2f& sourceMax, RenderTexture* target,
                      const Vector2f& targetMin, const Vector2f& targetMax, bool flipV, bool arraySource)
 {
-    GfxDevice* device = Device();
+    GfxDevice* device = EyeTextureDevice();
     if (device == nullptr || source == nullptr)
         return;
     Material* material = Camera::GetBlitCopyMaterial(arraySource);
@@ -686,7 +686,7 @@ void VREyeTextureManager::EnsureDistortion(const VRDeviceState& state)
         }
         if (mesh != nullptr)
             continue;
-        mesh = static_cast<Mesh*>(Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject,
+        mesh = static_cast<Mesh*>(Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject,
                                                                kCreateObjectDefault));
         m_DistortionMesh[eye] = mesh != nullptr ? mesh->GetInstanceID() : kInstanceIDNone;
         if (mesh != nullptr)
@@ -696,7 +696,7 @@ void VREyeTextureManager::EnsureDistortion(const VRDeviceState& state)
 
 void VREyeTextureManager::DrawDistortion(RenderTexture* left, RenderTexture* right)
 {
-    GfxDevice* device = Device();
+    GfxDevice* device = EyeTextureDevice();
     PPtr<Material> pointer;
     pointer.SetInstanceID(m_DistortionMaterial);
     Material* material = pointer.Get();
@@ -746,7 +746,7 @@ void VREyeTextureManager::MirrorBlit(const VRDeviceState& state, int mode, bool 
 {
     const VREyeTextureSet* set = m_CurrentSet;
     const ScreenManager* screen = GetScreenManagerPtr();
-    GfxDevice* device = Device();
+    GfxDevice* device = EyeTextureDevice();
     if (set == nullptr || set->m_Layout == kVRLayoutNone || screen == nullptr || device == nullptr)
         return;
     const float W = (float)screen->GetWidth();
@@ -780,7 +780,7 @@ void VREyeTextureManager::MirrorBlit(const VRDeviceState& state, int mode, bool 
                         fitted.targetMin, fitted.targetMax, flipV, arraySource);
 }
 
-// [SECTION] Device level
+// [SECTION] EyeTextureDevice level
 bool CreateEyeTextures(VRDevice& device)
 {
     VRDeviceState& state = device.GetState();
@@ -876,7 +876,7 @@ void DrawOcclusionMesh(VRDevice& device, const Rectf& viewport)
         return;
     if (state.beforeOcclusionMesh != nullptr)
         state.beforeOcclusionMesh(eye);
-    GfxDevice* gfx = Device();
+    GfxDevice* gfx = EyeTextureDevice();
     if (state.getOcclusionMesh == nullptr || gfx == nullptr)
         return;
     const float* vertices = nullptr;

@@ -223,7 +223,9 @@ namespace bindingsgen
                 headers.insert(AreaBindingsFolder(area) + "/" + ShortClassOf(rows[i].name) + "Bindings.h");
             for (const std::string& header : headers)
                 out << "#include \"" << header << "\"\n";
-            out << "\nnamespace\n{\n";
+            // Each area's names in a namespace of their own: batched compilation may put several
+            // units into one translation unit.
+            out << "\nnamespace\n{\nnamespace " << area << "CallUnit\n{\n";
             if (indices.empty())
             {
                 out << "    InternalCallUnit s_Unit = { \"" << area << "\", nullptr, 0, nullptr };\n";
@@ -238,7 +240,7 @@ namespace bindingsgen
                     << "    InternalCallUnit s_Unit = { \"" << area << "\", kRows, " << indices.size() << ", nullptr };\n";
             }
             out << "    [[maybe_unused]] const bool s_Entered = (AddInternalCallUnit(&s_Unit), true);\n"
-                << "}\n";
+                << "}\n}\n";
             units.emplace(UnitFileName(area), out.str());
         }
         return units;

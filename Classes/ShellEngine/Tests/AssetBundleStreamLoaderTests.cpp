@@ -21,6 +21,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 
+namespace asset_bundle_stream_loader_tests
+{
+
 namespace
 {
     class AssetBundleStreamLoaderTest : public ::testing::Test
@@ -44,7 +47,7 @@ namespace
         std::vector<uint8_t> SampleBundle()
         {
             TextAsset* text = static_cast<TextAsset*>(
-                Object::CreateInstanceOfType(TypeOf<TextAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<TextAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             text->SetName("Readme");
             text->SetScript(core::string("streamed"));
             m_Sources.push_back(text);
@@ -278,3 +281,5 @@ TEST_F(AssetBundleStreamLoaderTest, ADownloadWithTheWrongCRCHasNoBundle)
     EXPECT_TRUE(StreamedBundleLoad::IsListed(record)) << "a failed record stays until its download lets go";
     record->Release();
 }
+
+}  // namespace asset_bundle_stream_loader_tests

@@ -26,6 +26,9 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
+namespace gles_context_hooks_tests
+{
+
 namespace
 {
     // The shell's side: the master context made at the API choice, the main display's
@@ -174,7 +177,7 @@ namespace
             ASSERT_NE(device, nullptr);
             SetGfxDevice(device);
             settings = static_cast<PlayerSettings*>(Object::CreateInstanceOfType(
-                TypeOf<PlayerSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<PlayerSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             settings->Reset();
             previousSettings = GetGameManagerIfExists(kPlayerSettingsSlot);
             SetGameManager(kPlayerSettingsSlot, settings);
@@ -351,3 +354,5 @@ TEST_F(GlesContextHooksDeviceTest, DestroyingTheDeviceReleasesTheScreenBlit)
     // The record is empty: the accessor would build again, which needs a device.
     EXPECT_EQ(GetBackBufferBlitProgram(), nullptr);
 }
+
+}  // namespace gles_context_hooks_tests

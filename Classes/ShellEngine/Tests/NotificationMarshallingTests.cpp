@@ -11,6 +11,9 @@
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Platform/Quorax/QuoraxException.h"
 
+namespace notification_marshalling_tests
+{
+
 using host::PropertyList;
 using quorax::Ref;
 
@@ -220,3 +223,5 @@ namespace
         DateCase{"Local", 639000000000000007, System::DateTimeKind::Local}),
         [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 }
+
+}  // namespace notification_marshalling_tests

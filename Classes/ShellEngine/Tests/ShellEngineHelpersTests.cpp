@@ -23,6 +23,9 @@
 #include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
+namespace shell_engine_helpers_tests
+{
+
 namespace
 {
     // Installs a fresh manager of class T in slot for one test, then puts the previous back.
@@ -32,7 +35,7 @@ namespace
     public:
         explicit ScopedManager(int slot)
             : m_Slot(slot), m_Previous(GetGameManagerIfExists(slot)),
-              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)))
+              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)))
         {
             m_Manager->Reset();
             m_Manager->AwakeAfterLoad(4);
@@ -198,3 +201,5 @@ TEST(ShellEngineHelpers, TextsCrossAsValidUtf8Only)
     EXPECT_TRUE(NSStringFromEngineString(core::string("\xf4\x90\x80\x80")).empty()) << "past the last code point";
     EXPECT_TRUE(NSStringFromEngineString(core::string("a\0b", 3)).empty()) << "a NUL would cut the text";
 }
+
+}  // namespace shell_engine_helpers_tests

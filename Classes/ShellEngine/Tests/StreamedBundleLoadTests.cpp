@@ -13,6 +13,9 @@
 #include "Runtime/Core/Objects/CachingManager.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 
+namespace streamed_bundle_load_tests
+{
+
 namespace
 {
     // What the next operation made does, and what the operations saw.
@@ -331,3 +334,5 @@ namespace
         EXPECT_EQ(s_Destroyed, kRecords);
     }
 }
+
+}  // namespace streamed_bundle_load_tests

@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include "Classes/ShellEngine/FrameScreenshots.h"
 #include "Classes/ShellEngine/ShellEngineHelpers.h"
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -276,6 +277,18 @@ const RecordedSurface* PlayerRecordingSurface(const void* handle)
 int PlayerRecordingLiveSurfaceCount()
 {
     return (int)s_Surfaces.size();
+}
+
+// The picture writer needs the engine's encoder: the process entry's call is recorded.
+bool StartFrameScreenshots(const char* folder, int64_t every, core::string*)
+{
+    Record("StartFrameScreenshots(" + std::string(folder != nullptr ? folder : "null") + ", " + Int(every) + ")");
+    return true;
+}
+
+void StopFrameScreenshots()
+{
+    Record("StopFrameScreenshots");
 }
 
 void PlayerRecordingRequestScreenshot(bool requested)

@@ -16,6 +16,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 
+namespace asset_loader_tests
+{
+
 using namespace game_test;
 using game::AssetLoader;
 using game::BundleManager;
@@ -195,3 +198,5 @@ namespace
         EXPECT_EQ(BundleManager::resourceLoader.Get(), mine.Get());
     }
 }
+
+}  // namespace asset_loader_tests

@@ -23,6 +23,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace avatar_assembly_tests
+{
+
 using namespace game_test;
 using game::GameUtil;
 using game::SkinnedAvatarBuilder;
@@ -465,3 +468,5 @@ namespace
         EXPECT_EQ(0u, Recorder().Count(kSetController));
     }
 }
+
+}  // namespace avatar_assembly_tests

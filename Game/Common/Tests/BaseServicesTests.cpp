@@ -16,6 +16,9 @@
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/IO/File.h"
 
+namespace base_services_tests
+{
+
 using namespace game_test;
 using game::BaseFun;
 
@@ -251,3 +254,5 @@ namespace
         EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([] { New<game::TextLineList>(-1); }));
     }
 }
+
+}  // namespace base_services_tests

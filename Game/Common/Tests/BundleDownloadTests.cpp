@@ -26,6 +26,9 @@
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace bundle_download_tests
+{
+
 using namespace game_test;
 using game::BundleManager;
 using game::DownloadBuffer;
@@ -366,3 +369,5 @@ namespace
         EXPECT_TRUE(transport->Transfers().empty());
     }
 }
+
+}  // namespace bundle_download_tests

@@ -20,6 +20,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
+namespace bundle_manager_tests
+{
+
 using namespace game_test;
 using game::AssetRequest;
 using game::BundleManager;
@@ -310,3 +313,5 @@ namespace
         EXPECT_EQ(host.Calls(), 1);
     }
 }
+
+}  // namespace bundle_manager_tests

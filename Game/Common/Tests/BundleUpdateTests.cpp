@@ -30,6 +30,9 @@
 #include "Tools/AssetBundleWriter/BundleSizesFile.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace bundle_update_tests
+{
+
 using namespace game_test;
 using game::BundleManager;
 using game::LoadResult;
@@ -394,3 +397,5 @@ namespace
         EXPECT_EQ(Loaded(), 2);
     }
 }
+
+}  // namespace bundle_update_tests

@@ -21,6 +21,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
+namespace chat_message_item_tests
+{
+
 using namespace game_test;
 using fake_engine::Recorder;
 using game::ChatBubbleView;
@@ -210,3 +213,5 @@ TEST_F(ChatMessageItemTest, NothingIsShownBeforeAMessageIsBound)
     EXPECT_FALSE(item->ownView->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(item->otherView->get_gameObject()->get_activeSelf());
 }
+
+}  // namespace chat_message_item_tests

@@ -10,6 +10,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 
+namespace color_and_rotation_tests
+{
+
 using namespace game_test;
 using game::ColorSpace;
 using game::RotationUtil;
@@ -167,3 +170,5 @@ namespace
         EXPECT_EQ(q.w, 0.5f);  // the engine's answer as it is
     }
 }
+
+}  // namespace color_and_rotation_tests

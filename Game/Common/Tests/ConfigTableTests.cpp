@@ -18,6 +18,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Text/TextAsset.h"
 
+namespace config_table_tests
+{
+
 using namespace game_test;
 using game::ConfigTable;
 
@@ -209,3 +212,5 @@ namespace
         EXPECT_EQ(nullptr, game::RoomNoticeTexts::Get(-1).Get());
     }
 }
+
+}  // namespace config_table_tests

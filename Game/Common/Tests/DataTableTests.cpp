@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/IO/Stream.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace data_table_tests
+{
+
 using namespace game_test;
 using game::DataTableReader;
 using namespace data_table_builder;
@@ -283,3 +286,5 @@ namespace
         }
     }
 }
+
+}  // namespace data_table_tests

@@ -15,6 +15,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeGui/FakeGui.h"
 
+namespace debug_items_tests
+{
+
 using namespace game_test;
 using fake_gui::FakeGui;
 
@@ -145,3 +148,5 @@ namespace
         EXPECT_FALSE(toggle->state);
     }
 }
+
+}  // namespace debug_items_tests

@@ -25,6 +25,9 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/IO/File.h"
 
+namespace game_base_tests
+{
+
 using namespace game_test;
 using game::GameBase;
 using game::GameUtil;
@@ -387,3 +390,5 @@ namespace
         EXPECT_EQ(session->IndexOfMember(8), -1);
     }
 }
+
+}  // namespace game_base_tests

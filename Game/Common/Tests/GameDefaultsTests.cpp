@@ -12,6 +12,9 @@
 #include "Game/Common/GameDefaults.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
+namespace game_defaults_tests
+{
+
 using namespace game_test;
 using game::GameDefaults;
 
@@ -151,3 +154,5 @@ namespace
         EXPECT_EQ(Utf8(now.ToString()), Utf8(GameDefaults::GetNowText()));
     }
 }
+
+}  // namespace game_defaults_tests

@@ -22,6 +22,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace game_root_tests
+{
+
 using namespace game_test;
 using game::GameRoot;
 
@@ -405,3 +408,5 @@ namespace
         EXPECT_EQ(Utf8(receiver->received), "open");
     }
 }
+
+}  // namespace game_root_tests

@@ -37,6 +37,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace game_ui_service_tests
+{
+
 using namespace game_test;
 using game::GameUi;
 using game::PanelRegistry;
@@ -473,3 +476,5 @@ namespace
         game::LevelLog::sink = nullptr;
     }
 }
+
+}  // namespace game_ui_service_tests

@@ -19,6 +19,9 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace game_ui_tests
+{
+
 using namespace game_test;
 using game::GameUi;
 using game::LevelLog;
@@ -263,3 +266,5 @@ namespace
         EXPECT_EQ(record->count, 0);
     }
 }
+
+}  // namespace game_ui_tests

@@ -7,6 +7,9 @@
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
 
+namespace game_util_tests
+{
+
 using namespace game_test;
 using game::GameUtil;
 
@@ -161,3 +164,5 @@ namespace
         EXPECT_EQ(7, GameUtil::ParseIntOr(S("99999999999"), 7));
     }
 }
+
+}  // namespace game_util_tests

@@ -14,6 +14,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace generic_parts_tests
+{
+
 using namespace game_test;
 using MorvaEngine::GameObject;
 
@@ -224,3 +227,5 @@ namespace
         EXPECT_EQ(Utf8(game::ListUtil::LastOf<Ref<System::String>>(texts)), "z");
     }
 }
+
+}  // namespace generic_parts_tests

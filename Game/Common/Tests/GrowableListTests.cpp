@@ -7,6 +7,9 @@
 
 #include "Game/Common/GrowableList.h"
 
+namespace growable_list_tests
+{
+
 using namespace game_test;
 using game::GrowableList;
 
@@ -323,3 +326,5 @@ namespace
         EXPECT_EQ(count, 50);
     }
 }
+
+}  // namespace growable_list_tests

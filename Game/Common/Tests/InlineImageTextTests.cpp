@@ -21,6 +21,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace inline_image_text_tests
+{
+
 using namespace game_test;
 using fake_engine::Recorder;
 using game::InlineImageText;
@@ -348,3 +351,5 @@ TEST_F(InlineImageTextTest, MarkupBeyondTheMeshGetsNoBoxAndNoPlacement)
     EXPECT_EQ(text->get_links()->get_Item(0)->boxes->get_Count(), 0);
     EXPECT_EQ(image->get_rectTransform()->get_anchoredPosition(), Vector2(-7.0f, -7.0f));
 }
+
+}  // namespace inline_image_text_tests

@@ -10,6 +10,9 @@
 #include "Game/Common/UiItem.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace item_panel_base_tests
+{
+
 using namespace game_test;
 using game::ItemGroup;
 using game::ItemPanelBase;
@@ -163,3 +166,5 @@ namespace
         EXPECT_TRUE(g_Calls.empty());
     }
 }
+
+}  // namespace item_panel_base_tests

@@ -7,6 +7,9 @@
 
 #include "Game/Common/debug/LevelLog.h"
 
+namespace level_log_tests
+{
+
 using namespace game_test;
 using game::LevelLog;
 
@@ -107,3 +110,5 @@ namespace
         EXPECT_FALSE(log.Contains("three"));
     }
 }
+
+}  // namespace level_log_tests

@@ -11,6 +11,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace list_view_tests
+{
+
 using namespace game_test;
 using game::LevelLog;
 using game::ListEntry;
@@ -218,3 +221,5 @@ namespace
         EXPECT_EQ(list->FindByData(equal).Get(), nullptr) << "inactive views are no entries";
     }
 }
+
+}  // namespace list_view_tests

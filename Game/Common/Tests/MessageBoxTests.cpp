@@ -17,6 +17,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace message_box_tests
+{
+
 using namespace game_test;
 using game::GameUi;
 using game::MessageBoxArgs;
@@ -248,3 +251,5 @@ namespace
         EXPECT_TRUE(log.Contains("listeners"));
     }
 }
+
+}  // namespace message_box_tests

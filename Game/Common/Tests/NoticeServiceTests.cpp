@@ -5,6 +5,9 @@
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace notice_service_tests
+{
+
 using namespace game_test;
 
 namespace
@@ -30,3 +33,5 @@ namespace
         game::NoticeService::get_ShownTexts()->Clear();
     }
 }
+
+}  // namespace notice_service_tests

@@ -4,6 +4,9 @@
 
 #include "Game/Common/effect_param/ParamNode.h"
 
+namespace param_node_tests
+{
+
 using namespace game_test;
 using game::ParamNode;
 
@@ -62,3 +65,5 @@ namespace
         EXPECT_TRUE(top->value.Get() == nullptr);
     }
 }
+
+}  // namespace param_node_tests

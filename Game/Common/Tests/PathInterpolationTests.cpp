@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace path_interpolation_tests
+{
+
 using namespace game_test;
 using game::EaseFunction;
 using game::EaseFunctions;
@@ -456,3 +459,5 @@ namespace
         EXPECT_TRUE(Near(EaseFunctions::CatmullRom(p0, p1, p2, p3, 1.0f, 4.0f), CatmullRomAt(p0, p1, p2, p3, 0.25)));
     }
 }
+
+}  // namespace path_interpolation_tests

@@ -3,6 +3,9 @@
 
 #include "Game/Common/RecordList.h"
 
+namespace record_list_tests
+{
+
 using namespace game_test;
 using game::RecordListItem;
 using game::RecordListRow;
@@ -67,3 +70,5 @@ namespace
         EXPECT_NE(New<RecordListRow>()->values.Get(), row->values.Get());  // one array per row
     }
 }
+
+}  // namespace record_list_tests

@@ -22,6 +22,9 @@
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace room_info_window_tests
+{
+
 using namespace game_test;
 using game::RoomInfoWindow;
 using game::RoomInfoStore;
@@ -171,3 +174,5 @@ namespace
         RoomInfoWindow::Close();
     }
 }
+
+}  // namespace room_info_window_tests

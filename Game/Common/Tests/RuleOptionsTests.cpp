@@ -16,6 +16,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace rule_options_tests
+{
+
 using namespace game_test;
 using game::RuleOptionGroup;
 using game::RuleOptionGroupAlt;
@@ -233,3 +236,5 @@ namespace
         EXPECT_EQ(RuleOptionGroup::GetZero(), 0);
     }
 }
+
+}  // namespace rule_options_tests

@@ -12,6 +12,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace skinned_part_combiner_tests
+{
+
 using namespace game_test;
 using game::SkinnedPartCombiner;
 using MorvaEngine::Vector2;
@@ -197,3 +200,5 @@ namespace
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { combiner->AddPart(Engine().CreateGameObject("prefab"), 1); }));
     }
 }
+
+}  // namespace skinned_part_combiner_tests

@@ -21,6 +21,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace startup_form_tests
+{
+
 using namespace game_test;
 using game::StartupForm;
 
@@ -159,3 +162,5 @@ namespace
         EXPECT_EQ(s_Writes.size(), 1u);
     }
 }
+
+}  // namespace startup_form_tests

@@ -13,6 +13,9 @@
 #include "Platform/ClassLibrary/IO/Compression/DeflateStream.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
+namespace stream_copy_tests
+{
+
 using namespace game_test;
 using game::BaseFun;
 using game::LoadResult;
@@ -262,3 +265,5 @@ namespace
         EXPECT_FALSE(BaseFun::IsSafeName(nullptr));
     }
 }
+
+}  // namespace stream_copy_tests

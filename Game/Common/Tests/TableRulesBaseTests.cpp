@@ -28,6 +28,9 @@
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
+namespace table_rules_base_tests
+{
+
 using namespace game_test;
 using game::GameSound;
 using game::NamedRulesBase;
@@ -415,3 +418,5 @@ namespace
         api->myPlayer = nullptr;
     }
 }
+
+}  // namespace table_rules_base_tests

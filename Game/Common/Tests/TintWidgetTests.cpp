@@ -20,6 +20,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace tint_widget_tests
+{
+
 using namespace game_test;
 using MorvaEngine::CanvasRenderer;
 using MorvaEngine::Color;
@@ -390,3 +393,5 @@ TEST_F(TintWidgetTest, TheHighlightButtonShowsItsTargetOnlyWhileHighlighted)
     EXPECT_TRUE(target->get_enabled());
     EXPECT_EQ(states.back(), 0);
 }
+
+}  // namespace tint_widget_tests

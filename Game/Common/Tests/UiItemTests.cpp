@@ -9,6 +9,9 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace ui_item_tests
+{
+
 using namespace game_test;
 using game::LevelLog;
 using game::PanelBase;
@@ -243,3 +246,5 @@ namespace
         EXPECT_EQ(Item("alone")->GetData().Get(), nullptr);
     }
 }
+
+}  // namespace ui_item_tests

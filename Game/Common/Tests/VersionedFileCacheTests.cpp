@@ -26,6 +26,9 @@
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace versioned_file_cache_tests
+{
+
 using namespace game_test;
 using game::VersionedFileCache;
 
@@ -327,3 +330,5 @@ namespace
         api->set_SceneIndex(0);
     }
 }
+
+}  // namespace versioned_file_cache_tests

@@ -1,4 +1,5 @@
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
 
@@ -34,8 +35,6 @@ namespace game
         constexpr const char* kSizeSeparator = " x ";
         constexpr const char* kNoSizeText = ": no size listed for this copy";
         constexpr int32_t kSliceMilliseconds = 100;
-
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
         StringRef SizeText(const char* prefix, int32_t width, int32_t height)
         {

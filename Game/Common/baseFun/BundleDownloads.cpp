@@ -13,6 +13,7 @@
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Game/Common/GameText.h"
 
 namespace game
 {
@@ -26,12 +27,12 @@ namespace game
     {
         constexpr const char* kLocalReadFailed = "BundleManager: the local manifest bundle could not be read";
         constexpr const char* kLocalReadWarning = " - local read of type ";
-        constexpr const char* kSeparator = " | ";
+        constexpr const char* kDownloadSeparator = " | ";
         constexpr const char* kFetchNote = "BundleManager: fetch ";
         constexpr const char* kNotCompleted = "BundleManager: download not completed: ";
         constexpr const char* kReceived = "BundleManager: received bytes: ";
-        constexpr const char* kQueued = "BundleManager: queued ";
-        constexpr const char* kSaving = "BundleManager: saving to ";
+        constexpr const char* kDownloadQueued = "BundleManager: queued ";
+        constexpr const char* kDownloadSaving = "BundleManager: saving to ";
         constexpr const char* kStored = "BundleManager: stored ";
         constexpr const char* kStoredLength = " bytes: ";
         constexpr const char* kGaveUp = "BundleManager: giving up after attempts: ";
@@ -42,12 +43,11 @@ namespace game
         constexpr float kStillPollSeconds = 1.0f;
         constexpr float kSlowLocalSeconds = 0.58f;
 
-        StringRef Text(const char* text) { return StringRef(QuoraxStringNew(text)); }
         StringRef Concat(StringRef a, StringRef b, StringRef c, StringRef d, StringRef e, StringRef f = nullptr)
         {
             return String::Concat(String::Concat(a, b, c), String::Concat(d, e, f));
         }
-        bool Has(const StringRef& s) { return !String::IsNullOrEmpty(s); }
+        bool HasText(const StringRef& s) { return !String::IsNullOrEmpty(s); }
 
         void DisposeQuietly(const Ref<System::IDisposable>& item)
         {
@@ -96,7 +96,7 @@ namespace game
         void EnsureFolderOf(const StringRef& path)
         {
             const StringRef folder = System::IO::Path::GetDirectoryName(path);
-            if (Has(folder))
+            if (HasText(folder))
                 System::IO::Directory::CreateDirectory(folder);
         }
 
@@ -125,7 +125,7 @@ namespace game
             while (!www->get_isDone())
                 co_yield nullptr;
             const StringRef error = www->get_error();
-            if (!Has(error))
+            if (!HasText(error))
             {
                 result->status = LoadResult::kDone;
                 switch (type)
@@ -141,7 +141,7 @@ namespace game
             {
                 if (type == kFetchManifest)
                     LevelLog::Error(Text(kLocalReadFailed));
-                LevelLog::Warning(Concat(error, Text(kLocalReadWarning), System::ToString(type), Text(kSeparator), url));
+                LevelLog::Warning(Concat(error, Text(kLocalReadWarning), System::ToString(type), Text(kDownloadSeparator), url));
             }
             co_return;
         }
@@ -150,13 +150,13 @@ namespace game
         Ref<DownloadBuffer> buffer = New<DownloadBuffer>();
         opened.items[0] = buffer;
         if (logLevel > 2)
-            LevelLog::Warning(Concat(Text(kFetchNote), System::ToString(type), Text(kSeparator), path, Text(kSeparator), url));
+            LevelLog::Warning(Concat(Text(kFetchNote), System::ToString(type), Text(kDownloadSeparator), path, Text(kDownloadSeparator), url));
         if (type != kFetchFile)
             path = String::Empty();
         const bool bundleUrl = IsBundleUrl(url);
         const StringRef temporary = String::Concat(path, Text(kTemporarySuffix));
         StringRef savePath;
-        if (Has(path))
+        if (HasText(path))
             savePath = bundleUrl ? temporary : path;
         for (Routine inner = self->QueuedDownload(url, buffer, savePath); inner->MoveNext();)
             co_yield inner->get_Current();
@@ -175,8 +175,8 @@ namespace game
         if (bundleUrl)
         {
             StringRef copyName = String::Empty();
-            if (Has(path))
-                copyName = Has(self->localFolder) && path->StartsWith(self->localFolder) ? path->Substring(self->localFolder->get_Length()) : path;
+            if (HasText(path))
+                copyName = HasText(self->localFolder) && path->StartsWith(self->localFolder) ? path->Substring(self->localFolder->get_Length()) : path;
             if (buffer->toFile)
             {
                 Ref<System::IO::FileStream> source = New<System::IO::FileStream>(temporary, System::IO::FileMode::Open, System::IO::FileAccess::Read);
@@ -200,7 +200,7 @@ namespace game
         }
         else
         {
-            if (Has(path))
+            if (HasText(path))
                 co_return;
             bytes = buffer->ToArray();
         }
@@ -211,11 +211,11 @@ namespace game
     Routine BundleManager::QueuedDownload(StringRef url, Ref<DownloadBuffer> buffer, StringRef savePath)
     {
         if (logLevel > 3)
-            LevelLog::Error(String::Concat(Text(kQueued), url, Text(kSeparator), savePath));
+            LevelLog::Error(String::Concat(Text(kDownloadQueued), url, Text(kDownloadSeparator), savePath));
         if (offlineMode)
             co_return;
         url = String::Concat(url, Text(kCacheBustSeparator), System::ToString(System::DateTime::get_Now().get_Ticks()));
-        while (Has(activeDownloadUrl))
+        while (HasText(activeDownloadUrl))
         {
             if (!BaseFun::noHost && !MorvaEngine::Object::op_Implicit(BaseFun::coroutineRunner))
                 co_return;
@@ -261,12 +261,12 @@ namespace game
         }
         if (result->status != LoadResult::kDone)
         {
-            LevelLog::Warning(String::Concat(Text(kGaveUp), System::ToString(attempts), Text(kSeparator), url));
+            LevelLog::Warning(String::Concat(Text(kGaveUp), System::ToString(attempts), Text(kDownloadSeparator), url));
             co_return;
         }
         buffer->completed = true;
         Ref<System::IO::Stream> written = buffer;
-        if (!Has(savePath))
+        if (!HasText(savePath))
         {
             buffer->toFile = false;
             buffer->Write(result->bytes, 0, result->bytes->get_Length());
@@ -274,7 +274,7 @@ namespace game
         else
         {
             if (logLevel > 3)
-                LevelLog::Info(String::Concat(Text(kSaving), savePath));
+                LevelLog::Info(String::Concat(Text(kDownloadSaving), savePath));
             buffer->toFile = true;
             EnsureFolderOf(savePath);
             Ref<System::IO::FileStream> file = New<System::IO::FileStream>(savePath, System::IO::FileMode::Create);
@@ -387,7 +387,7 @@ namespace game
                 while (!www->get_isDone())
                     co_yield nullptr;
                 const StringRef error = www->get_error();
-                if (Has(error))
+                if (HasText(error))
                 {
                     if (logLevel > 2)
                         LevelLog::Info(String::Concat(Text(kManifestOpenFailed), error));

@@ -1,4 +1,5 @@
 #include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/TextLineList.h"
@@ -19,8 +20,7 @@ namespace game
 
     namespace
     {
-        StringRef Text(const char* text) { return StringRef(QuoraxStringNew(text)); }
-        bool Has(StringRef s) { return !String::IsNullOrEmpty(s); }
+        bool HasName(StringRef s) { return !String::IsNullOrEmpty(s); }
         constexpr int32_t kSceneLoaderVersion = 530;
     }
 
@@ -68,8 +68,8 @@ namespace game
 
     void BundleManager::LoadAssetFrom(StringRef name, StringRef bundleName, StringRef assetName, Ref<AssetRequest> request)
     {
-        const StringRef bundle = Has(bundleName) ? bundleName : BundleNameForPath(name, true);
-        const StringRef asset = Has(assetName) ? assetName : name;
+        const StringRef bundle = HasName(bundleName) ? bundleName : BundleNameForPath(name, true);
+        const StringRef asset = HasName(assetName) ? assetName : name;
         if (loadMode == 1)
         {
             request->asset = nullptr;
@@ -109,7 +109,7 @@ namespace game
         request->bundle = entry->bundle;
         if (!MorvaEngine::Object::op_Implicit(entry->bundle))
             return;
-        if (!Has(request->subAssetName))
+        if (!HasName(request->subAssetName))
         {
             request->asset = entry->bundle->LoadAsset(assetName);
             request->assetName = assetName;
@@ -149,7 +149,7 @@ namespace game
         Ref<ResourceLoader> loader = resourceLoader;
         if (!useResourceLoader || loader.Get() == nullptr)
             return nullptr;
-        if (!Has(name))
+        if (!HasName(name))
             return loader->Invoke(2, bundleName, assetName, subAssetName);
         return loader->Invoke(1, name, String::Empty(), subAssetName);
     }
@@ -162,7 +162,7 @@ namespace game
         const int32_t dot = request->IndexOf(u'.');
         if (dot >= 0)
             request = request->Substring(0, dot);
-        if (Has(suffix))
+        if (HasName(suffix))
             request = String::Concat(request, Text(kSceneSuffixSeparator), suffix);
         BaseFun::StartCoroutine(SceneRoutine(request, holder));
     }
@@ -341,6 +341,8 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(SharedModeB);
     QUORAX_FIELD(SharedCount);
     QUORAX_FIELD(SharedPackageName);
+    QUORAX_FIELD(serverAddress);
+    QUORAX_FIELD(stopFlag);
     QUORAX_FIELD(ready);
     QUORAX_FIELD(fetchedBundle);
     QUORAX_FIELD(versionText);

@@ -251,6 +251,9 @@ namespace game
         static inline bool SharedModeB = false;
         static inline int32_t SharedCount = 0;
         static inline StringRef SharedPackageName;
+        // The game server address a game entry loads with, and the flag that gives the load up.
+        static inline StringRef serverAddress;
+        static inline bool stopFlag = false;
 
         bool ready;
         Ref<MorvaEngine::AssetBundle> fetchedBundle;

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Game/Common/GameText.h"
 
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
@@ -50,10 +51,8 @@ namespace game
         constexpr const char* kRunComplete = "BundleManager: download run complete: ";
         constexpr const char* kBundleFailed = "BundleManager: bundle download failed: ";
         constexpr const char* kCompanionFailed = "BundleManager: companion download failed: ";
-        constexpr const char* kSeparator = " ";
+        constexpr const char* kUpdateSeparator = " ";
         constexpr int32_t kLoaderVersion = 530;
-
-        StringRef Text(const char* text) { return StringRef(QuoraxStringNew(text)); }
 
         // busyState is 0 again on every way out of a bundle load.
         struct Busy
@@ -211,8 +210,8 @@ namespace game
     {
         Ref<BundleManager> self(this);
         if (logLevel > 0)
-            LevelLog::Info(String::Concat(Text(kStarting), self->remoteBase, Text(kSeparator),
-                                          String::Concat(self->manifestName, Text(kSeparator), System::ToString(download))));
+            LevelLog::Info(String::Concat(Text(kStarting), self->remoteBase, Text(kUpdateSeparator),
+                                          String::Concat(self->manifestName, Text(kUpdateSeparator), System::ToString(download))));
         for (Routine inner = self->Prepare(download, result); inner->MoveNext();)
             co_yield inner->get_Current();
     }
@@ -368,8 +367,8 @@ namespace game
                 continue;
             }
             if (logLevel >= 4)
-                LevelLog::Info(String::Concat(Text(kEntry), System::ToString(i), Text(kSeparator),
-                                              String::Concat(name, Text(kSeparator), System::ToString(self->processedCount))));
+                LevelLog::Info(String::Concat(Text(kEntry), System::ToString(i), Text(kUpdateSeparator),
+                                              String::Concat(name, Text(kUpdateSeparator), System::ToString(self->processedCount))));
             Ref<LoadResult> result = New<LoadResult>();
             for (Routine inner = self->DownloadBundle(name, 0, result); inner->MoveNext();)
                 co_yield inner->get_Current();

@@ -1,4 +1,5 @@
 #include "Game/Common/baseFun/DataTableReader.h"
+#include "Game/Common/GameText.h"
 
 #include <string.h>
 
@@ -23,8 +24,6 @@ namespace game
         constexpr const char* kRejected = "data table rejected: ";
         constexpr const char* kNoTable = "data table not loaded: ";
         constexpr const char* kBadColumn = "data table column out of range: ";
-
-        StringRef Text(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
         // A cell of type T as stored (little-endian), widened to int32.
         template<class T> int32_t LoadStored(const uint8_t* at)

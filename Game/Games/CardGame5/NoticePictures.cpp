@@ -1,6 +1,8 @@
 #include "Game/Games/CardGame5/NoticePictures.h"
 
 #include "Game/Common/AssetLoader.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/Session/Pack/PackHead.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -32,6 +34,13 @@ namespace game
             pictures->set_Item(name, picture);
         return picture;
     }
+
+    void NoticePictures::OnIndexReply(Ref<PackHead> header, StringRef text)
+    {
+        if (header.Get() == nullptr || text.Get() == nullptr || System::String::op_Equality(text, Ref<System::String>(QuoraxStringNew(HttpApi::kFailureText))))
+            return;
+        indexText = text;
+    }
 }
 
 QUORAX_REGISTER(game::NoticeItem, game::kGameImage)
@@ -47,9 +56,11 @@ QUORAX_REGISTER(game::NoticePictures, game::kGameImage)
 {
     QUORAX_FIELD(items);
     QUORAX_FIELD(pictures);
+    QUORAX_FIELD(indexText);
     QUORAX_FIELD(instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(GetItems);
     QUORAX_METHOD(GetPicture);
+    QUORAX_METHOD(OnIndexReply);
 }

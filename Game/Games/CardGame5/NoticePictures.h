@@ -5,7 +5,10 @@
 //   - NoticePictures (one instance, made on first use): the notice items, in order, and their
 //     pictures by item name; GetPicture loads a picture once (the asset loader, kind 3) and
 //     answers the kept sprite afterwards; a picture that did not load is asked for again the
-//     next time. Main thread only.
+//     next time.
+//   - OnIndexReply: the reply of the lobby's picture index request (60006 with 10005); a
+//     reply that arrived keeps its text in indexText (the index itself is read later).
+// Main thread only.
 
 #include "Game/GameImages.h"
 
@@ -22,6 +25,8 @@ namespace MorvaEngine
 
 namespace game
 {
+    class PackHead;
+
     class NoticeItem final : public System::Object
     {
         QUORAX_CLASS(NoticeItem, "", "NoticeItem", System::Object)
@@ -44,10 +49,12 @@ namespace game
         static Ref<NoticePictures> get_Instance();
         Ref<Array<Ref<NoticeItem>>> GetItems();
         Ref<MorvaEngine::Sprite> GetPicture(StringRef name);
+        void OnIndexReply(Ref<PackHead> header, StringRef text);
         static void ResetForTests() { instance = nullptr; }
 
         Ref<System::Collections::Generic::List<Ref<NoticeItem>>> items;
         Ref<System::Collections::Generic::Dictionary<StringRef, Ref<MorvaEngine::Sprite>>> pictures;
+        StringRef indexText;
 
     private:
         static inline Ref<NoticePictures> instance;

@@ -21,6 +21,9 @@
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace avatar_cache_loopback_tests
+{
+
 using namespace game_test;
 using game::AvatarCache;
 
@@ -136,3 +139,5 @@ namespace
             EXPECT_EQ(404, t.status);
     }
 }
+
+}  // namespace avatar_cache_loopback_tests

@@ -20,6 +20,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 
+namespace avatar_cache_tests
+{
+
 using namespace game_test;
 using game::AvatarCache;
 
@@ -272,3 +275,5 @@ namespace
         EXPECT_EQ(s_Defaults->at(1).Get(), cache->GetPicture(42000, S("http://pics/ok/42000"), 1).Get());
     }
 }
+
+}  // namespace avatar_cache_tests

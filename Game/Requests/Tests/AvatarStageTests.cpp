@@ -16,6 +16,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 
+namespace avatar_stage_tests
+{
+
 using namespace game_test;
 using game::AvatarStage;
 
@@ -183,3 +186,5 @@ namespace
         EXPECT_TRUE(s_Asked.empty());
     }
 }
+
+}  // namespace avatar_stage_tests

@@ -6,6 +6,9 @@
 #include "Game/Requests/ChannelConfig.h"
 #include "Managed/Api/Components/Components.h"
 
+namespace channel_config_tests
+{
+
 using namespace game_test;
 using game::AddressRotation;
 using game::ChannelConfig;
@@ -81,3 +84,5 @@ namespace
         EXPECT_EQ(ShownBoxes().size(), 1u);
     }
 }
+
+}  // namespace channel_config_tests

@@ -6,6 +6,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/Errors.h"
 
+namespace effect_set_tests
+{
+
 using namespace game_test;
 
 namespace
@@ -40,3 +43,5 @@ namespace
         EXPECT_EQ(fake_engine::SpatialFakes::Get().played.size(), 1u);
     }
 }
+
+}  // namespace effect_set_tests

@@ -9,6 +9,9 @@
 #include "Platform/ClassLibrary/Aes.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
+namespace frame_codec_tests
+{
+
 using namespace game_test;
 using game::FrameCodec;
 using game::FrameRecord;
@@ -192,3 +195,5 @@ namespace
         EXPECT_EQ(New<FrameRecord>(false, false, 0, false, Array<uint8_t>::New(1))->version, 1);
     }
 }
+
+}  // namespace frame_codec_tests

@@ -32,6 +32,9 @@
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace hall_page_screen_tests
+{
+
 using namespace game_test;
 using game::HallPageScreen;
 using game::HallPageScreenCtrl;
@@ -465,3 +468,5 @@ namespace
         EXPECT_EQ(screen->get_RecordList().Get(), ctrl->recordList.Get());
     }
 }
+
+}  // namespace hall_page_screen_tests

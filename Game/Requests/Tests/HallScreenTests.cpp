@@ -1,6 +1,7 @@
 // The hall screen's click and toggle routing, its typed view and the hall's background
 // services; the own-avatar routine over the loopback HTTP server; the controllers' links.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 #include "Game/Tests/RecordingHost.h"
 
 #include <chrono>
@@ -37,6 +38,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+
+namespace hall_screen_tests
+{
 
 using namespace game_test;
 using fake_engine::Recorder;
@@ -123,20 +127,20 @@ namespace
             int command;
             const char* openTag;          // the call sent to the hall's panel, or null
             std::vector<std::string> args;
-            const char* call;             // a first cut's recorded call, or null
+            int scene;                    // the scene switched to, or -1
         } cases[] = {
-            { 2, game::LobbyWebService::kScreenA, {}, nullptr },
-            { 3, HallView::kScenePage, { "1" }, nullptr },
-            { 4, HallView::kScenePage, { "1" }, nullptr },
-            { 5, HallView::kScenePage, { "0" }, nullptr },
-            { 6, nullptr, {}, "RequestApi.ChangeScene(7,-1)" },
-            { 10, game::LobbyWebService::kScreenB, {}, nullptr },
+            { 2, game::LobbyWebService::kScreenA, {}, -1 },
+            { 3, HallView::kScenePage, { "1" }, -1 },
+            { 4, HallView::kScenePage, { "1" }, -1 },
+            { 5, HallView::kScenePage, { "0" }, -1 },
+            { 6, nullptr, {}, 7 },
+            { 10, game::LobbyWebService::kScreenB, {}, -1 },
         };
         for (const auto& c : cases)
         {
             record->Tag = nullptr;
             record->Payload = nullptr;
-            game::CallRecord::Clear();
+            game_test::SceneProbe scenes;
             EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[c.command]))) << c.command;
             if (c.openTag != nullptr)
             {
@@ -146,7 +150,7 @@ namespace
             else
             {
                 EXPECT_EQ(record->Tag.Get(), nullptr) << c.command;
-                EXPECT_EQ(game::CallRecord::Count(S(c.call)), 1) << c.command;
+                EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ c.scene })) << c.command;
             }
         }
     }
@@ -193,10 +197,11 @@ namespace
         // Logging out closes the connection as a choice, not as a loss.
         root->EndDelayedAction();
         game::SocketClient::get_Instance()->ConnectionLost = false;
+        game_test::SceneProbe scenes;
         EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[9])));
         EXPECT_EQ(root->get_ConnectionState(), game::GameRoot::kStateDelayed);
         EXPECT_FALSE(game::SocketClient::get_Instance()->ConnectionLost);
-        EXPECT_EQ(game::CallRecord::Count(S("RequestApi.ChangeScene(6,-1)")), 1);
+        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 6 }));
         root->EndDelayedAction();
         api->myPlayer = before;
     }
@@ -328,3 +333,5 @@ namespace
         EXPECT_EQ(view->avatarImage->get_sprite().Get(), nullptr);
     }
 }
+
+}  // namespace hall_screen_tests

@@ -20,6 +20,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace http_api_tests
+{
+
 using namespace game_test;
 using httptest::GateAnswer;
 using game::HttpApi;
@@ -312,3 +315,5 @@ namespace
         EXPECT_EQ(Utf8(HttpApi::DecryptText(Str(""), key)), "");
     }
 }
+
+}  // namespace http_api_tests

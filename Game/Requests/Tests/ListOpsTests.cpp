@@ -6,6 +6,9 @@
 #include "Game/Requests/ListOps.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace list_ops_tests
+{
+
 using namespace game_test;
 using game::ListOps;
 
@@ -69,3 +72,5 @@ namespace
         Raised<System::NullReferenceException>([] { ListOps::Swap<int32_t>(nullptr, 0, 0); });
     }
 }
+
+}  // namespace list_ops_tests

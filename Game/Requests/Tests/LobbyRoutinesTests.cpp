@@ -21,6 +21,9 @@
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 
+namespace lobby_routines_tests
+{
+
 using namespace game_test;
 using game::LobbyRoutines;
 using game::PresenceService;
@@ -187,3 +190,5 @@ namespace
         EXPECT_FALSE(post->MoveNext());
     }
 }
+
+}  // namespace lobby_routines_tests

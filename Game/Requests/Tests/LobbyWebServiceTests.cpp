@@ -38,6 +38,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace lobby_web_service_tests
+{
+
 using namespace game_test;
 using game::LobbyWebService;
 using game::WebListRecord;
@@ -548,3 +551,5 @@ namespace
         EXPECT_EQ(request.target, "/alt/claim.php");
     }
 }
+
+}  // namespace lobby_web_service_tests

@@ -23,6 +23,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace local_version_store_tests
+{
+
 using namespace game_test;
 using game::LocalVersionStore;
 
@@ -195,3 +198,5 @@ namespace
         EXPECT_EQ(Recorder().Count(kSetRate), 0u);
     }
 }
+
+}  // namespace local_version_store_tests

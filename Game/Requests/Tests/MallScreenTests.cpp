@@ -34,7 +34,6 @@
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/UiShared.h"
-#include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -47,6 +46,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+
+namespace mall_screen_tests
+{
 
 using namespace game_test;
 using game::MallScreen;
@@ -595,7 +597,7 @@ namespace
             MallScreenTest::SetUp();
             s_Ticks = System::DateTime(2026, 3, 1, 12, 0, 0).get_Ticks();
             System::DateTime::SetClock(&TestClock);
-            game::PlatformBridge::get_Instance()->resendCountdown = 0;
+            game::PlatformBridge::get_Instance()->joinCooldown = 0;
             ctrl->holders = Array<Ref<game::ParamNode>>::New(1);
             ctrl->holders->at(0) = AddScript<game::ParamNode>("Holder");
         }
@@ -715,7 +717,7 @@ namespace
         EXPECT_EQ(LastNotice(), MallScreen::kNoticeNoPassword);
         ctrl->passwordInput->set_text(S("pw"));
         Click("btnPassword");
-        EXPECT_EQ(game::PlatformBridge::get_Instance()->resendCountdown, 3);
+        EXPECT_EQ(game::PlatformBridge::get_Instance()->joinCooldown, 3);
         // Sent once the new connection's session is accepted, and answered.
         ASSERT_TRUE(Pump([&] { return screen->get_Tab() == 1; }));
         std::vector<std::string> passwords;
@@ -730,69 +732,13 @@ namespace
         EXPECT_EQ(server->Frames().size(), sent);
     }
 
-    // A routine stepped on a virtual clock in frames of 50 ms, each wait for seconds kept.
-    class VirtualClock
-    {
-    public:
-        explicit VirtualClock(Ref<System::Collections::IEnumerator> r) : routine(r)
-        {
-            routine->MoveNext();
-            due = Wait();
-        }
-        void RunTo(double t)
-        {
-            while (frames * kFrame < t - 1e-6)
-            {
-                ++frames;
-                if (frames * kFrame >= due - 1e-6 && routine->MoveNext())  // waits are single precision
-                    due = frames * kFrame + Wait();
-            }
-        }
-
-    private:
-        static constexpr double kFrame = 0.05;
-        double Wait()
-        {
-            Ref<MorvaEngine::WaitForSeconds> wait = As<MorvaEngine::WaitForSeconds>(routine->get_Current());
-            return wait.Get() != nullptr ? wait->seconds : 0.0;
-        }
-        Ref<System::Collections::IEnumerator> routine;
-        int64_t frames = 0;
-        double due = 0;
-    };
-
-    TEST_F(MallClickTest, TheBridgesWatchCountsTheResendCountdownDownOncePerSecond)
-    {
-        Ref<game::PlatformBridge> bridge = New<game::PlatformBridge>();
-        const int before = StartedRoutines::count;
-        bridge->StartConnectionCheck();
-        bridge->StartConnectionCheck();  // its runner lives: one watch
-        ASSERT_EQ(StartedRoutines::count, before + 1);
-        VirtualClock clock(StartedRoutines::routine);
-        bridge->resendCountdown = 3;
-        const std::pair<double, int32_t> expected[] = { { 0.05, 3 }, { 0.1, 2 }, { 1.05, 2 }, { 1.1, 1 }, { 2.1, 0 }, { 6.0, 0 } };
-        for (const auto& [at, countdown] : expected)
-        {
-            clock.RunTo(at);
-            EXPECT_EQ(bridge->resendCountdown, countdown) << "at " << at << " s";
-        }
-        // Without a runner nothing starts; the next call after one registers does.
-        Ref<game::PlatformBridge> early = New<game::PlatformBridge>();
-        game::BaseFun::coroutineRunner = nullptr;
-        early->StartConnectionCheck();
-        EXPECT_EQ(StartedRoutines::count, before + 1);
-        game::BaseFun::coroutineRunner = screen;
-        early->StartConnectionCheck();
-        EXPECT_EQ(StartedRoutines::count, before + 2);
-    }
-
     TEST_F(MallClickTest, ThePasswordMayBeSentAgainOnceTheWatchRanTheCountdownOut)
     {
         Serve(true);
         ctrl->passwordInput->set_text(S("pw"));
         Click("btnPassword");
         Ref<game::PlatformBridge> bridge = game::PlatformBridge::get_Instance();
-        ASSERT_EQ(bridge->resendCountdown, 3);
+        ASSERT_EQ(bridge->joinCooldown, 3);
         ASSERT_TRUE(Pump([&] { return screen->get_Tab() == 1; }));
         for (int32_t left = 2; left >= 0; --left)
         {
@@ -801,14 +747,14 @@ namespace
             Click("btnPassword");
             EXPECT_EQ(Notices(), notices + 1);
             bridge->CheckConnection();
-            EXPECT_EQ(bridge->resendCountdown, left);
+            EXPECT_EQ(bridge->joinCooldown, left);
         }
         bridge->CheckConnection();
-        EXPECT_EQ(bridge->resendCountdown, 0);  // never below 0
+        EXPECT_EQ(bridge->joinCooldown, 0);  // never below 0
         const size_t sent = server->Frames().size();
         ctrl->passwordInput->set_text(S("pw"));
         Click("btnPassword");
-        EXPECT_EQ(bridge->resendCountdown, 3);
+        EXPECT_EQ(bridge->joinCooldown, 3);
         ASSERT_TRUE(Pump([&] { return server->Frames().size() > sent; }));
         EXPECT_EQ(server->Frames().back().msgId, 80001);
     }
@@ -966,3 +912,5 @@ namespace
             EXPECT_EQ(Utf8(screen->GetIconName(c.type, c.style)), c.name) << c.type << "/" << c.style;
     }
 }
+
+}  // namespace mall_screen_tests

@@ -15,6 +15,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace page_bar_tests
+{
+
 namespace page_bar_test
 {
     // A button that tells whether it took the selection.
@@ -226,3 +229,5 @@ namespace
         EXPECT_TRUE(log.Contains(PageBar::kNoCallback));
     }
 }
+
+}  // namespace page_bar_tests

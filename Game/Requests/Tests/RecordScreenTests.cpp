@@ -14,6 +14,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace record_screen_tests
+{
+
 namespace
 {
     using namespace room_test;
@@ -112,3 +115,5 @@ namespace
         EXPECT_TRUE(Logged(0, "No mall open for message 80001"));
     }
 }
+
+}  // namespace record_screen_tests

@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Net/IPAddress.h"
 
+namespace request_api_tests
+{
+
 using namespace game_test;
 using game::RequestApi;
 using game::RoomEntry;
@@ -218,3 +221,5 @@ namespace
         EXPECT_EQ(counter->b, kThreads * kEach);
     }
 }
+
+}  // namespace request_api_tests

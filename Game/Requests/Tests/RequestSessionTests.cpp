@@ -2,6 +2,7 @@
 // builders' message ids, headers and bodies, the table's queued messages, a server close and
 // the server choice over refusing servers.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,6 +26,9 @@
 #include "Platform/ClassLibrary/Random.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+
+namespace request_session_tests
+{
 
 using namespace game_test;
 using game::GameBase;
@@ -148,8 +152,9 @@ namespace
     TEST_F(RequestSessionTest, TheGreetingSendsTheLoginAndItsReplyGivesEveryLaterHeaderTheSession)
     {
         Serve(loopback::TableEntryScripts(0, "s-77"));
-        Ref<game::Req70001> login = New<game::Req70001>(Str("bridge"), Str("data"));
-        game::PlatformBridge::get_Instance()->LoginData = login;
+        Ref<game::LocationInfo> location = game::PlatformBridge::get_location();
+        location->TextH = Str("a street");
+        const std::string locationJson = Utf8(game::PackUtil::ToJson(location));
         client->add_MessageReceived(router);
         client->Connect();
         ASSERT_TRUE(client->get_IsConnected());
@@ -162,7 +167,8 @@ namespace
         ASSERT_EQ(frames.size(), 3u);
         EXPECT_EQ(frames[0].msgId, 30001);
         EXPECT_EQ(frames[1].msgId, 5000);
-        EXPECT_EQ(frames[1].body, R"({"Text1":"bridge","Text2":"data"})");
+        EXPECT_EQ(frames[1].body, locationJson);  // the game login carries the location record
+        EXPECT_NE(locationJson.find("a street"), std::string::npos);
         EXPECT_EQ(frames[1].session, "");
         for (const loopback::Frame& f : frames)
         {
@@ -270,9 +276,10 @@ namespace
         api->EnterRoom(room);
         api->roomServer = nullptr;  // the room is played on the loopback server
         GameLogCapture log;
+        game_test::SceneProbe scenes;
         client->Connect();
         ASSERT_TRUE(client->get_IsConnected());
-        ASSERT_TRUE(Pump([&] { return game::CallRecord::Count(Str("RequestApi.ChangeScene(1,-1)")) == 1; }));
+        ASSERT_TRUE(Pump([&] { return scenes.Count(1) == 1; }));
         EXPECT_EQ(api->sceneIndex, 1);
         EXPECT_EQ(api->myPlayer->State, 0);
         EXPECT_EQ(api->currentRoom.Get(), nullptr);
@@ -321,3 +328,5 @@ namespace
         EXPECT_EQ(tried, expected);
     }
 }
+
+}  // namespace request_session_tests

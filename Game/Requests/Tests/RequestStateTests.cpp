@@ -2,6 +2,7 @@
 // leaving, widths, rule digits, scene names, scores, level choice, the account login's cuts
 // (the posted frame read back from the fake web request) and the saved credentials.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/HttpApi.h"
@@ -28,6 +30,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/IO/File.h"
+
+namespace request_state_tests
+{
 
 using namespace game_test;
 using game::GameBase;
@@ -141,13 +146,20 @@ namespace
         EXPECT_EQ(api->GetPlayerAtView(0, 4, true).Get(), nullptr);
     }
 
-    TEST_F(RequestStateTest, TheTickExpiresACountdownOnceAndEveryEleventhRunsThePeriodicCheck)
+    TEST_F(RequestStateTest, TheTickExpiresACountdownOnceAndEveryEleventhRefreshesTheLocation)
     {
         Ref<request_test::ExpiryTable> table = New<request_test::ExpiryTable>();
         api->currentTable = table;
         api->SetSeatCountdown(3, 0);
         EXPECT_EQ(api->players->get_Item(0)->Countdown, -1);
-        const int32_t checks = game::PlatformBridge::get_Instance()->PeriodicChecks;
+        // The refresh asks the shell for a location while the bridge's switch is on.
+        static int32_t locations = 0;
+        game::PlatformNatives natives = {};
+        natives.startLocation = [] { ++locations; };
+        game::InstallPlatformNatives(natives);
+        game::PlatformBridge::get_Instance()->locationEnabled = true;
+        game::PlatformBridge::get_Instance()->locationStamp = System::DateTime::get_UtcNow();
+        const int32_t checks = locations;
         api->Tick();
         EXPECT_EQ(table->expired, 1);
         EXPECT_EQ(table->lastIndex, 3);
@@ -155,10 +167,12 @@ namespace
         for (int32_t i = 0; i < 9; ++i)
             api->Tick();
         EXPECT_EQ(table->expired, 1);
-        EXPECT_EQ(game::PlatformBridge::get_Instance()->PeriodicChecks, checks);
+        EXPECT_EQ(locations, checks);
         api->Tick();  // the 11th
-        EXPECT_EQ(game::PlatformBridge::get_Instance()->PeriodicChecks, checks + 1);
+        EXPECT_EQ(locations, checks + 1);
         EXPECT_EQ(api->tickCount, 0);
+        game::PlatformBridge::get_Instance()->locationEnabled = false;
+        game::InstallPlatformNatives(game::PlatformNatives{});
     }
 
     TEST_F(RequestStateTest, GoingBackFollowsTheStateAndTheScene)
@@ -166,24 +180,19 @@ namespace
         const struct
         {
             int32_t scene, state;
-            const char* call;  // the scene change, or "" for none
+            std::vector<int32_t> entered;  // the scene changes
         } cases[] = {
-            { 4, 1, "RequestApi.ChangeScene(2,-1)" }, { 5, 2, "RequestApi.ChangeScene(1,-1)" }, { 7, 2, "RequestApi.ChangeScene(2,-1)" },
-            { 5, 0, "RequestApi.ChangeScene(1,-1)" }, { 6, 0, "RequestApi.ChangeScene(1,-1)" }, { 7, 0, "RequestApi.ChangeScene(1,-1)" },
-            { 2, 0, "RequestApi.ChangeScene(0,-1)" }, { 4, -1, "" },
+            { 4, 1, { 2 } }, { 5, 2, { 1 } }, { 7, 2, { 2 } }, { 5, 0, { 1 } },
+            { 6, 0, { 1 } }, { 7, 0, { 1 } }, { 2, 0, { 0 } }, { 4, -1, {} },
         };
         for (const auto& c : cases)
         {
-            game::CallRecord::Clear();
+            SceneProbe scenes;
             api->sceneIndex = c.scene;
             api->myPlayer->State = c.state;
             api->serverIndex = 2;
             api->GoBack();
-            Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
-            if (*c.call == '\0')
-                EXPECT_EQ(calls->get_Count(), 0) << c.scene << "/" << c.state;
-            else
-                EXPECT_EQ(calls->get_Count() > 0 ? Utf8(calls->get_Item(0)) : "", c.call) << c.scene << "/" << c.state;
+            EXPECT_EQ(scenes.Entered(), c.entered) << c.scene << "/" << c.state;
         }
         // Back to the start: signed out of the table, the server choice starts again at 0.
         EXPECT_EQ(api->myPlayer->State, -1);
@@ -227,7 +236,7 @@ namespace
         for (const auto& c : cases)
         {
             ForgetPanels();
-            game::CallRecord::Clear();
+            SceneProbe scenes;
             room->FinishedRounds = c.finished;
             room->State = c.state;
             room->OwnerId = c.owner;
@@ -237,7 +246,7 @@ namespace
             if (*c.shown == '\0')
             {
                 EXPECT_TRUE(ShownBoxes().empty());
-                EXPECT_EQ(game::CallRecord::Count(Str("RequestApi.ChangeScene(1,-1)")), 1);
+                EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 1 }));
                 EXPECT_EQ(api->myPlayer->State, 0);
             }
             else
@@ -279,7 +288,7 @@ namespace
 
         Ref<game::RoomEntry> room = New<game::RoomEntry>();
         room->kind = 12;
-        api->currentRoom = room;
+        api->EnterRoom(room);
         game::ClientStatics::buildSetting = 0;
         EXPECT_EQ(Utf8(api->GetSceneName(1)), Utf8(api->GetSceneName(8)));
         game::ClientStatics::buildSetting = -1;
@@ -288,7 +297,7 @@ namespace
         EXPECT_EQ(Utf8(api->GetSceneName(2)), Utf8(api->GetSceneName(3)));
         EXPECT_EQ(Utf8(api->GetSceneName(4)), "10012");
         EXPECT_EQ(Utf8(api->GetSceneName(9)), "");
-        api->currentRoom = nullptr;
+        api->ClearRoom();
 
         // Kinds 2 and 3 multiply by the player's level rate (level 2: 5).
         Ref<PlayerInfo> p = api->players->get_Item(1);
@@ -327,13 +336,14 @@ namespace
 
     TEST_F(RequestStateTest, QuickJoinWithoutAFittingLevelGoesToTheLobbyWithANoticeOrABox)
     {
+        SceneProbe scenes;
         api->myPlayer->Coins = 20000;
         api->QuickJoin();
-        EXPECT_EQ(game::CallRecord::Count(Str("RequestApi.ChangeScene(1,-1)")), 1);
+        EXPECT_EQ(scenes.Count(1), 1);
         EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 1);
         api->myPlayer->Coins = -5;
         api->QuickJoin();
-        EXPECT_EQ(game::CallRecord::Count(Str("RequestApi.ChangeScene(1,-1)")), 2);
+        EXPECT_EQ(scenes.Count(1), 2);
         ASSERT_EQ(ShownBoxes().size(), 1u);
         EXPECT_EQ(ShownBoxes()[0].rfind("1,0,", 0), 0u);
     }
@@ -473,3 +483,5 @@ namespace
         System::IO::Directory::Delete(Str(pattern), true);
     }
 }
+
+}  // namespace request_state_tests

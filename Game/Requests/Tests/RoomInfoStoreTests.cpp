@@ -25,6 +25,9 @@
 #include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Tools/HttpTestServer/HttpTestServer.h"
 
+namespace room_info_store_tests
+{
+
 using namespace game_test;
 using game::RoomInfoStore;
 
@@ -188,3 +191,5 @@ namespace
         EXPECT_EQ(server.RequestCount(), 3u);  // the version file each time, nothing else
     }
 }
+
+}  // namespace room_info_store_tests

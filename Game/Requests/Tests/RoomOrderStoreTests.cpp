@@ -23,6 +23,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace room_order_store_tests
+{
+
 using namespace game_test;
 using game::RequestApi;
 using game::RoomEntry;
@@ -321,3 +324,5 @@ namespace
         EXPECT_EQ(RoomOrderStore::table->Count(), 1);
     }
 }
+
+}  // namespace room_order_store_tests

@@ -7,6 +7,9 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
+namespace seat_util_tests
+{
+
 using namespace game_test;
 using game::SeatUtil;
 using game::TileOptionFlags;
@@ -216,3 +219,5 @@ namespace
         EXPECT_FALSE(flags->get_option2());
     }
 }
+
+}  // namespace seat_util_tests

@@ -22,6 +22,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace table_components_tests
+{
+
 using namespace game_test;
 using MorvaEngine::Color32;
 using MorvaEngine::UIVertex;
@@ -275,3 +278,5 @@ namespace
         api->myPlayer = nullptr;
     }
 }
+
+}  // namespace table_components_tests

@@ -2,6 +2,7 @@
 // handlers of InitView, card placement, the banner names, seat counts and the per-seat arrays,
 // and the seat variants.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <sys/stat.h>
 
@@ -35,6 +36,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+
+namespace table_view_base_tests
+{
 
 using namespace game_test;
 using game::GameSound;
@@ -90,11 +94,11 @@ namespace
     std::map<std::string, Ref<MorvaEngine::Object>> s_Assets;
     constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
 
-    Ref<game::TweenCall> TweenAt(int32_t index) { return Cast<game::TweenCall>(game::Tween::get_Started()->get_Item(index)); }
-    Ref<System::Object> Arg(const Ref<game::TweenCall>& call, const char* key) { return call->arguments->get_Item(S(key)); }
-    float FloatArg(const Ref<game::TweenCall>& call, const char* key) { return Unbox<float>(Arg(call, key)); }
-    int32_t IntArg(const Ref<game::TweenCall>& call, const char* key) { return Unbox<int32_t>(Arg(call, key)); }
-    std::string TextArg(const Ref<game::TweenCall>& call, const char* key) { return Utf8(Cast<System::String>(Arg(call, key))); }
+    Ref<TweenCall> TweenAt(int32_t index) { return LaunchedTween(index); }
+    Ref<System::Object> Arg(const Ref<TweenCall>& call, const char* key) { return call->arguments->get_Item(S(key)); }
+    float FloatArg(const Ref<TweenCall>& call, const char* key) { return Unbox<float>(Arg(call, key)); }
+    int32_t IntArg(const Ref<TweenCall>& call, const char* key) { return Unbox<int32_t>(Arg(call, key)); }
+    std::string TextArg(const Ref<TweenCall>& call, const char* key) { return Utf8(Cast<System::String>(Arg(call, key))); }
 
     class TableViewBaseTest : public GameTest
     {
@@ -109,7 +113,6 @@ namespace
             Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(m_Folder.c_str()).GetObject());
             s_SpriteLoads.clear();
             s_Assets.clear();
-            game::Tween::started = nullptr;
             game::CallRecord::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
                 s_SpriteLoads.push_back(Utf8(name));
@@ -144,7 +147,6 @@ namespace
             game::TimedSignalComponent::Ended.Clear();
             game::BundleManager::resourceLoader = nullptr;
             s_Assets.clear();
-            game::Tween::started = nullptr;
             game::SessionController::Instance = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             fake_engine::SpatialFakes::Get().Reset();
@@ -459,8 +461,8 @@ namespace
         EXPECT_FALSE(card->get_activeSelf());  // the quick move shows nothing
         view->MoveToShow(card, 4, 5, 6);
         EXPECT_TRUE(card->get_activeSelf());
-        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
-        Ref<game::TweenCall> quick = TweenAt(0), show = TweenAt(1);
+        ASSERT_EQ(LaunchedTweens(), 2);
+        Ref<TweenCall> quick = TweenAt(0), show = TweenAt(1);
         EXPECT_EQ(Utf8(quick->kind), "MoveTo");
         EXPECT_EQ(quick->target.Get(), card.Get());
         const MorvaEngine::Vector3 at = Unbox<MorvaEngine::Vector3>(Arg(quick, game::Tween::kPosition));
@@ -485,7 +487,7 @@ namespace
         badge->SetActive(false);
         view->PulseScale(badge, MorvaEngine::Vector3(2, 2, 2), MorvaEngine::Vector3(0.5f, 0.5f, 0.5f));
         EXPECT_TRUE(badge->get_activeSelf());
-        Ref<game::TweenCall> out = TweenAt(0);
+        Ref<TweenCall> out = TweenAt(0);
         EXPECT_EQ(Utf8(out->kind), "ScaleTo");
         EXPECT_EQ(Unbox<MorvaEngine::Vector3>(Arg(out, game::Tween::kScale)).x, 2.0f);
         EXPECT_EQ(FloatArg(out, game::Tween::kTime), 1.0f);
@@ -493,7 +495,7 @@ namespace
         EXPECT_EQ(TextArg(out, game::Tween::kComplete), "PulseScaleBack");
         Ref<System::Collections::Hashtable> back = Cast<System::Collections::Hashtable>(Arg(out, game::Tween::kCompleteArgument));
         view->PulseScaleBack(back);  // as the tween's completion calls it
-        Ref<game::TweenCall> in = TweenAt(1);
+        Ref<TweenCall> in = TweenAt(1);
         EXPECT_EQ(in->target.Get(), badge.Get());
         EXPECT_EQ(Unbox<MorvaEngine::Vector3>(Arg(in, game::Tween::kScale)).x, 0.5f);
         EXPECT_EQ(FloatArg(in, game::Tween::kDelay), 1.0f);
@@ -512,11 +514,10 @@ namespace
         struct Case
         {
             int32_t value, scene;
-            const char* change;
+            std::vector<int32_t> entered;  // the scene changes
             bool leaves;
         } const cases[] = {
-            { 0, 4, "RequestApi.ChangeScene(2,-1)", false }, { -1, 4, nullptr, false }, { 1, 4, "RequestApi.ChangeScene(2,-1)", false },
-            { 2, 4, nullptr, true },                         { 1, 3, nullptr, true },
+            { 0, 4, { 2 }, false }, { -1, 4, {}, false }, { 1, 4, { 2 }, false }, { 2, 4, {}, true }, { 1, 3, {}, true },
         };
         for (const Case& c : cases)
         {
@@ -526,8 +527,10 @@ namespace
             api->myPlayer->TableValue = c.value;
             api->sceneIndex = c.scene;
             GameLogCapture log;
+            game_test::SceneProbe scenes;
             TableViewBase::GoBack();
-            EXPECT_EQ(Calls(), c.change != nullptr ? Strings{ c.change } : Strings{});
+            EXPECT_EQ(scenes.Entered(), c.entered);
+            EXPECT_EQ(Calls(), Strings{});
             EXPECT_EQ(ShownBoxes().size(), c.leaves ? 1u : 0u);
             EXPECT_EQ(log.Contains(TableViewBase::kGoBackOtherScene), c.scene != 4);
             EXPECT_TRUE(log.Contains(TableViewBase::kGoBackLog + std::to_string(c.value)));
@@ -554,8 +557,8 @@ namespace
         view->ToggleSidePanel(toggle);
         EXPECT_EQ(Utf8(toggle->stateText), TableViewBase::kStateText1);
         EXPECT_EQ(LastSprite(), TableViewBase::kSideOpenSprite);
-        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
-        EXPECT_EQ(Utf8(TweenAt(0)->kind), "MoveToPosition");
+        ASSERT_EQ(LaunchedTweens(), 2);
+        EXPECT_EQ(Utf8(TweenAt(0)->kind), "MoveTo");
         EXPECT_EQ(TweenAt(1)->target.Get(), view->sidePanelSlider.Get());
         toggle->stateText = nullptr;  // reads as closed
         view->ToggleSidePanel(toggle);
@@ -647,3 +650,5 @@ namespace
         game::TableRulesBase::SetCurrent(nullptr);
     }
 }
+
+}  // namespace table_view_base_tests

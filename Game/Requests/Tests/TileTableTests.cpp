@@ -21,6 +21,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace tile_table_tests
+{
+
 using namespace game_test;
 using game::TileSeatBoard;
 
@@ -315,3 +318,5 @@ namespace
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { game->TryExit(); }));
     }
 }
+
+}  // namespace tile_table_tests

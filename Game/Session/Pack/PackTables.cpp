@@ -19,11 +19,6 @@ namespace game
             return true;
         }
 
-        QuoraxString* NewText(const char16_t* units)
-        {
-            return QuoraxStringNewUTF16(units, (int32_t)std::char_traits<char16_t>::length(units));
-        }
-
         bool IsRow(int32_t row) { return row >= 0 && row < packdata::RegionRowCount(); }
     }
 
@@ -54,7 +49,7 @@ namespace game
     {
         Ref<Array<Ref<System::String>>> names = Array<Ref<System::String>>::New(packdata::RegionRowCount());
         for (int32_t row = 0; row < names->get_Length(); ++row)
-            names->at(row) = Ref<System::String>(NewText(packdata::RegionTexts(row)[0]));
+            names->at(row) = packdata::NewText(packdata::RegionTexts(row)[0]);
         return names;
     }
 
@@ -63,7 +58,7 @@ namespace game
         const int32_t count = IsRow(row) ? packdata::RegionRowLength(row) - 1 : 0;
         Ref<Array<Ref<System::String>>> places = Array<Ref<System::String>>::New(count > 0 ? count : 0);
         for (int32_t i = 0; i < places->get_Length(); ++i)
-            places->at(i) = Ref<System::String>(NewText(packdata::RegionTexts(row)[i + 1]));
+            places->at(i) = packdata::NewText(packdata::RegionTexts(row)[i + 1]);
         return places;
     }
 }

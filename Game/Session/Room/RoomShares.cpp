@@ -62,7 +62,7 @@ namespace game
         Ref<RoomInfo> room = New<RoomInfo>();
         room->Rules = rules;
         Ref<ReqG5011> body = New<ReqG5011>();
-        body->Location = PlatformBridge::get_Extra();
+        body->Location = PlatformBridge::get_location();
         body->Room = room;
         client->SendMessage(New<MsgHead>(api->get_IdBase() + 5011), body);
         LevelLog::Info(String::Concat(QUORAX_STR("Room requested with the options "), rules->OptionText));
@@ -80,7 +80,7 @@ namespace game
                                    : String::Concat(texts::InvitePrefix(), session->PadRoomNumber(nullptr), texts::InviteSuffix());
         const int32_t kind = (int32_t)room->Rules->OptionText->get_Chars(0);
         Ref<String> headline = String::Concat(GameVariantName(kind, -1), texts::InviteSeparator(), roomText);
-        PlatformBridge::get_Instance()->Share(2, headline, subtitle, PlatformBridge::get_InviteLink(), 1, String::Empty());
+        PlatformBridge::get_Instance()->WxShare(2, headline, subtitle, PlatformBridge::get_ShareLink(), 1, String::Empty());
     }
 
     Ref<System::Collections::IEnumerator> SessionController::ShareScreenshot(int32_t kind)
@@ -93,7 +93,7 @@ namespace game
             file = texts::ShotFile();
         ScreenCapture::Capture(file);
         Ref<String> path = String::Concat(MorvaEngine::Application::get_persistentDataPath(), texts::PathSeparator(), file);
-        PlatformBridge::get_Instance()->Share(1, String::Empty(), String::Empty(), path, 1, String::Empty());
+        PlatformBridge::get_Instance()->WxShare(1, String::Empty(), String::Empty(), path, 1, String::Empty());
     }
 
     Ref<String> SessionController::SafeFileName(StringRef name)

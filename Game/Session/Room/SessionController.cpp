@@ -104,7 +104,7 @@ namespace game
         KindText = text;
         int32_t kind;
         if (System::TryParse<int32_t>(text, kind))
-            PlatformBridge::get_Extra()->Kind = kind;
+            PlatformBridge::get_location()->Kind = kind;
     }
 
     void SessionController::InitCanvas()
@@ -244,15 +244,15 @@ namespace game
         }
     }
 
-    Ref<String> SessionController::CoordYText() { return System::ToString(PlatformBridge::get_Extra()->Y); }
-    void SessionController::SetCoordYText(StringRef text) { SetNumberText(PlatformBridge::get_Extra()->Y, text); }
-    Ref<String> SessionController::CoordXText() { return System::ToString(PlatformBridge::get_Extra()->X); }
-    void SessionController::SetCoordXText(StringRef text) { SetNumberText(PlatformBridge::get_Extra()->X, text); }
+    Ref<String> SessionController::CoordYText() { return System::ToString(PlatformBridge::get_location()->Y); }
+    void SessionController::SetCoordYText(StringRef text) { SetNumberText(PlatformBridge::get_location()->Y, text); }
+    Ref<String> SessionController::CoordXText() { return System::ToString(PlatformBridge::get_location()->X); }
+    void SessionController::SetCoordXText(StringRef text) { SetNumberText(PlatformBridge::get_location()->X, text); }
     // The record's third text (TextC of the platform's record) is the device identifier.
-    Ref<String> SessionController::ExtraTextC() { return PlatformBridge::get_Extra()->DeviceId; }
-    void SessionController::SetExtraTextC(StringRef value) { PlatformBridge::get_Extra()->DeviceId = value; }
-    Ref<String> SessionController::ExtraTextH() { return PlatformBridge::get_Extra()->TextH; }
-    void SessionController::SetExtraTextH(StringRef value) { PlatformBridge::get_Extra()->TextH = value; }
+    Ref<String> SessionController::ExtraTextC() { return PlatformBridge::get_location()->DeviceId; }
+    void SessionController::SetExtraTextC(StringRef value) { PlatformBridge::get_location()->DeviceId = value; }
+    Ref<String> SessionController::ExtraTextH() { return PlatformBridge::get_location()->TextH; }
+    void SessionController::SetExtraTextH(StringRef value) { PlatformBridge::get_location()->TextH = value; }
 
     void SessionController::ShowBusyNotice() { NoticeService::get_Instance()->Show(session_texts::SessionBusy()); }
 
@@ -262,7 +262,7 @@ namespace game
         Ref<ReqG5013> body = New<ReqG5013>();
         body->Text1 = System::ToString(number);
         body->Text2 = String::Empty();
-        body->LocationInfo = PlatformBridge::get_Extra();
+        body->LocationInfo = PlatformBridge::get_location();
         if (Object::op_Implicit(DigitPad))
             DigitPad->Clear();
         Ref<MsgHead> header = New<MsgHead>(RequestApi::get_Instance()->get_IdBase() + 5013);

@@ -5,6 +5,9 @@
 #include "Game/UI/GzipStreamWrappers.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
+namespace compressed_stream_helper_tests
+{
+
 using namespace game_test;
 using game::CompressedStreamHelper;
 using game::GzipStreamWrappers;
@@ -104,3 +107,5 @@ namespace
         EXPECT_EQ(helper->Buffer->get_Length(), CompressedStreamHelper::kBufferSize);
     }
 }
+
+}  // namespace compressed_stream_helper_tests

@@ -17,6 +17,9 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Platform/ClassLibrary/Random.h"
 
+namespace message_record_tests
+{
+
 using namespace game_test;
 using namespace game;
 using System::Collections::Generic::List;
@@ -228,16 +231,16 @@ namespace
         EXPECT_EQ(me->GetLevel(), LevelTable::GetLevel(1));
         me->Experience = LevelTable::get_Thresholds()->at(20);
         EXPECT_EQ(me->GetLevel(), 21);
-        EXPECT_EQ(me->CachedExperience, me->Experience);
+        EXPECT_EQ(me->levelExperience, me->Experience);
     }
 
-    TEST_F(MessageRecordTest, PlayerInfoJoinsItsWornValues)
+    TEST_F(MessageRecordTest, PlayerInfoJoinsItsExtraValues)
     {
         Ref<PlayerInfo> me = New<PlayerInfo>();
-        EXPECT_EQ(Utf8(me->GetWornText()), "-1/-1/-1/-1");  // nothing worn
+        EXPECT_EQ(Utf8(me->GetExtraValuesText()), "-1/-1/-1/-1");  // nothing worn
         me->Marks->at(0) = 12;
         me->Marks->at(3) = 7;
-        EXPECT_EQ(Utf8(me->GetWornText()), "12/-1/-1/7");
+        EXPECT_EQ(Utf8(me->GetExtraValuesText()), "12/-1/-1/7");
     }
 
     // [SECTION] JSON
@@ -714,3 +717,5 @@ namespace
         EXPECT_EQ(Utf8(Read<ServerText>("{\"Text\":\"hello\"}")->ToString()), "hello");
     }
 }
+
+}  // namespace message_record_tests

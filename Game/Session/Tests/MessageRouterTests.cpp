@@ -13,6 +13,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Lobby/LobbySignIn.h"
 #include "Game/Requests/RoomRulesForm.h"
 #include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
 #include "Game/Requests/SettingsStore.h"
@@ -21,10 +22,14 @@
 #include "Game/Session/Room/SessionTexts.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/Tests/SceneProbe.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/PackBodies.h"
+
+namespace message_router_tests
+{
 
 namespace
 {
@@ -74,7 +79,11 @@ namespace
         }
         std::vector<std::string> operator()() const
         {
-            std::vector<std::string> out = Calls();
+            std::vector<std::string> out;
+            for (int32_t scene : m_Scenes.Entered())
+                out.push_back("scene:" + std::to_string(scene));
+            for (const std::string& call : Calls())
+                out.push_back(call);
             for (const std::string& box : game_test::ShownBoxes())
                 out.push_back("box:" + box);
             if (m_Probe->Closed())
@@ -84,6 +93,7 @@ namespace
 
     private:
         std::optional<game_test::PanelProbe> m_Probe;
+        game_test::SceneProbe m_Scenes;
     };
 
     int32_t VoteBoxes()
@@ -195,7 +205,7 @@ namespace
             Route(30001, ("{\"Type\":" + std::to_string(type) + "}").c_str());
             const std::vector<std::string> did = done();
             ASSERT_EQ(did.size(), 3u) << type;
-            EXPECT_EQ(did[0], "RequestApi.ChangeScene(0,-1)");
+            EXPECT_EQ(did[0], "scene:0");
             EXPECT_EQ(did[1].rfind("box:1,-1,", 0), 0u);
             EXPECT_EQ(did[2], kHide);
         }
@@ -221,7 +231,7 @@ namespace
         };
         const Case cases[] = {
             { R"({"Result":0,"Expected":3})", "LobbyView.Refresh()" },
-            { R"({"Result":4,"Expected":4})", "RequestApi.ChangeScene(6,-1)" },
+            { R"({"Result":4,"Expected":4})", "scene:6" },
             { R"({"Result":4,"Expected":3})", "box:2,4," + Utf8(game::session_texts::EntryRefused()) },
             { R"({"Result":9,"Expected":3})", "box:2,9,You are still in the room Lucky." },
             { R"({"Result":8,"Expected":3})", "box:1,-1," + Utf8(game::session_texts::RoomEntryUnknown()) },
@@ -239,12 +249,13 @@ namespace
 
     TEST_F(RoomTest, SignInRepliesCopyThePlayerAndChooseTheScene)
     {
+        game_test::SceneProbe scenes;
         Route(3, R"({"Type":2,"Player":{"UserId":501,"Nickname":"Neo","Coins":70,"TableValue":3,"Slots":[654321,0,0,0,0,0]}})",
               Ints({ 0, 5 }));
         Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         EXPECT_EQ(Utf8(me->Nickname), "Neo");
         EXPECT_EQ(me->Coins, 70);
-        EXPECT_TRUE(Called("RequestApi.ChangeScene(4,654321)"));
+        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 4 }));
         EXPECT_TRUE(game::SettingsStore::GetFlag(0));
         ASSERT_EQ(Notices().size(), 1u);
         EXPECT_EQ(Notices()[0], Utf8(game::CodeNotice::get_Texts()->at(5)));
@@ -253,16 +264,17 @@ namespace
         me->Kind = 3;
         Route(3, R"({"Type":0})");
         EXPECT_EQ(me->Kind, 0);
-        EXPECT_TRUE(Called("RequestApi.ChangeScene(1,-1)"));
+        EXPECT_EQ(scenes.Count(1), 1);
     }
 
     TEST_F(RoomTest, SmallIdsTakeCoinsShowTextsAndClose)
     {
         Ref<game::PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
         me->Coins = 2000000005LL;
+        game_test::SceneProbe scenes;
         Route(6, "");
         EXPECT_EQ(me->Coins, 5);
-        EXPECT_TRUE(Called("RequestApi.ChangeScene(1,-1)"));
+        EXPECT_EQ(scenes.Count(1), 1);
         Ref<Array<Ref<System::String>>> texts = Array<Ref<System::String>>::New(1);
         texts->at(0) = Str("Maintenance at noon");
         Route(7, "", nullptr, texts);
@@ -277,10 +289,11 @@ namespace
     {
         Ref<MsgHead> header = New<MsgHead>(kBase + 5002);
         header->Session = Str("S-77");
+        GameLogCapture log;
         MessageRouter::OnMessage(header, Str(R"({"ruleText":"r"})"));
         EXPECT_EQ(Utf8(RequestApi::get_Instance()->tableConfig->ruleText), "r");
         EXPECT_EQ(Utf8(RequestApi::get_Instance()->sessionText), "S-77");
-        EXPECT_TRUE(Called("LobbySignIn.OnTableJoined()"));
+        EXPECT_TRUE(log.Contains(game::LobbySignIn::kNoHallLog));  // the lobby continues (no hall here)
     }
 
     TEST_F(RoomTest, PlayerListChangesSeatLeaveAndReplaceTheTable)
@@ -463,7 +476,7 @@ namespace
     TEST_F(RoomServerTest, JoinsSeatRequestsAndEnterGameReachTheServer)
     {
         Serve({});
-        game::PlatformBridge::get_Extra()->Kind = 2;
+        game::PlatformBridge::get_location()->Kind = 2;
         controller->JoinRoomByNumber(123456);
         EXPECT_TRUE(Called("RoomKeypad.Clear()"));
         ASSERT_TRUE(WaitSent(kBase + 5013));
@@ -508,7 +521,7 @@ namespace
         Serve({});
         entry->OptionText = game::RoomOptionHelper::NewOptionText();
         controller->GameRoomPanel = AddScript<TestRoomPanel>("GameRoomPanel");
-        game::PlatformBridge::get_Extra()->Kind = 2;
+        game::PlatformBridge::get_location()->Kind = 2;
         Ref<game::UiItem> create = ScriptUnder<game::UiItem>("create_room", controller->Pages->get_Item(0));
         controller->OnClick(create, nullptr);
         ASSERT_TRUE(WaitSent(kBase + 5011));
@@ -703,7 +716,7 @@ namespace
         RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(controller);
         controller->IsSeated = true;
         Serve(scripts);
-        ASSERT_TRUE(Pump([] { return Called("LobbySignIn.OnTableJoined()"); }));
+        ASSERT_TRUE(Pump([] { return System::String::op_Equality(RequestApi::get_Instance()->sessionText, Str("S-TABLE")); }));
         EXPECT_EQ(Utf8(RequestApi::get_Instance()->sessionText), "S-TABLE");
         EXPECT_NE(Sent(kBase + 5000), nullptr);
         controller->JoinRoomByNumber(123456);
@@ -734,3 +747,5 @@ namespace
         EXPECT_EQ(session->QueriedRoom->Rounds->get_Count(), 1);
     }
 }
+
+}  // namespace message_router_tests

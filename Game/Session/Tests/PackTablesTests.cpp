@@ -7,6 +7,9 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Platform/ClassLibrary/Random.h"
 
+namespace pack_tables_tests
+{
+
 using namespace game_test;
 using namespace game;
 
@@ -157,3 +160,5 @@ namespace
         UserIdEncoder::SetRandom(nullptr);
     }
 }
+
+}  // namespace pack_tables_tests

@@ -6,6 +6,9 @@
 #include "Game/Session/Wire/WireSettings.h"
 #include "Platform/ClassLibrary/Format.h"
 
+namespace pack_util_tests
+{
+
 using namespace game_test;
 using game::MsgHead;
 using game::PackHead;
@@ -364,3 +367,5 @@ namespace
         }));
     }
 }
+
+}  // namespace pack_util_tests

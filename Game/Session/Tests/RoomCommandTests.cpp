@@ -2,6 +2,7 @@
 // edit hooks, the dialog answer, the seat markers' drag, the panel sounds and the two
 // shares. What the server sees is tested against the loopback server (MessageRouterTests).
 #include "Game/Session/Tests/Support/RoomFixture.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
+#include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
@@ -116,14 +118,6 @@ namespace
     }
 
     std::string Direction(int32_t n) { return Utf8(SessionController::DirectionNames->at(n)); }
-
-    bool CalledWith(const std::string& start)
-    {
-        for (const std::string& call : Calls())
-            if (call.rfind(start, 0) == 0)
-                return true;
-        return false;
-    }
 
     // The one box a click opened: the wide box (mode 2), its countdown the default (0), no arguments.
     void ExpectBox(Ref<System::String> boxId, Ref<System::String> title, Ref<System::String> text)
@@ -383,6 +377,7 @@ namespace
             controller->PlayMode = c.mode;
             controller->IsSeated = c.seated;
             CallRecord::Clear();
+            game_test::SceneProbe scenes;
             Click("seat");
             if (c.toPage < 0)
             {
@@ -394,7 +389,7 @@ namespace
                 EXPECT_EQ(controller->CurrentPage, c.toLobby ? c.page : c.toPage) << c.what;
             }
             EXPECT_EQ(controller->ShownRoomView, c.toView) << c.what;
-            EXPECT_EQ(Called("RequestApi.ChangeScene(1,-1)"), c.toLobby) << c.what;
+            EXPECT_EQ(scenes.Count(1) == 1, c.toLobby) << c.what;
         }
         // Another page: nothing.
         controller->Root->SetActive(true);
@@ -406,6 +401,9 @@ namespace
 
     TEST_F(RoomCommandTest, ClicksActByTheItemsName)
     {
+        static lobby_test::ShellStandIn* s_shell;
+        lobby_test::ShellStandIn shell;
+        s_shell = &shell;
         Ref<UiItem> probe = Probe();
         UseRoot();
         CoroutineCatcher started;
@@ -496,7 +494,8 @@ namespace
                   rules->Settings = Array<Ref<System::String>>::New(2);
               },
               [] {
-                  EXPECT_TRUE(CalledWith("PlatformBridge.Share(2,"));
+                  ASSERT_EQ(s_shell->Count("wxShare"), 1u);
+                  EXPECT_EQ(s_shell->Calls().back().texts[0], "2");
                   EXPECT_EQ(SessionController::PageCode, SessionController::kSharingPageCode);
               },
               2 },
@@ -698,22 +697,26 @@ namespace
         room->Rules->OptionText = game::RoomOptionHelper::NewOptionText();
         room->Rules->Settings = Array<Ref<System::String>>::New(2);
         const std::string subtitle = Utf8(RoomSession::CreateRules(room, -1)->GetText());
-        const std::string link = Utf8(game::PlatformBridge::get_InviteLink());
+        const std::string link = Utf8(game::PlatformBridge::get_ShareLink());
+        lobby_test::ShellStandIn shell;
         SessionController::ShareRoomInvite();
         EXPECT_EQ(SessionController::PageCode, SessionController::kSharingPageCode);
-        const std::string begin = "PlatformBridge.Share(2,Twelve" + Utf8(texts::InviteSeparator());
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ begin + Utf8(texts::InvitePrefix()) + "000042" + Utf8(texts::InviteSuffix()) + "," +
-                                                      subtitle + "," + link + ",1,)" }));
-        CallRecord::Clear();
+        const std::string begin = "Twelve" + Utf8(texts::InviteSeparator());
+        using lobby_test::ShellCall;
+        EXPECT_EQ(shell.Calls(), (std::vector<ShellCall>{ { "wxShare",
+                                                             { "2", begin + Utf8(texts::InvitePrefix()) + "000042" + Utf8(texts::InviteSuffix()),
+                                                               subtitle, link, "1", "" } } }));
+        shell.Clear();
         room->State = 5;
         SessionController::ShareRoomInvite();
-        EXPECT_EQ(Calls(), (std::vector<std::string>{ begin + Utf8(texts::InviteBegun()) + "," + subtitle + "," + link + ",1,)" }));
+        EXPECT_EQ(shell.Calls(), (std::vector<ShellCall>{ { "wxShare", { "2", begin + Utf8(texts::InviteBegun()), subtitle, link, "1", "" } } }));
     }
 
     TEST_F(RoomCommandTest, TheScreenshotIsTakenAfterATenthOfASecondIntoAFileOfTheDataFolder)
     {
         constexpr const char* kCapture = "MorvaEngine.Application::CaptureScreenshot(System.String,System.Int32)";
         FolderHost host;
+        lobby_test::ShellStandIn shell;
         struct Case
         {
             int32_t kind;
@@ -729,7 +732,7 @@ namespace
         for (const Case& c : cases)
         {
             entry->Name = Str(c.gameName);
-            CallRecord::Clear();
+            shell.Clear();
             const size_t captures = fake_engine::Recorder().Count(kCapture);
             Ref<System::Collections::IEnumerator> shot = controller->ShareScreenshot(c.kind);
             ASSERT_TRUE(shot->MoveNext());
@@ -738,7 +741,8 @@ namespace
             EXPECT_FALSE(shot->MoveNext());
             EXPECT_EQ(fake_engine::Recorder().Count(kCapture), captures + 1);
             EXPECT_EQ(fake_engine::Recorder().Last(kCapture)->args, "\"" + c.file + "\", 0") << c.gameName;
-            EXPECT_EQ(Calls(), (std::vector<std::string>{ "PlatformBridge.Share(1,,," + host.Folder() + "/" + c.file + ",1,)" })) << c.gameName;
+            EXPECT_EQ(shell.Calls(), (std::vector<lobby_test::ShellCall>{ { "wxShare", { "1", "", "", host.Folder() + "/" + c.file, "1", "" } } }))
+                << c.gameName;
             EXPECT_EQ(c.file.find('/'), std::string::npos);
             EXPECT_TRUE(Raises<System::NotSupportedException>([&] { shot->Reset(); }));
         }

@@ -12,6 +12,9 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Room/SessionTexts.h"
 
+namespace room_option_helper_tests
+{
+
 namespace
 {
     using namespace room_test;
@@ -182,3 +185,5 @@ namespace
             ::testing::ExitedWithCode(0), "");
     }
 }
+
+}  // namespace room_option_helper_tests

@@ -15,6 +15,9 @@
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace room_panel_tests
+{
+
 namespace
 {
     using namespace room_test;
@@ -670,3 +673,5 @@ namespace
         EXPECT_EQ(Utf8(item->spriteName), SeatSpriteName(-1));
     }
 }
+
+}  // namespace room_panel_tests

@@ -5,6 +5,9 @@
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/SessionTexts.h"
 
+namespace room_rules_tests
+{
+
 namespace
 {
     using namespace room_test;
@@ -254,3 +257,5 @@ namespace
         EXPECT_TRUE(Logged(2, Utf8(texts::RulesUnknownType()) + "7"));
     }
 }
+
+}  // namespace room_rules_tests

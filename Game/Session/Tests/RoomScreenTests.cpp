@@ -329,13 +329,13 @@ namespace
         EXPECT_EQ(controller->CardCount(), 9);
 
         controller->SetKindText(Str("7"));
-        EXPECT_EQ(game::PlatformBridge::get_Extra()->Kind, 7);
+        EXPECT_EQ(game::PlatformBridge::get_location()->Kind, 7);
         controller->SetKindText(Str("seven"));
         EXPECT_EQ(Utf8(controller->get_KindText()), "seven");
-        EXPECT_EQ(game::PlatformBridge::get_Extra()->Kind, 7);
+        EXPECT_EQ(game::PlatformBridge::get_location()->Kind, 7);
         SessionController::SetCoordXText(Str("2.5"));
         SessionController::SetCoordXText(Str("north"));
-        EXPECT_EQ(game::PlatformBridge::get_Extra()->X, 2.5);
+        EXPECT_EQ(game::PlatformBridge::get_location()->X, 2.5);
     }
 
     TEST_F(RoomTest, TheCanvasKeepsItsSortingOrderAndPagesBindOnlyWhenShown)

@@ -30,6 +30,9 @@
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/PackBodies.h"
 
+namespace socket_client_tests
+{
+
 using namespace game_test;
 using game::GameRoot;
 using game::LocationInfo;
@@ -752,3 +755,5 @@ namespace
         EXPECT_EQ(request.locationKind, 2);
     }
 }
+
+}  // namespace socket_client_tests

@@ -13,6 +13,9 @@
 #include "Managed/Api/Rendering/Mesh.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace alpha_chase_tests
+{
+
 namespace
 {
     using namespace game_test;
@@ -151,3 +154,5 @@ namespace
         EXPECT_EQ(AlphaOf(1), 0.25f);
     }
 }
+
+}  // namespace alpha_chase_tests

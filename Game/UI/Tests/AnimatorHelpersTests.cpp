@@ -14,6 +14,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
+namespace animator_helpers_tests
+{
+
 using namespace game_test;
 using fake_engine::ScriptedAnimator;
 
@@ -324,3 +327,5 @@ namespace
         EXPECT_FALSE(bare->Captured);
     }
 }
+
+}  // namespace animator_helpers_tests

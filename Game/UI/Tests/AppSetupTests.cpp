@@ -5,6 +5,9 @@
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/UI/AppSetup.h"
 
+namespace app_setup_tests
+{
+
 using namespace game_test;
 using game::AppSetup;
 using game::BundleManager;
@@ -50,3 +53,5 @@ namespace
         EXPECT_EQ(BundleManager::logLevel, 5);
     }
 }
+
+}  // namespace app_setup_tests

@@ -19,6 +19,9 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
+namespace avatar_part_registry_tests
+{
+
 namespace avatar_registry_test
 {
     class Runner final : public MorvaEngine::ManagedBehaviour
@@ -371,3 +374,5 @@ namespace
         EXPECT_FALSE(m_Registry->Busy);
     }
 }
+
+}  // namespace avatar_part_registry_tests

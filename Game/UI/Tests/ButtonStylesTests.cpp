@@ -16,6 +16,9 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
+namespace button_styles_tests
+{
+
 namespace styles_test
 {
     // A parent that counts the hook's calls.
@@ -63,15 +66,10 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
-            game::Tween::started = nullptr;
             Recorder().SetResult(kIsPlaying, true);
         }
-        Ref<game::TweenCall> LastTween()
-        {
-            Ref<System::Collections::ArrayList> started = game::Tween::get_Started();
-            return started->get_Count() == 0 ? Ref<game::TweenCall>() : Cast<game::TweenCall>(started->get_Item(started->get_Count() - 1));
-        }
-        int32_t Tweens() { return game::Tween::get_Started()->get_Count(); }
+        Ref<TweenCall> LastTween() { return LastLaunchedTween(); }
+        int32_t Tweens() { return LaunchedTweens(); }
         Ref<MorvaEngine::Sprite> NewSprite(const char* name)
         {
             return Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), name));
@@ -115,7 +113,7 @@ namespace
         // Scale, through the button's own state event: no target, so the target graphic.
         button->Transition(2);
         ASSERT_EQ(Tweens(), 1);
-        Ref<game::TweenCall> scale = LastTween();
+        Ref<TweenCall> scale = LastTween();
         EXPECT_EQ(Utf8(scale->kind), "ScaleTo");
         EXPECT_EQ(scale->target.Get(), graphic->get_gameObject().Get());
         EXPECT_TRUE(Same(Unbox<Vector3>(scale->arguments->get_Item(Key(game::Tween::kScale))), Vector3(0.9f, 0.9f, 0.9f)));
@@ -125,7 +123,7 @@ namespace
         transition->target = Engine().CreateGameObject("moved");
         transition->settings->kind = 1;
         transition->OnStateChanged(1);
-        Ref<game::TweenCall> move = LastTween();
+        Ref<TweenCall> move = LastTween();
         EXPECT_EQ(Utf8(move->kind), "MoveTo");
         EXPECT_EQ(move->target.Get(), transition->target.Get());
         EXPECT_TRUE(Same(Unbox<Vector3>(move->arguments->get_Item(Key(game::Tween::kPosition))), Vector3(1.1f, 1.1f, 1.1f)));
@@ -252,3 +250,5 @@ namespace
         }
     }
 }
+
+}  // namespace button_styles_tests

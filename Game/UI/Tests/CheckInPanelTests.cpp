@@ -42,6 +42,9 @@
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace check_in_panel_tests
+{
+
 using namespace game_test;
 using game::CheckInPanel;
 using game::DailyState;
@@ -530,3 +533,5 @@ namespace
         EXPECT_EQ(LabelOf(streak), "");
     }
 }
+
+}  // namespace check_in_panel_tests

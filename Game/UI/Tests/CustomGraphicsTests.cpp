@@ -19,6 +19,9 @@
 #include "Managed/UI/Tests/VertexHelperProbe.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 
+namespace custom_graphics_tests
+{
+
 namespace graphics_test
 {
     class ProbeFill final : public game::FillSlicedImage
@@ -255,3 +258,5 @@ namespace
         EXPECT_EQ(Vertex(vh, 5).uv0.x, 0.0f);
     }
 }
+
+}  // namespace custom_graphics_tests

@@ -8,6 +8,9 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
 
+namespace daily_state_tests
+{
+
 using namespace game_test;
 using game::DailyState;
 using System::DateTime;
@@ -109,3 +112,5 @@ namespace
         EXPECT_EQ(daily->get_Relief()->Count, 1);
     }
 }
+
+}  // namespace daily_state_tests

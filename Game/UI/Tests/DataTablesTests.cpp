@@ -12,6 +12,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace data_tables_tests
+{
+
 using namespace game_test;
 using game::DataTables;
 
@@ -155,3 +158,5 @@ namespace
         EXPECT_EQ(DataTables::FindRows(kKeyed, 2, 1, nullptr, columns, 0, 2)->get_Length(), 0);
     }
 }
+
+}  // namespace data_tables_tests

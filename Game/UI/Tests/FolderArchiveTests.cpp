@@ -17,6 +17,9 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace folder_archive_tests
+{
+
 namespace archive_test
 {
     class Host final : public MorvaEngine::ManagedBehaviour
@@ -312,3 +315,5 @@ namespace
         EXPECT_THROW(RunUnpack(folder / ("H" + kSuffix)), QuoraxExceptionWrapper);
     }
 }
+
+}  // namespace folder_archive_tests

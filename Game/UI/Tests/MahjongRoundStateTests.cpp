@@ -13,6 +13,9 @@
 #include "Game/UI/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace mahjong_round_state_tests
+{
+
 using namespace game_test;
 using game::MahjongRoundState;
 using game::SeatUtil;
@@ -247,3 +250,5 @@ namespace
         EXPECT_THROW(m_State->GetDicePairSum(0), QuoraxExceptionWrapper);
     }
 }
+
+}  // namespace mahjong_round_state_tests

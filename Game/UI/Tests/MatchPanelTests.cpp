@@ -3,6 +3,7 @@
 // notices and the link; and over real loopback HTTP to the test server's frame gate, the
 // requests each operation sends and the replies they read.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/SceneProbe.h"
 
 #include <unistd.h>
 
@@ -44,6 +45,9 @@
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
+
+namespace match_panel_tests
+{
 
 using namespace game_test;
 using game::MatchPanel;
@@ -733,17 +737,19 @@ namespace
         for (int32_t scene : { 0, 1, 2, 3 })
         {
             SCOPED_TRACE(scene);
-            game::CallRecord::Clear();
+            game_test::SceneProbe scenes;
             api->sceneIndex = scene;
             panel->root->SetActive(true);
             panel->OnLinkClicked(S(link));
             const bool switched = scene == 1 || scene == 2;
-            EXPECT_EQ(game::CallRecord::Count(S("RequestApi.ChangeScene(7,-1)")), switched ? 1 : 0);
+            EXPECT_EQ(scenes.Count(7), switched ? 1 : 0);
             EXPECT_EQ(panel->root->get_activeSelf(), !switched);
         }
+        game_test::SceneProbe scenes;
         game::CallRecord::Clear();
         api->sceneIndex = 1;
         panel->OnLinkClicked(S("other_12"));
+        EXPECT_TRUE(scenes.Entered().empty());
         EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), 0);
     }
 
@@ -798,8 +804,9 @@ namespace
         bridge->onTableReleased->Invoke();
         EXPECT_FALSE(panel->infoPopup->get_activeSelf());
         api->sceneIndex = 2;
+        game_test::SceneProbe scenes;
         panel->linkSource->Raise(S(std::string(texts::kMatchLinkName) + "_1"));
-        EXPECT_EQ(game::CallRecord::Count(S("RequestApi.ChangeScene(7,-1)")), 1);
+        EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 7 }));
         panel->OnDestroy();
         EXPECT_EQ(bridge->onTableBound.Get(), nullptr);
         EXPECT_EQ(bridge->onTableReleased.Get(), nullptr);
@@ -863,3 +870,5 @@ namespace
         EXPECT_EQ(panel->serverTime.get_Hour(), 19);
     }
 }
+
+}  // namespace match_panel_tests

@@ -31,6 +31,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
 
+namespace private_chat_center_tests
+{
+
 using namespace game_test;
 using game::ChatConversation;
 using game::ChatIdRange;
@@ -459,3 +462,5 @@ namespace
         EXPECT_EQ(center->AvatarQueue->get_Count(), 1);
     }
 }
+
+}  // namespace private_chat_center_tests

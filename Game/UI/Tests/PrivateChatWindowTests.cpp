@@ -20,6 +20,9 @@
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace private_chat_window_tests
+{
+
 using namespace game_test;
 using game::ChatListView;
 using game::MessageHub;
@@ -206,3 +209,5 @@ namespace
         game::RequestApi::get_Instance()->myPlayer = kept;
     }
 }
+
+}  // namespace private_chat_window_tests

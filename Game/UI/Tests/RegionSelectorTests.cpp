@@ -19,6 +19,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Dropdown.h"
 
+namespace region_selector_tests
+{
+
 using namespace game_test;
 using game::RegionChoice;
 using game::RegionSelector;
@@ -223,3 +226,5 @@ namespace
         EXPECT_EQ(native.City, nullptr);
     }
 }
+
+}  // namespace region_selector_tests

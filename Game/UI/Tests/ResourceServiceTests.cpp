@@ -38,6 +38,9 @@
 #include "Platform/ClassLibrary/Net/ServicePointManager.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 
+namespace resource_service_tests
+{
+
 using namespace game_test;
 using game::BaseFun;
 using game::FileData;
@@ -577,3 +580,5 @@ namespace
         BaseFun::designHeight = 600.0f;
     }
 }
+
+}  // namespace resource_service_tests

@@ -7,6 +7,9 @@
 #include "Game/UI/RoomOptionPositions.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace room_options_window_d_tests
+{
+
 namespace
 {
     using namespace room_window_test;
@@ -211,3 +214,5 @@ namespace
         EXPECT_EQ(Costs().size(), 2u);
     }
 }
+
+}  // namespace room_options_window_d_tests

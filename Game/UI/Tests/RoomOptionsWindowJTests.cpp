@@ -8,6 +8,9 @@
 #include "Game/UI/RoomOptionPositions.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace room_options_window_j_tests
+{
+
 namespace
 {
     using namespace room_window_test;
@@ -217,3 +220,5 @@ namespace
         EXPECT_EQ(Costs().size(), 1u);  // the variant's own refresh only
     }
 }
+
+}  // namespace room_options_window_j_tests

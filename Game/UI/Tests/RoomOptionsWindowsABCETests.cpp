@@ -6,6 +6,9 @@
 #include "Game/UI/RoomOptionPositions.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 
+namespace room_options_windows_abce_tests
+{
+
 namespace
 {
     using namespace room_window_test;
@@ -257,3 +260,5 @@ namespace
         EXPECT_FALSE(e->OnInput(Item(texts::kClickNamesC[0]), Str("")));
     }
 }
+
+}  // namespace room_options_windows_abce_tests

@@ -6,6 +6,9 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/RoomOptionPositions.h"
 
+namespace room_options_windows_fl_tests
+{
+
 namespace
 {
     using namespace room_window_test;
@@ -354,3 +357,5 @@ namespace
         EXPECT_EQ(positions::MinLength(positions::kWindowC), 57);
     }
 }
+
+}  // namespace room_options_windows_fl_tests

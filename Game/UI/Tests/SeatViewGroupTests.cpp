@@ -7,6 +7,9 @@
 #include "Game/UI/SeatViewGroup.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace seat_view_group_tests
+{
+
 using namespace game_test;
 using game::SeatView;
 using game::SeatViewGroup;
@@ -154,3 +157,5 @@ namespace
         }
     }
 }
+
+}  // namespace seat_view_group_tests

@@ -41,6 +41,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace small_components_tests
+{
+
 using namespace game_test;
 using fake_engine::Recorder;
 
@@ -124,25 +127,25 @@ namespace
         carousel->Pages->Add(Engine().CreateGameObject("Page1"));
         carousel->PageWidth = 300.0f;
         carousel->MoveTime = 0.4f;
-        game::Tween::get_Started()->Clear();
+        ForgetTweens();
         carousel->Move(-1);
-        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
-        Ref<game::TweenCall> call = Cast<game::TweenCall>(game::Tween::get_Started()->get_Item(1));
+        ASSERT_EQ(LaunchedTweens(), 2);
+        Ref<TweenCall> call = LaunchedTween(1);
         EXPECT_EQ(Utf8(call->kind), "MoveBy");
         EXPECT_EQ(call->target.Get(), carousel->Pages->get_Item(1).Get());
         EXPECT_EQ(Unbox<float>(call->arguments->get_Item(S(game::Tween::kX))), -300.0f);
         EXPECT_EQ(Unbox<float>(call->arguments->get_Item(S(game::Tween::kTime))), 0.4f);
         // GoTo of the page already in place: amount 0, still a tween.
-        game::Tween::get_Started()->Clear();
+        ForgetTweens();
         carousel->GoTo(0);
-        ASSERT_EQ(game::Tween::get_Started()->get_Count(), 2);
-        EXPECT_EQ(Unbox<float>(Cast<game::TweenCall>(game::Tween::get_Started()->get_Item(0))->arguments->get_Item(S(game::Tween::kX))), 0.0f);
+        ASSERT_EQ(LaunchedTweens(), 2);
+        EXPECT_EQ(Unbox<float>(LaunchedTween(0)->arguments->get_Item(S(game::Tween::kX))), 0.0f);
         // Another page: the carousel's x less the page's.
         carousel->Pages->get_Item(1)->get_transform()->set_position(MorvaEngine::Vector3(300, 0, 0));
-        game::Tween::get_Started()->Clear();
+        ForgetTweens();
         carousel->GoTo(1);
-        EXPECT_EQ(Unbox<float>(Cast<game::TweenCall>(game::Tween::get_Started()->get_Item(0))->arguments->get_Item(S(game::Tween::kX))), -300.0f);
-        game::Tween::get_Started()->Clear();
+        EXPECT_EQ(Unbox<float>(LaunchedTween(0)->arguments->get_Item(S(game::Tween::kX))), -300.0f);
+        ForgetTweens();
         fake_engine::SpatialFakes::Get().Reset();
     }
 
@@ -470,3 +473,5 @@ namespace
         game::GameRoot::SetInstanceForTests(nullptr);
     }
 }
+
+}  // namespace small_components_tests

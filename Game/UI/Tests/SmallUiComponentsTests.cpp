@@ -27,6 +27,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
+namespace small_ui_components_tests
+{
+
 namespace
 {
     using namespace game_test;
@@ -304,3 +307,5 @@ namespace
         EXPECT_EQ(holder->Size.y, 5.0f);
     }
 }
+
+}  // namespace small_ui_components_tests

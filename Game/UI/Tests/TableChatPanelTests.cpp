@@ -40,6 +40,9 @@
 #include "Platform/ClassLibrary/Threading/ThreadPool.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
+namespace table_chat_panel_tests
+{
+
 using namespace game_test;
 using game::TableChatPanel;
 namespace texts = game::dialog_texts;
@@ -395,3 +398,5 @@ namespace
         EXPECT_EQ(TableFrames().size(), 1u);
     }
 }
+
+}  // namespace table_chat_panel_tests

@@ -22,6 +22,9 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
+namespace table_motion_tests
+{
+
 namespace
 {
     using namespace game_test;
@@ -42,7 +45,6 @@ namespace
             GameTest::SetUp();
             fake_engine::SettingsFakes::Get().Install();  // the engine's random numbers
             CoroutineDriver::Install();
-            game::Tween::started = nullptr;
         }
         void TearDown() override
         {
@@ -66,11 +68,7 @@ namespace
                 b->at(k) = At(Vector3((float)k + 1, 0, (float)k + 1));
             }
         }
-        Ref<game::TweenCall> LastTween()
-        {
-            Ref<System::Collections::ArrayList> started = game::Tween::get_Started();
-            return started->get_Count() == 0 ? Ref<game::TweenCall>() : Cast<game::TweenCall>(started->get_Item(started->get_Count() - 1));
-        }
+        Ref<TweenCall> LastTween() { return LastLaunchedTween(); }
     };
 
     // [SECTION] Area flyers
@@ -151,9 +149,9 @@ namespace
         flyer->Start();
         EXPECT_FALSE(flyer->PendingMove);
         EXPECT_TRUE(Near(flyer->get_transform()->get_position(), Vector3(-3, -3, -3)));
-        Ref<game::TweenCall> tween = LastTween();
+        Ref<TweenCall> tween = LastTween();
         ASSERT_NE(tween.Get(), nullptr);
-        EXPECT_EQ(Utf8(tween->kind), "MoveToPosition");
+        EXPECT_EQ(Utf8(tween->kind), "MoveTo");
         EXPECT_TRUE(Near(Unbox<Vector3>(tween->arguments->get_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kPosition)))),
                          Vector3(11, 1, 0)));
         EXPECT_EQ(Unbox<float>(tween->arguments->get_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kTime)))), 10.0f);
@@ -162,13 +160,13 @@ namespace
         Recorder().SetResult(kRandomFloat, 1.5f);
         flyer->Kind = 2;
         flyer->Update();
-        EXPECT_EQ(game::Tween::get_Started()->get_Count(), 1);  // no request yet
+        EXPECT_EQ(LaunchedTweens(), 1);  // no request yet
         flyer->PendingMove = true;
         flyer->Update();
         EXPECT_FALSE(flyer->PendingMove);
         EXPECT_TRUE(Near(flyer->get_transform()->get_position(), Vector3(11, 1, 0)));
         EXPECT_TRUE(Near(flyer->TargetPoint, Vector3(1.5f, 0, 1.5f)));  // at A's height
-        EXPECT_EQ(game::Tween::get_Started()->get_Count(), 2);
+        EXPECT_EQ(LaunchedTweens(), 2);
     }
 
     // [SECTION] PileDropper
@@ -372,3 +370,5 @@ namespace
         EXPECT_EQ(row->PieceViews->at(0)->GetValue(), 1);
     }
 }
+
+}  // namespace table_motion_tests

@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 
+namespace text_data_reader_tests
+{
+
 using namespace game_test;
 
 namespace reader_test
@@ -174,3 +177,5 @@ namespace
         EXPECT_THROW(TextDataReader::FromFile(QUORAX_STR("/nonexistent/none.txt")), QuoraxExceptionWrapper);
     }
 }
+
+}  // namespace text_data_reader_tests

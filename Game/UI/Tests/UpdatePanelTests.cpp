@@ -29,6 +29,9 @@
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/MD5.h"
 
+namespace update_panel_tests
+{
+
 using namespace game_test;
 using game::UpdatePanel;
 namespace texts = game::update_texts;
@@ -309,3 +312,5 @@ namespace
         EXPECT_EQ(U(panel->download->GetText(99)), "");
     }
 }
+
+}  // namespace update_panel_tests

@@ -28,7 +28,7 @@ namespace MorvaEngine
     // [SECTION] Physics2D's ray queries
     namespace
     {
-        constexpr float kInfinity = __builtin_inff();
+        constexpr float kInfinity2D = __builtin_inff();
         constexpr int32_t kDefaultRaycastLayers = -5;
     }
 
@@ -42,19 +42,19 @@ namespace MorvaEngine
     }
     RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth)
     {
-        return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity);
+        return Raycast(origin, direction, distance, layerMask, minDepth, kInfinity2D);
     }
     RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
     {
-        return Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+        return Raycast(origin, direction, distance, layerMask, -kInfinity2D, kInfinity2D);
     }
     RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance)
     {
-        return Raycast(origin, direction, distance, kDefaultRaycastLayers, -kInfinity, kInfinity);
+        return Raycast(origin, direction, distance, kDefaultRaycastLayers, -kInfinity2D, kInfinity2D);
     }
     RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction)
     {
-        return Raycast(origin, direction, kInfinity, kDefaultRaycastLayers, -kInfinity, kInfinity);
+        return Raycast(origin, direction, kInfinity2D, kDefaultRaycastLayers, -kInfinity2D, kInfinity2D);
     }
 
     int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results,
@@ -64,7 +64,7 @@ namespace MorvaEngine
     }
     int32_t Physics2D::Raycast(Vector2 origin, Vector2 direction, ContactFilter2D contactFilter, Ref<Array<RaycastHit2D>> results)
     {
-        return Internal_RaycastNonAlloc(origin, direction, kInfinity, contactFilter, results);
+        return Internal_RaycastNonAlloc(origin, direction, kInfinity2D, contactFilter, results);
     }
 
     Ref<Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray, float distance, int32_t layerMask)
@@ -77,7 +77,7 @@ namespace MorvaEngine
     }
     Ref<Array<RaycastHit2D>> Physics2D::GetRayIntersectionAll(Ray ray)
     {
-        return INTERNAL_CALL_GetRayIntersectionAll(ray, kInfinity, kDefaultRaycastLayers);
+        return INTERNAL_CALL_GetRayIntersectionAll(ray, kInfinity2D, kDefaultRaycastLayers);
     }
 
     void Physics2D::Internal_Raycast(Vector2 origin, Vector2 direction, float distance, ContactFilter2D contactFilter,

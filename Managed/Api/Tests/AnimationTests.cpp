@@ -9,6 +9,9 @@
 #include "Managed/Api/Animation/Playables.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
+namespace animation_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -243,3 +246,5 @@ TEST_F(AnimationTest, FinalisersReleaseCurvesOnTheFinaliserThread)
         EXPECT_EQ(released, counts.released.load());
     EXPECT_EQ(onMain, counts.releasedOnMainThread.load());
 }
+
+}  // namespace animation_tests

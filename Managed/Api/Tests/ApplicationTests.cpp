@@ -15,6 +15,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace application_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -331,3 +334,5 @@ TEST_P(AssetLoadTest, ChecksNameThenEmptinessThenTypeBeforeTheEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, AssetLoadTest, ::testing::ValuesIn(kAssetLoads));
+
+}  // namespace application_tests

@@ -4,6 +4,9 @@
 #include "Managed/Api/Physics/Physics.h"
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+namespace attribute_query_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -207,3 +210,5 @@ TEST(AttributeQueries, CustomAttributeOfTypeTakesTheFirstInheritedOneOrNull)
     EXPECT_TRUE(AttributeHelperEngine::GetCustomAttributeOfType<RequiredComponentsAttribute>(TypeOf<Plain>()).Get() == nullptr);
     EXPECT_TRUE(AttributeHelperEngine::GetCustomAttributeOfType<SingleInstanceAttribute>(TypeOf<Plain>()).Get() == nullptr);
 }
+
+}  // namespace attribute_query_tests

@@ -9,6 +9,9 @@
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
+namespace audio_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Forwarders;
@@ -176,3 +179,5 @@ TEST_F(AudioTest, TwoThreadsAddingReadersAtOnceAreBothKept)
     clip->InvokePCMReaderCallback_Internal(Array<float>::New(1));
     EXPECT_EQ(2 * kPerThread, voice->reads.load());
 }
+
+}  // namespace audio_tests

@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace camera_canvas_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Forwarders;
@@ -230,3 +233,5 @@ TEST_F(CameraCanvasTest, TheSevenListSplitLeavesTheIndicesAlone)
     CanvasRenderer::CreateUIVertexStream(verts, positions, colors, uv0, uv1, normals, tangents, triangles);
     EXPECT_EQ(1u, Recorder().Count(create));
 }
+
+}  // namespace camera_canvas_tests

@@ -6,6 +6,9 @@
 #include "Managed/Api/Core/MorvaException.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace component_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::ComponentQuery;
@@ -388,3 +391,5 @@ TEST_F(ComponentTest, GetComponentByName)
     EXPECT_TRUE(ReferenceEquals(seat, seat->GetComponent(QUORAX_STR("Seat"))));
     EXPECT_TRUE(seat->GetComponent(QUORAX_STR("Chip")) == nullptr);
 }
+
+}  // namespace component_tests

@@ -6,6 +6,9 @@
 #include "Platform/ClassLibrary/Format.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace debug_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -214,3 +217,5 @@ TEST_F(DebugTest, ClearDeveloperConsoleReachesTheEngine)
     Debug::ClearDeveloperConsole();
     EXPECT_EQ(1, Engine().clearDeveloperConsoleCalls);
 }
+
+}  // namespace debug_tests

@@ -4,6 +4,9 @@
 #include "Managed/Api/Tests/ApiTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 
+namespace display_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::ModuleFakes;
@@ -99,3 +102,5 @@ TEST_F(DisplayTest, RelativeMouseAtPassesTheTruncatedPointAndAnswersTheDisplayIn
     EXPECT_EQ(0.0f, at.y);
     EXPECT_EQ(0.0f, at.z);
 }
+
+}  // namespace display_tests

@@ -17,6 +17,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Video/VideoPlayer.h"
 
+namespace engine_called_entry_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -284,3 +287,5 @@ TEST_F(EngineCalledEntryTest, AttributeConstructorsStoreTheirData)
     EXPECT_TRUE(ReferenceEquals(TypeOf<Transform>(), types->get_SecondType()));
     EXPECT_TRUE(New<Internal::TypeReferenceAttribute>(TypeOf<GameObject>())->get_SecondType().Get() == nullptr);
 }
+
+}  // namespace engine_called_entry_tests

@@ -2,6 +2,9 @@
 // "MorvaEngine.dll": a missing or misnamed row makes the engine's lookup fail at start-up.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+namespace engine_entry_point_tests
+{
+
 using namespace api_test;
 
 TEST(EngineEntryPoints, DisplaysPipelinesHandlesAndAttributeQueriesAreFoundByName)
@@ -51,3 +54,5 @@ TEST(EngineEntryPoints, DisplaysPipelinesHandlesAndAttributeQueriesAreFoundByNam
         EXPECT_TRUE(method != nullptr) << row.className << "::" << row.member;
     }
 }
+
+}  // namespace engine_entry_point_tests

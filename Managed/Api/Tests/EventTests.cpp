@@ -4,6 +4,9 @@
 
 #include "Managed/Api/ApiTexts.h"
 
+namespace event_tests
+{
+
 using namespace event_test;
 using api_test::Raised;
 using api_test::RaisedMessage;
@@ -414,3 +417,5 @@ TEST_F(EventTest, AReferenceEventsArrayHoldsItsLatestArgumentEvenForTypedCallsOn
     EXPECT_TRUE(ReferenceEquals(array->at(0), text));
     EXPECT_EQ((std::vector<std::string>{ "seat" }), Calls());
 }
+
+}  // namespace event_tests

@@ -17,6 +17,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/UI/Canvas.h"
 
+namespace forwarder_binding_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -316,3 +319,5 @@ TEST_F(ForwarderBindingTest, TheEngineFindsItsEntryPointsByName)
         EXPECT_EQ(row.isStatic, !QuoraxMethodIsInstance(method)) << row.method;
     }
 }
+
+}  // namespace forwarder_binding_tests

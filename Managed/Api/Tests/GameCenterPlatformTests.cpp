@@ -12,6 +12,9 @@
 #include "Managed/Api/SocialPlatforms/GameCenterPlatform.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
+namespace game_center_platform_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::SocialPlatforms;
@@ -780,3 +783,5 @@ TEST_F(GameCenterApiTest, TheRecordsKeepTheEnginesLayout)
         QuoraxClassGetFieldFromName(QuoraxClassFromName(image, "MorvaEngine.SocialPlatforms.GameCenter", "GcScoreData"), "m_ValueLow");
     EXPECT_STREQ("UInt32", QuoraxClassGetName(QuoraxClassFromType(QuoraxFieldGetType(low))));
 }
+
+}  // namespace game_center_platform_tests

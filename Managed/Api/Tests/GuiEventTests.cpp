@@ -2,6 +2,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace gui_event_tests
+{
+
 using namespace gui_test;
 
 namespace
@@ -172,3 +175,5 @@ TEST_F(GuiTest, AnEventWithoutItsRecordRaisesNullReference)
     EXPECT_TRUE(Raised<System::NullReferenceException>([&] { e->get_type(); }).Get() != nullptr);
     slot = record;  // the object's finaliser frees it
 }
+
+}  // namespace gui_event_tests

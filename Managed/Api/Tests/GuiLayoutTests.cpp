@@ -1,6 +1,9 @@
 #include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/Tests/GuiTestSupport.h"
 
+namespace gui_layout_tests
+{
+
 using namespace gui_test;
 
 namespace
@@ -316,3 +319,5 @@ TEST_F(GuiLayoutTest, AScriptsLabelAndButtonRunThroughLayoutAndRepaint)
     EXPECT_TRUE(frame(1, inX, inY));
     EXPECT_EQ((std::vector<bool>{false, false, false, false, false, true}), clicked);
 }
+
+}  // namespace gui_layout_tests

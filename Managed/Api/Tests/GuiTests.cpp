@@ -5,6 +5,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace gui_tests
+{
+
 using namespace gui_test;
 
 namespace GuiTestScripts
@@ -617,3 +620,5 @@ TEST_F(GuiTest, TheGuiLayerAnswersTheElementUnderAPosition)
     Gui().hitElement = QuoraxGCHandleNew(text.GetObject(), false);
     EXPECT_TRUE(ReferenceEquals(text, layer->HitTest(Vector3(1, 1, 0))));
 }
+
+}  // namespace gui_tests

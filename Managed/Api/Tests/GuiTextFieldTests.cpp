@@ -8,6 +8,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/GuiTestSupport.h"
 
+namespace gui_text_field_tests
+{
+
 using namespace gui_test;
 using fake_engine::Recorder;
 
@@ -276,3 +279,5 @@ TEST_F(TextFieldTest, FocusSelectsASingleLineFieldAndPutsAMultiLineOneAtTheStart
         EXPECT_FALSE(editor->hasFocus);
     }
 }
+
+}  // namespace gui_text_field_tests

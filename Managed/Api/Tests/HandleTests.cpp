@@ -11,6 +11,9 @@
 #include "Managed/Api/Tests/ApiTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 
+namespace handle_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -191,3 +194,5 @@ TEST_F(HandleTest, TheApisDelegatesRefuseAsynchronousInvocation)
     ASSERT_TRUE(begin.Get() != nullptr);
     EXPECT_EQ(3, begin->GetParameters()->get_Length());
 }
+
+}  // namespace handle_tests

@@ -7,6 +7,9 @@
 #include "Managed/Api/Input/Input.h"
 #include "Platform/Host/HostInputStandIn.h"
 
+namespace input_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -165,3 +168,5 @@ TEST_P(InputInitialiser, RunsBeforeTheMember)
 
 INSTANTIATE_TEST_SUITE_P(Input, InputInitialiser, ::testing::ValuesIn(kInputMembers),
                          [](const ::testing::TestParamInfo<InputMember>& info) { return std::string(info.param.name); });
+
+}  // namespace input_tests

@@ -16,6 +16,9 @@
 #include "Managed/Api/Tests/FakeGui/FakeGui.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace internal_call_table_tests
+{
+
 using namespace api_test;
 using fake_engine::Recorder;
 
@@ -128,3 +131,5 @@ TEST(InternalCallTable, EveryCallIsInTheEnginesBindingList)
         EXPECT_TRUE(bound.count(call) != 0 || bound.count(bare) != 0) << call;
     }
 }
+
+}  // namespace internal_call_table_tests

@@ -10,6 +10,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace material_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -161,3 +164,5 @@ TEST_F(MaterialTest, GradientsOwnANativeGradientReleasedByTheirFinaliser)
         EXPECT_EQ(released, counts.released.load());
     EXPECT_EQ(onMain, counts.releasedOnMainThread.load());
 }
+
+}  // namespace material_tests

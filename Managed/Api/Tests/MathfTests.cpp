@@ -6,6 +6,9 @@
 #include "Managed/Api/Math/Mathf.h"
 #include "Managed/Api/Math/Matrix4x4.h"
 
+namespace mathf_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -252,3 +255,5 @@ TEST_F(MathfTest, MatrixTextIsInRowOrder)
               "0.00000\t0.00000\t4.00000\t0.00000\n0.00000\t0.00000\t0.00000\t1.00000\n",
               text);
 }
+
+}  // namespace mathf_tests

@@ -11,6 +11,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace mesh_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -370,3 +373,5 @@ TEST_F(MeshTest, SetVertexListsEqualsTheChannelCallsInOrder)
             EXPECT_EQ(std::vector<float>({ 3.0f, 6.0f, 0.5f }), std::vector<float>(bulkNative->channels[0].begin() + 9, bulkNative->channels[0].end()));
     }
 }
+
+}  // namespace mesh_tests

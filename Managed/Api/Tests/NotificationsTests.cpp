@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace notifications_tests
+{
+
 using namespace api_test;
 using MorvaEngine::iOS::CalendarIdentifier;
 using MorvaEngine::iOS::CalendarUnit;
@@ -286,3 +289,5 @@ namespace
         }
     }
 }
+
+}  // namespace notifications_tests

@@ -9,6 +9,9 @@
 #include "Managed/Api/Math/Vector.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
+namespace object_handle_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -267,3 +270,5 @@ TEST_F(ObjectHandleTest, ScriptableObjectCreation)
     Recorder().SetObjectResult("MorvaEngine.ScriptableObject::CreateInstanceFromType(System.Type)", made.GetObject());
     Raised<System::InvalidCastException>([] { ScriptableObject::CreateInstance<StateMachineBehaviour>(); });
 }
+
+}  // namespace object_handle_tests

@@ -8,6 +8,9 @@
 
 #include <string>
 
+namespace object_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -142,3 +145,5 @@ TEST_F(ObjectTest, TheMetadataFileHoldsTheApi)
     remove(path.c_str());
     rmdir(folder);
 }
+
+}  // namespace object_tests

@@ -3,6 +3,9 @@
 // event.
 #include "Managed/Api/Tests/EventTestSupport.h"
 
+namespace persistent_listener_tests
+{
+
 using namespace event_test;
 using api_test::Raised;
 using api_test::Utf8;
@@ -290,3 +293,5 @@ TEST_F(EventTest, AToggleEventCallsItsStoredListenerThenItsRuntimeOneUntilTheScr
     toggled->Invoke(false);
     EXPECT_EQ((std::vector<std::string>{ "runtime(false)" }), Calls());
 }
+
+}  // namespace persistent_listener_tests

@@ -9,6 +9,9 @@
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 #include "Platform/ClassLibrary/InteropServices/MarshalDirectiveException.h"
 
+namespace physics_record_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::ModuleFakes;
@@ -268,3 +271,5 @@ TEST_F(PhysicsRecordTest, SettingTheMaskOrTheDepthSwitchesItOn)
     EXPECT_EQ(1.0f, filter.minDepth);
     EXPECT_EQ(3.0f, filter.maxDepth);
 }
+
+}  // namespace physics_record_tests

@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/Collections/Comparers.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace playable_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::Experimental::Director;
@@ -358,3 +361,5 @@ TEST_F(PlayableTest, TheGraphReachesAScriptNodesCallbacksByName)
     Ref<ScriptPlayable> plain = New<ScriptPlayable>();
     EXPECT_NO_THROW(plain->OnGraphStop()) << "the base callbacks do nothing";
 }
+
+}  // namespace playable_tests

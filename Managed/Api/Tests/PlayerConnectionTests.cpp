@@ -7,6 +7,9 @@
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Platform/ClassLibrary/Format.h"
 
+namespace player_connection_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::Networking::PlayerConnection;
@@ -165,3 +168,5 @@ namespace
 }
 
 QUORAX_REGISTER_TYPE(Listener, "Assembly-CSharp.dll");
+
+}  // namespace player_connection_tests

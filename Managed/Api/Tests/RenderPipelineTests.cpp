@@ -3,6 +3,9 @@
 #include "Managed/Api/Rendering/RenderPipeline.h"
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+namespace render_pipeline_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::Experimental::Rendering;
@@ -144,3 +147,5 @@ TEST_F(RenderPipelineTest, APipelineThatIsNotMadeMakesRenderRaise)
     Raised<System::NullReferenceException>([&] { Render(asset); });
     EXPECT_EQ(2, asset->created) << "each request asks again";
 }
+
+}  // namespace render_pipeline_tests

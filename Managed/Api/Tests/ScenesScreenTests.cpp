@@ -10,6 +10,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace scenes_screen_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::SceneManagement;
@@ -273,3 +276,5 @@ namespace
     };
     InternalCallBlock s_ScreenBlock(kScreenRows);
 }
+
+}  // namespace scenes_screen_tests

@@ -14,6 +14,9 @@
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace script_component_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -242,3 +245,5 @@ namespace
     };
     InternalCallBlock s_ObjectBlock(kObjectRows);
 }
+
+}  // namespace script_component_tests

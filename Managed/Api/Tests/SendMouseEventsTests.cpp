@@ -13,6 +13,9 @@
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/GuiTestSupport.h"
 
+namespace send_mouse_events_tests
+{
+
 using namespace gui_test;
 using fake_engine::ForwarderState;
 
@@ -235,3 +238,5 @@ TEST_F(SendMouseEventsTest, AfterTheFirstFrameADispatchAllocatesNothing)
     Dispatch();
     EXPECT_EQ(before, QuoraxGCGetAllocatedBytes());
 }
+
+}  // namespace send_mouse_events_tests

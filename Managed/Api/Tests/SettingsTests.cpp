@@ -20,6 +20,9 @@
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace settings_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -343,3 +346,5 @@ namespace
     };
     InternalCallBlock s_SettingsBlock(kSettingsRows);
 }
+
+}  // namespace settings_tests

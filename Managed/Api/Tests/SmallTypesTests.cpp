@@ -18,6 +18,9 @@
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/InteropServices/MarshalDirectiveException.h"
 
+namespace small_types_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -208,3 +211,5 @@ TEST_F(SmallTypesTest, MorvaExceptionCarriesItsHResult)
     EXPECT_EQ((int32_t)0x80004003u, New<MorvaException>()->get_HResult());
     EXPECT_EQ("Transform child out of bounds", Utf8(e->get_Message()));
 }
+
+}  // namespace small_types_tests

@@ -4,6 +4,9 @@
 #include "Managed/Api/SocialPlatforms/SocialRecords.h"
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+namespace social_record_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::SocialPlatforms;
@@ -88,3 +91,5 @@ TEST_F(SocialRecordTest, ScoresAchievementsAndProfilesTakeTheirDefaults)
         New<SocialAchievementDescription>(Str("d"), Str("Title"), nullptr, Str("won"), Str("not yet"), true, 25);
     EXPECT_EQ("d - Title - won - not yet - 25 - True", Utf8(description->ToString()));
 }
+
+}  // namespace social_record_tests

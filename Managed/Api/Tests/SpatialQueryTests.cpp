@@ -18,6 +18,9 @@
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace spatial_query_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -328,3 +331,5 @@ namespace
     };
     InternalCallBlock s_SpatialBlock(kSpatialRows);
 }
+
+}  // namespace spatial_query_tests

@@ -6,6 +6,9 @@
 #include "Managed/Api/Tests/ApiTestSupport.h"
 #include "Platform/ClassLibrary/Diagnostics/StackTrace.h"
 
+namespace stack_trace_utility_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using System::Diagnostics::StackFrame;
@@ -149,3 +152,5 @@ TEST_F(StackTraceUtilityTest, ExceptionTextsListTheInnermostStackFirst)
                   StackTraceUtility::ExtractStringFromExceptionInternal(Str("text"), message, stack);
               }));
 }
+
+}  // namespace stack_trace_utility_tests

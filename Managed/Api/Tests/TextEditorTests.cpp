@@ -5,6 +5,9 @@
 #include "Managed/Api/GUI/TextEditor.h"
 #include "Managed/Api/Tests/GuiTestSupport.h"
 
+namespace text_editor_tests
+{
+
 using namespace gui_test;
 using Op = MorvaEngine::TextEditor::Operation;
 
@@ -342,3 +345,5 @@ TEST_F(TextEditorTest, DrawingShowsTheCompositionAtTheCaretAndRestoresTheText)
     EXPECT_EQ(0, Gui().draws.back().asComposition);
     Gui().LeavePass();
 }
+
+}  // namespace text_editor_tests

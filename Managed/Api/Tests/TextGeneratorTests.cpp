@@ -16,6 +16,9 @@
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace text_generator_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::LogSink;
@@ -393,3 +396,5 @@ namespace
     };
     InternalCallBlock s_TextBlock(kTextRows);
 }
+
+}  // namespace text_generator_tests

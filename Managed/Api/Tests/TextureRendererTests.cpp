@@ -19,6 +19,9 @@
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace texture_renderer_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -403,3 +406,5 @@ namespace
     };
     InternalCallBlock s_RenderingBlock(kRenderingRows);
 }
+
+}  // namespace texture_renderer_tests

@@ -11,6 +11,9 @@
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace time_keyboard_tests
+{
+
 using namespace gui_test;
 using fake_engine::Recorder;
 
@@ -166,3 +169,5 @@ namespace
     };
     InternalCallBlock s_TimeKeyboardBlock(kTimeKeyboardRows);
 }
+
+}  // namespace time_keyboard_tests

@@ -14,6 +14,9 @@
 #include "Managed/Api/UI/RectTransformUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
+namespace transform_call_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using fake_engine::Recorder;
@@ -227,3 +230,5 @@ namespace
     };
     InternalCallBlock s_TransformBlock(kTransformRows);
 }
+
+}  // namespace transform_call_tests

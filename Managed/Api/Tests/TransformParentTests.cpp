@@ -1,6 +1,9 @@
 // The transform's parent, which the UI's event chain walks.
 #include "Managed/Api/Tests/ApiTestSupport.h"
 
+namespace transform_parent_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -13,3 +16,5 @@ TEST_F(ApiTest, TheParentIsTheParentsTransformAndNullAtTheRoot)
     Engine().Destroy(child);
     Raised<System::NullReferenceException>([&] { child->get_transform(); });
 }
+
+}  // namespace transform_parent_tests

@@ -15,6 +15,9 @@
 #include "Managed/Api/Physics/Physics2D.h"
 #include "Managed/Api/UI/Canvas.h"
 
+namespace value_type_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 
@@ -578,3 +581,5 @@ TEST_F(ValueTypeTest, BoundsEqualityHashAndText)
     EXPECT_EQ(a.get_center().GetHashCode() ^ (int32_t)((uint32_t)a.get_extents().GetHashCode() << 2), a.GetHashCode());
     EXPECT_EQ("Center: (1.0, 2.0, 3.0), Extents: (1.0, 1.0, 1.0)", Utf8(Box(a)->ToString()));
 }
+
+}  // namespace value_type_tests

@@ -9,6 +9,9 @@
 #include "Managed/Api/Tests/InternalCallTable.h"
 #include "Platform/ClassLibrary/Uri.h"
 
+namespace www_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using MorvaEngineInternal::WebRequestUtils;
@@ -316,3 +319,5 @@ namespace
     };
     api_test::InternalCallBlock s_WWWBlock(kWWWRows);
 }
+
+}  // namespace www_tests

@@ -9,6 +9,9 @@
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/Api/Tests/InternalCallTable.h"
 
+namespace web_request_tests
+{
+
 using namespace api_test;
 using namespace MorvaEngine;
 using namespace MorvaEngine::Networking;
@@ -367,3 +370,5 @@ namespace
 }
 
 QUORAX_REGISTER_TYPE(BodyHandler, "Assembly-CSharp.dll");
+
+}  // namespace web_request_tests

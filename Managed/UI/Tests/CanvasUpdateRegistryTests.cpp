@@ -6,6 +6,9 @@
 
 #include "Managed/UI/Core/RectMask2D.h"
 
+namespace canvas_update_registry_tests
+{
+
 using namespace ui_test;
 using fake_engine::LogSink;
 using MorvaEngine::UI::CanvasUpdateRegistry;
@@ -295,3 +298,5 @@ TEST_F(FoundationTest, WarmFramesReRegisteringElementsAllocateNothing)
         frame();
     EXPECT_EQ(QuoraxGCGetAllocatedBytes(), before);
 }
+
+}  // namespace canvas_update_registry_tests

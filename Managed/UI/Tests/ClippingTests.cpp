@@ -5,6 +5,9 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/RectMask2D.h"
 
+namespace clipping_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::UI::ClipperRegistry;
@@ -122,3 +125,5 @@ TEST_F(ClippingTest, EnabledMasksAreClippersAndEachClipperIsCalledOnce)
     SendEngineMessage(mask, "OnDisable");
     EXPECT_FALSE(registered());
 }
+
+}  // namespace clipping_tests

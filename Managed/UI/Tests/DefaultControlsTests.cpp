@@ -19,6 +19,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 
+namespace default_controls_tests
+{
+
 using namespace ui_test;
 using namespace MorvaEngine::UI;
 using MorvaEngine::TextAnchor;
@@ -235,3 +238,5 @@ TEST_F(DefaultControlsTest, ParentingPutsTheWholeHierarchyOnTheParentsLayerKeepi
     for (int32_t i = 0; i < all->get_Length(); ++i)
         EXPECT_EQ(all->at(i)->get_gameObject()->get_layer(), 5) << NameOf(all->at(i)->get_gameObject());
 }
+
+}  // namespace default_controls_tests

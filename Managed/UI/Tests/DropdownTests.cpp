@@ -15,6 +15,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
 
+namespace dropdown_tests
+{
+
 using namespace ui_test;
 using namespace MorvaEngine::UI;
 using fake_engine::LogSink;
@@ -312,3 +315,5 @@ TEST_F(DropdownTest, EntriesSelectOnHoverAndHideTheirDropdownOnCancel)
     stray->OnCancel(New<BaseEventData>(m_System));
     EXPECT_EQ(m_System->get_currentSelectedGameObject().Get(), dropdown->get_gameObject().Get());
 }
+
+}  // namespace dropdown_tests

@@ -2,6 +2,9 @@
 // Reset touching only the used flag, and the accessors that go through the event system.
 #include "Managed/UI/Tests/EventSystemTestSupport.h"
 
+namespace event_data_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::EventSystems::AxisEventData;
 using MorvaEngine::EventSystems::EventSystem;
@@ -123,3 +126,5 @@ TEST_F(EventSystemTest, BaseEventDataReachesTheSelectionThroughItsEventSystem)
     Ref<AxisEventData> axis = New<AxisEventData>(system);
     EXPECT_EQ(axis->get_moveDir(), MoveDirection::None);
 }
+
+}  // namespace event_data_tests

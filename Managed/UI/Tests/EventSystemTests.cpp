@@ -3,6 +3,9 @@
 // default input source.
 #include "Managed/UI/Tests/EventSystemTestSupport.h"
 
+namespace event_system_tests
+{
+
 using namespace ui_test;
 using fake_engine::LogSink;
 using MorvaEngine::EventSystems::BaseInput;
@@ -393,3 +396,5 @@ TEST_F(EventSystemTest, AxisDataIsReusedAndTheDefaultInputIsAPlainBaseInput)
     module->set_inputOverride(Cast<BaseInput>(scripted));
     EXPECT_EQ(module->get_input().Get(), scripted.Get());
 }
+
+}  // namespace event_system_tests

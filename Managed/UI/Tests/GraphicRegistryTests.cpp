@@ -5,6 +5,9 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/Core/GraphicRegistry.h"
 
+namespace graphic_registry_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Canvas;
 using MorvaEngine::UI::Graphic;
@@ -75,3 +78,5 @@ TEST_F(GraphicRegistryTest, ADestroyedCanvasKeepsItsEntry)
     GraphicRegistry::RegisterGraphicForCanvas(canvas, MakeGraphic(MakeCanvas("Next")));
     EXPECT_EQ(entries(), before + 1);
 }
+
+}  // namespace graphic_registry_tests

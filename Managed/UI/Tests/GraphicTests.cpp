@@ -14,6 +14,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
+namespace graphic_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::CanvasRenderer;
@@ -669,3 +672,5 @@ TEST(SerializedWidgets, StoredFieldsCarryTheirEarlierNames)
     for (const char* field : { "m_CurrentSelectionState", "isPointerInside", "m_GroupsAllowInteraction" })
         EXPECT_TRUE(TypeOf<Selectable>()->GetField(Str(field), BindingFlags::Instance | BindingFlags::NonPublic)->get_IsNotSerialized()) << field;
 }
+
+}  // namespace graphic_tests

@@ -21,6 +21,9 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/Image.h"
 
+namespace image_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::CanvasRenderer;
@@ -763,3 +766,5 @@ TEST_F(ImageTest, RadialCutsFromAnOriginOutsideTheCornersRaiseTheIndexError)
         EXPECT_TRUE(QuadIs(vh, 0, Vector4(0, 0, 100, 100), Vector4(0, 0, 1, 1)));
     }
 }
+
+}  // namespace image_tests

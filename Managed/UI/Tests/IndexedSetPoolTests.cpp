@@ -7,6 +7,9 @@
 #include "Managed/UI/Utility/IndexedSet.h"
 #include "Managed/UI/Utility/ObjectPool.h"
 
+namespace indexed_set_pool_tests
+{
+
 using namespace ui_test;
 using fake_engine::LogSink;
 using MorvaEngine::UI::IndexedSet;
@@ -258,3 +261,5 @@ TEST_F(UiTest, ListPoolHandsBackTheReleasedListEmptyWithItsCapacity)
     EXPECT_EQ(again->get_Capacity(), capacity);
     ListPool<int32_t>::Release(again);
 }
+
+}  // namespace indexed_set_pool_tests

@@ -7,6 +7,9 @@
 #include "Managed/UI/Tests/InputFieldTestSupport.h"
 #include "Managed/UI/Utility/VertexHelper.h"
 
+namespace input_field_display_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::Vector2;
@@ -182,3 +185,5 @@ TEST_F(InputFieldDisplayTest, ACompositionShowsAtTheCaretAndShiftsIt)
     EXPECT_EQ(3, field->get_caretIndex());
     Engine().compositionString.clear();
 }
+
+}  // namespace input_field_display_tests

@@ -3,6 +3,9 @@
 #include "Managed/UI/InputFieldTexts.h"
 #include "Managed/UI/Tests/InputFieldTestSupport.h"
 
+namespace input_field_editing_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 
@@ -233,3 +236,5 @@ TEST_F(InputFieldEditingTest, StoredFieldsKeepTheirFormerKeys)
     EXPECT_FLOAT_EQ(192.0f / 255.0f, field->get_selectionColor().a);
     EXPECT_EQ("", Utf8(field->get_text()));
 }
+
+}  // namespace input_field_editing_tests

@@ -4,6 +4,9 @@
 #include "Managed/UI/Tests/InputFieldTestSupport.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace input_field_focus_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::Rect;
@@ -405,3 +408,5 @@ TEST_F(InputFieldInPlaceTest, DraggingAboveAMultiLineFieldMovesTheSelectionOneLi
     fake_engine::CoroutineHooks::Reset();
     s_Routines = nullptr;
 }
+
+}  // namespace input_field_focus_tests

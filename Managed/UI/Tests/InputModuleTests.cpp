@@ -4,6 +4,9 @@
 #include "Managed/Api/Tests/FakeEngine/ModuleFakes.h"
 #include "Managed/UI/Tests/EventSystemTestSupport.h"
 
+namespace input_module_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::Touch;
@@ -260,3 +263,5 @@ TEST_F(InputModuleTest, DeactivationExitsEverythingHoveredAndClearsTheSelection)
     EXPECT_EQ(api_test::EarlierNamesOf(api_test::FieldOf(TypeOf<StandaloneInputModule>(), "m_ForceModuleActive")),
               (std::vector<std::string>{ "m_AllowActivationOnMobileDevice" }));
 }
+
+}  // namespace input_module_tests

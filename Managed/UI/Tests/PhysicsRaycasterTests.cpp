@@ -12,6 +12,9 @@
 #include "Managed/UI/Tests/EventSystemTestSupport.h"
 #include "Managed/UI/Utility/ReflectionMethodsCache.h"
 
+namespace physics_raycaster_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Collider;
 using MorvaEngine::Collider2D;
@@ -264,3 +267,5 @@ TEST_F(PhysicsRaycasterTest, TheEventCameraIsTheOwnCameraElseTheMainOne)
     EXPECT_TRUE(elsewhere->get_eventCamera().Get() == nullptr);
     EXPECT_EQ(own->get_eventCamera().Get(), camera.Get());
 }
+
+}  // namespace physics_raycaster_tests

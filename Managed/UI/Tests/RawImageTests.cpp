@@ -10,6 +10,9 @@
 #include "Managed/UI/Utility/VertexHelper.h"
 #include "Managed/UI/Widgets/RawImage.h"
 
+namespace raw_image_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::CanvasRenderer;
@@ -162,3 +165,5 @@ namespace
         EXPECT_EQ(api_test::EarlierNamesOf(fields->at(0)), (std::vector<std::string>{ "m_Tex" }));
     }
 }
+
+}  // namespace raw_image_tests

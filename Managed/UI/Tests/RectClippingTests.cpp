@@ -8,6 +8,9 @@
 #include "Managed/UI/Core/RectMask2D.h"
 #include "Managed/UI/Widgets/Image.h"
 
+namespace rect_clipping_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::CanvasRenderer;
@@ -190,3 +193,5 @@ TEST_F(RectClippingTest, AMaskWithoutACanvasAboveItClipsEverythingOff)
     EXPECT_FALSE(StateOf(image).rectClipping);
     EXPECT_TRUE(StateOf(image).cull);
 }
+
+}  // namespace rect_clipping_tests

@@ -5,6 +5,9 @@
 
 #include "Managed/UI/Utility/ReflectionMethodsCache.h"
 
+namespace reflection_methods_cache_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Ray;
 using MorvaEngine::RaycastHit;
@@ -116,3 +119,5 @@ TEST(ReflectionMethodsCacheTest, TheSingletonIsMadeOnceOverTheEnginesPhysics)
     EXPECT_TRUE(first->raycast3DAll.Get() != nullptr);
     EXPECT_TRUE(first->getRayIntersectionAll.Get() != nullptr);
 }
+
+}  // namespace reflection_methods_cache_tests

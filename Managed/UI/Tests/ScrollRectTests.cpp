@@ -7,6 +7,9 @@
 #include "Managed/UI/Widgets/ScrollRect.h"
 #include "Managed/UI/Widgets/Scrollbar.h"
 
+namespace scroll_rect_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::Vector2;
@@ -310,3 +313,5 @@ namespace
         EXPECT_EQ(Y(), 32.0f);
     }
 }
+
+}  // namespace scroll_rect_tests

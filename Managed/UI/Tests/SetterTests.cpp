@@ -9,6 +9,9 @@
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 
+namespace setter_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::UI::SetPropertyUtility;
 
@@ -117,3 +120,5 @@ TEST_F(UiTest, GetOrAddComponentAddsOnlyWhenThereIsNone)
 
 QUORAX_REGISTER_TYPE(CountingGroup, "Assembly-CSharp.dll");
 QUORAX_REGISTER_TYPE(TestDropdown, "Assembly-CSharp.dll");
+
+}  // namespace setter_tests

@@ -5,6 +5,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Slider.h"
 
+namespace slider_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::Vector2;
@@ -236,3 +239,5 @@ namespace
         EXPECT_EQ(Values(), (std::vector<float>{ 0.25f, 0.5f }));
     }
 }
+
+}  // namespace slider_tests

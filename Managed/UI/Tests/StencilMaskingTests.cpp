@@ -14,6 +14,9 @@
 #include "Managed/UI/UiShaderNames.h"
 #include "Managed/UI/Utility/Misc.h"
 
+namespace stencil_masking_tests
+{
+
 using namespace ui_test;
 using fake_engine::Recorder;
 using MorvaEngine::Material;
@@ -302,3 +305,5 @@ TEST_F(StencilMaskingTest, TheDepthCountsObjectsWithAnEnabledMaskAndAnActiveGrap
     EXPECT_FALSE(MaskUtilities::IsDescendantOrSelf(t, root));
     EXPECT_FALSE(MaskUtilities::IsDescendantOrSelf(nullptr, t));
 }
+
+}  // namespace stencil_masking_tests

@@ -10,6 +10,9 @@
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Managed/UI/Widgets/ToggleGroup.h"
 
+namespace toggle_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::CanvasRenderer;
 using MorvaEngine::Color;
@@ -225,3 +228,5 @@ TEST_F(ToggleTest, StoredFieldsAndTheirEarlierNames)
     EXPECT_EQ(fresh->toggleTransition, Toggle::ToggleTransition::Fade);
     EXPECT_FALSE(fresh->get_isOn());
 }
+
+}  // namespace toggle_tests

@@ -5,6 +5,9 @@
 
 #include "Managed/UI/EventSystems/TouchInputModule.h"
 
+namespace touch_input_module_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Rect;
 using MorvaEngine::TouchPhase;
@@ -135,3 +138,5 @@ TEST_F(TouchInputModuleTest, ActivationSelectsNothingAndDeactivationClearsTheSel
     module->DeactivateModule();
     EXPECT_TRUE(m_System->get_currentSelectedGameObject().Get() == nullptr);
 }
+
+}  // namespace touch_input_module_tests

@@ -4,6 +4,9 @@
 
 #include "Managed/UI/Animation/CoroutineTween.h"
 
+namespace tween_tests
+{
+
 using namespace ui_test;
 using fake_engine::LogSink;
 using MorvaEngine::Color;
@@ -171,3 +174,5 @@ TEST_F(TweenTest, WithoutInitTheRunnerWarnsAndStartsNothing)
     EXPECT_EQ(sink.entries.size(), 2u);
     EXPECT_TRUE(Floats().empty());
 }
+
+}  // namespace tween_tests

@@ -3,6 +3,9 @@
 // IsDestroyed follows the engine object.
 #include "Managed/UI/Tests/FoundationTestSupport.h"
 
+namespace ui_behaviour_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::EventSystems::UIBehaviour;
 using System::Reflection::BindingFlags;
@@ -65,3 +68,5 @@ TEST_F(FoundationTest, IsDestroyedOnceTheEngineObjectIsGone)
     Engine().Destroy(probe);
     EXPECT_TRUE(probe->IsDestroyed());  // the managed object is still referenced here
 }
+
+}  // namespace ui_behaviour_tests

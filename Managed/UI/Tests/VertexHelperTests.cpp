@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace vertex_helper_tests
+{
+
 using namespace ui_test;
 using MorvaEngine::Color32;
 using MorvaEngine::Mesh;
@@ -440,3 +443,5 @@ TEST_F(VertexHelperTest, DisposeReturnsTheNineListsToTheirPools)
     Raised<System::NullReferenceException>([&] { vh->Clear(); });
     Raised<System::NullReferenceException>([&] { vh->FillMesh(Ref<Mesh>::FromObject(fake_engine::NewMesh("Late"))); });
 }
+
+}  // namespace vertex_helper_tests

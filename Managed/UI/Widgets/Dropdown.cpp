@@ -26,10 +26,10 @@ namespace MorvaEngine::UI
 {
     namespace
     {
-        Ref<System::String> Str(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+        Ref<System::String> DropdownText(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
 
-        float Axis(Vector3 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
-        float Axis(Vector2 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+        float OnDropdownAxis(Vector3 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+        float OnDropdownAxis(Vector2 v, int32_t axis) { return axis == 0 ? v.x : v.y; }
     }
 
     void Dropdown::StaticConstructor() { s_NoOptionData = New<OptionData>(); }
@@ -258,7 +258,7 @@ namespace MorvaEngine::UI
 
         m_Template->get_gameObject()->SetActive(true);
         m_Dropdown = CreateDropdownList(m_Template->get_gameObject());
-        m_Dropdown->set_name(Str(kListName));
+        m_Dropdown->set_name(DropdownText(kListName));
         m_Dropdown->SetActive(true);
         Ref<RectTransform> dropdownRectTransform = Cast<RectTransform>(m_Dropdown->get_transform());
         dropdownRectTransform->SetParent(m_Template->get_parent(), false);
@@ -329,8 +329,8 @@ namespace MorvaEngine::UI
             bool outside = false;
             for (int32_t i = 0; i < 4; ++i)
             {
-                const float corner = Axis(rootCanvasRectTransform->InverseTransformPoint(corners->at(i)), axis);
-                if (corner < Axis(rootCanvasRect.get_min(), axis) || corner > Axis(rootCanvasRect.get_max(), axis))
+                const float corner = OnDropdownAxis(rootCanvasRectTransform->InverseTransformPoint(corners->at(i)), axis);
+                if (corner < OnDropdownAxis(rootCanvasRect.get_min(), axis) || corner > OnDropdownAxis(rootCanvasRect.get_max(), axis))
                 {
                     outside = true;
                     break;
@@ -364,7 +364,7 @@ namespace MorvaEngine::UI
 
     Ref<GameObject> Dropdown::CreateBlocker(Ref<Canvas> rootCanvas)
     {
-        Ref<GameObject> blocker = New<GameObject>(Str(kBlockerName));
+        Ref<GameObject> blocker = New<GameObject>(DropdownText(kBlockerName));
         Ref<RectTransform> blockerRect = blocker->AddComponent<RectTransform>();
         blockerRect->SetParent(rootCanvas->get_transform(), false);
         blockerRect->set_anchorMin(Vector2::get_zero());
@@ -399,9 +399,9 @@ namespace MorvaEngine::UI
         item->get_rectTransform()->SetParent(itemTemplate->get_rectTransform()->get_parent(), false);
         item->get_gameObject()->SetActive(true);
 
-        Ref<System::String> name = System::String::Concat(Str(kItemPrefix), System::ToString(items->get_Count()));
+        Ref<System::String> name = System::String::Concat(DropdownText(kItemPrefix), System::ToString(items->get_Count()));
         if (data->get_text().Get() != nullptr)
-            name = System::String::Concat(name, Str(kItemSeparator), data->get_text());
+            name = System::String::Concat(name, DropdownText(kItemSeparator), data->get_text());
         item->get_gameObject()->set_name(name);
 
         if (Object::op_Implicit(item->get_toggle()))

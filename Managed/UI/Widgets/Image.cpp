@@ -30,7 +30,7 @@ namespace MorvaEngine::UI
 
         // Component i of a left, bottom, right, top vector.
         float& Side(Vector4& v, int32_t i) { return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w; }
-        float& Axis(Vector2& v, int32_t i) { return i == 0 ? v.x : v.y; }
+        float& AxisRef(Vector2& v, int32_t i) { return i == 0 ? v.x : v.y; }
         Vector4 Divided(Vector4 v, float d) { return Vector4(v.x / d, v.y / d, v.z / d, v.w / d); }
 
         void AddQuad(Ref<VertexHelper> vh, Vector3 posMin, Vector3 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
@@ -464,10 +464,10 @@ namespace MorvaEngine::UI
         {
             float& low = Side(border, axis);
             float& high = Side(border, axis + 2);
-            const float size = Axis(adjustedSize, axis);
-            if (Axis(originalSize, axis) != 0.0f)
+            const float size = AxisRef(adjustedSize, axis);
+            if (AxisRef(originalSize, axis) != 0.0f)
             {
-                const float ratio = size / Axis(originalSize, axis);
+                const float ratio = size / AxisRef(originalSize, axis);
                 low *= ratio;
                 high *= ratio;
             }
@@ -812,8 +812,8 @@ namespace MorvaEngine::UI
         Vector2 rectSize = rect.get_size(), spriteSize = spriteRect.get_size();
         for (int32_t i = 0; i < 2; ++i)
         {
-            float& l = Axis(local, i);
-            const float size = Axis(rectSize, i), spriteAxis = Axis(spriteSize, i);
+            float& l = AxisRef(local, i);
+            const float size = AxisRef(rectSize, i), spriteAxis = AxisRef(spriteSize, i);
             if (l <= Side(adjusted, i))
                 continue;
             if (size - l <= Side(adjusted, i + 2))

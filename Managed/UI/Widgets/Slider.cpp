@@ -13,7 +13,7 @@ namespace MorvaEngine::UI
 {
     namespace
     {
-        constexpr int32_t kDrivenAnchors = 256 | 512 | 1024 | 2048;
+        constexpr int32_t kSliderDrivenAnchors = 256 | 512 | 1024 | 2048;
     }
 
     Slider::Slider() : m_Direction(Direction::LeftToRight), m_MinValue(0.0f), m_MaxValue(1.0f), m_WholeNumbers(false), m_Value(0.0f)
@@ -173,7 +173,7 @@ namespace MorvaEngine::UI
         const int32_t axis = (int32_t)get_axis();
         if (Object::op_Implicit(m_FillContainerRect))
         {
-            m_Tracker.Add(Ref<Object>(this), m_FillRect, (DrivenTransformProperties)kDrivenAnchors);
+            m_Tracker.Add(Ref<Object>(this), m_FillRect, (DrivenTransformProperties)kSliderDrivenAnchors);
             Vector2 anchorMin = Vector2::get_zero();
             Vector2 anchorMax = Vector2::get_one();
             if (Object::op_Implicit(m_FillImage) && m_FillImage->get_type() == Image::Type::Filled)
@@ -187,7 +187,7 @@ namespace MorvaEngine::UI
         }
         if (Object::op_Implicit(m_HandleContainerRect))
         {
-            m_Tracker.Add(Ref<Object>(this), m_HandleRect, (DrivenTransformProperties)kDrivenAnchors);
+            m_Tracker.Add(Ref<Object>(this), m_HandleRect, (DrivenTransformProperties)kSliderDrivenAnchors);
             Vector2 anchorMin = Vector2::get_zero();
             Vector2 anchorMax = Vector2::get_one();
             const float at = get_reverseValue() ? 1.0f - get_normalizedValue() : get_normalizedValue();

@@ -1,5 +1,6 @@
 // [SECTION] ArrayList over a List of objects.
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 using namespace quorax;
 using System::Collections::ArrayList;
@@ -7,8 +8,6 @@ using ObjectRef = ArrayList::ObjectRef;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     template<class T>
     int32_t CompareBoxes(QuoraxObject* a, QuoraxObject* b)
     {

@@ -1,5 +1,6 @@
 // [SECTION] String comparers and the comparison errors of collections.
 #include "Platform/ClassLibrary/Collections/Comparers.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include "Platform/ClassLibrary/Char.h"
 #include "Platform/ClassLibrary/String.h"
@@ -11,8 +12,6 @@ using System::StringComparison;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     StringComparer* s_Ordinal;            // static storage: roots
     StringComparer* s_OrdinalIgnoreCase;
 

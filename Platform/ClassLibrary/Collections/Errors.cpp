@@ -1,12 +1,12 @@
 // [SECTION] The collections' exceptions and texts.
 #include "Platform/ClassLibrary/Collections/Errors.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 using namespace quorax;
 using System::Collections::Generic::KeyNotFoundException;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
     constexpr int32_t kKeyNotFoundHResult = (int32_t)0x80131577u;
 }
 

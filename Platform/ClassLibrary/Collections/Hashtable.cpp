@@ -1,5 +1,6 @@
 // [SECTION] Hashtable over a Dictionary of objects.
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 using namespace quorax;
 using System::Collections::Hashtable;
@@ -26,8 +27,6 @@ namespace System::Collections
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     Ref<Hashtable::Table> MakeTable(int32_t capacity, Ref<System::Collections::IEqualityComparer> comparer)
     {
         Ref<System::Collections::Generic::IEqualityComparer<ObjectRef>> keys;

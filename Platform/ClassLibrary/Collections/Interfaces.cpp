@@ -1,10 +1,6 @@
 // [SECTION] The metadata of the non-generic collection interfaces.
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
-
-namespace
-{
-    constexpr const char* kCorlib = "mscorlib.dll";
-}
+#include "Platform/ClassLibrary/CorlibName.h"
 
 QUORAX_REGISTER(System::IDisposable, kCorlib)
 {

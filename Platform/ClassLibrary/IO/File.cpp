@@ -1,6 +1,7 @@
 // [SECTION] Files, folders, paths, file streams and stream readers over POSIX calls.
 
 #include "Platform/ClassLibrary/IO/File.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -27,7 +28,6 @@ using ByteArray = Ref<quorax::Array<uint8_t>>;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
     StringRef ToText(const char* utf8) { return StringRef(QuoraxStringNew(utf8)); }
 
     std::string Utf8(const StringRef& text)

@@ -1,6 +1,7 @@
 // [SECTION] Stream: the shared members, the stream exceptions and their texts.
 
 #include "Platform/ClassLibrary/IO/Stream.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include "Platform/ClassLibrary/Format.h"
 
@@ -9,8 +10,7 @@ using System::IO::Stream;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-    Ref<System::String> Text(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
+    Ref<System::String> StreamText(const char* utf8) { return Ref<System::String>(QuoraxStringNew(utf8)); }
 }
 
 // [SECTION] ObjectDisposedException
@@ -36,8 +36,8 @@ Ref<System::String> System::ObjectDisposedException::get_Message()
 void System::detail::ThrowObjectDisposed(const char* objectName, const char* message)
 {
     if (message == nullptr)
-        Throw(New<ObjectDisposedException>(Text(objectName)));
-    Throw(New<ObjectDisposedException>(Text(objectName), Text(message)));
+        Throw(New<ObjectDisposedException>(StreamText(objectName)));
+    Throw(New<ObjectDisposedException>(StreamText(objectName), StreamText(message)));
 }
 
 // [SECTION] IOException, InvalidDataException

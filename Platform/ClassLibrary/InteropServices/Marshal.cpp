@@ -1,6 +1,7 @@
 // [SECTION] Marshal: unmanaged memory and the native layout of registered value types.
 
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <string.h>
 
@@ -14,8 +15,6 @@ using namespace System::Runtime::InteropServices;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     std::string NameOf(const QuoraxClass* klass)
     {
         char buffer[256];
@@ -27,6 +26,12 @@ namespace
     {
         const std::string message = std::string("Cannot marshal field '") + field.name + "' of type '" + NameOf(field.parent) + "'.";
         Throw(New<MarshalDirectiveException>(Ref<System::String>(QuoraxStringNew(message.c_str()))));
+    }
+
+    [[noreturn]] void EmbeddedArrayTooShort()
+    {
+        Throw(New<System::ArgumentException>(Ref<System::String>(QuoraxStringNew(
+            "Type could not be marshaled because the length of an embedded array instance does not match the declared length in the layout."))));
     }
 
     [[noreturn]] void NotMarshalable(const QuoraxClass* klass)
@@ -163,13 +168,18 @@ namespace
             if (InlineArrayOf(field, element, count))
             {
                 at = AlignUp(at, element.alignment);
+                // A null array leaves its native bytes as they are; a short one is refused
+                // (the fields before it are already written).
                 const QuoraxArray* array = *reinterpret_cast<QuoraxArray* const*>(managed);
-                const int32_t present = QuoraxArrayLength(array) < count ? QuoraxArrayLength(array) : count;
-                const int32_t stride = (int32_t)field.type()->elementClass->valueSize;
-                const uint8_t* items = array != nullptr ? reinterpret_cast<const uint8_t*>(array) + 32 : nullptr;
-                memset(native + at, 0, (size_t)element.size * (size_t)count);
-                for (int32_t k = 0; k < present; ++k)
-                    ElementToNative(element, items + (size_t)k * stride, native + at + (size_t)k * element.size);
+                if (array != nullptr)
+                {
+                    if (QuoraxArrayLength(array) < count)
+                        EmbeddedArrayTooShort();
+                    const int32_t stride = (int32_t)field.type()->elementClass->valueSize;
+                    const uint8_t* items = reinterpret_cast<const uint8_t*>(array) + 32;
+                    for (int32_t k = 0; k < count; ++k)
+                        ElementToNative(element, items + (size_t)k * stride, native + at + (size_t)k * element.size);
+                }
                 at += element.size * count;
                 continue;
             }

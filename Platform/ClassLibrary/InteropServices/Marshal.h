@@ -5,8 +5,8 @@
 // alignment. Native forms: integers and floats as they are, bool as a 4-byte integer
 // (1-byte with MarshalAs I1 or U1), char as 2 bytes, enums as their underlying type, IntPtr
 // as a pointer, nested records inline, an array field with MarshalAs(ByValArray, n) as n
-// elements inline (a shorter array is padded with zeros, a longer one cut; a null one is
-// zeros). Any other field (references, strings, arrays without a size) raises
+// elements inline (a longer array is cut; a shorter one raises ArgumentException, the fields
+// before it already written; a null one leaves its native bytes as they were). Any other field (references, strings, arrays without a size) raises
 // MarshalDirectiveException; a type without registered fields ArgumentException.
 //   Ref<...> record = ...;  int32_t n = Marshal::SizeOf<Record>();
 //   void* p = Marshal::AllocHGlobal(n);  Marshal::StructureToPtr(record, p, false);

@@ -1,6 +1,7 @@
 // [SECTION] IPv4 addresses and end points.
 
 #include "Platform/ClassLibrary/Net/IPAddress.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <arpa/inet.h>
 #include <stdio.h>
@@ -13,8 +14,6 @@ using System::Net::IPEndPoint;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
-
     // Strict dotted-quad text: four decimal parts 0..255, nothing else.
     bool ParseDotted(const Ref<System::String>& text, uint32_t* networkOrder)
     {

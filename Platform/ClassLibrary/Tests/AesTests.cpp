@@ -7,6 +7,9 @@
 #include "Platform/ClassLibrary/Aes.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace aes_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using namespace System::Security::Cryptography;
@@ -148,3 +151,5 @@ namespace
         EXPECT_TRUE(RaisesCrypto([&] { Transform(des->CreateDecryptor(), Hex("0102")); }));              // cut block
     }
 }
+
+}  // namespace aes_tests

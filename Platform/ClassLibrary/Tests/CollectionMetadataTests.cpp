@@ -15,6 +15,9 @@
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace collection_metadata_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 namespace Generic = System::Collections::Generic;
@@ -268,3 +271,5 @@ namespace
         rmdir(folder);
     }
 }
+
+}  // namespace collection_metadata_tests

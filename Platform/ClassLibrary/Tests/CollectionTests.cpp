@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace collection_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Collections::ArrayList;
@@ -227,3 +230,5 @@ namespace
         EXPECT_EQ(all->get_Length(), 4);
     }
 }
+
+}  // namespace collection_tests

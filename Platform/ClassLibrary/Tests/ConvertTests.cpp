@@ -7,6 +7,9 @@
 #include "Platform/ClassLibrary/StringBuilder.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace convert_tests
+{
+
 using namespace text_test;
 using System::Convert;
 using ByteList = std::vector<uint8_t>;
@@ -220,3 +223,5 @@ TEST(ConvertBase64, LongTextsReadAlikeOnEveryRoad)
     for (const char* text : bad)
         Raised<System::FormatException>([&] { System::detail::FromBase64Ascii(reinterpret_cast<const uint8_t*>(text), (int32_t)strlen(text)); });
 }
+
+}  // namespace convert_tests

@@ -11,6 +11,9 @@
 #include "Platform/ClassLibrary/Delegate.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace delegate_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Delegate;
@@ -417,3 +420,5 @@ namespace
         EXPECT_EQ(s_Event.Get().Get(), nullptr);
     }
 }
+
+}  // namespace delegate_tests

@@ -9,6 +9,9 @@
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace dictionary_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::StringComparer;
@@ -319,3 +322,5 @@ namespace
         Raised<System::ArgumentException>([&] { folded->Compare(Ref<System::Object>(Str("1")), Box(1)); });
     }
 }
+
+}  // namespace dictionary_tests

@@ -2,6 +2,9 @@
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace encoding_name_tests
+{
+
 using namespace text_test;
 using System::Text::Encoding;
 using ByteList = std::vector<uint8_t>;
@@ -75,3 +78,5 @@ TEST(EncodingNames, ShortAndLongTextsEncodeAlike)
     EXPECT_EQ(Bytes(Encoding::GetEncoding(54936)->GetBytes(S(std::u16string(1, 0x0080)))), (ByteList{ 0x81, 0x30, 0x81, 0x30 }));
     EXPECT_TRUE(Bytes(Encoding::GetEncoding(936)->GetBytes(S(std::u16string()))).empty());
 }
+
+}  // namespace encoding_name_tests

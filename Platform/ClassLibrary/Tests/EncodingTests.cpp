@@ -7,6 +7,9 @@
 #include <random>
 #include <thread>
 
+namespace encoding_tests
+{
+
 using namespace text_test;
 using System::Text::Encoding;
 using ByteList = std::vector<uint8_t>;
@@ -345,3 +348,5 @@ TEST(SHA256Hash, KnownDigests)
     EXPECT_EQ(Hex(sha->ComputeHash(Bytes({ 'x', 'a', 'b', 'c', 'y' }), 1, 3)),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
+
+}  // namespace encoding_tests

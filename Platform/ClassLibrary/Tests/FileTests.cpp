@@ -15,6 +15,9 @@
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace file_tests
+{
+
 using namespace quorax;
 using namespace System::IO;
 using StringRef = Ref<System::String>;
@@ -220,3 +223,5 @@ namespace
         reader->Close();
     }
 }
+
+}  // namespace file_tests

@@ -8,6 +8,9 @@
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace format_tests
+{
+
 using namespace text_test;
 using System::NumberStyles;
 
@@ -266,3 +269,5 @@ TEST(NumberParse, BooleansAndCharacters)
     EXPECT_EQ(System::Parse<char16_t>(S(u"\u4F60")), u'\u4F60');
     Raised<System::FormatException>([] { System::Parse<char16_t>(S(u"ab")); });
 }
+
+}  // namespace format_tests

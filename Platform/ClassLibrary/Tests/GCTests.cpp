@@ -4,6 +4,9 @@
 #include "Platform/ClassLibrary/GC.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace gc_tests
+{
+
 namespace
 {
     TEST(GCTest, CollectRunsAFullCollectionUnlessTheCollectorNeverCollects)
@@ -17,3 +20,5 @@ namespace
             EXPECT_GE(after, before + 1);
     }
 }
+
+}  // namespace gc_tests

@@ -3,6 +3,9 @@
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace guid_tests
+{
+
 using namespace text_test;
 using System::Guid;
 
@@ -49,3 +52,20 @@ TEST(Guid, MalformedTextsRaiseFormatErrors)
     }
     Raised<System::ArgumentNullException>([] { Guid::Parse(Ref<System::String>()); });
 }
+
+TEST(Guid, NewGuidsAreRandomVersionFourAndDistinct)
+{
+    const Guid a = Guid::NewGuid();
+    const Guid b = Guid::NewGuid();
+    EXPECT_TRUE(a != b);
+    for (const Guid& g : { a, b })
+    {
+        const std::string text = Utf8(g.ToString());
+        ASSERT_EQ(text.size(), 36u);
+        EXPECT_EQ(text[14], '4') << text;                                    // the version digit
+        EXPECT_NE(std::string("89ab").find(text[19]), std::string::npos) << text;  // the variant
+        EXPECT_TRUE(Guid::Parse(g.ToString()) == g);
+    }
+}
+
+}  // namespace guid_tests

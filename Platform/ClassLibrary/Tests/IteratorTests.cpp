@@ -9,6 +9,9 @@
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace iterator_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Collections::IEnumerator;
@@ -315,3 +318,5 @@ namespace
         EXPECT_EQ(found, (std::vector<int32_t>{ 0, 1, 2, 1000 }));
     }
 }
+
+}  // namespace iterator_tests

@@ -12,6 +12,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace list_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Collections::Generic::List;
@@ -714,3 +717,5 @@ namespace
         }
     }
 }
+
+}  // namespace list_tests

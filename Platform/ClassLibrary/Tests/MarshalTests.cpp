@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/String.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace marshal_tests
+{
+
 using namespace quorax;
 using namespace System::Runtime::InteropServices;
 
@@ -93,9 +96,10 @@ namespace
         record.real = 1.5;
         record.inner.a = 0x1234;
         record.inner.b = -1;
-        record.codes = quorax::Array<int16_t>::New(2);  // one short of the size: a zero follows
+        record.codes = quorax::Array<int16_t>::New(4);  // one more than the size: cut
         record.codes->at(0) = 7;
         record.codes->at(1) = -7;
+        record.codes->at(3) = 99;
         record.wide = 0x0102030405060708LL;
         uint8_t* native = static_cast<uint8_t*>(Marshal::AllocHGlobal(48));
         memset(native, 0xEE, 48);
@@ -115,6 +119,7 @@ namespace
         EXPECT_EQ(7, codes[0]);
         EXPECT_EQ(-7, codes[1]);
         EXPECT_EQ(0, codes[2]);
+        EXPECT_EQ(0xEEEE, (uint16_t)(native[34] | native[35] << 8));  // the wide value's padding is not written
         int64_t wide;
         memcpy(&wide, native + 40, 8);
         EXPECT_EQ(record.wide, wide);
@@ -136,6 +141,34 @@ namespace
         Marshal::FreeHGlobal(nullptr);
     }
 
+    TEST(MarshalTest, AShortEmbeddedArrayIsRefusedAndANullOneLeavesItsBytes)
+    {
+        Record record{};
+        record.tag = 0x11;
+        record.codes = quorax::Array<int16_t>::New(2);
+        uint8_t native[48];
+        memset(native, 0xEE, sizeof(native));
+        Ref<System::ArgumentException> error =
+            quorax_test::Raised<System::ArgumentException>([&] { Marshal::StructureToPtr(record, native, false); });
+        ASSERT_TRUE(error.Get() != nullptr);
+        EXPECT_EQ(quorax_test::Utf8(error->get_Message()),
+                  "Type could not be marshaled because the length of an embedded array instance does not match the declared length in the layout.");
+        EXPECT_EQ(0x11, native[0]);   // written before the array
+        EXPECT_EQ(0xEE, native[28]);  // the array and what follows are not
+        EXPECT_EQ(0xEE, native[40]);
+
+        record.codes = nullptr;
+        record.wide = 5;
+        memset(native, 0xEE, sizeof(native));
+        Marshal::StructureToPtr(record, native, false);
+        for (int i = 28; i < 34; ++i)
+            EXPECT_EQ(0xEE, native[i]) << i;
+        EXPECT_EQ(5, native[40]);
+        const Record back = Marshal::PtrToStructure<Record>(native);
+        ASSERT_EQ(3, back.codes->get_Length());  // made at its declared length
+        EXPECT_EQ(-4370, back.codes->at(0));     // 0xEEEE
+    }
+
     TEST(MarshalTest, RefusedRecords)
     {
         EXPECT_TRUE(Raises<MarshalDirectiveException>([] { Marshal::SizeOf<marshal_test::WithText>(); }));
@@ -147,3 +180,5 @@ namespace
             [&] { Marshal::Copy(quorax::Array<uint8_t>::New(4), 1, native, 4); }));
     }
 }
+
+}  // namespace marshal_tests

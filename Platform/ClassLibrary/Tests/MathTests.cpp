@@ -8,6 +8,9 @@
 #include "Platform/ClassLibrary/Random.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace math_tests
+{
+
 using namespace text_test;
 using System::Math;
 using System::MidpointRounding;
@@ -152,3 +155,5 @@ TEST(RandomGenerator, UnseededTakesTheLowBitsOfTheClock)
     System::DateTime::SetClock(nullptr);
     EXPECT_EQ(first, New<Random>((int32_t)(uint32_t)ticks)->Next());
 }
+
+}  // namespace math_tests

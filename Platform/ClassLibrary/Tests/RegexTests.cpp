@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+namespace regex_tests
+{
+
 using namespace text_test;
 using System::Text::RegularExpressions::Regex;
 using System::Text::RegularExpressions::RegexOptions;
@@ -131,3 +134,5 @@ TEST(Regex, MatchFromAStartIndexWalksTheMatchesInOrder)
     for (int32_t bad : { -1, 12 })
         EXPECT_THROW(r->Match(input, bad), QuoraxExceptionWrapper) << bad;
 }
+
+}  // namespace regex_tests

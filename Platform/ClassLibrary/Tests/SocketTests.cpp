@@ -18,6 +18,9 @@
 #include "Platform/ClassLibrary/Threading/WaitHandle.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace socket_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Net::IPAddress;
@@ -357,3 +360,5 @@ namespace
         c.client->Close();
     }
 }
+
+}  // namespace socket_tests

@@ -5,6 +5,9 @@
 #include "Platform/ClassLibrary/Diagnostics/StackTrace.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace stack_trace_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Diagnostics::StackFrame;
@@ -44,3 +47,5 @@ TEST(StackTrace, TheCurrentThreadHasNoFramesAndGivenFramesComeBackInOrder)
     EXPECT_TRUE(given->GetFrame(2).Get() == nullptr);
     EXPECT_TRUE(given->GetFrame(-1).Get() == nullptr);
 }
+
+}  // namespace stack_trace_tests

@@ -10,6 +10,9 @@
 #include "Platform/ClassLibrary/IO/MemoryStream.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace stream_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::IO::InvalidDataException;
@@ -294,3 +297,5 @@ namespace
         });
     }
 }
+
+}  // namespace stream_tests

@@ -3,6 +3,9 @@
 #include "Platform/ClassLibrary/StringBuilder.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace string_builder_tests
+{
+
 using namespace text_test;
 using System::Text::StringBuilder;
 
@@ -77,3 +80,5 @@ TEST(StringBuilderTest, FormatsAndLines)
     Raised<System::FormatException>([&] { b->AppendFormat(S(u"{1}"), Box<int32_t>(5)); });
     EXPECT_EQ(U16(b->ToString()), u"05:  x\nend\n");  // a failed format appends nothing
 }
+
+}  // namespace string_builder_tests

@@ -2,6 +2,9 @@
 // comparison, joining and cutting.
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace string_tests
+{
+
 using namespace text_test;
 using System::StringComparison;
 using System::StringSplitOptions;
@@ -335,3 +338,5 @@ TEST(StringMake, FromCharactersAndRepeats)
     Raised<System::ArgumentOutOfRangeException>([] { System::String::Create(Chars(u"ab"), 1, 2); });
     Raised<System::ArgumentOutOfRangeException>([] { S(u"ab")->ToCharArray(1, 2); });
 }
+
+}  // namespace string_tests

@@ -9,6 +9,9 @@
 #include "Platform/ClassLibrary/StringBuilder.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace text_metadata_tests
+{
+
 using namespace text_test;
 
 namespace
@@ -85,3 +88,5 @@ TEST(TextMetadata, InvokedThroughTheRuntime)
     QuoraxRuntimeInvoke(parse, nullptr, parseArguments, &exception);
     EXPECT_NE(As<System::FormatException>(Ref<System::Object>(exception)).Get(), nullptr);
 }
+
+}  // namespace text_metadata_tests

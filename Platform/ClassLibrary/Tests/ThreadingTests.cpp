@@ -13,6 +13,9 @@
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace threading_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using System::Threading::Interlocked;
@@ -243,3 +246,5 @@ namespace
         EXPECT_EQ(s_Total, 8 * 20000);
     }
 }
+
+}  // namespace threading_tests

@@ -3,6 +3,9 @@
 #include "Platform/ClassLibrary/Uri.h"
 #include "Platform/ClassLibrary/Tests/StringTestSupport.h"
 
+namespace uri_tests
+{
+
 using namespace text_test;
 using System::Uri;
 using System::UriKind;
@@ -157,3 +160,5 @@ TEST(Uri, MalformedTextsRaiseFormatErrors)
     Raised<System::ArgumentOutOfRangeException>([&] { New<Uri>(relative, Str("y")); });
     EXPECT_TRUE(TypeOf<System::FormatException>()->IsAssignableFrom(TypeOf<System::UriFormatException>()));
 }
+
+}  // namespace uri_tests

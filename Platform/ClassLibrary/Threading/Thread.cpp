@@ -1,5 +1,6 @@
 // [SECTION] Managed threads over engine threads.
 #include "Platform/ClassLibrary/Threading/Thread.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <string.h>
 #include <time.h>
@@ -13,7 +14,6 @@ using ManagedThread = System::Threading::Thread;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
     constexpr const char* kDefaultName = "Managed Thread";
 
     int32_t s_NextId = 2;  // 1 is the main thread's

@@ -1,6 +1,7 @@
 // [SECTION] The thread pool: a managed queue of work items under an engine mutex, a
 // semaphore counting them, and engine threads that take them one by one.
 #include "Platform/ClassLibrary/Threading/ThreadPool.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -31,7 +32,6 @@ namespace
     using System::Threading::WorkItem;
     using WorkQueue = System::Collections::Generic::Queue<Ref<WorkItem>>;
 
-    constexpr const char* kCorlib = "mscorlib.dll";
     constexpr int kMaxWorkers = 64;
 
     // One pool per process. The queue is managed: its pointer sits in static storage, a root.
@@ -86,7 +86,7 @@ namespace
     }
 
     // Under PoolMutex().
-    void StartLocked()
+    void StartPoolLocked()
     {
         if (s_WorkerCount > 0)
             return;
@@ -121,7 +121,7 @@ bool ThreadPool::QueueUserWorkItem(Ref<WaitCallback> callBack, Ref<Object> state
         ThrowArgumentNull("callBack");
     Ref<WorkItem> item = New<WorkItem>(callBack, state);
     Mutex::AutoLock lock(PoolMutex());
-    StartLocked();
+    StartPoolLocked();
     if (s_WorkerCount == 0)
     {
         ErrorString("The thread pool could not start a worker; the work item was not queued.");

@@ -19,7 +19,7 @@ namespace
     }
 
     // Milliseconds of the monotonic clock.
-    int64_t NowMs()
+    int64_t WaitNowMs()
     {
         timespec t;
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -35,13 +35,13 @@ bool WaitHandle::WaitOne(int32_t millisecondsTimeout)
         System::detail::ThrowArgumentOutOfRange("millisecondsTimeout", "Number must be either non-negative and less than or equal to Int32.MaxValue or -1.");
     Lock lock(Ref<WaitHandle>(this));
     CheckOpen(m_Closed);
-    const int64_t deadline = millisecondsTimeout < 0 ? -1 : NowMs() + millisecondsTimeout;
+    const int64_t deadline = millisecondsTimeout < 0 ? -1 : WaitNowMs() + millisecondsTimeout;
     while (!m_Signaled)
     {
         int32_t wait = -1;
         if (deadline >= 0)
         {
-            const int64_t left = deadline - NowMs();
+            const int64_t left = deadline - WaitNowMs();
             if (left <= 0)
                 return false;
             wait = (int32_t)left;

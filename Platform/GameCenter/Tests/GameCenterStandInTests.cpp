@@ -6,6 +6,9 @@
 
 #include "Platform/GameCenter/GameCenter.h"
 
+namespace game_center_stand_in_tests
+{
+
 namespace gc = gamecenter;
 
 namespace
@@ -112,3 +115,5 @@ TEST_F(GameCenterStandInTest, OlderKitScoresUseTheCategory)
     gc::MakeScore("b");
     EXPECT_TRUE(gc::CallLogContains("NewScoreCategory b"));
 }
+
+}  // namespace game_center_stand_in_tests

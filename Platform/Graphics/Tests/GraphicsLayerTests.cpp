@@ -9,6 +9,9 @@
 #include "Platform/Graphics/TextureCache.h"
 #include "Platform/Host/HostGraphics.h"
 
+namespace graphics_layer_tests
+{
+
 namespace
 {
     class RecordingGL : public ::testing::Test
@@ -180,3 +183,104 @@ TEST(RealGL, ContextsAreCurrentPerThread)
     host::MakeGLContextCurrent(nullptr);
     host::DestroyGLContext(context);
 }
+
+namespace
+{
+    // Keeps what it was shown.
+    class RecordingOutput : public host::ScreenOutput
+    {
+    public:
+        void ShowPresented(const host::PresentedFrame& frame) override
+        {
+            ++shown;
+            width = frame.width;
+            height = frame.height;
+            readFramebuffer = frame.readFramebuffer;
+            firstPixel.assign(frame.pixels, frame.pixels + 4);
+        }
+        int shown = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        uint32_t readFramebuffer = 0;
+        std::vector<uint8_t> firstPixel;
+    };
+}
+
+// A layer's presents reach the outputs of the screen it is shown on, and only those.
+TEST(RealGL, PresentsReachTheOutputsOfTheLayersScreen)
+{
+    host::UseRealGL();
+    host::GLContext* context = host::CreateGLContext(3);
+    if (context == nullptr)
+        GTEST_SKIP() << "no OpenGL ES 3 on this machine";
+    ASSERT_TRUE(host::MakeGLContextCurrent(context));
+    // Two screens are two addresses: the outputs only compare them.
+    static char screens[2];
+    const host::Screen* mainScreen = reinterpret_cast<const host::Screen*>(&screens[0]);
+    const host::Screen* otherScreen = reinterpret_cast<const host::Screen*>(&screens[1]);
+    RecordingOutput onMain, onOther, second;
+    ASSERT_TRUE(host::AddScreenOutput(mainScreen, &onMain));
+    ASSERT_TRUE(host::AddScreenOutput(otherScreen, &onOther));
+    ASSERT_TRUE(host::AddScreenOutput(mainScreen, &second));
+    EXPECT_FALSE(host::AddScreenOutput(mainScreen, &onMain)) << "an output is added once";
+
+    host::EAGLLayer layer;
+    layer.SetBounds(6, 3);
+    uint32_t renderbuffer = 0, framebuffer = 0;
+    host::GL().GenRenderbuffers(1, &renderbuffer);
+    host::GL().BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(host::RenderbufferStorageFromDrawable(context, GL_RENDERBUFFER, &layer));
+    host::GL().GenFramebuffers(1, &framebuffer);
+    host::GL().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    host::GL().FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    host::GL().Viewport(0, 0, 6, 3);
+    host::GL().ClearColor(1.0f, 0.0f, 0.5f, 1.0f);
+    host::GL().Clear(GL_COLOR_BUFFER_BIT);
+
+    // Not on a screen: nothing goes out.
+    ASSERT_TRUE(host::PresentRenderbuffer(context, GL_RENDERBUFFER));
+    EXPECT_EQ(onMain.shown + onOther.shown + second.shown, 0);
+
+    layer.SetScreen(mainScreen);
+    host::GL().BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(host::PresentRenderbuffer(context, GL_RENDERBUFFER));
+    EXPECT_EQ(onMain.shown, 1);
+    EXPECT_EQ(second.shown, 1);
+    EXPECT_EQ(onOther.shown, 0);
+    EXPECT_EQ(onMain.width, 6);
+    EXPECT_EQ(onMain.height, 3);
+    EXPECT_NE(onMain.readFramebuffer, 0u) << "an output can blit from the layer's storage";
+    ASSERT_EQ(onMain.firstPixel.size(), 4u);
+    EXPECT_EQ(onMain.firstPixel[0], 255);
+    EXPECT_EQ(onMain.firstPixel[1], 0);
+    EXPECT_NEAR(onMain.firstPixel[2], 128, 1);
+
+    host::RemoveScreenOutput(&onMain);
+    host::GL().BindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(host::PresentRenderbuffer(context, GL_RENDERBUFFER));
+    EXPECT_EQ(onMain.shown, 1) << "a removed output hears nothing more";
+    EXPECT_EQ(second.shown, 2);
+    host::RemoveScreenOutput(&onOther);
+    host::RemoveScreenOutput(&second);
+
+    host::GL().DeleteFramebuffers(1, &framebuffer);
+    host::GL().DeleteRenderbuffers(1, &renderbuffer);
+    host::MakeGLContextCurrent(nullptr);
+    host::DestroyGLContext(context);
+}
+
+TEST(ScreenOutputs, AtMostFourOverAllScreens)
+{
+    RecordingOutput outputs[5];
+    const host::Screen* screen = reinterpret_cast<const host::Screen*>(&outputs);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(host::AddScreenOutput(screen, &outputs[i]));
+    EXPECT_FALSE(host::AddScreenOutput(screen, &outputs[4]));
+    host::RemoveScreenOutput(&outputs[1]);
+    EXPECT_TRUE(host::AddScreenOutput(screen, &outputs[4])) << "a removed output's place is free again";
+    for (RecordingOutput& output : outputs)
+        host::RemoveScreenOutput(&output);
+    EXPECT_FALSE(host::AddScreenOutput(nullptr, &outputs[0]));
+}
+
+}  // namespace graphics_layer_tests

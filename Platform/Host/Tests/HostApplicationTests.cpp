@@ -14,6 +14,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_application_tests
+{
+
 using host::Application;
 using host::PropertyList;
 
@@ -204,3 +207,56 @@ TEST_F(HostApplication, TheUserNotificationCentreCallsItsDelegate)
     EXPECT_EQ(delegate.responses, 1);
     center.SetDelegate(nullptr);
 }
+
+namespace
+{
+    void RecordFrame(void* tag, int64_t frame, bool terminating)
+    {
+        s_Events->push_back(std::string(static_cast<const char*>(tag)) + (terminating ? " last " : " frame ") +
+                            std::to_string(frame));
+    }
+    char s_First[] = "first";
+    char s_Second[] = "second";
+    void RemoveSecondObserver(void* tag, int64_t frame, bool terminating)
+    {
+        RecordFrame(tag, frame, terminating);
+        if (frame == 2)
+            Application::Shared().RemoveFrameObserver(&RecordFrame, s_Second);
+    }
+}
+
+TEST_F(HostApplication, FrameObserversHearEachFrameThenTheLastBeforeTheDelegate)
+{
+    RecordingDelegate::startLink = true;
+    Application& application = Application::Shared();
+    ASSERT_TRUE(application.AddFrameObserver(&RemoveSecondObserver, s_First));
+    ASSERT_TRUE(application.AddFrameObserver(&RecordFrame, s_Second));
+    EXPECT_FALSE(application.AddFrameObserver(&RecordFrame, s_Second)) << "the same pair is added once";
+    application.SetFrameLimit(3);
+    EXPECT_EQ(host::ApplicationMain(0, nullptr, nullptr, "RecordingDelegate"), 0);
+    std::vector<std::string> seen;
+    for (const std::string& event : events)
+        if (event.rfind("first", 0) == 0 || event.rfind("second", 0) == 0 || event == "willTerminate")
+            seen.push_back(event);
+    // The second goes away while frame 2 is told, before its turn in that frame.
+    const std::vector<std::string> expected = {"first frame 1", "second frame 1", "first frame 2",
+                                               "first frame 3", "first last 3", "willTerminate"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(application.GetFrameCount(), 3);
+}
+
+TEST_F(HostApplication, AtMostFourFrameObservers)
+{
+    Application& application = Application::Shared();
+    static char tags[5];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(application.AddFrameObserver(&RecordFrame, &tags[i]));
+    EXPECT_FALSE(application.AddFrameObserver(&RecordFrame, &tags[4]));
+    EXPECT_FALSE(application.AddFrameObserver(nullptr, &tags[4]));
+    application.RemoveFrameObserver(&RecordFrame, &tags[0]);
+    EXPECT_TRUE(application.AddFrameObserver(&RecordFrame, &tags[4]));
+    application.Reset();
+    EXPECT_TRUE(application.AddFrameObserver(&RecordFrame, &tags[0])) << "a reset forgets the observers";
+}
+
+}  // namespace host_application_tests

@@ -12,6 +12,9 @@
 #include "Platform/Host/HostDataAssets.h"
 #include "Platform/Host/HostDataAssetsStandIn.h"
 
+namespace host_data_assets_tests
+{
+
 namespace
 {
     class HostDataAssetsTest : public ::testing::Test
@@ -101,3 +104,5 @@ TEST_F(HostDataAssetsTest, APlatformWithoutDataAssetsFindsNone)
     HostStandInSetDataAssetsAvailable(true);
     EXPECT_EQ("x", Text("a"));
 }
+
+}  // namespace host_data_assets_tests

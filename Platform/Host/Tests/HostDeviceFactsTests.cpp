@@ -6,6 +6,9 @@
 #include "Platform/Host/HostDeviceProfile.h"
 #include "Platform/Host/HostLanguageStandIn.h"
 
+namespace host_device_facts_tests
+{
+
 namespace
 {
     struct LanguageCase
@@ -95,3 +98,5 @@ TEST(HostIdleTimer, IsOnUntilTurnedOff)
     HostSetIdleTimerEnabled(true);
     EXPECT_TRUE(HostIsIdleTimerEnabled());
 }
+
+}  // namespace host_device_facts_tests

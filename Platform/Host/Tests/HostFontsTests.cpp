@@ -12,6 +12,9 @@
 #include "Platform/Host/HostFontsStandIn.h"
 #include "Platform/Host/HostDeviceProfile.h"
 
+namespace host_fonts_tests
+{
+
 namespace
 {
     struct FallbackCase
@@ -167,3 +170,5 @@ TEST(SystemFontStandIn, AnswersFromItsTableAndCountsTheCalls)
     HostStandInSetSystemFonts(nullptr, 0);
     EXPECT_EQ(HostStandInSystemFontLookupCount(), 0);
 }
+
+}  // namespace host_fonts_tests

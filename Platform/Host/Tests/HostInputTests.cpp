@@ -9,6 +9,9 @@
 #include "Platform/Host/HostInputStandIn.h"
 #include "Platform/Host/HostLanguageStandIn.h"
 
+namespace host_input_tests
+{
+
 namespace
 {
     TouchRecord Touch(int finger, int phase, int kind)
@@ -100,3 +103,5 @@ TEST_F(HostInput, TheLanguageIsUnknownUntilSet)
     EXPECT_EQ(HostGetSystemLanguage(), 10);
     HostStandInSetSystemLanguage(kHostSystemLanguageUnknown);
 }
+
+}  // namespace host_input_tests

@@ -5,6 +5,9 @@
 #include "Platform/Host/HostLocalNotification.h"
 #include "Platform/Host/HostURLOpener.h"
 
+namespace host_local_notification_tests
+{
+
 using host::PropertyList;
 
 namespace
@@ -141,3 +144,5 @@ namespace
         host::ResetOpenedURLs();
     }
 }
+
+}  // namespace host_local_notification_tests

@@ -15,6 +15,9 @@
 #include "Platform/Host/HostPaths.h"
 #include "Platform/Host/HostPathsStandIn.h"
 
+namespace host_paths_tests
+{
+
 namespace
 {
     bool IsDirectory(const std::string& path)
@@ -277,3 +280,5 @@ TEST_F(HostBackupRecord, KeepsOnlyTheLatestCallsWithTheirIndices)
     ASSERT_TRUE(HostStandInGetBackupExclusionCall(total, call));
     EXPECT_EQ(strlen(call.path), 1039u);
 }
+
+}  // namespace host_paths_tests

@@ -16,7 +16,11 @@
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostPropertyList.h"
+#include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
+
+namespace host_platform_objects_tests
+{
 
 using host::PropertyList;
 
@@ -259,6 +263,30 @@ TEST(HostDeviceProfile, JsonChangesOnlyTheKeysItNames)
     host::ResetDeviceProfile();
 }
 
+TEST(HostDeviceProfile, TheScreenSizeAndScaleMakeTheMainScreen)
+{
+    host::ResetDeviceProfile();
+    host::ResetViewLayer();
+    EXPECT_EQ(host::Screen::Main().GetBounds().size.width, 1280.0) << "the headless display by default";
+    EXPECT_EQ(host::Screen::Main().GetScale(), 1.0);
+    ASSERT_TRUE(host::SetDeviceProfileFromJson("{\"screenWidth\": 375, \"screenHeight\": 667.5, \"screenScale\": 2}"));
+    EXPECT_EQ(host::Screen::Main().GetBounds().size.width, 1280.0) << "read when the screen is first asked for";
+    host::ResetViewLayer();
+    EXPECT_EQ(host::Screen::Main().GetBounds().size.width, 375.0);
+    EXPECT_EQ(host::Screen::Main().GetBounds().size.height, 667.5);
+    EXPECT_EQ(host::Screen::Main().GetScale(), 2.0);
+    for (const char* json : {"{\"screenWidth\": 0}", "{\"screenHeight\": -3}", "{\"screenScale\": \"2\"}",
+                             "{\"screenWidth\": 1e9}"})
+    {
+        core::string error;
+        EXPECT_FALSE(host::SetDeviceProfileFromJson(json, &error)) << json;
+        EXPECT_NE(error.find("is not a size above 0"), core::string::npos) << json;
+    }
+    EXPECT_EQ(host::GetDeviceProfile().screenScale, 2.0) << "a refused profile changes nothing";
+    host::ResetDeviceProfile();
+    host::ResetViewLayer();
+}
+
 // [SECTION] Graphics
 TEST(HostGraphics, OpenGLESContextsOfVersionTwoAndThree)
 {
@@ -337,3 +365,5 @@ TEST(HostAssertion, FailuresAreRecordedLoggedAndReturn)
     HostClearAssertionFailures();
     EXPECT_EQ(HostGetAssertionFailureCount(), 0u);
 }
+
+}  // namespace host_platform_objects_tests

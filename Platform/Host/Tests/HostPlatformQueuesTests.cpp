@@ -10,6 +10,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace host_platform_queues_tests
+{
+
 namespace
 {
     // What the queued functions did, in order.
@@ -258,3 +261,5 @@ TEST_F(HostPlatformQueues, MotionValuesStartAtRest)
     }
     EXPECT_EQ(values.attitude[3], 1.0) << "identity attitude";
 }
+
+}  // namespace host_platform_queues_tests

@@ -11,6 +11,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_run_loop_tests
+{
+
 using host::DisplayLink;
 using host::RunLoop;
 
@@ -309,3 +312,49 @@ TEST_F(HostRunLoop, TheObserverSeesEveryCallback)
     RunLoop::Main().RunUntil(1.0);
     EXPECT_EQ(seen, 30);
 }
+
+TEST_F(HostRunLoop, TheInputSourceIsAskedFirstSoWhatItReadsIsHandledInTheSameCall)
+{
+    RunLoop& loop = RunLoop::Main();
+    struct Source
+    {
+        int polls = 0;
+        int handled = 0;
+    } source;
+    // Each poll reads one event from outside.
+    loop.SetInputSource(
+        [](void* data) {
+            Source& s = *static_cast<Source*>(data);
+            ++s.polls;
+            RunLoop::Main().QueueInput([](void* d) { ++static_cast<Source*>(d)->handled; }, data);
+        },
+        &source);
+    EXPECT_EQ(loop.AcceptInput(), 1);
+    EXPECT_EQ(source.handled, 1);
+    loop.RunTurn();
+    EXPECT_EQ(source.polls, 2) << "every turn ends by accepting input";
+    EXPECT_EQ(source.handled, 2);
+    loop.SetInputSource(nullptr, &source);
+    EXPECT_EQ(loop.AcceptInput(), 0);
+    EXPECT_EQ(source.polls, 2);
+    loop.SetInputSource([](void* data) { ++static_cast<Source*>(data)->polls; }, &source);
+    loop.Reset();
+    loop.AcceptInput();
+    EXPECT_EQ(source.polls, 2) << "a reset takes the source away";
+}
+
+TEST_F(HostRunLoop, ATaskThatStopsTheLoopEndsItsTurnBeforeAnyFrame)
+{
+    RunLoop& loop = RunLoop::Main();
+    int frames = 0;
+    host::DisplayLink link([](void* count) { ++*static_cast<int*>(count); }, &frames);
+    ASSERT_TRUE(link.AddToRunLoop(loop));
+    loop.RunTurn();
+    EXPECT_EQ(frames, 1);
+    HostAdvanceVirtualClock(1.0 / 60.0);
+    loop.Perform([](void*) { RunLoop::Main().Stop(); }, nullptr);
+    loop.RunTurn();
+    EXPECT_EQ(frames, 1) << "the refresh was due, but the loop had stopped";
+}
+
+}  // namespace host_run_loop_tests

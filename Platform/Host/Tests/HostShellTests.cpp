@@ -11,6 +11,9 @@
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_shell_tests
+{
+
 namespace
 {
     // Every test starts from a fresh host on the virtual clock and leaves the real one.
@@ -354,3 +357,5 @@ TEST_F(HostShell, TheRealClockIsMonotonicAndIgnoresAdvances)
     EXPECT_GE(second, first);
     EXPECT_LT(second - first, 1000.0);
 }
+
+}  // namespace host_shell_tests

@@ -8,6 +8,9 @@
 #include "Platform/Host/HostNotificationCenter.h"
 #include "Platform/Host/HostTextInput.h"
 
+namespace host_text_input_tests
+{
+
 namespace
 {
     struct Refuser : host::TextInputDelegate
@@ -153,3 +156,67 @@ TEST(HostTextInput, KeyboardFramesCarryTheirEndFrame)
     host::Rect unused;
     EXPECT_FALSE(host::GetKeyboardEndFrame(nullptr, unused));
 }
+
+TEST(HostTextInput, DeleteBackwardTakesTheSelectionOrTheCharacterBeforeTheCaret)
+{
+    struct Case
+    {
+        const char* text;
+        size_t start, end;  // the selection before
+        bool deleted;
+        const char* after;
+        size_t caret;
+    };
+    const Case cases[] = {
+        {"abc", 3, 3, true, "ab", 2},
+        {"abc", 1, 1, true, "bc", 0},
+        {"abc", 0, 0, false, "abc", 0},               // nothing before the caret
+        {"abcd", 1, 3, true, "ad", 1},                // the selection goes whole
+        {"a\xF0\x9F\x98\x80", 3, 3, true, "a", 1},    // a surrogate pair is one character
+        {"\xC3\xA9x", 1, 1, true, "x", 0},
+        {"", 0, 0, false, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        host::TextField field(host::Rect{});
+        field.SetText(c.text);
+        field.SetSelection(c.start, c.end);
+        ASSERT_TRUE(field.BecomeFirstResponder());
+        EXPECT_EQ(host::DeleteBackward(), c.deleted) << c.text;
+        EXPECT_EQ(field.GetText(), core::string(c.after)) << c.text;
+        EXPECT_EQ(field.GetSelectionStart(), c.caret) << c.text;
+        EXPECT_EQ(field.GetSelectionEnd(), c.caret) << c.text;
+        field.ResignFirstResponder();
+    }
+    EXPECT_FALSE(host::DeleteBackward()) << "nothing is first responder";
+}
+
+TEST(HostTextInput, ARefusedDeleteKeepsTextAndSelection)
+{
+    struct RefuseAll : host::TextInputDelegate
+    {
+        bool ShouldChangeText(host::TextInput&, size_t start, size_t length, const std::u16string& replacement) override
+        {
+            asked = std::to_string(start) + "+" + std::to_string(length) + ":" + std::to_string(replacement.size());
+            return false;
+        }
+        std::string asked;
+    } refuser;
+    host::TextField field(host::Rect{});
+    field.SetText("hello");
+    field.SetSelection(1, 3);
+    field.delegate = &refuser;
+    ASSERT_TRUE(field.BecomeFirstResponder());
+    EXPECT_FALSE(host::DeleteBackward());
+    EXPECT_EQ(refuser.asked, "1+2:0");
+    EXPECT_EQ(field.GetText(), core::string("hello"));
+    EXPECT_EQ(field.GetSelectionStart(), 1u);
+    EXPECT_EQ(field.GetSelectionEnd(), 3u);
+    field.SetSelection(4, 4);
+    EXPECT_FALSE(host::DeleteBackward());
+    EXPECT_EQ(refuser.asked, "3+1:0") << "the character before the caret is asked for";
+    EXPECT_EQ(field.GetSelectionStart(), 4u);
+    field.ResignFirstResponder();
+}
+
+}  // namespace host_text_input_tests

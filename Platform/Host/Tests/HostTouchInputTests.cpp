@@ -13,6 +13,9 @@
 #include "Platform/Host/HostViews.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace host_touch_input_tests
+{
+
 namespace
 {
     // The main view of a 320 x 568 point screen rendered at 640 x 1136 pixels.
@@ -497,3 +500,41 @@ TEST_F(HostTouchInput, AFrameKeepsAtMost120SamplesAndTheNextStartsAfresh)
     EXPECT_EQ(out[0].x, 7.0f);
     EXPECT_EQ(out[0].deltaTime, 70.5f);
 }
+
+TEST(HostHitTest, ATouchLandsOnTheFrontmostShownViewThatHoldsIt)
+{
+    host::View root(host::MakeRect(0, 0, 100, 100));
+    host::View back(host::MakeRect(10, 10, 50, 50));
+    host::View front(host::MakeRect(30, 30, 50, 50));
+    host::View inner(host::MakeRect(5, 5, 10, 10));  // in front's coordinates: 35..45 in root's
+    host::View hidden(host::MakeRect(0, 0, 100, 100));
+    root.AddSubview(&back);
+    root.AddSubview(&front);
+    front.AddSubview(&inner);
+    root.AddSubview(&hidden);
+    hidden.SetHidden(true);
+    struct Case
+    {
+        double x, y;
+        const host::View* expected;
+    };
+    const Case cases[] = {
+        {5, 5, &root},      // in no subview
+        {15, 15, &back},    // back only
+        {40, 40, &inner},   // front's subview, found through front
+        {50, 50, &front},   // both: the later one is in front
+        {99.5, 99.5, &root},
+        {100, 50, nullptr}, // outside the root's bounds
+        {-1, 50, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host::HitTestView(&root, host::Point{c.x, c.y}), c.expected) << c.x << ", " << c.y;
+    // A subview's own bounds origin shifts what its frame holds.
+    front.SetBounds(host::MakeRect(100, 100, 50, 50));
+    EXPECT_EQ(host::HitTestView(&root, host::Point{40, 40}), &front) << "inner now sits at 105..115 in front's bounds";
+    EXPECT_EQ(host::HitTestView(nullptr, host::Point{1, 1}), nullptr);
+    root.SetHidden(true);
+    EXPECT_EQ(host::HitTestView(&root, host::Point{5, 5}), nullptr);
+}
+
+}  // namespace host_touch_input_tests

@@ -13,6 +13,9 @@
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Platform/Host/HostViews.h"
 
+namespace host_views_tests
+{
+
 namespace
 {
     std::vector<std::string> s_Events;
@@ -345,3 +348,5 @@ TEST(HostBundle, QuartzCoreOffersTheMetalLayerOnlyWithMetal)
     EXPECT_EQ(host::BundleClassNamed(quartz, "NSObject"), nullptr);
     host::ResetDeviceProfile();
 }
+
+}  // namespace host_views_tests

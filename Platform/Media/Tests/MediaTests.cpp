@@ -8,6 +8,9 @@
 #include "Platform/Host/HostViews.h"
 #include "Platform/Media/Media.h"
 
+namespace media_tests
+{
+
 namespace
 {
     class Media : public ::testing::Test
@@ -205,3 +208,5 @@ TEST_F(Media, RouteChangesAndMovieNotificationsReachTheirObservers)
     EXPECT_NE(nullptr, media::GetPlayerViewControllerState(controller));
     delete controller;
 }
+
+}  // namespace media_tests

@@ -6,6 +6,9 @@
 
 #include "Platform/MessagingService/WXApiStandIn.h"
 
+namespace wx_api_tests
+{
+
 namespace
 {
     struct Receiver : WXApiDelegate
@@ -74,3 +77,5 @@ TEST(WXApi, TheRecordKeepsTheLatestCalls)
     EXPECT_EQ(WXStandInGetCall(0), nullptr);
     EXPECT_STREQ(WXStandInGetCall(kWXStandInKeptCalls + 2), "registerAppSupportContentFlag:66");
 }
+
+}  // namespace wx_api_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace metal_stand_in_tests
+{
+
 namespace
 {
     class MetalStandInTest : public ::testing::Test
@@ -470,3 +473,5 @@ namespace
             EXPECT_EQ(mtl::SystemVersionAtLeast(c.version, c.wanted), c.expected) << c.version << " vs " << c.wanted;
     }
 }
+
+}  // namespace metal_stand_in_tests

@@ -3,6 +3,9 @@
 #include "Platform/ObjC/ObjCBlocks.h"
 #include "Platform/ObjC/ObjCRuntime.h"
 
+namespace obj_c_runtime_tests
+{
+
 namespace
 {
     struct Tracked : objc::Object
@@ -123,3 +126,5 @@ namespace
         EXPECT_EQ(calls, 5);
     }
 }
+
+}  // namespace obj_c_runtime_tests

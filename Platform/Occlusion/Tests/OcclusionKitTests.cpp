@@ -8,6 +8,9 @@
 #include "Platform/Occlusion/OcclusionKitTest.h"
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 
+namespace occlusion_kit_tests
+{
+
 namespace
 {
 // Counts blocks and bytes so tests see what a load allocated.
@@ -525,3 +528,5 @@ TEST_F(OcclusionKitTest, ShadowQueryKeepsCastersWithinTheLightPlanes)
     EXPECT_FALSE(OcclusionComputeShadowQuery(shadow, planes, kOcclusionMaxShadowPlanes + 1));
     Free(tome);
 }
+
+}  // namespace occlusion_kit_tests

@@ -7,6 +7,9 @@
 #include "Platform/Host/HostPropertyList.h"
 #include "Platform/PushService/PushServiceStandIn.h"
 
+namespace push_service_tests
+{
+
 TEST(PushService, CallsAreRecordedAndTheServiceKeepsWhatItWasGiven)
 {
     PushStandInReset();
@@ -62,3 +65,5 @@ TEST(PushService, AliasTagsAndPayloads)
     EXPECT_EQ(PushStandInGetHandledPayloadCount(), 1);
     EXPECT_STREQ(PushStandInGetLastPayloadKeys(), "aps,room");
 }
+
+}  // namespace push_service_tests

@@ -7,6 +7,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace checks_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -224,6 +227,26 @@ TEST(QuoraxChecks, FailedCastsNameBothTypesAndAsAnswersNull)
     EXPECT_EQ(As<Array<Ref<Stone>>>(dogsObject).Get(), nullptr);
 }
 
+TEST(QuoraxChecks, ExactFormsRefuseDerivedClassesAndOtherBoxes)
+{
+    Ref<System::Object> dog = New<Dog>();
+    Ref<System::Object> animal = New<Animal>();
+    EXPECT_TRUE(IsExactly<Dog>(dog));
+    EXPECT_FALSE(IsExactly<Animal>(dog)) << "a derived class is not its base";
+    EXPECT_TRUE(IsExactly<Animal>(animal));
+    EXPECT_FALSE(IsExactly<Animal>(Ref<System::Object>()));
+    EXPECT_EQ(CastExactly<Animal>(animal).GetObject(), animal.Get());
+    EXPECT_EQ(RaisedMessage<System::InvalidCastException>([&] { CastExactly<Animal>(dog); }),
+              "Unable to cast object of type 'QuoraxTests.Dog' to type 'QuoraxTests.Animal'.");
+    EXPECT_EQ(CastExactly<Animal>(Ref<System::Object>()).Get(), nullptr) << "null stays null";
+
+    // Boxes: the value's own type only (an enum is not its underlying integer here).
+    EXPECT_TRUE(IsExactly<float>(Box(1.0f)));
+    EXPECT_FALSE(IsExactly<float>(Box<int32_t>(1)));
+    EXPECT_FALSE(IsExactly<int32_t>(Box(Suit::Spades)));
+    EXPECT_TRUE(IsExactly<Suit>(Box(Suit::Spades)));
+}
+
 TEST(QuoraxChecks, UnboxWantsTheClassOrAnEnumsUnderlyingType)
 {
     Ref<System::Object> number = Box<int32_t>(41);
@@ -401,3 +424,5 @@ TEST(QuoraxChecks, InterfaceTestsAgreeWhenThreadsAskAClassFirstTogether)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+}  // namespace checks_tests

@@ -9,6 +9,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace collector_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -357,3 +360,5 @@ TEST(QuoraxCollector, TheLeakCheckSeesNativeMemoryThatOnlyAManagedObjectHolds)
     GTEST_SKIP() << "the leak check runs in address-sanitizer builds only";
 #endif
 }
+
+}  // namespace collector_tests

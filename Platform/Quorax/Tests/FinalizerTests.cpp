@@ -9,6 +9,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace finalizer_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -217,3 +220,5 @@ TEST(QuoraxFinalizer, AQueuedReleaseWaitsForTheMainThreadsDrain)
     }
     EXPECT_EQ(QuoraxDrainMainThreadReleases(), 0) << "each release runs once";
 }
+
+}  // namespace finalizer_tests

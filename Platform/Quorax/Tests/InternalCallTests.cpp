@@ -4,6 +4,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace internal_call_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -84,3 +87,5 @@ TEST(QuoraxInternalCall, ManyRegistrationsFromSeveralThreadsAreAllFound)
             ASSERT_EQ(QuoraxLookupInternalCall(name.c_str()), reinterpret_cast<const void*>((intptr_t)(t * 100000 + i + 1))) << name;
         }
 }
+
+}  // namespace internal_call_tests

@@ -4,6 +4,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace invoke_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -200,3 +203,5 @@ TEST(QuoraxInvoke, MethodRecordsDescribeTheirSignature)
     EXPECT_EQ(QuoraxMethodGetClass(&kScale), ClassOf<Calculator>());
     EXPECT_STREQ(QuoraxMethodGetName(&kScale), "Scale");
 }
+
+}  // namespace invoke_tests

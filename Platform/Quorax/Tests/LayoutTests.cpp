@@ -4,6 +4,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace layout_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -212,3 +215,5 @@ TEST(QuoraxLayout, MemoryReusedAfterACollectionComesBackZeroed)
     }
     EXPECT_EQ(dirtyObjects, 0);
 }
+
+}  // namespace layout_tests

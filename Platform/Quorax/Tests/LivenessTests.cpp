@@ -5,6 +5,9 @@
 
 #include "Platform/Quorax/Tests/MetadataTestClasses.h"
 
+namespace liveness_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using namespace QuoraxTests;
@@ -180,3 +183,5 @@ TEST(Liveness, FilterClassBatchesAndCycles)
     QuoraxLivenessFromStatics(nullptr);
     QuoraxLivenessEnd(nullptr);
 }
+
+}  // namespace liveness_tests

@@ -2,6 +2,9 @@
 // with a static constructor, an interface, checked fields), exercised end to end.
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace managed_class_tests
+{
+
 using namespace quorax_test;
 
 // Stand-ins for the scripting API's classes.
@@ -235,3 +238,5 @@ TEST(QuoraxManagedClass, ClassFlagsBelongToTheClassThatSetsThem)
         Raised<System::MemberAccessException>([klass] { QuoraxObjectNew(klass); });
     }
 }
+
+}  // namespace managed_class_tests

@@ -9,6 +9,9 @@
 
 #include "Platform/Quorax/Tests/MetadataTestClasses.h"
 
+namespace metadata_file_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -130,3 +133,5 @@ TEST_F(MetadataFile, WriterMainWritesIntoTheDataFolder)
     LogCapture log;
     EXPECT_EQ(QuoraxMetadataWriterMain(2, bad), 1);
 }
+
+}  // namespace metadata_file_tests

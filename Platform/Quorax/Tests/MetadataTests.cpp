@@ -3,6 +3,9 @@
 // class kinds, generic definitions and instances, attributes, overrides, type objects.
 #include "Platform/Quorax/Tests/MetadataTestClasses.h"
 
+namespace metadata_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using namespace QuoraxTests;
@@ -703,3 +706,5 @@ TEST(Metadata, AClassDerivingFromAGenericInstanceIsAClassOfItsOwn)
     EXPECT_STREQ(QuoraxFieldGetName(QuoraxClassGetField(derived, 0)), "m_Extra");
     EXPECT_EQ(TypeName(derived), "QuoraxTests.NumberBox");
 }
+
+}  // namespace metadata_tests

@@ -198,7 +198,7 @@ TEST(QuoraxMonitor, LocksUnscannedObjects)
     // so their word 8 cannot keep a monitor alive: it must survive collections by itself.
     Ref<QuoraxString> text = Str("locked text");
     Ref<Array<int32_t>> numbers = Array<int32_t>::New(8);
-    Ref<System::Object> boxed = Box<int32_t>(3);
+    Ref<System::Object> boxed = quorax::Box<int32_t>(3);
     QuoraxObject* objects[] = { text.GetObject(), numbers.GetObject(), boxed.GetObject() };
     for (QuoraxObject* o : objects)
         QuoraxMonitorEnter(o);

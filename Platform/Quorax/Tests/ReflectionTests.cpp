@@ -3,6 +3,9 @@
 // InvokeMember, fields, properties, attributes, generic types.
 #include "Platform/Quorax/Tests/MetadataTestClasses.h"
 
+namespace reflection_tests
+{
+
 using namespace quorax;
 using namespace quorax_test;
 using namespace QuoraxTests;
@@ -508,3 +511,5 @@ TEST_F(Reflection, ByRefTypesNameAndSelectRefParameters)
     EXPECT_TRUE(taker->GetMethod(Str("OnlyByRef"), Types({ TypeOf<int64_t>()->MakeByRefType() })).Get() != nullptr);
     EXPECT_TRUE(taker->GetMethod(Str("OnlyByRef"), Types({ TypeOf<int64_t>() })).Get() != nullptr);  // as before: a plain type still fits
 }
+
+}  // namespace reflection_tests

@@ -6,6 +6,9 @@
 
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace static_constructor_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -208,3 +211,5 @@ TEST(QuoraxStaticConstructor, OnlyTheDeclaringClassOwnsIt)
     EXPECT_EQ(ClassOf<DerivedFromRaced>()->staticConstructor, nullptr) << "a derived class does not rerun its base's";
     EXPECT_NE(ClassOf<Raced>()->staticConstructor, nullptr);
 }
+
+}  // namespace static_constructor_tests

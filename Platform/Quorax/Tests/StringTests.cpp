@@ -1,6 +1,9 @@
 // Strings and the runtime's UTF-8 <-> UTF-16 codec.
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
+namespace string_tests
+{
+
 using namespace quorax_test;
 
 namespace
@@ -103,3 +106,5 @@ TEST(QuoraxString, NullTextGivesNullAndObjectMembersWork)
     EXPECT_NE(text->QuoraxGetClass()->flags & kQuoraxClassPointerFree, 0u);
     EXPECT_EQ(Utf8(Ref<System::Object>(New<System::Exception>())->ToString()), "System.Exception: Exception of type 'System.Exception' was thrown.");
 }
+
+}  // namespace string_tests

@@ -118,6 +118,64 @@ TEST_F(MemoryHookTest, RenderingAHundredBlocksOfThirtyTwoVoicesAllocatesNothing)
     EXPECT_EQ(after.allocations, before.allocations);
     EXPECT_NE(scratch[0], 0.0f) << "the voices were heard";
 }
+float HalfRolloff(Channel*, float) { return 0.5f; }
+
+TEST_F(MemoryHookTest, RenderingTheGraphWithUnitsReverbAndPlayedUnitsAllocatesNothing)
+{
+    Install(kMemoryAll);
+    KitOptions options;
+    options.sinkFrames = 1024;
+    Start(options);
+    ASSERT_EQ(m_System->set3DRolloffCallback(HalfRolloff), kOk);
+    Sound* ramp = MakeRamp(4000, 44100, kLoopNormal);
+    for (int i = 0; i < 32; ++i)
+    {
+        ChannelGroup* group = nullptr;
+        ASSERT_EQ(m_System->createChannelGroup("voice", &group), kOk);
+        DSP* lowpass = nullptr;
+        ASSERT_EQ(m_System->createDSPByType(kDSPTypeLowpass, &lowpass), kOk);
+        ASSERT_EQ(group->addDSP(lowpass, nullptr), kOk);
+        Channel* channel = Play(ramp);
+        ASSERT_EQ(channel->setChannelGroup(group), kOk);
+        ASSERT_EQ(channel->setMode(k3D), kOk);
+        const Vector at{(float)i - 16.0f, 0.0f, 3.0f};
+        ASSERT_EQ(channel->set3DAttributes(&at, nullptr), kOk);
+    }
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(m_System->getMasterChannelGroup(&master), kOk);
+    TestUnit& unit = NewUnit();
+    ASSERT_EQ(master->addDSP(MakeUnit(unit), nullptr), kOk);
+    DSP* echo = nullptr;
+    ASSERT_EQ(m_System->createDSPByType(kDSPTypeEcho, &echo), kOk);
+    ASSERT_EQ(master->addDSP(echo, nullptr), kOk);
+    TestUnit& generator = NewUnit();
+    generator.ramp = true;
+    Channel* played = nullptr;
+    ASSERT_EQ(m_System->playDSP(kChannelFree, MakeUnit(generator, "generator", 2), false, &played), kOk);
+    ASSERT_EQ(played->setFrequency(30000.0f), kOk);
+    Reverb* zone = nullptr;
+    ASSERT_EQ(m_System->createReverb(&zone), kOk);
+    ASSERT_EQ(zone->setProperties(&kReverbPresets[kReverbPresetGeneric]), kOk);
+    ASSERT_EQ(zone->set3DAttributes(nullptr, 10, 15), kOk);
+    std::vector<float> scratch(1024 * 2);
+    MemoryStats before;
+    Memory_GetStats(&before);
+    int hookAllocations = s_Hooks.allocations;
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(m_System->renderBlocks(1), kOk);
+        unsigned int read = 0;
+        ASSERT_EQ(m_System->readMemorySink(scratch.data(), 1024, &read), kOk);
+        ASSERT_EQ(m_System->update(), kOk);
+    }
+    MemoryStats after;
+    Memory_GetStats(&after);
+    EXPECT_EQ(s_Hooks.allocations, hookAllocations);
+    EXPECT_EQ(after.allocations, before.allocations);
+    EXPECT_EQ(unit.reads, 100);
+    EXPECT_GT(generator.reads, 0);
+    EXPECT_NE(scratch[0], 0.0f) << "the voices were heard";
+}
 }  // namespace
 }  // namespace testing
 }  // namespace soundkit

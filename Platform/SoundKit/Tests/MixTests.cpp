@@ -13,7 +13,7 @@ namespace testing
 {
 namespace
 {
-constexpr unsigned int kBlock = 1024;
+constexpr unsigned int kMixBlock = 1024;
 
 class MixTest : public KitFixture
 {
@@ -26,7 +26,7 @@ TEST_F(MixTest, PausedChannelStaysSilentAndStartsAtTheFirstBlockAfterUnpausing)
     Sound* ramp = MakeRamp(3000);
     Channel* channel = Play(ramp, true);
     std::vector<float> silent = Render(2);
-    ASSERT_EQ(silent.size(), 2u * kBlock * 2);
+    ASSERT_EQ(silent.size(), 2u * kMixBlock * 2);
     for (float s : silent)
         ASSERT_EQ(s, 0.0f);
     unsigned int position = 99;
@@ -35,8 +35,8 @@ TEST_F(MixTest, PausedChannelStaysSilentAndStartsAtTheFirstBlockAfterUnpausing)
 
     ASSERT_EQ(channel->setPaused(false), kOk);
     std::vector<float> out = Render(3);
-    ASSERT_EQ(out.size(), 3u * kBlock * 2);
-    for (unsigned int k = 0; k < 3 * kBlock; ++k)
+    ASSERT_EQ(out.size(), 3u * kMixBlock * 2);
+    for (unsigned int k = 0; k < 3 * kMixBlock; ++k)
     {
         float expected = k < 3000 ? RampValue(k) : 0.0f;
         ASSERT_EQ(out[2 * k], expected) << "frame " << k;
@@ -63,8 +63,8 @@ TEST_P(MixSettingTest, ShapesTheRampAsTheMixModelSays)
     GetParam().apply(m_System, channel);
     ASSERT_EQ(channel->setPaused(false), kOk);
     std::vector<float> out = Render(1);
-    ASSERT_EQ(out.size(), kBlock * 2);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    ASSERT_EQ(out.size(), kMixBlock * 2);
+    for (unsigned int k = 0; k < kMixBlock; ++k)
     {
         float left = 0.0f, right = 0.0f;
         GetParam().expect(k, &left, &right);
@@ -155,11 +155,11 @@ TEST_F(MixTest, StartDelayInALaterBlockLandsOnItsExactClock)
 {
     Sound* ramp = MakeRamp(2000);
     Channel* channel = Play(ramp, true);
-    const unsigned int start = 2 * kBlock + 333;
+    const unsigned int start = 2 * kMixBlock + 333;
     ASSERT_EQ(channel->setDelay(kDelayTypeDspClockStart, 0, start), kOk);
     ASSERT_EQ(channel->setPaused(false), kOk);
     std::vector<float> out = Render(5);
-    ASSERT_EQ(out.size(), 5u * kBlock * 2);
+    ASSERT_EQ(out.size(), 5u * kMixBlock * 2);
     unsigned int firstNonZero = 0;
     while (firstNonZero < out.size() / 2 && out[2 * firstNonZero] == 0.0f)
         ++firstNonZero;
@@ -173,14 +173,14 @@ TEST_F(MixTest, DSPClockGrowsByTheBlockAndSplitsAcrossTheWordBoundary)
 {
     EXPECT_EQ(Clock(), 0u);
     ASSERT_EQ(m_System->renderBlocks(3), kOk);
-    EXPECT_EQ(Clock(), 3u * kBlock);
+    EXPECT_EQ(Clock(), 3u * kMixBlock);
 
-    ASSERT_EQ(Test_SetDSPClock(m_System, 0, 0xFFFFFFFFu - kBlock + 1), kOk);
+    ASSERT_EQ(Test_SetDSPClock(m_System, 0, 0xFFFFFFFFu - kMixBlock + 1), kOk);
     ASSERT_EQ(m_System->renderBlocks(2), kOk);
     unsigned int high = 0, low = 0;
     ASSERT_EQ(m_System->getDSPClock(&high, &low), kOk);
     EXPECT_EQ(high, 1u);
-    EXPECT_EQ(low, kBlock);
+    EXPECT_EQ(low, kMixBlock);
 }
 
 TEST_F(MixTest, StartDelayPastTheWordBoundaryIsSampleExact)
@@ -206,7 +206,7 @@ TEST_F(MixTest, NegativeFrequencyPlaysBackwardsFromThePosition)
     std::vector<float> out = Render(1);
     for (unsigned int k = 0; k < 500; ++k)
         ASSERT_EQ(out[2 * k], RampValue(499 - k)) << k;
-    for (unsigned int k = 500; k < kBlock; ++k)
+    for (unsigned int k = 500; k < kMixBlock; ++k)
         ASSERT_EQ(out[2 * k], 0.0f) << k;
     bool playing = true;
     ASSERT_EQ(channel->isPlaying(&playing), kOk);
@@ -219,14 +219,14 @@ TEST_F(MixTest, LoopPointsRepeatTheirInclusiveRange)
     ASSERT_EQ(ramp->setLoopPoints(100, kTimeUnitPcm, 199, kTimeUnitPcm), kOk);
     Channel* channel = Play(ramp);
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kMixBlock; ++k)
     {
         unsigned int expected = k < 200 ? k : 100 + (k - 200) % 100;
         ASSERT_EQ(out[2 * k], RampValue(expected)) << k;
     }
     unsigned int position = 0;
     ASSERT_EQ(channel->getPosition(&position, kTimeUnitPcm), kOk);
-    EXPECT_EQ(position, 100 + (kBlock - 200) % 100);
+    EXPECT_EQ(position, 100 + (kMixBlock - 200) % 100);
 }
 
 TEST_F(MixTest, LoopingBackwardsWrapsFromTheLoopStartToItsEnd)
@@ -252,7 +252,7 @@ TEST_F(MixTest, LoopModeSetOnTheChannelLoopsTheWholeSound)
     ASSERT_EQ(channel->setMode(kLoopNormal), kOk);
     ASSERT_EQ(channel->setPaused(false), kOk);
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kMixBlock; ++k)
         ASSERT_EQ(out[2 * k], RampValue(k % 100)) << k;
     Mode mode = 0;
     ASSERT_EQ(channel->getMode(&mode), kOk);
@@ -295,7 +295,7 @@ TEST_F(MixTest, ChannelsSumInTheMix)
     ASSERT_EQ(b->setPaused(false), kOk);
     ASSERT_NE(a, b);
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kMixBlock; ++k)
         ASSERT_EQ(out[2 * k], RampValue(k) * 1.5f) << k;
 }
 
@@ -398,7 +398,7 @@ TEST_F(MixLayoutTest, MonoOutputHearsTheMeanOfAStereoSound)
     Fill(sound, bytes.data(), (unsigned int)bytes.size());
     Play(sound);
     std::vector<float> out = Render(1);
-    ASSERT_EQ(out.size(), kBlock);
+    ASSERT_EQ(out.size(), kMixBlock);
     EXPECT_EQ(out[0], 0.375f);
     EXPECT_EQ(out[3], 0.375f);
     EXPECT_EQ(out[4], 0.0f);
@@ -412,7 +412,7 @@ TEST_F(MixLayoutTest, SurroundOutputCarriesAMonoSoundOnTheFrontPair)
     Sound* ramp = MakeRamp(100);
     Play(ramp);
     std::vector<float> out = Render(1);
-    ASSERT_EQ(out.size(), kBlock * 6);
+    ASSERT_EQ(out.size(), kMixBlock * 6);
     for (unsigned int k = 0; k < 100; ++k)
     {
         ASSERT_EQ(out[6 * k], RampValue(k));

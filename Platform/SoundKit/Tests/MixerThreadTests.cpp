@@ -12,7 +12,7 @@ namespace testing
 {
 namespace
 {
-constexpr unsigned int kBlock = 1024;
+constexpr unsigned int kMixerThreadBlock = 1024;
 
 class MixerThreadTest : public KitFixture
 {
@@ -33,13 +33,13 @@ TEST_F(MixerThreadTest, VirtualClockGrantsExactlyTheBlocksDue)
     Sound* ramp = MakeRamp(3000);
     Play(ramp);
     EXPECT_EQ(m_System->renderBlocks(1), kErrUnsupported) << "the thread renders";
-    ASSERT_EQ(m_System->advanceClock(kBlock / 2), kOk);
+    ASSERT_EQ(m_System->advanceClock(kMixerThreadBlock / 2), kOk);
     EXPECT_EQ(Clock(), 0u) << "half a block is not due yet";
-    ASSERT_EQ(m_System->advanceClock(kBlock / 2 + 2 * kBlock), kOk);
-    EXPECT_EQ(Clock(), 3u * kBlock);
+    ASSERT_EQ(m_System->advanceClock(kMixerThreadBlock / 2 + 2 * kMixerThreadBlock), kOk);
+    EXPECT_EQ(Clock(), 3u * kMixerThreadBlock);
     std::vector<float> out = Drain();
-    ASSERT_EQ(out.size(), 3u * kBlock * 2);
-    for (unsigned int k = 0; k < 3 * kBlock; ++k)
+    ASSERT_EQ(out.size(), 3u * kMixerThreadBlock * 2);
+    for (unsigned int k = 0; k < 3 * kMixerThreadBlock; ++k)
         ASSERT_EQ(out[2 * k], k < 3000 ? RampValue(k) : 0.0f) << k;
 }
 
@@ -53,7 +53,7 @@ TEST_F(MixerThreadTest, CallbacksRunOnTheCallersThreadNeverTheMixers)
     Play(shortRamp, false, &ending);
     Channel* quiet = Play(longRamp, false, &demoted);
     ASSERT_EQ(quiet->setPriority(0), kOk);  // takes the one real voice from the ending channel
-    ASSERT_EQ(m_System->advanceClock(2 * kBlock), kOk);
+    ASSERT_EQ(m_System->advanceClock(2 * kMixerThreadBlock), kOk);
     EXPECT_TRUE(ending.records.empty()) << "nothing reaches the engine from the mixer thread";
     std::atomic<bool> done{false};
     pthread_t caller;

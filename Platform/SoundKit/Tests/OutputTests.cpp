@@ -15,7 +15,7 @@ namespace testing
 {
 namespace
 {
-constexpr unsigned int kBlock = 1024;
+constexpr unsigned int kOutputBlock = 1024;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
@@ -140,12 +140,12 @@ TEST_P(WavOutputTest, FileIsValidRiffHoldingTheMemorySinksSamples)
     EXPECT_EQ(wav.bits, c.bits);
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.rate, 48000u);
-    const size_t samples = 6u * kBlock * 2;
+    const size_t samples = 6u * kOutputBlock * 2;
     ASSERT_EQ(wav.data.size(), samples * c.bits / 8);
     if (c.format == kSoundFormatPcmFloat)
     {
         EXPECT_TRUE(wav.hasFact);
-        EXPECT_EQ(wav.factFrames, 6u * kBlock);
+        EXPECT_EQ(wav.factFrames, 6u * kOutputBlock);
         ASSERT_EQ(memcmp(wav.data.data(), mix.data(), samples * 4), 0) << "float samples are the mix itself";
     }
     else
@@ -182,7 +182,7 @@ TEST_F(OutputTest, OutsideReaderAgreesOnTheFile)
     ASSERT_EQ(pclose(pipe), 0) << report;
     size_t at = report.find("Samples read:");
     ASSERT_NE(at, std::string::npos) << report;
-    EXPECT_EQ(strtoul(report.c_str() + at + 13, nullptr, 10), 4ul * kBlock * 2) << report;
+    EXPECT_EQ(strtoul(report.c_str() + at + 13, nullptr, 10), 4ul * kOutputBlock * 2) << report;
 }
 
 TEST_F(OutputTest, WavSinkRefusesOtherFormatsAndUnwritablePaths)
@@ -204,7 +204,7 @@ TEST_F(OutputTest, MemorySinkKeepsWhatFitsAndCountsTheRest)
     unsigned int held = 0, dropped = 0;
     ASSERT_EQ(m_System->getMemorySinkInfo(&held, &dropped), kOk);
     EXPECT_EQ(held, 2500u);
-    EXPECT_EQ(dropped, 3u * kBlock - 2500);
+    EXPECT_EQ(dropped, 3u * kOutputBlock - 2500);
     std::vector<float> part(2 * 1000);
     unsigned int read = 0;
     ASSERT_EQ(m_System->readMemorySink(part.data(), 1000, &read), kOk);
@@ -216,7 +216,7 @@ TEST_F(OutputTest, MemorySinkKeepsWhatFitsAndCountsTheRest)
     ASSERT_EQ(rest.size(), 2u * 2500);
     EXPECT_EQ(rest[0], RampValue(1000));
     EXPECT_EQ(rest[2 * 1499], RampValue(2499));
-    EXPECT_EQ(rest[2 * 1500], RampValue(3 * kBlock)) << "the fourth block follows what was kept";
+    EXPECT_EQ(rest[2 * 1500], RampValue(3 * kOutputBlock)) << "the fourth block follows what was kept";
     ASSERT_EQ(m_System->setMemorySink(0), kOk);
     EXPECT_EQ(m_System->getMemorySinkInfo(&held, &dropped), kErrUnsupported);
 }

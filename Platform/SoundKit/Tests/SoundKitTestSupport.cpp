@@ -18,6 +18,99 @@ Result RecordCallback(Channel* channel, ChannelCallbackType type, void* commandD
     return kOk;
 }
 
+namespace
+{
+TestUnit* UnitOf(DSPState* state)
+{
+    void* userData = nullptr;
+    EXPECT_EQ(state->instance->getUserData(&userData), kOk);
+    return static_cast<TestUnit*>(userData);
+}
+
+Result TestUnitRead(DSPState* state, float* in, float* out, unsigned int length, int inChannels, int outChannels)
+{
+    TestUnit* u = UnitOf(state);
+    if (u == nullptr)
+        return kOk;
+    ++u->reads;
+    u->lastLength = length;
+    u->totalLength += length;
+    u->lastInChannels = inChannels;
+    u->lastOutChannels = outChannels;
+    u->lastInFirst = in[0];
+    u->threads.push_back(pthread_self());
+    if (!u->write)
+        return kOk;
+    for (unsigned int n = 0; n < length; ++n)
+    {
+        for (int c = 0; c < outChannels; ++c)
+        {
+            float x = c < inChannels ? in[n * inChannels + c] : 0.0f;
+            out[n * outChannels + c] = u->ramp ? (float)(u->generated + n + 1) : x * u->scale + u->offset;
+        }
+    }
+    u->generated += length;
+    return kOk;
+}
+
+Result TestUnitCreate(DSPState* state)
+{
+    TestUnit* u = UnitOf(state);
+    ++u->creates;
+    return u->createResult;
+}
+
+Result TestUnitRelease(DSPState* state)
+{
+    ++UnitOf(state)->releases;
+    return kOk;
+}
+
+Result TestUnitReset(DSPState* state)
+{
+    ++UnitOf(state)->resets;
+    return kOk;
+}
+
+Result TestUnitSetPosition(DSPState* state, unsigned int position)
+{
+    UnitOf(state)->positions.push_back(position);
+    return kOk;
+}
+}  // namespace
+
+DSPDescription TestUnitDescription(TestUnit* unit, const char* name, int channels)
+{
+    DSPDescription d;
+    memset(&d, 0, sizeof(d));
+    strncpy(d.name, name, sizeof(d.name) - 1);
+    d.channels = channels;
+    d.create = TestUnitCreate;
+    d.release = TestUnitRelease;
+    d.reset = TestUnitReset;
+    d.read = TestUnitRead;
+    d.setposition = TestUnitSetPosition;
+    d.userdata = unit;
+    return d;
+}
+
+Sound* KitFixture::MakeConstant(float value, unsigned int frames, int channels, Mode mode)
+{
+    Sound* sound = MakeSound(kSoundFormatPcmFloat, channels, 48000, frames, mode);
+    std::vector<float> samples((size_t)frames * channels, value);
+    if (sound != nullptr)
+        Fill(sound, samples.data(), (unsigned int)(samples.size() * sizeof(float)));
+    return sound;
+}
+
+DSP* KitFixture::MakeUnit(TestUnit& unit, const char* name, int channels)
+{
+    DSPDescription d = TestUnitDescription(&unit, name, channels);
+    DSP* dsp = nullptr;
+    EXPECT_EQ(m_System->createDSP(&d, &dsp), kOk);
+    return dsp;
+}
+
 void KitFixture::TearDown()
 {
     if (m_System != nullptr)

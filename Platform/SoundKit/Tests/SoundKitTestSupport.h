@@ -28,6 +28,31 @@ struct KitOptions
 // A ramp's PCM16 sample k is (k + 1) × 8, so every frame is non-zero and tells its index.
 inline float RampValue(unsigned int k) { return (float)((k + 1) * 8) / 32768.0f; }
 
+// A custom unit whose read callback writes in × scale + offset (unless write is off) and
+// notes what it was called with. Set as the unit's user data.
+struct TestUnit
+{
+    float scale = 1.0f;
+    float offset = 0.0f;
+    bool write = true;
+    int reads = 0;
+    unsigned int lastLength = 0;
+    unsigned int totalLength = 0;
+    int lastInChannels = 0;
+    int lastOutChannels = 0;
+    float lastInFirst = 0.0f;     // in[0] of the last read
+    uint64_t generated = 0;       // as a generator (write on, no input): frames made so far
+    bool ramp = false;            // as a generator, write frame n's value n + 1 on every channel
+    std::vector<pthread_t> threads;
+    int creates = 0;
+    int releases = 0;
+    int resets = 0;
+    std::vector<unsigned int> positions;
+    Result createResult = kOk;
+};
+// A description for a TestUnit: every callback set, channels as given.
+DSPDescription TestUnitDescription(TestUnit* unit, const char* name = "test unit", int channels = 0);
+
 struct CallbackRecord
 {
     Channel* channel;
@@ -61,6 +86,9 @@ protected:
     // Writes bytes into a sound through lock/unlock.
     void Fill(Sound* sound, const void* bytes, unsigned int length);
     Sound* MakeRamp(unsigned int frames, int rate = 48000, Mode mode = kDefault);
+    // A float sound with every sample at value.
+    Sound* MakeConstant(float value, unsigned int frames, int channels = 1, Mode mode = kLoopNormal);
+    DSP* MakeUnit(TestUnit& unit, const char* name = "test unit", int channels = 0);
     Channel* Play(Sound* sound, bool paused = false, CallbackLog* log = nullptr);
     // Renders blocks (deterministic output) and drains the memory sink.
     std::vector<float> Render(int blocks);
@@ -68,8 +96,11 @@ protected:
     uint64_t Clock();
     // A log that outlives the system, so END delivered by release still has somewhere to go.
     CallbackLog& NewLog() { return m_Logs.emplace_back(); }
+    // A unit record that outlives the system, whose close runs the units' release callbacks.
+    TestUnit& NewUnit() { return m_Units.emplace_back(); }
 
     std::list<CallbackLog> m_Logs;  // declared first: destroyed after TearDown's release
+    std::list<TestUnit> m_Units;
     System* m_System = nullptr;
     KitOptions m_Options;
 };

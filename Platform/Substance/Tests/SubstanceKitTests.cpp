@@ -12,6 +12,9 @@
 #include "Platform/Substance/SubstanceKitTest.h"
 #include "Platform/Substance/SubstancePackage.h"
 
+namespace substance_kit_tests
+{
+
 namespace
 {
     SubstancePackage TwoPrototypes()
@@ -508,3 +511,5 @@ TEST_F(SubstanceKitTest, TestsMakeCallsFailAndCountThem)
     SubstanceLinkerContext* linkerContext = nullptr;
     EXPECT_EQ(substanceLinkerContextInit(&linkerContext, 0x10001, 26), (uint32_t)kSubstanceErrorInvalidArgument);
 }
+
+}  // namespace substance_kit_tests

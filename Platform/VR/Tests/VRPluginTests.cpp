@@ -8,6 +8,9 @@
 #include "Platform/VR/PluginClassRegistry.h"
 #include "Platform/VR/StandInViewerLibrary.h"
 
+namespace vr_plugin_tests
+{
+
 using namespace viewer;
 using vrplugin::BoxedValue;
 
@@ -147,3 +150,5 @@ namespace
         EXPECT_FLOAT_EQ(out[1].y, 0.5f);
     }
 }
+
+}  // namespace vr_plugin_tests

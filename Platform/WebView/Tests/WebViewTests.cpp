@@ -7,6 +7,9 @@
 
 #include "Platform/WebView/WebView.h"
 
+namespace web_view_tests
+{
+
 namespace
 {
     struct Events : webview::WebViewDelegate
@@ -77,3 +80,5 @@ namespace
         EXPECT_EQ(taps, 2);
     }
 }
+
+}  // namespace web_view_tests

@@ -42,8 +42,8 @@ namespace
     enum { kStencilKeep = 0, kStencilZero = 1, kStencilInvert = 5 };
     enum { kCullOff = 0, kCullFront = 1, kCullBack = 2 };
 
-    BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
-    BuiltinVector Vec(const Vector4f& v) { return BuiltinVector{v.x, v.y, v.z, v.w}; }
+    BuiltinVector LightingVec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
+    BuiltinVector LightingVec(const Vector4f& v) { return BuiltinVector{v.x, v.y, v.z, v.w}; }
 
     int Property(const char* name) { return PropertyNameToIndex(name); }
 
@@ -135,7 +135,7 @@ LightVolumeMeshes GetLightVolumeMeshes()
         if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
         {
             for (int i = 0; i < 4; ++i)
-                if (Object* mesh = resources->GetResource(TypeOf<Mesh>(), kNames[i]))
+                if (Object* mesh = resources->GetResource(::TypeOf<Mesh>(), kNames[i]))
                     s_Meshes[i] = mesh->GetInstanceID();
             s_MeshesLooked = true;
         }
@@ -247,7 +247,7 @@ void SetShadowMapOffsets(BuiltinShaderParamValues& builtins, int width, int heig
     const float w = (float)(width > 0 ? width : 1), h = (float)(height > 0 ? height : 1);
     const float sx[4] = {-0.5f, 0.5f, -0.5f, 0.5f}, sy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
     for (int k = 0; k < 4; ++k)
-        builtins.vectors[kVecShadowOffsets0 + k] = Vec(sx[k] / w, sy[k] / h, 0.0f, 0.0f);
+        builtins.vectors[kVecShadowOffsets0 + k] = LightingVec(sx[k] / w, sy[k] / h, 0.0f, 0.0f);
 }
 
 // [SECTION] Stencil of the light passes
@@ -417,10 +417,10 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         }
         if (map != nullptr)
         {
-            builtins.GetVector(kShaderVecLightShadowData) = Vec(1.0f - strength, 0.0f, 0.0f, 0.0f);
+            builtins.GetVector(kShaderVecLightShadowData) = LightingVec(1.0f - strength, 0.0f, 0.0f, 0.0f);
             if (light.lightType == kLightPoint)
                 builtins.GetVector(kShaderVecLightPositionRange) =
-                    Vec(light.position.x, light.position.y, light.position.z, light.range > 0.0f ? 1.0f / light.range : 0.0f);
+                    LightingVec(light.position.x, light.position.y, light.position.z, light.range > 0.0f ? 1.0f / light.range : 0.0f);
             if (light.lightType == kLightSpot || light.lightType == kLightDirectional)
                 builtins.GetMatrix(kShaderMatWorldToShadow0) = values.worldToShadow[0];
             if (light.lightType == kLightDirectional)
@@ -501,13 +501,13 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         const Vector4f& v = shadowFade;
         if (mixed == 2 && pass == 1)
         {
-            builtins.vectors[kVecLightmapFade] = Vec(v);
-            builtins.GetVector(kShaderVecLightShadowData) = Vec(1.0f - strength, v.y, 0.0f, 0.0f);
+            builtins.vectors[kVecLightmapFade] = LightingVec(v);
+            builtins.GetVector(kShaderVecLightShadowData) = LightingVec(1.0f - strength, v.y, 0.0f, 0.0f);
         }
         else
         {
-            builtins.vectors[kVecLightmapFade] = Vec(v.x, v.y, 0.0f, 0.0f);
-            builtins.GetVector(kShaderVecLightShadowData) = Vec(1.0f - strength, v.y, v.z, v.w);
+            builtins.vectors[kVecLightmapFade] = LightingVec(v.x, v.y, 0.0f, 0.0f);
+            builtins.GetVector(kShaderVecLightShadowData) = LightingVec(1.0f - strength, v.y, v.z, v.w);
         }
         const int channels = ApplyMaterialPass(material, targets.lightPass, context);
         if (channels < 0)
@@ -603,7 +603,7 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& mat
         fields[0] = texture;
         fields[1] = 4;
         fields[3] = 0;
-        builtins.GetVector(kShaderVecSpecCube0HDR) = Vec(decode[0], decode[1], decode[2], decode[3]);
+        builtins.GetVector(kShaderVecSpecCube0HDR) = LightingVec(decode[0], decode[1], decode[2], decode[3]);
     };
 
     // The default reflection over the whole view.
@@ -611,10 +611,10 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& mat
     Vector4f defaultDecode(1.0f, 1.0f, 0.0f, 0.0f);
     const bool hasDefault = lighting != nullptr && lighting->GetDefaultReflection(defaultTexture, defaultDecode);
     setCube(defaultTexture, &defaultDecode.x);
-    builtins.vectors[kShaderVecSpecCube0HDR + 2] = Vec(-INFINITY, -INFINITY, -INFINITY, 1.0f);  // box minimum
-    builtins.vectors[kShaderVecSpecCube0HDR + 1] = Vec(INFINITY, INFINITY, INFINITY, 1.0f);     // box maximum
-    builtins.vectors[kShaderVecSpecCube0HDR + 3] = Vec(0.0f, 0.0f, 0.0f, 0.0f);
-    builtins.vectors[kShaderVecSpecCube1HDR + 3] = Vec(0.0f, 0.0f, 0.0f, 1.0f);
+    builtins.vectors[kShaderVecSpecCube0HDR + 2] = LightingVec(-INFINITY, -INFINITY, -INFINITY, 1.0f);  // box minimum
+    builtins.vectors[kShaderVecSpecCube0HDR + 1] = LightingVec(INFINITY, INFINITY, INFINITY, 1.0f);     // box maximum
+    builtins.vectors[kShaderVecSpecCube0HDR + 3] = LightingVec(0.0f, 0.0f, 0.0f, 0.0f);
+    builtins.vectors[kShaderVecSpecCube1HDR + 3] = LightingVec(0.0f, 0.0f, 0.0f, 1.0f);
     context.properties.SetFloat(kAsQuad, 0, 1.0f);
     material.SetFloat(kSrcBlend, 1.0f);
     material.SetFloat(kDstBlend, 0.0f);
@@ -654,12 +654,12 @@ RenderTexture* RenderDeferredReflections(DeferredRenderLoop& loop, Material& mat
         world.Get(1, 3) = probe.center.y;
         world.Get(2, 3) = probe.center.z;
         builtins.vectors[kShaderVecSpecCube0HDR + 2] =
-            Vec(probe.center.x - probe.extent.x, probe.center.y - probe.extent.y, probe.center.z - probe.extent.z, 1.0f);
+            LightingVec(probe.center.x - probe.extent.x, probe.center.y - probe.extent.y, probe.center.z - probe.extent.z, 1.0f);
         builtins.vectors[kShaderVecSpecCube0HDR + 1] =
-            Vec(probe.center.x + probe.extent.x, probe.center.y + probe.extent.y, probe.center.z + probe.extent.z, 1.0f);
+            LightingVec(probe.center.x + probe.extent.x, probe.center.y + probe.extent.y, probe.center.z + probe.extent.z, 1.0f);
         builtins.vectors[kShaderVecSpecCube0HDR + 3] =
-            Vec(probe.position.x, probe.position.y, probe.position.z, probe.boxProjection ? 1.0f : 0.0f);
-        builtins.vectors[kShaderVecSpecCube1HDR + 3] = Vec(0.0f, 0.0f, 0.0f, b > 0.001f ? b : 0.001f);
+            LightingVec(probe.position.x, probe.position.y, probe.position.z, probe.boxProjection ? 1.0f : 0.0f);
+        builtins.vectors[kShaderVecSpecCube1HDR + 3] = LightingVec(0.0f, 0.0f, 0.0f, b > 0.001f ? b : 0.001f);
         setCube(probe.textureID, probe.hdrDecode);
         const float radius = sqrtf(e.x * e.x + e.y * e.y + e.z * e.z);
         const Vector3f toCenter = probe.center - cameraPosition;

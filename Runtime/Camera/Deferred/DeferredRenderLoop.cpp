@@ -44,11 +44,11 @@
 namespace
 {
     enum { kPassTypeDeferred = 10, kPathClassDeferred = 4, kPassTypeShadowCaster = 8 };
-    enum { kVecAmbient = 43, kVecLightmapFade = 44, kVecLightmapST = 64, kVecDynamicLightmapST = 65 };
+    enum { kLoopVecAmbient = 43, kLoopVecLightmapFade = 44, kLoopVecLightmapST = 64, kLoopVecDynamicLightmapST = 65 };
 
     const float kInfinity = INFINITY;
 
-    BuiltinVector Vec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
+    BuiltinVector DeferredVec(float x, float y, float z, float w) { return BuiltinVector{x, y, z, w}; }
 
     bool IsLightmapped(const RenderNode& node) { return node.lightmapIndex < 0xFFFE; }
     bool IsProbeLit(const RenderNode& node)
@@ -324,8 +324,8 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
     RenderNodeBatcher batcher(&queue, nodes, true);
     batcher.SetInstancing((loop.flags & kDeferredInstancingAllowed) != 0, false);
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-    builtins.vectors[kVecLightmapST] = Vec(1, 1, 0, 0);
-    builtins.vectors[kVecDynamicLightmapST] = Vec(1, 1, 0, 0);
+    builtins.vectors[kLoopVecLightmapST] = DeferredVec(1, 1, 0, 0);
+    builtins.vectors[kLoopVecDynamicLightmapST] = DeferredVec(1, 1, 0, 0);
     LODFadeTracker::SetLODFadeParameters(scratch.passContext, 0.0f);
     LODFadeTracker lodFade;
     LightmapTracker lightmaps;
@@ -757,7 +757,7 @@ Vector4f SetDeferredShadowFade(BuiltinShaderParamValues& builtins, const CullRes
         float fadeDistance = 0.0f, fadeRadius = 0.0f;
         GetShadowFadeCenterAndType(*results.shadowCullState, centerAndType, fadeDistance, fadeRadius);
         builtins.GetVector(kShaderVecShadowFadeCenterAndType) =
-            Vec(centerAndType.x, centerAndType.y, centerAndType.z, centerAndType.w);
+            DeferredVec(centerAndType.x, centerAndType.y, centerAndType.z, centerAndType.w);
         fade = ComputeShadowFadeParams(camera.GetFar(), 1.0f, fadeDistance, fadeRadius);
     }
     return fade;
@@ -769,7 +769,7 @@ void SetDeferredAmbient(BuiltinShaderParamValues& builtins)
     ColorRGBAf ambient = lighting != nullptr ? lighting->GetAmbientSkyColor() : ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
     if (GetActiveColorSpace() == 1)
         ambient = ColorRGBAf(GammaToLinear(ambient.r), GammaToLinear(ambient.g), GammaToLinear(ambient.b), ambient.a);
-    builtins.vectors[kVecAmbient] = Vec(ambient.r, ambient.g, ambient.b, ambient.a);
+    builtins.vectors[kLoopVecAmbient] = DeferredVec(ambient.r, ambient.g, ambient.b, ambient.a);
 }
 
 void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& objects,
@@ -833,8 +833,8 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     // Shadow fade and ambient.
     BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
     const Vector4f fade = SetDeferredShadowFade(builtins, results, *camera);
-    const BuiltinVector savedFade = builtins.vectors[kVecLightmapFade];
-    builtins.vectors[kVecLightmapFade] = Vec(fade.x, fade.y, fade.z, fade.w);
+    const BuiltinVector savedFade = builtins.vectors[kLoopVecLightmapFade];
+    builtins.vectors[kLoopVecLightmapFade] = DeferredVec(fade.x, fade.y, fade.z, fade.w);
     SetDeferredAmbient(builtins);
 
     // The camera's target and the layer map.
@@ -906,7 +906,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         BlendDeferredReflections(*loop, *reflections, reflectionsTexture, targets);
     }
 
-    builtins.vectors[kVecLightmapFade] = savedFade;
+    builtins.vectors[kLoopVecLightmapFade] = savedFade;
     RenderDeferredLights(*loop, *material, lights, hasMain ? &main : nullptr, targets, fade, results);
 
     if (hdr)

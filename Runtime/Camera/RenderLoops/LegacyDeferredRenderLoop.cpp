@@ -59,7 +59,7 @@ namespace
     {
         return (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 || node.lightProbeSample.tetrahedronIndex >= 0;
     }
-    bool IsMirrored(const RenderNode& node) { return (node.transformType & kRenderNodeOddNegativeScale) != 0; }
+    bool IsMirroredLegacyDeferred(const RenderNode& node) { return (node.transformType & kRenderNodeOddNegativeScale) != 0; }
     uint32_t LightmapWord(const RenderNode& node)
     {
         return (uint32_t)node.lightmapIndex | ((uint32_t)node.realtimeLightmapIndex << 16);
@@ -131,7 +131,7 @@ namespace
     DrawKey MakeKey(const SharedMaterialData* material, const RenderObjectData& object, const RenderNode& node,
                     int subShader, const Pictrix::Pass* pass)
     {
-        return DrawKey{material, object.shader, pass, MakeDrawKeyFlags(subShader, IsMirrored(node), node.lodFade),
+        return DrawKey{material, object.shader, pass, MakeDrawKeyFlags(subShader, IsMirroredLegacyDeferred(node), node.lodFade),
                        LightmapWord(node), nullptr};
     }
 
@@ -256,7 +256,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, const DeferredT
                 previousRef = ref;
                 havePrevious = true;
                 SetLODKeywordFlags(passContext, key.flags);
-                RenderNodeBatcher::SetMirrored(device, IsMirrored(node));
+                RenderNodeBatcher::SetMirrored(device, IsMirroredLegacyDeferred(node));
                 passValid = batcher.ApplyPass(passContext, *material, *object.shader, sub, p, node.batchKeys[0], false);
                 if (passValid)
                     device.SetStencilState(stencil, (int)ref);
@@ -420,7 +420,7 @@ void RenderFinalPass(LegacyDeferredState& state, const DeferredTargets& cameraTa
                 previous = key;
                 havePrevious = true;
                 SetLODKeywordFlags(passContext, key.flags);
-                RenderNodeBatcher::SetMirrored(device, IsMirrored(node));
+                RenderNodeBatcher::SetMirrored(device, IsMirroredLegacyDeferred(node));
                 passValid = batcher.ApplyPass(passContext, *material, *object.shader, sub, p, node.batchKeys[0], false);
             }
             if (passValid)

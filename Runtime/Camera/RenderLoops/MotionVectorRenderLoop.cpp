@@ -37,7 +37,7 @@ namespace
         kMotionVectorTexture = 15,
     };
 
-    InstanceID s_Material = kInstanceIDNone;
+    InstanceID s_MotionVectorMaterial = kInstanceIDNone;
 
     void Job(GfxDeviceAsyncCommand::ArgScratch* command, void*)
     {
@@ -179,9 +179,9 @@ Material* GetMotionVectorMaterial()
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings == nullptr)
         return nullptr;
-    Material* material = static_cast<Material*>(Object::IDToPointer(s_Material));
+    Material* material = static_cast<Material*>(Object::IDToPointer(s_MotionVectorMaterial));
     settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).CreateMaterialIfNeeded(material, 3);
-    s_Material = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
+    s_MotionVectorMaterial = material != nullptr ? material->GetInstanceID() : kInstanceIDNone;
     return material;
 }
 

@@ -50,7 +50,7 @@ namespace
         s_Resolved = false;
     }
     // After the property-name table (order 0).
-    InitializeAndCleanupRegistrar s_Registrar(&Initialize, &Cleanup, 1);
+    InitializeAndCleanupRegistrar s_RenderLoopPropertyNamesRegistrar(&Initialize, &Cleanup, 1);
 }
 
 const RenderLoopPropertyNames& GetRenderLoopPropertyNames()

@@ -16,7 +16,7 @@
 
 namespace
 {
-    Camera& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Camera>(self); }
+    Camera& CameraOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Camera>(self); }
 
     const char kArrayTooSmall[] = "Passed in array to fill with cameras is to small to hold the number of cameras. "
                                   "Use Camera.allCamerasCount to get the needed size.";
@@ -61,7 +61,7 @@ namespace
         if (distance < kMinRayDistance || physics == nullptr || !NormalizedRay(ray, unitRay))
             return nullptr;
         Hit hit{};
-        if (!query(*physics, unitRay, PickingMask(Self(self)), hit))
+        if (!query(*physics, unitRay, PickingMask(CameraOf(self)), hit))
             return nullptr;
         GameObject* gameObject = physics->GetHitGameObject(hit);
         return gameObject != nullptr ? GetOrCreateManagedWrapper(gameObject) : nullptr;
@@ -70,53 +70,53 @@ namespace
 
 namespace CameraBindings
 {
-    float get_fieldOfView(ScriptingObjectPtr self) { return Self(self).GetFov(); }
-    void set_fieldOfView(ScriptingObjectPtr self, float value) { Self(self).SetFov(value); }
-    float get_nearClipPlane(ScriptingObjectPtr self) { return Self(self).GetNear(); }
-    float get_farClipPlane(ScriptingObjectPtr self) { return Self(self).GetFar(); }
-    void set_allowMSAA(ScriptingObjectPtr self, ScriptingBool value) { Self(self).SetAllowMSAA(ScriptingBoolToNative(value)); }
-    float get_depth(ScriptingObjectPtr self) { return Self(self).GetDepth(); }
-    void set_depth(ScriptingObjectPtr self, float value) { Self(self).SetDepth(value); }
-    int32_t get_cullingMask(ScriptingObjectPtr self) { return (int32_t)Self(self).GetCullingMask(); }
-    int32_t get_eventMask(ScriptingObjectPtr self) { return (int32_t)Self(self).GetEventMask(); }
-    int32_t get_clearFlags(ScriptingObjectPtr self) { return (int32_t)Self(self).GetClearFlags(); }
-    int32_t get_targetDisplay(ScriptingObjectPtr self) { return Self(self).GetTargetDisplay(); }
-    void INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self).GetPixelRect(true); }
+    float get_fieldOfView(ScriptingObjectPtr self) { return CameraOf(self).GetFov(); }
+    void set_fieldOfView(ScriptingObjectPtr self, float value) { CameraOf(self).SetFov(value); }
+    float get_nearClipPlane(ScriptingObjectPtr self) { return CameraOf(self).GetNear(); }
+    float get_farClipPlane(ScriptingObjectPtr self) { return CameraOf(self).GetFar(); }
+    void set_allowMSAA(ScriptingObjectPtr self, ScriptingBool value) { CameraOf(self).SetAllowMSAA(ScriptingBoolToNative(value)); }
+    float get_depth(ScriptingObjectPtr self) { return CameraOf(self).GetDepth(); }
+    void set_depth(ScriptingObjectPtr self, float value) { CameraOf(self).SetDepth(value); }
+    int32_t get_cullingMask(ScriptingObjectPtr self) { return (int32_t)CameraOf(self).GetCullingMask(); }
+    int32_t get_eventMask(ScriptingObjectPtr self) { return (int32_t)CameraOf(self).GetEventMask(); }
+    int32_t get_clearFlags(ScriptingObjectPtr self) { return (int32_t)CameraOf(self).GetClearFlags(); }
+    int32_t get_targetDisplay(ScriptingObjectPtr self) { return CameraOf(self).GetTargetDisplay(); }
+    void INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* value) { *value = CameraOf(self).GetPixelRect(true); }
 
     ScriptingObjectPtr get_targetTexture(ScriptingObjectPtr self)
     {
-        RenderTexture* texture = Self(self).GetTargetTexture();
+        RenderTexture* texture = CameraOf(self).GetTargetTexture();
         return texture != nullptr ? GetOrCreateManagedWrapper(texture) : nullptr;
     }
 
     void set_targetTexture(ScriptingObjectPtr self, ScriptingObjectPtr value)
     {
-        Camera& camera = Self(self);
+        Camera& camera = CameraOf(self);
         camera.SetTargetTexture(ScriptingOptionalObjectToNative<RenderTexture>(value));
     }
 
-    void INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value) { *value = Self(self).GetProjectionMatrix(); }
-    void INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { Self(self).SetProjectionMatrix(*value); }
+    void INTERNAL_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* value) { *value = CameraOf(self).GetProjectionMatrix(); }
+    void INTERNAL_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { CameraOf(self).SetProjectionMatrix(*value); }
 
     void INTERNAL_CALL_WorldToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
     {
-        *result = Self(self).WorldToViewportPoint(*position);
+        *result = CameraOf(self).WorldToViewportPoint(*position);
     }
     void INTERNAL_CALL_ScreenToWorldPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
     {
-        *result = Self(self).ScreenToWorldPoint(*position);
+        *result = CameraOf(self).ScreenToWorldPoint(*position);
     }
     void INTERNAL_CALL_ScreenToViewportPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
     {
-        *result = Self(self).ScreenToViewportPoint(*position);
+        *result = CameraOf(self).ScreenToViewportPoint(*position);
     }
     void INTERNAL_CALL_ViewportToScreenPoint(ScriptingObjectPtr self, const Vector3f* position, Vector3f* result)
     {
-        *result = Self(self).ViewportToScreenPoint(*position);
+        *result = CameraOf(self).ViewportToScreenPoint(*position);
     }
     void INTERNAL_CALL_ScreenPointToRay(ScriptingObjectPtr self, const Vector3f* position, CameraRay* result)
     {
-        *result = Self(self).ScreenPointToRay(position->x, position->y);
+        *result = CameraOf(self).ScreenPointToRay(position->x, position->y);
     }
 
     ScriptingObjectPtr get_main()
@@ -133,7 +133,7 @@ namespace CameraBindings
     ScriptingArrayPtr get_allCameras()
     {
         const dynamic_array<ScriptingObjectPtr> wrappers = CameraWrappers();
-        ScriptingClassPtr klass = GetManagedManager().ClassForNativeType(TypeOf<Camera>());
+        ScriptingClassPtr klass = GetManagedManager().ClassForNativeType(::TypeOf<Camera>());
         ScriptingArrayPtr array = ScriptingArrayNew(klass, sizeof(ScriptingObjectPtr), (int32_t)wrappers.size());
         FillCallerArray(array, wrappers.data(), (int32_t)wrappers.size(), kArrayTooSmall);
         return array;
@@ -147,7 +147,7 @@ namespace CameraBindings
 
     void Render(ScriptingObjectPtr self)
     {
-        Self(self).StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        CameraOf(self).StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
     }
 
     ScriptingObjectPtr INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, const CameraRay* ray, float distance, int32_t)

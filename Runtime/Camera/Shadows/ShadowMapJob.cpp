@@ -30,7 +30,7 @@
 
 namespace
 {
-    float Clamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
+    float ShadowClamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
 
     Vector3f TransformPoint(const Matrix4x4f& m, const Vector3f& p)
     {
@@ -55,7 +55,7 @@ namespace
                               (m[2] + m[6] + m[10] + m[14]) / w);
         float c = Magnitude(corner) / job.cullState.projectionFar;
         const float s = job.cullState.orthographic ? 0.4f
-                                                   : 0.4f * Clamp01(1.0f - job.cullState.fieldOfView / 180.0f);
+                                                   : 0.4f * ShadowClamp01(1.0f - job.cullState.fieldOfView / 180.0f);
         c = c * c;
         const float radicand = s * s + c * (1.0f - s) * (1.0f - s) - c * s * s;
         if (c <= 0.0f || radicand < 0.0f)

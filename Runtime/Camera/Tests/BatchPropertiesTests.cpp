@@ -11,6 +11,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace batch_properties_tests
+{
+
 namespace
 {
     // Keeps a copy of every sheet handed over for the next draw.
@@ -148,3 +151,5 @@ TEST_F(InstancedBatchJoin, ANewLayoutJoinsWhenItsPropertiesLieAsInTheSheet)
     Block(0, 0, nullptr);
     EXPECT_EQ(CanJoinInstancedBatch(batch, node, 0), kInstancedBatchJoins);
 }
+
+}  // namespace batch_properties_tests

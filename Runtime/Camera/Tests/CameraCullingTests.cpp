@@ -26,6 +26,9 @@
 #include "Runtime/Renderers/RenderingCallbacks.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 
+namespace camera_culling_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -202,11 +205,11 @@ namespace
             go->QueryComponent<Transform>()->SetPosition(position);
             if (wantsWillRender)
             {
-                auto* log = static_cast<RendererMessageLog*>(AddComponentUnchecked(*go, TypeOf<RendererMessageLog>()));
+                auto* log = static_cast<RendererMessageLog*>(AddComponentUnchecked(*go, ::TypeOf<RendererMessageLog>()));
                 log->wantsWillRender = true;
                 go->UpdateSupportedMessages();
             }
-            return static_cast<TestRenderer*>(AddComponentUnchecked(*go, TypeOf<TestRenderer>()));
+            return static_cast<TestRenderer*>(AddComponentUnchecked(*go, ::TypeOf<TestRenderer>()));
         }
     };
 
@@ -755,3 +758,5 @@ TEST_F(CullingTest, TenFramesOfCullingLeaveNoOldJobTemporaryMemory)
         GetMemoryManager().OnFrameEnd(false);
     EXPECT_EQ(cameratest::CountMessages(log, kOld), 0);
 }
+
+}  // namespace camera_culling_tests

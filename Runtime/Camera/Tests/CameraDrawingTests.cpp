@@ -18,6 +18,9 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace camera_drawing_tests
+{
+
 namespace
 {
     // The passes drawn, by index.
@@ -395,3 +398,5 @@ namespace
         EXPECT_EQ(s_Passes.size(), 1u);
     }
 }
+
+}  // namespace camera_drawing_tests

@@ -27,6 +27,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace camera_pixel_gles_tests
+{
+
 namespace
 {
     const int kSize = 64;
@@ -217,16 +220,18 @@ TEST_P(CameraPixelGLES, AfterTheFirstFramesNoRenderTextureIsMadePerFrame)
     Frame();
     Frame();
     dynamic_array<Object*> textures(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    Object::FindObjectsOfType(::TypeOf<RenderTexture>(), textures);
     const size_t warm = textures.size();
     const int created = GetRenderBufferManagerPtr()->GetCreatedCount();
     for (int frame = 0; frame < 4; ++frame)
         ExpectImage(Frame(), Solid(kSize, kSize, kBack), "frame" + std::to_string(frame));
     textures.clear();
-    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    Object::FindObjectsOfType(::TypeOf<RenderTexture>(), textures);
     EXPECT_EQ(textures.size(), warm);
     EXPECT_EQ(GetRenderBufferManagerPtr()->GetCreatedCount(), created);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, CameraPixelGLES,
                          ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
+
+}  // namespace camera_pixel_gles_tests

@@ -9,6 +9,9 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 
+namespace camera_projection_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -232,3 +235,5 @@ namespace
         EXPECT_EQ(ray.direction.z, 1.0f);
     }
 }
+
+}  // namespace camera_projection_tests

@@ -37,6 +37,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace camera_rendering_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -145,7 +148,7 @@ namespace
         Camera* camera = MakeRenderCamera();
         for (int e : {12, 13, 16, 17, 18, 19})
             camera->AddRenderEventCallback(&OnEvent, (void*)(intptr_t)e, e);
-        AddComponentUnchecked(*camera->GetGameObjectPtr(), TypeOf<RenderObjectTestBehaviour>());
+        AddComponentUnchecked(*camera->GetGameObjectPtr(), ::TypeOf<RenderObjectTestBehaviour>());
         RenderAlone(*camera);
         const std::vector<std::string> expected = {"pre",      "event 12",      "event 13", "event 16", "event 17",
                                                    "render object", "post", "event 18", "event 19"};
@@ -795,3 +798,5 @@ namespace
         EXPECT_TRUE(stacks[0].hasCommandBuffers);
     }
 }
+
+}  // namespace camera_rendering_tests

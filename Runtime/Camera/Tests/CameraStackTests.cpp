@@ -15,6 +15,9 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace camera_stack_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -441,3 +444,5 @@ namespace
         state.EndStack();  // nothing to end without stereo
     }
 }
+
+}  // namespace camera_stack_tests

@@ -198,7 +198,7 @@ namespace cameratest
     public:
         explicit ScopedGameManager(int slot)
             : m_Slot(slot), m_Previous(GetGameManagerIfExists(slot)),
-              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
+              m_Manager(static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
                                                                      kCreateObjectDefault)))
         {
             m_Manager->Reset();
@@ -231,7 +231,7 @@ namespace cameratest
             TimeManager::SetRealTimeFunction(&Clock);
             s_Clock = 0.0;
             m_Previous = GetGameManagerIfExists(kTimeManagerSlot);
-            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone,
+            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(::TypeOf<TimeManager>(), kInstanceIDNone,
                                                                               kMemBaseObject, kCreateObjectDefault));
             m_Time->Reset();
             m_Time->ResetClocks(true);
@@ -292,7 +292,7 @@ namespace cameratest
         {
             GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, ::TypeOf<Camera>()));
             if (!enabled)
                 camera->SetEnabled(false);
             return camera;

@@ -15,6 +15,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace camera_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -346,3 +349,5 @@ namespace
         EXPECT_EQ(FindMainCameraComponent(), nullptr);
     }
 }
+
+}  // namespace camera_tests

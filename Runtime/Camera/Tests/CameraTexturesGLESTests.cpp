@@ -26,6 +26,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace camera_textures_gles_tests
+{
+
 using pixel_test::PixelIs;
 
 namespace
@@ -225,8 +228,8 @@ namespace
             material->SetColor(PropertyNameToIndex("_Color"), color);
             GameObject* go = CreateGameObjectWithComponents("Quad", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
@@ -303,3 +306,5 @@ TEST_F(CameraTexturesGLES, ARotatingCameraShowsCameraMotionAStaticOneNone)
     EXPECT_TRUE(PixelIs(turned, 32, 32, kYellow)) << "the camera's motion everywhere";
     EXPECT_TRUE(PixelIs(turned, 5, 5, kYellow));
 }
+
+}  // namespace camera_textures_gles_tests

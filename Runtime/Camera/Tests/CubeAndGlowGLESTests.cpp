@@ -26,6 +26,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace cube_and_glow_gles_tests
+{
+
 using pixel_test::PixelIs;
 
 namespace
@@ -110,8 +113,8 @@ namespace
             material->SetTexture(PropertyNameToIndex("_MainTex"), white);
             GameObject* go = CreateGameObjectWithComponents("Quad", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
@@ -204,7 +207,7 @@ TEST_F(CubeAndGlowGLES, HalosAndAFlareShowWhereTheirPointsProject)
     m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLightHalo).m_Shader = PPtr<Shader>(m_Glow);
     m_Settings->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLensFlare).m_Shader = PPtr<Shader>(m_Glow);
     Camera* camera = MakeViewCamera();
-    AddComponentUnchecked(camera->GetGameObject(), TypeOf<FlareLayer>());
+    AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<FlareLayer>());
 
     // Halos at the centre and to the right, 10 ahead, size 1:
     // about 5.5 pixels of radius. 3 units right at depth 10 lands 3 / 10 / tan 30 deg x 32 =
@@ -212,7 +215,7 @@ TEST_F(CubeAndGlowGLES, HalosAndAFlareShowWhereTheirPointsProject)
     for (const auto& [x, color] : std::vector<std::pair<float, ColorRGBA32>>{{0.0f, ColorRGBA32(255, 0, 0, 255)},
                                                                              {3.0f, ColorRGBA32(0, 0, 255, 255)}})
     {
-        Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*MakeObjectAt("Halo", Vector3f(x, 0, 10)), TypeOf<Halo>()));
+        Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*MakeObjectAt("Halo", Vector3f(x, 0, 10)), ::TypeOf<Halo>()));
         halo->SetColor(color);
         halo->SetSize(1.0f);
     }
@@ -230,7 +233,7 @@ TEST_F(CubeAndGlowGLES, HalosAndAFlareShowWhereTheirPointsProject)
     element.m_Color = ColorRGBAf(0, 1, 0, 1);
     asset->SetTexture(white);
     LensFlare* flare =
-        static_cast<LensFlare*>(AddComponentUnchecked(*MakeObjectAt("Flare", Vector3f(-3, -3, 10)), TypeOf<LensFlare>()));
+        static_cast<LensFlare*>(AddComponentUnchecked(*MakeObjectAt("Flare", Vector3f(-3, -3, 10)), ::TypeOf<LensFlare>()));
     flare->SetFlare(asset);
     flare->SetFadeSpeed(100.0f);  // fully faded in after one frame
 
@@ -315,3 +318,5 @@ TEST_F(CubeAndGlowGLES, TheCubeShadersBlendTwoCubesAndBlurAUniformChainIntoItsel
     RenderTexture::SetActive(nullptr);
     ForgetCubeMaterials();
 }
+
+}  // namespace cube_and_glow_gles_tests

@@ -18,6 +18,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace cubemap_rendering_tests
+{
+
 namespace
 {
     // A cube map whose stored format can be left unset while it has a size.
@@ -255,3 +258,5 @@ TEST(ReflectionLevelRemap, TheFinalCopyReadsTheBlurredLevelOfTheRoughness)
     // k = 6 of a 128-wide cube: p = 256, level 8 exactly.
     EXPECT_FLOAT_EQ(RemapReflectionLevel(6, 128, 2), 7.0f);
 }
+
+}  // namespace cubemap_rendering_tests

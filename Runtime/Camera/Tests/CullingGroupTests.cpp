@@ -14,6 +14,9 @@
 #include "Runtime/Core/Managers/ScriptingHooks.h"
 #include "Runtime/Core/Math/Vector4.h"
 
+namespace culling_group_tests
+{
+
 namespace
 {
     struct Batch
@@ -316,3 +319,5 @@ TEST_F(CullingGroupTest, AFinalizedGroupIsSkippedWhileCullingRunsAndGoesOnTheMai
         EXPECT_NE(GetCullingGroup(i), finalized);
     ShutdownJobSystem();
 }
+
+}  // namespace culling_group_tests

@@ -37,6 +37,9 @@
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 
+namespace deferred_lighting_tests
+{
+
 namespace
 {
     using Draw = cameratest::DeferredDraw;
@@ -592,3 +595,5 @@ TEST_F(DeferredLightingTest, TheDepthCopyBecomesTheDepthTextureOnlyWithTheCapabi
     EXPECT_TRUE(leftovers.empty());
     ForgetDeferredResources();
 }
+
+}  // namespace deferred_lighting_tests

@@ -42,6 +42,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace deferred_render_gles_tests
+{
+
 using pixel_test::PixelIs;
 
 namespace
@@ -338,7 +341,7 @@ namespace
         Mesh* MakeMesh(const std::vector<Vector3f>& points, const std::vector<int32_t>& indices, InstanceID id = 0)
         {
             Mesh* mesh = id != kInstanceIDNone
-                             ? static_cast<Mesh*>(Object::CreateInstanceOfType(TypeOf<Mesh>(), id, kMemBaseObject,
+                             ? static_cast<Mesh*>(Object::CreateInstanceOfType(::TypeOf<Mesh>(), id, kMemBaseObject,
                                                                                kCreateObjectDefault))
                              : NewMesh();
             objects.push_back(mesh->GetInstanceID());
@@ -369,10 +372,10 @@ namespace
             std::vector<int32_t> indices;
             Box(Vector3f(0, 0, 0), Vector3f(1, 1, 1), points, indices);
             for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "Cube.fbx"})
-                MakeMesh(points, indices, resources->GetResourceInstanceID(TypeOf<Mesh>(), name));
+                MakeMesh(points, indices, resources->GetResourceInstanceID(::TypeOf<Mesh>(), name));
             MakeMesh({Vector3f(0, 0, 0), Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)},
                      {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 3, 4, 1},
-                     resources->GetResourceInstanceID(TypeOf<Mesh>(), "pyramid.fbx"));
+                     resources->GetResourceInstanceID(::TypeOf<Mesh>(), "pyramid.fbx"));
         }
 
         Material* AddMesh(const std::vector<Vector3f>& points, const std::vector<int32_t>& indices,
@@ -384,8 +387,8 @@ namespace
             material->SetColor(PropertyNameToIndex("_Color"), color);
             GameObject* go = CreateGameObjectWithComponents("Mesh", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
@@ -775,3 +778,5 @@ TEST_F(LegacyDeferredGLES, OpenGLES3CopiesTheDepthIntoTheDepthTexture)
     EXPECT_TRUE(PixelIs(image, PixelOf(2.0f), PixelOf(0.0f), plane)) << "the plane's depth";
     EXPECT_TRUE(PixelIs(image, PixelOf(-5.0f), PixelOf(0.0f), cleared)) << "beyond the plane: depth 1";
 }
+
+}  // namespace deferred_render_gles_tests

@@ -28,6 +28,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace deferred_render_loop_tests
+{
+
 // [SECTION] Layers and stencil
 TEST(DeferredLayers, OnlyTheFourLowestExcludedLayersGetStencilBits)
 {
@@ -458,3 +461,5 @@ TEST_F(DeferredTargetsTest, OnlyOpenGLES3CopiesTheDepth)
     EXPECT_EQ(resolves, 1) << "the current depth copied into it";
     GetRenderBufferManager().ReleaseTempBuffer(depth);
 }
+
+}  // namespace deferred_render_loop_tests

@@ -120,7 +120,7 @@ namespace cameratest
         for (const auto& row : rows)
         {
             Mesh* mesh = static_cast<Mesh*>(Object::CreateInstanceOfType(
-                TypeOf<Mesh>(), resources->GetResourceInstanceID(TypeOf<Mesh>(), row.first), kMemBaseObject,
+                ::TypeOf<Mesh>(), resources->GetResourceInstanceID(::TypeOf<Mesh>(), row.first), kMemBaseObject,
                 kCreateObjectDefault));
             owned.push_back(mesh->GetInstanceID());
             mesh->SetVertices(corners.data(), (int)corners.size());

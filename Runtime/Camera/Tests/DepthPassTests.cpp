@@ -19,6 +19,9 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace depth_pass_tests
+{
+
 // [SECTION] Keys and chunks
 TEST(PassSortKey, EachFieldInItsBits)
 {
@@ -428,3 +431,5 @@ TEST_F(DepthPasses, ForwardObjectsJoinTheDepthTextureOnlyWhenTheCameraAsksAndOpt
     context->Release();
     GetRenderManager().SetCurrentCamera(nullptr);
 }
+
+}  // namespace depth_pass_tests

@@ -3,6 +3,9 @@
 
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 
+namespace draw_key_tests
+{
+
 namespace
 {
     struct DrawKeyCase
@@ -89,3 +92,5 @@ TEST(DrawKeys, ForwardDrawsCompareTheirLights)
     b.material = Fake(0x555);
     EXPECT_EQ(CompareForwardDrawKeys(a, b), 3) << "the key's own difference comes first";
 }
+
+}  // namespace draw_key_tests

@@ -35,6 +35,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace flares_and_halos_tests
+{
+
 namespace
 {
     // Hits everything, or nothing, and counts the rays it was asked (from job workers too).
@@ -88,7 +91,7 @@ namespace
             camera->SetNear(0.3f);
             camera->SetFar(100.0f);
             if (flareLayer)
-                AddComponentUnchecked(camera->GetGameObject(), TypeOf<FlareLayer>());
+                AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<FlareLayer>());
             GetRenderManager().SetCurrentCamera(camera);
             return camera;
         }
@@ -117,7 +120,7 @@ namespace
         LensFlare* MakeLensFlare(const Vector3f& position, float fadeSpeed = 2.0f)
         {
             GameObject* go = MakeObjectAt("Flare", position);
-            LensFlare* flare = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+            LensFlare* flare = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
             flare->SetFadeSpeed(fadeSpeed);
             return flare;
         }
@@ -125,7 +128,7 @@ namespace
         Halo* MakeHalo(const Vector3f& position, float size, ColorRGBA32 color = ColorRGBA32(200, 100, 50, 255))
         {
             GameObject* go = MakeObjectAt("Halo", position);
-            Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, TypeOf<Halo>()));
+            Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, ::TypeOf<Halo>()));
             halo->SetSize(size);
             halo->SetColor(color);
             return halo;
@@ -260,7 +263,7 @@ TEST_F(FlareHaloTest, ALayerlessCameraAndAFlareLayerLeavingKeepNoList)
 {
     Camera* camera = MakeCurrentCamera(false);
     EXPECT_FALSE(FlareManager::Get().HasCamera(*camera));
-    FlareLayer* layer = static_cast<FlareLayer*>(AddComponentUnchecked(camera->GetGameObject(), TypeOf<FlareLayer>()));
+    FlareLayer* layer = static_cast<FlareLayer*>(AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<FlareLayer>()));
     EXPECT_TRUE(FlareManager::Get().HasCamera(*camera));
     layer->SetEnabled(false);
     EXPECT_FALSE(FlareManager::Get().HasCamera(*camera));
@@ -639,7 +642,7 @@ TEST_F(FlareHaloTest, TheStoredFormsNameTheirFieldsInOrderAndRoundTripInEveryRea
     });
 
     GameObject* go = MakeObjectAt("Stored", Vector3f(0, 0, 0));
-    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
     lens->SetFlare(flare);
     lens->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     lens->SetIgnoreLayers(0x80000001u);
@@ -685,13 +688,15 @@ TEST_F(FlareHaloTest, ResetsGiveTheDefaults)
     EXPECT_TRUE(flare->GetUseFog());
 
     GameObject* go = MakeObjectAt("Defaults", Vector3f(0, 0, 0));
-    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, TypeOf<LensFlare>()));
+    LensFlare* lens = static_cast<LensFlare*>(AddComponentUnchecked(*go, ::TypeOf<LensFlare>()));
     lens->Reset();
     EXPECT_EQ(lens->GetIgnoreLayers(), 6u);
     EXPECT_EQ(lens->GetBrightness(), 1.0f);
     EXPECT_EQ(lens->GetFadeSpeed(), 3.0f);
-    Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, TypeOf<Halo>()));
+    Halo* halo = static_cast<Halo*>(AddComponentUnchecked(*go, ::TypeOf<Halo>()));
     halo->Reset();
     EXPECT_EQ(halo->GetColor(), ColorRGBA32(128, 128, 128, 255));
     EXPECT_EQ(halo->GetSize(), 5.0f);
 }
+
+}  // namespace flares_and_halos_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
+namespace forward_loop_tests
+{
+
 TEST(ForwardPassChoice, ThePassTypesEachPathDraws)
 {
     struct Case
@@ -374,3 +377,5 @@ TEST(LightmapTrackerTest, TheVertexLightmapMatrixCarriesTheNodesScaleAndOffset)
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(identity[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
 }
+
+}  // namespace forward_loop_tests

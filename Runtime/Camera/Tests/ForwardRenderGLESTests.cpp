@@ -49,6 +49,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace forward_render_gles_tests
+{
+
 using pixel_test::PixelIs;
 
 namespace
@@ -193,8 +196,8 @@ namespace
             material->SetColor(PropertyNameToIndex("_Color"), color);
             GameObject* go = CreateGameObjectWithComponents("Quad", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
@@ -283,13 +286,13 @@ TEST_F(ForwardRenderGLES, ARedQuadInsideTheClearColourAndTheSameAgainNextFrame)
     RenderBufferManager* pool = GetRenderBufferManagerPtr();
     const int pooled = pool != nullptr ? pool->GetCreatedCount() : 0;
     dynamic_array<Object*> textures(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    Object::FindObjectsOfType(::TypeOf<RenderTexture>(), textures);
     const size_t textureCount = textures.size();
     const pixel_test::Image second = Frame({camera});
     EXPECT_EQ(first.rgba, second.rgba) << "frame 2 is identical";
     EXPECT_EQ(pool != nullptr ? pool->GetCreatedCount() : 0, pooled) << "no temporary render texture after warm-up";
     textures.clear();
-    Object::FindObjectsOfType(TypeOf<RenderTexture>(), textures);
+    Object::FindObjectsOfType(::TypeOf<RenderTexture>(), textures);
     EXPECT_EQ(textures.size(), textureCount) << "no render texture after warm-up";
 }
 
@@ -492,13 +495,13 @@ TEST_F(ForwardRenderGLES, AGUITextureDrawsItsNineSliceAtItsPixelRectangle)
     texture->Apply(false, false);
 
     Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
-    AddComponentUnchecked(camera->GetGameObject(), TypeOf<GUILayer>());
+    AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<GUILayer>());
     GameObject* go = CreateGameObjectWithComponents("Element", "Transform", nullptr);
     m_GameObjects.push_back(go->GetInstanceID());
     // Viewport (0.5, 0.5) with size 0.75: pixels [8, 56) on both axes.
     go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
     go->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.75f, 0.75f, 1));
-    auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, TypeOf<GUITexture>()));
+    auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, ::TypeOf<GUITexture>()));
     element->SetTexture(texture);
     element->SetBorders(4, 4, 4, 4);
     const pixel_test::Image image = Frame({camera});
@@ -816,8 +819,10 @@ TEST_F(ForwardRenderGLES, ASixPassSkyShowsThePlusZFacesColourAtTheCentreOfACamer
     camera->SetClearFlags(1);
     camera->SetHDR(false);
     camera->SetAllowMSAA(false);
-    auto* skybox = static_cast<Skybox*>(AddComponentUnchecked(camera->GetGameObject(), TypeOf<Skybox>()));
+    auto* skybox = static_cast<Skybox*>(AddComponentUnchecked(camera->GetGameObject(), ::TypeOf<Skybox>()));
     skybox->SetMaterial(material);
     const pixel_test::Image image = Frame({camera});
     EXPECT_TRUE(PixelIs(image, kSize / 2, kSize / 2, kFaceRGB[0]));
 }
+
+}  // namespace forward_render_gles_tests

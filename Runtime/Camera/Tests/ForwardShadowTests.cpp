@@ -18,6 +18,9 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace forward_shadow_tests
+{
+
 namespace
 {
     class ForwardShadowTest : public cameratest::ShadowCameraFixture
@@ -135,3 +138,5 @@ namespace
         CleanupRenderBufferManager();
     }
 }
+
+}  // namespace forward_shadow_tests

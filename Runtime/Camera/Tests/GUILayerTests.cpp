@@ -26,6 +26,9 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace gui_layer_tests
+{
+
 namespace
 {
     std::vector<std::string> s_Passes;
@@ -96,13 +99,13 @@ namespace
             Transform* transform = go->QueryComponent<Transform>();
             transform->SetLocalPosition(Vector3f(x, y, z));
             transform->SetLocalScale(Vector3f(sx, sy, 1));
-            auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, TypeOf<GUITexture>()));
+            auto* element = static_cast<GUITexture*>(AddComponentUnchecked(*go, ::TypeOf<GUITexture>()));
             element->SetTexture(m_Texture != nullptr ? m_Texture : (m_Texture = MakeTexture(64, 64)));
             return element;
         }
         GUILayer* MakeLayer(Camera& camera)
         {
-            return static_cast<GUILayer*>(AddComponentUnchecked(camera.GetGameObject(), TypeOf<GUILayer>()));
+            return static_cast<GUILayer*>(AddComponentUnchecked(camera.GetGameObject(), ::TypeOf<GUILayer>()));
         }
         int DrawCount()
         {
@@ -312,3 +315,5 @@ TEST_F(GUILayerTest, DrawGUITextureChecksItsTextureAndPass)
     DrawGUITexture(Rectf(0, 0, 10, 10), texture, ColorRGBA32(255, 255, 255, 255));
     EXPECT_EQ(DrawCount(), 2) << "the GUI texture material's two passes";
 }
+
+}  // namespace gui_layer_tests

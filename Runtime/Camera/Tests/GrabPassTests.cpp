@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/PictrixPass.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace grab_pass_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -159,3 +162,5 @@ namespace
                                                                       << log.back();
     }
 }
+
+}  // namespace grab_pass_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace graphics_settings_tests
+{
+
 namespace
 {
     class GraphicsSettingsTest : public cameratest::CameraFixture
@@ -35,7 +38,7 @@ namespace
         GraphicsSettings* Make()
         {
             GraphicsSettings* s = static_cast<GraphicsSettings*>(Object::CreateInstanceOfType(
-                TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             s->Reset();
             m_Made.push_back(s);
             return s;
@@ -197,3 +200,5 @@ namespace
         EXPECT_NE(GetRenderManagerPtr(), nullptr) << "made by the class initialiser at start-up";
     }
 }
+
+}  // namespace graphics_settings_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace intermediate_renderer_tests
+{
+
 namespace
 {
     class IntermediateRendererTest : public cameratest::CameraFixture
@@ -175,3 +178,5 @@ TEST_F(IntermediateRendererTest, HundredsAFrameComeFromThePoolAlone)
     EXPECT_EQ(after.arrays, before.arrays);
     EXPECT_EQ(list.GetCount(), 0u);
 }
+
+}  // namespace intermediate_renderer_tests

@@ -34,6 +34,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace legacy_deferred_tests
+{
+
 namespace
 {
     // What a node draw saw of the device, and what the passes were applied with.
@@ -519,3 +522,5 @@ TEST_F(LegacyDeferredTest, WithoutItsMaterialTheFinalPassReadsTheBuiltinTexture)
     EXPECT_EQ(m_Recorder.events, (std::vector<int>{4, 5, 8, 9}));
     DestroyBuiltinTextures();
 }
+
+}  // namespace legacy_deferred_tests

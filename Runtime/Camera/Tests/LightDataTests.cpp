@@ -16,6 +16,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace light_data_tests
+{
+
 namespace
 {
     constexpr const char* kSquareCookieError = "Spotlight cookies must be square (width and height must be equal)";
@@ -278,3 +281,5 @@ namespace
         EXPECT_NE(m_Light->m_CookieTextureID, 0);
     }
 }
+
+}  // namespace light_data_tests

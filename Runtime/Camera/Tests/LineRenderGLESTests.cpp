@@ -31,6 +31,9 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace line_render_gles_tests
+{
+
 namespace
 {
     const char kProgram[] =
@@ -104,7 +107,7 @@ namespace
         {
             GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* ribbon = static_cast<R*>(AddComponentUnchecked(*go, TypeOf<R>()));
+            auto* ribbon = static_cast<R*>(AddComponentUnchecked(*go, ::TypeOf<R>()));
             ribbon->SetMaterialCount(1);
             ribbon->SetMaterial(material->GetInstanceID(), 0);
             return ribbon;
@@ -208,7 +211,7 @@ namespace
         Material* billboardMaterial = Material::CreateMaterial(billboardShader, 0);
         BillboardRenderer::InitializeGraphics();
         BillboardAsset* asset = static_cast<BillboardAsset*>(Object::CreateInstanceOfType(
-            TypeOf<BillboardAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            ::TypeOf<BillboardAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         asset->Reset();
         asset->SetSize(0.04f, 0.04f, 0.0f);
         const Vector2f outline[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1), Vector2f(1, 1)};
@@ -223,7 +226,7 @@ namespace
             m_GameObjects.push_back(go->GetInstanceID());
             go->QueryComponent<Transform>()->SetLocalPosition(
                 Vector3f(-0.98f + 0.04f * (float)(i % 50), 0, 0.025f * (float)(i / 50)));
-            static_cast<BillboardRenderer*>(AddComponentUnchecked(*go, TypeOf<BillboardRenderer>()))
+            static_cast<BillboardRenderer*>(AddComponentUnchecked(*go, ::TypeOf<BillboardRenderer>()))
                 ->SetBillboard(asset);
         }
         device->GetFrameStats().GetCounters() = GfxFrameCounters{};
@@ -242,3 +245,5 @@ namespace
         DeleteObjectInternal(billboardShader);
     }
 }
+
+}  // namespace line_render_gles_tests

@@ -22,6 +22,9 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace motion_vector_loop_tests
+{
+
 namespace
 {
     struct Applied
@@ -305,3 +308,5 @@ TEST_F(MotionVectorLoop, InACameraStackTheTextureIsTheBuiltinOfType15)
         EXPECT_TRUE(m_Context->temporaries.empty()) << "the stack gives it back";
     }
 }
+
+}  // namespace motion_vector_loop_tests

@@ -18,6 +18,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
+namespace motion_vector_object_tests
+{
+
 TEST(MotionVectorJobs, OneJobBelow128ObjectsElseTheWorkerCount)
 {
     struct Case
@@ -196,3 +199,5 @@ TEST_F(MotionVectorObjects, TheNonJitteredViewProjectionIsTheDevicesProjectionTi
     EXPECT_NEAR(y, 0.0f, 1e-4f);
     EXPECT_NEAR(w, 10.0f, 1e-3f) << "ten along the view";
 }
+
+}  // namespace motion_vector_object_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
+namespace occlusion_culling_tests
+{
+
 namespace
 {
     TomeBox Box(const AABB& b)
@@ -160,7 +163,7 @@ namespace
                 GameObject* go = CreateGameObjectWithComponents("Occluded", "Transform", nullptr);
                 m_GameObjects.push_back(go->GetInstanceID());
                 go->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, z[i]));
-                AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>());
+                AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>());
             }
             scene.ApplyPendingAddRemove();
             ASSERT_EQ(scene.GetNodeCount(), 5);
@@ -236,3 +239,5 @@ TEST_F(CameraOcclusionTest, TheResultsFreeTheQueryAndTheStaticArray)
         GetMemoryManager().OnFrameEnd(false);
     EXPECT_EQ(cameratest::CountMessages(log, kOld), 0);
 }
+
+}  // namespace occlusion_culling_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace probe_state_tests
+{
+
 namespace
 {
     void DrawOne(const void*, const RenderNode*, uint32_t, uint32_t, int) {}
@@ -140,3 +143,5 @@ TEST_F(ProbeState, AnInvalidPassDropsTheSheetsValues)
     EXPECT_TRUE(batcher.GetProperties().IsEmpty());
     EXPECT_EQ(HandOvers(), before);
 }
+
+}  // namespace probe_state_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
+namespace probe_tracker_tests
+{
+
 namespace
 {
     // Probe k's coefficients are all k + 1; tetrahedron 0 joins probes 0-3, tetrahedron 1
@@ -279,3 +282,5 @@ TEST_F(LightProbes, AProxyVolumeIsSentWhenTheNodesVolumeChanges)
     EXPECT_TRUE(tracker.Set(batcher, pass, node));
     EXPECT_EQ(vector("morva_ProbeVolumeParams"), Vector4f(0, 1, 1, 0));
 }
+
+}  // namespace probe_tracker_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Shaders/Material.h"
 
+namespace render_loop_tests
+{
+
 namespace
 {
     class RenderObjectLists : public ::testing::Test
@@ -234,3 +237,5 @@ TEST_F(RenderLoopCamera, SortSettingsComeFromTheCameraAndModeZeroFollowsItsProje
     EXPECT_EQ(scene->GetReferenceCount(), 1) << "the context gave its scene reference back";
     scene->Release();
 }
+
+}  // namespace render_loop_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace render_manager_loop_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -155,3 +158,5 @@ namespace
             EXPECT_NE(id, leaving->GetInstanceID());
     }
 }
+
+}  // namespace render_manager_loop_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace render_manager_tests
+{
+
 namespace
 {
     using cameratest::CameraFixture;
@@ -209,3 +212,5 @@ namespace
         EXPECT_EQ(fixed->GetAspect(), 2.0f);
     }
 }
+
+}  // namespace render_manager_tests

@@ -23,6 +23,9 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
+namespace render_node_queue_tests
+{
+
 namespace
 {
     // A renderer of any type with its layer, material IDs, bounds and probe anchor.
@@ -608,3 +611,5 @@ TEST_F(RenderNodeQueueTest, NoNodesOrNoLightsGiveEmptyLists)
     EXPECT_TRUE(out.offsets.empty());
     EXPECT_TRUE(out.entries.empty());
 }
+
+}  // namespace render_node_queue_tests

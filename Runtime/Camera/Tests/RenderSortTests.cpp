@@ -11,6 +11,9 @@
 #include "Runtime/Camera/RenderLoops/RenderSort.h"
 #include "Runtime/Camera/RenderNode.h"
 
+namespace render_sort_tests
+{
+
 namespace
 {
     enum Pattern { kRandom, kSorted, kReversed, kAllEqual, kOrganPipe, kMedianOfThreeKiller, kPatternCount };
@@ -261,3 +264,5 @@ TEST(ForwardOrderFlags, TheDistanceKeyFollowsTheOpaqueSortMode)
     EXPECT_FALSE(UsesOpaqueDistanceKey(0, true));
     EXPECT_FALSE(UsesOpaqueDistanceKey(2, false));
 }
+
+}  // namespace render_sort_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace renderer_scene_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -63,8 +66,8 @@ namespace
             GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
             if (withLog)
-                AddComponentUnchecked(*go, TypeOf<RendererMessageLog>());
-            return static_cast<TestRenderer*>(AddComponentUnchecked(*go, TypeOf<TestRenderer>()));
+                AddComponentUnchecked(*go, ::TypeOf<RendererMessageLog>());
+            return static_cast<TestRenderer*>(AddComponentUnchecked(*go, ::TypeOf<TestRenderer>()));
         }
 
         RenderTexture* MakeTarget()
@@ -304,3 +307,5 @@ TEST_F(RendererSceneTest, BatchModeAppliesPendingChangesWithoutCullingOrDrawing)
     EXPECT_NE(renderer->GetSceneHandle(), -1) << "the pending addition applied";
     EXPECT_EQ(s_Destroyed, (std::vector<std::string>{"dropped"}));
 }
+
+}  // namespace renderer_scene_tests

@@ -20,6 +20,9 @@
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace screen_space_shadow_tests
+{
+
 namespace
 {
     const char kWarning[] = "Screenspace cascaded shadow map support is disabled in graphics settings";
@@ -82,7 +85,7 @@ namespace
             level.shadowDistance = 40.0f;
             GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", nullptr);
             m_CameraObject = go->GetInstanceID();
-            m_Camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+            m_Camera = static_cast<Camera*>(AddComponentUnchecked(*go, ::TypeOf<Camera>()));
             GetRenderManager().SetCurrentCamera(m_Camera);
             m_Light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
             m_Light->Reset();
@@ -231,3 +234,5 @@ namespace
         EXPECT_FALSE(ForcesInverseProjection(*m_Camera));
     }
 }
+
+}  // namespace screen_space_shadow_tests

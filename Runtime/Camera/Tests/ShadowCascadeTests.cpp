@@ -16,6 +16,9 @@
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
+namespace shadow_cascade_tests
+{
+
 namespace
 {
     Vector4f Apply(const Matrix4x4f& m, const Vector3f& p)
@@ -306,3 +309,5 @@ namespace
                           SortKeyCase{"statically batched", 0.7f, 5, true, 0x123456, 7, 2, false,
                                       (2ull << 40) | (7ull << 24) | 0x123456u}));
 }
+
+}  // namespace shadow_cascade_tests

@@ -31,6 +31,9 @@
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 
+namespace shadow_caster_culling_tests
+{
+
 namespace
 {
     class CasterRenderer : public BaseRenderer
@@ -466,7 +469,7 @@ namespace
         m_GameObjects.push_back(go->GetInstanceID());
         go->QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
         auto* renderer = static_cast<renderertest::TestRenderer*>(
-            AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
+            AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
         renderer->SetShadowCastingMode(1);
         GetRendererScene().ApplyPendingAddRemove();
         cameratest::ShadowedLightLighting lighting(ListedSun());
@@ -492,3 +495,5 @@ namespace
         GetRendererScene().ApplyPendingAddRemove();
     }
 }
+
+}  // namespace shadow_caster_culling_tests

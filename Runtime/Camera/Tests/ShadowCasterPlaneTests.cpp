@@ -7,6 +7,9 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/VectorOps.h"
 
+namespace shadow_caster_plane_tests
+{
+
 namespace
 {
     constexpr bool kNoSkip[6] = {false, false, false, false, false, false};
@@ -161,3 +164,5 @@ namespace
         EXPECT_FALSE(set.Intersects(AABB(Vector3f(10.0f, 0.0f, 0.0f), Vector3f(1.0f, 1.0f, 1.0f))));
     }
 }
+
+}  // namespace shadow_caster_plane_tests

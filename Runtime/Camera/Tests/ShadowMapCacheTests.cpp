@@ -5,6 +5,9 @@
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 
+namespace shadow_map_cache_tests
+{
+
 namespace
 {
     class ShadowMapCacheTest : public cameratest::CameraFixture
@@ -81,3 +84,5 @@ namespace
         EXPECT_EQ(second->GetShadowMapCache().GetCount(), 0);
     }
 }
+
+}  // namespace shadow_map_cache_tests

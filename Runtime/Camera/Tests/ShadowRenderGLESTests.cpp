@@ -38,6 +38,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace shadow_render_gles_tests
+{
+
 using pixel_test::PixelIs;
 
 namespace
@@ -318,8 +321,8 @@ namespace
             objects.push_back(material->GetInstanceID());
             GameObject* go = CreateGameObjectWithComponents("Mesh", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            auto* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
             filter->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
@@ -683,3 +686,5 @@ TEST_F(ShadowRenderGLES, BehindTheThreadedClientTheShadowIsTheSame)
     SetRealGfxDevice(nullptr);
     device->AcquireThreadOwnership();
 }
+
+}  // namespace shadow_render_gles_tests

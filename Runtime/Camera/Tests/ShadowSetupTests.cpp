@@ -20,6 +20,9 @@
 #include "Runtime/Renderers/Tests/Support/CommandBufferRecorder.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 
+namespace shadow_setup_tests
+{
+
 namespace
 {
     class ShadowSetupTest : public cameratest::CameraFixture
@@ -595,3 +598,5 @@ namespace
                           FormatCase{"spot with native comparison", kLightSpot, kGfxRendererOpenGLES3x, false, true, {}, true, 3},
                           FormatCase{"directional without", kLightDirectional, kGfxRendererOpenGLES20, false, false, {}, true, 1}));
 }
+
+}  // namespace shadow_setup_tests

@@ -20,6 +20,9 @@
 #include "Runtime/Shaders/ShaderRuntimeAccess.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
+namespace skybox_tests
+{
+
 namespace
 {
     std::vector<int> s_Passes;
@@ -139,7 +142,7 @@ namespace
         Material* own = Sky(6);
         m_Lighting.sky = scene;
         EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), scene) << "no component";
-        Skybox* skybox = static_cast<Skybox*>(AddComponentUnchecked(*m_Camera->GetGameObjectPtr(), TypeOf<Skybox>()));
+        Skybox* skybox = static_cast<Skybox*>(AddComponentUnchecked(*m_Camera->GetGameObjectPtr(), ::TypeOf<Skybox>()));
         ASSERT_NE(skybox, nullptr);
         EXPECT_EQ(GetCameraSkyboxMaterial(*m_Camera), scene) << "a component without a material";
         skybox->SetMaterial(own);
@@ -284,3 +287,5 @@ namespace
         EXPECT_LT(bandArea / band, 0.5 * (poleArea / pole)) << "band triangles are split twice";
     }
 }
+
+}  // namespace skybox_tests

@@ -193,7 +193,7 @@ void SpriteOutlineGenerator::Generate(const ColorRGBA32* pixels, int width, int 
 
 namespace
 {
-    float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+    float OutlineDistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
     {
         const Vector2f ab = b - a;
         const float lengthSq = Dot(ab, ab);
@@ -217,11 +217,11 @@ void SpriteOutlineGenerator::GetCleanOutline(size_t i, dynamic_array<Vector2f>& 
         points.push_back(p.position);
 
     for (size_t p = 0; p + 2 < points.size(); ++p)
-        while (p + 2 < points.size() && DistanceToSegment(points[p + 1], points[p], points[p + 2]) <= kCollinearDistance)
+        while (p + 2 < points.size() && OutlineDistanceToSegment(points[p + 1], points[p], points[p + 2]) <= kCollinearDistance)
             points.erase(points.begin() + p + 1);
-    if (points.size() >= 3 && DistanceToSegment(points[0], points.back(), points[1]) <= kCollinearDistance)
+    if (points.size() >= 3 && OutlineDistanceToSegment(points[0], points.back(), points[1]) <= kCollinearDistance)
         points.erase(points.begin());
-    if (points.size() >= 3 && DistanceToSegment(points.back(), points[points.size() - 2], points[0]) <= kCollinearDistance)
+    if (points.size() >= 3 && OutlineDistanceToSegment(points.back(), points[points.size() - 2], points[0]) <= kCollinearDistance)
         points.pop_back();
 }
 

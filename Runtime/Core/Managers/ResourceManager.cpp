@@ -144,7 +144,7 @@ void ResourceManager::PreloadPass(InstanceID instanceID, bool scriptsOnly) const
     visited[(size_t)first] = 1;
     stack.PushBack(Frame{first, 0});
 
-    const TypeRecord* scriptType = TypeOf<ManagedScript>();
+    const TypeRecord* scriptType = ::TypeOf<ManagedScript>();
     while (!stack.empty())
     {
         Frame& top = stack.back();

@@ -26,7 +26,7 @@ template<> struct CurveComponents<Quaternionf>
     static const float* Get(const Quaternionf& v) { return v.GetPtr(); }
 };
 
-const float kInfinity = __builtin_inff();
+const float kCurveInfinity = __builtin_inff();
 
 inline bool IsFinite(float f) { return __builtin_isfinite(f); }
 
@@ -45,7 +45,7 @@ template<class T>
 std::pair<float, float> AnimationCurve<T>::GetRange() const
 {
     if (m_Curve.empty())
-        return std::pair<float, float>(kInfinity, -kInfinity);
+        return std::pair<float, float>(kCurveInfinity, -kCurveInfinity);
     return std::pair<float, float>(m_Curve.front().time, m_Curve.back().time);
 }
 
@@ -137,7 +137,7 @@ void AnimationCurve<T>::BuildSegmentCache(Cache& cache, int lhs, int rhs, float 
     {
         const float m1 = lOut[k];
         const float m2 = rIn[k];
-        if (m1 == kInfinity || m2 == kInfinity)
+        if (m1 == kCurveInfinity || m2 == kCurveInfinity)
         {
             c0[k] = 0.0f;
             c1[k] = 0.0f;
@@ -207,7 +207,7 @@ T AnimationCurve<T>::EvaluateCacheMiss(float t, Cache& cache) const
             if (!IsFinite(t))
                 return value;
             if (post)
-                SetConstantCache(cache, n - 1, last, kInfinity, value);
+                SetConstantCache(cache, n - 1, last, kCurveInfinity, value);
             else
                 SetConstantCache(cache, 0, t - 1000.0f, first, value);
         }
@@ -238,7 +238,7 @@ T AnimationCurve<T>::EvaluateClampedCacheMiss(float t, Cache& cache) const
         if (!IsFinite(t))
             return value;  // see EvaluateCacheMiss
         if (post)
-            SetConstantCache(cache, n - 1, last, kInfinity, value);
+            SetConstantCache(cache, n - 1, last, kCurveInfinity, value);
         else
             SetConstantCache(cache, 0, t - 1000.0f, first, value);
     }
@@ -325,7 +325,7 @@ T AnimationCurve<T>::EvaluateUncached(float t) const
     const float* lOut = CurveComponents<T>::Get(l.outSlope);
     const float* rIn = CurveComponents<T>::Get(r.inSlope);
     for (int k = 0; k < CurveComponents<T>::kCount; ++k)
-        if (lOut[k] == kInfinity || rIn[k] == kInfinity)
+        if (lOut[k] == kCurveInfinity || rIn[k] == kCurveInfinity)
             out[k] = lv[k];
     return value;
 }

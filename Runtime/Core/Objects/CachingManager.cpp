@@ -11,7 +11,7 @@
 namespace
 {
     Mutex s_ManagerLock;
-    CachingManager* s_Manager;
+    CachingManager* s_CachingManager;
 
     void CleanupCachingManager(void*) { DestroyCachingManager(); }
     InitializeAndCleanupRegistrar s_CachingManagerCleanup(nullptr, CleanupCachingManager, 0);
@@ -69,17 +69,17 @@ void CachingManager::UnmarkInUse(const core::string& entryPath)
 CachingManager& GetCachingManager()
 {
     Mutex::AutoLock lock(s_ManagerLock);
-    if (s_Manager == nullptr)
+    if (s_CachingManager == nullptr)
     {
-        s_Manager = MORVA_NEW(CachingManager, kMemFile)();
-        s_Manager->Initialize();
+        s_CachingManager = MORVA_NEW(CachingManager, kMemFile)();
+        s_CachingManager->Initialize();
     }
-    return *s_Manager;
+    return *s_CachingManager;
 }
 
 void DestroyCachingManager()
 {
     Mutex::AutoLock lock(s_ManagerLock);
-    MORVA_DELETE(s_Manager, kMemFile);
-    s_Manager = nullptr;
+    MORVA_DELETE(s_CachingManager, kMemFile);
+    s_CachingManager = nullptr;
 }

@@ -311,7 +311,7 @@ namespace
 
     bool IsManagedBehaviourType(const TypeRecord& type)
     {
-        return type.IsDerivedFrom(TypeOf<ManagedBehaviour>());
+        return type.IsDerivedFrom(::TypeOf<ManagedBehaviour>());
     }
 
     bool HasComponentDerivedFrom(const GameObject& gameObject, const TypeRecord& type)
@@ -453,14 +453,14 @@ namespace
             if (IsEngineNamespace(hooks.ClassGetNamespace(required)))
             {
                 const TypeRecord* native = GetTypeRegistry().FindTypeByName(hooks.ClassGetName(required));
-                if (native != nullptr && native->IsDerivedFrom(TypeOf<Morva::Component>()))
+                if (native != nullptr && native->IsDerivedFrom(::TypeOf<Morva::Component>()))
                     type = native;
             }
             if (type == nullptr)
             {
                 if (hooks.FindScriptForClass(required) == nullptr)
                     continue;
-                type = TypeOf<ManagedBehaviour>();
+                type = ::TypeOf<ManagedBehaviour>();
                 requiredScriptClass = required;
             }
             if (!CheckRequiredComponentConcrete(gameObject, *type, error))
@@ -483,7 +483,7 @@ namespace
             SetError(error, "Can't add component to object that is being destroyed.");
             return false;
         }
-        if (!type.IsDerivedFrom(TypeOf<Morva::Component>()))
+        if (!type.IsDerivedFrom(::TypeOf<Morva::Component>()))
         {
             SetError(error, Format("Can't add component because '%s' is not derived from Component.", typeName));
             return false;
@@ -571,7 +571,7 @@ namespace
     Morva::Component* CreateComponentOfType(const TypeRecord& type, core::string* error)
     {
         Object* object = nullptr;
-        if (type.IsDerivedFrom(TypeOf<Morva::Component>()))
+        if (type.IsDerivedFrom(::TypeOf<Morva::Component>()))
         {
             object = Object::CreateInstanceOfType(&type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
             if (object == nullptr && type.factory == nullptr && !type.isAbstract && s_StandInMaker != nullptr)
@@ -591,7 +591,7 @@ namespace
     {
         if (type == nullptr)
             return nullptr;
-        if (type == TypeOf<Transform>() && gameObject.QueryComponentExactType(type) != nullptr)
+        if (type == ::TypeOf<Transform>() && gameObject.QueryComponentExactType(type) != nullptr)
         {
             SetError(error, Format("Can't add a %s component because one is already added.", "Transform"));
             return nullptr;
@@ -600,7 +600,7 @@ namespace
         if (component == nullptr)
             return nullptr;
 
-        if (type->IsDerivedFrom(TypeOf<Transform>()))
+        if (type->IsDerivedFrom(::TypeOf<Transform>()))
         {
             Transform& transform = *static_cast<Transform*>(component);
             if (gameObject.QueryTransform() != nullptr)
@@ -633,7 +633,7 @@ namespace
         }
 
         MessageData data;
-        data.SetData(component, TypeOf<Morva::Component>());
+        data.SetData(component, ::TypeOf<Morva::Component>());
         gameObject.SendMessageToComponents(EngineMessages::OnDidAddComponent, data);
         component->AwakeAfterLoad(4);
         return component;
@@ -653,7 +653,7 @@ namespace
                                   const char* firstComponentName, va_list names)
     {
         GameObject* gameObject = static_cast<GameObject*>(
-            Object::CreateInstanceOfType(TypeOf<GameObject>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<GameObject>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         if (gameObject == nullptr)
             return nullptr;
         if (setHideFlags)
@@ -700,12 +700,12 @@ Morva::Component* AddComponentByName(GameObject& gameObject, const char* classNa
     const char* name = BeginsWith(className, kEnginePrefix) ? className + strlen(kEnginePrefix) : className;
 
     const TypeRecord* type = GetTypeRegistry().FindTypeByName(name);
-    if (type != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>()))
+    if (type != nullptr && type->IsDerivedFrom(::TypeOf<Morva::Component>()))
         return AddComponent(gameObject, type, nullptr, error);
 
     const ScriptingHooks& hooks = GetScriptingHooks();
     if (Object* script = hooks.FindScriptByClassName(name))
-        return AddComponent(gameObject, TypeOf<ManagedBehaviour>(), hooks.ScriptGetClass(script), error);
+        return AddComponent(gameObject, ::TypeOf<ManagedBehaviour>(), hooks.ScriptGetClass(script), error);
 
     if (type != nullptr)
         SetError(error, Format("Can't add component because '%s' is not derived from Component.", name));
@@ -730,7 +730,7 @@ Morva::Component* AddComponentUnchecked(GameObject& gameObject, const TypeRecord
     if (component == nullptr)
         return nullptr;
     // A transform always leads the list.
-    if (type->IsDerivedFrom(TypeOf<Transform>()) && gameObject.QueryTransform() == nullptr)
+    if (type->IsDerivedFrom(::TypeOf<Transform>()) && gameObject.QueryTransform() == nullptr)
         gameObject.InsertTransformFirst(*static_cast<Transform*>(component));
     else
         gameObject.AppendComponent(*component);

@@ -279,7 +279,7 @@ bool CanRemoveComponent(Morva::Component& component, core::string* error)
     if (gameObject == nullptr || gameObject->IndexOfComponent(&component) < 0)
         return false;
     const TypeRecord& type = *component.GetTypeRecord();
-    if (&type == TypeOf<Transform>())
+    if (&type == ::TypeOf<Transform>())
     {
         if (error != nullptr)
             *error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "

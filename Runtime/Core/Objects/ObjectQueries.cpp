@@ -46,7 +46,7 @@ namespace
 void SendMessageToAllGameObjects(const EngineMessage& message, const MessageData& argument)
 {
     dynamic_array<InstanceID> ids(kMemTempAlloc);
-    Object::FindObjectIDsOfType(TypeOf<GameObject>(), ids);
+    Object::FindObjectIDsOfType(::TypeOf<GameObject>(), ids);
     for (InstanceID id : ids)
     {
         Object* object = Object::IDToPointer(id);
@@ -92,7 +92,7 @@ Behaviour* FindMainCamera()
         GameObject& gameObject = *node->GetOwner();
         if (gameObject.GetTag() != kMainCameraTag)
             continue;
-        Morva::Component* camera = gameObject.QueryComponentByType(TypeOf<Camera>());
+        Morva::Component* camera = gameObject.QueryComponentByType(::TypeOf<Camera>());
         if (camera != nullptr && camera->GetEnabled())
             return static_cast<Behaviour*>(camera);
     }
@@ -141,7 +141,7 @@ void GetComponentsInChildrenAll(GameObject& gameObject, const TypeRecord* type, 
 
 Morva::Component* GetComponentOfScript(GameObject& gameObject, const TypeRecord* type, Object* script)
 {
-    if (type != TypeOf<ManagedBehaviour>())
+    if (type != ::TypeOf<ManagedBehaviour>())
         return gameObject.QueryComponentByType(type);
     const ScriptingHooks& hooks = GetScriptingHooks();
     ScriptingClass* scriptClass = script != nullptr ? hooks.ScriptGetClass(script) : nullptr;
@@ -217,7 +217,7 @@ core::string DescribeObject(Object* object)
     if (object == nullptr)
         return core::string("null", kMemTempAlloc);
     core::string className(kMemTempAlloc);
-    if (object->GetTypeRecord() == TypeOf<ManagedBehaviour>())
+    if (object->GetTypeRecord() == ::TypeOf<ManagedBehaviour>())
         GetScriptingHooks().BehaviourGetScriptFullClassName(object, className);
     else
         className = Format("MorvaEngine.%s", object->GetClassName());

@@ -95,18 +95,18 @@ namespace
 
         void Load()
         {
-            gameObject = ExactIndex(TypeOf<GameObject>());
-            transform = ExactIndex(TypeOf<Transform>());
-            managedBehaviour = ExactIndex(TypeOf<ManagedBehaviour>());
+            gameObject = ExactIndex(::TypeOf<GameObject>());
+            transform = ExactIndex(::TypeOf<Transform>());
+            managedBehaviour = ExactIndex(::TypeOf<ManagedBehaviour>());
             for (uint32_t& word : unfollowed)
                 word = 0;
             const TypeRecord* const unfollowedTypes[] = {
-                TypeOf<ManagedScript>(), TypeOf<NetworkManager>(), TypeOf<ResourceManager>(),
-                TypeOf<PreloadData>(), TypeOf<TagManager>(), TypeOf<AssetBundle>(),
-                TypeOf<Mesh>(), TypeOf<Texture>(), TypeOf<Texture2D>(),
-                TypeOf<LowerResBlitTexture>(), TypeOf<Texture3D>(), TypeOf<Texture2DArray>(),
-                TypeOf<CubemapArray>(), TypeOf<Cubemap>(), TypeOf<SparseTexture>(),
-                TypeOf<WebCamTexture>(), TypeOf<RenderTexture>(), TypeOf<CustomRenderTexture>(),
+                ::TypeOf<ManagedScript>(), ::TypeOf<NetworkManager>(), ::TypeOf<ResourceManager>(),
+                ::TypeOf<PreloadData>(), ::TypeOf<TagManager>(), ::TypeOf<AssetBundle>(),
+                ::TypeOf<Mesh>(), ::TypeOf<Texture>(), ::TypeOf<Texture2D>(),
+                ::TypeOf<LowerResBlitTexture>(), ::TypeOf<Texture3D>(), ::TypeOf<Texture2DArray>(),
+                ::TypeOf<CubemapArray>(), ::TypeOf<Cubemap>(), ::TypeOf<SparseTexture>(),
+                ::TypeOf<WebCamTexture>(), ::TypeOf<RenderTexture>(), ::TypeOf<CustomRenderTexture>(),
             };
             for (const TypeRecord* type : unfollowedTypes)
             {
@@ -285,7 +285,7 @@ namespace
         void BeginLivenessWalk()
         {
             const ScriptingHooks& hooks = GetScriptingHooks();
-            m_Walk = hooks.LivenessBegin(hooks.ClassForTypeRecord(TypeOf<Object>()), kLivenessReportCapacity,
+            m_Walk = hooks.LivenessBegin(hooks.ClassForTypeRecord(::TypeOf<Object>()), kLivenessReportCapacity,
                                          OnLivenessReport, this);
         }
         void EndLivenessWalk()
@@ -435,8 +435,8 @@ namespace
         }
 
         const ExactTypes& types = state.types;
-        const TypeRecord& assetBundle = *TypeOf<AssetBundle>();
-        const TypeRecord& component = *TypeOf<Morva::Component>();
+        const TypeRecord& assetBundle = *::TypeOf<AssetBundle>();
+        const TypeRecord& component = *::TypeOf<Morva::Component>();
         size_t count = objects.size();
         size_t i = 0;
         while (i < count)
@@ -697,7 +697,7 @@ void DestroyAllSceneGameObjects()
     const double start = NowMilliseconds();
 
     dynamic_array<Object*> gameObjects(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects);
+    Object::FindObjectsOfType(::TypeOf<GameObject>(), gameObjects);
     dynamic_array<InstanceID> sceneObjects(kMemTempAlloc);
     sceneObjects.reserve(gameObjects.size());
     for (Object* object : gameObjects)

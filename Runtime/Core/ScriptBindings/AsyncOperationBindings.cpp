@@ -5,7 +5,7 @@
 
 namespace
 {
-    AsyncOperation& Self(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<AsyncOperation>(self); }
+    AsyncOperation& AsyncOperationOf(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<AsyncOperation>(self); }
 }
 
 namespace AsyncOperationBindings
@@ -20,9 +20,9 @@ namespace AsyncOperationBindings
         operation->Release();
     }
 
-    ScriptingBool get_isDone(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).IsDone()); }
-    float get_progress(ScriptingObjectPtr self) { return Self(self).GetProgress(); }
-    int32_t get_priority(ScriptingObjectPtr self) { return Self(self).GetPriority(); }
+    ScriptingBool get_isDone(ScriptingObjectPtr self) { return ScriptingBoolFromNative(AsyncOperationOf(self).IsDone()); }
+    float get_progress(ScriptingObjectPtr self) { return AsyncOperationOf(self).GetProgress(); }
+    int32_t get_priority(ScriptingObjectPtr self) { return AsyncOperationOf(self).GetPriority(); }
 
     void set_priority(ScriptingObjectPtr self, int32_t priority)
     {
@@ -31,16 +31,16 @@ namespace AsyncOperationBindings
             ErrorString("Priority can't be set to negative value");
             priority = 0;
         }
-        Self(self).SetPriority(priority);
+        AsyncOperationOf(self).SetPriority(priority);
     }
 
     ScriptingBool get_allowSceneActivation(ScriptingObjectPtr self)
     {
-        return ScriptingBoolFromNative(Self(self).GetAllowSceneActivation());
+        return ScriptingBoolFromNative(AsyncOperationOf(self).GetAllowSceneActivation());
     }
 
     void set_allowSceneActivation(ScriptingObjectPtr self, ScriptingBool allow)
     {
-        Self(self).SetAllowSceneActivation(ScriptingBoolToNative(allow));
+        AsyncOperationOf(self).SetAllowSceneActivation(ScriptingBoolToNative(allow));
     }
 }

@@ -65,6 +65,9 @@ struct EngineCallbacks
     CallbackArray<> endOfFrame;
     // The audio module reset its output configuration (the output device changed).
     CallbackArray<> audioConfigurationReset;
+    // Play mode ended: run-time changes to assets are put back (the player never leaves
+    // play mode; tests raise it).
+    CallbackArray<> exitPlayMode;
 
     // [SECTION] Managed code.
     // The scripting manager loaded the build's assemblies; managed class lookups built before

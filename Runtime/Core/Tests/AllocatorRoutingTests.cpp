@@ -23,6 +23,9 @@
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Threads/Thread.h"
 
+namespace allocator_routing_tests
+{
+
 using memory_test::OutputCapture;
 
 namespace
@@ -538,3 +541,5 @@ namespace
         EXPECT_EQ(jobTemp->GetUsedBytes(), used);
     }
 }
+
+}  // namespace allocator_routing_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 #include "Runtime/Core/Tests/ValueTreeTransfer.h"
 
+namespace animation_curve_tests
+{
+
 namespace
 {
 using Curve = AnimationCurve<float>;
@@ -564,3 +567,5 @@ TEST(AnimationCurve, ReadRestoresTheCurveAndInvalidatesBothCaches)
     EXPECT_EQ(target.Evaluate(0.5f), source.Evaluate(0.5f, &unused));
     EXPECT_EQ(target.EvaluateClamped(0.5f), source.EvaluateClamped(0.5f, &unused));
 }
+
+}  // namespace animation_curve_tests

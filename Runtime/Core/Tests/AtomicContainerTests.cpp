@@ -11,6 +11,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Threads/AtomicContainers.h"
 
+namespace atomic_container_tests
+{
+
 namespace
 {
     using Clock = std::chrono::steady_clock;
@@ -389,3 +392,5 @@ namespace
         EXPECT_EQ(list.Head(), nullptr);
     }
 }
+
+}  // namespace atomic_container_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
 
+namespace background_worker_tests
+{
+
 using namespace jobs_test;
 
 namespace
@@ -185,3 +188,5 @@ namespace
         EXPECT_TRUE(log.entries.empty());
     }
 }
+
+}  // namespace background_worker_tests

@@ -7,6 +7,9 @@
 
 #include "Runtime/Core/Utilities/CRC32.h"
 
+namespace crc32_tests
+{
+
 namespace
 {
     uint32_t Checksum(const void* data, size_t length)
@@ -47,3 +50,5 @@ TEST(CRC32, MatchesZlibOnRandomBuffersAlsoInChainedUpdates)
         EXPECT_EQ(CRC32End(crc), expected) << "chained, length " << length;
     }
 }
+
+}  // namespace crc32_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace callback_array_tests
+{
+
 namespace
 {
     std::vector<int> g_Calls;
@@ -66,3 +69,5 @@ TEST(CallbackArray, SixtyFifthRegistrationIsReportedAndDropped)
     ASSERT_EQ(g_Logged.size(), 1u);
     EXPECT_EQ(g_Logged[0], "Callback registration failed. Increase kMaxCallback.|0");
 }
+
+}  // namespace callback_array_tests

@@ -6,6 +6,9 @@
 
 #include "Runtime/Core/Utilities/CityHash.h"
 
+namespace city_hash_tests
+{
+
 namespace
 {
     // The published version 1.1 test program: a 1 MiB pseudo-random buffer, row i hashes
@@ -114,3 +117,5 @@ TEST(CityHash64, MatchesThePublishedVersion11TestTable)
         EXPECT_EQ(CityHash64(data.data() + i * i, i), kPublishedV11[i]) << "row " << i;
     EXPECT_EQ(CityHash64(data.data(), data.size()), kPublishedV11[299]) << "whole buffer";
 }
+
+}  // namespace city_hash_tests

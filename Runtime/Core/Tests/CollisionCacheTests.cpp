@@ -6,6 +6,9 @@
 #include "Runtime/Core/Utilities/CityHash.h"
 #include "Runtime/Core/Utilities/CollisionCache.h"
 
+namespace collision_cache_tests
+{
+
 namespace
 {
     struct CellCase
@@ -175,3 +178,5 @@ TEST(CollisionCache, AKeyEqualToTheEmptyKeyIsNotCached)
     EXPECT_TRUE(out.Lookup(cache, p, Vector3f(0, -1, 0)));
     EXPECT_EQ(out.collider, 2);
 }
+
+}  // namespace collision_cache_tests

@@ -6,6 +6,9 @@
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace color_utility_tests
+{
+
 TEST(ColorUtility, GammaAndLinearConversions)
 {
     const float linear = GammaToLinear(0.5f);
@@ -139,3 +142,5 @@ TEST(ColorUtility, RGB9e5PacksTheInverseOfItsDecode)
         EXPECT_EQ(back.a, 1.0f);
     }
 }
+
+}  // namespace color_utility_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace command_line_tests
+{
+
 namespace
 {
     // Runs each test on its own command line and gives the process its own back after:
@@ -223,3 +226,5 @@ TEST(SystemCopyBuffer, HoldsACopyOfTheText)
     SetSystemCopyBuffer(core::string());
     EXPECT_EQ("", std::string(GetSystemCopyBuffer().c_str()));
 }
+
+}  // namespace command_line_tests

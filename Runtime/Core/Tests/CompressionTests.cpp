@@ -21,6 +21,9 @@
 #include "Runtime/Core/Utilities/Compression.h"
 #include "Runtime/Core/Utilities/LzmaDecompressor.h"
 
+namespace compression_tests
+{
+
 using memory_test::OutputCapture;
 
 namespace
@@ -744,3 +747,5 @@ namespace
         EXPECT_LE(file->GetUsedBytes() + kDictionary, decoding);
     }
 }
+
+}  // namespace compression_tests

@@ -2,6 +2,9 @@
 
 #include "Runtime/Core/Utilities/DateTime.h"
 
+namespace date_time_tests
+{
+
 TEST(DateTime, DefaultIsTheZeroNoTimeValue)
 {
     const DateTime none;
@@ -54,3 +57,5 @@ TEST(DateTime, RoundTripsThroughThePackedRecord)
     EXPECT_EQ(t.GetPacked().high, packed.high);
     EXPECT_EQ(t.GetPacked().low, packed.low);
 }
+
+}  // namespace date_time_tests

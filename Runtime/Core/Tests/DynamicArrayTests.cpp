@@ -7,6 +7,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
+namespace dynamic_array_tests
+{
+
 namespace
 {
     const MemLabelIdentifier kOtherLabel = kMemDefault;
@@ -321,3 +324,5 @@ TEST(DynamicArray, EraseAndInsert)
     a.pop_back();
     EXPECT_EQ(a.size(), 0u);
 }
+
+}  // namespace dynamic_array_tests

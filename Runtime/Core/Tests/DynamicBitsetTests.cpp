@@ -5,6 +5,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Utilities/DynamicBitset.h"
 
+namespace dynamic_bitset_tests
+{
+
 namespace
 {
     void SetAll(DynamicBitset& bits)
@@ -128,3 +131,5 @@ TEST(DynamicBitset, SetAndResetSingleBits)
     EXPECT_FALSE(bits.Test(69));
     EXPECT_FALSE(bits.Test(31));
 }
+
+}  // namespace dynamic_bitset_tests

@@ -5,6 +5,9 @@
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 
+namespace engine_version_tests
+{
+
 namespace
 {
     struct ParseCase
@@ -87,3 +90,5 @@ TEST(EngineVersion, EngineVersionIsTheParsedReleaseString)
     // Data the engine writes itself passes the minimum-version check of loaded build settings.
     EXPECT_FALSE(VersionLess(GetEngineVersion(), ParseVersion("5.0.0a1")));
 }
+
+}  // namespace engine_version_tests

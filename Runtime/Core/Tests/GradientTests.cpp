@@ -8,6 +8,9 @@
 #include "Runtime/Core/Math/Gradient.h"
 #include "Runtime/Core/Tests/ValueTreeTransfer.h"
 
+namespace gradient_tests
+{
+
 namespace
 {
 const ColorRGBAf kRed(1, 0, 0, 1);
@@ -403,3 +406,5 @@ TEST(Gradient, ReadRepairsKeyCounts)
         EXPECT_EQ(read.GetNumAlphaKeys(), 8);
     }
 }
+
+}  // namespace gradient_tests

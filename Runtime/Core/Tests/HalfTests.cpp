@@ -10,6 +10,9 @@
 #include "Runtime/Core/Math/Half.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace half_tests
+{
+
 namespace
 {
     uint32_t Bits(float f)
@@ -191,3 +194,5 @@ TEST_F(Half, HardwareConversionAgreesOnARandomSweep)
     EXPECT_GT(rounded, 500000);
     EXPECT_GT(truncated, 500000);
 }
+
+}  // namespace half_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/XXHash.h"
 
+namespace hash128_tests
+{
+
 namespace
 {
     // The published SpookyHash V2 test program: message byte i is i + 128, seeds 0, and the
@@ -332,3 +335,5 @@ TEST(XXHash, EngineHashIsTheLibraryXXH32WithTheEngineSeed)
     // The library's published value for no input with seed 0.
     EXPECT_EQ(ComputeXXHash32(text, 0, 0), 0x02cc5d05u);
 }
+
+}  // namespace hash128_tests

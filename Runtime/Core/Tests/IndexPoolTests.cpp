@@ -9,6 +9,9 @@
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/PoolTestSupport.h"
 
+namespace index_pool_tests
+{
+
 using pool_test::MemoryCall;
 using pool_test::PoolMemoryRecorder;
 
@@ -296,3 +299,5 @@ TEST(IndexPool, FillInvalidIndicesWritesExactlyTheCount)
     EXPECT_EQ(table[5], 6);
     EXPECT_EQ(table[6], 7);
 }
+
+}  // namespace index_pool_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace intersection_tests
+{
+
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -887,3 +890,5 @@ TEST(ClipFrustumTests, RandomFrustaStayInsideTheBox)
     EXPECT_GT(nonEmpty, 50);
 }
 }  // namespace
+
+}  // namespace intersection_tests

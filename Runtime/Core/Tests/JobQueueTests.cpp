@@ -12,6 +12,9 @@
 #include "Runtime/Core/Threads/AtomicContainers.h"
 #include "Runtime/Core/Threads/ThreadInternal.h"
 
+namespace job_queue_tests
+{
+
 using namespace jobs_test;
 
 namespace
@@ -625,3 +628,5 @@ namespace
         EXPECT_LT(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start, 0.1) << "a wait of 300 ms spent mostly asleep";
     }
 }
+
+}  // namespace job_queue_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Core/Jobs/JobsInternal.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
 
+namespace job_scheduling_tests
+{
+
 using namespace jobs_test;
 
 namespace
@@ -462,3 +465,5 @@ namespace
         SyncFence(fence);
     }
 }
+
+}  // namespace job_scheduling_tests

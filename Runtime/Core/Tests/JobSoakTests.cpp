@@ -14,6 +14,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Tests/JobsTestSupport.h"
 
+namespace job_soak_tests
+{
+
 using namespace jobs_test;
 
 namespace
@@ -368,3 +371,5 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Workers, JobSoakChainAndFill, ::testing::Values(1, 2, 8));
 }
+
+}  // namespace job_soak_tests

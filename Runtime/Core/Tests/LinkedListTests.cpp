@@ -4,6 +4,9 @@
 
 #include "Runtime/Core/Utilities/LinkedList.h"
 
+namespace linked_list_tests
+{
+
 namespace
 {
     struct Item : ListElement
@@ -135,3 +138,5 @@ TEST_F(SafeListIteratorTest, AnAbandonedWalkReturnsTheUnvisitedNodes)
     }
     EXPECT_EQ(Values(m_List), (std::vector<int>{ 1, 2, 3, 4, 5 }));
 }
+
+}  // namespace linked_list_tests

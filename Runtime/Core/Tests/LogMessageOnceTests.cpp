@@ -6,6 +6,9 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/LogMessageOnce.h"
 
+namespace log_message_once_tests
+{
+
 namespace
 {
     // The registrar's record of the log-once set. Tests stand in for its clean-up and
@@ -103,3 +106,5 @@ TEST_F(LogMessageOnceTest, LogsEveryTimeWithoutTheSet)
     LogMessageOnce("seen", kLogModeLog, 1);
     EXPECT_EQ(Logged("seen"), 4);
 }
+
+}  // namespace log_message_once_tests

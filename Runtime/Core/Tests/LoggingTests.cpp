@@ -9,6 +9,9 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace logging_tests
+{
+
 namespace
 {
     struct ConsoleLine
@@ -322,3 +325,5 @@ TEST_F(LoggingTest, PrintfConsoleLinesSplitsLinesAndLongText)
     for (const ConsoleLine& l : m_Console)
         EXPECT_EQ(l.kind, 5);
 }
+
+}  // namespace logging_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace math_matrix_tests
+{
+
 namespace
 {
 constexpr float kGarbage = 7.25f;
@@ -668,3 +671,5 @@ TEST(MathPointArrays, NonPositiveCountDoesNothing)
     }
     EXPECT_EQ(out, Vector3f(kGarbage, kGarbage, kGarbage));
 }
+
+}  // namespace math_matrix_tests

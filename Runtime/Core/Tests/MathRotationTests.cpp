@@ -9,6 +9,9 @@
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace math_rotation_tests
+{
+
 namespace
 {
 constexpr float kPi = 3.14159265358979323846f;
@@ -380,3 +383,5 @@ TEST(MathNormalizeScaled, Cases)
     float inverseLength;
     EXPECT_EQ(NormalizeScaled(Vector3f(1e30f, 1e30f, 0), inverseLength), Vector3f(0.70710677f, 0.70710677f, 0));
 }
+
+}  // namespace math_rotation_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Tests/TransferRecorder.h"
 
+namespace math_transfer_tests
+{
+
 // Memory layouts are shared with serialized data, vertex streams and the managed value types.
 static_assert(offsetof(Vector3f, z) == 8);
 static_assert(offsetof(Vector4f, w) == 12);
@@ -118,3 +121,5 @@ TEST(MathTypes, ColorRGBA32WordHasRedInTheLowestByte)
     EXPECT_EQ(ColorRGBA32(c.AsUInt32()), c);
     EXPECT_EQ(ColorRGBA32(c.AsUInt32()).g, 0x22);
 }
+
+}  // namespace math_transfer_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
+namespace memory_combined_allocation_tests
+{
+
 namespace
 {
     struct Header
@@ -102,3 +105,5 @@ namespace
         }
     }
 }
+
+}  // namespace memory_combined_allocation_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
+namespace memory_report_tests
+{
+
 // Requests the system cannot serve must fail softly here, not stop the run.
 #if defined(MORVA_ASAN)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -260,3 +263,5 @@ namespace
             "label String\nAt line 5 of string.cpp\n");
     }
 }
+
+}  // namespace memory_report_tests

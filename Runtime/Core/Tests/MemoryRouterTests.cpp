@@ -16,6 +16,9 @@
 #include "Runtime/Core/Memory/MorvaDefaultAllocator.h"
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 
+namespace memory_router_tests
+{
+
 using memory_test::OutputCapture;
 
 namespace
@@ -382,3 +385,5 @@ namespace
         delete[] many;
     }
 }
+
+}  // namespace memory_router_tests

@@ -6,6 +6,9 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 
+namespace module_interface_tests
+{
+
 namespace
 {
     struct Slot
@@ -102,3 +105,5 @@ TEST(GlobalCallbacks, ProcessRecordIsMadeOnceAndStartsEmpty)
     EXPECT_EQ(0u, callbacks.cleanupModules.GetNumRegistered());
     EXPECT_EQ(0u, callbacks.modulesInitialized.GetNumRegistered());
 }
+
+}  // namespace module_interface_tests

@@ -85,7 +85,7 @@ namespace
 {
     typedef IphoneNewLabelAllocator<FailingSystem> TestNewDelete;
 
-    bool IsAligned(const void* p, size_t alignment) { return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0; }
+    bool IsLabelAligned(const void* p, size_t alignment) { return (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0; }
 
     class NewLabelAllocatorTest : public ::testing::TestWithParam<size_t>
     {
@@ -99,7 +99,7 @@ namespace
         const size_t alignment = GetParam();
         char* p = static_cast<char*>(m_Allocator.Allocate(100, alignment));
         ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(IsAligned(p, alignment < 16 ? 16 : alignment));
+        EXPECT_TRUE(IsLabelAligned(p, alignment < 16 ? 16 : alignment));
         EXPECT_TRUE(m_Allocator.Owns(p));
         EXPECT_FALSE(m_Allocator.Owns(p + 1));
         EXPECT_GE(m_Allocator.GetAllocationSize(p), 100u);
@@ -123,7 +123,7 @@ namespace
         {
             p = static_cast<unsigned char*>(m_Allocator.Reallocate(p, size, alignment));
             ASSERT_NE(p, nullptr);
-            EXPECT_TRUE(IsAligned(p, alignment < 16 ? 16 : alignment));
+            EXPECT_TRUE(IsLabelAligned(p, alignment < 16 ? 16 : alignment));
             EXPECT_TRUE(m_Allocator.Owns(p));
             EXPECT_GE(m_Allocator.GetAllocationSize(p), size);
             for (int i = 0; i < 40; ++i)
@@ -180,7 +180,7 @@ namespace
                 {
                     char* p = static_cast<char*>(allocator.Allocate(size, alignment));
                     ASSERT_NE(p, nullptr);
-                    EXPECT_TRUE(IsAligned(p, alignment));
+                    EXPECT_TRUE(IsLabelAligned(p, alignment));
                     EXPECT_NE((uintptr_t)p & 4095, 0u) << "alignment " << alignment << ", size " << size;
                     EXPECT_TRUE(allocator.Owns(p));
                     EXPECT_GE(allocator.GetAllocationSize(p), size);
@@ -197,7 +197,7 @@ namespace
             // A page's alignment cannot keep off a page's start.
             void* paged = allocator.Allocate(100, 4096);
             ASSERT_NE(paged, nullptr);
-            EXPECT_TRUE(IsAligned(paged, 4096));
+            EXPECT_TRUE(IsLabelAligned(paged, 4096));
             EXPECT_TRUE(allocator.Owns(paged));
             allocator.Deallocate(paged);
             allocator.DetachThread();  // parked blocks go back through their offsets

@@ -6,6 +6,9 @@
 #include "Runtime/Core/Utilities/HashStrings.h"
 #include "Runtime/Core/Utilities/PathNameUtility.h"
 
+namespace path_utilities_tests
+{
+
 namespace
 {
     std::string Str(const core::string& s) { return std::string(s.c_str(), s.size()); }
@@ -167,3 +170,5 @@ TEST(HashStrings, MD5ToStringVectors)
     EXPECT_EQ(Str(MD5ToString("abc", 3)), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Str(MD5ToString("00:1A:2B:3C:4D:5E", 17)), "64ef59ed159b1cfd56057da3b82a7677");
 }
+
+}  // namespace path_utilities_tests

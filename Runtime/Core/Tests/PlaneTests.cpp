@@ -12,6 +12,9 @@
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace plane_tests
+{
+
 namespace
 {
 const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
@@ -265,3 +268,5 @@ TEST(PackedBoxTests, RandomBoxesMatchBruteForce)
     EXPECT_LT(hits, 1800);
 }
 }  // namespace
+
+}  // namespace plane_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Tests/TransferRecorder.h"
 
+namespace polygon2_d_tests
+{
+
 namespace
 {
     using Points = std::vector<Vector2f>;
@@ -311,3 +314,5 @@ TEST(Polygon2D, PathsRoundTripThroughABinaryTransfer)
         EXPECT_EQ(PathPoints(target, i), PathPoints(source, i)) << "path " << i;
     EXPECT_EQ(target.GetPath(1).get_memory_label(), kMemPhysics2D);
 }
+
+}  // namespace polygon2_d_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/PoolTestSupport.h"
 
+namespace pool_tests
+{
+
 using pool_test::MemoryCall;
 using pool_test::PoolMemoryRecorder;
 using memory_test::OutputCapture;
@@ -433,3 +436,5 @@ TEST(PoolRegistry, CleanupDestroysEveryPool)
     CleanupPoolRegistry(nullptr);
     EXPECT_EQ(GetRegisteredPoolCount(), 0);
 }
+
+}  // namespace pool_tests

@@ -8,6 +8,9 @@
 
 #include "Runtime/Core/Math/Random.h"
 
+namespace random_tests
+{
+
 namespace
 {
     RandomGenerator WithState(uint32_t x, uint32_t y, uint32_t z, uint32_t w)
@@ -181,3 +184,5 @@ TEST(RandomGenerator4, LaneIIsSeededWithSeedPlus367TimesI)
         }
     }
 }
+
+}  // namespace random_tests

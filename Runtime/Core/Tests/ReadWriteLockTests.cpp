@@ -13,6 +13,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Threads/ReadWriteLock.h"
 
+namespace read_write_lock_tests
+{
+
 using threads_test::WaitUntil;
 using threads_test::Watchdog;
 
@@ -267,3 +270,5 @@ TEST(ReadWriteLock, StressWritersExcludeEveryone)
     EXPECT_EQ(writes.load(), second);
     EXPECT_GT(writes.load(), 0);
 }
+
+}  // namespace read_write_lock_tests

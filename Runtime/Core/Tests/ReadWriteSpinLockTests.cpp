@@ -7,6 +7,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Core/Threads/ReadWriteSpinLock.h"
 
+namespace read_write_spin_lock_tests
+{
+
 using threads_test::WaitUntil;
 using threads_test::Watchdog;
 
@@ -119,3 +122,5 @@ TEST(ReadWriteSpinLock, ReadersNeverSeeAWriteHalfDone)
     EXPECT_EQ(low, 2u * kWrites);
     EXPECT_EQ(lock.GetWord(), 0u);
 }
+
+}  // namespace read_write_spin_lock_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
+namespace registrar_tests
+{
+
 namespace
 {
     std::vector<std::string>* g_Events = nullptr;
@@ -244,3 +247,5 @@ TEST(Registrar, StartupRanTheStaticRegistrations)
     EXPECT_EQ(&callbacks, registrar.FindRegisteredStatic("GlobalCallbacks")->object);
     EXPECT_EQ(&callbacks, &GetGlobalCallbacks());
 }
+
+}  // namespace registrar_tests

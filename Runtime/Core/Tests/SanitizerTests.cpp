@@ -4,6 +4,9 @@
 
 #include <limits.h>
 
+namespace sanitizer_tests
+{
+
 TEST(SanitizerBuild, UndefinedBehaviourEndsTheProcess)
 {
 #if defined(MORVA_UBSAN)
@@ -20,3 +23,5 @@ TEST(SanitizerBuild, UndefinedBehaviourEndsTheProcess)
     GTEST_SKIP() << "undefined behaviour is checked by the asan build only";
 #endif
 }
+
+}  // namespace sanitizer_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Tests/TransferRecorder.h"
 
+namespace spherical_harmonics_tests
+{
+
 namespace
 {
     SphericalHarmonicsL2 Zero()
@@ -130,3 +133,5 @@ TEST(SphericalHarmonicsL2, TransferNamesTheFloatsRightAligned)
     }
     EXPECT_EQ(std::string(SphericalHarmonicsL2::GetTypeString()), "SphericalHarmonicsL2");
 }
+
+}  // namespace spherical_harmonics_tests

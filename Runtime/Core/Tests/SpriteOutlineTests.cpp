@@ -11,6 +11,9 @@
 #include "Runtime/Core/Geometry/SpriteOutlineGenerator.h"
 #include "Runtime/Core/Tests/SpriteOutlineTestSupport.h"
 
+namespace sprite_outline_tests
+{
+
 using outline_test::Circle;
 using outline_test::Positions;
 using outline_test::Raster;
@@ -577,3 +580,5 @@ TEST(SpriteOutlineSimplify, OtherMethodKeepsSplitPointsInTracedOrder)
     EXPECT_EQ(Positions(outline)[0], circle[0]);
     EXPECT_EQ(Positions(outline)[2], circle[20]);
 }
+
+}  // namespace sprite_outline_tests

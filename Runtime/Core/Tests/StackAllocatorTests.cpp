@@ -24,6 +24,9 @@
 #include "Runtime/Core/Tests/MemoryTestSupport.h"
 #include "Runtime/Core/Tests/RecordingAllocator.h"
 
+namespace stack_allocator_tests
+{
+
 using memory_test::OutputCapture;
 using memory_test::ScopedRecordingOverflow;
 using memory_test::WithRecordingOverflow;
@@ -613,3 +616,5 @@ namespace
         EXPECT_EQ(scratch.GetReservedBytes(), 0u);
     }
 }
+
+}  // namespace stack_allocator_tests

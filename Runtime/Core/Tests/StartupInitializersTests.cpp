@@ -6,6 +6,9 @@
 
 #include "Runtime/Core/Startup/StartupInitializers.h"
 
+namespace startup_initializers_tests
+{
+
 namespace
 {
     std::string s_Order;
@@ -42,3 +45,5 @@ TEST(StartupInitializers, RunOnceInOrderAndShutDownInReverse)
     EXPECT_EQ(s_Order, "acbCDAacb");
     ShutdownStartupInitializers();
 }
+
+}  // namespace startup_initializers_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace string_tests
+{
+
 namespace
 {
     const MemLabelIdentifier kOtherLabel = kMemDefault;
@@ -498,3 +501,5 @@ TEST(CoreString, NullCStringIsEmpty)
     s.append(static_cast<const char*>(nullptr));
     EXPECT_EQ(s, "abc");
 }
+
+}  // namespace string_tests

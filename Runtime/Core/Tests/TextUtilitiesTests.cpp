@@ -9,6 +9,9 @@
 #include "Runtime/Core/Utilities/SplitString.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 
+namespace text_utilities_tests
+{
+
 namespace
 {
     std::string Str(const core::string& s) { return std::string(s.c_str(), s.size()); }
@@ -269,3 +272,5 @@ TEST(FileTimeRecord, SplitsA48BitSecondsValue)
     EXPECT_EQ(cleared.zero, 0);
     EXPECT_EQ(cleared.low, 0u);
 }
+
+}  // namespace text_utilities_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 
+namespace thread_shared_object_tests
+{
+
 namespace
 {
     struct CountedShared : ThreadSharedObject
@@ -52,3 +55,5 @@ TEST(ThreadSharedObject, ConcurrentReleasesDestroyExactlyOnce)
         EXPECT_EQ(1, destroyed.load());
     }
 }
+
+}  // namespace thread_shared_object_tests

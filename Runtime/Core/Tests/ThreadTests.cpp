@@ -18,6 +18,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/ThreadInternal.h"
 
+namespace thread_tests
+{
+
 using threads_test::LogCapture;
 using threads_test::WaitUntil;
 
@@ -530,3 +533,5 @@ namespace
         EXPECT_EQ(body.countAfterNarrowing, count);
     }
 }
+
+}  // namespace thread_tests

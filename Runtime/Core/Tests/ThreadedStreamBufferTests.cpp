@@ -33,7 +33,7 @@ using Access = ThreadedStreamBufferTestAccess;
 
 namespace
 {
-    void Fill(void* target, size_t size, uint8_t seed)
+    void FillBytes(void* target, size_t size, uint8_t seed)
     {
         for (size_t i = 0; i < size; ++i)
             ((uint8_t*)target)[i] = (uint8_t)(seed + i * 7);
@@ -63,7 +63,7 @@ namespace
         ASSERT_NE(storage, nullptr);
         EXPECT_EQ((uintptr_t)storage % 64, 0u);
 
-        Fill(buffer.GetWriteDataPointer(200, 4), 200, 1);
+        FillBytes(buffer.GetWriteDataPointer(200, 4), 200, 1);
         buffer.WriteSubmitData();
         EXPECT_TRUE(Matches(buffer.GetReadDataPointer(200, 4), 200, 1));
         buffer.ReadReleaseData();
@@ -72,7 +72,7 @@ namespace
         memset(storage + 200, 0xEE, 56);
         void* written = buffer.GetWriteDataPointer(100, 4);
         EXPECT_EQ(written, storage);
-        Fill(written, 100, 2);
+        FillBytes(written, 100, 2);
         buffer.WriteValueType<int32_t>(77);
         buffer.WriteSubmitData();
         EXPECT_EQ(Access::WriterLapBase(buffer), 256);
@@ -111,14 +111,14 @@ namespace
         EXPECT_EQ(buffer.GetWriteRoom(available), storage);
         EXPECT_EQ(available, 256u);
 
-        Fill(buffer.GetWriteDataPointer(200, 4), 200, 1);
+        FillBytes(buffer.GetWriteDataPointer(200, 4), 200, 1);
         EXPECT_EQ(buffer.GetWriteRoom(available), storage + 200);
         EXPECT_EQ(available, 56u) << "up to the lap's end";
         buffer.WriteSubmitData();
         // The reader releases half of it: the next lap may use that half only.
         EXPECT_TRUE(Matches(buffer.GetReadDataPointer(100, 4), 100, 1));
         buffer.ReadReleaseData();
-        Fill(buffer.GetWriteDataPointer(100, 4), 100, 2);  // wraps
+        FillBytes(buffer.GetWriteDataPointer(100, 4), 100, 2);  // wraps
         EXPECT_EQ(buffer.GetWriteRoom(available), storage + 100);
         EXPECT_EQ(available, 0u) << "the reader still holds the rest of lap 1";
         buffer.WriteSubmitData();
@@ -144,7 +144,7 @@ namespace
             memcpy(room, &word, sizeof(word));
             char* aligned = (char*)(((uintptr_t)room + sizeof(word) + 7) & ~(uintptr_t)7);
             memcpy(aligned, &wide, sizeof(wide));
-            Fill(aligned + sizeof(wide), 30, 5);
+            FillBytes(aligned + sizeof(wide), 30, 5);
             buffer.AdvanceWritePosition((size_t)(aligned + sizeof(wide) + 30 - room));
             buffer.WriteValueType<int32_t>(4321);
             buffer.WriteSubmitData();
@@ -188,7 +188,7 @@ namespace
         ThreadedStreamBuffer buffer;
         buffer.Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemUtility);
         std::vector<uint8_t> block(10000);
-        Fill(block.data(), block.size(), 3);
+        FillBytes(block.data(), block.size(), 3);
         buffer.WriteStreamingData(block.data(), block.size(), 16, 4096);
 
         // length at 0; chunks of 4096, 4096, 1808 at the next multiple of 16, each
@@ -214,7 +214,7 @@ namespace
         ThreadedStreamBuffer buffer;
         buffer.Create(ThreadedStreamBuffer::kModeGrowable, 0, kMemUtility);
         std::vector<uint8_t> block(5000);
-        Fill(block.data(), block.size(), 9);
+        FillBytes(block.data(), block.size(), 9);
         buffer.WriteStreamingData(block.data(), block.size());
         buffer.WriteValueType<int64_t>(-42);
         buffer.WriteSubmitData();
@@ -241,7 +241,7 @@ namespace
         ThreadedStreamBuffer buffer;
         buffer.Create(ThreadedStreamBuffer::kModeGrowable, c.initialSize, kMemUtility);
         if (c.prefix > 0)
-            Fill(buffer.GetWriteDataPointer(c.prefix, 1), c.prefix, 5);
+            FillBytes(buffer.GetWriteDataPointer(c.prefix, 1), c.prefix, 5);
         char* item = (char*)buffer.GetWriteDataPointer(c.reservation, c.alignment);
         EXPECT_EQ(Access::WriterBufferSize(buffer), c.expectedSize);
         // The whole item lies inside the storage and the earlier bytes moved with it.
@@ -504,7 +504,7 @@ namespace
         for (int i = 0; i < reader.blocks; ++i)
         {
             const uint32_t size = StreamedBlockSize(GetParam(), i);
-            Fill(block.data(), size, (uint8_t)i);
+            FillBytes(block.data(), size, (uint8_t)i);
             buffer.WriteStreamingData(block.data(), size);
         }
         thread.WaitForExit(false);

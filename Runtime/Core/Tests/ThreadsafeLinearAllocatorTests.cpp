@@ -23,6 +23,9 @@
 #include "Runtime/Core/Tests/RecordingAllocator.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace threadsafe_linear_allocator_tests
+{
+
 using memory_test::OutputCapture;
 using memory_test::ScopedRecordingOverflow;
 using memory_test::WithRecordingOverflow;
@@ -857,3 +860,5 @@ namespace
         EXPECT_EQ(overflow.allocator.LiveBlocks(), 0u);
     }
 }
+
+}  // namespace threadsafe_linear_allocator_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Core/Geometry/TriangleStripBuilder.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace triangle_strip_tests
+{
+
 namespace
 {
 // ---------------------------------------------------------------------------------------
@@ -377,3 +380,5 @@ TEST(TriangleStripTests, SixteenBitInputGivesTheSameStrip)
     EXPECT_EQ(Strip(result.stripIndices, result.stripIndices + result.stripLengths[0]), wide);
 }
 }  // namespace
+
+}  // namespace triangle_strip_tests

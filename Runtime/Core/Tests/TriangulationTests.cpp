@@ -12,6 +12,9 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Tests/SpriteOutlineTestSupport.h"
 
+namespace triangulation_tests
+{
+
 using outline_test::Raster;
 
 namespace
@@ -322,3 +325,5 @@ TEST(SpriteOutlineTriangulate, MoreVerticesThanSixteenBitsIndexGiveEmptyOutputs)
     EXPECT_TRUE(mesh.vertices.empty());
     EXPECT_TRUE(mesh.indices.empty());
 }
+
+}  // namespace triangulation_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Utilities/UTF16String.h"
 #include "Runtime/Core/Utilities/UTFConversion.h"
 
+namespace utf_tests
+{
+
 namespace
 {
     typedef std::vector<uint16_t> Units;
@@ -284,3 +287,5 @@ TEST(UTF16StringHolder, FromUnits)
         EXPECT_FALSE(empty.owns);
     }
 }
+
+}  // namespace utf_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Core/Math/VectorRoutines.h"
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 
+namespace vector_routines_tests
+{
+
 namespace
 {
     // Output buffers: the region a routine should write, then guard bytes it must not touch.
@@ -681,3 +684,5 @@ TEST(VectorRoutines, PublicEntryPointsReachTheRoutineOfTheirName)
     Reference().skinningMatrices(m, a, b, expected, 2);
     EXPECT_TRUE(BitEqual(got[0], expected[0]) && BitEqual(got[1], expected[1]));
 }
+
+}  // namespace vector_routines_tests

@@ -3,6 +3,9 @@
 #include "MemoryTestSupport.h"
 #include "Runtime/Core/Utilities/VersionedIndexAllocator.h"
 
+namespace versioned_index_allocator_tests
+{
+
 namespace
 {
     typedef VersionedIndexAllocator VIA;
@@ -130,3 +133,5 @@ TEST(VersionedIndexAllocator, DestroyReleasesTheEntries)
     allocator.Free(a);
     EXPECT_FALSE(capture.logs.empty());
 }
+
+}  // namespace versioned_index_allocator_tests

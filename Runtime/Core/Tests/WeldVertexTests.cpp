@@ -9,6 +9,9 @@
 #include "Runtime/Core/Tests/MathTestUtilities.h"
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 
+namespace weld_vertex_tests
+{
+
 namespace
 {
 const Vector3f kA(1, 2, 3), kB(4, 5, 6), kC(-1, 0.5f, 2);
@@ -146,3 +149,5 @@ TEST(WeldVertexTests, RandomMeshesMatchBruteForce)
     }
 }
 }  // namespace
+
+}  // namespace weld_vertex_tests

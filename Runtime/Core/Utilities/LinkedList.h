@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] Intrusive doubly linked lists.
-// A node (ListElement, embedded in or derived by the listed object) holds {previous,
+// A node (ListElement, derived by the listed object, or a ListNode member) holds {previous,
 // next}; a list is a circular chain through a sentinel node. A node is in at most one
 // list: inserting it elsewhere unlinks it first, and a dying node unlinks itself.
 //
@@ -50,6 +50,20 @@ private:
     template<class T> friend class List;
     ListElement* m_Prev;
     ListElement* m_Next;
+};
+
+// A node held as a member, so that one object can be in several lists at once (one node
+// per list); it answers the object that holds it.
+template<class T>
+class ListNode : public ListElement
+{
+public:
+    explicit ListNode(T* data = nullptr) : m_Data(data) {}
+    T* GetData() const { return m_Data; }
+    void SetData(T* data) { m_Data = data; }
+
+private:
+    T* m_Data;
 };
 
 // T derives from ListElement.

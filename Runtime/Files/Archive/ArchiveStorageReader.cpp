@@ -38,7 +38,7 @@ namespace
         kBlockStorageFailed = -2,   // the file read failed
     };
 
-    bool IsLz4(int code) { return code == kCompressionLz4 || code == kCompressionLz4HC; }
+    bool IsLz4Block(int code) { return code == kCompressionLz4 || code == kCompressionLz4HC; }
 
     // Bytes kept quietly in kMemFile, optionally starting in caller-provided storage.
     class QuietBuffer
@@ -170,7 +170,7 @@ namespace
     {
         if (expected == 0)
             return false;
-        if (IsLz4(code) && uint64_t(expected) > 255 * uint64_t(inputSize) + 255)
+        if (IsLz4Block(code) && uint64_t(expected) > 255 * uint64_t(inputSize) + 255)
             return false;
         if (code == kCompressionLzma && uint64_t(expected) > kLzmaTrustedRatio * uint64_t(inputSize) + kLzmaTrustedExtra)
             return DecompressLzmaGrowing(decompressor, input, inputSize, output, expected);

@@ -27,7 +27,7 @@ namespace
         return path != nullptr && strncmp(path, AssetBundleFileSystem::kPrefix, kPrefixLength) == 0;
     }
 
-    void ZeroCount(uint64_t* count)
+    void ZeroBundleCount(uint64_t* count)
     {
         if (count != nullptr)
             *count = 0;
@@ -198,25 +198,25 @@ bool AssetBundleFileSystem::Open(FileSystemEntry&, int, uint32_t) { return false
 
 bool AssetBundleFileSystem::ReadAt(FileSystemEntry&, uint64_t, uint64_t, void*, uint64_t* bytesRead)
 {
-    ZeroCount(bytesRead);
+    ZeroBundleCount(bytesRead);
     return false;
 }
 
 bool AssetBundleFileSystem::Read(FileSystemEntry&, uint64_t, void*, uint64_t* bytesRead)
 {
-    ZeroCount(bytesRead);
+    ZeroBundleCount(bytesRead);
     return false;
 }
 
 bool AssetBundleFileSystem::WriteAt(FileSystemEntry&, uint64_t, uint64_t, const void*, uint64_t* bytesWritten)
 {
-    ZeroCount(bytesWritten);
+    ZeroBundleCount(bytesWritten);
     return false;
 }
 
 bool AssetBundleFileSystem::Write(FileSystemEntry&, uint64_t, const void*, uint64_t* bytesWritten)
 {
-    ZeroCount(bytesWritten);
+    ZeroBundleCount(bytesWritten);
     return false;
 }
 

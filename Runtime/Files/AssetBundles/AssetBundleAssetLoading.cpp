@@ -84,7 +84,7 @@ AssetBundleAssetChoice::AssetBundleAssetChoice()
 
 ScriptingClassPtr GetManagedClassOfObject(Object& object)
 {
-    if (object.GetTypeRecord() != nullptr && object.GetTypeRecord()->IsDerivedFrom(TypeOf<ManagedBehaviour>()))
+    if (object.GetTypeRecord() != nullptr && object.GetTypeRecord()->IsDerivedFrom(::TypeOf<ManagedBehaviour>()))
         return GetScriptingHooks().BehaviourGetScriptClass(&object);
     return ManagedClassOfType(object.GetTypeRecord());
 }
@@ -99,7 +99,7 @@ void ChooseAssetBundleAssets(const AssetBundle& bundle, const char* name, Script
         bundle.GetAssetsForName(name, range);
 
     const ScriptingHooks& hooks = GetScriptingHooks();
-    const TypeRecord* behaviourType = TypeOf<ManagedBehaviour>();
+    const TypeRecord* behaviourType = ::TypeOf<ManagedBehaviour>();
     for (const AssetInfo* info : range)
     {
         const InstanceID asset = info->asset.GetInstanceID();

@@ -53,7 +53,7 @@ namespace
         if (file.HasTypeTrees())
             return core::string();
         const BuildSettings* settings = GetBuildSettingsPtr();
-        const TypeRecord* behaviour = TypeOf<ManagedBehaviour>();
+        const TypeRecord* behaviour = ::TypeOf<ManagedBehaviour>();
         for (const SerializedType& type : file.GetTypes())
         {
             const bool script = type.type != nullptr && type.type == behaviour;
@@ -256,7 +256,7 @@ InstanceID IntegrateAssetBundle(AssetBundleIntegration& integration, AssetBundle
     for (int64_t localID = 1; localID <= 2 && bundle == nullptr; ++localID)
     {
         const TypeRecord* stored = manager->GetClassOfObjectAtPath(files[0], localID);
-        if (stored == nullptr || !stored->IsDerivedFrom(TypeOf<AssetBundle>()))
+        if (stored == nullptr || !stored->IsDerivedFrom(::TypeOf<AssetBundle>()))
             continue;
         manager->Lock();
         const InstanceID id = manager->GetInstanceIDFromPathAndPathID(files[0], localID);
@@ -267,7 +267,7 @@ InstanceID IntegrateAssetBundle(AssetBundleIntegration& integration, AssetBundle
     }
     if (bundle == nullptr)
     {
-        bundle = static_cast<AssetBundle*>(Object::CreateInstanceOfType(TypeOf<AssetBundle>(), kInstanceIDNone,
+        bundle = static_cast<AssetBundle*>(Object::CreateInstanceOfType(::TypeOf<AssetBundle>(), kInstanceIDNone,
                                                                        kMemBaseObject, kCreateObjectDefault));
         bundle->Reset();
         bundle->AwakeAfterLoad(4);

@@ -68,9 +68,9 @@ namespace
         s_Manager = nullptr;
     }
 
-    InitializeAndCleanupRegistrar s_Registrar(InitializeAssetBundleManager, CleanupAssetBundleManager, 1);
+    InitializeAndCleanupRegistrar s_AssetBundleManagerRegistrar(InitializeAssetBundleManager, CleanupAssetBundleManager, 1);
 
-    bool IsLoaded(InstanceID id)
+    bool IsBundleLoaded(InstanceID id)
     {
         ObjectTableAutoLock lock;
         return Object::IDToPointer(id) != nullptr;
@@ -300,7 +300,7 @@ void AssetBundleManager::CollectClosure(AssetBundle* bundle, const DependencyNam
     {
         if (!visited.insert(id).second)
             continue;
-        if (!IsLoaded(id))
+        if (!IsBundleLoaded(id))
             stack.push_back(StackEntry{id, bundle, names});
     }
     dynamic_array<InstanceID> slice(kMemTempAlloc);
@@ -319,7 +319,7 @@ void AssetBundleManager::CollectClosure(AssetBundle* bundle, const DependencyNam
         {
             if (!visited.insert(id).second)
                 continue;
-            if (!IsLoaded(id))
+            if (!IsBundleLoaded(id))
                 stack.push_back(StackEntry{id, holder, holderNames});
         }
     }
@@ -356,7 +356,7 @@ void AssetBundleManager::SortByLoadOrder(dynamic_array<InstanceID>& ids, bool sc
         SerializedObjectKey key;
         InstanceID id;
     };
-    const TypeRecord* script = TypeOf<ManagedScript>();
+    const TypeRecord* script = ::TypeOf<ManagedScript>();
     std::vector<Item> items;
     items.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)

@@ -16,6 +16,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace archive_file_system_tests
+{
+
 using namespace archivetest;
 
 namespace
@@ -531,3 +534,5 @@ TEST_F(AssetBundleFileSystemTest, PathsResolveWhileBundlesComeAndGo)
     EXPECT_EQ(0, wrong.load());
     EXPECT_GT(opened.load(), 0);
 }
+
+}  // namespace archive_file_system_tests

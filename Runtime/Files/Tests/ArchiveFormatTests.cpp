@@ -12,6 +12,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace archive_format_tests
+{
+
 using namespace archivetest;
 
 namespace
@@ -493,3 +496,5 @@ TEST(ArchiveSignature, TheProbeKnowsTheFourSignatures)
         file.Close();
     }
 }
+
+}  // namespace archive_format_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace archive_storage_converter_tests
+{
+
 using namespace archivetest;
 
 namespace
@@ -537,3 +540,5 @@ TEST(ArchiveSignatureProbe, OnlyTheFourSignaturesAnswerTrue)
         accessor.Close();
     }
 }
+
+}  // namespace archive_storage_converter_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace archive_storage_reader_tests
+{
+
 using namespace archivetest;
 using threads_test::WaitUntil;
 using threads_test::Watchdog;
@@ -453,3 +456,5 @@ TEST_F(ArchiveReaderTest, AnLzmaBlockFarSmallerThanItsOutputDecodesAsItArrives)
     ASSERT_EQ(0, OpenBytes(*claiming, BuildCurrent(archive).bytes));
     EXPECT_EQ("<failed>", ReadRange(*claiming, 0, 10));
 }
+
+}  // namespace archive_storage_reader_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace archive_storage_writer_tests
+{
+
 using namespace archivetest;
 
 namespace
@@ -610,3 +613,5 @@ INSTANTIATE_TEST_SUITE_P(Faults, ArchiveWriterFaultTest, ::testing::ValuesIn(kFa
                                      ch = '_';
                              return name;
                          });
+
+}  // namespace archive_storage_writer_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace asset_catalog_file_system_tests
+{
+
 namespace
 {
     const std::string kSound = "RIFF and then some sound bytes";
@@ -177,3 +180,5 @@ TEST_F(AssetCatalogTest, MountedItServesResPathsThroughTheFileSystem)
     EXPECT_TRUE(GetFileSystem()->IsAbsolutePath("res:anything"));
     GetFileSystem()->Unmount(&m_Handler);
 }
+
+}  // namespace asset_catalog_file_system_tests

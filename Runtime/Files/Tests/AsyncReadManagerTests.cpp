@@ -20,6 +20,9 @@
 #include "Runtime/Core/Managers/AsyncReadManager.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 
+namespace async_read_manager_tests
+{
+
 namespace
 {
     // Deterministic contents, different for every file and position.
@@ -424,3 +427,5 @@ TEST_F(AsyncRead, ShutDownReleasesEveryQueuedWaiterWithAFailure)
     for (int i = 0; i < kQueued; ++i)
         EXPECT_EQ(queued[i].GetStatus(), kFileReadFailed) << i;
 }
+
+}  // namespace async_read_manager_tests

@@ -17,6 +17,9 @@
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 
+namespace cache_folder_tests
+{
+
 namespace
 {
     using filetest::PathExists;
@@ -420,3 +423,5 @@ TEST_F(AssetCache, MovingADownloadIntoPlace)
     EXPECT_EQ(handler.flagCalls[0].values, 0u);
     EXPECT_EQ(log.CountType(kLogTypeError), 3);
 }
+
+}  // namespace cache_folder_tests

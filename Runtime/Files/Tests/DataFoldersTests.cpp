@@ -9,6 +9,9 @@
 #include "Runtime/Core/Managers/DataFolders.h"
 #include "Runtime/Files/PlatformPaths.h"
 
+namespace data_folders_tests
+{
+
 namespace
 {
     using filetest::PathExists;
@@ -116,3 +119,5 @@ TEST_F(DataFolders, DocumentsFolderComesFromTheEnvironmentLikeTheOthers)
     EXPECT_EQ(HostGetDocumentsPath(), nullptr);
     EXPECT_STREQ(GetDocumentsFolderPath(), "");
 }
+
+}  // namespace data_folders_tests

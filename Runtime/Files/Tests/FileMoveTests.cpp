@@ -2,6 +2,9 @@
 
 #include "Runtime/Files/FileOperations.h"
 
+namespace file_move_tests
+{
+
 using namespace filetest;
 
 namespace
@@ -346,3 +349,5 @@ TEST_F(FileMoves, BackupRenameFailureStopsBeforeAnythingMoves)
     EXPECT_EQ(ReadAll(Path("b/dest")), "old");
     EXPECT_EQ(ReadAll(Path("a/new")), "new");
 }
+
+}  // namespace file_move_tests

@@ -3,6 +3,9 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Files/FileOperations.h"
 
+namespace file_operations_tests
+{
+
 using namespace filetest;
 
 namespace
@@ -280,3 +283,5 @@ TEST_F(TemporaryCacheDirectory, EveryFailedCreationIsWarnedAbout)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(capture.Count(kLogTypeWarning, "Failed to create temporary cache directory '" + base + Name(i) + "'"), 1);
 }
+
+}  // namespace file_operations_tests

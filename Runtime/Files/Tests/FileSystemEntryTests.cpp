@@ -11,6 +11,9 @@
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace file_system_entry_tests
+{
+
 using fstest::ScriptedHandler;
 
 // [SECTION] FileSystemEntry
@@ -419,3 +422,5 @@ TEST(FileSystemHandlerBase, UnservedSlotsAnswerTheBaseValues)
     EXPECT_STREQ("rel/x", handler.ToAbsolutePath("rel/x").c_str());
     EXPECT_FALSE(handler.IsAbsolutePath("/x"));
 }
+
+}  // namespace file_system_entry_tests

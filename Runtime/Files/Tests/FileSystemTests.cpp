@@ -15,6 +15,9 @@
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace file_system_tests
+{
+
 using fstest::ScriptedHandler;
 using threads_test::WaitUntil;
 using threads_test::Watchdog;
@@ -334,3 +337,5 @@ TEST_F(FileSystemTest, ForwardsTheLocalFolderQuestions)
     EXPECT_TRUE(fs.GetAvailableSpace(m_Root.c_str(), bytes));
     EXPECT_GT(bytes, 0u);
 }
+
+}  // namespace file_system_tests

@@ -5,6 +5,9 @@
 #include "Runtime/Files/File.h"
 #include "Runtime/Files/FileOperations.h"
 
+namespace file_tests
+{
+
 using namespace filetest;
 
 namespace
@@ -143,3 +146,5 @@ TEST_F(SlowOpenFile, WithoutTheFlagOneAttempt)
     EXPECT_EQ(m_Handler->Calls(FaultInjectingHandler::kOpen), 1);
     EXPECT_TRUE(file.Open(Path("slow/f").c_str(), kFileOpenRead));
 }
+
+}  // namespace file_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Files/HandlerChain.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace handler_chain_tests
+{
+
 using fstest::ScriptedHandler;
 
 namespace
@@ -174,3 +177,5 @@ TEST_F(HandlerChainTest, TextQueriesTakeTheFirstAnswerThatSaysSomething)
     EXPECT_EQ(nullptr, chain.GetReservedPointer(entry));
     EXPECT_EQ(kFileErrorNotSupported, entry.m_ErrorCode);
 }
+
+}  // namespace handler_chain_tests

@@ -22,6 +22,9 @@
 #include "Runtime/Files/LocalFileSystem.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace local_file_system_tests
+{
+
 using fstest::ReadAll;
 
 namespace
@@ -830,3 +833,5 @@ TEST_F(LocalFileSystemTest, BackupFlagsMarkTheRealFile)
     EXPECT_FALSE(HasBackupMark(Path("never")));
     EXPECT_FALSE(ApplyLocalBackupFlags(Path("missing").c_str(), 8, 8));
 }
+
+}  // namespace local_file_system_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Files/FileSystem.h"
 #include "Runtime/Files/MappedFile.h"
 
+namespace mapped_file_tests
+{
+
 using namespace filetest;
 
 namespace
@@ -77,3 +80,5 @@ TEST_F(MappedFileTest, WhatCannotBeMappedLeavesNothingMapped)
     }
     GetFileSystem()->ReleaseMemoryFileSystem();
 }
+
+}  // namespace mapped_file_tests

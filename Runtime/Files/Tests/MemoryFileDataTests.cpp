@@ -16,6 +16,9 @@
 #include "Runtime/Files/Memory/MemoryFileData.h"
 #include "Runtime/Files/Memory/RingBufferMemoryFileData.h"
 
+namespace memory_file_data_tests
+{
+
 using threads_test::WaitUntil;
 using threads_test::Watchdog;
 
@@ -359,3 +362,5 @@ TEST_F(RingBufferTest, StoppingTheWaitEndsAWaitForData)
     EXPECT_FALSE(ring->WaitForMoreThan(0)) << "and later waits return at once";
     ring->SetWaiting(true);
 }
+
+}  // namespace memory_file_data_tests

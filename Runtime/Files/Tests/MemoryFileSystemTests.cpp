@@ -11,6 +11,9 @@
 #include "Runtime/Files/Memory/MemoryFileSystem.h"
 #include "Runtime/Files/Tests/FileSystemTestSupport.h"
 
+namespace memory_file_system_tests
+{
+
 namespace
 {
     class MemoryFileSystemTest : public ::testing::Test
@@ -404,3 +407,5 @@ TEST(MemoryFileSystemMount, AcquiredItServesMemPathsThroughTheFileSystem)
     }
     global.ReleaseMemoryFileSystem();
 }
+
+}  // namespace memory_file_system_tests

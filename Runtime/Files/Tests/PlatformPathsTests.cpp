@@ -3,6 +3,9 @@
 #include "Platform/Host/HostPathsStandIn.h"
 #include "Runtime/Files/PlatformPaths.h"
 
+namespace platform_paths_tests
+{
+
 namespace
 {
     class PlatformPaths : public ::testing::Test
@@ -45,3 +48,5 @@ TEST_F(PlatformPaths, BackupExclusionReachesTheShell)
     EXPECT_FALSE(call.exclude);
     EXPECT_FALSE(call.succeeded);
 }
+
+}  // namespace platform_paths_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Files/Tests/ArchiveTestSupport.h"
 #include "Runtime/Files/Tests/FileOperationsTestSupport.h"
 
+namespace player_data_archive_tests
+{
+
 using namespace archivetest;
 
 namespace
@@ -135,3 +138,5 @@ TEST_F(PlayerDataArchiveTest, ALaterArchiveJoinsTheSameHandler)
         << "the same file twice";
     EXPECT_EQ(1, CountLines(log, "Failed to install Player data archive: " + m_Data + "/patch.morva3d!\n"));
 }
+
+}  // namespace player_data_archive_tests

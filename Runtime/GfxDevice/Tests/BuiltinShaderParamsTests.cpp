@@ -3,6 +3,9 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
+namespace builtin_shader_params_tests
+{
+
 namespace
 {
     class BuiltinShaderParamNames : public ::testing::Test
@@ -141,3 +144,5 @@ TEST_F(BuiltinShaderParamNames, CleanupFreesTheRegistryUntilItIsBuiltAgain)
     EXPECT_EQ(index, 73);
     EXPECT_EQ(GetBuiltinVectorArraySize(0), 8);
 }
+
+}  // namespace builtin_shader_params_tests

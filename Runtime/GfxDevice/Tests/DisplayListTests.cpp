@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace display_list_tests
+{
+
 using namespace threaded_test;
 
 namespace
@@ -390,3 +393,5 @@ TEST(DisplayListPatchesThreaded, PatchValuesTravelWithTheCallAndAreWrittenBefore
     list->Release();
     recorded->Release();
 }
+
+}  // namespace display_list_tests

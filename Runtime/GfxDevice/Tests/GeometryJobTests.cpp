@@ -13,6 +13,9 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 
+namespace geometry_job_tests
+{
+
 namespace
 {
     // The first 24 bytes the device writes, then what the job saw.
@@ -242,3 +245,5 @@ TEST_F(GeometryJobs, EndAfterAFailedBeginDrawsNothingAndCountsNothing)
     EXPECT_EQ(device.CountCalls("DrawBuffers"), 0);
     EXPECT_EQ(memcmp(&before, &device.GetFrameStats().GetCounters(), sizeof(before)), 0);
 }
+
+}  // namespace geometry_job_tests

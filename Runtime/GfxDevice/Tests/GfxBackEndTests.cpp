@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+namespace gfx_back_end_tests
+{
+
 namespace
 {
     class GfxBackEndTest : public ::testing::Test
@@ -82,3 +85,5 @@ TEST_F(GfxBackEndTest, ALongRunKeepsTheNewestEntries)
     // The kept entries are the newest, still in call order.
     EXPECT_EQ(std::string(GfxBackEndRecordAt(0)), Format("GlesBackEndSurfaceCall(%d, 0)", 3000 - count).c_str());
 }
+
+}  // namespace gfx_back_end_tests

@@ -21,6 +21,9 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 
+namespace gfx_device_base_tests
+{
+
 // [SECTION] Plug-in events and fixed answers
 namespace
 {
@@ -696,3 +699,5 @@ TEST(GfxDeviceRegistration, RealDeviceAndItsOwnerThread)
     SetGfxDevice(nullptr);
     EXPECT_EQ(GetUncheckedGraphicsDevice(), nullptr);
 }
+
+}  // namespace gfx_device_base_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 
+namespace gfx_device_creation_tests
+{
+
 // [SECTION] Threading switches
 namespace
 {
@@ -432,3 +435,5 @@ TEST(GfxDeviceCreation, SelectedRenderingAPIIsStored)
     EXPECT_EQ(GetSelectedRenderingAPI(), kRenderingAPIMetal);
     SetSelectedRenderingAPI(previous);
 }
+
+}  // namespace gfx_device_creation_tests

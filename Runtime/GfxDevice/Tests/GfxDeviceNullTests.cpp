@@ -6,6 +6,9 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
+namespace gfx_device_null_tests
+{
+
 namespace
 {
     struct LossCase
@@ -284,3 +287,5 @@ TEST(GfxDeviceNullTest, CountsTheFrameEndAndOwnershipCalls)
     device.BeginFrameStats();
     EXPECT_EQ(device.GetBeginFrameStatsCount(), 1);
 }
+
+}  // namespace gfx_device_null_tests

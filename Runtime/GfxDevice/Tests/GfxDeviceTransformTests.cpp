@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/Tests/GfxDeviceTestSupport.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 
+namespace gfx_device_transform_tests
+{
+
 namespace
 {
     // a x b, written out so the device's product is checked against an independent one.
@@ -263,3 +266,5 @@ TEST(BuiltinShaderParams, InitialValuesLightPositionsAndStereoScale)
         EXPECT_EQ(memcmp(binding.fields, expected, sizeof(expected)), 0);
     }
 }
+
+}  // namespace gfx_device_transform_tests

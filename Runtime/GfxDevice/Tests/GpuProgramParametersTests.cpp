@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace gpu_program_parameters_tests
+{
+
 namespace
 {
     int32_t Id(const char* name)
@@ -625,3 +628,5 @@ TEST(GpuProgramParamHelpers, InsertSortedUniqueKeepsOneOfEach)
         InsertSortedUnique(values, v);
     EXPECT_EQ(std::vector<int32_t>(values.begin(), values.end()), (std::vector<int32_t>{-1, 1, 5, 9}));
 }
+
+}  // namespace gpu_program_parameters_tests

@@ -10,6 +10,9 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+namespace gpu_program_tests
+{
+
 namespace
 {
     const char* const kUnrecognised =
@@ -234,3 +237,5 @@ TEST(GpuProgramSkipOnTheCurrentDevice, AsksTheCurrentDevicesRenderer)
     EXPECT_FALSE(ShouldSkipGpuProgramType(23));
     SetGfxDevice(nullptr);
 }
+
+}  // namespace gpu_program_tests

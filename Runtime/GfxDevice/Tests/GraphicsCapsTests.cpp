@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
 
+namespace graphics_caps_tests
+{
+
 namespace
 {
     class GraphicsCapsTest : public ::testing::Test
@@ -262,3 +265,5 @@ TEST_F(GraphicsCapsTest, ALongReasonIsCutAt255Bytes)
     ASSERT_NE(GetGraphicsCapsError(), nullptr);
     EXPECT_EQ(strlen(GetGraphicsCapsError()), 255u);
 }
+
+}  // namespace graphics_caps_tests

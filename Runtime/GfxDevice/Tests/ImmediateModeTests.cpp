@@ -11,6 +11,9 @@
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 
+namespace immediate_mode_tests
+{
+
 namespace
 {
     // The vertex counts of the DrawBuffers lines, in order.
@@ -156,3 +159,5 @@ TEST(ImmediateModeWithoutSpace, APrimitiveWithoutAChunkIsDroppedSilently)
     EXPECT_EQ(device.CountCalls("DrawBuffers"), 0);
     EXPECT_TRUE(log.Messages().empty());
 }
+
+}  // namespace immediate_mode_tests

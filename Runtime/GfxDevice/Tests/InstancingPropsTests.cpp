@@ -8,6 +8,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace instancing_props_tests
+{
+
 namespace
 {
     // One program's parameters: per-instance arrays in an instancing buffer, plain values.
@@ -234,3 +237,5 @@ TEST(InstancingSupport, FollowsTheCapabilitiesWhenTheyAreComputed)
     EXPECT_FALSE(g_InstancingSupported.load());
     caps.hasInstancing = previous;
 }
+
+}  // namespace instancing_props_tests

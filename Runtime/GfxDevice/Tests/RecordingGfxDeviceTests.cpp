@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 
+namespace recording_gfx_device_tests
+{
+
 TEST(RecordingGfxDevice, LinesOfValues)
 {
     RecordingGfxDevice device;
@@ -102,3 +105,5 @@ TEST(RecordingGfxDevice, ScriptedAnswers)
     device.SetRendererKind(kGfxRendererOpenGLES3x);
     EXPECT_EQ(device.GetRendererCode(), kGfxRendererOpenGLES3x);
 }
+
+}  // namespace recording_gfx_device_tests

@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/Tests/Support/RecordingGfxDevice.h"
 
+namespace render_surface_tests
+{
+
 namespace
 {
     // Colour and depth surfaces made through the device, released with it.
@@ -259,3 +262,5 @@ TEST(RenderTargetSetupLayout, MakeGivesLoadAndStoreWithoutCubeFace)
     EXPECT_EQ(setup.colorLoadAction[0], kRenderTargetLoad);
     EXPECT_EQ(setup.colorStoreAction[0], kRenderTargetStore);
 }
+
+}  // namespace render_surface_tests

@@ -3,6 +3,9 @@
 
 #include "Runtime/GfxDevice/ShaderSourceSections.h"
 
+namespace shader_source_sections_tests
+{
+
 namespace
 {
     struct SectionCase
@@ -44,3 +47,5 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"the longer name first, the block after it", "#ifdef VERTEXLIT\n#endif\n#ifdef VERTEX B\n#endif\n",
                     " B\n", "#ifdef VERTEXLIT\n#endif\n"},
         SectionCase{"a closing directive at the very end", "#ifdef VERTEX\nB\n#endif", "\nB\n", ""}));
+
+}  // namespace shader_source_sections_tests

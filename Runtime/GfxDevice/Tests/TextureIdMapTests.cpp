@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 
+namespace texture_id_map_tests
+{
+
 namespace
 {
     void* Object(intptr_t value)
@@ -166,3 +169,5 @@ TEST(TextureIdMapLife, WithoutAMapNothingIsStored)
     EXPECT_EQ(g_TextureIdMap, nullptr);
     EXPECT_EQ(TextureIdMap::Find(1), nullptr);
 }
+
+}  // namespace texture_id_map_tests

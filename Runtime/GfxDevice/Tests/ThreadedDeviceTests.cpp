@@ -34,6 +34,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace threaded_device_tests
+{
+
 using namespace threaded_test;
 
 // [SECTION] Command table and layout
@@ -1078,3 +1081,5 @@ TEST(GfxDeviceClientThreaded, UploadPassesAndWaitsRunOnTheWorkerInOrder)
     EXPECT_NE(log[1].find(", 7, 4)"), std::string::npos) << log[1];
     EXPECT_EQ(log[2], "SetViewport((0,0,8,8))");
 }
+
+}  // namespace threaded_device_tests

@@ -34,6 +34,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace threaded_resource_tests
+{
+
 using namespace threaded_test;
 
 namespace
@@ -1810,3 +1813,5 @@ TEST(GfxDeviceClientThreaded, CreateGpuProgramOnTheRenderThreadGoesStraightToThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BothModes, ::testing::Bool(), ModeName);
+
+}  // namespace threaded_resource_tests

@@ -19,6 +19,9 @@
 #include "Runtime/GfxDevice/threaded/ThreadedBuffer.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVertexDeclarationCache.h"
 
+namespace vertex_declaration_cache_tests
+{
+
 namespace
 {
     class CountedDeclaration : public VertexDeclaration
@@ -349,3 +352,5 @@ TEST(ThreadedGPUSkinPoseBuffer, DeletingOnlyTouchesARealPoseBufferThatExists)
     DestroyThreadedGPUSkinPoseBuffer(proxy, &real);
     EXPECT_EQ(real.CountCalls("DeleteGPUSkinPoseBuffer"), 1);
 }
+
+}  // namespace vertex_declaration_cache_tests

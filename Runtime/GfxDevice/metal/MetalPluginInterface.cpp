@@ -54,7 +54,7 @@ namespace
     }
 
     void InitializeInterface(void*) { RegisterMetalPluginInterface(); }
-    InitializeAndCleanupRegistrar s_Registrar(&InitializeInterface, nullptr, 0);
+    InitializeAndCleanupRegistrar s_MetalPluginInterfaceRegistrar(&InitializeInterface, nullptr, 0);
 }
 
 void RegisterMetalPluginInterface()

@@ -41,17 +41,18 @@ namespace
     constexpr uint32_t kBlendFactors[] = {GL_ZERO,      GL_ONE,       GL_DST_COLOR,          GL_SRC_COLOR,
                                           GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA,
                                           GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA};
-    constexpr uint32_t B = kGLUnsupportedEnum;
+    constexpr uint32_t kNoOp = kGLUnsupportedEnum;
     constexpr uint32_t kBlendOps[] = {
         GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
-        B, B, B, B, B, B, B, B, B, B, B, B, B, B, B, B,  // logical operations
+        kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp,  // logical operations
+        kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp, kNoOp,
         GL_MULTIPLY_KHR, GL_SCREEN_KHR, GL_OVERLAY_KHR, GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR,
         GL_COLORBURN_KHR, GL_HARDLIGHT_KHR, GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
         GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
     static_assert(sizeof(kBlendOps) / sizeof(kBlendOps[0]) == 36);
     constexpr uint32_t kStages[] = {GL_VERTEX_SHADER,   GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
                                     GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER,     GL_COMPUTE_SHADER};
-    constexpr uint32_t kTopologies[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, B, GL_LINES, GL_LINE_STRIP, GL_POINTS};
+    constexpr uint32_t kTopologies[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, kNoOp, GL_LINES, GL_LINE_STRIP, GL_POINTS};
     constexpr uint32_t kCapabilities[] = {GL_BLEND,
                                           GL_CULL_FACE,
                                           GL_DEBUG_OUTPUT,

@@ -86,7 +86,7 @@ namespace
                                             "Mali-470",      "PowerVR SGX",    "Adreno (TM) 2", "Tegra 3",
                                             "Tegra 4",       "Vivante GC1000", "VideoCore IV",  "Bluestacks"};
 
-    int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
+    int ClampCap(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 }
 
 void ParseGLVersionString(GraphicsCaps& caps)
@@ -211,8 +211,8 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     caps.maxRandomWriteTargets = 0;
     if (caps.hasComputeShaders)
     {
-        gl.maxStorageBufferBindings = Clamp(wrapper.GetInteger(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 0, 24);
-        gl.maxAtomicCounterBufferBindings = Clamp(wrapper.GetInteger(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 0, 8);
+        gl.maxStorageBufferBindings = ClampCap(wrapper.GetInteger(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 0, 24);
+        gl.maxAtomicCounterBufferBindings = ClampCap(wrapper.GetInteger(GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 0, 8);
         const int images = wrapper.GetInteger(GL_MAX_IMAGE_UNITS);
         caps.maxRandomWriteTargets = gl.maxStorageBufferBindings < images ? gl.maxStorageBufferBindings : images;
     }
@@ -300,7 +300,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     gl.isDesktopContext = desktop || HasCommandLineArgument("force-desktop-glcontext");
     gl.hasSamplerObjects = level >= GL33 || es3 || ext("GL_ARB_sampler_objects");
     gl.hasInternalFormatQuery = level >= GL43 || ext("GL_ARB_internalformat_query2");
-    caps.maxTextureUnits = Clamp(wrapper.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 0, 32);
+    caps.maxTextureUnits = ClampCap(wrapper.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 0, 32);
     caps.hasVertexTextures = wrapper.GetInteger(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) > 0;
     caps.maxTextureSize = wrapper.GetInteger(GL_MAX_TEXTURE_SIZE);
     caps.maxCubeMapSize = wrapper.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
@@ -344,7 +344,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     gl.hasDrawBuffers = (es3 || desktop) || always("WEBGL_draw_buffers") ||
                         (always("GL_NV_draw_buffers") && always("GL_NV_fbo_color_attachments"));
     gl.hasDepth24 = es2 ? always("GL_OES_depth24") : true;
-    caps.maxMRTs = gl.hasDrawBuffers ? Clamp(wrapper.GetInteger(GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
+    caps.maxMRTs = gl.hasDrawBuffers ? ClampCap(wrapper.GetInteger(GL_MAX_COLOR_ATTACHMENTS), 1, 8) : 1;
     gl.isES2Level = es2;
     gl.canQueryReadFormat = !desktop || ((level >= GL41 || ext("GL_ARB_ES2_compatibility")) && !gl.isIntel);
     gl.drawFramebufferTarget = (gl.hasMultisampleResolve && gl.isVivante) ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
@@ -399,7 +399,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     if (es2)
         gl.maxTransformFeedbackBuffers = 0;
     else if (level >= GL40)
-        gl.maxTransformFeedbackBuffers = Clamp(wrapper.GetInteger(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS_DESKTOP), 0, 4);
+        gl.maxTransformFeedbackBuffers = ClampCap(wrapper.GetInteger(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS_DESKTOP), 0, 4);
     else
         gl.maxTransformFeedbackBuffers = 1;
     gl.hasTransformFeedbackSkinning = false;
@@ -413,7 +413,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     if (gl.hasUniformBuffers)
     {
         gl.maxUniformBlockSize = wrapper.GetInteger(GL_MAX_UNIFORM_BLOCK_SIZE);
-        gl.maxUniformBufferBindings = Clamp(wrapper.GetInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS), 0, 64);
+        gl.maxUniformBufferBindings = ClampCap(wrapper.GetInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS), 0, 64);
     }
     if (!gl.hasUniformBuffers)
         caps.hasInstancing = false;
@@ -424,7 +424,7 @@ void InitGraphicsCapsGLES(GLWrapperGLES& wrapper, GraphicsCaps& caps, uint32_t& 
     else
         caps.hasInstancing = ext("GL_NV_draw_instanced") || ext("GL_EXT_draw_instanced") ||
                              ext("GL_ARB_draw_instanced") || ext("ANGLE_instanced_arrays");
-    gl.maxVertexAttribs = Clamp(wrapper.GetInteger(GL_MAX_VERTEX_ATTRIBS), 0, 15);
+    gl.maxVertexAttribs = ClampCap(wrapper.GetInteger(GL_MAX_VERTEX_ATTRIBS), 0, 15);
     caps.hasPerRenderTargetBlend = level >= GL40 || (desktop && always("GL_ARB_draw_buffers_blend"));
     caps.hasBlendMinMax = es2 ? always("GL_EXT_blend_minmax") : true;
     // Both are core from ES 2.0 on; logical operations are not in ES at all.

@@ -257,7 +257,7 @@ namespace
         delete s_State;
         s_State = nullptr;
     }
-    InitializeAndCleanupRegistrar s_Registrar(nullptr, &CleanupState);
+    InitializeAndCleanupRegistrar s_TransformFeedbackSkinningGLESRegistrar(nullptr, &CleanupState);
 
     bool IsESLevel()
     {

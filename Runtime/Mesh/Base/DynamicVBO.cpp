@@ -18,7 +18,7 @@ namespace
     constinit uint32_t s_RenderThreadFrame = 0;
     constinit uint32_t s_RenderThreadChunkCounter = 0;
 
-    const uint64_t kMaxChunkBytes = 0x80000000ull;
+    const uint64_t kMaxVBOChunkBytes = 0x80000000ull;
     const int kStackDrawRanges = 62;
 
     uint32_t LoadRelaxed(const uint32_t& value) { return __atomic_load_n(&value, __ATOMIC_RELAXED); }
@@ -128,7 +128,7 @@ bool DynamicVBO::AcquireChunk(uint32_t stride, uint32_t maxVertices, uint32_t ma
     const uint64_t vertexBytes = (uint64_t)stride * maxVertices;
     uint64_t indexBytes = 2ull * maxIndices;
     bool ok = true;
-    if (vertexBytes > kMaxChunkBytes || indexBytes > kMaxChunkBytes)
+    if (vertexBytes > kMaxVBOChunkBytes || indexBytes > kMaxVBOChunkBytes)
     {
         ErrorString("DynamicVBO: a chunk larger than 2 GB was refused");
         ok = false;

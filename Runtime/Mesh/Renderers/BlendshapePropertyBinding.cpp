@@ -53,7 +53,7 @@ const TypeRecord* BlendshapePropertyBinding::BindValue(Object* target, const Gen
         if (channels[i].nameHash == binding.attribute)
         {
             bound.bindingData = i;
-            return TypeOf<float>();
+            return ::TypeOf<float>();
         }
     return nullptr;
 }
@@ -85,7 +85,7 @@ void RegisterBlendshapePropertyBinding()
     if (animation == nullptr || s_Binding != nullptr)
         return;
     s_Binding = new BlendshapePropertyBinding();
-    animation->RegisterBinding(*TypeOf<SkinnedMeshRenderer>(), kBlendShapeBinding, *s_Binding);
+    animation->RegisterBinding(*::TypeOf<SkinnedMeshRenderer>(), kBlendShapeBinding, *s_Binding);
 }
 
 void CleanupBlendshapePropertyBinding()

@@ -29,7 +29,7 @@ MeshFilter::MeshFilter(MemLabelIdentifier label, CreationMode mode) : Component(
 void MeshFilter::InitializeClass()
 {
     RegisterRenamedField("MeshFilter", "m_LodMesh", "m_Mesh");
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<MeshFilter>(), EngineMessages::OnDidAddComponent,
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<MeshFilter>(), EngineMessages::OnDidAddComponent,
                                                 &OnDidAddComponent, nullptr);
 }
 

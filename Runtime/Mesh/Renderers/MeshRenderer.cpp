@@ -91,10 +91,10 @@ MeshRenderer::MeshRenderer(MemLabelIdentifier label, CreationMode mode)
 void MeshRenderer::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(*TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMeshBounds, &OnMeshModified,
+    handler.RegisterMessageCallback(*::TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMeshBounds, &OnMeshModified,
                                     nullptr);
-    handler.RegisterMessageCallback(*TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified, nullptr);
-    handler.RegisterMessageCallback(*TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMeshDelete, &OnMeshDeleted,
+    handler.RegisterMessageCallback(*::TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified, nullptr);
+    handler.RegisterMessageCallback(*::TypeOf<MeshRenderer>(), EngineMessages::OnDidModifyMeshDelete, &OnMeshDeleted,
                                     nullptr);
     RegisterRenderNodeType(kRendererMesh, &PrepareRenderNodesMainThread, &PrepareRenderNodesJob, nullptr, nullptr);
     GetRendererUpdater().RegisterRendererType(kRendererMesh, &UpdateTransformsJob, &RendererUpdater::CreateJobData,

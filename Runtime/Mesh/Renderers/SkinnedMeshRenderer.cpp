@@ -58,11 +58,11 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
 void SkinnedMeshRenderer::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+    handler.RegisterMessageCallback(*::TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshDelete,
                                     &OnMeshDeleted, nullptr);
-    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified,
+    handler.RegisterMessageCallback(*::TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMesh, &OnMeshModified,
                                     nullptr);
-    handler.RegisterMessageCallback(*TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshBounds,
+    handler.RegisterMessageCallback(*::TypeOf<SkinnedMeshRenderer>(), EngineMessages::OnDidModifyMeshBounds,
                                     &OnMeshModified, nullptr);
     GetSkinnedMeshRendererManager().Initialize();
     RegisterBlendshapePropertyBinding();

@@ -173,12 +173,12 @@ void SortingGroup::InitializeClass()
     GetPlayerLoopSlots().slots[kSortingGroupSlot] = &UpdateSortingGroups;
     Renderer::SetSortingGroupEvaluator(&UpdateRendererSortingGroup);
     GetMessageHandler().RegisterMessageCallback(
-        *TypeOf<SortingGroup>(), EngineMessages::OnTransformChanged,
+        *::TypeOf<SortingGroup>(), EngineMessages::OnTransformChanged,
         [](Object* receiver, int, MessageData& data) {
             if ((data.GetData<int>() & kParentChanged) != 0)
                 static_cast<SortingGroup*>(receiver)->SetDirty();
         },
-        TypeOf<int>());
+        ::TypeOf<int>());
 }
 
 void SortingGroup::CleanupClass()

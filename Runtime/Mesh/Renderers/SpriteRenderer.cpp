@@ -155,7 +155,7 @@ void SpriteRenderer::RegisterAnimationBinding()
     if (animation == nullptr || s_AnimationBinding != nullptr)
         return;
     s_AnimationBinding = new SpriteRendererAnimationBinding();
-    animation->RegisterBinding(*TypeOf<SpriteRenderer>(), SpriteRendererAnimationBinding::kBindingIndex,
+    animation->RegisterBinding(*::TypeOf<SpriteRenderer>(), SpriteRendererAnimationBinding::kBindingIndex,
                                *s_AnimationBinding);
 }
 
@@ -612,5 +612,5 @@ const TypeRecord* SpriteRendererAnimationBinding::BindValue(Object* target, cons
 
 const TypeRecord* SpriteRendererAnimationBinding::GetPPtrType() const
 {
-    return TypeOf<Sprite>();
+    return ::TypeOf<Sprite>();
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-    Mesh& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Mesh>(self); }
+    Mesh& MeshOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Mesh>(self); }
 
     const char kCantAccess[] = "Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in import settings)";
 
@@ -79,24 +79,24 @@ namespace MeshBindings
 {
     void Internal_Create(ScriptingObjectPtr mono)
     {
-        Object* object = Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateInstanceOfType(::TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return;
         object->Reset();
         CompleteObjectCreatedFromScript(mono, *object);
     }
 
-    void Clear(ScriptingObjectPtr self, ScriptingBool keepVertexLayout) { Self(self).Clear(ScriptingBoolToNative(keepVertexLayout)); }
-    ScriptingBool get_canAccess(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).GetIsReadable()); }
+    void Clear(ScriptingObjectPtr self, ScriptingBool keepVertexLayout) { MeshOf(self).Clear(ScriptingBoolToNative(keepVertexLayout)); }
+    ScriptingBool get_canAccess(ScriptingObjectPtr self) { return ScriptingBoolFromNative(MeshOf(self).GetIsReadable()); }
 
     void PrintErrorCantAccessMesh(ScriptingObjectPtr self, int32_t channel)
     {
-        const Mesh& mesh = Self(self);
+        const Mesh& mesh = MeshOf(self);
         if (const char* name = GetMeshChannelScriptName(channel))
             LogCantAccess(mesh, name);
     }
 
-    void PrintErrorCantAccessMeshForIndices(ScriptingObjectPtr self) { LogCantAccess(Self(self), "triangles/indices"); }
+    void PrintErrorCantAccessMeshForIndices(ScriptingObjectPtr self) { LogCantAccess(MeshOf(self), "triangles/indices"); }
 
     void PrintErrorBadSubmeshIndexTriangles(ScriptingObjectPtr self)
     {
@@ -110,7 +110,7 @@ namespace MeshBindings
 
     ScriptingBool HasChannel(ScriptingObjectPtr self, int32_t channel)
     {
-        const Mesh& mesh = Self(self);
+        const Mesh& mesh = MeshOf(self);
         if (channel < 0 || channel >= kShaderChannelCount)
             return 0;
         return ScriptingBoolFromNative(mesh.GetVertexData().GetChannel(channel).dimension != 0);
@@ -119,7 +119,7 @@ namespace MeshBindings
     void SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim, ScriptingArrayPtr values,
                                 int32_t arraySize)
     {
-        Mesh& mesh = Self(self);
+        Mesh& mesh = MeshOf(self);
         switch (channel)
         {
             case kShaderChannelVertex:
@@ -164,7 +164,7 @@ namespace MeshBindings
 
     ScriptingArrayPtr GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim)
     {
-        const Mesh& mesh = Self(self);
+        const Mesh& mesh = MeshOf(self);
         ChannelElement element;
         if (!ReadElementFor(channel, format, dim, element))
             return nullptr;
@@ -177,7 +177,7 @@ namespace MeshBindings
 
     void GetArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dim, ScriptingArrayPtr values)
     {
-        const Mesh& mesh = Self(self);
+        const Mesh& mesh = MeshOf(self);
         ChannelElement element;
         if (values == nullptr || !ReadElementFor(channel, format, dim, element))
             return;
@@ -187,7 +187,7 @@ namespace MeshBindings
 
     ScriptingArrayPtr GetIndicesImpl(ScriptingObjectPtr self, int32_t submesh)
     {
-        const Mesh& mesh = Self(self);
+        const Mesh& mesh = MeshOf(self);
         dynamic_array<int32_t> indices(kMemTempAlloc);
         mesh.GetIndices(indices, (uint32_t)submesh);
         ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().GetCommonClasses().int32, sizeof(int32_t), (int32_t)indices.size());
@@ -199,7 +199,7 @@ namespace MeshBindings
     ScriptingBool SetTrianglesImpl(ScriptingObjectPtr self, int32_t submesh, ScriptingArrayPtr triangles, int32_t arraySize,
                                    ScriptingBool calculateBounds)
     {
-        Mesh& mesh = Self(self);
+        Mesh& mesh = MeshOf(self);
         // A null array keeps its count, so that the mesh refuses it ("triangles is NULL").
         const ArrayElements e = triangles != nullptr ? Elements(triangles, arraySize, sizeof(int32_t))
                                                      : ArrayElements{nullptr, arraySize > 0 ? (uint32_t)arraySize : 0u};
@@ -211,7 +211,7 @@ namespace MeshBindings
                                      ScriptingObjectPtr uv0s, ScriptingObjectPtr uv1s, ScriptingObjectPtr uv2s, ScriptingObjectPtr uv3s,
                                      ScriptingObjectPtr normals, ScriptingObjectPtr tangents, ScriptingObjectPtr indices)
     {
-        Mesh& mesh = Self(self);
+        Mesh& mesh = MeshOf(self);
         if (!mesh.GetIsReadable())
             return ScriptingBoolFromNative(false);
         int32_t count = 0;
@@ -245,15 +245,15 @@ namespace MeshBindings
 
     void RecalculateBounds(ScriptingObjectPtr self)
     {
-        Mesh& mesh = Self(self);
+        Mesh& mesh = MeshOf(self);
         if (mesh.GetIsReadable())
             mesh.RecalculateBounds();
         else
             ErrorStringObject(Format("Not allowed to call RecalculateBounds() on mesh '%s'", mesh.GetName()).c_str(), mesh.GetInstanceID());
     }
 
-    int32_t get_vertexCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetVertexCount(); }
-    int32_t get_subMeshCount(ScriptingObjectPtr self) { return (int32_t)Self(self).GetSubMeshCount(); }
+    int32_t get_vertexCount(ScriptingObjectPtr self) { return (int32_t)MeshOf(self).GetVertexCount(); }
+    int32_t get_subMeshCount(ScriptingObjectPtr self) { return (int32_t)MeshOf(self).GetSubMeshCount(); }
 
     void CombineMeshes(ScriptingObjectPtr self, ScriptingArrayPtr instances, ScriptingBool mergeSubMeshes,
                        ScriptingBool useMatrices, ScriptingBool hasLightmapData)
@@ -285,6 +285,6 @@ namespace MeshBindings
                 to.realtimeLightmapScaleOffset = from.realtimeLightmapScaleOffset;
             }
         }
-        Self(self).CombineMeshes(native.data(), native.size(), mergeSubMeshes != 0, useMatrices != 0);
+        MeshOf(self).CombineMeshes(native.data(), native.size(), mergeSubMeshes != 0, useMatrices != 0);
     }
 }

@@ -11,7 +11,7 @@ namespace SpriteBindings
 {
     namespace
     {
-        Sprite* Self(ScriptingObjectPtr self) { return ScriptingObjectToNative<Sprite>(self); }
+        Sprite* SpriteOf(ScriptingObjectPtr self) { return ScriptingObjectToNative<Sprite>(self); }
     }
 
     ScriptingObjectPtr INTERNAL_CALL_Create(ScriptingObjectPtr texture, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
@@ -28,22 +28,22 @@ namespace SpriteBindings
         return GetOrCreateManagedWrapper(CreateSprite(source, *rect, *pivot, pixelsPerUnit, extrude, meshType, *border));
     }
 
-    void INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value) { *value = Self(self)->GetRect(); }
-    float get_pixelsPerUnit(ScriptingObjectPtr self) { return Self(self)->GetPixelsToUnits(); }
-    ScriptingObjectPtr get_texture(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self)->GetRenderData().texture.Get()); }
+    void INTERNAL_get_rect(ScriptingObjectPtr self, Rectf* value) { *value = SpriteOf(self)->GetRect(); }
+    float get_pixelsPerUnit(ScriptingObjectPtr self) { return SpriteOf(self)->GetPixelsToUnits(); }
+    ScriptingObjectPtr get_texture(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(SpriteOf(self)->GetRenderData().texture.Get()); }
     ScriptingObjectPtr get_associatedAlphaSplitTexture(ScriptingObjectPtr self)
     {
-        return GetOrCreateManagedWrapper(Self(self)->GetRenderData().alphaTexture.Get());
+        return GetOrCreateManagedWrapper(SpriteOf(self)->GetRenderData().alphaTexture.Get());
     }
 
     void INTERNAL_get_textureRect(ScriptingObjectPtr self, Rectf* value)
     {
-        const SpriteRenderData& data = Self(self)->GetRenderData();
+        const SpriteRenderData& data = SpriteOf(self)->GetRenderData();
         if (data.IsPacked() && !data.IsRectanglePacked())
             RaiseMorvaException("Sprite is not rectangle-packed. TextureRect is invalid.");
         *value = data.textureRect;
     }
 
-    ScriptingBool get_packed(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self)->GetRenderData().IsPacked()); }
-    void INTERNAL_get_border(ScriptingObjectPtr self, Vector4f* value) { *value = Self(self)->GetBorder(); }
+    ScriptingBool get_packed(ScriptingObjectPtr self) { return ScriptingBoolFromNative(SpriteOf(self)->GetRenderData().IsPacked()); }
+    void INTERNAL_get_border(ScriptingObjectPtr self, Vector4f* value) { *value = SpriteOf(self)->GetBorder(); }
 }

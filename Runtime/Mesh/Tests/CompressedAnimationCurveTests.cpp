@@ -5,6 +5,9 @@
 
 #include "Runtime/Mesh/CompressedAnimationCurve.h"
 
+namespace compressed_animation_curve_tests
+{
+
 namespace
 {
     AnimationCurve<Quaternionf> MakeCurve(bool outSlopesDiffer, bool nanInSlope)
@@ -84,3 +87,5 @@ TEST(CompressedAnimationCurveTest, MismatchedVectorsAreRefused)
     EXPECT_EQ(out.GetKeyCount(), 3);
     EXPECT_STREQ(path.c_str(), "kept");
 }
+
+}  // namespace compressed_animation_curve_tests

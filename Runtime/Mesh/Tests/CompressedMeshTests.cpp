@@ -11,6 +11,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace compressed_mesh_tests
+{
+
 namespace
 {
     const uint32_t kAllButTexCoord23 = 0x9F;  // Vertex, Normal, Color, TexCoord0, TexCoord1, Tangent
@@ -262,3 +265,5 @@ TEST(CompressedMeshTest, InconsistentDataLeavesTheMeshAsItWas)
         EXPECT_EQ(target.data->GetIndexCount(), 3u);
     }
 }
+
+}  // namespace compressed_mesh_tests

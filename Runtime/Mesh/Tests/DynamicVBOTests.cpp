@@ -13,6 +13,9 @@
 #include "Runtime/Mesh/Base/DynamicVBO.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace dynamic_vbo_tests
+{
+
 namespace
 {
     class DynamicVBOTest : public ::testing::Test
@@ -354,3 +357,5 @@ TEST_F(DynamicVBOTest, DestructionDeletesEveryBuffer)
     m_VBO.reset();
     EXPECT_EQ(live - m_Device.GetLiveBufferCount(), 6);
 }
+
+}  // namespace dynamic_vbo_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_combination_tests
+{
+
 namespace
 {
     using meshtest::ScopedMesh;
@@ -221,3 +224,5 @@ TEST(MeshCombination, SkinningIsConcatenatedWithRebasedBones)
     EXPECT_EQ(std::vector<uint32_t>(target->m_BoneNameHashes.begin(), target->m_BoneNameHashes.end()),
               (std::vector<uint32_t>{11, 11, 22, 22}));
 }
+
+}  // namespace mesh_combination_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_records_tests
+{
+
 namespace
 {
     std::vector<uint16_t> ToVector(const dynamic_array<uint16_t>& a) { return std::vector<uint16_t>(a.begin(), a.end()); }
@@ -286,3 +289,5 @@ TEST(SharedMeshDataTest, ReadersOnAnotherThreadSeeWholeSnapshots)
     EXPECT_EQ(torn.load(), 0);
     data->Release();
 }
+
+}  // namespace mesh_records_tests

@@ -32,6 +32,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_renderer_tests
+{
+
 // Counts "OnMeshFilterChanged" on its game object.
 class MeshFilterChangeLog : public Morva::Component
 {
@@ -42,7 +45,7 @@ public:
     static void InitializeClass()
     {
         GetMessageHandler().RegisterMessageCallback(
-            *TypeOf<MeshFilterChangeLog>(), EngineMessages::OnMeshFilterChanged,
+            *::TypeOf<MeshFilterChangeLog>(), EngineMessages::OnMeshFilterChanged,
             [](Object* receiver, int, MessageData&) { ++static_cast<MeshFilterChangeLog*>(receiver)->changes; }, nullptr);
     }
     int changes = 0;
@@ -120,9 +123,9 @@ namespace
         MeshRenderer* MakeRenderer(Mesh* mesh)
         {
             GameObject* go = MakeObject();
-            MeshFilter* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()));
-            AddComponentUnchecked(*go, TypeOf<MeshFilterChangeLog>());
-            MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
+            MeshFilter* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()));
+            AddComponentUnchecked(*go, ::TypeOf<MeshFilterChangeLog>());
+            MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
             filter->SetSharedMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
             GetRendererScene().ApplyPendingAddRemove();
             return renderer;
@@ -143,9 +146,9 @@ TEST_F(MeshRendererTest, ARendererAddedAfterTheFilterReceivesItsMesh)
     ScopedMesh mesh;
     MakeStrip(*mesh, 1);
     GameObject* go = MakeObject();
-    static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
+    static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
     // The checked path, which announces the new component to the others.
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>()));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, ::TypeOf<MeshRenderer>()));
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetSharedMeshID(), mesh->GetInstanceID());
     EXPECT_EQ(renderer->GetMesh(), mesh.get());
@@ -336,7 +339,7 @@ TEST_F(MeshRendererTest, AFilterStoredWithItsMeshAsLodMeshReadsIntoItsMesh)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteValueToMemory(stored, bytes);
 
-    MeshFilter* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*MakeObject(), TypeOf<MeshFilter>()));
+    MeshFilter* filter = static_cast<MeshFilter*>(AddComponentUnchecked(*MakeObject(), ::TypeOf<MeshFilter>()));
     MemoryCacheReader cacher(bytes);
     ConvertingReadTransfer transfer(tree.Root(), cacher, 0, bytes.size(), kNoTransferFlags, kMemDefault);
     filter->TransferConvertingRead(transfer);
@@ -431,3 +434,5 @@ TEST_F(MeshRendererTest, ADeformedBufferReplacesStreamZeroAndExtraNormalsFollowW
     EXPECT_EQ(data.deformedBuffer, nullptr);
     EXPECT_EQ(m_Device.GetLiveBufferCount(), liveBefore);
 }
+
+}  // namespace mesh_renderer_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_scripting_tests
+{
+
 using meshtest::ScopedMesh;
 
 namespace
@@ -383,3 +386,5 @@ TEST(MeshScripting, AHeldSnapshotKeepsItsValuesThroughLaterSetters)
     next->Release();
     EXPECT_EQ(mesh->GetSharedMeshData().GetReferenceCount(), 1);
 }
+
+}  // namespace mesh_scripting_tests

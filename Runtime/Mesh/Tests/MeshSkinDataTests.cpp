@@ -11,6 +11,9 @@
 #include "Runtime/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_skin_data_tests
+{
+
 namespace
 {
     using meshtest::ScopedMesh;
@@ -217,3 +220,5 @@ TEST(MeshSkinData, SampledVerticesTakeTheDeltasOfTheirShapeEntries)
     ApplyBlendShapesToSamples(shapes, weights, 1, samples, positions, nullptr);
     EXPECT_EQ(positions[0], Vector3f(3, 0, 0));
 }
+
+}  // namespace mesh_skin_data_tests

@@ -115,7 +115,7 @@ MeshUserProbe::MeshUserProbe(MemLabelIdentifier label, CreationMode mode) : Name
 MeshUserProbe* MeshUserProbe::Make()
 {
     return static_cast<MeshUserProbe*>(
-        Object::CreateInstanceOfType(TypeOf<MeshUserProbe>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<MeshUserProbe>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
 void MeshUserProbe::Destroy(MeshUserProbe* probe)
@@ -128,10 +128,10 @@ void MeshUserProbe::Destroy(MeshUserProbe* probe)
 void MeshUserProbe::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    const TypeRecord& type = *TypeOf<MeshUserProbe>();
+    const TypeRecord& type = *::TypeOf<MeshUserProbe>();
     handler.RegisterMessageCallback(type, EngineMessages::OnDidModifyMesh, &Hear, nullptr);
     handler.RegisterMessageCallback(type, EngineMessages::OnDidModifyMeshBounds, &Hear, nullptr);
-    handler.RegisterMessageCallback(type, EngineMessages::OnDidModifyMeshDelete, &Hear, TypeOf<Mesh>());
+    handler.RegisterMessageCallback(type, EngineMessages::OnDidModifyMeshDelete, &Hear, ::TypeOf<Mesh>());
 }
 
 std::string MeshUserProbe::Tag(const char* message) const

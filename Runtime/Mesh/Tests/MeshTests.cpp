@@ -24,6 +24,9 @@
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_tests
+{
+
 using meshtest::MeshUserProbe;
 using meshtest::ScopedMesh;
 
@@ -515,3 +518,5 @@ TEST_F(MeshTest, UploadsAfterTheSettersCarryTheirLatestValues)
         SetGfxDevice(nullptr);
     }
 }
+
+}  // namespace mesh_tests

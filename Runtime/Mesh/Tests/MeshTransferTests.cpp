@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace mesh_transfer_tests
+{
+
 using meshtest::ScopedMesh;
 
 namespace
@@ -320,3 +323,5 @@ TEST(MeshTransferOfSetters, TheLatestSetterValuesAreWritten)
     DeleteObjectInternal(instance);
     MeshUserProbe::Destroy(owner);
 }
+
+}  // namespace mesh_transfer_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Mesh/PackedBitVector.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
+namespace packed_bit_vector_tests
+{
+
 namespace
 {
     std::vector<uint8_t> Bytes(const dynamic_array<uint8_t>& data) { return std::vector<uint8_t>(data.begin(), data.end()); }
@@ -202,3 +205,5 @@ TEST(PackedBitVectorRotationsTest, TheLargestComponentIsRebuilt)
     EXPECT_LT(out[2].y, 0.0f);
     EXPECT_FALSE(vector.Unpack(out, 4));
 }
+
+}  // namespace packed_bit_vector_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Renderers/RenderBufferManager.h"
 
+namespace scriptable_render_context_tests
+{
+
 namespace
 {
     // What the fake managed loop saw, and what it does with the context.
@@ -53,7 +56,7 @@ namespace
             InitializeRenderBufferManager();
             m_PreviousSettings = GetGameManagerIfExists(kGraphicsSettingsSlot);
             m_Settings = static_cast<GraphicsSettings*>(Object::CreateInstanceOfType(
-                TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Settings->Reset();
             SetGameManager(kGraphicsSettingsSlot, m_Settings);
             m_PreviousHook = GetScriptingHooks().doRenderLoop;
@@ -125,3 +128,5 @@ TEST_F(ScriptableRenderContextTest, TheLoopGetsTheAssetAndCamerasAndWhatItKeepsI
     EXPECT_EQ(pool.GetFreeCount(), 3);
     EXPECT_EQ(m_Log.frameObjectsDestroyed, 1);
 }
+
+}  // namespace scriptable_render_context_tests

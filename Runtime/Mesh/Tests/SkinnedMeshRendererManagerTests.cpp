@@ -28,6 +28,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 
+namespace skinned_mesh_renderer_manager_tests
+{
+
 namespace
 {
     MinMaxAABB MinMax(const AABB& box)
@@ -94,7 +97,7 @@ namespace
         SkinnedMeshRenderer* AddRenderer(GameObject* parent, size_t boneCount = 3)
         {
             GameObject* body = MakeObject("Body", parent, Vector3f(0, 0, 0));
-            auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*body, TypeOf<SkinnedMeshRenderer>()));
+            auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*body, ::TypeOf<SkinnedMeshRenderer>()));
             renderer->SetMesh(m_Mesh->GetInstanceID());
             std::vector<InstanceID> bones;
             for (size_t b = 0; b < boneCount; ++b)
@@ -295,7 +298,7 @@ TEST_F(SkinnedManagerTest, UnsettledBoundsComeFromTheBonesInTheRootsSpaceOrFromT
 
     // A renderer made at run time has bounds still to be computed.
     SkinnedMeshRenderer* fresh = static_cast<SkinnedMeshRenderer*>(
-        AddComponentUnchecked(*MakeObject("Fresh", m_Character, Vector3f(0, 0, 0)), TypeOf<SkinnedMeshRenderer>()));
+        AddComponentUnchecked(*MakeObject("Fresh", m_Character, Vector3f(0, 0, 0)), ::TypeOf<SkinnedMeshRenderer>()));
     fresh->SetMesh(m_Mesh->GetInstanceID());
     const InstanceID bones[3] = {m_Bones[0]->QueryTransform()->GetInstanceID(),
                                  m_Bones[1]->QueryTransform()->GetInstanceID(),
@@ -320,7 +323,7 @@ TEST_F(SkinnedManagerTest, UnsettledBoundsComeFromTheBonesInTheRootsSpaceOrFromT
     fresh->SetMesh(m_Mesh->GetInstanceID());
     DestroyObjectImmediate(renderer->GetGameObjectPtr());
     SkinnedMeshRenderer* plain = static_cast<SkinnedMeshRenderer*>(
-        AddComponentUnchecked(*MakeObject("Plain", m_Character, Vector3f(0, 0, 0)), TypeOf<SkinnedMeshRenderer>()));
+        AddComponentUnchecked(*MakeObject("Plain", m_Character, Vector3f(0, 0, 0)), ::TypeOf<SkinnedMeshRenderer>()));
     plain->SetMesh(m_Mesh->GetInstanceID());
     plain->GetGameObjectPtr()->QueryTransform()->SetLocalScale(Vector3f(2, 2, 2));
     SkinnedMeshRendererManager::UpdateTransformInfo(*plain, info);
@@ -514,3 +517,5 @@ TEST_F(GPUSkinningTest, OnlyTheLastGPURecordOfAPhaseFlushesAndTheSettingsCanTurn
     DestroyObjectImmediate(second->GetGameObjectPtr());
     EXPECT_EQ(m_GPU.deletedPoseBuffers, deleted + 1);
 }
+
+}  // namespace skinned_mesh_renderer_manager_tests

@@ -28,6 +28,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
 
+namespace skinned_mesh_renderer_tests
+{
+
 namespace
 {
     using meshtest::ScopedMesh;
@@ -61,7 +64,7 @@ namespace
     public:
         void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
         {
-            EXPECT_EQ(&type, TypeOf<SkinnedMeshRenderer>());
+            EXPECT_EQ(&type, ::TypeOf<SkinnedMeshRenderer>());
             FakeAnimationModule::RegisterBinding(type, index, binding);
         }
     };
@@ -92,7 +95,7 @@ namespace
             GameObject* go = CreateGameObjectWithComponents("Body", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
             SkinnedMeshRenderer* renderer =
-                static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*go, TypeOf<SkinnedMeshRenderer>()));
+                static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<SkinnedMeshRenderer>()));
             renderer->SetMesh(mesh != nullptr ? mesh->GetInstanceID() : 0);
             return renderer;
         }
@@ -144,7 +147,7 @@ TEST_F(SkinnedMeshRendererTest, QualityZeroTakesTheQualityLevelsBlendWeights)
     ScopedMesh mesh;
     SkinnedMeshRenderer* renderer = MakeRenderer(mesh.get());
     QualitySettings* quality = static_cast<QualitySettings*>(Object::CreateInstanceOfType(
-        TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        ::TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     quality->Reset();
     GameManager* previous = GetGameManagerIfExists(kQualitySettingsSlot);
     SetGameManager(kQualitySettingsSlot, quality);
@@ -264,7 +267,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeCurvesBindToTheFirstChannelOfTheirName
 
     BoundCurve bound;
     bound.target = renderer;
-    EXPECT_EQ(binding.BindValue(renderer, generic, bound), TypeOf<float>());
+    EXPECT_EQ(binding.BindValue(renderer, generic, bound), ::TypeOf<float>());
     EXPECT_EQ(bound.bindingData, 1u);
     binding.SetFloatValue(bound, 40);
     EXPECT_EQ(renderer->GetBlendShapeWeight(1), 40.0f);
@@ -302,3 +305,5 @@ TEST_F(SkinnedMeshRendererTest, WeightPathsNameTheirChannelWhenTheMeshHasIt)
     generic.attribute = 7;
     EXPECT_EQ(binding.AttributeToPropertyPath(renderer, generic), core::string("m_BlendShapeWeights.Array.data[7]"));
 }
+
+}  // namespace skinned_mesh_renderer_tests

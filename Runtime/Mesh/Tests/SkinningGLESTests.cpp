@@ -30,6 +30,9 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
+namespace skinning_gles_tests
+{
+
 namespace
 {
     const uint32_t kVertices = 23;
@@ -131,7 +134,7 @@ namespace
                 parent = bone;
             }
             GameObject* body = Make("Body", root);
-            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*body, TypeOf<SkinnedMeshRenderer>()));
+            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*body, ::TypeOf<SkinnedMeshRenderer>()));
             m_Renderer->SetMesh(m_Mesh->GetInstanceID());
             m_Renderer->SetBones(bones.data(), bones.size());
             m_Renderer->SetQuality(GetParam().quality);
@@ -228,3 +231,5 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SkinningOnMesa,
                              return std::to_string(info.param.quality) + "Bones" +
                                     (info.param.normals ? "Normals" : "") + (info.param.tangents ? "Tangents" : "");
                          });
+
+}  // namespace skinning_gles_tests

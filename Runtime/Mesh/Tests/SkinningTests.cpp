@@ -48,6 +48,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Textures/MeshDrawing.h"
 
+namespace skinning_tests
+{
+
 namespace
 {
     // A vertex layout of stream 0: offsets in floats, -1 for an absent channel.
@@ -366,7 +369,7 @@ namespace
                 m_Bones[b]->QueryTransform()->SetPosition(Vector3f(0, 0, 10.0f * (float)(b + 1)));
             }
             m_Body = CreateGameObjectWithComponents("Body", "Transform", nullptr);
-            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*m_Body, TypeOf<SkinnedMeshRenderer>()));
+            m_Renderer = static_cast<SkinnedMeshRenderer*>(AddComponentUnchecked(*m_Body, ::TypeOf<SkinnedMeshRenderer>()));
             m_Renderer->SetMesh(m_Mesh->GetInstanceID());
             m_Renderer->SetQuality(1);
             SetBones(m_Bones[0]->QueryTransform()->GetInstanceID(), m_Bones[1]->QueryTransform()->GetInstanceID());
@@ -969,3 +972,5 @@ TEST_F(ClothSkinningTest, DeactivationAndCleanUpTellTheClothOnlyWhenOneIsAttache
     m_Body = nullptr;
     EXPECT_GT(m_Cloth.cleanups, before);
 }
+
+}  // namespace skinning_tests

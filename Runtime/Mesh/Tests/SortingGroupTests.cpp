@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
+namespace sorting_group_tests
+{
+
 namespace
 {
     class SortingGroupTest : public ::testing::Test
@@ -41,14 +44,14 @@ namespace
         SortingGroup* MakeGroup(GameObject* parent, int16_t order)
         {
             GameObject* go = MakeObject(parent);
-            SortingGroup* group = static_cast<SortingGroup*>(AddComponentUnchecked(*go, TypeOf<SortingGroup>()));
+            SortingGroup* group = static_cast<SortingGroup*>(AddComponentUnchecked(*go, ::TypeOf<SortingGroup>()));
             group->SetSortingFields(0, 0, order);
             return group;
         }
         Renderer* MakeRenderer(GameObject* parent, int16_t order)
         {
             GameObject* go = MakeObject(parent);
-            Renderer* renderer = static_cast<Renderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+            Renderer* renderer = static_cast<Renderer*>(AddComponentUnchecked(*go, ::TypeOf<SpriteRenderer>()));
             renderer->SetSortingFields(0, 0, order);
             renderer->UpdateSortingKey();
             return renderer;
@@ -188,3 +191,5 @@ namespace
     INSTANTIATE_TEST_SUITE_P(Limit, SortingGroupLimitTest,
                              ::testing::Values(LimitCase{4095, true}, LimitCase{4096, false}));
 }
+
+}  // namespace sorting_group_tests

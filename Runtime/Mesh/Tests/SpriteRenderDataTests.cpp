@@ -27,6 +27,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace sprite_render_data_tests
+{
+
 // An object that stores one render data, as a sprite does.
 class SpriteRenderDataHolder : public NamedObject
 {
@@ -493,3 +496,5 @@ namespace
                                                DamageCase{"index at the vertex count", 4, 6, true},
                                                DamageCase{"range past the buffer", 3, 7, true}));
 }
+
+}  // namespace sprite_render_data_tests

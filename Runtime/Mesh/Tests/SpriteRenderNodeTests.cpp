@@ -30,6 +30,9 @@
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 
+namespace sprite_render_node_tests
+{
+
 namespace
 {
     const uint32_t kPassColorUV = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
@@ -155,7 +158,7 @@ namespace
     TEST_F(SpriteRenderNodeTest, TwoMaterialsGiveAWarningAndNoNode)
     {
         GameObject* go = CreateGameObjectWithComponents("Card", "Transform", nullptr);
-        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, ::TypeOf<SpriteRenderer>()));
         renderer->SetMaterialCount(2);
         RenderNodeQueue queue(kMemTempAlloc);
         RenderNodeFlattenRecord record = {renderer, 0.0f, 0, nullptr, nullptr};
@@ -196,7 +199,7 @@ namespace
             if (!GetParam())
                 UnregisterSpriteRenderNodeCallbacks();
             m_GameObject = CreateGameObjectWithComponents("Card", "Transform", nullptr);
-            m_Renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*m_GameObject, TypeOf<SpriteRenderer>()));
+            m_Renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*m_GameObject, ::TypeOf<SpriteRenderer>()));
             m_Sprite = Keep(CreateSprite(MakeTexture(64, 32), Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0,
                                          kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0)));
             m_Renderer->SetSprite(m_Sprite->GetInstanceID());
@@ -276,7 +279,7 @@ namespace
     TEST_F(SpriteRenderNodeTest, TwoSubMeshesGiveAWarningAndNoNode)
     {
         GameObject* go = CreateGameObjectWithComponents("Card", "Transform", nullptr);
-        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+        SpriteRenderer* renderer = static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, ::TypeOf<SpriteRenderer>()));
         Sprite* sprite = Keep(CreateSprite(MakeTexture(64, 32), Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 100.0f, 0,
                                            kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0)));
         SharedMeshData* mesh = sprite->GetRenderData().AcquireWritableData();
@@ -380,3 +383,5 @@ namespace
                       {{8, 32000}, {4, 1}}}),
         [](const ::testing::TestParamInfo<BatchCase>& info) { return std::string(info.param.name); });
 }
+
+}  // namespace sprite_render_node_tests

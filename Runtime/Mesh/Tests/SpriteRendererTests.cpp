@@ -31,6 +31,9 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace sprite_renderer_tests
+{
+
 namespace spriterenderertest
 {
     // Keeps every tiling-settings payload its game object is told about.
@@ -42,7 +45,7 @@ namespace spriterenderertest
         TilingChangeListener(MemLabelIdentifier label, CreationMode mode) : Component(label, mode) {}
         static void InitializeClass()
         {
-            GetMessageHandler().RegisterMessageCallback(*TypeOf<TilingChangeListener>(),
+            GetMessageHandler().RegisterMessageCallback(*::TypeOf<TilingChangeListener>(),
                                                         EngineMessages::OnSpriteTilingPropertyChange, &Hear, nullptr);
         }
 
@@ -98,7 +101,7 @@ namespace
             GameObject* go = MakeGameObject();
             if (goOut != nullptr)
                 *goOut = go;
-            return static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, TypeOf<SpriteRenderer>()));
+            return static_cast<SpriteRenderer*>(AddComponentUnchecked(*go, ::TypeOf<SpriteRenderer>()));
         }
         static void ExpectBox(const AABB& box, const Vector3f& low, const Vector3f& high)
         {
@@ -313,7 +316,7 @@ namespace
     public:
         void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
         {
-            EXPECT_EQ(&type, TypeOf<SpriteRenderer>());
+            EXPECT_EQ(&type, ::TypeOf<SpriteRenderer>());
             FakeAnimationModule::RegisterBinding(type, index, binding);
         }
     };
@@ -335,7 +338,7 @@ namespace
         ASSERT_TRUE(binding.GenerateBinding(core::string("m_Sprite"), true, generic));
         EXPECT_EQ(generic.attribute, 0u);
         BoundCurve bound;
-        EXPECT_EQ(binding.BindValue(renderer, generic, bound), TypeOf<Sprite>());
+        EXPECT_EQ(binding.BindValue(renderer, generic, bound), ::TypeOf<Sprite>());
         EXPECT_EQ(binding.BindValue(a, generic, bound), nullptr);
         bound.target = renderer;
         binding.SetPPtrValue(bound, a->GetInstanceID());
@@ -355,7 +358,7 @@ namespace
         GameObject* go = nullptr;
         SpriteRenderer* renderer = MakeRenderer(&go);
         TilingChangeListener* listener =
-            static_cast<TilingChangeListener*>(AddComponentUnchecked(*go, TypeOf<TilingChangeListener>()));
+            static_cast<TilingChangeListener*>(AddComponentUnchecked(*go, ::TypeOf<TilingChangeListener>()));
         ASSERT_NE(listener, nullptr);
         renderer->SetSize(Vector2f(3, 3));
         EXPECT_TRUE(listener->heard.empty());  // nothing drawn yet
@@ -384,7 +387,7 @@ namespace
         GameObject* go = nullptr;
         SpriteRenderer* renderer = MakeRenderer(&go);
         renderer->SetSprite(MakeSprite(128, 64, Vector2f(0.25f, 0.75f))->GetInstanceID());
-        ASSERT_NE(AddComponent(*go, TypeOf<UI::RectTransform>()), nullptr);
+        ASSERT_NE(AddComponent(*go, ::TypeOf<UI::RectTransform>()), nullptr);
         UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(go->QueryTransform());
         ASSERT_NE(rect, nullptr);
         EXPECT_FLOAT_EQ(rect->GetSizeDelta().x, 1.28f);
@@ -394,9 +397,11 @@ namespace
 
         GameObject* bare = nullptr;
         MakeRenderer(&bare);
-        ASSERT_NE(AddComponent(*bare, TypeOf<UI::RectTransform>()), nullptr);
+        ASSERT_NE(AddComponent(*bare, ::TypeOf<UI::RectTransform>()), nullptr);
         UI::RectTransform* empty = dynamic_cast<UI::RectTransform*>(bare->QueryTransform());
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(empty->GetSizeDelta(), Vector2f(1, 1));
     }
 }
+
+}  // namespace sprite_renderer_tests

@@ -56,7 +56,7 @@ namespace spritetest
         T* Make()
         {
             T* t = static_cast<T*>(
-                Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Objects.push_back(t);
             return t;
         }

@@ -20,6 +20,9 @@
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Textures/Texture.h"
 
+namespace sprite_tests
+{
+
 namespace
 {
     const Vector4f kNoBorder(0, 0, 0, 0);
@@ -143,7 +146,7 @@ namespace
         Texture2D* texture = MakeTexture(128, 128);
         Paint(*texture, 0, 0, 128, 128);
         Sprite* sprite = Keep(static_cast<Sprite*>(
-            Object::CreateInstanceOfType(TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)));
+            Object::CreateInstanceOfType(::TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)));
         sprite->Initialize(texture, Rectf(-2, 5, 64, 64), Vector2f(0.5f, 0.5f), 0, 1, kNoBorder, false, 100, -1, nullptr);
         const SpriteRenderData& rd = sprite->GetRenderData();
         EXPECT_EQ(rd.GetMeshData().GetVertexData().GetVertexCount(), 4u);
@@ -237,7 +240,7 @@ namespace
     {
         Texture2D* texture = MakeTexture(128, 128);
         Sprite* sprite = Keep(static_cast<Sprite*>(
-            Object::CreateInstanceOfType(TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)));
+            Object::CreateInstanceOfType(::TypeOf<Sprite>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault)));
         Polygon2D square;
         Polygon2D::Path path(kMemTempAlloc);
         for (const Vector2f& p : {Vector2f(-50, -50), Vector2f(50, -50), Vector2f(50, 50), Vector2f(-50, 50)})
@@ -355,3 +358,5 @@ namespace
         }
     }
 }
+
+}  // namespace sprite_tests

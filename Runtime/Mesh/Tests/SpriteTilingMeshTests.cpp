@@ -16,6 +16,9 @@
 #include "Runtime/Mesh/SpriteTilingMesh.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 
+namespace sprite_tiling_mesh_tests
+{
+
 namespace
 {
     struct Quad
@@ -234,3 +237,5 @@ namespace
             FallbackCase{"huge tiled", Vector2f(1e30f, 1e30f), kSpriteDrawModeTiled,
                          "Cannot generate 9 slice most likely because the size is too big. Requires"}));
 }
+
+}  // namespace sprite_tiling_mesh_tests

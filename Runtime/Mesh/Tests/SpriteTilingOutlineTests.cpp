@@ -16,6 +16,9 @@
 #include "Runtime/Mesh/SpriteTilingOutline.h"
 #include "Runtime/Mesh/Tests/SpriteTestSupport.h"
 
+namespace sprite_tiling_outline_tests
+{
+
 namespace
 {
     // The slices are tiled on real workers.
@@ -228,3 +231,5 @@ namespace
         EXPECT_EQ(points[3], Vector2f(3, 0));
     }
 }
+
+}  // namespace sprite_tiling_outline_tests

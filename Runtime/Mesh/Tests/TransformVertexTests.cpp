@@ -11,6 +11,9 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Base/TransformVertex.h"
 
+namespace transform_vertex_tests
+{
+
 namespace
 {
     struct Layout
@@ -119,3 +122,5 @@ namespace
         }
     }
 }
+
+}  // namespace transform_vertex_tests

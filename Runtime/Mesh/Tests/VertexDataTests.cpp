@@ -14,6 +14,9 @@
 #include "Runtime/Mesh/VertexDataTransfer.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace vertex_data_tests
+{
+
 namespace
 {
     const uint32_t kVertexNormalUV = 0x0B;
@@ -533,3 +536,5 @@ TEST(VertexDataTransfer, CorruptRecordsLeaveTheBlockEmpty)
         }
     }
 }
+
+}  // namespace vertex_data_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/Mesh/VertexFormat.h"
 
+namespace vertex_format_tests
+{
+
 namespace
 {
     // The declaration channels as "channel:stream/offset/format/dimension" for present ones.
@@ -207,3 +210,5 @@ TEST_F(VertexFormatTest, DefaultStreamsCoverTheDrawnVertices)
     AddDefaultStreamsToMeshBuffers(device, none, 0x09, 0x09, range);
     EXPECT_EQ(none.streamCount, 0);
 }
+
+}  // namespace vertex_format_tests

@@ -19,7 +19,7 @@ namespace
         return strchr("()<>@,;:\\\"/[]?={}", c) != nullptr && c != 0;
     }
 
-    bool StartsWithNoCase(const char* text, size_t length, const char* prefix)
+    bool HeaderNameStartsWithNoCase(const char* text, size_t length, const char* prefix)
     {
         const size_t n = strlen(prefix);
         return length >= n && strncasecmp(text, prefix, n) == 0;
@@ -109,7 +109,7 @@ bool IsValidHeaderValue(const char* value, size_t length, bool commentsAllowed)
 
 bool IsSystemHeaderName(const char* name, size_t length)
 {
-    if (StartsWithNoCase(name, length, "sec-") || StartsWithNoCase(name, length, "proxy-"))
+    if (HeaderNameStartsWithNoCase(name, length, "sec-") || HeaderNameStartsWithNoCase(name, length, "proxy-"))
         return true;
     for (const char* refused : kRefusedHeaderNames)
         if (strlen(refused) == length && memcmp(refused, name, length) == 0)

@@ -68,230 +68,230 @@ namespace
     // comment names the base.
     constexpr ClassListRow kClassList[] = {
         // Registered at process start.
-        {TypeOf<Object>(), "Object", "", 0, -1, true, false},  // root
+        {::TypeOf<Object>(), "Object", "", 0, -1, true, false},  // root
         // RegisterMessageParameterTypes.
-        {TypeOf<int>(), "int", "", 100000, -1, false, true},
-        {TypeOf<bool>(), "bool", "", 100001, -1, false, true},
-        {TypeOf<float>(), "float", "", 100002, -1, false, true},
-        {TypeOf<ManagedObject>(), "ManagedObject", "", 100003, -1, false, true},
-        {TypeOf<Collision>(), "Collision", "", 100004, -1, false, true},
-        {TypeOf<Vector3f>(), "Vector3f", "", 100005, -1, false, true},
-        {TypeOf<RootMotionData>(), "RootMotionData", "", 100006, -1, false, true},
-        {TypeOf<Collision2D>(), "Collision2D", "", 100007, -1, false, true},
-        {TypeOf<AudioMixerLiveUpdateFloat>(), "AudioMixerLiveUpdateFloat", "", 100008, -1, false, true},
-        {TypeOf<AudioMixerLiveUpdateBool>(), "AudioMixerLiveUpdateBool", "", 100009, -1, false, true},
-        {TypeOf<Polygon2D>(), "Polygon2D", "", 100010, -1, false, true},
-        {TypeOf<void>(), "void", "", 100011, -1, false, true},
+        {::TypeOf<int>(), "int", "", 100000, -1, false, true},
+        {::TypeOf<bool>(), "bool", "", 100001, -1, false, true},
+        {::TypeOf<float>(), "float", "", 100002, -1, false, true},
+        {::TypeOf<ManagedObject>(), "ManagedObject", "", 100003, -1, false, true},
+        {::TypeOf<Collision>(), "Collision", "", 100004, -1, false, true},
+        {::TypeOf<Vector3f>(), "Vector3f", "", 100005, -1, false, true},
+        {::TypeOf<RootMotionData>(), "RootMotionData", "", 100006, -1, false, true},
+        {::TypeOf<Collision2D>(), "Collision2D", "", 100007, -1, false, true},
+        {::TypeOf<AudioMixerLiveUpdateFloat>(), "AudioMixerLiveUpdateFloat", "", 100008, -1, false, true},
+        {::TypeOf<AudioMixerLiveUpdateBool>(), "AudioMixerLiveUpdateBool", "", 100009, -1, false, true},
+        {::TypeOf<Polygon2D>(), "Polygon2D", "", 100010, -1, false, true},
+        {::TypeOf<void>(), "void", "", 100011, -1, false, true},
         // The core classes.
-        {TypeOf<AssetBundle>(), "AssetBundle", "", 142, 130, false, false},  // NamedObject
-        {TypeOf<AssetBundleManifest>(), "AssetBundleManifest", "", 290, 130, false, false},  // NamedObject
-        {TypeOf<Behaviour>(), "Behaviour", "", 8, 2, true, false},  // Component
-        {TypeOf<BillboardAsset>(), "BillboardAsset", "", 226, 130, false, false},  // NamedObject
-        {TypeOf<BillboardRenderer>(), "BillboardRenderer", "", 227, 25, false, false},  // Renderer
-        {TypeOf<BuildSettings>(), "BuildSettings", "", 141, 6, false, false},  // GlobalGameManager
-        {TypeOf<Camera>(), "Camera", "", 20, 8, false, false},  // Behaviour
-        {TypeOf<ComputeShader>(), "ComputeShader", "", 72, 130, false, false},  // NamedObject
-        {TypeOf<Cubemap>(), "Cubemap", "", 89, 28, false, false},  // Texture2D
-        {TypeOf<CustomRenderTexture>(), "CustomRenderTexture", "", 86, 84, false, false},  // RenderTexture
-        {TypeOf<CubemapArray>(), "CubemapArray", "", 188, 27, false, false},  // Texture
-        {TypeOf<CGProgram>(), "CGProgram", "", 109, 49, false, false},  // TextAsset
-        {TypeOf<DelayedCallManager>(), "DelayedCallManager", "", 98, 6, false, false},  // GlobalGameManager
-        {TypeOf<EditorExtension>(), "EditorExtension", "", 18, 0, true, false},  // Object
-        {TypeOf<Flare>(), "Flare", "", 121, 130, false, false},  // NamedObject
-        {TypeOf<FlareLayer>(), "FlareLayer", "", 124, 8, false, false},  // Behaviour
-        {TypeOf<GameObject>(), "GameObject", "", 1, 18, false, false},  // EditorExtension
-        {TypeOf<GameManager>(), "GameManager", "", 9, 0, true, false},  // Object
-        {TypeOf<GlobalGameManager>(), "GlobalGameManager", "", 6, 9, true, false},  // GameManager
-        {TypeOf<GraphicsSettings>(), "GraphicsSettings", "", 30, 6, false, false},  // GlobalGameManager
-        {TypeOf<GUIElement>(), "GUIElement", "", 133, 8, true, false},  // Behaviour
-        {TypeOf<GUILayer>(), "GUILayer", "", 92, 8, false, false},  // Behaviour
-        {TypeOf<GUITexture>(), "GUITexture", "", 131, 133, false, false},  // GUIElement
-        {TypeOf<Halo>(), "Halo", "", 122, 8, false, false},  // Behaviour
-        {TypeOf<HaloLayer>(), "HaloLayer", "", 125, 8, false, false},  // Behaviour
-        {TypeOf<InputManager>(), "InputManager", "", 13, 6, false, false},  // GlobalGameManager
-        {TypeOf<LensFlare>(), "LensFlare", "", 123, 8, false, false},  // Behaviour
-        {TypeOf<LevelGameManager>(), "LevelGameManager", "", 3, 9, true, false},  // GameManager
-        {TypeOf<Light>(), "Light", "", 108, 8, false, false},  // Behaviour
-        {TypeOf<LightProbeGroup>(), "LightProbeGroup", "", 220, 8, false, false},  // Behaviour
-        {TypeOf<LightProbeProxyVolume>(), "LightProbeProxyVolume", "", 259, 8, false, false},  // Behaviour
-        {TypeOf<LightProbes>(), "LightProbes", "", 258, 130, false, false},  // NamedObject
-        {TypeOf<LightmapSettings>(), "LightmapSettings", "", 157, 3, false, false},  // LevelGameManager
-        {TypeOf<LineRenderer>(), "LineRenderer", "", 120, 25, false, false},  // Renderer
-        {TypeOf<LODGroup>(), "LODGroup", "", 205, 2, false, false},  // Component
-        {TypeOf<Material>(), "Material", "", 21, 130, false, false},  // NamedObject
-        {TypeOf<Mesh>(), "Mesh", "", 43, 130, false, false},  // NamedObject
-        {TypeOf<MeshFilter>(), "MeshFilter", "", 33, 2, false, false},  // Component
-        {TypeOf<MeshRenderer>(), "MeshRenderer", "", 23, 25, false, false},  // Renderer
-        {TypeOf<NamedObject>(), "NamedObject", "", 130, 18, true, false},  // EditorExtension
-        {TypeOf<OcclusionArea>(), "OcclusionArea", "", 192, 2, false, false},  // Component
-        {TypeOf<OcclusionCullingData>(), "OcclusionCullingData", "", 363, 130, false, false},  // NamedObject
-        {TypeOf<OcclusionPortal>(), "OcclusionPortal", "", 41, 2, false, false},  // Component
-        {TypeOf<PlayerSettings>(), "PlayerSettings", "", 129, 6, false, false},  // GlobalGameManager
-        {TypeOf<PreloadData>(), "PreloadData", "", 150, 130, false, false},  // NamedObject
-        {TypeOf<ProceduralMaterial>(), "ProceduralMaterial", "", 185, 21, false, false},  // Material
-        {TypeOf<ProceduralTexture>(), "ProceduralTexture", "", 186, 27, false, false},  // Texture
-        {TypeOf<Projector>(), "Projector", "", 119, 8, false, false},  // Behaviour
-        {TypeOf<ReflectionProbe>(), "ReflectionProbe", "", 215, 8, false, false},  // Behaviour
-        {TypeOf<Renderer>(), "Renderer", "", 25, 2, true, false},  // Component
-        {TypeOf<RenderSettings>(), "RenderSettings", "", 104, 3, false, false},  // LevelGameManager
-        {TypeOf<RenderTexture>(), "RenderTexture", "", 84, 27, false, false},  // Texture
-        {TypeOf<ResourceManager>(), "ResourceManager", "", 147, 6, false, false},  // GlobalGameManager
-        {TypeOf<RuntimeInitializeOnLoadManager>(), "RuntimeInitializeOnLoadManager", "", 300, 6, false, false},  // GlobalGameManager
-        {TypeOf<ScriptMapper>(), "ScriptMapper", "", 94, 6, false, false},  // GlobalGameManager
-        {TypeOf<Shader>(), "Shader", "", 48, 130, false, false},  // NamedObject
-        {TypeOf<ShaderVariantCollection>(), "ShaderVariantCollection", "", 200, 130, false, false},  // NamedObject
-        {TypeOf<SkinnedMeshRenderer>(), "SkinnedMeshRenderer", "", 137, 25, false, false},  // Renderer
-        {TypeOf<Skybox>(), "Skybox", "", 45, 8, false, false},  // Behaviour
-        {TypeOf<SparseTexture>(), "SparseTexture", "", 171, 27, false, false},  // Texture
-        {TypeOf<SpeedTreeWindAsset>(), "SpeedTreeWindAsset", "", 228, 130, false, false},  // NamedObject
-        {TypeOf<SortingGroup>(), "SortingGroup", "", 210, 8, false, false},  // Behaviour
-        {TypeOf<SpriteRenderer>(), "SpriteRenderer", "", 212, 25, false, false},  // Renderer
-        {TypeOf<Sprite>(), "Sprite", "", 213, 130, false, false},  // NamedObject
-        {TypeOf<SubstanceArchive>(), "SubstanceArchive", "", 184, 130, false, false},  // NamedObject
-        {TypeOf<TagManager>(), "TagManager", "", 78, 6, false, false},  // GlobalGameManager
-        {TypeOf<TimeManager>(), "TimeManager", "", 5, 6, false, false},  // GlobalGameManager
-        {TypeOf<TextAsset>(), "TextAsset", "", 49, 130, false, false},  // NamedObject
-        {TypeOf<Texture>(), "Texture", "", 27, 130, true, false},  // NamedObject
-        {TypeOf<Texture2D>(), "Texture2D", "", 28, 27, false, false},  // Texture
-        {TypeOf<Texture2DArray>(), "Texture2DArray", "", 187, 27, false, false},  // Texture
-        {TypeOf<Texture3D>(), "Texture3D", "", 117, 27, false, false},  // Texture
-        {TypeOf<TrailRenderer>(), "TrailRenderer", "", 96, 25, false, false},  // Renderer
-        {TypeOf<Transform>(), "Transform", "", 4, 2, false, false},  // Component
-        {TypeOf<QualitySettings>(), "QualitySettings", "", 47, 6, false, false},  // GlobalGameManager
-        {TypeOf<WindZone>(), "WindZone", "", 182, 8, false, false},  // Behaviour
-        {TypeOf<Morva::Component>(), "Component", "Morva", 2, 18, false, false},  // EditorExtension
-        {TypeOf<UI::RectTransform>(), "RectTransform", "UI", 224, 4, false, false},  // Transform
-        {TypeOf<ManagedBehaviour>(), "ManagedBehaviour", "", 114, 8, false, false},  // Behaviour
-        {TypeOf<ManagedManager>(), "ManagedManager", "", 116, 6, false, false},  // GlobalGameManager
-        {TypeOf<ManagedScript>(), "ManagedScript", "", 115, 49, false, false},  // TextAsset
-        {TypeOf<LowerResBlitTexture>(), "LowerResBlitTexture", "", 1480428607, 27, false, false},  // Texture
-        {TypeOf<MasterServerInterface>(), "MasterServerInterface", "", 155, 6, false, false},  // GlobalGameManager
-        {TypeOf<NetworkManager>(), "NetworkManager", "", 149, 6, false, false},  // GlobalGameManager
-        {TypeOf<NetworkView>(), "NetworkView", "", 148, 8, false, false},  // Behaviour
+        {::TypeOf<AssetBundle>(), "AssetBundle", "", 142, 130, false, false},  // NamedObject
+        {::TypeOf<AssetBundleManifest>(), "AssetBundleManifest", "", 290, 130, false, false},  // NamedObject
+        {::TypeOf<Behaviour>(), "Behaviour", "", 8, 2, true, false},  // Component
+        {::TypeOf<BillboardAsset>(), "BillboardAsset", "", 226, 130, false, false},  // NamedObject
+        {::TypeOf<BillboardRenderer>(), "BillboardRenderer", "", 227, 25, false, false},  // Renderer
+        {::TypeOf<BuildSettings>(), "BuildSettings", "", 141, 6, false, false},  // GlobalGameManager
+        {::TypeOf<Camera>(), "Camera", "", 20, 8, false, false},  // Behaviour
+        {::TypeOf<ComputeShader>(), "ComputeShader", "", 72, 130, false, false},  // NamedObject
+        {::TypeOf<Cubemap>(), "Cubemap", "", 89, 28, false, false},  // Texture2D
+        {::TypeOf<CustomRenderTexture>(), "CustomRenderTexture", "", 86, 84, false, false},  // RenderTexture
+        {::TypeOf<CubemapArray>(), "CubemapArray", "", 188, 27, false, false},  // Texture
+        {::TypeOf<CGProgram>(), "CGProgram", "", 109, 49, false, false},  // TextAsset
+        {::TypeOf<DelayedCallManager>(), "DelayedCallManager", "", 98, 6, false, false},  // GlobalGameManager
+        {::TypeOf<EditorExtension>(), "EditorExtension", "", 18, 0, true, false},  // Object
+        {::TypeOf<Flare>(), "Flare", "", 121, 130, false, false},  // NamedObject
+        {::TypeOf<FlareLayer>(), "FlareLayer", "", 124, 8, false, false},  // Behaviour
+        {::TypeOf<GameObject>(), "GameObject", "", 1, 18, false, false},  // EditorExtension
+        {::TypeOf<GameManager>(), "GameManager", "", 9, 0, true, false},  // Object
+        {::TypeOf<GlobalGameManager>(), "GlobalGameManager", "", 6, 9, true, false},  // GameManager
+        {::TypeOf<GraphicsSettings>(), "GraphicsSettings", "", 30, 6, false, false},  // GlobalGameManager
+        {::TypeOf<GUIElement>(), "GUIElement", "", 133, 8, true, false},  // Behaviour
+        {::TypeOf<GUILayer>(), "GUILayer", "", 92, 8, false, false},  // Behaviour
+        {::TypeOf<GUITexture>(), "GUITexture", "", 131, 133, false, false},  // GUIElement
+        {::TypeOf<Halo>(), "Halo", "", 122, 8, false, false},  // Behaviour
+        {::TypeOf<HaloLayer>(), "HaloLayer", "", 125, 8, false, false},  // Behaviour
+        {::TypeOf<InputManager>(), "InputManager", "", 13, 6, false, false},  // GlobalGameManager
+        {::TypeOf<LensFlare>(), "LensFlare", "", 123, 8, false, false},  // Behaviour
+        {::TypeOf<LevelGameManager>(), "LevelGameManager", "", 3, 9, true, false},  // GameManager
+        {::TypeOf<Light>(), "Light", "", 108, 8, false, false},  // Behaviour
+        {::TypeOf<LightProbeGroup>(), "LightProbeGroup", "", 220, 8, false, false},  // Behaviour
+        {::TypeOf<LightProbeProxyVolume>(), "LightProbeProxyVolume", "", 259, 8, false, false},  // Behaviour
+        {::TypeOf<LightProbes>(), "LightProbes", "", 258, 130, false, false},  // NamedObject
+        {::TypeOf<LightmapSettings>(), "LightmapSettings", "", 157, 3, false, false},  // LevelGameManager
+        {::TypeOf<LineRenderer>(), "LineRenderer", "", 120, 25, false, false},  // Renderer
+        {::TypeOf<LODGroup>(), "LODGroup", "", 205, 2, false, false},  // Component
+        {::TypeOf<Material>(), "Material", "", 21, 130, false, false},  // NamedObject
+        {::TypeOf<Mesh>(), "Mesh", "", 43, 130, false, false},  // NamedObject
+        {::TypeOf<MeshFilter>(), "MeshFilter", "", 33, 2, false, false},  // Component
+        {::TypeOf<MeshRenderer>(), "MeshRenderer", "", 23, 25, false, false},  // Renderer
+        {::TypeOf<NamedObject>(), "NamedObject", "", 130, 18, true, false},  // EditorExtension
+        {::TypeOf<OcclusionArea>(), "OcclusionArea", "", 192, 2, false, false},  // Component
+        {::TypeOf<OcclusionCullingData>(), "OcclusionCullingData", "", 363, 130, false, false},  // NamedObject
+        {::TypeOf<OcclusionPortal>(), "OcclusionPortal", "", 41, 2, false, false},  // Component
+        {::TypeOf<PlayerSettings>(), "PlayerSettings", "", 129, 6, false, false},  // GlobalGameManager
+        {::TypeOf<PreloadData>(), "PreloadData", "", 150, 130, false, false},  // NamedObject
+        {::TypeOf<ProceduralMaterial>(), "ProceduralMaterial", "", 185, 21, false, false},  // Material
+        {::TypeOf<ProceduralTexture>(), "ProceduralTexture", "", 186, 27, false, false},  // Texture
+        {::TypeOf<Projector>(), "Projector", "", 119, 8, false, false},  // Behaviour
+        {::TypeOf<ReflectionProbe>(), "ReflectionProbe", "", 215, 8, false, false},  // Behaviour
+        {::TypeOf<Renderer>(), "Renderer", "", 25, 2, true, false},  // Component
+        {::TypeOf<RenderSettings>(), "RenderSettings", "", 104, 3, false, false},  // LevelGameManager
+        {::TypeOf<RenderTexture>(), "RenderTexture", "", 84, 27, false, false},  // Texture
+        {::TypeOf<ResourceManager>(), "ResourceManager", "", 147, 6, false, false},  // GlobalGameManager
+        {::TypeOf<RuntimeInitializeOnLoadManager>(), "RuntimeInitializeOnLoadManager", "", 300, 6, false, false},  // GlobalGameManager
+        {::TypeOf<ScriptMapper>(), "ScriptMapper", "", 94, 6, false, false},  // GlobalGameManager
+        {::TypeOf<Shader>(), "Shader", "", 48, 130, false, false},  // NamedObject
+        {::TypeOf<ShaderVariantCollection>(), "ShaderVariantCollection", "", 200, 130, false, false},  // NamedObject
+        {::TypeOf<SkinnedMeshRenderer>(), "SkinnedMeshRenderer", "", 137, 25, false, false},  // Renderer
+        {::TypeOf<Skybox>(), "Skybox", "", 45, 8, false, false},  // Behaviour
+        {::TypeOf<SparseTexture>(), "SparseTexture", "", 171, 27, false, false},  // Texture
+        {::TypeOf<SpeedTreeWindAsset>(), "SpeedTreeWindAsset", "", 228, 130, false, false},  // NamedObject
+        {::TypeOf<SortingGroup>(), "SortingGroup", "", 210, 8, false, false},  // Behaviour
+        {::TypeOf<SpriteRenderer>(), "SpriteRenderer", "", 212, 25, false, false},  // Renderer
+        {::TypeOf<Sprite>(), "Sprite", "", 213, 130, false, false},  // NamedObject
+        {::TypeOf<SubstanceArchive>(), "SubstanceArchive", "", 184, 130, false, false},  // NamedObject
+        {::TypeOf<TagManager>(), "TagManager", "", 78, 6, false, false},  // GlobalGameManager
+        {::TypeOf<TimeManager>(), "TimeManager", "", 5, 6, false, false},  // GlobalGameManager
+        {::TypeOf<TextAsset>(), "TextAsset", "", 49, 130, false, false},  // NamedObject
+        {::TypeOf<Texture>(), "Texture", "", 27, 130, true, false},  // NamedObject
+        {::TypeOf<Texture2D>(), "Texture2D", "", 28, 27, false, false},  // Texture
+        {::TypeOf<Texture2DArray>(), "Texture2DArray", "", 187, 27, false, false},  // Texture
+        {::TypeOf<Texture3D>(), "Texture3D", "", 117, 27, false, false},  // Texture
+        {::TypeOf<TrailRenderer>(), "TrailRenderer", "", 96, 25, false, false},  // Renderer
+        {::TypeOf<Transform>(), "Transform", "", 4, 2, false, false},  // Component
+        {::TypeOf<QualitySettings>(), "QualitySettings", "", 47, 6, false, false},  // GlobalGameManager
+        {::TypeOf<WindZone>(), "WindZone", "", 182, 8, false, false},  // Behaviour
+        {::TypeOf<Morva::Component>(), "Component", "Morva", 2, 18, false, false},  // EditorExtension
+        {::TypeOf<UI::RectTransform>(), "RectTransform", "UI", 224, 4, false, false},  // Transform
+        {::TypeOf<ManagedBehaviour>(), "ManagedBehaviour", "", 114, 8, false, false},  // Behaviour
+        {::TypeOf<ManagedManager>(), "ManagedManager", "", 116, 6, false, false},  // GlobalGameManager
+        {::TypeOf<ManagedScript>(), "ManagedScript", "", 115, 49, false, false},  // TextAsset
+        {::TypeOf<LowerResBlitTexture>(), "LowerResBlitTexture", "", 1480428607, 27, false, false},  // Texture
+        {::TypeOf<MasterServerInterface>(), "MasterServerInterface", "", 155, 6, false, false},  // GlobalGameManager
+        {::TypeOf<NetworkManager>(), "NetworkManager", "", 149, 6, false, false},  // GlobalGameManager
+        {::TypeOf<NetworkView>(), "NetworkView", "", 148, 8, false, false},  // Behaviour
         // Module classes: UI canvas.
-        {TypeOf<UI::CanvasRenderer>(), "CanvasRenderer", "UI", 222, 2, false, false},  // Component
-        {TypeOf<UI::CanvasGroup>(), "CanvasGroup", "UI", 225, 8, false, false},  // Behaviour
-        {TypeOf<UI::Canvas>(), "Canvas", "UI", 223, 8, false, false},  // Behaviour
+        {::TypeOf<UI::CanvasRenderer>(), "CanvasRenderer", "UI", 222, 2, false, false},  // Component
+        {::TypeOf<UI::CanvasGroup>(), "CanvasGroup", "UI", 225, 8, false, false},  // Behaviour
+        {::TypeOf<UI::Canvas>(), "Canvas", "UI", 223, 8, false, false},  // Behaviour
         // Module classes: animation.
-        {TypeOf<Animation>(), "Animation", "", 111, 8, false, false},  // Behaviour
-        {TypeOf<AnimationClip>(), "AnimationClip", "", 74, 207, false, false},  // Motion
-        {TypeOf<RuntimeAnimatorController>(), "RuntimeAnimatorController", "", 93, 130, true, false},  // NamedObject
-        {TypeOf<AnimatorController>(), "AnimatorController", "", 91, 93, false, false},  // RuntimeAnimatorController
-        {TypeOf<Animator>(), "Animator", "", 95, 8, false, false},  // Behaviour
-        {TypeOf<Avatar>(), "Avatar", "", 90, 130, false, false},  // NamedObject
-        {TypeOf<AvatarMask>(), "AvatarMask", "", 319, 130, false, false},  // NamedObject
-        {TypeOf<Motion>(), "Motion", "", 207, 130, true, false},  // NamedObject
-        {TypeOf<AnimatorOverrideController>(), "AnimatorOverrideController", "", 221, 93, false, false},  // RuntimeAnimatorController
+        {::TypeOf<Animation>(), "Animation", "", 111, 8, false, false},  // Behaviour
+        {::TypeOf<AnimationClip>(), "AnimationClip", "", 74, 207, false, false},  // Motion
+        {::TypeOf<RuntimeAnimatorController>(), "RuntimeAnimatorController", "", 93, 130, true, false},  // NamedObject
+        {::TypeOf<AnimatorController>(), "AnimatorController", "", 91, 93, false, false},  // RuntimeAnimatorController
+        {::TypeOf<Animator>(), "Animator", "", 95, 8, false, false},  // Behaviour
+        {::TypeOf<Avatar>(), "Avatar", "", 90, 130, false, false},  // NamedObject
+        {::TypeOf<AvatarMask>(), "AvatarMask", "", 319, 130, false, false},  // NamedObject
+        {::TypeOf<Motion>(), "Motion", "", 207, 130, true, false},  // NamedObject
+        {::TypeOf<AnimatorOverrideController>(), "AnimatorOverrideController", "", 221, 93, false, false},  // RuntimeAnimatorController
         // Module classes: particle system.
-        {TypeOf<ParticleSystem>(), "ParticleSystem", "", 198, 2, false, false},  // Component
-        {TypeOf<ParticleSystemRenderer>(), "ParticleSystemRenderer", "", 199, 25, false, false},  // Renderer
+        {::TypeOf<ParticleSystem>(), "ParticleSystem", "", 198, 2, false, false},  // Component
+        {::TypeOf<ParticleSystemRenderer>(), "ParticleSystemRenderer", "", 199, 25, false, false},  // Renderer
         // Module classes: legacy particles.
-        {TypeOf<ParticleAnimator>(), "ParticleAnimator", "", 12, 2, false, false},  // Component
-        {TypeOf<EllipsoidParticleEmitter>(), "EllipsoidParticleEmitter", "", 15, 88, false, false},  // ParticleEmitter
-        {TypeOf<ParticleRenderer>(), "ParticleRenderer", "", 26, 25, false, false},  // Renderer
-        {TypeOf<WorldParticleCollider>(), "WorldParticleCollider", "", 76, 2, false, false},  // Component
-        {TypeOf<MeshParticleEmitter>(), "MeshParticleEmitter", "", 87, 88, false, false},  // ParticleEmitter
-        {TypeOf<ParticleEmitter>(), "ParticleEmitter", "", 88, 2, true, false},  // Component
+        {::TypeOf<ParticleAnimator>(), "ParticleAnimator", "", 12, 2, false, false},  // Component
+        {::TypeOf<EllipsoidParticleEmitter>(), "EllipsoidParticleEmitter", "", 15, 88, false, false},  // ParticleEmitter
+        {::TypeOf<ParticleRenderer>(), "ParticleRenderer", "", 26, 25, false, false},  // Renderer
+        {::TypeOf<WorldParticleCollider>(), "WorldParticleCollider", "", 76, 2, false, false},  // Component
+        {::TypeOf<MeshParticleEmitter>(), "MeshParticleEmitter", "", 87, 88, false, false},  // ParticleEmitter
+        {::TypeOf<ParticleEmitter>(), "ParticleEmitter", "", 88, 2, true, false},  // Component
         // Module classes: terrain.
-        {TypeOf<TerrainData>(), "TerrainData", "", 156, 130, false, false},  // NamedObject
-        {TypeOf<Terrain>(), "Terrain", "", 218, 8, false, false},  // Behaviour
-        {TypeOf<Tree>(), "Tree", "", 193, 2, false, false},  // Component
+        {::TypeOf<TerrainData>(), "TerrainData", "", 156, 130, false, false},  // NamedObject
+        {::TypeOf<Terrain>(), "Terrain", "", 218, 8, false, false},  // Behaviour
+        {::TypeOf<Tree>(), "Tree", "", 193, 2, false, false},  // Component
         // Module classes: navigation.
-        {TypeOf<NavMeshProjectSettings>(), "NavMeshProjectSettings", "", 126, 6, false, false},  // GlobalGameManager
-        {TypeOf<NavMeshData>(), "NavMeshData", "", 238, 130, false, false},  // NamedObject
-        {TypeOf<NavMeshAgent>(), "NavMeshAgent", "", 195, 8, false, false},  // Behaviour
-        {TypeOf<NavMeshSettings>(), "NavMeshSettings", "", 196, 3, false, false},  // LevelGameManager
-        {TypeOf<OffMeshLink>(), "OffMeshLink", "", 191, 8, false, false},  // Behaviour
-        {TypeOf<NavMeshObstacle>(), "NavMeshObstacle", "", 208, 8, false, false},  // Behaviour
+        {::TypeOf<NavMeshProjectSettings>(), "NavMeshProjectSettings", "", 126, 6, false, false},  // GlobalGameManager
+        {::TypeOf<NavMeshData>(), "NavMeshData", "", 238, 130, false, false},  // NamedObject
+        {::TypeOf<NavMeshAgent>(), "NavMeshAgent", "", 195, 8, false, false},  // Behaviour
+        {::TypeOf<NavMeshSettings>(), "NavMeshSettings", "", 196, 3, false, false},  // LevelGameManager
+        {::TypeOf<OffMeshLink>(), "OffMeshLink", "", 191, 8, false, false},  // Behaviour
+        {::TypeOf<NavMeshObstacle>(), "NavMeshObstacle", "", 208, 8, false, false},  // Behaviour
         // Module classes: terrain physics.
-        {TypeOf<TerrainCollider>(), "TerrainCollider", "", 154, 56, false, false},  // Collider
+        {::TypeOf<TerrainCollider>(), "TerrainCollider", "", 154, 56, false, false},  // Collider
         // Module classes: 3D physics.
-        {TypeOf<Rigidbody>(), "Rigidbody", "", 54, 2, false, false},  // Component
-        {TypeOf<Collider>(), "Collider", "", 56, 2, true, false},  // Component
-        {TypeOf<BoxCollider>(), "BoxCollider", "", 65, 56, false, false},  // Collider
-        {TypeOf<CapsuleCollider>(), "CapsuleCollider", "", 136, 56, false, false},  // Collider
-        {TypeOf<CharacterController>(), "CharacterController", "", 143, 56, false, false},  // Collider
-        {TypeOf<MeshCollider>(), "MeshCollider", "", 64, 56, false, false},  // Collider
-        {TypeOf<SphereCollider>(), "SphereCollider", "", 135, 56, false, false},  // Collider
-        {TypeOf<PhysicsManager>(), "PhysicsManager", "", 55, 6, false, false},  // GlobalGameManager
-        {TypeOf<PhysicMaterial>(), "PhysicMaterial", "", 134, 130, false, false},  // NamedObject
-        {TypeOf<ConstantForce>(), "ConstantForce", "", 75, 8, false, false},  // Behaviour
-        {TypeOf<Morva::Joint>(), "Joint", "Morva", 57, 2, true, false},  // Component
-        {TypeOf<Morva::CharacterJoint>(), "CharacterJoint", "Morva", 144, 57, false, false},  // Joint
-        {TypeOf<Morva::FixedJoint>(), "FixedJoint", "Morva", 138, 57, false, false},  // Joint
-        {TypeOf<Morva::HingeJoint>(), "HingeJoint", "Morva", 59, 57, false, false},  // Joint
-        {TypeOf<Morva::SpringJoint>(), "SpringJoint", "Morva", 145, 57, false, false},  // Joint
-        {TypeOf<Morva::ConfigurableJoint>(), "ConfigurableJoint", "Morva", 153, 57, false, false},  // Joint
+        {::TypeOf<Rigidbody>(), "Rigidbody", "", 54, 2, false, false},  // Component
+        {::TypeOf<Collider>(), "Collider", "", 56, 2, true, false},  // Component
+        {::TypeOf<BoxCollider>(), "BoxCollider", "", 65, 56, false, false},  // Collider
+        {::TypeOf<CapsuleCollider>(), "CapsuleCollider", "", 136, 56, false, false},  // Collider
+        {::TypeOf<CharacterController>(), "CharacterController", "", 143, 56, false, false},  // Collider
+        {::TypeOf<MeshCollider>(), "MeshCollider", "", 64, 56, false, false},  // Collider
+        {::TypeOf<SphereCollider>(), "SphereCollider", "", 135, 56, false, false},  // Collider
+        {::TypeOf<PhysicsManager>(), "PhysicsManager", "", 55, 6, false, false},  // GlobalGameManager
+        {::TypeOf<PhysicMaterial>(), "PhysicMaterial", "", 134, 130, false, false},  // NamedObject
+        {::TypeOf<ConstantForce>(), "ConstantForce", "", 75, 8, false, false},  // Behaviour
+        {::TypeOf<Morva::Joint>(), "Joint", "Morva", 57, 2, true, false},  // Component
+        {::TypeOf<Morva::CharacterJoint>(), "CharacterJoint", "Morva", 144, 57, false, false},  // Joint
+        {::TypeOf<Morva::FixedJoint>(), "FixedJoint", "Morva", 138, 57, false, false},  // Joint
+        {::TypeOf<Morva::HingeJoint>(), "HingeJoint", "Morva", 59, 57, false, false},  // Joint
+        {::TypeOf<Morva::SpringJoint>(), "SpringJoint", "Morva", 145, 57, false, false},  // Joint
+        {::TypeOf<Morva::ConfigurableJoint>(), "ConfigurableJoint", "Morva", 153, 57, false, false},  // Joint
         // Module classes: 2D physics.
-        {TypeOf<Physics2DSettings>(), "Physics2DSettings", "", 19, 6, false, false},  // GlobalGameManager
-        {TypeOf<Rigidbody2D>(), "Rigidbody2D", "", 50, 2, false, false},  // Component
-        {TypeOf<Collider2D>(), "Collider2D", "", 53, 8, true, false},  // Behaviour
-        {TypeOf<BoxCollider2D>(), "BoxCollider2D", "", 61, 53, false, false},  // Collider2D
-        {TypeOf<CapsuleCollider2D>(), "CapsuleCollider2D", "", 70, 53, false, false},  // Collider2D
-        {TypeOf<CircleCollider2D>(), "CircleCollider2D", "", 58, 53, false, false},  // Collider2D
-        {TypeOf<CompositeCollider2D>(), "CompositeCollider2D", "", 66, 53, false, false},  // Collider2D
-        {TypeOf<EdgeCollider2D>(), "EdgeCollider2D", "", 68, 53, false, false},  // Collider2D
-        {TypeOf<PolygonCollider2D>(), "PolygonCollider2D", "", 60, 53, false, false},  // Collider2D
-        {TypeOf<Joint2D>(), "Joint2D", "", 230, 8, true, false},  // Behaviour
-        {TypeOf<AnchoredJoint2D>(), "AnchoredJoint2D", "", 229, 230, true, false},  // Joint2D
-        {TypeOf<DistanceJoint2D>(), "DistanceJoint2D", "", 232, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<FixedJoint2D>(), "FixedJoint2D", "", 255, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<FrictionJoint2D>(), "FrictionJoint2D", "", 256, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<HingeJoint2D>(), "HingeJoint2D", "", 233, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<SliderJoint2D>(), "SliderJoint2D", "", 234, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<SpringJoint2D>(), "SpringJoint2D", "", 231, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<WheelJoint2D>(), "WheelJoint2D", "", 235, 229, false, false},  // AnchoredJoint2D
-        {TypeOf<RelativeJoint2D>(), "RelativeJoint2D", "", 254, 230, false, false},  // Joint2D
-        {TypeOf<TargetJoint2D>(), "TargetJoint2D", "", 257, 230, false, false},  // Joint2D
-        {TypeOf<PhysicsMaterial2D>(), "PhysicsMaterial2D", "", 62, 130, false, false},  // NamedObject
-        {TypeOf<PhysicsUpdateBehaviour2D>(), "PhysicsUpdateBehaviour2D", "", 246, 8, true, false},  // Behaviour
-        {TypeOf<ConstantForce2D>(), "ConstantForce2D", "", 247, 246, false, false},  // PhysicsUpdateBehaviour2D
-        {TypeOf<Effector2D>(), "Effector2D", "", 248, 8, true, false},  // Behaviour
-        {TypeOf<AreaEffector2D>(), "AreaEffector2D", "", 249, 248, false, false},  // Effector2D
-        {TypeOf<BuoyancyEffector2D>(), "BuoyancyEffector2D", "", 253, 248, false, false},  // Effector2D
-        {TypeOf<PlatformEffector2D>(), "PlatformEffector2D", "", 251, 248, false, false},  // Effector2D
-        {TypeOf<PointEffector2D>(), "PointEffector2D", "", 250, 248, false, false},  // Effector2D
-        {TypeOf<SurfaceEffector2D>(), "SurfaceEffector2D", "", 252, 248, false, false},  // Effector2D
+        {::TypeOf<Physics2DSettings>(), "Physics2DSettings", "", 19, 6, false, false},  // GlobalGameManager
+        {::TypeOf<Rigidbody2D>(), "Rigidbody2D", "", 50, 2, false, false},  // Component
+        {::TypeOf<Collider2D>(), "Collider2D", "", 53, 8, true, false},  // Behaviour
+        {::TypeOf<BoxCollider2D>(), "BoxCollider2D", "", 61, 53, false, false},  // Collider2D
+        {::TypeOf<CapsuleCollider2D>(), "CapsuleCollider2D", "", 70, 53, false, false},  // Collider2D
+        {::TypeOf<CircleCollider2D>(), "CircleCollider2D", "", 58, 53, false, false},  // Collider2D
+        {::TypeOf<CompositeCollider2D>(), "CompositeCollider2D", "", 66, 53, false, false},  // Collider2D
+        {::TypeOf<EdgeCollider2D>(), "EdgeCollider2D", "", 68, 53, false, false},  // Collider2D
+        {::TypeOf<PolygonCollider2D>(), "PolygonCollider2D", "", 60, 53, false, false},  // Collider2D
+        {::TypeOf<Joint2D>(), "Joint2D", "", 230, 8, true, false},  // Behaviour
+        {::TypeOf<AnchoredJoint2D>(), "AnchoredJoint2D", "", 229, 230, true, false},  // Joint2D
+        {::TypeOf<DistanceJoint2D>(), "DistanceJoint2D", "", 232, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<FixedJoint2D>(), "FixedJoint2D", "", 255, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<FrictionJoint2D>(), "FrictionJoint2D", "", 256, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<HingeJoint2D>(), "HingeJoint2D", "", 233, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<SliderJoint2D>(), "SliderJoint2D", "", 234, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<SpringJoint2D>(), "SpringJoint2D", "", 231, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<WheelJoint2D>(), "WheelJoint2D", "", 235, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<RelativeJoint2D>(), "RelativeJoint2D", "", 254, 230, false, false},  // Joint2D
+        {::TypeOf<TargetJoint2D>(), "TargetJoint2D", "", 257, 230, false, false},  // Joint2D
+        {::TypeOf<PhysicsMaterial2D>(), "PhysicsMaterial2D", "", 62, 130, false, false},  // NamedObject
+        {::TypeOf<PhysicsUpdateBehaviour2D>(), "PhysicsUpdateBehaviour2D", "", 246, 8, true, false},  // Behaviour
+        {::TypeOf<ConstantForce2D>(), "ConstantForce2D", "", 247, 246, false, false},  // PhysicsUpdateBehaviour2D
+        {::TypeOf<Effector2D>(), "Effector2D", "", 248, 8, true, false},  // Behaviour
+        {::TypeOf<AreaEffector2D>(), "AreaEffector2D", "", 249, 248, false, false},  // Effector2D
+        {::TypeOf<BuoyancyEffector2D>(), "BuoyancyEffector2D", "", 253, 248, false, false},  // Effector2D
+        {::TypeOf<PlatformEffector2D>(), "PlatformEffector2D", "", 251, 248, false, false},  // Effector2D
+        {::TypeOf<PointEffector2D>(), "PointEffector2D", "", 250, 248, false, false},  // Effector2D
+        {::TypeOf<SurfaceEffector2D>(), "SurfaceEffector2D", "", 252, 248, false, false},  // Effector2D
         // Module classes: online services.
-        {TypeOf<MorvaConnectSettings>(), "MorvaConnectSettings", "", 310, 6, false, false},  // GlobalGameManager
-        {TypeOf<MorvaAdsManager>(), "MorvaAdsManager", "", 292, 6, false, false},  // GlobalGameManager
-        {TypeOf<CloudWebServicesManager>(), "CloudWebServicesManager", "", 301, 6, false, false},  // GlobalGameManager
-        {TypeOf<MorvaAnalyticsManager>(), "MorvaAnalyticsManager", "", 303, 6, false, false},  // GlobalGameManager
-        {TypeOf<CrashReportManager>(), "CrashReportManager", "", 304, 6, false, false},  // GlobalGameManager
-        {TypeOf<PerformanceReportingManager>(), "PerformanceReportingManager", "", 305, 6, false, false},  // GlobalGameManager
+        {::TypeOf<MorvaConnectSettings>(), "MorvaConnectSettings", "", 310, 6, false, false},  // GlobalGameManager
+        {::TypeOf<MorvaAdsManager>(), "MorvaAdsManager", "", 292, 6, false, false},  // GlobalGameManager
+        {::TypeOf<CloudWebServicesManager>(), "CloudWebServicesManager", "", 301, 6, false, false},  // GlobalGameManager
+        {::TypeOf<MorvaAnalyticsManager>(), "MorvaAnalyticsManager", "", 303, 6, false, false},  // GlobalGameManager
+        {::TypeOf<CrashReportManager>(), "CrashReportManager", "", 304, 6, false, false},  // GlobalGameManager
+        {::TypeOf<PerformanceReportingManager>(), "PerformanceReportingManager", "", 305, 6, false, false},  // GlobalGameManager
         // Module classes: audio.
-        {TypeOf<AudioManager>(), "AudioManager", "", 11, 6, false, false},  // GlobalGameManager
-        {TypeOf<AudioBehaviour>(), "AudioBehaviour", "", 180, 8, true, false},  // Behaviour
-        {TypeOf<AudioListener>(), "AudioListener", "", 81, 180, false, false},  // AudioBehaviour
-        {TypeOf<AudioSource>(), "AudioSource", "", 82, 180, false, false},  // AudioBehaviour
-        {TypeOf<AudioFilter>(), "AudioFilter", "", 181, 8, true, false},  // Behaviour
-        {TypeOf<AudioChorusFilter>(), "AudioChorusFilter", "", 166, 181, false, false},  // AudioFilter
-        {TypeOf<AudioDistortionFilter>(), "AudioDistortionFilter", "", 170, 181, false, false},  // AudioFilter
-        {TypeOf<AudioEchoFilter>(), "AudioEchoFilter", "", 168, 181, false, false},  // AudioFilter
-        {TypeOf<AudioHighPassFilter>(), "AudioHighPassFilter", "", 165, 181, false, false},  // AudioFilter
-        {TypeOf<AudioLowPassFilter>(), "AudioLowPassFilter", "", 169, 181, false, false},  // AudioFilter
-        {TypeOf<AudioReverbFilter>(), "AudioReverbFilter", "", 164, 181, false, false},  // AudioFilter
-        {TypeOf<AudioReverbZone>(), "AudioReverbZone", "", 167, 8, false, false},  // Behaviour
-        {TypeOf<SampleClip>(), "SampleClip", "", 271, 130, false, false},  // NamedObject
-        {TypeOf<AudioClip>(), "AudioClip", "", 83, 271, false, false},  // SampleClip
-        {TypeOf<AudioMixer>(), "AudioMixer", "", 240, 130, false, false},  // NamedObject
-        {TypeOf<AudioMixerGroup>(), "AudioMixerGroup", "", 273, 130, false, false},  // NamedObject
-        {TypeOf<AudioMixerSnapshot>(), "AudioMixerSnapshot", "", 272, 130, false, false},  // NamedObject
-        {TypeOf<BaseVideoTexture>(), "BaseVideoTexture", "", 237, 27, true, false},  // Texture
-        {TypeOf<WebCamTexture>(), "WebCamTexture", "", 158, 237, false, false},  // BaseVideoTexture
+        {::TypeOf<AudioManager>(), "AudioManager", "", 11, 6, false, false},  // GlobalGameManager
+        {::TypeOf<AudioBehaviour>(), "AudioBehaviour", "", 180, 8, true, false},  // Behaviour
+        {::TypeOf<AudioListener>(), "AudioListener", "", 81, 180, false, false},  // AudioBehaviour
+        {::TypeOf<AudioSource>(), "AudioSource", "", 82, 180, false, false},  // AudioBehaviour
+        {::TypeOf<AudioFilter>(), "AudioFilter", "", 181, 8, true, false},  // Behaviour
+        {::TypeOf<AudioChorusFilter>(), "AudioChorusFilter", "", 166, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioDistortionFilter>(), "AudioDistortionFilter", "", 170, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioEchoFilter>(), "AudioEchoFilter", "", 168, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioHighPassFilter>(), "AudioHighPassFilter", "", 165, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioLowPassFilter>(), "AudioLowPassFilter", "", 169, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioReverbFilter>(), "AudioReverbFilter", "", 164, 181, false, false},  // AudioFilter
+        {::TypeOf<AudioReverbZone>(), "AudioReverbZone", "", 167, 8, false, false},  // Behaviour
+        {::TypeOf<SampleClip>(), "SampleClip", "", 271, 130, false, false},  // NamedObject
+        {::TypeOf<AudioClip>(), "AudioClip", "", 83, 271, false, false},  // SampleClip
+        {::TypeOf<AudioMixer>(), "AudioMixer", "", 240, 130, false, false},  // NamedObject
+        {::TypeOf<AudioMixerGroup>(), "AudioMixerGroup", "", 273, 130, false, false},  // NamedObject
+        {::TypeOf<AudioMixerSnapshot>(), "AudioMixerSnapshot", "", 272, 130, false, false},  // NamedObject
+        {::TypeOf<BaseVideoTexture>(), "BaseVideoTexture", "", 237, 27, true, false},  // Texture
+        {::TypeOf<WebCamTexture>(), "WebCamTexture", "", 158, 237, false, false},  // BaseVideoTexture
         // Module classes: text rendering.
-        {TypeOf<TextRendering::Font>(), "Font", "TextRendering", 128, 130, false, false},  // NamedObject
-        {TypeOf<TextRenderingPrivate::GUIText>(), "GUIText", "TextRenderingPrivate", 132, 133, false, false},  // GUIElement
-        {TypeOf<TextRenderingPrivate::TextMesh>(), "TextMesh", "TextRenderingPrivate", 102, 2, false, false},  // Component
+        {::TypeOf<TextRendering::Font>(), "Font", "TextRendering", 128, 130, false, false},  // NamedObject
+        {::TypeOf<TextRenderingPrivate::GUIText>(), "GUIText", "TextRenderingPrivate", 132, 133, false, false},  // GUIElement
+        {::TypeOf<TextRenderingPrivate::TextMesh>(), "TextMesh", "TextRenderingPrivate", 102, 2, false, false},  // Component
         // Module classes: occlusion culling.
-        {TypeOf<OcclusionCullingSettings>(), "OcclusionCullingSettings", "", 29, 3, false, false},  // LevelGameManager
+        {::TypeOf<OcclusionCullingSettings>(), "OcclusionCullingSettings", "", 29, 3, false, false},  // LevelGameManager
         // Module classes: video.
-        {TypeOf<VideoClip>(), "VideoClip", "", 329, 130, false, false},  // NamedObject
-        {TypeOf<VideoPlayer>(), "VideoPlayer", "", 328, 8, false, false},  // Behaviour
+        {::TypeOf<VideoClip>(), "VideoClip", "", 329, 130, false, false},  // NamedObject
+        {::TypeOf<VideoPlayer>(), "VideoPlayer", "", 328, 8, false, false},  // Behaviour
         // Module classes: vehicles.
-        {TypeOf<WheelCollider>(), "WheelCollider", "", 146, 56, false, false},  // Collider
+        {::TypeOf<WheelCollider>(), "WheelCollider", "", 146, 56, false, false},  // Collider
         // Module classes: cloth.
-        {TypeOf<Morva::Cloth>(), "Cloth", "Morva", 183, 8, false, false},  // Behaviour
+        {::TypeOf<Morva::Cloth>(), "Cloth", "Morva", 183, 8, false, false},  // Behaviour
     };
     constexpr int kClassListCount = (int)(sizeof(kClassList) / sizeof(kClassList[0]));
     static_assert(kClassListCount == 1 + 12 + 193, "Object, the plain types and the 193 classes");

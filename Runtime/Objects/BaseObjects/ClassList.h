@@ -94,7 +94,7 @@ private:
 #define MORVA_ADD_CLASS_ROW_WITH_HOOKS(TYPE, NAME_SPACE, CLASS_ID, BASE_CLASS_ID, ABSTRACT, INITIALIZE,      \
                                        POST_INITIALIZE, CLEANUP)                                              \
     static AdditionalClassRow MORVA_CLASS_ATTACH_NAME(s_AdditionalClassRow_)(                                 \
-        ClassListRow{TypeOf<TYPE>(), #TYPE, (NAME_SPACE), (CLASS_ID), (BASE_CLASS_ID), (ABSTRACT), false},    \
+        ClassListRow{::TypeOf<TYPE>(), #TYPE, (NAME_SPACE), (CLASS_ID), (BASE_CLASS_ID), (ABSTRACT), false},    \
         &ProduceClassInstance<TYPE>, (int32_t)sizeof(TYPE), (INITIALIZE), (POST_INITIALIZE), (CLEANUP))
 #define MORVA_ADD_CLASS_ROW(TYPE, NAME_SPACE, CLASS_ID, BASE_CLASS_ID, ABSTRACT) \
     MORVA_ADD_CLASS_ROW_WITH_HOOKS(TYPE, NAME_SPACE, CLASS_ID, BASE_CLASS_ID, ABSTRACT, nullptr, nullptr, nullptr)

@@ -22,7 +22,7 @@ namespace
 
     bool IsTransformTypeIndex(int32_t typeIndex)
     {
-        return TypeRecord::IsTypeIndexDerivedFrom((uint32_t)typeIndex, *TypeOf<Transform>());
+        return TypeRecord::IsTypeIndexDerivedFrom((uint32_t)typeIndex, *::TypeOf<Transform>());
     }
 
     int32_t TypeIndexOf(const Morva::Component* component)
@@ -236,7 +236,7 @@ void GameObject::RemoveComponentAtIndex(int index)
     {
         component->m_GameObject = nullptr;
         MessageData data;
-        data.SetData(component, TypeOf<Morva::Component>());
+        data.SetData(component, ::TypeOf<Morva::Component>());
         SendMessageToComponents(EngineMessages::OnDidRemoveComponent, data);
     }
     UpdateSupportedMessages();

@@ -109,7 +109,7 @@ public:
     // The first component of the class or a subclass; null when none.
     Morva::Component* QueryComponentByType(const TypeRecord* type) const;
     template<class T>
-    T* QueryComponent() const { return static_cast<T*>(QueryComponentByType(TypeOf<T>())); }
+    T* QueryComponent() const { return static_cast<T*>(QueryComponentByType(::TypeOf<T>())); }
     // The first component in the Transform range.
     Transform* QueryTransform() const;
     Morva::Component* QueryComponentExactType(const TypeRecord* type) const;

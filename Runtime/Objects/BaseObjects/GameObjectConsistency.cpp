@@ -28,12 +28,12 @@ namespace
 
     bool IsTransformEntry(const ComponentPair& pair)
     {
-        return pair.component != nullptr && TypeRecord::IsTypeIndexDerivedFrom((uint32_t)pair.typeIndex, *TypeOf<Transform>());
+        return pair.component != nullptr && TypeRecord::IsTypeIndexDerivedFrom((uint32_t)pair.typeIndex, *::TypeOf<Transform>());
     }
 
     bool IsRectTransform(const Transform& transform)
     {
-        return transform.GetTypeRecord() == TypeOf<UI::RectTransform>();
+        return transform.GetTypeRecord() == ::TypeOf<UI::RectTransform>();
     }
 }
 
@@ -169,7 +169,7 @@ int GameObject::EnsureSingleTransformFirst(bool preferLater, bool force)
 void GameObject::AddMissingTransform()
 {
     Transform* transform = static_cast<Transform*>(
-        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     if (transform == nullptr)
         return;
     AppendComponent(*transform);

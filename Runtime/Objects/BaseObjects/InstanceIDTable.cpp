@@ -14,22 +14,22 @@
 
 namespace
 {
-    typedef std::pair<const int32_t, Object*> Entry;
-    static_assert(sizeof(Entry) == 16 && offsetof(Entry, second) == 8, "the header reads buckets at these offsets");
-    typedef google::dense_hash_map<int32_t, Object*, InstanceIDHasher, std::equal_to<int32_t>, InstanceIDMapAllocator<Entry>> Buckets;
+    typedef std::pair<const int32_t, Object*> InstanceIDEntry;
+    static_assert(sizeof(InstanceIDEntry) == 16 && offsetof(InstanceIDEntry, second) == 8, "the header reads buckets at these offsets");
+    typedef google::dense_hash_map<int32_t, Object*, InstanceIDHasher, std::equal_to<int32_t>, InstanceIDMapAllocator<InstanceIDEntry>> Buckets;
 }
 
 struct InstanceIDTable::Map
 {
     Map(MemLabelIdentifier label, size_t expectedElements)
-        : buckets(expectedElements, InstanceIDHasher(), std::equal_to<int32_t>(), InstanceIDMapAllocator<Entry>(label))
+        : buckets(expectedElements, InstanceIDHasher(), std::equal_to<int32_t>(), InstanceIDMapAllocator<InstanceIDEntry>(label))
     {
         buckets.set_empty_key(kEmptyKey);
         buckets.set_deleted_key(kDeletedKey);
     }
 
     // The first bucket: the end iterator sits one past the last.
-    const Entry* Table() const
+    const InstanceIDEntry* Table() const
     {
         return buckets.end().pos - buckets.bucket_count();
     }
@@ -61,7 +61,7 @@ bool InstanceIDTable::Insert(int32_t instanceID, Object* object)
         ErrorStringObject("An instance ID reserved by the instance-ID table cannot be registered.", instanceID);
         return false;
     }
-    const bool inserted = m_Map->buckets.insert(Entry(instanceID, object)).second;
+    const bool inserted = m_Map->buckets.insert(InstanceIDEntry(instanceID, object)).second;
     CacheBuckets();
     return inserted;
 }

@@ -17,7 +17,7 @@ class ManagedBehaviour;
 
 namespace
 {
-    const int kAwakeModeCreatedFromCode = 4;
+    const int kInstantiateAwakeFromCode = 4;
     // Beyond leaving out m_GameObject, the clone's read and remap carry 0x80 and the read
     // 0x10000000; no transfer of this engine gives them a meaning.
     const uint32_t kCloneWriteFlags = kSkipGameObjectReference;
@@ -107,7 +107,7 @@ namespace
             if (source == nullptr || clone == nullptr)
                 continue;
             const TypeRecord* type = source->GetTypeRecord();
-            if (type == TypeOf<GameObject>() || type == TypeOf<Transform>())
+            if (type == ::TypeOf<GameObject>() || type == ::TypeOf<Transform>())
                 continue;
 
             BinaryWriteTransfer write(kCloneWriteFlags);
@@ -300,7 +300,7 @@ Transform* CloneHierarchy(Transform& root, Transform* parent, RemapTable& table)
         if (clone == nullptr)
         {
             // Only a class without factory fails; the node still needs a transform.
-            clone = static_cast<Transform*>(Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone,
+            clone = static_cast<Transform*>(Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone,
                                                                           kMemBaseObject, kCreateObjectDefaultNoLock));
             table.Add(original->GetInstanceID(), clone->GetInstanceID());
         }
@@ -356,7 +356,7 @@ Object* AwakeClones(Object* clone, const RemapTable& table)
             queue.Add(*object);
         }
     }
-    queue.PersistentManagerAwake(kAwakeModeCreatedFromCode, false);
+    queue.PersistentManagerAwake(kInstantiateAwakeFromCode, false);
 
     if (transformOwnerID != kInstanceIDNone)
     {
@@ -381,7 +381,7 @@ void CopyWorldPose(Object& source, Object& clone)
     const Matrix3x3f rotationAndScale = from->GetWorldRotationAndScale();
     TransformHierarchy::SetWorldTRS(*to->GetHierarchy(), to->GetHierarchyIndex(), position, rotation, rotationAndScale);
 
-    const TypeRecord* rect = TypeOf<UI::RectTransform>();
+    const TypeRecord* rect = ::TypeOf<UI::RectTransform>();
     if (from->GetTypeRecord() == rect && to->GetTypeRecord() == rect)
     {
         Vector3f pivot;

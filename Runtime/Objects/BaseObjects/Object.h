@@ -99,7 +99,7 @@ public:
     virtual void CheckConsistency() {}
     virtual void Reset() {}
     virtual void ResetToContext() {}
-    virtual const TypeRecord* GetTypeRecord() const { return TypeOf<Object>(); }
+    virtual const TypeRecord* GetTypeRecord() const { return ::TypeOf<Object>(); }
     virtual const char* GetName() const { return ""; }
     virtual void SetName(const char* /*name*/) {}
     // Whether the collection of unused assets leaves the object's references unfollowed;
@@ -142,7 +142,7 @@ public:
     {
         return TypeRecord::IsTypeIndexDerivedFrom(GetCachedTypeIndex(), type);
     }
-    template<class T> bool Is() const { return IsDerivedFrom(*TypeOf<T>()); }
+    template<class T> bool Is() const { return IsDerivedFrom(*::TypeOf<T>()); }
     // The name of the class of the cached type index.
     const char* GetClassName() const;
     const ScriptingGCHandle& GetManagedWrapper() const { return m_ManagedWrapper; }
@@ -258,7 +258,7 @@ void ObjectModelTeardown(void* userData);
 #define MORVA_OBJECT_CLASS(TYPE, BASE)                                                        \
 public:                                                                                       \
     typedef BASE Super;                                                                       \
-    const TypeRecord* GetTypeRecord() const override { return TypeOf<TYPE>(); }               \
+    const TypeRecord* GetTypeRecord() const override { return ::TypeOf<TYPE>(); }               \
                                                                                               \
 private:
 

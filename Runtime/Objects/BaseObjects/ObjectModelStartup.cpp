@@ -31,7 +31,7 @@ void StartObjectModel()
     registry.AssignRuntimeTypeIndices();
     // The derived-class renames need the runtime type indices.
     RegisterBuiltinRenamedFields();
-    GetMessageHandler().Initialize(registry, *TypeOf<Object>());
+    GetMessageHandler().Initialize(registry, *::TypeOf<Object>());
     registry.CallInitializeClassHooks();
     registry.CallPostInitializeClassHooks();
     GetMessageHandler().BuildHandlerBits();

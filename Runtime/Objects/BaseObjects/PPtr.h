@@ -29,7 +29,7 @@ public:
     T* Get() const
     {
         Object* object = ResolveInstanceID(m_InstanceID);
-        if (object == nullptr || !object->IsDerivedFrom(*TypeOf<T>()))
+        if (object == nullptr || !object->IsDerivedFrom(*::TypeOf<T>()))
             return nullptr;
         return static_cast<T*>(object);
     }

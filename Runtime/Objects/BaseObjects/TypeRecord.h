@@ -130,6 +130,6 @@ Object* ProduceClassInstance(MemLabelIdentifier label, CreationMode mode)
 
 #define MORVA_ATTACH_CLASS_WITH_HOOKS(TYPE, CLASS_ID, INITIALIZE, POST_INITIALIZE, CLEANUP)                   \
     static ClassAttachment MORVA_CLASS_ATTACH_NAME(s_ClassAttachment_)(                                      \
-        (CLASS_ID), #TYPE, TypeOf<TYPE>(), &ProduceClassInstance<TYPE>, (int32_t)sizeof(TYPE), (INITIALIZE), \
+        (CLASS_ID), #TYPE, ::TypeOf<TYPE>(), &ProduceClassInstance<TYPE>, (int32_t)sizeof(TYPE), (INITIALIZE), \
         (POST_INITIALIZE), (CLEANUP))
 #define MORVA_ATTACH_CLASS(TYPE, CLASS_ID) MORVA_ATTACH_CLASS_WITH_HOOKS(TYPE, CLASS_ID, nullptr, nullptr, nullptr)

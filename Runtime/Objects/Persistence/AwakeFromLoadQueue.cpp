@@ -39,22 +39,22 @@ struct QueueRule
 };
 
 const QueueRule kQueueRules[] = {
-    {TypeOf<Transform>(), true, AwakeFromLoadQueue::kTransformQueue},
-    {TypeOf<ManagedBehaviour>(), false, AwakeFromLoadQueue::kScriptQueue},
-    {TypeOf<GameObject>(), false, AwakeFromLoadQueue::kGameObjectQueue},
-    {TypeOf<TerrainData>(), false, AwakeFromLoadQueue::kTerrainDataQueue},
-    {TypeOf<Animator>(), false, AwakeFromLoadQueue::kAnimatorQueue},
-    {TypeOf<Rigidbody>(), false, AwakeFromLoadQueue::kRigidbodyQueue},
-    {TypeOf<Rigidbody2D>(), false, AwakeFromLoadQueue::kRigidbodyQueue},
-    {TypeOf<CompositeCollider2D>(), false, AwakeFromLoadQueue::kCompositeCollider2DQueue},
-    {TypeOf<Collider2D>(), true, AwakeFromLoadQueue::kCollider2DQueue},
-    {TypeOf<UI::Canvas>(), false, AwakeFromLoadQueue::kCanvasQueue},
-    {TypeOf<SortingGroup>(), false, AwakeFromLoadQueue::kSortingGroupQueue},
-    {TypeOf<Morva::Component>(), true, AwakeFromLoadQueue::kComponentQueue},
-    {TypeOf<GameManager>(), true, AwakeFromLoadQueue::kManagerQueue},
-    {TypeOf<Material>(), false, AwakeFromLoadQueue::kMaterialQueue},
-    {TypeOf<Shader>(), false, AwakeFromLoadQueue::kShaderQueue},
-    {TypeOf<Texture>(), true, AwakeFromLoadQueue::kTextureQueue},
+    {::TypeOf<Transform>(), true, AwakeFromLoadQueue::kTransformQueue},
+    {::TypeOf<ManagedBehaviour>(), false, AwakeFromLoadQueue::kScriptQueue},
+    {::TypeOf<GameObject>(), false, AwakeFromLoadQueue::kGameObjectQueue},
+    {::TypeOf<TerrainData>(), false, AwakeFromLoadQueue::kTerrainDataQueue},
+    {::TypeOf<Animator>(), false, AwakeFromLoadQueue::kAnimatorQueue},
+    {::TypeOf<Rigidbody>(), false, AwakeFromLoadQueue::kRigidbodyQueue},
+    {::TypeOf<Rigidbody2D>(), false, AwakeFromLoadQueue::kRigidbodyQueue},
+    {::TypeOf<CompositeCollider2D>(), false, AwakeFromLoadQueue::kCompositeCollider2DQueue},
+    {::TypeOf<Collider2D>(), true, AwakeFromLoadQueue::kCollider2DQueue},
+    {::TypeOf<UI::Canvas>(), false, AwakeFromLoadQueue::kCanvasQueue},
+    {::TypeOf<SortingGroup>(), false, AwakeFromLoadQueue::kSortingGroupQueue},
+    {::TypeOf<Morva::Component>(), true, AwakeFromLoadQueue::kComponentQueue},
+    {::TypeOf<GameManager>(), true, AwakeFromLoadQueue::kManagerQueue},
+    {::TypeOf<Material>(), false, AwakeFromLoadQueue::kMaterialQueue},
+    {::TypeOf<Shader>(), false, AwakeFromLoadQueue::kShaderQueue},
+    {::TypeOf<Texture>(), true, AwakeFromLoadQueue::kTextureQueue},
 };
 
 bool RuleMatches(const QueueRule& rule, const TypeRecord& type)

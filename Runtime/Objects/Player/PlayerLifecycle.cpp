@@ -238,7 +238,7 @@ bool InitializeEngine()
     InitializeScriptingManager();
     CreateAsyncReadManager();
 
-    GetMessageHandler().Initialize(registry, *TypeOf<Object>());
+    GetMessageHandler().Initialize(registry, *::TypeOf<Object>());
     InitializeGameManagerTypes();
     InitializeRenderBufferManager();
 

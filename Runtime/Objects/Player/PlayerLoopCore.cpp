@@ -302,7 +302,7 @@ namespace
             PlayerPresentStep();
     }
 
-    void RendererSceneEndOfFrame()  // slot 95
+    void CoreRendererSceneEndOfFrame()  // slot 95
     {
         GetRenderManager().RendererSceneEndOfFrame();
     }
@@ -414,7 +414,7 @@ namespace
         {92, EndOfFrameCoroutines},
         {93, CaptureScreenshot},
         {94, PresentStep},
-        {95, RendererSceneEndOfFrame},
+        {95, CoreRendererSceneEndOfFrame},
         {97, ApplyPendingResolution},
         {98, ClearFrameInput},
         {99, GUIEndOfFrame},

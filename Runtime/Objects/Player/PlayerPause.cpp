@@ -29,7 +29,7 @@ namespace
     void BroadcastApplicationPause(bool paused)
     {
         MessageData data;
-        data.SetData(paused, TypeOf<bool>());
+        data.SetData(paused, ::TypeOf<bool>());
         SendMessageToAllGameObjects(EngineMessages::OnApplicationPause, data);
     }
 
@@ -57,7 +57,7 @@ void SetApplicationFocus(bool focus)
     if (!focus)
         PlatformInputFocusLost();
     MessageData data;
-    data.SetData(focus, TypeOf<bool>());
+    data.SetData(focus, ::TypeOf<bool>());
     SendMessageToAllGameObjects(EngineMessages::OnApplicationFocus, data);
 }
 

@@ -25,7 +25,7 @@ namespace
     // Written by the device when it presents (it is given this address at graphics start).
     constinit unsigned long long s_LastFrameStats[kFrameStatsWordCount] = {};
 
-    void CallRenderHook(int hook)
+    void CallPlayerRenderHook(int hook)
     {
         if (PlayerLoopFunction function = GetPlayerLoopSlots().slots[hook])
             function();
@@ -144,7 +144,7 @@ void RunEndOfFrameCoroutines(bool runVRHook)
     if (manager != nullptr && manager->Is<DelayedCallManager>())
         static_cast<DelayedCallManager*>(manager)->Update(kDelayedCallEndOfFrame);
     if (runVRHook)
-        CallRenderHook(118);
+        CallPlayerRenderHook(118);
 }
 
 void SleepForLoadIntegration()
@@ -154,14 +154,14 @@ void SleepForLoadIntegration()
 
 void CallCanvasUpdateRenderHooks()
 {
-    CallRenderHook(111);
-    CallRenderHook(112);
+    CallPlayerRenderHook(111);
+    CallPlayerRenderHook(112);
 }
 
 void CallCanvasBatchRenderHooks()
 {
-    CallRenderHook(114);
-    CallRenderHook(113);
+    CallPlayerRenderHook(114);
+    CallPlayerRenderHook(113);
 }
 
 void CallDisplayGUIRenderHook(int displayIndex)

@@ -76,9 +76,9 @@ namespace
     void ShutDownScriptComponents()
     {
         dynamic_array<InstanceID> ids(kMemTempAlloc);
-        CollectInstanceIDs(TypeOf<ManagedBehaviour>(), ids);
+        CollectInstanceIDs(::TypeOf<ManagedBehaviour>(), ids);
         std::stable_sort(ids.begin(), ids.end(), [](InstanceID a, InstanceID b) {
-            return GetExecutionOrder(a, TypeOf<ManagedBehaviour>()) < GetExecutionOrder(b, TypeOf<ManagedBehaviour>());
+            return GetExecutionOrder(a, ::TypeOf<ManagedBehaviour>()) < GetExecutionOrder(b, ::TypeOf<ManagedBehaviour>());
         });
         const ScriptingHooks& hooks = GetScriptingHooks();
         for (InstanceID instanceID : ids)
@@ -239,7 +239,7 @@ void CleanupAllObjects()
 
     // Root game objects (each takes its hierarchy), then any root left by the first pass;
     // objects that are neither saved with a scene nor persistent stay for the passes below.
-    CollectInstanceIDs(TypeOf<GameObject>(), ids);
+    CollectInstanceIDs(::TypeOf<GameObject>(), ids);
     for (InstanceID instanceID : ids)
     {
         GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(instanceID));
@@ -248,7 +248,7 @@ void CleanupAllObjects()
         if (IsRootGameObject(*gameObject))
             DestroyObjectImmediate(gameObject);
     }
-    CollectInstanceIDs(TypeOf<GameObject>(), ids);
+    CollectInstanceIDs(::TypeOf<GameObject>(), ids);
     for (InstanceID instanceID : ids)
     {
         GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(instanceID));
@@ -269,7 +269,7 @@ void CleanupAllObjects()
     // the object: holding it across them would take the manager's lock inside the object
     // lock, against the engine's lock order. The loading thread has stopped by now.
 
-    CollectInstanceIDs(TypeOf<Object>(), ids);
+    CollectInstanceIDs(::TypeOf<Object>(), ids);
     for (InstanceID instanceID : ids)
     {
         Object* object = Object::IDToPointer(instanceID);
@@ -277,7 +277,7 @@ void CleanupAllObjects()
             DeleteOutright(instanceID);
     }
     callbacks.cleanupAllObjectsMiddle.Invoke();
-    CollectInstanceIDs(TypeOf<Object>(), ids);
+    CollectInstanceIDs(::TypeOf<Object>(), ids);
     for (InstanceID instanceID : ids)
     {
         Object* object = Object::IDToPointer(instanceID);
@@ -296,7 +296,7 @@ void CleanupAllObjects()
         SetGameManager(slot, nullptr);
     }
 
-    CollectInstanceIDs(TypeOf<Object>(), ids);
+    CollectInstanceIDs(::TypeOf<Object>(), ids);
     for (InstanceID instanceID : ids)
         DeleteOutright(instanceID);
 

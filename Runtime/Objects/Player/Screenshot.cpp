@@ -111,7 +111,7 @@ namespace
             savedCameras.push_back(SavedCamera{camera->GetInstanceID(), camera->GetNormalizedViewportRect()});
 
         dynamic_array<Object*> textures(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Texture>(), textures);
+        Object::FindObjectsOfType(::TypeOf<Texture>(), textures);
         dynamic_array<SavedTexture> savedTextures(kMemTempAlloc);
         const float biasChange = -1.0f - log2f((float)factor);
         for (Object* object : textures)

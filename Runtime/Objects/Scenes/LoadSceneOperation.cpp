@@ -141,7 +141,7 @@ void LoadSceneOperation::Perform()
         for (size_t i = 0; i < localIDs.size(); ++i)
         {
             const TypeRecord* type = classes[i];
-            if (type != nullptr && type->IsDerivedFrom(TypeOf<GlobalGameManager>()))
+            if (type != nullptr && type->IsDerivedFrom(::TypeOf<GlobalGameManager>()))
                 continue;
             if (!IsIncrementallyIntegratedClass(type))
                 awakePositions.push_back((int)loadList.size());
@@ -282,7 +282,7 @@ void LoadSceneOperation::IntegrateSingle()
     if (m_LoadMode != kSceneLoadFirstScene)
     {
         dynamic_array<Object*> gameObjects(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects);
+        Object::FindObjectsOfType(::TypeOf<GameObject>(), gameObjects);
         dynamic_array<InstanceID> ids(kMemTempAlloc);
         for (Object* object : gameObjects)
             ids.push_back(object->GetInstanceID());
@@ -292,7 +292,7 @@ void LoadSceneOperation::IntegrateSingle()
             if (object == nullptr || !static_cast<GameObject*>(object)->IsActiveInHierarchy())
                 continue;
             MessageData data;
-            data.SetData((int)m_Scene->GetBuildIndex(), TypeOf<int>());
+            data.SetData((int)m_Scene->GetBuildIndex(), ::TypeOf<int>());
             static_cast<GameObject*>(object)->SendMessageToComponents(EngineMessages::OnLevelWasLoaded, data);
         }
     }

@@ -23,10 +23,10 @@ namespace
     {
         switch (index)
         {
-            case 0: return TypeOf<OcclusionCullingSettings>();
-            case 1: return TypeOf<RenderSettings>();
-            case 2: return TypeOf<LightmapSettings>();
-            default: return TypeOf<NavMeshSettings>();
+            case 0: return ::TypeOf<OcclusionCullingSettings>();
+            case 1: return ::TypeOf<RenderSettings>();
+            case 2: return ::TypeOf<LightmapSettings>();
+            default: return ::TypeOf<NavMeshSettings>();
         }
     }
 

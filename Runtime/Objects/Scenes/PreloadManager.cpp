@@ -31,7 +31,7 @@ namespace
         return (float)((double)TicksToNanoseconds(ticks) * 1e-9 * 1000.0);
     }
 
-    int64_t WholeMillisecondsSince(uint64_t startTicks)
+    int64_t PreloadMillisecondsSince(uint64_t startTicks)
     {
         return (int64_t)(TicksToNanoseconds(GetHostTicks() - startTicks) / 1000000u);
     }
@@ -314,7 +314,7 @@ void PreloadManager::IntegrateFrame()
     int remaining = budget;
     while (IntegrateStep(0, remaining))
     {
-        const int64_t left = (int64_t)budget - WholeMillisecondsSince(start);
+        const int64_t left = (int64_t)budget - PreloadMillisecondsSince(start);
         if (left <= 0)
             break;
         remaining = (int)left;

@@ -7,7 +7,7 @@
 
 namespace
 {
-    enum : int { kHideFlagDontSave = 4 };
+    enum : int { kResetDontSaveFlag = 4 };
 }
 
 void ResetAfterSceneLoad()
@@ -21,10 +21,10 @@ void ResetAfterSceneLoad()
 void CollectSceneGameObjectsToDestroy(dynamic_array<int32_t>& instanceIDs)
 {
     dynamic_array<Object*> gameObjects(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects);
+    Object::FindObjectsOfType(::TypeOf<GameObject>(), gameObjects);
     for (Object* object : gameObjects)
     {
-        if (!object->IsPersistent() && (object->GetHideFlags() & kHideFlagDontSave) == 0)
+        if (!object->IsPersistent() && (object->GetHideFlags() & kResetDontSaveFlag) == 0)
             instanceIDs.push_back(object->GetInstanceID());
     }
 }

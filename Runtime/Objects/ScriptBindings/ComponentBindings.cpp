@@ -7,12 +7,12 @@
 
 namespace
 {
-    Morva::Component& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Morva::Component>(self); }
+    Morva::Component& ComponentOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Morva::Component>(self); }
 
     // The component's game object; a detached component raises like a destroyed one.
     GameObject& Owner(ScriptingObjectPtr self)
     {
-        GameObject* gameObject = Self(self).GetGameObjectPtr();
+        GameObject* gameObject = ComponentOf(self).GetGameObjectPtr();
         if (gameObject == nullptr)
             RaiseNullExceptionForObject();
         return *gameObject;
@@ -23,13 +23,13 @@ namespace ComponentBindings
 {
     ScriptingObjectPtr get_transform(ScriptingObjectPtr self)
     {
-        GameObject* gameObject = Self(self).GetGameObjectPtr();
+        GameObject* gameObject = ComponentOf(self).GetGameObjectPtr();
         if (gameObject == nullptr)
             RaiseMorvaException("The component is not attached to any game object!");
         return gameObject->GetComponentCount() > 0 ? GetOrCreateManagedWrapper(gameObject->GetComponentPtrAtIndex(0)) : nullptr;
     }
 
-    ScriptingObjectPtr get_gameObject(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self).GetGameObjectPtr()); }
+    ScriptingObjectPtr get_gameObject(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(ComponentOf(self).GetGameObjectPtr()); }
 
     ScriptingObjectPtr GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* oneFurtherThanResultValue)
     {

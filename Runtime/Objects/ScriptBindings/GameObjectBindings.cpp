@@ -13,7 +13,7 @@
 
 namespace
 {
-    GameObject& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<GameObject>(self); }
+    GameObject& GameObjectOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<GameObject>(self); }
 
     ScriptingObjectPtr Single(GameObject& gameObject, ScriptingObjectPtr type, bool recursive, bool includeInactive, int32_t direction)
     {
@@ -39,12 +39,12 @@ namespace GameObjectBindings
 
     ScriptingObjectPtr Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
     {
-        return AddComponentWithType(Self(self), componentType);
+        return AddComponentWithType(GameObjectOf(self), componentType);
     }
 
     ScriptingObjectPtr GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
     {
-        return Single(Self(self), type, false, true, kComponentQueryChildren);
+        return Single(GameObjectOf(self), type, false, true, kComponentQueryChildren);
     }
 
     ScriptingObjectPtr GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr type, void* oneFurtherThanResultValue)
@@ -63,12 +63,12 @@ namespace GameObjectBindings
 
     ScriptingObjectPtr GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingBool includeInactive)
     {
-        return Single(Self(self), type, true, ScriptingBoolToNative(includeInactive), kComponentQueryChildren);
+        return Single(GameObjectOf(self), type, true, ScriptingBoolToNative(includeInactive), kComponentQueryChildren);
     }
 
     ScriptingObjectPtr GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr type)
     {
-        return Single(Self(self), type, true, false, kComponentQueryParents);
+        return Single(GameObjectOf(self), type, true, false, kComponentQueryParents);
     }
 
     ScriptingObjectPtr GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type, ScriptingBool useSearchTypeAsArrayReturnType,
@@ -76,7 +76,7 @@ namespace GameObjectBindings
                                              ScriptingObjectPtr resultList)
     {
         ComponentQuery query;
-        query.gameObject = &Self(self);
+        query.gameObject = &GameObjectOf(self);
         query.type = type;
         query.resultList = resultList;
         query.recursive = ScriptingBoolToNative(recursive);
@@ -88,23 +88,23 @@ namespace GameObjectBindings
 
     ScriptingObjectPtr get_transform(ScriptingObjectPtr self)
     {
-        GameObject& gameObject = Self(self);
+        GameObject& gameObject = GameObjectOf(self);
         return gameObject.GetComponentCount() > 0 ? GetOrCreateManagedWrapper(gameObject.GetComponentPtrAtIndex(0)) : nullptr;
     }
 
-    int32_t get_layer(ScriptingObjectPtr self) { return (int32_t)Self(self).GetLayer(); }
+    int32_t get_layer(ScriptingObjectPtr self) { return (int32_t)GameObjectOf(self).GetLayer(); }
 
-    void set_layer(ScriptingObjectPtr self, int32_t value) { Self(self).SetLayer((uint32_t)value); }
+    void set_layer(ScriptingObjectPtr self, int32_t value) { GameObjectOf(self).SetLayer((uint32_t)value); }
 
-    void SetActive(ScriptingObjectPtr self, ScriptingBool value) { Self(self).SetActive(ScriptingBoolToNative(value)); }
+    void SetActive(ScriptingObjectPtr self, ScriptingBool value) { GameObjectOf(self).SetActive(ScriptingBoolToNative(value)); }
 
-    ScriptingBool get_activeSelf(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).IsSelfActive()); }
+    ScriptingBool get_activeSelf(ScriptingObjectPtr self) { return ScriptingBoolFromNative(GameObjectOf(self).IsSelfActive()); }
 
-    ScriptingBool get_activeInHierarchy(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).IsActiveInHierarchy()); }
+    ScriptingBool get_activeInHierarchy(ScriptingObjectPtr self) { return ScriptingBoolFromNative(GameObjectOf(self).IsActiveInHierarchy()); }
 
     ScriptingStringPtr get_tag(ScriptingObjectPtr self)
     {
-        GameObject& gameObject = Self(self);
+        GameObject& gameObject = GameObjectOf(self);
         const TagManager* tags = GetTagManagerIfExists();
         core::string text = tags != nullptr ? tags->TagToString(gameObject.GetTag()) : core::string();
         if (text.empty())
@@ -129,7 +129,7 @@ namespace GameObjectBindings
             ErrorStringObject(Format("Tag: %s is not defined.", text.c_str()).c_str(), owner);
             return;
         }
-        Self(self).SetTag((uint16_t)tag);
+        GameObjectOf(self).SetTag((uint16_t)tag);
     }
 
     ScriptingObjectPtr FindGameObjectWithTag(ScriptingStringPtr tag)
@@ -147,7 +147,7 @@ namespace GameObjectBindings
 
     void SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int32_t options)
     {
-        GameObject& gameObject = Self(self);
+        GameObject& gameObject = GameObjectOf(self);
         ScriptingStringArgument name(methodName);
         gameObject.SendMessageToScripts(name.c_str(), value, options);
     }

@@ -13,7 +13,7 @@ static_assert(sizeof(JsonValue) == 16 && alignof(JsonValue) <= 8, "FieldValue ho
 
 namespace
 {
-    const size_t kMetaStackReserve = 64;
+    const size_t kJsonMetaStackReserve = 64;
     const char kHexDigits[] = "0123456789abcdef";
 }
 
@@ -36,7 +36,7 @@ JsonWriteTransfer::JsonWriteTransfer(uint32_t flags, const char* name)
     : TransferBase(flags), m_MetaFlags(kMemTempAlloc), m_Current(nullptr), m_Name(name), m_Document(nullptr),
       m_TypelessName(nullptr), m_TypelessMetaFlags(0)
 {
-    m_MetaFlags.reserve(kMetaStackReserve);
+    m_MetaFlags.reserve(kJsonMetaStackReserve);
     m_MetaFlags.PushBack(0);
     m_Document = MORVA_NEW(Document, kMemTempAlloc)();
     m_Current = &m_Document->document;

@@ -351,7 +351,7 @@ const char* GetPPtrTypeStringOf()
     const char* cached = __atomic_load_n(&s_Cached, __ATOMIC_ACQUIRE);
     if (cached != nullptr)
         return cached;
-    const TypeRecord* type = TypeOf<T>();
+    const TypeRecord* type = ::TypeOf<T>();
     const char* name = GetPPtrTypeString(type);
     if (type->className[0] != 0)  // registered: the name is final
         __atomic_store_n(&s_Cached, name, __ATOMIC_RELEASE);
@@ -445,6 +445,6 @@ struct SerializeTraits<T*, typename std::enable_if<std::is_base_of<Object, T>::v
         if (instanceID == before)
             return;
         Object* object = ResolveDirectReference(instanceID, GetTransferFlagsOf(transfer));
-        data = object != nullptr && object->IsDerivedFrom(*TypeOf<T>()) ? static_cast<T*>(object) : nullptr;
+        data = object != nullptr && object->IsDerivedFrom(*::TypeOf<T>()) ? static_cast<T*>(object) : nullptr;
     }
 };

@@ -8,6 +8,9 @@
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace async_operation_tests
+{
+
 namespace
 {
     // Counts the destructions of each operation by its slot.
@@ -203,3 +206,5 @@ TEST(AsyncOperation, TwoThreadsReleasingAtOnceDeleteOnce)
         ASSERT_EQ(race->destroyed[i], 1) << "operation " << i;
     delete race;
 }
+
+}  // namespace async_operation_tests

@@ -14,7 +14,6 @@
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
-// Rows of the class list the rules name; only their records are used.
 class Animator;
 class Behaviour;
 class BoxCollider2D;
@@ -37,8 +36,12 @@ class TerrainData;
 class Texture;
 class Texture2D;
 class Transform;
+// Rows of the class list the rules name; only their records are used.
 namespace Morva { class Component; }
 namespace UI { class Canvas; class RectTransform; }
+
+namespace awake_from_load_queue_tests
+{
 
 namespace
 {
@@ -131,35 +134,35 @@ TEST_P(AwakeQueueRules, TypeGoesToItsQueue)
 INSTANTIATE_TEST_SUITE_P(
     AwakeFromLoadQueue, AwakeQueueRules,
     ::testing::Values(
-        QueueRuleCase{"Transform", TypeOf<Transform>(), 2},
-        QueueRuleCase{"RectTransform", TypeOf<UI::RectTransform>(), 2},
-        QueueRuleCase{"ManagedBehaviour", TypeOf<ManagedBehaviour>(), 15},
-        QueueRuleCase{"ManagedBehaviourSubclass", TypeOf<AwakeScriptSubclass>(), 12},
-        QueueRuleCase{"GameObject", TypeOf<GameObject>(), 1},
-        QueueRuleCase{"TerrainData", TypeOf<TerrainData>(), 6},
-        QueueRuleCase{"Animator", TypeOf<Animator>(), 13},
-        QueueRuleCase{"Rigidbody", TypeOf<Rigidbody>(), 9},
-        QueueRuleCase{"Rigidbody2D", TypeOf<Rigidbody2D>(), 9},
-        QueueRuleCase{"CompositeCollider2D", TypeOf<CompositeCollider2D>(), 10},
-        QueueRuleCase{"Collider2D", TypeOf<Collider2D>(), 11},
-        QueueRuleCase{"BoxCollider2D", TypeOf<BoxCollider2D>(), 11},
-        QueueRuleCase{"Canvas", TypeOf<UI::Canvas>(), 8},
-        QueueRuleCase{"SortingGroup", TypeOf<SortingGroup>(), 14},
-        QueueRuleCase{"Component", TypeOf<Morva::Component>(), 12},
-        QueueRuleCase{"Behaviour", TypeOf<Behaviour>(), 12},
-        QueueRuleCase{"MeshFilter", TypeOf<MeshFilter>(), 12},
-        QueueRuleCase{"GameManager", TypeOf<GameManager>(), 0},
-        QueueRuleCase{"TagManager", TypeOf<TagManager>(), 0},
-        QueueRuleCase{"LightmapSettings", TypeOf<LightmapSettings>(), 0},
-        QueueRuleCase{"Material", TypeOf<Material>(), 5},
-        QueueRuleCase{"ProceduralMaterial", TypeOf<ProceduralMaterial>(), 7},
-        QueueRuleCase{"Shader", TypeOf<Shader>(), 4},
-        QueueRuleCase{"Texture", TypeOf<Texture>(), 3},
-        QueueRuleCase{"Texture2D", TypeOf<Texture2D>(), 3},
-        QueueRuleCase{"RenderTexture", TypeOf<RenderTexture>(), 3},
-        QueueRuleCase{"Mesh", TypeOf<Mesh>(), 7},
-        QueueRuleCase{"NamedObject", TypeOf<NamedObject>(), 7},
-        QueueRuleCase{"Object", TypeOf<Object>(), 7},
+        QueueRuleCase{"Transform", ::TypeOf<Transform>(), 2},
+        QueueRuleCase{"RectTransform", ::TypeOf<UI::RectTransform>(), 2},
+        QueueRuleCase{"ManagedBehaviour", ::TypeOf<ManagedBehaviour>(), 15},
+        QueueRuleCase{"ManagedBehaviourSubclass", ::TypeOf<AwakeScriptSubclass>(), 12},
+        QueueRuleCase{"GameObject", ::TypeOf<GameObject>(), 1},
+        QueueRuleCase{"TerrainData", ::TypeOf<TerrainData>(), 6},
+        QueueRuleCase{"Animator", ::TypeOf<Animator>(), 13},
+        QueueRuleCase{"Rigidbody", ::TypeOf<Rigidbody>(), 9},
+        QueueRuleCase{"Rigidbody2D", ::TypeOf<Rigidbody2D>(), 9},
+        QueueRuleCase{"CompositeCollider2D", ::TypeOf<CompositeCollider2D>(), 10},
+        QueueRuleCase{"Collider2D", ::TypeOf<Collider2D>(), 11},
+        QueueRuleCase{"BoxCollider2D", ::TypeOf<BoxCollider2D>(), 11},
+        QueueRuleCase{"Canvas", ::TypeOf<UI::Canvas>(), 8},
+        QueueRuleCase{"SortingGroup", ::TypeOf<SortingGroup>(), 14},
+        QueueRuleCase{"Component", ::TypeOf<Morva::Component>(), 12},
+        QueueRuleCase{"Behaviour", ::TypeOf<Behaviour>(), 12},
+        QueueRuleCase{"MeshFilter", ::TypeOf<MeshFilter>(), 12},
+        QueueRuleCase{"GameManager", ::TypeOf<GameManager>(), 0},
+        QueueRuleCase{"TagManager", ::TypeOf<TagManager>(), 0},
+        QueueRuleCase{"LightmapSettings", ::TypeOf<LightmapSettings>(), 0},
+        QueueRuleCase{"Material", ::TypeOf<Material>(), 5},
+        QueueRuleCase{"ProceduralMaterial", ::TypeOf<ProceduralMaterial>(), 7},
+        QueueRuleCase{"Shader", ::TypeOf<Shader>(), 4},
+        QueueRuleCase{"Texture", ::TypeOf<Texture>(), 3},
+        QueueRuleCase{"Texture2D", ::TypeOf<Texture2D>(), 3},
+        QueueRuleCase{"RenderTexture", ::TypeOf<RenderTexture>(), 3},
+        QueueRuleCase{"Mesh", ::TypeOf<Mesh>(), 7},
+        QueueRuleCase{"NamedObject", ::TypeOf<NamedObject>(), 7},
+        QueueRuleCase{"Object", ::TypeOf<Object>(), 7},
         QueueRuleCase{"NoType", nullptr, 7}),
     [](const ::testing::TestParamInfo<QueueRuleCase>& info) { return std::string(info.param.name); });
 
@@ -217,15 +220,15 @@ TEST_F(AwakeFromLoadQueueTest, AddUsesTheObjectsClassUnlessGivenOne)
     AwakeProbe* probe = Make();
     queue.Add(*manager);
     queue.Add(*probe);
-    queue.Add(*probe, TypeOf<Transform>());
+    queue.Add(*probe, ::TypeOf<Transform>());
 
     ASSERT_EQ(queue.GetQueue(AwakeFromLoadQueue::kManagerQueue).size(), 1u);
     EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kManagerQueue)[0].object, manager);
     EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kManagerQueue)[0].instanceID, manager->GetInstanceID());
     ASSERT_EQ(queue.GetQueue(AwakeFromLoadQueue::kDefaultQueue).size(), 1u);
-    EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kDefaultQueue)[0].type, TypeOf<AwakeProbe>());
+    EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kDefaultQueue)[0].type, ::TypeOf<AwakeProbe>());
     ASSERT_EQ(queue.GetQueue(AwakeFromLoadQueue::kTransformQueue).size(), 1u);
-    EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kTransformQueue)[0].type, TypeOf<Transform>());
+    EXPECT_EQ(queue.GetQueue(AwakeFromLoadQueue::kTransformQueue)[0].type, ::TypeOf<Transform>());
     EXPECT_EQ(queue.GetItemCount(), 3u);
     for (int i = 0; i < AwakeFromLoadQueue::kQueueCount; ++i)
         EXPECT_EQ(queue.GetQueue(i).get_memory_label(), kMemTempAlloc);
@@ -247,13 +250,13 @@ TEST_F(AwakeFromLoadQueueTest, AwakeAllWakesQueueByQueueInAscendingInstanceID)
     AwakeProbe* f = Make();
 
     AwakeFromLoadQueue queue;
-    queue.Add(*a, TypeOf<Morva::Component>());  // 12
-    queue.Add(*b, TypeOf<Transform>());         // 2
-    queue.Add(*f, TypeOf<Morva::Component>());  // 12
-    queue.Add(*c, TypeOf<GameManager>());       // 0
-    queue.Add(*d, TypeOf<ManagedBehaviour>());  // 15
-    queue.Add(*e, TypeOf<GameObject>());        // 1
-    queue.Add(*b, TypeOf<Texture>());           // 3 (the same object twice: woken twice)
+    queue.Add(*a, ::TypeOf<Morva::Component>());  // 12
+    queue.Add(*b, ::TypeOf<Transform>());         // 2
+    queue.Add(*f, ::TypeOf<Morva::Component>());  // 12
+    queue.Add(*c, ::TypeOf<GameManager>());       // 0
+    queue.Add(*d, ::TypeOf<ManagedBehaviour>());  // 15
+    queue.Add(*e, ::TypeOf<GameObject>());        // 1
+    queue.Add(*b, ::TypeOf<Texture>());           // 3 (the same object twice: woken twice)
     queue.AwakeAll();
 
     const std::vector<InstanceID> expected = {c->GetInstanceID(), e->GetInstanceID(), b->GetInstanceID(),
@@ -287,7 +290,7 @@ TEST_F(AwakeFromLoadQueueTest, LargeQueuesWakeInAscendingInstanceIDAcrossSignsAn
             const int k = nextFileObject++;
             const InstanceID id = k == 0 ? INT32_MAX - 1
                                          : 0x40000000 + ((k % 7) << 22) + 2 * ((k * 7919) % 100000) + 2;
-            Object* object = Object::CreateInstanceOfType(TypeOf<AwakeProbe>(), id, kMemBaseObject, kCreateObjectDefault);
+            Object* object = Object::CreateInstanceOfType(::TypeOf<AwakeProbe>(), id, kMemBaseObject, kCreateObjectDefault);
             ASSERT_NE(object, nullptr);
             ASSERT_EQ(object->GetInstanceID(), id);
             m_ObjectIDs.push_back(id);
@@ -300,7 +303,7 @@ TEST_F(AwakeFromLoadQueueTest, LargeQueuesWakeInAscendingInstanceIDAcrossSignsAn
         std::vector<InstanceID> expected;
         for (Object* object : added)
         {
-            queue.Add(*object, TypeOf<Morva::Component>());
+            queue.Add(*object, ::TypeOf<Morva::Component>());
             expected.push_back(object->GetInstanceID());
         }
         std::sort(expected.begin(), expected.end());
@@ -318,9 +321,9 @@ TEST_F(AwakeFromLoadQueueTest, ObjectDestroyedByAnEarlierAwakeIsSkipped)
     const InstanceID victimID = victim->GetInstanceID();
 
     AwakeFromLoadQueue queue;
-    queue.Add(*victim, TypeOf<Morva::Component>());
-    queue.Add(*survivor, TypeOf<Morva::Component>());
-    queue.Add(*killer, TypeOf<GameManager>());
+    queue.Add(*victim, ::TypeOf<Morva::Component>());
+    queue.Add(*survivor, ::TypeOf<Morva::Component>());
+    queue.Add(*killer, ::TypeOf<GameManager>());
     s_DestroyTrigger = killer->GetInstanceID();
     s_DestroyVictim = victim;
 
@@ -343,9 +346,9 @@ TEST_F(AwakeFromLoadQueueTest, GameObjectsWakeWithTheAwakeRestrictionAddedToTheC
         AwakeProbe* gameObject = Make();
         AwakeProbe* transform = Make();
         AwakeFromLoadQueue queue;
-        queue.Add(*manager, TypeOf<GameManager>());
-        queue.Add(*gameObject, TypeOf<GameObject>());
-        queue.Add(*transform, TypeOf<Transform>());
+        queue.Add(*manager, ::TypeOf<GameManager>());
+        queue.Add(*gameObject, ::TypeOf<GameObject>());
+        queue.Add(*transform, ::TypeOf<Transform>());
 
         SetCallbackRestrictionFlags(c.before);
         queue.AwakeAll();
@@ -368,7 +371,7 @@ TEST_F(AwakeFromLoadQueueTest, RegisterObjectsEntersQueuedObjectsIntoTheTable)
     std::vector<Object*> made;
     for (InstanceID id : ids)
     {
-        Object* object = Object::CreateInstanceOfType(TypeOf<AwakeProbeManager>(), id, kMemBaseObject,
+        Object* object = Object::CreateInstanceOfType(::TypeOf<AwakeProbeManager>(), id, kMemBaseObject,
                                                       kCreateObjectFromNonMainThread);
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(Object::IDToPointer(id), nullptr);
@@ -402,14 +405,14 @@ TEST_F(AwakeFromLoadQueueTest, PersistentManagerAwakeChecksThenWakesInItsOrder)
     AwakeProbe* script3 = Make();
 
     AwakeFromLoadQueue queue;
-    queue.Add(*script2, TypeOf<ManagedBehaviour>());
-    queue.Add(*component1, TypeOf<Morva::Component>());
-    queue.Add(*component2, TypeOf<Morva::Component>());
-    queue.Add(*script1, TypeOf<ManagedBehaviour>());
-    queue.Add(*transform, TypeOf<Transform>());
-    queue.Add(*manager, TypeOf<GameManager>());
-    queue.Add(*script3, TypeOf<ManagedBehaviour>());
-    queue.Add(*gameObject, TypeOf<GameObject>());
+    queue.Add(*script2, ::TypeOf<ManagedBehaviour>());
+    queue.Add(*component1, ::TypeOf<Morva::Component>());
+    queue.Add(*component2, ::TypeOf<Morva::Component>());
+    queue.Add(*script1, ::TypeOf<ManagedBehaviour>());
+    queue.Add(*transform, ::TypeOf<Transform>());
+    queue.Add(*manager, ::TypeOf<GameManager>());
+    queue.Add(*script3, ::TypeOf<ManagedBehaviour>());
+    queue.Add(*gameObject, ::TypeOf<GameObject>());
 
     SetCallbackRestrictionFlags(1);
     queue.PersistentManagerAwake(4, true);
@@ -435,11 +438,13 @@ TEST_F(AwakeFromLoadQueueTest, PersistentManagerAwakeWithoutCheckSkipsDeadObject
     AwakeProbe* killer = Make();
     AwakeProbe* victim = Make();
     AwakeFromLoadQueue queue;
-    queue.Add(*killer, TypeOf<GameManager>());
-    queue.Add(*victim, TypeOf<Morva::Component>());
+    queue.Add(*killer, ::TypeOf<GameManager>());
+    queue.Add(*victim, ::TypeOf<Morva::Component>());
     s_DestroyTrigger = killer->GetInstanceID();
     s_DestroyVictim = victim;
 
     queue.PersistentManagerAwake(8, false);
     EXPECT_EQ(s_Events, (std::vector<AwakeEvent>{{AwakeEvent::kAwake, killer->GetInstanceID(), 8, 0}}));
 }
+
+}  // namespace awake_from_load_queue_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Objects/BaseObjects/Object.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace batch_delete_tests
+{
+
 namespace
 {
     // What the probes saw; reset by each test.
@@ -73,7 +76,7 @@ namespace
         const InstanceID id = s_NextUnusedID;
         s_NextUnusedID -= 2;
         return static_cast<BatchDeleteProbe*>(
-            Object::CreateInstanceOfType(TypeOf<BatchDeleteProbe>(), id, kMemBaseObject, kCreateObjectFromNonMainThread));
+            Object::CreateInstanceOfType(::TypeOf<BatchDeleteProbe>(), id, kMemBaseObject, kCreateObjectFromNonMainThread));
     }
 
     class BatchDeleteTest : public ::testing::Test
@@ -286,3 +289,5 @@ TEST(BatchDeleteWithoutThread, CommitDestroysOnTheCallingThread)
     BatchDeleteObjects(&otherID, 1);
     EXPECT_EQ(s_Probes.destroyed, 2);
 }
+
+}  // namespace batch_delete_tests

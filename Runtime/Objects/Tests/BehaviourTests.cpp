@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 
+namespace behaviour_tests
+{
+
 // [SECTION] A behaviour that joins the managers a test chooses and records its calls.
 class TestBehaviour : public Behaviour
 {
@@ -416,3 +419,5 @@ TEST_F(Behaviours, TheEnabledFlagIsOneAlignedByte)
     EXPECT_EQ(1, b->adds);
     EXPECT_EQ(1, b->removes);
 }
+
+}  // namespace behaviour_tests

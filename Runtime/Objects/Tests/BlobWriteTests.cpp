@@ -8,6 +8,9 @@
 
 #include "Runtime/Objects/Serialize/BlobWrite.h"
 
+namespace blob_write_tests
+{
+
 namespace
 {
     // {int32 value; relative pointer to an int32}.
@@ -274,3 +277,5 @@ TEST(BlobWrite, PushAndPopByHand)
     EXPECT_EQ(0xAB, bytes[8]);
     EXPECT_EQ(0x1234, At<uint16_t>(bytes, 10));
 }
+
+}  // namespace blob_write_tests

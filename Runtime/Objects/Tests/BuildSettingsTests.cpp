@@ -10,6 +10,9 @@
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace build_settings_tests
+{
+
 using managertest::Hex;
 using managertest::ScopedObject;
 
@@ -419,3 +422,5 @@ TEST(BuildSettings, SlotAccessorsFollowSlotTen)
     }
     EXPECT_EQ(GetBuildSettingsPtr(), nullptr);
 }
+
+}  // namespace build_settings_tests

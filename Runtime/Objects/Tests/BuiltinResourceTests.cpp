@@ -13,6 +13,9 @@
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace builtin_resource_tests
+{
+
 using managertest::ScopedObject;
 using serializetest::LogCapture;
 
@@ -114,7 +117,7 @@ protected:
     {
         const InstanceID id = manager.GetResourceInstanceID(ClassNamed(className), name);
         EXPECT_NE(id, kInstanceIDNone) << name;
-        Object* object = Object::CreateInstanceOfType(TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateInstanceOfType(::TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault);
         m_StandIns.push_back(object);
         return object;
     }
@@ -182,7 +185,7 @@ TEST_F(BuiltinResources, OneNameUnderThreeClassesGivesThreeObjects)
     EXPECT_TRUE(log.entries.empty());
 
     // The class must be the registered one, not a base.
-    EXPECT_EQ(manager.GetResource(TypeOf<Object>(), "Arial.ttf"), nullptr);
+    EXPECT_EQ(manager.GetResource(::TypeOf<Object>(), "Arial.ttf"), nullptr);
     EXPECT_EQ(manager.GetResource(ClassNamed("Texture"), "Arial.ttf"), nullptr);
     // Names compare exactly.
     EXPECT_EQ(manager.GetResource(ClassNamed("Font"), "arial.ttf"), nullptr);
@@ -206,7 +209,7 @@ TEST_F(BuiltinResources, BeforeInitialisationOnlySoftPsdIsLookedUp)
 
 TEST_F(BuiltinResources, ObjectsLoadThroughThePersistentManager)
 {
-    WriteBuiltinFile({{10102, TypeOf<ManagerTestFont>()}, {10103, TypeOf<ManagerTestAsset>()}});
+    WriteBuiltinFile({{10102, ::TypeOf<ManagerTestFont>()}, {10103, ::TypeOf<ManagerTestAsset>()}});
     BuiltinResourceManager manager;
     manager.InitializeResources();
 
@@ -244,7 +247,7 @@ TEST_F(BuiltinResources, ALoadedEntryNeedsNoPersistentManager)
 
 TEST_F(BuiltinResources, DestroyAllResourcesDestroysOnlyLoadedObjects)
 {
-    WriteBuiltinFile({{10102, TypeOf<ManagerTestFont>()}, {10001, TypeOf<ManagerTestTexture2D>()}});
+    WriteBuiltinFile({{10102, ::TypeOf<ManagerTestFont>()}, {10001, ::TypeOf<ManagerTestTexture2D>()}});
     BuiltinResourceManager manager;
     manager.InitializeResources();
     Object* material = StandIn<ManagerTestMaterial>(manager, "Material", "Arial.ttf");
@@ -266,3 +269,5 @@ TEST_F(BuiltinResources, DestroyAllResourcesDestroysOnlyLoadedObjects)
     Manager().GetLoadedInstanceIDsAtPath(core::string("Library/morva default resources"), loaded);
     EXPECT_TRUE(loaded.empty());
 }
+
+}  // namespace builtin_resource_tests

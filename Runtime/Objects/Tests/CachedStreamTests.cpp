@@ -19,6 +19,9 @@
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace cached_stream_tests
+{
+
 using serializetest::CorruptionMessage;
 using serializetest::LogCapture;
 using serializetest::PatternBytes;
@@ -687,3 +690,5 @@ TEST_F(FileCacher, BlocksTheFileNoLongerHoldsReadAsZerosOnEveryLock)
         cacher.UnlockCacheBlock(block);
     }
 }
+
+}  // namespace cached_stream_tests

@@ -12,6 +12,9 @@
 
 class Object;
 
+namespace class_list_messages_tests
+{
+
 namespace
 {
     struct MessageRow
@@ -98,7 +101,7 @@ namespace
     void NumberMessages()
     {
         MessageHandler handler;
-        handler.Initialize(GetTypeRegistry(), *TypeOf<Object>());
+        handler.Initialize(GetTypeRegistry(), *::TypeOf<Object>());
     }
 }
 
@@ -160,3 +163,5 @@ TEST(ClassListMessages, TwelveSupportedMessagesHoldTheLowestIndices)
     }
     EXPECT_EQ(withOption8, 12);
 }
+
+}  // namespace class_list_messages_tests

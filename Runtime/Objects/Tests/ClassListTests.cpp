@@ -100,8 +100,8 @@ TEST(ClassList, PlainTypesAreBareRecords)
         EXPECT_EQ(0, type->isSealed);
         EXPECT_EQ(1, type->descendantCount);
     }
-    EXPECT_EQ(TypeOf<int>(), registry.FindTypeByClassID(kClassIDInt));
-    EXPECT_EQ(TypeOf<void>(), registry.FindTypeByClassID(kClassIDVoid));
+    EXPECT_EQ(::TypeOf<int>(), registry.FindTypeByClassID(kClassIDInt));
+    EXPECT_EQ(::TypeOf<void>(), registry.FindTypeByClassID(kClassIDVoid));
 }
 
 TEST(ClassList, SealedExactlyWhenNothingDerives)
@@ -120,9 +120,9 @@ TEST(ClassList, SealedExactlyWhenNothingDerives)
 TEST(ClassList, AttachedRowsTakeTheClassesSizes)
 {
     struct Attached { const TypeRecord* type; int32_t size; };
-    const Attached attached[] = {{TypeOf<Object>(), (int32_t)sizeof(Object)},
-                                 {TypeOf<EditorExtension>(), (int32_t)sizeof(EditorExtension)},
-                                 {TypeOf<NamedObject>(), (int32_t)sizeof(NamedObject)}};
+    const Attached attached[] = {{::TypeOf<Object>(), (int32_t)sizeof(Object)},
+                                 {::TypeOf<EditorExtension>(), (int32_t)sizeof(EditorExtension)},
+                                 {::TypeOf<NamedObject>(), (int32_t)sizeof(NamedObject)}};
     for (const Attached& a : attached)
     {
         EXPECT_EQ(a.size, a.type->size) << a.type->className;

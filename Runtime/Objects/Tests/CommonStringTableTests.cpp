@@ -7,6 +7,9 @@
 
 #include "Runtime/Objects/BaseObjects/CommonStringTable.h"
 
+namespace common_string_table_tests
+{
+
 TEST(CommonStringTable, NamesSitAtTheirOffsets)
 {
     struct Case { const char* name; int offset; };
@@ -94,3 +97,5 @@ TEST(CommonStringTable, PointerIntoTheBufferIsAnsweredAsItIs)
     const std::string copy("int");
     EXPECT_FALSE(IsCommonStringPointer(copy.c_str()));
 }
+
+}  // namespace common_string_table_tests

@@ -38,7 +38,7 @@ void StandInBehaviour::GameObjectWillBeDestroyed()
 Morva::Component* MakeComponentStandIn(const TypeRecord& type)
 {
     Morva::Component* component;
-    if (type.IsDerivedFrom(TypeOf<Behaviour>()))
+    if (type.IsDerivedFrom(::TypeOf<Behaviour>()))
         component = MORVA_NEW(StandInBehaviour, kMemBaseObject)(type, kMemBaseObject);
     else
         component = MORVA_NEW(StandInComponent, kMemBaseObject)(type, kMemBaseObject);
@@ -73,8 +73,8 @@ namespace
 
 void AddWatcher::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<AddWatcher>(), EngineMessages::OnDidAddComponent,
-                                                &OnDidAddComponent, TypeOf<Morva::Component>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<AddWatcher>(), EngineMessages::OnDidAddComponent,
+                                                &OnDidAddComponent, ::TypeOf<Morva::Component>());
 }
 
 std::vector<AddWatcher::Event>& AddWatcher::Events()
@@ -94,7 +94,7 @@ MORVA_ADD_CLASS_ROW_WITH_HOOKS(PauseReceiver, "", 916201, 2, false, &PauseReceiv
 void PauseReceiver::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(
-        *TypeOf<PauseReceiver>(), EngineMessages::OnApplicationPause,
+        *::TypeOf<PauseReceiver>(), EngineMessages::OnApplicationPause,
         [](Object* receiver, int, MessageData& data) {
             PauseReceiver& self = *static_cast<PauseReceiver*>(receiver);
             Received().push_back(self.GetName());
@@ -102,7 +102,7 @@ void PauseReceiver::InitializeClass()
             if (callback)
                 callback(self, data.GetData<bool>());
         },
-        TypeOf<bool>());
+        ::TypeOf<bool>());
 }
 
 std::vector<std::string>& PauseReceiver::Received()
@@ -335,11 +335,11 @@ void ObjectRulesFixture::TearDown()
 GameObject* ObjectRulesFixture::MakeInactive(const char* name, GameObject* parent)
 {
     GameObject* go = static_cast<GameObject*>(
-        Object::CreateInstanceOfType(TypeOf<GameObject>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<GameObject>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     go->Reset();
     go->SetName(name);
     Transform* transform = static_cast<Transform*>(
-        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     transform->Reset();
     go->InsertTransformFirst(*transform);
     if (parent != nullptr)

@@ -8,6 +8,9 @@
 #include "Runtime/Objects/Tests/ComponentRulesTestSupport.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+namespace component_rules_tests
+{
+
 namespace
 {
     typedef std::vector<std::string> Names;
@@ -208,7 +211,7 @@ namespace
         GameObject* go = Make("Obj");
         std::vector<AddWatcher::Event>& events = AddWatcher::Events();
         events.clear();
-        Morva::Component* watcher = AddComponent(*go, TypeOf<AddWatcher>());
+        Morva::Component* watcher = AddComponent(*go, ::TypeOf<AddWatcher>());
         ASSERT_NE(watcher, nullptr);
         const InstanceID w = watcher->GetInstanceID();
         // Attached to an active object (8), told of itself, then woken as created from code.
@@ -479,3 +482,5 @@ namespace
         EXPECT_TRUE(Errors().empty());
     }
 }
+
+}  // namespace component_rules_tests

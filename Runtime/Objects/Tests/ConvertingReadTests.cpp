@@ -22,6 +22,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace converting_read_tests
+{
+
 using serializetest::CorruptionMessage;
 using serializetest::LogCapture;
 using serializetest::RecordingCacheReader;
@@ -462,7 +465,7 @@ TEST_F(ConvertingRead, ClassIDsConvertToTypeRecords)
         for (const ClassIDCase& c : cases)
         {
             OneStoredField field(c.stored, c.size, c.value, bigEndian);
-            const TypeRecord* type = TypeOf<Object>();  // anything but the answer
+            const TypeRecord* type = ::TypeOf<Object>();  // anything but the answer
             ASSERT_TRUE(field.Convert("Type*", &type, bigEndian ? kSwapEndianess : kNoTransferFlags)) << c.stored;
             EXPECT_EQ(c.expected, type) << c.stored << " " << c.value << (bigEndian ? " swapped" : "");
         }
@@ -1715,3 +1718,5 @@ TEST_F(ConvertingRead, ANameInWritableMemoryIsComparedOnEveryRead)
         EXPECT_EQ(text[0] == 'a' ? 11 : text[0] == 'b' ? 22 : -1, value.value);
     }
 }
+
+}  // namespace converting_read_tests

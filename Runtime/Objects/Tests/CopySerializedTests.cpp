@@ -10,6 +10,9 @@
 #include "Runtime/Objects/Tests/ObjectCopyTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace copy_serialized_tests
+{
+
 namespace
 {
     const char* const kMismatch = "Source and Destination Types do not match";
@@ -226,3 +229,5 @@ TEST_F(CopySerializedTest, CyclesAndDeadReferencesEndTheWalk)
     CollectStrongReferences(*c, more);
     EXPECT_EQ((InstanceIDSet{IDOf(b), IDOf(c)}), more);
 }
+
+}  // namespace copy_serialized_tests

@@ -17,6 +17,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace delayed_call_manager_tests
+{
+
 namespace
 {
 double s_Now = 0;
@@ -543,3 +546,5 @@ TEST_F(DelayedCallTest, TheManagerStoresNothingOfItsOwn)
     GenerateTypeTree(*m_Manager, tree);
     EXPECT_EQ(std::string(DumpTypeTree(tree).c_str()), "DelayedCallManager Base size=0 flags=0x0\n");
 }
+
+}  // namespace delayed_call_manager_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Objects/Tests/ComponentRulesTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace destroy_rules_tests
+{
+
 namespace
 {
     typedef std::vector<std::string> Names;
@@ -116,7 +119,7 @@ namespace
     {
         GameObject* go = Make("Obj");
         Morva::Component* light = Attach(*go, "Light");
-        Morva::Component* watcher = AddComponentUnchecked(*go, TypeOf<AddWatcher>());
+        Morva::Component* watcher = AddComponentUnchecked(*go, ::TypeOf<AddWatcher>());
         const InstanceID lightID = light->GetInstanceID();
         std::vector<std::string> calls;
         GetStandInScripts().onDeactivate = [&](Morva::Component& c, DeactivateOperation op) {
@@ -417,3 +420,5 @@ namespace
         EXPECT_EQ(disables, 0);
     }
 }
+
+}  // namespace destroy_rules_tests

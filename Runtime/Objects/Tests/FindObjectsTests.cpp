@@ -7,6 +7,9 @@
 #include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace find_objects_tests
+{
+
 namespace
 {
     class FindObjectsTest : public ::testing::Test
@@ -21,7 +24,7 @@ namespace
         template<class T>
         T* Make(InstanceID id = kInstanceIDNone)
         {
-            Object* object = Object::CreateInstanceOfType(TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault);
+            Object* object = Object::CreateInstanceOfType(::TypeOf<T>(), id, kMemBaseObject, kCreateObjectDefault);
             EXPECT_NE(nullptr, object);
             m_Made.push_back(object);
             return static_cast<T*>(object);
@@ -49,12 +52,12 @@ TEST_F(FindObjectsTest, SortedRunTimeNewestFirstThenPersistentAscending)
 
     dynamic_array<Object*> list(kMemTempAlloc);
     list.push_back(earlier);  // earlier content takes part in the sort
-    Object::FindObjectsOfType(TypeOf<ObjectsTestNamed>(), list, true);
+    Object::FindObjectsOfType(::TypeOf<ObjectsTestNamed>(), list, true);
     EXPECT_EQ((std::vector<Object*>{newest, newer, older, persistentLow, earlier, persistentHigh}), ToVector(list));
 
     dynamic_array<InstanceID> ids(kMemTempAlloc);
     ids.push_back(4000);
-    Object::FindObjectIDsOfType(TypeOf<ObjectsTestNamed>(), ids, true);
+    Object::FindObjectIDsOfType(::TypeOf<ObjectsTestNamed>(), ids, true);
     EXPECT_EQ((std::vector<InstanceID>{newest->GetInstanceID(), newer->GetInstanceID(), older->GetInstanceID(), 2000,
                                        4000, 6000}),
               ToVector(ids));
@@ -68,7 +71,7 @@ TEST_F(FindObjectsTest, UnsortedFollowsTheTableAndKeepsEarlierContentInFront)
 
     dynamic_array<Object*> list(kMemTempAlloc);
     list.push_back(nullptr);
-    Object::FindObjectsOfType(TypeOf<ObjectsTestDerived>(), list, false);
+    Object::FindObjectsOfType(::TypeOf<ObjectsTestDerived>(), list, false);
     std::vector<Object*> found = ToVector(list);
     ASSERT_EQ(4u, found.size());
     EXPECT_EQ(nullptr, found[0]);
@@ -90,12 +93,12 @@ TEST_F(FindObjectsTest, BaseTypesFindEveryDescendant)
     Make<ObjectsTestOther>();
     struct Case { const char* what; const TypeRecord* type; size_t atLeast; size_t exactly; };
     const Case cases[] = {
-        {"ObjectsTestDerived", TypeOf<ObjectsTestDerived>(), 1, 1},
-        {"ObjectsTestNamed", TypeOf<ObjectsTestNamed>(), 2, 2},
-        {"ObjectsTestOther", TypeOf<ObjectsTestOther>(), 1, 1},
-        {"NamedObject", TypeOf<NamedObject>(), 2, 0},
-        {"EditorExtension", TypeOf<EditorExtension>(), 3, 0},
-        {"Object", TypeOf<Object>(), 3, 0},
+        {"ObjectsTestDerived", ::TypeOf<ObjectsTestDerived>(), 1, 1},
+        {"ObjectsTestNamed", ::TypeOf<ObjectsTestNamed>(), 2, 2},
+        {"ObjectsTestOther", ::TypeOf<ObjectsTestOther>(), 1, 1},
+        {"NamedObject", ::TypeOf<NamedObject>(), 2, 0},
+        {"EditorExtension", ::TypeOf<EditorExtension>(), 3, 0},
+        {"Object", ::TypeOf<Object>(), 3, 0},
         {"no type", nullptr, 0, 0},
     };
     for (const Case& c : cases)
@@ -108,3 +111,5 @@ TEST_F(FindObjectsTest, BaseTypesFindEveryDescendant)
             EXPECT_GE(ids.size(), c.atLeast) << c.what;
     }
 }
+
+}  // namespace find_objects_tests

@@ -78,12 +78,12 @@ const TypeRecord* FirstStageClass(int slot)
 {
     switch (slot)
     {
-        case kPlayerSettingsSlot: return TypeOf<PlayerSettings>();
-        case kInputManagerSlot: return TypeOf<InputManager>();
-        case kBuildSettingsSlot: return TypeOf<BuildSettings>();
-        case kGraphicsSettingsSlot: return TypeOf<GraphicsSettings>();
-        case kQualitySettingsSlot: return TypeOf<QualitySettings>();
-        case kRuntimeInitializeOnLoadManagerSlot: return TypeOf<RuntimeInitializeOnLoadManager>();
+        case kPlayerSettingsSlot: return ::TypeOf<PlayerSettings>();
+        case kInputManagerSlot: return ::TypeOf<InputManager>();
+        case kBuildSettingsSlot: return ::TypeOf<BuildSettings>();
+        case kGraphicsSettingsSlot: return ::TypeOf<GraphicsSettings>();
+        case kQualitySettingsSlot: return ::TypeOf<QualitySettings>();
+        case kRuntimeInitializeOnLoadManagerSlot: return ::TypeOf<RuntimeInitializeOnLoadManager>();
         default: return nullptr;
     }
 }
@@ -102,7 +102,7 @@ FileContent AllGlobalSlotsContent()
 {
     FileContent content;
     for (int slot = 0; slot < kGlobalGameManagerSlotCount; ++slot)
-        content[slot + 1] = FirstStageClass(slot) != nullptr ? FirstStageClass(slot) : TypeOf<GameManagerTestGlobal>();
+        content[slot + 1] = FirstStageClass(slot) != nullptr ? FirstStageClass(slot) : ::TypeOf<GameManagerTestGlobal>();
     return content;
 }
 
@@ -217,10 +217,10 @@ TEST_F(GameManagerTest, EachSlotExpectsItsClassByNameAndTheClusterInputSlotNone)
         }
         ASSERT_NE(table.types[slot], nullptr) << name;
         EXPECT_STREQ(table.types[slot]->className, name);
-        const TypeRecord* kind = slot < kGlobalGameManagerSlotCount ? TypeOf<GlobalGameManager>() : TypeOf<LevelGameManager>();
+        const TypeRecord* kind = slot < kGlobalGameManagerSlotCount ? ::TypeOf<GlobalGameManager>() : ::TypeOf<LevelGameManager>();
         EXPECT_TRUE(table.types[slot]->IsDerivedFrom(kind)) << name;
     }
-    EXPECT_EQ(table.types[kInputManagerSlot], TypeOf<InputManager>());
+    EXPECT_EQ(table.types[kInputManagerSlot], ::TypeOf<InputManager>());
 }
 
 TEST_F(GameManagerTest, DestroyingAManagerEmptiesEverySlotNamingIt)
@@ -244,7 +244,7 @@ TEST_F(GameManagerTest, DestroyingAManagerEmptiesEverySlotNamingIt)
 TEST_F(GameManagerTest, FirstStageLoadsItsSixManagersFromTheirLocalIDs)
 {
     FileContent content = FirstStageContent();
-    content[3] = TypeOf<GameManagerTestGlobal>();  // slot 2: the graphics stage's
+    content[3] = ::TypeOf<GameManagerTestGlobal>();  // slot 2: the graphics stage's
     WriteFile(m_ManagersPath, content);
 
     EXPECT_EQ(LoadGlobalGameManagers(m_ManagersPath.c_str()), core::string());
@@ -298,14 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
     GameManagers, GameManagerFirstStageFailure,
     ::testing::Values(
         FirstStageFailureCase{"InputManagerMissing", 2, nullptr, kInputManagerFailure, kInputManagerSlot},
-        FirstStageFailureCase{"InputManagerOfWrongClass", 2, TypeOf<PlayerSettings>(), kInputManagerFailure, kInputManagerSlot},
-        FirstStageFailureCase{"InputManagerAnUnrelatedManager", 2, TypeOf<GameManagerTestGlobal>(), kInputManagerFailure,
+        FirstStageFailureCase{"InputManagerOfWrongClass", 2, ::TypeOf<PlayerSettings>(), kInputManagerFailure, kInputManagerSlot},
+        FirstStageFailureCase{"InputManagerAnUnrelatedManager", 2, ::TypeOf<GameManagerTestGlobal>(), kInputManagerFailure,
                               kInputManagerSlot},
         FirstStageFailureCase{"PlayerSettingsMissing", 1, nullptr,
                               "Failed to load PlayerSettings (internal index #0).\r\nMost likely data file is corrupted, "
                               "or built with mismatching\r\neditor and platform support versions.",
                               kPlayerSettingsSlot},
-        FirstStageFailureCase{"RuntimeInitializeOnLoadManagerNotAManager", 20, TypeOf<GameManagerTestAsset>(),
+        FirstStageFailureCase{"RuntimeInitializeOnLoadManagerNotAManager", 20, ::TypeOf<GameManagerTestAsset>(),
                               "Failed to load RuntimeInitializeOnLoadManager (internal index #19).\r\nMost likely data "
                               "file is corrupted, or built with mismatching\r\neditor and platform support versions.",
                               kRuntimeInitializeOnLoadManagerSlot}),
@@ -369,9 +369,9 @@ TEST_F(GameManagerTest, GraphicsStageLeavesASlotEmptyForNoObjectOrANonManager)
 {
     FileContent content = AllGlobalSlotsContent();
     content.erase(kAudioManagerSlot + 1);
-    content[kScriptMapperSlot + 1] = TypeOf<GameManagerTestAsset>();
+    content[kScriptMapperSlot + 1] = ::TypeOf<GameManagerTestAsset>();
     // Any manager class is taken: this stage makes no class test.
-    content[kPlayerSettingsSlot + 1] = TypeOf<GameManagerTestGlobal>();
+    content[kPlayerSettingsSlot + 1] = ::TypeOf<GameManagerTestGlobal>();
     WriteFile(m_ManagersPath, content);
     WriteAssetsFile({}, {});
 
@@ -379,7 +379,7 @@ TEST_F(GameManagerTest, GraphicsStageLeavesASlotEmptyForNoObjectOrANonManager)
     EXPECT_EQ(GetGameManagerIfExists(kAudioManagerSlot), nullptr);
     EXPECT_EQ(GetGameManagerIfExists(kScriptMapperSlot), nullptr);
     ASSERT_NE(GetGameManagerIfExists(kPlayerSettingsSlot), nullptr);
-    EXPECT_EQ(GetGameManager(kPlayerSettingsSlot)->GetTypeRecord(), TypeOf<GameManagerTestGlobal>());
+    EXPECT_EQ(GetGameManager(kPlayerSettingsSlot)->GetTypeRecord(), ::TypeOf<GameManagerTestGlobal>());
     EXPECT_NE(GetGameManagerIfExists(kTagManagerSlot), nullptr);
 }
 
@@ -395,8 +395,8 @@ TEST_F(GameManagerTest, GraphicsStageNeedsThePreloadDataAtLocalIDOne)
     };
     const Case cases[] = {
         {"no file", {}, false},
-        {"nothing at 1", {{2, TypeOf<GameManagerTestAsset>()}}, true},
-        {"another class at 1", {{1, TypeOf<GameManagerTestAsset>()}}, true},
+        {"nothing at 1", {{2, ::TypeOf<GameManagerTestAsset>()}}, true},
+        {"another class at 1", {{1, ::TypeOf<GameManagerTestAsset>()}}, true},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 
+namespace game_object_repair_tests
+{
+
 using serializetest::LogCapture;
 
 namespace
@@ -279,7 +282,7 @@ TEST_F(GameObjectRepairs, ATransformInThirdPlaceEndsFirstAndTheOthersKeepTheirOr
     go->CheckConsistency();
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ(std::vector<Object*>({t, a, b}), List(go));
-    EXPECT_EQ(TypeOf<Transform>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(0));
+    EXPECT_EQ(::TypeOf<Transform>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(0));
 }
 
 TEST_F(GameObjectRepairs, AComponentItsGameObjectDoesNotListIsAppendedAndWoken)
@@ -303,3 +306,5 @@ TEST_F(GameObjectRepairs, AComponentItsGameObjectDoesNotListIsAppendedAndWoken)
         m_LooseIDs.pop_back();
     }
 }
+
+}  // namespace game_object_repair_tests

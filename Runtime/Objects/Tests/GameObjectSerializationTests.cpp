@@ -8,6 +8,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 
+namespace game_object_serialization_tests
+{
+
 namespace
 {
     class GameObjectSerialization : public GameObjectFixture
@@ -126,8 +129,8 @@ TEST_F(GameObjectSerialization, ABinaryRoundTripKeepsListLayerNameTagAndFlag)
     EXPECT_EQ(&T(go), copy->GetComponentPtrAtIndex(0));
     EXPECT_EQ(silent, copy->GetComponentPtrAtIndex(1));
     EXPECT_EQ(recorder, copy->GetComponentPtrAtIndex(2));
-    EXPECT_EQ(TypeOf<Transform>()->runtimeTypeIndex, copy->GetComponentTypeIndexAtIndex(0));
-    EXPECT_EQ(TypeOf<RecordingComponent>()->runtimeTypeIndex, copy->GetComponentTypeIndexAtIndex(2));
+    EXPECT_EQ(::TypeOf<Transform>()->runtimeTypeIndex, copy->GetComponentTypeIndexAtIndex(0));
+    EXPECT_EQ(::TypeOf<RecordingComponent>()->runtimeTypeIndex, copy->GetComponentTypeIndexAtIndex(2));
     EXPECT_EQ(9u, copy->GetLayer());
     EXPECT_EQ(3, copy->GetTag());
     EXPECT_STREQ("a name of some length", copy->GetName());
@@ -174,9 +177,9 @@ TEST_F(GameObjectSerialization, VersionFourPairsAreRebuiltFromTheComponents)
     stored.ReadInto(*go);
     ASSERT_EQ(2, go->GetComponentCount());
     EXPECT_EQ(silent, go->GetComponentPtrAtIndex(0));
-    EXPECT_EQ(TypeOf<SilentComponent>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(0));
+    EXPECT_EQ(::TypeOf<SilentComponent>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(0));
     EXPECT_EQ(recorder, go->GetComponentPtrAtIndex(1));
-    EXPECT_EQ(TypeOf<RecordingComponent>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(1));
+    EXPECT_EQ(::TypeOf<RecordingComponent>()->runtimeTypeIndex, go->GetComponentTypeIndexAtIndex(1));
     EXPECT_EQ(2u, go->GetLayer());
     EXPECT_STREQ("old", go->GetName());
     EXPECT_EQ(5, go->GetTag());
@@ -206,3 +209,5 @@ TEST_F(GameObjectSerialization, AnAssetOfVersionThreeReadsActive)
         DeleteObjectInternal(go);
     }
 }
+
+}  // namespace game_object_serialization_tests

@@ -47,10 +47,10 @@ namespace
 void RecordingComponent::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    const TypeRecord& type = *TypeOf<RecordingComponent>();
-    handler.RegisterMessageCallback(type, EngineMessages::OnTransformChanged, &OnTransformChanged, TypeOf<int>());
+    const TypeRecord& type = *::TypeOf<RecordingComponent>();
+    handler.RegisterMessageCallback(type, EngineMessages::OnTransformChanged, &OnTransformChanged, ::TypeOf<int>());
     handler.RegisterMessageCallback(type, EngineMessages::OnDidRemoveComponent, &OnDidRemoveComponent,
-                                    TypeOf<Morva::Component>());
+                                    ::TypeOf<Morva::Component>());
     handler.RegisterMessageCallback(type, EngineMessages::OnBeforeTransformParentChanged, &OnBeforeParentChanged, nullptr);
     handler.RegisterMessageCallback(type, EngineMessages::OnTransformParentChanged, &OnParentChanged, nullptr);
     handler.RegisterMessageCallback(type, EngineMessages::OnTransformChildrenChanged, &OnChildrenChanged, nullptr);

@@ -152,7 +152,7 @@ protected:
     template<class T>
     static T* CreateTestObject()
     {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
 
     gameobjecttest::Journal& journal = gameobjecttest::GetJournal();

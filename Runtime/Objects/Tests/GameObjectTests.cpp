@@ -6,6 +6,9 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 
+namespace game_object_tests
+{
+
 using gameobjecttest::Event;
 using serializetest::LogCapture;
 
@@ -201,11 +204,11 @@ TEST_F(GameObjects, QueriesTestTheStoredClassOfEachEntry)
     SilentComponent* silent = AddComponent<SilentComponent>(*go);
     RecordingComponent* recorder = AddComponent<RecordingComponent>(*go);
     EXPECT_EQ(&T(go), go->QueryTransform());
-    EXPECT_EQ(&T(go), go->QueryComponentByType(TypeOf<Morva::Component>()));
-    EXPECT_EQ(silent, go->QueryComponentByType(TypeOf<SilentComponent>()));
-    EXPECT_EQ(recorder, go->QueryComponentExactType(TypeOf<RecordingComponent>()));
-    EXPECT_EQ(nullptr, go->QueryComponentExactType(TypeOf<Morva::Component>()));
-    EXPECT_EQ(nullptr, go->QueryComponentByType(TypeOf<GameObject>()));
+    EXPECT_EQ(&T(go), go->QueryComponentByType(::TypeOf<Morva::Component>()));
+    EXPECT_EQ(silent, go->QueryComponentByType(::TypeOf<SilentComponent>()));
+    EXPECT_EQ(recorder, go->QueryComponentExactType(::TypeOf<RecordingComponent>()));
+    EXPECT_EQ(nullptr, go->QueryComponentExactType(::TypeOf<Morva::Component>()));
+    EXPECT_EQ(nullptr, go->QueryComponentByType(::TypeOf<GameObject>()));
 
     EXPECT_STREQ("go", recorder->GetName());
     recorder->SetName("renamed");
@@ -286,3 +289,5 @@ TEST_F(GameObjects, ReferencesAreVisitedByInstanceID)
     silent->VisitGameObjectReference(visit, &seen);
     EXPECT_EQ(IDs({&T(go), silent, go}), seen);
 }
+
+}  // namespace game_object_tests

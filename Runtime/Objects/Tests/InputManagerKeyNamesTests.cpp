@@ -8,6 +8,9 @@
 
 #include "Runtime/Core/Managers/KeyNames.h"
 
+namespace input_manager_key_names_tests
+{
+
 TEST(KeyNames, NamesAndCodesMapBothWays)
 {
     struct Case
@@ -90,3 +93,5 @@ TEST(KeyNames, JoystickButtonNames)
     EXPECT_EQ(JoystickButtonToKeyCode(1, 20), 0);
     EXPECT_EQ(JoystickButtonToKeyCode(-1, 0), 0);
 }
+
+}  // namespace input_manager_key_names_tests

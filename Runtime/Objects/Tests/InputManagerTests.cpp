@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace input_manager_tests
+{
+
 namespace
 {
     const int kKeyA = 97;
@@ -777,3 +780,5 @@ TEST_F(InputManagerTest, AConvertingReadConvertsAxisFieldsByName)
     ExpectImageAxis(*copy);
     DeleteObjectInternal(copy);
 }
+
+}  // namespace input_manager_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Objects/BaseObjects/InstanceIDTable.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
 
+namespace instance_id_table_tests
+{
+
 namespace
 {
     // Distinct addresses the table stores and hands back; never dereferenced.
@@ -176,3 +179,5 @@ TEST(InstanceIDTable, WalkVisitsEveryLiveEntryOnceInBucketOrder)
     }
     EXPECT_EQ(expected, seen);
 }
+
+}  // namespace instance_id_table_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+namespace instantiate_tests
+{
+
 namespace
 {
     using gameobjecttest::Event;
@@ -326,7 +329,7 @@ TEST_F(Instantiate, ARectTransformKeepsItsWorldPlaceAndSize)
     GameObject* cloneGO = Adopt(clone);
     ASSERT_NE(nullptr, cloneGO);
     UI::RectTransform* cloneRect = static_cast<UI::RectTransform*>(cloneGO->QueryTransform());
-    ASSERT_EQ(TypeOf<UI::RectTransform>(), cloneRect->GetTypeRecord());
+    ASSERT_EQ(::TypeOf<UI::RectTransform>(), cloneRect->GetTypeRecord());
     Vector3f sourcePlace, clonePlace;
     Vector2f sourceSize, cloneSize;
     panel->GetWorldPositionAndSize(sourcePlace, sourceSize);
@@ -381,3 +384,5 @@ TEST_F(Instantiate, ClonesAreWokenFromCodeAfterTheCopy)
     EXPECT_EQ(1, std::count(roots.begin(), roots.end(), &T(clone)));
     EXPECT_EQ(0, std::count(roots.begin(), roots.end(), &T(clone).GetChild(0)));
 }
+
+}  // namespace instantiate_tests

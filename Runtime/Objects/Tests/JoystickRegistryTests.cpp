@@ -10,6 +10,9 @@
 #include "Runtime/Core/Managers/JoystickRegistry.h"
 #include "Runtime/Core/Managers/StaticHolder.h"
 
+namespace joystick_registry_tests
+{
+
 namespace
 {
     double s_Now = 0;
@@ -187,3 +190,5 @@ TEST(StaticHolder, TheQueueAndTheRegistryAreRegisteredInTheInputLabel)
     EXPECT_EQ(queue->object, &GetGUIEventManager());
     EXPECT_EQ(&GetJoystickRegistry(), &GetJoystickRegistry());
 }
+
+}  // namespace joystick_registry_tests

@@ -25,6 +25,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/JsonTestSupport.h"
 
+namespace json_forms_tests
+{
+
 using jsontest::ReadField;
 using jsontest::ReadRoot;
 using jsontest::SameFloat;
@@ -447,3 +450,5 @@ TEST(JsonRoundTrip, CurvesAndGradientsWithRandomValues)
         }
     }
 }
+
+}  // namespace json_forms_tests

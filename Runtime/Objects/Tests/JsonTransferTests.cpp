@@ -18,6 +18,9 @@
 #include "Runtime/Objects/Tests/JsonTestSupport.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace json_transfer_tests
+{
+
 using jsontest::Output;
 using jsontest::ReadField;
 using jsontest::ReadRoot;
@@ -722,3 +725,5 @@ TEST(JsonFlags, SkippableFieldsAreLeftOutBothWaysUnderFlag2)
     transfer.Transfer(pair, "plain");
     EXPECT_EQ("{\"plain\":{\"a\":-1,\"b\":-1}}", Output(transfer));
 }
+
+}  // namespace json_transfer_tests

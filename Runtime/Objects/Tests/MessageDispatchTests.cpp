@@ -11,6 +11,9 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace message_dispatch_tests
+{
+
 namespace
 {
     struct Received
@@ -29,8 +32,8 @@ namespace
 
         static void InitializeClass()
         {
-            GetMessageHandler().RegisterMessageCallback(*TypeOf<MessageReceiver>(), EngineMessages::OnLevelWasLoaded,
-                                                        &OnLevelWasLoaded, TypeOf<int>());
+            GetMessageHandler().RegisterMessageCallback(*::TypeOf<MessageReceiver>(), EngineMessages::OnLevelWasLoaded,
+                                                        &OnLevelWasLoaded, ::TypeOf<int>());
         }
 
     private:
@@ -63,9 +66,9 @@ TEST(MessageDispatch, SendReachesTheClassAndItsSubclassesOnly)
     ASSERT_NE(child, nullptr);
 
     MessageData data;
-    data.SetData(3, TypeOf<int>());
+    data.SetData(3, ::TypeOf<int>());
     SendMessageToObject(*receiver, EngineMessages::OnLevelWasLoaded, data);
-    data.SetData(4, TypeOf<int>());
+    data.SetData(4, ::TypeOf<int>());
     SendMessageToObject(*child, EngineMessages::OnLevelWasLoaded, data);
     SendMessageToObject(*other, EngineMessages::OnLevelWasLoaded, data);
     // A message the class has no handler for.
@@ -83,3 +86,5 @@ TEST(MessageDispatch, SendReachesTheClassAndItsSubclassesOnly)
     DeleteObjectInternal(receiver);
     s_Received.clear();
 }
+
+}  // namespace message_dispatch_tests

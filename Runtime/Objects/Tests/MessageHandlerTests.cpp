@@ -23,13 +23,16 @@
 
 namespace Morva { class Component; }
 
+namespace message_handler_tests
+{
+
 namespace
 {
     // [SECTION] Test declarations of messages that exist in the catalogue already.
     // A second "OnDidAddComponent" with another parameter type.
-    EngineMessage s_DidAddComponentWithInt("OnDidAddComponent", kMessageNone, TypeOf<int>());
+    EngineMessage s_DidAddComponentWithInt("OnDidAddComponent", kMessageNone, ::TypeOf<int>());
     // Same parameter type, another script parameter type name.
-    EngineMessage s_PlayerConnectedWithoutScriptType("OnPlayerConnected", kMessageSendToScripts, TypeOf<int>());
+    EngineMessage s_PlayerConnectedWithoutScriptType("OnPlayerConnected", kMessageSendToScripts, ::TypeOf<int>());
     // Same parameter type, other options.
     EngineMessage s_LayersChangedToScripts("OnLayersChanged", kMessageSendToScripts, nullptr);
 
@@ -143,18 +146,18 @@ namespace
         void SetUp() override
         {
             // The process registry gives the plain parameter types their names.
-            ASSERT_STREQ(TypeOf<int>()->className, "int") << "the object model is started by the test environment";
-            ASSERT_STREQ(TypeOf<float>()->className, "float");
+            ASSERT_STREQ(::TypeOf<int>()->className, "int") << "the object model is started by the test environment";
+            ASSERT_STREQ(::TypeOf<float>()->className, "float");
 
-            m_Registry.RegisterType(Describe(TypeOf<TestRoot>(), "TestRoot", 0, nullptr));
-            m_Registry.RegisterType(Describe(TypeOf<MessageBase>(), "MessageBase", 9001, TypeOf<TestRoot>()));
-            m_Registry.RegisterType(Describe(TypeOf<MessageMiddle>(), "MessageMiddle", 9002, TypeOf<MessageBase>()));
-            m_Registry.RegisterType(Describe(TypeOf<MessageLeaf>(), "MessageLeaf", 9003, TypeOf<MessageMiddle>()));
-            m_Registry.RegisterType(Describe(TypeOf<MessageScript>(), "MessageScript", 9004, TypeOf<TestRoot>()));
+            m_Registry.RegisterType(Describe(::TypeOf<TestRoot>(), "TestRoot", 0, nullptr));
+            m_Registry.RegisterType(Describe(::TypeOf<MessageBase>(), "MessageBase", 9001, ::TypeOf<TestRoot>()));
+            m_Registry.RegisterType(Describe(::TypeOf<MessageMiddle>(), "MessageMiddle", 9002, ::TypeOf<MessageBase>()));
+            m_Registry.RegisterType(Describe(::TypeOf<MessageLeaf>(), "MessageLeaf", 9003, ::TypeOf<MessageMiddle>()));
+            m_Registry.RegisterType(Describe(::TypeOf<MessageScript>(), "MessageScript", 9004, ::TypeOf<TestRoot>()));
             m_Registry.RegisterType(
-                Describe(TypeOf<MessageScriptChild>(), "MessageScriptChild", 9005, TypeOf<MessageScript>()));
+                Describe(::TypeOf<MessageScriptChild>(), "MessageScriptChild", 9005, ::TypeOf<MessageScript>()));
             m_Registry.RegisterType(
-                Describe(TypeOf<MessageWrongParameter>(), "MessageWrongParameter", 9006, TypeOf<TestRoot>()));
+                Describe(::TypeOf<MessageWrongParameter>(), "MessageWrongParameter", 9006, ::TypeOf<TestRoot>()));
             m_Registry.AssignRuntimeTypeIndices();
             s_Deliveries.clear();
         }
@@ -165,13 +168,13 @@ namespace
         // Initialize, the registrations of the tree, and (unless told otherwise) the bits.
         void StartHandler(bool buildBits = true)
         {
-            m_Handler.Initialize(m_Registry, *TypeOf<TestRoot>());
-            m_Handler.RegisterMessageCallback(*TypeOf<MessageBase>(), MessageA(), &Handler<1>::Call, TypeOf<int>());
-            m_Handler.RegisterMessageCallback(*TypeOf<MessageBase>(), MessageB(), &Handler<2>::Call, nullptr);
-            m_Handler.RegisterMessageCallback(*TypeOf<MessageMiddle>(), MessageA(), &Handler<3>::Call, TypeOf<int>());
-            m_Handler.SetDefaultHandler(*TypeOf<MessageScript>(), &DefaultHandler, &CheckQuitOnly);
-            m_Handler.RegisterMessageCallback(*TypeOf<MessageWrongParameter>(), EngineMessages::OnTransformChanged,
-                                              &Handler<4>::Call, TypeOf<float>());
+            m_Handler.Initialize(m_Registry, *::TypeOf<TestRoot>());
+            m_Handler.RegisterMessageCallback(*::TypeOf<MessageBase>(), MessageA(), &Handler<1>::Call, ::TypeOf<int>());
+            m_Handler.RegisterMessageCallback(*::TypeOf<MessageBase>(), MessageB(), &Handler<2>::Call, nullptr);
+            m_Handler.RegisterMessageCallback(*::TypeOf<MessageMiddle>(), MessageA(), &Handler<3>::Call, ::TypeOf<int>());
+            m_Handler.SetDefaultHandler(*::TypeOf<MessageScript>(), &DefaultHandler, &CheckQuitOnly);
+            m_Handler.RegisterMessageCallback(*::TypeOf<MessageWrongParameter>(), EngineMessages::OnTransformChanged,
+                                              &Handler<4>::Call, ::TypeOf<float>());
             if (buildBits)
                 m_Handler.BuildHandlerBits();
         }
@@ -185,7 +188,7 @@ TEST(EngineMessages, NumberingPutsSupportedMessagesFirstThenSortsByName)
 {
     MessageHandler handler;
     TypeRegistry registry;
-    handler.Initialize(registry, *TypeOf<TestRoot>());
+    handler.Initialize(registry, *::TypeOf<TestRoot>());
 
     const EngineMessageList& messages = GetEngineMessages();
     ASSERT_GE(messages.size(), (size_t)kEngineMessageCount + 3);  // the catalogue and the test declarations
@@ -213,7 +216,7 @@ TEST(EngineMessages, ConflictingDuplicatesAreReportedAndKeepIndicesOfTheirOwn)
     LogCapture log;
     MessageHandler handler;
     TypeRegistry registry;
-    handler.Initialize(registry, *TypeOf<TestRoot>());
+    handler.Initialize(registry, *::TypeOf<TestRoot>());
 
     const std::string definitions = ". The parameter of one message has to be the same across all definitions of that message.";
     EXPECT_EQ(log.Count("There are conflicting definitions of the message: OnDidAddComponent" + definitions), 1);
@@ -242,14 +245,14 @@ TEST_F(MessageHandlerTest, NearestBaseHandlerIsInherited)
 {
     StartHandler();
     MessageData data;
-    data.SetData(7, TypeOf<int>());
+    data.SetData(7, ::TypeOf<int>());
     Object* receiver = reinterpret_cast<Object*>(&data);  // only passed through
 
     // Leaf has no handler of its own: A comes from Middle (nearest), B from Base.
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageLeaf>()), receiver, MessageA(), data);
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageLeaf>()), receiver, MessageB(), data);
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageMiddle>()), receiver, MessageA(), data);
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageBase>()), receiver, MessageA(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageLeaf>()), receiver, MessageA(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageLeaf>()), receiver, MessageB(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageMiddle>()), receiver, MessageA(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageBase>()), receiver, MessageA(), data);
     ASSERT_EQ(s_Deliveries.size(), 4u);
     EXPECT_EQ(s_Deliveries[0].handler, "handler3");
     EXPECT_EQ(s_Deliveries[0].receiver, receiver);
@@ -261,7 +264,7 @@ TEST_F(MessageHandlerTest, NearestBaseHandlerIsInherited)
     EXPECT_EQ(s_Deliveries[3].handler, "handler1");
 
     // The root and the unrelated branch handle neither.
-    for (const TypeRecord* type : {TypeOf<TestRoot>(), TypeOf<MessageScript>()})
+    for (const TypeRecord* type : {::TypeOf<TestRoot>(), ::TypeOf<MessageScript>()})
     {
         EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(type), MessageA().index)) << type->className;
         EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(type), MessageB().index)) << type->className;
@@ -288,20 +291,20 @@ TEST_F(MessageHandlerTest, BitsFollowTheDocumentedLayout)
 
     EXPECT_FALSE(m_Handler.HasMessageBit(-1, MessageA().index));
     EXPECT_FALSE(m_Handler.HasMessageBit(classCount, MessageA().index));
-    EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(TypeOf<MessageBase>()), -1));
+    EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(::TypeOf<MessageBase>()), -1));
 }
 
 TEST_F(MessageHandlerTest, SendBeforeBuildHandlerBitsReachesNothing)
 {
     StartHandler(false);
     MessageData data;
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageBase>()), nullptr, MessageA(), data);
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageScript>()), nullptr, EngineMessages::OnApplicationQuit, data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageBase>()), nullptr, MessageA(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageScript>()), nullptr, EngineMessages::OnApplicationQuit, data);
     EXPECT_TRUE(s_Deliveries.empty());
-    EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(TypeOf<MessageBase>()), MessageA().index));
+    EXPECT_FALSE(m_Handler.HasMessageBit(IndexOf(::TypeOf<MessageBase>()), MessageA().index));
 
     m_Handler.BuildHandlerBits();
-    m_Handler.SendToClass(IndexOf(TypeOf<MessageBase>()), nullptr, MessageA(), data);
+    m_Handler.SendToClass(IndexOf(::TypeOf<MessageBase>()), nullptr, MessageA(), data);
     ASSERT_EQ(s_Deliveries.size(), 1u);
     EXPECT_EQ(s_Deliveries[0].handler, "handler1");
 }
@@ -310,7 +313,7 @@ TEST_F(MessageHandlerTest, WrongParameterTypeIsReportedAndNeverDelivered)
 {
     LogCapture log;
     StartHandler();
-    const int c = IndexOf(TypeOf<MessageWrongParameter>());
+    const int c = IndexOf(::TypeOf<MessageWrongParameter>());
     const std::string expected = "The message: OnTransformChanged in the class with type index: " + std::to_string(c) +
                                  " uses a parameter type that is different from the message's parameter type: "
                                  "float != int.";
@@ -328,10 +331,10 @@ TEST_F(MessageHandlerTest, WrongParameterTypeIsReportedAndNeverDelivered)
 TEST_F(MessageHandlerTest, WrongParameterAgainstAMessageWithoutOneNamesNull)
 {
     LogCapture log;
-    m_Handler.Initialize(m_Registry, *TypeOf<TestRoot>());
-    m_Handler.RegisterMessageCallback(*TypeOf<MessageLeaf>(), MessageB(), &Handler<5>::Call, TypeOf<int>());
+    m_Handler.Initialize(m_Registry, *::TypeOf<TestRoot>());
+    m_Handler.RegisterMessageCallback(*::TypeOf<MessageLeaf>(), MessageB(), &Handler<5>::Call, ::TypeOf<int>());
     m_Handler.BuildHandlerBits();
-    const int c = IndexOf(TypeOf<MessageLeaf>());
+    const int c = IndexOf(::TypeOf<MessageLeaf>());
     EXPECT_EQ(log.Count("The message: OnMeshFilterChanged in the class with type index: " + std::to_string(c) +
                         " uses a parameter type that is different from the message's parameter type: int != null."),
               1);
@@ -341,8 +344,8 @@ TEST_F(MessageHandlerTest, WrongParameterAgainstAMessageWithoutOneNamesNull)
 TEST_F(MessageHandlerTest, DefaultHandlerTakesScriptMessagesOnly)
 {
     StartHandler();
-    const int script = IndexOf(TypeOf<MessageScript>());
-    const int child = IndexOf(TypeOf<MessageScriptChild>());
+    const int script = IndexOf(::TypeOf<MessageScript>());
+    const int child = IndexOf(::TypeOf<MessageScriptChild>());
     const EngineMessage& quit = EngineMessages::OnApplicationQuit;       // to scripts
     const EngineMessage& pause = EngineMessages::OnApplicationPause;     // to scripts
     const EngineMessage& internal = EngineMessages::ForceRecreateCollider;  // engine only
@@ -362,7 +365,7 @@ TEST_F(MessageHandlerTest, DefaultHandlerTakesScriptMessagesOnly)
     EXPECT_FALSE(m_Handler.WillHandle(script, nullptr, internal));
 
     MessageData data;
-    data.SetData(true, TypeOf<bool>());
+    data.SetData(true, ::TypeOf<bool>());
     m_Handler.SendToClass(child, nullptr, pause, data);
     ASSERT_EQ(s_Deliveries.size(), 1u);
     EXPECT_EQ(s_Deliveries[0].handler, "default");
@@ -372,13 +375,13 @@ TEST_F(MessageHandlerTest, DefaultHandlerTakesScriptMessagesOnly)
 
 TEST_F(MessageHandlerTest, OwnHandlerWinsOverTheDefaultHandler)
 {
-    m_Handler.Initialize(m_Registry, *TypeOf<TestRoot>());
-    m_Handler.SetDefaultHandler(*TypeOf<MessageScript>(), &DefaultHandler, &CheckQuitOnly);
-    m_Handler.RegisterMessageCallback(*TypeOf<MessageScript>(), EngineMessages::OnApplicationPause, &Handler<6>::Call,
-                                      TypeOf<bool>());
+    m_Handler.Initialize(m_Registry, *::TypeOf<TestRoot>());
+    m_Handler.SetDefaultHandler(*::TypeOf<MessageScript>(), &DefaultHandler, &CheckQuitOnly);
+    m_Handler.RegisterMessageCallback(*::TypeOf<MessageScript>(), EngineMessages::OnApplicationPause, &Handler<6>::Call,
+                                      ::TypeOf<bool>());
     m_Handler.BuildHandlerBits();
 
-    const int script = IndexOf(TypeOf<MessageScript>());
+    const int script = IndexOf(::TypeOf<MessageScript>());
     EXPECT_TRUE(m_Handler.WillHandle(script, nullptr, EngineMessages::OnApplicationPause));
     MessageData data;
     m_Handler.DispatchToClass(script, nullptr, EngineMessages::OnApplicationPause.index, data);
@@ -391,7 +394,7 @@ TEST_F(MessageHandlerTest, OwnHandlerWinsOverTheDefaultHandler)
 TEST_F(MessageHandlerTest, CleanupClearsEverything)
 {
     StartHandler();
-    const int base = IndexOf(TypeOf<MessageBase>());
+    const int base = IndexOf(::TypeOf<MessageBase>());
     ASSERT_TRUE(m_Handler.HasMessageBit(base, MessageA().index));
     m_Handler.Cleanup();
     EXPECT_EQ(m_Handler.GetClassCount(), 0);
@@ -405,11 +408,13 @@ TEST_F(MessageHandlerTest, CleanupClearsEverything)
 
 TEST_F(MessageHandlerTest, RegistrationOutsideTheRootIsRefused)
 {
-    m_Handler.Initialize(m_Registry, *TypeOf<MessageScript>());
+    m_Handler.Initialize(m_Registry, *::TypeOf<MessageScript>());
     LogCapture log;
     // MessageBase is no descendant of this root.
-    m_Handler.RegisterMessageCallback(*TypeOf<MessageBase>(), MessageA(), &Handler<7>::Call, TypeOf<int>());
+    m_Handler.RegisterMessageCallback(*::TypeOf<MessageBase>(), MessageA(), &Handler<7>::Call, ::TypeOf<int>());
     m_Handler.BuildHandlerBits();
     EXPECT_EQ(log.errors.size(), 1u);
-    EXPECT_FALSE(m_Handler.HasHandler(IndexOf(TypeOf<MessageBase>()), MessageA()));
+    EXPECT_FALSE(m_Handler.HasHandler(IndexOf(::TypeOf<MessageBase>()), MessageA()));
 }
+
+}  // namespace message_handler_tests

@@ -7,6 +7,9 @@
 
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace object_event_tests
+{
+
 namespace
 {
     class ObjectEventTest : public ::testing::Test
@@ -174,3 +177,5 @@ TEST(ObjectEvents, WillDestroyReachesEveryCallbackOnce)
     DeleteObjectInternal(doomed);
     EXPECT_EQ((Calls{"second:2", "first:2"}), recorded);
 }
+
+}  // namespace object_event_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Tests/ComponentRulesTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace object_queries_tests
+{
+
 namespace
 {
     typedef std::vector<std::string> Names;
@@ -107,7 +110,7 @@ namespace
     TEST_F(ObjectQueriesTest, TagFromScriptName)
     {
         TagManager* tags = static_cast<TagManager*>(
-            Object::CreateInstanceOfType(TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(tags, nullptr);
         tags->Reset();
         GameManager* previous = GetGameManagerIfExists(kTagManagerSlot);
@@ -165,7 +168,7 @@ namespace
         GameObject* x = Make("X");
         GameObject* y = Make("Y");
         for (GameObject* go : {active, inactive, underInactive, x, y})
-            ASSERT_NE(AddComponentUnchecked(*go, TypeOf<PauseReceiver>()), nullptr);
+            ASSERT_NE(AddComponentUnchecked(*go, ::TypeOf<PauseReceiver>()), nullptr);
         Attach(*active, "Light");  // handles nothing
 
         std::vector<bool> values;
@@ -179,7 +182,7 @@ namespace
                 DestroyObjectImmediate(x);
         };
         MessageData data;
-        data.SetData(true, TypeOf<bool>());
+        data.SetData(true, ::TypeOf<bool>());
         SendMessageToAllGameObjects(EngineMessages::OnApplicationPause, data);
         PauseReceiver::OnPause() = nullptr;
 
@@ -274,3 +277,5 @@ namespace
         EXPECT_EQ(GetComponentOfScript(*go, TypeNamed("Behaviour"), nullptr), unbound);
     }
 }
+
+}  // namespace object_queries_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace object_tests
+{
+
 namespace
 {
     // Records what destruction shows the object at each step.
@@ -69,7 +72,7 @@ MORVA_ADD_CLASS_ROW(DestructionProbe, "", 900110, 900100, false);
 TEST(ObjectModel, SetUpRegistersObjectAsTheAbstractRoot)
 {
     const TypeRecord* object = GetTypeRegistry().FindTypeByClassID(0);
-    ASSERT_EQ(TypeOf<Object>(), object);
+    ASSERT_EQ(::TypeOf<Object>(), object);
     EXPECT_STREQ("Object", object->className);
     EXPECT_EQ(nullptr, object->base);
     EXPECT_EQ(nullptr, object->factory);
@@ -82,8 +85,8 @@ TEST(ObjectModel, BaseClassesHaveTheirRows)
 {
     struct Row { const TypeRecord* type; const char* name; int32_t classID; const TypeRecord* base; };
     const Row rows[] = {
-        {TypeOf<EditorExtension>(), "EditorExtension", 18, TypeOf<Object>()},
-        {TypeOf<NamedObject>(), "NamedObject", 130, TypeOf<EditorExtension>()},
+        {::TypeOf<EditorExtension>(), "EditorExtension", 18, ::TypeOf<Object>()},
+        {::TypeOf<NamedObject>(), "NamedObject", 130, ::TypeOf<EditorExtension>()},
     };
     for (const Row& row : rows)
     {
@@ -159,7 +162,7 @@ TEST(ObjectInstanceID, FourThreadsNeverShareAnID)
 TEST(ObjectCreation, GivenIDsEnterTheTableByMode)
 {
     // Mode 1 (loading thread): known ID and type, but only the main thread registers it.
-    Object* loaded = Create(TypeOf<ObjectsTestNamed>(), 8, kCreateObjectFromNonMainThread);
+    Object* loaded = Create(::TypeOf<ObjectsTestNamed>(), 8, kCreateObjectFromNonMainThread);
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(8, loaded->GetInstanceID());
     EXPECT_TRUE(loaded->Is<ObjectsTestNamed>()) << "the type index is cached at creation";
@@ -172,7 +175,7 @@ TEST(ObjectCreation, GivenIDsEnterTheTableByMode)
     EXPECT_EQ(loaded, Object::IDToPointer(8));
 
     // Mode 0: in at once.
-    Object* atOnce = Create(TypeOf<ObjectsTestNamed>(), 10, kCreateObjectDefault);
+    Object* atOnce = Create(::TypeOf<ObjectsTestNamed>(), 10, kCreateObjectDefault);
     ASSERT_NE(nullptr, atOnce);
     EXPECT_EQ(atOnce, Object::IDToPointer(10));
 
@@ -180,7 +183,7 @@ TEST(ObjectCreation, GivenIDsEnterTheTableByMode)
     Object* underLock;
     {
         ObjectTableAutoLock lock;
-        underLock = Create(TypeOf<ObjectsTestNamed>(), 12, kCreateObjectDefaultNoLock);
+        underLock = Create(::TypeOf<ObjectsTestNamed>(), 12, kCreateObjectDefaultNoLock);
     }
     ASSERT_NE(nullptr, underLock);
     EXPECT_EQ(underLock, Object::IDToPointer(12));
@@ -198,7 +201,7 @@ TEST(ObjectCreation, NewRunTimeIDInEveryMode)
         Object* object;
         {
             ObjectTableAutoLock lock;  // harmless for the modes that lock: the lock is recursive
-            object = Create(TypeOf<ObjectsTestNamed>(), kInstanceIDNone, mode);
+            object = Create(::TypeOf<ObjectsTestNamed>(), kInstanceIDNone, mode);
         }
         ASSERT_NE(nullptr, object);
         EXPECT_LT(object->GetInstanceID(), 0);
@@ -214,8 +217,8 @@ TEST(ObjectCreation, NothingForMissingOrAbstractOrStrippedClasses)
     struct Case { const char* what; const TypeRecord* type; };
     const Case cases[] = {
         {"no record", nullptr},
-        {"Object", TypeOf<Object>()},
-        {"NamedObject", TypeOf<NamedObject>()},
+        {"Object", ::TypeOf<Object>()},
+        {"NamedObject", ::TypeOf<NamedObject>()},
         {"a class no unit attached", stripped},
         {"a placeholder", GetTypeRegistry().GetUnregisteredType(987654)},
     };
@@ -232,19 +235,19 @@ TEST(ObjectCreation, NothingForMissingOrAbstractOrStrippedClasses)
 TEST(ObjectFlags, LabelHideFlagsPersistenceAndTypeIndexKeepToTheirBits)
 {
     ObjectsTestDerived* object = static_cast<ObjectsTestDerived*>(
-        Object::CreateInstanceOfType(TypeOf<ObjectsTestDerived>(), kInstanceIDNone, kMemResource, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<ObjectsTestDerived>(), kInstanceIDNone, kMemResource, kCreateObjectDefault));
     ASSERT_NE(nullptr, object);
     EXPECT_EQ(kMemResource, object->GetMemoryLabel());
     EXPECT_EQ(0, object->GetHideFlags());
     EXPECT_FALSE(object->IsPersistent());
-    EXPECT_EQ((uint32_t)TypeOf<ObjectsTestDerived>()->runtimeTypeIndex, object->GetCachedTypeIndex());
+    EXPECT_EQ((uint32_t)::TypeOf<ObjectsTestDerived>()->runtimeTypeIndex, object->GetCachedTypeIndex());
 
     object->SetHideFlags(0x1FF);
     EXPECT_EQ(0x7F, object->GetHideFlags()) << "only the low 7 bits";
     object->SetIsPersistent(true);
     EXPECT_TRUE(object->IsPersistent());
     EXPECT_EQ(kMemResource, object->GetMemoryLabel());
-    EXPECT_EQ((uint32_t)TypeOf<ObjectsTestDerived>()->runtimeTypeIndex, object->GetCachedTypeIndex());
+    EXPECT_EQ((uint32_t)::TypeOf<ObjectsTestDerived>()->runtimeTypeIndex, object->GetCachedTypeIndex());
     object->SetHideFlags(4);
     object->SetIsPersistent(false);
     EXPECT_EQ(4, object->GetHideFlags());
@@ -327,8 +330,8 @@ TEST(ObjectDestruction, RunsTheCleanUpStepsInOrder)
 
 TEST(ObjectDestruction, AnUnregisteredObjectLeavesAnotherEntryWithItsIDAlone)
 {
-    Object* registered = Create(TypeOf<ObjectsTestNamed>(), 40, kCreateObjectDefault);
-    Object* duplicate = Create(TypeOf<ObjectsTestNamed>(), 40, kCreateObjectFromNonMainThread);
+    Object* registered = Create(::TypeOf<ObjectsTestNamed>(), 40, kCreateObjectDefault);
+    Object* duplicate = Create(::TypeOf<ObjectsTestNamed>(), 40, kCreateObjectFromNonMainThread);
     ASSERT_NE(nullptr, registered);
     ASSERT_NE(nullptr, duplicate);
     DeleteObjectInternal(duplicate);
@@ -456,3 +459,5 @@ TEST(NamedObject, PlainObjectsHaveNoName)
     EXPECT_STREQ("", object->GetName());
     DeleteObjectInternal(object);
 }
+
+}  // namespace object_tests

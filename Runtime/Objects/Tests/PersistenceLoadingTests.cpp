@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/PersistenceTestSupport.h"
 
+namespace persistence_loading_tests
+{
+
 using persistencetest::Capture;
 using persistencetest::GetJournal;
 using persistencetest::PersistenceTest;
@@ -458,7 +461,7 @@ TEST_F(PersistenceTest, PreloadDataCarriesItsListsAndRemapsOnlyItsAssets)
     SerializedFileWriter writer;
     const int file = writer.AddFile("sharedassets0.assets");
     PreloadData* preload = static_cast<PreloadData*>(
-        Object::CreateInstanceOfType(TypeOf<PreloadData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<PreloadData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(nullptr, preload);
     m_Sources.push_back(preload);
     PersistenceThing* asset = Source<PersistenceThing>(2);
@@ -596,3 +599,5 @@ TEST_F(PersistenceTest, ABatchOnALoadingThreadIntegratesOnTheMainThreadAsItIsRea
         }
     }
 }
+
+}  // namespace persistence_loading_tests

@@ -17,6 +17,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/PersistenceTestSupport.h"
 
+namespace persistence_store_tests
+{
+
 using persistencetest::Capture;
 using persistencetest::PersistenceTest;
 
@@ -395,8 +398,8 @@ TEST_F(PersistenceTest, QueriesAnswerFromTheFileWithoutLoading)
     WriteAndRemap(writer, file, "mixed.assets");
 
     PersistentManager& pm = Manager();
-    EXPECT_EQ(TypeOf<PersistenceThing>(), pm.GetClassOfObjectAtPath("mixed.assets", 1));
-    EXPECT_EQ(TypeOf<PersistenceStrippedThing>(), pm.GetClassOfInstanceIDOnDisk(IDOf("mixed.assets", 2)));
+    EXPECT_EQ(::TypeOf<PersistenceThing>(), pm.GetClassOfObjectAtPath("mixed.assets", 1));
+    EXPECT_EQ(::TypeOf<PersistenceStrippedThing>(), pm.GetClassOfInstanceIDOnDisk(IDOf("mixed.assets", 2)));
     EXPECT_EQ(nullptr, pm.GetClassOfObjectAtPath("mixed.assets", 4));
     EXPECT_FALSE(pm.IsObjectAvailableOnDisk(IDOf("mixed.assets", 2))) << "abstract class";
 
@@ -407,7 +410,7 @@ TEST_F(PersistenceTest, QueriesAnswerFromTheFileWithoutLoading)
     dynamic_array<SerializedObjectKey> keys(kMemDefault);
     pm.GetClassesAndKeysOfInstanceIDs(ids, classes, keys);
     ASSERT_EQ(2u, classes.size());
-    EXPECT_EQ(TypeOf<PersistenceManagerThing>(), classes[0]);
+    EXPECT_EQ(::TypeOf<PersistenceManagerThing>(), classes[0]);
     EXPECT_EQ(nullptr, classes[1]);
     EXPECT_EQ(3, keys[0].localID);
     EXPECT_EQ(-1, keys[1].serializedFileIndex);
@@ -430,3 +433,5 @@ TEST_F(PersistenceTest, QueriesAnswerFromTheFileWithoutLoading)
     EXPECT_FALSE(pm.ForgetInstanceIDsOfFile("never.assets"));
     EXPECT_NE(first->GetInstanceID(), IDOf("mixed.assets", 1));
 }
+
+}  // namespace persistence_store_tests

@@ -304,7 +304,7 @@ namespace persistencetest
         T* Source(int32_t value = 0)
         {
             T* object = static_cast<T*>(
-                Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             object->m_Value = value;
             m_Sources.push_back(object);
             return object;

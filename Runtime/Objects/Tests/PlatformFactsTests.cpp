@@ -7,6 +7,9 @@
 #include "Platform/Host/HostLanguageStandIn.h"
 #include "Runtime/Core/Managers/PlatformFacts.h"
 
+namespace platform_facts_tests
+{
+
 namespace
 {
     class PlatformFactsTest : public ::testing::Test
@@ -130,3 +133,5 @@ TEST_F(PlatformFactsTest, TheAdvertisingIdentifierRecord)
     EXPECT_EQ(record.identifier, core::string("6D92078A-8246-4BA4-AE5B-76104861E7DC"));
     EXPECT_TRUE(record.trackingEnabled);
 }
+
+}  // namespace platform_facts_tests

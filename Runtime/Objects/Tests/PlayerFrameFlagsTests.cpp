@@ -5,6 +5,9 @@
 #include "Runtime/Core/Managers/PlatformFacts.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 
+namespace player_frame_flags_tests
+{
+
 TEST(PlayerFrameFlags, StartAsTheFirstFrameNeedsAndStoreWhatIsSet)
 {
     EXPECT_FALSE(IsWorldPlayingThisFrame());
@@ -64,3 +67,5 @@ TEST(PlatformFacts, LanguageNumbersMapToTheirCodes)
     EXPECT_STREQ(GetSystemLanguageCode(HostGetSystemLanguage()).c_str(), "hr");
     HostStandInSetSystemLanguage(kHostSystemLanguageUnknown);
 }
+
+}  // namespace player_frame_flags_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Serialize/RenamedFields.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace player_settings_tests
+{
+
 using managertest::Hex;
 using managertest::ScopedObject;
 using serializetest::LogCapture;
@@ -860,3 +863,5 @@ TEST(VRSettings, TwentyBytesWithTheirPadding)
     EXPECT_FALSE(back.daydream.useSustainedPerformanceMode);
     EXPECT_EQ(back.hololens.depthFormat, 1);
 }
+
+}  // namespace player_settings_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace plugin_callback_tests
+{
+
 namespace
 {
 // What the plug-in functions saw, in order.
@@ -182,3 +185,5 @@ TEST_F(PluginCallbacks, AudioEffectDefinitionsPerRecord)
     EXPECT_EQ(GetPluginAudioEffectDefinitions(-1, &definitions), 0);
     EXPECT_EQ(definitions, untouched);
 }
+
+}  // namespace plugin_callback_tests

@@ -6,6 +6,9 @@
 #include "Runtime/Core/Managers/PluginCallbacks.h"
 #include "Runtime/Core/Managers/PluginInterfaceRegistry.h"
 
+namespace plugin_interface_registry_tests
+{
+
 namespace
 {
     int s_Events = 0;
@@ -51,3 +54,5 @@ namespace
         EXPECT_EQ(graphics->GetRenderer(), kPluginRendererNone);
     }
 }
+
+}  // namespace plugin_interface_registry_tests

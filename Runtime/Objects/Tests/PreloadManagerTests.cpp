@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Scenes/SceneUploadHooks.h"
 #include "Runtime/Objects/Tests/PersistenceTestSupport.h"
 
+namespace preload_manager_tests
+{
+
 namespace
 {
     // Records what the manager did with its operations, in order.
@@ -564,3 +567,5 @@ TEST_F(PreloadManagerTest, EveryIntegrationStepRunsTheUploadPassOnce)
     EXPECT_EQ(s_UploadSteps.load(), afterCompletion + 1);
     SetSceneUploadHooks(nullptr);
 }
+
+}  // namespace preload_manager_tests

@@ -5,6 +5,9 @@
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace property_binding_tests
+{
+
 namespace
 {
     // Stand-ins: the binding only stores and returns type records and passes targets
@@ -140,3 +143,5 @@ TEST(GenericPropertyBinding, ASeventeenthPropertyIsIgnored)
     EXPECT_TRUE(binding.GenerateBinding(core::string("p15"), false, generic));
     EXPECT_FALSE(binding.GenerateBinding(core::string("p16"), false, generic));
 }
+
+}  // namespace property_binding_tests

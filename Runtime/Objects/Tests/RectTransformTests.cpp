@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 
+namespace rect_transform_tests
+{
+
 using UI::RectTransform;
 
 // [SECTION] A component that records the rect messages and the transform changes.
@@ -63,10 +66,10 @@ public:
     static void InitializeClass()
     {
         MessageHandler& handler = GetMessageHandler();
-        const TypeRecord& type = *TypeOf<RectListener>();
+        const TypeRecord& type = *::TypeOf<RectListener>();
         handler.RegisterMessageCallback(type, EngineMessages::OnRectTransformDimensionsChange, &OnDimensions, nullptr);
         handler.RegisterMessageCallback(type, EngineMessages::OnRectTransformRemoved, &OnRemoved, nullptr);
-        handler.RegisterMessageCallback(type, EngineMessages::OnTransformChanged, &OnChanged, TypeOf<int>());
+        handler.RegisterMessageCallback(type, EngineMessages::OnTransformChanged, &OnChanged, ::TypeOf<int>());
     }
 
 protected:
@@ -728,3 +731,5 @@ TEST_F(RectTransforms, ReparentingWithKeepWorldKeepsWorldPositionAndRectSize)
     EXPECT_EQ(sizeDelta, rect->GetSizeDelta());
     EXPECT_EQ(anchored, rect->GetAnchoredPosition());
 }
+
+}  // namespace rect_transform_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Core/Managers/ResourceManager.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace resource_manager_tests
+{
+
 using managertest::Hex;
 using managertest::ScopedObject;
 
@@ -217,12 +220,12 @@ protected:
     void SetUp() override
     {
         ManagerFileTest::SetUp();
-        m_Path = WriteFile("resources.assets", {{1, TypeOf<ManagerTestAsset>()},
-                                                {2, TypeOf<ManagerTestAsset>()},
-                                                {3, TypeOf<ManagerTestScript>()},
-                                                {4, TypeOf<ManagerTestAsset>()},
-                                                {5, TypeOf<ManagerTestScript>()},
-                                                {6, TypeOf<ManagerTestAsset>()}});
+        m_Path = WriteFile("resources.assets", {{1, ::TypeOf<ManagerTestAsset>()},
+                                                {2, ::TypeOf<ManagerTestAsset>()},
+                                                {3, ::TypeOf<ManagerTestScript>()},
+                                                {4, ::TypeOf<ManagerTestAsset>()},
+                                                {5, ::TypeOf<ManagerTestScript>()},
+                                                {6, ::TypeOf<ManagerTestAsset>()}});
     }
 
     InstanceID ID(int64_t localID) { return IDOf(m_Path, localID); }
@@ -323,3 +326,5 @@ TEST(ResourceManager, SlotAccessorsFollowSlotTwelve)
     EXPECT_EQ(GetResourceManagerIfExists(), nullptr);
     SetGameManager(kResourceManagerSlot, saved);
 }
+
+}  // namespace resource_manager_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace runtime_initialize_on_load_tests
+{
+
 using managertest::Hex;
 using managertest::ScopedObject;
 using serializetest::LogCapture;
@@ -398,3 +401,5 @@ TEST(RuntimeInitializeOnLoadStored, GeneratedTreeMatchesTheStoredForm)
     ScopedObject<RuntimeInitializeOnLoadManager> manager;
     EXPECT_EQ(managertest::DumpTreeOf(*manager), ExpectedTree());
 }
+
+}  // namespace runtime_initialize_on_load_tests

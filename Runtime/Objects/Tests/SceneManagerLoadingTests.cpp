@@ -31,6 +31,9 @@
 #include "Runtime/Objects/Transform/TransformSceneRoots.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+namespace scene_manager_loading_tests
+{
+
 namespace
 {
     struct LoadRecorder : SceneNotificationReceiver
@@ -50,7 +53,7 @@ namespace
     template<class T>
     T* NewObject()
     {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
 
     class SceneLoadingTest : public ::testing::Test
@@ -97,7 +100,7 @@ namespace
             DestroySceneManager();
             // Level managers a scene file held beside the ones used.
             dynamic_array<Object*> levelManagers(kMemTempAlloc);
-            Object::FindObjectsOfType(TypeOf<LevelGameManager>(), levelManagers);
+            Object::FindObjectsOfType(::TypeOf<LevelGameManager>(), levelManagers);
             for (Object* object : levelManagers)
             {
                 bool previous = false;
@@ -251,7 +254,7 @@ TEST_F(SceneLoadingTest, TheFirstSceneLoadsActiveWithItsRootsAndLevelManagers)
     EXPECT_EQ(GetGameManagerIfExists(kRenderSettingsSlot), render);
     // One of the file's own, not a new one.
     dynamic_array<Object*> allLightmaps(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<LightmapSettings>(), allLightmaps);
+    Object::FindObjectsOfType(::TypeOf<LightmapSettings>(), allLightmaps);
     EXPECT_EQ(allLightmaps.size(), 2u);
     LevelGameManager* lightmaps = scene->GetLevelManager(kLightmapSettingsSlot);
     ASSERT_NE(lightmaps, nullptr);
@@ -411,3 +414,5 @@ TEST_F(SceneLoadingTest, AbortAtQuitLeavesNoSceneLoading)
     EXPECT_EQ(manager.GetSceneCount(), 1);
     operation->Release();
 }
+
+}  // namespace scene_manager_loading_tests

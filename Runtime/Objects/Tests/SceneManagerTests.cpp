@@ -23,6 +23,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformSceneRoots.h"
 
+namespace scene_manager_tests
+{
+
 namespace
 {
     const char* const kLastSceneWarning =
@@ -46,7 +49,7 @@ namespace
     template<class T>
     T* NewObject()
     {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
 
     class SceneManagerTest : public ::testing::Test
@@ -413,3 +416,5 @@ TEST_F(SceneManagerTest, ResetRunsItsCallbacksAndTheLevelLoadDelayedCalls)
     DestroyObjectImmediate(delayed, true);
     DestroyObjectImmediate(target, false);
 }
+
+}  // namespace scene_manager_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScreenManagerIPhone.h"
 
+namespace screen_manager_i_phone_tests
+{
+
 namespace
 {
     class ScreenManagerIPhoneTest : public ::testing::Test
@@ -168,3 +171,5 @@ TEST_F(ScreenManagerIPhoneTest, TheDensityIsTheDevices)
     EXPECT_EQ(m_Screen.GetDPI(), 326.0f);
     HostInstallDeviceFactHandlers(nullptr);
 }
+
+}  // namespace screen_manager_i_phone_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
+namespace screen_manager_tests
+{
+
 namespace
 {
     class ScreenManagerTest : public ::testing::Test
@@ -413,3 +416,5 @@ TEST_F(ScreenManagerInstanceTest, DestroyLeavesAnotherInstalledManagerInPlace)
     DestroyScreenManager();
     EXPECT_EQ(GetScreenManagerPtr(), &other);
 }
+
+}  // namespace screen_manager_tests

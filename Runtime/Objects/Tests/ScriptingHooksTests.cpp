@@ -11,6 +11,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace scripting_hooks_tests
+{
+
 namespace
 {
     class ScriptingHooksTest : public ::testing::Test
@@ -215,3 +218,5 @@ TEST_F(ScriptingHooksTest, WithoutTheBridgeNoWrapperIsHeld)
     EXPECT_EQ(holder.kind, ScriptingGCHandle::kNone);
     EXPECT_EQ(holder.object, nullptr);
 }
+
+}  // namespace scripting_hooks_tests

@@ -4,6 +4,9 @@
 
 #include "Runtime/Objects/Tests/SerializedFileTestSupport.h"
 
+namespace serialized_file_fixture_tests
+{
+
 using namespace sftest;
 using serializetest::LogCapture;
 
@@ -132,7 +135,7 @@ TEST_F(SerializedFileFixture, Version17FileReadsItsOneObjectPlainly)
         EXPECT_EQ(9, file->GetTargetPlatform());
         ASSERT_EQ(1u, file->GetTypes().size());
         const SerializedType& type = file->GetTypes()[0];
-        EXPECT_EQ(TypeOf<SerializedFixtureObject>(), type.type);
+        EXPECT_EQ(::TypeOf<SerializedFixtureObject>(), type.type);
         EXPECT_FALSE(type.isStripped);
         EXPECT_EQ(-1, type.scriptTypeIndex);
         ASSERT_NE(nullptr, type.typeTree);
@@ -250,3 +253,5 @@ TEST_F(SerializedFileFixture, BuilderMakesTheFixturesByteForByte)
         EXPECT_EQ(c.fixture, BuildFile(FixtureSpec(c.version, c.bigEndian, c.trees, tree)).bytes);
     }
 }
+
+}  // namespace serialized_file_fixture_tests

@@ -7,6 +7,9 @@
 
 #include "Runtime/Objects/Tests/SerializedFileTestSupport.h"
 
+namespace serialized_file_robustness_tests
+{
+
 using namespace sftest;
 using serializetest::LogCapture;
 
@@ -303,3 +306,5 @@ TEST_F(SerializedFileRobustness, SeededDamageIsRefusedOrLoadsCleanly)
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
 }
+
+}  // namespace serialized_file_robustness_tests

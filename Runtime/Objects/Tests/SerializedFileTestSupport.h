@@ -105,7 +105,7 @@ namespace sftest
     template<class T>
     T* NewObject()
     {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
     inline void DeleteObject(Object* object)
     {

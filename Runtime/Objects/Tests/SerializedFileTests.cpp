@@ -448,7 +448,7 @@ TEST_F(SerializedFileTest, ScriptTypeOfAnOlderFileTakesItsClassFromTheFirstObjec
     ASSERT_EQ(0, OpenBytes(BuildFile(spec).bytes, &file));
     ASSERT_EQ(1u, file->GetTypes().size());
     const SerializedType& type = file->GetTypes()[0];
-    EXPECT_EQ(TypeOf<SerializedTransferProbe>(), type.type);
+    EXPECT_EQ(::TypeOf<SerializedTransferProbe>(), type.type);
     EXPECT_FALSE(type.treeDescribesClass);
     EXPECT_EQ(0, type.scriptTypeIndex);
     EXPECT_EQ(7u, type.scriptID[0]);
@@ -457,7 +457,7 @@ TEST_F(SerializedFileTest, ScriptTypeOfAnOlderFileTakesItsClassFromTheFirstObjec
     const TypeRecord* produced = nullptr;
     MemLabelIdentifier label = kMemDefault;
     ASSERT_TRUE(file->GetProduceData(2, &produced, &reference, &label));
-    EXPECT_EQ(TypeOf<SerializedTransferProbe>(), produced);
+    EXPECT_EQ(::TypeOf<SerializedTransferProbe>(), produced);
     EXPECT_EQ(0, reference.fileIndex);
     EXPECT_EQ(11, reference.localID);
     EXPECT_EQ(kMemBaseObject, label);
@@ -485,7 +485,7 @@ TEST_F(SerializedFileTest, ObjectFlagsOfOlderFilesSplitOrRefuseTypes)
     ASSERT_EQ(2u, file->GetTypes().size());
     EXPECT_EQ(0, file->GetTypes()[0].scriptTypeIndex);
     EXPECT_EQ(1, file->GetTypes()[1].scriptTypeIndex);
-    EXPECT_EQ(TypeOf<SerializedFixtureObject>(), file->GetTypes()[1].type);
+    EXPECT_EQ(::TypeOf<SerializedFixtureObject>(), file->GetTypes()[1].type);
     EXPECT_EQ(0u, file->GetObjects()[0].typeIndex);
     EXPECT_EQ(1u, file->GetObjects()[1].typeIndex);
     EXPECT_EQ(0u, file->GetObjects()[2].typeIndex);
@@ -506,10 +506,10 @@ TEST_F(SerializedFileTest, ObjectOfAnotherClassThanItsTypeGetsANewType)
     SerializedFile* file = nullptr;
     ASSERT_EQ(0, OpenBytes(BuildFile(spec).bytes, &file));
     ASSERT_EQ(2u, file->GetTypes().size());
-    EXPECT_EQ(TypeOf<SerializedTransferProbe>(), file->GetTypes()[1].type);
+    EXPECT_EQ(::TypeOf<SerializedTransferProbe>(), file->GetTypes()[1].type);
     EXPECT_FALSE(file->GetTypes()[1].treeDescribesClass);
     EXPECT_EQ(nullptr, file->GetTypes()[1].typeTree);  // the source's hash is zero
-    EXPECT_EQ(TypeOf<SerializedTransferProbe>(), file->GetClassOfObject(2));
+    EXPECT_EQ(::TypeOf<SerializedTransferProbe>(), file->GetClassOfObject(2));
 }
 
 TEST_F(SerializedFileTest, ObjectsAreFoundByIDWhetherTheIDsAreDenseOrNot)
@@ -522,7 +522,7 @@ TEST_F(SerializedFileTest, ObjectsAreFoundByIDWhetherTheIDsAreDenseOrNot)
     SerializedFile* file = nullptr;
     ASSERT_EQ(0, OpenBytes(BuildFile(spec).bytes, &file));
     for (int64_t id : ids)
-        EXPECT_EQ(TypeOf<SerializedFixtureObject>(), file->GetClassOfObject(id)) << id;
+        EXPECT_EQ(::TypeOf<SerializedFixtureObject>(), file->GetClassOfObject(id)) << id;
     for (int64_t id : {(int64_t)-6, (int64_t)-4, (int64_t)0, (int64_t)4, (int64_t)6, (int64_t)12, INT64_MIN, INT64_MAX})
         EXPECT_EQ(nullptr, file->GetClassOfObject(id)) << id;
 }
@@ -750,7 +750,7 @@ TEST_F(SerializedFileTest, QueriesAnswerByLocalID)
     EXPECT_TRUE(file->HasObject(1));
     EXPECT_FALSE(file->HasObject(3));
     EXPECT_EQ(nullptr, file->GetClassOfObject(3));
-    EXPECT_EQ(TypeOf<SerializedFixtureObject>(), file->GetClassOfObject(1LL << 40));
+    EXPECT_EQ(::TypeOf<SerializedFixtureObject>(), file->GetClassOfObject(1LL << 40));
     EXPECT_EQ(240, file->GetClassOfObjectUnchecked(2)->classID);
     EXPECT_EQ(1LL << 40, file->GetHighestObjectID());
     EXPECT_FALSE(file->GetProduceData(7, nullptr, nullptr, nullptr));

@@ -10,6 +10,9 @@
 #include "Runtime/Objects/BaseObjects/CommonStringTable.h"
 #include "Runtime/Objects/BaseObjects/SharedString.h"
 
+namespace shared_string_tests
+{
+
 TEST(SharedString, StartsEmptyInTheCommonBuffer)
 {
     SharedString name;
@@ -163,3 +166,5 @@ TEST(SharedString, HoldersOnManyThreadsCountCorrectly)
         thread.join();
     EXPECT_EQ(source.GetReferenceCount(), 1);
 }
+
+}  // namespace shared_string_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
+namespace stored_bool_tests
+{
+
 namespace
 {
     struct StoredFlags
@@ -79,3 +82,5 @@ TEST(StoredBools, AnyNonZeroByteReadsAsTrueInTheConvertingRead)
     EXPECT_EQ(transfer.End(), bytes.size());
     ExpectNormalised(flags);
 }
+
+}  // namespace stored_bool_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace streamed_resource_tests
+{
+
 namespace
 {
     StreamedResource Resource(const char* source, uint64_t offset, uint64_t size)
@@ -162,3 +165,5 @@ TEST(StreamedResource, EqualityComparesEveryFieldByteForByte)
     EXPECT_NE(a, Resource("clip.resS", 16, 33));
     EXPECT_NE(a, Resource("clip.res", 16, 32));
 }
+
+}  // namespace streamed_resource_tests

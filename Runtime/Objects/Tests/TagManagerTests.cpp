@@ -12,6 +12,9 @@
 #include "Runtime/Objects/BaseObjects/TagManager.h"
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 
+namespace tag_manager_tests
+{
+
 using managertest::Hex;
 using managertest::ScopedObject;
 
@@ -529,3 +532,5 @@ TEST(TagManager, TheAccessorAnswersOnlyATagManagerInSlotTwo)
     EXPECT_EQ(GetTagManagerIfExists(), nullptr);
     SetGameManager(kTagManagerSlot, previous);
 }
+
+}  // namespace tag_manager_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace time_manager_tests
+{
+
 namespace
 {
     double s_Now = 0;
@@ -316,3 +319,5 @@ TEST(SafeInverseDelta, IsOneForStepsTooSmallToInvert)
     EXPECT_EQ(SafeInverseDelta(0.0f), 1.0f);
     EXPECT_EQ(SafeInverseDelta(-0.5f), 1.0f);
 }
+
+}  // namespace time_manager_tests

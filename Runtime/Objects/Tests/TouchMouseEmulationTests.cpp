@@ -13,6 +13,9 @@
 #include "Runtime/Core/Managers/TouchMouseEmulation.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace touch_mouse_emulation_tests
+{
+
 namespace
 {
     class TestScreen : public ScreenManager
@@ -244,3 +247,5 @@ TEST_F(TouchMouseEmulationTest, TheProcessFormsNeedAnInputManagerInSlotOne)
     SetGameManager(kInputManagerSlot, previous);
     queue.Clear();
 }
+
+}  // namespace touch_mouse_emulation_tests

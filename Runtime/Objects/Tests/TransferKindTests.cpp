@@ -16,6 +16,9 @@
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace transfer_kind_tests
+{
+
 using serializetest::CorruptionMessage;
 using serializetest::LogCapture;
 
@@ -918,3 +921,5 @@ TEST_F(ObjectTransfers, TheConvertingEntryReadsDataLaidOutByTheClassesOwnTree)
     ASSERT_EQ(2u, copy->m_Weights.size());
     EXPECT_EQ(-1.0f, copy->m_Weights[1]);
 }
+
+}  // namespace transfer_kind_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 
+namespace transform_dispatch_tests
+{
+
 using gameobjecttest::Event;
 using serializetest::LogCapture;
 using FlagList = std::vector<std::pair<InstanceID, int>>;
@@ -458,3 +461,5 @@ TEST_F(TransformDispatch, ChildrenChangedReachesEveryObservedAncestor)
     ASSERT_EQ(8u, s_ChildrenChangedCalls.size());
     EXPECT_EQ(std::vector<Transform*>({&T(a), &T(r)}), s_ChildrenChangedCalls.back());
 }
+
+}  // namespace transform_dispatch_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Objects/Transform/TransformMath.h"
 
+namespace transform_spatial_tests
+{
+
 using gameobjecttest::Event;
 using FlagList = std::vector<std::pair<InstanceID, int>>;
 
@@ -899,10 +902,10 @@ TEST_F(TransformSpatial, APositionWriteToATransformWithoutHierarchyBuildsOneAndS
 {
     // A transform made without an awake, as loaders make them, next to one awake.
     Transform* bare = static_cast<Transform*>(
-        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     bare->Reset();
     Transform* awake = static_cast<Transform*>(
-        Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     awake->Reset();
     awake->AwakeAfterLoad(4);
     ASSERT_EQ(nullptr, bare->GetHierarchy());
@@ -954,10 +957,10 @@ TEST_F(TransformSpatial, AWorldReadOfATransformWithoutHierarchyBuildsOneAndAnswe
     {
         SCOPED_TRACE(c.name);
         Transform* bare = static_cast<Transform*>(
-            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         bare->Reset();
         Transform* awake = static_cast<Transform*>(
-            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         awake->Reset();
         awake->AwakeAfterLoad(4);
         ASSERT_EQ(nullptr, bare->GetHierarchy());
@@ -1006,3 +1009,5 @@ TEST_F(TransformSpatial, ThreadsReadingOneHierarchyAtOnceGetTheWalksValues)
     EXPECT_EQ(0, mismatches.load());
     DestroyHierarchy(*root);
 }
+
+}  // namespace transform_spatial_tests

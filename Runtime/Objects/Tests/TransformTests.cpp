@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Tests/GameObjectTestSupport.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 
+namespace transform_tests
+{
+
 using gameobjecttest::Event;
 using serializetest::LogCapture;
 using FlagList = std::vector<std::pair<InstanceID, int>>;
@@ -803,3 +806,5 @@ TEST_F(Transforms, AnInactiveAwakeCopiesTheSerializedValuesInAndNotifies)
     EXPECT_EQ(FlagList({{recorder->GetInstanceID(), 0x10B}}), journal.Of(Event::kTransformChanged));
     EXPECT_EQ(Vector3f(1, 1, 1), transform->GetLocalScale());
 }
+
+}  // namespace transform_tests

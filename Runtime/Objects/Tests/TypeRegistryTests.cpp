@@ -17,6 +17,9 @@
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace type_registry_tests
+{
+
 namespace
 {
     // Every log message while alive; the console stays quiet.
@@ -414,18 +417,18 @@ MORVA_ADD_CLASS_ROW_WITH_HOOKS(TypeRowCircle, "Tests", 900203, 900200, false, &I
 TEST(TypeRegistryTestRows, AreRegisteredAndNumberedWithTheClassList)
 {
     const TypeRegistry& registry = GetTypeRegistry();
-    const TypeRecord& shape = *TypeOf<TypeRowShape>();
+    const TypeRecord& shape = *::TypeOf<TypeRowShape>();
     ASSERT_EQ(&shape, registry.FindTypeByClassID(900200));
-    EXPECT_EQ(TypeOf<NamedObject>(), shape.base);
-    EXPECT_TRUE(shape.IsDerivedFrom(TypeOf<NamedObject>()));
-    EXPECT_EQ(TypeOf<TypeRowCircle>(), registry.FindTypeByName("TypeRowCircle"));
-    EXPECT_STREQ("Tests", TypeOf<TypeRowCircle>()->classNamespace);
+    EXPECT_EQ(::TypeOf<NamedObject>(), shape.base);
+    EXPECT_TRUE(shape.IsDerivedFrom(::TypeOf<NamedObject>()));
+    EXPECT_EQ(::TypeOf<TypeRowCircle>(), registry.FindTypeByName("TypeRowCircle"));
+    EXPECT_STREQ("Tests", ::TypeOf<TypeRowCircle>()->classNamespace);
     EXPECT_EQ(&shape, registry.GetTypeByRuntimeTypeIndex(shape.runtimeTypeIndex));
 
     EXPECT_EQ(nullptr, shape.factory);
     EXPECT_EQ(0, shape.isSealed);
-    EXPECT_EQ(0, TypeOf<NamedObject>()->isSealed);
-    for (const TypeRecord* leaf : {TypeOf<TypeRowLeaf>(), TypeOf<TypeRowleaf>(), TypeOf<TypeRowCircle>()})
+    EXPECT_EQ(0, ::TypeOf<NamedObject>()->isSealed);
+    for (const TypeRecord* leaf : {::TypeOf<TypeRowLeaf>(), ::TypeOf<TypeRowleaf>(), ::TypeOf<TypeRowCircle>()})
     {
         EXPECT_NE(nullptr, leaf->factory) << leaf->className;
         EXPECT_EQ((int32_t)sizeof(TypeRowLeaf), leaf->size) << leaf->className;
@@ -436,20 +439,20 @@ TEST(TypeRegistryTestRows, AreRegisteredAndNumberedWithTheClassList)
 
 TEST(TypeRegistryTestRows, CaseOnlySiblingsSortUpperCaseFirst)
 {
-    const TypeRecord& shape = *TypeOf<TypeRowShape>();
+    const TypeRecord& shape = *::TypeOf<TypeRowShape>();
     EXPECT_EQ(4, shape.descendantCount);
-    EXPECT_EQ(shape.runtimeTypeIndex + 1, TypeOf<TypeRowCircle>()->runtimeTypeIndex);
-    EXPECT_EQ(shape.runtimeTypeIndex + 2, TypeOf<TypeRowLeaf>()->runtimeTypeIndex);
-    EXPECT_EQ(shape.runtimeTypeIndex + 3, TypeOf<TypeRowleaf>()->runtimeTypeIndex);
+    EXPECT_EQ(shape.runtimeTypeIndex + 1, ::TypeOf<TypeRowCircle>()->runtimeTypeIndex);
+    EXPECT_EQ(shape.runtimeTypeIndex + 2, ::TypeOf<TypeRowLeaf>()->runtimeTypeIndex);
+    EXPECT_EQ(shape.runtimeTypeIndex + 3, ::TypeOf<TypeRowleaf>()->runtimeTypeIndex);
 }
 
 TEST(TypeRegistryTestRows, DerivedTypesLeaveOutTheAbstractBase)
 {
-    const TypeRecord& shape = *TypeOf<TypeRowShape>();
+    const TypeRecord& shape = *::TypeOf<TypeRowShape>();
     const TypeRegistry& registry = GetTypeRegistry();
-    EXPECT_EQ((std::vector<const TypeRecord*>{TypeOf<TypeRowCircle>(), TypeOf<TypeRowLeaf>(), TypeOf<TypeRowleaf>()}),
+    EXPECT_EQ((std::vector<const TypeRecord*>{::TypeOf<TypeRowCircle>(), ::TypeOf<TypeRowLeaf>(), ::TypeOf<TypeRowleaf>()}),
               Derived(registry, shape, true));
-    EXPECT_EQ((std::vector<const TypeRecord*>{&shape, TypeOf<TypeRowCircle>(), TypeOf<TypeRowLeaf>(), TypeOf<TypeRowleaf>()}),
+    EXPECT_EQ((std::vector<const TypeRecord*>{&shape, ::TypeOf<TypeRowCircle>(), ::TypeOf<TypeRowLeaf>(), ::TypeOf<TypeRowleaf>()}),
               Derived(registry, shape, false));
 }
 
@@ -461,8 +464,8 @@ TEST(TypeRegistryTestRows, NameLookupIgnoringCase)
     EXPECT_EQ(tagManager, registry.FindTypeByName("tagmanager", true));
     EXPECT_EQ(nullptr, registry.FindTypeByName("tagmanager"));
     // Case-only siblings: each exact name finds its own record.
-    EXPECT_EQ(TypeOf<TypeRowLeaf>(), registry.FindTypeByName("TypeRowLeaf"));
-    EXPECT_EQ(TypeOf<TypeRowleaf>(), registry.FindTypeByName("TypeRowleaf"));
+    EXPECT_EQ(::TypeOf<TypeRowLeaf>(), registry.FindTypeByName("TypeRowLeaf"));
+    EXPECT_EQ(::TypeOf<TypeRowleaf>(), registry.FindTypeByName("TypeRowleaf"));
 }
 
 TEST(TypeRegistryTestRows, HooksAndFactoryComeFromTheRow)
@@ -479,5 +482,7 @@ TEST(TypeRegistryTestRows, HooksAndFactoryComeFromTheRow)
     EXPECT_STREQ("TypeRowCircle", circle->GetClassName());
     DeleteObjectInternal(circle);
 
-    EXPECT_EQ(nullptr, Object::CreateInstanceOfType(TypeOf<TypeRowShape>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(nullptr, Object::CreateInstanceOfType(::TypeOf<TypeRowShape>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
+
+}  // namespace type_registry_tests

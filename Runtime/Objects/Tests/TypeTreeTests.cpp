@@ -11,6 +11,9 @@
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 
+namespace type_tree_tests
+{
+
 using serializetest::LogCapture;
 
 namespace
@@ -530,3 +533,5 @@ TEST(TypeTreeRobustness, SeededMutationsNeverBreakTheReader)
         }
     }
 }
+
+}  // namespace type_tree_tests

@@ -40,6 +40,9 @@ class ManagedScript;
 class Mesh;
 class Texture2D;
 
+namespace unload_unused_assets_tests
+{
+
 // [SECTION] Test classes (class IDs 905170 to 905173)
 // An asset with references: what a material is to the pass. With m_CreateOnRemap its
 // remapping transfer creates an object, as a transfer that loads one would.
@@ -113,7 +116,7 @@ void UnloadTestAsset::Transfer(TransferFunction& transfer)
     {
         if (m_CreateOnRemap && m_Created == kInstanceIDNone)
         {
-            Object* loaded = Object::CreateInstanceOfType(TypeOf<UnloadTestAsset>(), kInstanceIDNone, kMemBaseObject,
+            Object* loaded = Object::CreateInstanceOfType(::TypeOf<UnloadTestAsset>(), kInstanceIDNone, kMemBaseObject,
                                                           kCreateObjectDefault);
             m_Created = loaded->GetInstanceID();
         }
@@ -241,7 +244,7 @@ namespace
     {
         ScriptingHooks& hooks = GetScriptingHooks();
         hooks.classForTypeRecord = [](const TypeRecord* type) {
-            return type == TypeOf<Object>() ? kObjectClass : nullptr;
+            return type == ::TypeOf<Object>() ? kObjectClass : nullptr;
         };
         hooks.livenessBegin = [](ScriptingClassPtr filter, int, ScriptingLivenessReport report, void* userData,
                                  ScriptingWorldHook, ScriptingWorldHook) {
@@ -344,7 +347,7 @@ namespace
         UnloadTestComponent* StandInBehaviour()
         {
             StandInComponent* object =
-                MORVA_NEW(StandInComponent, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault, TypeOf<ManagedBehaviour>());
+                MORVA_NEW(StandInComponent, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault, ::TypeOf<ManagedBehaviour>());
             object->AssignNewInstanceID();
             return Track(object);
         }
@@ -410,11 +413,11 @@ namespace
     TEST_F(UnloadUnusedAssetsTest, MaterialAndTheTextureOnlyItHoldsGoTogether)
     {
         UnloadTestAsset* material = Asset();
-        UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+        UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
         Link(material, texture);
         UnloadTestAsset* usedMaterial = Asset();
-        UnloadTestAsset* usedTexture = StandIn(TypeOf<Texture2D>());
-        UnloadTestAsset* sharedTexture = StandIn(TypeOf<Texture2D>());
+        UnloadTestAsset* usedTexture = StandIn(::TypeOf<Texture2D>());
+        UnloadTestAsset* sharedTexture = StandIn(::TypeOf<Texture2D>());
         Link(usedMaterial, usedTexture);
         Link(usedMaterial, sharedTexture);
         Link(material, sharedTexture);
@@ -458,7 +461,7 @@ namespace
                 {
                     const InstanceID id = 1000000000 + 4096 * i + (i == 5 ? 1 : 0);
                     UnloadTestAsset* far = Track(static_cast<UnloadTestAsset*>(
-                        Object::CreateInstanceOfType(TypeOf<UnloadTestAsset>(), id, kMemBaseObject, kCreateObjectDefault)));
+                        Object::CreateInstanceOfType(::TypeOf<UnloadTestAsset>(), id, kMemBaseObject, kCreateObjectDefault)));
                     ASSERT_EQ(far->GetInstanceID(), id);
                     if (i % 2 == 0)
                     {
@@ -504,7 +507,7 @@ namespace
             std::vector<UnloadTestAsset*> chain;
             for (int i = 0; i < kLength; ++i)
                 chain.push_back(Asset());
-            UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+            UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
             UnloadTestAsset* behindTexture = Asset();
             Link(texture, behindTexture);
             // Position k along the chain, counted from its held head.
@@ -538,8 +541,8 @@ namespace
     // a class of its own and is followed.
     TEST_F(UnloadUnusedAssetsTest, ExactTextureAndMeshClassesAreNotFollowedButDerivedClassesAre)
     {
-        UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
-        UnloadTestAsset* mesh = StandIn(TypeOf<Mesh>());
+        UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
+        UnloadTestAsset* mesh = StandIn(::TypeOf<Mesh>());
         UnloadTestAsset* derived = Track(CreateTestObject<UnloadTestDerivedTexture>());
         ASSERT_TRUE(derived->Is<Texture2D>());
         UnloadTestAsset* behindTexture = Asset();
@@ -569,7 +572,7 @@ namespace
             kept->SetIsPersistent(persistent);
             kept->SetHideFlags(32);
             UnloadTestAsset* material = Asset();
-            UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+            UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
             Link(kept, material);
             Link(material, texture);
             UnloadTestAsset* other = Asset();
@@ -586,9 +589,9 @@ namespace
 
     TEST_F(UnloadUnusedAssetsTest, AssetBundlesAreNeverUnloaded)
     {
-        UnloadTestAsset* loadedBundle = StandIn(TypeOf<AssetBundle>());
+        UnloadTestAsset* loadedBundle = StandIn(::TypeOf<AssetBundle>());
         loadedBundle->SetIsPersistent(true);
-        UnloadTestAsset* runtimeBundle = StandIn(TypeOf<AssetBundle>());
+        UnloadTestAsset* runtimeBundle = StandIn(::TypeOf<AssetBundle>());
 
         Unload();
 
@@ -621,7 +624,7 @@ namespace
     TEST_F(UnloadUnusedAssetsTest, CountedAssetReferencesAreRoots)
     {
         UnloadTestAsset* material = Asset();
-        UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+        UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
         Link(material, texture);
         const InstanceID materialID = material->GetInstanceID();
         {
@@ -702,10 +705,10 @@ namespace
 
     TEST_P(UnloadManagedReferencesTest, RuntimeMeshGoesUnlessAManagedFieldHoldsIt)
     {
-        UnloadTestAsset* unusedMesh = StandIn(TypeOf<Mesh>());
-        UnloadTestAsset* heldMesh = StandIn(TypeOf<Mesh>());
+        UnloadTestAsset* unusedMesh = StandIn(::TypeOf<Mesh>());
+        UnloadTestAsset* heldMesh = StandIn(::TypeOf<Mesh>());
         UnloadTestAsset* heldMaterial = Asset();
-        UnloadTestAsset* texture = StandIn(TypeOf<Texture2D>());
+        UnloadTestAsset* texture = StandIn(::TypeOf<Texture2D>());
         Link(heldMaterial, texture);
         FakeManaged* holder = m_Scripts.New();
         holder->fields = {m_Scripts.New(heldMesh->GetInstanceID()), m_Scripts.New(heldMaterial->GetInstanceID())};
@@ -725,13 +728,13 @@ namespace
     TEST_P(UnloadManagedReferencesTest, LoneBehaviourIsACandidateKeptOnlyWhenReached)
     {
         ScriptingClassPtr scriptClass = reinterpret_cast<ScriptingClassPtr>(0x2000);
-        UnloadTestAsset* script = StandIn(TypeOf<ManagedScript>());
+        UnloadTestAsset* script = StandIn(::TypeOf<ManagedScript>());
         m_Scripts.scripts[scriptClass] = script;
 
         // Reached from a scene component: its script and what its managed instance holds stay.
         UnloadTestComponent* reached = StandInBehaviour();
         UnloadTestAsset* instanceAsset = Asset();
-        UnloadTestAsset* behindInstanceAsset = StandIn(TypeOf<Texture2D>());
+        UnloadTestAsset* behindInstanceAsset = StandIn(::TypeOf<Texture2D>());
         Link(instanceAsset, behindInstanceAsset);
         FakeManaged* instance = m_Scripts.New();
         instance->fields = {m_Scripts.New(instanceAsset->GetInstanceID())};
@@ -746,7 +749,7 @@ namespace
         // One attached to a scene game object is a root of its own.
         GameObject* go = MakeGameObject("Scripted");
         StandInComponent* attached =
-            MORVA_NEW(StandInComponent, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault, TypeOf<ManagedBehaviour>());
+            MORVA_NEW(StandInComponent, kMemBaseObject)(kMemBaseObject, kCreateObjectDefault, ::TypeOf<ManagedBehaviour>());
         attached->AssignNewInstanceID();
         Remember(attached);
         go->AppendComponent(*attached);
@@ -781,7 +784,7 @@ namespace
     TEST_F(UnloadUnusedAssetsTest, WithoutManagedReferencesTheManagedWorldKeepsNothing)
     {
         InstallFakeScriptingHooks();
-        UnloadTestAsset* mesh = StandIn(TypeOf<Mesh>());
+        UnloadTestAsset* mesh = StandIn(::TypeOf<Mesh>());
         m_Scripts.statics.push_back(m_Scripts.New(mesh->GetInstanceID()));
         UnloadTestComponent* behaviour = StandInBehaviour();
         UnloadTestAsset* behaviourAsset = Asset();
@@ -920,7 +923,7 @@ namespace
         // Other tests' game objects are not this test's to destroy.
         std::vector<std::pair<GameObject*, int>> shielded;
         dynamic_array<Object*> existing(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), existing);
+        Object::FindObjectsOfType(::TypeOf<GameObject>(), existing);
         for (Object* object : existing)
         {
             if ((object->GetHideFlags() & 4) == 0)
@@ -980,3 +983,5 @@ namespace
         EXPECT_TRUE(capture.Messages().empty());
     }
 }
+
+}  // namespace unload_unused_assets_tests

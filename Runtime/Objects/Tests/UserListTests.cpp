@@ -14,6 +14,9 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace user_list_tests
+{
+
 namespace
 {
     // Checks the invariant from the side of every list and every node.
@@ -196,7 +199,7 @@ namespace
 
         static void InitializeClass()
         {
-            GetMessageHandler().RegisterMessageCallback(*TypeOf<UserListReceiver>(), EngineMessages::OnBecameVisible,
+            GetMessageHandler().RegisterMessageCallback(*::TypeOf<UserListReceiver>(), EngineMessages::OnBecameVisible,
                                                         &OnBecameVisible, nullptr);
         }
 
@@ -287,3 +290,5 @@ TEST_F(UserListSendTest, LinksRemovedDuringTheWalkAreSkippedAndNoneVisitedTwice)
     EXPECT_EQ(UserListReceiver::s_Received[1], m_Receivers[2]);
     EXPECT_EQ(UserListReceiver::s_Received[2], m_Receivers[1]);
 }
+
+}  // namespace user_list_tests

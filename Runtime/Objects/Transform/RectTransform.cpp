@@ -62,7 +62,7 @@ namespace
 
     bool IsRectTransform(const Transform& transform)
     {
-        return transform.GetTypeRecord() == TypeOf<UI::RectTransform>();
+        return transform.GetTypeRecord() == ::TypeOf<UI::RectTransform>();
     }
 }
 
@@ -83,8 +83,8 @@ RectTransform::RectTransform(MemLabelIdentifier label, CreationMode mode)
 void RectTransform::InitializeClass()
 {
     RegisterRenamedField("RectTransform", "m_Position", "m_AnchoredPosition");
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<RectTransform>(), EngineMessages::OnTransformChanged,
-                                                &OnTransformChangedMessage, TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<RectTransform>(), EngineMessages::OnTransformChanged,
+                                                &OnTransformChangedMessage, ::TypeOf<int>());
     // Binding kind 28 is entered through the animation module's interface, which comes
     // with that module; the binding is made only when the module is there.
     if (GetIAnimation() != nullptr && s_PropertyBinding == nullptr)
@@ -100,7 +100,7 @@ void RectTransform::CleanupClass()
 GenericPropertyBinding* RectTransform::CreatePropertyBinding()
 {
     GenericPropertyBinding* binding = new GenericPropertyBinding();
-    binding->RegisterProperty("m_LocalPosition.z", TypeOf<float>(), &GetLocalZ, &SetLocalZ);
+    binding->RegisterProperty("m_LocalPosition.z", ::TypeOf<float>(), &GetLocalZ, &SetLocalZ);
     return binding;
 }
 

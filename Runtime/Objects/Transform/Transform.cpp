@@ -64,7 +64,7 @@ namespace
 
     bool IsExactlyRectTransform(const Transform& transform)
     {
-        return transform.GetTypeRecord() == TypeOf<UI::RectTransform>();
+        return transform.GetTypeRecord() == ::TypeOf<UI::RectTransform>();
     }
 
     // Exponent bits all set: infinite or NaN.
@@ -867,7 +867,7 @@ void TransformStaticInitialize(void*)
 void GameObject::ReplaceTransform(Transform& newTransform)
 {
     Transform* old = nullptr;
-    if (!m_Component.empty() && TypeRecord::IsTypeIndexDerivedFrom((uint32_t)m_Component[0].typeIndex, *TypeOf<Transform>()))
+    if (!m_Component.empty() && TypeRecord::IsTypeIndexDerivedFrom((uint32_t)m_Component[0].typeIndex, *::TypeOf<Transform>()))
         old = static_cast<Transform*>(m_Component[0].component);
     if (old == nullptr || old == &newTransform)
     {

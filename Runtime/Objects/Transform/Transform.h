@@ -54,17 +54,6 @@ enum TransformType : uint32_t
     kOddNegativeScaleTransform = 4,
 };
 
-// Euler rotation orders: the first axis is applied first.
-enum TransformRotationOrder : int
-{
-    kRotationOrderXYZ = 0,
-    kRotationOrderXZY = 1,
-    kRotationOrderYZX = 2,
-    kRotationOrderYXZ = 3,
-    kRotationOrderZXY = 4,
-    kRotationOrderZYX = 5,
-};
-
 // "OnTransformChanged" flags.
 enum TransformChangedFlags : int
 {

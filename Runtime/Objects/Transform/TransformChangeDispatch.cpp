@@ -357,7 +357,7 @@ void TransformHierarchy::SendTransformChanged(TransformHierarchy& hierarchy, int
         if (gameObject == nullptr)
             continue;
         MessageData data;
-        data.SetData(noted[i].flags, TypeOf<int>());
+        data.SetData(noted[i].flags, ::TypeOf<int>());
         gameObject->SendMessageToComponents(EngineMessages::OnTransformChanged, data);
     }
 }

@@ -130,9 +130,9 @@ void LineRenderer::RegisterAnimationBinding()
     if (animation == nullptr || s_WidthBinding != nullptr)
         return;
     s_WidthBinding = new GenericPropertyBinding();
-    s_WidthBinding->RegisterProperty("m_Parameters.widthMultiplier", TypeOf<float>(), &GetWidthMultiplier,
+    s_WidthBinding->RegisterProperty("m_Parameters.widthMultiplier", ::TypeOf<float>(), &GetWidthMultiplier,
                                      &SetWidthMultiplier);
-    animation->RegisterBinding(*TypeOf<LineRenderer>(), kWidthMultiplierBinding, *s_WidthBinding);
+    animation->RegisterBinding(*::TypeOf<LineRenderer>(), kWidthMultiplierBinding, *s_WidthBinding);
 }
 
 void LineRenderer::CleanupAnimationBinding()

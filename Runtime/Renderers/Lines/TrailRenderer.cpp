@@ -34,14 +34,14 @@ namespace
                                           TransformChangeDispatch::kInterestedInRotation |
                                           TransformChangeDispatch::kInterestedInScale;
     int s_ChangeSystem = -1;
-    GenericPropertyBinding* s_WidthBinding = nullptr;
+    GenericPropertyBinding* s_TrailWidthBinding = nullptr;
 
-    float GetWidthMultiplier(Object* target, const BoundCurve&)
+    float GetTrailWidthMultiplier(Object* target, const BoundCurve&)
     {
         return static_cast<TrailRenderer*>(target)->GetParameters().widthMultiplier;
     }
 
-    void SetWidthMultiplier(Object* target, float value)
+    void SetTrailWidthMultiplier(Object* target, float value)
     {
         static_cast<TrailRenderer*>(target)->GetParametersForWrite().widthMultiplier = value;
     }
@@ -144,18 +144,18 @@ int TrailRenderer::GetChangeSystem()
 void TrailRenderer::RegisterAnimationBinding()
 {
     IAnimation* animation = GetIAnimation();
-    if (animation == nullptr || s_WidthBinding != nullptr)
+    if (animation == nullptr || s_TrailWidthBinding != nullptr)
         return;
-    s_WidthBinding = new GenericPropertyBinding();
-    s_WidthBinding->RegisterProperty("m_Parameters.widthMultiplier", TypeOf<float>(), &GetWidthMultiplier,
-                                     &SetWidthMultiplier);
-    animation->RegisterBinding(*TypeOf<TrailRenderer>(), kWidthMultiplierBinding, *s_WidthBinding);
+    s_TrailWidthBinding = new GenericPropertyBinding();
+    s_TrailWidthBinding->RegisterProperty("m_Parameters.widthMultiplier", ::TypeOf<float>(), &GetTrailWidthMultiplier,
+                                     &SetTrailWidthMultiplier);
+    animation->RegisterBinding(*::TypeOf<TrailRenderer>(), kWidthMultiplierBinding, *s_TrailWidthBinding);
 }
 
 void TrailRenderer::CleanupAnimationBinding()
 {
-    delete s_WidthBinding;
-    s_WidthBinding = nullptr;
+    delete s_TrailWidthBinding;
+    s_TrailWidthBinding = nullptr;
 }
 
 // [SECTION] Transfers

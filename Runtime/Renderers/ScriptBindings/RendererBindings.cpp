@@ -10,32 +10,32 @@ namespace RendererBindings
 {
     namespace
     {
-        Renderer* Self(ScriptingObjectPtr self) { return ScriptingObjectToNative<Renderer>(self); }
+        Renderer* RendererOf(ScriptingObjectPtr self) { return ScriptingObjectToNative<Renderer>(self); }
     }
 
-    ScriptingBool get_enabled(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self)->GetEnabled()); }
-    void set_enabled(ScriptingObjectPtr self, ScriptingBool value) { Self(self)->SetEnabled(ScriptingBoolToNative(value)); }
+    ScriptingBool get_enabled(ScriptingObjectPtr self) { return ScriptingBoolFromNative(RendererOf(self)->GetEnabled()); }
+    void set_enabled(ScriptingObjectPtr self, ScriptingBool value) { RendererOf(self)->SetEnabled(ScriptingBoolToNative(value)); }
 
-    void set_shadowCastingMode(ScriptingObjectPtr self, int32_t value) { Self(self)->SetShadowCastingMode(value); }
-    void set_receiveShadows(ScriptingObjectPtr self, ScriptingBool value) { Self(self)->SetReceiveShadows(ScriptingBoolToNative(value)); }
-    void set_lightProbeUsage(ScriptingObjectPtr self, int32_t value) { Self(self)->SetLightProbeUsage(value); }
-    void set_reflectionProbeUsage(ScriptingObjectPtr self, int32_t value) { Self(self)->SetReflectionProbeUsage(value); }
+    void set_shadowCastingMode(ScriptingObjectPtr self, int32_t value) { RendererOf(self)->SetShadowCastingMode(value); }
+    void set_receiveShadows(ScriptingObjectPtr self, ScriptingBool value) { RendererOf(self)->SetReceiveShadows(ScriptingBoolToNative(value)); }
+    void set_lightProbeUsage(ScriptingObjectPtr self, int32_t value) { RendererOf(self)->SetLightProbeUsage(value); }
+    void set_reflectionProbeUsage(ScriptingObjectPtr self, int32_t value) { RendererOf(self)->SetReflectionProbeUsage(value); }
 
-    ScriptingObjectPtr get_material(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self)->GetInstantiatedMaterial(0, 0)); }
+    ScriptingObjectPtr get_material(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(RendererOf(self)->GetInstantiatedMaterial(0, 0)); }
 
     void set_material(ScriptingObjectPtr self, ScriptingObjectPtr value)
     {
-        Renderer* renderer = Self(self);
+        Renderer* renderer = RendererOf(self);
         renderer->SetMaterialCount(renderer->GetMaterialCount() > 1 ? renderer->GetMaterialCount() : 1);
         renderer->SetMaterial(ScriptingWrapperGetInstanceID(value), 0);
     }
 
     ScriptingArrayPtr get_materials(ScriptingObjectPtr self)
     {
-        Renderer* renderer = Self(self);
+        Renderer* renderer = RendererOf(self);
         const int32_t count = renderer->GetMaterialCount();
         ScriptingArrayPtr array =
-            ScriptingArrayNew(GetManagedManager().ClassForNativeType(TypeOf<Material>()), sizeof(void*), count);
+            ScriptingArrayNew(GetManagedManager().ClassForNativeType(::TypeOf<Material>()), sizeof(void*), count);
         for (int32_t i = 0; array != nullptr && i < count; ++i)
             ScriptingArraySetElement(array, i, GetOrCreateManagedWrapper(renderer->GetInstantiatedMaterial(i, 0)));
         return array;
@@ -43,7 +43,7 @@ namespace RendererBindings
 
     void set_materials(ScriptingObjectPtr self, ScriptingArrayPtr value)
     {
-        Renderer* renderer = Self(self);
+        Renderer* renderer = RendererOf(self);
         if (value == nullptr)
             RaiseNullReferenceException("material array is null");
         const int32_t count = ScriptingArrayLength(value);
@@ -52,6 +52,6 @@ namespace RendererBindings
             renderer->SetMaterial(ScriptingWrapperGetInstanceID(ScriptingArrayGetElement(value, i)), i);
     }
 
-    int32_t get_sortingLayerID(ScriptingObjectPtr self) { return (int32_t)Self(self)->GetSortingLayerID(); }
-    int32_t get_sortingOrder(ScriptingObjectPtr self) { return Self(self)->GetSortingOrder(); }
+    int32_t get_sortingLayerID(ScriptingObjectPtr self) { return (int32_t)RendererOf(self)->GetSortingLayerID(); }
+    int32_t get_sortingOrder(ScriptingObjectPtr self) { return RendererOf(self)->GetSortingOrder(); }
 }

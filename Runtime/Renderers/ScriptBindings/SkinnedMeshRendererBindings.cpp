@@ -25,7 +25,7 @@ namespace SkinnedMeshRendererBindings
     ScriptingArrayPtr get_bones(ScriptingObjectPtr self)
     {
         const std::vector<PPtr<Transform>>& bones = ScriptingObjectToNative<SkinnedMeshRenderer>(self)->GetBones();
-        ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().ClassForNativeType(TypeOf<Transform>()),
+        ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().ClassForNativeType(::TypeOf<Transform>()),
                                                     sizeof(void*), (int32_t)bones.size());
         for (int32_t i = 0; array != nullptr && i < (int32_t)bones.size(); ++i)
         {

@@ -9,6 +9,9 @@
 #include "Runtime/Renderers/BillboardCameraParams.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 
+namespace billboard_camera_params_tests
+{
+
 namespace
 {
     const float kPi = 3.14159265f;
@@ -81,3 +84,5 @@ namespace
         EXPECT_FALSE(keywords.IsEnabled(keyword));
     }
 }
+
+}  // namespace billboard_camera_params_tests

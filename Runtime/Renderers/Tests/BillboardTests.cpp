@@ -28,6 +28,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace billboard_tests
+{
+
 namespace
 {
     const float kPi = 3.14159265358979f;
@@ -80,7 +83,7 @@ namespace
         BillboardAsset* MakeAsset(int vertexCount, bool withMaterial = true)
         {
             BillboardAsset* asset = static_cast<BillboardAsset*>(Object::CreateInstanceOfType(
-                TypeOf<BillboardAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<BillboardAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             asset->Reset();
             m_Objects.push_back(asset);
             asset->SetSize(2.0f, 4.0f, 0.5f);
@@ -100,7 +103,7 @@ namespace
                 if (m_Material == nullptr)
                 {
                     m_Material = static_cast<Material*>(Object::CreateInstanceOfType(
-                        TypeOf<Material>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                        ::TypeOf<Material>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
                     m_Objects.push_back(m_Material);
                 }
                 asset->SetMaterial(m_Material);
@@ -111,7 +114,7 @@ namespace
         BillboardRenderer* MakeRenderer(BillboardAsset* asset)
         {
             GameObject* go = MakeGameObject("Billboard");
-            auto* renderer = static_cast<BillboardRenderer*>(AddComponentUnchecked(*go, TypeOf<BillboardRenderer>()));
+            auto* renderer = static_cast<BillboardRenderer*>(AddComponentUnchecked(*go, ::TypeOf<BillboardRenderer>()));
             renderer->SetBillboard(asset);
             return renderer;
         }
@@ -531,3 +534,5 @@ namespace
             ShutdownJobSystem();
     }
 }
+
+}  // namespace billboard_tests

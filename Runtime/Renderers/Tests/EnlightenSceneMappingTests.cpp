@@ -12,6 +12,9 @@
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace enlighten_scene_mapping_tests
+{
+
 namespace
 {
     Hash128 H(uint64_t v) { return Hash128(v, v * 31 + 7); }
@@ -279,7 +282,7 @@ namespace
         LightmapSettings* MakeSettings()
         {
             LightmapSettings* settings = static_cast<LightmapSettings*>(Object::CreateInstanceOfType(
-                TypeOf<LightmapSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<LightmapSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             settings->Reset();
             settings->AwakeAfterLoad(0);
             m_Objects.push_back(settings);
@@ -339,3 +342,5 @@ TEST_F(EnlightenMappingStoredForm, TheMappingRoundTripsInEveryReadKind)
         EXPECT_TRUE(again.size() == bytes.size() && memcmp(again.data(), bytes.data(), bytes.size()) == 0) << kind;
     }
 }
+
+}  // namespace enlighten_scene_mapping_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 
+namespace lod_group_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -309,7 +312,7 @@ namespace
         LODGroup* MakeGroup(const char* name, const std::vector<std::vector<Renderer*>>& levels)
         {
             GameObject* go = MakeGameObject(name);
-            LODGroup* group = static_cast<LODGroup*>(AddComponentUnchecked(*go, TypeOf<LODGroup>()));
+            LODGroup* group = static_cast<LODGroup*>(AddComponentUnchecked(*go, ::TypeOf<LODGroup>()));
             std::vector<LOD>& lods = group->GetLODs();
             lods.clear();
             float height = 0.6f;
@@ -556,3 +559,5 @@ TEST_F(LODManagerTest, TheVersion2FormRoundTripsWithItsTree)
                                                "m_AnimateCrossFading", "m_LODs", "m_Enabled"};
     EXPECT_EQ(names, expected);
 }
+
+}  // namespace lod_group_tests

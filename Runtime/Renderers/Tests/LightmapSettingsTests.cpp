@@ -20,6 +20,9 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace lightmap_settings_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -48,7 +51,7 @@ namespace
         LightmapSettings* MakeSettings()
         {
             LightmapSettings* settings = static_cast<LightmapSettings*>(Object::CreateInstanceOfType(
-                TypeOf<LightmapSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<LightmapSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             settings->Reset();
             settings->AwakeAfterLoad(0);
             m_Objects.push_back(settings);
@@ -421,7 +424,7 @@ TEST_F(LightmapSettingsTest, EnabledLightProbeGroupsAreListedNewestFirst)
 {
     auto groupOn = [this](const char* name) {
         GameObject* go = MakeGameObject(name);
-        return static_cast<LightProbeGroup*>(AddComponentUnchecked(*go, TypeOf<LightProbeGroup>()));
+        return static_cast<LightProbeGroup*>(AddComponentUnchecked(*go, ::TypeOf<LightProbeGroup>()));
     };
     auto listed = []() {
         std::vector<LightProbeGroup*> groups;
@@ -449,3 +452,5 @@ TEST_F(LightmapSettingsTest, EnabledLightProbeGroupsAreListedNewestFirst)
     GenerateTypeTree(*second, tree);
     EXPECT_NE(std::string(DumpTypeTree(tree).c_str()).find("m_Enabled"), std::string::npos) << "Behaviour's form";
 }
+
+}  // namespace lightmap_settings_tests

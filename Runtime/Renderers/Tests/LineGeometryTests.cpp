@@ -19,6 +19,9 @@
 #include "Runtime/Renderers/Lines/LineParameters.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace line_geometry_tests
+{
+
 namespace
 {
     // Settings made and released by the test, reset to their defaults.
@@ -604,3 +607,5 @@ TEST(LineParametersForm, FieldsAbsentFromTheDataKeepTheirValues)
     EXPECT_EQ(read->numCapVertices, 4);
     EXPECT_EQ(read->colorGradient.GetNumColorKeys(), 3);
 }
+
+}  // namespace line_geometry_tests

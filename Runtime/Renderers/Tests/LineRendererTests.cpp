@@ -25,6 +25,9 @@
 #include "Runtime/Renderers/Tests/Support/RibbonTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace line_renderer_tests
+{
+
 namespace
 {
     // Camera space: x = world x, y = world z, z = -world y - 5 (the origin 5 units ahead).
@@ -50,7 +53,7 @@ namespace
         LineRenderer* MakeLine(const char* name = "Line")
         {
             GameObject* go = MakeGameObject(name);
-            return static_cast<LineRenderer*>(AddComponentUnchecked(*go, TypeOf<LineRenderer>()));
+            return static_cast<LineRenderer*>(AddComponentUnchecked(*go, ::TypeOf<LineRenderer>()));
         }
 
         void Prepare(std::initializer_list<LineRenderer*> lines, const Matrix4x4f& worldToCamera = kLookingAlongY)
@@ -310,14 +313,14 @@ namespace
         SetIAnimation(&animation);
         LineRenderer::RegisterAnimationBinding();
         ASSERT_NE(animation.registered, nullptr);
-        EXPECT_EQ(animation.registeredType, TypeOf<LineRenderer>());
+        EXPECT_EQ(animation.registeredType, ::TypeOf<LineRenderer>());
         EXPECT_EQ(animation.kind, 29);
 
         LineRenderer* line = MakeLine();
         GenericBinding binding;
         ASSERT_TRUE(animation.registered->GenerateBinding(core::string("m_Parameters.widthMultiplier"), false, binding));
         BoundCurve bound;
-        ASSERT_EQ(animation.registered->BindValue(line, binding, bound), TypeOf<float>());
+        ASSERT_EQ(animation.registered->BindValue(line, binding, bound), ::TypeOf<float>());
         bound.target = line;
         EXPECT_EQ(animation.registered->GetFloatValue(bound), 1.0f);
 
@@ -360,3 +363,5 @@ namespace
             ShutdownJobSystem();
     }
 }
+
+}  // namespace line_renderer_tests

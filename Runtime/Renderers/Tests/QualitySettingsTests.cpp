@@ -15,6 +15,9 @@
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/Texture.h"
 
+namespace quality_settings_tests
+{
+
 namespace
 {
     std::map<std::string, int> s_Preferences;
@@ -31,7 +34,7 @@ namespace
         {
             m_Previous = GetGameManagerIfExists(kQualitySettingsSlot);
             m_Settings = static_cast<QualitySettings*>(
-                Object::CreateInstanceOfType(TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Settings->Reset();
             SetGameManager(kQualitySettingsSlot, m_Settings);
             s_Preferences.clear();
@@ -197,7 +200,7 @@ namespace
         WriteObjectToMemory(*m_Settings, bytes);
 
         QualitySettings* copy = static_cast<QualitySettings*>(
-            Object::CreateInstanceOfType(TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         copy->GetLevelsForEditing().clear();
         EXPECT_TRUE(ReadObjectFromMemory(*copy, bytes));
         EXPECT_EQ(copy->GetCurrentIndex(), 2);
@@ -295,3 +298,5 @@ namespace
             EXPECT_EQ(m_Settings->GetLevel(i).shadowProjection, 0) << i;
     }
 }
+
+}  // namespace quality_settings_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Renderers/RenderBufferManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace render_buffer_manager_tests
+{
+
 namespace
 {
     // [SECTION] Life
@@ -309,3 +312,5 @@ namespace
         EXPECT_EQ(RenderTexture::GetRenderTextureMemoryTotal(), surfaces);
     }
 }
+
+}  // namespace render_buffer_manager_tests

@@ -17,6 +17,9 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 
+namespace renderer_animation_binding_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -27,7 +30,7 @@ namespace
         bool BindSkeletonIndices(Animator&, const uint32_t*, int, int16_t*) override { return false; }
         void RegisterBinding(const TypeRecord& type, int index, IAnimationBinding& binding) override
         {
-            EXPECT_EQ(&type, TypeOf<Renderer>());
+            EXPECT_EQ(&type, ::TypeOf<Renderer>());
             bindings[index] = &binding;
         }
         JobFence* GetEvaluationFence(Animator&) override { return nullptr; }
@@ -126,7 +129,7 @@ TEST_F(RendererBindingTest, PropertyPathsBindByNameComponentAndKind)
         EXPECT_EQ(generic.attribute >> kMaterialAttributeKindShift, c.kind) << c.path;
 
         BoundCurve bound;
-        EXPECT_EQ(m_Properties->BindValue(renderer, generic, bound), TypeOf<float>()) << c.path;
+        EXPECT_EQ(m_Properties->BindValue(renderer, generic, bound), ::TypeOf<float>()) << c.path;
         const uint32_t attribute = (uint32_t)bound.bindingData;
         EXPECT_EQ((int32_t)(attribute & kMaterialAttributeNameMask), PropertyNameToIndex(c.name)) << c.path;
         EXPECT_EQ(attribute & ~kMaterialAttributeNameMask, generic.attribute & ~kMaterialAttributeNameMask) << c.path;
@@ -244,7 +247,7 @@ TEST_F(RendererBindingTest, SlotPathsBindNonNegativeIndicesOfObjectCurves)
             continue;
         EXPECT_EQ(generic.attribute, c.slot) << c.path;
         BoundCurve bound;
-        EXPECT_EQ(m_Slots->BindValue(renderer, generic, bound), TypeOf<Material>());
+        EXPECT_EQ(m_Slots->BindValue(renderer, generic, bound), ::TypeOf<Material>());
         EXPECT_EQ((uint32_t)bound.bindingData, c.slot);
     }
 }
@@ -282,3 +285,5 @@ TEST_F(RendererBindingTest, ReceiveShadowsTurnsOnOutsideASmallBand)
     EXPECT_FALSE(m_Generic->GenerateBinding(core::string("m_ReceiveShadows"), true, generic));
     EXPECT_FALSE(m_Generic->GenerateBinding(core::string("m_CastShadows"), false, generic));
 }
+
+}  // namespace renderer_animation_binding_tests

@@ -21,6 +21,9 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace renderer_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -197,7 +200,7 @@ TEST_F(RendererTest, TheNodeCarriesLayerShadowModeAndTheWillRenderBit)
 {
     GameObject* go = MakeGameObject("Node");
     go->SetLayer(9);
-    auto* log = static_cast<RendererMessageLog*>(AddComponentUnchecked(*go, TypeOf<RendererMessageLog>()));
+    auto* log = static_cast<RendererMessageLog*>(AddComponentUnchecked(*go, ::TypeOf<RendererMessageLog>()));
     log->wantsWillRender = true;
     go->UpdateSupportedMessages();
     TestRenderer* renderer = AddRenderer(*go);
@@ -606,3 +609,5 @@ TEST_F(RendererTest, TheIdentityTransformIsAHiddenObjectAtTheOrigin)
     EXPECT_EQ(identity->GetGameObject().GetHideFlags(), 61) << "destructible at shutdown";
     identity->GetGameObject().SetHideFlags(125);
 }
+
+}  // namespace renderer_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 
+namespace renderer_updater_tests
+{
+
 using namespace renderertest;
 
 namespace
@@ -238,3 +241,5 @@ TEST_F(RendererUpdaterTest, ADetachedRendererIsUpdatedOnDemandOnly)
     EXPECT_FALSE(updater.IsUpToDate(*renderer));
     EXPECT_EQ(renderer->GetWorldAABB().m_Center.z, 4.0f) << "on demand, with no bounds entry";
 }
+
+}  // namespace renderer_updater_tests

@@ -25,6 +25,9 @@
 #include "Runtime/Shaders/PictrixProgram.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace rendering_command_buffer_tests
+{
+
 namespace
 {
     using cameratest::CountMessages;
@@ -491,7 +494,7 @@ namespace
             GameObject* go = CreateGameObjectWithComponents("Drawn", "Transform", nullptr);
             m_GameObject = go->GetInstanceID();
             m_Renderer = static_cast<renderertest::TestRenderer*>(
-                AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
+                AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
             m_Renderer->drawFunction = &RecordDraw;
             s_Passes.clear();
             s_SubMeshes.clear();
@@ -754,3 +757,5 @@ namespace
         rec.Buffer().ReleaseTemporaryResources();
     }
 }
+
+}  // namespace rendering_command_buffer_tests

@@ -24,6 +24,9 @@
 #include "Runtime/Renderers/Tests/Support/RibbonTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace trail_renderer_tests
+{
+
 namespace
 {
     double s_Clock = 0.0;
@@ -48,7 +51,7 @@ namespace
             TimeManager::SetRealTimeFunction(&TestClock);
             s_Clock = 0.0;
             m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
-            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone,
+            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(::TypeOf<TimeManager>(), kInstanceIDNone,
                                                                               kMemBaseObject, kCreateObjectDefault));
             m_Time->Reset();
             m_Time->ResetClocks(true);
@@ -76,7 +79,7 @@ namespace
         TrailRenderer* MakeTrail(const char* name = "Trail")
         {
             GameObject* go = MakeGameObject(name);
-            return static_cast<TrailRenderer*>(AddComponentUnchecked(*go, TypeOf<TrailRenderer>()));
+            return static_cast<TrailRenderer*>(AddComponentUnchecked(*go, ::TypeOf<TrailRenderer>()));
         }
 
         // Moves the trail's transform and runs the frame's renderer update.
@@ -320,7 +323,7 @@ namespace
             TrailRendererTest::SetUp();
             m_PreviousCalls = GetGameManagerIfExists(kDelayedCallManagerSlot);
             m_Calls = static_cast<DelayedCallManager*>(Object::CreateInstanceOfType(
-                TypeOf<DelayedCallManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<DelayedCallManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             SetGameManager(kDelayedCallManagerSlot, m_Calls);
         }
         void TearDown() override
@@ -474,7 +477,7 @@ namespace
         SetIAnimation(&animation);
         TrailRenderer::RegisterAnimationBinding();
         ASSERT_NE(animation.registered, nullptr);
-        EXPECT_EQ(animation.registeredType, TypeOf<TrailRenderer>());
+        EXPECT_EQ(animation.registeredType, ::TypeOf<TrailRenderer>());
         EXPECT_EQ(animation.kind, 30);
 
         TrailRenderer* trail = MakeTrail();
@@ -483,7 +486,7 @@ namespace
         GenericBinding binding;
         ASSERT_TRUE(animation.registered->GenerateBinding(core::string("m_Parameters.widthMultiplier"), false, binding));
         BoundCurve bound;
-        ASSERT_EQ(animation.registered->BindValue(trail, binding, bound), TypeOf<float>());
+        ASSERT_EQ(animation.registered->BindValue(trail, binding, bound), ::TypeOf<float>());
         bound.target = trail;
         EXPECT_EQ(animation.registered->GetFloatValue(bound), 1.0f);
 
@@ -498,3 +501,5 @@ namespace
         SetIAnimation(nullptr);
     }
 }
+
+}  // namespace trail_renderer_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Core/Tests/ThreadsTestSupport.h"
 #include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
+namespace umbra_module_tests
+{
+
 namespace
 {
 const char kDeprecated[] =
@@ -329,3 +332,5 @@ TEST_F(UmbraModuleTest, ShadowCastersAreKeptWithinTheLightsPlanes)
     m_Umbra->DestroyVisibility(v, true, kMemCulling);
     m_Umbra->DestroyShadowQuery(shadow);
 }
+
+}  // namespace umbra_module_tests

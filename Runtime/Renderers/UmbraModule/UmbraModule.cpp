@@ -72,19 +72,19 @@ void BoxOf(const OcclusionTome* tome, int32_t object, float centre[3], float ext
 
 UmbraModule* s_Module = nullptr;
 
-void InitializeEntry(void*)
+void InitializeUmbraModuleEntry(void*)
 {
     if (s_Module == nullptr)
         s_Module = MORVA_NEW(UmbraModule, kMemCulling)();
     SetIUmbra(s_Module);
 }
-void CleanupEntry(void*)
+void CleanupUmbraModuleEntry(void*)
 {
     SetIUmbra(nullptr);
     MORVA_DELETE(s_Module, kMemCulling);
     s_Module = nullptr;
 }
-InitializeAndCleanupRegistrar s_Registrar(InitializeEntry, CleanupEntry);
+InitializeAndCleanupRegistrar s_UmbraModuleRegistrar(InitializeUmbraModuleEntry, CleanupUmbraModuleEntry);
 }  // namespace
 
 // [SECTION] Tomes

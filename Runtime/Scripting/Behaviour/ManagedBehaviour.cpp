@@ -163,7 +163,7 @@ ManagedBehaviour::~ManagedBehaviour()
 void ManagedBehaviour::InitializeClass()
 {
     s_ExecutionOrders = MORVA_NEW(dynamic_array<ExecutionOrderPair>, kMemScriptManager)(kMemScriptManager);
-    GetMessageHandler().SetDefaultHandler(*TypeOf<ManagedBehaviour>(), &HandleScriptMessage, &WillHandleScriptMessage);
+    GetMessageHandler().SetDefaultHandler(*::TypeOf<ManagedBehaviour>(), &HandleScriptMessage, &WillHandleScriptMessage);
     FillBehaviourHooks(true);
     Camera::SetImageFilterScriptHook(&AddScriptImageFiltersToCamera);
 }
@@ -808,7 +808,7 @@ namespace
     ManagedBehaviour* NewScriptObject()
     {
         return static_cast<ManagedBehaviour*>(
-            Object::CreateInstanceOfType(TypeOf<ManagedBehaviour>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<ManagedBehaviour>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
 
     // Its managed object when it survived its creation, else null.

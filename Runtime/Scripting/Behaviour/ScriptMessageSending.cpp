@@ -27,7 +27,7 @@ bool GameObject::SendMessageToScripts(const char* methodName, ScriptingObjectPtr
         WarningStringObject("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.", GetInstanceID());
 
     const InstanceID self = GetInstanceID();
-    const int32_t scriptTypeIndex = TypeOf<ManagedBehaviour>()->runtimeTypeIndex;
+    const int32_t scriptTypeIndex = ::TypeOf<ManagedBehaviour>()->runtimeTypeIndex;
     bool received = false;
     // The list may change under a receiver: re-read its size and entries every turn.
     for (int i = 0; i < GetComponentCount(); ++i)

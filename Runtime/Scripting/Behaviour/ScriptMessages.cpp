@@ -38,7 +38,7 @@ namespace
         kElementObject = 28,
     };
 
-    ManagedBehaviour* AsBehaviour(Object* object)
+    ManagedBehaviour* AsMessageBehaviour(Object* object)
     {
         return object != nullptr && object->Is<ManagedBehaviour>() ? static_cast<ManagedBehaviour*>(object) : nullptr;
     }
@@ -150,7 +150,7 @@ void SetCollision2DConverter(CollisionToManagedFunction convert2D)
 
 bool WillHandleScriptMessage(Object* object, int messageIndex, MessageData&, const EngineMessage&)
 {
-    ManagedBehaviour* behaviour = AsBehaviour(object);
+    ManagedBehaviour* behaviour = AsMessageBehaviour(object);
     return behaviour != nullptr && behaviour->HasInstance() && behaviour->GetMethod(kScriptMethodRowCount + messageIndex);
 }
 
@@ -172,7 +172,7 @@ uint32_t QueryScriptSupportedMessages(ManagedBehaviour& behaviour)
 
 void HandleScriptMessage(Object* object, int messageIndex, MessageData& data)
 {
-    ManagedBehaviour* behaviour = AsBehaviour(object);
+    ManagedBehaviour* behaviour = AsMessageBehaviour(object);
     if (behaviour == nullptr || !behaviour->HasInstance())
         return;
     ScriptingMethod method = behaviour->GetMethod(kScriptMethodRowCount + messageIndex);
@@ -189,17 +189,17 @@ void HandleScriptMessage(Object* object, int messageIndex, MessageData& data)
     if (type == nullptr)
     {
     }
-    else if (type == TypeOf<int>())
+    else if (type == ::TypeOf<int>())
         invocation.AddInt(data.GetData<int32_t>());
-    else if (type == TypeOf<float>())
+    else if (type == ::TypeOf<float>())
         invocation.AddFloat(data.GetData<float>());
-    else if (type == TypeOf<bool>())
+    else if (type == ::TypeOf<bool>())
         invocation.AddBoolean(data.data != 0);
-    else if (type == TypeOf<Collision>())
+    else if (type == ::TypeOf<Collision>())
         invocation.AddObject(s_Collision3D != nullptr ? s_Collision3D(data.data) : nullptr);
-    else if (type == TypeOf<Collision2D>())
+    else if (type == ::TypeOf<Collision2D>())
         invocation.AddObject(s_Collision2D != nullptr ? s_Collision2D(data.data) : nullptr);
-    else if (type == TypeOf<ManagedObject>())
+    else if (type == ::TypeOf<ManagedObject>())
     {
         ScriptingObjectPtr argument = static_cast<ScriptingObjectPtr>(data.managedObject);
         ScriptingClassPtr expected = ParameterClass(method, 0);

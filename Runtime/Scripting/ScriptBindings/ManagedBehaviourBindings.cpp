@@ -8,7 +8,7 @@ namespace
     constexpr const char* kStartOnlyOnScripts = "Coroutines can only be started from a ManagedBehaviour";
     constexpr const char* kStopOnlyOnScripts = "Coroutines can only be stopped on a ManagedBehaviour";
 
-    ManagedBehaviour& Self(ScriptingObjectPtr self)
+    ManagedBehaviour& ManagedBehaviourOf(ScriptingObjectPtr self)
     {
         return *ScriptingObjectToNative<ManagedBehaviour>(self);
     }
@@ -29,13 +29,13 @@ namespace ManagedBehaviourBindings
     void Invoke(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time)
     {
         ScriptingStringArgument name(methodName);
-        Self(self).InvokeDelayed(name.c_str(), time, 0.0f);
+        ManagedBehaviourOf(self).InvokeDelayed(name.c_str(), time, 0.0f);
     }
 
     void InvokeRepeating(ScriptingObjectPtr self, ScriptingStringPtr methodName, float time, float repeatRate)
     {
         ScriptingStringArgument name(methodName);
-        ManagedBehaviour& behaviour = Self(self);
+        ManagedBehaviour& behaviour = ManagedBehaviourOf(self);
         if (!ManagedBehaviour::IsValidInvokeRate(repeatRate))
             RaiseMorvaException("Invoke repeat rate has to be larger than 0.00001F)");
         behaviour.InvokeDelayed(name.c_str(), time, repeatRate);
@@ -44,18 +44,18 @@ namespace ManagedBehaviourBindings
     void CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr methodName)
     {
         ScriptingStringArgument name(methodName);
-        Self(self).CancelInvoke(name.c_str());
+        ManagedBehaviourOf(self).CancelInvoke(name.c_str());
     }
 
-    void Internal_CancelInvokeAll(ScriptingObjectPtr self) { Self(self).CancelInvokeAll(); }
+    void Internal_CancelInvokeAll(ScriptingObjectPtr self) { ManagedBehaviourOf(self).CancelInvokeAll(); }
 
     ScriptingBool IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName)
     {
         ScriptingStringArgument name(methodName);
-        return ScriptingBoolFromNative(Self(self).IsInvoking(name.c_str()));
+        return ScriptingBoolFromNative(ManagedBehaviourOf(self).IsInvoking(name.c_str()));
     }
 
-    ScriptingBool Internal_IsInvokingAll(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).IsInvokingAny()); }
+    ScriptingBool Internal_IsInvokingAll(ScriptingObjectPtr self) { return ScriptingBoolFromNative(ManagedBehaviourOf(self).IsInvokingAny()); }
 
     ScriptingObjectPtr StartCoroutine_Auto_Internal(ScriptingObjectPtr self, ScriptingObjectPtr routine)
     {
@@ -74,7 +74,7 @@ namespace ManagedBehaviourBindings
     void StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName)
     {
         ScriptingStringArgument name(methodName);
-        StopCoroutineByName(Self(self), name.c_str());
+        StopCoroutineByName(ManagedBehaviourOf(self), name.c_str());
     }
 
     void StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr routine)
@@ -91,9 +91,9 @@ namespace ManagedBehaviourBindings
         ::StopCoroutine(ScriptSelf(self, kStopOnlyOnScripts), coroutine);
     }
 
-    void StopAllCoroutines(ScriptingObjectPtr self) { ::StopAllCoroutines(Self(self)); }
+    void StopAllCoroutines(ScriptingObjectPtr self) { ::StopAllCoroutines(ManagedBehaviourOf(self)); }
 
-    ScriptingBool get_useGUILayout(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).GetUseGUILayout()); }
+    ScriptingBool get_useGUILayout(ScriptingObjectPtr self) { return ScriptingBoolFromNative(ManagedBehaviourOf(self).GetUseGUILayout()); }
 
-    void set_useGUILayout(ScriptingObjectPtr self, ScriptingBool value) { Self(self).SetUseGUILayout(ScriptingBoolToNative(value)); }
+    void set_useGUILayout(ScriptingObjectPtr self, ScriptingBool value) { ManagedBehaviourOf(self).SetUseGUILayout(ScriptingBoolToNative(value)); }
 }

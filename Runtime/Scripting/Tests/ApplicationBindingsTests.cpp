@@ -26,6 +26,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace application_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -332,3 +335,5 @@ namespace
         AOB::InternalDestroy(nullptr);
     }
 }
+
+}  // namespace application_bindings_tests

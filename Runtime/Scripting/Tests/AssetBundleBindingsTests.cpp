@@ -23,6 +23,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 
+namespace asset_bundle_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -294,3 +297,5 @@ TEST_F(AssetBundleBindingsTest, ManifestNamesComeBackSortedByTheirBytes)
     SetCachedNativePointer(wrapper, nullptr);
     EXPECT_EQ("", RaisedMessage<System::NullReferenceException>([&] { AssetBundleManifestBindings::GetAllAssetBundles(wrapper); }));
 }
+
+}  // namespace asset_bundle_bindings_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace binding_conventions_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::RaisedMessage;
@@ -369,3 +372,5 @@ TEST_F(BindingConventions, ACallerArrayIsFilledWhenLongEnoughAndLeftAloneOtherwi
               "Passed in array is to small");
     EXPECT_EQ(shorter->at(0), 0);
 }
+
+}  // namespace binding_conventions_tests

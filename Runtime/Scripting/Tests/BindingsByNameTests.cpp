@@ -9,6 +9,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
+namespace bindings_by_name_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -118,3 +121,5 @@ namespace
         EXPECT_EQ(plain, 1);
     }
 }
+
+}  // namespace bindings_by_name_tests

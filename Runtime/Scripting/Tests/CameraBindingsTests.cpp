@@ -23,6 +23,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace camera_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::RaisedMessage;
@@ -438,3 +441,5 @@ namespace
                                                RaycastKind{"RaycastTry2D", &CameraBindings::INTERNAL_CALL_RaycastTry2D, true}),
                              [](const ::testing::TestParamInfo<RaycastKind>& info) { return std::string(info.param.name); });
 }
+
+}  // namespace camera_bindings_tests

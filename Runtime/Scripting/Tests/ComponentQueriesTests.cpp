@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
+namespace component_queries_tests
+{
+
 using namespace scripting_test;
 using serializetest::LogCapture;
 
@@ -93,7 +96,7 @@ namespace
         }
         template<class T>
         ManagedBehaviour* Add(GameObject& gameObject) { return AddScriptTo(gameObject, Script<T>()); }
-        Morva::Component* AddProbe(GameObject& gameObject) { return AddComponent(gameObject, TypeOf<ScriptingTestProbe>()); }
+        Morva::Component* AddProbe(GameObject& gameObject) { return AddComponent(gameObject, ::TypeOf<ScriptingTestProbe>()); }
 
         template<class T>
         static ScriptingObjectPtr TypeObject() { return ScriptingClassGetTypeObject(Script<T>()); }
@@ -128,9 +131,9 @@ namespace
     {
         const TypeRecord* type = nullptr;
         EXPECT_EQ(GetComponentQueryKind(Script<MorvaEngine::Transform>(), type), kComponentQueryEngineType);
-        EXPECT_EQ(type, TypeOf<Transform>());
+        EXPECT_EQ(type, ::TypeOf<Transform>());
         EXPECT_EQ(GetComponentQueryKind(Script<MorvaEngine::ManagedBehaviour>(), type), kComponentQueryEngineType);
-        EXPECT_EQ(type, TypeOf<ManagedBehaviour>());
+        EXPECT_EQ(type, ::TypeOf<ManagedBehaviour>());
         EXPECT_EQ(GetComponentQueryKind(Script<ProbeScript>(), type), kComponentQueryScriptClass);
         EXPECT_EQ(GetComponentQueryKind(Script<QueryTest::IProbe>(), type), kComponentQueryInterface);
     }
@@ -268,7 +271,7 @@ namespace
     TEST_F(ComponentQueries, AScriptWithoutManagedObjectGivesANullElementByEngineTypeOnly)
     {
         GameObject* gameObject = Make("Host");
-        Morva::Component* bare = AddComponent(*gameObject, TypeOf<ManagedBehaviour>());
+        Morva::Component* bare = AddComponent(*gameObject, ::TypeOf<ManagedBehaviour>());
         ASSERT_NE(bare, nullptr);
         ASSERT_EQ(static_cast<ManagedBehaviour*>(bare)->GetInstance(), nullptr);
         EXPECT_EQ(All(*gameObject, TypeObject<MorvaEngine::ManagedBehaviour>()), (std::vector<ScriptingObjectPtr>{nullptr}));
@@ -337,7 +340,7 @@ namespace
     {
         ScriptingObjectPtr data = CreateScriptableObjectFromClass(TypeObject<ScriptTest::Data>(), true);
         ASSERT_NE(data, nullptr);
-        Object* widget = Object::CreateInstanceOfType(TypeOf<ScriptingTestWidget>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* widget = Object::CreateInstanceOfType(::TypeOf<ScriptingTestWidget>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
         ScriptingArrayPtr scripts = FindAllObjectsOfType(TypeObject<ScriptTest::Data>(), kFindSceneObjects);
         ASSERT_EQ(ScriptingArrayLength(scripts), 1);
         EXPECT_EQ(ScriptingArrayGetElement(scripts, 0), data);
@@ -362,3 +365,5 @@ namespace
         EXPECT_EQ(log.Count("FindAllObjectsOfType: The type has to be derived from MorvaEngine.Object. Type is Echo."), 1);
     }
 }
+
+}  // namespace component_queries_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace coroutine_tests
+{
+
 using namespace scripting_test;
 using quorax::Ref;
 using Strings = std::vector<std::string>;
@@ -342,3 +345,5 @@ TEST_F(Coroutines, AFreedBehaviourLeavesItsWaitsToCleanUp)
     EXPECT_EQ(operation->GetReferenceCount(), 2) << "the test's and the handle's";
     operation->Release();
 }
+
+}  // namespace coroutine_tests

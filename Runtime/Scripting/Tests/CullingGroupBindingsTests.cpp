@@ -19,6 +19,9 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace culling_group_bindings_tests
+{
+
 using namespace scripting_test;
 using serializetest::LogCapture;
 
@@ -129,3 +132,5 @@ TEST_F(CullingGroupBindingsTest, TheBridgeHandsBatchesToTheManagedSendEvents)
     EXPECT_TRUE(log.entries.empty());
     CullingGroupBindings::Dispose(wrapper);
 }
+
+}  // namespace culling_group_bindings_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace font_rebuilt_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -84,3 +87,5 @@ namespace
         DestroyObjectImmediate(texture, true);
     }
 }
+
+}  // namespace font_rebuilt_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace gui_element_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -80,7 +83,7 @@ namespace
         GameObject* cameraObject = Make("Camera", "Camera");
         Camera* camera = cameraObject->QueryComponent<Camera>();
         camera->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
-        GUILayer* layer = static_cast<GUILayer*>(AddComponentUnchecked(*cameraObject, TypeOf<GUILayer>()));
+        GUILayer* layer = static_cast<GUILayer*>(AddComponentUnchecked(*cameraObject, ::TypeOf<GUILayer>()));
         GameObject* elementObject = Make("Element", "GUITexture");
         elementObject->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.5f, 0.5f, 0));
         elementObject->QueryComponent<Transform>()->SetLocalScale(Vector3f(4, 4, 1));
@@ -92,3 +95,5 @@ namespace
         EXPECT_EQ(GUILayerBindings::INTERNAL_CALL_HitTest(self, &outside), nullptr);
     }
 }
+
+}  // namespace gui_element_bindings_tests

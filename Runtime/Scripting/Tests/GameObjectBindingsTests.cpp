@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
+namespace game_object_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 using serializetest::LogCapture;
@@ -178,7 +181,7 @@ namespace
         EXPECT_EQ(CO::get_gameObject(transform), Host());
         EXPECT_EQ(CO::get_transform(transform), transform);
         Morva::Component* detached = static_cast<Morva::Component*>(
-            Object::CreateInstanceOfType(TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         ScriptingObjectPtr loose = Wrap(detached);
         ASSERT_NE(loose, nullptr);
         EXPECT_EQ(RaisedMessage<MorvaEngine::MorvaException>([&] { CO::get_transform(loose); }),
@@ -207,3 +210,5 @@ namespace
         EXPECT_EQ(ScriptTest::Trace(), (std::vector<std::string>(4, "0:Plain")));
     }
 }
+
+}  // namespace game_object_bindings_tests

@@ -24,6 +24,9 @@
 #include "Runtime/Text/ScriptBindings/GUIStyleBindings.h"
 #include "Runtime/Text/ScriptBindings/GUIUtilityBindings.h"
 
+namespace imgui_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -317,3 +320,5 @@ namespace
         resources->DestroyAllResources();
     }
 }
+
+}  // namespace imgui_bindings_tests

@@ -32,6 +32,9 @@
 #include "Runtime/Text/IMGUIModule.h"
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 
+namespace imgui_script_tests
+{
+
 using namespace scripting_test;
 using namespace ScriptTest;
 
@@ -306,3 +309,5 @@ namespace
         EXPECT_EQ(GetGUIEventManager().GetCount(), 0);
     }
 }
+
+}  // namespace imgui_script_tests

@@ -9,6 +9,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace input_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -129,3 +132,5 @@ namespace
         EXPECT_EQ(out.fingerId, 77) << "nothing copied";
     }
 }
+
+}  // namespace input_bindings_tests

@@ -5,6 +5,9 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace internal_call_registration_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -87,3 +90,5 @@ TEST(InternalCallRegistration, TheLaterRegistrationOfANameWins)
     RegisterInternalCall("MorvaEngine.RegistrationTest::Answer", reinterpret_cast<const void*>(&AnswerTwo));
     EXPECT_EQ(QUORAX_ICALL("MorvaEngine.RegistrationTest::Answer()", int32_t (*)())(), 2);
 }
+
+}  // namespace internal_call_registration_tests

@@ -24,6 +24,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace log_and_time_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -246,3 +249,5 @@ namespace
         }
     }
 }
+
+}  // namespace log_and_time_bindings_tests

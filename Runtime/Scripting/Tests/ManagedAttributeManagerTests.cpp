@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_attribute_manager_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -216,3 +219,5 @@ TEST(UnsupportedEnumTypeMessage, NamesTheUnderlyingTypeTheFieldAndItsClass)
     ASSERT_NE(reach, nullptr);
     EXPECT_EQ(UnsupportedEnumTypeMessage(reach), core::string("Unsupported enum type 'System.Int64' used for field 'm_Reach' in class 'WideHolder'"));
 }
+
+}  // namespace managed_attribute_manager_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace managed_behaviour_tests
+{
+
 using namespace scripting_test;
 using Strings = std::vector<std::string>;
 
@@ -505,13 +508,15 @@ TEST_F(ScriptComponentTest, TheHooksAnswerForTheBehaviour)
     core::string name;
     hooks.BehaviourGetScriptFullClassName(behaviour, name);
     EXPECT_EQ(name, core::string("ScriptTest.Life"));
-    EXPECT_EQ(hooks.getTypeAwakeQueue(TypeOf<ManagedBehaviour>()), 16);
+    EXPECT_EQ(hooks.getTypeAwakeQueue(::TypeOf<ManagedBehaviour>()), 16);
 
-    SetTypeExecutionOrder(TypeOf<ScriptingTestWidget>(), 15, -100);
-    EXPECT_EQ(GetTypeAwakeQueue(TypeOf<ScriptingTestWidget>()), 15);
+    SetTypeExecutionOrder(::TypeOf<ScriptingTestWidget>(), 15, -100);
+    EXPECT_EQ(GetTypeAwakeQueue(::TypeOf<ScriptingTestWidget>()), 15);
     ScriptingTestWidget* widget = CreateTestObject<ScriptingTestWidget>();
     EXPECT_EQ(GetExecutionOrder(widget->GetInstanceID()), -100);
-    SetTypeExecutionOrder(TypeOf<ScriptingTestWidget>(), 16, 0);
+    SetTypeExecutionOrder(::TypeOf<ScriptingTestWidget>(), 16, 0);
     DeleteObjectInternal(widget);
     EXPECT_EQ(GetExecutionOrder(widget->GetInstanceID()), 0) << "gone";
 }
+
+}  // namespace managed_behaviour_tests

@@ -10,6 +10,9 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_class_lookup_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -204,3 +207,5 @@ TEST_F(ManagedClassLookups, TheTextTablesClassesAreOptionalAndTheCanvasMethodReq
     ReleaseTextManagedClassLookup();
     ReleaseCanvasManagedClassLookup();
 }
+
+}  // namespace managed_class_lookup_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_classes_tests
+{
+
 using namespace scripting_test;
 
 TEST(AssemblyNameMatches, ExactOrTheFileNameWithoutItsExtension)
@@ -210,3 +213,5 @@ TEST(FirstNonGenericAncestor, SkipsGenericClassesUpToTheStopClass)
     EXPECT_EQ(FirstNonGenericAncestor(box, box), box);
     EXPECT_EQ(FirstNonGenericAncestor(nullptr, nullptr), nullptr);
 }
+
+}  // namespace managed_classes_tests

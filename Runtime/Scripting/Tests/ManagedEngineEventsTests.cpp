@@ -15,6 +15,9 @@
 #include "Platform/ClassLibrary/Tests/EngineAssembly/MouseEventsProbe.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_engine_events_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using MorvaEngine::SceneManagement::LoadSceneMode;
@@ -137,3 +140,5 @@ namespace
             EXPECT_EQ(Reached(name), 0) << name;
     }
 }
+
+}  // namespace managed_engine_events_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_exceptions_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -247,3 +250,5 @@ TEST_F(ManagedExceptions, LogEntriesCarryTheManagedStackOnceTheProviderIsInstall
     ASSERT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(log.entries[0].stackTrace, "Game.Player:Update ()\n[Player.cpp line 3]\n");
 }
+
+}  // namespace managed_exceptions_tests

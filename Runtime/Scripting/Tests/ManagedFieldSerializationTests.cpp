@@ -1812,10 +1812,10 @@ namespace scripting_test
 
     // [SECTION] The script component
     // Answers the script's file reference with the script the test names (0: none).
-    class ScriptMapper : public PPtrReferenceMapper
+    class ScriptFileMapper : public PPtrReferenceMapper
     {
     public:
-        explicit ScriptMapper(InstanceID script) : m_Script(script) {}
+        explicit ScriptFileMapper(InstanceID script) : m_Script(script) {}
         void InstanceIDToFileReference(InstanceID, int32_t& fileID, int64_t& pathID) override
         {
             fileID = 0;
@@ -1855,7 +1855,7 @@ namespace scripting_test
         SerializedFileWriter writer;
         const int file = writer.AddFile("level.assets", SerializedFileFormat{17, false, false});
         ASSERT_TRUE(writer.AddObject(file, *stored, 1));
-        ASSERT_TRUE(writer.AddReferenceTarget(file, stored->GetScriptID(), ScriptMapper::kScriptLocalID));
+        ASSERT_TRUE(writer.AddReferenceTarget(file, stored->GetScriptID(), ScriptFileMapper::kScriptLocalID));
         ASSERT_TRUE(writer.WriteToDisk(file, path.c_str()));
 
         struct Case
@@ -1872,7 +1872,7 @@ namespace scripting_test
         {
             SCOPED_TRACE(c.which);
             SerializedFile* serialized = MORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-            ScriptMapper mapper(c.script);
+            ScriptFileMapper mapper(c.script);
             serialized->SetTransferUserData(&mapper);
             ASSERT_EQ(serialized->InitializeRead(path.c_str(), ResourceImageGroup(), 4096, 2, 0), 0);
             ASSERT_FALSE(serialized->HasTypeTrees());

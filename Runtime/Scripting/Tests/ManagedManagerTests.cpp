@@ -153,7 +153,7 @@ namespace
     {
         s_Steps->push_back("serialization");
         EXPECT_NE(s_Recorded->GetCommonClasses().floatArray, nullptr);
-        EXPECT_NE(s_Recorded->ClassForNativeType(TypeOf<Transform>()), nullptr) << "the class table comes before";
+        EXPECT_NE(s_Recorded->ClassForNativeType(::TypeOf<Transform>()), nullptr) << "the class table comes before";
         EXPECT_EQ(GetScriptStackTraceProvider(), &LogStackTraceProvider) << "the provider comes before";
     }
     void RecordDomain()
@@ -250,7 +250,7 @@ TEST(ManagedManagerStartup, TheDestructorRemovesTheStackTraceProvider)
 {
     GameManager* saved = GetGameManagerIfExists(kManagedManagerSlot);
     const ScriptStackTraceProvider savedProvider = GetScriptStackTraceProvider();
-    Object* manager = Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+    Object* manager = Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(manager, nullptr);
     manager->AwakeAfterLoad(3);
     EXPECT_EQ(GetScriptStackTraceProvider(), &LogStackTraceProvider);
@@ -342,10 +342,10 @@ TEST(ClassTable, EachClassMapsBackToTheTypeOfItsName)
 {
     ManagedManagerScope manager;
     manager.Start();
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Transform>()), TypeOf<Transform>());
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Behaviour>()), TypeOf<Behaviour>()) << "not Light's";
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>()), TypeOf<ScriptingTestWidget>());
-    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Object>()), TypeOf<Object>());
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Transform>()), ::TypeOf<Transform>());
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Behaviour>()), ::TypeOf<Behaviour>()) << "not Light's";
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>()), ::TypeOf<ScriptingTestWidget>());
+    EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<MorvaEngine::Object>()), ::TypeOf<Object>());
     // The message-argument pairs; a missing class (no Collision here) adds none.
     EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<bool>()), EngineType("bool"));
     EXPECT_EQ(manager->NativeTypeForClass(ManagedClassOf<int32_t>()), EngineType("int"));
@@ -359,7 +359,7 @@ TEST(NativeTypeForManagedClass, ScriptClassesMapToTheScriptComponentBothOrNeithe
 {
     ManagedManagerScope manager;
     manager.Start();
-    const TypeRecord* behaviour = TypeOf<ManagedBehaviour>();
+    const TypeRecord* behaviour = ::TypeOf<ManagedBehaviour>();
     const struct
     {
         const char* label;
@@ -370,10 +370,10 @@ TEST(NativeTypeForManagedClass, ScriptClassesMapToTheScriptComponentBothOrNeithe
         {"ManagedBehaviour", ManagedClassOf<MorvaEngine::ManagedBehaviour>(), behaviour},
         {"a script", ManagedClassOf<Game::Script>(), behaviour},
         {"a script named like an engine class", ManagedClassOf<Game::Transform>(), behaviour},
-        {"an engine class", ManagedClassOf<MorvaEngine::Camera>(), TypeOf<Camera>()},
-        {"a class derived from an engine class", ManagedClassOf<Game::CustomTransform>(), TypeOf<Transform>()},
-        {"a test engine class", ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>(), TypeOf<ScriptingTestWidget>()},
-        {"MorvaEngine.Object", ManagedClassOf<MorvaEngine::Object>(), TypeOf<Object>()},
+        {"an engine class", ManagedClassOf<MorvaEngine::Camera>(), ::TypeOf<Camera>()},
+        {"a class derived from an engine class", ManagedClassOf<Game::CustomTransform>(), ::TypeOf<Transform>()},
+        {"a test engine class", ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>(), ::TypeOf<ScriptingTestWidget>()},
+        {"MorvaEngine.Object", ManagedClassOf<MorvaEngine::Object>(), ::TypeOf<Object>()},
         {"no engine object", ManagedClassOf<System::String>(), nullptr},
         {"no class", nullptr, nullptr},
     };

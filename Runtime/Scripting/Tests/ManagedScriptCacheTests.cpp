@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/ManagedScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_script_cache_tests
+{
+
 using namespace scripting_test;
 using quorax::Ref;
 
@@ -434,3 +437,5 @@ TEST(ManagedScriptCacheHolders, HoldersOutliveTheTable)
     EXPECT_EQ(cache->referenceCount, 1);
     ManagedScriptCache::Release(cache);
 }
+
+}  // namespace managed_script_cache_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace managed_transform_tests
+{
+
 using namespace quorax;
 using namespace scripting_test;
 using quorax_test::Str;
@@ -478,3 +481,5 @@ namespace
         ExpectNear(Vector2(0.25f, 0.75f), belowPlain->get_pivot(), "below a plain transform: not reached");
     }
 }
+
+}  // namespace managed_transform_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_value_type_tests
+{
+
 using namespace quorax;
 using namespace scripting_test;
 using MorvaEngine::Quaternion;
@@ -168,3 +171,5 @@ namespace
             EXPECT_EQ("GetRef", quorax_test::RaisedMessage<System::NullReferenceException>([&] { touch(missing); }));
     }
 }
+
+}  // namespace managed_value_type_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace managed_wrappers_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -254,3 +257,5 @@ TEST(ScriptingObjectNew, AbstractClassesAndConstructorsThatThrowAreLogged)
     EXPECT_TRUE(ScriptingObjectInvokeDefaultConstructor(constructed, exception));
     EXPECT_EQ(Game::Constructed::s_Constructions, before + 1);
 }
+
+}  // namespace managed_wrappers_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Shaders/ScriptBindings/ShaderBindings.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
+namespace material_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using MaterialTest::ID;
@@ -150,3 +153,5 @@ namespace
         EXPECT_NE(ShaderBindings::PropertyToID(SStr("_BindingsTestOther")), id);
     }
 }
+
+}  // namespace material_bindings_tests

@@ -18,6 +18,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace math_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace MathBindingsTest
@@ -300,3 +303,5 @@ QUORAX_REGISTER(MathBindingsTest::Key, "Game.dll")
     QUORAX_FIELD(inSlope);
     QUORAX_FIELD(outSlope);
 }
+
+}  // namespace math_bindings_tests

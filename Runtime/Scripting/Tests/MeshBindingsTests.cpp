@@ -15,6 +15,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace mesh_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::RaisedMessage;
@@ -407,3 +410,5 @@ namespace
         }
     }
 }
+
+}  // namespace mesh_bindings_tests

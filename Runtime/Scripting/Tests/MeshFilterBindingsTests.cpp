@@ -13,6 +13,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace mesh_filter_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -54,3 +57,5 @@ namespace
         Destroy(shared);
     }
 }
+
+}  // namespace mesh_filter_bindings_tests

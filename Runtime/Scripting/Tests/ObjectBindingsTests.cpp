@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
+namespace object_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 using quorax_test::Utf8;
@@ -131,3 +134,5 @@ namespace
         EXPECT_EQ(ScriptingArrayLength(OB::FindObjectsOfTypeIncludingAssets(type)), 2);
     }
 }
+
+}  // namespace object_bindings_tests

@@ -12,6 +12,9 @@
 #include "Runtime/UI/ScriptBindings/RectOffsetBindings.h"
 #include "Runtime/UI/ScriptBindings/RectTransformBindings.h"
 
+namespace rect_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -153,3 +156,5 @@ namespace
         EXPECT_EQ(RaisedMessage<NRE>([&] { ROB::INTERNAL_CALL_Remove(m_Offset, &rect, &result); }), "GetRef");
     }
 }
+
+}  // namespace rect_bindings_tests

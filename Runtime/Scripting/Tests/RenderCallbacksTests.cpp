@@ -17,6 +17,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+namespace render_callbacks_tests
+{
+
 using namespace scripting_test;
 using namespace ScriptTest;
 
@@ -228,3 +231,5 @@ namespace
         EXPECT_EQ(Components(filters.afterOpaque), (std::vector<Object*>{disabled}));
     }
 }
+
+}  // namespace render_callbacks_tests

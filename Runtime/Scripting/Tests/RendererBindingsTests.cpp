@@ -23,6 +23,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 
+namespace renderer_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -76,7 +79,7 @@ namespace
         }
         ScriptingArrayPtr MaterialArray(std::vector<ScriptingObjectPtr> elements)
         {
-            ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().ClassForNativeType(TypeOf<Material>()),
+            ScriptingArrayPtr array = ScriptingArrayNew(GetManagedManager().ClassForNativeType(::TypeOf<Material>()),
                                                         sizeof(void*), (int32_t)elements.size());
             for (size_t i = 0; i < elements.size(); ++i)
                 ScriptingArraySetElement(array, (int32_t)i, elements[i]);
@@ -269,3 +272,5 @@ namespace
         EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { RB::set_materials(self, nullptr); }), "");
     }
 }
+
+}  // namespace renderer_bindings_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Renderers/ScriptBindings/SortingLayerBindings.h"
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 
+namespace renderer_settings_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -61,3 +64,5 @@ namespace
         SetGfxDevice(nullptr);
     }
 }
+
+}  // namespace renderer_settings_bindings_tests

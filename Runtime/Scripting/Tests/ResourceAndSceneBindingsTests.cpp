@@ -20,6 +20,9 @@
 #include "Runtime/Scripting/Tests/EngineServiceTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace resource_and_scene_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -258,3 +261,5 @@ namespace
         EXPECT_EQ(manager.FindSceneByPath("Assets/Levels/One.morva"), nullptr);
     }
 }
+
+}  // namespace resource_and_scene_bindings_tests

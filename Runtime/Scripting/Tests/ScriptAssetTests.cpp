@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace script_asset_tests
+{
+
 using namespace scripting_test;
 using namespace managertest;
 
@@ -117,10 +120,10 @@ TEST(TextAssets, AnyBytesRoundTripWithTheirPadding)
 
 TEST(TextAssets, AShaderProgramAssetLoadsAsATextAsset)
 {
-    const TypeRecord* type = TypeOf<CGProgram>();
+    const TypeRecord* type = ::TypeOf<CGProgram>();
     ASSERT_EQ(type->classID, 109);
     ASSERT_NE(type->factory, nullptr);
-    EXPECT_TRUE(type->IsDerivedFrom(*TypeOf<TextAsset>()));
+    EXPECT_TRUE(type->IsDerivedFrom(*::TypeOf<TextAsset>()));
 
     Owned<TextAsset> text;
     text->SetName("prog");
@@ -321,7 +324,7 @@ TEST_F(ScriptsOfTheBuild, TheObjectRulesSeeTheScriptsThroughTheHooks)
     EXPECT_EQ(hooks.ScriptGetStateCode(abstractScript), kScriptTypeAbstract);
     GameObject* go = CreateGameObjectWithComponents("go", nullptr);
     core::string error;
-    EXPECT_EQ(AddComponent(*go, TypeOf<ManagedBehaviour>(), ManagedClassOf<Game::Abstract>(), &error), nullptr);
+    EXPECT_EQ(AddComponent(*go, ::TypeOf<ManagedBehaviour>(), ManagedClassOf<Game::Abstract>(), &error), nullptr);
     EXPECT_EQ(std::string(error.c_str()), "Can't add script behaviour Abstract. The script class can't be abstract!");
     DestroyObjectImmediate(go);
 }
@@ -367,3 +370,5 @@ TEST_F(ScriptsOfTheBuild, LoadingThreadCachesBesideTheMainThreads)
         DeleteObjectInternal(script);
     EXPECT_EQ(m_Manager->FindScriptCache(ManagedClassOf<Game::Script>()), nullptr);
 }
+
+}  // namespace script_asset_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace script_calls_by_name_tests
+{
+
 using namespace scripting_test;
 using serializetest::LogCapture;
 using Strings = std::vector<std::string>;
@@ -405,3 +408,5 @@ namespace
         EXPECT_EQ(ScriptTest::Trace(), (Strings{"1:Ping"}));
     }
 }
+
+}  // namespace script_calls_by_name_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Scripting/ScriptBindings/ScriptableObjectBindings.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace script_component_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 using serializetest::LogCapture;
@@ -182,3 +185,5 @@ namespace
         DestroyObjectImmediate(static_cast<Object*>(GetCachedNativePointer(made)));
     }
 }
+
+}  // namespace script_component_bindings_tests

@@ -208,7 +208,7 @@ namespace scripting_test
 
     ManagedBehaviour* ScriptComponentTest::AddScriptTo(GameObject& gameObject, ScriptingClassPtr klass)
     {
-        Morva::Component* component = AddComponent(gameObject, TypeOf<ManagedBehaviour>(), klass);
+        Morva::Component* component = AddComponent(gameObject, ::TypeOf<ManagedBehaviour>(), klass);
         return component != nullptr ? static_cast<ManagedBehaviour*>(component) : nullptr;
     }
 

@@ -173,7 +173,7 @@ namespace
     size_t CountScriptObjects()
     {
         dynamic_array<Object*> all(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<ManagedBehaviour>(), all);
+        Object::FindObjectsOfType(::TypeOf<ManagedBehaviour>(), all);
         return all.size();
     }
 

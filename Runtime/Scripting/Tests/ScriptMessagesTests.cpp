@@ -7,11 +7,15 @@
 #include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+class Collider;
+class ManagedObject;
+
+namespace script_messages_tests
+{
+
 using namespace scripting_test;
 using Strings = std::vector<std::string>;
 
-class Collider;
-class ManagedObject;
 
 namespace
 {
@@ -36,7 +40,7 @@ TEST_F(ScriptMessages, ADisabledScriptGetsOnlyMessagesForDisabledScripts)
 {
     m_Behaviour->SetEnabled(false);
     MessageData collider;
-    collider.SetData<Collider*>(nullptr, TypeOf<Collider>());
+    collider.SetData<Collider*>(nullptr, ::TypeOf<Collider>());
     Send(EngineMessages::OnTriggerEnter, collider);
     Send(EngineMessages::OnWillRenderObject);
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnTriggerEnter"}));
@@ -51,7 +55,7 @@ TEST_F(ScriptMessages, ABoolMessageReceivesItsFlag)
     for (bool paused : {true, false})
     {
         MessageData data;
-        data.SetData(paused, TypeOf<bool>());
+        data.SetData(paused, ::TypeOf<bool>());
         Send(EngineMessages::OnApplicationPause, data);
     }
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:OnApplicationPause(true)", "0:OnApplicationPause(false)"}));
@@ -60,7 +64,7 @@ TEST_F(ScriptMessages, ABoolMessageReceivesItsFlag)
 TEST_F(ScriptMessages, AMessageMethodReturningAnEnumeratorStartsACoroutineEachTime)
 {
     MessageData data;
-    data.SetData(true, TypeOf<bool>());
+    data.SetData(true, ::TypeOf<bool>());
     Send(EngineMessages::OnApplicationFocus, data);
     Send(EngineMessages::OnApplicationFocus, data);
     Frame();
@@ -73,7 +77,7 @@ TEST_F(ScriptMessages, AManagedObjectOfTheWrongClassIsReportedAndNothingCalled)
     LogCapture log;
     ScriptingObjectPtr text = reinterpret_cast<ScriptingObjectPtr>(ScriptingStringNew("not a behaviour"));
     MessageData data;
-    data.type = TypeOf<ManagedObject>();
+    data.type = ::TypeOf<ManagedObject>();
     data.managedObject = text;
     Send(EngineMessages::OnControllerColliderHit, data);
     EXPECT_TRUE(ScriptTest::Trace().empty());
@@ -131,3 +135,5 @@ TEST_F(ScriptMessages, ArgumentCountMismatchesAreReportedAndNothingIsCalled)
     CallMethodWithArgument(*m_Behaviour, Method("Plain"), Box<int32_t>(1, common.int32), exception);
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:Plain"})) << "an argument for a method without parameters is dropped";
 }
+
+}  // namespace script_messages_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace scripting_api_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -207,3 +210,5 @@ TEST(ScriptingThreads, AttachedThreads)
     EXPECT_FALSE(attachedBefore);
     EXPECT_TRUE(attachedAfter);
 }
+
+}  // namespace scripting_api_tests

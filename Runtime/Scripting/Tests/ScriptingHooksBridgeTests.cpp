@@ -9,12 +9,16 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
-using namespace scripting_test;
-using namespace quorax;
-
 class ManagedBehaviour;
 class Camera;
 class Transform;
+
+namespace scripting_hooks_bridge_tests
+{
+
+using namespace scripting_test;
+using namespace quorax;
+
 
 TEST(ScriptingHooksOfTheBridge, LookUpAndInvokeStaticMethods)
 {
@@ -121,3 +125,5 @@ TEST(ScriptingHooksOfTheBridge, TheRenderLoopEntryReachesTheManagedLoop)
     hooks.doRenderLoop(nullptr, nullptr, 0, &context);
     EXPECT_TRUE(log.entries.empty());
 }
+
+}  // namespace scripting_hooks_bridge_tests

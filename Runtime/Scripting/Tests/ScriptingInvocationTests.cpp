@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace scripting_invocation_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 
@@ -284,3 +287,5 @@ TEST(ScriptingInvocation, AThirteenthArgumentIsDropped)
     EXPECT_EQ(invocation.GetArgumentCount(), ScriptingInvocation::kMaxArguments);
     EXPECT_EQ(log.entries.size(), 1u);
 }
+
+}  // namespace scripting_invocation_tests

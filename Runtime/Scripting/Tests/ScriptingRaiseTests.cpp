@@ -7,6 +7,9 @@
 #include "Runtime/Scripting/ScriptingRaise.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace scripting_raise_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::Raised;
@@ -85,3 +88,5 @@ TEST(ScriptingRaise, TheHooksRaiseThroughTheBridge)
     EXPECT_EQ(RaisedMessage<System::NullReferenceException>([&] { hooks.RaiseNullReferenceException("Tag: tag name is null."); }),
               "Tag: tag name is null.");
 }
+
+}  // namespace scripting_raise_tests

@@ -44,7 +44,7 @@ namespace scripting_test
         {
             m_Previous = GetGameManagerIfExists(kManagedManagerSlot);
             m_Manager = static_cast<ManagedManager*>(
-                Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             for (const char* name : assemblies)
                 m_Manager->GetAssemblyNames().push_back(core::string(name));
             m_SavedProvider = GetScriptStackTraceProvider();

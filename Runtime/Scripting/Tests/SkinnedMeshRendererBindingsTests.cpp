@@ -14,6 +14,9 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
+namespace skinned_mesh_renderer_bindings_tests
+{
+
 using namespace scripting_test;
 
 namespace
@@ -49,7 +52,7 @@ namespace
         ScriptingObjectPtr self = GetOrCreateManagedWrapper(renderer);
         Transform* hips = MakeObject("Hips")->QueryTransform();
         GameObject* spine = MakeObject("Spine");
-        ScriptingClassPtr transformClass = GetManagedManager().ClassForNativeType(TypeOf<Transform>());
+        ScriptingClassPtr transformClass = GetManagedManager().ClassForNativeType(::TypeOf<Transform>());
         ScriptingArrayPtr bones = ScriptingArrayNew(transformClass, sizeof(void*), 3);
         ScriptingArraySetElement(bones, 0, GetOrCreateManagedWrapper(hips));
         ScriptingArraySetElement(bones, 1, GetOrCreateManagedWrapper(spine->QueryTransform()));
@@ -69,3 +72,5 @@ namespace
         EXPECT_EQ(ScriptingArrayLength(SkinnedMeshRendererBindings::get_bones(self)), 0);
     }
 }
+
+}  // namespace skinned_mesh_renderer_bindings_tests

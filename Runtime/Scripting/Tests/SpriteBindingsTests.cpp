@@ -25,6 +25,9 @@
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace sprite_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -214,3 +217,5 @@ namespace
         EXPECT_EQ(renderer->GetColor(), tint) << "stored as it is, unclamped";
     }
 }
+
+}  // namespace sprite_bindings_tests

@@ -21,6 +21,9 @@
 #include "Runtime/Text/TextMeshGeneratorState.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace text_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::RaisedMessage;
@@ -257,3 +260,5 @@ namespace
         EXPECT_EQ(RaisedMessage<System::NullReferenceException>([] { FontBindings::get_fontSize(nullptr); }), "");
     }
 }
+
+}  // namespace text_bindings_tests

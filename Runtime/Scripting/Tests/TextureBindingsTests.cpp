@@ -32,6 +32,9 @@
 #include "Runtime/Textures/ScriptBindings/TextureBindings.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace texture_bindings_tests
+{
+
 using namespace scripting_test;
 using namespace quorax;
 using quorax_test::RaisedMessage;
@@ -397,3 +400,5 @@ namespace
         EXPECT_EQ(RenderTextureBindings::get_active(), nullptr) << "a destroyed texture selects the back buffer";
     }
 }
+
+}  // namespace texture_bindings_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 
+namespace transform_bindings_tests
+{
+
 using namespace scripting_test;
 using quorax_test::RaisedMessage;
 
@@ -174,3 +177,5 @@ namespace
         ExpectNear(readScale, scale);
     }
 }
+
+}  // namespace transform_bindings_tests

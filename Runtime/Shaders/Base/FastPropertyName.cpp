@@ -153,7 +153,7 @@ namespace
 
     void InitializeFastPropertyNamesEntry(void*) { InitializeFastPropertyNames(); }
     void CleanupFastPropertyNamesEntry(void*) { CleanupFastPropertyNames(); }
-    InitializeAndCleanupRegistrar s_Registrar(InitializeFastPropertyNamesEntry, CleanupFastPropertyNamesEntry);
+    InitializeAndCleanupRegistrar s_FastPropertyNameRegistrar(InitializeFastPropertyNamesEntry, CleanupFastPropertyNamesEntry);
 
     // The grab pass's texture, resolved through the deferred list like every early name.
     struct GrabTextureName

@@ -8,7 +8,7 @@
 
 namespace
 {
-    Material& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Material>(self); }
+    Material& MaterialOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Material>(self); }
 
     // Materials made by script carry no hide flags.
     void Complete(ScriptingObjectPtr self, Material* material)
@@ -30,42 +30,42 @@ namespace MaterialBindings
         Complete(self, Material::CreateMaterialCopy(*ScriptingObjectToNative<Material>(source), 0));
     }
 
-    ScriptingObjectPtr get_shader(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(Self(self).GetShader()); }
+    ScriptingObjectPtr get_shader(ScriptingObjectPtr self) { return GetOrCreateManagedWrapper(MaterialOf(self).GetShader()); }
 
-    void SetFloatImpl(ScriptingObjectPtr self, int32_t nameID, float value) { Self(self).SetFloat(nameID, value); }
-    void SetIntImpl(ScriptingObjectPtr self, int32_t nameID, int32_t value) { Self(self).SetFloat(nameID, (float)value); }
+    void SetFloatImpl(ScriptingObjectPtr self, int32_t nameID, float value) { MaterialOf(self).SetFloat(nameID, value); }
+    void SetIntImpl(ScriptingObjectPtr self, int32_t nameID, int32_t value) { MaterialOf(self).SetFloat(nameID, (float)value); }
     void INTERNAL_CALL_SetColorImpl(ScriptingObjectPtr self, int32_t nameID, const ColorRGBAf* value)
     {
-        Self(self).SetColor(nameID, *value);
+        MaterialOf(self).SetColor(nameID, *value);
     }
     void SetTextureImpl(ScriptingObjectPtr self, int32_t nameID, ScriptingObjectPtr value)
     {
-        Self(self).SetTexture(nameID, ScriptingOptionalObjectToNative<Texture>(value));
+        MaterialOf(self).SetTexture(nameID, ScriptingOptionalObjectToNative<Texture>(value));
     }
 
-    float GetFloatImpl(ScriptingObjectPtr self, int32_t nameID) { return Self(self).GetFloat(nameID); }
+    float GetFloatImpl(ScriptingObjectPtr self, int32_t nameID) { return MaterialOf(self).GetFloat(nameID); }
     void INTERNAL_CALL_GetColorImpl(ScriptingObjectPtr self, int32_t nameID, ColorRGBAf* value)
     {
-        *value = Self(self).GetColor(nameID);
+        *value = MaterialOf(self).GetColor(nameID);
     }
     ScriptingObjectPtr GetTextureImpl(ScriptingObjectPtr self, int32_t nameID)
     {
-        return GetOrCreateManagedWrapper(Self(self).GetTexture(nameID));
+        return GetOrCreateManagedWrapper(MaterialOf(self).GetTexture(nameID));
     }
-    ScriptingBool HasProperty(ScriptingObjectPtr self, int32_t nameID) { return ScriptingBoolFromNative(Self(self).HasProperty(nameID)); }
+    ScriptingBool HasProperty(ScriptingObjectPtr self, int32_t nameID) { return ScriptingBoolFromNative(MaterialOf(self).HasProperty(nameID)); }
 
-    void set_renderQueue(ScriptingObjectPtr self, int32_t value) { Self(self).SetCustomRenderQueue(value); }
+    void set_renderQueue(ScriptingObjectPtr self, int32_t value) { MaterialOf(self).SetCustomRenderQueue(value); }
 
     void EnableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
     {
-        Material& material = Self(self);
+        Material& material = MaterialOf(self);
         ScriptingStringArgument text(keyword);
         material.EnableKeyword(text.c_str());
     }
 
     void DisableKeyword(ScriptingObjectPtr self, ScriptingStringPtr keyword)
     {
-        Material& material = Self(self);
+        Material& material = MaterialOf(self);
         ScriptingStringArgument text(keyword);
         material.DisableKeyword(text.c_str());
     }

@@ -11,6 +11,9 @@
 #include "Runtime/Shaders/PictrixRuntimeShader.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
+namespace clear_render_target_tests
+{
+
 using namespace MaterialTest;
 
 namespace
@@ -125,3 +128,5 @@ TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
     EXPECT_TRUE(s_Applied.empty());
     EXPECT_EQ(m_Device.CountCalls("ImmediateBegin"), 0);
 }
+
+}  // namespace clear_render_target_tests

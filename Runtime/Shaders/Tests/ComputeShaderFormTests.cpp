@@ -5,6 +5,9 @@
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace compute_shader_form_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -158,3 +161,5 @@ TEST(ComputeShaderForm, TheTreeNamesTheStoredTypes)
     EXPECT_NE(dump.find(" vector code size=-1 flags=0x4001\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find(" bool resourcesResolved size=1 flags=0x4000\n"), std::string::npos) << dump;
 }
+
+}  // namespace compute_shader_form_tests

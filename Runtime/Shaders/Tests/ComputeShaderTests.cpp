@@ -17,6 +17,9 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Shaders/ComputeShader.h"
 
+namespace compute_shader_tests
+{
+
 namespace
 {
     // Programs are made from any non-empty code; the test scripts what resolving reports.
@@ -479,3 +482,5 @@ namespace
         EXPECT_EQ(device.CountCalls("CopyComputeBufferCount"), 0);
     }
 }
+
+}  // namespace compute_shader_tests

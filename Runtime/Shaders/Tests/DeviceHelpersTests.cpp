@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/Base/DeviceMatrices.h"
 #include "Runtime/Shaders/Base/QuadAndTargetHelpers.h"
 
+namespace device_helpers_tests
+{
+
 namespace
 {
     class TargetDevice : public RecordingGfxDevice
@@ -190,3 +193,5 @@ namespace
         EXPECT_TRUE(Same(device.GetWorldMatrix(), Matrix4x4f::identity)) << "only view and projection come back";
     }
 }
+
+}  // namespace device_helpers_tests

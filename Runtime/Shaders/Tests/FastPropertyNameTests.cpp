@@ -14,6 +14,9 @@
 #include "Runtime/Shaders/ShaderStaticState.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
+namespace fast_property_name_tests
+{
+
 TEST(FastPropertyName, TheSameNameGivesTheSameIdAndReadsBack)
 {
     FastPropertyName a, b;
@@ -222,3 +225,5 @@ TEST(ShaderSystemState, InitializeMakesTheGlobalStateAndReleaseFreesIt)
     EXPECT_TRUE(AreBuiltinShaderParamNamesInitialized()) << "the name table keeps the built-in names";
     ResetShaderSystemCallCounts();
 }
+
+}  // namespace fast_property_name_tests

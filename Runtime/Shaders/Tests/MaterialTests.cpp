@@ -25,6 +25,9 @@
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace material_tests
+{
+
 using namespace MaterialTest;
 
 namespace
@@ -710,3 +713,5 @@ TEST_F(MaterialTest, TheReleaseAtQuitForgetsTheCachedMaterialsWithoutDestroyingT
     Own(secondBlank);
     EXPECT_NE(secondBlank, blank);
 }
+
+}  // namespace material_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Shaders/Serialize/MorvaPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace morva_property_sheet_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -307,3 +310,5 @@ TEST(MorvaPropertySheet, AddingFromAnotherRecordKeepsExistingValues)
     EXPECT_NE(a.FindColor(Name("_SpMixC")), nullptr);
     EXPECT_EQ(a.FindTexEnv(Name("_SpMixT"))->m_Offset.x, 1.0f);
 }
+
+}  // namespace morva_property_sheet_tests

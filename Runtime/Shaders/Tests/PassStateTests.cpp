@@ -20,6 +20,9 @@
 #include "Runtime/Shaders/PictrixPass.h"
 #include "Runtime/Shaders/PictrixProgram.h"
 
+namespace pass_state_tests
+{
+
 namespace
 {
     int32_t Id(const char* name) { return PropertyNameToIndex(name); }
@@ -546,3 +549,5 @@ TEST_F(DeviceTest, TheProgramValuesHashFollowsTheValuesTheChosenVariantsRead)
     sheet.SetVector(read, Vector4f(1, 2, 3, 5), 0);
     EXPECT_NE(Pictrix::ComputeProgramValuesHash(state, keywords, &sheet, nullptr), first);
 }
+
+}  // namespace pass_state_tests

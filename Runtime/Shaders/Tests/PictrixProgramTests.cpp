@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
 
+namespace pictrix_program_tests
+{
+
 namespace
 {
     enum { kA = 20, kB = 21, kC = 22 };
@@ -516,3 +519,5 @@ TEST_F(ChooseTest, ARemovalThatEmptiesASlotDrawsWithTheErrorShader)
     ASSERT_EQ(GetShaderRecheckList().size(), 1u);
     EXPECT_TRUE(GetShaderResetList().empty());
 }
+
+}  // namespace pictrix_program_tests

@@ -6,6 +6,9 @@
 #include "Runtime/Shaders/Serialize/SerializedShader.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace program_blob_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -183,3 +186,5 @@ TEST(ProgramBlob, BindingsReplaceTheirTargetAndAlwaysMarkTheSource)
     EXPECT_EQ(channels.m_Channels[0].source, 3);
     EXPECT_EQ(channels.m_SourceMap, (1 << 0) | (1 << 3) | (1 << 5));
 }
+
+}  // namespace program_blob_tests

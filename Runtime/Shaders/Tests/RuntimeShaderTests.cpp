@@ -27,6 +27,9 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ParsedShaderTestSupport.h"
 
+namespace runtime_shader_tests
+{
+
 using namespace ParsedShaderTest;
 
 namespace
@@ -441,3 +444,5 @@ TEST_F(RuntimeShaderTest, ARecheckThatEmptiesAShaderResetsIt)
     EXPECT_FALSE(shader->IsSupported());
     EXPECT_EQ(shader->GetRuntimeShader(), GetDefaultRuntimeShader());
 }
+
+}  // namespace runtime_shader_tests

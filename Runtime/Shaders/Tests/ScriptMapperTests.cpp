@@ -7,6 +7,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace script_mapper_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -151,7 +154,7 @@ TEST_F(ScriptMapperTest, OfEqualNamesTheLaterWinsUnlessHiddenAndUnsaved)
 TEST_F(ScriptMapperTest, ItFillsSlotFour)
 {
     EXPECT_STREQ(GetGameManagerSlotClassName(kScriptMapperSlot), "ScriptMapper");
-    const TypeRecord* type = TypeOf<ScriptMapper>();
+    const TypeRecord* type = ::TypeOf<ScriptMapper>();
     EXPECT_EQ(type->classID, 94);
     EXPECT_NE(type->factory, nullptr);
     ScriptMapper* mapper = Make<ScriptMapper>();
@@ -160,3 +163,5 @@ TEST_F(ScriptMapperTest, ItFillsSlotFour)
     EXPECT_EQ(GetScriptMapper(), mapper);
     SetGameManager(kScriptMapperSlot, saved);
 }
+
+}  // namespace script_mapper_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace shader_form_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -498,3 +501,5 @@ TEST(SerializedShaderForm, PassAndStateTreesListTheStoredFieldsInOrder)
               "      int size size=4 flags=0x1\n"
               "      char data size=1 flags=0x1\n");
 }
+
+}  // namespace shader_form_tests

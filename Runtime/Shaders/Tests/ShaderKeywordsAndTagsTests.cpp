@@ -13,6 +13,9 @@
 #include "Runtime/Shaders/Pictrix.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
+namespace shader_keywords_and_tags_tests
+{
+
 namespace
 {
     // A fresh registry and tag table, as start-up makes them; the test's own are freed.
@@ -209,3 +212,5 @@ TEST_F(PictrixTest, ThreadsInterningTheSameTextsAgree)
     EXPECT_EQ(Pictrix::GetShaderTagID("_Shared199"), tags[0][199]);
     EXPECT_EQ(Pictrix::GetShaderTagName(27 + kTexts).c_str(), std::string("<unknown tag>")) << "one id per text";
 }
+
+}  // namespace shader_keywords_and_tags_tests

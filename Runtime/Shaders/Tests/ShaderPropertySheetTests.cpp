@@ -17,6 +17,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace shader_property_sheet_tests
+{
+
 namespace
 {
     int32_t Id(const char* name)
@@ -840,3 +843,5 @@ TEST(ShaderPropertySheet, CopiedCompanionGammaBitsReachTheIndexedSetters)
         EXPECT_FLOAT_EQ(stored.x, powf(2.0f, 2.2f)) << (present ? "present before the copy" : "added by the copy");
     }
 }
+
+}  // namespace shader_property_sheet_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Shaders/ShaderStaticState.h"
 #include "Runtime/Shaders/ShaderSystem.h"
 
+namespace shader_system_tests
+{
+
 namespace
 {
     double s_Now = 0;
@@ -38,7 +41,7 @@ namespace
             s_Now = 50.0;
             TimeManager::SetRealTimeFunction(&TestClock);
             m_Time = static_cast<TimeManager*>(
-                Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<TimeManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             EXPECT_NE(m_Time, nullptr);
             m_Time->Reset();
             m_Time->ResetClocks(true);
@@ -175,3 +178,5 @@ TEST(ShaderQueues, ProcessingEmptiesBothQueuesAndFreesThem)
     EXPECT_EQ(GetShaderResetList().capacity(), 0u);
     EXPECT_EQ(GetShaderRecheckList().capacity(), 0u);
 }
+
+}  // namespace shader_system_tests

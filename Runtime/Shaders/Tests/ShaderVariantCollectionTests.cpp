@@ -10,6 +10,9 @@
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace shader_variant_collection_tests
+{
+
 using namespace MaterialTest;
 
 namespace
@@ -140,7 +143,7 @@ TEST_F(WarmUpTest, TheGraphicsStartUpWarmsThePreloadedCollectionsThatResolve)
     EXPECT_FALSE(listed->IsWarmedUp()) << "nothing without graphics settings";
 
     GraphicsSettings* settings = static_cast<GraphicsSettings*>(Object::CreateInstanceOfType(
-        TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        ::TypeOf<GraphicsSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     settings->Reset();
     Own(settings);
     PPtr<ShaderVariantCollection> gone;
@@ -189,3 +192,5 @@ TEST(ShaderVariantCollectionForm, AShaderListedTwiceKeepsItsFirstListAndKeywordT
         EXPECT_NE(dump.find(part), std::string::npos) << part;
     DeleteObjectInternal(collection);
 }
+
+}  // namespace shader_variant_collection_tests

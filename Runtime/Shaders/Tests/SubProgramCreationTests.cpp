@@ -15,6 +15,9 @@
 #include "Runtime/Shaders/SubProgramCreation.h"
 #include "Runtime/Shaders/Tests/ShaderFormTestSupport.h"
 
+namespace sub_program_creation_tests
+{
+
 using namespace ShaderFormTest;
 
 namespace
@@ -264,3 +267,5 @@ TEST_F(CreationTest, BlobEntriesAreParsedAndBadOnesWarnedAbout)
     EXPECT_TRUE(Creates(sub, nullptr));
     EXPECT_TRUE(log.Contains("Failed to find expected binary shader data in '<unknown shader>'."));
 }
+
+}  // namespace sub_program_creation_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace texture_property_tests
+{
+
 namespace
 {
     int32_t Id(const std::string& name)
@@ -263,3 +266,5 @@ TEST(TextureProperty, DimensionNames)
     EXPECT_STREQ(GetTexturePropertyDimensionName(7), "unknown");
     EXPECT_STREQ(GetTexturePropertyDimensionName(-1), "unknown");
 }
+
+}  // namespace texture_property_tests

@@ -18,7 +18,7 @@ namespace GUIStyleBindings
 {
     namespace
     {
-        GUIStyle& Self(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<GUIStyle>(self); }
+        GUIStyle& GUIStyleOf(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<GUIStyle>(self); }
 
         GUIStyleState* StateAt(GUIStyle& style, int32_t index)
         {
@@ -69,68 +69,68 @@ namespace GUIStyleBindings
         SetCachedNativePointer(self, nullptr);
     }
 
-    ScriptingStringPtr get_name(ScriptingObjectPtr self) { return ScriptingStringNew(Self(self).m_Name.c_str()); }
+    ScriptingStringPtr get_name(ScriptingObjectPtr self) { return ScriptingStringNew(GUIStyleOf(self).m_Name.c_str()); }
 
     void set_name(ScriptingObjectPtr self, ScriptingStringPtr value)
     {
-        GUIStyle& style = Self(self);
+        GUIStyle& style = GUIStyleOf(self);
         ScriptingStringArgument text(value);
         text.CopyTo(style.m_Name);
     }
 
-    void INTERNAL_CALL_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index, void** result) { *result = StateAt(Self(self), index); }
+    void INTERNAL_CALL_GetStyleStatePtr(ScriptingObjectPtr self, int32_t index, void** result) { *result = StateAt(GUIStyleOf(self), index); }
 
     void AssignStyleState(ScriptingObjectPtr self, int32_t index, void* state)
     {
-        GUIStyleState* target = StateAt(Self(self), index);
+        GUIStyleState* target = StateAt(GUIStyleOf(self), index);
         if (target != nullptr && state != nullptr)
             *target = *static_cast<const GUIStyleState*>(state);
     }
 
-    void INTERNAL_CALL_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index, void** result) { *result = OffsetAt(Self(self), index); }
+    void INTERNAL_CALL_GetRectOffsetPtr(ScriptingObjectPtr self, int32_t index, void** result) { *result = OffsetAt(GUIStyleOf(self), index); }
 
     void AssignRectOffset(ScriptingObjectPtr self, int32_t index, void* offset)
     {
-        RectOffset* target = OffsetAt(Self(self), index);
+        RectOffset* target = OffsetAt(GUIStyleOf(self), index);
         if (target != nullptr && offset != nullptr)
             *target = *static_cast<const RectOffset*>(offset);
     }
 
     // [SECTION] Fields
-    int32_t get_imagePosition(ScriptingObjectPtr self) { return Self(self).m_ImagePosition; }
-    void set_imagePosition(ScriptingObjectPtr self, int32_t value) { Self(self).m_ImagePosition = value; }
-    int32_t get_alignment(ScriptingObjectPtr self) { return Self(self).m_Alignment; }
-    void set_alignment(ScriptingObjectPtr self, int32_t value) { Self(self).m_Alignment = value; }
-    bool get_wordWrap(ScriptingObjectPtr self) { return Self(self).m_WordWrap; }
-    void set_wordWrap(ScriptingObjectPtr self, bool value) { Self(self).m_WordWrap = value; }
-    int32_t get_clipping(ScriptingObjectPtr self) { return Self(self).m_TextClipping; }
-    void set_clipping(ScriptingObjectPtr self, int32_t value) { Self(self).m_TextClipping = value; }
-    void INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).m_ContentOffset; }
-    void INTERNAL_set_contentOffset(ScriptingObjectPtr self, Vector2f* value) { Self(self).m_ContentOffset = *value; }
-    void INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value) { *value = Self(self).clipOffset; }
-    void INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value) { Self(self).clipOffset = *value; }
-    float get_fixedWidth(ScriptingObjectPtr self) { return Self(self).m_FixedWidth; }
-    void set_fixedWidth(ScriptingObjectPtr self, float value) { Self(self).m_FixedWidth = value; }
-    float get_fixedHeight(ScriptingObjectPtr self) { return Self(self).m_FixedHeight; }
-    void set_fixedHeight(ScriptingObjectPtr self, float value) { Self(self).m_FixedHeight = value; }
-    bool get_stretchWidth(ScriptingObjectPtr self) { return Self(self).m_StretchWidth; }
-    void set_stretchWidth(ScriptingObjectPtr self, bool value) { Self(self).m_StretchWidth = value; }
-    bool get_stretchHeight(ScriptingObjectPtr self) { return Self(self).m_StretchHeight; }
-    void set_stretchHeight(ScriptingObjectPtr self, bool value) { Self(self).m_StretchHeight = value; }
-    int32_t get_fontSize(ScriptingObjectPtr self) { return Self(self).m_FontSize; }
-    void set_fontSize(ScriptingObjectPtr self, int32_t value) { Self(self).m_FontSize = value; }
-    int32_t get_fontStyle(ScriptingObjectPtr self) { return Self(self).m_FontStyle; }
-    void set_fontStyle(ScriptingObjectPtr self, int32_t value) { Self(self).m_FontStyle = value; }
-    bool get_richText(ScriptingObjectPtr self) { return Self(self).m_RichText; }
-    void set_richText(ScriptingObjectPtr self, bool value) { Self(self).m_RichText = value; }
+    int32_t get_imagePosition(ScriptingObjectPtr self) { return GUIStyleOf(self).m_ImagePosition; }
+    void set_imagePosition(ScriptingObjectPtr self, int32_t value) { GUIStyleOf(self).m_ImagePosition = value; }
+    int32_t get_alignment(ScriptingObjectPtr self) { return GUIStyleOf(self).m_Alignment; }
+    void set_alignment(ScriptingObjectPtr self, int32_t value) { GUIStyleOf(self).m_Alignment = value; }
+    bool get_wordWrap(ScriptingObjectPtr self) { return GUIStyleOf(self).m_WordWrap; }
+    void set_wordWrap(ScriptingObjectPtr self, bool value) { GUIStyleOf(self).m_WordWrap = value; }
+    int32_t get_clipping(ScriptingObjectPtr self) { return GUIStyleOf(self).m_TextClipping; }
+    void set_clipping(ScriptingObjectPtr self, int32_t value) { GUIStyleOf(self).m_TextClipping = value; }
+    void INTERNAL_get_contentOffset(ScriptingObjectPtr self, Vector2f* value) { *value = GUIStyleOf(self).m_ContentOffset; }
+    void INTERNAL_set_contentOffset(ScriptingObjectPtr self, Vector2f* value) { GUIStyleOf(self).m_ContentOffset = *value; }
+    void INTERNAL_get_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value) { *value = GUIStyleOf(self).clipOffset; }
+    void INTERNAL_set_Internal_clipOffset(ScriptingObjectPtr self, Vector2f* value) { GUIStyleOf(self).clipOffset = *value; }
+    float get_fixedWidth(ScriptingObjectPtr self) { return GUIStyleOf(self).m_FixedWidth; }
+    void set_fixedWidth(ScriptingObjectPtr self, float value) { GUIStyleOf(self).m_FixedWidth = value; }
+    float get_fixedHeight(ScriptingObjectPtr self) { return GUIStyleOf(self).m_FixedHeight; }
+    void set_fixedHeight(ScriptingObjectPtr self, float value) { GUIStyleOf(self).m_FixedHeight = value; }
+    bool get_stretchWidth(ScriptingObjectPtr self) { return GUIStyleOf(self).m_StretchWidth; }
+    void set_stretchWidth(ScriptingObjectPtr self, bool value) { GUIStyleOf(self).m_StretchWidth = value; }
+    bool get_stretchHeight(ScriptingObjectPtr self) { return GUIStyleOf(self).m_StretchHeight; }
+    void set_stretchHeight(ScriptingObjectPtr self, bool value) { GUIStyleOf(self).m_StretchHeight = value; }
+    int32_t get_fontSize(ScriptingObjectPtr self) { return GUIStyleOf(self).m_FontSize; }
+    void set_fontSize(ScriptingObjectPtr self, int32_t value) { GUIStyleOf(self).m_FontSize = value; }
+    int32_t get_fontStyle(ScriptingObjectPtr self) { return GUIStyleOf(self).m_FontStyle; }
+    void set_fontStyle(ScriptingObjectPtr self, int32_t value) { GUIStyleOf(self).m_FontStyle = value; }
+    bool get_richText(ScriptingObjectPtr self) { return GUIStyleOf(self).m_RichText; }
+    void set_richText(ScriptingObjectPtr self, bool value) { GUIStyleOf(self).m_RichText = value; }
 
     void SetFontInternal(ScriptingObjectPtr self, ScriptingObjectPtr font)
     {
-        GUIStyle& style = Self(self);
+        GUIStyle& style = GUIStyleOf(self);
         style.m_Font = ScriptingWrapperGetInstanceID(font);
     }
 
-    ScriptingObjectPtr GetFontInternal(ScriptingObjectPtr self) { return ScriptingWrapperForInstanceID(Self(self).m_Font); }
+    ScriptingObjectPtr GetFontInternal(ScriptingObjectPtr self) { return ScriptingWrapperForInstanceID(GUIStyleOf(self).m_Font); }
     ScriptingObjectPtr GetFontInternalDuringLoadingThread(ScriptingObjectPtr self) { return GetFontInternal(self); }
 
     // [SECTION] Drawing and measuring
@@ -218,7 +218,7 @@ namespace GUIStyleBindings
 
     void INTERNAL_CALL_SetMouseTooltip(ScriptingObjectPtr self, ScriptingStringPtr tooltip, const Rectf*)
     {
-        Self(self);  // the receiver must have its style
+        GUIStyleOf(self);  // the receiver must have its style
         GetCurrentGUIState().SetMouseTooltip(ScriptingStringGetChars(tooltip), ScriptingStringGetLength(tooltip));
     }
 

@@ -8,7 +8,7 @@ namespace GUIStyleStateBindings
 {
     namespace
     {
-        GUIStyleState& Self(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<GUIStyleState>(self); }
+        GUIStyleState& GUIStyleStateOf(ScriptingObjectPtr self) { return *ScriptingPointerWrapperToNative<GUIStyleState>(self); }
     }
 
     void Init(ScriptingObjectPtr self) { SetCachedNativePointer(self, new GUIStyleState()); }
@@ -21,8 +21,8 @@ namespace GUIStyleStateBindings
         SetCachedNativePointer(self, nullptr);
     }
 
-    void INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* value) { Self(self).m_TextColor = *value; }
+    void INTERNAL_set_textColor(ScriptingObjectPtr self, const ColorRGBAf* value) { GUIStyleStateOf(self).m_TextColor = *value; }
 
-    ScriptingObjectPtr GetBackgroundInternal(ScriptingObjectPtr self) { return ScriptingWrapperForInstanceID(Self(self).m_Background); }
+    ScriptingObjectPtr GetBackgroundInternal(ScriptingObjectPtr self) { return ScriptingWrapperForInstanceID(GUIStyleStateOf(self).m_Background); }
     ScriptingObjectPtr GetBackgroundInternalFromDeserialization(ScriptingObjectPtr self) { return GetBackgroundInternal(self); }
 }

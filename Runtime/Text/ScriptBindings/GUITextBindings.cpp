@@ -17,7 +17,7 @@ namespace GUITextBindings
             material = text.GetMaterial();
         if (material == nullptr)
             if (BuiltinResourceManager* resources = GetBuiltinResourceManager())
-                material = static_cast<Material*>(resources->GetResource(TypeOf<Material>(), "Font.mat"));
+                material = static_cast<Material*>(resources->GetResource(::TypeOf<Material>(), "Font.mat"));
         Material* own = Material::GetInstanceForRenderer(material, text.GetInstanceID(), true);
         if (own != nullptr && own != material)
             text.SetMaterial(own);

@@ -18,6 +18,9 @@
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace font_asset_tests
+{
+
 using TextRendering::CharacterInfo;
 using TextRendering::Font;
 using TextRendering::FontImpl;
@@ -495,7 +498,7 @@ TEST(FontAsset, ResetKeepsTheSizeAndSetsTheDefaults)
     EXPECT_EQ(font->GetImpl().m_Tracking, 1.0f);
     EXPECT_EQ(font->GetImpl().m_ConvertCase, 0);
     EXPECT_EQ(font->GetImpl().m_CharacterPadding, 4);
-    EXPECT_EQ(TypeOf<Font>()->classID, 128);
+    EXPECT_EQ(::TypeOf<Font>()->classID, 128);
 }
 
 TEST(FontAsset, TheManagedCallsAnswerFromTheFont)
@@ -525,3 +528,5 @@ TEST(FontAsset, TheTextureIsTheFontsOwnElseItsMaterialsMainTexture)
     font->m_Texture = PPtr<Texture>(own.get());
     EXPECT_EQ(font->GetImpl().GetTexture(), own.get());
 }
+
+}  // namespace font_asset_tests

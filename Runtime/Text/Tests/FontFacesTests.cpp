@@ -15,6 +15,9 @@
 #include "Runtime/Text/Tests/FreeTypeReference.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 
+namespace font_faces_tests
+{
+
 using namespace TextRendering;
 using texttest::DynamicFont;
 using texttest::PrivateFonts;
@@ -303,3 +306,5 @@ TEST(SystemFontCache, TheFallbackListEndsWithThePlatformsFamilies)
     EXPECT_STREQ(names[9].c_str(), GetFallbackFontListEntry()[0]);
     EXPECT_STREQ(names.back().c_str(), "LastResort");
 }
+
+}  // namespace font_faces_tests

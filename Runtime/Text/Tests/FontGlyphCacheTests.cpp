@@ -19,6 +19,9 @@
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 
+namespace font_glyph_cache_tests
+{
+
 using namespace TextRendering;
 using texttest::DynamicFont;
 using texttest::PrivateFonts;
@@ -473,3 +476,5 @@ TEST_F(GlyphCache, StaticFontsAndFontsWithoutATextureCacheNothing)
     EXPECT_TRUE(Request(u"a"));
     EXPECT_TRUE(font.impl().ResetCachedTexture());
 }
+
+}  // namespace font_glyph_cache_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace gui_clip_tests
+{
+
 namespace
 {
     class GUIClipTest : public ::testing::Test
@@ -286,3 +289,5 @@ namespace
         ForgetGUIClipResources();
     }
 }
+
+}  // namespace gui_clip_tests

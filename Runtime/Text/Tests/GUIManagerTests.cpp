@@ -28,6 +28,9 @@
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace gui_manager_tests
+{
+
 namespace
 {
     using TextRenderingPrivate::GUIText;
@@ -455,3 +458,5 @@ namespace
         DeleteObjectInternal(texture);
     }
 }
+
+}  // namespace gui_manager_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Text/GUIClip.h"
 #include "Runtime/Text/GUIState.h"
 
+namespace gui_state_tests
+{
+
 namespace
 {
     constexpr int32_t kButtonHint = 2001146706;
@@ -273,3 +276,5 @@ namespace
         EXPECT_EQ(GetGUIDisplayStackDepth(), 0);
     }
 }
+
+}  // namespace gui_state_tests

@@ -25,6 +25,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace gui_style_drawing_tests
+{
+
 namespace
 {
     class GUIStyleDrawing : public ::testing::Test
@@ -423,3 +426,5 @@ namespace
         EXPECT_EQ(Draws() - before, 4);
     }
 }
+
+}  // namespace gui_style_drawing_tests

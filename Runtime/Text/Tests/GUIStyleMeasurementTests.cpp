@@ -16,6 +16,9 @@
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace gui_style_measurement_tests
+{
+
 namespace
 {
     class GUIStyleMeasurement : public ::testing::Test
@@ -230,3 +233,5 @@ namespace
         TextRenderingModuleStart();
     }
 }
+
+}  // namespace gui_style_measurement_tests

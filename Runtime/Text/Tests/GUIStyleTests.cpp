@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Text/GUIStyle.h"
 
+namespace gui_style_tests
+{
+
 namespace
 {
     std::string ToJson(GUIStyle& style, uint32_t flags = 0)
@@ -216,3 +219,5 @@ TEST(GUIStyleBinary, ReferencesUseTheReferenceFormAndTheRecordRoundTrips)
     ASSERT_TRUE(ReadValueFromMemory(back, bytes));
     EXPECT_TRUE(SameStyle(style, back));
 }
+
+}  // namespace gui_style_tests

@@ -20,6 +20,9 @@
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Text/TextMeshGenerator.h"
 
+namespace gui_text_tests
+{
+
 using TextRenderingPrivate::GUIText;
 using TextRenderingPrivate::TextMeshGenerator;
 
@@ -32,7 +35,7 @@ namespace
         {
             m_Font.font().m_DefaultMaterial = PPtr<Material>(m_FontMaterial.get());
             m_Object = CreateGameObjectWithComponents("Text", "Transform", nullptr);
-            text = static_cast<GUIText*>(AddComponentUnchecked(*m_Object, TypeOf<GUIText>()));
+            text = static_cast<GUIText*>(AddComponentUnchecked(*m_Object, ::TypeOf<GUIText>()));
             text->m_Font = PPtr<TextRendering::Font>(&m_Font.font());
             m_Screen.UpdateOrientationAndSize(1, 200, 100);
             m_SavedScreen = GetScreenManagerPtr();
@@ -90,11 +93,11 @@ namespace
         BuiltinResourceManager* resources = GetBuiltinResourceManager();
         ASSERT_NE(resources, nullptr);
         resources->InitializeResources();
-        const InstanceID fontID = resources->GetResourceInstanceID(TypeOf<TextRendering::Font>(), "Arial.ttf");
-        const InstanceID materialID = resources->GetResourceInstanceID(TypeOf<Material>(), "Arial.ttf");
+        const InstanceID fontID = resources->GetResourceInstanceID(::TypeOf<TextRendering::Font>(), "Arial.ttf");
+        const InstanceID materialID = resources->GetResourceInstanceID(::TypeOf<Material>(), "Arial.ttf");
         ASSERT_NE(fontID, kInstanceIDNone);
         auto* builtin = static_cast<TextRendering::Font*>(
-            Object::CreateInstanceOfType(TypeOf<TextRendering::Font>(), fontID, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<TextRendering::Font>(), fontID, kMemBaseObject, kCreateObjectDefault));
         text->m_Font = PPtr<TextRendering::Font>();
         TextRendering::Font* font = nullptr;
         Material* material = nullptr;
@@ -105,7 +108,7 @@ namespace
             EXPECT_EQ(text->GetMaterial(), nullptr);
         }
         Material* builtinMaterial = static_cast<Material*>(
-            Object::CreateInstanceOfType(TypeOf<Material>(), materialID, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<Material>(), materialID, kMemBaseObject, kCreateObjectDefault));
         builtin->m_DefaultMaterial = PPtr<Material>(builtinMaterial);
         ASSERT_TRUE(text->GetFontAndMaterial(font, material));
         EXPECT_EQ(font, builtin);
@@ -117,7 +120,7 @@ namespace
         EXPECT_EQ(font, builtin);
         EXPECT_EQ(material, own.get());
         // The GUI text's fallback material, "Font.mat", is the built-in font's.
-        EXPECT_EQ(resources->GetResource(TypeOf<Material>(), "Font.mat"), builtinMaterial);
+        EXPECT_EQ(resources->GetResource(::TypeOf<Material>(), "Font.mat"), builtinMaterial);
 
         DeleteObjectInternal(builtinMaterial);
         DeleteObjectInternal(builtin);
@@ -175,3 +178,5 @@ namespace
         EXPECT_GT(one.height, 0);  // a downward scale still gives a positive height
     }
 }
+
+}  // namespace gui_text_tests

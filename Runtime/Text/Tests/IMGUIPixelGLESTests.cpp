@@ -43,6 +43,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace imgui_pixel_gles_tests
+{
+
 namespace
 {
     using TextRenderingPrivate::GUIText;
@@ -317,7 +320,7 @@ namespace
         m_Font->font().m_DefaultMaterial = PPtr<Material>(material);
         GameObject* go = CreateGameObjectWithComponents("Text", "Transform", nullptr);
         m_GameObjects.push_back(go->GetInstanceID());
-        GUIText* text = static_cast<GUIText*>(AddComponentUnchecked(*go, TypeOf<GUIText>()));
+        GUIText* text = static_cast<GUIText*>(AddComponentUnchecked(*go, ::TypeOf<GUIText>()));
         text->m_Font = PPtr<TextRendering::Font>(&m_Font->font());
         text->m_Text = "H";
         text->m_Anchor = 4;
@@ -362,3 +365,5 @@ namespace
     INSTANTIATE_TEST_SUITE_P(ES3AndES2, IMGUIPixelGLES,
                              ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
 }
+
+}  // namespace imgui_pixel_gles_tests

@@ -5,6 +5,9 @@
 
 #include "Runtime/Text/RichText.h"
 
+namespace rich_text_tests
+{
+
 namespace
 {
     std::u16string U(const char* text)
@@ -217,3 +220,5 @@ TEST(RichTextMarkup, TheFormatStackPushesAndPops)
     EXPECT_EQ(stack.size(), 1u) << "the bottom entry stays";
     EXPECT_EQ(stack[0].size, 16);
 }
+
+}  // namespace rich_text_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Text/TextMeshGeneratorState.h"
 
+namespace text_generator_populate_tests
+{
+
 using namespace TextRenderingPrivate;
 
 namespace
@@ -167,3 +170,5 @@ TEST_F(TextPopulate, TheVertexListIsCutToTheWrittenVertices)
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_FLOAT_EQ(lines[0].topY, m_Peer->lines[0].topY);
 }
+
+}  // namespace text_generator_populate_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Text/Tests/TextLayoutSupport.h"
 #include "Runtime/Text/TextMeshGeneratorState.h"
 
+namespace text_layout_tests
+{
+
 using TextRenderingPrivate::TextGenerationSettings;
 using TextRenderingPrivate::TextMeshGeneratorState;
 
@@ -347,3 +350,5 @@ TEST(TextSaturation, FloatToIntSaturatesAndNaNGivesZero)
     EXPECT_EQ(SaturateToInt(-2.7f), -2);
     EXPECT_EQ(SaturateToInt(FLT_MAX), INT32_MAX);
 }
+
+}  // namespace text_layout_tests

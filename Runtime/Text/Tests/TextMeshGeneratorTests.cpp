@@ -19,6 +19,9 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
+namespace text_mesh_generator_tests
+{
+
 using TextRenderingPrivate::TextMeshGenerator;
 
 namespace
@@ -297,3 +300,5 @@ TEST_F(TextModuleDynamicFont, TheRecreateHookResetsEveryFontTexture)
     GetGfxDeviceResourceHooks().afterResourcesRecreated.Invoke();
     EXPECT_TRUE(m_Font->impl().m_LookupTable.empty());
 }
+
+}  // namespace text_mesh_generator_tests

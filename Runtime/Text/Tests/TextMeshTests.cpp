@@ -18,6 +18,9 @@
 #include "Runtime/Text/TextMeshGenerator.h"
 #include "Runtime/Text/TextRenderingModule.h"
 
+namespace text_mesh_tests
+{
+
 using TextRenderingPrivate::TextMesh;
 using TextRenderingPrivate::TextMeshGenerator;
 using texttest::Scoped;
@@ -187,14 +190,14 @@ TEST_F(TextMeshComponent, ARendererAddedLaterGetsTheMeshAndTheFontsMaterialInAnE
     m_Font.font().m_DefaultMaterial = PPtr<Material>(fontMaterial.get());
     GameObject* go = CreateGameObjectWithComponents("Label", "Transform", nullptr);
     // Unchecked, so that the renderer the text mesh requires is not added with it.
-    TextMesh* text = static_cast<TextMesh*>(AddComponentUnchecked(*go, TypeOf<TextMesh>()));
+    TextMesh* text = static_cast<TextMesh*>(AddComponentUnchecked(*go, ::TypeOf<TextMesh>()));
     ASSERT_NE(text, nullptr);
     Fill(*text, "AB");
     // Without a renderer the mesh is built all the same.
     EXPECT_GT(text->GetMesh()->GetVertexCount(), 0u);
 
     core::string error;
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>(), nullptr, &error));
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, ::TypeOf<MeshRenderer>(), nullptr, &error));
     ASSERT_NE(renderer, nullptr) << error.c_str();
     EXPECT_EQ(renderer->GetSharedMeshID(), text->GetMesh()->GetInstanceID());
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
@@ -224,7 +227,7 @@ TEST_F(TextMeshComponent, ARendererAddedLaterGetsTheMeshAndTheFontsMaterialInAnE
 TEST_F(TextMeshComponent, TheRendererAddedWithTheTextMeshDrawsItsMesh)
 {
     GameObject* go = CreateGameObjectWithComponents("Label", "Transform", nullptr);
-    TextMesh* text = static_cast<TextMesh*>(AddComponent(*go, TypeOf<TextMesh>()));
+    TextMesh* text = static_cast<TextMesh*>(AddComponent(*go, ::TypeOf<TextMesh>()));
     ASSERT_NE(text, nullptr);
     MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr) << "the text mesh requires a renderer";
@@ -232,3 +235,5 @@ TEST_F(TextMeshComponent, TheRendererAddedWithTheTextMeshDrawsItsMesh)
     EXPECT_EQ(renderer->GetSharedMeshID(), text->GetMesh()->GetInstanceID());
     DestroyObjectImmediate(go);
 }
+
+}  // namespace text_mesh_tests

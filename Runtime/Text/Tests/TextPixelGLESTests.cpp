@@ -19,6 +19,9 @@
 #include "Runtime/Text/TextMeshGeneratorState.h"
 #include "Runtime/UI/Tests/CanvasPixelTestSupportGLES.h"
 
+namespace text_pixel_gles_tests
+{
+
 using namespace TextRenderingPrivate;
 
 namespace
@@ -122,7 +125,7 @@ namespace
             if (m_Element == nullptr)
             {
                 GameObject* go = MakeUIObject("Text", &ObjectOf(*m_Canvas));
-                m_Element = static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, TypeOf<UI::CanvasRenderer>()));
+                m_Element = static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, ::TypeOf<UI::CanvasRenderer>()));
                 m_Element->SetMaterialCount(1);
                 m_Element->SetMaterial(UI::GetDefaultCanvasMaterial(), 0);
             }
@@ -211,3 +214,5 @@ TEST_P(TextPixelGLES, AColourTagReddensOnlyItsGlyph)
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, TextPixelGLES,
                          ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
+
+}  // namespace text_pixel_gles_tests

@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Decompression/PVRTCDecoder.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <string.h>
 
@@ -149,7 +150,6 @@ namespace
         return (left + right + 1) / 2;
     }
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 }
 
 bool DecodePVRTCImage(bool twoBitsPerPixel, int width, int height, const uint8_t* source, size_t sourceBytes,

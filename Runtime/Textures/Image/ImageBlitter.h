@@ -8,6 +8,7 @@
 // between different formats, a bilinear rescale of 62 or 63), or a rescale with a side of
 // 32768 or more, writes nothing and logs "Blit from format %d to format %d is not supported".
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 class ImageView;
@@ -24,8 +25,4 @@ void BlitImagePixelsAt(const ImageView& source, const ImageView& destination, in
 // Real pixel size of a format: the format table's, 4 for 1000 and 1 for 1001.
 int GetImagePixelSize(TextureFormat format);
 
-struct RectInt
-{
-    int x, y, width, height;
-};
 RectInt IntersectRectInt(const RectInt& a, const RectInt& b);

@@ -615,7 +615,7 @@ void ProceduralMaterial::CopyBack(const ProceduralMaterialData& data)
 void ProceduralMaterial::ReloadAll(bool unload, bool load)
 {
     dynamic_array<Object*> materials(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<ProceduralMaterial>(), materials);
+    Object::FindObjectsOfType(::TypeOf<ProceduralMaterial>(), materials);
     if (materials.empty())
         return;
     SubstanceSystem* system = GetSubstanceSystem();
@@ -661,7 +661,7 @@ void ProceduralMaterial::ReloadAll(bool unload, bool load)
 Material* ProceduralMaterial::CloneProcedural()
 {
     Object* object =
-        Object::CreateInstanceOfType(TypeOf<ProceduralMaterial>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object::CreateInstanceOfType(::TypeOf<ProceduralMaterial>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     ProceduralMaterial* clone = static_cast<ProceduralMaterial*>(object);

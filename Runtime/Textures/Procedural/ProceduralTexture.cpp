@@ -1,4 +1,5 @@
 #include "Runtime/Textures/Procedural/ProceduralTexture.h"
+#include "Runtime/Core/Math/PowerOfTwo.h"
 
 #include <string.h>
 
@@ -20,10 +21,9 @@ MORVA_ATTACH_CLASS(ProceduralTexture, 186);
 
 namespace
 {
-    const int kAwakeFromCode = 4;
+    const int kProceduralAwakeFromCode = 4;
     const int kAwakeSkipsMaterial = 0x2;
 
-    bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
     bool KeepsReadableCopy(int format) { return format == kTexFormatRGBA32 || format == kTexFormatARGB32; }
 }
 
@@ -310,13 +310,13 @@ void ProceduralTexture::RebindMaterial()
 
 ProceduralTexture* ProceduralTexture::CloneFor(ProceduralMaterial& material) const
 {
-    Object* object = Object::CreateInstanceOfType(TypeOf<ProceduralTexture>(), kInstanceIDNone, kMemTexture,
+    Object* object = Object::CreateInstanceOfType(::TypeOf<ProceduralTexture>(), kInstanceIDNone, kMemTexture,
                                                   kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
     ProceduralTexture* clone = static_cast<ProceduralTexture*>(object);
     clone->Reset();
-    clone->AwakeAfterLoad(kAwakeFromCode);
+    clone->AwakeAfterLoad(kProceduralAwakeFromCode);
 
     const InstanceID materialID = material.GetInstanceID();
     clone->m_SubstanceMaterial.SetInstanceID(materialID);

@@ -13,7 +13,7 @@
 
 namespace
 {
-    const size_t kLinkedBlockAlignment = 32;
+    const size_t kLinkingBlockAlignment = 32;
 
     bool IsSpecialConstant(const ProceduralMaterialData& data, const SubstanceInput& input)
     {
@@ -340,7 +340,7 @@ void SubstanceSystem::PackSubstances(std::vector<ProceduralMaterialData*>& list)
     }
     else
     {
-        void* copy = AllocateWithLabel(size, kLinkedBlockAlignment, kMemSubstance, kAllocateOptionMayFail, __FILE__,
+        void* copy = AllocateWithLabel(size, kLinkingBlockAlignment, kMemSubstance, kAllocateOptionMayFail, __FILE__,
                                        __LINE__);
         if (copy == nullptr)
         {

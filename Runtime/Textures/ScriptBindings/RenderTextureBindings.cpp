@@ -5,14 +5,14 @@
 
 namespace
 {
-    RenderTexture& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<RenderTexture>(self); }
+    RenderTexture& RenderTextureOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<RenderTexture>(self); }
 }
 
 namespace RenderTextureBindings
 {
     void Internal_CreateRenderTexture(ScriptingObjectPtr rt)
     {
-        Object* object = Object::CreateInstanceOfType(TypeOf<RenderTexture>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateInstanceOfType(::TypeOf<RenderTexture>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return;
         RenderTexture* texture = static_cast<RenderTexture*>(object);
@@ -21,13 +21,13 @@ namespace RenderTextureBindings
         CompleteObjectCreatedFromScript(rt, *texture);
     }
 
-    int32_t Internal_GetWidth(ScriptingObjectPtr rt) { return Self(rt).GetWidth(); }
-    int32_t Internal_GetHeight(ScriptingObjectPtr rt) { return Self(rt).GetHeight(); }
-    void Internal_SetWidth(ScriptingObjectPtr rt, int32_t value) { Self(rt).SetWidth(value); }
-    void Internal_SetHeight(ScriptingObjectPtr rt, int32_t value) { Self(rt).SetHeight(value); }
-    void Internal_SetSRGBReadWrite(ScriptingObjectPtr rt, ScriptingBool sRGB) { Self(rt).SetSRGBReadWrite(ScriptingBoolToNative(sRGB)); }
-    void set_depth(ScriptingObjectPtr self, int32_t value) { Self(self).SetDepthFormat(DepthBitsToDepthFormat(value)); }
-    void set_format(ScriptingObjectPtr self, int32_t value) { Self(self).SetColorFormat(value); }
+    int32_t Internal_GetWidth(ScriptingObjectPtr rt) { return RenderTextureOf(rt).GetWidth(); }
+    int32_t Internal_GetHeight(ScriptingObjectPtr rt) { return RenderTextureOf(rt).GetHeight(); }
+    void Internal_SetWidth(ScriptingObjectPtr rt, int32_t value) { RenderTextureOf(rt).SetWidth(value); }
+    void Internal_SetHeight(ScriptingObjectPtr rt, int32_t value) { RenderTextureOf(rt).SetHeight(value); }
+    void Internal_SetSRGBReadWrite(ScriptingObjectPtr rt, ScriptingBool sRGB) { RenderTextureOf(rt).SetSRGBReadWrite(ScriptingBoolToNative(sRGB)); }
+    void set_depth(ScriptingObjectPtr self, int32_t value) { RenderTextureOf(self).SetDepthFormat(DepthBitsToDepthFormat(value)); }
+    void set_format(ScriptingObjectPtr self, int32_t value) { RenderTextureOf(self).SetColorFormat(value); }
     ScriptingObjectPtr get_active() { return GetOrCreateManagedWrapper(RenderTexture::GetActive(0)); }
     void set_active(ScriptingObjectPtr value)
     {

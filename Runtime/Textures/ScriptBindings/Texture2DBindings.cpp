@@ -14,12 +14,12 @@
 
 namespace
 {
-    Texture2D& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Texture2D>(self); }
+    Texture2D& Texture2DOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<Texture2D>(self); }
 
     // The receiver of a pixel call: it must still hold its pixels for scripts.
     Texture2D& Readable(ScriptingObjectPtr self)
     {
-        Texture2D& texture = Self(self);
+        Texture2D& texture = Texture2DOf(self);
         if (!texture.IsReadable())
             RaiseMorvaException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the "
                                 "texture readable in the Texture Import Settings.",
@@ -42,7 +42,7 @@ namespace Texture2DBindings
     void Internal_Create(ScriptingObjectPtr mono, int32_t width, int32_t height, int32_t format, ScriptingBool mipmap,
                          ScriptingBool linear, void* nativeTex)
     {
-        Object* object = Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
+        Object* object = Object::CreateInstanceOfType(::TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return;
         Texture2D* texture = static_cast<Texture2D*>(object);
@@ -80,7 +80,7 @@ namespace Texture2DBindings
 
     ScriptingBool LoadImage(ScriptingObjectPtr self, ScriptingArrayPtr data, ScriptingBool markNonReadable)
     {
-        Texture2D& texture = Self(self);
+        Texture2D& texture = Texture2DOf(self);
         const int format = texture.GetActiveFormat();
         const uint32_t options = format >= kTexFormatDXT1 && format <= kTexFormatDXT5 ? (uint32_t)kLoadImageCompress : 0u;
         const int32_t size = ScriptingArrayLength(data);
@@ -96,7 +96,7 @@ namespace Texture2DBindings
     ScriptingArrayPtr PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding, int32_t maximumAtlasSize,
                                    ScriptingBool makeNoLongerReadable)
     {
-        Texture2D& atlas = Self(self);
+        Texture2D& atlas = Texture2DOf(self);
         const int32_t count = ScriptingArrayLength(textures);
         dynamic_array<Texture2D*> entries(kMemTempAlloc);
         entries.resize_without_fill((size_t)count);

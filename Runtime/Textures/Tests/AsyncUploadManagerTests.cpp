@@ -26,6 +26,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Texture.h"
 
+namespace async_upload_manager_tests
+{
+
 namespace
 {
     const uint32_t kMiB = 1u << 20;
@@ -602,3 +605,5 @@ TEST_F(AsyncUploadTest, TheProcessWideManagerRunsThroughTheDeviceAndTheLoader)
     EXPECT_EQ(GetSceneUploadHooks(), nullptr);
     CreateAsyncUploadManager();
 }
+
+}  // namespace async_upload_manager_tests

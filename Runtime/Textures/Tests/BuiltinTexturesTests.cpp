@@ -19,6 +19,9 @@
 #include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace builtin_textures_tests
+{
+
 namespace
 {
     class BuiltinTexturesTest : public texturetest::DeviceFixture
@@ -212,3 +215,5 @@ namespace
         EXPECT_NE(Bound(17), nullptr);
     }
 }
+
+}  // namespace builtin_textures_tests

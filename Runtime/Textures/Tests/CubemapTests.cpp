@@ -18,6 +18,9 @@
 #include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace cubemap_tests
+{
+
 namespace
 {
     class CubemapTest : public texturetest::DeviceFixture
@@ -338,3 +341,5 @@ namespace
         EXPECT_EQ(copy->GetPixelData()->GetImageData(5)[0], 6);
     }
 }
+
+}  // namespace cubemap_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Textures/CustomRenderTexture.h"
 
+namespace custom_render_texture_tests
+{
+
 namespace
 {
     using MaterialTest::ID;
@@ -110,7 +113,7 @@ namespace
         {
             TimeManager::SetRealTimeFunction(&TestClock);
             s_Clock = 0.0;
-            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(TypeOf<TimeManager>(), kInstanceIDNone,
+            m_Time = static_cast<TimeManager*>(Object::CreateInstanceOfType(::TypeOf<TimeManager>(), kInstanceIDNone,
                                                                               kMemBaseObject, kCreateObjectDefault));
             Own(m_Time);
             m_Time->Reset();
@@ -428,3 +431,5 @@ namespace
         }
     }
 }
+
+}  // namespace custom_render_texture_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Textures/Image/ImageBlitter.h"
 #include "Runtime/Textures/Image/ImageView.h"
 
+namespace image_blitter_tests
+{
+
 namespace
 {
     // A packed image with its own bytes.
@@ -539,3 +542,5 @@ namespace
         EXPECT_EQ(buffer.GetImageData()[18 + ImageBuffer::kSpareBytes - 1], 0);
     }
 }
+
+}  // namespace image_blitter_tests

@@ -18,6 +18,9 @@
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
 
+namespace image_codecs_tests
+{
+
 namespace
 {
     using Bytes = std::vector<uint8_t>;
@@ -632,3 +635,5 @@ namespace
         EXPECT_FALSE(WriteImageToPNGFile(image, "/nonexistent-folder/x.png"));
     }
 }
+
+}  // namespace image_codecs_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
+namespace image_loading_tests
+{
+
 namespace
 {
     using ImageLoadingTest = Texture2DFixture<>;
@@ -198,3 +201,5 @@ namespace
         EXPECT_FALSE(broken->IsReadable()) << "the error image too";
     }
 }
+
+}  // namespace image_loading_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Textures/Image/ImageMipMaps.h"
 #include "Runtime/Textures/Image/ImagePixels.h"
 
+namespace image_mip_maps_tests
+{
+
 namespace
 {
     using threads_test::LogCapture;
@@ -252,3 +255,5 @@ namespace
         EXPECT_TRUE(log.Contains(kUnsupportedReadFormatMessage));
     }
 }
+
+}  // namespace image_mip_maps_tests

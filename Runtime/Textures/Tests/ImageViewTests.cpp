@@ -14,6 +14,9 @@
 
 #include <stb/stb_image_resize.h>
 
+namespace image_view_tests
+{
+
 namespace
 {
     using threads_test::LogCapture;
@@ -407,3 +410,5 @@ namespace
         }
     }
 }
+
+}  // namespace image_view_tests

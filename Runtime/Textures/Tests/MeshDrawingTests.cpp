@@ -25,6 +25,9 @@
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Textures/MeshDrawing.h"
 
+namespace mesh_drawing_tests
+{
+
 namespace
 {
     struct ChunkDraw
@@ -346,3 +349,5 @@ namespace
         EXPECT_EQ(device.vbo->draws.size(), 1u);
     }
 }
+
+}  // namespace mesh_drawing_tests

@@ -5,6 +5,9 @@
 
 #include "Runtime/Textures/Decompression/TextureDecompression.h"
 
+namespace pvrtc_decoder_tests
+{
+
 namespace
 {
     uint32_t OpaqueA(int r5, int g5, int b4) { return 0x8000u | (uint32_t)(r5 << 10) | (uint32_t)(g5 << 5) | (uint32_t)(b4 << 1); }
@@ -122,3 +125,5 @@ namespace
         EXPECT_EQ(out[(6 * 8 + 6) * 4 + 3], 0);
     }
 }
+
+}  // namespace pvrtc_decoder_tests

@@ -20,6 +20,9 @@
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace procedural_forms_tests
+{
+
 namespace
 {
     using procedural_test::ProceduralTest;
@@ -436,3 +439,5 @@ namespace
         EXPECT_EQ(read->GetData()->archiveID, read->GetInstanceID());
     }
 }
+
+}  // namespace procedural_forms_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 
+namespace procedural_material_tests
+{
+
 namespace
 {
     using procedural_test::InputSpec;
@@ -382,3 +385,5 @@ namespace
         EXPECT_EQ(material->GetPendingGenerations(), 0);
     }
 }
+
+}  // namespace procedural_material_tests

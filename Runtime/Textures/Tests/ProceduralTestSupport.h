@@ -200,7 +200,7 @@ namespace procedural_test
         template<class T>
         T* Make()
         {
-            Object* object = Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
+            Object* object = Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject,
                                                           kCreateObjectDefault);
             EXPECT_NE(object, nullptr);
             object->Reset();

@@ -17,6 +17,9 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+namespace procedural_texture_tests
+{
+
 namespace
 {
     using procedural_test::ProceduralTest;
@@ -264,3 +267,5 @@ namespace
         EXPECT_EQ(UploadOf(*clone).bytes[0], 0x77);
     }
 }
+
+}  // namespace procedural_texture_tests

@@ -16,6 +16,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/StereoRenderTexture.h"
 
+namespace render_texture_tests
+{
+
 namespace
 {
     // Keeps the last setup bound, load and store actions included.
@@ -457,7 +460,7 @@ namespace
         ScreenManagerHeadless* screen = MORVA_NEW(ScreenManagerHeadless, kMemNewDelete)();
         Object* texture = screen->GetLowResBlitTexture();
         ASSERT_NE(texture, nullptr);
-        EXPECT_TRUE(texture->IsDerivedFrom(*TypeOf<LowerResBlitTexture>()));
+        EXPECT_TRUE(texture->IsDerivedFrom(*::TypeOf<LowerResBlitTexture>()));
         EXPECT_EQ(texture->GetHideFlags(), 61);
         EXPECT_EQ(screen->GetLowResBlitTexture(), texture);
         const InstanceID id = texture->GetInstanceID();
@@ -465,3 +468,5 @@ namespace
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
     }
 }
+
+}  // namespace render_texture_tests

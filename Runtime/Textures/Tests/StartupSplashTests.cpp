@@ -21,6 +21,9 @@
 #include "Runtime/Textures/StartupSplash.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace startup_splash_tests
+{
+
 namespace
 {
     using MaterialTest::ID;
@@ -370,3 +373,5 @@ namespace
         EXPECT_EQ(s_QuadTextures, std::vector<int32_t>{GetBuiltinWhiteTexture()->GetTextureID()});
     }
 }
+
+}  // namespace startup_splash_tests

@@ -23,6 +23,9 @@
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace substance_cache_tests
+{
+
 namespace
 {
     using procedural_test::CachedProceduralTest;
@@ -399,3 +402,5 @@ namespace
         EXPECT_EQ(Lines(CacheFolderOf(m_Spec.hash) + "/__info").size(), 5u) << "written again";
     }
 }
+
+}  // namespace substance_cache_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace substance_job_tests
+{
+
 namespace
 {
     using procedural_test::InputSpec;
@@ -246,3 +249,5 @@ namespace
         EXPECT_EQ(TextureOf(material, 0)->GetUploadState(), ProceduralOutputDesc::kGeneratedUploaded);
     }
 }
+
+}  // namespace substance_job_tests

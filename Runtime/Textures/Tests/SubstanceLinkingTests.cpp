@@ -11,6 +11,9 @@
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace substance_linking_tests
+{
+
 namespace
 {
     using procedural_test::InputSpec;
@@ -327,3 +330,5 @@ namespace
         substanceLinkerContextRelease(context);
     }
 }
+
+}  // namespace substance_linking_tests

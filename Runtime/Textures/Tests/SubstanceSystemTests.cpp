@@ -14,6 +14,9 @@
 #include "Runtime/Textures/Tests/ProceduralTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace substance_system_tests
+{
+
 // The engine's allocation callback is made to fail with a size no allocator can serve.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
@@ -400,3 +403,5 @@ namespace
         EXPECT_TRUE(log.Contains("Failed to update substance memory budget"));
     }
 }
+
+}  // namespace substance_system_tests

@@ -31,6 +31,9 @@
 #include "Runtime/Textures/TextureRecords.h"
 #include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
+namespace texture2_d_tests
+{
+
 namespace
 {
     // Keeps the bytes and sizes of every 2D upload by texture ID; read-backs write the gradient.
@@ -819,7 +822,7 @@ namespace
     TEST_F(Texture2DStreamedTest, ATextureNeededEarlyWaitsWithTheLevelsBufferSize)
     {
         QualitySettings* quality = static_cast<QualitySettings*>(
-            Object::CreateInstanceOfType(TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<QualitySettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         quality->Reset();
         quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].asyncUploadBufferSize = 16;
         GameManager* previous = GetGameManagerIfExists(kQualitySettingsSlot);
@@ -843,3 +846,5 @@ namespace
         DeleteObjectInternal(quality);
     }
 }
+
+}  // namespace texture2_d_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Textures/Tests/TextureTestFixture.h"
 #include "Runtime/Textures/Texture3D.h"
 
+namespace texture3_d_tests
+{
+
 namespace
 {
     class Texture3DTest : public texturetest::DeviceFixture
@@ -193,3 +196,5 @@ namespace
         EXPECT_EQ(bytes.size(), 8u + 5 * 4 + 16);
     }
 }
+
+}  // namespace texture3_d_tests

@@ -21,6 +21,9 @@
 #include "Runtime/Textures/TextureCopy.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace texture_copy_tests
+{
+
 namespace
 {
     class TextureCopyTest : public texturetest::DeviceFixture
@@ -229,3 +232,5 @@ namespace
         EXPECT_EQ(m_Device.CountCalls("CopyTextureElement"), 2);
     }
 }
+
+}  // namespace texture_copy_tests

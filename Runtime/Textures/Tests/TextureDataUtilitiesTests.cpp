@@ -7,6 +7,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Image/TextureDataUtilities.h"
 
+namespace texture_data_utilities_tests
+{
+
 namespace
 {
     TEST(TextureDataUtilities, CopyCompressedImagePadsWithZeros)
@@ -100,3 +103,5 @@ namespace
         EXPECT_EQ(rgbmGamma.x, 2.5f);
     }
 }
+
+}  // namespace texture_data_utilities_tests

@@ -15,6 +15,9 @@
 #include "Platform/Host/HostGraphics.h"
 #include "Runtime/Textures/Decompression/TextureDecompression.h"
 
+namespace texture_decode_oracle_tests
+{
+
 namespace
 {
     constexpr const char* kVertexShader = R"(#version 300 es
@@ -255,3 +258,5 @@ namespace
         kTexFormatASTC_RGBA_6x6, kTexFormatASTC_RGBA_8x8, kTexFormatASTC_RGBA_10x10, kTexFormatASTC_RGBA_12x12),
         [](const ::testing::TestParamInfo<TextureFormat>& info) { return "Format" + std::to_string((int)info.param); });
 }
+
+}  // namespace texture_decode_oracle_tests

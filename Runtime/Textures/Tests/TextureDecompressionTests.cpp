@@ -16,6 +16,9 @@
 #include "Runtime/Textures/Decompression/ETCDecoder.h"
 #include "Runtime/Textures/Decompression/TextureDecompression.h"
 
+namespace texture_decompression_tests
+{
+
 namespace
 {
     // Collects what is printed to the console.
@@ -255,3 +258,5 @@ namespace
             EXPECT_LE(GetASTCContextCreationCount(), before + 1);
     }
 }
+
+}  // namespace texture_decompression_tests

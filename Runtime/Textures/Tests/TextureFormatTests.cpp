@@ -4,6 +4,9 @@
 
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace texture_format_tests
+{
+
 namespace
 {
     struct LevelCase
@@ -108,3 +111,5 @@ namespace
         EXPECT_EQ(GetASTCBlockSize(kTexFormatETC2_RGB), 0);
     }
 }
+
+}  // namespace texture_format_tests

@@ -18,6 +18,9 @@
 #include "Runtime/Textures/TexturePacker.h"
 #include "Runtime/Textures/Tests/Texture2DTestFixture.h"
 
+namespace texture_packer_tests
+{
+
 namespace
 {
     class TexturePackerTest : public Texture2DFixture<RecordingGfxDevice, 4096>
@@ -283,3 +286,5 @@ namespace
         EXPECT_TRUE(SameColor(AtlasPixel(0, 0, 1), kRed)) << "not the source's unfilled level 1";
     }
 }
+
+}  // namespace texture_packer_tests

@@ -13,6 +13,9 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureRecords.h"
 
+namespace texture_records_tests
+{
+
 namespace
 {
     template<class T>
@@ -381,3 +384,5 @@ TEST(TextureRecords, AConvertingReadOfDataWithoutImageDataTakesACountOfZero)
     EXPECT_EQ(target.zones[1].rotation, 45.0f);
     EXPECT_EQ(target.stream.path, core::string("old.resS"));
 }
+
+}  // namespace texture_records_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Textures/Image/TextureDataUtilities.h"
 #include "Runtime/Textures/Texture.h"
 
+namespace texture_sheet_setter_tests
+{
+
 namespace
 {
     // A texture whose GPU copy is scaled (its unscaled ID and data size differ from what
@@ -177,3 +180,5 @@ TEST_F(TextureSheetTest, ADestroyedTextureIsClearedFromTheGlobalSheetOnly)
     if (made)
         DestroyGlobalShaderState();
 }
+
+}  // namespace texture_sheet_setter_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/Texture.h"
 
+namespace texture_tests
+{
+
 namespace
 {
     // A concrete texture of a given size that counts its GPU unloads and reloads. It keeps
@@ -238,3 +241,5 @@ namespace
         EXPECT_EQ(Texture::FindTextureByID(t->GetUnscaledTextureID()), t);
     }
 }
+
+}  // namespace texture_tests

@@ -6,6 +6,9 @@
 #include "Runtime/Textures/AsyncUploadManager.h"
 #include "Runtime/Textures/RenderTarget.h"
 
+namespace textures_player_services_tests
+{
+
 TEST(AsyncUploadFrameStepTest, TheQualityLevelsUploadValuesReachTheDevice)
 {
     AsyncUploadFrameStep();  // without a device: nothing to configure, no crash
@@ -20,3 +23,5 @@ TEST(AsyncUploadFrameStepTest, TheQualityLevelsUploadValuesReachTheDevice)
     EXPECT_EQ(device.GetAsyncUploadBufferSize(), 4);
     EXPECT_FALSE(device.GetAsyncUploadPersistentBuffer());
 }
+
+}  // namespace textures_player_services_tests

@@ -26,9 +26,9 @@ namespace UI
 // [SECTION] Class hooks
 void Canvas::InitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<Canvas>(), EngineMessages::OnTransformChanged,
-                                                &Canvas::OnTransformChangedMessage, TypeOf<int>());
-    GetMessageHandler().RegisterMessageCallback(*TypeOf<Canvas>(), EngineMessages::OnCanvasHierarchyChanged,
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<Canvas>(), EngineMessages::OnTransformChanged,
+                                                &Canvas::OnTransformChangedMessage, ::TypeOf<int>());
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<Canvas>(), EngineMessages::OnCanvasHierarchyChanged,
                                                 &Canvas::OnCanvasHierarchyChangedMessage, nullptr);
     InitializeCanvasModule();
 }
@@ -189,7 +189,7 @@ void Canvas::CheckConsistency()
     {
         if (go->QueryComponent<RectTransform>() == nullptr)
         {
-            AddComponentUnchecked(*go, TypeOf<RectTransform>());
+            AddComponentUnchecked(*go, ::TypeOf<RectTransform>());
             if (Transform* transform = go->QueryComponent<Transform>())
                 transform->CheckConsistency();
         }

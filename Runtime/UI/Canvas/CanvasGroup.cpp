@@ -16,9 +16,9 @@ namespace UI
 void CanvasGroup::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(*TypeOf<CanvasGroup>(), EngineMessages::OnTransformParentChanged,
+    handler.RegisterMessageCallback(*::TypeOf<CanvasGroup>(), EngineMessages::OnTransformParentChanged,
                                     &CanvasGroup::OnHierarchyChangedMessage, nullptr);
-    handler.RegisterMessageCallback(*TypeOf<CanvasGroup>(), EngineMessages::OnTransformChildrenChanged,
+    handler.RegisterMessageCallback(*::TypeOf<CanvasGroup>(), EngineMessages::OnTransformChildrenChanged,
                                     &CanvasGroup::OnHierarchyChangedMessage, nullptr);
 }
 

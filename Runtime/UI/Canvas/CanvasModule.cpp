@@ -96,7 +96,7 @@ void ShutdownCanvasModule()
 void ReleaseAllCanvasBatches()
 {
     dynamic_array<Object*> canvases(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Canvas>(), canvases);
+    Object::FindObjectsOfType(::TypeOf<Canvas>(), canvases);
     for (Object* object : canvases)
         static_cast<Canvas*>(object)->ReleaseBatchResources();
 }

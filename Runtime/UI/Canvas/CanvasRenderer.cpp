@@ -76,11 +76,11 @@ void MarkCanvasMoved(Transform& start)
 void CanvasRenderer::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnTransformChanged,
-                                    &CanvasRenderer::OnTransformChangedMessage, TypeOf<int>());
-    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasGroupChanged,
+    handler.RegisterMessageCallback(*::TypeOf<CanvasRenderer>(), EngineMessages::OnTransformChanged,
+                                    &CanvasRenderer::OnTransformChangedMessage, ::TypeOf<int>());
+    handler.RegisterMessageCallback(*::TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasGroupChanged,
                                     &CanvasRenderer::OnCanvasGroupChangedMessage, nullptr);
-    handler.RegisterMessageCallback(*TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasHierarchyChanged,
+    handler.RegisterMessageCallback(*::TypeOf<CanvasRenderer>(), EngineMessages::OnCanvasHierarchyChanged,
                                     &CanvasRenderer::OnCanvasHierarchyChangedMessage, nullptr);
 }
 

@@ -12,7 +12,7 @@
 
 namespace
 {
-    UI::CanvasRenderer& Self(ScriptingObjectPtr self) { return *ScriptingObjectToNative<UI::CanvasRenderer>(self); }
+    UI::CanvasRenderer& CanvasRendererOf(ScriptingObjectPtr self) { return *ScriptingObjectToNative<UI::CanvasRenderer>(self); }
 
     // The elements of a list a binding reads in place; empty for a null list.
     template<class T>
@@ -72,56 +72,56 @@ namespace
 
 namespace CanvasRendererBindings
 {
-    void INTERNAL_CALL_SetColor(ScriptingObjectPtr self, const ColorRGBAf* color) { Self(self).SetColor(*color); }
-    void INTERNAL_CALL_GetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = Self(self).GetColor(); }
-    void INTERNAL_CALL_EnableRectClipping(ScriptingObjectPtr self, const Rectf* rect) { Self(self).EnableRectClipping(*rect); }
-    void DisableRectClipping(ScriptingObjectPtr self) { Self(self).DisableRectClipping(); }
+    void INTERNAL_CALL_SetColor(ScriptingObjectPtr self, const ColorRGBAf* color) { CanvasRendererOf(self).SetColor(*color); }
+    void INTERNAL_CALL_GetColor(ScriptingObjectPtr self, ColorRGBAf* color) { *color = CanvasRendererOf(self).GetColor(); }
+    void INTERNAL_CALL_EnableRectClipping(ScriptingObjectPtr self, const Rectf* rect) { CanvasRendererOf(self).EnableRectClipping(*rect); }
+    void DisableRectClipping(ScriptingObjectPtr self) { CanvasRendererOf(self).DisableRectClipping(); }
 
     void set_hasPopInstruction(ScriptingObjectPtr self, ScriptingBool value)
     {
-        Self(self).SetHasPopInstruction(ScriptingBoolToNative(value));
+        CanvasRendererOf(self).SetHasPopInstruction(ScriptingBoolToNative(value));
     }
 
-    int32_t get_materialCount(ScriptingObjectPtr self) { return Self(self).GetMaterialCount(); }
-    void set_materialCount(ScriptingObjectPtr self, int32_t value) { Self(self).SetMaterialCount(value); }
+    int32_t get_materialCount(ScriptingObjectPtr self) { return CanvasRendererOf(self).GetMaterialCount(); }
+    void set_materialCount(ScriptingObjectPtr self, int32_t value) { CanvasRendererOf(self).SetMaterialCount(value); }
 
     void SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
     {
-        UI::CanvasRenderer& renderer = Self(self);
+        UI::CanvasRenderer& renderer = CanvasRendererOf(self);
         renderer.SetMaterial(ScriptingOptionalObjectToNative<Object>(material), index);
     }
 
-    void set_popMaterialCount(ScriptingObjectPtr self, int32_t value) { Self(self).SetPopMaterialCount(value); }
+    void set_popMaterialCount(ScriptingObjectPtr self, int32_t value) { CanvasRendererOf(self).SetPopMaterialCount(value); }
 
     void SetPopMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material, int32_t index)
     {
-        UI::CanvasRenderer& renderer = Self(self);
+        UI::CanvasRenderer& renderer = CanvasRendererOf(self);
         renderer.SetPopMaterial(ScriptingOptionalObjectToNative<Object>(material), index);
     }
 
     void SetTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
     {
-        UI::CanvasRenderer& renderer = Self(self);
+        UI::CanvasRenderer& renderer = CanvasRendererOf(self);
         renderer.SetTexture(ScriptingOptionalObjectToNative<Texture>(texture));
     }
 
     void SetAlphaTexture(ScriptingObjectPtr self, ScriptingObjectPtr texture)
     {
-        UI::CanvasRenderer& renderer = Self(self);
+        UI::CanvasRenderer& renderer = CanvasRendererOf(self);
         renderer.SetAlphaTexture(ScriptingOptionalObjectToNative<Texture>(texture));
     }
 
     void SetMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
     {
-        UI::CanvasRenderer& renderer = Self(self);
+        UI::CanvasRenderer& renderer = CanvasRendererOf(self);
         renderer.SetMesh(ScriptingOptionalObjectToNative<Mesh>(mesh));
     }
 
-    void Clear(ScriptingObjectPtr self) { Self(self).Clear(); }
-    ScriptingBool get_cull(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).GetCull()); }
-    void set_cull(ScriptingObjectPtr self, ScriptingBool value) { Self(self).SetCull(ScriptingBoolToNative(value)); }
-    int32_t get_absoluteDepth(ScriptingObjectPtr self) { return Self(self).GetAbsoluteDepth(); }
-    ScriptingBool get_hasMoved(ScriptingObjectPtr self) { return ScriptingBoolFromNative(Self(self).GetHasMoved()); }
+    void Clear(ScriptingObjectPtr self) { CanvasRendererOf(self).Clear(); }
+    ScriptingBool get_cull(ScriptingObjectPtr self) { return ScriptingBoolFromNative(CanvasRendererOf(self).GetCull()); }
+    void set_cull(ScriptingObjectPtr self, ScriptingBool value) { CanvasRendererOf(self).SetCull(ScriptingBoolToNative(value)); }
+    int32_t get_absoluteDepth(ScriptingObjectPtr self) { return CanvasRendererOf(self).GetAbsoluteDepth(); }
+    ScriptingBool get_hasMoved(ScriptingObjectPtr self) { return ScriptingBoolFromNative(CanvasRendererOf(self).GetHasMoved()); }
 
     void SplitUIVertexStreamsInternal(ScriptingObjectPtr verts, ScriptingObjectPtr positions, ScriptingObjectPtr colors,
                                       ScriptingObjectPtr uv0s, ScriptingObjectPtr uv1s, ScriptingObjectPtr normals,

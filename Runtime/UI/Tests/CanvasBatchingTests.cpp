@@ -21,6 +21,9 @@
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_batching_tests
+{
+
 namespace
 {
     struct Element
@@ -517,3 +520,5 @@ namespace
         EXPECT_EQ(x, 3);
     }
 }
+
+}  // namespace canvas_batching_tests

@@ -24,6 +24,9 @@
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_bindings_tests
+{
+
 using quorax::Ref;
 template<class T>
 using ListOf = System::Collections::Generic::List<T>;
@@ -53,7 +56,7 @@ namespace
         }
         UI::CanvasRenderer* AddRenderer(GameObject& go)
         {
-            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(go, TypeOf<UI::CanvasRenderer>()));
+            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(go, ::TypeOf<UI::CanvasRenderer>()));
         }
 
         scripting_test::ManagedManagerScope m_Manager{{"MorvaEngine.dll"}};
@@ -116,7 +119,7 @@ namespace
     {
         GameManager* saved = GetGameManagerIfExists(kTagManagerSlot);
         TagManager* tags = static_cast<TagManager*>(
-            Object::CreateInstanceOfType(TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Object::CreateInstanceOfType(::TypeOf<TagManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         StoredSortingLayers stored;
         SortingLayerEntry back, front;
         back.name = "Default";
@@ -188,7 +191,7 @@ namespace
     TEST_F(CanvasBindingsTest, GroupAlphaIsClampedAndItsFlagsRead)
     {
         GameObject* go = MakeUIObject("Group");
-        auto* native = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(*go, TypeOf<UI::CanvasGroup>()));
+        auto* native = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(*go, ::TypeOf<UI::CanvasGroup>()));
         Ref<Api::CanvasGroup> group = Managed<Api::CanvasGroup>(native);
         group->set_alpha(1.7f);
         EXPECT_EQ(group->get_alpha(), 1.0f);
@@ -209,7 +212,7 @@ namespace
     TEST_F(CanvasBindingsTest, AnUnchangedAlphaDoesNotReachTheRenderersBelow)
     {
         UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
-        auto* native = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), TypeOf<UI::CanvasGroup>()));
+        auto* native = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), ::TypeOf<UI::CanvasGroup>()));
         UI::CanvasRenderer* renderer = AddElement("E", ObjectOf(*canvas), Rectf(0, 0, 10, 10), nullptr);
         UI::UpdateCanvas(*canvas, true);
         UI::SyncBatchWork(*canvas);
@@ -496,3 +499,5 @@ namespace
         EXPECT_EQ(ListFieldsOf(vertices).items, unindexed);
     }
 }
+
+}  // namespace canvas_bindings_tests

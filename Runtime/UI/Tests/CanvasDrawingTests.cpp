@@ -27,6 +27,9 @@
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_drawing_tests
+{
+
 namespace
 {
     RecordingGfxDevice* s_Device = nullptr;
@@ -531,3 +534,5 @@ namespace
         EXPECT_EQ(UI::GetETC1SupportedCanvasMaterial(), etc1);
     }
 }
+
+}  // namespace canvas_drawing_tests

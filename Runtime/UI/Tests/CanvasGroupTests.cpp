@@ -11,6 +11,9 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace canvas_group_tests
+{
+
 namespace
 {
     // Rect transforms count the "OnCanvasGroupChanged" they receive (they have no handler of
@@ -28,7 +31,7 @@ namespace
         static void SetUpTestSuite()
         {
             MessageHandler& handler = GetMessageHandler();
-            handler.RegisterMessageCallback(*TypeOf<UI::RectTransform>(), EngineMessages::OnCanvasGroupChanged,
+            handler.RegisterMessageCallback(*::TypeOf<UI::RectTransform>(), EngineMessages::OnCanvasGroupChanged,
                                             &CountGroupChanged, nullptr);
             handler.BuildHandlerBits();
         }
@@ -40,7 +43,7 @@ namespace
 
         UI::CanvasGroup* AddGroup(GameObject& go, float alpha)
         {
-            UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(go, TypeOf<UI::CanvasGroup>()));
+            UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(go, ::TypeOf<UI::CanvasGroup>()));
             group->SetAlpha(alpha);
             return group;
         }
@@ -194,3 +197,5 @@ namespace
         EXPECT_EQ(group->GetAlpha(), 1.0f);
     }
 }
+
+}  // namespace canvas_group_tests

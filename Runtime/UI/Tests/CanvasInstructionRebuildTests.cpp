@@ -14,6 +14,9 @@
 #include "Runtime/UI/Canvas/CanvasUpdate.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_instruction_rebuild_tests
+{
+
 namespace
 {
     class InstructionRebuildTest : public uitest::CanvasFixture
@@ -22,7 +25,7 @@ namespace
         UI::CanvasRenderer* AddElement(const char* name, GameObject& parent)
         {
             GameObject* go = MakeUIObject(name, &parent);
-            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, TypeOf<UI::CanvasRenderer>()));
+            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, ::TypeOf<UI::CanvasRenderer>()));
         }
         static int IndexOf(UI::UIInstructionHandle& handle) { return handle.IsPlaced() ? handle.instructionIndex : -1; }
     };
@@ -137,7 +140,7 @@ namespace
         GameObject* plain = CreateGameObjectWithComponents("Plain", "Transform", nullptr);
         m_GameObjects.push_back(plain->GetInstanceID());
         plain->SetActive(false);
-        UI::Canvas* bare = static_cast<UI::Canvas*>(AddComponentUnchecked(*plain, TypeOf<UI::Canvas>()));
+        UI::Canvas* bare = static_cast<UI::Canvas*>(AddComponentUnchecked(*plain, ::TypeOf<UI::Canvas>()));
         ASSERT_EQ(plain->QueryComponent<UI::RectTransform>(), nullptr);
         EXPECT_EQ(UI::BucketSize(*bare), 120);
     }
@@ -193,7 +196,7 @@ namespace
     {
         UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
         AddDrawing("A", ObjectOf(*canvas));
-        UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), TypeOf<UI::CanvasGroup>()));
+        UI::CanvasGroup* group = static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), ::TypeOf<UI::CanvasGroup>()));
         group->SetAlpha(0);
         UI::UpdateCanvas(*canvas, false);
         canvas->WaitForBatchJob();
@@ -353,3 +356,5 @@ namespace
         EXPECT_TRUE(m_Done.load());
     }
 }
+
+}  // namespace canvas_instruction_rebuild_tests

@@ -20,6 +20,9 @@
 #include "Runtime/UI/Canvas/CanvasModule.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_module_tests
+{
+
 namespace
 {
     std::vector<Camera*> s_EmittedTo;
@@ -258,7 +261,7 @@ TEST_F(CanvasModuleTest, WillRenderRunsTheManagedHandlersLogsWhatTheyThrowAndSti
     // The engine assembly loaded, as after the player's start-up.
     GameManager* previous = GetGameManagerIfExists(kManagedManagerSlot);
     auto* manager = static_cast<ManagedManager*>(
-        Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
     const ScriptStackTraceProvider savedProvider = GetScriptStackTraceProvider();
     manager->AwakeAfterLoad(3);
@@ -295,3 +298,5 @@ TEST_F(CanvasModuleTest, WillRenderRunsTheManagedHandlersLogsWhatTheyThrowAndSti
     SetGameManager(kManagedManagerSlot, previous);
     SetScriptStackTraceProvider(savedProvider);
 }
+
+}  // namespace canvas_module_tests

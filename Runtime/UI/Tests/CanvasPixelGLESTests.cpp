@@ -19,6 +19,9 @@
 #include "Runtime/UI/Canvas/CanvasGroup.h"
 #include "Runtime/UI/Tests/CanvasPixelTestSupportGLES.h"
 
+namespace canvas_pixel_gles_tests
+{
+
 namespace
 {
     using uitest::Rgba;
@@ -93,8 +96,8 @@ namespace
             ASSERT_TRUE(mesh->SetTriangles(indices, 36, 0, true));
             GameObject* go = CreateGameObjectWithComponents("Cube", "Transform", nullptr);
             m_GameObjects.push_back(go->GetInstanceID());
-            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, TypeOf<MeshRenderer>()));
-            static_cast<MeshFilter*>(AddComponentUnchecked(*go, TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
+            auto* renderer = static_cast<MeshRenderer*>(AddComponentUnchecked(*go, ::TypeOf<MeshRenderer>()));
+            static_cast<MeshFilter*>(AddComponentUnchecked(*go, ::TypeOf<MeshFilter>()))->SetSharedMesh(mesh->GetInstanceID());
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material->GetInstanceID(), 0);
         }
@@ -171,10 +174,10 @@ TEST_P(CanvasPixelGLES, GroupAlphaBlendsTheElementOverWhatIsBehind)
         UI::CanvasRenderer* element = AddQuad("Quad", ObjectOf(*canvas), kQuad, SolidTexture(kYellow));
         element->SetColor(ColorRGBAf(1, 1, 1, c.colorAlpha));
         if (c.canvasGroup >= 0)
-            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), TypeOf<UI::CanvasGroup>()))
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(ObjectOf(*canvas), ::TypeOf<UI::CanvasGroup>()))
                 ->SetAlpha(c.canvasGroup);
         if (c.elementGroup >= 0)
-            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(element->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(element->GetGameObject(), ::TypeOf<UI::CanvasGroup>()))
                 ->SetAlpha(c.elementGroup);
         const float alpha = c.alpha;
         const pixel_test::Image expected = Expected([alpha](float x, float y, uint8_t* out) {
@@ -274,7 +277,7 @@ TEST_P(CanvasPixelGLES, TheThreadedDeviceDrawsTheSameBits)
         UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeScreenOverlay);
         AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
         UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
-        static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+        static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), ::TypeOf<UI::CanvasGroup>()))
             ->SetAlpha(0.6f);
         UI::Canvas* other = MakeCanvas("Other", UI::kRenderModeScreenOverlay);
         AddQuad("Band", ObjectOf(*other), Rectf(-32, 8, 64, 4), SolidTexture(kBlue));
@@ -295,7 +298,7 @@ TEST_P(CanvasPixelGLES, ACameraModeCanvasShowsTheOverlaysImageThroughItsCamera)
     canvas->SetPlaneDistance(100);
     AddQuad("Quad", ObjectOf(*canvas), kQuad, MakeTexture(kRed, kGreen, kBlue, kYellow));
     UI::CanvasRenderer* over = AddQuad("Over", ObjectOf(*canvas), Rectf(-4, -20, 8, 40), SolidTexture(kYellow));
-    static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), TypeOf<UI::CanvasGroup>()))
+    static_cast<UI::CanvasGroup*>(AddComponentUnchecked(over->GetGameObject(), ::TypeOf<UI::CanvasGroup>()))
         ->SetAlpha(0.5f);
     const pixel_test::Image expected = Expected([](float x, float y, uint8_t* out) {
         if (!Inside(kQuad, x, y))
@@ -376,3 +379,5 @@ TEST_P(CanvasPixelGLES, ACameraFrameIsTheSameWithTheThreadedDevice)
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, CanvasPixelGLES,
                          ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
+
+}  // namespace canvas_pixel_gles_tests

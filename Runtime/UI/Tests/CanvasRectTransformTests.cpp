@@ -6,6 +6,9 @@
 
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_rect_transform_tests
+{
+
 namespace
 {
     class CanvasRectTransformTest : public uitest::CanvasFixture
@@ -118,3 +121,5 @@ namespace
         EXPECT_EQ(RectOf(*nested).GetSizeDelta(), Vector2f(30.0f, 40.0f));
     }
 }
+
+}  // namespace canvas_rect_transform_tests

@@ -13,6 +13,9 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace canvas_renderer_tests
+{
+
 namespace
 {
     const char* const kIndexError = "Failed setting material. Index is out of bounds.";
@@ -29,7 +32,7 @@ namespace
 
         UI::CanvasRenderer* AddRenderer(GameObject& go)
         {
-            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(go, TypeOf<UI::CanvasRenderer>()));
+            return static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(go, ::TypeOf<UI::CanvasRenderer>()));
         }
 
         // A renderer on a child of an overlay canvas, found by its awake, mask cleared.
@@ -507,7 +510,7 @@ namespace
         UI::Canvas* canvas = nullptr;
         UI::CanvasRenderer* renderer = MakeSyncedUnder(canvas, UI::kRenderModeWorld);
         UI::CanvasGroup* group =
-            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(renderer->GetGameObject(), TypeOf<UI::CanvasGroup>()));
+            static_cast<UI::CanvasGroup*>(AddComponentUnchecked(renderer->GetGameObject(), ::TypeOf<UI::CanvasGroup>()));
         group->SetAlpha(0.5f);
         EXPECT_EQ(renderer->GetDirtyMask(), 0x880);
         renderer->SyncToInstructions();
@@ -558,3 +561,5 @@ namespace
         EXPECT_FALSE(IsDirty(canvas, renderer));
     }
 }  // namespace
+
+}  // namespace canvas_renderer_tests

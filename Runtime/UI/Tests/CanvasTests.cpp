@@ -10,6 +10,9 @@
 #include "Runtime/UI/Tests/UITestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace canvas_tests
+{
+
 namespace
 {
     class CanvasTest : public uitest::CanvasFixture
@@ -42,7 +45,7 @@ namespace
         UI::Canvas* canvas = MakeCanvas("Canvas", UI::kRenderModeWorld);
         GameObject* go = CreateGameObjectWithComponents("Fresh", "RectTransform", nullptr);
         m_GameObjects.push_back(go->GetInstanceID());
-        UI::Canvas* fresh = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, TypeOf<UI::Canvas>()));
+        UI::Canvas* fresh = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, ::TypeOf<UI::Canvas>()));
         EXPECT_EQ(fresh->GetStoredRenderMode(), 2);
         EXPECT_EQ(fresh->GetPlaneDistance(), 100.0f);
         EXPECT_TRUE(fresh->GetReceivesEvents());
@@ -245,3 +248,5 @@ namespace
         EXPECT_EQ(RootList(), std::vector<UI::Canvas*>{root});
     }
 }
+
+}  // namespace canvas_tests

@@ -6,6 +6,9 @@
 
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace canvas_tree_tests
+{
+
 namespace
 {
     using Canvases = std::vector<UI::Canvas*>;
@@ -25,7 +28,7 @@ namespace
         // Inserted while enabling, with its order already set.
         GameObject* go = MakeUIObject("Zero");
         go->SetActive(false);
-        UI::Canvas* zero = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, TypeOf<UI::Canvas>()));
+        UI::Canvas* zero = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, ::TypeOf<UI::Canvas>()));
         zero->SetRenderMode(UI::kRenderModeScreenOverlay);
         go->SetActive(true);
         EXPECT_EQ(RootList(), (Canvases{minusThree, zero, five}));
@@ -105,7 +108,7 @@ namespace
         UI::Canvas* top = MakeCanvas("Top", UI::kRenderModeWorld);
         GameObject* middle = MakeUIObject("Middle", &ObjectOf(*top));
         middle->SetActive(false);
-        UI::Canvas* dead = static_cast<UI::Canvas*>(AddComponentUnchecked(*middle, TypeOf<UI::Canvas>()));
+        UI::Canvas* dead = static_cast<UI::Canvas*>(AddComponentUnchecked(*middle, ::TypeOf<UI::Canvas>()));
         ASSERT_FALSE(dead->IsAddedToManager());
         GameObject* holder = MakeUIObject("Holder");
         UI::Canvas* child = MakeCanvas("Child", UI::kRenderModeWorld, holder);
@@ -199,3 +202,5 @@ namespace
         EXPECT_FALSE(UI::CanvasNestedLess(*high, *low));
     }
 }
+
+}  // namespace canvas_tree_tests

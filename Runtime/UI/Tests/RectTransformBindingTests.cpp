@@ -8,6 +8,9 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace rect_transform_binding_tests
+{
+
 namespace
 {
     class RectTransformBindingTest : public uitest::CanvasFixture
@@ -66,3 +69,5 @@ namespace
         EXPECT_EQ(m_Binding->GetFloatValue(bound), 5.0f);
     }
 }
+
+}  // namespace rect_transform_binding_tests

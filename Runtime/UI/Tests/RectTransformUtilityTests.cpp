@@ -5,6 +5,9 @@
 #include "Runtime/UI/Canvas/RectTransformUtility.h"
 #include "Runtime/UI/Tests/UITestSupport.h"
 
+namespace rect_transform_utility_tests
+{
+
 namespace
 {
     class RectTransformUtilityTest : public uitest::CanvasFixture
@@ -108,3 +111,5 @@ namespace
         EXPECT_FALSE(UI::RectangleContainsScreenPoint(&rect, Vector2f(640.0f, 700.0f), camera));
     }
 }
+
+}  // namespace rect_transform_utility_tests

@@ -8,6 +8,9 @@
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/UI/Canvas/UIInstructionList.h"
 
+namespace ui_instruction_list_tests
+{
+
 namespace
 {
     using UI::UIInstruction;
@@ -173,3 +176,5 @@ namespace
             EXPECT_FALSE(isnan(value));
     }
 }  // namespace
+
+}  // namespace ui_instruction_list_tests

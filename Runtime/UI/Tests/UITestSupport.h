@@ -51,7 +51,7 @@ namespace uitest
                                        Texture* texture = nullptr)
         {
             GameObject* go = MakeUIObject(name, &parent);
-            auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, TypeOf<UI::CanvasRenderer>()));
+            auto* renderer = static_cast<UI::CanvasRenderer*>(AddComponentUnchecked(*go, ::TypeOf<UI::CanvasRenderer>()));
             renderer->SetMesh(MakeQuadMesh(r));
             renderer->SetMaterialCount(1);
             renderer->SetMaterial(material, 0);
@@ -75,7 +75,7 @@ namespace uitest
         {
             GameObject* go = MakeUIObject(name, parent);
             go->SetActive(false);
-            UI::Canvas* canvas = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, TypeOf<UI::Canvas>()));
+            UI::Canvas* canvas = static_cast<UI::Canvas*>(AddComponentUnchecked(*go, ::TypeOf<UI::Canvas>()));
             canvas->SetRenderMode(renderMode);
             go->SetActive(true);
             return canvas;

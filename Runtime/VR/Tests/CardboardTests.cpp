@@ -16,6 +16,9 @@
 #include "Runtime/VR/Cardboard/CardboardDevice.h"
 #include "Runtime/VR/VREyeTextures.h"
 
+namespace cardboard_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -365,3 +368,5 @@ namespace
         ASSERT_TRUE(device->IsSplashRunning());
     }
 }
+
+}  // namespace cardboard_tests

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace vr_device_manager_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -169,3 +172,5 @@ TEST_F(VRDeviceManagerTest, ModuleWritesAndClearsItsSlots)
     EXPECT_EQ(slots[kVRManagerUpdateSlot], nullptr);
     VRModuleStart();
 }
+
+}  // namespace vr_device_manager_tests

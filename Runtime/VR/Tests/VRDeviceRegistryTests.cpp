@@ -1,6 +1,9 @@
 #include "Runtime/Core/Managers/PluginInterfaceRegistry.h"
 #include "Runtime/VR/Tests/VRTestSupport.h"
 
+namespace vr_device_registry_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -70,3 +73,5 @@ TEST_F(VRDeviceRegistryTest, PublishedInterfaceRegistersAndRequestsRecreation)
     device.FrameBegin();
     EXPECT_FALSE(device.IsEyeTextureRecreationPending());
 }
+
+}  // namespace vr_device_registry_tests

@@ -10,6 +10,9 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/VR/VRSplashScreen.h"
 
+namespace vr_device_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -415,3 +418,5 @@ TEST_F(VRDeviceTest, ARenderLoopsEyeHandOverNarrowsTheCamerasOwnRectangleOnce)
     }
     EXPECT_FLOAT_EQ(camera->GetNormalizedViewportRect().width, 0.8f) << "the camera's own rectangle after the eyes";
 }
+
+}  // namespace vr_device_tests

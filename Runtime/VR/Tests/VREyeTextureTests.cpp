@@ -19,6 +19,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/VR/VREyeTextures.h"
 
+namespace vr_eye_texture_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -649,3 +652,5 @@ namespace
         EXPECT_EQ(DeviceLines("ImmediateVertex").size(), 3u);
     }
 }
+
+}  // namespace vr_eye_texture_tests

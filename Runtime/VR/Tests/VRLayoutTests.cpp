@@ -5,6 +5,9 @@
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRProvider.h"
 
+namespace vr_layout_tests
+{
+
 // The record sizes and offsets are checked where the records are declared; here the
 // device's copy of the state starts zeroed, reserved bytes included.
 TEST(VRLayoutTest, StateOfANewDeviceIsZeroIncludingUnusedBytes)
@@ -18,3 +21,5 @@ TEST(VRLayoutTest, StateOfANewDeviceIsZeroIncludingUnusedBytes)
     for (size_t i = 170; i < 196; ++i)
         ASSERT_EQ(bytes[i], 0);
 }
+
+}  // namespace vr_layout_tests

@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+namespace vr_matrix_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -88,3 +91,5 @@ TEST_F(VRMatrixTest, CullingViewMovesBackAlongTheViewAxis)
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(projection[i], expected[i]) << i;
 }
+
+}  // namespace vr_matrix_tests

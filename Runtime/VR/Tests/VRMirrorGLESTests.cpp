@@ -31,6 +31,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace vr_mirror_gles_tests
+{
+
 using namespace vrtest;
 using pixel_test::PixelIs;
 
@@ -575,3 +578,5 @@ TEST_F(VREyeSurfaceGLES, TheEngineAllocatesWhatTheProviderDeclinesOrIsNotAskedFo
         EXPECT_FALSE(isTexture(own));
     }
 }
+
+}  // namespace vr_mirror_gles_tests

@@ -4,6 +4,9 @@
 #include "Runtime/Core/Managers/KeyNames.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
+namespace vr_node_tracker_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -111,3 +114,5 @@ TEST_F(VRNodeTrackerTest, ControllerButtonsReachTheJoystickKeys)
             connected = entry.connected;
     EXPECT_FALSE(connected);
 }
+
+}  // namespace vr_node_tracker_tests

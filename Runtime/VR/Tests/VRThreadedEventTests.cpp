@@ -6,6 +6,9 @@
 
 #include "Runtime/GfxDevice/Tests/ThreadedTestSupport.h"
 
+namespace vr_threaded_event_tests
+{
+
 using namespace vrtest;
 
 namespace
@@ -80,3 +83,5 @@ TEST_F(VRThreadedEventTest, AProviderPresentingOnTheRenderThreadKeepsTheNextFram
         EXPECT_EQ(std::count(all.begin(), all.end(), "PresentFrame(-1)"), playerPresents ? 2 : 0);
     }
 }
+
+}  // namespace vr_threaded_event_tests

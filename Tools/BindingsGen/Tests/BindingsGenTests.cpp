@@ -6,6 +6,9 @@
 #include "Runtime/Scripting/Bindings/InternalCallRegistry.h"
 #include "Tools/BindingsGen/BindingsGen.h"
 
+namespace bindings_gen_tests
+{
+
 using namespace bindingsgen;
 
 namespace
@@ -177,3 +180,5 @@ TEST(BindingsGen, TheEngineTableIsCompleteAndWellFormed)
         bound += row.function.empty() ? 0 : 1;
     EXPECT_GE(bound, 2u) << "the instance-ID offset and is-playing calls are bound";
 }
+
+}  // namespace bindings_gen_tests

@@ -63,6 +63,9 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
+namespace data_folder_builder_tests
+{
+
 namespace
 {
     namespace fs = std::filesystem;
@@ -1220,3 +1223,5 @@ TEST_F(DataFolderProgram, AFailureIsOneLineAndExitCodeOne)
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.err, "morva_build_data: could not create the data folder '" + (blocker / "Data").string() + "'\n");
 }
+
+}  // namespace data_folder_builder_tests

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -743,6 +744,16 @@ namespace
 
         Seed("text_data_reader", "key-values", std::string("# comment\r\nname = value\r\na=b=c\r\n=x\r\nk=\r\nesc=one\\ntwo\n"));
         Seed("text_data_reader", "records", std::string("1,\"a,b\",2\n\"say \"\"hi\"\"\",x\n\"open\nclosed\",3\n1,2,\n\"a\"b,c"));
+
+        // The bridge's receivers: a refused and a complete sign-in answer, share answers, a
+        // location record (its city with the suffix character), list entries.
+        const std::string s = game::lobby_texts::kLocationSeparator;
+        Seed("bridge_messages", "signin-refused", std::string("0"));
+        Seed("bridge_messages", "signin", std::string("open-id|nick|42|a|b|c|d| Name "));
+        Seed("bridge_messages", "share", std::string("tag,-2"));
+        Seed("bridge_messages", "location", "30.1234567" + s + "120.7654321" + s + "ssid" + s + "aa:bb" + s + "\xe7\x9c\x81" + s +
+                                                "X\xe5\xb8\x82" + s + "district" + s + "street 1" + s + "device");
+        Seed("bridge_messages", "entry", std::string("name/second/7/30"));
     }
 }
 

@@ -20,6 +20,9 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/Tests/WriterTestClasses.h"
 
+namespace serialized_file_round_trip_tests
+{
+
 namespace
 {
     // Local references come back as the instance IDs of the objects produced for them;
@@ -246,3 +249,5 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, SerializedFileRoundTrip, ::testing::ValuesI
                              return "V" + std::to_string(info.param.version) + (info.param.bigEndian ? "BigEndian" : "") +
                                     (info.param.typeTrees ? "" : "NoTrees");
                          });
+
+}  // namespace serialized_file_round_trip_tests

@@ -20,6 +20,9 @@
 #include "Tools/SerializedFileWriter/Tests/WriterTestSupport.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace serialized_file_writer_tests
+{
+
 using serializetest::LogCapture;
 using writertest::ParsedFile;
 using writertest::ParseSerializedFile;
@@ -681,3 +684,5 @@ TEST_F(WriterTest, NestedAndBlockFormBytes)
                                           0, 0, 0, 4, 0, 0, 0, index, 0, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(blockBig.begin() + 8, blockBig.begin() + 32), nodeBig);
 }
+
+}  // namespace serialized_file_writer_tests

@@ -27,6 +27,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace builtin_shaders_gles_tests
+{
+
 namespace
 {
     const int kSize = 32;
@@ -386,3 +389,5 @@ TEST_P(BuiltinShadersGLES, AVariantThatFailsYieldsTheNextBestAndALoneOneDrawsMag
 
 INSTANTIATE_TEST_SUITE_P(ES3AndES2, BuiltinShadersGLES,
                          ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
+
+}  // namespace builtin_shaders_gles_tests

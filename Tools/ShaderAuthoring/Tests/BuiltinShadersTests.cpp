@@ -21,6 +21,9 @@
 #include "Tools/ShaderAuthoring/Builtin/BuiltinShaders.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace builtin_shaders_tests
+{
+
 namespace
 {
     // The validator's verdict on one stage ("vert" or "frag"); the output in message.
@@ -155,3 +158,5 @@ TEST(BuiltinShaders, TheUIShadersTakeTheMasksStencilAndAlphaClip)
     }
     SetGfxDevice(nullptr);
 }
+
+}  // namespace builtin_shaders_tests

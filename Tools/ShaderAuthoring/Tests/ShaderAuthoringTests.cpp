@@ -10,6 +10,9 @@
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
+namespace shader_authoring_tests
+{
+
 namespace
 {
     class RendererDevice : public GfxDeviceNull
@@ -235,3 +238,5 @@ TEST_F(KitTest, OlderLayoutsConvertOnReading)
     WriteValueToMemory(read, actual);
     EXPECT_EQ(std::vector<uint8_t>(actual.begin(), actual.end()), std::vector<uint8_t>(expected.begin(), expected.end()));
 }
+
+}  // namespace shader_authoring_tests

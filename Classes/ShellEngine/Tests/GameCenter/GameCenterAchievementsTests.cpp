@@ -3,6 +3,9 @@
 // platform's requests to its delegates.
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
+namespace game_center_achievements_tests
+{
+
 using ::testing::ElementsAre;
 using serializetest::LogCapture;
 
@@ -200,3 +203,5 @@ TEST_F(GameCenterTest, MissingViewClassShowsNothingAndKeepsTheFocus)
     EXPECT_EQ(m_Root.GetPresentedViewController(), nullptr);
     EXPECT_TRUE(Focus().empty());
 }
+
+}  // namespace game_center_achievements_tests

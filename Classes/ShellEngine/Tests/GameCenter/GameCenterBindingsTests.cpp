@@ -9,6 +9,9 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/GameCenterPlatformBindings.h"
 #include "Runtime/Scripting/ScriptBindings/Platform/GcLeaderboardBindings.h"
 
+namespace game_center_bindings_tests
+{
+
 using ::testing::ElementsAre;
 using serializetest::LogCapture;
 namespace gcp = GameCenterPlatformBindings;
@@ -218,3 +221,5 @@ TEST_F(GameCenterTest, AScoreClassOfAnotherLayoutGetsNoScores)
     Frame();
     EXPECT_THAT(Answers(), ElementsAre("board true"));
 }
+
+}  // namespace game_center_bindings_tests

@@ -6,6 +6,9 @@
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
+namespace game_center_end_to_end_tests
+{
+
 using ::testing::ElementsAre;
 using serializetest::LogCapture;
 
@@ -171,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(
         SignedOutCase{"ShowAchievementsUI", [](Ref<ISocialService> p) { p->ShowAchievementsUI(); Record("shown"); }, "shown"},
         SignedOutCase{"ShowLeaderboardUI", [](Ref<ISocialService> p) { p->ShowLeaderboardUI(); Record("shown"); }, "shown"}),
     [](const ::testing::TestParamInfo<SignedOutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace game_center_end_to_end_tests

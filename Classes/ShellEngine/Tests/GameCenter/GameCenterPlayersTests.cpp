@@ -5,6 +5,9 @@
 
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
+namespace game_center_players_tests
+{
+
 using ::testing::ElementsAre;
 
 namespace
@@ -301,3 +304,5 @@ TEST_F(GameCenterTest, OverlappingPhotoBatchesEachCompleteOnce)
     EXPECT_THAT(Answers(), ::testing::UnorderedElementsAre("friends true", "users [u3:u3:false:3:8x8:u3,u4:u4:false:3:8x8:u4,u5:u5:false:3:8x8:u5]"));
     EXPECT_EQ(FriendsText(), "[u1:u1:true:3:8x8:u1,u2:u2:true:3:8x8:u2]");
 }
+
+}  // namespace game_center_players_tests

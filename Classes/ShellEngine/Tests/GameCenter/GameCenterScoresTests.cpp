@@ -2,6 +2,9 @@
 // leaderboard record through its GcLeaderboard and its holder, and the leaderboard view.
 #include "Classes/ShellEngine/Tests/GameCenter/GameCenterTestSupport.h"
 
+namespace game_center_scores_tests
+{
+
 using ::testing::ElementsAre;
 
 namespace
@@ -193,3 +196,5 @@ TEST_F(GameCenterTest, PlainLeaderboardViewSetsNeitherIdentifierNorTimeScope)
     GameCenterPlatform::ShowLeaderboardUI(Str("c"), SocialTimeScope::Today);
     EXPECT_TRUE(gc::CallLogContains("SetLeaderboardCategory c"));
 }
+
+}  // namespace game_center_scores_tests

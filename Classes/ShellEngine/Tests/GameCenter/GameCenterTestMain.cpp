@@ -21,7 +21,7 @@ namespace
             InitializeScriptingManager();
             // The scripting manager's start-up loads "MorvaEngine.dll" and builds the class table.
             m_Manager = static_cast<ManagedManager*>(
-                Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
             m_Manager->AwakeAfterLoad(3);
         }

@@ -157,7 +157,7 @@ namespace fake_engine
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
 #define CHECKED(Name, Result, ...) \
     CallRegistration { Name, reinterpret_cast<const void*>(&Checked<Name, Result __VA_OPT__(, ) __VA_ARGS__>) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kFakeAnimationRegistrations[] = {
             // Animator
             RECORDED("MorvaEngine.Animator::SetFloatString(System.String,System.Single)", void, Q, Q, float),
             RECORDED("MorvaEngine.Animator::SetBoolString(System.String,System.Boolean)", void, Q, Q, bool),
@@ -294,7 +294,7 @@ namespace fake_engine
 #undef FAKE
     }
 
-    std::span<const CallRegistration> AnimationFakes() { return kRegistrations; }
+    std::span<const CallRegistration> AnimationFakes() { return kFakeAnimationRegistrations; }
 
     PlayableHandle MakeNode()
     {

@@ -12,7 +12,9 @@
 #include "Managed/Api/Math/Matrix4x4.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/Host/HostInput.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -20,6 +22,8 @@
 namespace fake_engine
 {
     using namespace MorvaEngine;
+    using detail::NativeSlot;
+    using detail::Utf8;
 
     namespace
     {
@@ -32,19 +36,6 @@ namespace fake_engine
 
         const char* const kTagNames[] = { "Untagged", "Dealer", "Seat" };
         constexpr int32_t kTagCount = (int32_t)(sizeof(kTagNames) / sizeof(kTagNames[0]));
-
-        std::string Utf8(QuoraxObject* text)
-        {
-            const QuoraxString* s = reinterpret_cast<const QuoraxString*>(text);
-            std::string out(QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), nullptr), '\0');
-            QuoraxUTF16ToUTF8(QuoraxStringChars(s), (size_t)QuoraxStringLength(s), out.data());
-            return out;
-        }
-
-        void*& NativeSlot(QuoraxObject* wrapper)
-        {
-            return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + 16);
-        }
 
         [[noreturn]] void RaiseNullReference(const char* message)
         {
@@ -359,7 +350,14 @@ namespace fake_engine
 
         // Behaviour
         static bool GetEnabled(QuoraxObject* self) { return ComponentOf(self)->enabled; }
-        static void SetEnabled(QuoraxObject* self, bool value) { ComponentOf(self)->enabled = value; }
+        static void SetEnabled(QuoraxObject* self, bool value)
+        {
+            NativeComponent* c = ComponentOf(self);
+            const bool changed = c->enabled != value;
+            c->enabled = value;
+            if (changed)
+                ScriptRunner::EnabledChanged(self, value);
+        }
         static bool IsActiveAndEnabled(QuoraxObject* self)
         {
             NativeComponent* c = ComponentOf(self);
@@ -396,8 +394,11 @@ namespace fake_engine
             if (E().addScriptsAsEngine)
                 AddRequiredComponents(go, klass);
             QuoraxObject* added = FakeEngine::WrapperOf(E().MakeComponent(go, E().addedComponentClass != nullptr ? E().addedComponentClass : klass, nullptr));
-            if (E().addScriptsAsEngine && QuoraxClassIsSubclassOf(QuoraxObjectGetClass(added), ClassOf<ManagedBehaviour>(), false))
+            const bool script = QuoraxClassIsSubclassOf(QuoraxObjectGetClass(added), ClassOf<ManagedBehaviour>(), false);
+            if (script && (E().addScriptsAsEngine || ScriptRunner::Installed()))
                 QuoraxObjectRunDefaultConstructor(added);
+            if (script)
+                ScriptRunner::Added(added);
             return added;
         }
         static bool HasComponentOf(NativeGameObject* go, const QuoraxClass* klass)
@@ -813,7 +814,7 @@ namespace fake_engine
 
     namespace
     {
-        struct Registration
+        struct FakeEngineRegistration
         {
             const char* name;
             const void* function;
@@ -821,7 +822,7 @@ namespace fake_engine
 
 #define FAKE(name, function) { name, reinterpret_cast<const void*>(&Natives::function) }
         // Registered with and without parameter lists, as the engine's table has both.
-        const Registration kRegistrations[] = {
+        const FakeEngineRegistration kFakeEngineRegistrations[] = {
             FAKE("MorvaEngine.Object::get_name()", ObjectGetName),
             FAKE("MorvaEngine.Object::ToString()", ObjectToString),
             FAKE("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", GetOffsetOfInstanceID),
@@ -918,7 +919,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const Registration& r : kRegistrations)
+            for (const FakeEngineRegistration& r : kFakeEngineRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             InstallForwarderFakes();
             InstallNetworkFakes();
@@ -930,7 +931,7 @@ namespace fake_engine
 
     void FakeEngine::Reinstall(const char* name)
     {
-        for (const Registration& r : kRegistrations)
+        for (const FakeEngineRegistration& r : kFakeEngineRegistrations)
             if (strcmp(r.name, name) == 0)
                 QuoraxAddInternalCall(r.name, r.function);
         ReinstallForwarderFake(name);
@@ -938,6 +939,7 @@ namespace fake_engine
 
     void FakeEngine::Reset()
     {
+        ScriptRunner::Reset();
         ResetForwarderFakes();
         ResetNetworkFakes();
         for (NativeObject* native : m_Objects)
@@ -1043,6 +1045,21 @@ namespace fake_engine
         {
             std::erase(c->gameObject->components, c);
         }
+    }
+
+    void FakeEngine::ForgetDestroyed()
+    {
+        std::erase_if(m_Objects, [](NativeObject* native) {
+            QuoraxObject* wrapper = WrapperOf(native);
+            if (wrapper != nullptr && NativeSlot(wrapper) == native)
+                return false;
+            // A destroyed game object's components still point at it.
+            if (NativeGameObject* go = dynamic_cast<NativeGameObject*>(native); go != nullptr && !go->components.empty())
+                return false;
+            QuoraxGCHandleFree(native->wrapper);
+            delete native;
+            return true;
+        });
     }
 
     NativeObject* FakeEngine::NativeOf(Ref<MorvaEngine::Object> object) const

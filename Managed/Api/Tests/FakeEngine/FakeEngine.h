@@ -94,6 +94,10 @@ namespace fake_engine
         Ref<MorvaEngine::Component> AddComponent(Ref<MorvaEngine::GameObject> gameObject, const QuoraxClass* klass);
         void SetParent(Ref<MorvaEngine::GameObject> child, Ref<MorvaEngine::GameObject> parent);
         void Destroy(Ref<MorvaEngine::Object> object);
+        // Frees the native objects destroyed so far (the scene keeps them until Reset; a destroyed
+        // game object stays while components point at it), so that long runs that make and
+        // destroy objects keep a small scene.
+        void ForgetDestroyed();
         NativeObject* NativeOf(Ref<MorvaEngine::Object> object) const;
         NativeGameObject* NativeOf(Ref<MorvaEngine::GameObject> object) const;
         static QuoraxObject* WrapperOf(const NativeObject* native);

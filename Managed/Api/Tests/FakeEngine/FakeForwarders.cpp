@@ -16,6 +16,7 @@
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -763,7 +764,7 @@ namespace fake_engine
         using Q = QuoraxObject*;
         using S = QuoraxString*;
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kFakeForwardersRegistrations[] = {
             // Engine objects (the clone, find and destroy services are the engine's)
             RECORDED("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)", Q, Q),
             RECORDED("MorvaEngine.Object::Internal_CloneSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,System.Boolean)", Q, Q, Q,
@@ -774,7 +775,7 @@ namespace fake_engine
             RECORDED("MorvaEngine.Object::INTERNAL_CALL_Internal_InstantiateSingleWithParent(MorvaEngine.Object,MorvaEngine.Transform,"
                      "MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
                      Q, Q, Q, const void*, const void*),
-            RECORDED("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", void, Q, float),
+            FAKE("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", ScriptRunner::Destroy),
             RECORDED("MorvaEngine.Object::DestroyImmediate(MorvaEngine.Object,System.Boolean)", void, Q, int32_t),
             RECORDED("MorvaEngine.Object::DestroyObject(MorvaEngine.Object,System.Single)", void, Q, float),
             RECORDED("MorvaEngine.Object::DontDestroyOnLoad(MorvaEngine.Object)", void, Q),
@@ -796,8 +797,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.ManagedBehaviour::IsInvoking(System.String)", int32_t, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::Internal_IsInvokingAll()", int32_t, Q),
             FAKE("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)", CoroutineHooks::Start),
-            RECORDED("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", Q, Q, Q, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", void, Q, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StartCoroutine(System.String,System.Object)", ScriptRunner::StartByName),
+            FAKE("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", ScriptRunner::StopByName),
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", CoroutineHooks::Stop),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
@@ -1049,7 +1050,7 @@ namespace fake_engine
 
     void InstallForwarderFakes()
     {
-        Register(kRegistrations, nullptr);
+        Register(kFakeForwardersRegistrations, nullptr);
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
         Register(RenderingFakes(), nullptr);
@@ -1057,7 +1058,7 @@ namespace fake_engine
 
     void ReinstallForwarderFake(const char* name)
     {
-        Register(kRegistrations, name);
+        Register(kFakeForwardersRegistrations, name);
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
         Register(RenderingFakes(), name);

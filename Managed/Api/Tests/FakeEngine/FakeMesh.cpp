@@ -240,7 +240,7 @@ namespace fake_engine
         int32_t SubMeshCount(QuoraxObject* self) { return (int32_t)MeshOf(self)->subMeshes.size(); }
 
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kFakeMeshRegistrations[] = {
             FAKE("MorvaEngine.Mesh::Internal_Create(MorvaEngine.Mesh)", Create),
             FAKE("MorvaEngine.Mesh::Clear(System.Boolean)", Clear),
             FAKE("MorvaEngine.Mesh::get_canAccess()", CanAccess),
@@ -270,7 +270,7 @@ namespace fake_engine
 #undef FAKE
     }
 
-    std::span<const CallRegistration> MeshFakes() { return kRegistrations; }
+    std::span<const CallRegistration> MeshFakes() { return kFakeMeshRegistrations; }
 
     NativeMesh* NativeMeshOf(QuoraxObject* mesh) { return static_cast<NativeMesh*>(NativeSlot(mesh)); }
 

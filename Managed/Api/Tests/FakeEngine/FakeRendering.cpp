@@ -374,7 +374,7 @@ namespace fake_engine
         }
 
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kFakeRenderingRegistrations[] = {
             // Textures
             FAKE("MorvaEngine.Texture::Internal_GetWidth(MorvaEngine.Texture)", Width<"MorvaEngine.Texture::Internal_GetWidth(MorvaEngine.Texture)">),
             FAKE("MorvaEngine.Texture::Internal_GetHeight(MorvaEngine.Texture)",
@@ -495,7 +495,7 @@ namespace fake_engine
 #undef OUT_VALUE
     }
 
-    std::span<const CallRegistration> RenderingFakes() { return kRegistrations; }
+    std::span<const CallRegistration> RenderingFakes() { return kFakeRenderingRegistrations; }
 
     NativeTexture* NativeTextureOf(QuoraxObject* texture) { return dynamic_cast<NativeTexture*>(static_cast<NativeObject*>(NativeSlot(texture))); }
 

@@ -127,13 +127,13 @@ namespace fake_engine
 
     namespace
     {
-        struct Registration
+        struct ModuleFakesRegistration
         {
             const char* name;
             const void* function;
         };
 #define FAKE(name, function) { name, reinterpret_cast<const void*>(&ModuleNatives::function) }
-        const Registration kRegistrations[] = {
+        const ModuleFakesRegistration kModuleFakesRegistrations[] = {
             FAKE("MorvaEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)", RenderingSize),
             FAKE("MorvaEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)", SystemSize),
             FAKE("MorvaEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)", RelativeMouseAt),
@@ -160,7 +160,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const Registration& r : kRegistrations)
+            for (const ModuleFakesRegistration& r : kModuleFakesRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             m_Installed = true;
         }

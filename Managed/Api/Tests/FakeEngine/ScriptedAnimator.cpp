@@ -12,42 +12,42 @@ namespace fake_engine
         using Q = QuoraxObject*;
         using MorvaEngine::AnimatorStateInfo;
 
-        int32_t LayerCount(Q self)
+        int32_t ScriptedLayerCount(Q self)
         {
             const int32_t recorded = Recorder().Call<int32_t>("MorvaEngine.Animator::get_layerCount()", self);
             ScriptedAnimator::Script* s = ScriptedAnimator::Get().Find(self);
             return s != nullptr ? s->layerCount : recorded;
         }
-        AnimatorStateInfo CurrentState(Q self, int32_t layer)
+        AnimatorStateInfo ScriptedCurrentState(Q self, int32_t layer)
         {
             const AnimatorStateInfo recorded =
                 Recorder().Call<AnimatorStateInfo>("MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", self, layer);
             ScriptedAnimator::Script* s = ScriptedAnimator::Get().Find(self);
             return s != nullptr && layer >= 0 && layer < ScriptedAnimator::kLayers ? s->states[layer] : recorded;
         }
-        bool InTransition(Q self, int32_t layer)
+        bool ScriptedInTransition(Q self, int32_t layer)
         {
             const bool recorded = Recorder().Call<bool>("MorvaEngine.Animator::IsInTransition(System.Int32)", self, layer);
             ScriptedAnimator::Script* s = ScriptedAnimator::Get().Find(self);
             return s != nullptr && layer >= 0 && layer < ScriptedAnimator::kLayers ? s->inTransition[layer] : recorded;
         }
-        void Play(Q self, int32_t hash, int32_t layer, float normalizedTime)
+        void ScriptedPlay(Q self, int32_t hash, int32_t layer, float normalizedTime)
         {
             Recorder().Call<void>("MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", self, hash, layer, normalizedTime);
             if (ScriptedAnimator::Script* s = ScriptedAnimator::Get().Find(self))
                 s->plays.push_back(ScriptedAnimator::Play{ hash, layer, normalizedTime });
         }
 
-        struct Registration
+        struct ScriptedAnimatorRegistration
         {
             const char* name;
             const void* function;
         };
-        const Registration kRegistrations[] = {
-            { "MorvaEngine.Animator::get_layerCount()", reinterpret_cast<const void*>(&LayerCount) },
-            { "MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&CurrentState) },
-            { "MorvaEngine.Animator::IsInTransition(System.Int32)", reinterpret_cast<const void*>(&InTransition) },
-            { "MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<const void*>(&Play) },
+        const ScriptedAnimatorRegistration kScriptedAnimatorRegistrations[] = {
+            { "MorvaEngine.Animator::get_layerCount()", reinterpret_cast<const void*>(&ScriptedLayerCount) },
+            { "MorvaEngine.Animator::GetCurrentAnimatorStateInfo(System.Int32)", reinterpret_cast<const void*>(&ScriptedCurrentState) },
+            { "MorvaEngine.Animator::IsInTransition(System.Int32)", reinterpret_cast<const void*>(&ScriptedInTransition) },
+            { "MorvaEngine.Animator::Play(System.Int32,System.Int32,System.Single)", reinterpret_cast<const void*>(&ScriptedPlay) },
         };
     }
 
@@ -61,7 +61,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const Registration& r : kRegistrations)
+            for (const ScriptedAnimatorRegistration& r : kScriptedAnimatorRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             m_Installed = true;
         }

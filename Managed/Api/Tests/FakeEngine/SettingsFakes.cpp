@@ -105,7 +105,7 @@ namespace fake_engine
 
         using Q = QuoraxObject*;
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kSettingsFakesRegistrations[] = {
             FAKE("MorvaEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", TrySetInt),
             FAKE("MorvaEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", TrySetFloat),
             FAKE("MorvaEngine.PlayerPrefs::TrySetSetString(System.String,System.String)", TrySetString),
@@ -139,7 +139,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const CallRegistration& r : kRegistrations)
+            for (const CallRegistration& r : kSettingsFakesRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             m_Installed = true;
         }

@@ -342,7 +342,7 @@ namespace fake_engine
         using V3 = Vector3*;
         using V2 = Vector2*;
         using Rot = Quaternion*;
-        const CallRegistration kRegistrations[] = {
+        const CallRegistration kSpatialFakesRegistrations[] = {
             // Transform
             FAKE("MorvaEngine.Transform::INTERNAL_get_position(MorvaEngine.Vector3&)", GetPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", SetPosition),
@@ -442,7 +442,7 @@ namespace fake_engine
     {
         if (!m_Installed)
         {
-            for (const CallRegistration& r : kRegistrations)
+            for (const CallRegistration& r : kSpatialFakesRegistrations)
                 QuoraxAddInternalCall(r.name, r.function);
             m_Installed = true;
         }

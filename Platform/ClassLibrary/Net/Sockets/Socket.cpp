@@ -1,6 +1,7 @@
 // [SECTION] Socket, SocketException and the pending receive.
 
 #include "Platform/ClassLibrary/Net/Sockets/Socket.h"
+#include "Platform/ClassLibrary/CorlibName.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -24,7 +25,6 @@ using ByteArray = Socket::ByteArray;
 
 namespace
 {
-    constexpr const char* kCorlib = "mscorlib.dll";
     constexpr uint32_t kClosedBit = 0x80000000u;
 
     struct ErrorText

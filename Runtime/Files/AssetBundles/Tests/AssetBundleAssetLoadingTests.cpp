@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Scenes/PreloadManager.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
+namespace asset_bundle_asset_loading_tests
+{
+
 using bundletest::BundleFixture;
 using bundletest::LogCapture;
 
@@ -38,13 +41,13 @@ namespace
     {
         ScriptingHooks& hooks = GetScriptingHooks();
         hooks.classForTypeRecord = [](const TypeRecord* type) -> ScriptingClassPtr {
-            if (type == TypeOf<Object>())
+            if (type == ::TypeOf<Object>())
                 return g_ObjectClass.Handle();
-            if (type == TypeOf<ObjectsTestNamed>())
+            if (type == ::TypeOf<ObjectsTestNamed>())
                 return g_NamedClass.Handle();
-            if (type == TypeOf<ObjectsTestDerived>())
+            if (type == ::TypeOf<ObjectsTestDerived>())
                 return g_DerivedClass.Handle();
-            if (type == TypeOf<TextAsset>())
+            if (type == ::TypeOf<TextAsset>())
                 return g_TextClass.Handle();
             return nullptr;
         };
@@ -378,3 +381,5 @@ TEST_F(BundleAssets, ABehaviourAssetIsTakenProvisionallyAndDroppedWhenItsScriptD
     }
     s_BehaviourScriptClass = nullptr;
 }
+
+}  // namespace asset_bundle_asset_loading_tests

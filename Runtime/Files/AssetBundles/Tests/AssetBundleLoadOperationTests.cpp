@@ -22,6 +22,9 @@
 #include "Runtime/Files/Tests/ArchiveTestBuilder.h"
 #include "Runtime/Scripting/ManagedScript.h"
 
+namespace asset_bundle_load_operation_tests
+{
+
 using bundletest::BundleFixture;
 using bundletest::LogCapture;
 
@@ -138,7 +141,7 @@ namespace
             dynamic_array<InstanceID> slice(kMemDefault);
             ASSERT_TRUE(bundle->GetPreloadSlice(found[0]->asset.GetInstanceID(), slice));
             ASSERT_EQ(1u, slice.size());
-            EXPECT_EQ(TypeOf<ManagedScript>(), GetPersistentManager()->GetClassOfInstanceIDOnDisk(slice[0]));
+            EXPECT_EQ(::TypeOf<ManagedScript>(), GetPersistentManager()->GetClassOfInstanceIDOnDisk(slice[0]));
         }
     };
 }
@@ -512,3 +515,5 @@ TEST_F(BundleCache, ACommitThatCannotMoveTheDataFailsWithItsOwnText)
     EXPECT_EQ(kInstanceIDNone, op->GetAssetBundleInstanceID());
     op->Release();
 }
+
+}  // namespace asset_bundle_load_operation_tests

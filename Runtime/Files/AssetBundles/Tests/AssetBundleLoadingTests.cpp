@@ -14,6 +14,9 @@
 #include "Runtime/Files/Tests/ArchiveTestBuilder.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
+namespace asset_bundle_loading_tests
+{
+
 using bundletest::BundleFixture;
 using bundletest::LogCapture;
 
@@ -73,7 +76,7 @@ TEST_F(BundleLoading, ABundleReadInPlaceMountsItsFileAndLoadsItsObjects)
     AssetBundle::AssetInfoList found(kMemDefault);
     bundle->GetAssetsForName("Logo", found);
     ASSERT_EQ(2u, found.size());
-    EXPECT_EQ(TypeOf<TextAsset>(), bundle->GetStoredType(found[0]->asset.GetInstanceID()));
+    EXPECT_EQ(::TypeOf<TextAsset>(), bundle->GetStoredType(found[0]->asset.GetInstanceID()));
     Object* logo = found[0]->asset.Get();
     ASSERT_NE(nullptr, logo);
     EXPECT_STREQ("Logo", logo->GetName());
@@ -220,7 +223,7 @@ TEST_F(BundleLoading, ABundleWithoutItsObjectOrCompatibilityIsRefusedUnlessCheck
         // A bundle object made here is in the object table once: a second entry would stay
         // behind, pointing at freed memory, once the bundle is unloaded.
         dynamic_array<Object*> bundles(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<AssetBundle>(), bundles);
+        Object::FindObjectsOfType(::TypeOf<AssetBundle>(), bundles);
         EXPECT_EQ(1, std::count(bundles.begin(), bundles.end(), static_cast<Object*>(BundleOf(id))));
         Unload(id, true);
     }
@@ -382,3 +385,5 @@ TEST_F(BundleLoading, ASecondUnloadOnlyLogs)
     EXPECT_EQ(1, capture.Count("Resource file has already been unloaded."));
     EXPECT_NE(nullptr, Object::IDToPointer(bundle->GetInstanceID())) << "nothing else happens";
 }
+
+}  // namespace asset_bundle_loading_tests

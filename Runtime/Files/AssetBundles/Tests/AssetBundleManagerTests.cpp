@@ -14,6 +14,9 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/ManagedScript.h"
 
+namespace asset_bundle_manager_tests
+{
+
 using bundletest::BundleFixture;
 using bundletest::LogCapture;
 using bundletest::ScopedBundle;
@@ -336,3 +339,5 @@ TEST(AssetBundleRegistry, BundlesComeAndGoWhileAnotherThreadComputesClosures)
     manager.UnregisterAssetBundle(*textures);
     EXPECT_EQ(0, wrong.load());
 }
+
+}  // namespace asset_bundle_manager_tests

@@ -7,6 +7,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 
+namespace asset_bundle_manifest_tests
+{
+
 namespace
 {
     class ScopedManifest
@@ -52,7 +55,7 @@ TEST(AssetBundleManifest, NamesComeBackSortedByBytesWithRepeatsKept)
     manifest.AddName(4, "shared/x");
     EXPECT_EQ((std::vector<std::string>{"Scenes", "shared", "shared", "shared/x", "textures"}), AllNames(*manifest));
     EXPECT_EQ(61, manifest->GetHideFlags());
-    EXPECT_EQ(290, TypeOf<AssetBundleManifest>()->classID);
+    EXPECT_EQ(290, ::TypeOf<AssetBundleManifest>()->classID);
 }
 
 TEST(AssetBundleManifest, TheStoredFormKeepsReadOrderInEveryKind)
@@ -129,3 +132,5 @@ TEST(AssetBundleManifest, TheNameTableTransferredElsewhereKeepsItsPadding)
     ASSERT_EQ(sizeof(expected), bytes.size());
     EXPECT_EQ(0, memcmp(expected, bytes.data(), bytes.size()));
 }
+
+}  // namespace asset_bundle_manifest_tests

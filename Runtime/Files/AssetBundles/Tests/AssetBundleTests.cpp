@@ -6,6 +6,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
+namespace asset_bundle_tests
+{
+
 using bundletest::AssetsOf;
 using bundletest::ScopedBundle;
 using bundletest::ToVector;
@@ -124,7 +127,7 @@ TEST(AssetBundleObject, ANewBundleIsCompatibleEmptyAndHidden)
     EXPECT_TRUE(bundle->GetDataFolder().empty());
     EXPECT_EQ(61, bundle->GetHideFlags());
     EXPECT_TRUE(bundle->SkipsReferenceCollection());
-    EXPECT_EQ(142, TypeOf<AssetBundle>()->classID);
+    EXPECT_EQ(142, ::TypeOf<AssetBundle>()->classID);
 }
 
 TEST(AssetBundleObject, TheTypeTreeIsVersionThreeInFieldOrder)
@@ -397,3 +400,5 @@ TEST(AssetBundleObject, KeysSortByUnsignedBytesWithPrefixesFirst)
     bundle->GetAllAssets(all);
     EXPECT_EQ((std::vector<InstanceID>{kShared, kMusic, kLogo}), AssetsOf(all));
 }
+
+}  // namespace asset_bundle_tests

@@ -19,6 +19,9 @@
 #include "Runtime/Mesh/SharedMeshRenderingData.h"
 #include "Runtime/Mesh/VertexData.h"
 
+namespace batched_mesh_drawing_tests
+{
+
 namespace
 {
     const uint32_t kPositionAndUV = 1u << kShaderChannelVertex | 1u << kShaderChannelTexCoord0;
@@ -214,3 +217,5 @@ TEST_F(BatchedDrawing, AMirroredNodeIsNeverBatchedAndSplitsTheRun)
     EXPECT_EQ(DrawLines().size(), 2u) << "a batch before it and one after";
     EXPECT_EQ(s_DrawnAlone, 1);
 }
+
+}  // namespace batched_mesh_drawing_tests

@@ -17,6 +17,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace instanced_drawing_tests
+{
+
 namespace
 {
     int32_t Id(const char* name) { return PropertyNameToIndex(name); }
@@ -349,3 +352,5 @@ TEST_F(InstancedFixture, SpritesShareADrawWhileTheirGeometryMatchesAndTakeTheirC
     quads->Release();
     empty->Release();
 }
+
+}  // namespace instanced_drawing_tests

@@ -14,7 +14,7 @@ public:
         if (colorSpace != -1)
         {
             m_Settings = static_cast<PlayerSettings*>(Object::CreateInstanceOfType(
-                TypeOf<PlayerSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                ::TypeOf<PlayerSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Settings->Reset();
             m_Settings->m_ActiveColorSpace = colorSpace;
         }

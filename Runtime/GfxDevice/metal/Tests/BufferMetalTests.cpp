@@ -4,6 +4,9 @@
 
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace buffer_metal_tests
+{
+
 namespace
 {
     class BufferMetalTest : public metal_test::MetalFixture
@@ -225,3 +228,5 @@ namespace
         EXPECT_EQ(buffer->GetLastCounterWriter(), nullptr);
     }
 }
+
+}  // namespace buffer_metal_tests

@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace constant_block_ring_tests
+{
+
 namespace
 {
     class ConstantBlockRingTest : public metal_test::MetalFixture
@@ -257,3 +260,5 @@ namespace
         EXPECT_EQ(memcmp(m_Ring->GetBufferMemory(1, 1) + 64, m, 64), 0);
     }
 }
+
+}  // namespace constant_block_ring_tests

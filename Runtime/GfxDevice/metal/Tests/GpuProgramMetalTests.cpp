@@ -9,6 +9,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 
+namespace gpu_program_metal_tests
+{
+
 namespace
 {
     // blob: offset, then the name and its NUL from byte 4, padding up to the offset, source.
@@ -272,3 +275,5 @@ namespace
         EXPECT_EQ(sink.buffers, (std::vector<std::vector<int>>{{kShaderStageFragment, 5, 9}}));
     }
 }
+
+}  // namespace gpu_program_metal_tests

@@ -3,6 +3,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace metal_caps_tests
+{
+
 namespace
 {
     struct CapsCase
@@ -170,3 +173,5 @@ namespace
         EXPECT_EQ(EstimateVideoMemoryMB(1024 * MB), 256);
     }
 }
+
+}  // namespace metal_caps_tests

@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace metal_compute_tests
+{
+
 namespace
 {
     std::vector<uint8_t> KernelData(uint32_t x, uint32_t y, uint32_t z)
@@ -154,3 +157,5 @@ namespace
         EXPECT_FALSE(m_Device->HasRandomWriteTargets());
     }
 }
+
+}  // namespace metal_compute_tests

@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 #include "Runtime/Textures/Image/ImageView.h"
 
+namespace metal_copies_tests
+{
+
 namespace
 {
     class MetalCopiesTest : public metal_test::MetalDeviceFixture
@@ -127,3 +130,5 @@ namespace
         m_Device->DestroyRenderSurface(surface);
     }
 }
+
+}  // namespace metal_copies_tests

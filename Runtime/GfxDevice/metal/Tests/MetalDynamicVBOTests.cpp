@@ -4,6 +4,9 @@
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 
+namespace metal_dynamic_vbo_tests
+{
+
 namespace
 {
     class MetalDynamicVBOTest : public metal_test::MetalDeviceFixture
@@ -96,3 +99,5 @@ namespace
         EXPECT_EQ(m_VBO->GetVertexAllocation(chunk)->buffer, nullptr);
     }
 }
+
+}  // namespace metal_dynamic_vbo_tests

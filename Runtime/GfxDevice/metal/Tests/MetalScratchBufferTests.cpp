@@ -3,6 +3,9 @@
 #include "Platform/Metal/MetalStandIn.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace metal_scratch_buffer_tests
+{
+
 namespace
 {
     const uint32_t kMiB = 1024 * 1024;
@@ -217,3 +220,5 @@ namespace
         EXPECT_EQ(m_Context->GetRetiredEntryCount(), 0);
     }
 }
+
+}  // namespace metal_scratch_buffer_tests

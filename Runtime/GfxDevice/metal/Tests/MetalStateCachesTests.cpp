@@ -4,6 +4,9 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace metal_state_caches_tests
+{
+
 namespace
 {
     GfxBlendState OpaqueBlend()
@@ -337,3 +340,5 @@ namespace
         caps.swapStencilFacesOnFlip = saved;
     }
 }
+
+}  // namespace metal_state_caches_tests

@@ -7,6 +7,9 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
+namespace metal_surface_records_tests
+{
+
 namespace
 {
     mtl::Texture* NewTexture(mtl::Device* device, uint64_t format)
@@ -65,3 +68,5 @@ TEST(MetalSurfaceRecords, KeepTheirTexturesUntilReplacedOrDestroyed)
     device->Release();
     EXPECT_EQ(objc::GetLiveObjectCount(), live);
 }
+
+}  // namespace metal_surface_records_tests

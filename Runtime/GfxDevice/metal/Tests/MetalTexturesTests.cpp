@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTestSupport.h"
 
+namespace metal_textures_tests
+{
+
 namespace
 {
     using metal_test::MetalDeviceFixture;
@@ -186,3 +189,5 @@ namespace
         EXPECT_EQ(MetalRenderTextureFormat(26, false), 0u);
     }
 }
+
+}  // namespace metal_textures_tests

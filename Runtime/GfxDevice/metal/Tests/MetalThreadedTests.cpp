@@ -12,6 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 
+namespace metal_threaded_tests
+{
+
 namespace
 {
     struct ScriptResult
@@ -123,3 +126,5 @@ namespace
         EXPECT_EQ(direct.pixels[2], (uint8_t)(0.9f * 255.0f)) << "the last frame's clear colour (0.9 red, BGRA)";
     }
 }
+
+}  // namespace metal_threaded_tests

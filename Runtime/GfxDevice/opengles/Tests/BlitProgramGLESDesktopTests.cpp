@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace blit_program_gles_desktop_tests
+{
+
 using namespace gles_test;
 
 namespace
@@ -76,3 +79,5 @@ TEST(BlitProgramGLESMesaDesktop, BuildsAtOpenGL45Core)
     EXPECT_TRUE(created) << firstMessage;
     EXPECT_TRUE(clean);
 }
+
+}  // namespace blit_program_gles_desktop_tests

@@ -5,6 +5,9 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace blit_program_gles_tests
+{
+
 using namespace gles_test;
 using Calls = std::vector<std::string>;
 
@@ -168,3 +171,5 @@ TEST_P(BlitProgramGLESMesa, BuildsAtTheLevel)
 
 INSTANTIATE_TEST_SUITE_P(Levels, BlitProgramGLESMesa,
                          ::testing::Values((uint32_t)kGLContextLevelES20, (uint32_t)kGLContextLevelES30));
+
+}  // namespace blit_program_gles_tests

@@ -20,6 +20,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace clear_render_target_gles_tests
+{
+
 namespace
 {
     // The clear passes' stand-in: positions 0..1 over the viewport, the vertex colour.
@@ -129,3 +132,5 @@ TEST_F(ClearRenderTargetGLES, APartialClearStaysInsideTheViewport)
     std::string message;
     EXPECT_TRUE(pixel_test::Compare(image, expected, 0, "partial-clear", message)) << message;
 }
+
+}  // namespace clear_render_target_gles_tests

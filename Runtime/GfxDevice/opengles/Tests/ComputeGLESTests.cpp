@@ -18,6 +18,9 @@
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/ComputeShader.h"
 
+namespace compute_gles_tests
+{
+
 namespace
 {
     const char kDoublingKernel[] =
@@ -368,3 +371,5 @@ namespace
         EXPECT_FALSE(log.messages.empty());
     }
 }
+
+}  // namespace compute_gles_tests

@@ -15,6 +15,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace custom_render_texture_gles_tests
+{
+
 namespace
 {
     // The update shader's stand-in: the zone's quad from the centre and size arrays, in
@@ -134,3 +137,5 @@ TEST_F(CustomRenderTextureGLES, TheInitialColourAndAnUpdateZoneReadBack)
         kSize, kSize, [](float x, float) { return x < kSize / 2.0f; }, green, initial);
     EXPECT_TRUE(pixel_test::Compare(ReadBack(*texture), updated, 1, "crt-update", message)) << message;
 }
+
+}  // namespace custom_render_texture_gles_tests

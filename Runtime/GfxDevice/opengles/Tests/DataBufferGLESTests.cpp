@@ -2,6 +2,9 @@
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace data_buffer_gles_tests
+{
+
 using namespace gles_test;
 
 namespace
@@ -195,3 +198,5 @@ TEST_F(DataBufferGLESTest, ConstantBuffersCompareWritesAndRenameInFlight)
     set.Clear();
     EXPECT_EQ(set.Count(), 0);
 }
+
+}  // namespace data_buffer_gles_tests

@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace device_state_gles_tests
+{
+
 using namespace gles_test;
 
 namespace
@@ -135,3 +138,5 @@ namespace
         EXPECT_NE(RecordingGLES::Find("glUseProgram(12)"), -1);
     }
 }
+
+}  // namespace device_state_gles_tests

@@ -1,6 +1,9 @@
 // Error reporting, labels, and GLSL compile and link checks.
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace gl_errors_and_shaders_tests
+{
+
 using namespace gles_test;
 using Calls = std::vector<std::string>;
 
@@ -125,3 +128,5 @@ TEST_F(GLErrorsTest, ProgramsAttachOnlyPresentShaders)
     wrapper.DeleteShader(none);
     EXPECT_EQ(RecordingGLES::Calls().size(), 3u);
 }
+
+}  // namespace gl_errors_and_shaders_tests

@@ -6,6 +6,9 @@
 
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace gl_wrapper_entry_points_tests
+{
+
 using namespace gles_test;
 
 namespace
@@ -172,3 +175,5 @@ TEST(GLEntryPointsMesa, ImageResolverFillsEveryES32CoreName)
     }
     EXPECT_EQ(slots[kGLEntry_glVertexAttribLPointer], nullptr) << "no loader fills the 64-bit attribute entry";
 }
+
+}  // namespace gl_wrapper_entry_points_tests

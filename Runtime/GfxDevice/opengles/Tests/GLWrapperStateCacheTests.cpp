@@ -4,6 +4,9 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace gl_wrapper_state_cache_tests
+{
+
 using namespace gles_test;
 using Calls = std::vector<std::string>;
 
@@ -231,3 +234,5 @@ TEST(GLTranslation, BlendDescriptionsTranslateOnce)
     EXPECT_EQ(GLTopology(2), kGLUnsupportedEnum);
     EXPECT_EQ(GLBufferUsage(3), (uint32_t)GL_STATIC_COPY);
 }
+
+}  // namespace gl_wrapper_state_cache_tests

@@ -29,6 +29,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/opengles/Tests/Support/PixelTestGLES.h"
 
+namespace gfx_device_gles_tests
+{
+
 namespace
 {
     GfxBlendState Blend(uint8_t mask, uint8_t src, uint8_t dst, uint32_t flags = 0)
@@ -1868,3 +1871,5 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P(Modes, GfxDeviceGLESBehindClient, ::testing::Values(0, 1));
 }
+
+}  // namespace gfx_device_gles_tests

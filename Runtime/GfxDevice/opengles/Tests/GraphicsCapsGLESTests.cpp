@@ -5,6 +5,9 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace graphics_caps_gles_tests
+{
+
 using namespace gles_test;
 
 namespace
@@ -390,3 +393,5 @@ TEST(GraphicsCapsGLESMesa, LlvmpipeAtES30)
     ReleaseGraphicsCaps();
     SetActiveGLWrapper(nullptr);
 }
+
+}  // namespace graphics_caps_gles_tests

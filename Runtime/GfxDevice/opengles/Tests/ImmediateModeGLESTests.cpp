@@ -19,6 +19,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace immediate_mode_gles_tests
+{
+
 namespace
 {
     const char* kVertexColorShader =
@@ -260,3 +263,5 @@ TEST_P(ImmediateModeGLES, ProgramsReadingSomeChannelsSeeEveryVertex)
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectForwardedThreaded, ImmediateModeGLES, ::testing::Values(0, 1, 2));
+
+}  // namespace immediate_mode_gles_tests

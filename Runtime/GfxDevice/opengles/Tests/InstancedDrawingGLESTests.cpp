@@ -23,6 +23,9 @@
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace instanced_drawing_gles_tests
+{
+
 namespace
 {
     const char* kInstancedShader =
@@ -205,3 +208,5 @@ TEST_P(InstancedDrawingGLES, AThousandInstancedQuadsMatchTheSameQuadsDrawnOneByO
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectAndThreaded, InstancedDrawingGLES, ::testing::Bool());
+
+}  // namespace instanced_drawing_gles_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace render_texture_readback_gles_tests
+{
+
 namespace
 {
     constexpr int kSide = 64;
@@ -105,3 +108,5 @@ namespace
         holder.Stop();
     }
 }
+
+}  // namespace render_texture_readback_gles_tests

@@ -18,6 +18,9 @@
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+namespace textures_and_targets_gles_tests
+{
+
 namespace
 {
     class TexturesGLESRecorded : public ::testing::Test
@@ -305,3 +308,5 @@ namespace
         SetGfxDevice(nullptr);
     }
 }
+
+}  // namespace textures_and_targets_gles_tests

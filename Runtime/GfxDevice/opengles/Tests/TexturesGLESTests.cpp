@@ -3,6 +3,9 @@
 #include "Runtime/GfxDevice/opengles/TextureFormatsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace textures_gles_tests
+{
+
 using namespace gles_test;
 using Calls = std::vector<std::string>;
 
@@ -257,3 +260,5 @@ TEST(DebugLabelsMesa, ALabelReadsBack)
     SetActiveGLWrapper(nullptr);
     ReleaseGraphicsCaps();
 }
+
+}  // namespace textures_gles_tests

@@ -17,6 +17,9 @@
 #include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
 
+namespace transform_feedback_skinning_gles_tests
+{
+
 namespace
 {
     // An affine bone matrix with distinct entries per bone (column-major, fourth row 0 0 0 1).
@@ -382,3 +385,5 @@ namespace
                    std::to_string(info.param.bonesPerVertex) + "Bones" + std::to_string(info.param.channels);
         });
 }
+
+}  // namespace transform_feedback_skinning_gles_tests

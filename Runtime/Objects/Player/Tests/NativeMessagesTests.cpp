@@ -22,6 +22,9 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
+namespace native_messages_tests
+{
+
 namespace
 {
     struct Call
@@ -117,7 +120,7 @@ namespace
 
         void AddReceiver(GameObject& gameObject)
         {
-            ASSERT_NE(AddComponent(gameObject, TypeOf<ManagedBehaviour>(),
+            ASSERT_NE(AddComponent(gameObject, ::TypeOf<ManagedBehaviour>(),
                                    scripting_test::ManagedClassOf<NoteTest::Receiver>()),
                       nullptr);
         }
@@ -277,3 +280,5 @@ TEST_F(NativeMessages, AMessageFromAWorkerThreadArrivesInTheNextFramesSlot)
     UnregisterCorePlayerLoopSlots();
     DestroyObjectImmediate(instance);
 }
+
+}  // namespace native_messages_tests

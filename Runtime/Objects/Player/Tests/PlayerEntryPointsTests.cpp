@@ -28,12 +28,15 @@
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 #include "Runtime/Textures/RenderTarget.h"
 
+namespace player_entry_points_tests
+{
+
 namespace
 {
     template<class T>
     T* NewManager()
     {
-        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     }
 
     // Installs a fresh manager of class T in slot for one test, then puts the previous back.
@@ -393,3 +396,5 @@ TEST(PlayerEntryPoints, SetLogCallbackForwardsEveryLogEntry)
     ASSERT_EQ(s_ShellLog.size(), 1u);
     EXPECT_EQ(s_ShellLog[0], std::to_string(kLogTypeLog) + " shell sees this");
 }
+
+}  // namespace player_entry_points_tests

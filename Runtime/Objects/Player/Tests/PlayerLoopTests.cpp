@@ -43,6 +43,9 @@
 #include "Runtime/Textures/CustomRenderTexture.h"
 #include "Runtime/Textures/RenderTarget.h"
 
+namespace player_loop_tests
+{
+
 namespace
 {
 // [SECTION] The frame order, as the loop must call it
@@ -204,7 +207,7 @@ double TestClock() { return s_Now; }
 template<class T>
 T* CreateManager()
 {
-    return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    return static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
 // [SECTION] Fixture: the core slots registered, the time, delayed-call and input managers
@@ -1103,8 +1106,8 @@ namespace
 TEST_F(PlayerRendererFrameTest, ARendererCulledInTheSecondFrameHearsOfItOnceAtThatFramesRender)
 {
     GameObject* go = MakeGameObject("Watched");
-    AddComponentUnchecked(*go, TypeOf<renderertest::RendererMessageLog>());
-    Renderer* renderer = static_cast<Renderer*>(AddComponentUnchecked(*go, TypeOf<renderertest::TestRenderer>()));
+    AddComponentUnchecked(*go, ::TypeOf<renderertest::RendererMessageLog>());
+    Renderer* renderer = static_cast<Renderer*>(AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
     ASSERT_NE(renderer->GetSceneHandle(), -1);
     GetPlayerLoopSlots().displayHooks[115] = &ReportListedHandles;
     WrapFilledSlots();
@@ -1154,8 +1157,8 @@ TEST_F(PlayerRendererFrameTest, DrawOnceRenderersMadeBeforeTheRenderStepReachThe
     const bool madeShaderState = GetGlobalShaderState() == nullptr;
     if (madeShaderState)
         CreateGlobalShaderState();
-    Camera* drawing = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Drawing"), TypeOf<Camera>()));
-    Camera* idle = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Idle"), TypeOf<Camera>()));
+    Camera* drawing = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Drawing"), ::TypeOf<Camera>()));
+    Camera* idle = static_cast<Camera*>(AddComponentUnchecked(*MakeGameObject("Idle"), ::TypeOf<Camera>()));
     idle->SetTargetDisplay(1);  // a display that is not rendered
     WrapFilledSlots();
     // As the canvases' render preparation (slot 89) hands each camera its batches.
@@ -1192,10 +1195,12 @@ TEST_F(PlayerRendererFrameTest, TheMotionFrameAdvancesOnlyWhileACameraWantsMotio
     Pass();
     EXPECT_EQ(GetRendererUpdater().GetMotionFrame(), start) << "no camera wants motion vectors";
     GameObject* go = MakeGameObject("Camera");
-    Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, TypeOf<Camera>()));
+    Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*go, ::TypeOf<Camera>()));
     camera->SetDepthTextureMode(4);
     Pass();
     Pass();
     EXPECT_EQ(GetRendererUpdater().GetMotionFrame(), start + 2);
     EXPECT_EQ(GetRendererUpdater().GetLastMotionFrame(), start + 2) << "the previous-matrix pass ran";
 }
+
+}  // namespace player_loop_tests

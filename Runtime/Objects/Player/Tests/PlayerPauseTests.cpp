@@ -26,6 +26,9 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerLifecycle.h"
 
+namespace player_pause_tests
+{
+
 namespace
 {
     std::vector<std::string> s_Broadcasts;
@@ -40,10 +43,10 @@ namespace
         static void InitializeClass()
         {
             MessageHandler& handler = GetMessageHandler();
-            handler.RegisterMessageCallback(*TypeOf<PauseRecorder>(), EngineMessages::OnApplicationPause, &OnPause,
-                                            TypeOf<bool>());
-            handler.RegisterMessageCallback(*TypeOf<PauseRecorder>(), EngineMessages::OnApplicationFocus, &OnFocus,
-                                            TypeOf<bool>());
+            handler.RegisterMessageCallback(*::TypeOf<PauseRecorder>(), EngineMessages::OnApplicationPause, &OnPause,
+                                            ::TypeOf<bool>());
+            handler.RegisterMessageCallback(*::TypeOf<PauseRecorder>(), EngineMessages::OnApplicationFocus, &OnFocus,
+                                            ::TypeOf<bool>());
         }
 
     private:
@@ -78,7 +81,7 @@ namespace
         {
             m_PreviousSettings = GetGameManagerIfExists(kBuildSettingsSlot);
             m_Settings = static_cast<BuildSettings*>(
-                Object::CreateInstanceOfType(TypeOf<BuildSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<BuildSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Settings->Reset();
             m_Settings->AwakeAfterLoad(4);
             SetGameManager(kBuildSettingsSlot, m_Settings);
@@ -266,3 +269,5 @@ TEST_F(PlayerPauseTest, InactiveGameObjectsReceiveNoBroadcast)
     EXPECT_TRUE(s_Broadcasts.empty());
     m_Receiver->Activate();
 }
+
+}  // namespace player_pause_tests

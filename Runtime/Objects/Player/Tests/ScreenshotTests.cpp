@@ -25,6 +25,9 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
+namespace screenshot_tests
+{
+
 namespace
 {
     class CapturingDevice : public RecordingGfxDevice
@@ -116,7 +119,7 @@ namespace
         Camera* MakeCamera()
         {
             m_CameraObject = CreateGameObjectWithComponents("Camera", "Transform", nullptr);
-            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*m_CameraObject, TypeOf<Camera>()));
+            Camera* camera = static_cast<Camera*>(AddComponentUnchecked(*m_CameraObject, ::TypeOf<Camera>()));
             m_Device.camera = camera;
             return camera;
         }
@@ -223,7 +226,7 @@ namespace
         for (const Case& c : cases)
         {
             Texture2D* texture = static_cast<Texture2D*>(
-                Object::CreateInstanceOfType(TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             texture->InitTexture(8, 8, kTexFormatRGBA32, c.mips ? (uint32_t)Texture2D::kMipChain : 0u, 1, -1, 0);
             texture->SetFilterMode(c.filterMode);
             texture->SetMipMapBias(0.25f);
@@ -343,3 +346,5 @@ namespace
         EXPECT_EQ(access(never.c_str(), F_OK), -1);
     }
 }
+
+}  // namespace screenshot_tests

@@ -12,6 +12,9 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Player/PlayerEntryPoints.h"
 
+namespace shell_input_end_to_end_tests
+{
+
 namespace
 {
     // The shell's main view: its touch callbacks go to the input store.
@@ -33,7 +36,7 @@ TEST(ShellInputEndToEnd, ATouchBetweenTicksIsPublishedInTheNextFrame)
 {
     GameManager* previous = GetGameManagerIfExists(kInputManagerSlot);
     InputManager* input = static_cast<InputManager*>(
-        Object::CreateInstanceOfType(TypeOf<InputManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<InputManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     input->Reset();
     input->AwakeAfterLoad(4);
     SetGameManager(kInputManagerSlot, input);
@@ -76,3 +79,5 @@ TEST(ShellInputEndToEnd, ATouchBetweenTicksIsPublishedInTheNextFrame)
     SetGameManager(kInputManagerSlot, previous);
     DestroyObjectImmediate(input, true);
 }
+
+}  // namespace shell_input_end_to_end_tests

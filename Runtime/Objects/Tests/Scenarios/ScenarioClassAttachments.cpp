@@ -100,19 +100,19 @@ int main()
     CHECK(Logged("The class Halo is attached to ClassID 122 more than once; one attachment is used."));
 
     const TypeRecord* halo = registry.FindTypeByClassID(122);
-    CHECK(halo == TypeOf<Halo>());
+    CHECK(halo == ::TypeOf<Halo>());
     CHECK(halo != nullptr && halo->factory != nullptr && halo->size == (int32_t)sizeof(Halo));
     CHECK(halo != nullptr && halo->base == registry.FindTypeByName("Behaviour"));
 
     const TypeRecord* meshFilter = registry.FindTypeByClassID(33);
     CHECK(meshFilter != nullptr && meshFilter->factory == nullptr && meshFilter->size == 0);
-    CHECK(strcmp(TypeOf<NotAMeshFilter>()->className, "") == 0);  // never registered
+    CHECK(strcmp(::TypeOf<NotAMeshFilter>()->className, "") == 0);  // never registered
     CHECK(registry.FindTypeByClassID(777777) == nullptr);
     CHECK(registry.FindTypeByName("StrayClass") == nullptr);
     CHECK(registry.GetRegisteredTypeCount() == 206);
 
     Object* object = Object::CreateInstanceOfType(halo, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault);
-    CHECK(object != nullptr && object->GetTypeRecord() == TypeOf<Halo>());
+    CHECK(object != nullptr && object->GetTypeRecord() == ::TypeOf<Halo>());
     CHECK(object != nullptr && object->Is<Behaviour>() && object->Is<EditorExtension>());
     DeleteObjectInternal(object);
 

@@ -45,14 +45,14 @@ int main()
         return 1;
     Check(table->BucketCount() == 131072, "the table starts with 131072 buckets");
     Check(table->Size() == 0, "and empty");
-    Check(GetTypeRegistry().FindTypeByClassID(0) == TypeOf<Object>(), "Object is registered at process start");
+    Check(GetTypeRegistry().FindTypeByClassID(0) == ::TypeOf<Object>(), "Object is registered at process start");
     Check(GetTypeRegistry().FindTypeByClassID(130) == nullptr, "nothing else is");
 
     RegisterBuiltinClasses();
     GetTypeRegistry().AssignRuntimeTypeIndices();
 
-    Object* first = Object::CreateInstanceOfType(TypeOf<ScenarioThing>(), 0, kMemBaseObject, kCreateObjectDefault);
-    Object* second = Object::CreateInstanceOfType(TypeOf<ScenarioThing>(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* first = Object::CreateInstanceOfType(::TypeOf<ScenarioThing>(), 0, kMemBaseObject, kCreateObjectDefault);
+    Object* second = Object::CreateInstanceOfType(::TypeOf<ScenarioThing>(), 0, kMemBaseObject, kCreateObjectDefault);
     Check(first != nullptr && second != nullptr, "objects of an attached class are made");
     if (first == nullptr || second == nullptr)
         return 1;

@@ -88,11 +88,11 @@ namespace renderertest
 
     void RendererMessageLog::InitializeClass()
     {
-        GetMessageHandler().RegisterMessageCallback(*TypeOf<RendererMessageLog>(), EngineMessages::OnBecameVisible,
+        GetMessageHandler().RegisterMessageCallback(*::TypeOf<RendererMessageLog>(), EngineMessages::OnBecameVisible,
                                                     &OnVisible, nullptr);
-        GetMessageHandler().RegisterMessageCallback(*TypeOf<RendererMessageLog>(), EngineMessages::OnBecameInvisible,
+        GetMessageHandler().RegisterMessageCallback(*::TypeOf<RendererMessageLog>(), EngineMessages::OnBecameInvisible,
                                                     &OnInvisible, nullptr);
-        GetMessageHandler().RegisterMessageCallback(*TypeOf<RendererMessageLog>(), EngineMessages::OnWillRenderObject,
+        GetMessageHandler().RegisterMessageCallback(*::TypeOf<RendererMessageLog>(), EngineMessages::OnWillRenderObject,
                                                     &OnWillRender, nullptr);
     }
 

@@ -99,12 +99,12 @@ namespace renderertest
         {
             GameObject* go = MakeGameObject(name);
             if (withLog)
-                AddComponentUnchecked(*go, TypeOf<RendererMessageLog>());
+                AddComponentUnchecked(*go, ::TypeOf<RendererMessageLog>());
             return AddRenderer(*go);
         }
         TestRenderer* AddRenderer(GameObject& go)
         {
-            return static_cast<TestRenderer*>(AddComponentUnchecked(go, TypeOf<TestRenderer>()));
+            return static_cast<TestRenderer*>(AddComponentUnchecked(go, ::TypeOf<TestRenderer>()));
         }
         GameObject* MakeGameObject(const char* name)
         {

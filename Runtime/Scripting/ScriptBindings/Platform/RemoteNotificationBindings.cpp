@@ -7,7 +7,7 @@
 
 namespace
 {
-    RemoteNotificationRecord* Record(ScriptingObjectPtr self)
+    RemoteNotificationRecord* NotificationRecord(ScriptingObjectPtr self)
     {
         return ScriptingPointerWrapperToNative<RemoteNotificationRecord>(self);
     }
@@ -15,17 +15,17 @@ namespace
 
 namespace RemoteNotificationBindings
 {
-    ScriptingStringPtr get_alertBody(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetAlertBody(Record(self))); }
-    ScriptingBool get_hasAction(ScriptingObjectPtr self) { return ScriptingBoolFromNative(RemoteNotificationGetHasAction(Record(self))); }
+    ScriptingStringPtr get_alertBody(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetAlertBody(NotificationRecord(self))); }
+    ScriptingBool get_hasAction(ScriptingObjectPtr self) { return ScriptingBoolFromNative(RemoteNotificationGetHasAction(NotificationRecord(self))); }
     int32_t get_applicationIconBadgeNumber(ScriptingObjectPtr self)
     {
-        return RemoteNotificationGetApplicationIconBadgeNumber(Record(self));
+        return RemoteNotificationGetApplicationIconBadgeNumber(NotificationRecord(self));
     }
-    ScriptingStringPtr get_soundName(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetSoundName(Record(self))); }
+    ScriptingStringPtr get_soundName(ScriptingObjectPtr self) { return ScriptingStringNew(RemoteNotificationGetSoundName(NotificationRecord(self))); }
 
     ScriptingObjectPtr get_userInfo(ScriptingObjectPtr self)
     {
-        const host::PropertyList info = RemoteNotificationGetUserInfo(Record(self));
+        const host::PropertyList info = RemoteNotificationGetUserInfo(NotificationRecord(self));
         return info.IsNull() ? nullptr : reinterpret_cast<ScriptingObjectPtr>(DictionaryToManaged(info));
     }
 

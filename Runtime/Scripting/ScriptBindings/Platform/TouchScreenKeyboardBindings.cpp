@@ -8,7 +8,7 @@
 
 namespace
 {
-    TouchScreenKeyboardIPhone* Record(ScriptingObjectPtr self)
+    TouchScreenKeyboardIPhone* KeyboardRecord(ScriptingObjectPtr self)
     {
         return static_cast<TouchScreenKeyboardIPhone*>(GetCachedNativePointer(self));
     }
@@ -36,7 +36,7 @@ namespace TouchScreenKeyboardBindings
 
     void Destroy(ScriptingObjectPtr self)
     {
-        TouchScreenKeyboardIPhone* record = Record(self);
+        TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         if (record == nullptr)
             return;
         SetCachedNativePointer(self, nullptr);
@@ -45,7 +45,7 @@ namespace TouchScreenKeyboardBindings
 
     ScriptingStringPtr get_text(ScriptingObjectPtr self)
     {
-        const TouchScreenKeyboardIPhone* record = Record(self);
+        const TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         if (record == nullptr)
             return ScriptingStringNew("");
         const core::string text = record->GetText();
@@ -54,7 +54,7 @@ namespace TouchScreenKeyboardBindings
 
     void set_text(ScriptingObjectPtr self, ScriptingStringPtr value)
     {
-        TouchScreenKeyboardIPhone* record = Record(self);
+        TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         if (record == nullptr)
             return;
         ScriptingStringArgument text(value);
@@ -63,25 +63,25 @@ namespace TouchScreenKeyboardBindings
 
     ScriptingBool get_active(ScriptingObjectPtr self)
     {
-        const TouchScreenKeyboardIPhone* record = Record(self);
+        const TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         return ScriptingBoolFromNative(record != nullptr && record->IsActive());
     }
 
     void set_active(ScriptingObjectPtr self, ScriptingBool value)
     {
-        if (TouchScreenKeyboardIPhone* record = Record(self))
+        if (TouchScreenKeyboardIPhone* record = KeyboardRecord(self))
             record->SetActive(ScriptingBoolToNative(value));
     }
 
     ScriptingBool get_done(ScriptingObjectPtr self)
     {
-        const TouchScreenKeyboardIPhone* record = Record(self);
+        const TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         return ScriptingBoolFromNative(record != nullptr && record->IsDone());
     }
 
     ScriptingBool get_wasCanceled(ScriptingObjectPtr self)
     {
-        const TouchScreenKeyboardIPhone* record = Record(self);
+        const TouchScreenKeyboardIPhone* record = KeyboardRecord(self);
         return ScriptingBoolFromNative(record != nullptr && record->WasCanceled());
     }
 

@@ -130,7 +130,7 @@ namespace scenario
     GameObject* FindGameObject(const char* name)
     {
         dynamic_array<Object*> all(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<GameObject>(), all);
+        Object::FindObjectsOfType(::TypeOf<GameObject>(), all);
         for (Object* object : all)
         {
             if (strcmp(static_cast<GameObject*>(object)->GetName(), name) == 0)

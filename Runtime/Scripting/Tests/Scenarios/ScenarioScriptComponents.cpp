@@ -200,7 +200,7 @@ namespace
     size_t CountScriptObjects()
     {
         dynamic_array<Object*> all(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<ManagedBehaviour>(), all);
+        Object::FindObjectsOfType(::TypeOf<ManagedBehaviour>(), all);
         size_t count = 0;
         for (Object* object : all)
             count += static_cast<ManagedBehaviour*>(object)->GetGameObjectPtr() == nullptr ? 1 : 0;

@@ -16,6 +16,9 @@
 #include "Platform/ClassLibrary/Tests/EngineAssembly/EngineAssembly.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 
+namespace engine_assembly_tests
+{
+
 using namespace quorax;
 using namespace MorvaEngine;
 using TestEngine::CallCount;
@@ -449,3 +452,5 @@ TEST(EngineAssembly, TheMouseEventsProbeCountsItsCalls)
     ResetCallCounts();
     EXPECT_EQ(CallCount("SendMouseEvents.DoSendMouseEvents"), 0);
 }
+
+}  // namespace engine_assembly_tests

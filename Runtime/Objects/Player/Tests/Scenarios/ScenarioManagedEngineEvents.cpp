@@ -70,7 +70,7 @@ namespace
         void StartManager()
         {
             m_Manager = static_cast<ManagedManager*>(
-                Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             ASSERT_NE(m_Manager, nullptr);
             m_Manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
             m_Manager->AwakeAfterLoad(3);

@@ -50,7 +50,7 @@ namespace
 TEST(PlatformEvents, AChangedDisplayListIsAnnouncedToScriptsOnce)
 {
     ManagedManager* manager = static_cast<ManagedManager*>(
-        Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Object::CreateInstanceOfType(::TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     ASSERT_NE(manager, nullptr);
     manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
     manager->AwakeAfterLoad(3);

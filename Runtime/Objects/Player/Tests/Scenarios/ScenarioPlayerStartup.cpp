@@ -517,7 +517,7 @@ namespace
     {
         // Every object is gone by the time the modules clean up.
         dynamic_array<Object*> live(kMemTempAlloc);
-        Object::FindObjectsOfType(TypeOf<Object>(), live);
+        Object::FindObjectsOfType(::TypeOf<Object>(), live);
         Record("module cleanup A, live objects: " + std::to_string(live.size()));
     }
     void ModuleCleanupB() { Record("module cleanup B"); }
@@ -587,7 +587,7 @@ namespace
             if (manager == nullptr)
             {
                 manager = static_cast<GameManager*>(Object::CreateInstanceOfType(
-                    TypeOf<StartupProbe>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+                    ::TypeOf<StartupProbe>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
                 SetGameManager(slot, manager);
             }
             manager->AddEvent(&OnManagerEvent, (void*)(intptr_t)slot);

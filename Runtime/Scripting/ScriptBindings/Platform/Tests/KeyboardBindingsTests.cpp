@@ -12,6 +12,9 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/Tests/PlatformBindingsTestSupport.h"
 #include "Runtime/Scripting/ScriptBindings/Platform/TouchScreenKeyboardBindings.h"
 
+namespace keyboard_bindings_tests
+{
+
 using MorvaEngine::TouchScreenKeyboard;
 using quorax::Ref;
 using quorax_test::Str;
@@ -169,3 +172,5 @@ namespace
         EXPECT_TRUE(Delegate().done()) << "not shown again";
     }
 }
+
+}  // namespace keyboard_bindings_tests

@@ -14,6 +14,9 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/RemoteNotificationBindings.h"
 #include "Runtime/Scripting/ScriptBindings/Platform/Tests/PlatformBindingsTestSupport.h"
 
+namespace notification_bindings_tests
+{
+
 using host::PropertyList;
 using MorvaEngine::iOS::CalendarIdentifier;
 using MorvaEngine::iOS::LocalNotification;
@@ -229,3 +232,5 @@ namespace
         remote->Destroy();
     }
 }
+
+}  // namespace notification_bindings_tests

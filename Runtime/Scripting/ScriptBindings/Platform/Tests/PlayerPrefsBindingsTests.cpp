@@ -10,6 +10,9 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/PlayerPrefsBindings.h"
 #include "Runtime/Scripting/ScriptBindings/Platform/Tests/PlatformBindingsTestSupport.h"
 
+namespace player_prefs_bindings_tests
+{
+
 using namespace platform_bindings_test;
 namespace PB = PlayerPrefsBindings;
 
@@ -87,3 +90,5 @@ namespace
         EXPECT_EQ(PB::GetInt(SStr("precise"), -3), -3);
     }
 }
+
+}  // namespace player_prefs_bindings_tests

@@ -11,6 +11,9 @@
 #include "Runtime/Scripting/ScriptBindings/Platform/DisplayBindings.h"
 #include "Runtime/Scripting/ScriptBindings/Platform/ScreenBindings.h"
 
+namespace screen_and_display_bindings_tests
+{
+
 namespace
 {
     class ScreenBindingsTest : public ::testing::Test
@@ -151,3 +154,5 @@ namespace
         host::Screen::Main().SetStandIn(kHostDefaultDisplayWidth, kHostDefaultDisplayHeight, 1);
     }
 }
+
+}  // namespace screen_and_display_bindings_tests

@@ -1,0 +1,185 @@
+#include "Classes/ShellEngine/FrameScreenshots.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "Platform/Graphics/EAGLLayer.h"
+#include "Platform/Host/HostApplication.h"
+#include "Platform/Host/HostViews.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Textures/Image/ImageEncoders.h"
+#include "Runtime/Textures/Image/ImageView.h"
+
+namespace
+{
+    class ScreenshotWriter : public host::ScreenOutput
+    {
+    public:
+        ScreenshotWriter(const char* folder, int64_t every) : m_Folder(folder), m_Every(every) {}
+
+        // Presenting thread: keeps a copy of the latest picture.
+        void ShowPresented(const host::PresentedFrame& frame) override
+        {
+            const size_t bytes = (size_t)frame.width * (size_t)frame.height * 4;
+            if (frame.pixels == nullptr || bytes == 0)
+                return;
+            Mutex::AutoLock lock(m_Mutex);
+            m_Pixels.resize_without_fill(bytes);
+            memcpy(m_Pixels.data(), frame.pixels, bytes);
+            m_Width = frame.width;
+            m_Height = frame.height;
+        }
+
+        void FrameEnded(int64_t frame, bool terminating)
+        {
+            if (frame <= 0 || frame == m_LastWritten)
+                return;
+            if (!terminating && frame % m_Every != 0)
+                return;
+            // The frame's present may still be on its way on the render thread.
+            if (GfxDevice* device = GetUncheckedGraphicsDevice())
+                device->Finish();
+            Write(frame);
+        }
+
+    private:
+        void Write(int64_t frame)
+        {
+            dynamic_array<uint8_t> png(kMemTempAlloc);
+            {
+                Mutex::AutoLock lock(m_Mutex);
+                if (m_Width <= 0 || m_Height <= 0)
+                    return;  // nothing presented yet
+                // The layer is opaque: what the screen shows has no transparency.
+                for (size_t i = 3; i < m_Pixels.size(); i += 4)
+                    m_Pixels[i] = 255;
+                const ImageView image(m_Width, m_Height, m_Width * 4, kTexFormatRGBA32, m_Pixels.data());
+                if (!EncodeImageToPNG(image, png))
+                {
+                    Report(frame, "the picture could not be encoded");
+                    return;
+                }
+            }
+            m_LastWritten = frame;
+            const core::string path = m_Folder + "/" + FrameScreenshotName(frame);
+            // Written whole under another name, then renamed: a reader never sees half a file.
+            const core::string partial = path + ".partial";
+            FILE* file = fopen(partial.c_str(), "wb");
+            bool written = file != nullptr && fwrite(png.data(), 1, png.size(), file) == png.size();
+            int error = errno;
+            if (file != nullptr && fclose(file) != 0 && written)
+            {
+                written = false;
+                error = errno;
+            }
+            if (written && rename(partial.c_str(), path.c_str()) != 0)
+            {
+                written = false;
+                error = errno;
+            }
+            if (!written)
+            {
+                remove(partial.c_str());
+                Report(frame, strerror(error));
+            }
+        }
+
+        void Report(int64_t frame, const char* why)
+        {
+            if (m_Reported)
+                return;
+            m_Reported = true;
+            ErrorString(Format("-screenshots: frame %lld was not written to %s (%s); later failures are not reported",
+                               (long long)frame, m_Folder.c_str(), why)
+                            .c_str());
+        }
+
+        core::string m_Folder;
+        int64_t m_Every;
+        int64_t m_LastWritten = 0;
+        bool m_Reported = false;
+        Mutex m_Mutex;
+        dynamic_array<uint8_t> m_Pixels{kMemUtility};
+        int32_t m_Width = 0;
+        int32_t m_Height = 0;
+    };
+
+    ScreenshotWriter* s_Writer = nullptr;
+
+    void OnScreenshotFrame(void* writer, int64_t frame, bool terminating)
+    {
+        static_cast<ScreenshotWriter*>(writer)->FrameEnded(frame, terminating);
+    }
+}
+
+core::string FrameScreenshotName(int64_t frame)
+{
+    return Format("frame-%06lld.png", (long long)frame);
+}
+
+bool MakeFolders(const char* path, core::string* reason)
+{
+    if (path == nullptr || path[0] == 0)
+    {
+        if (reason != nullptr)
+            *reason = "no folder";
+        return false;
+    }
+    core::string partial;
+    const size_t length = strlen(path);
+    for (size_t i = 0; i <= length; ++i)
+    {
+        if (i == length || (path[i] == '/' && i > 0))
+        {
+            partial.assign(path, i);
+            if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+            {
+                if (reason != nullptr)
+                    *reason = Format("%s: %s", partial.c_str(), strerror(errno));
+                return false;
+            }
+        }
+    }
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
+    {
+        if (reason != nullptr)
+            *reason = Format("%s is not a folder", path);
+        return false;
+    }
+    return true;
+}
+
+bool StartFrameScreenshots(const char* folder, int64_t every, core::string* reason)
+{
+    if (every < 1)
+    {
+        if (reason != nullptr)
+            *reason = "a picture every 1 or more frames";
+        return false;
+    }
+    if (!MakeFolders(folder, reason))
+        return false;
+    StopFrameScreenshots();
+    s_Writer = MORVA_NEW(ScreenshotWriter, kMemUtility)(folder, every);
+    host::AddScreenOutput(&host::Screen::Main(), s_Writer);
+    host::Application::Shared().AddFrameObserver(&OnScreenshotFrame, s_Writer);
+    return true;
+}
+
+void StopFrameScreenshots()
+{
+    if (s_Writer == nullptr)
+        return;
+    host::Application::Shared().RemoveFrameObserver(&OnScreenshotFrame, s_Writer);
+    host::RemoveScreenOutput(s_Writer);
+    MORVA_DELETE(s_Writer, kMemUtility);
+    s_Writer = nullptr;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// [SECTION] Pictures of what the client shows: the frames presented on the main screen,
+// written as PNG files named by their display-link frame ("frame-000120.png"), every frame
+// or every N-th, and always the last frame before the application ends, with a desktop
+// window or without. A due frame waits for the graphics device to finish it first, so the
+// picture is that frame's even when a render thread presents. A file is written whole or
+// not at all; a failed write is logged once and the run goes on. Main thread, except the
+// copy of each present, which runs where the layer presents.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Utilities/CoreString.h"
+
+// Makes the folder (and its parents) when missing and starts writing; false with a reason
+// when the folder cannot be made or every is below 1. A second start replaces the first.
+bool StartFrameScreenshots(const char* folder, int64_t every, core::string* reason = nullptr);
+void StopFrameScreenshots();
+
+// The file name of a frame's picture.
+core::string FrameScreenshotName(int64_t frame);
+// "mkdir -p": true when the folder is there afterwards.
+bool MakeFolders(const char* path, core::string* reason = nullptr);

@@ -1,0 +1,36 @@
+#pragma once
+// [SECTION] The application shell's C functions that the platform bridge calls: one table the
+// program fills at start-up with the shell's entries (Classes/PlatformBridge/BridgeEntries.h,
+// HostRequestQuit), so the game never links the shell; tests install a stand-in. Texts are
+// NUL-terminated UTF-8 copies the bridge makes for the call and frees after it; a null text
+// is passed as null. An entry left null does nothing and answers false or null. Main thread.
+
+#include <stdint.h>
+
+namespace game
+{
+    struct PlatformNatives
+    {
+        void (*wxLogin)();
+        int32_t (*wxIsInstalled)();
+        void (*wxShare)(const char* kind, const char* title, const char* description, const char* link, const char* scene,
+                        const char* tag);
+        void (*pushSetAlias)(const char* mode, const char* alias, const char* typeOrTags);
+        void (*startLocation)();
+        // "<address>&&ipv4" or "&&ipv6", or null; the bridge gives the text back to freeText.
+        char* (*resolveHostAddress)(const char* host, const char* port);
+        void (*freeText)(char* text);
+        void (*requestQuit)();
+        void (*exitProcess)(const char* a, const char* b, const char* c);
+        void (*secondLogin)();
+        int32_t (*isAvailable)();
+        int32_t (*returnFalse)(const char* text);
+        void (*ignoreTextA)(const char* text);
+        void (*ignoreTwoTexts)(const char* a, const char* b);
+        void (*ignoreTextB)(const char* text);
+    };
+
+    // Copies the table; every later call goes to its entries.
+    void InstallPlatformNatives(const PlatformNatives& natives);
+    const PlatformNatives& GetPlatformNatives();
+}

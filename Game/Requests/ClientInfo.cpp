@@ -1,0 +1,6 @@
+#include "Game/Requests/ClientInfo.h"
+
+QUORAX_REGISTER(game::ClientInfo, game::kGameImage)
+{
+    QUORAX_METHOD(get_VersionText);
+}
