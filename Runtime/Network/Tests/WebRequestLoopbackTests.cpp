@@ -160,7 +160,9 @@ namespace web_request_loopback_tests
             Request request(Url("/echo"), kWebRequestMethodPost);
             request.SetBody("{}", c.handlerType);
             if (c.callerType != nullptr)
+            {
                 ASSERT_EQ(request->SetRequestHeader(core::string("content-type"), core::string(c.callerType)), kWebErrorNone);
+            }
             ASSERT_TRUE(request.Run());
             EXPECT_EQ(m_Server.Requests().back().Header("Content-Type"), c.seen);
         }
@@ -245,7 +247,9 @@ namespace web_request_loopback_tests
         {
             Request request(Url("/chain/0"));
             if (c.limit != 99)
+            {
                 ASSERT_EQ(request->SetRedirectLimit(c.limit), kWebErrorNone);
+            }
             ASSERT_TRUE(request.Run());
             EXPECT_EQ(request->GetErrorCode(), c.code) << c.limit;
             EXPECT_EQ(request->GetResponseCount(), c.responses) << c.limit;
