@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ namespace network_test
         std::string body;
         bool started = false, blocking = false;
         uint32_t timeoutSeconds = 0;
-        bool done = false, cancelled = false, destroyed = false;
+        // Set by the thread that ends the connection (a job's cancel and destroy too).
+        std::atomic<bool> done{false}, cancelled{false}, destroyed{false};
     };
 
     // Installed for its lifetime in place of the shell's connections; streamed bundle loads

@@ -339,6 +339,31 @@ namespace web_request_loopback_tests
         EXPECT_LT(request->GetDownloadedBytes(), 4000u);
     }
 
+    TEST_F(WebRequestLoopbackTest, TheSystemsShutDownAbortsWhatIsInProgressAndRefusesNewRequests)
+    {
+        httptest::Route stalled = MakeRoute("/stalled", 200, std::string(4000, 's'));
+        stalled.stallAfterBytes = 1000;
+        stalled.stallMs = 30000;
+        m_Server.AddRoute(stalled);
+        Request running(Url("/stalled"));
+        Request notBegun(Url("/echo"));
+        ASSERT_EQ(running->Begin(), kWebErrorNone);
+        ASSERT_TRUE(PumpUntil([&] { return running->GetDownloadedBytes() > 0; }));
+        ShutdownWebRequestSystem();
+        ASSERT_TRUE(running.Finish());
+        EXPECT_EQ(running->GetErrorCode(), kWebErrorAborted);
+        EXPECT_EQ(notBegun->GetState(), MorvaWebRequest::kStateCreated) << "only requests in progress are aborted";
+        {
+            network_test::LogRecorder log;
+            EXPECT_EQ(MorvaWebRequest::Create(), nullptr);
+            ASSERT_EQ(log.messages.size(), 1u);
+            EXPECT_EQ(log.messages[0], "Cannot create web request without initializing the system");
+        }
+        InitializeWebRequestSystem();
+        ASSERT_TRUE(notBegun.Run());
+        EXPECT_EQ(notBegun.Body(), "echoed");
+    }
+
     TEST_F(WebRequestLoopbackTest, BeginTwiceAndSettersAfterBeginAreRefused)
     {
         Request request(Url("/echo"));

@@ -50,7 +50,8 @@ WWW::~WWW()
     if (ShellBundleStream* stream = m_Stream.exchange(nullptr))
         if (const ShellWebInterface* shell = GetShellWebInterface())
             shell->releaseStream(stream);
-    s_LiveWWWCount.fetch_sub(1, std::memory_order_relaxed);
+    // Released: whoever sees the count drop sees everything the download did before.
+    s_LiveWWWCount.fetch_sub(1, std::memory_order_release);
 }
 
 WWW* WWW::Create(const char* url, const void* body, int64_t bodyLength, const WWWHeaderMap& headers, bool cached,
@@ -70,7 +71,7 @@ WWW* WWW::Create(const char* url, const void* body, int64_t bodyLength, const WW
 
 int32_t WWW::GetLiveCount()
 {
-    return s_LiveWWWCount.load(std::memory_order_relaxed);
+    return s_LiveWWWCount.load(std::memory_order_acquire);
 }
 
 void WWW::Release()
