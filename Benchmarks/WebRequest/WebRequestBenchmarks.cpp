@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sched.h>
+#include <time.h>
 
 #include <atomic>
 #include <string>
@@ -57,15 +58,23 @@ namespace web_request_benchmarks
         InstallShellWebInterface();
     }
 
-    // Waits on the main thread, running what the requests post to it; it yields rather than
-    // sleeps, so the wait adds no timer slack to a request's time.
+    // Waits on the main thread, running what the requests post to it: it yields at first, so
+    // a short request's end is seen at once, then sleeps in short steps, so a long one's wait
+    // leaves the processors to the transfer.
     template<class Done>
     void PumpUntil(Done&& done)
     {
-        while (!done())
+        const int kYields = 2000;
+        for (int polls = 0; !done(); ++polls)
         {
             GetBackgroundWorker()->ExecuteMainThreadJobs();
-            sched_yield();
+            if (polls < kYields)
+            {
+                sched_yield();
+                continue;
+            }
+            const timespec step = {0, 200000};
+            nanosleep(&step, nullptr);
         }
         GetBackgroundWorker()->ExecuteMainThreadJobs();
     }

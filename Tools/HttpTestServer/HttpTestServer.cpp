@@ -340,6 +340,11 @@ namespace httptest
         int active = 0;
         std::vector<int> connectionFds;
         std::vector<std::thread> connectionThreads;
+        // Connections whose serving ended: the accept loop joins their threads a batch at a
+        // time (by then long gone, so the join does not hold up the next accept), so a long
+        // run of short connections does not keep a stack per connection.
+        std::vector<std::thread::id> endedThreads;
+        static constexpr size_t kEndedThreadsJoinedTogether = 32;
 
         bool hasGate = false;
         GateOptions gate;
@@ -735,13 +740,37 @@ namespace httptest
                 }
             close(fd);
             --active;
+            endedThreads.push_back(std::this_thread::get_id());
             changed.notify_all();
+        }
+
+        // Under the lock: once a batch has ended, takes their threads out, to be joined outside it.
+        void TakeEndedThreads(std::vector<std::thread>& out)
+        {
+            if (endedThreads.size() < kEndedThreadsJoinedTogether)
+                return;
+            for (const std::thread::id& id : endedThreads)
+                for (auto it = connectionThreads.begin(); it != connectionThreads.end(); ++it)
+                    if (it->get_id() == id)
+                    {
+                        out.push_back(std::move(*it));
+                        connectionThreads.erase(it);
+                        break;
+                    }
+            endedThreads.clear();
         }
 
         void AcceptLoop()
         {
             while (!ShouldEnd())
             {
+                std::vector<std::thread> ended;
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    TakeEndedThreads(ended);
+                }
+                for (std::thread& t : ended)
+                    t.join();
                 pollfd p = {listenFd, POLLIN, 0};
                 if (poll(&p, 1, 50) <= 0)
                     continue;

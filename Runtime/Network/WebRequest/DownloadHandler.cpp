@@ -60,7 +60,16 @@ size_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, size_t length)
     {
         Mutex::AutoLock lock(m_DataLock);
         const size_t at = m_Data.size();
-        m_Data.resize_without_fill(at + length);
+        const size_t needed = at + length;
+        const uint64_t announced = m_AnnouncedLength.load(std::memory_order_relaxed);
+        if (needed > m_Data.capacity() && announced >= needed)
+        {
+            // Growing past the reserve towards an announced length: up to that length rather
+            // than beyond it (still at most the doubling a claim could ask for).
+            const uint64_t doubled = 2 * (uint64_t)m_Data.capacity() > needed ? 2 * (uint64_t)m_Data.capacity() : needed;
+            m_Data.reserve((size_t)(announced < doubled ? announced : doubled));
+        }
+        m_Data.resize_without_fill(needed);
         memcpy(m_Data.data() + at, bytes, length);
         m_Size.store(m_Data.size(), std::memory_order_relaxed);
         m_Capacity.store(m_Data.capacity(), std::memory_order_relaxed);
