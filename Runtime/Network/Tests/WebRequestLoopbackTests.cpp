@@ -439,7 +439,9 @@ namespace web_request_loopback_tests
             EXPECT_EQ(request.Buffer()->GetDataSize(), kBody);
             EXPECT_LE(request.Buffer()->GetCapacity(), 2 * kBody) << large.path;
             if (!chunked)
+            {
                 EXPECT_EQ(request.Buffer()->GetCapacity(), kBody) << "grown to the announced length, not past it";
+            }
             EXPECT_TRUE(IsGeneratedBody(*request.Buffer()));
         }
     }
