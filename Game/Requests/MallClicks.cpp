@@ -42,7 +42,7 @@ namespace game
         void Notice(const char* text) { NoticeService::get_Instance()->Show(game::Text(text)); }
         Ref<PlayerInfo> ClickingPlayer() { return RequestApi::get_Instance()->get_MyPlayer(); }
 
-        Ref<MallScreen::NameTable> TableOf(const char* const* names, int32_t count)
+        Ref<MallScreen::NameTable> MallTableOf(const char* const* names, int32_t count)
         {
             Ref<MallScreen::NameTable> table = New<MallScreen::NameTable>();
             for (int32_t i = 0; i < count; ++i)
@@ -85,14 +85,14 @@ namespace game
     Ref<MallScreen::NameTable> MallScreen::get_ClickTable()
     {
         if (s_ClickTable.Get() == nullptr)
-            s_ClickTable = TableOf(kClickNames, 27);
+            s_ClickTable = MallTableOf(kClickNames, 27);
         return s_ClickTable;
     }
 
     Ref<MallScreen::NameTable> MallScreen::get_DisplayTable()
     {
         if (s_DisplayTable.Get() == nullptr)
-            s_DisplayTable = TableOf(kDisplayNames, 16);
+            s_DisplayTable = MallTableOf(kDisplayNames, 16);
         return s_DisplayTable;
     }
 

@@ -90,6 +90,8 @@ extern std::atomic<int> g_ArmedFaults;
             return _faultResult;                                                             \
     } while (0)
 
+bool HoldsNonBlockingOpens();
+
 int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);
 uint32_t DriverListVersion();
@@ -119,6 +121,7 @@ struct SoundRecord
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
     void* userData = nullptr;
+    OpenState openState = kOpenStateReady;
 
     // shortLock: Sound::lock's holder and depth
     int lockDepth = 0;

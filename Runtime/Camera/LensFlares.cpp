@@ -372,11 +372,13 @@ namespace
             distance = Magnitude(direction);
         }
         const float length = Magnitude(direction);
-        if (length > 0.0f)
-            direction = direction / length;
+        // A flare at the camera's own position has nothing in between.
+        if (!(length > 0.0f))
+            return 1.0f;
+        direction = direction / length;
         RaycastHit hit;
-        return raycast->Raycast(Ray(batch.cameraPosition, direction), distance, ~record.ignoreLayers, 0, hit) ? 0.0f
-                                                                                                              : 1.0f;
+        return raycast->Raycast(Ray(batch.cameraPosition, direction), ~record.ignoreLayers, kQueryTriggerUseGlobal, hit,
+                                distance) ? 0.0f : 1.0f;
     }
 
     void RunVisibilityBatch(void* data)

@@ -120,6 +120,8 @@ MORVA_LOOKUP_MODULE(TextManagedClassLookup, MORVA_TEXT_MANAGED_CLASS_ROWS, Build
                     ReleaseTextManagedClassLookup)
 MORVA_LOOKUP_MODULE(CanvasManagedClassLookup, MORVA_CANVAS_MANAGED_CLASS_ROWS, BuildCanvasManagedClassLookup,
                     ReleaseCanvasManagedClassLookup)
+MORVA_LOOKUP_MODULE(PhysicsManagedClassLookup, MORVA_PHYSICS_MANAGED_CLASS_ROWS, BuildPhysicsManagedClassLookup,
+                    ReleasePhysicsManagedClassLookup)
 
 namespace
 {
@@ -144,3 +146,6 @@ static_assert(CountRows(TextManagedClassLookupRows::kRows, kMethodRow, true) == 
 static_assert(CountRows(TextManagedClassLookupRows::kRows, kClassRow, false) == 5);
 static_assert(CountRows(TextManagedClassLookupRows::kRows, kClassRow, true) == 0);
 static_assert(CountRows(CanvasManagedClassLookupRows::kRows, kMethodRow, true) == 1);
+static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, true) == 2);
+static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, false) == 4);
+static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kMethodRow, true) == 2);

@@ -17,7 +17,8 @@
 // and its ancestors. Built on the main thread; readers elsewhere only read a table that
 // exists (each rebuild makes a new table, earlier ones stay readable until released).
 //
-// Sections: the mechanism, the core table, the audio, animation, video, text and canvas tables.
+// Sections: the mechanism, the core table, the audio, animation, video, text, canvas and physics
+// tables.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -363,3 +364,24 @@ CanvasManagedClassLookup* GetCanvasManagedClassLookup();
 CanvasManagedClassLookup* GetCanvasManagedClassLookupIfBuilt();  // null until first built; any thread
 void BuildCanvasManagedClassLookup();
 void ReleaseCanvasManagedClassLookup();
+
+// [SECTION] The physics table: 2 required class rows, 2 optional class rows and 2 required
+// method rows. The collision messages make Collision objects with their ContactPoint arrays,
+// the ray queries RaycastHit arrays.
+#define MORVA_PHYSICS_MANAGED_CLASS_ROWS(CLASS, METHOD)                                    \
+    CLASS(collision, "MorvaEngine", "Collision", true)                                    \
+    CLASS(contactPoint, "MorvaEngine", "ContactPoint", false)                             \
+    CLASS(controllerColliderHit, "MorvaEngine", "ControllerColliderHit", true)            \
+    METHOD(physics_Raycast, "MorvaEngine", "Physics", "Raycast", true)                    \
+    METHOD(physics_RaycastAll, "MorvaEngine", "Physics", "RaycastAll", true)              \
+    CLASS(raycastHit, "MorvaEngine", "RaycastHit", false)
+
+struct PhysicsManagedClassLookup
+{
+    MORVA_PHYSICS_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+PhysicsManagedClassLookup* GetPhysicsManagedClassLookup();
+PhysicsManagedClassLookup* GetPhysicsManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildPhysicsManagedClassLookup();
+void ReleasePhysicsManagedClassLookup();

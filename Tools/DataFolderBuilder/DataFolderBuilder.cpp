@@ -606,6 +606,8 @@ bool WriteGlobalGameManagers(const DataFolder& folder, const DataFolderOptions& 
             return false;
         }
 
+        if (options.setManagerFields != nullptr)
+            options.setManagerFields(*manager, options.managerUserData);
         if (!writer.AddObject(file, *manager, slot + 1))
         {
             error = Format("could not add the %s to '%s'", className, kGlobalGameManagersFile);
@@ -711,6 +713,7 @@ struct LevelContent
     const std::vector<DataFolderScriptComponent>* components;
     const std::vector<core::string>* inactive;
     const std::vector<DataFolderRectObject>* rects = nullptr;
+    const std::vector<DataFolderNativeObject>* natives = nullptr;
 };
 
 // A game object the level made before its script components, by its path.
@@ -770,6 +773,62 @@ bool AddRectObjects(SerializedFileWriter& writer, int file, const char* fileName
             return false;
         }
         pathed.push_back(PathedObject{rect.path, gameObject});
+    }
+    return true;
+}
+
+// The native game objects of a level, each after its parent; pathed receives them.
+bool AddNativeObjects(SerializedFileWriter& writer, int file, const char* fileName, int64_t& localID, MadeObjects& made,
+                      const std::vector<DataFolderNativeObject>& natives, std::vector<PathedObject>& pathed, core::string& error)
+{
+    for (const DataFolderNativeObject& native : natives)
+    {
+        const size_t slash = native.path.rfind('/');
+        GameObject* parent = nullptr;
+        for (const PathedObject& object : pathed)
+        {
+            if (slash != core::string::npos && object.path == native.path.substr(0, slash))
+                parent = object.gameObject;
+        }
+        if (slash != core::string::npos && parent == nullptr)
+        {
+            error = Format("the game object '%s' of '%s' has no parent before it", native.path.c_str(), fileName);
+            return false;
+        }
+        const core::string name = slash != core::string::npos ? native.path.substr(slash + 1) : native.path;
+        GameObject* gameObject = MakeGameObject(name.c_str(), TypeOf<Transform>(), parent != nullptr ? parent->QueryTransform() : nullptr);
+        if (gameObject == nullptr)
+        {
+            error = Format("could not create the game object '%s'", native.path.c_str());
+            return false;
+        }
+        if (parent == nullptr)
+            made.Keep(gameObject);
+        gameObject->QueryTransform()->SetLocalPosition(Vector3f(native.x, native.y, native.z));
+        std::vector<Object*> components;
+        for (const core::string& className : native.components)
+        {
+            const TypeRecord* type = GetTypeRegistry().FindTypeByName(className.c_str());
+            Object* component = type != nullptr && type->IsDerivedFrom(TypeOf<Morva::Component>()) ? MakeObject(type) : nullptr;
+            if (component == nullptr)
+            {
+                error = Format("the build has no %s component for '%s'", className.c_str(), native.path.c_str());
+                return false;
+            }
+            gameObject->AppendComponentNoAwake(*static_cast<Morva::Component*>(component));
+            components.push_back(component);
+        }
+        if (native.setFields != nullptr)
+            native.setFields(*gameObject, native.userData);
+        bool added = writer.AddObject(file, *gameObject, localID++) && writer.AddObject(file, *gameObject->QueryTransform(), localID++);
+        for (Object* component : components)
+            added = added && writer.AddObject(file, *component, localID++);
+        if (!added)
+        {
+            error = Format("could not add the game object '%s' to '%s'", native.path.c_str(), fileName);
+            return false;
+        }
+        pathed.push_back(PathedObject{native.path, gameObject});
     }
     return true;
 }
@@ -915,7 +974,10 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     }
     static const std::vector<DataFolderRectObject> kNoRects;
     std::vector<PathedObject> pathed;
+    static const std::vector<DataFolderNativeObject> kNoNatives;
     if (!AddRectObjects(writer, file, fileName, localID, made, content.rects != nullptr ? *content.rects : kNoRects, pathed, error) ||
+        !AddNativeObjects(writer, file, fileName, localID, made, content.natives != nullptr ? *content.natives : kNoNatives, pathed,
+                          error) ||
         !AddScriptComponents(writer, file, fileName, localID, made, gameObjects, builtinCount, pathed, content, scripts, error))
         return false;
     return folder.Write(writer, file, fileName, error);
@@ -1155,7 +1217,8 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
     if (options.sharedAssets ? !WriteAssetFile(folder, kSharedAssetsFile, options, nullptr, nullptr, error)
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
-    const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects};
+    const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
+                                  &options.m_NativeObjects};
     if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (!WriteFurtherScenes(folder, options, scripts, error))

@@ -44,7 +44,8 @@
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
-//                                (child "Panel"; both with a UI::RectTransform), then the
+//                                (child "Panel"; both with a UI::RectTransform), the native
+//                                game objects (DataFolderNativeObject), then the
 //                                root game objects the script components name that are not
 //                                among these (each with a Transform, in first-use order),
 //                                then the script components (DataFolderScriptComponent)
@@ -78,6 +79,9 @@
 
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+class GameObject;
+class Object;
 
 // The one scene of the build list.
 inline constexpr char kSceneMainPath[] = "Assets/Scenes/Main.morva";
@@ -157,6 +161,24 @@ struct DataFolderResource
     std::vector<DataFolderNativeComponent> m_NativeComponents;
 };
 
+// A game object of "level0" made of native components only (after the UI objects, before
+// the script components' new roots): under the earlier entry its path names as parent
+// ("Holder/Child"), else a new root; its transform at the local position; the components
+// by class name after the transform, each with its Reset values, then the setter fills
+// them (fields only: nothing is woken in the builder). A class the build lacks fails it.
+typedef void (*DataFolderObjectSetter)(GameObject& gameObject, void* userData);
+struct DataFolderNativeObject
+{
+    core::string path;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    std::vector<core::string> components;
+    DataFolderObjectSetter setFields = nullptr;
+    void* userData = nullptr;
+};
+
+// Fills a global game manager before it is written (every slot the build writes).
+typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
+
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
 // scripts and scenes add what the end-to-end tests run.
 struct DataFolderOptions
@@ -181,6 +203,11 @@ struct DataFolderOptions
     std::vector<DataFolderScriptComponent> m_ScriptComponents;
     // New root game objects of the script components that are stored inactive.
     std::vector<core::string> m_InactiveGameObjects;
+    // Native game objects of "level0".
+    std::vector<DataFolderNativeObject> m_NativeObjects;
+    // Called with every global game manager before it is written.
+    DataFolderManagerSetter setManagerFields = nullptr;
+    void* managerUserData = nullptr;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager

@@ -12,7 +12,7 @@ namespace
     using game_test::GameLogCapture;
     using MorvaEngine::GameObject;
 
-    constexpr float kEighth = 0.125f;  // frame and run times in eighths add up exactly
+    constexpr float kLifecycleEighth = 0.125f;  // frame and run times in eighths add up exactly
 
     Ref<System::Object> F(float value) { return Box(value); }
     Ref<System::Object> V(float x, float y, float z) { return Box(Vector3(x, y, z)); }
@@ -115,7 +115,7 @@ namespace
             EXPECT_EQ(tween->easeKind, kind) << names[kind];
             EXPECT_EQ(tween->easeFunction.Get(), Tween::CurveOf(kind).Get()) << names[kind];
             Tween::Stop();
-            Frames(1, kEighth);
+            Frames(1, kLifecycleEighth);
         }
     }
 
@@ -128,7 +128,7 @@ namespace
         EXPECT_TRUE(Is(tween->tweenType, Tween::kTypeMove)) << "what was read before the time stays";
         EXPECT_EQ(tween->delay, 0.0f) << "nothing after it is read";
         EXPECT_EQ(tween->easeFunction.Get(), nullptr) << "no curve is selected";
-        Frames(20, kEighth);
+        Frames(20, kLifecycleEighth);
         EXPECT_EQ(X(go), 0.0f);
         EXPECT_EQ(tween->elapsed, 0.0f);
         EXPECT_TRUE(Sent().empty()) << "no update callback without a step";
@@ -145,12 +145,12 @@ namespace
             Ref<Tween> tween = OnlyTween(go);
             EXPECT_EQ(tween->easeKind, kind);
             EXPECT_EQ(tween->easeFunction.Get(), nullptr);
-            Frames(8, kEighth);
+            Frames(8, kLifecycleEighth);
             EXPECT_EQ(tween->elapsed, 0.0f);
             EXPECT_EQ(X(go), 0.0f);
             EXPECT_EQ(Tween::Count(go), 1) << "it stays until stopped";
             Tween::Stop();
-            Frames(1, kEighth);
+            Frames(1, kLifecycleEighth);
         }
     }
 
@@ -161,7 +161,7 @@ namespace
         Ref<Tween> stray = go->AddComponent<Tween>();
         ASSERT_NE(stray.Get(), nullptr);
         EXPECT_TRUE(log.Contains("NullReferenceException"));
-        Frames(3, kEighth);
+        Frames(3, kLifecycleEighth);
         EXPECT_FALSE(stray->isRunning);
         EXPECT_EQ(Tween::Count(), 0);
     }
@@ -203,10 +203,10 @@ namespace
     TEST_F(TweenLifecycleTest, ANoTimeTweenCompletesOnItsSecondUpdate)
     {
         Ref<GameObject> go = Move({ { Tween::kTime, F(0.0f) }, { Tween::kComplete, Text("done") } });
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(X(go), 0.0f);
         EXPECT_TRUE(Sent().empty());
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(X(go), 1.0f);
         EXPECT_EQ(Sent(), std::vector<std::string>{ "done" });
     }
@@ -215,25 +215,25 @@ namespace
     {
         MorvaEngine::Time::set_timeScale(0.0f);
         Ref<GameObject> scaled = Move({ { Tween::kTime, F(0.5f) } });
-        Frames(10, kEighth);
+        Frames(10, kLifecycleEighth);
         EXPECT_EQ(X(scaled), 0.0f);
         Tween::Stop();
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
 
         AppliedProgress().clear();
         Ref<GameObject> real = Move({ { Tween::kTime, F(0.5f) }, { Tween::kRealtime, Box(true) } });
-        Frames(5, kEighth);
+        Frames(5, kLifecycleEighth);
         EXPECT_EQ(X(real), 1.0f) << "real time goes on";
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
 
         for (bool realtime : { false, true })
         {
             Ref<GameObject> waiting = Move({ { Tween::kDelay, F(0.25f) }, { Tween::kRealtime, Box(realtime) }, { Tween::kStart, Text("began") } });
-            Frames(20, kEighth);
+            Frames(20, kLifecycleEighth);
             EXPECT_TRUE(Sent().empty()) << "the delay waits game time, realtime " << realtime;
             EXPECT_FALSE(OnlyTween(waiting)->isRunning);
             Tween::Stop();
-            Frames(1, kEighth);
+            Frames(1, kLifecycleEighth);
         }
     }
 
@@ -242,10 +242,10 @@ namespace
         Ref<GameObject> go = Move({ { Tween::kTime, F(2.0f) }, { Tween::kDelay, F(0.5f) }, { Tween::kRealtime, Box(true) } });
         Ref<Tween> tween = OnlyTween(go);
         // The wait begins at the first frame (0.125) and ends at 0.625, in the fifth frame.
-        Frames(5, kEighth);
+        Frames(5, kLifecycleEighth);
         EXPECT_TRUE(tween->isRunning);
         EXPECT_EQ(tween->elapsed, 0.0f);
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(tween->elapsed, 0.75f) << "all real time since the component woke";
     }
 
@@ -257,7 +257,7 @@ namespace
         Tween::MoveToPosition(go, Vector3(1, 0, 0), 1.0f);
         Ref<Tween> tween = OnlyTween(go);
         EXPECT_TRUE(tween->usesPhysicsStep);
-        Frames(4, kEighth);  // two fixed steps
+        Frames(4, kLifecycleEighth);  // two fixed steps
         EXPECT_EQ(tween->elapsed, 0.5f);
         EXPECT_EQ(Applied().size(), 2u);
     }
@@ -269,11 +269,11 @@ namespace
                                     { Tween::kLoop, Box(Tween::LoopKind::Restart) },
                                     { Tween::kStart, Text("began") },
                                     { Tween::kComplete, Text("done") } });
-        Frames(5, kEighth);
+        Frames(5, kLifecycleEighth);
         EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.0f }));
         EXPECT_EQ(Sent(), (std::vector<std::string>{ "began", "began", "done" }));
         EXPECT_EQ(X(go), 0.0f);
-        Frames(5, kEighth);
+        Frames(5, kLifecycleEighth);
         EXPECT_EQ(Applied().size(), 12u) << "the second run as the first";
         EXPECT_EQ(Applied().back(), 0.0f);
         EXPECT_EQ(Tween::Count(), 1);
@@ -282,7 +282,7 @@ namespace
     TEST_F(TweenLifecycleTest, AReverseRunsBackAndForthEndingOnExactlyOneOrZero)
     {
         Move({ { Tween::kTime, F(0.5f) }, { Tween::kLoop, Text("Reverse") } });
-        Frames(15, kEighth);
+        Frames(15, kLifecycleEighth);
         EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f, 0.25f, 0.5f, 0.75f,
                                                   1.0f }));
     }
@@ -294,18 +294,18 @@ namespace
                                     { Tween::kLoop, Box(Tween::LoopKind::Restart) },
                                     { Tween::kStart, Text("began") } });
         // Waits to 0.375 (frame 3), steps in frames 4 and 5, ends in frame 6.
-        Frames(2, kEighth);
+        Frames(2, kLifecycleEighth);
         EXPECT_TRUE(Sent().empty());
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(Sent().size(), 1u);
-        Frames(3, kEighth);
+        Frames(3, kLifecycleEighth);
         EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.5f, 1.0f, 0.0f }));
         EXPECT_EQ(Sent().size(), 1u) << "the repetition waits first";
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(Applied().size(), 4u);
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(Sent().size(), 2u);
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(Applied().size(), 5u);
         EXPECT_EQ(X(go), 0.0f);
     }
@@ -313,7 +313,7 @@ namespace
     TEST_F(TweenLifecycleTest, AnUnknownLoopKindLeavesAnIdleComponentWithItsTableRegistered)
     {
         Ref<GameObject> go = Move({ { Tween::kTime, F(0.25f) }, { Tween::kLoop, Box(static_cast<Tween::LoopKind>(3)) }, { Tween::kComplete, Text("done") } });
-        Frames(8, kEighth);
+        Frames(8, kLifecycleEighth);
         EXPECT_EQ(X(go), 1.0f);
         EXPECT_EQ(Sent(), std::vector<std::string>{ "done" });
         Ref<Tween> tween = OnlyTween(go);
@@ -327,10 +327,10 @@ namespace
     TEST_F(TweenLifecycleTest, ADifferentMoveReplacesTheRunningOne)
     {
         Ref<GameObject> go = Move({ { Tween::kTime, F(1.0f) } });
-        Frames(2, kEighth);
+        Frames(2, kLifecycleEighth);
         Ref<Tween> first = OnlyTween(go);
         Tween::MoveToPosition(go, Vector3(0, 2, 0), 1.0f);
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(Tween::Count(), 1);
         Ref<Array<Ref<Tween>>> tweens = TweensOf(go);
         ASSERT_EQ(tweens->get_Length(), 1);
@@ -344,14 +344,14 @@ namespace
         Ref<Tween> first = OnlyTween(go);
         for (int32_t frame = 1; frame <= 4; ++frame)
         {
-            Frames(1, kEighth);
+            Frames(1, kLifecycleEighth);
             EXPECT_EQ(first->progress, 0.25f * (float)frame) << frame;
             Tween::MoveToPosition(go, Vector3(1, 0, 0), 0.5f);
         }
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(X(go), 1.0f) << "the first ends on time, at its end";
         EXPECT_EQ(Tween::Count(), 0) << "every request was discarded";
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_EQ(X(go), 1.0f);
         EXPECT_EQ(Tween::Count(go), 0);
     }
@@ -360,17 +360,17 @@ namespace
     {
         Ref<GameObject> go = Move({});
         Tween::MoveBy(go, Vector3(0, 1, 0), 1.0f);
-        Frames(2, kEighth);
+        Frames(2, kLifecycleEighth);
         EXPECT_EQ(Tween::Count(go), 2) << "a move by beside a move to";
         Tween::Stop();
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
 
         Ref<GameObject> valued = Placed("valued", Vector3(0, 0, 0));
         Tween::ValueTo(valued, Pairs({ { Tween::kFrom, F(0) }, { Tween::kTo, F(1) }, { Tween::kUpdate, Text("v") } }));
         Tween::MoveToPosition(valued, Vector3(1, 0, 0), 1.0f);
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         Tween::MoveToPosition(valued, Vector3(2, 0, 0), 1.0f);
-        Frames(2, kEighth);
+        Frames(2, kLifecycleEighth);
         EXPECT_EQ(Tween::Count(valued), 3) << "the check stops at the value tween";
         EXPECT_EQ(Tween::Count(), 3);
     }
@@ -382,7 +382,7 @@ namespace
         Ref<System::Object> argument = Text("payload");
         Move({ { Tween::kTime, F(0.25f) }, { Tween::kComplete, Text("done") }, { Tween::kCompleteTarget, other }, { Tween::kCompleteArgument, argument },
                { Tween::kStart, Text("began") } });
-        Frames(3, kEighth);
+        Frames(3, kLifecycleEighth);
         const std::vector<fake_engine::MessageCall>& messages = Engine().messages;
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].target, "piece");
@@ -399,7 +399,7 @@ namespace
         Ref<GameObject> go = Placed("piece", Vector3(0, 0, 0));
         Tween::ValueTo(go, Pairs({ { Tween::kFrom, F(0) }, { Tween::kTo, F(10) }, { Tween::kUpdate, Text("v") }, { Tween::kTime, F(0.25f) },
                                    { Tween::kEase, Box(Tween::EaseKind::Linear) } }));
-        Frames(3, kEighth);
+        Frames(3, kLifecycleEighth);
         const std::vector<fake_engine::MessageCall>& messages = Engine().messages;
         ASSERT_EQ(messages.size(), 3u) << "two steps and the end";
         EXPECT_EQ(Unbox<float>(Ref<System::Object>::FromObject(QuoraxGCHandleGetTarget(messages[1].value))), 5.0f);
@@ -410,7 +410,7 @@ namespace
     {
         Move({ { Tween::kTime, F(0.25f) }, { Tween::kChildCopy, Box(true) }, { Tween::kStart, Text("began") }, { Tween::kUpdate, Text("stepped") },
                { Tween::kComplete, Text("done") } });
-        Frames(4, kEighth);
+        Frames(4, kLifecycleEighth);
         EXPECT_TRUE(Sent().empty());
         EXPECT_EQ(Tween::Count(), 0) << "it still ran and ended";
     }
@@ -419,7 +419,7 @@ namespace
     {
         GameLogCapture log;
         Ref<GameObject> go = Move({ { Tween::kStart, F(5.0f) } });
-        Frames(1, kEighth);
+        Frames(1, kLifecycleEighth);
         EXPECT_TRUE(log.Contains(std::string(Tween::kCallbackNotTextError) + Tween::kStart));
         EXPECT_TRUE(Sent().empty());
         EXPECT_EQ(Tween::Count(go), 0) << "destroyed at the end of the frame";

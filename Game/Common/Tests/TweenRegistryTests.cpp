@@ -8,7 +8,7 @@ namespace
     using game_test::Raises;
     using MorvaEngine::GameObject;
 
-    constexpr float kEighth = 0.125f;
+    constexpr float kRegistryEighth = 0.125f;
 
     class TweenRegistryTest : public TweenTest
     {
@@ -105,17 +105,17 @@ namespace
         Ref<GameObject> go = Placed("piece", Vector3(0, 0, 0));
         Tween::MoveTo(go, Pairs({ { Tween::kPosition, Box(Vector3(1, 0, 0)) }, { Tween::kTime, Box(0.5f) }, { Tween::kDelay, Box(0.25f) },
                                   { Tween::kLoop, Box(Tween::LoopKind::Restart) }, { Tween::kStart, Text("began") } }));
-        Frames(5, kEighth);  // waited to frame 3, two steps
+        Frames(5, kRegistryEighth);  // waited to frame 3, two steps
         Ref<Tween> tween = OnlyTween(go);
         ASSERT_EQ(tween->progress, 0.5f);
         Tween::Pause(go);
         EXPECT_LE(tween->delay, 0.0f) << "the delay had ended";
-        Frames(4, kEighth);
+        Frames(4, kRegistryEighth);
         EXPECT_EQ(tween->progress, 0.5f);
         Tween::Resume(go);
-        Frames(2, kEighth);
+        Frames(2, kRegistryEighth);
         EXPECT_EQ(tween->progress, 1.0f) << "on from where it was";
-        Frames(1, kEighth);
+        Frames(1, kRegistryEighth);
         EXPECT_EQ(Sent().size(), 2u) << "the repetition began at once";
     }
 
@@ -124,7 +124,7 @@ namespace
         Ref<GameObject> go = Placed("piece", Vector3(0, 0, 0));
         Tween::MoveTo(go, Pairs({ { Tween::kPosition, Box(Vector3(1, 0, 0)) }, { Tween::kDelay, Box(1.0f) } }));
         Tween::ScaleTo(go, Pairs({ { Tween::kScale, Box(Vector3(2, 2, 2)) }, { Tween::kDelay, Box(1.0f) } }));
-        Frames(3, kEighth);  // 0.25 waited
+        Frames(3, kRegistryEighth);  // 0.25 waited
         Tween::Pause();
         Ref<Array<Ref<Tween>>> tweens = TweensOf(go);
         for (int32_t i = 0; i < 2; ++i)
@@ -143,15 +143,15 @@ namespace
     {
         Mixed("a");
         Ref<GameObject> b = Mixed("b");
-        Frames(2, kEighth);
+        Frames(2, kRegistryEighth);
         Ref<Tween> lost = TweensOf(b)->at(0);
         MorvaEngine::Object::Destroy(lost);  // destroyed without a discard: its table stays
-        Frames(1, kEighth);
+        Frames(1, kRegistryEighth);
         EXPECT_EQ(Tween::Count(), 8);
         EXPECT_EQ(Tween::Count(b), 3);
         Tween::Stop();
         EXPECT_EQ(Tween::Count(), 0);
-        Frames(1, kEighth);
+        Frames(1, kRegistryEighth);
         EXPECT_EQ(Tween::Count(b), 0);
     }
 
@@ -183,7 +183,7 @@ namespace
                                   { Tween::kLoop, Box(static_cast<Tween::LoopKind>(7)) } }));
         Tween::ScaleTo(go, Vector3(2, 2, 2), 1.0f);
         Tween::Pause(go, Text("scale"));
-        Frames(6, kEighth);
+        Frames(6, kRegistryEighth);
         EXPECT_EQ(Tween::Count(go), 2);
         EXPECT_EQ(Tween::Count(go, Text("moveto")), 1);
     }

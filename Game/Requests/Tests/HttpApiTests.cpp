@@ -146,15 +146,18 @@ namespace
     TEST_F(HttpApiTest, SlowRepliesAddOneTimingAndAnEqualOneCountsTwo)
     {
         UseServer();
-        server.ScriptGate(60006, { GateAnswer::Reply(60006, "{\"a\":1}") });
+        // The clock moves once the server has the post, which it answers a while later, so
+        // the reply is always seen after the move however the threads run.
+        server.ScriptGate(60006, { GateAnswer::Reply(60006, "{\"a\":1}").After(300) });
         for (int round = 1; round <= 2; ++round)
         {
             StartedRoutines started;
             Engine().time = 10.0f;
+            const size_t posted = server.GateFrames().size();
             http->Send(New<MsgHead>(60006), nullptr, callback, false);
-            ASSERT_TRUE(Run(started.routine, [&](int step) {
-                if (step == 1)
-                    Engine().time = 13.5f;  // the post is out; its reply is seen 3.5 s after the start
+            ASSERT_TRUE(Run(started.routine, [&](int) {
+                if (server.GateFrames().size() > posted)
+                    Engine().time = 13.5f;  // the reply is seen 3.5 s after the start
             }));
             ASSERT_EQ(HttpApi::timings->get_Count(), 1) << round;
             EXPECT_EQ(HttpApi::timings->get_Item(0)->kind, 0);
@@ -170,9 +173,10 @@ namespace
         HttpApi::timings->Clear();
         StartedRoutines started;
         Engine().time = 10.0f;
+        const size_t posted = server.GateFrames().size();
         http->Send(New<MsgHead>(60006), nullptr, callback, false);
-        ASSERT_TRUE(Run(started.routine, [&](int step) {
-            if (step == 1)
+        ASSERT_TRUE(Run(started.routine, [&](int) {
+            if (server.GateFrames().size() > posted)
                 Engine().time = 13.0f;
         }));
         EXPECT_EQ(HttpApi::timings->get_Count(), 0);

@@ -79,6 +79,7 @@ namespace
             fake_engine::SettingsFakes::Get().Reset();
             game::ChannelConfig::set_ChannelIndex(0);
             api->rooms = m_SavedRooms;
+            m_SavedRooms = nullptr;
             RoomOrderStore::table = nullptr;
             RoomOrderStore::mode = 0;
             system(("rm -rf '" + m_Folder + "'").c_str());
@@ -138,7 +139,8 @@ namespace
 
         std::string m_Folder;
         TestHost m_Host;
-        Ref<RequestApi::RoomEntryList> m_SavedRooms;
+        // Static: the fixture itself lives where the collector does not look.
+        static inline Ref<RequestApi::RoomEntryList> m_SavedRooms;
         static inline Ref<RoomOrderStore> store;
         static inline Ref<RequestApi> api;
     };

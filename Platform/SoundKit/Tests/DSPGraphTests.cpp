@@ -14,7 +14,7 @@ namespace testing
 {
 namespace
 {
-constexpr unsigned int kBlock = 1024;
+constexpr unsigned int kDSPGraphBlock = 1024;
 
 class DSPGraphTest : public KitFixture
 {
@@ -57,7 +57,7 @@ TEST_F(DSPGraphTest, ReadGetsTheBlockAndChannelCountsAndOutputLeftAloneIsSilence
     for (float v : out)
         ASSERT_EQ(v, 0.0f) << "not the last block's output";
     EXPECT_EQ(unit.reads, 2);
-    EXPECT_EQ(unit.lastLength, kBlock);
+    EXPECT_EQ(unit.lastLength, kDSPGraphBlock);
     EXPECT_EQ(unit.lastInChannels, 2);
     EXPECT_EQ(unit.lastOutChannels, 2);
     EXPECT_EQ(unit.lastInFirst, 0.5f) << "the input reached the unit";
@@ -77,7 +77,7 @@ TEST_F(DSPGraphTest, BypassPassesTheInputThroughWithoutReading)
     EXPECT_TRUE(bypass);
     std::vector<float> out = Render(1);
     EXPECT_EQ(out[0], 0.5f);
-    EXPECT_EQ(out[2 * kBlock - 1], 0.5f);
+    EXPECT_EQ(out[2 * kDSPGraphBlock - 1], 0.5f);
     EXPECT_EQ(unit.reads, 1);
 }
 
@@ -112,7 +112,7 @@ TEST_F(DSPGraphTest, InactiveUnitIsSilentAndWhatFeedsItStandsStill)
 
     ASSERT_EQ(head->setActive(true), kOk);
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kDSPGraphBlock; ++k)
         ASSERT_EQ(out[2 * k], RampValue(k)) << "resumes where it stood, frame " << k;
     EXPECT_EQ(unit.reads, 1);
     EXPECT_EQ(generator.reads, 1);
@@ -238,27 +238,27 @@ TEST_F(DSPGraphTest, PlayedUnitGeneratesAtTheChannelsFrequency)
     ASSERT_EQ(channel->setPaused(false), kOk);
     std::vector<float> out = Render(2);
     EXPECT_EQ(unit.reads, 2);
-    EXPECT_EQ(unit.lastLength, kBlock);
+    EXPECT_EQ(unit.lastLength, kDSPGraphBlock);
     EXPECT_EQ(unit.lastInChannels, 1);
     EXPECT_EQ(unit.lastOutChannels, 1);
-    for (unsigned int k = 0; k < 2 * kBlock; ++k)
+    for (unsigned int k = 0; k < 2 * kDSPGraphBlock; ++k)
     {
         ASSERT_EQ(out[2 * k], (float)(k + 1)) << k;
         ASSERT_EQ(out[2 * k + 1], (float)(k + 1)) << k;
     }
     unsigned int position = 0;
     ASSERT_EQ(channel->getPosition(&position, kTimeUnitPcm), kOk);
-    EXPECT_EQ(position, 2 * kBlock);
+    EXPECT_EQ(position, 2 * kDSPGraphBlock);
 
     // At half the rate each frame is read twice, the odd ones halfway to the next.
     ASSERT_EQ(channel->setFrequency(24000.0f), kOk);
     out = Render(2);
-    for (unsigned int k = 0; k < 2 * kBlock; ++k)
+    for (unsigned int k = 0; k < 2 * kDSPGraphBlock; ++k)
     {
-        const float at = (float)(2 * kBlock) + 0.5f * (float)k;
+        const float at = (float)(2 * kDSPGraphBlock) + 0.5f * (float)k;
         ASSERT_EQ(out[2 * k], at + 1.0f) << k;
     }
-    EXPECT_EQ(unit.totalLength, 2 * kBlock + kBlock + 1) << "only what was read, and one frame ahead";
+    EXPECT_EQ(unit.totalLength, 2 * kDSPGraphBlock + kDSPGraphBlock + 1) << "only what was read, and one frame ahead";
 }
 
 TEST_F(DSPGraphTest, PlayedUnitHearsSeeksAndReleaseStopsItsChannel)
@@ -279,7 +279,7 @@ TEST_F(DSPGraphTest, PlayedUnitHearsSeeksAndReleaseStopsItsChannel)
     ASSERT_EQ(channel->getPosition(&position, kTimeUnitPcm), kOk);
     EXPECT_EQ(position, 5000u);
     std::vector<float> out = Render(1);
-    EXPECT_EQ(out[0], (float)(kBlock + 1)) << "the unit goes on with its own stream";
+    EXPECT_EQ(out[0], (float)(kDSPGraphBlock + 1)) << "the unit goes on with its own stream";
     EXPECT_EQ(dsp->release(), kOk);
     EXPECT_EQ(log.Count(kChannelCallbackTypeEnd), 1);
     bool playing = true;
@@ -525,12 +525,12 @@ TEST_F(DSPGraphThreadTest, ReadCallbacksRunOnTheMixerThread)
     TestUnit& unit = NewUnit();
     ASSERT_EQ(master->addDSP(MakeUnit(unit), nullptr), kOk);
     Play(MakeConstant(0.5f, 4096));
-    ASSERT_EQ(m_System->advanceClock(2 * kBlock), kOk);
+    ASSERT_EQ(m_System->advanceClock(2 * kDSPGraphBlock), kOk);
     ASSERT_EQ(unit.threads.size(), 2u);
     for (pthread_t t : unit.threads)
         EXPECT_FALSE(pthread_equal(t, pthread_self()));
     std::vector<float> out = Drain();
-    ASSERT_EQ(out.size(), 2u * 2 * kBlock);
+    ASSERT_EQ(out.size(), 2u * 2 * kDSPGraphBlock);
     EXPECT_EQ(out[0], 0.5f);
 }
 TEST_F(DSPGraphThreadTest, GraphEditsRaceTheMix)

@@ -11,7 +11,7 @@ namespace testing
 {
 namespace
 {
-constexpr unsigned int kBlock = 1024;
+constexpr unsigned int kEffectBlock = 1024;
 constexpr int kRate = 48000;
 
 class EffectTest : public KitFixture
@@ -186,7 +186,7 @@ TEST_F(EffectTest, DistortionAtLevelZeroPassesTheSignalAndClipsSoftlyAbove)
     ASSERT_EQ(distortion->setParameter(kDSPDistortionLevel, 0.0f), kOk);
     Channel* channel = Play(MakeRamp(4000));
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kEffectBlock; ++k)
         ASSERT_EQ(out[2 * k], RampValue(k)) << k;
     ASSERT_EQ(channel->stop(), kOk);
     ASSERT_EQ(distortion->setParameter(kDSPDistortionLevel, 0.5f), kOk);
@@ -205,7 +205,7 @@ TEST_F(EffectTest, ChorusWithoutDepthDelaysItsTapsByTheDelay)
     ASSERT_EQ(chorus->setParameter(kDSPChorusDepth, 0.0f), kOk);
     Play(MakeImpulse());
     std::vector<float> left = Left(Render(1));
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kEffectBlock; ++k)
         ASSERT_EQ(left[k], k == 0 ? 1.0f : (k == 480 ? 0.5f : 0.0f)) << k;
 }
 
@@ -214,7 +214,7 @@ TEST_F(EffectTest, ReverbUnitWithoutRoomPassesItsDryPathAndWithARoomRings)
     DSP* reverb = AddBuiltin(kDSPTypeSfxReverb);
     Channel* channel = Play(MakeRamp(4000));
     std::vector<float> out = Render(1);
-    for (unsigned int k = 0; k < kBlock; ++k)
+    for (unsigned int k = 0; k < kEffectBlock; ++k)
         ASSERT_EQ(out[2 * k], RampValue(k)) << "Room -10000 by default, frame " << k;
     ASSERT_EQ(channel->stop(), kOk);
     ASSERT_EQ(reverb->setParameter(kDSPSfxReverbRoom, 0.0f), kOk);

@@ -13,7 +13,7 @@ namespace testing
 {
 namespace
 {
-constexpr int kRate = 48000;
+constexpr int kReverbRate = 48000;
 
 class ReverbTest : public KitFixture
 {
@@ -38,7 +38,7 @@ protected:
     }
     Channel* PlayImpulse(int sendRoom = 0)
     {
-        Sound* impulse = MakeSound(kSoundFormatPcmFloat, 1, kRate, 4);
+        Sound* impulse = MakeSound(kSoundFormatPcmFloat, 1, kReverbRate, 4);
         const float samples[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         Fill(impulse, samples, sizeof(samples));
         Channel* channel = Play(impulse, true);
@@ -60,7 +60,7 @@ protected:
     // RMS of the left channel over [from, to) seconds of an impulse's response.
     static double Rms(const std::vector<float>& out, double from, double to)
     {
-        size_t a = (size_t)(from * kRate), b = (size_t)(to * kRate);
+        size_t a = (size_t)(from * kReverbRate), b = (size_t)(to * kReverbRate);
         double sum = 0.0;
         for (size_t k = a; k < b; ++k)
             sum += (double)out[2 * k] * out[2 * k];

@@ -64,12 +64,11 @@ TEST_F(StoredValuesTest, ConeOrientationAndReverbSendReadBackAsSet)
     EXPECT_EQ(cone.y, -1.0f);
     EXPECT_EQ(cone.z, 0.5f);
 
-    const ReverbChannelProperties send{-100, -10000};
+    const ReverbChannelProperties send{-10000};
     ASSERT_EQ(channel->setReverbProperties(&send), kOk);
-    ReverbChannelProperties read{0, 0};
+    ReverbChannelProperties read{0};
     ASSERT_EQ(channel->getReverbProperties(&read), kOk);
-    EXPECT_EQ(read.direct, -100);
-    EXPECT_EQ(read.room, -10000);
+    EXPECT_EQ(read.Room, -10000);
 
     EXPECT_EQ(channel->set3DConeOrientation(nullptr), kErrInvalidParam);
     EXPECT_EQ(channel->getReverbProperties(nullptr), kErrInvalidParam);

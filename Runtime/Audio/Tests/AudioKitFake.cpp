@@ -139,7 +139,7 @@ extern "C" Result __real__ZN8soundkit7Channel19setReverbPropertiesEPKNS_23Reverb
 extern "C" Result __wrap__ZN8soundkit7Channel19setReverbPropertiesEPKNS_23ReverbChannelPropertiesE(Channel* self,
                                                                                                  const ReverbChannelProperties* p)
 {
-    Record("setReverbProperties", p != nullptr ? std::vector<double>{(double)p->direct, (double)p->room} : std::vector<double>{NAN});
+    Record("setReverbProperties", p != nullptr ? std::vector<double>{(double)p->Room} : std::vector<double>{NAN});
     return __real__ZN8soundkit7Channel19setReverbPropertiesEPKNS_23ReverbChannelPropertiesE(self, p);
 }
 

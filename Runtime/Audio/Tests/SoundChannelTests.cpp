@@ -202,7 +202,7 @@ TEST_F(SoundChannelTest, QueriesOfAWaitingChannelAnswerFromTheBuffer)
 {
     SoundChannel channel = Waiting();
     soundkit::Vector cone{0.5f, 0.25f, 1.0f};
-    soundkit::ReverbChannelProperties reverb{-10, -20};
+    soundkit::ReverbChannelProperties reverb{-20};
     channel->set3DConeOrientation(&cone);
     channel->setReverbProperties(&reverb);
     soundkit::Vector readCone{};
@@ -210,14 +210,14 @@ TEST_F(SoundChannelTest, QueriesOfAWaitingChannelAnswerFromTheBuffer)
     EXPECT_EQ(channel->get3DConeOrientation(&readCone), soundkit::kOk);
     EXPECT_EQ(channel->getReverbProperties(&readReverb), soundkit::kOk);
     EXPECT_EQ(readCone.y, 0.25f);
-    EXPECT_EQ(readReverb.room, -20);
+    EXPECT_EQ(readReverb.Room, -20);
     EXPECT_EQ(channel->setDelay((soundkit::DelayType)7, 1, 1), soundkit::kErrInvalidParam) << "no such delay";
 
     StartWaiting();
     // Now the kit answers, and holds what the buffer gave it.
     readReverb = {};
     EXPECT_EQ(channel->getReverbProperties(&readReverb), soundkit::kOk);
-    EXPECT_EQ(readReverb.direct, -10);
+    EXPECT_EQ(readReverb.Room, -20);
     channel->Stop();
 }
 

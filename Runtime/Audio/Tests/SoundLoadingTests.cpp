@@ -29,7 +29,7 @@ TEST_F(SoundLoadingTest, AChannelMadeDuringTheLoadWaitsAndStartsWithTheLastOfEac
         const float r = (float)round;
         const soundkit::Vector pos{1.0f + r, 2.0f, 3.0f}, vel{4.0f, 5.0f + r, 6.0f};
         soundkit::Vector cone{0.0f, r, 1.0f};
-        soundkit::ReverbChannelProperties reverb{-100 * round, -200 * round};
+        soundkit::ReverbChannelProperties reverb{-200 * round};
         EXPECT_EQ(channel->setMute(round == 1), soundkit::kOk);
         EXPECT_EQ(channel->SetLoop(round == 1), soundkit::kOk);
         EXPECT_EQ(channel->SetPositionPCM(10 + (unsigned int)round), soundkit::kOk);
@@ -76,7 +76,7 @@ TEST_F(SoundLoadingTest, AChannelMadeDuringTheLoadWaitsAndStartsWithTheLastOfEac
         {11.0, (double)soundkit::kTimeUnitPcm},
         {1.0},                               // the group, not the master
         {101.0},
-        {-100.0, -200.0},
+        {-200.0},                            // the reverb send
         {(double)soundkit::kDelayTypeDspClockStart, 1.0, 1001.0},
         {(double)soundkit::kDelayTypeDspClockEnd, 1.0, 2001.0},
         {(double)soundkit::kDelayTypeDspClockPause, 1.0, 3001.0},

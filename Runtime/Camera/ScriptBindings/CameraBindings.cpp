@@ -154,7 +154,7 @@ namespace CameraBindings
     {
         return PickWith<RaycastHit>(GetIRaycast(), self, *ray, distance,
                                     [&](IRaycast& physics, const Ray& unitRay, uint32_t mask, RaycastHit& hit) {
-                                        return physics.Raycast(unitRay, distance, mask, 0, hit);
+                                        return physics.Raycast(unitRay, mask, kQueryTriggerUseGlobal, hit, distance);
                                     });
     }
 

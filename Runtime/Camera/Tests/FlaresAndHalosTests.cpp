@@ -44,7 +44,13 @@ namespace
     class FakeRaycast : public IRaycast
     {
     public:
-        bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int, RaycastHit& hit) override
+        void CollideParticles(const ParticleCollisionGroup*, int, dynamic_array<ParticleCollisionResult>&, uint32_t, bool, int,
+                              int, bool) override
+        {
+        }
+        void TestParticlesInColliders(ParticleTriggerGroup*, int, Collider* const*, int) override {}
+        void RaycastAll(const Ray&, uint32_t, int, dynamic_array<RaycastHit>&, float) override {}
+        bool Raycast(const Ray& ray, uint32_t layerMask, int, RaycastHit& hit, float maxDistance) override
         {
             std::lock_guard<std::mutex> lock(mutex);
             ++rays;

@@ -309,8 +309,9 @@ bool PackedAABBsTouchAnyAABB(const PackedVector3x4& queryCenters, const PackedVe
 
 bool MinMaxAABBOverlaps(const MinMaxAABB& a, const MinMaxAABB& b)
 {
+    // Written as what must hold, so that a NaN bound overlaps nothing.
     for (int i = 0; i < 3; ++i)
-        if (a.m_Min[i] > b.m_Max[i] || a.m_Max[i] < b.m_Min[i])
+        if (!(a.m_Min[i] <= b.m_Max[i] && a.m_Max[i] >= b.m_Min[i]))
             return false;
     return true;
 }

@@ -77,7 +77,7 @@ bool AABBTouchesAABB(const AABB& a, const AABB& b);
 // (touching counts, NaN fails); false after the last and for count 0.
 bool PackedAABBsTouchAnyAABB(const PackedVector3x4& queryCenters, const PackedVector3x4& queryExtents,
                              const AABB* boxes, uint64_t count);
-// Touching counts.
+// Touching counts; a NaN bound overlaps nothing.
 bool MinMaxAABBOverlaps(const MinMaxAABB& a, const MinMaxAABB& b);
 // As MinMaxAABBOverlaps, then the intersection into out; out is not written when false.
 bool IntersectMinMaxAABBs(const MinMaxAABB& a, const MinMaxAABB& b, MinMaxAABB& out);

@@ -140,6 +140,9 @@ enum MemLabelIdentifier : int
 };
 
 static_assert(kMemAssetReference == 131 && kMemLabelCount == 132, "built-in label table out of step");
+// Numbers that modules and stored reports name directly.
+static_assert(kMemTempAlloc == 1 && kMemString == 66 && kMemDynamicArray == 68 && kMemAI == 73 && kMemScriptManager == 76,
+              "label numbers moved");
 
 // Name printed by the out-of-memory report; "Custom" for ids past the built-in table.
 const char* GetMemLabelName(MemLabelIdentifier label);

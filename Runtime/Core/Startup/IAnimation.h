@@ -6,6 +6,9 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+
 class Animator;
 class GameObject;
 class IAnimationBinding;
@@ -14,6 +17,16 @@ class SharedMeshData;
 struct JobFence;
 struct Matrix4x4f;
 struct TypeRecord;
+
+// The record of "OnAnimatorMoveBuiltin": the animator's root motion of a frame for the
+// receiver (a rigidbody) to apply; the receiver marks it applied, later ones leave it.
+struct RootMotionData
+{
+    Vector3f deltaPosition;
+    Quaternionf targetRotation;
+    float gravityWeight;
+    uint8_t didApply;
+};
 
 // What a skinned renderer driven by an animator asks of the pose job: the poses of boneCount
 // skeleton nodes (skeletonIndices[i] for bone i) relative to node rootIndex. With meshData

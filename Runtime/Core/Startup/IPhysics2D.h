@@ -3,13 +3,24 @@
 // Reached through GetIPhysics2D() (ModuleInterfaces.h), null while the module is absent; the
 // module grows this interface as its callers need more of it.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Vector2.h"
 
 class Collider2D;
 class GameObject;
+class Rigidbody2D;
 struct Ray;
+struct ScriptingObject;
+template<class T, size_t Align> class dynamic_array;
+
+// What a contact callback hands its collision argument over as (the contact dispatch
+// defines it).
+struct Collision2DPairRecord;
+// A particle module's block of four particles for the world queries (the particle
+// modules define it).
+struct ParticleQueryBlock2D;
 
 // A 2D collider a query met.
 struct RaycastHit2D
@@ -22,10 +33,30 @@ struct RaycastHit2D
     Collider2D* collider;
 };
 
+// One particle's collision with the world: fifteen 32-bit values.
+struct ParticleCollision2D
+{
+    int32_t particleIndex;
+    float start[3];
+    float direction[3];
+    float normal[3];
+    float point[3];
+    int32_t colliderInstanceID;
+    int32_t bodyInstanceID;  // the collider's attached rigidbody, else the collider
+};
+
+// The operations in slot order.
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+
+    // The fixed step (each fixed update) and the interpolation pass (each frame after the
+    // fixed updates); both do nothing while the world is not playing this frame.
+    virtual void Simulate() = 0;
+    virtual void UpdateInterpolation() = 0;
+    // The script object of a collision callback's argument.
+    virtual ScriptingObject* CreateCollision2D(const Collision2DPairRecord& record) = 0;
 
     // The first 2D collider on the layers of layerMask that the 3D ray (unit direction) meets
     // within distance. True with the hit written to hit.
@@ -33,4 +64,16 @@ public:
     // The game object a hit stands for: the collider's attached rigidbody's, else the
     // collider's; null for a hit without a collider.
     virtual GameObject* GetHitGameObject(const RaycastHit2D& hit) = 0;
+    // Particle collision and trigger tests against the world (worker jobs; they only read).
+    virtual void IntersectParticles(const ParticleQueryBlock2D* blocks, int blockCount, int particleCount,
+                                    dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions,
+                                    uint32_t layerMask, int maxCandidates) = 0;
+    // The first 2D collider of each ID's game object, missing ones skipped; the number found.
+    virtual int GetCollidersFromInstanceIDs(const int32_t* instanceIDs, Collider2D** colliders, int count) = 0;
+    virtual void TestParticleTriggers(ParticleQueryBlock2D* blocks, int blockCount, Collider2D* const* colliders,
+                                      int colliderCount) = 0;
+    // (0, 0) without a library body or for a static one; else the body's linear velocity.
+    virtual Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) = 0;
+    // Its body type is kinematic.
+    virtual bool IsRigidbodyKinematic(const Rigidbody2D& body) = 0;
 };

@@ -187,6 +187,23 @@ TEST(BoxOverlapTests, IntersectMinMaxAABBsWritesOnlyWhenTheyOverlap)
     EXPECT_EQ(out, MinMaxAABB(kSentinel, kSentinel));
 }
 
+TEST(BoxOverlapTests, ANaNBoundOverlapsNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const MinMaxAABB a(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        MinMaxAABB lowNaN = a, highNaN = a;
+        lowNaN.m_Min[axis] = nan;
+        highNaN.m_Max[axis] = nan;
+        EXPECT_FALSE(MinMaxAABBOverlaps(a, lowNaN)) << axis;
+        EXPECT_FALSE(MinMaxAABBOverlaps(highNaN, a)) << axis;
+        MinMaxAABB out(kSentinel, kSentinel);
+        EXPECT_FALSE(IntersectMinMaxAABBs(a, highNaN, out)) << axis;
+        EXPECT_EQ(out, MinMaxAABB(kSentinel, kSentinel));
+    }
+}
+
 TEST(BoxOverlapTests, InsideNeedsEveryAxisWithinTheOuterBox)
 {
     const AABB outer(Vector3f(0, 0, 0), Vector3f(2, 2, 2));

@@ -194,6 +194,19 @@ namespace meshtest
         void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) override;
         void* CreateCollisionMesh(Mesh& mesh, bool convex) override;
         void ReleaseCollisionMesh(void* collisionMesh) override;
+        // What meshes do not ask.
+        void OverlapBox(const Vector3f&, const Vector3f&, const Quaternionf&, uint32_t, int, ColliderVisitor, void*) override {}
+        bool DescribeCollider(Collider*, ColliderDescription&) override { return false; }
+        void CollectColliders(GameObject&, bool, bool, dynamic_array<Collider*>&) override {}
+        void SetBodyState(Rigidbody&, const PhysicsBodyState&) override {}
+        void GetBodyState(Rigidbody&, PhysicsBodyState&) override {}
+        Vector3f GetBodyVelocity(Rigidbody&) override { return Vector3f(0, 0, 0); }
+        Vector3f GetGravity() override { return Vector3f(0, 0, 0); }
+        bool IsBodyKinematic(Rigidbody&) override { return false; }
+        void SetCapsuleHeight(Collider&, float) override {}
+        ScriptingObject* BuildCollision(const CollisionRecord&) override { return nullptr; }
+        int32_t GetMaterialReference(Collider&) override { return 0; }
+        int32_t GetMeshReference(Collider&) override { return 0; }
 
         // "baked <kind> <bytes as text>", "convex" or "triangle" per mesh made.
         std::vector<std::string> made;

@@ -225,32 +225,32 @@ namespace
         // Module classes: 2D physics.
         {::TypeOf<Physics2DSettings>(), "Physics2DSettings", "", 19, 6, false, false},  // GlobalGameManager
         {::TypeOf<Rigidbody2D>(), "Rigidbody2D", "", 50, 2, false, false},  // Component
+        {::TypeOf<PhysicsMaterial2D>(), "PhysicsMaterial2D", "", 62, 130, false, false},  // NamedObject
         {::TypeOf<Collider2D>(), "Collider2D", "", 53, 8, true, false},  // Behaviour
-        {::TypeOf<BoxCollider2D>(), "BoxCollider2D", "", 61, 53, false, false},  // Collider2D
-        {::TypeOf<CapsuleCollider2D>(), "CapsuleCollider2D", "", 70, 53, false, false},  // Collider2D
         {::TypeOf<CircleCollider2D>(), "CircleCollider2D", "", 58, 53, false, false},  // Collider2D
-        {::TypeOf<CompositeCollider2D>(), "CompositeCollider2D", "", 66, 53, false, false},  // Collider2D
-        {::TypeOf<EdgeCollider2D>(), "EdgeCollider2D", "", 68, 53, false, false},  // Collider2D
+        {::TypeOf<CapsuleCollider2D>(), "CapsuleCollider2D", "", 70, 53, false, false},  // Collider2D
         {::TypeOf<PolygonCollider2D>(), "PolygonCollider2D", "", 60, 53, false, false},  // Collider2D
+        {::TypeOf<BoxCollider2D>(), "BoxCollider2D", "", 61, 53, false, false},  // Collider2D
+        {::TypeOf<EdgeCollider2D>(), "EdgeCollider2D", "", 68, 53, false, false},  // Collider2D
+        {::TypeOf<CompositeCollider2D>(), "CompositeCollider2D", "", 66, 53, false, false},  // Collider2D
         {::TypeOf<Joint2D>(), "Joint2D", "", 230, 8, true, false},  // Behaviour
         {::TypeOf<AnchoredJoint2D>(), "AnchoredJoint2D", "", 229, 230, true, false},  // Joint2D
         {::TypeOf<DistanceJoint2D>(), "DistanceJoint2D", "", 232, 229, false, false},  // AnchoredJoint2D
-        {::TypeOf<FixedJoint2D>(), "FixedJoint2D", "", 255, 229, false, false},  // AnchoredJoint2D
         {::TypeOf<FrictionJoint2D>(), "FrictionJoint2D", "", 256, 229, false, false},  // AnchoredJoint2D
         {::TypeOf<HingeJoint2D>(), "HingeJoint2D", "", 233, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<RelativeJoint2D>(), "RelativeJoint2D", "", 254, 230, false, false},  // Joint2D
         {::TypeOf<SliderJoint2D>(), "SliderJoint2D", "", 234, 229, false, false},  // AnchoredJoint2D
         {::TypeOf<SpringJoint2D>(), "SpringJoint2D", "", 231, 229, false, false},  // AnchoredJoint2D
-        {::TypeOf<WheelJoint2D>(), "WheelJoint2D", "", 235, 229, false, false},  // AnchoredJoint2D
-        {::TypeOf<RelativeJoint2D>(), "RelativeJoint2D", "", 254, 230, false, false},  // Joint2D
         {::TypeOf<TargetJoint2D>(), "TargetJoint2D", "", 257, 230, false, false},  // Joint2D
-        {::TypeOf<PhysicsMaterial2D>(), "PhysicsMaterial2D", "", 62, 130, false, false},  // NamedObject
+        {::TypeOf<FixedJoint2D>(), "FixedJoint2D", "", 255, 229, false, false},  // AnchoredJoint2D
+        {::TypeOf<WheelJoint2D>(), "WheelJoint2D", "", 235, 229, false, false},  // AnchoredJoint2D
         {::TypeOf<PhysicsUpdateBehaviour2D>(), "PhysicsUpdateBehaviour2D", "", 246, 8, true, false},  // Behaviour
         {::TypeOf<ConstantForce2D>(), "ConstantForce2D", "", 247, 246, false, false},  // PhysicsUpdateBehaviour2D
         {::TypeOf<Effector2D>(), "Effector2D", "", 248, 8, true, false},  // Behaviour
         {::TypeOf<AreaEffector2D>(), "AreaEffector2D", "", 249, 248, false, false},  // Effector2D
         {::TypeOf<BuoyancyEffector2D>(), "BuoyancyEffector2D", "", 253, 248, false, false},  // Effector2D
-        {::TypeOf<PlatformEffector2D>(), "PlatformEffector2D", "", 251, 248, false, false},  // Effector2D
         {::TypeOf<PointEffector2D>(), "PointEffector2D", "", 250, 248, false, false},  // Effector2D
+        {::TypeOf<PlatformEffector2D>(), "PlatformEffector2D", "", 251, 248, false, false},  // Effector2D
         {::TypeOf<SurfaceEffector2D>(), "SurfaceEffector2D", "", 252, 248, false, false},  // Effector2D
         // Module classes: online services.
         {::TypeOf<MorvaConnectSettings>(), "MorvaConnectSettings", "", 310, 6, false, false},  // GlobalGameManager
@@ -503,8 +503,8 @@ namespace
         {nullptr, nullptr},  // 10 particle system: not built yet
         {nullptr, nullptr},  // 11 legacy particles: not built yet (initialise only)
         {nullptr, nullptr},  // 12 performance reporting: no hooks
-        {nullptr, nullptr},  // 13 3D physics: not built yet
-        {nullptr, nullptr},  // 14 2D physics: not built yet
+        {nullptr, nullptr},  // 13 3D physics: its hooks come from the physics library's attachment
+        {nullptr, nullptr},  // 14 2D physics: its hooks come from RegisterPhysics2DModule
         {nullptr, nullptr},  // 15 terrain: not built yet
         {nullptr, nullptr},  // 16 terrain physics: not built yet
         {nullptr, nullptr},  // 17 text rendering: its hooks come from RegisterTextRenderingModule
@@ -524,6 +524,9 @@ namespace
     // Every module's load hook; its entry is the user data, which keeps the 27 apart.
     void LoadModule(void*) {}
 
+    // The hooks that module libraries above the object model attached, by entry.
+    constinit StaticallyLinkedModule s_AttachedModuleHooks[kStaticallyLinkedModuleCount] = {};
+
     // The lists reach the core's module registration from here.
     struct ModuleListInstaller
     {
@@ -532,17 +535,32 @@ namespace
     ModuleListInstaller s_ModuleListInstaller;
 }
 
+ModuleHookAttachment::ModuleHookAttachment(int moduleNumber, void (*initialize)(), void (*cleanup)())
+{
+    if (moduleNumber < 1 || moduleNumber > kStaticallyLinkedModuleCount)
+        return;
+    StaticallyLinkedModule& entry = s_AttachedModuleHooks[moduleNumber - 1];
+    if (entry.initialize != nullptr || entry.cleanup != nullptr)
+        return;
+    entry.initialize = initialize;
+    entry.cleanup = cleanup;
+}
+
 void RegisterStaticallyLinkedModules(GlobalCallbacks& callbacks)
 {
-    for (const StaticallyLinkedModule& module : kStaticallyLinkedModules)
+    for (int i = 0; i < kStaticallyLinkedModuleCount; ++i)
     {
+        const StaticallyLinkedModule& module = kStaticallyLinkedModules[i];
         void* entry = const_cast<StaticallyLinkedModule*>(&module);
         if (callbacks.loadModules.IsRegistered(&LoadModule, entry))
             continue;
         callbacks.loadModules.Register(nullptr, &LoadModule, entry);
-        if (module.initialize != nullptr)
-            callbacks.initializeModules.Register(module.initialize);
-        if (module.cleanup != nullptr)
-            callbacks.cleanupModules.Register(module.cleanup);
+        const StaticallyLinkedModule& attached = s_AttachedModuleHooks[i];
+        void (*initialize)() = module.initialize != nullptr ? module.initialize : attached.initialize;
+        void (*cleanup)() = module.cleanup != nullptr ? module.cleanup : attached.cleanup;
+        if (initialize != nullptr)
+            callbacks.initializeModules.Register(initialize);
+        if (cleanup != nullptr)
+            callbacks.cleanupModules.Register(cleanup);
     }
 }

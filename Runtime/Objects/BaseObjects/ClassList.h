@@ -46,6 +46,15 @@ void RegisterMessageParameterTypes();
 void RegisterStaticallyLinkedModules(GlobalCallbacks& callbacks);
 enum { kStaticallyLinkedModuleCount = 27 };
 
+// A module built in a library above the object model fills its entry of the module list
+// (number 1..27) from a static initialiser of its own unit; the entry's hooks register when
+// the list does. A number outside the list or an entry filled twice is ignored.
+//   static ModuleHookAttachment s_PhysicsHooks(13, &InitializePhysicsModule, &CleanupPhysicsModule);
+struct ModuleHookAttachment
+{
+    ModuleHookAttachment(int moduleNumber, void (*initialize)(), void (*cleanup)());
+};
+
 // The rows of the list, for checks: count and row i (Object is row 0). Name and base as
 // the list gives them; record is the row's TypeOf record.
 struct ClassListRow

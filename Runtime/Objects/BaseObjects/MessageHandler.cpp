@@ -162,6 +162,18 @@ void MessageHandler::BuildHandlerBits()
     }
 }
 
+void MessageHandler::SetMessageEnabled(int classIndex, const EngineMessage& message, bool on)
+{
+    if ((uint32_t)classIndex >= (uint32_t)m_ClassCount || (uint32_t)message.index >= (uint32_t)m_MessageCount)
+        return;
+    // What BuildHandlerBits would set: a handler that takes the message's parameter type.
+    const ClassRecord* record = GetClassRecord(classIndex);
+    const TypeRecord* expected = record != nullptr && message.index < record->entryCount
+                                     ? record->parameterTypes[message.index] : nullptr;
+    const bool deliverable = HasHandler(classIndex, message) && (expected == nullptr || expected == message.parameterType);
+    m_HandlerBits.Set((size_t)classIndex + (size_t)m_ClassCount * (size_t)message.index, on && deliverable);
+}
+
 void MessageHandler::Cleanup()
 {
     m_HandlerBits.Resize(0);

@@ -79,6 +79,10 @@ public:
 
     // Fills inherited entries from the nearest base and sets the (class, message) bits.
     void BuildHandlerBits();
+    // Switches one class's bit for a message after BuildHandlerBits (senders then skip the
+    // class, or reach it again); on sets it only where the class has a handler for the
+    // message. Nothing for an index outside the table.
+    void SetMessageEnabled(int classIndex, const EngineMessage& message, bool on);
     // Frees the bits and the class records.
     void Cleanup();
 

@@ -58,6 +58,7 @@
 #include "Runtime/Scripting/ManagedEngineEvents.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/Serialization/JsonSerializeModule.h"
+#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Text/IMGUIModule.h"
 #include "Runtime/Text/TextRenderingModule.h"
 #include "Runtime/Shaders/ShaderSystem.h"
@@ -243,12 +244,13 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text, immediate-mode GUI, VR and web-request modules live above the object
-    // model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI, VR, 2D physics and web-request modules live above
+    // the object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
     RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
+    RegisterPhysics2DModule(callbacks);
     RegisterNetworkModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
     SetVRFirstSceneLoader(&LoadFirstSceneBehindVRSplash);

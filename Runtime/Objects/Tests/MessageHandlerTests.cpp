@@ -417,4 +417,38 @@ TEST_F(MessageHandlerTest, RegistrationOutsideTheRootIsRefused)
     EXPECT_FALSE(m_Handler.HasHandler(IndexOf(::TypeOf<MessageBase>()), MessageA()));
 }
 
+// A class's bit switched off and on again; on never makes a bit BuildHandlerBits withheld.
+TEST_F(MessageHandlerTest, SetMessageEnabledSwitchesOnlyDeliverableBits)
+{
+    LogCapture log;
+    StartHandler();
+    struct Case
+    {
+        const TypeRecord* type;
+        bool deliverable;
+    };
+    const Case cases[] = {
+        {::TypeOf<MessageBase>(), true},
+        {::TypeOf<MessageLeaf>(), true},              // inherited
+        {::TypeOf<MessageScript>(), false},           // a default handler: A is no script message
+        {::TypeOf<MessageWrongParameter>(), false},   // withheld for its parameter type
+    };
+    for (const Case& c : cases)
+    {
+        const int index = IndexOf(c.type);
+        EXPECT_EQ(c.deliverable, m_Handler.HasMessageBit(index, MessageA().index)) << c.type->className;
+        m_Handler.SetMessageEnabled(index, MessageA(), false);
+        EXPECT_FALSE(m_Handler.HasMessageBit(index, MessageA().index)) << c.type->className;
+        MessageData data;
+        m_Handler.SendToClass(index, nullptr, MessageA(), data);
+        EXPECT_TRUE(s_Deliveries.empty()) << c.type->className;
+        m_Handler.SetMessageEnabled(index, MessageA(), true);
+        EXPECT_EQ(c.deliverable, m_Handler.HasMessageBit(index, MessageA().index)) << c.type->className;
+    }
+    // Other messages' bits stay; indices outside the table are ignored.
+    EXPECT_TRUE(m_Handler.HasMessageBit(IndexOf(::TypeOf<MessageBase>()), MessageB().index));
+    m_Handler.SetMessageEnabled(-1, MessageA(), false);
+    m_Handler.SetMessageEnabled(m_Handler.GetClassCount(), MessageA(), true);
+}
+
 }  // namespace message_handler_tests

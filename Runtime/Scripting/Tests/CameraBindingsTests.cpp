@@ -282,7 +282,13 @@ namespace
     public:
         static constexpr float kHitDistance = 12.5f;
 
-        bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, int triggerInteraction, RaycastHit& hit) override
+        void CollideParticles(const ParticleCollisionGroup*, int, dynamic_array<ParticleCollisionResult>&, uint32_t, bool, int,
+                              int, bool) override
+        {
+        }
+        void TestParticlesInColliders(ParticleTriggerGroup*, int, Collider* const*, int) override {}
+        void RaycastAll(const Ray&, uint32_t, int, dynamic_array<RaycastHit>&, float) override {}
+        bool Raycast(const Ray& ray, uint32_t layerMask, int triggerInteraction, RaycastHit& hit, float maxDistance) override
         {
             Record(ray, maxDistance, layerMask);
             triggerInteractions.push_back(triggerInteraction);
@@ -298,6 +304,16 @@ namespace
             return hits;
         }
         GameObject* GetHitGameObject(const RaycastHit2D& hit) override { return hit.distance == kHitDistance ? answer : nullptr; }
+        // The rest of the 2D interface is not the camera's.
+        void Simulate() override {}
+        void UpdateInterpolation() override {}
+        ScriptingObject* CreateCollision2D(const Collision2DPairRecord&) override { return nullptr; }
+        void IntersectParticles(const ParticleQueryBlock2D*, int, int, dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>&,
+                                uint32_t, int) override {}
+        int GetCollidersFromInstanceIDs(const int32_t*, Collider2D**, int) override { return 0; }
+        void TestParticleTriggers(ParticleQueryBlock2D*, int, Collider2D* const*, int) override {}
+        Vector2f GetRigidbodyVelocity(const Rigidbody2D&) override { return Vector2f(0.0f, 0.0f); }
+        bool IsRigidbodyKinematic(const Rigidbody2D&) override { return false; }
 
         bool hits = true;
         GameObject* answer = nullptr;

@@ -101,5 +101,6 @@ namespace scripting_test
         ReleaseVideoManagedClassLookup();
         ReleaseTextManagedClassLookup();
         ReleaseCanvasManagedClassLookup();
+        ReleasePhysicsManagedClassLookup();
     }
 }

@@ -806,6 +806,81 @@ TEST_F(DataFolderTest, AFurtherSceneHoldsItsUiObjectsUnderTheirParentsBeforeTheS
     EXPECT_STREQ(error.c_str(), "the UI object 'Orphan/Ping' of 'level1' has no parent before it");
 }
 
+// The first scene's native objects: under their parents, at their local positions, with
+// their components filled before writing; and every global manager passes the setter.
+namespace
+{
+    void ClearCamera(GameObject& gameObject, void* userData)
+    {
+        gameObject.QueryComponent<Camera>()->SetClearFlags(*static_cast<int*>(userData));
+    }
+
+    void CountManager(Object& manager, void* userData)
+    {
+        std::vector<std::string>& seen = *static_cast<std::vector<std::string>*>(userData);
+        seen.push_back(manager.GetTypeRecord()->className);
+        if (manager.Is<PlayerSettings>())
+            static_cast<PlayerSettings&>(manager).m_SplashScreen.m_ShowMorvaSplashScreen = true;
+    }
+}
+
+TEST_F(DataFolderTest, TheFirstSceneHoldsNativeObjectsAndManagersPassTheSetter)
+{
+    DataFolderOptions options;
+    int clearFlags = 3;
+    DataFolderNativeObject holder;
+    holder.path = "Holder";
+    holder.x = 1.0f;
+    holder.y = 2.0f;
+    DataFolderNativeObject eye;
+    eye.path = "Holder/Eye";
+    eye.z = -4.0f;
+    eye.components = {"Camera"};
+    eye.setFields = &ClearCamera;
+    eye.userData = &clearFlags;
+    options.m_NativeObjects = {holder, eye};
+    std::vector<std::string> managers;
+    options.setManagerFields = &CountManager;
+    options.managerUserData = &managers;
+    Build(options);
+    EXPECT_NE(std::find(managers.begin(), managers.end(), "PlayerSettings"), managers.end());
+    EXPECT_NE(std::find(managers.begin(), managers.end(), "TimeManager"), managers.end());
+    PlayerSettings* player = LoadAs<PlayerSettings>("globalgamemanagers", 1);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->m_SplashScreen.GetShowSplashScreen()) << "written as the setter left it";
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Main"), -1, files));
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Canvas", "Holder"}));
+    Transform* root = scene->GetRoots().back()->GetOwner();
+    EXPECT_EQ(root->GetLocalPosition(), Vector3f(1.0f, 2.0f, 0.0f));
+    ASSERT_EQ(root->GetChildrenCount(), 1);
+    GameObject& eyeObject = root->GetChild(0).GetGameObject();
+    EXPECT_STREQ(eyeObject.GetName(), "Eye");
+    EXPECT_EQ(root->GetChild(0).GetLocalPosition(), Vector3f(0.0f, 0.0f, -4.0f));
+    ASSERT_EQ(eyeObject.GetComponentCount(), 2);  // its transform and the camera
+    Camera* camera = dynamic_cast<Camera*>(eyeObject.GetComponentPtrAtIndex(1));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetClearFlags(), 3);
+    DestroyScenes();
+
+    // A parent must come first; a class the build lacks fails the build.
+    core::string error;
+    options.m_NativeObjects = {eye};
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
+    EXPECT_STREQ(error.c_str(), "the game object 'Holder/Eye' of 'level0' has no parent before it");
+    holder.components = {"NoSuchComponent"};
+    options.m_NativeObjects = {holder};
+    EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
+    EXPECT_STREQ(error.c_str(), "the build has no NoSuchComponent component for 'Holder'");
+}
+
 TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLowerCasePath)
 {
     DataFolderOptions options;

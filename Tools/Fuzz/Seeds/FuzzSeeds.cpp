@@ -28,6 +28,7 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
@@ -811,6 +812,84 @@ namespace
     }
 }
 
+namespace
+{
+    // Shape records for the 2D shape layer: kind, point count, a 2 x 3 matrix, a radius and
+    // the points (FuzzPhysics2DShapes.cpp reads them in this order).
+    void AppendShapeFloat(Bytes& bytes, float value)
+    {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof(bits));
+        AppendU32(bytes, bits);
+    }
+
+    void AppendShapeRecord(Bytes& bytes, uint8_t kind, const float (&matrix)[6], float radius,
+                           const std::vector<std::pair<float, float>>& points)
+    {
+        bytes.push_back(kind);
+        bytes.push_back((uint8_t)points.size());
+        for (float value : matrix)
+            AppendShapeFloat(bytes, value);
+        AppendShapeFloat(bytes, radius);
+        for (const auto& point : points)
+        {
+            AppendShapeFloat(bytes, point.first);
+            AppendShapeFloat(bytes, point.second);
+        }
+    }
+
+    void Physics2DShapeSeeds()
+    {
+        const float identity[6] = {1, 0, 0, 0, 1, 0};
+        const float flat[6] = {1, 0, 0, 0, 0, 0};  // every point onto one line
+        const float nan = NAN;
+        Bytes scene;
+        // A static floor, a chain across it, and a circle, a capsule and a box above.
+        AppendShapeRecord(scene, 2 | 8, identity, 0.0f, {{-10, -1}, {10, -1}, {10, 0}, {-10, 0}});
+        AppendShapeRecord(scene, 3 | 8, identity, 0.1f, {{-10, 2}, {-5, 1}, {0, 2}, {5, 1}, {10, 2}});
+        AppendShapeRecord(scene, 0, identity, 0.5f, {{0, 0}});
+        AppendShapeRecord(scene, 1, identity, 0.25f, {{-0.5f, 0}, {0.5f, 0}});
+        AppendShapeRecord(scene, 2, identity, 0.5f, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}});
+        AppendShapeRecord(scene, 4 | 8, identity, 0.0f, {{-12, -12}, {12, -12}, {12, 12}, {-12, 12}});
+        Seed("physics2d_shapes", "scene", scene);
+        Bytes degenerate;
+        AppendShapeRecord(degenerate, 2, flat, 0.0f, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        AppendShapeRecord(degenerate, 2, identity, 0.0f, {{0, 0}, {0, 0}, {0, 0}});
+        AppendShapeRecord(degenerate, 1, identity, 0.0f, {{1, 1}, {1, 1}});
+        AppendShapeRecord(degenerate, 0, identity, nan, {{0, 0}});
+        AppendShapeRecord(degenerate, 3, identity, 0.0f, {{0, 0}, {0.001f, 0}, {0.002f, 0}});
+        AppendShapeRecord(degenerate, 2 | 16, identity, 1.0f, {{-1e6f, -1e6f}, {1e6f, -1e6f}, {0, 1e6f}});
+        Seed("physics2d_shapes", "degenerate", degenerate);
+    // Navigation tiles from the tile builder: with and without a tree, in both byte orders,
+    // with extra detail vertices on a border edge, a split border, a bridge over a floor.
+    void NavMeshTileSeeds()
+    {
+        navtest::NavTileDescription rich = navtest::QuadTile(0, 0, 4.0f, 3);
+        rich.polygons[2].detailVertices = {Vector3f(4.0f, 0.1f, 0.6f), Vector3f(3.5f, 0.05f, 0.5f)};
+        rich.polygons[2].detailTriangles = {{0, 1, 4, 0}, {1, 2, 4, 0}, {2, 3, 5, 0}, {3, 0, 5, 0}, {2, 5, 4, 0}};
+        navtest::NavTileDescription carved = navtest::QuadTile(1, -1, 4.0f, 2, {}, false);
+        carved.fanDetail = false;
+        carved.polygons[0].detailTriangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+        const struct
+        {
+            const char* name;
+            navtest::NavTileDescription tile;
+        } tiles[] = {
+            {"quads", rich},
+            {"carved", carved},
+            {"split-border", navtest::SplitBorderTiles(4.0f)[1]},
+            {"bridge", navtest::BridgeOverFloorTile(0, 0, 6.0f, 0.0f, 2.0f)},
+        };
+        for (const auto& t : tiles)
+            for (navtest::TileByteOrder order : {navtest::TileByteOrder::kNative, navtest::TileByteOrder::kSwapped})
+            {
+                const Bytes bytes = navtest::WriteNavTile(t.tile, order);
+                const std::string name = std::string(t.name) + (order == navtest::TileByteOrder::kSwapped ? "-swapped" : "");
+                Seed("navmesh_tile", name, bytes.data(), bytes.size());
+            }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -833,6 +912,8 @@ int main(int argc, char** argv)
     ArchiveSeeds();
     ImageSeeds();
     OcclusionTomeSeeds();
+    Physics2DShapeSeeds();
+    NavMeshTileSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();

@@ -65,7 +65,7 @@ namespace fake_engine
         int32_t s_Frame = 0;
         float s_FixedTime = 0.0f, s_FixedStep = 0.02f;
         Ref<RunnerList<RunnerScript>> s_Scripts;  // static storage: roots
-        Ref<RunnerList<RunnerRoutine>> s_Routines;
+        Ref<RunnerList<RunnerRoutine>> s_RunnerRoutines;
         Ref<RunnerList<RunnerDestruction>> s_Destructions;
 
         FakeEngine& RunnerEngine() { return FakeEngine::Get(); }
@@ -110,7 +110,7 @@ namespace fake_engine
             return nullptr;
         }
 
-        bool RunnerListed(const Ref<RunnerRoutine>& r) { return s_Routines->Contains(r); }
+        bool RunnerListed(const Ref<RunnerRoutine>& r) { return s_RunnerRoutines->Contains(r); }
 
         void RunnerStep(Ref<RunnerRoutine> r);
 
@@ -118,10 +118,10 @@ namespace fake_engine
         void RunnerFinish(const Ref<RunnerRoutine>& r)
         {
             r->done = true;
-            s_Routines->Remove(r);
-            for (int32_t i = 0; i < s_Routines->get_Count();)
+            s_RunnerRoutines->Remove(r);
+            for (int32_t i = 0; i < s_RunnerRoutines->get_Count();)
             {
-                Ref<RunnerRoutine> waiter = s_Routines->get_Item(i);
+                Ref<RunnerRoutine> waiter = s_RunnerRoutines->get_Item(i);
                 if (waiter->waitingFor.Get() == r.Get())
                 {
                     waiter->waitingFor = nullptr;
@@ -137,10 +137,10 @@ namespace fake_engine
         void RunnerDrop(const Ref<RunnerRoutine>& r)
         {
             r->done = true;
-            s_Routines->Remove(r);
-            for (int32_t i = 0; i < s_Routines->get_Count();)
+            s_RunnerRoutines->Remove(r);
+            for (int32_t i = 0; i < s_RunnerRoutines->get_Count();)
             {
-                Ref<RunnerRoutine> waiter = s_Routines->get_Item(i);
+                Ref<RunnerRoutine> waiter = s_RunnerRoutines->get_Item(i);
                 if (waiter->waitingFor.Get() == r.Get())
                 {
                     RunnerDrop(waiter);
@@ -158,7 +158,7 @@ namespace fake_engine
             r->owner = owner;
             r->name = name;
             r->routine = routine;
-            s_Routines->Add(r);
+            s_RunnerRoutines->Add(r);
             RunnerStep(r);
             if (!r->done)
                 r->handle = Ref<MorvaEngine::Coroutine>::FromObject(QuoraxObjectNew(ClassOf<MorvaEngine::Coroutine>()));
@@ -193,9 +193,9 @@ namespace fake_engine
             }
             else if (Ref<MorvaEngine::Coroutine> awaited = As<MorvaEngine::Coroutine>(current); awaited.Get() != nullptr)
             {
-                for (int32_t i = 0; i < s_Routines->get_Count(); ++i)
-                    if (s_Routines->get_Item(i)->handle.Get() == awaited.Get())
-                        r->waitingFor = s_Routines->get_Item(i);
+                for (int32_t i = 0; i < s_RunnerRoutines->get_Count(); ++i)
+                    if (s_RunnerRoutines->get_Item(i)->handle.Get() == awaited.Get())
+                        r->waitingFor = s_RunnerRoutines->get_Item(i);
             }
             else if (Ref<System::Collections::IEnumerator> nested = As<System::Collections::IEnumerator>(current); nested.Get() != nullptr)
             {
@@ -213,9 +213,9 @@ namespace fake_engine
         void RunnerCoroutinePhase()
         {
             Ref<RunnerList<RunnerRoutine>> due = New<RunnerList<RunnerRoutine>>();
-            for (int32_t i = 0; i < s_Routines->get_Count(); ++i)
-                if (RunnerDue(s_Routines->get_Item(i)))
-                    due->Add(s_Routines->get_Item(i));
+            for (int32_t i = 0; i < s_RunnerRoutines->get_Count(); ++i)
+                if (RunnerDue(s_RunnerRoutines->get_Item(i)))
+                    due->Add(s_RunnerRoutines->get_Item(i));
             for (int32_t i = 0; i < due->get_Count(); ++i)
             {
                 Ref<RunnerRoutine> r = due->get_Item(i);
@@ -283,11 +283,11 @@ namespace fake_engine
                         RunnerSend(script, "OnDisable");
                     RunnerSend(script, "OnDestroy");
                 }
-                for (int32_t i = 0; i < s_Routines->get_Count();)
+                for (int32_t i = 0; i < s_RunnerRoutines->get_Count();)
                 {
-                    if (s_Routines->get_Item(i)->owner.Get() == script.Get())
+                    if (s_RunnerRoutines->get_Item(i)->owner.Get() == script.Get())
                     {
-                        RunnerDrop(s_Routines->get_Item(i));
+                        RunnerDrop(s_RunnerRoutines->get_Item(i));
                         i = 0;
                         continue;
                     }
@@ -322,10 +322,10 @@ namespace fake_engine
 
         void RunnerStopEnumerator(QuoraxObject*, QuoraxObject* routine)
         {
-            for (int32_t i = 0; i < s_Routines->get_Count(); ++i)
-                if (s_Routines->get_Item(i)->routine.GetObject() == routine)
+            for (int32_t i = 0; i < s_RunnerRoutines->get_Count(); ++i)
+                if (s_RunnerRoutines->get_Item(i)->routine.GetObject() == routine)
                 {
-                    RunnerDrop(s_Routines->get_Item(i));
+                    RunnerDrop(s_RunnerRoutines->get_Item(i));
                     return;
                 }
         }
@@ -336,7 +336,7 @@ namespace fake_engine
         Reset();
         ModuleFakes::Get().Install();  // the Coroutine handles' releases
         s_Scripts = New<RunnerList<RunnerScript>>();
-        s_Routines = New<RunnerList<RunnerRoutine>>();
+        s_RunnerRoutines = New<RunnerList<RunnerRoutine>>();
         s_Destructions = New<RunnerList<RunnerDestruction>>();
         CoroutineHooks::SetStart(&RunnerStartEnumerator);
         CoroutineHooks::SetStop(&RunnerStopEnumerator);
@@ -354,13 +354,13 @@ namespace fake_engine
         s_FixedTime = 0.0f;
         s_FixedStep = 0.02f;
         s_Scripts = nullptr;
-        s_Routines = nullptr;
+        s_RunnerRoutines = nullptr;
         s_Destructions = nullptr;
     }
 
     void ScriptRunner::SetFixedDeltaTime(float seconds) { s_FixedStep = seconds; }
     int32_t ScriptRunner::Frames() { return s_Frame; }
-    int32_t ScriptRunner::RunningCoroutines() { return s_Installed ? s_Routines->get_Count() : 0; }
+    int32_t ScriptRunner::RunningCoroutines() { return s_Installed ? s_RunnerRoutines->get_Count() : 0; }
 
     void ScriptRunner::Frame(float deltaTime)
     {
@@ -461,9 +461,9 @@ namespace fake_engine
         if (!s_Installed)
             return;
         Ref<System::String> name = Ref<System::String>::FromObject(methodName);
-        for (int32_t i = 0; i < s_Routines->get_Count(); ++i)
+        for (int32_t i = 0; i < s_RunnerRoutines->get_Count(); ++i)
         {
-            Ref<RunnerRoutine> r = s_Routines->get_Item(i);
+            Ref<RunnerRoutine> r = s_RunnerRoutines->get_Item(i);
             if (r->owner.GetObject() == script && r->name.Get() != nullptr && System::String::op_Equality(r->name, name))
             {
                 RunnerDrop(r);

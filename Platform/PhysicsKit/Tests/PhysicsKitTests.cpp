@@ -1,0 +1,468 @@
+// The physics kit through its own interface: foundation and allocation, materials, the
+// integrator, contact and trigger reports, the pair filter, queries and the dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/PhysicsKitTest.h"
+
+namespace physicskit_tests
+{
+using namespace physicskit;
+
+namespace
+{
+struct CountingAllocator final : AllocatorCallback
+{
+    void* allocate(size_t size, const char*, const char*, int) override
+    {
+        ++live;
+        void* p = nullptr;
+        if (posix_memalign(&p, 16, size) != 0)
+            return nullptr;
+        misaligned += ((uintptr_t)p & 15) != 0;
+        return p;
+    }
+    void deallocate(void* p) override
+    {
+        if (p != nullptr)
+            --live;
+        free(p);
+    }
+    std::atomic<int> live{0};
+    int misaligned = 0;
+};
+
+struct RecordingErrors final : ErrorCallback
+{
+    void reportError(int code, const char* message, const char*, int) override { entries.push_back({code, message}); }
+    std::vector<std::pair<int, std::string>> entries;
+};
+
+// Runs every task at once on the caller's thread, or on a thread of its own (joined by Join).
+struct TestDispatcher final : CpuDispatcher
+{
+    ~TestDispatcher() override { Join(); }
+    void submitTask(BaseTask& task) override
+    {
+        ++submitted;
+        if (!threaded)
+        {
+            task.run();
+            task.release();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back([&task] {
+            task.run();
+            task.release();
+        });
+    }
+    uint32_t getWorkerCount() const override { return 1; }
+    // Every thread started so far, including those a finishing task starts.
+    void Join()
+    {
+        for (;;)
+        {
+            std::vector<std::thread> started;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                started.swap(threads);
+            }
+            if (started.empty())
+                return;
+            for (std::thread& t : started)
+                t.join();
+        }
+    }
+    bool threaded = false;
+    std::atomic<int> submitted{0};
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+};
+
+struct Completion final : LightCpuTask
+{
+    void run() override { done = true; }
+    const char* getName() const override { return "test completion"; }
+    std::atomic<bool> done{false};
+};
+
+struct Recorder final : SimulationEventCallback
+{
+    struct Contact
+    {
+        Shape* a;
+        Shape* b;
+        uint16_t events;
+        std::vector<ContactPairPoint> points;
+    };
+    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
+    void onWake(Actor**, uint32_t) override {}
+    void onSleep(Actor**, uint32_t) override {}
+    void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Contact c{pairs[i].shapes[0], pairs[i].shapes[1], pairs[i].events, {}};
+            c.points.resize(pairs[i].contactCount);
+            pairs[i].extractContacts(c.points.data(), pairs[i].contactCount);
+            contacts.push_back(c);
+        }
+    }
+    void onTrigger(TriggerPair* pairs, uint32_t count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
+    std::vector<Contact> contacts;
+    std::vector<TriggerPair> triggers;
+};
+
+// Every pair reports touches found, persisting and lost with contact points.
+uint16_t ReportingShader(uint32_t a0, FilterData d0, uint32_t a1, FilterData d1, uint16_t& flags, const void*, uint32_t)
+{
+    if ((d0.word2 & 16) || (d1.word2 & 16))
+        return kFilterSuppress;
+    flags = (FilterObjectIsTrigger(a0) || FilterObjectIsTrigger(a1)) ? kPairTriggerDefault : kPairContactDefault;
+    flags |= kPairNotifyTouchFound | kPairNotifyTouchPersists | kPairNotifyTouchLost | kPairNotifyContactPoints;
+    return kFilterDefault;
+}
+
+class KitFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KitResetFailures();
+        foundation = CreateFoundation(kVersion, allocator, errors);
+        ASSERT_NE(nullptr, foundation);
+        physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
+        ASSERT_NE(nullptr, physics);
+        defaultMaterial = physics->createMaterial(0.6f, 0.6f, 0.0f);
+        SceneDesc desc(physics->getTolerancesScale());
+        desc.gravity = Vector3f(0, -9.81f, 0);
+        desc.filterShader = &ReportingShader;
+        desc.cpuDispatcher = &dispatcher;
+        desc.simulationEventCallback = &recorder;
+        scene = physics->createScene(desc);
+        ASSERT_NE(nullptr, scene);
+    }
+    void TearDown() override
+    {
+        foundation->release();
+        EXPECT_EQ(0, allocator.live.load());
+        EXPECT_EQ(0, allocator.misaligned);
+    }
+
+    void Step(float dt = 0.02f, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            Completion completion;
+            completion.setContinuation(*scene->getTaskManager(), nullptr);
+            ASSERT_TRUE(scene->simulate(dt, &completion));
+            completion.removeReference();
+            while (!completion.done)
+                std::this_thread::yield();
+            ASSERT_TRUE(scene->fetchResults(true));
+        }
+    }
+
+    RigidStatic* Ground(float top = 0.0f)
+    {
+        RigidStatic* ground = physics->createRigidStatic(Pose(Vector3f(0, top - 0.5f, 0), Quaternionf(0, 0, 0, 1)));
+        ground->createShape(BoxGeometry(Vector3f(50, 0.5f, 50)), *defaultMaterial);
+        scene->addActor(*ground);
+        return ground;
+    }
+
+    RigidDynamic* Body(const Geometry& geometry, const Vector3f& position, Material* material = nullptr)
+    {
+        RigidDynamic* body = physics->createRigidDynamic(Pose(position, Quaternionf(0, 0, 0, 1)));
+        body->createShape(geometry, material != nullptr ? *material : *defaultMaterial);
+        RigidBodyExt::setMassAndUpdateInertia(*body, 1.0f);
+        scene->addActor(*body);
+        return body;
+    }
+
+    CountingAllocator allocator;
+    RecordingErrors errors;
+    TestDispatcher dispatcher;
+    Recorder recorder;
+    Foundation* foundation = nullptr;
+    Physics* physics = nullptr;
+    Material* defaultMaterial = nullptr;
+    Scene* scene = nullptr;
+};
+}
+
+TEST(PhysicsKit, OneFoundationAtATimeAndFailuresOnDemand)
+{
+    CountingAllocator allocator;
+    RecordingErrors errors;
+    EXPECT_EQ(nullptr, CreateFoundation(kVersion + 1, allocator, errors));
+    Foundation* foundation = CreateFoundation(kVersion, allocator, errors);
+    ASSERT_NE(nullptr, foundation);
+    EXPECT_EQ(nullptr, CreateFoundation(kVersion, allocator, errors));
+    KitFailNext(kFailPhysics, 1);
+    EXPECT_EQ(nullptr, CreatePhysics(kVersion, *foundation, TolerancesScale()));
+    Physics* physics = CreatePhysics(kVersion, *foundation, TolerancesScale());
+    ASSERT_NE(nullptr, physics);
+    KitFailNext(kFailActor, 1);
+    EXPECT_EQ(nullptr, physics->createRigidStatic(Pose::Identity()));
+    KitFailNext(kFailMaterial, 1);
+    EXPECT_EQ(nullptr, physics->createMaterial(1, 1, 0));
+    foundation->release();
+    EXPECT_EQ(0, allocator.live.load());
+    KitFailNext(kFailFoundation, 1);
+    EXPECT_EQ(nullptr, CreateFoundation(kVersion, allocator, errors));
+    KitResetFailures();
+}
+
+TEST_F(KitFixture, MaterialsStopAtTheLimitAndCombineByTheLargerMode)
+{
+    for (uint32_t i = physics->getNbMaterials(); i < kMaxMaterials; ++i)
+        ASSERT_NE(nullptr, physics->createMaterial(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(nullptr, physics->createMaterial(0.5f, 0.5f, 0.0f));
+    Material* first = nullptr;
+    ASSERT_EQ(1u, physics->getMaterials(&first, 1));
+    EXPECT_EQ(defaultMaterial, first);
+    defaultMaterial->setRestitution(1.5f);
+    EXPECT_EQ(1.0f, defaultMaterial->getRestitution());
+
+    struct Case
+    {
+        CombineMode a, b;
+        float expected;
+    };
+    const Case cases[] = {{kCombineAverage, kCombineAverage, 0.5f}, {kCombineMin, kCombineAverage, 0.2f},
+                          {kCombineAverage, kCombineMultiply, 0.16f}, {kCombineMax, kCombineMin, 0.8f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, CombineMaterialValues(0.2f, c.a, 0.8f, c.b)) << c.a << " " << c.b;
+}
+
+TEST_F(KitFixture, FreeFallFollowsTheSemiImplicitEuler)
+{
+    RigidDynamic* body = Body(SphereGeometry(0.5f), Vector3f(0, 100, 0));
+    const float dt = 0.02f;
+    Step(dt, 50);
+    const float g = -9.81f;
+    // v_n = n g dt, x_n = x_0 + g dt^2 n (n + 1) / 2
+    EXPECT_NEAR(50 * g * dt, body->getLinearVelocity().y, 1e-3f);
+    EXPECT_NEAR(100.0f + g * dt * dt * 50 * 51 / 2, body->getGlobalPose().p.y, 1e-3f);
+}
+
+TEST_F(KitFixture, ABoxRestsOnTheGround)
+{
+    Ground();
+    RigidDynamic* box = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(0, 0.5f, 0));
+    Step(0.02f, 50);
+    const Vector3f settled = box->getGlobalPose().p;
+    Step(0.02f, 1000);
+    EXPECT_LT(sqrtf(SqrMagnitude(box->getGlobalPose().p - settled)), 1e-4f);
+    EXPECT_NEAR(0.5f, settled.y, 0.02f);
+}
+
+TEST_F(KitFixture, ContactsAreFoundPersistAndAreLost)
+{
+    Ground();
+    RigidDynamic* ball = Body(SphereGeometry(0.5f), Vector3f(0, 0.6f, 0));
+    Step(0.02f, 10);
+    ASSERT_FALSE(recorder.contacts.empty());
+    EXPECT_EQ(kPairNotifyTouchFound, recorder.contacts[0].events & kPairNotifyTouchFound);
+    ASSERT_FALSE(recorder.contacts[0].points.empty());
+    // The normal points from the second shape towards the first.
+    const Recorder::Contact& first = recorder.contacts[0];
+    const bool ballFirst = first.a->getActor() == ball;
+    EXPECT_NEAR(ballFirst ? 1.0f : -1.0f, first.points[0].normal.y, 1e-3f);
+    bool persisted = false;
+    for (const Recorder::Contact& c : recorder.contacts)
+        persisted = persisted || (c.events & kPairNotifyTouchPersists);
+    EXPECT_TRUE(persisted);
+    recorder.contacts.clear();
+    ball->setGlobalPose(Pose(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1)));
+    Step();
+    ASSERT_EQ(1u, recorder.contacts.size());
+    EXPECT_EQ(kPairNotifyTouchLost, recorder.contacts[0].events);
+}
+
+TEST_F(KitFixture, TriggersReportFoundLostAndRemovedShapes)
+{
+    RigidStatic* zone = physics->createRigidStatic(Pose(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)));
+    Shape* trigger = zone->createShape(BoxGeometry(Vector3f(1, 1, 1)), *defaultMaterial, kShapeTrigger | kShapeSceneQuery);
+    scene->addActor(*zone);
+    RigidDynamic* ball = Body(SphereGeometry(0.25f), Vector3f(0, 0, 0));
+    ball->setActorFlag(kActorDisableGravity, true);
+    Step();
+    ASSERT_EQ(1u, recorder.triggers.size());
+    EXPECT_EQ(trigger, recorder.triggers[0].triggerShape);
+    EXPECT_EQ((uint32_t)kPairNotifyTouchFound, recorder.triggers[0].status);
+    EXPECT_TRUE(recorder.contacts.empty());  // triggers never collide
+
+    recorder.triggers.clear();
+    Shape* ballShape = nullptr;
+    ball->getShapes(&ballShape, 1);
+    ball->detachShape(*ballShape);
+    Step();
+    ASSERT_EQ(1u, recorder.triggers.size());
+    EXPECT_EQ((uint32_t)kPairNotifyTouchLost, recorder.triggers[0].status);
+    EXPECT_EQ(kRemovedOtherShape, recorder.triggers[0].flags);
+}
+
+TEST_F(KitFixture, SuppressedPairsPassThroughEachOtherUntilTheFilterDataChanges)
+{
+    Ground();
+    RigidDynamic* ball = Body(SphereGeometry(0.5f), Vector3f(0, 0.5f, 0));
+    Shape* shape = nullptr;
+    ball->getShapes(&shape, 1);
+    shape->setSimulationFilterData(FilterData(0, 0, 16, 0));
+    Step(0.02f, 30);
+    EXPECT_LT(ball->getGlobalPose().p.y, 0.0f);
+    ball->setGlobalPose(Pose(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1)));
+    shape->setSimulationFilterData(FilterData(0, 0, 0, 0));
+    Step(0.02f, 60);
+    EXPECT_NEAR(0.5f, ball->getGlobalPose().p.y, 0.03f);
+}
+
+TEST_F(KitFixture, RaycastsHitThePrimitivesExactly)
+{
+    struct Case
+    {
+        const char* name;
+        GeometryHolder geometry;
+        Vector3f origin;
+        Vector3f dir;
+        float distance;
+        Vector3f normal;
+    };
+    const Case cases[] = {
+        {"box", GeometryHolder(BoxGeometry(Vector3f(1, 2, 3))), Vector3f(-10, 0.5f, 0.25f), Vector3f(1, 0, 0), 9.0f, Vector3f(-1, 0, 0)},
+        {"sphere", GeometryHolder(SphereGeometry(2.0f)), Vector3f(0, 10, 0), Vector3f(0, -1, 0), 8.0f, Vector3f(0, 1, 0)},
+        {"capsule side", GeometryHolder(CapsuleGeometry(0.5f, 1.0f)), Vector3f(0.3f, 5, 0), Vector3f(0, -1, 0), 4.5f, Vector3f(0, 1, 0)},
+        {"capsule end", GeometryHolder(CapsuleGeometry(0.5f, 1.0f)), Vector3f(10, 0, 0), Vector3f(-1, 0, 0), 8.5f, Vector3f(1, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        RigidStatic* actor = physics->createRigidStatic(Pose::Identity());
+        actor->createShape(c.geometry.any(), *defaultMaterial);
+        scene->addActor(*actor);
+        HitBuffer<RaycastHit> hit;
+        ASSERT_TRUE(scene->raycast(c.origin, c.dir, 100.0f, hit, kHitDefault, QueryFilterData(), nullptr)) << c.name;
+        ASSERT_TRUE(hit.hasBlock) << c.name;
+        EXPECT_FLOAT_EQ(c.distance, hit.block.distance) << c.name;
+        EXPECT_NEAR(c.normal.x, hit.block.normal.x, 1e-5f) << c.name;
+        EXPECT_NEAR(c.normal.y, hit.block.normal.y, 1e-5f) << c.name;
+        EXPECT_NEAR(c.normal.z, hit.block.normal.z, 1e-5f) << c.name;
+        EXPECT_EQ(0xFFFFFFFFu, hit.block.faceIndex) << c.name;
+        actor->release();
+    }
+}
+
+TEST_F(KitFixture, TouchingRaycastsHandTheirHitsOverInBatches)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        RigidStatic* card = physics->createRigidStatic(Pose(Vector3f(0, 0, (float)i), Quaternionf(0, 0, 0, 1)));
+        card->createShape(BoxGeometry(Vector3f(1, 1, 0.1f)), *defaultMaterial);
+        scene->addActor(*card);
+    }
+    struct Collector final : HitCallback<RaycastHit>
+    {
+        Collector() : HitCallback<RaycastHit>(buffer, 128) {}
+        bool processTouches(const RaycastHit*, uint32_t count) override
+        {
+            batches.push_back(count);
+            return true;
+        }
+        RaycastHit buffer[128];
+        std::vector<uint32_t> batches;
+    } collector;
+    QueryFilterData filter(FilterData(), kQueryStatic | kQueryDynamic | kQueryNoBlock);
+    scene->raycast(Vector3f(0, 0, -5), Vector3f(0, 0, 1), 3.4028235e38f, collector, kHitDefault, filter, nullptr);
+    EXPECT_EQ((std::vector<uint32_t>{128, 128, 44}), collector.batches);
+    // Any-hit stops at the first.
+    HitBuffer<RaycastHit> any;
+    QueryFilterData anyFilter(FilterData(), kQueryStatic | kQueryDynamic | kQueryAnyHit);
+    EXPECT_TRUE(scene->raycast(Vector3f(0, 0, -5), Vector3f(0, 0, 1), 1000.0f, any, kHitDefault, anyFilter, nullptr));
+}
+
+TEST_F(KitFixture, OverlapsAndSweepsFindThePrimitives)
+{
+    RigidStatic* box = physics->createRigidStatic(Pose(Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)));
+    Shape* boxShape = box->createShape(BoxGeometry(Vector3f(1, 1, 1)), *defaultMaterial);
+    scene->addActor(*box);
+    OverlapHit touches[4];
+    HitBuffer<OverlapHit> overlaps(touches, 4);
+    QueryFilterData touchFilter(FilterData(), kQueryStatic | kQueryDynamic | kQueryNoBlock);
+    Pose near(Vector3f(1.9f, 0, 0), Quaternionf(0, 0, 0, 1));
+    EXPECT_TRUE(scene->overlap(BoxGeometry(Vector3f(1, 1, 1)), near, overlaps, touchFilter, nullptr));
+    ASSERT_EQ(1u, overlaps.nbTouches);
+    EXPECT_EQ(boxShape, touches[0].shape);
+    Pose far(Vector3f(2.1f, 0, 0), Quaternionf(0, 0, 0, 1));
+    EXPECT_FALSE(scene->overlap(BoxGeometry(Vector3f(1, 1, 1)), far, overlaps, touchFilter, nullptr));
+
+    // A sphere of radius 0.5 from x = 5 towards the box stops at x = 1.5.
+    SweepHit hit;
+    const BoxGeometry unit(Vector3f(1, 1, 1));
+    ASSERT_TRUE(GeometryQuery::sweep(Vector3f(-1, 0, 0), 10.0f, SphereGeometry(0.5f), Pose(Vector3f(5, 0.2f, 0), Quaternionf(0, 0, 0, 1)),
+                                     unit, Pose::Identity(), hit, kHitDefault | kHitMTD));
+    EXPECT_FLOAT_EQ(3.5f, hit.distance);
+    EXPECT_FLOAT_EQ(1.0f, hit.normal.x);
+    EXPECT_FLOAT_EQ(1.0f, hit.position.x);
+    // Past a corner: the rounded edge.
+    ASSERT_TRUE(GeometryQuery::sweep(Vector3f(-1, 0, 0), 10.0f, SphereGeometry(0.5f), Pose(Vector3f(5, 1.3f, 0), Quaternionf(0, 0, 0, 1)),
+                                     unit, Pose::Identity(), hit, kHitDefault | kHitMTD));
+    EXPECT_NEAR(5.0f - 1.0f - sqrtf(0.25f - 0.09f), hit.distance, 1e-5f);
+    // Starting inside: the depth, as a negative distance.
+    ASSERT_TRUE(GeometryQuery::sweep(Vector3f(-1, 0, 0), 10.0f, SphereGeometry(0.5f), Pose(Vector3f(1.2f, 0, 0), Quaternionf(0, 0, 0, 1)),
+                                     unit, Pose::Identity(), hit, kHitDefault | kHitMTD));
+    EXPECT_NEAR(-0.3f, hit.distance, 1e-5f);
+    EXPECT_FALSE(GeometryQuery::sweep(Vector3f(-1, 0, 0), 10.0f, SphereGeometry(0.5f), Pose(Vector3f(5, 2, 0), Quaternionf(0, 0, 0, 1)),
+                                      unit, Pose::Identity(), hit, kHitDefault | kHitMTD));
+}
+
+TEST_F(KitFixture, TheStepRunsOnTheDispatcherAndTheCompletionFollows)
+{
+    dispatcher.threaded = true;
+    Body(SphereGeometry(0.5f), Vector3f(0, 10, 0));
+    Completion completion;
+    completion.setContinuation(*scene->getTaskManager(), nullptr);
+    ASSERT_TRUE(scene->simulate(0.02f, &completion));
+    EXPECT_FALSE(scene->simulate(0.02f, nullptr));  // one step at a time
+    completion.removeReference();
+    while (!completion.done)
+        std::this_thread::yield();
+    EXPECT_TRUE(scene->fetchResults(true));
+    dispatcher.Join();
+    EXPECT_EQ(2, dispatcher.submitted.load());  // the step, then the completion
+    EXPECT_FALSE(scene->fetchResults(true));
+}
+
+TEST_F(KitFixture, KinematicTargetsAreReachedAndForcesWaitForTheStep)
+{
+    RigidDynamic* body = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(0, 0, 0));
+    body->setRigidBodyFlag(kRigidBodyKinematic, true);
+    body->setKinematicTarget(Pose(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1)));
+    body->addForce(Vector3f(0, 10, 0));  // ignored: kinematic
+    EXPECT_EQ(Vector3f(0, 0, 0), body->getPendingForce());
+    Step();
+    EXPECT_NEAR(1.0f, body->getGlobalPose().p.x, 1e-5f);
+    EXPECT_NEAR(2.0f, body->getGlobalPose().p.y, 1e-5f);
+    Pose target;
+    EXPECT_FALSE(body->getKinematicTarget(target));
+
+    body->setRigidBodyFlag(kRigidBodyKinematic, false);
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setMass(2.0f);
+    body->addForce(Vector3f(0, 1, 0), kVelocityChange);
+    EXPECT_EQ(Vector3f(0, 2, 0), body->getPendingImpulse());
+    Step();
+    EXPECT_NEAR(1.0f, body->getLinearVelocity().y, 1e-5f);
+}
+}  // namespace physicskit_tests

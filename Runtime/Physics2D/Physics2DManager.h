@@ -1,0 +1,160 @@
+#pragma once
+// [SECTION] The 2D physics manager and the world state.
+// Physics2DManager implements IPhysics2D: made by the module's initialise hook and
+// published with SetIPhysics2D (Physics2DModule.h). It holds the bodies in 64 lists by
+// transform depth (so the write-back after a step reaches parents before children without
+// sorting), the list of bodies that interpolate or extrapolate (rebuilt from the depth
+// lists when a body joined or left), the effectors and breakable joints, and the set of
+// collider pairs whose collisions are ignored.
+//
+// Physics2DState is the one world: the library world and its static ground body, made
+// when the Physics2DSettings class is initialised (player-loop slots 42, the fixed step,
+// and 48, the interpolation pass, filled then) and destroyed at its clean-up; after a scene
+// unload a world that holds nothing but the ground body is made anew with the settings'
+// gravity. Main thread only.
+//
+// Sections: the manager (IPhysics2D, registrations, ignored pairs, message switches), the
+// state.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Startup/IPhysics2D.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Physics2D/Physics2DLists.h"
+
+class b2Body;
+class b2World;
+class Collider2D;
+class Rigidbody2D;
+struct TypeRecord;
+
+// The player-loop slots of the fixed step and of the interpolation pass.
+enum Physics2DPlayerLoopSlot : int
+{
+    kPhysics2DFixedStepSlot = 42,
+    kPhysics2DInterpolationSlot = 48,
+};
+
+class Physics2DManager : public IPhysics2D
+{
+public:
+    enum { kDepthListCount = 64 };
+
+    Physics2DManager();
+    ~Physics2DManager() override;
+    Physics2DManager(const Physics2DManager&) = delete;
+    Physics2DManager& operator=(const Physics2DManager&) = delete;
+
+    // [SECTION] IPhysics2D
+    void Simulate() override;
+    void UpdateInterpolation() override;
+    // The collision record comes with the contact dispatch; until then there is none.
+    ScriptingObject* CreateCollision2D(const Collision2DPairRecord& record) override;
+    // The queries come with the 2D colliders and queries; until then nothing is hit.
+    bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override;
+    GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
+    void IntersectParticles(const ParticleQueryBlock2D* blocks, int blockCount, int particleCount,
+                            dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions,
+                            uint32_t layerMask, int maxCandidates) override;
+    int GetCollidersFromInstanceIDs(const int32_t* instanceIDs, Collider2D** colliders, int count) override;
+    void TestParticleTriggers(ParticleQueryBlock2D* blocks, int blockCount, Collider2D* const* colliders,
+                              int colliderCount) override;
+    Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) override;
+    bool IsRigidbodyKinematic(const Rigidbody2D& body) override;
+
+    // [SECTION] Registrations
+    // At the end of list min(depth, 63) (out of any depth list first); the lists are stale.
+    void RegisterBody(Rigidbody2D& body);
+    // Out of its depth list and the interpolation list; the lists are stale.
+    void UnregisterBody(Rigidbody2D& body);
+    // The effectors that keep contact records and the joints with a finite break force or
+    // torque, by their links (owned by the effector and the joint).
+    void AddEffector(Physics2DLink& link) { m_Effectors.PushBack(link); }
+    void RemoveEffector(Physics2DLink& link) { Physics2DList::Remove(link); }
+    void AddBreakableJoint(Physics2DLink& link) { m_Joints.PushBack(link); }
+    void RemoveBreakableJoint(Physics2DLink& link) { Physics2DList::Remove(link); }
+    bool IsRigidbodySleeping(const Rigidbody2D& body) const;
+
+    // [SECTION] Ignored pairs (ordered by instance ID, lower first)
+    bool IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const;
+    // Every pair that names the collider.
+    void RemoveIgnoredPairs(const Collider2D* collider);
+    // Adds or removes one pair; nothing for a null collider or a collider with itself.
+    void SetCollisionIgnored(const Collider2D* a, const Collider2D* b, bool ignore);
+
+    // [SECTION] Message switches
+    // Sets or clears the "OnTransformChanged" bit of every collider class.
+    void SetColliderTransformMessages(bool on);
+    bool GetColliderTransformMessages() const { return m_ColliderTransformMessagesOn != 0; }
+
+    // [SECTION] Inspection (tests)
+    const Physics2DList& GetDepthList(int index) const { return m_DepthLists[index]; }
+    const Physics2DList& GetInterpolationList() const { return m_InterpolationList; }
+    bool AreListsStale() const { return m_ListsStale != 0; }
+
+private:
+    struct IgnoredPair
+    {
+        const Collider2D* a;
+        const Collider2D* b;
+    };
+    static IgnoredPair OrderedPair(const Collider2D* a, const Collider2D* b);
+    int FindIgnoredPair(const IgnoredPair& pair) const;
+    void InsertIgnoredPair(const IgnoredPair& pair);
+
+    void WriteBackBodies();
+    void FindColliderTypes();
+
+    // Open addressing, power-of-two capacity; empty (null, null), deleted (all bits set).
+    IgnoredPair* m_IgnoredPairs;
+    uint32_t m_IgnoredCapacity;
+    uint32_t m_IgnoredCount;
+    Physics2DList m_DepthLists[kDepthListCount];
+    Physics2DList m_Effectors;
+    Physics2DList m_Joints;
+    Physics2DList m_InterpolationList;
+    dynamic_array<const TypeRecord*> m_ColliderTypes;  // every non-abstract collider class
+    uint8_t m_ColliderTypesFound;
+    uint8_t m_ColliderTransformMessagesOn;
+    uint8_t m_ListsStale;
+};
+
+// The published manager when it is this module's (null otherwise).
+Physics2DManager* GetPhysics2DManager();
+
+// [SECTION] The state
+class Physics2DState
+{
+public:
+    // Class initialisation of Physics2DSettings: the state, the world with gravity
+    // (0, -9.81), the two player-loop slots. Nothing when it exists.
+    static void Create();
+    // Class clean-up: the world, then the state; the slots emptied.
+    static void Destroy();
+    // Null before Create and after Destroy.
+    static Physics2DState* Get();
+
+    // After a scene's objects were unloaded: a world of at most one body and no joint,
+    // whose ground body has no fixture and no joint, is made anew with the settings' gravity.
+    static void ResetWorldIfEmpty(int sceneHandle);
+
+    b2World* GetWorld() const { return m_World; }
+    b2Body* GetGroundBody() const { return m_GroundBody; }
+    Physics2DManager* GetManager() const { return m_Manager; }
+
+    void CreateWorld(const Vector2f& gravity);
+    void DestroyWorld();
+
+private:
+    Physics2DState() = default;
+    friend struct Physics2DStateAllocation;
+
+    Physics2DManager* m_Manager = nullptr;
+    b2World* m_World = nullptr;
+    b2Body* m_GroundBody = nullptr;
+};
+
+// What the world step and the write-back do with a body whose pose became non-finite: at
+// the origin, at rest, its joints and constraints made again.
+void ResetNonFiniteBody(Rigidbody2D& body);

@@ -1,0 +1,34 @@
+#include "Runtime/Physics2D/Physics2DModule.h"
+
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Physics2D/Physics2DManager.h"
+
+namespace
+{
+    void LoadPhysics2DModule() {}
+}
+
+void RegisterPhysics2DModule(GlobalCallbacks& callbacks)
+{
+    if (callbacks.loadModules.IsRegistered(&LoadPhysics2DModule))
+        return;
+    callbacks.loadModules.Register(&LoadPhysics2DModule);
+    callbacks.initializeModules.Register(&InitializePhysics2DModule);
+    callbacks.cleanupModules.Register(&CleanupPhysics2DModule);
+}
+
+void InitializePhysics2DModule()
+{
+    if (GetIPhysics2D() != nullptr)
+        return;
+    SetIPhysics2D(MORVA_NEW(Physics2DManager, kMemPhysics2D)());
+}
+
+void CleanupPhysics2DModule()
+{
+    Physics2DManager* manager = GetPhysics2DManager();
+    SetIPhysics2D(nullptr);
+    MORVA_DELETE(manager, kMemPhysics2D);
+}
