@@ -331,7 +331,9 @@ namespace
     {
         const std::string path = std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName);
         Open();
-        // The connection fails (no such document): the mask goes and a notice tells.
+        // The connection fails (no such document): the mask goes and a notice tells. The
+        // failure comes a while later, so the mask is seen up however the threads run.
+        web.server.AddRoute(httptest::MakeRoute(path, 404, "", {}, 300));
         controls->accountInput->set_text(S("player1"));
         controls->passwordInput->set_text(S("secret99"));
         Click(texts::kSignInButton);

@@ -20,6 +20,7 @@
 namespace
 {
     int32_t s_LiveRecords = 0;
+    CoroutineWWWWaitFunction s_WWWWait = nullptr;
 
     enum : int
     {
@@ -169,6 +170,12 @@ namespace
                 coroutine->asyncOperation = operation;
                 return;
             }
+        }
+        if (IsOfClass(klass, core->www))
+        {
+            if (CoroutineWWWWaitFunction wait = s_WWWWait)
+                if (wait(coroutine, value))
+                    return;
         }
         ScheduleContinue(coroutine, 0.0f, kModeNextFrame);
     }
@@ -473,6 +480,11 @@ void ReleaseCoroutineOnMainThread(Coroutine* coroutine)
         return;
     }
     coroutine->managedReference = 0;
+}
+
+void SetCoroutineWWWWait(CoroutineWWWWaitFunction wait)
+{
+    s_WWWWait = wait;
 }
 
 // [SECTION] Stopping

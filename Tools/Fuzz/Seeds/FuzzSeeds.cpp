@@ -379,6 +379,44 @@ namespace
             Seed("command_line", "line-" + std::to_string(n++), line);
     }
 
+    // [SECTION] HTTP headers: response texts as the shell builds them, and request headers as
+    // "name\0value".
+    // A literal with the zero bytes it holds.
+    template<size_t N>
+    std::string HeaderSeedText(const char (&text)[N])
+    {
+        return std::string(text, N - 1);
+    }
+
+    void HttpHeaderSeeds()
+    {
+        const std::string responses[] = {
+            "Status: HTTP/1.1 200 OK\nContent-Type: text/plain\nContent-Length: 5\n",
+            "Status: HTTP/1.1 302 Found\nLocation: /next\nSet-Cookie: a=1\nset-cookie: b=2\nX-Empty:\n",
+            "\r\n\r\nA: 1\r\r\nno colon\n:\n: v\n  B  :  spaced  \n",
+            " \t\r\n ",
+            HeaderSeedText("Nul\0Name: v\nV: a\0b\n"),
+        };
+        int n = 0;
+        for (const std::string& text : responses)
+            Seed("http_response_headers", "response-" + std::to_string(n++), text);
+
+        const std::string requests[] = {
+            HeaderSeedText("Content-Type\0application/json; charset=utf-8"),
+            HeaderSeedText("X-Folded\0a\r\n b"),
+            HeaderSeedText("X-Quoted\0\"(c) \\\" in quotes\""),
+            HeaderSeedText("Sec-Fetch\0x"),
+            HeaderSeedText("Host\0x"),
+            HeaderSeedText("host\0x"),
+            HeaderSeedText("Bad Name\0x"),
+            HeaderSeedText("X-Split\0a\r\nInjected: 1"),
+            HeaderSeedText("X-Utf8\0caf\xC3\xA9"),
+        };
+        n = 0;
+        for (const std::string& header : requests)
+            Seed("http_request_headers", "request-" + std::to_string(n++), header);
+    }
+
     // [SECTION] The class library's parsers
     void ClassLibrarySeeds()
     {
@@ -1037,6 +1075,7 @@ int main(int argc, char** argv)
     ConvertingReadSeeds();
     CodecSeeds();
     TextSeeds();
+    HttpHeaderSeeds();
     ClassLibrarySeeds();
     ArchiveSeeds();
     ImageSeeds();
