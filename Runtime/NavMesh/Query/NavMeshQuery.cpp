@@ -58,7 +58,7 @@ void NarrowToLinkRange(const PolyLink& link, Vector3f& a, Vector3f& b)
 // [SECTION] Construction
 
 NavMeshQuery::NavMeshQuery(const NavMesh* mesh, int maxNodes)
-    : m_NavMesh(nullptr), m_State(), m_LocalNodePool(nullptr), m_SearchNodePool(nullptr), m_SearchHeap(nullptr)
+    : m_NavMesh(nullptr), m_State(), m_LocalNodePool(nullptr), m_SearchNodePool(nullptr), m_SearchHeap(nullptr), m_SearchEstimates(nullptr)
 {
     Init(mesh, maxNodes);
 }
@@ -73,6 +73,8 @@ void NavMeshQuery::FreePools()
     nav_search::DeletePoolObject(m_LocalNodePool);
     nav_search::DeletePoolObject(m_SearchNodePool);
     nav_search::DeletePoolObject(m_SearchHeap);
+    FreeWithLabel(m_SearchEstimates, kMemAI);
+    m_SearchEstimates = nullptr;
 }
 
 NavMeshStatus NavMeshQuery::Init(const NavMesh* mesh, int maxNodes)
@@ -94,10 +96,14 @@ NavMeshStatus NavMeshQuery::Init(const NavMesh* mesh, int maxNodes)
 
     m_SearchNodePool = nav_search::NewPoolObject<SearchNodePool>(maxNodes, SearchNodePool::BucketCountForCapacity(maxNodes));
     m_SearchHeap = nav_search::NewPoolObject<SearchNodeHeap>(maxNodes + 1);
-    if (m_SearchNodePool == nullptr || !m_SearchNodePool->IsAllocated() || m_SearchHeap == nullptr || !m_SearchHeap->IsAllocated())
+    m_SearchEstimates = static_cast<float*>(AllocateWithLabel(size_t(maxNodes) * sizeof(float), 4, kMemAI, kAllocateOptionNone, __FILE__, __LINE__));
+    if (m_SearchNodePool == nullptr || !m_SearchNodePool->IsAllocated() || m_SearchHeap == nullptr || !m_SearchHeap->IsAllocated() ||
+        m_SearchEstimates == nullptr)
     {
         nav_search::DeletePoolObject(m_SearchNodePool);
         nav_search::DeletePoolObject(m_SearchHeap);
+        FreeWithLabel(m_SearchEstimates, kMemAI);
+        m_SearchEstimates = nullptr;
         return kNavMeshFailure | kNavMeshOutOfMemory;
     }
     return kNavMeshSuccess;
@@ -128,7 +134,7 @@ NavMeshStatus NavMeshQuery::BeginPathSearch(PolygonRef startRef, PolygonRef endR
     m_State.filter = &filter;
 
     // Without a search pool (maxNodes 0, or a failed Init) no search is made at all.
-    if (m_NavMesh == nullptr || m_SearchNodePool == nullptr || m_SearchHeap == nullptr)
+    if (m_NavMesh == nullptr || m_SearchNodePool == nullptr || m_SearchHeap == nullptr || m_SearchEstimates == nullptr)
         return kNavMeshFailure | kNavMeshOutOfMemory;
     const NavMesh& mesh = *m_NavMesh;
     if (startRef == 0 || endRef == 0 || !mesh.IsValidRef(startRef) || !mesh.IsValidRef(endRef))
@@ -155,6 +161,15 @@ NavMeshStatus NavMeshQuery::BeginPathSearch(PolygonRef startRef, PolygonRef endR
     start->ref = startRef;
     start->parentAndState = kSearchNodeOpen;
     m_SearchHeap->Push(start);
+    // Met again as a neighbour, the start is estimated from its edges like every other.
+    const NavMeshTile* startTile;
+    const TilePolygon* startPolygon;
+    if (!NavMeshStatusFailed(mesh.GetTileAndPolygon(startRef, &startTile, &startPolygon)) && startPolygon != nullptr)
+    {
+        Vector3f edgePoint;
+        ClosestPointOnPolygonEdges(navmesh_query::WorldToTile(startTile, endPos), *startPolygon, *startTile, edgePoint);
+        m_SearchEstimates[m_SearchNodePool->GetNodeIndex(start)] = Magnitude(endPos - navmesh_query::TileToWorld(startTile, edgePoint)) * nav_search::kHeuristicScale;
+    }
 
     m_State.status = kNavMeshInProgress;
     m_State.nearestNode = start;
@@ -198,16 +213,25 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* doneItera
 
         const SearchNode* parent = m_SearchNodePool->GetParentNode(best);
         const PolygonRef parentRef = parent != nullptr ? parent->ref : 0;
-        if (!mesh.IsValidRef(bestRef) || (parent != nullptr && !mesh.IsValidRef(parentRef)))
+        ExpandedNode expanded{bestRef, best, nullptr, nullptr, 0.0f};
+        bool valid;
+        if (IsOffMeshConnectionRef(bestRef))
+            valid = mesh.GetOffMeshRecord(bestRef) != nullptr;
+        else
+            valid = !NavMeshStatusFailed(mesh.GetTileAndPolygon(bestRef, &expanded.tile, &expanded.polygon)) && expanded.polygon != nullptr;
+        if (!valid || (parent != nullptr && !mesh.IsValidRef(parentRef)))
         {
             m_State.status = kNavMeshFailure;
             if (doneIterations != nullptr)
                 *doneIterations = iterations;
             return kNavMeshFailure;
         }
+        // The steps out of this element are all charged with its factor.
+        expanded.costFactor = expanded.polygon != nullptr ? m_State.filter->areaCostFactors[expanded.polygon->area]
+                                                          : GetAreaTraversalCost(mesh, *m_State.filter, bestRef);
 
         for (const PolyLink* link = mesh.GetFirstLink(bestRef); link != nullptr; link = mesh.GetLink(link->next))
-            ExpandSearchNeighbour(*link, parentRef, bestRef, best);
+            ExpandSearchNeighbour(*link, parentRef, expanded);
     }
 
     if (m_SearchHeap->Empty())
@@ -217,7 +241,7 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* doneItera
     return m_State.status;
 }
 
-void NavMeshQuery::ExpandSearchNeighbour(const PolyLink& link, PolygonRef parentRef, PolygonRef bestRef, SearchNode* bestNode)
+void NavMeshQuery::ExpandSearchNeighbour(const PolyLink& link, PolygonRef parentRef, const ExpandedNode& best)
 {
     const NavMesh& mesh = *m_NavMesh;
     const QueryFilter& filter = *m_State.filter;
@@ -225,7 +249,22 @@ void NavMeshQuery::ExpandSearchNeighbour(const PolyLink& link, PolygonRef parent
     // Never straight back.
     if (neighbourRef == 0 || neighbourRef == parentRef)
         return;
-    if (!QueryFilterPasses(mesh, filter, neighbourRef))
+
+    // Resolved once: its flags for the filter, its area for the cost, its edges for the
+    // estimate.
+    const NavMeshTile* tile = nullptr;
+    const TilePolygon* polygon = nullptr;
+    const OffMeshRecord* connection = nullptr;
+    uint32_t flags = 0;
+    if (IsOffMeshConnectionRef(neighbourRef))
+    {
+        connection = mesh.GetOffMeshRecord(neighbourRef);
+        if (connection != nullptr)
+            flags = connection->flags;
+    }
+    else if (!NavMeshStatusFailed(mesh.GetTileAndPolygon(neighbourRef, &tile, &polygon)) && polygon != nullptr)
+        flags = polygon->flags;
+    if ((flags & filter.walkableMask) == 0)
         return;
 
     SearchNode* node = m_SearchNodePool->AcquireNode(neighbourRef);
@@ -235,11 +274,13 @@ void NavMeshQuery::ExpandSearchNeighbour(const PolyLink& link, PolygonRef parent
         return;
     }
 
-    // A node keeps the entry point of its first visit.
+    SearchNode* bestNode = best.node;
+    // A node keeps the entry point of its first visit. That visit comes over the first link
+    // to it in the list, the one the portal is looked up by.
     if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) == 0)
     {
         Vector3f left, right;
-        if (NavMeshStatusFailed(GetPortalSegment(bestRef, neighbourRef, left, right)))
+        if (NavMeshStatusFailed(GetLinkPortal(best.ref, best.tile, best.polygon, link, neighbourRef, left, right)))
             return;
         const Vector3f d = right - left;
         const float lengthSq = SqrMagnitude(d);
@@ -253,11 +294,24 @@ void NavMeshQuery::ExpandSearchNeighbour(const PolyLink& link, PolygonRef parent
             node->entryPos = left;
     }
 
-    // The step is charged with the factor of the element being left.
-    float cost = bestNode->pathCost + Magnitude(node->entryPos - bestNode->entryPos) * GetAreaTraversalCost(mesh, filter, bestRef);
+    float cost = bestNode->pathCost + Magnitude(node->entryPos - bestNode->entryPos) * best.costFactor;
     float heuristic = 0.0f;
     if (neighbourRef == m_State.endRef)
-        cost += Magnitude(m_State.endPos - node->entryPos) * GetAreaTraversalCost(mesh, filter, neighbourRef);
+    {
+        const float factor = polygon != nullptr ? filter.areaCostFactors[polygon->area] : GetAreaTraversalCost(mesh, filter, neighbourRef);
+        cost += Magnitude(m_State.endPos - node->entryPos) * factor;
+    }
+    else if (polygon != nullptr)
+    {
+        float& estimate = m_SearchEstimates[m_SearchNodePool->GetNodeIndex(node)];
+        if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) == 0)
+        {
+            Vector3f closest;
+            ClosestPointOnPolygonEdges(navmesh_query::WorldToTile(tile, m_State.endPos), *polygon, *tile, closest);
+            estimate = Magnitude(m_State.endPos - navmesh_query::TileToWorld(tile, closest)) * nav_search::kHeuristicScale;
+        }
+        heuristic = estimate;
+    }
     else
     {
         Vector3f closest;
@@ -417,40 +471,46 @@ NavMeshStatus NavMeshQuery::GetPathSearchResult(PolygonRef* path, int* count, in
 NavMeshStatus NavMeshQuery::GetPortalSegment(PolygonRef fromRef, PolygonRef toRef, Vector3f& left, Vector3f& right) const
 {
     const NavMesh& mesh = *m_NavMesh;
+    const NavMeshTile* fromTile = nullptr;
+    const TilePolygon* fromPolygon = nullptr;
+    if (!IsOffMeshConnectionRef(fromRef) && !IsOffMeshConnectionRef(toRef))
+    {
+        const NavMeshTile* toTile;
+        const TilePolygon* toPolygon;
+        if (NavMeshStatusFailed(mesh.GetTileAndPolygon(fromRef, &fromTile, &fromPolygon)) || fromPolygon == nullptr ||
+            NavMeshStatusFailed(mesh.GetTileAndPolygon(toRef, &toTile, &toPolygon)) || toPolygon == nullptr)
+            return kNavMeshFailure | kNavMeshInvalidParam;
+    }
+    const PolyLink* link = navmesh_query::FindLinkTo(mesh, fromRef, toRef);
+    if (link == nullptr)
+        return IsOffMeshConnectionRef(fromRef) || IsOffMeshConnectionRef(toRef) ? kNavMeshFailure : kNavMeshFailure | kNavMeshInvalidParam;
+    return GetLinkPortal(fromRef, fromTile, fromPolygon, *link, toRef, left, right);
+}
+
+NavMeshStatus NavMeshQuery::GetLinkPortal(PolygonRef fromRef, const NavMeshTile* fromTile, const TilePolygon* fromPolygon, const PolyLink& link,
+                                          PolygonRef toRef, Vector3f& left, Vector3f& right) const
+{
     if (IsOffMeshConnectionRef(fromRef) || IsOffMeshConnectionRef(toRef))
     {
-        const PolyLink* link = navmesh_query::FindLinkTo(mesh, fromRef, toRef);
-        if (link == nullptr)
-            return kNavMeshFailure;
-        const OffMeshRecord* connection = mesh.GetOffMeshRecord(IsOffMeshConnectionRef(fromRef) ? fromRef : toRef);
-        if (connection == nullptr || link->edge > 1)
+        const OffMeshRecord* connection = m_NavMesh->GetOffMeshRecord(IsOffMeshConnectionRef(fromRef) ? fromRef : toRef);
+        if (connection == nullptr || link.edge > 1)
             return kNavMeshFailure | kNavMeshInvalidParam;
         // Connections are stored in world space.
-        const OffMeshEnd& end = connection->ends[link->edge];
+        const OffMeshEnd& end = connection->ends[link.edge];
         left = end.segmentStart;
         right = end.segmentEnd;
-        if (!(link->rangeMin == 0 && link->rangeMax == nav_search::kLinkRangeWhole))
-            nav_search::NarrowToLinkRange(*link, left, right);
+        if (!(link.rangeMin == 0 && link.rangeMax == nav_search::kLinkRangeWhole))
+            nav_search::NarrowToLinkRange(link, left, right);
         return kNavMeshSuccess;
     }
 
-    const NavMeshTile* fromTile;
-    const TilePolygon* fromPolygon;
-    if (NavMeshStatusFailed(mesh.GetTileAndPolygon(fromRef, &fromTile, &fromPolygon)) || fromPolygon == nullptr)
+    if (fromPolygon == nullptr || link.edge >= fromPolygon->vertexCount)
         return kNavMeshFailure | kNavMeshInvalidParam;
-    const NavMeshTile* toTile;
-    const TilePolygon* toPolygon;
-    if (NavMeshStatusFailed(mesh.GetTileAndPolygon(toRef, &toTile, &toPolygon)) || toPolygon == nullptr)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    const PolyLink* link = navmesh_query::FindLinkTo(mesh, fromRef, toRef);
-    if (link == nullptr || link->edge >= fromPolygon->vertexCount)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-
-    const int e = link->edge;
+    const int e = link.edge;
     left = fromTile->vertices[fromPolygon->vertexIndices[e]];
     right = fromTile->vertices[fromPolygon->vertexIndices[(e + 1) % fromPolygon->vertexCount]];
-    if (link->side != kNavMeshNoSide && !(link->rangeMin == 0 && link->rangeMax == nav_search::kLinkRangeWhole))
-        nav_search::NarrowToLinkRange(*link, left, right);
+    if (link.side != kNavMeshNoSide && !(link.rangeMin == 0 && link.rangeMax == nav_search::kLinkRangeWhole))
+        nav_search::NarrowToLinkRange(link, left, right);
     if (fromTile->transformed)
     {
         Matrix4x4f m;

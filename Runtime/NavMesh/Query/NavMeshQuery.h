@@ -197,7 +197,20 @@ private:
     // Whether a search has begun and not failed.
     bool HasLiveSearch() const;
     NavMeshStatus FinishAt(SearchNode* last, int* pathCount);
-    void ExpandSearchNeighbour(const PolyLink& link, PolygonRef parentRef, PolygonRef bestRef, SearchNode* bestNode);
+    // The node being expanded, resolved once for all its links.
+    struct ExpandedNode
+    {
+        PolygonRef ref;
+        SearchNode* node;
+        const NavMeshTile* tile;  // null for a connection
+        const TilePolygon* polygon;
+        float costFactor;
+    };
+    void ExpandSearchNeighbour(const PolyLink& link, PolygonRef parentRef, const ExpandedNode& best);
+    // The portal over one link of fromRef (resolved: fromTile and fromPolygon, null for a
+    // connection) to toRef.
+    NavMeshStatus GetLinkPortal(PolygonRef fromRef, const NavMeshTile* fromTile, const TilePolygon* fromPolygon, const PolyLink& link,
+                                PolygonRef toRef, Vector3f& left, Vector3f& right) const;
     // Writes the crossings of the kind changes between path[startIndex] and path[endIndex]
     // and then point (entering path[endIndex]) while there is room; the new count, -1 when a
     // portal cannot be found. pointWritten: whether point itself was written.
@@ -210,6 +223,10 @@ private:
     SearchNodePool* m_LocalNodePool;  // the local walks'
     SearchNodePool* m_SearchNodePool;
     SearchNodeHeap* m_SearchHeap;
+    // Per search node: the estimate to the end of its polygon, as computed when the node was
+    // first placed. The same call gives the same float, so a node met again takes it from
+    // here (connections, whose estimate can fail later, are computed each time).
+    float* m_SearchEstimates;
 };
 
 // ---------------------------------------------------------------------------------------
