@@ -77,6 +77,9 @@ TEST(NavMeshSlide, EndBehindAWallStopsAtTheNearestWallPoint)
     EXPECT_EQ(cut.status, kNavMeshSuccess | kNavMeshBufferTooSmall);
     EXPECT_EQ(cut.visited, Cells(grid, {{0, 0}, {1, 0}}));
     EXPECT_EQ(cut.result, Vector3f(2.5f, 0, 1.0f));
+    const Slide none = SlideOn(query, grid.At(0, 0), Vector3f(0.5f, 0, 0.5f), Vector3f(2.5f, 0, 1.8f), QueryFilter(), 0);
+    EXPECT_EQ(none.status, kNavMeshSuccess | kNavMeshBufferTooSmall);
+    EXPECT_TRUE(none.visited.empty());
 }
 
 TEST(NavMeshSlide, RefusesBadStarts)
