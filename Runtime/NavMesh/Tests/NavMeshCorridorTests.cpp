@@ -93,7 +93,8 @@ TEST(NavMeshCorridor, MergeAndReplaceStartArithmetic)
         {"merge: nothing in common", false, {A, B, C}, 8, {X, Y}, {A, B, C}},
         // The visited polygon seen first (smallest index) of the furthest common one counts.
         {"merge: went there and back", false, {A, B, C, D}, 8, {A, C, X, C}, {C, X, C, D}},
-        {"merge: cut to capacity", false, {A, B, C, D, E}, 4, {A, X, Y, B}, {B, C, D, E}},
+        // Three visited in front of C and D do not fit four: D goes.
+        {"merge: cut to capacity", false, {A, B, C, D}, 4, {A, B, X, Y}, {Y, X, B, C}},
         {"merge: visited longer than capacity", false, {A, B}, 2, {A, X, Y, C}, {C, Y}},
         {"replace: shortcut to C", true, {A, B, C, D}, 8, {A, X, C}, {A, X, C, D}},
         {"replace: shortcut to the end", true, {A, B, C, D}, 8, {A, X, Y, D}, {A, X, Y, D}},
@@ -104,6 +105,7 @@ TEST(NavMeshCorridor, MergeAndReplaceStartArithmetic)
     };
     for (const auto& c : cases)
     {
+        ASSERT_LE(c.path.size(), size_t(c.capacity)) << c.name;
         std::vector<PolygonRef> array(size_t(c.capacity), 0xBAD);
         std::copy(c.path.begin(), c.path.end(), array.begin());
         const int n = c.replace ? PolygonCorridor::ReplaceStart(array.data(), int(c.path.size()), c.capacity, c.visited.data(), int(c.visited.size()))
