@@ -179,7 +179,9 @@ NavMeshStatus NavMeshQuery::BeginPathSearch(PolygonRef startRef, PolygonRef endR
 
 NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* doneIterations)
 {
-    if ((m_State.status & kNavMeshInProgress) == 0)
+    // A finished search's chain runs forwards now: expanding on from it would follow it the
+    // wrong way.
+    if ((m_State.status & kNavMeshInProgress) == 0 || m_State.resultFirstNode != nullptr)
     {
         if (doneIterations != nullptr)
             *doneIterations = 0;

@@ -100,7 +100,7 @@ public:
                                   const QueryFilter& filter);
     // At most maxIterations nodes are expanded (none for 0 or less). Success when the end was
     // reached or nothing is left to expand, in progress while work is left, failure when an
-    // end point or an expanded node turned stale.
+    // end point or an expanded node turned stale. After a finishing call it does nothing.
     NavMeshStatus ContinuePathSearch(int maxIterations, int* doneIterations);
     // Ends the search at the end polygon or, when it was not reached, at the element that
     // came nearest to the end position (partial result). pathCount: the result's length.

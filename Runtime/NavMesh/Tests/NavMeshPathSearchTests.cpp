@@ -298,7 +298,7 @@ TEST(NavMeshPathSearch, FinishNearEndsAtTheFurthestReachedPolygonOfAnExistingPat
     NavMeshQuery query(&grid.test.store, 64);
     QueryFilter filter;
     ASSERT_EQ(query.BeginPathSearch(grid.At(0, 0), grid.At(7, 0), grid.Point(0, 0), grid.Point(7, 0), filter), kNavMeshInProgress);
-    // Three slices: (0) ... (3) have nodes, (4) has one from the last expansion.
+    // Three slices: (0) ... (2) are expanded, (3) has a node from the last expansion.
     query.ContinuePathSearch(3, nullptr);
 
     int count = 9;
@@ -310,6 +310,10 @@ TEST(NavMeshPathSearch, FinishNearEndsAtTheFurthestReachedPolygonOfAnExistingPat
     const std::vector<PolygonRef> existing = Cells(grid, {{0, 0}, {1, 0}, {2, 0}, {6, 0}, {7, 0}});
     EXPECT_EQ(query.FinishPathSearchNear(&count, existing.data(), int(existing.size())), kNavMeshSuccess);
     EXPECT_EQ(count, 3);
+    // Finished early: slicing on does nothing now.
+    int done = 5;
+    EXPECT_EQ(query.ContinuePathSearch(100, &done), kNavMeshInProgress);
+    EXPECT_EQ(done, 0);
     PolygonRef path[8];
     ASSERT_EQ(query.GetPathSearchResult(path, &count, 8), kNavMeshSuccess);
     EXPECT_EQ(std::vector<PolygonRef>(path, path + count), Cells(grid, {{0, 0}, {1, 0}, {2, 0}}));
