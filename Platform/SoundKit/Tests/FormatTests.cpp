@@ -229,8 +229,8 @@ TEST_F(FormatTest, TheTypeIsDetectedOrTakenAsSuggested)
         {"a tracker suggested", &wav, kCreateSample, kSoundTypeIt, kErrFormat},
         {"raw suggested without kOpenRaw", &wav, kCreateSample, kSoundTypeRaw, kErrFormat},
         // The download modes: every type but MPEG, and MPEG's own.
-        {"download mode", &ogg, 0x2000051 | kCreateSample, kSoundTypeOggVorbis, kOk},
-        {"MPEG download mode", &wav, 0x8051 | kCreateSample, kSoundTypeWav, kOk},
+        {"download mode", &ogg, kIgnoreTags | kSoftware | k3D | kLoopOff | kCreateSample, kSoundTypeOggVorbis, kOk},
+        {"MPEG download mode", &wav, kMpegSearch | kSoftware | k3D | kLoopOff | kCreateSample, kSoundTypeWav, kOk},
     };
     for (const Case& c : cases)
     {
