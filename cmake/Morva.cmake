@@ -110,8 +110,10 @@ endfunction()
 # A test program's own sources are compiled with -Og: most of their compile time is code
 # generation of test bodies and of the templates they expand, which -O2 makes several times
 # slower to build while the code under test keeps its own (library) flags.
+# Test bodies sit in a namespace named after their file, around fixtures from anonymous
+# namespaces: GCC's warning about such classes says nothing about these programs.
 function(morva_test_program_options target)
-  target_compile_options(${target} PRIVATE -Og)
+  target_compile_options(${target} PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # A test executable of an area: morva_add_test(name SOURCES ... LIBS ... [SHARDS n]); SHARDS
