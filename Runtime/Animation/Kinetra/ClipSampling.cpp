@@ -39,8 +39,12 @@ namespace kinetra
                 return;
             if (!(cache.m_LastTime <= time))
             {
+                // Back to a fresh cache: segments of frames after the new time must not stay
+                // behind for curves that have no key before it.
                 cache.m_LastTime = -INFINITY;
                 cache.m_Position = 0;
+                if (cache.m_Segments != nullptr)
+                    memset(cache.m_Segments, 0, (size_t)SegmentGroups(cache.m_CurveCount) * kSegmentGroupFloats * sizeof(float));
             }
             const uint32_t* words = stream.data.Get();
             const uint32_t wordCount = words != nullptr ? stream.dataSize : 0;

@@ -2,8 +2,8 @@
 // [SECTION] Clip sampling: every curve of a clip at one time into a flat buffer of floats.
 // Each clip user keeps a ClipSampleCache: the current cubic segment of every streamed curve,
 // the last time sampled and where the stream walk stands. A forward step reads only the
-// frames between the two times; a step back replays the stream from its start (and gives
-// what a fresh cache would). The walk stops at the end of the data even without a
+// frames between the two times; a step back clears the segments and replays the stream from
+// its start, so it gives what a fresh cache would. The walk stops at the end of the data even without a
 // terminating frame and never reads part of a frame; ValidateClip tells whether a clip from
 // outside is well formed at all.
 //
