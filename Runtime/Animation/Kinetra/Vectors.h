@@ -284,17 +284,46 @@ namespace math
     {
         v4 c0, c1, c2;
     };
+    // With x2 = 2x ..., every entry as xx·2-style products: 1 − (y·2y + z·2z) is 1 − 2(y² + z²)
+    // exactly, and so on, so both forms give the same results.
+#if KINETRA_SSE
     inline Columns RotationColumns(v4 q)
     {
-        float f[4];
-        ToFloats(q, f);
-        const float x = f[0], y = f[1], z = f[2], w = f[3];
+        const v4 q2 = _mm_add_ps(q, q);
+        const v4 squares = _mm_mul_ps(q, q2);                                     // 2xx 2yy 2zz
+        const v4 xxy = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 0, 0));
+        const v4 yzz = _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1));
+        const v4 products = _mm_mul_ps(xxy, yzz);                                 // 2xy 2xz 2yz
+        const v4 wzyx = _mm_mul_ps(Broadcast<3>(q), _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2)));  // 2wz 2wy 2wx
+        const v4 sums = _mm_add_ps(products, wzyx);
+        const v4 differences = _mm_sub_ps(products, wzyx);
+        const v4 first = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1));   // 2yy 2xx 2xx
+        const v4 second = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2));  // 2zz 2zz 2yy
+        const v4 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(first, second));
+        const v4 clearW = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        // Columns (d0 s0 e1), (e0 d1 s2), (s1 e2 d2).
+        const v4 d0s0 = _mm_unpacklo_ps(diagonal, sums);
+        const v4 e1 = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(1, 1, 1, 1));
+        const v4 e0d1 = _mm_shuffle_ps(differences, diagonal, _MM_SHUFFLE(1, 1, 0, 0));
+        const v4 s1e2 = _mm_shuffle_ps(sums, differences, _MM_SHUFFLE(2, 2, 1, 1));
         Columns c;
-        c.c0 = Set(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + w * z), 2.0f * (x * z - w * y), 0.0f);
-        c.c1 = Set(2.0f * (x * y - w * z), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + w * x), 0.0f);
-        c.c2 = Set(2.0f * (x * z + w * y), 2.0f * (y * z - w * x), 1.0f - 2.0f * (x * x + y * y), 0.0f);
+        c.c0 = _mm_and_ps(_mm_shuffle_ps(d0s0, e1, _MM_SHUFFLE(0, 0, 1, 0)), clearW);
+        c.c1 = _mm_and_ps(_mm_shuffle_ps(e0d1, sums, _MM_SHUFFLE(2, 2, 2, 0)), clearW);
+        c.c2 = _mm_and_ps(_mm_shuffle_ps(s1e2, diagonal, _MM_SHUFFLE(2, 2, 2, 0)), clearW);
         return c;
     }
+#else
+    inline Columns RotationColumns(v4 q)
+    {
+        const float x = q.f[0], y = q.f[1], z = q.f[2], w = q.f[3];
+        const float x2 = x + x, y2 = y + y, z2 = z + z;
+        Columns c;
+        c.c0 = Set(1.0f - (y * y2 + z * z2), x * y2 + w * z2, x * z2 - w * y2, 0.0f);
+        c.c1 = Set(x * y2 - w * z2, 1.0f - (x * x2 + z * z2), y * z2 + w * x2, 0.0f);
+        c.c2 = Set(x * z2 + w * y2, y * z2 - w * x2, 1.0f - (x * x2 + y * y2), 0.0f);
+        return c;
+    }
+#endif
     inline v4 MultiplyColumns(const Columns& c, v4 v)
     {
         return Add(Add(Mul(c.c0, Broadcast<0>(v)), Mul(c.c1, Broadcast<1>(v))), Mul(c.c2, Broadcast<2>(v)));
