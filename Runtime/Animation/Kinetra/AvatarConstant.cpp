@@ -96,6 +96,65 @@ namespace kinetra
         }
     }
 
+    namespace
+    {
+        // The skeletons that are there, each checked.
+        const char* AvatarPartsProblem(const Skeleton* skeleton, const Skeleton* human, const Skeleton* rootMotion)
+        {
+            const char* problem = nullptr;
+            for (const Skeleton* part : {skeleton, human, rootMotion})
+            {
+                if (part != nullptr && !ValidateSkeleton(*part, &problem))
+                    return problem;
+            }
+            return nullptr;
+        }
+
+        // The first thing that keeps the evaluation from using the avatar unchecked, or null.
+        const char* AvatarProblem(const AvatarConstant& avatar)
+        {
+            const uint32_t avatarCount = AvatarNodeCount(avatar.m_AvatarSkeleton);
+            const Human* human = avatar.m_Human.Get();
+            const uint32_t humanCount = human != nullptr ? AvatarNodeCount(human->m_Skeleton) : 0u;
+            const uint32_t rootMotionCount = AvatarNodeCount(avatar.m_RootMotionSkeleton);
+            const char* problem = AvatarPartsProblem(avatar.m_AvatarSkeleton.Get(), human != nullptr ? human->m_Skeleton.Get() : nullptr,
+                                                     avatar.m_RootMotionSkeleton.Get());
+            if (problem != nullptr)
+                return problem;
+            if (!AvatarPoseFits(avatar.m_AvatarSkeletonPose, avatarCount) || !AvatarPoseFits(avatar.m_DefaultPose, avatarCount))
+                return "an avatar pose does not fit the avatar skeleton";
+            if (human != nullptr)
+            {
+                if (!AvatarPoseFits(human->m_SkeletonPose, humanCount))
+                    return "the human pose does not fit the human skeleton";
+                if (!AvatarIndicesFit(human->m_HumanBoneIndex, kHumanBoneCount, kHumanBoneCount, humanCount))
+                    return "a human bone is not a node of the human skeleton";
+                for (const OffsetPtr<Hand>* hand : {&human->m_LeftHand, &human->m_RightHand})
+                {
+                    if (!hand->IsNull() &&
+                        !AvatarIndicesFit((*hand)->m_HandBoneIndex, kHandBoneCount, kHandBoneCount, humanCount))
+                        return "a hand bone is not a node of the human skeleton";
+                }
+            }
+            if (!AvatarIndicesFit(avatar.m_HumanSkeletonIndexArray.Get(), avatar.m_HumanSkeletonIndexCount, humanCount,
+                                  avatarCount) ||
+                (avatar.IsHuman() && avatar.m_HumanSkeletonIndexCount != humanCount))
+                return "the human skeleton index array does not fit the skeletons";
+            if (!AvatarIndicesFit(avatar.m_HumanSkeletonReverseIndexArray.Get(), avatar.m_HumanSkeletonReverseIndexCount,
+                                  avatarCount, humanCount))
+                return "the reverse human skeleton index array does not fit the skeletons";
+            if (avatar.m_RootMotionBoneIndex < -1 ||
+                (avatar.m_RootMotionBoneIndex >= 0 && (uint32_t)avatar.m_RootMotionBoneIndex >= avatarCount))
+                return "the root-motion bone is not a node of the avatar skeleton";
+            if (!AvatarPoseFits(avatar.m_RootMotionSkeletonPose, rootMotionCount))
+                return "the root-motion pose does not fit the root-motion skeleton";
+            if (!AvatarIndicesFit(avatar.m_RootMotionSkeletonIndexArray.Get(), avatar.m_RootMotionSkeletonIndexCount,
+                                  rootMotionCount, avatarCount))
+                return "the root-motion skeleton index array does not fit the skeletons";
+            return nullptr;
+        }
+    }
+
     bool AvatarConstant::IsHuman() const
     {
         return !m_Human.IsNull() && !m_Human->m_Skeleton.IsNull() && m_Human->m_Skeleton->m_Count != 0;
@@ -146,17 +205,11 @@ namespace kinetra
         avatar->m_RootMotionBoneX = parts.rootMotionBoneX;
 
         // The index arrays read the skeletons they map between: those must be sound first.
-        const char* problem = nullptr;
         const Skeleton* skeleton = parts.skeleton;
         const Skeleton* human = parts.human != nullptr ? parts.human->m_Skeleton.Get() : nullptr;
         const Skeleton* rootMotion = parts.rootMotionSkeleton;
-        if (skeleton == nullptr)
-            problem = "it has no skeleton";
-        else if (!ValidateSkeleton(*skeleton, &problem) || (human != nullptr && !ValidateSkeleton(*human, &problem)) ||
-                 (rootMotion != nullptr && !ValidateSkeleton(*rootMotion, &problem)))
-        {
-        }
-        else if (human != nullptr)
+        const char* problem = skeleton == nullptr ? "it has no skeleton" : AvatarPartsProblem(skeleton, human, rootMotion);
+        if (problem == nullptr && human != nullptr)
         {
             int32_t* indices = NewConstantArray<int32_t>(allocator, human->m_Count);
             int32_t* reverse = NewConstantArray<int32_t>(allocator, skeleton->m_Count);
@@ -172,7 +225,7 @@ namespace kinetra
                 BuildSkeletonReverseIndexArray(reverse, indices, *human, *skeleton);
             }
         }
-        else if (parts.rootMotionBoneIndex != -1 && rootMotion != nullptr)
+        else if (problem == nullptr && parts.rootMotionBoneIndex != -1 && rootMotion != nullptr)
         {
             int32_t* indices = NewConstantArray<int32_t>(allocator, rootMotion->m_Count);
             avatar->m_RootMotionSkeletonIndexArray.Set(indices);
@@ -211,47 +264,7 @@ namespace kinetra
     // [SECTION] Validation
     bool ValidateAvatarConstant(const AvatarConstant& avatar, const char** failure)
     {
-        const char* problem = nullptr;
-        const uint32_t avatarCount = AvatarNodeCount(avatar.m_AvatarSkeleton);
-        const Human* human = avatar.m_Human.Get();
-        const uint32_t humanCount = human != nullptr ? AvatarNodeCount(human->m_Skeleton) : 0u;
-        const uint32_t rootMotionCount = AvatarNodeCount(avatar.m_RootMotionSkeleton);
-
-        if (!avatar.m_AvatarSkeleton.IsNull() && !ValidateSkeleton(*avatar.m_AvatarSkeleton, &problem))
-        {
-        }
-        else if (!AvatarPoseFits(avatar.m_AvatarSkeletonPose, avatarCount) || !AvatarPoseFits(avatar.m_DefaultPose, avatarCount))
-            problem = "an avatar pose does not fit the avatar skeleton";
-        else if (human != nullptr && !human->m_Skeleton.IsNull() && !ValidateSkeleton(*human->m_Skeleton, &problem))
-        {
-        }
-        else if (human != nullptr && !AvatarPoseFits(human->m_SkeletonPose, humanCount))
-            problem = "the human pose does not fit the human skeleton";
-        else if (human != nullptr &&
-                 (!AvatarIndicesFit(human->m_HumanBoneIndex, kHumanBoneCount, kHumanBoneCount, humanCount) ||
-                  (!human->m_LeftHand.IsNull() &&
-                   !AvatarIndicesFit(human->m_LeftHand->m_HandBoneIndex, kHandBoneCount, kHandBoneCount, humanCount)) ||
-                  (!human->m_RightHand.IsNull() &&
-                   !AvatarIndicesFit(human->m_RightHand->m_HandBoneIndex, kHandBoneCount, kHandBoneCount, humanCount))))
-            problem = "a human bone is not a node of the human skeleton";
-        else if (!AvatarIndicesFit(avatar.m_HumanSkeletonIndexArray.Get(), avatar.m_HumanSkeletonIndexCount, humanCount,
-                                   avatarCount) ||
-                 (avatar.IsHuman() && avatar.m_HumanSkeletonIndexCount != humanCount))
-            problem = "the human skeleton index array does not fit the skeletons";
-        else if (!AvatarIndicesFit(avatar.m_HumanSkeletonReverseIndexArray.Get(), avatar.m_HumanSkeletonReverseIndexCount,
-                                   avatarCount, humanCount))
-            problem = "the reverse human skeleton index array does not fit the skeletons";
-        else if (avatar.m_RootMotionBoneIndex < -1 ||
-                 (avatar.m_RootMotionBoneIndex >= 0 && (uint32_t)avatar.m_RootMotionBoneIndex >= avatarCount))
-            problem = "the root-motion bone is not a node of the avatar skeleton";
-        else if (!avatar.m_RootMotionSkeleton.IsNull() && !ValidateSkeleton(*avatar.m_RootMotionSkeleton, &problem))
-        {
-        }
-        else if (!AvatarPoseFits(avatar.m_RootMotionSkeletonPose, rootMotionCount))
-            problem = "the root-motion pose does not fit the root-motion skeleton";
-        else if (!AvatarIndicesFit(avatar.m_RootMotionSkeletonIndexArray.Get(), avatar.m_RootMotionSkeletonIndexCount,
-                                   rootMotionCount, avatarCount))
-            problem = "the root-motion skeleton index array does not fit the skeletons";
+        const char* problem = AvatarProblem(avatar);
         if (failure != nullptr)
             *failure = problem;
         return problem == nullptr;

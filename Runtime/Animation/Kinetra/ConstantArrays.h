@@ -160,7 +160,7 @@ namespace kinetra
         {
             transfer.BeginTransfer(name, "vector", &data, kNoMetaFlags);
             transfer.BeginArrayTransfer("Array", "Array", &count, kNoMetaFlags);
-            T element;
+            T element{};
             transfer.Transfer(element, "data");
             transfer.EndArrayTransfer();
             transfer.EndTransfer();
