@@ -466,6 +466,13 @@ struct SystemImpl
     bool virtualClock = false;
     SystemCallback callback = nullptr;
     uint32_t driverListVersion = 0;
+    FileOpenCallback fileOpen = nullptr;
+    FileCloseCallback fileClose = nullptr;
+    FileReadCallback fileRead = nullptr;
+    FileSeekCallback fileSeek = nullptr;
+    int fileBlockAlign = -1;
+    unsigned int streamBufferSize = 16384;
+    TimeUnit streamBufferSizeType = kTimeUnitRawBytes;
 
     // Initialised state.
     bool initialised = false;

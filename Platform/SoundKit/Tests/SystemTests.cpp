@@ -178,6 +178,40 @@ TEST_F(SystemTest, BufferSizeIsValidated)
     EXPECT_EQ(low, 768u);
 }
 
+// The hooks come as a set of four, synchronous only; the read-ahead needs a size and a unit.
+TEST_F(SystemTest, FileHooksAndStreamBufferAreValidated)
+{
+    const FileOpenCallback open = [](const char*, unsigned int*, void**, void**) { return kOk; };
+    const FileCloseCallback close = [](void*, void*) { return kOk; };
+    const FileReadCallback read = [](void*, void*, unsigned int, unsigned int*, void*) { return kOk; };
+    const FileSeekCallback seek = [](void*, unsigned int, void*) { return kOk; };
+    const FileAsyncReadCallback asyncRead = [](void*, void*) { return kOk; };
+    struct Case
+    {
+        FileOpenCallback open;
+        FileReadCallback read;
+        FileAsyncReadCallback asyncRead;
+        int blockAlign;
+        Result expected;
+    };
+    const Case cases[] = {
+        {open, read, nullptr, -1, kOk},
+        {nullptr, nullptr, nullptr, -1, kErrInvalidParam},  // close and seek without the others
+        {open, nullptr, nullptr, -1, kErrInvalidParam},
+        {open, read, asyncRead, -1, kErrUnsupported},
+        {open, read, nullptr, -2, kErrInvalidParam},
+        {open, read, nullptr, 2048, kOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_System->setFileSystem(c.open, close, c.read, seek, c.asyncRead, nullptr, c.blockAlign), c.expected)
+            << c.blockAlign;
+    EXPECT_EQ(m_System->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1), kOk) << "back to none";
+
+    EXPECT_EQ(m_System->setStreamBufferSize(64000, kTimeUnitRawBytes), kOk);
+    EXPECT_EQ(m_System->setStreamBufferSize(0, kTimeUnitRawBytes), kErrInvalidParam);
+    EXPECT_EQ(m_System->setStreamBufferSize(64000, 0x40), kErrInvalidParam);
+}
+
 TEST_F(SystemTest, WithoutDriversTheNullOutputIsDriverZero)
 {
     int count = -1;
