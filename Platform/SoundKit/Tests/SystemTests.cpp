@@ -212,6 +212,28 @@ TEST_F(SystemTest, FileHooksAndStreamBufferAreValidated)
     EXPECT_EQ(m_System->setStreamBufferSize(64000, 0x40), kErrInvalidParam);
 }
 
+// The paced outputs mix on the caller while the control is set; it applies at init.
+TEST_F(SystemTest, RenderingOnTheCallingThreadTakesThePacedOutputsAtInit)
+{
+    for (OutputType output : {kOutputTypeNoSound, kOutputTypeAutoDetect})
+    {
+        Test_RenderOnCallingThread(true);
+        ASSERT_EQ(m_System->setOutput(output), kOk);
+        ASSERT_EQ(m_System->init(8, kInitNormal, nullptr), kOk);
+        Test_RenderOnCallingThread(false);
+        EXPECT_EQ(m_System->renderBlocks(2), kOk) << output;
+        unsigned int low = 0;
+        ASSERT_EQ(m_System->getDSPClock(nullptr, &low), kOk);
+        EXPECT_EQ(low, 2048u) << output;
+        OutputType asked = kOutputTypeNoSoundNRT;
+        ASSERT_EQ(m_System->getOutput(&asked), kOk);
+        EXPECT_EQ(asked, output);
+        ASSERT_EQ(m_System->close(), kOk);
+    }
+    ASSERT_EQ(m_System->init(8, kInitNormal, nullptr), kOk);
+    EXPECT_EQ(m_System->renderBlocks(1), kErrUnsupported) << "initialised without the control: the mixer thread paces it";
+}
+
 TEST_F(SystemTest, WithoutDriversTheNullOutputIsDriverZero)
 {
     int count = -1;
