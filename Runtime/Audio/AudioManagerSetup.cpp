@@ -162,8 +162,13 @@ soundkit::Result AudioKitFileRead(void* handle, void* buffer, unsigned int sizeB
 {
     if (handle == nullptr)
         return soundkit::kErrInternal;
+    FileAccessor* accessor = static_cast<FileAccessor*>(handle);
     uint64_t read = 0;
-    if (!static_cast<FileAccessor*>(handle)->Read(sizeBytes, buffer, &read))
+    const bool readOk = accessor->Read(sizeBytes, buffer, &read);
+    // The file layer answers false for a read that finds nothing more: that is the end of
+    // the file, not a broken one.
+    const bool atEnd = !readOk && read == 0 && accessor->GetEntry().m_ErrorCode == kFileErrorNone;
+    if (!readOk && !atEnd)
         return soundkit::kErrFileBad;
     if (bytesRead != nullptr)
         *bytesRead = (unsigned int)read;

@@ -3,8 +3,9 @@
 // field and a short polynomial in its mantissa, and PowApprox built on them. The audio
 // manager takes the mixers' suspend threshold through them and the mixer runtime its
 // per-sample fader coefficients; they run where a call of the power function per value
-// would cost too much. Accurate to about 1e-3 relative; exact at integer arguments of
-// FastExp2 and at powers of two for FastLog2.
+// would cost too much. FastExp2 is within 0.6 % and FastLog2 within 0.005 of the real
+// functions, exact at integers and at powers of two; PowApprox of a small step is a few
+// percent low.
 
 // 2^x for x >= -127 (smaller x counts as -127, which gives 0; 128 and above give infinity).
 float FastExp2(float x);
