@@ -75,7 +75,9 @@ enum Result : int
 };
 
 // One text per code 0..95 ("No errors." for 0); any other code reads "Unknown error.".
-const char* ErrorString(int result);
+// The name is in parentheses so that the engine's log macro of the same name, when it is
+// defined before this header, leaves the declaration alone (callers write it so too).
+const char* (ErrorString)(int result);
 constexpr int kResultTextCount = 96;
 
 typedef uint32_t Mode;  // bits of createSound's mode and Channel::setMode

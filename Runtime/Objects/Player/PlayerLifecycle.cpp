@@ -7,6 +7,7 @@
 
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -243,11 +244,12 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text, immediate-mode GUI, VR and 2D physics modules live above the object
-    // model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI, audio, VR and 2D physics modules live above the
+    // object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
     RegisterIMGUIModule(callbacks);
+    RegisterAudioModule(callbacks);
     RegisterVRModule(callbacks);
     RegisterPhysics2DModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);

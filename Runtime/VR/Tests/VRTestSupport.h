@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Managers/BuildSettings.h"
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/IAudio.h"
+#include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/VR/VRDevice.h"
@@ -137,52 +136,6 @@ namespace vrtest
             button = 255;
         return c;
     }
-
-    // An audio module that records the drivers it is given (each by its first byte, -1 for
-    // none); the rest of the interface does nothing.
-    class FakeAudio : public IAudio
-    {
-    public:
-        void SetListenerPause(bool) override {}
-        void SetApplicationPause(bool) override {}
-        void FixedUpdate() override {}
-        void Update() override {}
-        void StopVideoTextures() override {}
-        void UpdateVideoTextures() override {}
-        void PauseVideoTextures() override {}
-        void FirstVideoTextureNotification() override {}
-        void SecondVideoTextureNotification() override {}
-        AudioClip* CreateAudioClipFromStream(DownloadByteSource*, const char*, bool, bool, int) override { return nullptr; }
-        bool IsStreamableURL(const char*) override { return false; }
-        soundkit::DSP* GetOrCreateFilterDSP(AudioCustomFilter*) override { return nullptr; }
-        AudioCustomFilter* CreateCustomFilter(ManagedBehaviour*) override { return nullptr; }
-        void DestroyCustomFilter(AudioCustomFilter*) override {}
-        soundkit::DSP* GetFilterDSP(AudioCustomFilter*) override { return nullptr; }
-        void SetDSPBypass(soundkit::DSP*, bool) override {}
-        void ApplySettings(int) override {}
-        bool SelectOutputDriver(const soundkit::Guid* guid) override
-        {
-            outputs.push_back(FirstByte(guid));
-            return outputResult;
-        }
-        void SetRecordDeviceGUID(const soundkit::Guid* guid) override { inputs.push_back(FirstByte(guid)); }
-        int32_t GetOutputDriverCount() override { return 0; }
-        bool IsAudioDisabled() const override { return false; }
-
-        bool outputResult = true;
-        std::vector<int> outputs;
-        std::vector<int> inputs;
-
-    private:
-        static int FirstByte(const soundkit::Guid* guid)
-        {
-            if (guid == nullptr)
-                return -1;
-            uint8_t bytes[16];
-            memcpy(bytes, guid, sizeof(bytes));
-            return bytes[0];
-        }
-    };
 
     // Collects console prints while alive.
     class ConsoleCapture
