@@ -21,6 +21,11 @@ set(CMAKE_UNITY_BUILD ${MORVA_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -mcx16)
+# LLVM's linker links the large test programs several times faster than the default one.
+find_program(MORVA_LLD ld.lld)
+if(MORVA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # g++ has sized deallocation on from C++14; the replaced global delete forms rely on it.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
@@ -72,17 +77,43 @@ endfunction()
 # One CTest entry that runs a whole GoogleTest executable in one process:
 # morva_gtest_entry(<target> [SUFFIX <name suffix>] [ARGS <extra arguments>...]).
 # A process per test would cost more in start-up than the tests take; the executable's own
-# output names every failing test, and CTest prints it when the entry fails.
+# output names every failing test, and CTest prints it when the entry fails. In sanitizer
+# builds an executable whose MORVA_TEST_SHARDS property is above 1 runs as that many entries
+# (GoogleTest's sharding), so its slowest part does not decide the stage's time.
 function(morva_gtest_entry target)
   cmake_parse_arguments(G "" "SUFFIX" "ARGS" ${ARGN})
-  add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
+  get_target_property(_shards ${target} MORVA_TEST_SHARDS)
+  if(NOT MORVA_SANITIZE OR NOT _shards OR _shards LESS 2)
+    add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
+    return()
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${target}${G_SUFFIX}.Shard${_i} COMMAND ${target} ${G_ARGS})
+    set_tests_properties(${target}${G_SUFFIX}.Shard${_i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()
 
-# A test executable of an area: morva_add_test(name SOURCES ... LIBS ...).
+# A test program's own sources are compiled with -Og: most of their compile time is code
+# generation of test bodies and of the templates they expand, which -O2 makes several times
+# slower to build while the code under test keeps its own (library) flags.
+# Test bodies sit in a namespace named after their file, around fixtures from anonymous
+# namespaces: GCC's warning about such classes says nothing about these programs.
+function(morva_test_program_options target)
+  target_compile_options(${target} PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# A test executable of an area: morva_add_test(name SOURCES ... LIBS ... [SHARDS n]); SHARDS
+# splits its run in sanitizer builds (morva_gtest_entry).
 function(morva_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_SHARDS)
+    set_target_properties(${name} PROPERTIES MORVA_TEST_SHARDS ${T_SHARDS})
+  endif()
   morva_gtest_entry(${name})
 endfunction()
 
@@ -90,6 +121,7 @@ endfunction()
 function(morva_add_scenario name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   # A scenario is one or two sources: batching would gain nothing.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
