@@ -310,10 +310,11 @@ static_assert(sizeof(CreateSoundExInfo) == 216, "callers pass 216 as cbsize");
 typedef Result (*SystemCallback)(System* system, SystemCallbackType type, void* commandData1, void* commandData2);
 typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
 
-// File hooks (System::setFileSystem). open answers the file's size and a handle, and may set
+// File hooks (System::setFileSystem). open gets the name given to createSound (unicode: 0,
+// the kit passes narrow names only), answers the file's size and a handle, and may set
 // userData; the kit hands both back to the other three. read stores the count it read and
 // answers kErrFileEof when that is less than asked; seek goes to an absolute position.
-typedef Result (*FileOpenCallback)(const char* name, unsigned int* fileSize, void** handle, void** userData);
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 typedef Result (*FileCloseCallback)(void* handle, void* userData);
 typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
                                    void* userData);

@@ -16,7 +16,7 @@ void AudioKitFree(void* pointer, soundkit::MemoryType type, const char* sourceSt
 
 // [SECTION] Files: the handle is the file's accessor (audio label).
 // kErrMemory without room for the accessor, kErrFileNotFound when the path does not open.
-soundkit::Result AudioKitFileOpen(const char* name, unsigned int* fileSize, void** handle, void** userData);
+soundkit::Result AudioKitFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 // kErrFileBad without a handle or when closing failed.
 soundkit::Result AudioKitFileClose(void* handle, void* userData);
 // kErrInternal without a handle, kErrFileBad when the read failed, kErrFileEof (with the

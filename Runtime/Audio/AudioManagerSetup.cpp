@@ -127,7 +127,7 @@ void AudioKitFree(void* pointer, soundkit::MemoryType type, const char*)
 }
 
 // [SECTION] File hooks
-soundkit::Result AudioKitFileOpen(const char* name, unsigned int* fileSize, void** handle, void**)
+soundkit::Result AudioKitFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
 {
     if (name == nullptr || fileSize == nullptr || handle == nullptr)
         return soundkit::kErrInvalidParam;

@@ -181,7 +181,7 @@ TEST_F(SystemTest, BufferSizeIsValidated)
 // The hooks come as a set of four, synchronous only; the read-ahead needs a size and a unit.
 TEST_F(SystemTest, FileHooksAndStreamBufferAreValidated)
 {
-    const FileOpenCallback open = [](const char*, unsigned int*, void**, void**) { return kOk; };
+    const FileOpenCallback open = [](const char*, int, unsigned int*, void**, void**) { return kOk; };
     const FileCloseCallback close = [](void*, void*) { return kOk; };
     const FileReadCallback read = [](void*, void*, unsigned int, unsigned int*, void*) { return kOk; };
     const FileSeekCallback seek = [](void*, unsigned int, void*) { return kOk; };

@@ -67,7 +67,7 @@ TEST_F(AudioFileHooksTest, AFileIsReadThroughTheFileLayer)
     unsigned int size = 0;
     void* handle = nullptr;
     void* userData = nullptr;
-    ASSERT_EQ(AudioKitFileOpen(m_Path.c_str(), &size, &handle, &userData), soundkit::kOk);
+    ASSERT_EQ(AudioKitFileOpen(m_Path.c_str(), 0, &size, &handle, &userData), soundkit::kOk);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(size, 100u);
     uint8_t bytes[128] = {};
@@ -92,7 +92,8 @@ TEST_F(AudioFileHooksTest, MissingFilesAndMissingHandlesAnswerTheirCodes)
 {
     unsigned int size = 7;
     void* handle = nullptr;
-    EXPECT_EQ(AudioKitFileOpen((m_Folder / "missing.bin").string().c_str(), &size, &handle, nullptr), soundkit::kErrFileNotFound);
+    const std::string missing = (m_Folder / "missing.bin").string();
+    EXPECT_EQ(AudioKitFileOpen(missing.c_str(), 0, &size, &handle, nullptr), soundkit::kErrFileNotFound);
     EXPECT_EQ(handle, nullptr);
     uint8_t bytes[4];
     unsigned int read = 5;
