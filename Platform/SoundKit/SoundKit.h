@@ -77,7 +77,9 @@ enum Result : int
 };
 
 // One text per code 0..95 ("No errors." for 0); any other code reads "Unknown error.".
-const char* ErrorString(int result);
+// The name is in parentheses so that the engine's log macro of the same name, when it is
+// defined before this header, leaves the declaration alone (callers write it so too).
+const char* (ErrorString)(int result);
 constexpr int kResultTextCount = 96;
 
 typedef uint32_t Mode;  // bits of createSound's mode and Channel::setMode
@@ -309,8 +311,8 @@ struct Guid
 };
 
 // File access (System::setFileSystem, or per sound in CreateSoundExInfo). open gets the
-// name given to createSound and the creation info's userdata in *userdata, which it may
-// replace; close, read and seek get the handle and that user data back. Results: kOk;
+// name given to createSound (unicode 0: the kit passes narrow names only) and the creation
+// info's userdata in *userdata, which it may replace; close, read and seek get the handle and that user data back. Results: kOk;
 // kErrFileEof from read with the count it could read; kErrFileNotFound; kErrFileBad;
 // kErrInternal; kErrMemory; kErrNotReady (nothing there yet: asked again later, see
 // Opening); kErrFileCouldNotSeek from seek (the kit reads on from where it is).

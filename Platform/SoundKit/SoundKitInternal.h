@@ -93,6 +93,7 @@ extern std::atomic<int> g_ArmedFaults;
     } while (0)
 
 bool HoldsNonBlockingOpens();
+bool RendersOnCallingThread();  // Test_RenderOnCallingThread
 
 int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);

@@ -331,7 +331,7 @@ Result System::init(int maxChannels, InitFlags flags, void* extraDriverData)
         }
         s->dspClock = 0;
         s->driverListVersion = DriverListVersion();
-        s->threaded = s->output != kOutputTypeNoSoundNRT;
+        s->threaded = s->output != kOutputTypeNoSoundNRT && !RendersOnCallingThread();
         s->initialised = true;
     }
     if (!s->StartOutput())
