@@ -92,13 +92,14 @@ TEST_F(LoadingTest, EveryNonBlockingOpenEndsReadyOrInError)
         unsigned int offset;
         unsigned int length;
         OpenState expected;
+        Result failure;  // what the sound's calls answer once its open failed
     };
     const Case cases[] = {
-        {"a sample", good, kCreateSample, 0, 0, kOpenStateReady},
-        {"a stream", good, kCreateStream, 0, 0, kOpenStateReady},
-        {"a missing file", m_Folder.Path("missing.wav"), kCreateSample, 0, 0, kOpenStateError},
-        {"a damaged header", m_Folder.Path("short.wav"), kCreateSample, 0, 0, kOpenStateError},
-        {"a range past the end", good, kCreateSample, 10, 100000, kOpenStateError},
+        {"a sample", good, kCreateSample, 0, 0, kOpenStateReady, kOk},
+        {"a stream", good, kCreateStream, 0, 0, kOpenStateReady, kOk},
+        {"a missing file", m_Folder.Path("missing.wav"), kCreateSample, 0, 0, kOpenStateError, kErrFileNotFound},
+        {"a damaged header", m_Folder.Path("short.wav"), kCreateSample, 0, 0, kOpenStateError, kErrFormat},
+        {"a range past the end", good, kCreateSample, 10, 100000, kOpenStateError, kErrFileEof},
     };
     for (const Case& c : cases)
     {
@@ -111,6 +112,8 @@ TEST_F(LoadingTest, EveryNonBlockingOpenEndsReadyOrInError)
         Sound* sound = nullptr;
         ASSERT_EQ(m_System->createSound(c.path.c_str(), c.mode | kNonBlocking, &exinfo, &sound), kOk);
         EXPECT_EQ(SettledState(sound), c.expected);
+        unsigned int frames = 0;
+        EXPECT_EQ(sound->getLength(&frames, kTimeUnitPcm), c.failure);
         EXPECT_EQ(sound->release(), kOk);
     }
 }
