@@ -103,6 +103,7 @@ namespace game::tiers
         openSwitch->set_enabled(tier->IsOpen());
         if (tier->Level == 0)
             return;
+        TypeInit<UiShared>();  // the hall's sprite prefix
         GameUi::SetItemVisual(picture, String::Concat(UiShared::namePrefixA, Text(texts::kPictureText), System::ToString(tier->Level), Text(texts::kPictureSuffix)),
                               nullptr, false, nullptr, texts::kPictureKind);
         tint->set_color(tier->CheckCoins() == RoomTier::kInRange ? affordableColor : unaffordableColor);

@@ -755,6 +755,20 @@ namespace
         Seed("bridge_messages", "location", "30.1234567" + s + "120.7654321" + s + "ssid" + s + "aa:bb" + s + "\xe7\x9c\x81" + s +
                                                 "X\xe5\xb8\x82" + s + "district" + s + "street 1" + s + "device");
         Seed("bridge_messages", "entry", std::string("name/second/7/30"));
+
+        // Room option texts: every record's length, each one character short, flags and
+        // values set, and characters that are no digits.
+        std::string options(60, '0');
+        options[4] = options[6] = '1';
+        options[2] = '2';
+        options[52] = '1';
+        options[53] = '3';
+        Seed("room_rules", "all-records", options);
+        Seed("room_rules", "flag-record", options.substr(0, 10));
+        Seed("room_rules", "one-short", options.substr(0, 53));
+        Seed("room_rules", "mode-one-short", options.substr(0, 58));
+        Seed("room_rules", "not-digits", std::string(59, 'x'));
+        Seed("room_rules", "empty", std::string());
     }
 }
 
