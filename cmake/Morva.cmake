@@ -95,11 +95,21 @@ function(morva_gtest_entry target)
   endforeach()
 endfunction()
 
+# A test program's own sources are compiled with -Og: most of their compile time is code
+# generation of test bodies and of the templates they expand, which -O2 makes several times
+# slower to build while the code under test keeps its own (library) flags.
+# Test bodies sit in a namespace named after their file, around fixtures from anonymous
+# namespaces: GCC's warning about such classes says nothing about these programs.
+function(morva_test_program_options target)
+  target_compile_options(${target} PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # A test executable of an area: morva_add_test(name SOURCES ... LIBS ... [SHARDS n]); SHARDS
 # splits its run in sanitizer builds (morva_gtest_entry).
 function(morva_add_test name)
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_SHARDS)
     set_target_properties(${name} PROPERTIES MORVA_TEST_SHARDS ${T_SHARDS})
@@ -111,6 +121,7 @@ endfunction()
 function(morva_add_scenario name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   # A scenario is one or two sources: batching would gain nothing.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})

@@ -363,8 +363,8 @@ bool CreateCoroutine(ManagedBehaviour& behaviour, ScriptingObjectPtr enumerator,
     coroutine->enumerator.Acquire(enumerator, ScriptingGCHandle::kStrong);
     coroutine->method = method;
     coroutine->methodFlags = flags;
-    coroutine->moveNext = moveNext;
-    coroutine->current = current;
+    coroutine->SetMoveNext(moveNext.method, moveNext.second);
+    coroutine->SetCurrent(current.method, current.second);
     coroutine->behaviour = &behaviour;
     coroutine->referenceCount = 1;
     coroutine->LinkAfter(behaviour.GetCoroutineList());

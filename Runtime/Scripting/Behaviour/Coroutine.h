@@ -48,6 +48,9 @@ struct Coroutine : CoroutineListNode
     uint8_t nested = 0;
 
     bool IsInList() const { return next != nullptr; }
+    // Store both members of the enumerator's method into its slot, unchecked.
+    void SetMoveNext(ScriptingMethodPtr method, uintptr_t second) { moveNext = ScriptingMethod{method, second}; }
+    void SetCurrent(ScriptingMethodPtr method, uintptr_t second) { current = ScriptingMethod{method, second}; }
 
     // One step: MoveNext through SetupCoroutine.InvokeMoveNext, then the yielded value. False
     // when everybody else gave the coroutine up during the step.
