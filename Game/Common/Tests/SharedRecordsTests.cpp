@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Game/Common/IntPairTexts.h"
-#include "Game/Common/SharedRecordTexts.h"
+#include "Game/Common/KeyValueRecordTexts.h"
+#include "Game/Common/NamedItemListTexts.h"
+#include "Game/Common/ShareLinkTexts.h"
 #include "Game/Common/SharedRecords.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
