@@ -130,9 +130,13 @@ namespace
             EXPECT_EQ(Utf8(r->get_Host()), c.host) << c.arg;
             EXPECT_EQ(r->get_Id(), c.id) << c.arg;
             if (c.logged != nullptr)
+            {
                 EXPECT_TRUE(log.Contains(c.logged)) << c.arg;
+            }
             else
+            {
                 EXPECT_TRUE(log.Messages().empty()) << c.arg;
+            }
             // A value is never part of a log line.
             EXPECT_FALSE(log.Contains("four") || log.Contains("red")) << c.arg;
         }
