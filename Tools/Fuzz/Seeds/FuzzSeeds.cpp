@@ -918,6 +918,17 @@ namespace
             Seed("room_rules", "type-" + std::to_string(type), std::string(1, (char)type) + std::string("\x02" "3\n1.5\n") +
                                                                    "1011010010101101001011010101101");
         Seed("room_rules", "short", std::string("\x08\x01" "x\n" "10"));
+        // The rule records of game types 22, 24 and 25 (type indexes 5, 6, 7): texts of their
+        // length and one character short.
+        std::string options(59, '0');
+        options[0] = options[4] = options[6] = options[52] = '1';
+        options[2] = '2';
+        options[53] = '3';
+        const std::pair<uint8_t, size_t> records[] = { { 5, 54 }, { 6, 10 }, { 7, 59 } };
+        for (const auto& [type, length] : records)
+            for (size_t cut : { length, length - 1 })
+                Seed("room_rules", "record-" + std::to_string(type) + "-" + std::to_string(cut),
+                     std::string(1, (char)type) + std::string("\x02" "0\n1\n") + options.substr(0, cut));
     }
 
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
