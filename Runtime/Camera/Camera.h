@@ -45,6 +45,7 @@ class SharedMaterialData;
 class Texture;
 struct CameraCullingParameters;
 struct CullingRequest;
+struct LightCullingParameters;
 struct MessageData;
 struct SceneCullingInput;
 struct RenderSurfaceBase;
@@ -357,7 +358,11 @@ public:
     // culling and the collection, sends "OnWillRenderObject" and calls the per-type
     // will-render callbacks.
     void CullScene(CullResults& results);
+    // The light culling: gathering and the directional lights here, the rest in a job
+    // behind the results' light fence.
     void CullLights(CullResults& results);
+    // What light culling reads of the camera for the results' view.
+    void FillLightCullingParameters(const CullResults& results, LightCullingParameters& out) const;
     bool IsCulling() const { return m_IsCulling; }
     // What managed scripting runs after "OnPreCull" (the camera class's pre-cull callback);
     // the scripting bridge installs it.

@@ -14,11 +14,13 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/TerrainManager.h"
+#include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -165,21 +167,48 @@ namespace
     }
 
     // [SECTION] Light culling
+    // The view's light culling data and what the job after it needs; the per-light arrays
+    // follow in the same block.
     struct LightCullingJob
     {
         LightCullingContext context;
-        int32_t additional;
+        dynamic_array<ActiveLight> extraLights{kMemTempJobAlloc};
         int32_t firstAddedShadowedLight;  // entries from here on are the job's
+
+        ~LightCullingJob()
+        {
+            for (ActiveLight& record : extraLights)
+                if (record.light != nullptr)
+                    record.light->Release();
+        }
     };
+
+    // The camera's shadow selection: a shadowed-light entry for every light from first on
+    // whose shadows the view may see.
+    void SelectShadowedLights(CullResults& results, size_t first)
+    {
+        if (results.shadowCullState == nullptr)
+            return;
+        dynamic_array<ActiveLight>& lights = results.activeLights.lights;
+        for (size_t i = first; i < lights.size(); ++i)
+        {
+            ActiveLight& light = lights[i];
+            if (!light.castsVisibleShadows || light.GetShadowType() == kShadowNone || !CanLightCastShadows(light.type))
+                continue;
+            light.shadowedLightIndex = (int32_t)results.shadowedLights.size();
+            results.shadowedLights.push_back(ShadowedLightCullResult());
+            results.shadowedLights.back().activeLightIndex = (int32_t)i;
+        }
+    }
 
     void RunLightCulling(void* userData, unsigned)
     {
         LightCullingJob* job = static_cast<LightCullingJob*>(userData);
         CullResults& results = *job->context.results;
+        const size_t first = results.activeLights.lights.size();
         if (ILighting* lighting = GetILighting())
-            lighting->CullLights(job->context, results.visibleLights);
-        int room = job->additional;
-        GetRenderingCallbacks().additionalLights.Invoke(results, job->context, &results.visibleLights, room);
+            lighting->CullLights(job->context, results.activeLights);
+        SelectShadowedLights(results, first);
         if (results.shadowCullState != nullptr)
             CullShadowCastersForAddedLights(job->firstAddedShadowedLight, (int)results.shadowedLights.size(),
                                             *results.shadowCullState, results);
@@ -187,6 +216,18 @@ namespace
         FreeWithLabel(job, kMemTempJobAlloc);
     }
 
+    // The shadow caster test light culling runs on a light's bounds: they reach into the
+    // volume the view's shadows are cast from.
+    bool LightBoundsMayCastShadows(const LightCullingContext& context, const AABB& bounds)
+    {
+        const CameraShadowCullState* state = static_cast<const CameraShadowCullState*>(context.shadowCullState);
+        return state == nullptr || AABBIntersectsPlanes(bounds, state->shadowFrustum, 6);
+    }
+
+    size_t AlignedSize(size_t size)
+    {
+        return (size + 15) & ~(size_t)15;
+    }
     void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
     {
         RendererScene& scene = GetRendererScene();
@@ -542,57 +583,100 @@ void Camera::CullLights(CullResults& results)
     ILighting* lighting = GetILighting();
     const int active = lighting != nullptr ? lighting->GetActiveLightCount() : 0;
     RenderingCallbacks& callbacks = GetRenderingCallbacks();
-    if (active <= 0 && callbacks.additionalLights.GetNumRegistered() == 0)
+    if (lighting == nullptr || (active <= 0 && callbacks.additionalLights.GetNumRegistered() == 0))
     {
         SyncFence(results.lightCullingFence);
         results.ClearShadowedLights();
-        results.visibleLights.Clear();
+        results.activeLights.Clear();
         return;
     }
 
-    // One block: the job record, then per light its object, its sphere, its per-eye
-    // records (twice for stereo) and the two index arrays.
-    const int count = active > 0 ? active : 0;
-    const int eyes = (results.sceneCullingInput.flags & kSceneCullingStereo) != 0 ? 2 : 1;
-    const size_t header = (sizeof(LightCullingJob) + 15) & ~(size_t)15;
-    const size_t objects = ((sizeof(void*) * (size_t)count) + 15) & ~(size_t)15;
-    const size_t spheres = ((sizeof(float) * 4 * (size_t)count) + 15) & ~(size_t)15;
-    const size_t perEye = ((sizeof(VisibleLight) * (size_t)count * (size_t)eyes) + 15) & ~(size_t)15;
-    const size_t indices = ((sizeof(int32_t) * (size_t)count) + 15) & ~(size_t)15;
-    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + objects + spheres + perEye + 2 * indices, 16,
-                                                             kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    // One block: the job record, then per light its record, its sphere, its shadow flag,
+    // the two index lists with the fade values, its rectangles and its eye mask.
+    const size_t count = active > 0 ? (size_t)active : 0;
+    const size_t header = AlignedSize(sizeof(LightCullingJob));
+    const size_t records = AlignedSize(sizeof(SharedLightData*) * count);
+    const size_t spheres = AlignedSize(sizeof(Vector4f) * count);
+    const size_t bytes = AlignedSize(count);
+    const size_t indices = AlignedSize(sizeof(int32_t) * count);
+    const size_t rects = AlignedSize(sizeof(float) * 8 * count);
+    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + records + spheres + 2 * bytes + 3 * indices + rects,
+                                                             16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__,
+                                                             __LINE__));
     if (block == nullptr)
     {
-        results.visibleLights.Clear();
+        results.activeLights.Clear();
         return;
     }
     LightCullingJob* job = new (block) LightCullingJob();
     LightCullingContext& context = job->context;
-    context.lightCount = count;
-    context.lights = reinterpret_cast<const void**>(block + header);
-    context.boundingSpheres = reinterpret_cast<float*>(block + header + objects);
-    context.perEyeLights = reinterpret_cast<VisibleLight*>(block + header + objects + spheres);
-    context.indices[0] = reinterpret_cast<int32_t*>(block + header + objects + spheres + perEye);
-    context.indices[1] = reinterpret_cast<int32_t*>(block + header + objects + spheres + perEye + indices);
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    context.hasPixelLights = quality != nullptr && quality->GetCurrent().pixelLightCount != 0;
+    uint8_t* at = block + header;
+    auto take = [&at](size_t size) {
+        uint8_t* p = at;
+        at += size;
+        return p;
+    };
+    context.lightCapacity = (int32_t)count;
+    context.lightCount = 0;
+    context.lights = reinterpret_cast<SharedLightData**>(take(records));
+    context.cullingSpheres = reinterpret_cast<Vector4f*>(take(spheres));
+    context.shadowFlags = take(bytes);
+    context.visibleIndices = reinterpret_cast<int32_t*>(take(indices));
+    context.fadeIndices = reinterpret_cast<int32_t*>(take(indices));
+    context.fadeValues = reinterpret_cast<float*>(take(indices));
+    context.screenRects = reinterpret_cast<float(*)[2][4]>(take(rects));
+    context.eyeMasks = take(bytes);
+    context.visibleCount = context.fadeCount = 0;
+    context.extraLights = &job->extraLights;
+    context.extraSpotCount = context.extraPointCount = 0;
+    context.dependsOn = &results.sceneCullingFence;
+    context.acceptsShadowCasterBounds = &LightBoundsMayCastShadows;
+    context.shadowCullState = results.shadowCullState;
     context.input = &results.sceneCullingInput;
     context.results = &results;
+    FillLightCullingParameters(results, context.parameters);
 
-    // Gathering may already list lights (and their shadowed entries); the light culling job
+    // Gathering lists the directional lights (and their shadowed entries) at once; the job
     // appends the rest within the room reserved here, so no entry moves under a caster job.
     results.ClearShadowedLights();  // after the previous light job, if any
-    results.visibleLights.Clear();
-    int additional = 0;
-    const int gathered = lighting != nullptr ? lighting->GatherLights(context, additional) : 0;
-    context.lightCount = gathered;
-    callbacks.additionalLights.Invoke(results, context, nullptr, additional);
-    job->additional = additional;
-    const size_t room = results.visibleLights.lights.size() + (size_t)(gathered + additional);
-    results.visibleLights.lights.reserve(room);
-    results.shadowedLights.reserve(results.shadowedLights.size() + (size_t)(gathered + additional));
+    results.activeLights.Clear();
+    const int gathered = lighting->GatherLights(context, results.activeLights);
+    SelectShadowedLights(results, 0);
+    const size_t room = results.activeLights.lights.size() + (size_t)gathered + job->extraLights.size();
+    results.activeLights.lights.reserve(room);
+    results.shadowedLights.reserve(room);
     job->firstAddedShadowedLight = (int)results.shadowedLights.size();
     CullShadowCastersForLights(job->firstAddedShadowedLight, results.sceneCullingInput, results);
 
-    ScheduleCameraJobs(results.lightCullingFence, &RunLightCulling, job, 1, nullptr, &results.sceneCullingFence);
+    const JobFence* after = context.cullingFence.HoldsJob() ? &context.cullingFence : &results.sceneCullingFence;
+    ScheduleCameraJobs(results.lightCullingFence, &RunLightCulling, job, 1, nullptr, after);
+}
+
+void Camera::FillLightCullingParameters(const CullResults& results, LightCullingParameters& out) const
+{
+    const SceneCullingInput& input = results.sceneCullingInput;
+    const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
+    // The camera looks down its view space's -z.
+    Vector3f forward(-cameraToWorld.Get(0, 2), -cameraToWorld.Get(1, 2), -cameraToWorld.Get(2, 2));
+    const float length = Magnitude(forward);
+    out.viewDirection = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 1.0f);
+    out.eyePosition = GetPosition();
+    out.nearClip = GetNear();
+    out.farClip = GetFar();
+    out.clippingDistance = GetNear();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    out.shadowDistance = results.shadowCullState != nullptr ? results.shadowCullState->shadowDistance
+                         : quality != nullptr              ? quality->GetCurrent().shadowDistance
+                                                           : 0.0f;
+    out.stereo = (input.flags & kSceneCullingStereo) != 0;
+    out.worldToClip = GetWorldToClipMatrix();
+    for (int eye = 0; eye < 2; ++eye)
+        out.eyeWorldToClip[eye] = out.stereo ? GetStereoWorldToClipMatrix(eye) : out.worldToClip;
+    out.cullingMask = input.parameters.cullingMask;
+    out.cullingPlanes = input.parameters.cullingPlanes;
+    out.cullingPlaneCount = input.parameters.cullingPlaneCount;
+    const CameraShadowCullState* state = results.shadowCullState;
+    out.useShadowCullSphere = state != nullptr && state->fadeSphere;
+    out.shadowCullSphereCenter = state != nullptr ? state->fadeCenter : Vector3f(0, 0, 0);
+    out.shadowCullSphereRadius = state != nullptr ? state->fadeRadius : 0.0f;
 }

@@ -873,9 +873,9 @@ void Camera::ExecuteCommandBuffers(int event, ShaderPassContext& context)
 void Camera::CleanupAfterRender(CullResults& results)
 {
     // What the lights' buffers took at their shadow events stays theirs until the camera is done.
-    for (const VisibleLight& light : results.visibleLights.lights)
-        if (light.lightData != nullptr)
-            light.lightData->GetCommandBuffers().ReleaseTemporaryResources();
+    for (const ActiveLight& light : results.activeLights.lights)
+        if (light.light != nullptr)
+            light.light->GetCommandBuffers().ReleaseTemporaryResources();
     m_RenderEvents.ReleaseTemporaryResources();
     if (m_RenderLoop != nullptr)
         CleanupAfterRenderLoop(*m_RenderLoop);

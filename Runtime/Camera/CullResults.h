@@ -60,7 +60,7 @@ public:
     SceneCullingInput sceneCullingInput;
     dynamic_array<LODDataArray> lodData;  // sceneCullingInput.lodData points here
 
-    VisibleLights visibleLights;
+    ActiveLights activeLights;
     // What every shadowed light shares (job-temporary; null unless lights and shadow
     // casters were culled), and one entry per visible light that casts shadows.
     CameraShadowCullState* shadowCullState;

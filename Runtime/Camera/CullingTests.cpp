@@ -247,7 +247,7 @@ namespace
     {
         const RenderNode* nodes;
         int nodeCount;
-        const VisibleLights* lights;
+        const ActiveLights* lights;
         const ILighting* lighting;
         ForwardLightsPerObject* out;
         int renderingPath;
@@ -286,18 +286,18 @@ namespace
         return false;
     }
 
-    bool BoxInSpotFrustum(const VisibleLight& light, const AABB& box)
+    bool BoxInSpotFrustum(const ActiveLight& light, const AABB& box)
     {
-        const float nearPlane = std::max(light.range * 0.00001f, 0.0001f);
-        const float farPlane = std::max(nearPlane + 0.0001f, light.range);
+        const float nearPlane = std::max(light.GetRange() * 0.00001f, 0.0001f);
+        const float farPlane = std::max(nearPlane + 0.0001f, light.GetRange());
         Matrix4x4f clip;
-        clip.SetPerspective(light.spotAngle, 1.0f, nearPlane, farPlane);
+        clip.SetPerspective(light.light->m_SpotAngle, 1.0f, nearPlane, farPlane);
         // The light looks down its +z, the projection down -z.
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1, 1, -1));
         clip *= flip;
         Matrix4x4f worldToLight;
-        if (!Matrix4x4f::InvertGeneral3D(light.localToWorld, worldToLight))
+        if (!Matrix4x4f::InvertGeneral3D(light.light->m_LocalToWorld, worldToLight))
             return false;
         clip *= worldToLight;
         Vector4f planes[6];
@@ -307,18 +307,18 @@ namespace
         return AABBIntersectsPlanes(box, frustum, 6);
     }
 
-    float LightImportance(const VisibleLight& light, int group, const Vector3f& position)
+    float LightImportance(const ActiveLight& light, int group, const Vector3f& position)
     {
-        float importance = light.importance;
-        if (group == kVisibleLightsDirectional)
+        float importance = light.luminance;
+        if (group == kActiveLightsDirectional)
         {
-            if (light.shadowType != 0)
+            if (light.GetShadowType() != 0)
                 importance *= 16.0f;
         }
         else
         {
-            const float r = light.lightType == 3 ? light.areaSize : light.range;
-            const float d2 = SqrMagnitude(position - light.position);
+            const float r = light.type == 3 ? light.areaSize : light.GetRange();
+            const float d2 = SqrMagnitude(position - light.GetPosition());
             importance *= 1.0f / (1.0f + 25.0f * d2 / (r * r));
         }
         if (light.renderMode == kLightRenderModeImportant)
@@ -338,24 +338,24 @@ namespace
         const bool lightmapped = node.lightmapIndex < 0xFFFE;
         bool second = false;
         uint32_t index = 0;
-        for (int group = 0; group < kVisibleLightGroupCount; ++group)
+        for (int group = 0; group < kActiveLightGroupCount; ++group)
         {
             for (int i = 0; i < c.lights->groupCounts[group]; ++i, ++index)
             {
-                const VisibleLight& light = c.lights->lights[index];
+                const ActiveLight& light = c.lights->lights[index];
                 if ((lightmapped && light.bakedForLightmapped) || (light.cullingMask & layerBit) == 0)
                     continue;
-                if (group != kVisibleLightsDirectional)
+                if (group != kActiveLightsDirectional)
                 {
-                    if (SqrDistancePointAABB(light.sphereCenter, node.worldAABB) >= light.sphereRadius * light.sphereRadius)
+                    if (SqrDistancePointAABB(light.GetSphereCenter(), node.worldAABB) >= light.GetSphereRadius() * light.GetSphereRadius())
                         continue;
-                    const bool spot = group == kVisibleLightsSpot || group == kVisibleLightsSpotSecond;
+                    const bool spot = group == kActiveLightsSpot || group == kActiveLightsOffScreenSpot;
                     if (spot ? !BoxInSpotFrustum(light, node.worldAABB)
                              : (c.lighting != nullptr && !c.lighting->PointLightAffectsBox(light, node.worldAABB)))
                         continue;
                 }
                 entries.push_back(ForwardLightEntry{index, LightImportance(light, group, p)});
-                second |= group == kVisibleLightsSpotSecond || group == kVisibleLightsPointSecond;
+                second |= group == kActiveLightsOffScreenSpot || group == kActiveLightsOffScreenPoint;
             }
         }
         std::stable_sort(entries.begin() + begin, entries.end(),
@@ -372,7 +372,7 @@ namespace
         {
             uint32_t offset = (uint32_t)job.entries.size();
             if (NodeNeedsLights(c, c.nodes[n]) && CollectNodeLights(c, c.nodes[n], job.entries))
-                offset |= kForwardLightsSecondGroups;
+                offset |= kForwardLightsOffScreenGroups;
             offsets[n] = offset;
         }
     }
@@ -392,7 +392,7 @@ namespace
             if (!job.entries.empty())
                 memcpy(c.out->entries.data() + running, job.entries.data(), job.entries.size() * sizeof(ForwardLightEntry));
             for (int n = job.firstNode; n < job.firstNode + job.nodeCount; ++n)
-                offsets[n] = (offsets[n] & kForwardLightsSecondGroups) | ((offsets[n] & ~kForwardLightsSecondGroups) + running);
+                offsets[n] = (offsets[n] & kForwardLightsOffScreenGroups) | ((offsets[n] & ~kForwardLightsOffScreenGroups) + running);
             running += (uint32_t)job.entries.size();
             job.~ForwardLightsJob();
         }
@@ -420,7 +420,7 @@ int CountForwardLightJobs(int nodeCount, int lightCount)
     return (nodeCount + perJob - 1) / perJob;
 }
 
-void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& queue, const VisibleLights& lights,
+void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& queue, const ActiveLights& lights,
                                     ForwardLightsPerObject& out, JobFence& fence)
 {
     out.entries.clear();
@@ -439,7 +439,7 @@ void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& qu
     c->out = &out;
     c->renderingPath = renderingPath;
     c->fewRenderTargets = GetGraphicsCaps().maxMRTs <= 4;
-    c->firstLightMixedMode1 = lights.lights[0].lightmapMode == 1;
+    c->firstLightMixedMode1 = lights.lights[0].bakeMode == 1;
     // About 500 node-light pairs per job.
     const int perJob = ForwardLightNodesPerJob(nodeCount, lightCount);
     c->jobCount = CountForwardLightJobs(nodeCount, lightCount);

@@ -25,7 +25,7 @@ class RenderNodeQueue;
 struct CameraCullingParameters;
 struct SceneCullingInput;
 struct SceneNode;
-struct VisibleLights;
+struct ActiveLights;
 
 // [SECTION] Plane tests: a box or sphere fails when it lies wholly behind one plane.
 // Planes packed once per call (AABBIntersectsPackedPlanes).
@@ -113,7 +113,7 @@ struct ForwardLightEntry
     float importance;
 };
 
-enum : uint32_t { kForwardLightsSecondGroups = 0x80000000u };  // in an offset: the second spot or point group lit it
+enum : uint32_t { kForwardLightsOffScreenGroups = 0x80000000u };  // in an offset: an off-screen group lit it
 
 // Per render node its lights, most important first: entries[offsets[n] & ~bit 31 ..
 // offsets[n + 1] & ~bit 31); offsets has node count + 1 entries. Empty when there were no
@@ -126,9 +126,9 @@ struct ForwardLightsPerObject
 
     int GetLightCount(int node) const
     {
-        return (int)((offsets[node + 1] & ~kForwardLightsSecondGroups) - (offsets[node] & ~kForwardLightsSecondGroups));
+        return (int)((offsets[node + 1] & ~kForwardLightsOffScreenGroups) - (offsets[node] & ~kForwardLightsOffScreenGroups));
     }
-    const ForwardLightEntry* GetLights(int node) const { return entries.data() + (offsets[node] & ~kForwardLightsSecondGroups); }
+    const ForwardLightEntry* GetLights(int node) const { return entries.data() + (offsets[node] & ~kForwardLightsOffScreenGroups); }
 };
 
 enum { kForwardLightPairsPerJob = 500 };
@@ -139,5 +139,5 @@ int CountForwardLightJobs(int nodeCount, int lightCount);
 // Fills out with jobs of about 500 node-light pairs each behind fence. On the deferred
 // paths (2, 3) only nodes the deferred path cannot light get lights; the others get an
 // empty range. queue, lights and out must outlive the fence.
-void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& queue, const VisibleLights& lights,
+void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& queue, const ActiveLights& lights,
                                     ForwardLightsPerObject& out, JobFence& fence);

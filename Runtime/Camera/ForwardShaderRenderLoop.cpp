@@ -75,7 +75,7 @@ namespace
     };
 
     // The light's shadow record with a map to sample; null when it has none.
-    const ForwardShadowedLight* FindShadowRecord(const ForwardShaderRenderLoop& loop, const VisibleLight* light)
+    const ForwardShadowedLight* FindShadowRecord(const ForwardShaderRenderLoop& loop, const ActiveLight* light)
     {
         if (light == nullptr)
             return nullptr;
@@ -347,7 +347,7 @@ namespace
     }
 }
 
-void AddShadowReceiver(const AABB& bounds, const VisibleLight& light, int visibleLightIndex,
+void AddShadowReceiver(const AABB& bounds, const ActiveLight& light, int activeLightIndex,
                        const CameraShadowCullState& state, dynamic_array<ForwardShadowedLight>& list,
                        float shadowDistance)
 {
@@ -357,16 +357,16 @@ void AddShadowReceiver(const AABB& bounds, const VisibleLight& light, int visibl
             GrowBounds(record.receiverBounds, bounds);
             return;
         }
-    if (light.lightType != kLightDirectional)
+    if (light.type != kLightDirectional)
     {
-        const float reach = light.lightType == kLightArea ? light.areaSize : light.range;
-        const float depth = Dot(light.position - state.cameraPosition, state.viewDirection);
+        const float reach = light.type == kLightArea ? light.areaSize : light.GetRange();
+        const float depth = Dot(light.GetPosition() - state.cameraPosition, state.viewDirection);
         if (depth - reach > shadowDistance)
             return;
     }
     ForwardShadowedLight record = {};
     record.light = &light;
-    record.visibleLightIndex = visibleLightIndex;
+    record.activeLightIndex = activeLightIndex;
     record.receiverBounds = bounds;
     list.push_back(record);
 }
@@ -396,7 +396,7 @@ void SetupForwardShadows(CullResults& results, ShadowMapCache* cache, ForwardSha
                          dynamic_array<ForwardShadowedLight>& additional)
 {
     ForEachShadowedLight(main, additional, [&](ForwardShadowedLight& record) {
-        const void* key = record.light->lightData;
+        const void* key = record.light->light;
         if (RenderTexture* map = cache != nullptr && key != nullptr ? cache->Find(key) : nullptr)
         {
             record.shadowMap = map;
@@ -405,7 +405,7 @@ void SetupForwardShadows(CullResults& results, ShadowMapCache* cache, ForwardSha
             return;
         }
         record.receiverBounds.m_Extent += Vector3f(0.01f, 0.01f, 0.01f);
-        record.job = StartShadowMapJob(results, record.visibleLightIndex, ToMinMax(record.receiverBounds));
+        record.job = StartShadowMapJob(results, record.activeLightIndex, ToMinMax(record.receiverBounds));
     });
 }
 
@@ -437,9 +437,9 @@ void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop
     ForEachShadowedLight(loop.mainShadowedLight, loop.additionalShadowedLights, [&](ForwardShadowedLight& record) {
         if (record.cached || record.job == nullptr)
             return;
-        const VisibleLight& light = *record.light;
-        const int shadowType = loop.hardShadowsOnly && light.shadowType == kShadowSoft ? kShadowHard : light.shadowType;
-        SetShadowKeywords(context, light.lightType, shadowType, loop.shadowProjection, false, loop.softShadows);
+        const ActiveLight& light = *record.light;
+        const int shadowType = loop.hardShadowsOnly && light.GetShadowType() == kShadowSoft ? kShadowHard : light.GetShadowType();
+        SetShadowKeywords(context, light.type, shadowType, loop.shadowProjection, false, loop.softShadows);
         device->SetViewMatrix(camera->GetWorldToCameraMatrix());
         RenderTexture* map = RenderShadowMap(*record.job, context, 0);
         drew = true;
@@ -447,9 +447,9 @@ void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop
             return;
         CopyJobValues(*record.job, record.values);
         record.shadowMap = map;
-        if (&record == &loop.mainShadowedLight && light.lightType == kLightDirectional && tierCascades)
+        if (&record == &loop.mainShadowedLight && light.type == kLightDirectional && tierCascades)
         {
-            record.shadowMap = CollectScreenSpaceShadows(*camera, *light.lightData, map, shadowType,
+            record.shadowMap = CollectScreenSpaceShadows(*camera, *light.light, map, shadowType,
                                                          loop.shadowProjection, context, 0, *loop.context->renderNodes);
             record.values.screenSpace = true;
             // Both eyes at once: the collection left the map to its caller, which needs it no more.
@@ -459,7 +459,7 @@ void RenderForwardShadowMaps(ShaderPassContext& context, ForwardShaderRenderLoop
         }
         if (record.shadowMap != nullptr && cache != nullptr)
         {
-            cache->Insert(light.lightData, record.shadowMap, &record.values);
+            cache->Insert(light.light, record.shadowMap, &record.values);
             record.cached = true;
         }
     });
@@ -481,19 +481,19 @@ void SetForwardShadowParameters(ShaderPassContext& context, const ForwardShadowe
         ClearShadowKeywords(context);
         return;
     }
-    const VisibleLight& light = *record->light;
+    const ActiveLight& light = *record->light;
     const ShadowMapCacheValues& values = record->values;
     context.properties.SetTexture(GetShadowMapTexturePropertyID(), record->shadowMap);
     BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
     builtins.GetMatrix(kShaderMatWorldToShadow0) = values.worldToShadow[0];
-    if (light.lightType == kLightDirectional)
+    if (light.type == kLightDirectional)
         SetCascadeShaderParams(values.worldToShadow, values.cascadeCount, values.splitDistances, values.splitSpheres,
                                context);
-    else if (light.lightType == kLightPoint)
+    else if (light.type == kLightPoint)
         builtins.GetVector(kShaderVecLightPositionRange) =
-            BuiltinVector{light.position.x, light.position.y, light.position.z, light.range > 0.0f ? 1.0f / light.range : 0.0f};
-    const int shadowType = hardOnly && light.shadowType == kShadowSoft ? kShadowHard : light.shadowType;
-    SetShadowKeywords(context, light.lightType, shadowType, shadowProjection, values.screenSpace, softAllowed);
+            BuiltinVector{light.GetPosition().x, light.GetPosition().y, light.GetPosition().z, light.GetRange() > 0.0f ? 1.0f / light.GetRange() : 0.0f};
+    const int shadowType = hardOnly && light.GetShadowType() == kShadowSoft ? kShadowHard : light.GetShadowType();
+    SetShadowKeywords(context, light.type, shadowType, shadowProjection, values.screenSpace, softAllowed);
 }
 
 void ReleaseForwardShadows(ForwardShadowedLight& main, dynamic_array<ForwardShadowedLight>& additional)
@@ -610,16 +610,16 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     loop->hardShadowsOnly = quality != nullptr && quality->GetCurrent().shadows == 1;
     // Which visible lights cast shadows (have a shadowed-light entry); none on the vertex-lit path.
     dynamic_array<uint8_t> lightCastsShadows(kMemTempAlloc);
-    lightCastsShadows.resize(scene.visibleLights.lights.size(), 0);
+    lightCastsShadows.resize(scene.activeLights.lights.size(), 0);
     const bool shadowsOn = !vertexLitRendering && results.shadowCullState != nullptr;
     if (shadowsOn)
         for (const ShadowedLightCullResult& entry : results.shadowedLights)
-            if ((size_t)entry.visibleLightIndex < lightCastsShadows.size())
-                lightCastsShadows[(size_t)entry.visibleLightIndex] = 1;
+            if ((size_t)entry.activeLightIndex < lightCastsShadows.size())
+                lightCastsShadows[(size_t)entry.activeLightIndex] = 1;
     const bool localShadows = shadowsOn && CanLightCastShadows(kLightSpot);
-    const VisibleLight* visibleBase = scene.visibleLights.lights.data();
-    auto castsShadows = [&](const VisibleLight* light) {
-        const size_t index = light != nullptr ? (size_t)(light - visibleBase) : lightCastsShadows.size();
+    const ActiveLight* activeBase = scene.activeLights.lights.data();
+    auto castsShadows = [&](const ActiveLight* light) {
+        const size_t index = light != nullptr ? (size_t)(light - activeBase) : lightCastsShadows.size();
         return index < lightCastsShadows.size() && lightCastsShadows[index] != 0;
     };
     const LightmapSettings* lightmapSettingsForFade = GetLightmapSettingsPtr();
@@ -665,7 +665,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         ForwardObjectLights& lights = loop->objectLights[i];
         lightOffsets[i] = (uint32_t)loop->lightEntries.size();
         if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
-            loop->lightingArea->AssignForwardLights(scene.visibleLights, lightLists.GetLights((int)object.nodeIndex),
+            loop->lightingArea->AssignForwardLights(scene.activeLights, lightLists.GetLights((int)object.nodeIndex),
                                                     lightLists.GetLightCount((int)object.nodeIndex), pixelLightCount,
                                                     lightmapped, lights, loop->lightEntries);
         // The shadowmask fade: 1 at the camera, 0 past the shadow distance.
@@ -681,7 +681,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         if (shadowsOn && ForwardReceivesShadows(node) && lights.mainLight.light != nullptr &&
             LightAffectsBox(*lights.mainLight.light, node.worldAABB))
         {
-            const VisibleLight* main = lights.mainLight.light;
+            const ActiveLight* main = lights.mainLight.light;
             if (castsShadows(main))
             {
                 ForwardShadowedLight& record = loop->mainShadowedLight;
@@ -689,7 +689,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
                 {
                     record = ForwardShadowedLight{};
                     record.light = main;
-                    record.visibleLightIndex = (int32_t)(main - visibleBase);
+                    record.activeLightIndex = (int32_t)(main - activeBase);
                     record.receiverBounds = node.worldAABB;
                     // One record a light: what it gathered as an additional light joins.
                     dynamic_array<ForwardShadowedLight>& others = loop->additionalShadowedLights;
@@ -704,15 +704,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
                 else if (record.light == main)
                     GrowBounds(record.receiverBounds, node.worldAABB);
                 else
-                    AddShadowReceiver(node.worldAABB, *main, (int)(main - visibleBase), *results.shadowCullState,
+                    AddShadowReceiver(node.worldAABB, *main, (int)(main - activeBase), *results.shadowCullState,
                                       loop->additionalShadowedLights, shadowDistance);
             }
             if (localShadows && sub.hasForwardAdd)
                 for (int k = 0; k < lights.counts[1]; ++k)
                 {
-                    const VisibleLight* additional = loop->lightEntries[lightOffsets[i] + (size_t)(lights.counts[0] + k)].light;
+                    const ActiveLight* additional = loop->lightEntries[lightOffsets[i] + (size_t)(lights.counts[0] + k)].light;
                     if (castsShadows(additional) && additional != loop->mainShadowedLight.light)
-                        AddShadowReceiver(node.worldAABB, *additional, (int)(additional - visibleBase),
+                        AddShadowReceiver(node.worldAABB, *additional, (int)(additional - activeBase),
                                           *results.shadowCullState, loop->additionalShadowedLights, shadowDistance);
                 }
         }

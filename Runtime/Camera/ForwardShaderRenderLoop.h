@@ -51,8 +51,8 @@ enum ForwardPassType
 // for the main directional light with cascades, its screen-space mask) with its values.
 struct ForwardShadowedLight
 {
-    const VisibleLight* light;
-    int32_t visibleLightIndex;  // in the culling results
+    const ActiveLight* light;
+    int32_t activeLightIndex;  // in the culling results
     AABB receiverBounds;
     ShadowMapJobHeader* job;    // null: none started
     RenderTexture* shadowMap;   // null: none
@@ -116,7 +116,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
 // The shadow steps around the drawing. A receiver of a shadowed light that is not the
 // object's main one joins the light's record (its bounds grown), or starts one unless the
 // light is local and lies farther along the view than shadowDistance plus its reach.
-void AddShadowReceiver(const AABB& bounds, const VisibleLight& light, int visibleLightIndex,
+void AddShadowReceiver(const AABB& bounds, const ActiveLight& light, int activeLightIndex,
                        const CameraShadowCullState& state, dynamic_array<ForwardShadowedLight>& list,
                        float shadowDistance);
 // Each record's map from the camera's cache, else a shadow-map job over its receivers

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Math/Color.h"
@@ -42,24 +44,31 @@ void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const in
     memset(&out, 0, sizeof(out));
 }
 
-void ILighting::AssignForwardLights(const VisibleLights&, const ForwardLightEntry*, int, int, bool,
-                                    ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const
+size_t ILighting::AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights&, const ForwardLightEntry*, int,
+                                      const RenderNode&, bool, const ForwardLightsParams& params, float) const
 {
-    memset(&out, 0, sizeof(out));
+    const size_t offset = out.size();
+    out.resize(offset + ForwardLightsBlock::GetSize(0), 0);
+    ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(out.data() + offset);
+    if (params.probeContext != nullptr)
+        memcpy(block.sh.sh, params.probeContext->ambientProbe, sizeof(block.sh.sh));
+    block.mainLightOcclusion = 1.0f;
+    block.lastPixelLightFade = 1.0f;
+    block.lastVertexLightFade = 1.0f;
+    return offset;
 }
 
-int ILighting::GatherLights(LightCullingContext&, int& additional)
+int ILighting::GatherLights(LightCullingContext& context, ActiveLights&)
 {
-    additional = 0;
+    context.lightCount = 0;
     return 0;
 }
 
-void ILighting::CullLights(LightCullingContext&, VisibleLights& out)
+void ILighting::CullLights(LightCullingContext&, ActiveLights&)
 {
-    out.Clear();
 }
 
-bool ILighting::PointLightAffectsBox(const VisibleLight&, const AABB&) const
+bool ILighting::PointLightAffectsBox(const ActiveLight&, const AABB&) const
 {
     return true;
 }
@@ -70,38 +79,60 @@ int ILighting::FindLightProbeTetrahedron(const LightProbeData&, const Vector3f&,
     return -1;
 }
 
-// [SECTION] Visible lights
-void VisibleLights::Clear()
+// [SECTION] Active lights
+int ActiveLight::GetShadowType() const
 {
+    return light != nullptr ? light->m_Shadows.m_Type : kShadowNone;
+}
+
+void ActiveLights::Clear()
+{
+    for (ActiveLight& record : lights)
+        if (record.light != nullptr)
+            record.light->Release();
     lights.free_memory();
     for (int32_t& count : groupCounts)
         count = 0;
+    hasMainLight = false;
+    directionalCastsShadows = false;
+    directionalHasShadowmaskBit = false;
+    onScreenLocalHasShadowmaskBit = false;
 }
 
-int VisibleLights::GetGroupStart(int group) const
+void ActiveLights::CopyFrom(const ActiveLights& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    lights = other.lights;
+    for (ActiveLight& record : lights)
+        if (record.light != nullptr)
+            record.light->Retain();
+    for (int g = 0; g < kActiveLightGroupCount; ++g)
+        groupCounts[g] = other.groupCounts[g];
+    hasMainLight = other.hasMainLight;
+    directionalCastsShadows = other.directionalCastsShadows;
+    directionalHasShadowmaskBit = other.directionalHasShadowmaskBit;
+    onScreenLocalHasShadowmaskBit = other.onScreenLocalHasShadowmaskBit;
+}
+
+int ActiveLights::GetGroupStart(int group) const
 {
     int start = 0;
-    for (int g = 0; g < group && g < kVisibleLightGroupCount; ++g)
+    for (int g = 0; g < group && g < kActiveLightGroupCount; ++g)
         start += groupCounts[g];
     return start;
 }
 
-bool LightAffectsBox(const VisibleLight& light, const AABB& box)
+bool LightAffectsBox(const ActiveLight& light, const AABB& box)
 {
-    if (!light.sphericalCulling)
-        return AABBIntersectsPlanes(box, &light.cullingPlane, 1);
-    const Vector3f d = box.m_Center - light.position;
-    if (Dot(d, d) < light.innerRadius * light.innerRadius)
+    if (light.type == kLightDirectional)
         return true;
-    return SphereIntersectsAABB(light.sphereCenter, light.sphereRadius, box);
-}
-
-namespace
-{
-    // Where the vertex lights sit in the built-in block: eight colours, eight positions
-    // (kShaderVecLightPosition0 on) and "morva_VertexLightParams".
-    const int kVertexLightColor0 = 0;
-    const int kVertexLightParams = 32;
+    // A box whose centre the light reaches is lit; else the culling sphere must touch it.
+    const Vector3f d = box.m_Center - light.GetPosition();
+    if (Dot(d, d) < light.GetRange() * light.GetRange())
+        return true;
+    return SphereIntersectsAABB(light.GetSphereCenter(), light.GetSphereRadius(), box);
 }
 
 void ClearVertexLights(ShaderPassContext& context)
@@ -116,7 +147,7 @@ void ClearVertexLights(ShaderPassContext& context)
     for (int i = 0; i < 8; ++i)
     {
         values.GetVector((BuiltinVectorParam)(kShaderVecLightPosition0 + i)) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
-        values.GetVector((BuiltinVectorParam)(kVertexLightColor0 + i)) = BuiltinVector{0.0f, 0.0f, 0.0f, 0.0f};
+        values.GetVector((BuiltinVectorParam)(kShaderVecLightColor0 + i)) = BuiltinVector{0.0f, 0.0f, 0.0f, 0.0f};
     }
-    values.GetVector((BuiltinVectorParam)kVertexLightParams) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
+    values.GetVector(kShaderVecVertexLightParams) = BuiltinVector{0.0f, 0.0f, 1.0f, 0.0f};
 }

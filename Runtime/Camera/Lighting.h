@@ -7,7 +7,7 @@
 // render settings hold before anything sets it); every operation below answers that when
 // it is not overridden. Main thread, unless an operation says it runs in a job.
 //
-// Index: [SECTION] Light probes, Visible lights, Light culling, Proxy volumes, Deferred
+// Index: [SECTION] Light probes, Active lights, Light culling, Proxy volumes, Deferred
 // reflections, ILighting (Realtime GI, Render settings, Lights, Forward lights, Probes,
 // Deferred shading, Projectors).
 
@@ -15,9 +15,13 @@
 
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Core/Geometry/Plane.h"
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Textures/TextureSamplingData.h"
 
 typedef int32_t InstanceID;
 class BaseRenderer;
@@ -29,13 +33,15 @@ class Renderer;
 class RenderNodeQueue;
 class SharedLightData;
 class Texture;
-struct AABB;
 struct ColorRGBAf;
 struct ForwardLightEntry;
+struct LightingContext;
+struct Rectf;
+class GfxDevice;
+struct RenderNode;
 struct ReflectionProbeRecord;
 struct ShaderPassContext;
 struct SceneCullingInput;
-struct Vector4f;
 
 // [SECTION] Light probes: a scene's baked probe set as rendering reads it.
 // Per probe: the lights its occlusion values belong to, the values and the shadow-mask
@@ -57,77 +63,150 @@ struct LightProbeData
     const float* realtimeCoefficients;         // 27 floats per probe, or null
 };
 
-// [SECTION] Visible lights: a camera's lights, as light culling leaves them.
-// The records come in five consecutive groups; groupCounts says how many each holds.
-enum VisibleLightGroup
+// [SECTION] Active lights: a camera's lights, as light culling leaves them.
+// The records come in five consecutive groups; groupCounts says how many each holds. The
+// directional group starts with the main light when there is one; the on-screen spot and
+// point groups end with the lights the additional-light callbacks added.
+enum ActiveLightGroup
 {
-    kVisibleLightsDirectional = 0,
-    kVisibleLightsSpot,
-    kVisibleLightsPoint,
-    kVisibleLightsSpotSecond,   // lights the forward set-up treats apart (the offsets' bit 31)
-    kVisibleLightsPointSecond,
-    kVisibleLightGroupCount
+    kActiveLightsDirectional = 0,
+    kActiveLightsSpot,
+    kActiveLightsPoint,
+    kActiveLightsOffScreenSpot,   // the fade band just outside the view
+    kActiveLightsOffScreenPoint,
+    kActiveLightGroupCount
 };
 
-enum LightRenderMode
+// One light as one camera uses it. Every record holds one reference on its light's shared
+// data, given back when the list is cleared.
+struct ActiveLight
 {
-    kLightRenderModeAuto = 0,
-    kLightRenderModeImportant = 1,
-    kLightRenderModeNotImportant = 2,
+    SharedLightData* light = nullptr;
+    int32_t probeOcclusionLightIndex = -1;   // from the light's baking output
+    int32_t occlusionMaskChannel = -1;
+    int32_t lightmappingMask = 0;
+    int32_t shadowedLightIndex = -1;         // the camera's shadow selection sets it
+    bool castsVisibleShadows = false;
+    bool onScreen = true;                    // false for the fade band
+    int32_t bakeMode = 0;                    // LightBakeMode
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // The light's volume reaches in front of the near plane / beyond the far plane.
+    bool intersectsNearPlane = false;
+    bool reachesFarPlane = false;
+    AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));  // directional: infinite extents
+    // Per eye: x, y, width, height in normalised view coordinates.
+    float screenRects[2][4] = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
+    bool twoEyes = false;                    // both rectangles are valid (stereo)
+    bool hasCookie = false;
+    TextureSamplingData cookieData = {};
+    int32_t renderMode = 0;                  // LightRenderMode
+    int32_t type = 1;                        // LightType
+    Vector4f cullingSphere = Vector4f(0, 0, 0, 0);  // positional lights: centre and radius
+    Vector4f positionRange = Vector4f(0, 0, 0, 0);  // positional lights: position and range
+    float luminance = 0.0f;                  // intensity x the colour's luminance
+    bool offScreen = false;
+    float fade = 1.0f;                       // below 1 for the fade band
+
+    Vector3f GetPosition() const { return Vector3f(positionRange.x, positionRange.y, positionRange.z); }
+    float GetRange() const { return positionRange.w; }
+    Vector3f GetSphereCenter() const { return Vector3f(cullingSphere.x, cullingSphere.y, cullingSphere.z); }
+    float GetSphereRadius() const { return cullingSphere.w; }
+    // The light's shadow type; none without a record.
+    int GetShadowType() const;
 };
 
-struct VisibleLight
+struct ActiveLights
 {
-    const SharedLightData* lightData;  // the light's shared render data
-    int32_t lightType;          // 0 spot, 1 directional, 2 point, 3 area
-    uint32_t cullingMask;
-    bool bakedForLightmapped;   // lightmapped renderers skip it
-    int32_t shadowType;         // 0 none
-    int32_t renderMode;         // LightRenderMode
-    int32_t lightmapMode;       // the light's mixed-lighting mode
-    float importance;           // the base importance
-    float range;
-    float areaSize;             // what an area light's importance falls off with
-    float spotAngle;            // degrees
-    Vector3f position;
-    Vector3f sphereCenter;      // the bounding sphere
-    float sphereRadius;
-    Matrix4x4f localToWorld;    // places the spot frustum (the light looks down +z)
-    // LightAffectsBox: a light that is not spherical tests its culling plane; a spherical
-    // one affects a point within innerRadius of its position, else one its sphere reaches.
-    bool sphericalCulling;
-    Plane cullingPlane;
-    float innerRadius;
-    // What the deferred path reads: the light is drawn by the deferred light passes, its
-    // volume crosses the near (0) and far (1) clip planes, and its screen rectangle per eye
-    // (x, y, width, height in viewport units).
-    bool deferredShading = false;
-    bool volumeCrossesPlane[2] = {false, false};
-    float screenRect[2][4] = {{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}};
-};
+    ActiveLights() : lights(kMemTempJobAlloc), groupCounts() {}
+    ~ActiveLights() { Clear(); }
+    ActiveLights(const ActiveLights&) = delete;
+    ActiveLights& operator=(const ActiveLights&) = delete;
 
-struct VisibleLights
-{
-    VisibleLights() : lights(kMemTempJobAlloc), groupCounts() {}
-    // Empty: no lights, all groups 0, the memory given back.
+    // Empty: every reference given back, all groups 0, the flags cleared, the memory freed.
     void Clear();
+    // The same records and counters, each record with a reference of its own.
+    void CopyFrom(const ActiveLights& other);
     int GetGroupStart(int group) const;
 
-    dynamic_array<VisibleLight> lights;
-    int32_t groupCounts[kVisibleLightGroupCount];
+    dynamic_array<ActiveLight> lights;
+    int32_t groupCounts[kActiveLightGroupCount];
+    bool hasMainLight = false;
+    bool directionalCastsShadows = false;
+    // A directional / on-screen positional light is mixed with shadow masks (bit 3 of its
+    // lightmapping mask).
+    bool directionalHasShadowmaskBit = false;
+    bool onScreenLocalHasShadowmaskBit = false;
 };
 
-// [SECTION] Light culling: the per-cull block the lighting area gathers into (job-temporary).
+// [SECTION] Light culling: what the camera hands the lighting area for one view.
+// What light culling reads of the camera.
+struct LightCullingParameters
+{
+    Vector3f eyePosition;
+    Vector3f viewDirection;         // unit
+    float clippingDistance;         // what lies nearer than this is clipped away (the near plane)
+    float nearClip;
+    float farClip;
+    float shadowDistance;
+    bool stereo;
+    Matrix4x4f worldToClip;         // the camera's
+    Matrix4x4f eyeWorldToClip[2];   // stereo: each eye's
+    uint32_t cullingMask;
+    const Plane* cullingPlanes;
+    int32_t cullingPlaneCount;
+    // Stable-fit shadows cull casters against a sphere around the view.
+    bool useShadowCullSphere;
+    Vector3f shadowCullSphereCenter;
+    float shadowCullSphereRadius;
+};
+
+// The per-view light culling data (job-temporary, filled by the camera's culling and the
+// lighting area): room for lightCapacity positional lights in every per-light array.
 struct LightCullingContext
 {
-    int32_t lightCount;               // gathered
-    const void** lights;              // per light: the light object
-    float* boundingSpheres;           // per light: centre and radius
-    VisibleLight* perEyeLights;       // per light, twice for stereo culling
-    int32_t* indices[2];              // the lighting area's two index arrays
-    bool hasPixelLights;              // the quality level's pixelLightCount is not 0
+    LightCullingParameters parameters;
+    int32_t lightCapacity;
+    int32_t lightCount;                  // gathered positional lights
+    SharedLightData** lights;            // one reference each while the view culls
+    Vector4f* cullingSpheres;            // centre, radius
+    uint8_t* shadowFlags;                // 1: the light casts shadows
+    int32_t* visibleIndices;             // found in view
+    int32_t visibleCount;
+    int32_t* fadeIndices;                // in the fade band, with fadeValues
+    float* fadeValues;
+    int32_t fadeCount;
+    float (*screenRects)[2][4];          // per light, per eye
+    uint8_t* eyeMasks;                   // per light: bit 0 left, bit 1 right
+    Vector4f eyePlane;                   // view direction, minus its dot with the eye
+    float farDistance;
+    bool shadowsPossible;                // the shadow distance lies beyond the near plane
+    dynamic_array<ActiveLight>* extraLights;  // the additional-light callbacks' (references held)
+    int32_t extraSpotCount;
+    int32_t extraPointCount;
+    JobFence cullingFence;               // the culling job and its combine
+    const JobFence* dependsOn;           // what the culling job waits for
+    // The shadow caster test over a light's bounds: may it shadow anything the view shows?
+    bool (*acceptsShadowCasterBounds)(const LightCullingContext& context, const AABB& bounds);
+    const void* shadowCullState;         // what that test reads
     const SceneCullingInput* input;
     CullResults* results;
+};
+
+// [SECTION] Forward lights: how the forward loop asks for one object's lights.
+enum ForwardLightsFlags : uint8_t
+{
+    kForwardLightsPixelOnly = 1u << 0,      // lights that are not pixel lights are dropped
+    kForwardLightsVertexLit = 1u << 1,      // up to eight vertex lights, nothing else
+    kForwardLightsUseProbes = 1u << 2,      // SH from zero plus the probes', probe occlusion
+    kForwardLightsNoPixelLights = 1u << 3,
+    kForwardLightsMainLightOnly = 1u << 4,
+};
+
+struct ForwardLightsParams
+{
+    uint8_t flags;                          // ForwardLightsFlags
+    int32_t maxPixelLights;                 // the budget of automatic pixel lights
+    const LightingContext* probeContext;    // the ambient probe and the scene's probes
 };
 
 // [SECTION] Proxy volumes: one light-probe proxy volume as the batcher applies it.
@@ -186,31 +265,45 @@ public:
     virtual bool GetSun(Vector4f& /*direction*/, ColorRGBAf& /*color*/) const { return false; }
 
     // [SECTION] Lights
-    // The scene's active lights; 0: light culling gathers nothing.
+    // How many lights the scene has (the room the camera gives light culling); 0: light
+    // culling gathers nothing.
     virtual int GetActiveLightCount() const { return 0; }
-    // Fills the context's per-light arrays (room for GetActiveLightCount lights) with the
-    // lights of the camera's culling input; answers how many it gathered. More lights may
-    // come from elsewhere: additional answers how many the visible lights must leave room for.
-    virtual int GatherLights(LightCullingContext& context, int& additional);
-    // In the light culling job: the visible lights of the gathered ones, in their groups.
-    virtual void CullLights(LightCullingContext& context, VisibleLights& out);
+    // Main thread, in the camera's culling: gathers the lights the view may see into the
+    // context (room for GetActiveLightCount positional lights), appends the directional
+    // ones to out, sets the culling plane, collects the additional-light callbacks' lights
+    // into context.extraLights and schedules the culling job into context.cullingFence
+    // after context.dependsOn. Answers how many positional lights it gathered. Default:
+    // none.
+    virtual int GatherLights(LightCullingContext& context, ActiveLights& out);
+    // In a job after context.cullingFence: appends the positional lights the view keeps
+    // (on screen, the callbacks' lights, then the fade band) and gives back the context's
+    // references. Default: nothing.
+    virtual void CullLights(LightCullingContext& context, ActiveLights& out);
     // A point light's finer bounds test (the per-object light lists), in jobs.
-    virtual bool PointLightAffectsBox(const VisibleLight& light, const AABB& box) const;
+    virtual bool PointLightAffectsBox(const ActiveLight& light, const AABB& box) const;
 
     // [SECTION] Forward lights: what the forward loop draws an object with.
-    // The object's lights from its light list (count entries into visible, most important
-    // first): the main light, then out.counts[0] vertex lights and out.counts[1] additional
-    // pixel lights appended to entries (the caller points out.lights at them);
-    // pixelLightCount is the quality level's. Main thread. Default: no lights.
-    virtual void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
-                                     int pixelLightCount, bool lightmapped, ForwardObjectLights& out,
-                                     dynamic_array<ForwardObjectLight>& entries) const;
+    // Appends the object's ForwardLightsBlock to out (its offset answered): its lights from
+    // its light list (count entries into lights, most important first), the fades, its
+    // spherical harmonics and light occlusion. filterOffScreen: the list holds fade-band
+    // lights. shadowFade: 0 at the camera to 1 past the shadow distance. In the loop's
+    // preparation. Default: no lights, the context's ambient probe.
+    virtual size_t AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights& lights,
+                                       const ForwardLightEntry* list, int count, const RenderNode& node,
+                                       bool filterOffScreen, const ForwardLightsParams& params, float shadowFade) const;
     // A forward pass's light values and keywords into context before the pass is applied:
-    // pass type 4 (forward base) the main and vertex lights, 5 (forward add) the one
-    // additional light, 1-3 (vertex lit) the vertex lights, 0 (unlit) none. In the render
-    // jobs, each on its own context. Default: nothing.
-    virtual void SetForwardLights(ShaderPassContext& /*context*/, int /*passType*/,
-                                  const ForwardObjectLights& /*lights*/, const ForwardObjectLight* /*additional*/) const
+    // pass type 4 (forward base) the main and vertex lights, 5 (forward add) the block's
+    // pixel light additionalIndex, 1-3 (vertex lit) the vertex lights, 0 (unlit) none. In
+    // the render jobs, each on its own context. Default: nothing.
+    virtual void SetForwardLights(ShaderPassContext& /*context*/, int /*passType*/, const ForwardLightsBlock& /*block*/,
+                                  int /*additionalIndex*/) const
+    {
+    }
+    // The scissor rectangle of a non-directional additional light's pass (forward add),
+    // from its screen rectangle (the device's stereo eye's) within the viewport (pixels;
+    // addOrigin: offset by its corner). Default: nothing.
+    virtual void SetLightScissorRect(GfxDevice& /*device*/, const ActiveLight& /*light*/, const Rectf& /*viewport*/,
+                                     bool /*addOrigin*/) const
     {
     }
 
@@ -248,7 +341,7 @@ public:
     virtual ColorRGBAf GetAmbientSkyColor() const;
     // The light's mixed-lighting keywords for the lightmap settings' shadow-mask mode,
     // into context. Default: nothing.
-    virtual void SetMixedLightingKeywords(ShaderPassContext& /*context*/, const VisibleLight& /*light*/,
+    virtual void SetMixedLightingKeywords(ShaderPassContext& /*context*/, const ActiveLight& /*light*/,
                                           int /*shadowMaskMode*/) const
     {
     }
@@ -273,7 +366,7 @@ ILighting* GetILighting();
 void SetILighting(ILighting* lighting);
 
 // The light affects a box (the deferred and light code's test).
-bool LightAffectsBox(const VisibleLight& light, const AABB& box);
+bool LightAffectsBox(const ActiveLight& light, const AABB& box);
 
 // No vertex lights for what draws next: the device's eight vertex-light positions
 // (0, 0, 1, 0) and colours 0, "morva_VertexLightParams" (0, 0, 1, 0), and the five light

@@ -26,10 +26,10 @@ SharedRendererScene* CullResults::GetSharedRendererScene()
     sharedRendererScene = scene;
     PrepareRenderNodeQueue(*this, kRenderNodeQueueAddProjectors | kRenderNodeQueueProbeData, scene->renderNodeQueue);
     SyncFence(lightCullingFence);
-    scene->visibleLights.lights = visibleLights.lights;
-    for (int g = 0; g < kVisibleLightGroupCount; ++g)
-        scene->visibleLights.groupCounts[g] = visibleLights.groupCounts[g];
-    ScheduleForwardLightsPerObject(sceneCullingInput.renderingPath, scene->renderNodeQueue, scene->visibleLights,
+    scene->activeLights.lights = activeLights.lights;
+    for (int g = 0; g < kActiveLightGroupCount; ++g)
+        scene->activeLights.groupCounts[g] = activeLights.groupCounts[g];
+    ScheduleForwardLightsPerObject(sceneCullingInput.renderingPath, scene->renderNodeQueue, scene->activeLights,
                                    scene->forwardLights, scene->forwardLightsFence);
     if (const ILighting* lighting = GetILighting())
     {

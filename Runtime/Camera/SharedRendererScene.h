@@ -33,7 +33,7 @@ public:
 
     RenderNodeQueue renderNodeQueue;
     RenderNodeQueue commandBufferNodeQueue;
-    VisibleLights visibleLights;
+    ActiveLights activeLights;
     JobFence forwardLightsFence;
     ForwardLightsPerObject forwardLights;
     dynamic_array<uint8_t> reflectionProbeData;

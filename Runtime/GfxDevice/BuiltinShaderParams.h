@@ -33,8 +33,14 @@ enum
 // The positions the device and camera setup write.
 enum BuiltinVectorParam
 {
+    kShaderVecLightColor0 = 0,      // "morva_LightColor0" ... + 7
     kShaderVecLightPosition0 = 8,   // ... kShaderVecLightPosition0 + 7
+    kShaderVecSpotDirection0 = 16,  // "morva_SpotDirection0" ... + 7
+    kShaderVecLightAtten0 = 24,     // "morva_LightAtten0" ... + 7
+    kShaderVecVertexLightParams = 32,  // "morva_VertexLightParams"
+    kShaderVecLightModelAmbient = 33,  // "glstate_lightmodel_ambient"
     kShaderVecWorldSpaceLightPos0 = 34,  // "_WorldSpaceLightPos0"
+    kShaderVecPassLightColor0 = 35,   // "_LightColor0"
     kShaderVecWorldSpaceCameraPos = 36,  // "_WorldSpaceCameraPos"
     kShaderVecProjectionParams = 38,  // "_ProjectionParams"
     kShaderVecScreenParams = 39,      // "_ScreenParams"
@@ -50,13 +56,27 @@ enum BuiltinVectorParam
     kShaderVecShadowSplitSqRadii = 59,   // "morva_ShadowSplitSqRadii"
     kShaderVecShadowCascadeScales = 60,  // "morva_ShadowCascadeScales"
     kShaderVecShadowFadeCenterAndType = 61,  // "morva_ShadowFadeCenterAndType"
+    kShaderVecShadowColor = 62,       // "morva_ShadowColor"
     kShaderVecSHAr = 66,              // "morva_SHAr" ... "morva_SHC" (+ 6)
     kShaderVecTime = 73,              // "_Time", "_SinTime", "_CosTime", "_PiTime", "morva_DeltaTime"
     kShaderVecSinTime = 74,
     kShaderVecCosTime = 75,
     kShaderVecPiTime = 76,
     kShaderVecDeltaTime = 77,
+    kShaderVec4LightPosX0 = 78,       // "morva_4LightPosX0", Y0, Z0, "morva_4LightAtten0"
+    kShaderVec4LightPosY0 = 79,
+    kShaderVec4LightPosZ0 = 80,
+    kShaderVec4LightAtten0 = 81,
+    kShaderVecFogStart = 82,          // "morva_FogStart", End, Density, Color, Params
+    kShaderVecFogEnd = 83,
+    kShaderVecFogDensity = 84,
+    kShaderVecFogColor = 85,
+    kShaderVecFogParams = 86,
     kShaderVecCameraWorldClipPlanes0 = 87,  // ... + 5
+    kShaderVecAmbientSky = 93,        // "morva_AmbientSky", Equator, Ground
+    kShaderVecAmbientEquator = 94,
+    kShaderVecAmbientGround = 95,
+    kShaderVecIndirectSpecColor = 96,  // "morva_IndirectSpecColor"
     kShaderVecSpecCube0HDR = 97,      // then BoxMax, BoxMin, ProbePosition; SpecCube1's at 101
     kShaderVecSpecCube1HDR = 101,
     kShaderVecBillboardNormal = 105,
@@ -82,6 +102,7 @@ enum BuiltinMatrixParam
     kShaderMatWorldToCamera = 4,
     kShaderMatCameraToWorld = 5,
     kShaderMatWorldToShadow0 = 6,  // ... + 3
+    kShaderMatWorldToLight = 15,   // "morva_WorldToLight"
     kShaderMatCameraProjection = 16,
     kShaderMatCameraInvProjection = 17,
 };

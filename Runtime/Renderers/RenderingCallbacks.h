@@ -5,14 +5,16 @@
 // its own Camera). Main thread only.
 
 #include "Runtime/Core/Startup/CallbackArray.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 
 class BaseRenderer;
 class Camera;
 class CullResults;
+struct ActiveLight;
 struct LightCullingContext;
 struct Matrix4x4f;
-struct VisibleLights;
+
 struct RendererSceneVisibleNodes;  // a camera's visible renderer-scene nodes
 
 struct RenderingCallbacks
@@ -28,11 +30,12 @@ struct RenderingCallbacks
     // Per renderer type: a light's casters of that type are about to be drawn into its
     // shadow map (list, count, the current camera or null, the light's world-to-local matrix).
     CallbackArray<BaseRenderer* const*, int, Camera*, const Matrix4x4f&> shadowCasterCallbacks[kRendererTypeCount];
-    // Lights that come from renderers (particle lights), twice per light culling: first
-    // with no visible lights, adding to the count how many it will add; then, in the light
-    // culling job, with the visible lights to append them to (the count: the room left).
-    // The camera's culling results carry the visible renderers (the per-type lists).
-    CallbackArray<CullResults&, LightCullingContext&, VisibleLights*, int&> additionalLights;
+    // Lights that come from renderers (particle lights): once per light culling and light
+    // type (spot, then point), on the main thread, with the view's light culling data, the
+    // camera's culling results (the visible renderers, the per-type lists), the list to
+    // append ready records of that type to (one reference each) and the count to add them
+    // to.
+    CallbackArray<LightCullingContext&, CullResults&, dynamic_array<ActiveLight>&, int&, int> additionalLights;
 };
 
 // The process record, empty at load.

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Shaders/Base/ShaderPropertyLookup.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -108,20 +108,10 @@ namespace
         *pixel = (uint8_t)((1.0f - d) * 255.0f);
     }
 
-    // The light attenuation curve, faded to 0 between q and 1.
-    float Attenuation(float t)
-    {
-        const float q = 0.8f * 0.8f;
-        float a = 1.0f / (1.0f + 25.0f * t);
-        if (t >= q)
-            a *= 1.0f - (t - q) / (1.0f - q);
-        return a;
-    }
-
     void AttenuationPixel(uint8_t* pixel, int x, int, int width, int, const void* context)
     {
         const bool wide = *static_cast<const bool*>(context);
-        const float a = x < width - 1 ? Attenuation((float)x / 1024.0f) : 0.0f;
+        const float a = x < width - 1 ? LightAttenuateNormalized((float)x / 1024.0f) : 0.0f;
         if (wide)
         {
             const uint16_t v = Unit16(a);
@@ -343,20 +333,13 @@ namespace
         s_Created = false;
     }
 
-    void InitializeBuiltinTexturesEntry(void*)
-    {
-        RenderSettings::SetPostInitializeFunction(&CreateBuiltinTextures);
-        // The player has destroyed every object by then, so this only forgets them; a
-        // program that merely stops the object model has them destroyed here.
-        RenderSettings::SetCleanupFunction(&DestroyBuiltinTextures);
-    }
+    // The render settings' class hooks make and destroy them; a restarted engine makes them
+    // again.
     void CleanupBuiltinTexturesEntry(void*)
     {
-        RenderSettings::SetPostInitializeFunction(nullptr);
-        RenderSettings::SetCleanupFunction(nullptr);
         Forget();
     }
-    InitializeAndCleanupRegistrar s_BuiltinTexturesRegistrar(InitializeBuiltinTexturesEntry, CleanupBuiltinTexturesEntry);
+    InitializeAndCleanupRegistrar s_BuiltinTexturesRegistrar(nullptr, CleanupBuiltinTexturesEntry);
 }
 
 // [SECTION] Creation helpers

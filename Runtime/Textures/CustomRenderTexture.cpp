@@ -8,7 +8,6 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceHooks.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -822,20 +821,21 @@ namespace
         if (s_CustomTextureManager != nullptr)
             s_CustomTextureManager->RebuildResources();
     }
+}
 
-    void InitializeCustomRenderTextureEntry(void*)
-    {
-        if (s_CustomTextureManager == nullptr)
-            s_CustomTextureManager = MORVA_NEW(CustomRenderTextureManager, kMemTexture)();
+void CreateCustomRenderTextureManager()
+{
+    if (s_CustomTextureManager == nullptr)
+        s_CustomTextureManager = MORVA_NEW(CustomRenderTextureManager, kMemTexture)();
+    if (!GetGfxDeviceResourceHooks().afterResourcesRecreated.IsRegistered(&RebuildResourcesHook))
         GetGfxDeviceResourceHooks().afterResourcesRecreated.Register(&RebuildResourcesHook);
-    }
-    void CleanupCustomRenderTextureEntry(void*)
-    {
-        GetGfxDeviceResourceHooks().afterResourcesRecreated.Unregister(&RebuildResourcesHook);
-        MORVA_DELETE(s_CustomTextureManager, kMemTexture);
-        s_CustomTextureManager = nullptr;
-    }
-    InitializeAndCleanupRegistrar s_CustomRenderTextureRegistrar(InitializeCustomRenderTextureEntry, CleanupCustomRenderTextureEntry);
+}
+
+void DestroyCustomRenderTextureManager()
+{
+    GetGfxDeviceResourceHooks().afterResourcesRecreated.Unregister(&RebuildResourcesHook);
+    MORVA_DELETE(s_CustomTextureManager, kMemTexture);
+    s_CustomTextureManager = nullptr;
 }
 
 CustomRenderTextureManager* GetCustomRenderTextureManager() { return s_CustomTextureManager; }

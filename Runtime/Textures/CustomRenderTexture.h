@@ -10,7 +10,7 @@
 // second buffer is copied into the texture at the start of each update and before each
 // batch that asks for a swap. Textures that read each other are updated readers last.
 //
-// The CustomRenderTextureManager, made at engine start-up, owns the lists and runs every
+// The CustomRenderTextureManager, made with the lighting module, owns the lists and runs every
 // initialisation and update once per frame from the player loop (UpdateAll) while the
 // device is valid, and queues everything again when the device remakes its resources
 // (RebuildResources). Main thread.
@@ -225,7 +225,11 @@ private:
     int m_LastFrame = -1;
 };
 
-// Made at engine start-up, gone at shut-down; null outside.
+// Made by the lighting module's start (the render settings' class initialiser), gone at its
+// end; null outside.
 CustomRenderTextureManager* GetCustomRenderTextureManager();
+// The manager and its device-resource hook; a second call does nothing.
+void CreateCustomRenderTextureManager();
+void DestroyCustomRenderTextureManager();
 // Gives the update material the three zone arrays of 16 zeros.
 void ResetZoneArrays(Material& material);

@@ -154,36 +154,36 @@ void ForgetLightVolumeMeshes()
     s_MeshesLooked = false;
 }
 
-Mesh* ChooseLightVolumeMesh(const VisibleLight& light, const LightVolumeMeshes& meshes)
+Mesh* ChooseLightVolumeMesh(const ActiveLight& light, const LightVolumeMeshes& meshes)
 {
-    if (light.lightType == kLightSpot)
+    if (light.type == kLightSpot)
         return meshes.pyramid;
-    if (light.lightType != kLightPoint)
+    if (light.type != kLightPoint)
         return nullptr;
     // A light filling much of the screen shows the coarse mesh's facets.
-    return light.screenRect[0][3] > 0.25f ? meshes.icosphere : meshes.icosahedron;
+    return light.screenRects[0][3] > 0.25f ? meshes.icosphere : meshes.icosahedron;
 }
 
-void DrawLightVolume(GfxDevice& device, Camera& camera, const VisibleLight& light, const Vector3f& position,
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, const Vector3f& position,
                      const Matrix4x4f& lightMatrix, bool asQuad, int channels)
 {
-    const float range = light.lightType == kLightArea ? light.areaSize : light.range;
-    if (light.lightType == kLightDirectional || light.lightType == kLightArea || asQuad)
+    const float range = light.type == kLightArea ? light.areaSize : light.GetRange();
+    if (light.type == kLightDirectional || light.type == kLightArea || asQuad)
     {
         const int eyes = camera.GetStereoEnabled() && camera.GetSinglePassStereo() ? 2 : 1;
         for (int eye = 0; eye < eyes; ++eye)
         {
-            const float* r = light.screenRect[eye];
+            const float* r = light.screenRects[eye];
             DrawViewportQuad(device, camera, channels, Rectf(r[0], r[1], r[2], r[3]), camera.GetNear() * 1.001f);
         }
         return;
     }
     Mesh* mesh = ChooseLightVolumeMesh(light, GetLightVolumeMeshes());
     Matrix4x4f world;
-    if (light.lightType == kLightSpot)
+    if (light.type == kLightSpot)
     {
-        const float c = light.lightData != nullptr ? light.lightData->m_CotanHalfSpotAngle
-                                                   : 1.0f / tanf(light.spotAngle * 0.5f * 3.14159265f / 180.0f);
+        const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle
+                                                   : 1.0f / tanf(light.light->m_SpotAngle * 0.5f * 3.14159265f / 180.0f);
         world = lightMatrix;
         world.Scale(Vector3f(range / c, range / c, range));
     }
@@ -226,10 +226,10 @@ void RestoreColorWrites(GfxDevice& device)
     device.SetBlendState(device.CreateBlendState(blend));
 }
 
-void SetLightCookie(const VisibleLight& light, Material& material)
+void SetLightCookie(const ActiveLight& light, Material& material)
 {
     static const int kCookie = Property("_LightTexture0");
-    Texture* cookie = light.lightData != nullptr ? light.lightData->m_Cookie.Get() : nullptr;
+    Texture* cookie = light.light != nullptr ? light.light->m_Cookie.Get() : nullptr;
     if (cookie == nullptr)
         if (const ILighting* lighting = GetILighting())
             cookie = lighting->GetDefaultSpotCookie();
@@ -275,32 +275,32 @@ DeferredLightStencil GetDeferredLightStencil(int mixedMode, int pass, uint32_t l
 // [SECTION] Lights
 namespace
 {
-    Matrix4x4f LightWorldToLocal(const VisibleLight& light)
+    Matrix4x4f LightWorldToLocal(const ActiveLight& light)
     {
-        if (light.lightData != nullptr)
-            return light.lightData->m_WorldToLocal;
+        if (light.light != nullptr)
+            return light.light->m_WorldToLocal;
         Matrix4x4f inverse;
-        Matrix4x4f::InvertGeneral3D(light.localToWorld, inverse);
+        Matrix4x4f::InvertGeneral3D(light.light->m_LocalToWorld, inverse);
         return inverse;
     }
 
-    Matrix4x4f LightLocalToWorld(const VisibleLight& light)
+    Matrix4x4f LightLocalToWorld(const ActiveLight& light)
     {
-        return light.lightData != nullptr ? light.lightData->m_LocalToWorld : light.localToWorld;
+        return light.light != nullptr ? light.light->m_LocalToWorld : light.light->m_LocalToWorld;
     }
 
-    Matrix4x4f ComputeLightMatrix(const VisibleLight& light, bool& set)
+    Matrix4x4f ComputeLightMatrix(const ActiveLight& light, bool& set)
     {
         const Matrix4x4f worldToLocal = LightWorldToLocal(light);
         set = true;
-        switch (light.lightType)
+        switch (light.type)
         {
             case kLightPoint:
                 return worldToLocal;
             case kLightDirectional:
             {
-                const float size = light.lightData != nullptr && light.lightData->m_CookieSize != 0.0f
-                                       ? light.lightData->m_CookieSize
+                const float size = light.light != nullptr && light.light->m_CookieSize != 0.0f
+                                       ? light.light->m_CookieSize
                                        : 1.0f;
                 Matrix4x4f m;
                 m.SetIdentity();
@@ -314,12 +314,12 @@ namespace
             }
             case kLightSpot:
             {
-                const float c = light.lightData != nullptr ? light.lightData->m_CotanHalfSpotAngle
-                                                           : 1.0f / tanf(light.spotAngle * 0.5f * 3.14159265f / 180.0f);
+                const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle
+                                                           : 1.0f / tanf(light.light->m_SpotAngle * 0.5f * 3.14159265f / 180.0f);
                 Matrix4x4f m, scale, projection;
                 m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
                 scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-                projection.SetPerspectiveFromCotangent(c, 0.0f, light.range);
+                projection.SetPerspectiveFromCotangent(c, 0.0f, light.GetRange());
                 m *= scale;
                 m *= projection;
                 m *= worldToLocal;
@@ -338,17 +338,17 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
 {
     GfxDevice& device = GetGraphicsDevice();
     Camera& camera = *loop.context->camera;
-    const VisibleLight& light = *entry.light;
+    const ActiveLight& light = *entry.light;
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     const ILighting* lighting = GetILighting();
 
     // Type keyword and mixed lighting.
-    int shadowType = light.shadowType;
+    int shadowType = light.GetShadowType();
     ClearLightKeywords(context);
-    const bool cookie = light.lightData != nullptr && light.lightData->m_Cookie.GetInstanceID() != kInstanceIDNone;
-    const char* keyword = light.lightType == kLightSpot          ? "SPOT"
-                          : light.lightType == kLightDirectional ? (cookie ? "DIRECTIONAL_COOKIE" : "DIRECTIONAL")
-                          : light.lightType == kLightPoint       ? (cookie ? "POINT_COOKIE" : "POINT")
+    const bool cookie = light.light != nullptr && light.light->m_Cookie.GetInstanceID() != kInstanceIDNone;
+    const char* keyword = light.type == kLightSpot          ? "SPOT"
+                          : light.type == kLightDirectional ? (cookie ? "DIRECTIONAL_COOKIE" : "DIRECTIONAL")
+                          : light.type == kLightPoint       ? (cookie ? "POINT_COOKIE" : "POINT")
                                                                  : nullptr;
     if (keyword != nullptr)
         context.keywords.Enable(GetOrCreateKeyword(keyword));
@@ -363,15 +363,15 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
     SetLightCookie(light, material);
 
     const bool crossesNear = light.volumeCrossesPlane[0], crossesFar = light.volumeCrossesPlane[1];
-    const bool asQuad = (crossesNear && crossesFar) || light.lightType == kLightDirectional;
+    const bool asQuad = (crossesNear && crossesFar) || light.type == kLightDirectional;
     static const int kAsQuad = Property("_LightAsQuad");
     context.properties.SetFloat(kAsQuad, 0, asQuad ? 1.0f : 0.0f);
-    const float range = light.lightType == kLightArea ? light.areaSize : light.range;
+    const float range = light.type == kLightArea ? light.areaSize : light.GetRange();
     const Vector3f direction = Column(LightLocalToWorld(light), 2);
-    SetVector(context, "_LightPos", Vector4f(light.position.x, light.position.y, light.position.z,
+    SetVector(context, "_LightPos", Vector4f(light.GetPosition().x, light.GetPosition().y, light.GetPosition().z,
                                              range > 0.0f ? 1.0f / (range * range) : 0.0f));
     SetVector(context, "_LightDir", Vector4f(direction.x, direction.y, direction.z, 0.0f));
-    const ColorRGBAf color = light.lightData != nullptr ? light.lightData->m_FinalColor : ColorRGBAf(1, 1, 1, 1);
+    const ColorRGBAf color = light.light != nullptr ? light.light->m_FinalColor : ColorRGBAf(1, 1, 1, 1);
     SetVector(context, "_LightColor", Vector4f(color.r, color.g, color.b, color.a));
     static const int kAttenuation = Property("_LightTextureB0");
     material.SetTexture(kAttenuation, lighting != nullptr ? lighting->GetLightAttenuationTexture() : nullptr);
@@ -379,15 +379,15 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
     // Shadows.
     RenderTexture* shadowTexture = nullptr;
     RenderTexture* releaseAfter = nullptr;
-    const float strength = light.lightData != nullptr ? light.lightData->m_Shadows.m_Strength : 1.0f;
-    if (qualityShadows != 0 && light.lightData != nullptr && (entry.job != nullptr || entry.cachedShadowMap != nullptr))
+    const float strength = light.light != nullptr ? light.light->m_Shadows.m_Strength : 1.0f;
+    if (qualityShadows != 0 && light.light != nullptr && (entry.job != nullptr || entry.cachedShadowMap != nullptr))
     {
         if (qualityShadows == 1 && shadowType == kShadowSoft)
             shadowType = kShadowHard;
         const QualitySettings* quality = GetQualitySettingsPtr();
         const bool softAllowed = quality != nullptr && AreSoftShadowsEnabled(quality->GetCurrent().shadows,
                                                                              quality->GetCurrent().shadowDistance);
-        SetShadowKeywords(context, light.lightType, shadowType, shadowProjection, false, softAllowed);
+        SetShadowKeywords(context, light.type, shadowType, shadowProjection, false, softAllowed);
         ShadowMapCacheValues values = {};
         const bool cached = entry.cachedShadowMap != nullptr;
         RenderTexture* map = nullptr;
@@ -418,33 +418,33 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         if (map != nullptr)
         {
             builtins.GetVector(kShaderVecLightShadowData) = LightingVec(1.0f - strength, 0.0f, 0.0f, 0.0f);
-            if (light.lightType == kLightPoint)
+            if (light.type == kLightPoint)
                 builtins.GetVector(kShaderVecLightPositionRange) =
-                    LightingVec(light.position.x, light.position.y, light.position.z, light.range > 0.0f ? 1.0f / light.range : 0.0f);
-            if (light.lightType == kLightSpot || light.lightType == kLightDirectional)
+                    LightingVec(light.GetPosition().x, light.GetPosition().y, light.GetPosition().z, light.GetRange() > 0.0f ? 1.0f / light.GetRange() : 0.0f);
+            if (light.type == kLightSpot || light.type == kLightDirectional)
                 builtins.GetMatrix(kShaderMatWorldToShadow0) = values.worldToShadow[0];
-            if (light.lightType == kLightDirectional)
+            if (light.type == kLightDirectional)
                 SetCascadeShaderParams(values.worldToShadow, values.cascadeCount, values.splitDistances,
                                        values.splitSpheres, context);
             shadowTexture = map;
             const bool stereo = camera.GetStereoEnabled();
-            if (light.lightType == kLightDirectional && !values.screenSpace && (!cached || stereo))
+            if (light.type == kLightDirectional && !values.screenSpace && (!cached || stereo))
             {
                 // The light samples the collected mask; the map went back to the pool with it.
-                shadowTexture = CollectScreenSpaceShadows(camera, *light.lightData, map, shadowType, shadowProjection,
+                shadowTexture = CollectScreenSpaceShadows(camera, *light.light, map, shadowType, shadowProjection,
                                                           context, 0, *loop.context->renderNodes);
                 values.screenSpace = shadowTexture != nullptr;
             }
             else
-                SetShadowKeywords(context, light.lightType, shadowType, shadowProjection, values.screenSpace, softAllowed);
+                SetShadowKeywords(context, light.type, shadowType, shadowProjection, values.screenSpace, softAllowed);
             if (!cached && shadowTexture != nullptr)
             {
                 const GraphicsSettings* graphics = GetGraphicsSettingsPtr();
                 const bool tierCascades = graphics != nullptr && graphics->GetCurrentTierSettings().useCascadedShadowMaps;
                 ShadowMapCache* cache = loop.context->shadowMapCache;
-                const bool keep = stereo || (loop.hasReceivers && !(light.lightType == kLightDirectional && !tierCascades));
+                const bool keep = stereo || (loop.hasReceivers && !(light.type == kLightDirectional && !tierCascades));
                 if (keep && cache != nullptr)
-                    cache->Insert(light.lightData, shadowTexture, &values);
+                    cache->Insert(light.light, shadowTexture, &values);
                 else
                     releaseAfter = shadowTexture;
             }
@@ -470,12 +470,12 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         device.GetActiveRenderTargetCount() != 1)
         RenderTexture::SetActiveTargets(1, &lightBuffer, targets.cameraDepth, 0, -1, 0, 0);
 
-    const int mixed = light.lightmapMode;
+    const int mixed = light.bakeMode;
     const uint32_t layerBits =
         GetLightLayerStencilBits(loop.m_LightLayerMap, ~light.cullingMask & loop.m_LightLayerMap.layers);
-    const bool local = light.lightType == kLightSpot || light.lightType == kLightPoint;
+    const bool local = light.type == kLightSpot || light.type == kLightPoint;
     const bool marked = local && mixed == 0 && !crossesNear && !crossesFar;
-    const Vector3f position = light.position;
+    const Vector3f position = light.GetPosition();
 
     DeviceMatricesScope savedMatrices(device);
     if (asQuad)

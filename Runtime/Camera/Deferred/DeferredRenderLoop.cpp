@@ -276,10 +276,10 @@ void BuildLightLayerMap(LightLayerMap& map, uint32_t mask)
     }
 }
 
-uint32_t GetLightLayerMask(const VisibleLights& lights)
+uint32_t GetLightLayerMask(const ActiveLights& lights)
 {
     uint32_t all = ~0u;
-    for (const VisibleLight& light : lights.lights)
+    for (const ActiveLight& light : lights.lights)
         if (light.cullingMask != 0)
             all &= light.cullingMask;
     return ~all;
@@ -716,25 +716,25 @@ void PublishGBufferTextures(ShaderPassContext& context, const DeferredTargets& t
 void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,
                             DeferredLightEntry& main, bool& hasMain)
 {
-    const VisibleLights& visible = loop.context->scene->visibleLights;
+    const ActiveLights& visible = loop.context->scene->activeLights;
     const QualitySettings* quality = GetQualitySettingsPtr();
     const bool shadowsOn = quality != nullptr && quality->GetCurrent().shadows != 0;
     ShadowMapCache* cache = loop.context->shadowMapCache;
     hasMain = false;
     for (size_t i = 0; i < visible.lights.size(); ++i)
     {
-        const VisibleLight& light = visible.lights[i];
+        const ActiveLight& light = visible.lights[i];
         if (!light.deferredShading)
             continue;
         DeferredLightEntry entry = {&light, (int32_t)i, nullptr, nullptr, nullptr};
-        if (cache != nullptr && light.lightData != nullptr)
+        if (cache != nullptr && light.light != nullptr)
         {
-            entry.cachedShadowMap = cache->Find(light.lightData);
-            entry.cachedValues = entry.cachedShadowMap != nullptr ? cache->FindValues(light.lightData) : nullptr;
+            entry.cachedShadowMap = cache->Find(light.light);
+            entry.cachedValues = entry.cachedShadowMap != nullptr ? cache->FindValues(light.light) : nullptr;
         }
         bool slot = false;
         for (const ShadowedLightCullResult& shadowed : results.shadowedLights)
-            slot |= shadowed.visibleLightIndex == (int)i;
+            slot |= shadowed.activeLightIndex == (int)i;
         // Without receivers nothing shows a shadow (and infinite bounds fit nothing).
         if (entry.cachedShadowMap == nullptr && slot && shadowsOn && loop.hasReceivers)
             entry.job = StartShadowMapJob(results, (int)i, MinMaxAABB(loop.receiverMin, loop.receiverMax));
@@ -811,9 +811,9 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         ScheduleCameraJobs(sortFence, &SortJob, loop, 1, nullptr, nullptr);
 
     FillLightingContext(loop->lighting, GetLightmapSettingsPtr());
-    const VisibleLights& visible = context.scene->visibleLights;
-    const VisibleLight* mainLight = visible.lights.empty() ? nullptr : &visible.lights[0];
-    loop->mainLightMode = mainLight != nullptr ? mainLight->lightmapMode : 0;
+    const ActiveLights& visible = context.scene->activeLights;
+    const ActiveLight* mainLight = visible.lights.empty() ? nullptr : &visible.lights[0];
+    loop->mainLightMode = mainLight != nullptr ? mainLight->bakeMode : 0;
     loop->shadowMaskMode = GetDeferredShadowMaskMode(results);
     const Matrix4x4f& view = camera->GetWorldToCameraMatrix();
     loop->cameraForward = Vector3f(-view.m_Data[2], -view.m_Data[6], -view.m_Data[10]);
@@ -873,7 +873,7 @@ void DoDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     // Depth for the receivers and the depth texture.
     const bool depthTextureFlag = caps.hasSampledDepth;
     const bool wantsDepth = (camera->GetDepthTextureMode() & 1u) != 0;
-    const bool directionalShadows = hasMain && main.light->lightType == kLightDirectional && main.light->shadowType != 0;
+    const bool directionalShadows = hasMain && main.light->type == kLightDirectional && main.light->GetShadowType() != 0;
     if (depthTextureFlag && (wantsDepth || directionalShadows))
     {
         RenderReceiverDepth(context, receiverObjects, targets.cameraColor, targets.cameraDepth, wantsDepth);

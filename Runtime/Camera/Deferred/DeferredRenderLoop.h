@@ -91,8 +91,8 @@ struct DeferredTargets
 // camera's cache already holds for it (null: none).
 struct DeferredLightEntry
 {
-    const VisibleLight* light;
-    int32_t visibleLightIndex;
+    const ActiveLight* light;
+    int32_t activeLightIndex;
     ShadowMapJobHeader* job;
     RenderTexture* cachedShadowMap;
     const ShadowMapCacheValues* cachedValues;
@@ -161,7 +161,7 @@ int GetDeferredShadowMaskMode(const CullResults& results);
 // The stencil layer map of mask (BuildLightLayerMap) and the visible lights' mask: the
 // complement of the AND of their non-zero culling masks.
 void BuildLightLayerMap(LightLayerMap& map, uint32_t mask);
-uint32_t GetLightLayerMask(const VisibleLights& lights);
+uint32_t GetLightLayerMask(const ActiveLights& lights);
 // The stencil bits of the layers in layers.
 uint32_t GetLightLayerStencilBits(const LightLayerMap& map, uint32_t layers);
 
@@ -237,7 +237,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
 // The light's volume: a quad per eye over its screen rectangle for directional and area
 // lights or asQuad, the pyramid for spots, the icosphere (screen height above 0.25) or the
 // icosahedron for point lights.
-void DrawLightVolume(GfxDevice& device, Camera& camera, const VisibleLight& light, const Vector3f& position,
+void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, const Vector3f& position,
                      const Matrix4x4f& lightMatrix, bool asQuad, int channels);
 // A quad over rect (viewport units) at view depth, each corner's camera-space ray in its
 // first texture coordinate. The caller sets orthographic matrices over 0..1.
@@ -247,7 +247,7 @@ void DrawViewportQuad(GfxDevice& device, Camera& camera, int channels, const Rec
 void SetStencilMarkingStates(GfxDevice& device, ShaderPassContext& context, uint32_t stencilBits, uint32_t baseRef);
 void RestoreColorWrites(GfxDevice& device);
 // "_LightTexture0": the light's cookie, else the default spot cookie.
-void SetLightCookie(const VisibleLight& light, Material& material);
+void SetLightCookie(const ActiveLight& light, Material& material);
 // The light volume meshes by name ("icosahedron.fbx", "icosphere.fbx", "pyramid.fbx",
 // "Cube.fbx"), looked up in the built-in resources once and then kept by instance ID;
 // null when a row or its mesh is missing.
@@ -260,7 +260,7 @@ struct LightVolumeMeshes
 };
 LightVolumeMeshes GetLightVolumeMeshes();
 // The mesh of a spot or point light's volume; null for the lights drawn as quads.
-Mesh* ChooseLightVolumeMesh(const VisibleLight& light, const LightVolumeMeshes& meshes);
+Mesh* ChooseLightVolumeMesh(const ActiveLight& light, const LightVolumeMeshes& meshes);
 // Forgets the kept meshes and materials (engine shut-down, tests between scenes).
 void ForgetDeferredResources();
 

@@ -1,11 +1,13 @@
 #include "Runtime/Camera/Lights/SharedLightData.h"
 
 #include <math.h>
+#include <string.h>
 
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/ColorUtility.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/RenderingCommandBuffer.h"
 #include "Runtime/Renderers/RenderingConstants.h"
@@ -13,52 +15,94 @@
 
 namespace
 {
-    constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+    constexpr float kLightDegToRad = 3.14159265358979323846f / 180.0f;
 
-    float Clamp(float value, float low, float high)
+    float ClampLightValue(float value, float low, float high)
     {
         return value < low ? low : (value > high ? high : value);
     }
 
-    float AtLeastZero(float value) { return value < 0.0f ? 0.0f : value; }
+    float NotNegative(float value) { return value < 0.0f ? 0.0f : value; }
 
     void SetSpotTerms(SharedLightData& light)
     {
-        const float half = light.m_SpotAngle * 0.5f * kDegToRad;
+        const float half = light.m_SpotAngle * 0.5f * kLightDegToRad;
         light.m_CotanHalfSpotAngle = 1.0f / tanf(half);
         light.m_InvCosHalfSpotAngle = 1.0f / cosf(half);
+    }
+
+    ShadowSettings DefaultShadowSettings()
+    {
+        return ShadowSettings{kShadowNone, -1, -1, 1.0f, 0.05f, 0.4f, 0.2f};
     }
 }
 
 SharedLightData::SharedLightData(MemLabelIdentifier label)
     : ThreadSharedObject(label),
+      m_OwnerInstanceID(0),
       m_Color(1.0f, 1.0f, 1.0f, 1.0f),
+      m_CullingMask(0xFFFFFFFFu),
       m_Type(kLightPoint),
       m_Intensity(1.0f),
       m_Range(10.0f),
       m_AreaSize(1.0f, 1.0f),
       m_SpotAngle(30.0f),
       m_CookieSize(10.0f),
-      m_CullingMask(0xFFFFFFFFu),
-      m_Cookie(),
-      m_Lightmapping(kLightmappingRealtime),
-      m_ColorTemperature(6570.0f),
-      m_UseColorTemperature(false),
-      m_BounceIntensity(1.0f),
-      m_Shadows{kShadowNone, -1, -1, 1.0f, 0.05f, 0.4f, 0.2f},
-      m_OcclusionMaskChannel(-1),
-      m_ProbeOcclusionLightIndex(-1),
-      m_StoredBakeType(0),
-      m_FinalColor(1.0f, 1.0f, 1.0f, 1.0f),
       m_CotanHalfSpotAngle(0.0f),
       m_InvCosHalfSpotAngle(0.0f),
-      m_AreaLightRange(0.0f),
-      m_CookieTextureID(0),
+      m_RenderMode(kLightRenderModeAuto),
+      m_BakingOutput{-1, -1, 0},
+      m_Lightmapping(kLightmappingRealtime),
+      m_HasCookie(0),
+      m_DrawHalo(false),
+      m_Cookie(),
+      m_ColorTemperature(6570.0f),
+      m_UseColorTemperature(false),
+      m_Shadows(DefaultShadowSettings()),
+      m_FinalColor(1.0f, 1.0f, 1.0f, 1.0f),
+      m_AreaLightRange(ComputeAreaLightRange(1.0f, Vector2f(1.0f, 1.0f))),
+      m_BounceIntensity(1.0f),
       m_CommandBuffers(MORVA_NEW(RenderEventCommandBuffers, label)(kLightEventCount))
 {
+    m_CookieData.Clear();
+    memset(&m_LightSourceData, 0, sizeof(m_LightSourceData));
+    m_LightSourceData.type = kLightDirectional;
     m_LocalToWorld.SetIdentity();
     m_WorldToLocal.SetIdentity();
     SetSpotTerms(*this);
+}
+
+SharedLightData::SharedLightData(const SharedLightData& other)
+    : ThreadSharedObject(other.GetMemoryLabel()),
+      m_OwnerInstanceID(other.m_OwnerInstanceID),
+      m_Color(other.m_Color),
+      m_CullingMask(other.m_CullingMask),
+      m_Type(other.m_Type),
+      m_Intensity(other.m_Intensity),
+      m_Range(other.m_Range),
+      m_AreaSize(other.m_AreaSize),
+      m_SpotAngle(other.m_SpotAngle),
+      m_CookieSize(other.m_CookieSize),
+      m_CotanHalfSpotAngle(other.m_CotanHalfSpotAngle),
+      m_InvCosHalfSpotAngle(other.m_InvCosHalfSpotAngle),
+      m_RenderMode(other.m_RenderMode),
+      m_BakingOutput(other.m_BakingOutput),
+      m_Lightmapping(other.m_Lightmapping),
+      m_HasCookie(other.m_HasCookie),
+      m_DrawHalo(other.m_DrawHalo),
+      m_Cookie(other.m_Cookie),
+      m_CookieData(other.m_CookieData),
+      m_ColorTemperature(other.m_ColorTemperature),
+      m_UseColorTemperature(other.m_UseColorTemperature),
+      m_Shadows(other.m_Shadows),
+      m_LightSourceData(other.m_LightSourceData),
+      m_FinalColor(other.m_FinalColor),
+      m_AreaLightRange(other.m_AreaLightRange),
+      m_LocalToWorld(other.m_LocalToWorld),
+      m_WorldToLocal(other.m_WorldToLocal),
+      m_BounceIntensity(other.m_BounceIntensity),
+      m_CommandBuffers(MORVA_NEW(RenderEventCommandBuffers, other.GetMemoryLabel())(*other.m_CommandBuffers))
+{
 }
 
 SharedLightData::~SharedLightData()
@@ -68,25 +112,30 @@ SharedLightData::~SharedLightData()
 
 void SharedLightData::Reset()
 {
+    m_Shadows = DefaultShadowSettings();
     m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     m_Type = kLightPoint;
     m_Intensity = 1.0f;
     m_Range = 10.0f;
     m_AreaSize = Vector2f(1.0f, 1.0f);
     m_SpotAngle = 30.0f;
-    m_CookieSize = 10.0f;
     SetSpotTerms(*this);
-    m_CullingMask = 0xFFFFFFFFu;
+    m_CookieSize = 10.0f;
+    m_RenderMode = kLightRenderModeAuto;
     m_Lightmapping = kLightmappingRealtime;
+    m_Cookie = PPtr<Texture>();
+    m_HasCookie = 0;
+    m_CookieData.Clear();
+    m_DrawHalo = false;
+    m_CullingMask = 0xFFFFFFFFu;
     m_ColorTemperature = 6570.0f;
     m_UseColorTemperature = false;
-    m_BounceIntensity = 1.0f;
     m_FinalColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     m_AreaLightRange = ComputeAreaLightRange(m_Intensity, m_AreaSize);
-    m_Shadows = LightShadowSettings{kShadowNone, -1, -1, 1.0f, 0.05f, 0.4f, 0.2f};
+    m_BounceIntensity = 1.0f;
 }
 
-void SharedLightData::CheckConsistency(int32_t instanceID)
+void SharedLightData::CheckConsistency()
 {
     if (Texture* cookie = m_Cookie.Get())
     {
@@ -95,7 +144,7 @@ void SharedLightData::CheckConsistency(int32_t instanceID)
             m_Cookie = PPtr<Texture>();
         else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
         {
-            ErrorStringObject("Spotlight cookies must be square (width and height must be equal)", instanceID);
+            ErrorStringObject("Spotlight cookies must be square (width and height must be equal)", m_OwnerInstanceID);
             m_Cookie = PPtr<Texture>();
         }
     }
@@ -111,21 +160,19 @@ void SharedLightData::CheckConsistency(int32_t instanceID)
     if (m_Type == kLightArea)
         m_Lightmapping = kLightmappingBaked;
 
-    m_Range = AtLeastZero(m_Range);
-    m_Intensity = AtLeastZero(m_Intensity);
-    m_AreaSize.x = AtLeastZero(m_AreaSize.x);
-    m_AreaSize.y = AtLeastZero(m_AreaSize.y);
-    m_CookieSize = AtLeastZero(m_CookieSize);
-    m_SpotAngle = Clamp(m_SpotAngle, 1.0f, 179.0f);
+    m_Range = NotNegative(m_Range);
+    m_Intensity = NotNegative(m_Intensity);
+    m_AreaSize.x = NotNegative(m_AreaSize.x);
+    m_AreaSize.y = NotNegative(m_AreaSize.y);
+    m_CookieSize = NotNegative(m_CookieSize);
+    m_SpotAngle = fmaxf(fminf(m_SpotAngle, 179.0f), 1.0f);
 
-    m_Shadows.m_Strength = Clamp(m_Shadows.m_Strength, 0.0f, 1.0f);
-    m_Shadows.m_Bias = Clamp(m_Shadows.m_Bias, 0.0f, 10.0f);
-    m_Shadows.m_NormalBias = Clamp(m_Shadows.m_NormalBias, 0.0f, 3.0f);
-    // A short light may come nearer than 0.1: a tenth of its range at most.
-    const float nearLimit = fminf(m_Range * 0.01f, 0.1f);
-    float nearPlane = fminf(m_Shadows.m_NearPlane, 10.0f);
-    m_Shadows.m_NearPlane = nearPlane < nearLimit ? nearLimit : nearPlane;
-    m_BounceIntensity = AtLeastZero(m_BounceIntensity);
+    m_Shadows.m_Strength = ClampLightValue(m_Shadows.m_Strength, 0.0f, 1.0f);
+    m_Shadows.m_Bias = ClampLightValue(m_Shadows.m_Bias, 0.0f, 10.0f);
+    m_Shadows.m_NormalBias = ClampLightValue(m_Shadows.m_NormalBias, 0.0f, 3.0f);
+    // A short light may come nearer than 0.1: a hundredth of its range at most.
+    m_Shadows.m_NearPlane = fmaxf(fminf(m_Range * 0.01f, 0.1f), fminf(m_Shadows.m_NearPlane, 10.0f));
+    m_BounceIntensity = NotNegative(m_BounceIntensity);
 }
 
 void SharedLightData::Precalc()
@@ -133,12 +180,12 @@ void SharedLightData::Precalc()
     const GraphicsSettings* settings = GetGraphicsSettingsPtr();
     if (settings != nullptr && settings->GetLightsUseLinearIntensity())
     {
-        const ColorRGBAf temperature = m_UseColorTemperature ? ColorFromTemperature(m_ColorTemperature)
-                                                             : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
-        m_FinalColor = ColorRGBAf(GammaToLinear(m_Color.r) * temperature.r * m_Intensity,
-                                  GammaToLinear(m_Color.g) * temperature.g * m_Intensity,
-                                  GammaToLinear(m_Color.b) * temperature.b * m_Intensity,
-                                  m_Color.a * temperature.a * m_Intensity);
+        const ColorRGBAf tint = m_UseColorTemperature ? ColorFromTemperature(m_ColorTemperature)
+                                                      : ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        m_FinalColor = ColorRGBAf(GammaToLinear(m_Color.r) * tint.r * m_Intensity,
+                                  GammaToLinear(m_Color.g) * tint.g * m_Intensity,
+                                  GammaToLinear(m_Color.b) * tint.b * m_Intensity,
+                                  tint.a * m_Color.a * m_Intensity);
     }
     else
     {
@@ -147,30 +194,46 @@ void SharedLightData::Precalc()
     }
     SetSpotTerms(*this);
     m_AreaLightRange = ComputeAreaLightRange(m_Intensity, m_AreaSize);
+    SetupLightSourceData(*this, m_LightSourceData);
 }
 
-void SharedLightData::SetTransform(const Transform& transform)
+void SharedLightData::UpdateMatrices(const Transform& transform)
 {
-    SetTransformMatrices(transform.GetLocalToWorldMatrixNoScale(), transform.GetWorldToLocalMatrixNoScale());
+    SetMatrices(transform.GetLocalToWorldMatrixNoScale(), transform.GetWorldToLocalMatrixNoScale());
 }
 
-void SharedLightData::SetTransformMatrices(const Matrix4x4f& localToWorldNoScale, const Matrix4x4f& worldToLocalNoScale)
+void SharedLightData::SetMatrices(const Matrix4x4f& localToWorldNoScale, const Matrix4x4f& worldToLocalNoScale)
 {
     m_LocalToWorld = localToWorldNoScale;
     m_WorldToLocal = worldToLocalNoScale;
 }
 
-void SharedLightData::UpdateCookie()
+void SharedLightData::UpdateCookieData()
 {
-    Texture* cookie = m_Cookie.Get();
-    m_CookieTextureID = cookie != nullptr ? cookie->GetTextureID() : 0;
+    m_CookieData.Fill(m_Cookie.Get(), true);
 }
 
-uint32_t GetLightBakeTypeMask(const SharedLightData& light)
+// [SECTION] Free functions
+uint32_t GetLightmappingMask(const SharedLightData& light)
 {
     if (light.m_Type == kLightArea)
-        return 0x20002u;
-    return light.m_StoredBakeType != 0 ? light.m_StoredBakeType : 0x10001u;
+        return kLightmappingMaskAreaLight;
+    const uint32_t stored = (uint32_t)light.m_BakingOutput.lightmappingMask;
+    return stored != 0 ? stored : (uint32_t)kLightmappingMaskNeverBaked;
+}
+
+int GetLightBakeMode(const SharedLightData& light)
+{
+    if (light.m_Type == kLightArea)
+        return kLightBakeModeBaked;
+    const uint32_t mask = GetLightmappingMask(light);
+    if ((mask & kLightmappingMaskRealtime) != 0)
+        return kLightBakeModeRealtime;
+    if ((mask & kLightmappingMaskBaked) != 0)
+        return kLightBakeModeBaked;
+    if ((mask & kLightmappingMaskMixed) != 0)
+        return kLightBakeModeMixed;
+    return kLightBakeModeRealtime;
 }
 
 float ComputeAreaLightRange(float intensity, const Vector2f& areaSize)
@@ -179,4 +242,9 @@ float ComputeAreaLightRange(float intensity, const Vector2f& areaSize)
     const float radicand = intensity / 0.005f - 1.0f;
     const float size = areaSize.x > areaSize.y ? areaSize.x : areaSize.y;
     return radicand > 0.0f ? sqrtf(radicand) * size * 0.5f : 0.0f;
+}
+
+float GetLightLuminance(const SharedLightData& light)
+{
+    return light.m_Intensity * (0.3f * light.m_Color.r + 0.59f * light.m_Color.g + 0.11f * light.m_Color.b);
 }

@@ -8,11 +8,6 @@ namespace
     {
         return fabsf(a - b) <= 1e-6f;
     }
-
-    inline bool SameEntry(const ForwardObjectLight& a, const ForwardObjectLight& b)
-    {
-        return a.light == b.light && Close(a.value, b.value);
-    }
 }
 
 int CompareDrawKeys(const DrawKey& a, const DrawKey& b)
@@ -56,13 +51,19 @@ int CompareForwardDrawKeys(const DrawKey& a, const DrawKey& b)
     return ForwardLightsEqual(*a.lights, *b.lights) ? 0 : 7;
 }
 
-bool ForwardLightsEqual(const ForwardObjectLights& a, const ForwardObjectLights& b)
+bool ForwardLightsEqual(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
 {
-    if (!SameEntry(a.mainLight, b.mainLight) || a.counts[0] != b.counts[0] || a.counts[1] != b.counts[1])
+    if (a.mainLight != b.mainLight || !Close(a.mainLightOcclusion, b.mainLightOcclusion) ||
+        a.pixelLightCount != b.pixelLightCount || a.vertexLightCount != b.vertexLightCount ||
+        !Close(a.lastPixelLightFade, b.lastPixelLightFade) || !Close(a.lastVertexLightFade, b.lastVertexLightFade))
         return false;
-    const int count = a.counts[0] + a.counts[1];
+    const int count = a.GetLightCount();
+    const ActiveLight* const* lightsA = a.GetLights();
+    const ActiveLight* const* lightsB = b.GetLights();
+    const float* occlusionA = a.GetLightOcclusion();
+    const float* occlusionB = b.GetLightOcclusion();
     for (int i = 0; i < count; ++i)
-        if (!SameEntry(a.lights[i], b.lights[i]))
+        if (lightsA[i] != lightsB[i] || !Close(occlusionA[i], occlusionB[i]))
             return false;
-    return Close(a.trailing[0], b.trailing[0]) && Close(a.trailing[1], b.trailing[1]);
+    return true;
 }

@@ -9,11 +9,14 @@
 // shadow range, 1 any other flag, 15 lightmaps, 7 (forward) the lights. Only zero versus
 // non-zero decides; the numbers say why, for the counters.
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 
 class SharedMaterialData;
 class Shader;
-struct VisibleLight;
+struct ActiveLight;
 namespace Pictrix
 {
     class Pass;
@@ -28,22 +31,33 @@ enum DrawKeyFlags : uint32_t
     kDrawKeyMainLightShadows = 1u << 18,
 };
 
-// One light of an object's forward lights with its value (fade or importance).
-struct ForwardObjectLight
+// The lights one object draws with in the forward loop, as the lighting area's choice
+// leaves them: this head, then (pixel + vertex) light pointers (pixel lights first), then as
+// many occlusion values in the same order. The loop keeps each block's offset in its byte
+// buffer; GetSize(lightCount) is what one block takes there.
+struct ForwardLightsBlock
 {
-    const VisibleLight* light;
-    float value;
-};
+    SphericalHarmonicsL2 sh;          // ambient or probe lighting plus the lights folded in
+    const ActiveLight* mainLight;     // null: none
+    float mainLightOcclusion;         // 1 without probes
+    int32_t pixelLightCount;          // additional per-pixel lights
+    int32_t vertexLightCount;         // at most 4 (8 in vertex-lit mode)
+    float lastPixelLightFade;         // weight of the last automatic pixel light
+    float lastVertexLightFade;        // weight of the last vertex light
 
-// The lights an object draws with: the main light, the vertex and additional pixel light
-// groups (counts[0] then counts[1] entries of lights) and two trailing values.
-struct ForwardObjectLights
-{
-    ForwardObjectLight mainLight;
-    int32_t counts[2];
-    const ForwardObjectLight* lights;
-    float trailing[2];
+    int GetLightCount() const { return pixelLightCount + vertexLightCount; }
+    const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
+    const ActiveLight** GetLights() { return reinterpret_cast<const ActiveLight**>(this + 1); }
+    const float* GetLightOcclusion() const { return reinterpret_cast<const float*>(GetLights() + GetLightCount()); }
+    float* GetLightOcclusion() { return reinterpret_cast<float*>(GetLights() + GetLightCount()); }
+    // Head, pointers and occlusion values, rounded up to 8 bytes.
+    static size_t GetSize(int lightCount)
+    {
+        const size_t size = sizeof(ForwardLightsBlock) + (size_t)lightCount * (sizeof(void*) + sizeof(float));
+        return (size + 7) & ~(size_t)7;
+    }
 };
+static_assert(sizeof(ForwardLightsBlock) % 8 == 0, "the pointers after the head stay aligned");
 
 struct DrawKey
 {
@@ -52,7 +66,7 @@ struct DrawKey
     const Pictrix::Pass* pass;
     uint32_t flags;                     // DrawKeyFlags
     uint32_t lightmapWord;              // the node's two lightmap indices
-    const ForwardObjectLights* lights;  // forward loop only; null without light data
+    const ForwardLightsBlock* lights;   // forward loop only; null without light data
 };
 
 // The flags word of a draw: the sub-shader (0x7FFF none), the mirroring and the LOD fade's
@@ -73,5 +87,6 @@ int CompareDrawKeys(const DrawKey& a, const DrawKey& b);
 // With the two stencil words: 8 bit 5 differs, 9 bits 0-3 differ, 1 any other bit.
 int CompareDrawKeysWithStencil(const DrawKey& a, const DrawKey& b, uint32_t stencilA, uint32_t stencilB);
 int CompareForwardDrawKeys(const DrawKey& a, const DrawKey& b);
-// The same lights in the same order, every value within 1e-6.
-bool ForwardLightsEqual(const ForwardObjectLights& a, const ForwardObjectLights& b);
+// The same lights in the same order, every fade and occlusion within 1e-6 (the spherical
+// harmonics are per-draw values and do not count).
+bool ForwardLightsEqual(const ForwardLightsBlock& a, const ForwardLightsBlock& b);

@@ -467,7 +467,7 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     DeferredRenderLoop* lights = MORVA_NEW(DeferredRenderLoop, kMemTempJobAlloc)(kMemTempJobAlloc);
     context.Retain();
     lights->context = &context;
-    BuildLightLayerMap(lights->m_LightLayerMap, GetLightLayerMask(context.scene->visibleLights));
+    BuildLightLayerMap(lights->m_LightLayerMap, GetLightLayerMask(context.scene->activeLights));
 
     LegacyDeferredState state;
     state.context = &context;
@@ -537,7 +537,7 @@ void RenderLegacyDeferred(RenderLoopContext& context, dynamic_array<RenderObject
     }
 
     // 8. The leftovers' depth where lights or the camera read it.
-    const bool directionalShadows = hasMain && main.light->lightType == kLightDirectional && main.light->shadowType != 0;
+    const bool directionalShadows = hasMain && main.light->type == kLightDirectional && main.light->GetShadowType() != 0;
     if (caps.hasDepthTextures && (directionalShadows || (camera->GetDepthTextureMode() & 1u) != 0))
         RenderReceiverDepth(context, leftovers, normals != nullptr ? normals->GetColorSurface() : cameraTarget.cameraColor,
                             cameraTarget.cameraDepth, true);

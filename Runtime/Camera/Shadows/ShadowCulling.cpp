@@ -314,10 +314,10 @@ void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6]
 }
 
 // [SECTION] Culling
-void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
+void SetupLightShadowCullPlanes(const ActiveLight& light, int activeLightIndex, const CameraShadowCullState& state,
                                 const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry)
 {
-    entry.visibleLightIndex = visibleLightIndex;
+    entry.activeLightIndex = activeLightIndex;
     entry.casterBounds = MinMaxAABB(Vector3f(INFINITY, INFINITY, INFINITY), Vector3f(-INFINITY, -INFINITY, -INFINITY));
     for (int k = 0; k < kRendererListCount; ++k)
     {
@@ -330,11 +330,11 @@ void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex
     entry.cullInput = cameraInput;
 
     // Directional lights shine down their +z axis.
-    const Vector3f lightVector = light.lightType == 1 ? Column3(light.localToWorld, 2) : light.position;
+    const Vector3f lightVector = light.type == 1 ? Column3(light.light->m_LocalToWorld, 2) : light.GetPosition();
     constexpr bool kNoSkip[6] = {false, false, false, false, false, false};
     ShadowCullPlanes planes;
     BuildShadowCasterCullPlanes(state.orthographic, state.shadowFrustumWorking, state.clipToWorld, state.cameraPosition,
-                                light.lightType, lightVector, planes, kNoSkip, 1.0f, state.shadowFarRatio);
+                                light.type, lightVector, planes, kNoSkip, 1.0f, state.shadowFarRatio);
 
     CameraCullingParameters& parameters = entry.cullInput.parameters;
     parameters.worldToClipMatrix = state.cullingMatrix;
@@ -436,31 +436,31 @@ namespace
 
     // What the caster tests need of the light and the camera; the spot's frustum sits at
     // the light, looking down its +z.
-    void SetupCasterParameters(const VisibleLight& light, const CameraShadowCullState& state, int shadowMaskMode,
+    void SetupCasterParameters(const ActiveLight& light, const CameraShadowCullState& state, int shadowMaskMode,
                                ShadowCasterCullJob& job)
     {
         ShadowCasterCullingParameters& casters = job.casters;
         memset(&casters, 0, sizeof(casters));
         casters.casterLayerMask = state.cullingMask & light.cullingMask;
-        const SharedLightData* data = static_cast<const SharedLightData*>(light.lightData);
+        const SharedLightData* data = static_cast<const SharedLightData*>(light.light);
         casters.rejectLightmapped = data != nullptr && LightExcludesLightmappedCasters(*data, shadowMaskMode);
         memcpy(casters.layerShadowDistances, state.layerCullDistances, sizeof(casters.layerShadowDistances));
         casters.distanceMode = state.layerCullSpherical ? kShadowDistanceSpherical : kShadowDistancePlanar;
         casters.position = state.cameraPosition;
         casters.planeNormal = -state.viewDirection;
         casters.planeOffset = Dot(state.viewDirection, state.cameraPosition);
-        casters.cullingSphere = Vector4f(light.position.x, light.position.y, light.position.z, light.range);
-        job.lightType = light.lightType;
-        if (light.lightType != kLightSpot)
+        casters.cullingSphere = Vector4f(light.GetPosition().x, light.GetPosition().y, light.GetPosition().z, light.GetRange());
+        job.lightType = light.type;
+        if (light.type != kLightSpot)
             return;
         Matrix4x4f worldToLight;
-        Matrix4x4f::InvertGeneral3D(light.localToWorld, worldToLight);
+        Matrix4x4f::InvertGeneral3D(light.light->m_LocalToWorld, worldToLight);
         casters.lightView.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
         casters.lightView *= worldToLight;
-        const float halfAngle = light.spotAngle * 0.5f * (float)(M_PI / 180.0);
+        const float halfAngle = light.light->m_SpotAngle * 0.5f * (float)(M_PI / 180.0);
         const float tangent = tanf(halfAngle);
         casters.lightProjection.SetPerspectiveFromCotangent(tangent > 0.0f ? 1.0f / tangent : 1e6f, 0.0001f,
-                                                            light.range);
+                                                            light.GetRange());
         Matrix4x4f viewProjection = casters.lightProjection;
         viewProjection *= casters.lightView;
         Vector4f planes[6];
@@ -472,12 +472,12 @@ namespace
 
     // Sets up entry's planes and input, then culls its casters: in jobs behind its fence,
     // or on this thread when runHere is set.
-    void CullShadowCastersForLight(const VisibleLight& light, ShadowedLightCullResult& entry,
+    void CullShadowCastersForLight(const ActiveLight& light, ShadowedLightCullResult& entry,
                                    const CameraShadowCullState& state, const SceneCullingInput& cameraInput,
                                    bool runHere)
     {
-        const int visibleLightIndex = entry.visibleLightIndex;
-        SetupLightShadowCullPlanes(light, visibleLightIndex, state, cameraInput, entry);
+        const int activeLightIndex = entry.activeLightIndex;
+        SetupLightShadowCullPlanes(light, activeLightIndex, state, cameraInput, entry);
         entry.computeCasterBounds = true;
 
         void* memory = AllocateWithLabel(sizeof(ShadowCasterCullJob), 16, kMemTempJobAlloc, kAllocateOptionNone,
@@ -536,9 +536,9 @@ void CullShadowCastersForLights(int lightCount, const SceneCullingInput& input, 
     for (int i = 0; i < count; ++i)
     {
         ShadowedLightCullResult& entry = results.shadowedLights[(size_t)i];
-        if (entry.visibleLightIndex < 0 || (size_t)entry.visibleLightIndex >= results.visibleLights.lights.size())
+        if (entry.activeLightIndex < 0 || (size_t)entry.activeLightIndex >= results.activeLights.lights.size())
             continue;
-        CullShadowCastersForLight(results.visibleLights.lights[(size_t)entry.visibleLightIndex], entry,
+        CullShadowCastersForLight(results.activeLights.lights[(size_t)entry.activeLightIndex], entry,
                                   *results.shadowCullState, input, false);
     }
 }
@@ -552,10 +552,10 @@ void CullShadowCastersForAddedLights(int first, int end, const CameraShadowCullS
     for (int i = first < 0 ? 0 : first; i < last; ++i)
     {
         ShadowedLightCullResult& entry = results.shadowedLights[(size_t)i];
-        if (entry.visibleLightIndex < 0 || (size_t)entry.visibleLightIndex >= results.visibleLights.lights.size())
+        if (entry.activeLightIndex < 0 || (size_t)entry.activeLightIndex >= results.activeLights.lights.size())
             continue;
         // Already inside the light culling job: the ranges run here.
-        CullShadowCastersForLight(results.visibleLights.lights[(size_t)entry.visibleLightIndex], entry, state, input,
+        CullShadowCastersForLight(results.activeLights.lights[(size_t)entry.activeLightIndex], entry, state, input,
                                   true);
     }
 }

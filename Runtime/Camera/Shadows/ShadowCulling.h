@@ -20,7 +20,7 @@
 class Camera;
 class CullResults;
 class SharedLightData;
-struct VisibleLight;
+struct ActiveLight;
 
 // [SECTION] Camera state: what every shadowed light of one culled camera shares.
 struct CameraShadowCullState
@@ -100,11 +100,11 @@ void BuildShadowCasterCullPlanes(bool orthographic, const Plane frustumPlanes[6]
 
 // [SECTION] Culling
 // One per visible light that casts shadows, in the culling results.
-// The lighting area appends one with the light's visibleLightIndex; culling fills the rest.
+// The lighting area appends one with the light's activeLightIndex; culling fills the rest.
 struct ShadowedLightCullResult
 {
     static constexpr float kInfinity = __builtin_huge_valf();
-    int32_t visibleLightIndex = -1;
+    int32_t activeLightIndex = -1;
     MinMaxAABB casterBounds{Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity)};  // empty: no caster
     int32_t* casterIndices[kRendererListCount] = {};  // per node list (job-temporary, the results free them)
     int32_t casterCounts[kRendererListCount] = {};
@@ -117,7 +117,7 @@ struct ShadowedLightCullResult
 // Resets entry for the light, copies the camera's culling input into it and replaces its
 // planes with the light's caster planes; the culling matrix, position, mask and level-of-
 // detail values are the camera's.
-void SetupLightShadowCullPlanes(const VisibleLight& light, int visibleLightIndex, const CameraShadowCullState& state,
+void SetupLightShadowCullPlanes(const ActiveLight& light, int activeLightIndex, const CameraShadowCullState& state,
                                 const SceneCullingInput& cameraInput, ShadowedLightCullResult& entry);
 
 // Casters for the first lightCount shadowed lights of results (each entry's visible light

@@ -362,10 +362,10 @@ namespace
         return MinMaxAABB(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
     }
 
-    ShadowedLightCullResult* FindShadowedLight(CullResults& results, int visibleLightIndex)
+    ShadowedLightCullResult* FindShadowedLight(CullResults& results, int activeLightIndex)
     {
         for (ShadowedLightCullResult& entry : results.shadowedLights)
-            if (entry.visibleLightIndex == visibleLightIndex)
+            if (entry.activeLightIndex == activeLightIndex)
                 return &entry;
         return nullptr;
     }
@@ -484,15 +484,15 @@ void PrepareShadowCasterRenderers(const ShadowedLightCullResult& entry, const Sc
                                                          light.m_WorldToLocal);
 }
 
-ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightIndex, const MinMaxAABB& bounds)
+ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int activeLightIndex, const MinMaxAABB& bounds)
 {
-    ShadowedLightCullResult* entry = FindShadowedLight(results, visibleLightIndex);
+    ShadowedLightCullResult* entry = FindShadowedLight(results, activeLightIndex);
     const QualitySettings* qualitySettings = GetQualitySettingsPtr();
     if (IsEmpty(bounds) || entry == nullptr || results.shadowCullState == nullptr || qualitySettings == nullptr ||
-        visibleLightIndex < 0 || visibleLightIndex >= (int)results.visibleLights.lights.size())
+        activeLightIndex < 0 || activeLightIndex >= (int)results.activeLights.lights.size())
         return nullptr;
-    const VisibleLight& visible = results.visibleLights.lights[(size_t)visibleLightIndex];
-    const SharedLightData* light = visible.lightData;
+    const ActiveLight& visible = results.activeLights.lights[(size_t)activeLightIndex];
+    const SharedLightData* light = visible.light;
     if (light == nullptr)
         return nullptr;
     const QualitySetting& quality = qualitySettings->GetCurrent();
@@ -545,7 +545,7 @@ ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightInde
     const CameraShadowCullState& state = *results.shadowCullState;
     const Vector2f screenSize = light->m_Type == kLightDirectional
                                     ? Vector2f(1.0f, 1.0f)
-                                    : CalculateLightScreenSize(state, visible.sphereCenter, visible.sphereRadius);
+                                    : CalculateLightScreenSize(state, visible.GetSphereCenter(), visible.GetSphereRadius());
     const int size = CalculateShadowMapSize(state, light->m_Type, screenSize, job->resolutionShift, job->customResolution);
     SetupShadowCascades(*job, state, light->m_Type, quality, job->tierCascades, size);
     job->reversedDepth = GetGraphicsCaps().usesReverseZ;

@@ -6,7 +6,7 @@
 // draws the map. A directional light's map holds up to four cascades in tiles (4: 2 x 2,
 // 2: side by side, else one); cascade k's world-to-shadow matrix addresses its tile.
 //
-//   ShadowMapJobHeader* job = StartShadowMapJob(results, visibleLightIndex, receiverBounds);
+//   ShadowMapJobHeader* job = StartShadowMapJob(results, activeLightIndex, receiverBounds);
 //   RenderTexture* map = job != nullptr ? RenderShadowMap(*job, context, 0) : nullptr;
 //   ... job->worldToShadow[0..3], job->cascadeCount
 //   DestroyShadowMapJob(job);  // the caller releases the map to the pool
@@ -131,9 +131,9 @@ struct ShadowMapJobHeader
 // light without cube render targets or a usable format. Waits for the light's caster
 // culling, lets the renderer types prepare their casters, builds their render node queue,
 // the map's size, format and cascade layout, and schedules ShadowMapJobFunc.
-// visibleLightIndex: the light's record in results.visibleLights, which has a shadowed-light
+// activeLightIndex: the light's record in results.activeLights, which has a shadowed-light
 // entry; bounds: what the caller's receivers cover (close fit clips the view with it).
-ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int visibleLightIndex, const MinMaxAABB& bounds);
+ShadowMapJobHeader* StartShadowMapJob(CullResults& results, int activeLightIndex, const MinMaxAABB& bounds);
 // Null is ignored.
 void DestroyShadowMapJob(ShadowMapJobHeader* job);
 // The job's body (any thread): the caster items and ranges (every material's sub-shader with

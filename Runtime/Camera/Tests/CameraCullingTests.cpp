@@ -227,12 +227,12 @@ namespace
             additional = 0;
             return context.lightCount;
         }
-        void CullLights(LightCullingContext& context, VisibleLights& out) override
+        void CullLights(LightCullingContext& context, ActiveLights& out) override
         {
             ++culls;
             for (int i = 0; i < context.lightCount; ++i)
-                out.lights.push_back(VisibleLight{});
-            out.groupCounts[kVisibleLightsPoint] = context.lightCount;
+                out.lights.push_back(ActiveLight{});
+            out.groupCounts[kActiveLightsPoint] = context.lightCount;
         }
         int activeLights = 0;
         int gathers = 0;
@@ -712,8 +712,8 @@ TEST_F(CullingTest, WithoutLightsTheLightFenceAndListsAreClearAndNoLightJobRuns)
         CullResults results;
         camera->Cull(nullptr, "", results);
         EXPECT_FALSE(results.lightCullingFence.HoldsJob());
-        EXPECT_TRUE(results.visibleLights.lights.empty());
-        for (int count : results.visibleLights.groupCounts)
+        EXPECT_TRUE(results.activeLights.lights.empty());
+        for (int count : results.activeLights.groupCounts)
             EXPECT_EQ(count, 0);
         EXPECT_EQ(lighting.gathers, 0);
         EXPECT_EQ(lighting.culls, 0);
@@ -725,12 +725,12 @@ TEST_F(CullingTest, WithoutLightsTheLightFenceAndListsAreClearAndNoLightJobRuns)
         SyncFence(results.lightCullingFence);
         EXPECT_EQ(lighting.gathers, 1);
         EXPECT_EQ(lighting.culls, 1);
-        EXPECT_EQ(results.visibleLights.lights.size(), 3u);
+        EXPECT_EQ(results.activeLights.lights.size(), 3u);
         SharedRendererScene* shared = results.GetSharedRendererScene();
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(results.GetSharedRendererScene(), shared);
         EXPECT_EQ(shared->renderNodeQueue.GetNodeCount(), 1);
-        EXPECT_EQ(shared->visibleLights.lights.size(), 3u);
+        EXPECT_EQ(shared->activeLights.lights.size(), 3u);
     }
 }
 

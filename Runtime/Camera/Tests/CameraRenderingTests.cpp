@@ -741,14 +741,14 @@ namespace
             additional = 0;
             return context.lightCount;
         }
-        void CullLights(LightCullingContext&, VisibleLights& out) override
+        void CullLights(LightCullingContext&, ActiveLights& out) override
         {
-            VisibleLight light{};
+            ActiveLight light{};
             light.lightData = &m_Light;
             light.lightType = kLightDirectional;
             light.cullingMask = ~0u;
             out.lights.push_back(light);
-            out.groupCounts[kVisibleLightsDirectional] = 1;
+            out.groupCounts[kActiveLightsDirectional] = 1;
         }
 
     private:

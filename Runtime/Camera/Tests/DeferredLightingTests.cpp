@@ -115,9 +115,9 @@ namespace
 
         void MakeVolumes() { cameratest::MakeLightVolumeMeshes(m_Objects); }
 
-        static VisibleLight Light(int type, float range = 3.0f)
+        static ActiveLight Light(int type, float range = 3.0f)
         {
-            VisibleLight light{};
+            ActiveLight light{};
             light.lightType = type;
             light.cullingMask = ~0u;
             light.range = range;
@@ -129,23 +129,23 @@ namespace
         }
 
         // A spot light of hard shadows with its light data, which the caller releases.
-        static VisibleLight ShadowedSpot(SharedLightData*& data)
+        static ActiveLight ShadowedSpot(SharedLightData*& data)
         {
             data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
             data->Reset();
             data->m_Type = 0;
             data->Precalc();
-            VisibleLight light = Light(0);
+            ActiveLight light = Light(0);
             light.lightData = data;
             light.shadowType = 1;
             return light;
         }
 
         // The light passes of the entries (the last as the main light, when asked).
-        void RenderLights(std::vector<VisibleLight>& lights, bool lastIsMain, const Vector4f& fade = Vector4f(0, 0, 0, 0))
+        void RenderLights(std::vector<ActiveLight>& lights, bool lastIsMain, const Vector4f& fade = Vector4f(0, 0, 0, 0))
         {
             dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
-            for (VisibleLight& light : lights)
+            for (ActiveLight& light : lights)
                 entries.push_back(DeferredLightEntry{&light, 0, nullptr, nullptr, nullptr});
             DeferredLightEntry main = {};
             if (lastIsMain)
@@ -178,7 +178,7 @@ namespace
 
 TEST_F(DeferredLightingTest, TheMainLightIsLastAndEachLightItsVolume)
 {
-    std::vector<VisibleLight> lights;
+    std::vector<ActiveLight> lights;
     lights.push_back(Light(2));  // point, small on screen
     lights.back().screenRect[0][3] = 0.1f;
     lights.push_back(Light(2));  // point, tall on screen
@@ -198,7 +198,7 @@ TEST_F(DeferredLightingTest, TheMainLightIsLastAndEachLightItsVolume)
 
 TEST_F(DeferredLightingTest, ALightCrossingNeitherPlaneIsStencilMarkedFirstAndItsPassClearsTheMark)
 {
-    std::vector<VisibleLight> lights = {Light(2)};
+    std::vector<ActiveLight> lights = {Light(2)};
     RenderLights(lights, false);
     ASSERT_EQ(m_StateDevice.draws.size(), 2u);
     const Draw& mark = m_StateDevice.draws[0];
@@ -222,7 +222,7 @@ TEST_F(DeferredLightingTest, ALightCrossingNeitherPlaneIsStencilMarkedFirstAndIt
 
 TEST_F(DeferredLightingTest, ACameraInsideAPointLightDrawsItsBackFacesWithDepthGreater)
 {
-    std::vector<VisibleLight> lights = {Light(2)};
+    std::vector<ActiveLight> lights = {Light(2)};
     lights[0].volumeCrossesPlane[0] = true;
     RenderLights(lights, false);
     ASSERT_EQ(m_StateDevice.draws.size(), 1u) << "no marking";
@@ -233,7 +233,7 @@ TEST_F(DeferredLightingTest, ACameraInsideAPointLightDrawsItsBackFacesWithDepthG
 
 TEST_F(DeferredLightingTest, MixedModeTwoDrawsTwiceTheSecondWithTheWholeFadeVector)
 {
-    std::vector<VisibleLight> lights = {Light(1)};
+    std::vector<ActiveLight> lights = {Light(1)};
     lights[0].lightmapMode = 2;
     RenderLights(lights, false, Vector4f(1, 2, 3, 4));
     ASSERT_EQ(m_StateDevice.draws.size(), 2u);
@@ -250,7 +250,7 @@ TEST_F(DeferredLightingTest, MixedModeTwoDrawsTwiceTheSecondWithTheWholeFadeVect
 
 TEST_F(DeferredLightingTest, LightsAddUpWithHDRAndMultiplyWithout)
 {
-    std::vector<VisibleLight> lights = {Light(1)};
+    std::vector<ActiveLight> lights = {Light(1)};
     RenderLights(lights, false);
     EXPECT_EQ(MaterialFloat("_SrcBlend"), 2.0f);
     EXPECT_EQ(MaterialFloat("_DstBlend"), 0.0f);
@@ -263,7 +263,7 @@ TEST_F(DeferredLightingTest, LightsAddUpWithHDRAndMultiplyWithout)
 TEST_F(DeferredLightingTest, ALightWithoutLightLayersLeavesTheLayerOut)
 {
     BuildLightLayerMap(m_Loop->m_LightLayerMap, (1u << 9) | (1u << 12));
-    std::vector<VisibleLight> lights = {Light(1)};
+    std::vector<ActiveLight> lights = {Light(1)};
     lights[0].cullingMask = ~(1u << 12);
     RenderLights(lights, false);
     ASSERT_EQ(m_StateDevice.draws.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(DeferredLightingTest, AShadowJobThatGivesNoMapLeavesTheLightUnshadowed)
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
     SharedLightData* data = nullptr;
-    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
+    std::vector<ActiveLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();  // lists no casters
     dynamic_array<DeferredLightEntry> entries(kMemTempAlloc);
     entries.push_back(DeferredLightEntry{&lights[0], 0, job, nullptr, nullptr});
@@ -295,7 +295,7 @@ TEST_F(DeferredLightingTest, AShadowMapRenderedInStereoIsOneViewAndTheEyesStateC
     cameratest::ScopedGameManager<QualitySettings> quality{kQualitySettingsSlot};
     quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].shadows = 2;
     SharedLightData* data = nullptr;
-    std::vector<VisibleLight> lights = {ShadowedSpot(data)};
+    std::vector<ActiveLight> lights = {ShadowedSpot(data)};
     ShadowMapJobHeader* job = MORVA_NEW(ShadowMapJobHeader, kMemTempJobAlloc)();
     job->mapWidth = job->mapHeight = 64;
     data->Retain();  // the job's own reference, which its destruction gives back

@@ -196,24 +196,24 @@ namespace
             additional = 0;
             return context.lightCount;
         }
-        void CullLights(LightCullingContext&, VisibleLights& out) override
+        void CullLights(LightCullingContext&, ActiveLights& out) override
         {
-            for (const VisibleLight& light : lights)
+            for (const ActiveLight& light : lights)
             {
                 out.lights.push_back(light);
-                out.groupCounts[light.lightType == 1 ? kVisibleLightsDirectional
-                                : light.lightType == 2 ? kVisibleLightsPoint
-                                                       : kVisibleLightsSpot] += 1;
+                out.groupCounts[light.lightType == 1 ? kActiveLightsDirectional
+                                : light.lightType == 2 ? kActiveLightsPoint
+                                                       : kActiveLightsSpot] += 1;
             }
         }
 
-        std::vector<VisibleLight> lights;
+        std::vector<ActiveLight> lights;
     };
 
     // A light looking down its z axis from position.
-    VisibleLight MakeLight(int type, const Vector3f& position, const Vector3f& forward, float range, float screenHeight)
+    ActiveLight MakeLight(int type, const Vector3f& position, const Vector3f& forward, float range, float screenHeight)
     {
-        VisibleLight light{};
+        ActiveLight light{};
         light.lightType = type;
         light.cullingMask = ~0u;
         light.range = range;
@@ -509,7 +509,7 @@ TEST_F(DeferredRenderGLES, AShadowedLightLeavesTheCastersShadowDarkOnThePlane)
     AddScene();
 
     const Vector3f position(-4.0f, 6.0f, 0.0f);
-    VisibleLight record = MakeLight(0, position, Vector3f(5.5f, -6.0f, 0.0f), 30.0f, 1.0f);
+    ActiveLight record = MakeLight(0, position, Vector3f(5.5f, -6.0f, 0.0f), 30.0f, 1.0f);
     // A frame whose x axis is +z, square to a light shining in the x-y plane.
     const Vector3f z(record.localToWorld.Get(0, 2), record.localToWorld.Get(1, 2), record.localToWorld.Get(2, 2));
     const Vector3f x(0.0f, 0.0f, 1.0f), y(z.y, -z.x, 0.0f);

@@ -54,9 +54,9 @@ TEST(DeferredLayers, OnlyTheFourLowestExcludedLayersGetStencilBits)
 
 TEST(DeferredLayers, TheMaskIsWhatSomeLightLeavesOutIgnoringEmptyMasks)
 {
-    VisibleLights lights;
+    ActiveLights lights;
     EXPECT_EQ(GetLightLayerMask(lights), 0u) << "no lights: nothing excluded";
-    VisibleLight a{}, b{}, none{};
+    ActiveLight a{}, b{}, none{};
     a.cullingMask = ~(1u << 3);
     b.cullingMask = ~(1u << 7);
     none.cullingMask = 0;
@@ -154,7 +154,7 @@ TEST(DeferredVolumes, SpotsUseThePyramidAndPointLightsTheirScreenSize)
     Mesh* const icosphere = reinterpret_cast<Mesh*>(0x20);
     Mesh* const pyramid = reinterpret_cast<Mesh*>(0x30);
     const LightVolumeMeshes meshes = {icosahedron, icosphere, pyramid, nullptr};
-    VisibleLight light{};
+    ActiveLight light{};
     light.lightType = 2;
     light.screenRect[0][3] = 0.25f;
     EXPECT_EQ(ChooseLightVolumeMesh(light, meshes), icosahedron) << "0.25 high";

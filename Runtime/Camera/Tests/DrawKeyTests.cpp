@@ -62,8 +62,8 @@ TEST(DrawKeys, StencilWordsCompareAfterTheKeys)
 
 TEST(DrawKeys, ForwardDrawsCompareTheirLights)
 {
-    const VisibleLight* sun = reinterpret_cast<const VisibleLight*>(0x1000);
-    const VisibleLight* lamp = reinterpret_cast<const VisibleLight*>(0x2000);
+    const ActiveLight* sun = reinterpret_cast<const ActiveLight*>(0x1000);
+    const ActiveLight* lamp = reinterpret_cast<const ActiveLight*>(0x2000);
     const ForwardObjectLight lampsA[] = {{lamp, 0.5f}};
     const ForwardObjectLight lampsB[] = {{lamp, 0.5f + 5e-7f}};
     const ForwardObjectLight other[] = {{sun, 0.5f}};

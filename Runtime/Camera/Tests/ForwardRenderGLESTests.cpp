@@ -601,20 +601,20 @@ namespace
             additional = 0;
             return context.lightCount;
         }
-        void CullLights(LightCullingContext&, VisibleLights& out) override
+        void CullLights(LightCullingContext&, ActiveLights& out) override
         {
             for (int i = 0; i < 2; ++i)
             {
-                VisibleLight light{};
+                ActiveLight light{};
                 light.lightData = lights[i];
                 light.lightType = 1;
                 light.cullingMask = ~0u;
                 light.importance = i == 0 ? 2.0f : 1.0f;
                 out.lights.push_back(light);
             }
-            out.groupCounts[kVisibleLightsDirectional] = 2;
+            out.groupCounts[kActiveLightsDirectional] = 2;
         }
-        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry* list, int count,
+        void AssignForwardLights(const ActiveLights& visible, const ForwardLightEntry* list, int count,
                                  int pixelLightCount, bool, ForwardObjectLights& out,
                                  dynamic_array<ForwardObjectLight>& entries) const override
         {
@@ -628,7 +628,7 @@ namespace
         void SetForwardLights(ShaderPassContext& context, int passType, const ForwardObjectLights& lights,
                               const ForwardObjectLight* additional) const override
         {
-            const VisibleLight* light = passType == 5 ? additional->light : lights.mainLight.light;
+            const ActiveLight* light = passType == 5 ? additional->light : lights.mainLight.light;
             const ColorRGBAf c = light != nullptr ? light->lightData->m_Color : ColorRGBAf(0, 0, 0, 1);
             context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
         }

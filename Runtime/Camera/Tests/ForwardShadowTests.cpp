@@ -32,9 +32,9 @@ namespace
             PrepareCameraShadowCullState(*m_Camera, 1, 40.0f, m_State);
         }
 
-        static VisibleLight Light(int type, const Vector3f& position, float range)
+        static ActiveLight Light(int type, const Vector3f& position, float range)
         {
-            VisibleLight light = {};
+            ActiveLight light = {};
             light.lightType = type;
             light.position = position;
             light.range = range;
@@ -51,10 +51,10 @@ namespace
         const AABB box(Vector3f(0, 0, 10), Vector3f(1, 1, 1));
         const AABB other(Vector3f(4, 0, 20), Vector3f(1, 1, 1));
         // The camera looks down +z; the shadow distance is 40.
-        const VisibleLight sun = Light(kLightDirectional, Vector3f(0, 0, 500), 0.0f);
-        const VisibleLight nearPoint = Light(kLightPoint, Vector3f(0, 0, 45), 10.0f);  // 45 - 10 within 40
-        const VisibleLight farPoint = Light(kLightPoint, Vector3f(0, 0, 60), 10.0f);   // 60 - 10 beyond
-        const VisibleLight farArea = Light(kLightArea, Vector3f(0, 0, 45), 4.0f);     // by its size: 41
+        const ActiveLight sun = Light(kLightDirectional, Vector3f(0, 0, 500), 0.0f);
+        const ActiveLight nearPoint = Light(kLightPoint, Vector3f(0, 0, 45), 10.0f);  // 45 - 10 within 40
+        const ActiveLight farPoint = Light(kLightPoint, Vector3f(0, 0, 60), 10.0f);   // 60 - 10 beyond
+        const ActiveLight farArea = Light(kLightArea, Vector3f(0, 0, 45), 4.0f);     // by its size: 41
         AddShadowReceiver(box, sun, 0, m_State, m_Records, 40.0f);
         AddShadowReceiver(box, nearPoint, 1, m_State, m_Records, 40.0f);
         AddShadowReceiver(box, farPoint, 2, m_State, m_Records, 40.0f);
@@ -62,7 +62,7 @@ namespace
         ASSERT_EQ(m_Records.size(), 2u);
         EXPECT_EQ(m_Records[0].light, &sun) << "directional lights have no distance to lie beyond";
         EXPECT_EQ(m_Records[1].light, &nearPoint);
-        EXPECT_EQ(m_Records[1].visibleLightIndex, 1);
+        EXPECT_EQ(m_Records[1].activeLightIndex, 1);
         EXPECT_EQ(m_Records[1].job, nullptr);
         EXPECT_EQ(m_Records[1].shadowMap, nullptr);
 
@@ -77,7 +77,7 @@ namespace
         InitializeRenderBufferManager();
         {
             SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-            VisibleLight sun = Light(kLightDirectional, Vector3f(0, 0, 0), 0.0f);
+            ActiveLight sun = Light(kLightDirectional, Vector3f(0, 0, 0), 0.0f);
             sun.lightData = data;
             RenderTexture* map = GetRenderBufferManager().GetTempBuffer(64, 64, 2, 1, 0, 1, 0, 1);
             ShadowMapCacheValues values = {};
@@ -122,7 +122,7 @@ namespace
     TEST_F(ForwardShadowTest, AHardOnlyQualityLevelTakesTheSoftKeywordAway)
     {
         InitializeRenderBufferManager();
-        VisibleLight spot = Light(kLightSpot, Vector3f(0, 0, 0), 10.0f);
+        ActiveLight spot = Light(kLightSpot, Vector3f(0, 0, 0), 10.0f);
         spot.shadowType = kShadowSoft;
         ForwardShadowedLight record = {};
         record.light = &spot;

@@ -212,9 +212,9 @@ namespace
             return node;
         }
 
-        VisibleLight& AddLight(int type, uint32_t cullingMask = ~0u)
+        ActiveLight& AddLight(int type, uint32_t cullingMask = ~0u)
         {
-            VisibleLight light{};
+            ActiveLight light{};
             light.lightType = type;
             light.cullingMask = cullingMask;
             light.range = 3.0f;
@@ -222,8 +222,8 @@ namespace
             light.position = Vector3f(0, 0, 10);
             light.localToWorld.SetIdentity();
             light.deferredShading = true;
-            m_Scene->visibleLights.lights.push_back(light);
-            return m_Scene->visibleLights.lights.back();
+            m_Scene->activeLights.lights.push_back(light);
+            return m_Scene->activeLights.lights.back();
         }
 
         void Render()
@@ -404,7 +404,7 @@ TEST_F(LegacyDeferredTest, TheFifthExcludedLayerGetsNoBitAndItsObjectsAreLit)
 TEST_F(LegacyDeferredTest, BakeStatesAndVolumeMarkingOfTheLightPasses)
 {
     Add(5.0f);
-    VisibleLight& baked = AddLight(1);  // the main light (the first)
+    ActiveLight& baked = AddLight(1);  // the main light (the first)
     baked.lightmapMode = 1;
     AddLight(2).lightmapMode = 2;       // point light, drawn twice
     AddLight(0);                        // spot light, bake state 0: volume-marked first
@@ -430,7 +430,7 @@ TEST_F(LegacyDeferredTest, BakeStatesAndVolumeMarkingOfTheLightPasses)
 TEST_F(LegacyDeferredTest, ALightWithBakeStateTwoTakesTheFadeVectorOnItsSecondDraw)
 {
     Add(5.0f);
-    VisibleLight& light = AddLight(1);
+    ActiveLight& light = AddLight(1);
     light.lightmapMode = 2;
     DeferredRenderLoop* lights = MORVA_NEW(DeferredRenderLoop, kMemTempJobAlloc)(kMemTempJobAlloc);
     m_Context->Retain();

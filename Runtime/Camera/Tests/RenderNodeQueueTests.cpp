@@ -459,9 +459,9 @@ TEST_F(RenderNodeQueueTest, LightmapIndicesOutsideTheRangeAreRefused)
 // [SECTION] Per-object lights
 namespace
 {
-    VisibleLight PointLight(const Vector3f& position, int renderMode = kLightRenderModeAuto)
+    ActiveLight PointLight(const Vector3f& position, int renderMode = kLightRenderModeAuto)
     {
-        VisibleLight light = {};
+        ActiveLight light = {};
         light.lightType = 2;
         light.cullingMask = 0xFFFFFFFFu;
         light.renderMode = renderMode;
@@ -476,19 +476,19 @@ namespace
     }
 
     // The lights: point group lights, then point-second ones.
-    void SetLights(VisibleLights& lights, const std::vector<VisibleLight>& points, const std::vector<VisibleLight>& second = {})
+    void SetLights(ActiveLights& lights, const std::vector<ActiveLight>& points, const std::vector<ActiveLight>& second = {})
     {
         lights.Clear();
-        for (const VisibleLight& light : points)
+        for (const ActiveLight& light : points)
             lights.lights.push_back(light);
-        for (const VisibleLight& light : second)
+        for (const ActiveLight& light : second)
             lights.lights.push_back(light);
-        lights.groupCounts[kVisibleLightsPoint] = (int32_t)points.size();
-        lights.groupCounts[kVisibleLightsPointSecond] = (int32_t)second.size();
+        lights.groupCounts[kActiveLightsPoint] = (int32_t)points.size();
+        lights.groupCounts[kActiveLightsOffScreenPoint] = (int32_t)second.size();
     }
 
     // The per-object lists, waited for.
-    void BuildLights(int path, const RenderNodeQueue& queue, const VisibleLights& lights, ForwardLightsPerObject& out)
+    void BuildLights(int path, const RenderNodeQueue& queue, const ActiveLights& lights, ForwardLightsPerObject& out)
     {
         JobFence fence;
         ScheduleForwardLightsPerObject(path, queue, lights, out, fence);
@@ -511,12 +511,12 @@ TEST_F(RenderNodeQueueTest, TheNearerOfTwoEqualLightsComesFirstAndAnImportantOne
     PrepareRenderNodeQueue(scene.results, 0, queue);
     ForwardLightsPerObject out;
     JobFence fence;
-    VisibleLights lights;
+    ActiveLights lights;
 
     SetLights(lights, {PointLight(Vector3f(4, 0, 0)), PointLight(Vector3f(2, 0, 0))});
     BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(LightsOf(out, 0), (std::vector<uint32_t>{1, 0}));
-    EXPECT_EQ(out.offsets[0] & kForwardLightsSecondGroups, 0u);
+    EXPECT_EQ(out.offsets[0] & kForwardLightsOffScreenGroups, 0u);
 
     SetLights(lights, {PointLight(Vector3f(2, 0, 0)), PointLight(Vector3f(6, 0, 0), kLightRenderModeImportant),
                        PointLight(Vector3f(1, 0, 0), kLightRenderModeNotImportant)});
@@ -526,7 +526,7 @@ TEST_F(RenderNodeQueueTest, TheNearerOfTwoEqualLightsComesFirstAndAnImportantOne
     SetLights(lights, {PointLight(Vector3f(2, 0, 0))}, {PointLight(Vector3f(3, 0, 0))});
     BuildLights(kRenderPathForward, queue, lights, out);
     EXPECT_EQ(LightsOf(out, 0), (std::vector<uint32_t>{0, 1}));
-    EXPECT_NE(out.offsets[0] & kForwardLightsSecondGroups, 0u) << "a second-group light marks the node";
+    EXPECT_NE(out.offsets[0] & kForwardLightsOffScreenGroups, 0u) << "a second-group light marks the node";
 
     SetLights(lights, {PointLight(Vector3f(40, 0, 0))});
     BuildLights(kRenderPathForward, queue, lights, out);
@@ -549,7 +549,7 @@ TEST_F(RenderNodeQueueTest, ManyNodesAcrossJobsKeepTheirOwnLists)
     VisibleScene scene(MakeMany(types));
     RenderNodeQueue queue(kMemTempJobAlloc);
     PrepareRenderNodeQueue(scene.results, 0, queue);
-    VisibleLights lights;
+    ActiveLights lights;
     SetLights(lights, {PointLight(Vector3f(0, 0, 0)), PointLight(Vector3f(1400, 0, 0))});
     ForwardLightsPerObject out;
     JobFence fence;
@@ -578,7 +578,7 @@ TEST_F(RenderNodeQueueTest, ADeferredOpaqueNodeGetsNoLightsOnTheDeferredPathAndA
     VisibleScene scene({renderer});
     RenderNodeQueue queue(kMemTempJobAlloc);
     PrepareRenderNodeQueue(scene.results, 0, queue);
-    VisibleLights lights;
+    ActiveLights lights;
     SetLights(lights, {PointLight(Vector3f(1, 0, 0)), PointLight(Vector3f(2, 0, 0))});
     ForwardLightsPerObject out;
     JobFence fence;
@@ -600,7 +600,7 @@ TEST_F(RenderNodeQueueTest, NoNodesOrNoLightsGiveEmptyLists)
     VisibleScene scene({Make(0)});
     RenderNodeQueue queue(kMemTempJobAlloc);
     PrepareRenderNodeQueue(scene.results, 0, queue);
-    VisibleLights lights;
+    ActiveLights lights;
     ForwardLightsPerObject out;
     JobFence fence;
     ScheduleForwardLightsPerObject(kRenderPathForward, queue, lights, out, fence);

@@ -82,9 +82,9 @@ namespace
             return data;
         }
 
-        VisibleLight Directional(const Vector3f& forward)
+        ActiveLight Directional(const Vector3f& forward)
         {
-            VisibleLight light = {};
+            ActiveLight light = {};
             light.lightType = kLightDirectional;
             light.cullingMask = ~0u;
             light.localToWorld.SetIdentity();
@@ -94,9 +94,9 @@ namespace
             return light;
         }
 
-        VisibleLight Local(int type, const Vector3f& position, float range, float spotAngle = 90.0f)
+        ActiveLight Local(int type, const Vector3f& position, float range, float spotAngle = 90.0f)
         {
-            VisibleLight light = {};
+            ActiveLight light = {};
             light.lightType = type;
             light.cullingMask = ~0u;
             light.position = position;
@@ -107,7 +107,7 @@ namespace
         }
 
         // The results a camera cull leaves for the lights, one shadowed entry each.
-        void Prepare(CullResults& results, const std::vector<VisibleLight>& lights, int renderingPath = 1)
+        void Prepare(CullResults& results, const std::vector<ActiveLight>& lights, int renderingPath = 1)
         {
             void* memory = MORVA_MALLOC(kMemTempJobAlloc, sizeof(CameraShadowCullState));
             results.shadowCullState = new (memory) CameraShadowCullState;
@@ -117,11 +117,11 @@ namespace
             input.parameters.cullingMask = ~0u;
             input.renderingPath = renderingPath;
             results.shadowedLights.reserve(lights.size());
-            for (const VisibleLight& light : lights)
+            for (const ActiveLight& light : lights)
             {
                 results.shadowedLights.push_back(ShadowedLightCullResult());
-                results.shadowedLights.back().visibleLightIndex = (int)results.visibleLights.lights.size();
-                results.visibleLights.lights.push_back(light);
+                results.shadowedLights.back().activeLightIndex = (int)results.activeLights.lights.size();
+                results.activeLights.lights.push_back(light);
             }
         }
 
@@ -131,7 +131,7 @@ namespace
             return std::vector<int>(indices, indices + entry.casterCounts[kRendererListDynamic]);
         }
 
-        std::vector<int> Cull(const VisibleLight& light, CullResults& results)
+        std::vector<int> Cull(const ActiveLight& light, CullResults& results)
         {
             Prepare(results, {light});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
@@ -194,7 +194,7 @@ namespace
         spotData->m_WorldToLocal.SetTranslate(-at);
         {
             CullResults results;
-            VisibleLight spot = Local(kLightSpot, at, 25.0f);
+            ActiveLight spot = Local(kLightSpot, at, 25.0f);
             spot.lightData = spotData;
             Prepare(results, {spot});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
@@ -216,7 +216,7 @@ namespace
         }
         {
             CullResults results;
-            VisibleLight point = Local(kLightPoint, at, 8.0f);
+            ActiveLight point = Local(kLightPoint, at, 8.0f);
             point.lightData = MakeLightData(kLightPoint);
             Prepare(results, {point});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
@@ -234,7 +234,7 @@ namespace
             m_Boxes.clear();
             AddNode(Vector3f(0.0f, 0.0f, 80.0f));
             CullResults results;
-            VisibleLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
+            ActiveLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
             sun.lightData = MakeLightData(kLightDirectional);
             Prepare(results, {sun});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
@@ -308,7 +308,7 @@ namespace
         const int shadowsOnly = AddNode(Vector3f(0.0f, 0.0f, 16.0f), 3u << kSceneNodeShadowCastingShift, 5);
         AddNode(Vector3f(0.0f, 0.0f, 40.0f), kCastsShadows, 5);  // past the layer's 20
         m_Camera->SetCullingMask(~(1u << 4));
-        VisibleLight light = Directional(Vector3f(0.0f, 0.0f, 1.0f));
+        ActiveLight light = Directional(Vector3f(0.0f, 0.0f, 1.0f));
         light.cullingMask = ~(1u << 3);
         CullResults results;
         Prepare(results, {light});
@@ -344,7 +344,7 @@ namespace
         SharedLightData* data = MakeLightData(kLightDirectional);
         data->m_StoredBakeType = c.storedBake;
         data->m_OcclusionMaskChannel = c.occlusionChannel;
-        VisibleLight light = Directional(Vector3f(0.0f, 0.0f, 1.0f));
+        ActiveLight light = Directional(Vector3f(0.0f, 0.0f, 1.0f));
         light.lightData = data;
         CullResults results;
         Prepare(results, {light});
@@ -450,13 +450,13 @@ namespace
         EXPECT_TRUE(IsFenceDone(results.shadowedLights[1].fence));
         EXPECT_EQ(Casters(results.shadowedLights[1]), (std::vector<int>{node}));
         EXPECT_TRUE(Casters(results.shadowedLights[2]).empty()) << "out of the light's range";
-        EXPECT_EQ(results.shadowedLights[2].visibleLightIndex, 2);
+        EXPECT_EQ(results.shadowedLights[2].activeLightIndex, 2);
     }
 
     // Culling lists the lights the lighting area marks as shadowed and culls their casters.
-    VisibleLight ListedSun()
+    ActiveLight ListedSun()
     {
-        VisibleLight light = {};
+        ActiveLight light = {};
         light.lightType = kLightDirectional;
         light.cullingMask = ~0u;
         light.localToWorld.SetIdentity();

@@ -132,14 +132,14 @@ namespace
         SceneCullingInput camera = {};
         camera.parameters.cullingPlaneCount = 6;
         camera.renderingPath = 1;
-        VisibleLight light = {};
+        ActiveLight light = {};
         light.lightType = kLightDirectional;
         light.localToWorld.SetIdentity();  // shining down +z, along the view
         ShadowedLightCullResult entry;
         entry.casterCounts[0] = 7;
         SetupLightShadowCullPlanes(light, 3, m_State, camera, entry);
 
-        EXPECT_EQ(entry.visibleLightIndex, 3);
+        EXPECT_EQ(entry.activeLightIndex, 3);
         EXPECT_EQ(entry.cullInput.renderingPath, 1);
         EXPECT_EQ(entry.casterCounts[0], 0);
         EXPECT_FALSE(entry.computeCasterBounds);

@@ -215,7 +215,7 @@ namespace
     struct ShadowedLighting : public cameratest::ShadowedLightLighting
     {
         ShadowedLighting(int type, const Vector3f& position, const Vector3f& forward)
-            : ShadowedLightLighting(VisibleLight{})
+            : ShadowedLightLighting(ActiveLight{})
         {
             data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
             data->Reset();

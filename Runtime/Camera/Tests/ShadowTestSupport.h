@@ -16,7 +16,7 @@ namespace cameratest
     class ShadowedLightLighting : public ILighting
     {
     public:
-        explicit ShadowedLightLighting(const VisibleLight& light) : record(light) {}
+        explicit ShadowedLightLighting(const ActiveLight& light) : record(light) {}
 
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
@@ -26,17 +26,17 @@ namespace cameratest
             additional = 0;
             return context.lightCount;
         }
-        void CullLights(LightCullingContext& context, VisibleLights& out) override
+        void CullLights(LightCullingContext& context, ActiveLights& out) override
         {
             context.results->shadowedLights.push_back(ShadowedLightCullResult());
-            context.results->shadowedLights.back().visibleLightIndex = (int)out.lights.size();
+            context.results->shadowedLights.back().activeLightIndex = (int)out.lights.size();
             out.lights.push_back(record);
-            out.groupCounts[record.lightType == 1 ? kVisibleLightsDirectional
-                            : record.lightType == 2 ? kVisibleLightsPoint
-                                                    : kVisibleLightsSpot] += 1;
+            out.groupCounts[record.lightType == 1 ? kActiveLightsDirectional
+                            : record.lightType == 2 ? kActiveLightsPoint
+                                                    : kActiveLightsSpot] += 1;
         }
         // Every object's main light is the listed one.
-        void AssignForwardLights(const VisibleLights& visible, const ForwardLightEntry*, int, int, bool,
+        void AssignForwardLights(const ActiveLights& visible, const ForwardLightEntry*, int, int, bool,
                                  ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const override
         {
             memset(&out, 0, sizeof(out));
@@ -44,7 +44,7 @@ namespace cameratest
                 out.mainLight = ForwardObjectLight{&visible.lights[0], 1.0f};
         }
 
-        VisibleLight record;
+        ActiveLight record;
     };
 
     // 10 units above the origin looking down -y (+z up), 60 degrees, grey clear, no HDR or MSAA.

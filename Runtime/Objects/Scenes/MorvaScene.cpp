@@ -9,12 +9,12 @@
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/NavMeshSettings.h"
 #include "Runtime/Objects/GameManagers/OcclusionCullingSettings.h"
-#include "Runtime/Objects/GameManagers/RenderSettings.h"
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
-// Built in the rendering library above; the scene code finds and makes it by its type.
+// Built in the rendering library above; the scene code finds and makes them by their types.
 class LightmapSettings;
+class RenderSettings;
 
 namespace
 {

@@ -18,7 +18,6 @@
 #include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/RenderSettings.h"
 #include "Runtime/Objects/Persistence/InstanceIDMap.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PreloadData.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Objects/Tests/LevelManagerTestSupport.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Scenes/SceneLoadReset.h"
 #include "Runtime/Objects/Scenes/SceneNotifications.h"

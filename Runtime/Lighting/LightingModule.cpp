@@ -1,0 +1,168 @@
+#include "Runtime/Lighting/LightingModule.h"
+
+#include <string.h>
+
+#include "Runtime/Camera/Lights/SharedLightData.h"
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+    // Forward pass types (the forward loop's ForwardPassType).
+    enum
+    {
+        kLightingPassUnlit = 0,
+        kLightingPassVertex = 1,
+        kLightingPassVertexLightmapped = 3,
+        kLightingPassBase = 4,
+        kLightingPassAdd = 5,
+    };
+}
+
+// [SECTION] Render settings
+void LightingModule::GetAmbientProbe(float coefficients[27]) const
+{
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        memcpy(coefficients, settings->GetAmbientProbeInUse().sh, sizeof(float) * 27);
+    else
+        ILighting::GetAmbientProbe(coefficients);
+}
+
+bool LightingModule::GetFog() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr && settings->GetFog();
+}
+
+void LightingModule::SetFog(bool enabled)
+{
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetFogEnabled(enabled);
+}
+
+float LightingModule::GetFogDensity() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetFogDensity() : ILighting::GetFogDensity();
+}
+
+void LightingModule::SetFogAndAmbientValues(ShaderPassContext&) const
+{
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->UploadAmbientColors();
+}
+
+Material* LightingModule::GetSkyboxMaterial() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+bool LightingModule::GetSun(Vector4f& direction, ColorRGBAf& color) const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const Light* sun = settings != nullptr ? settings->GetSun() : nullptr;
+    if (sun == nullptr)
+        if (LightManager* manager = GetLightManagerPtr())
+            sun = manager->FindMainDirectionalLight(false);
+    const SharedLightData* data = sun != nullptr ? sun->GetLightData() : nullptr;
+    if (data == nullptr)
+        return false;
+    const Vector3f forward = data->GetForward();
+    direction = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
+    color = data->m_FinalColor;
+    return true;
+}
+
+ColorRGBAf LightingModule::GetAmbientSkyColor() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetAmbientSkyColor() : ILighting::GetAmbientSkyColor();
+}
+
+Texture* LightingModule::GetDefaultSpotCookie() const
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSpotCookie() : nullptr;
+}
+
+Texture* LightingModule::GetLightAttenuationTexture() const
+{
+    return GetBuiltinAttenuationTexture();
+}
+
+// [SECTION] Lights
+int LightingModule::GetActiveLightCount() const
+{
+    const LightManager* manager = GetLightManagerPtr();
+    return manager != nullptr ? manager->GetLightCount() : 0;
+}
+
+int LightingModule::GatherLights(LightCullingContext& context, ActiveLights& out)
+{
+    dynamic_array<Light*> directional(kMemTempAlloc);
+    GatherLightsForCulling(context, directional);
+    AddDirectionalLights(directional.data(), (int)directional.size(), out);
+    SetupLightCullingPlane(context);
+    InvokeAdditionalLightCallbacks(context);
+    ScheduleLightCullingJob(context);
+    return context.lightCount;
+}
+
+void LightingModule::CullLights(LightCullingContext& context, ActiveLights& out)
+{
+    BuildLocalActiveLights(context, out);
+    ReleaseGatheredLights(context);
+}
+
+// [SECTION] Forward lights
+size_t LightingModule::AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights& lights,
+                                           const ForwardLightEntry* list, int count, const RenderNode& node,
+                                           bool filterOffScreen, const ForwardLightsParams& params,
+                                           float shadowFade) const
+{
+    return FindForwardLightsForObject(out, list, count, lights, node, filterOffScreen, params, shadowFade);
+}
+
+void LightingModule::SetForwardLights(ShaderPassContext& context, int passType, const ForwardLightsBlock& block,
+                                      int additionalIndex) const
+{
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    const Texture* spotCookie = GetDefaultSpotCookie();
+    const Texture* attenuation = GetBuiltinAttenuationTexture();
+    if (passType == kLightingPassBase)
+        SetupForwardBaseLights(block, context, values, spotCookie, attenuation);
+    else if (passType == kLightingPassAdd)
+    {
+        if (additionalIndex < 0 || additionalIndex >= block.pixelLightCount)
+            return;
+        const ActiveLight& light = *block.GetLights()[additionalIndex];
+        float factor = block.GetLightOcclusion()[additionalIndex];
+        if (additionalIndex == block.pixelLightCount - 1)
+            factor *= block.lastPixelLightFade;
+        SetupForwardAddLight(*light.light, context, values, light.cookieData, spotCookie, attenuation, factor);
+    }
+    else if (passType >= kLightingPassVertex && passType <= kLightingPassVertexLightmapped)
+        SetupVertexLightsFromBlock(block, context, values);
+}
+
+void LightingModule::SetLightScissorRect(GfxDevice& device, const ActiveLight& light, const Rectf& viewport,
+                                         bool addOrigin) const
+{
+    ::SetLightScissorRect(light.screenRects, light.twoEyes, viewport, addOrigin, device);
+}
