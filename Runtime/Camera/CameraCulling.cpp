@@ -3,6 +3,7 @@
 // culling job; it waits for the first two before it returns (the render node queue reads
 // their lists) and leaves the light job to the results' light fence.
 
+#include <math.h>
 #include <string.h>
 
 #include <new>
@@ -658,7 +659,7 @@ void Camera::FillLightCullingParameters(const CullResults& results, LightCulling
     const Matrix4x4f& cameraToWorld = GetCameraToWorldMatrix();
     // The camera looks down its view space's -z.
     Vector3f forward(-cameraToWorld.Get(0, 2), -cameraToWorld.Get(1, 2), -cameraToWorld.Get(2, 2));
-    const float length = Magnitude(forward);
+    const float length = sqrtf(SqrMagnitude(forward));
     out.viewDirection = length > 1e-5f ? forward / length : Vector3f(0.0f, 0.0f, 1.0f);
     out.eyePosition = GetPosition();
     out.nearClip = GetNear();

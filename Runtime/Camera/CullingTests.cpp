@@ -10,6 +10,7 @@
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -317,7 +318,8 @@ namespace
         }
         else
         {
-            const float r = light.type == 3 ? light.areaSize : light.GetRange();
+            // Area lights carry their area range there.
+            const float r = light.GetRange();
             const float d2 = SqrMagnitude(position - light.GetPosition());
             importance *= 1.0f / (1.0f + 25.0f * d2 / (r * r));
         }
@@ -343,7 +345,9 @@ namespace
             for (int i = 0; i < c.lights->groupCounts[group]; ++i, ++index)
             {
                 const ActiveLight& light = c.lights->lights[index];
-                if ((lightmapped && light.bakedForLightmapped) || (light.cullingMask & layerBit) == 0)
+                // A lightmapped node has the direct light of baked lights in its lightmap.
+                const bool bakedDirect = (light.lightmappingMask & kLightmappingMaskBaked) != 0;
+                if ((lightmapped && bakedDirect) || (light.cullingMask & layerBit) == 0)
                     continue;
                 if (group != kActiveLightsDirectional)
                 {
@@ -439,7 +443,7 @@ void ScheduleForwardLightsPerObject(int renderingPath, const RenderNodeQueue& qu
     c->out = &out;
     c->renderingPath = renderingPath;
     c->fewRenderTargets = GetGraphicsCaps().maxMRTs <= 4;
-    c->firstLightMixedMode1 = lights.lights[0].bakeMode == 1;
+    c->firstLightMixedMode1 = lights.lights[0].bakeMode == kLightBakeModeMixed;
     // About 500 node-light pairs per job.
     const int perJob = ForwardLightNodesPerJob(nodeCount, lightCount);
     c->jobCount = CountForwardLightJobs(nodeCount, lightCount);

@@ -129,6 +129,8 @@ struct ForwardLightsPerObject
         return (int)((offsets[node + 1] & ~kForwardLightsOffScreenGroups) - (offsets[node] & ~kForwardLightsOffScreenGroups));
     }
     const ForwardLightEntry* GetLights(int node) const { return entries.data() + (offsets[node] & ~kForwardLightsOffScreenGroups); }
+    // A light of the fade band just outside the view is among the node's.
+    bool HasOffScreenLights(int node) const { return (offsets[node] & kForwardLightsOffScreenGroups) != 0; }
 };
 
 enum { kForwardLightPairsPerJob = 500 };

@@ -89,6 +89,14 @@ namespace
 
     bool ForwardReceivesShadows(const RenderNode& node) { return (node.rendererFlags & kRendererReceiveShadows) != 0; }
 
+    void SetScissorState(GfxDevice& device, bool enabled, const RectInt& rect)
+    {
+        if (enabled)
+            device.SetScissorRect(rect);
+        else
+            device.DisableScissor();
+    }
+
     void RenderForwardJob(GfxDeviceAsyncCommand::ArgScratch* command, void* userData)
     {
         ForwardShaderRenderLoopScratch& scratch = *static_cast<ForwardShaderRenderLoopScratch*>(command);
@@ -119,7 +127,7 @@ namespace
         int lastQueue = -0x7FFFFFFF;
         const SharedMaterialData* material = nullptr;
         const Pictrix::Pass* pass = nullptr;
-        const ForwardObjectLights* stateLights = nullptr;
+        const ForwardLightsBlock* stateLights = nullptr;
         uint32_t stateFlags = 0xFFFFFFFFu;
         bool stateValid = false;
         const ILighting* lightingArea = loop.lightingArea;
@@ -127,7 +135,7 @@ namespace
         {
             const ForwardPassData& entry = loop.entries[e];
             const RenderObjectData& object = loop.objects[entry.objectIndex];
-            const ForwardObjectLights& lights = loop.objectLights[entry.objectIndex];
+            const ForwardLightsBlock& lights = loop.GetLights(entry.objectIndex);
             const RenderNode& node = nodes[object.nodeIndex];
             if (object.queue > lastQueue)
             {
@@ -141,8 +149,8 @@ namespace
             // A receiver of the main light's shadows draws with other keywords than its
             // neighbours that are not.
             const ForwardShadowedLight* mainShadows =
-                ForwardReceivesShadows(node) ? FindShadowRecord(loop, lights.mainLight.light) : nullptr;
-            const bool receives = mainShadows != nullptr && LightAffectsBox(*lights.mainLight.light, node.worldAABB);
+                ForwardReceivesShadows(node) ? FindShadowRecord(loop, lights.mainLight) : nullptr;
+            const bool receives = mainShadows != nullptr && LightAffectsBox(*lights.mainLight, node.worldAABB);
             const uint32_t flags = (entry.passFlags & kForwardPassIndexMask) | (mirrored ? 0x8000u : 0u) |
                                    (node.lodFade > 0.0f ? 0x10000u : 0u) | (node.lodFade < 0.0f ? 0x20000u : 0u) |
                                    (receives ? 0x40000u : 0u);
@@ -167,10 +175,14 @@ namespace
             if (passType == kForwardPassVertexLightmapped || passType == kForwardPassVertexLightmappedEncoded)
                 LightmapTracker::SetVertexLightmapMatrix(batcher, scratch.passContext, node);
             lodFade.Set(batcher, scratch.passContext, node.lodFade);
-            // Forward base lights with the node's probes; every other pass with the ambient probe.
+            // Forward base lights with the object's own harmonics (ambient or its probes, with
+            // the lights folded in); every other pass with the ambient probe.
             const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 ||
                                   node.lightProbeSample.tetrahedronIndex >= 0;
-            sh.Set(batcher, scratch.passContext, loop.lighting, node, passType == kForwardPassBase && probeLit);
+            if (passType == kForwardPassBase)
+                sh.SetCoefficients(batcher, scratch.passContext, lights.sh.sh);
+            else
+                sh.Set(batcher, scratch.passContext, loop.lighting, node, false);
             if (!proxyRecords.empty())
                 proxyVolumes.Set(batcher, scratch.passContext, node);
             if (scratch.shadowMaskProbes)
@@ -196,32 +208,52 @@ namespace
             };
             if (passType == kForwardPassAdd)
             {
-                // Once per additional pixel light, each draw alone: forward add never batches.
-                for (int k = 0; k < lights.counts[1]; ++k)
+                // Once per additional pixel light, each draw alone: forward add never batches. A
+                // local light's pass is scissored to its screen rectangle.
+                GfxDevice* device = GetUncheckedGraphicsDevice();
+                const bool scissorWas = device != nullptr && device->IsScissorEnabled();
+                const RectInt scissorRect = scissorWas ? device->GetScissorRect() : RectInt();
+                bool scissored = false;
+                for (int k = 0; k < lights.pixelLightCount; ++k)
                 {
-                    const ForwardObjectLight& additional = lights.lights[lights.counts[0] + k];
+                    const ActiveLight* additional = lights.GetLights()[k];
                     if (lightingArea != nullptr)
-                        lightingArea->SetForwardLights(scratch.passContext, passType, lights, &additional);
+                        lightingArea->SetForwardLights(scratch.passContext, passType, lights, k);
                     SetForwardShadowParameters(scratch.passContext,
-                                               ForwardReceivesShadows(node) ? FindShadowRecord(loop, additional.light) : nullptr,
+                                               ForwardReceivesShadows(node) ? FindShadowRecord(loop, additional) : nullptr,
                                                loop.shadowProjection, loop.softShadows, loop.hardShadowsOnly);
                     if (!applyPass())
                         break;
+                    if (device != nullptr && lightingArea != nullptr && additional->type != kLightDirectional)
+                    {
+                        const RectInt v = device->GetViewport();
+                        lightingArea->SetLightScissorRect(*device, *additional,
+                                                          Rectf((float)v.x, (float)v.y, (float)v.width, (float)v.height),
+                                                          true);
+                        scissored = true;
+                    }
+                    else if (scissored && device != nullptr)
+                    {
+                        SetScissorState(*device, scissorWas, scissorRect);
+                        scissored = false;
+                    }
                     batcher.Add(object.nodeIndex, object.subMeshIndex);
                     batcher.Flush(kBatchFlushDrawnAlone);
                 }
+                if (scissored && device != nullptr)
+                    SetScissorState(*device, scissorWas, scissorRect);
                 stateValid = false;
                 continue;
             }
             if (newState)
             {
                 if (lightingArea != nullptr)
-                    lightingArea->SetForwardLights(scratch.passContext, passType, lights, nullptr);
+                    lightingArea->SetForwardLights(scratch.passContext, passType, lights, -1);
                 SetForwardShadowParameters(scratch.passContext,
                                            passType == kForwardPassBase && receives ? mainShadows : nullptr,
                                            loop.shadowProjection, loop.softShadows, loop.hardShadowsOnly);
                 // Without a main light nothing is masked.
-                if (passType == kForwardPassBase && lights.mainLight.light == nullptr)
+                if (passType == kForwardPassBase && lights.mainLight == nullptr)
                     scratch.passContext.keywords.Disable(GetOrCreateKeyword("SHADOWS_SHADOWMASK"));
                 stateValid = applyPass();
             }
@@ -296,7 +328,7 @@ namespace
 
 // [SECTION] Loop
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelIdentifier label)
-    : ThreadSharedObject(label), objects(label), entries(label), objectLights(label), lightEntries(label),
+    : ThreadSharedObject(label), objects(label), entries(label), lightBlocks(label), lightBlockOffsets(label),
       projectors(label), lighting(), additionalShadowedLights(label)
 {
 }
@@ -359,7 +391,7 @@ void AddShadowReceiver(const AABB& bounds, const ActiveLight& light, int activeL
         }
     if (light.type != kLightDirectional)
     {
-        const float reach = light.type == kLightArea ? light.areaSize : light.GetRange();
+        const float reach = light.GetRange();  // area lights: their area range
         const float depth = Dot(light.GetPosition() - state.cameraPosition, state.viewDirection);
         if (depth - reach > shadowDistance)
             return;
@@ -635,11 +667,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     // The vertex-lit path draws no pixel lights.
     const int pixelLightCount = vertexLitRendering || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
     const ForwardLightsPerObject& lightLists = scene.forwardLights;
-    dynamic_array<uint32_t> lightOffsets(kMemTempAlloc);
-    lightOffsets.resize(loop->objects.size(), 0u);
-    ForwardObjectLights noLights;
-    memset(&noLights, 0, sizeof(noLights));
-    loop->objectLights.resize(loop->objects.size(), noLights);
+    loop->lightBlockOffsets.resize(loop->objects.size(), 0u);
+    // The objects' blocks, and one without lights (the ambient probe) for the others.
+    const uint32_t emptyBlock = (uint32_t)AppendEmptyForwardLightsBlock(loop->lightBlocks, loop->lighting.ambientProbe);
     // Every device of this system reads lightmaps in their plain form.
     const bool decodesLightmaps = true;
 
@@ -662,26 +692,41 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
         object.subShaderIndex = (int16_t)subShader;
         const Pictrix::SubShader& sub = runtime->GetSubShader(subShader);
         const SharedMaterialData* material = node.materials[object.materialIndex].sharedData;
-        ForwardObjectLights& lights = loop->objectLights[i];
-        lightOffsets[i] = (uint32_t)loop->lightEntries.size();
-        if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
-            loop->lightingArea->AssignForwardLights(scene.activeLights, lightLists.GetLights((int)object.nodeIndex),
-                                                    lightLists.GetLightCount((int)object.nodeIndex), pixelLightCount,
-                                                    lightmapped, lights, loop->lightEntries);
-        // The shadowmask fade: 1 at the camera, 0 past the shadow distance.
-        if (shadowMaskMode == 2)
+        // The shadowmask fade: 0 at the camera, 1 past the shadow distance.
+        float shadowFade = 0.0f;
+        if (shadowMaskMode == 2 && node.lightProbeProxyVolumeIndex < 0)
         {
-            const bool proxyVolume = node.lightProbeProxyVolumeIndex >= 0;
             const float distance = Magnitude(node.worldAABB.m_Center - camera->GetPosition());
             const float t = distance * fadeParams.z + fadeParams.w;
-            lights.trailing[0] = proxyVolume ? 1.0f : 1.0f - (t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t);
+            shadowFade = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         }
+        if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
+        {
+            const int nodeIndex = (int)object.nodeIndex;
+            const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 || probes;
+            ForwardLightsParams params = {0, pixelLightCount, &loop->lighting};
+            if (vertexLitPath)
+                params.flags |= kForwardLightsVertexLit;
+            if (probeLit)
+                params.flags |= kForwardLightsUseProbes;
+            if (!sub.hasForwardAdd)
+                params.flags |= kForwardLightsNoPixelLights;
+            if (sub.forwardBaseOnlyDirectional)
+                params.flags |= kForwardLightsMainLightOnly;
+            loop->lightBlockOffsets[i] = (uint32_t)loop->lightingArea->AssignForwardLights(
+                loop->lightBlocks, scene.activeLights, lightLists.GetLights(nodeIndex),
+                lightLists.GetLightCount(nodeIndex), node, lightLists.HasOffScreenLights(nodeIndex), params,
+                shadowFade);
+        }
+        else
+            loop->lightBlockOffsets[i] = emptyBlock;
+        const ForwardLightsBlock& lights = loop->GetLights(i);
         // The shadows the object receives: its main light's and, with local shadows, those
         // of its additional lights when its sub-shader has forward-add passes.
-        if (shadowsOn && ForwardReceivesShadows(node) && lights.mainLight.light != nullptr &&
-            LightAffectsBox(*lights.mainLight.light, node.worldAABB))
+        if (shadowsOn && ForwardReceivesShadows(node) && lights.mainLight != nullptr &&
+            LightAffectsBox(*lights.mainLight, node.worldAABB))
         {
-            const ActiveLight* main = lights.mainLight.light;
+            const ActiveLight* main = lights.mainLight;
             if (castsShadows(main))
             {
                 ForwardShadowedLight& record = loop->mainShadowedLight;
@@ -708,15 +753,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
                                       loop->additionalShadowedLights, shadowDistance);
             }
             if (localShadows && sub.hasForwardAdd)
-                for (int k = 0; k < lights.counts[1]; ++k)
+                for (int k = 0; k < lights.pixelLightCount; ++k)
                 {
-                    const ActiveLight* additional = loop->lightEntries[lightOffsets[i] + (size_t)(lights.counts[0] + k)].light;
+                    const ActiveLight* additional = lights.GetLights()[k];
                     if (castsShadows(additional) && additional != loop->mainShadowedLight.light)
                         AddShadowReceiver(node.worldAABB, *additional, (int)(additional - activeBase),
                                           *results.shadowCullState, loop->additionalShadowedLights, shadowDistance);
                 }
         }
-        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, lights.counts[1] > 0,
+        ForwardPassQuery query = {0, 0, lightmapped, decodesLightmaps, vertexLitPath, lights.pixelLightCount > 0,
                                   softVegetation};
         int applicable = 0;
         for (int p = 0; p < sub.GetPassCount() && applicable < 2; ++p)
@@ -743,9 +788,6 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             first = false;
         }
     }
-    // The entries stopped growing: the records may point into them.
-    for (size_t i = 0; i < loop->objectLights.size(); ++i)
-        loop->objectLights[i].lights = loop->lightEntries.data() + lightOffsets[i];
     CollectProjectors(*context.renderNodes, loop->projectors);
 
     const GraphicsCaps& caps = GetGraphicsCaps();

@@ -70,8 +70,9 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     ThreadSharedObject* lightmapData = nullptr;  // one reference
     dynamic_array<RenderObjectData> objects;
     dynamic_array<ForwardPassData> entries;
-    dynamic_array<ForwardObjectLights> objectLights;  // per object; lights into lightEntries
-    dynamic_array<ForwardObjectLight> lightEntries;
+    // Per object its ForwardLightsBlock in lightBlocks, at lightBlockOffsets[object].
+    dynamic_array<uint8_t> lightBlocks;
+    dynamic_array<uint32_t> lightBlockOffsets;
     dynamic_array<uint32_t> projectors;     // projector node indices, in queue order
     LightingContext lighting;               // the ambient probe and the scene's probe data
     const ILighting* lightingArea = nullptr;  // what picks and sets lights and probe records
@@ -83,6 +84,11 @@ struct ForwardShaderRenderLoop : public ThreadSharedObject
     bool opaque = true;
     bool batching = true;
     bool instancing = false;  // the device can instance
+
+    const ForwardLightsBlock& GetLights(size_t object) const
+    {
+        return *reinterpret_cast<const ForwardLightsBlock*>(lightBlocks.data() + lightBlockOffsets[object]);
+    }
 };
 
 // One job's share of a forward pass.

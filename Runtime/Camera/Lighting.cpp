@@ -47,11 +47,16 @@ void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const in
 size_t ILighting::AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights&, const ForwardLightEntry*, int,
                                       const RenderNode&, bool, const ForwardLightsParams& params, float) const
 {
+    return AppendEmptyForwardLightsBlock(out, params.probeContext != nullptr ? params.probeContext->ambientProbe : nullptr);
+}
+
+size_t AppendEmptyForwardLightsBlock(dynamic_array<uint8_t>& out, const float* ambientProbe)
+{
     const size_t offset = out.size();
     out.resize(offset + ForwardLightsBlock::GetSize(0), 0);
     ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(out.data() + offset);
-    if (params.probeContext != nullptr)
-        memcpy(block.sh.sh, params.probeContext->ambientProbe, sizeof(block.sh.sh));
+    if (ambientProbe != nullptr)
+        memcpy(block.sh.sh, ambientProbe, sizeof(block.sh.sh));
     block.mainLightOcclusion = 1.0f;
     block.lastPixelLightFade = 1.0f;
     block.lastVertexLightFade = 1.0f;

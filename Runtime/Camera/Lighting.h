@@ -365,6 +365,10 @@ public:
 ILighting* GetILighting();
 void SetILighting(ILighting* lighting);
 
+// A ForwardLightsBlock without lights appended to out (its offset answered): the ambient
+// probe's harmonics (zero without one), occlusion and fades 1.
+size_t AppendEmptyForwardLightsBlock(dynamic_array<uint8_t>& out, const float* ambientProbe);
+
 // The light affects a box (the deferred and light code's test).
 bool LightAffectsBox(const ActiveLight& light, const AABB& box);
 

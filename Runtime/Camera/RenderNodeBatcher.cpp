@@ -425,11 +425,18 @@ bool SHTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context, cons
         GetProbeSH(lighting, node.lightProbeSample.tetrahedronIndex, sh.sh);
     else
         InterpolateProbeSH(lighting, node.lightProbeSample, sh.sh);
-    if (m_Valid && memcmp(m_Cache, sh.sh, sizeof(m_Cache)) == 0)
+    return SetCoefficients(batcher, context, sh.sh);
+}
+
+bool SHTracker::SetCoefficients(RenderNodeBatcher& batcher, ShaderPassContext& context, const float coefficients[27])
+{
+    if (m_Valid && memcmp(m_Cache, coefficients, sizeof(m_Cache)) == 0)
         return false;
     batcher.Flush(kBatchFlushStateChange);
-    memcpy(m_Cache, sh.sh, sizeof(m_Cache));
+    memcpy(m_Cache, coefficients, sizeof(m_Cache));
     m_Valid = true;
+    SphericalHarmonicsL2 sh;
+    memcpy(sh.sh, coefficients, sizeof(sh.sh));
     Vector4f vectors[SphericalHarmonicsL2::kShaderConstantCount];
     sh.GetShaderConstants(vectors);
     static const char* const kNames[SphericalHarmonicsL2::kShaderConstantCount] = {

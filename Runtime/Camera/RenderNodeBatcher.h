@@ -214,6 +214,8 @@ class SHTracker
 public:
     bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const LightingContext& lighting,
              const RenderNode& node, bool usesProbes);
+    // Given coefficients (an object's forward lights' harmonics).
+    bool SetCoefficients(RenderNodeBatcher& batcher, ShaderPassContext& context, const float coefficients[27]);
 
 private:
     float m_Cache[27] = {};

@@ -19,14 +19,12 @@ public:
     void SetDefaultReflection(InstanceID texture, float intensity);
     InstanceID GetDefaultReflectionTexture() const { return m_DefaultTexture; }
     float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
-    // Counts the rebuilds asked for; the probe data itself comes with the probes.
-    void RebuildProbeData() { ++m_RebuildCount; }
-    int GetRebuildCount() const { return m_RebuildCount; }
+    // The per-frame probe data; nothing to rebuild until there are probes.
+    void RebuildProbeData() {}
 
 private:
     InstanceID m_DefaultTexture = 0;
     float m_DefaultIntensity = 1.0f;
-    int m_RebuildCount = 0;
 };
 
 ReflectionProbeManager* GetReflectionProbeManagerPtr();

@@ -167,7 +167,7 @@ Mesh* ChooseLightVolumeMesh(const ActiveLight& light, const LightVolumeMeshes& m
 void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light, const Vector3f& position,
                      const Matrix4x4f& lightMatrix, bool asQuad, int channels)
 {
-    const float range = light.type == kLightArea ? light.areaSize : light.GetRange();
+    const float range = light.GetRange();  // area lights: their area range
     if (light.type == kLightDirectional || light.type == kLightArea || asQuad)
     {
         const int eyes = camera.GetStereoEnabled() && camera.GetSinglePassStereo() ? 2 : 1;
@@ -182,8 +182,7 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light
     Matrix4x4f world;
     if (light.type == kLightSpot)
     {
-        const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle
-                                                   : 1.0f / tanf(light.light->m_SpotAngle * 0.5f * 3.14159265f / 180.0f);
+        const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle : 1.0f;
         world = lightMatrix;
         world.Scale(Vector3f(range / c, range / c, range));
     }
@@ -362,11 +361,11 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
         builtins.matrices[kMatWorldToLight] = lightMatrix;
     SetLightCookie(light, material);
 
-    const bool crossesNear = light.volumeCrossesPlane[0], crossesFar = light.volumeCrossesPlane[1];
+    const bool crossesNear = light.intersectsNearPlane, crossesFar = light.reachesFarPlane;
     const bool asQuad = (crossesNear && crossesFar) || light.type == kLightDirectional;
     static const int kAsQuad = Property("_LightAsQuad");
     context.properties.SetFloat(kAsQuad, 0, asQuad ? 1.0f : 0.0f);
-    const float range = light.type == kLightArea ? light.areaSize : light.GetRange();
+    const float range = light.GetRange();  // area lights: their area range
     const Vector3f direction = Column(LightLocalToWorld(light), 2);
     SetVector(context, "_LightPos", Vector4f(light.GetPosition().x, light.GetPosition().y, light.GetPosition().z,
                                              range > 0.0f ? 1.0f / (range * range) : 0.0f));

@@ -724,7 +724,8 @@ void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dyna
     for (size_t i = 0; i < visible.lights.size(); ++i)
     {
         const ActiveLight& light = visible.lights[i];
-        if (!light.deferredShading)
+        // The fade band's lights reach nothing the view shows.
+        if (!light.onScreen || light.light == nullptr)
             continue;
         DeferredLightEntry entry = {&light, (int32_t)i, nullptr, nullptr, nullptr};
         if (cache != nullptr && light.light != nullptr)

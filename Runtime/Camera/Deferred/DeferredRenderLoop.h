@@ -204,7 +204,7 @@ void RenderDeferredFinalPass(DeferredRenderLoop& loop, Material& material, const
                              RenderTexture* lightBuffer);
 
 // [SECTION] Lights and reflections
-// The lights the deferred passes draw (those flagged deferredShading): every one but the
+// The lights the deferred passes draw (the on-screen ones): every one but the
 // main light (the first visible one) in lights, the main one apart; each with its cached
 // map or, with receivers and shadows on, a started shadow-map job.
 void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dynamic_array<DeferredLightEntry>& lights,

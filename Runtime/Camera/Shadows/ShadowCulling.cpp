@@ -167,10 +167,12 @@ bool LightExcludesLightmappedCasters(const SharedLightData& light, int shadowMas
 {
     if (light.m_Type == kLightArea)
         return true;
-    if (shadowMaskMode == 1 && light.m_OcclusionMaskChannel != -1)
+    if (shadowMaskMode == 1 && light.m_BakingOutput.occlusionMaskChannel != -1)
         return true;
-    const uint32_t bakeBits = GetLightBakeTypeMask(light) & 0xFFFFu;
-    return (bakeBits & kLightBakeRealtime) == 0 && (bakeBits & kLightBakeShadowsFromStatic) != 0;
+    // Baked or mixed (static shadows in the lightmaps), and not realtime.
+    const uint32_t bakeBits = GetLightmappingMask(light) & 0xFFFFu;
+    return (bakeBits & kLightmappingMaskRealtime) == 0 &&
+           (bakeBits & (kLightmappingMaskBaked | kLightmappingMaskMixed)) != 0;
 }
 
 // [SECTION] Fade values

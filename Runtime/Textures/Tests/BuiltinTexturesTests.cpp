@@ -82,16 +82,16 @@ namespace
     TEST_F(BuiltinTexturesTest, TheRenderSettingsClassHooksMakeThemAndGiveThemBack)
     {
         // What a program that only starts and stops the object model goes through.
-        RenderSettings::PostInitializeClass();
+        RenderSettings::ClassPostInit();
         Texture2D* white = GetBuiltinWhiteTexture();
         ASSERT_NE(white, nullptr);
         const InstanceID id = white->GetInstanceID();
-        RenderSettings::CleanupClass();
+        RenderSettings::ClassCleanup();
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
         EXPECT_EQ(GetBuiltinWhiteTexture(), nullptr);
         EXPECT_EQ(GetBuiltinBlackTextureID(), 0);
         // A restart makes them again.
-        RenderSettings::PostInitializeClass();
+        RenderSettings::ClassPostInit();
         ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
         EXPECT_NE(GetBuiltinWhiteTexture()->GetInstanceID(), id);
     }
