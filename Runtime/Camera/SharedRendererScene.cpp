@@ -26,9 +26,7 @@ SharedRendererScene* CullResults::GetSharedRendererScene()
     sharedRendererScene = scene;
     PrepareRenderNodeQueue(*this, kRenderNodeQueueAddProjectors | kRenderNodeQueueProbeData, scene->renderNodeQueue);
     SyncFence(lightCullingFence);
-    scene->activeLights.lights = activeLights.lights;
-    for (int g = 0; g < kActiveLightGroupCount; ++g)
-        scene->activeLights.groupCounts[g] = activeLights.groupCounts[g];
+    scene->activeLights.CopyFrom(activeLights);  // a reference of its own on every record
     ScheduleForwardLightsPerObject(sceneCullingInput.renderingPath, scene->renderNodeQueue, scene->activeLights,
                                    scene->forwardLights, scene->forwardLightsFence);
     if (const ILighting* lighting = GetILighting())

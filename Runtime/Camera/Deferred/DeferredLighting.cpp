@@ -182,7 +182,7 @@ void DrawLightVolume(GfxDevice& device, Camera& camera, const ActiveLight& light
     Matrix4x4f world;
     if (light.type == kLightSpot)
     {
-        const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle : 1.0f;
+        const float c = light.light->m_CotanHalfSpotAngle;
         world = lightMatrix;
         world.Scale(Vector3f(range / c, range / c, range));
     }
@@ -228,7 +228,7 @@ void RestoreColorWrites(GfxDevice& device)
 void SetLightCookie(const ActiveLight& light, Material& material)
 {
     static const int kCookie = Property("_LightTexture0");
-    Texture* cookie = light.light != nullptr ? light.light->m_Cookie.Get() : nullptr;
+    Texture* cookie = light.light->m_Cookie.Get();
     if (cookie == nullptr)
         if (const ILighting* lighting = GetILighting())
             cookie = lighting->GetDefaultSpotCookie();
@@ -274,18 +274,14 @@ DeferredLightStencil GetDeferredLightStencil(int mixedMode, int pass, uint32_t l
 // [SECTION] Lights
 namespace
 {
-    Matrix4x4f LightWorldToLocal(const ActiveLight& light)
+    const Matrix4x4f& LightWorldToLocal(const ActiveLight& light)
     {
-        if (light.light != nullptr)
-            return light.light->m_WorldToLocal;
-        Matrix4x4f inverse;
-        Matrix4x4f::InvertGeneral3D(light.light->m_LocalToWorld, inverse);
-        return inverse;
+        return light.light->m_WorldToLocal;
     }
 
-    Matrix4x4f LightLocalToWorld(const ActiveLight& light)
+    const Matrix4x4f& LightLocalToWorld(const ActiveLight& light)
     {
-        return light.light != nullptr ? light.light->m_LocalToWorld : light.light->m_LocalToWorld;
+        return light.light->m_LocalToWorld;
     }
 
     Matrix4x4f ComputeLightMatrix(const ActiveLight& light, bool& set)
@@ -298,9 +294,7 @@ namespace
                 return worldToLocal;
             case kLightDirectional:
             {
-                const float size = light.light != nullptr && light.light->m_CookieSize != 0.0f
-                                       ? light.light->m_CookieSize
-                                       : 1.0f;
+                const float size = light.light->m_CookieSize != 0.0f ? light.light->m_CookieSize : 1.0f;
                 Matrix4x4f m;
                 m.SetIdentity();
                 m.Get(0, 0) = 1.0f / size;
@@ -313,8 +307,7 @@ namespace
             }
             case kLightSpot:
             {
-                const float c = light.light != nullptr ? light.light->m_CotanHalfSpotAngle
-                                                           : 1.0f / tanf(light.light->m_SpotAngle * 0.5f * 3.14159265f / 180.0f);
+                const float c = light.light->m_CotanHalfSpotAngle;
                 Matrix4x4f m, scale, projection;
                 m.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
                 scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
@@ -344,7 +337,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
     // Type keyword and mixed lighting.
     int shadowType = light.GetShadowType();
     ClearLightKeywords(context);
-    const bool cookie = light.light != nullptr && light.light->m_Cookie.GetInstanceID() != kInstanceIDNone;
+    const bool cookie = light.light->m_Cookie.GetInstanceID() != kInstanceIDNone;
     const char* keyword = light.type == kLightSpot          ? "SPOT"
                           : light.type == kLightDirectional ? (cookie ? "DIRECTIONAL_COOKIE" : "DIRECTIONAL")
                           : light.type == kLightPoint       ? (cookie ? "POINT_COOKIE" : "POINT")
@@ -370,7 +363,7 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
     SetVector(context, "_LightPos", Vector4f(light.GetPosition().x, light.GetPosition().y, light.GetPosition().z,
                                              range > 0.0f ? 1.0f / (range * range) : 0.0f));
     SetVector(context, "_LightDir", Vector4f(direction.x, direction.y, direction.z, 0.0f));
-    const ColorRGBAf color = light.light != nullptr ? light.light->m_FinalColor : ColorRGBAf(1, 1, 1, 1);
+    const ColorRGBAf color = light.light->m_FinalColor;
     SetVector(context, "_LightColor", Vector4f(color.r, color.g, color.b, color.a));
     static const int kAttenuation = Property("_LightTextureB0");
     material.SetTexture(kAttenuation, lighting != nullptr ? lighting->GetLightAttenuationTexture() : nullptr);
@@ -378,8 +371,8 @@ void RenderDeferredLight(DeferredRenderLoop& loop, Material& material, DeferredL
     // Shadows.
     RenderTexture* shadowTexture = nullptr;
     RenderTexture* releaseAfter = nullptr;
-    const float strength = light.light != nullptr ? light.light->m_Shadows.m_Strength : 1.0f;
-    if (qualityShadows != 0 && light.light != nullptr && (entry.job != nullptr || entry.cachedShadowMap != nullptr))
+    const float strength = light.light->m_Shadows.m_Strength;
+    if (qualityShadows != 0 && (entry.job != nullptr || entry.cachedShadowMap != nullptr))
     {
         if (qualityShadows == 1 && shadowType == kShadowSoft)
             shadowType = kShadowHard;

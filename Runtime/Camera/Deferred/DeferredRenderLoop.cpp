@@ -728,7 +728,7 @@ void BuildDeferredLightList(DeferredRenderLoop& loop, CullResults& results, dyna
         if (!light.onScreen || light.light == nullptr)
             continue;
         DeferredLightEntry entry = {&light, (int32_t)i, nullptr, nullptr, nullptr};
-        if (cache != nullptr && light.light != nullptr)
+        if (cache != nullptr)
         {
             entry.cachedShadowMap = cache->Find(light.light);
             entry.cachedValues = entry.cachedShadowMap != nullptr ? cache->FindValues(light.light) : nullptr;

@@ -221,17 +221,22 @@ namespace
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         int GetActiveLightCount() const override { return activeLights; }
-        int GatherLights(LightCullingContext& context, int& additional) override
+        // Gathers as many lights as the camera made room for.
+        int GatherLights(LightCullingContext& context, ActiveLights&) override
         {
             ++gathers;
-            additional = 0;
+            context.lightCount = context.lightCapacity;
             return context.lightCount;
         }
         void CullLights(LightCullingContext& context, ActiveLights& out) override
         {
             ++culls;
             for (int i = 0; i < context.lightCount; ++i)
-                out.lights.push_back(ActiveLight{});
+            {
+                ActiveLight record;
+                record.type = 2;  // point
+                out.lights.push_back(record);
+            }
             out.groupCounts[kActiveLightsPoint] = context.lightCount;
         }
         int activeLights = 0;

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
@@ -736,26 +737,21 @@ namespace
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         int GetActiveLightCount() const override { return 1; }
-        int GatherLights(LightCullingContext& context, int& additional) override
+        int GatherLights(LightCullingContext& context, ActiveLights&) override
         {
-            additional = 0;
-            return context.lightCount;
+            context.lightCount = 0;
+            return 0;
         }
         void CullLights(LightCullingContext&, ActiveLights& out) override
         {
-            ActiveLight light{};
-            light.lightData = &m_Light;
-            light.lightType = kLightDirectional;
-            light.cullingMask = ~0u;
-            out.lights.push_back(light);
-            out.groupCounts[kActiveLightsDirectional] = 1;
+            cameratest::AppendActiveLight(out, cameratest::DescribeActiveLight(m_Light));
         }
 
     private:
         SharedLightData& m_Light;
     };
 
-    TEST_F(CameraRenderingTest, WhatAVisibleLightsBuffersTookGoesBackAfterTheCameraHasRendered)
+    TEST_F(CameraRenderingTest, WhatAnActiveLightsBuffersTookGoesBackAfterTheCameraHasRendered)
     {
         Camera* camera = MakeRenderCamera();
         SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);

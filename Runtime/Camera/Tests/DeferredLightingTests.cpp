@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
@@ -89,6 +90,8 @@ namespace
                     DeleteObjectInternal(object);
             SetShaderPassApplyFunction(nullptr);
             CleanupRenderBufferManager();
+            for (SharedLightData* data : m_LightData)
+                data->Release();
             CameraFixture::TearDown();
         }
 
@@ -115,30 +118,20 @@ namespace
 
         void MakeVolumes() { cameratest::MakeLightVolumeMeshes(m_Objects); }
 
-        static ActiveLight Light(int type, float range = 3.0f)
+        // A light 10 along z looking down it, of a 60-degree cone, on screen.
+        ActiveLight Light(int type, float range = 3.0f)
         {
-            ActiveLight light{};
-            light.lightType = type;
-            light.cullingMask = ~0u;
-            light.range = range;
-            light.spotAngle = 60.0f;
-            light.position = Vector3f(0, 0, 10);
-            light.localToWorld.SetIdentity();
-            light.deferredShading = true;
-            return light;
+            SharedLightData* data = cameratest::NewLightData(type, Vector3f(0, 0, 10), Vector3f(0, 0, 1), range, 60.0f);
+            m_LightData.push_back(data);
+            return cameratest::DescribeActiveLight(*data);
         }
 
         // A spot light of hard shadows with its light data, which the caller releases.
-        static ActiveLight ShadowedSpot(SharedLightData*& data)
+        ActiveLight ShadowedSpot(SharedLightData*& data)
         {
-            data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-            data->Reset();
-            data->m_Type = 0;
-            data->Precalc();
-            ActiveLight light = Light(0);
-            light.lightData = data;
-            light.shadowType = 1;
-            return light;
+            data = cameratest::NewLightData(kLightSpot, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 3.0f, 60.0f);
+            data->m_Shadows.m_Type = kShadowHard;
+            return cameratest::DescribeActiveLight(*data);
         }
 
         // The light passes of the entries (the last as the main light, when asked).
@@ -173,6 +166,7 @@ namespace
         DeferredTargets m_Targets;
         Material* m_Material = nullptr;
         std::vector<InstanceID> m_Objects;
+        std::vector<SharedLightData*> m_LightData;
     };
 }
 
@@ -180,12 +174,12 @@ TEST_F(DeferredLightingTest, TheMainLightIsLastAndEachLightItsVolume)
 {
     std::vector<ActiveLight> lights;
     lights.push_back(Light(2));  // point, small on screen
-    lights.back().screenRect[0][3] = 0.1f;
+    lights.back().screenRects[0][3] = 0.1f;
     lights.push_back(Light(2));  // point, tall on screen
-    lights.back().screenRect[0][3] = 0.5f;
+    lights.back().screenRects[0][3] = 0.5f;
     lights.push_back(Light(0));  // spot
     lights.push_back(Light(2));  // point crossing both planes
-    lights.back().volumeCrossesPlane[0] = lights.back().volumeCrossesPlane[1] = true;
+    lights.back().intersectsNearPlane = lights.back().reachesFarPlane = true;
     lights.push_back(Light(1));  // directional: the main light
     RenderLights(lights, true);
     std::vector<std::string> shaded;
@@ -223,7 +217,7 @@ TEST_F(DeferredLightingTest, ALightCrossingNeitherPlaneIsStencilMarkedFirstAndIt
 TEST_F(DeferredLightingTest, ACameraInsideAPointLightDrawsItsBackFacesWithDepthGreater)
 {
     std::vector<ActiveLight> lights = {Light(2)};
-    lights[0].volumeCrossesPlane[0] = true;
+    lights[0].intersectsNearPlane = true;
     RenderLights(lights, false);
     ASSERT_EQ(m_StateDevice.draws.size(), 1u) << "no marking";
     EXPECT_EQ(m_StateDevice.draws[0].raster.cullMode, 1) << "front faces culled";
@@ -234,7 +228,7 @@ TEST_F(DeferredLightingTest, ACameraInsideAPointLightDrawsItsBackFacesWithDepthG
 TEST_F(DeferredLightingTest, MixedModeTwoDrawsTwiceTheSecondWithTheWholeFadeVector)
 {
     std::vector<ActiveLight> lights = {Light(1)};
-    lights[0].lightmapMode = 2;
+    lights[0].bakeMode = 2;
     RenderLights(lights, false, Vector4f(1, 2, 3, 4));
     ASSERT_EQ(m_StateDevice.draws.size(), 2u);
     const Draw& first = m_StateDevice.draws[0];

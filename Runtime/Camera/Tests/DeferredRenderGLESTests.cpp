@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Managers/BuiltinResourceManager.h"
@@ -183,65 +184,47 @@ namespace
         return shaderkit::ReadBackShader(builder.Build());
     }
 
-    // Two lights of the test's own, both drawn by the deferred passes: the first (the main
-    // light) a spot, the second a point light; every visible light of a cull.
+    // Lights of the test's own, every one drawn by the deferred passes (the first is the main
+    // light); every light of a cull.
     class DeferredLighting : public ILighting
     {
     public:
+        ~DeferredLighting() override
+        {
+            for (const Listed& light : lights)
+                light.data->Release();
+        }
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         int GetActiveLightCount() const override { return (int)lights.size(); }
-        int GatherLights(LightCullingContext& context, int& additional) override
+        int GatherLights(LightCullingContext& context, ActiveLights&) override
         {
-            additional = 0;
-            return context.lightCount;
+            context.lightCount = 0;
+            return 0;
         }
         void CullLights(LightCullingContext&, ActiveLights& out) override
         {
-            for (const ActiveLight& light : lights)
+            for (const Listed& light : lights)
             {
-                out.lights.push_back(light);
-                out.groupCounts[light.lightType == 1 ? kActiveLightsDirectional
-                                : light.lightType == 2 ? kActiveLightsPoint
-                                                       : kActiveLightsSpot] += 1;
+                ActiveLight record = cameratest::DescribeActiveLight(*light.data);
+                record.screenRects[0][3] = light.screenHeight;
+                cameratest::AppendActiveLight(out, record);
             }
         }
-
-        std::vector<ActiveLight> lights;
-    };
-
-    // A light looking down its z axis from position.
-    ActiveLight MakeLight(int type, const Vector3f& position, const Vector3f& forward, float range, float screenHeight)
-    {
-        ActiveLight light{};
-        light.lightType = type;
-        light.cullingMask = ~0u;
-        light.range = range;
-        light.spotAngle = 60.0f;
-        light.position = position;
-        light.sphereCenter = position;
-        light.sphereRadius = range;
-        light.deferredShading = true;
-        light.screenRect[0][0] = 0.0f;
-        light.screenRect[0][1] = 0.0f;
-        light.screenRect[0][2] = 1.0f;
-        light.screenRect[0][3] = screenHeight;
-        const Vector3f z = forward / sqrtf(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
-        const Vector3f x(1.0f, 0.0f, 0.0f);
-        const Vector3f y(z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x);
-        light.localToWorld.SetIdentity();
-        const Vector3f axes[3] = {x, y, z};
-        for (int c = 0; c < 3; ++c)
+        // A light looking along forward from position, a 60-degree cone, its screen rectangle
+        // screenHeight tall.
+        void Add(int type, const Vector3f& position, const Vector3f& forward, float range, float screenHeight)
         {
-            light.localToWorld.Get(0, c) = axes[c].x;
-            light.localToWorld.Get(1, c) = axes[c].y;
-            light.localToWorld.Get(2, c) = axes[c].z;
+            lights.push_back(Listed{cameratest::NewLightData(type, position, forward, range, 60.0f), screenHeight});
         }
-        light.localToWorld.Get(0, 3) = position.x;
-        light.localToWorld.Get(1, 3) = position.y;
-        light.localToWorld.Get(2, 3) = position.z;
-        return light;
-    }
+
+        struct Listed
+        {
+            SharedLightData* data;
+            float screenHeight;
+        };
+        std::vector<Listed> lights;
+    };
 
     const uint8_t kRed[3] = {255, 0, 0};
     const uint8_t kBlue[3] = {0, 0, 255};
@@ -264,8 +247,8 @@ namespace
                 m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 3;
             MakeShadersAndCamera();
 
-            m_Lighting.lights.push_back(MakeLight(0, Vector3f(3, 4, 0), Vector3f(0, -1, 0), 6.0f, 0.5f));
-            m_Lighting.lights.push_back(MakeLight(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f));
+            m_Lighting.Add(0, Vector3f(3, 4, 0), Vector3f(0, -1, 0), 6.0f, 0.5f);
+            m_Lighting.Add(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f);
         }
 
         // The shaders the stack and the deferred path find (a script mapper of the test's own),
@@ -509,31 +492,23 @@ TEST_F(DeferredRenderGLES, AShadowedLightLeavesTheCastersShadowDarkOnThePlane)
     AddScene();
 
     const Vector3f position(-4.0f, 6.0f, 0.0f);
-    ActiveLight record = MakeLight(0, position, Vector3f(5.5f, -6.0f, 0.0f), 30.0f, 1.0f);
-    // A frame whose x axis is +z, square to a light shining in the x-y plane.
-    const Vector3f z(record.localToWorld.Get(0, 2), record.localToWorld.Get(1, 2), record.localToWorld.Get(2, 2));
+    // A hard-shadowed spot of a 100-degree cone, its frame's x axis +z, square to a light
+    // shining in the x-y plane.
+    SharedLightData* data = cameratest::NewLightData(kLightSpot, position, Vector3f(5.5f, -6.0f, 0.0f), 30.0f, 100.0f);
+    Matrix4x4f frame = data->m_LocalToWorld;
+    const Vector3f z(frame.Get(0, 2), frame.Get(1, 2), frame.Get(2, 2));
     const Vector3f x(0.0f, 0.0f, 1.0f), y(z.y, -z.x, 0.0f);
     for (int r = 0; r < 3; ++r)
     {
-        record.localToWorld.Get(r, 0) = (&x.x)[r];
-        record.localToWorld.Get(r, 1) = (&y.x)[r];
+        frame.Get(r, 0) = (&x.x)[r];
+        frame.Get(r, 1) = (&y.x)[r];
     }
-    record.spotAngle = 100.0f;
-    record.shadowType = kShadowHard;
-    record.sphericalCulling = true;
-    record.innerRadius = record.range;
-    record.cullingPlane = Plane(Vector3f(0.0f, 1.0f, 0.0f), 1e6f);
-    SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-    data->Reset();
-    data->m_Type = 0;
-    data->m_Range = record.range;
-    data->m_SpotAngle = record.spotAngle;
-    data->m_Shadows.m_Type = kShadowHard;
     Matrix4x4f inverse;
-    Matrix4x4f::InvertGeneral3D(record.localToWorld, inverse);
-    data->SetTransformMatrices(record.localToWorld, inverse);
+    Matrix4x4f::InvertGeneral3D(frame, inverse);
+    data->SetMatrices(frame, inverse);
+    data->m_Shadows.m_Type = kShadowHard;
     data->Precalc();
-    record.lightData = data;
+    const ActiveLight record = cameratest::DescribeActiveLight(*data);
     cameratest::ShadowedLightLighting lighting(record);
 
     ILighting* previous = GetILighting();
@@ -689,7 +664,7 @@ namespace
             ASSERT_NE(light, nullptr);
             m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLegacyDeferred).m_Mode = 1;
             m_Graphics->GetBuiltinShaderSettingsForEditing(kBuiltinShaderLegacyDeferred).m_Shader = PPtr<Shader>(light);
-            m_Ambient.lights.push_back(MakeLight(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f));
+            m_Ambient.Add(2, Vector3f(-3, 0.5f, 0), Vector3f(0, -1, 0), 1.5f, 0.1f);
         }
         void TearDown() override
         {

@@ -155,14 +155,14 @@ TEST(DeferredVolumes, SpotsUseThePyramidAndPointLightsTheirScreenSize)
     Mesh* const pyramid = reinterpret_cast<Mesh*>(0x30);
     const LightVolumeMeshes meshes = {icosahedron, icosphere, pyramid, nullptr};
     ActiveLight light{};
-    light.lightType = 2;
-    light.screenRect[0][3] = 0.25f;
+    light.type = 2;
+    light.screenRects[0][3] = 0.25f;
     EXPECT_EQ(ChooseLightVolumeMesh(light, meshes), icosahedron) << "0.25 high";
-    light.screenRect[0][3] = 0.26f;
+    light.screenRects[0][3] = 0.26f;
     EXPECT_EQ(ChooseLightVolumeMesh(light, meshes), icosphere) << "taller than 0.25";
-    light.lightType = 0;
+    light.type = 0;
     EXPECT_EQ(ChooseLightVolumeMesh(light, meshes), pyramid);
-    light.lightType = 1;
+    light.type = 1;
     EXPECT_EQ(ChooseLightVolumeMesh(light, meshes), nullptr) << "directional lights draw quads";
 }
 

@@ -1,6 +1,8 @@
 // Draw keys: which difference between two consecutive draws ends a batch, and why.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 
 namespace draw_key_tests
@@ -60,33 +62,58 @@ TEST(DrawKeys, StencilWordsCompareAfterTheKeys)
     EXPECT_EQ(CompareDrawKeysWithStencil(a, b, 0x20, 0x01), 3);
 }
 
+namespace
+{
+    // One object's block with one light: the main light, the light as pixel or vertex light
+    // and its occlusion.
+    struct OneLightBlock
+    {
+        OneLightBlock(const ActiveLight* main, const ActiveLight* light, bool pixel, float occlusion)
+            : storage(ForwardLightsBlock::GetSize(1) / sizeof(uint64_t), 0)
+        {
+            ForwardLightsBlock& block = Get();
+            block.mainLight = main;
+            block.mainLightOcclusion = 1.0f;
+            block.pixelLightCount = pixel ? 1 : 0;
+            block.vertexLightCount = pixel ? 0 : 1;
+            block.lastPixelLightFade = 1.0f;
+            block.lastVertexLightFade = 1.0f;
+            block.GetLights()[0] = light;
+            block.GetLightOcclusion()[0] = occlusion;
+        }
+        ForwardLightsBlock& Get() { return *reinterpret_cast<ForwardLightsBlock*>(storage.data()); }
+
+        std::vector<uint64_t> storage;
+    };
+}
+
 TEST(DrawKeys, ForwardDrawsCompareTheirLights)
 {
     const ActiveLight* sun = reinterpret_cast<const ActiveLight*>(0x1000);
     const ActiveLight* lamp = reinterpret_cast<const ActiveLight*>(0x2000);
-    const ForwardObjectLight lampsA[] = {{lamp, 0.5f}};
-    const ForwardObjectLight lampsB[] = {{lamp, 0.5f + 5e-7f}};
-    const ForwardObjectLight other[] = {{sun, 0.5f}};
-    const ForwardObjectLights lightsA = {{sun, 1.0f}, {1, 0}, lampsA, {0.25f, 0.0f}};
-    const ForwardObjectLights lightsB = {{sun, 1.0f}, {1, 0}, lampsB, {0.25f, 0.0f}};
-    ForwardObjectLights different = lightsA;
-    different.lights = other;
-    ForwardObjectLights faded = lightsA;
-    faded.trailing[0] = 0.5f;
-    ForwardObjectLights regrouped = lightsA;
-    regrouped.counts[0] = 0;
-    regrouped.counts[1] = 1;
+    OneLightBlock lightsA(sun, lamp, true, 0.5f);
+    OneLightBlock lightsB(sun, lamp, true, 0.5f + 5e-7f);
+    OneLightBlock different(sun, sun, true, 0.5f);
+    OneLightBlock occluded(sun, lamp, true, 0.25f);
+    OneLightBlock faded(sun, lamp, true, 0.5f);
+    faded.Get().lastPixelLightFade = 0.5f;
+    OneLightBlock regrouped(sun, lamp, false, 0.5f);
+    OneLightBlock otherMain(nullptr, lamp, true, 0.5f);
+    OneLightBlock otherHarmonics(sun, lamp, true, 0.5f);
+    otherHarmonics.Get().sh.sh[0] = 1.0f;
 
     DrawKey a = BaseKey();
     DrawKey b = BaseKey();
     EXPECT_EQ(CompareForwardDrawKeys(a, b), 7) << "neither has light data";
-    a.lights = &lightsA;
+    a.lights = &lightsA.Get();
     EXPECT_EQ(CompareForwardDrawKeys(a, b), 7) << "one has no light data, all else equal";
-    b.lights = &lightsB;
+    b.lights = &lightsB.Get();
     EXPECT_EQ(CompareForwardDrawKeys(a, b), 0) << "values within 1e-6";
-    for (const ForwardObjectLights* changed : {&different, &faded, &regrouped})
+    b.lights = &otherHarmonics.Get();
+    EXPECT_EQ(CompareForwardDrawKeys(a, b), 0) << "the harmonics are per-draw values";
+    for (OneLightBlock* changed : {&different, &occluded, &faded, &regrouped, &otherMain})
     {
-        b.lights = changed;
+        b.lights = &changed->Get();
         EXPECT_EQ(CompareForwardDrawKeys(a, b), 7);
     }
     b.material = Fake(0x555);

@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestSupport.h"
@@ -584,9 +585,9 @@ namespace
             const ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
             for (int i = 0; i < 2; ++i)
             {
-                lights[i] = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-                lights[i]->m_Type = kLightDirectional;
+                lights[i] = cameratest::NewLightData(kLightDirectional);
                 lights[i]->m_Color = colors[i];
+                lights[i]->Precalc();
             }
         }
         ~TwoLightsLighting() override
@@ -596,40 +597,43 @@ namespace
         }
 
         int GetActiveLightCount() const override { return 2; }
-        int GatherLights(LightCullingContext& context, int& additional) override
+        int GatherLights(LightCullingContext& context, ActiveLights&) override
         {
-            additional = 0;
-            return context.lightCount;
+            context.lightCount = 0;
+            return 0;
         }
         void CullLights(LightCullingContext&, ActiveLights& out) override
         {
             for (int i = 0; i < 2; ++i)
-            {
-                ActiveLight light{};
-                light.lightData = lights[i];
-                light.lightType = 1;
-                light.cullingMask = ~0u;
-                light.importance = i == 0 ? 2.0f : 1.0f;
-                out.lights.push_back(light);
-            }
-            out.groupCounts[kActiveLightsDirectional] = 2;
+                cameratest::AppendActiveLight(out, cameratest::DescribeActiveLight(*lights[i]));
         }
-        void AssignForwardLights(const ActiveLights& visible, const ForwardLightEntry* list, int count,
-                                 int pixelLightCount, bool, ForwardObjectLights& out,
-                                 dynamic_array<ForwardObjectLight>& entries) const override
+        // The first light of the list the main light, the others pixel lights up to the
+        // quality level's count.
+        size_t AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights& active, const ForwardLightEntry* list,
+                                   int count, const RenderNode&, bool, const ForwardLightsParams& params,
+                                   float) const override
         {
-            memset(&out, 0, sizeof(out));
+            const int pixel = count <= 1 ? 0 : (count - 1 < params.maxPixelLights ? count - 1 : params.maxPixelLights);
+            const size_t offset = out.size();
+            out.resize(offset + ForwardLightsBlock::GetSize(pixel), 0);
+            ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(out.data() + offset);
+            block.mainLightOcclusion = block.lastPixelLightFade = block.lastVertexLightFade = 1.0f;
             if (count == 0)
-                return;
-            out.mainLight = ForwardObjectLight{&visible.lights[list[0].lightIndex], list[0].importance};
-            for (int k = 1; k < count && k <= pixelLightCount; ++k, ++out.counts[1])
-                entries.push_back(ForwardObjectLight{&visible.lights[list[k].lightIndex], list[k].importance});
+                return offset;
+            block.mainLight = &active.lights[list[0].lightIndex];
+            block.pixelLightCount = pixel;
+            for (int k = 0; k < pixel; ++k)
+            {
+                block.GetLights()[k] = &active.lights[list[k + 1].lightIndex];
+                block.GetLightOcclusion()[k] = 1.0f;
+            }
+            return offset;
         }
-        void SetForwardLights(ShaderPassContext& context, int passType, const ForwardObjectLights& lights,
-                              const ForwardObjectLight* additional) const override
+        void SetForwardLights(ShaderPassContext& context, int passType, const ForwardLightsBlock& block,
+                              int additionalIndex) const override
         {
-            const ActiveLight* light = passType == 5 ? additional->light : lights.mainLight.light;
-            const ColorRGBAf c = light != nullptr ? light->lightData->m_Color : ColorRGBAf(0, 0, 0, 1);
+            const ActiveLight* light = passType == 5 ? block.GetLights()[additionalIndex] : block.mainLight;
+            const ColorRGBAf c = light != nullptr ? light->light->m_Color : ColorRGBAf(0, 0, 0, 1);
             context.properties.SetVector(PropertyNameToIndex("_TestLightColor"), Vector4f(c.r, c.g, c.b, c.a), 0);
         }
 

@@ -5,12 +5,14 @@
 #include <math.h>
 
 #include <new>
+#include <vector>
 
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
 #include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -32,16 +34,23 @@ namespace
             PrepareCameraShadowCullState(*m_Camera, 1, 40.0f, m_State);
         }
 
-        static ActiveLight Light(int type, const Vector3f& position, float range)
+        // A listed light of its own record; range is an area light's area range.
+        ActiveLight Light(int type, const Vector3f& position, float range)
         {
-            ActiveLight light = {};
-            light.lightType = type;
-            light.position = position;
-            light.range = range;
-            light.areaSize = range;
+            SharedLightData* data = cameratest::NewLightData(type, position, Vector3f(0, 0, 1), range);
+            m_LightData.push_back(data);
+            ActiveLight light = cameratest::DescribeActiveLight(*data);
+            light.positionRange.w = range;
             return light;
         }
+        void TearDown() override
+        {
+            for (SharedLightData* data : m_LightData)
+                data->Release();
+            ShadowCameraFixture::TearDown();
+        }
 
+        std::vector<SharedLightData*> m_LightData;
         CameraShadowCullState m_State;
         dynamic_array<ForwardShadowedLight> m_Records{kMemTempAlloc};
     };
@@ -76,9 +85,8 @@ namespace
     {
         InitializeRenderBufferManager();
         {
-            SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
             ActiveLight sun = Light(kLightDirectional, Vector3f(0, 0, 0), 0.0f);
-            sun.lightData = data;
+            SharedLightData* data = sun.light;
             RenderTexture* map = GetRenderBufferManager().GetTempBuffer(64, 64, 2, 1, 0, 1, 0, 1);
             ShadowMapCacheValues values = {};
             values.cascadeCount = 2;
@@ -114,7 +122,6 @@ namespace
             EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 1) << "the cache keeps its map";
             m_Camera->GetShadowMapCache().ReleaseAll();
             EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0);
-            data->Release();
         }
         CleanupRenderBufferManager();
     }
@@ -123,7 +130,7 @@ namespace
     {
         InitializeRenderBufferManager();
         ActiveLight spot = Light(kLightSpot, Vector3f(0, 0, 0), 10.0f);
-        spot.shadowType = kShadowSoft;
+        spot.light->m_Shadows.m_Type = kShadowSoft;
         ForwardShadowedLight record = {};
         record.light = &spot;
         record.shadowMap = GetRenderBufferManager().GetTempBuffer(64, 64, 2, 1, 0, 1, 0, 1);

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedRendererScene.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -212,17 +213,13 @@ namespace
             return node;
         }
 
+        // A light 10 along z looking down it, listed on screen; the list holds its record.
         ActiveLight& AddLight(int type, uint32_t cullingMask = ~0u)
         {
-            ActiveLight light{};
-            light.lightType = type;
+            SharedLightData* data = cameratest::NewLightData(type, Vector3f(0, 0, 10), Vector3f(0, 0, 1), 3.0f, 60.0f);
+            ActiveLight light = cameratest::DescribeActiveLight(*data);
             light.cullingMask = cullingMask;
-            light.range = 3.0f;
-            light.spotAngle = 60.0f;
-            light.position = Vector3f(0, 0, 10);
-            light.localToWorld.SetIdentity();
-            light.deferredShading = true;
-            m_Scene->activeLights.lights.push_back(light);
+            m_Scene->activeLights.lights.push_back(light);  // takes the reference made here
             return m_Scene->activeLights.lights.back();
         }
 
@@ -405,8 +402,8 @@ TEST_F(LegacyDeferredTest, BakeStatesAndVolumeMarkingOfTheLightPasses)
 {
     Add(5.0f);
     ActiveLight& baked = AddLight(1);  // the main light (the first)
-    baked.lightmapMode = 1;
-    AddLight(2).lightmapMode = 2;       // point light, drawn twice
+    baked.bakeMode = 1;
+    AddLight(2).bakeMode = 2;       // point light, drawn twice
     AddLight(0);                        // spot light, bake state 0: volume-marked first
     {
         ColorSpaceScope gamma(0);
@@ -431,7 +428,7 @@ TEST_F(LegacyDeferredTest, ALightWithBakeStateTwoTakesTheFadeVectorOnItsSecondDr
 {
     Add(5.0f);
     ActiveLight& light = AddLight(1);
-    light.lightmapMode = 2;
+    light.bakeMode = 2;
     DeferredRenderLoop* lights = MORVA_NEW(DeferredRenderLoop, kMemTempJobAlloc)(kMemTempJobAlloc);
     m_Context->Retain();
     lights->context = m_Context;

@@ -76,9 +76,11 @@ namespace
         EXPECT_EQ(light.GetReferenceCount(), 1);
         EXPECT_EQ(light.GetCommandBuffers().GetEventCount(), kLightEventCount);
         EXPECT_EQ(light.GetCommandBuffers().GetCommandBufferCount(), 0);
-        EXPECT_EQ(light.m_OcclusionMaskChannel, -1);
-        EXPECT_EQ(light.m_ProbeOcclusionLightIndex, -1);
-        EXPECT_EQ(light.m_StoredBakeType, 0u);
+        EXPECT_EQ(light.m_BakingOutput.probeOcclusionLightIndex, -1);
+        EXPECT_EQ(light.m_BakingOutput.occlusionMaskChannel, -1);
+        EXPECT_EQ(light.m_BakingOutput.lightmappingMask, 0);
+        EXPECT_EQ(light.m_OwnerInstanceID, 0);
+        EXPECT_EQ(light.m_CookieData.textureID, 0);
         EXPECT_TRUE(IsIdentity(light.m_LocalToWorld));
         EXPECT_TRUE(IsIdentity(light.m_WorldToLocal));
 
@@ -127,17 +129,18 @@ namespace
         Texture* cookie = c.cube ? MakeCube(c.width) : Make2D(c.width, c.height);
         m_Light->m_Type = c.lightType;
         m_Light->m_Cookie = PPtr<Texture>(cookie);
-        m_Light->CheckConsistency(4242);
+        m_Light->m_OwnerInstanceID = 4242;
+        m_Light->CheckConsistency();
         EXPECT_EQ(m_Light->m_Cookie.Get() != nullptr, c.kept);
         EXPECT_EQ(cameratest::CountMessages(log, kSquareCookieError), c.errors);
 
         // Once per check: a second check with the cookie gone logs nothing more.
-        m_Light->CheckConsistency(4242);
+        m_Light->CheckConsistency();
         EXPECT_EQ(cameratest::CountMessages(log, kSquareCookieError), c.errors);
     }
 
     INSTANTIATE_TEST_SUITE_P(Cookies, LightCookieTest,
-                             ::testing::Values(CookieCase{kLightSpot, false, 256, 128, false, 1},
+                             ::testing::Values(CookieCase{kLightSpot, false, 128, 64, false, 1},
                                                CookieCase{kLightSpot, false, 128, 128, true, 0},
                                                CookieCase{kLightSpot, true, 64, 64, false, 0},
                                                CookieCase{kLightPoint, false, 64, 64, false, 0},
@@ -159,7 +162,7 @@ namespace
         light.m_Shadows.m_Strength = 1.5f;
         light.m_Shadows.m_Bias = 11.0f;
         light.m_Shadows.m_NormalBias = -1.0f;
-        light.CheckConsistency(1);
+        light.CheckConsistency();
         EXPECT_EQ(light.m_Type, kLightSpot);
         EXPECT_EQ(light.m_SpotAngle, 1.0f);
         EXPECT_EQ(light.m_Lightmapping, kLightmappingRealtime);
@@ -173,10 +176,10 @@ namespace
         EXPECT_EQ(light.m_Shadows.m_Bias, 10.0f);
         EXPECT_EQ(light.m_Shadows.m_NormalBias, 0.0f);
 
-        light.m_Type = 9;
+        light.m_Type = 7;
         light.m_SpotAngle = 200.0f;
         light.m_Lightmapping = kLightmappingMixed;
-        light.CheckConsistency(1);
+        light.CheckConsistency();
         EXPECT_EQ(light.m_Type, kLightArea);
         EXPECT_EQ(light.m_SpotAngle, 179.0f);
         EXPECT_EQ(light.m_Lightmapping, kLightmappingBaked) << "area lights are baked whatever was stored";
@@ -193,7 +196,7 @@ namespace
     {
         m_Light->m_Range = GetParam().range;
         m_Light->m_Shadows.m_NearPlane = GetParam().nearPlane;
-        m_Light->CheckConsistency(1);
+        m_Light->CheckConsistency();
         EXPECT_FLOAT_EQ(m_Light->m_Shadows.m_NearPlane, GetParam().expected);
     }
 
@@ -248,14 +251,34 @@ namespace
         }
     }
 
-    TEST_F(LightDataTest, BakeTypeMask)
+    // The stored mask (0x10001 when never baked, 0x20002 for area lights) and the bake mode
+    // it reduces to.
+    struct BakeCase
     {
-        EXPECT_EQ(GetLightBakeTypeMask(*m_Light), 0x10001u);
-        m_Light->m_StoredBakeType = 0x40004u;
-        EXPECT_EQ(GetLightBakeTypeMask(*m_Light), 0x40004u);
-        m_Light->m_Type = kLightArea;
-        EXPECT_EQ(GetLightBakeTypeMask(*m_Light), 0x20002u);
+        int type;
+        int32_t stored;
+        uint32_t mask;
+        int mode;
+    };
+
+    class LightBakeTest : public LightDataTest, public ::testing::WithParamInterface<BakeCase> {};
+
+    TEST_P(LightBakeTest, TheLightmappingMaskAndBakeMode)
+    {
+        const BakeCase& c = GetParam();
+        m_Light->m_Type = c.type;
+        m_Light->m_BakingOutput.lightmappingMask = c.stored;
+        EXPECT_EQ(GetLightmappingMask(*m_Light), c.mask);
+        EXPECT_EQ(GetLightBakeMode(*m_Light), c.mode);
     }
+
+    INSTANTIATE_TEST_SUITE_P(Masks, LightBakeTest,
+                             ::testing::Values(BakeCase{kLightPoint, 0, 0x10001u, kLightBakeModeRealtime},
+                                               BakeCase{kLightPoint, 0x4, 0x4u, kLightBakeModeMixed},
+                                               BakeCase{kLightPoint, 0x20002, 0x20002u, kLightBakeModeBaked},
+                                               BakeCase{kLightPoint, 0x6, 0x6u, kLightBakeModeBaked},
+                                               BakeCase{kLightPoint, 0x10000, 0x10000u, kLightBakeModeRealtime},
+                                               BakeCase{kLightArea, 0x1, 0x20002u, kLightBakeModeBaked}));
 
     TEST_F(LightDataTest, TransformAndCookieValues)
     {
@@ -264,7 +287,7 @@ namespace
         Transform* transform = go->QueryComponent<Transform>();
         transform->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
         transform->SetLocalScale(Vector3f(4.0f, 4.0f, 4.0f));
-        m_Light->SetTransform(*transform);
+        m_Light->UpdateMatrices(*transform);
         const Vector3f origin = MulPoint(m_Light->m_LocalToWorld, Vector3f(0.0f, 0.0f, 1.0f));
         EXPECT_FLOAT_EQ(origin.z, 4.0f) << "no scale";
         const Vector3f back = MulPoint(m_Light->m_WorldToLocal, Vector3f(1.0f, 2.0f, 3.0f));
@@ -272,13 +295,17 @@ namespace
         EXPECT_FLOAT_EQ(back.y, 0.0f);
         EXPECT_FLOAT_EQ(back.z, 0.0f);
 
-        m_Light->UpdateCookie();
-        EXPECT_EQ(m_Light->m_CookieTextureID, 0);
-        Texture* cookie = Make2D(32, 32);
+        m_Light->UpdateCookieData();
+        EXPECT_EQ(m_Light->m_CookieData.textureID, 0);
+        Texture* cookie = Make2D(32, 16);
         m_Light->m_Cookie = PPtr<Texture>(cookie);
-        m_Light->UpdateCookie();
-        EXPECT_EQ(m_Light->m_CookieTextureID, cookie->GetTextureID());
-        EXPECT_NE(m_Light->m_CookieTextureID, 0);
+        m_Light->UpdateCookieData();
+        EXPECT_EQ(m_Light->m_CookieData.textureID, cookie->GetTextureID());
+        EXPECT_NE(m_Light->m_CookieData.textureID, 0);
+        EXPECT_EQ(m_Light->m_CookieData.width, 32);
+        EXPECT_EQ(m_Light->m_CookieData.height, 16);
+        EXPECT_FLOAT_EQ(m_Light->m_CookieData.texelSizeX, 1.0f / 32.0f);
+        EXPECT_FLOAT_EQ(m_Light->m_CookieData.texelSizeY, 1.0f / 16.0f);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingTests.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneNode.h"
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -459,23 +460,21 @@ TEST_F(RenderNodeQueueTest, LightmapIndicesOutsideTheRangeAreRefused)
 // [SECTION] Per-object lights
 namespace
 {
+    // A point light of range 10 and luminance 1, as light culling lists it (no record: the
+    // per-object lists read only the listed values of a point light).
     ActiveLight PointLight(const Vector3f& position, int renderMode = kLightRenderModeAuto)
     {
-        ActiveLight light = {};
-        light.lightType = 2;
+        ActiveLight light;
+        light.type = kLightPoint;
         light.cullingMask = 0xFFFFFFFFu;
         light.renderMode = renderMode;
-        light.importance = 1.0f;
-        light.range = 10.0f;
-        light.position = position;
-        light.sphereCenter = position;
-        light.sphereRadius = 10.0f;
-        light.sphericalCulling = true;
-        light.innerRadius = 10.0f;
+        light.luminance = 1.0f;
+        light.positionRange = Vector4f(position.x, position.y, position.z, 10.0f);
+        light.cullingSphere = Vector4f(position.x, position.y, position.z, 10.0f);
         return light;
     }
 
-    // The lights: point group lights, then point-second ones.
+    // The lights: on-screen point lights, then the fade band's.
     void SetLights(ActiveLights& lights, const std::vector<ActiveLight>& points, const std::vector<ActiveLight>& second = {})
     {
         lights.Clear();

@@ -73,37 +73,18 @@ namespace
             return (int)m_Nodes.size() - 1;
         }
 
-        SharedLightData* MakeLightData(int type)
-        {
-            SharedLightData* data = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
-            data->Reset();
-            data->m_Type = type;
-            m_Lights.push_back(data);
-            return data;
-        }
-
+        // A light of its own record, released at the test's end.
         ActiveLight Directional(const Vector3f& forward)
         {
-            ActiveLight light = {};
-            light.lightType = kLightDirectional;
-            light.cullingMask = ~0u;
-            light.localToWorld.SetIdentity();
-            light.localToWorld.Get(0, 2) = forward.x;
-            light.localToWorld.Get(1, 2) = forward.y;
-            light.localToWorld.Get(2, 2) = forward.z;
-            return light;
+            m_Lights.push_back(cameratest::NewLightData(kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f), forward));
+            return cameratest::DescribeActiveLight(*m_Lights.back());
         }
 
+        // Looking down +z.
         ActiveLight Local(int type, const Vector3f& position, float range, float spotAngle = 90.0f)
         {
-            ActiveLight light = {};
-            light.lightType = type;
-            light.cullingMask = ~0u;
-            light.position = position;
-            light.range = range;
-            light.spotAngle = spotAngle;
-            light.localToWorld.SetTranslate(position);  // looking down +z
-            return light;
+            m_Lights.push_back(cameratest::NewLightData(type, position, Vector3f(0.0f, 0.0f, 1.0f), range, spotAngle));
+            return cameratest::DescribeActiveLight(*m_Lights.back());
         }
 
         // The results a camera cull leaves for the lights, one shadowed entry each.
@@ -121,7 +102,7 @@ namespace
             {
                 results.shadowedLights.push_back(ShadowedLightCullResult());
                 results.shadowedLights.back().activeLightIndex = (int)results.activeLights.lights.size();
-                results.activeLights.lights.push_back(light);
+                cameratest::AppendActiveLight(results.activeLights, light);
             }
         }
 
@@ -190,12 +171,9 @@ namespace
         AddNode(Vector3f(0.0f, 0.0f, 12.0f));
         AddNode(Vector3f(1.0f, 0.0f, 14.0f));
         const Vector3f at(0.0f, 0.0f, 10.0f);
-        SharedLightData* spotData = MakeLightData(kLightSpot);
-        spotData->m_WorldToLocal.SetTranslate(-at);
         {
             CullResults results;
-            ActiveLight spot = Local(kLightSpot, at, 25.0f);
-            spot.lightData = spotData;
+            const ActiveLight spot = Local(kLightSpot, at, 25.0f);
             Prepare(results, {spot});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
             EXPECT_EQ(StartShadowMapJob(results, 0, none), nullptr) << "no receivers";
@@ -216,8 +194,7 @@ namespace
         }
         {
             CullResults results;
-            ActiveLight point = Local(kLightPoint, at, 8.0f);
-            point.lightData = MakeLightData(kLightPoint);
+            const ActiveLight point = Local(kLightPoint, at, 8.0f);
             Prepare(results, {point});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
             GetGraphicsCaps().hasRenderToCubemap = false;
@@ -234,8 +211,7 @@ namespace
             m_Boxes.clear();
             AddNode(Vector3f(0.0f, 0.0f, 80.0f));
             CullResults results;
-            ActiveLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
-            sun.lightData = MakeLightData(kLightDirectional);
+            const ActiveLight sun = Directional(Vector3f(0.0f, 0.0f, 1.0f));
             Prepare(results, {sun});
             CullShadowCastersForLights(1, results.sceneCullingInput, results);
             EXPECT_EQ(StartShadowMapJob(results, 0, receivers), nullptr);
@@ -341,11 +317,11 @@ namespace
         const int dynamicCaster = AddNode(Vector3f(0.0f, 0.0f, 10.0f));
         const int lightmapped = AddNode(Vector3f(1.0f, 0.0f, 10.0f));
         m_Renderers.back()->GetTransformCache().lightmapIndex = 2;
-        SharedLightData* data = MakeLightData(kLightDirectional);
-        data->m_StoredBakeType = c.storedBake;
-        data->m_OcclusionMaskChannel = c.occlusionChannel;
         ActiveLight light = Directional(Vector3f(0.0f, 0.0f, 1.0f));
-        light.lightData = data;
+        light.light->m_BakingOutput.lightmappingMask = c.storedBake;
+        light.light->m_BakingOutput.occlusionMaskChannel = c.occlusionChannel;
+        light.lightmappingMask = c.storedBake;
+        light.occlusionMaskChannel = c.occlusionChannel;
         CullResults results;
         Prepare(results, {light});
         if (c.shadowmask)
@@ -454,15 +430,6 @@ namespace
     }
 
     // Culling lists the lights the lighting area marks as shadowed and culls their casters.
-    ActiveLight ListedSun()
-    {
-        ActiveLight light = {};
-        light.lightType = kLightDirectional;
-        light.cullingMask = ~0u;
-        light.localToWorld.SetIdentity();
-        return light;
-    }
-
     TEST_F(ShadowCasterCullingTest, CameraCullingCullsTheCastersOfLightsItsLightJobAdds)
     {
         GameObject* go = CreateGameObjectWithComponents("Caster", "Transform", nullptr);
@@ -472,7 +439,7 @@ namespace
             AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
         renderer->SetShadowCastingMode(1);
         GetRendererScene().ApplyPendingAddRemove();
-        cameratest::ShadowedLightLighting lighting(ListedSun());
+        cameratest::ShadowedLightLighting lighting(Directional(Vector3f(0.0f, 0.0f, 1.0f)));
         SetILighting(&lighting);
         CullResults results;
         m_Camera->Cull(nullptr, "", results);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/Math/VectorOps.h"
 
@@ -132,9 +133,9 @@ namespace
         SceneCullingInput camera = {};
         camera.parameters.cullingPlaneCount = 6;
         camera.renderingPath = 1;
-        ActiveLight light = {};
-        light.lightType = kLightDirectional;
-        light.localToWorld.SetIdentity();  // shining down +z, along the view
+        // Shining down +z, along the view.
+        SharedLightData* data = cameratest::NewLightData(kLightDirectional);
+        const ActiveLight light = cameratest::DescribeActiveLight(*data);
         ShadowedLightCullResult entry;
         entry.casterCounts[0] = 7;
         SetupLightShadowCullPlanes(light, 3, m_State, camera, entry);
@@ -150,6 +151,7 @@ namespace
             EXPECT_EQ(entry.cullInput.parameters.cullingPlanes[i], expected.planes[i]);
         EXPECT_EQ(entry.cullInput.parameters.cullingMask, m_Camera->GetCullingMask());
         EXPECT_EQ(entry.cullInput.parameters.fieldOfView, 60.0f);
+        data->Release();
     }
 
     TEST(ShadowCullingPlaneSetTest, AllTenPlanesCull)

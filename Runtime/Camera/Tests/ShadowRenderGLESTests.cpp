@@ -226,21 +226,9 @@ namespace
             const Matrix4x4f frame = LightFrame(position, forward);
             Matrix4x4f inverse;
             Matrix4x4f::InvertGeneral3D(frame, inverse);
-            data->SetTransformMatrices(frame, inverse);
+            data->SetMatrices(frame, inverse);
             data->Precalc();
-            record.lightData = data;
-            record.lightType = type;
-            record.cullingMask = ~0u;
-            record.shadowType = kShadowHard;
-            record.range = data->m_Range;
-            record.spotAngle = data->m_SpotAngle;
-            record.position = position;
-            record.sphereCenter = position;
-            record.sphereRadius = data->m_Range;
-            record.localToWorld = frame;
-            record.sphericalCulling = type != kLightDirectional;
-            record.innerRadius = data->m_Range;
-            record.cullingPlane = Plane(Vector3f(0.0f, 1.0f, 0.0f), 1e6f);
+            record = cameratest::DescribeActiveLight(*data);
         }
         ~ShadowedLighting() override { data->Release(); }
 
@@ -618,16 +606,25 @@ namespace
     struct FadeLighting : public ShadowedLighting
     {
         using ShadowedLighting::ShadowedLighting;
-        void SetForwardLights(ShaderPassContext& context, int, const ForwardObjectLights& lights,
-                              const ForwardObjectLight*) const override
+        // The fade the loop hands over rides in the block's main light occlusion.
+        size_t AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights& lights, const ForwardLightEntry* list,
+                                   int count, const RenderNode& node, bool filter, const ForwardLightsParams& params,
+                                   float shadowFade) const override
         {
-            const float fade = lights.trailing[0];
+            const size_t offset =
+                ShadowedLighting::AssignForwardLights(out, lights, list, count, node, filter, params, shadowFade);
+            reinterpret_cast<ForwardLightsBlock*>(out.data() + offset)->mainLightOcclusion = shadowFade;
+            return offset;
+        }
+        void SetForwardLights(ShaderPassContext& context, int, const ForwardLightsBlock& block, int) const override
+        {
+            const float fade = block.mainLightOcclusion;
             context.properties.SetVector(PropertyNameToIndex("_TestFade"), Vector4f(fade, fade, fade, 1.0f), 0);
         }
     };
 }
 
-// In shadowmask mode 2 objects fade from 1 near the camera to 0 past the shadow distance: with
+// In shadowmask mode 2 objects fade from 0 near the camera to 1 past the shadow distance: with
 // close fit and a shadow distance of 8, over the last 1.6 before it.
 TEST_F(ShadowRenderGLES, InShadowmaskMode2ObjectsFadeOutTowardsTheShadowDistance)
 {
@@ -647,8 +644,8 @@ TEST_F(ShadowRenderGLES, InShadowmaskMode2ObjectsFadeOutTowardsTheShadowDistance
         lightmaps->SetShadowMaskMode(mode);
         const pixel_test::Image image = FrameWith(lighting);
         SCOPED_TRACE(mode);
-        EXPECT_TRUE(PixelIs(image, 32, 32, mode == 2 ? kWhite : zero)) << "near: no fade";
-        EXPECT_TRUE(PixelIs(image, 8, 8, zero)) << "past the shadow distance, or another mode";
+        EXPECT_TRUE(PixelIs(image, 32, 32, zero)) << "near: no fade";
+        EXPECT_TRUE(PixelIs(image, 8, 8, mode == 2 ? kWhite : zero)) << "past the shadow distance, in mode 2 only";
     }
 }
 

@@ -191,8 +191,8 @@ namespace
         const LightmappedCase& c = GetParam();
         SharedLightData* light = MORVA_NEW(SharedLightData, kMemShadow)(kMemShadow);
         light->m_Type = c.lightType;
-        light->m_StoredBakeType = c.storedBake;
-        light->m_OcclusionMaskChannel = c.occlusionChannel;
+        light->m_BakingOutput.lightmappingMask = (int32_t)c.storedBake;
+        light->m_BakingOutput.occlusionMaskChannel = c.occlusionChannel;
         EXPECT_EQ(LightExcludesLightmappedCasters(*light, c.shadowMaskMode), c.excluded) << c.name;
         light->Release();
     }

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderLoops/DrawKey.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -16,32 +18,31 @@ namespace cameratest
     class ShadowedLightLighting : public ILighting
     {
     public:
+        // The record is listed with a reference of its own each time the camera culls.
         explicit ShadowedLightLighting(const ActiveLight& light) : record(light) {}
 
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         int GetActiveLightCount() const override { return 1; }
-        int GatherLights(LightCullingContext& context, int& additional) override
+        int GatherLights(LightCullingContext& context, ActiveLights&) override
         {
-            additional = 0;
-            return context.lightCount;
+            context.lightCount = 0;
+            return 0;
         }
         void CullLights(LightCullingContext& context, ActiveLights& out) override
         {
             context.results->shadowedLights.push_back(ShadowedLightCullResult());
-            context.results->shadowedLights.back().activeLightIndex = (int)out.lights.size();
-            out.lights.push_back(record);
-            out.groupCounts[record.lightType == 1 ? kActiveLightsDirectional
-                            : record.lightType == 2 ? kActiveLightsPoint
-                                                    : kActiveLightsSpot] += 1;
+            context.results->shadowedLights.back().activeLightIndex = AppendActiveLight(out, record);
         }
         // Every object's main light is the listed one.
-        void AssignForwardLights(const ActiveLights& visible, const ForwardLightEntry*, int, int, bool,
-                                 ForwardObjectLights& out, dynamic_array<ForwardObjectLight>&) const override
+        size_t AssignForwardLights(dynamic_array<uint8_t>& out, const ActiveLights& lights, const ForwardLightEntry*,
+                                   int, const RenderNode&, bool, const ForwardLightsParams&, float) const override
         {
-            memset(&out, 0, sizeof(out));
-            if (!visible.lights.empty())
-                out.mainLight = ForwardObjectLight{&visible.lights[0], 1.0f};
+            const size_t offset = AppendEmptyForwardLightsBlock(out, nullptr);
+            ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(out.data() + offset);
+            if (!lights.lights.empty())
+                block.mainLight = &lights.lights[0];
+            return offset;
         }
 
         ActiveLight record;

@@ -65,12 +65,15 @@ namespace
             caps.hasRenderTo3D = true;
             SetShaderPassApplyFunction(&RecordDraw);
             s_Draws.clear();
+            // What the render settings' class initialiser makes at start-up.
+            CreateCustomRenderTextureManager();
             m_Manager = GetCustomRenderTextureManager();
             ASSERT_NE(m_Manager, nullptr);
             m_Shader = MakeShader("Test/Update");
         }
         void TearDown() override
         {
+            DestroyCustomRenderTextureManager();
             SetShaderPassApplyFunction(nullptr);
             if (m_Time != nullptr)
             {

@@ -74,11 +74,14 @@ namespace
             m_Material = Material::CreateMaterial(MakeShader("Test/Update"), 0);
             Own(m_Material);
             SetShaderPassApplyFunction(&BindUpdateProgram);
+            // What the render settings' class initialiser makes at start-up.
+            CreateCustomRenderTextureManager();
         }
         void TearDown() override
         {
             if (s_Device == nullptr)
                 return;
+            DestroyCustomRenderTextureManager();
             SetShaderPassApplyFunction(nullptr);
             RenderTexture::SetActive(nullptr, 0, -1, 0);
             ShaderScene::TearDown();
