@@ -53,7 +53,7 @@ namespace
                 BenchBehaviour* b = static_cast<BenchBehaviour*>(Object::CreateInstanceOfType(
                     TypeOf<BenchBehaviour>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
                 b->queueIndex = i % indices;
-                b->UpdateManagerMembership(true);
+                b->UpdateManagerState(true);
                 behaviours.push_back(b);
             }
             GetBehaviourManager()->IntegratePending();
@@ -62,7 +62,7 @@ namespace
         {
             for (BenchBehaviour* b : behaviours)
             {
-                b->UpdateManagerMembership(false);
+                b->UpdateManagerState(false);
                 DeleteObjectInternal(b);
             }
         }

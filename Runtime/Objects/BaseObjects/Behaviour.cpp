@@ -49,7 +49,7 @@ template void Behaviour::Transfer(ConvertingReadTransfer&);
 void Behaviour::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
-    UpdateManagerMembership(IsGameObjectActive());
+    UpdateManagerState(IsGameObjectActive());
 }
 
 void Behaviour::CleanupBeforeDestroy()
@@ -77,7 +77,7 @@ void Behaviour::SetEnabled(bool enabled)
     if ((m_Enabled != 0) == enabled)
         return;
     m_Enabled = enabled ? 1 : 0;
-    UpdateManagerMembership(IsGameObjectActive());
+    UpdateManagerState(IsGameObjectActive());
 }
 
 // [SECTION] Membership
@@ -87,7 +87,7 @@ bool Behaviour::IsGameObjectActive() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
-void Behaviour::UpdateManagerMembership(bool active)
+void Behaviour::UpdateManagerState(bool active)
 {
     const bool member = m_IsAddedToManager != 0;
     const bool wanted = active && m_Enabled != 0;

@@ -58,7 +58,7 @@ public:
     bool IsAddedToManager() const { return m_IsAddedToManager != 0; }
     // Joins when active and enabled, leaves otherwise; nothing when membership already
     // matches.
-    void UpdateManagerMembership(bool active);
+    void UpdateManagerState(bool active);
 
 protected:
     ~Behaviour() override;
