@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
 
@@ -16,9 +15,6 @@ namespace
         kBecameVisibleReported = 4,
     };
 
-    constinit RegisteredStatic<RendererScene> s_RendererScene(kMemRenderer, 16, "RendererScene", "Camera");
-    RegisteredStaticRegistrar s_RendererSceneRegistrar(s_RendererScene, kRegisteredStaticCreateAtInitialize, 0);
-
     void OnCullingDoneCallback(void* scene, const RendererSceneVisibleNodes& visible)
     {
         static_cast<RendererScene*>(scene)->OnCullingDone(visible);
@@ -30,16 +26,6 @@ namespace
     {
         return node.renderer != nullptr && (node.flags & kSceneNodeRemovalPending) == 0;
     }
-}
-
-RendererScene& GetRendererScene()
-{
-    return *s_RendererScene.Get();
-}
-
-RendererScene* GetRendererScenePtr()
-{
-    return s_RendererScene.GetIfExists();
 }
 
 RendererScene::RendererScene()

@@ -1,7 +1,10 @@
 // The lighting module's start and stop, hung on the render settings' class hooks: the light
 // list, the probe managers, the custom render texture manager, the module interface and
-// the active-scene callback; the built-in textures after the graphics start-up.
+// the active-scene callback; the built-in textures after the graphics start-up. The unit
+// also holds the renderer scene (GetRendererScene, RendererScene.h).
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
@@ -14,6 +17,11 @@
 
 namespace
 {
+    // The renderer scene culling works on: made by the ordered initialise table at order 0,
+    // before anything renders, destroyed by its clean-up.
+    constinit RegisteredStatic<RendererScene> s_RendererScene(kMemRenderer, 16);
+    RegisteredStaticRegistrar s_RendererSceneRegistrar(s_RendererScene, kRegisteredStaticCreateAtInitialize, 0);
+
     constinit LightingModule* s_LightingModule = nullptr;
     constinit LightPropertyNames s_LightPropertyNames = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
@@ -44,6 +52,16 @@ const LightPropertyNames& GetLightPropertyNames()
 LightingModule* GetLightingModule()
 {
     return s_LightingModule;
+}
+
+RendererScene& GetRendererScene()
+{
+    return *s_RendererScene.Get();
+}
+
+RendererScene* GetRendererScenePtr()
+{
+    return s_RendererScene.GetIfExists();
 }
 
 void RenderSettings::ClassInit()
