@@ -592,8 +592,9 @@ void Camera::CullLights(CullResults& results)
         return;
     }
 
-    // One block: the job record, then per light its record, its sphere, its shadow flag,
-    // the two index lists with the fade values, its rectangles and its eye mask.
+    // One block: the job record, then per light its shared record, its sphere, its shadow
+    // flag, the two index lists with the fade values, its rectangles, its eye mask and its
+    // active-light record.
     const size_t count = active > 0 ? (size_t)active : 0;
     const size_t header = AlignedSize(sizeof(LightCullingJob));
     const size_t records = AlignedSize(sizeof(SharedLightData*) * count);
@@ -601,7 +602,9 @@ void Camera::CullLights(CullResults& results)
     const size_t bytes = AlignedSize(count);
     const size_t indices = AlignedSize(sizeof(int32_t) * count);
     const size_t rects = AlignedSize(sizeof(float) * 8 * count);
-    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + records + spheres + 2 * bytes + 3 * indices + rects,
+    const size_t activeRecords = AlignedSize(sizeof(ActiveLight) * count);
+    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + records + spheres + 2 * bytes + 3 * indices + rects +
+                                                                 activeRecords,
                                                              16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__,
                                                              __LINE__));
     if (block == nullptr)
@@ -627,6 +630,7 @@ void Camera::CullLights(CullResults& results)
     context.fadeValues = reinterpret_cast<float*>(take(indices));
     context.screenRects = reinterpret_cast<float(*)[2][4]>(take(rects));
     context.eyeMasks = take(bytes);
+    context.records = reinterpret_cast<ActiveLight*>(take(activeRecords));  // written before read: no construction
     context.visibleCount = context.fadeCount = 0;
     context.extraLights = &job->extraLights;
     context.extraSpotCount = context.extraPointCount = 0;

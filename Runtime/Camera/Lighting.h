@@ -177,6 +177,7 @@ struct LightCullingContext
     int32_t fadeCount;
     float (*screenRects)[2][4];          // per light, per eye
     uint8_t* eyeMasks;                   // per light: bit 0 left, bit 1 right
+    ActiveLight* records;                // per listed light: its record, made by the culling job
     Vector4f eyePlane;                   // view direction, minus its dot with the eye
     float farDistance;
     bool shadowsPossible;                // the shadow distance lies beyond the near plane

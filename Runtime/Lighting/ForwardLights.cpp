@@ -96,7 +96,7 @@ void AddLightToSH(const AABB& bounds, const SharedLightData& light, SphericalHar
         const float rangeSquared = range * range;
         const float extentSquared = Dot(bounds.m_Extent, bounds.m_Extent);
         const float distanceSquared = lengthSquared;
-        float a = 1.0f / (1.0f + (25.0f / rangeSquared) * fmaxf(distanceSquared, extentSquared));
+        float a = 1.0f / (1.0f + (25.0f / rangeSquared) * (distanceSquared > extentSquared ? distanceSquared : extentSquared));
         // A light smaller than the object lights only part of it.
         if (extentSquared > rangeSquared)
             a *= rangeSquared / extentSquared;
@@ -165,8 +165,12 @@ size_t FindForwardLightsForObject(dynamic_array<uint8_t>& out, const ForwardLigh
         entries = scratch.entries;
     }
 
+    // The ambient probe, or zero in vertex-lit mode and for probe-lit objects.
     SphericalHarmonicsL2 sh;
-    sh.SetZero();
+    if (!vertexLit && (flags & kForwardLightsUseProbes) == 0 && params.probeContext != nullptr)
+        memcpy(sh.sh, params.probeContext->ambientProbe, sizeof(sh.sh));
+    else
+        sh.SetZero();
     const ActiveLight* main = nullptr;
     int pixelCount = 0, vertexCount = 0;
     float lastPixelFade = 1.0f, lastVertexFade = 1.0f;
@@ -185,8 +189,6 @@ size_t FindForwardLightsForObject(dynamic_array<uint8_t>& out, const ForwardLigh
         if (lights.hasMainLight && !lights.lights.empty() && (records[0].cullingMask & layerBit) != 0 &&
             !records[0].hasCookie)
             main = &records[0];
-        if ((flags & kForwardLightsUseProbes) == 0 && params.probeContext != nullptr)
-            memcpy(sh.sh, params.probeContext->ambientProbe, sizeof(sh.sh));
 
         if ((flags & kForwardLightsMainLightOnly) == 0)
         {
@@ -267,7 +269,11 @@ size_t FindForwardLightsForObject(dynamic_array<uint8_t>& out, const ForwardLigh
 
     const int total = pixelCount + vertexCount;
     const size_t offset = out.size();
-    out.resize(offset + ForwardLightsBlock::GetSize(total), 0);
+    const size_t size = ForwardLightsBlock::GetSize(total);
+    // Every field is written below; only the rounding after the occlusion values is cleared.
+    out.resize_without_fill(offset + size);
+    const size_t used = sizeof(ForwardLightsBlock) + (size_t)total * (sizeof(void*) + sizeof(float));
+    memset(out.data() + offset + used, 0, size - used);
     ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(out.data() + offset);
     block.sh = sh;
     block.mainLight = main;

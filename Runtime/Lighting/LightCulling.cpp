@@ -22,7 +22,9 @@ namespace
     // Bit 3 of a lightmapping mask: mixed with shadow masks.
     constexpr int32_t kShadowmaskBit = (int32_t)kLightmappingMaskMixedShadowmask;
 
-    // Per range of the culling job: its slice of the found and fade lists.
+    // Per range of the culling job: its slices of the found, fade-band and rectangle-less
+    // lists (found lights without a rectangle join the fade band at full weight, after the
+    // band's own).
     struct LightCullingJobData
     {
         LightCullingContext* context;
@@ -30,14 +32,21 @@ namespace
         int32_t rangeCount;
         int32_t inViewCounts[kMaxJobRanges];
         int32_t fadeCounts[kMaxJobRanges];
+        int32_t emptyCounts[kMaxJobRanges];
         int32_t* inView;   // slices at each range's first light
         int32_t* fadeIndices;
         float* fadeValues;
+        int32_t* empty;
         int32_t* candidates;  // the occlusion test's slices
         AABB* boxes;          // the occlusion test's: each sphere's box
     };
 
     Vector3f SphereCenter(const Vector4f& sphere) { return Vector3f(sphere.x, sphere.y, sphere.z); }
+
+    // Plain comparisons: the library's fminf and fmaxf are calls, and the values here are
+    // never NaN.
+    inline float Lesser(float a, float b) { return b < a ? b : a; }
+    inline float Greater(float a, float b) { return b > a ? b : a; }
 
     float EyePlaneDistance(const Vector4f& plane, const Vector3f& p)
     {
@@ -110,30 +119,43 @@ namespace
         }
     }
 
-    int BuildLightPolygons(const SharedLightData& light, LightPolygon polygons[kMaxLightPolygons])
+    // The corners of the light's volume: a spot light's apex and base (SpotPyramid), a
+    // point light's box of its range; none for other types.
+    enum { kMaxLightCorners = 8 };
+    int LightCorners(const SharedLightData& light, Vector3f corners[kMaxLightCorners])
     {
         if (light.m_Type == kLightSpot)
         {
-            Vector3f p[5];
-            SpotPyramid(light, p);
-            polygons[0] = LightPolygon{{p[1], p[2], p[3], p[4]}, 4};
-            for (int i = 0; i < 4; ++i)
-                polygons[1 + i] = LightPolygon{{p[0], p[1 + i], p[1 + (i + 1) % 4]}, 3};
+            SpotPyramid(light, corners);
             return 5;
         }
         if (light.m_Type == kLightPoint)
         {
             const Vector3f c = light.GetPosition();
             const float r = light.m_Range;
-            Vector3f corner[8];
             for (int i = 0; i < 8; ++i)
-                corner[i] = c + Vector3f((i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r);
-            static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-            for (int f = 0; f < 6; ++f)
-                polygons[f] = LightPolygon{{corner[kFaces[f][0]], corner[kFaces[f][1]], corner[kFaces[f][2]], corner[kFaces[f][3]]}, 4};
-            return 6;
+                corners[i] = c + Vector3f((i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r);
+            return 8;
         }
         return 0;
+    }
+
+    // The volume's faces over its corners.
+    int BuildLightPolygons(int type, const Vector3f* corners, LightPolygon polygons[kMaxLightPolygons])
+    {
+        if (type == kLightSpot)
+        {
+            const Vector3f* p = corners;
+            polygons[0] = LightPolygon{{p[1], p[2], p[3], p[4]}, 4};
+            for (int i = 0; i < 4; ++i)
+                polygons[1 + i] = LightPolygon{{p[0], p[1 + i], p[1 + (i + 1) % 4]}, 3};
+            return 5;
+        }
+        static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (int f = 0; f < 6; ++f)
+            polygons[f] = LightPolygon{
+                {corners[kFaces[f][0]], corners[kFaces[f][1]], corners[kFaces[f][2]], corners[kFaces[f][3]]}, 4};
+        return 6;
     }
 
     // [SECTION] Culling job
@@ -215,8 +237,32 @@ namespace
                 inViewCount = kept;
             }
         }
-        data.inViewCounts[rangeIndex] = inViewCount;
+        // The records of the range's lights, made here where the work is spread: on screen,
+        // off screen without a rectangle (full weight), and the fade band.
+        static const float kNoRects[2][4] = {};
+        int32_t* empty = data.empty + first;
+        int emptyCount = 0, onScreen = 0;
+        for (int k = 0; k < inViewCount; ++k)
+        {
+            const int i = inView[k];
+            const uint8_t mask = context.eyeMasks[i];
+            if (mask == 0)
+            {
+                empty[emptyCount++] = i;
+                SetupLocalActiveLight(context, *context.lights[i], context.cullingSpheres[i], kNoRects, false, false,
+                                      1.0f, context.records[i]);
+                continue;
+            }
+            inView[onScreen++] = i;
+            SetupLocalActiveLight(context, *context.lights[i], context.cullingSpheres[i], context.screenRects[i],
+                                  mask == 3u, true, 1.0f, context.records[i]);
+        }
+        for (int k = 0; k < fadeCount; ++k)
+            SetupLocalActiveLight(context, *context.lights[fadeIndices[k]], context.cullingSpheres[fadeIndices[k]],
+                                  kNoRects, false, false, fadeValues[k], context.records[fadeIndices[k]]);
+        data.inViewCounts[rangeIndex] = onScreen;
         data.fadeCounts[rangeIndex] = fadeCount;
+        data.emptyCounts[rangeIndex] = emptyCount;
     }
 
     void CombineLightRanges(void* userData)
@@ -236,6 +282,15 @@ namespace
             memmove(context.fadeIndices + fade, data->fadeIndices + first, sizeof(int32_t) * (size_t)data->fadeCounts[r]);
             memmove(context.fadeValues + fade, data->fadeValues + first, sizeof(float) * (size_t)data->fadeCounts[r]);
             fade += data->fadeCounts[r];
+        }
+        for (int r = 0; r < data->rangeCount; ++r)
+        {
+            const int first = (int)data->ranges[r].firstItem;
+            for (int k = 0; k < data->emptyCounts[r]; ++k)
+            {
+                context.fadeIndices[fade] = data->empty[first + k];
+                context.fadeValues[fade++] = 1.0f;
+            }
         }
         context.visibleCount = visible;
         context.fadeCount = fade;
@@ -355,7 +410,7 @@ void ScheduleLightCullingJob(LightCullingContext& context)
     const size_t ints = ((sizeof(int32_t) * (size_t)count) + 15) & ~(size_t)15;
     const size_t boxes = sizeof(AABB) * (size_t)count;
     uint8_t* block = static_cast<uint8_t*>(
-        AllocateWithLabel(head + 4 * ints + boxes, 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+        AllocateWithLabel(head + 5 * ints + boxes, 16, kMemTempJobAlloc, kAllocateOptionNone, __FILE__, __LINE__));
     if (block == nullptr)
         return;
     LightCullingJobData* data = reinterpret_cast<LightCullingJobData*>(block);
@@ -365,7 +420,8 @@ void ScheduleLightCullingJob(LightCullingContext& context)
     data->fadeIndices = reinterpret_cast<int32_t*>(block + head + ints);
     data->fadeValues = reinterpret_cast<float*>(block + head + 2 * ints);
     data->candidates = reinterpret_cast<int32_t*>(block + head + 3 * ints);
-    data->boxes = reinterpret_cast<AABB*>(block + head + 4 * ints);
+    data->empty = reinterpret_cast<int32_t*>(block + head + 4 * ints);
+    data->boxes = reinterpret_cast<AABB*>(block + head + 5 * ints);
     data->rangeCount = ConfigureJobRanges(data->ranges, count, kMinLightsPerCullingJob);
     ScheduleCameraJobs(context.cullingFence, &CullLightRange, data, data->rangeCount, &CombineLightRanges,
                        context.dependsOn);
@@ -376,42 +432,60 @@ void ComputeLightScreenRect(const LightCullingParameters& parameters, const Shar
 {
     eyeMask = 0;
     memset(rects, 0, sizeof(float) * 8);
-    LightPolygon polygons[kMaxLightPolygons];
-    const int polygonCount = BuildLightPolygons(light, polygons);
-    if (polygonCount == 0)
+    Vector3f corners[kMaxLightCorners];
+    const int cornerCount = LightCorners(light, corners);
+    if (cornerCount == 0)
         return;
     // Keep what lies beyond the clipping distance, a little further for far-off lights.
     const Vector3f& view = parameters.viewDirection;
     const Vector3f point = parameters.eyePosition + view * parameters.clippingDistance;
     const float along = Dot(view, point);
     const float offset = along + 1e-4f * (light.GetEffectiveRange() + fabsf(along));
-    LightPolygon clipped[kMaxLightPolygons];
-    for (int p = 0; p < polygonCount; ++p)
-        ClipPolygon(polygons[p], view, offset, clipped[p]);
+    // The points that bound the projection: the corners when the plane clips nothing (the
+    // faces then hold only corners), else the faces' clipped outlines.
+    bool clips = false;
+    for (int k = 0; k < cornerCount && !clips; ++k)
+        clips = Dot(view, corners[k]) - offset < 0.0f;
+    Vector3f clippedPoints[kMaxLightPolygons * kMaxPolygonPoints];
+    const Vector3f* points = corners;
+    int pointCount = cornerCount;
+    if (clips)
+    {
+        LightPolygon polygons[kMaxLightPolygons];
+        const int polygonCount = BuildLightPolygons(light.m_Type, corners, polygons);
+        pointCount = 0;
+        for (int p = 0; p < polygonCount; ++p)
+        {
+            LightPolygon clipped;
+            ClipPolygon(polygons[p], view, offset, clipped);
+            for (int k = 0; k < clipped.count; ++k)
+                clippedPoints[pointCount++] = clipped.points[k];
+        }
+        points = clippedPoints;
+    }
 
     const int eyes = parameters.stereo ? 2 : 1;
     for (int eye = 0; eye < eyes; ++eye)
     {
         const Matrix4x4f& m = parameters.stereo ? parameters.eyeWorldToClip[eye] : parameters.worldToClip;
         float minX = kLightInfinity, minY = kLightInfinity, maxX = -kLightInfinity, maxY = -kLightInfinity;
-        for (int p = 0; p < polygonCount; ++p)
-            for (int k = 0; k < clipped[p].count; ++k)
-            {
-                const Vector3f& v = clipped[p].points[k];
-                const float x = m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3);
-                const float y = m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3);
-                const float w = m.Get(3, 0) * v.x + m.Get(3, 1) * v.y + m.Get(3, 2) * v.z + m.Get(3, 3);
-                if (w <= 0.0f)
-                    continue;
-                minX = fminf(minX, x / w);
-                maxX = fmaxf(maxX, x / w);
-                minY = fminf(minY, y / w);
-                maxY = fmaxf(maxY, y / w);
-            }
-        minX = fmaxf(minX, -1.0f);
-        minY = fmaxf(minY, -1.0f);
-        maxX = fminf(maxX, 1.0f);
-        maxY = fminf(maxY, 1.0f);
+        for (int k = 0; k < pointCount; ++k)
+        {
+            const Vector3f& v = points[k];
+            const float x = m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z + m.Get(0, 3);
+            const float y = m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z + m.Get(1, 3);
+            const float w = m.Get(3, 0) * v.x + m.Get(3, 1) * v.y + m.Get(3, 2) * v.z + m.Get(3, 3);
+            if (w <= 0.0f)
+                continue;
+            minX = Lesser(minX, x / w);
+            maxX = Greater(maxX, x / w);
+            minY = Lesser(minY, y / w);
+            maxY = Greater(maxY, y / w);
+        }
+        minX = Greater(minX, -1.0f);
+        minY = Greater(minY, -1.0f);
+        maxX = Lesser(maxX, 1.0f);
+        maxY = Lesser(maxY, 1.0f);
         if (minX < maxX && minY < maxY)
         {
             rects[eye][0] = (minX + 1.0f) * 0.5f;
@@ -474,14 +548,14 @@ void SetupLocalActiveLight(const LightCullingContext& context, SharedLightData& 
         for (const Vector3f& p : points)
         {
             const float d = EyePlaneDistance(context.eyePlane, p);
-            lo = fminf(lo, d);
-            hi = fmaxf(hi, d);
-            boxMin = Vector3f(fminf(boxMin.x, p.x), fminf(boxMin.y, p.y), fminf(boxMin.z, p.z));
-            boxMax = Vector3f(fmaxf(boxMax.x, p.x), fmaxf(boxMax.y, p.y), fmaxf(boxMax.z, p.z));
+            lo = Lesser(lo, d);
+            hi = Greater(hi, d);
+            boxMin = Vector3f(Lesser(boxMin.x, p.x), Lesser(boxMin.y, p.y), Lesser(boxMin.z, p.z));
+            boxMax = Vector3f(Greater(boxMax.x, p.x), Greater(boxMax.y, p.y), Greater(boxMax.z, p.z));
         }
         out.intersectsNearPlane = parameters.nearClip * 1.001f >= lo;
         out.reachesFarPlane = parameters.farClip * 0.999f <= hi;
-        nearest = fmaxf(z - radius, lo);
+        nearest = Greater(z - radius, lo);
         if (context.farDistance < nearest)
         {
             out.onScreen = false;
@@ -508,36 +582,26 @@ void SetupLocalActiveLight(const LightCullingContext& context, SharedLightData& 
 
 void BuildLocalActiveLights(LightCullingContext& context, ActiveLights& out)
 {
+    // The culling job made the records (each with its reference); here they are put in
+    // their groups.
     out.onScreenLocalHasShadowmaskBit = false;
     const int types[2] = {kLightSpot, kLightPoint};
     const int onScreenGroups[2] = {kActiveLightsSpot, kActiveLightsPoint};
     const int offScreenGroups[2] = {kActiveLightsOffScreenSpot, kActiveLightsOffScreenPoint};
     const int extraStart[2] = {0, context.extraSpotCount};
     const int extraCount[2] = {context.extraSpotCount, context.extraPointCount};
-    // Found lights without a rectangle join the fade band at full weight: the list has room
-    // for every light, as each is in one list.
-    int fadeCount = context.fadeCount;
+    out.lights.reserve(out.lights.size() + (size_t)(context.visibleCount + context.fadeCount) +
+                       (size_t)(context.extraSpotCount + context.extraPointCount));
     for (int t = 0; t < 2; ++t)
     {
         const size_t before = out.lights.size();
         for (int k = 0; k < context.visibleCount; ++k)
         {
-            const int i = context.visibleIndices[k];
-            SharedLightData& light = *context.lights[i];
-            if (light.m_Type != types[t])
+            const ActiveLight& record = context.records[context.visibleIndices[k]];
+            if (record.type != types[t])
                 continue;
-            const uint8_t mask = context.eyeMasks[i];
-            if (mask == 0)
-            {
-                context.fadeIndices[fadeCount] = i;
-                context.fadeValues[fadeCount++] = 1.0f;
-                continue;
-            }
-            ActiveLight record;
-            SetupLocalActiveLight(context, light, context.cullingSpheres[i], context.screenRects[i], mask == 3u, true,
-                                  1.0f, record);
             out.lights.push_back(record);
-            out.onScreenLocalHasShadowmaskBit |= (light.m_BakingOutput.lightmappingMask & kShadowmaskBit) != 0;
+            out.onScreenLocalHasShadowmaskBit |= (record.lightmappingMask & kShadowmaskBit) != 0;
         }
         if (context.extraLights != nullptr)
             for (int e = 0; e < extraCount[t]; ++e)
@@ -549,21 +613,14 @@ void BuildLocalActiveLights(LightCullingContext& context, ActiveLights& out)
             }
         out.groupCounts[onScreenGroups[t]] = (int32_t)(out.lights.size() - before);
     }
-    context.fadeCount = fadeCount;
-    static const float kNoRects[2][4] = {};
     for (int t = 0; t < 2; ++t)
     {
         const size_t before = out.lights.size();
         for (int k = 0; k < context.fadeCount; ++k)
         {
-            const int i = context.fadeIndices[k];
-            SharedLightData& light = *context.lights[i];
-            if (light.m_Type != types[t])
-                continue;
-            ActiveLight record;
-            SetupLocalActiveLight(context, light, context.cullingSpheres[i], kNoRects, false, false,
-                                  context.fadeValues[k], record);
-            out.lights.push_back(record);
+            const ActiveLight& record = context.records[context.fadeIndices[k]];
+            if (record.type == types[t])
+                out.lights.push_back(record);
         }
         out.groupCounts[offScreenGroups[t]] = (int32_t)(out.lights.size() - before);
     }

@@ -12,8 +12,11 @@
 //
 // The order of the records is the main directional light, the other directional lights in
 // list order, on-screen spot lights, the callbacks' spot lights, on-screen point lights,
-// the callbacks' point lights, then the fade band's spot and point lights. The jobs only
-// read the lights' records, each held by a reference while the view culls.
+// the callbacks' point lights, then the fade band's spot and point lights (a found light
+// without a rectangle among them at full weight). The range jobs measure the rectangles and
+// make each light's active-light record (context.records), where the work is spread; the
+// last step only puts them in their groups. The jobs only read the lights' records, each
+// held by a reference while the view culls.
 //
 // Index: [SECTION] Gathering, Culling job, Active lights.
 
@@ -59,7 +62,8 @@ void ComputeLightScreenRect(const LightCullingParameters& parameters, const Shar
                             uint8_t& eyeMask);
 
 // [SECTION] Active lights
-// The positional records after the culling job; gives back the context's references.
+// The positional records the culling job made, in their groups after the directional
+// ones, with the callbacks' records (a reference each).
 void BuildLocalActiveLights(LightCullingContext& context, ActiveLights& out);
 void SetupDirectionalActiveLight(SharedLightData& light, ActiveLight& out);
 void SetupLocalActiveLight(const LightCullingContext& context, SharedLightData& light, const Vector4f& cullingSphere,

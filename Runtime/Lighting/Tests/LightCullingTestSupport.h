@@ -33,9 +33,8 @@ namespace lightingtest
         explicit CullingView(int capacity)
             : m_Lights((size_t)capacity), m_Spheres((size_t)capacity), m_Shadows((size_t)capacity),
               m_Visible((size_t)capacity), m_Fade((size_t)capacity), m_FadeValues((size_t)capacity),
-              m_Rects((size_t)capacity * 8), m_EyeMasks((size_t)capacity)
+              m_Rects((size_t)capacity * 8), m_EyeMasks((size_t)capacity), m_Records((size_t)capacity)
         {
-            memset(&context, 0, sizeof(context));
             LightCullingContext& c = context;
             c.lightCapacity = capacity;
             c.lights = m_Lights.data();
@@ -46,6 +45,7 @@ namespace lightingtest
             c.fadeValues = m_FadeValues.data();
             c.screenRects = reinterpret_cast<float(*)[2][4]>(m_Rects.data());
             c.eyeMasks = m_EyeMasks.data();
+            c.records = m_Records.data();
             c.parameters.cullingPlanes = m_Planes;
             c.parameters.cullingPlaneCount = 6;
             c.parameters.cullingMask = 0xFFFFFFFFu;
@@ -130,7 +130,7 @@ namespace lightingtest
             memset(m_EyeMasks.data(), 0, m_EyeMasks.size());
         }
 
-        LightCullingContext context;
+        LightCullingContext context{};
 
     private:
         std::vector<SharedLightData*> m_Lights;
@@ -141,6 +141,7 @@ namespace lightingtest
         std::vector<float> m_FadeValues;
         std::vector<float> m_Rects;
         std::vector<uint8_t> m_EyeMasks;
+        std::vector<ActiveLight> m_Records;
         Plane m_Planes[6];
     };
 
@@ -170,7 +171,10 @@ namespace lightingtest
             const Vector3f centre(s.x, s.y, s.z);
             float outside = 0.0f;
             for (int k = 0; k < p.cullingPlaneCount; ++k)
-                outside = fmaxf(outside, -p.cullingPlanes[k].GetDistanceToPoint(centre));
+            {
+                const float behind = -p.cullingPlanes[k].GetDistanceToPoint(centre);
+                outside = behind > outside ? behind : outside;
+            }
             const int t = c.lights[i]->m_Type == kLightSpot ? 0 : 1;
             if (s.w > outside)
             {
