@@ -34,6 +34,7 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
@@ -192,6 +193,41 @@ namespace
                 object->SetIsPersistent(false);
                 DeleteObjectInternal(object);
             }
+
+        // A light and render settings away from their defaults (a spot with shadows, a halo
+        // and baking output; linear fog and three-colour ambient light), in every format.
+        Light* light = static_cast<Light*>(
+            Object::CreateInstanceOfType(TypeOf<Light>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        RenderSettings* settings = static_cast<RenderSettings*>(
+            Object::CreateInstanceOfType(TypeOf<RenderSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Check(light != nullptr && settings != nullptr, "a light or render settings could not be made");
+        if (light == nullptr || settings == nullptr)
+            return;
+        light->Reset();
+        SharedLightData& data = light->EditLightData();
+        data.m_Type = kLightSpot;
+        data.m_SpotAngle = 45.0f;
+        data.m_Shadows.m_Type = kShadowSoft;
+        data.m_DrawHalo = true;
+        data.m_BakingOutput = LightBakingOutput{1, 2, 0x40004};
+        data.m_CullingMask = 0x7FFFFFFFu;
+        settings->Reset();
+        settings->SetFog(kFogLinear, ColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f), 0.05f, 2.0f, 40.0f);
+        settings->SetAmbientMode(kAmbientTrilight);
+        for (const Format& f : formats)
+        {
+            SerializedFileWriter writer;
+            const int file = writer.AddFile("lighting.assets", f.format);
+            Check(writer.AddObject(file, *light, 1) && writer.AddObject(file, *settings, 2), "lighting objects could not be added");
+            SerializedFileImage image;
+            Check(writer.WriteToMemory(file, image), "a lighting file could not be written");
+            Seed("serialized_file", std::string("lighting-") + f.name, image.bytes.data(), image.bytes.size());
+        }
+        for (Object* object : {static_cast<Object*>(light), static_cast<Object*>(settings)})
+        {
+            object->SetIsPersistent(false);
+            DeleteObjectInternal(object);
+        }
     }
 
     // [SECTION] Records for the JSON and converting reads
