@@ -714,6 +714,7 @@ struct LevelContent
     const std::vector<core::string>* inactive;
     const std::vector<DataFolderRectObject>* rects = nullptr;
     const std::vector<DataFolderNativeObject>* natives = nullptr;
+    const DataFolderOptions* firstLevelOptions = nullptr;  // level0: its render settings and assets
 };
 
 // A game object the level made before its script components, by its path.
@@ -922,12 +923,28 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     const int file = writer.AddFile(fileName);
     int64_t localID = 1;
 
+    const DataFolderOptions* options = content.firstLevelOptions;
     RenderSettings* renderSettings = MakeObject<RenderSettings>();
     made.Keep(renderSettings);
+    if (renderSettings != nullptr && options != nullptr && options->setRenderSettingsFields != nullptr)
+        options->setRenderSettingsFields(*renderSettings, options->renderSettingsUserData);
     if (renderSettings == nullptr || !writer.AddObject(file, *renderSettings, localID++))
     {
         error = Format("could not add the RenderSettings to '%s'", fileName);
         return false;
+    }
+    if (options != nullptr && options->makeLevelAssets != nullptr)
+    {
+        std::vector<Object*> assets;
+        options->makeLevelAssets(assets, options->levelAssetsUserData);
+        for (Object* asset : assets)
+            made.Keep(asset);
+        for (Object* asset : assets)
+            if (asset == nullptr || !writer.AddObject(file, *asset, localID++))
+            {
+                error = Format("could not add an asset to '%s'", fileName);
+                return false;
+            }
     }
 
     GameObject* gameObjects[kLevelObjectCount] = {};
@@ -1218,7 +1235,7 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
     const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
-                                  &options.m_NativeObjects};
+                                  &options.m_NativeObjects, &options};
     if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (!WriteFurtherScenes(folder, options, scripts, error))

@@ -42,7 +42,9 @@
 //                                object of MorvaEngine.GUISkin) with its script "GUISkin"
 //                                (12001); always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
-//   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
+//   "level0"                     a RenderSettings (DataFolderOptions::setRenderSettingsFields),
+//                                the assets DataFolderOptions::makeLevelAssets makes, the root
+//                                "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
 //                                (child "Panel"; both with a UI::RectTransform), the native
 //                                game objects (DataFolderNativeObject), then the
@@ -179,6 +181,11 @@ struct DataFolderNativeObject
 // Fills a global game manager before it is written (every slot the build writes).
 typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 
+// Makes the objects "level0" holds besides its game objects (the meshes, materials and
+// shaders its native objects use), each with an instance ID; they are written after the
+// RenderSettings, before the game objects, and destroyed with everything the build made.
+typedef void (*DataFolderAssetMaker)(std::vector<Object*>& assets, void* userData);
+
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
 // scripts and scenes add what the end-to-end tests run.
 struct DataFolderOptions
@@ -208,6 +215,12 @@ struct DataFolderOptions
     // Called with every global game manager before it is written.
     DataFolderManagerSetter setManagerFields = nullptr;
     void* managerUserData = nullptr;
+    // Called with the RenderSettings of "level0" (reset) before it is written.
+    DataFolderManagerSetter setRenderSettingsFields = nullptr;
+    void* renderSettingsUserData = nullptr;
+    // The assets of "level0" (before its native objects' setters run, which may use them).
+    DataFolderAssetMaker makeLevelAssets = nullptr;
+    void* levelAssetsUserData = nullptr;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager

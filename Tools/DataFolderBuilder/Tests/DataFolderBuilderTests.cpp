@@ -30,6 +30,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineVersion.h"
 #include "Runtime/Files/Archive/ArchiveStorageReader.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -879,6 +881,76 @@ TEST_F(DataFolderTest, TheFirstSceneHoldsNativeObjectsAndManagersPassTheSetter)
     options.m_NativeObjects = {holder};
     EXPECT_FALSE(BuildDataFolder(m_Bundle.string().c_str(), options, error));
     EXPECT_STREQ(error.c_str(), "the build has no NoSuchComponent component for 'Holder'");
+}
+
+// The first scene's render settings pass their setter; its assets come after them, before
+// the game objects, and the native objects' setters may refer to them.
+namespace
+{
+    void FogOn(Object& settings, void*)
+    {
+        static_cast<RenderSettings&>(settings).SetFog(kFogExponential, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 0.5f, 0.0f, 300.0f);
+    }
+
+    struct LevelMesh
+    {
+        InstanceID mesh = kInstanceIDNone;
+    };
+
+    void MakeMesh(std::vector<Object*>& assets, void* userData)
+    {
+        Mesh* mesh = NewMesh();
+        mesh->SetName("Made");
+        static_cast<LevelMesh*>(userData)->mesh = mesh->GetInstanceID();
+        assets.push_back(mesh);
+    }
+
+    void UseMesh(GameObject& gameObject, void* userData)
+    {
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(static_cast<LevelMesh*>(userData)->mesh);
+    }
+}
+
+TEST_F(DataFolderTest, TheFirstScenesRenderSettingsAndAssetsPassTheirSetters)
+{
+    DataFolderOptions options;
+    options.setRenderSettingsFields = &FogOn;
+    LevelMesh made;
+    options.makeLevelAssets = &MakeMesh;
+    options.levelAssetsUserData = &made;
+    DataFolderNativeObject holder;
+    holder.path = "Holder";
+    holder.components = {"MeshFilter"};
+    holder.setFields = &UseMesh;
+    holder.userData = &made;
+    options.m_NativeObjects = {holder};
+    Build(options);
+    EXPECT_EQ(Object::IDToPointer(made.mesh), nullptr) << "destroyed after the build";
+    RenderSettings* settings = LoadAs<RenderSettings>("level0", 1);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->GetFog());
+    EXPECT_EQ(settings->GetFogMode(), kFogExponential);
+    EXPECT_EQ(settings->GetFogColor(), ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    Mesh* mesh = LoadAs<Mesh>("level0", 2);
+    ASSERT_NE(mesh, nullptr) << "the asset after the render settings";
+    EXPECT_STREQ(mesh->GetName(), "Made");
+
+    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+    ASSERT_NE(build, nullptr);
+    SetGameManager(kBuildSettingsSlot, build);
+    ResolvedSceneFiles files;
+    ASSERT_TRUE(ResolveSceneFiles(core::string("Main"), -1, files));
+    CreateSceneManager();
+    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    ASSERT_NE(scene, nullptr);
+    GameObject& root = scene->GetRoots().back()->GetOwner()->GetGameObject();
+    EXPECT_STREQ(root.GetName(), "Holder");
+    MeshFilter* filter = root.QueryComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);
+    const Mesh* shared = dynamic_cast<Mesh*>(Object::IDToPointer(filter->GetSharedMeshID()));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_STREQ(shared->GetName(), "Made") << "the scene's own mesh";
+    DestroyScenes();
 }
 
 TEST_F(DataFolderTest, PrefabsGoIntoTheResourcesWhichTheResourceManagerListsByLowerCasePath)
