@@ -162,6 +162,7 @@ namespace
             if (newState)
             {
                 batcher.Flush(kBatchFlushStateChange);
+                sh.Reset();  // the pass applied next takes the harmonics with its draw
                 material = entryMaterial;
                 pass = entry.pass;
                 stateFlags = flags;
@@ -196,9 +197,10 @@ namespace
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }
 
-            // Lightmapped and probe-lit objects carry per-object values instancing would lose.
+            // Lightmapped and probe-lit objects, and the base pass's harmonics (ambient light
+            // with the lights folded in), are per-object values instancing would lose.
             uint32_t nodeFlags = node.batchKeys[0];
-            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
+            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0 || passType == kForwardPassBase)
                 nodeFlags &= ~kRenderNodeAllowInstancing;
             auto applyPass = [&]() {
                 return object.shader != nullptr &&

@@ -216,6 +216,8 @@ public:
              const RenderNode& node, bool usesProbes);
     // Given coefficients (an object's forward lights' harmonics).
     bool SetCoefficients(RenderNodeBatcher& batcher, ShaderPassContext& context, const float coefficients[27]);
+    // Sent again next time: a newly applied pass binds its built-in values afresh.
+    void Reset() { m_Valid = false; }
 
 private:
     float m_Cache[27] = {};

@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
@@ -31,120 +32,6 @@ namespace lighting_gles_tests
 
 namespace
 {
-    // The lit shader. Both passes light in world space per fragment: the base pass the
-    // ambient harmonics, the main directional light, the four vertex lights (VERTEXLIGHT_ON)
-    // and linear fog (FOG_LINEAR); the additive pass its light's colour times
-    // (0.25 + 0.75 attenuation), the attenuation from morva_WorldToLight, so that its
-    // scissor rectangle shows.
-    const char kVertexStage[] =
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\n"
-        "out highp vec3 v_World;\nout highp vec3 v_Normal;\n"
-        "void main()\n{\n"
-        "    highp vec4 world = morva_ObjectToWorld * in_POSITION0;\n"
-        "    v_World = world.xyz;\n"
-        "    v_Normal = mat3(morva_ObjectToWorld) * in_NORMAL0;\n"
-        "    gl_Position = morva_MatrixVP * world;\n}\n"
-        "#endif\n";
-
-    const char kBaseFragment[] =
-        "#ifdef FRAGMENT\nprecision highp float;\n"
-        "uniform vec4 morva_SHAr;\nuniform vec4 morva_SHAg;\nuniform vec4 morva_SHAb;\n"
-        "uniform vec4 morva_SHBr;\nuniform vec4 morva_SHBg;\nuniform vec4 morva_SHBb;\nuniform vec4 morva_SHC;\n"
-        "uniform vec4 _WorldSpaceLightPos0;\nuniform vec4 _LightColor0;\n"
-        "uniform vec4 morva_4LightPosX0;\nuniform vec4 morva_4LightPosY0;\nuniform vec4 morva_4LightPosZ0;\n"
-        "uniform vec4 morva_4LightAtten0;\n"
-        "uniform vec4 morva_LightColor0;\nuniform vec4 morva_LightColor1;\n"
-        "uniform vec4 morva_LightColor2;\nuniform vec4 morva_LightColor3;\n"
-        "uniform vec4 morva_FogParams;\nuniform vec4 morva_FogColor;\nuniform vec3 _WorldSpaceCameraPos;\n"
-        "in highp vec3 v_World;\nin highp vec3 v_Normal;\nout vec4 morva_FragColor;\n"
-        "void main()\n{\n"
-        "    vec3 n = normalize(v_Normal);\n"
-        "    vec4 n1 = vec4(n, 1.0);\n"
-        "    vec3 light = vec3(dot(morva_SHAr, n1), dot(morva_SHAg, n1), dot(morva_SHAb, n1));\n"
-        "    vec4 b = n.xyzz * n.yzzx;\n"
-        "    light += vec3(dot(morva_SHBr, b), dot(morva_SHBg, b), dot(morva_SHBb, b));\n"
-        "    light += morva_SHC.rgb * (n.x * n.x - n.y * n.y);\n"
-        "    light += max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * _LightColor0.rgb;\n"
-        "#ifdef TEST_VERTEX_LIGHTS\n"
-        "    vec4 dx = morva_4LightPosX0 - v_World.x;\n    vec4 dy = morva_4LightPosY0 - v_World.y;\n"
-        "    vec4 dz = morva_4LightPosZ0 - v_World.z;\n"
-        "    vec4 lengthSq = dx * dx + dy * dy + dz * dz;\n"
-        "    vec4 ndotl = max(vec4(0.0), (dx * n.x + dy * n.y + dz * n.z) * inversesqrt(lengthSq));\n"
-        "    vec4 diffuse = ndotl / (1.0 + lengthSq * morva_4LightAtten0);\n"
-        "    light += morva_LightColor0.rgb * diffuse.x + morva_LightColor1.rgb * diffuse.y\n"
-        "           + morva_LightColor2.rgb * diffuse.z + morva_LightColor3.rgb * diffuse.w;\n"
-        "#endif\n"
-        "    vec3 color = light;\n"
-        "#ifdef TEST_FOG\n"
-        "    float f = clamp(length(v_World - _WorldSpaceCameraPos) * morva_FogParams.z + morva_FogParams.w, 0.0, 1.0);\n"
-        "    color = mix(morva_FogColor.rgb, color, f);\n"
-        "#endif\n"
-        "    morva_FragColor = vec4(color, 1.0);\n}\n"
-        "#endif\n";
-
-    const char kAddFragment[] =
-        "#ifdef FRAGMENT\nprecision highp float;\n"
-        "uniform vec4 _LightColor0;\nuniform mat4 morva_WorldToLight;\n"
-        "in highp vec3 v_World;\nin highp vec3 v_Normal;\nout vec4 morva_FragColor;\n"
-        "void main()\n{\n"
-        "    vec3 p = (morva_WorldToLight * vec4(v_World, 1.0)).xyz;\n"
-        "    float d = dot(p, p);\n"
-        "    float a = 1.0 / (1.0 + 25.0 * d);\n"
-        "    if (d >= 0.64000005)\n        a = d > 1.0 ? 0.0 : a * (1.0 - (d - 0.64000005) / 0.35999995);\n"
-        "    morva_FragColor = vec4(_LightColor0.rgb * (0.25 + 0.75 * a), 1.0);\n}\n"
-        "#endif\n";
-
-    std::vector<uint8_t> Program(const std::vector<std::string>& defines, const char* fragment)
-    {
-        std::string text = "#version 300 es\n";
-        for (const std::string& define : defines)
-            text += "#define " + define + " 1\n";
-        text += kVertexStage;
-        text += fragment;
-        return std::vector<uint8_t>(text.begin(), text.end());
-    }
-
-    // The forward base pass in a variant per keyword set, and the additive forward add pass.
-    Shader* MakeLitShader()
-    {
-        shaderkit::ShaderBuilder builder("Test/LitByLights");
-        builder.SubShader();
-        builder.Pass("").Tag("LightMode", "ForwardBase");
-        builder.State().culling = shaderkit::Constant(0);
-        for (int vertexLights = 0; vertexLights < 2; ++vertexLights)
-            for (int fog = 0; fog < 2; ++fog)
-            {
-                std::vector<std::string> keywords, defines;
-                if (vertexLights != 0)
-                {
-                    keywords.push_back("VERTEXLIGHT_ON");
-                    defines.push_back("TEST_VERTEX_LIGHTS");
-                }
-                if (fog != 0)
-                {
-                    keywords.push_back("FOG_LINEAR");
-                    defines.push_back("TEST_FOG");
-                }
-                builder.Variant(kProgramVertex, shaderkit::VariantSpec{keywords, 3, 4, Program(defines, kBaseFragment)});
-                builder.Variant(kProgramFragment, shaderkit::VariantSpec{keywords, 3, 4, {}});
-            }
-        builder.Pass("").Tag("LightMode", "ForwardAdd");
-        SerializedShaderState& state = builder.State();
-        state.culling = shaderkit::Constant(0);
-        state.zWrite = shaderkit::Constant(0);
-        state.zTest = shaderkit::Constant(4);  // less or equal: over the base pass
-        state.rtBlend[0].srcBlend = shaderkit::Constant(1);
-        state.rtBlend[0].destBlend = shaderkit::Constant(1);
-        state.rtBlend[0].srcBlendAlpha = shaderkit::Constant(1);
-        state.rtBlend[0].destBlendAlpha = shaderkit::Constant(1);
-        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, Program({}, kAddFragment)});
-        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
-        builder.Platform(9);
-        return shaderkit::ReadBackShader(builder.Build());
-    }
-
     const ColorRGBAf kSky(0.2f, 0.15f, 0.1f, 1.0f);
 
     class LightingGLES : public cameratest::GLESCameraFixture
@@ -160,7 +47,7 @@ namespace
             m_Settings->SetAmbientMode(kAmbientFlat);
             m_Settings->SetAmbientColors(kSky, kSky, kSky);
             m_Settings->Apply();
-            m_Shader = MakeLitShader();
+            m_Shader = lightingtest::MakeLitShader();
             ASSERT_NE(m_Shader, nullptr);
             objects.push_back(m_Shader->GetInstanceID());
             SetPixelLights(0);
@@ -277,18 +164,7 @@ namespace
             return true;
         }
 
-        // The base pass's ambient term for the normal: the render settings' probe as the
-        // shader evaluates its seven vectors.
-        Vector3f Ambient(const Vector3f& n) const
-        {
-            Vector4f v[SphericalHarmonicsL2::kShaderConstantCount];
-            m_Settings->GetAmbientProbeInUse().GetShaderConstants(v);
-            const Vector4f n1(n.x, n.y, n.z, 1.0f), b(n.x * n.y, n.y * n.z, n.z * n.z, n.z * n.x);
-            auto dot4 = [](const Vector4f& a, const Vector4f& c) { return a.x * c.x + a.y * c.y + a.z * c.z + a.w * c.w; };
-            const float c = n.x * n.x - n.y * n.y;
-            return Vector3f(dot4(v[0], n1) + dot4(v[3], b) + v[6].x * c, dot4(v[1], n1) + dot4(v[4], b) + v[6].y * c,
-                            dot4(v[2], n1) + dot4(v[5], b) + v[6].z * c);
-        }
+        Vector3f Ambient(const Vector3f& n) const { return lightingtest::EvaluateAmbient(m_Settings->GetAmbientProbeInUse(), n); }
 
         static Vector3f Rgb(const ColorRGBAf& c) { return Vector3f(c.r, c.g, c.b); }
         // The light's colour as the passes get it (its source record's).
@@ -413,11 +289,31 @@ TEST_F(LightingGLES, APointPixelLightsAddPassIsScissoredToItsRectangle)
         Vector3f expected = Ambient(n);
         if (c.inRectangle)
         {
-            const Vector3f d = (p - at) * (1.0f / 0.75f);
-            expected = expected + light * (0.25f + 0.75f * LightAttenuateNormalized(Dot(d, d)));
+            expected = expected + lightingtest::AddPassTerm(p, at, 0.75f, light);
         }
         EXPECT_TRUE(TexelIs(image, c.x, c.y, expected)) << c.x << ", " << c.y;
     }
+}
+
+// Objects drawn one after another keep their own harmonics: the second of two cubes after
+// the first one's additive pass still gets the ambient light.
+TEST_F(LightingGLES, TheAmbientLightReachesEveryObjectAfterAnotherOnesAddPass)
+{
+    SetPixelLights(4);
+    AddCube(0.0f);
+    const Vector3f at(-0.5f, 0.0f, -1.5f);
+    AddLight(kLightPoint, at, Vector3f(0, 0, 1), ColorRGBAf(0.4f, 0.8f, 0.2f, 1.0f), 0.6f);
+    // A second cube to the right, out of the light's reach.
+    AddCube(0.0f);
+    GameObject* second = dynamic_cast<GameObject*>(Object::IDToPointer(m_GameObjects.back()));
+    ASSERT_NE(second, nullptr);
+    second->QueryComponent<Transform>()->SetPosition(Vector3f(1.5f, 0.0f, 0.0f));
+    second->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.25f, 0.25f, 0.25f));
+    Camera* camera = MakeViewCamera();
+    const pixel_test::Image image = Frame({camera});
+    const Vector3f ambient = Ambient(Vector3f(0, 0, -1));
+    EXPECT_TRUE(TexelIs(image, 56, 32, ambient)) << "the second cube";
+    EXPECT_TRUE(TexelIs(image, 40, 32, ambient)) << "the first cube beyond the light's rectangle";
 }
 
 }  // namespace lighting_gles_tests
