@@ -181,7 +181,17 @@ void Material::UnshareData()
 void Material::EnsureBuilt()
 {
     EnsureSharedData();
-    if (!m_SharedData->IsBuilt() || m_SharedData->shader == nullptr)
+    const SharedMaterialData& data = *m_SharedData;
+    if (!data.IsBuilt() || data.shader == nullptr)
+    {
+        BuildRuntimeProperties();
+        return;
+    }
+    if ((data.flags & SharedMaterialData::kBuiltOnErrorShader) == 0)
+        return;
+    // The instance-ID table only: a shader that is still missing is not loaded from here.
+    Object* object = Object::IDToPointer(m_Shader.GetInstanceID());
+    if (object != nullptr && object->Is<Shader>() && GetShaderRuntime(static_cast<Shader*>(object)) != nullptr)
         BuildRuntimeProperties();
 }
 
@@ -404,7 +414,8 @@ void Material::CopyPropertiesFrom(Material& source)
 // [SECTION] Building
 void Material::BuildRuntimeProperties()
 {
-    Shader* shader = GetShader();
+    Shader* own = m_Shader.Get();
+    Shader* shader = own != nullptr ? own : GetErrorShader();
     const Pictrix::RuntimeShader* runtime = GetShaderRuntime(shader);
     if (runtime == nullptr || runtime->defaultProperties == nullptr)
         return;
@@ -415,6 +426,10 @@ void Material::BuildRuntimeProperties()
     m_SavedProperties.ApplyToRuntimeSheet(data.properties);
     data.shader = shader;
     data.flags |= SharedMaterialData::kBuilt;
+    if (own == nullptr && m_Shader.GetInstanceID() != kInstanceIDNone)
+        data.flags |= SharedMaterialData::kBuiltOnErrorShader;
+    else
+        data.flags &= ~SharedMaterialData::kBuiltOnErrorShader;
     data.owner = GetInstanceID();
     UpdateStateHashes();
 }
@@ -649,7 +664,10 @@ SharedMaterialData* Material::AcquireSharedData()
 
 SharedMaterialData* Material::AcquireSharedDataIfBuilt()
 {
-    if (m_SharedData == nullptr || !m_SharedData->IsBuilt() || m_SharedData->IsRenderStateStale())
+    // A material on the error shader in place of its own is left to AcquireSharedData, which
+    // may find the shader now.
+    if (m_SharedData == nullptr || !m_SharedData->IsBuilt() || m_SharedData->IsRenderStateStale() ||
+        (m_SharedData->flags & SharedMaterialData::kBuiltOnErrorShader) != 0)
         return nullptr;
     m_SharedData->Retain();
     return m_SharedData;

@@ -53,6 +53,7 @@ public:
         kBuilt = 1,                // the runtime sheet is valid
         kInstancingVariants = 2,
         kRenderStateStale = 4,     // the hashes lag behind the values
+        kBuiltOnErrorShader = 8,   // built on the error shader while the shader reference was not found
     };
 
     SharedMaterialData();
@@ -152,7 +153,7 @@ public:
 
     // Drawing. The caller releases what Acquire gives.
     SharedMaterialData* AcquireSharedData();
-    // Null unless built and not stale.
+    // Null unless built on its own shader and not stale.
     SharedMaterialData* AcquireSharedDataIfBuilt();
     int ApplyPass(int pass, ShaderPassContext& state, int subShader, int flags);
     int ApplyPassWithState(int subShader, int pass, ShaderPassContext& state, Shader& shader, int flags);
@@ -189,7 +190,9 @@ private:
     friend void ReplaceShaderInMaterials(Shader* shader);
 
     void EnsureSharedData();
-    // Built and with a shader pointer, else builds.
+    // Built and with a shader pointer, else builds; a material built on the error shader
+    // because its shader could not be found yet (a scene's material awakes before the
+    // scene's shaders) builds again once that shader is there.
     void EnsureBuilt();
     void ApplyShaderChange();
     void OnPropertyChanged(int32_t name);

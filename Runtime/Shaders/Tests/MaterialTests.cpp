@@ -553,6 +553,46 @@ TEST_F(MaterialTest, DestroyingItsShaderMovesAMaterialToTheErrorShader)
     EXPECT_EQ(other->GetSharedData()->shader, m_Shader) << "other materials keep theirs";
 }
 
+TEST_F(MaterialTest, AMaterialBuiltBeforeItsShaderWasFoundTakesTheShaderOnceItIsThere)
+{
+    // A loaded shader read but not yet entered in the instance-ID table (a scene's shaders
+    // are integrated after the scene's materials).
+    using namespace ParsedShaderTest;
+    SerializedShader form = Form("Test/Late", {Sub({Pass("P0", "ALWAYS")})});
+    AddProperty(form, "_Lateness", 2, 0.25f);
+    const InstanceID lateID = 2000000002;
+    ASSERT_EQ(Object::IDToPointer(lateID), nullptr);
+    Shader* late = static_cast<Shader*>(
+        Object::CreateInstanceOfType(::TypeOf<Shader>(), lateID, kMemShader, kCreateObjectFromNonMainThread));
+    ASSERT_NE(late, nullptr);
+    *late->GetParsedForm() = form;
+    late->SetName("Test/Late");
+    late->AwakeAfterLoadThreaded();
+
+    Material* m = MakeMaterial(m_Shader);
+    m->SetShader(late);
+    ASSERT_EQ(m->GetSharedData()->shader, m_ErrorShader);
+    EXPECT_EQ(m->AcquireSharedDataIfBuilt(), nullptr) << "a job leaves it to the main thread";
+    SharedMaterialData* before = m->AcquireSharedData();
+    EXPECT_EQ(before->shader, m_ErrorShader) << "still missing: the error shader";
+    before->Release();
+
+    {
+        ObjectTableAutoLock lock;
+        late->RegisterLoadedObject();
+    }
+    late->AwakeAfterLoad(0);
+    Own(late);
+    SharedMaterialData* after = m->AcquireSharedData();
+    EXPECT_EQ(after->shader, late);
+    EXPECT_FLOAT_EQ(RuntimeFloat(*after, "_Lateness"), 0.25f) << "built from the late shader's defaults";
+    after->Release();
+    SharedMaterialData* ready = m->AcquireSharedDataIfBuilt();
+    ASSERT_NE(ready, nullptr) << "built on its own shader, a job may take it";
+    EXPECT_EQ(ready->shader, late);
+    ready->Release();
+}
+
 // [SECTION] Copies, remapping and passes
 TEST_F(MaterialTest, CopiesCarryTheSourcesValuesAndSettings)
 {

@@ -230,16 +230,6 @@ namespace
         Light* sun = sunObject->QueryComponent<Light>();
         Light* lamp = lampObject->QueryComponent<Light>();
         CHECK(sun->IsAddedToManager() && lamp->IsAddedToManager());
-        {
-            GameObject* cube = scenario::FindGameObject("LeftCube");
-            MeshRenderer* r = cube->QueryComponent<MeshRenderer>();
-            Material* m = dynamic_cast<Material*>(Object::IDToPointer(r->GetMaterialID(0)));
-            printf("DEBUG material %p shader %p\n", (void*)m, m ? (void*)m->GetShader() : nullptr);
-            printf("DEBUG path %d setting %d\n", viewObject->QueryComponent<Camera>()->GetRenderingPath(), viewObject->QueryComponent<Camera>()->GetRenderingPathSetting());
-            if (m && m->GetShader()) printf("DEBUG shader '%s' supported %d\n", m->GetShader()->GetName(), (int)m->GetShader()->IsSupported());
-            if (getenv("DEBUG_READBACK")) { Shader* fresh = lightingtest::MakeLitShader(); Material* mm = Material::CreateMaterial(fresh, 0); r->SetMaterial(mm->GetInstanceID(), 0); scenario::FindGameObject("RightCube")->QueryComponent<MeshRenderer>()->SetMaterial(mm->GetInstanceID(), 0); }
-        }
-
         // The player has no back buffer (a surfaceless context): the camera draws into a target.
         RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
         target->AssignNewInstanceID();
