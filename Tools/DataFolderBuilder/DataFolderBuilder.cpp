@@ -1,5 +1,6 @@
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "Platform/Quorax/QuoraxApi.h"
@@ -52,6 +53,9 @@ const char kSplashLogoName[] = "MorvaSplash-cube.png";
 const int64_t kSplashLogoTextureLocalID = 10403;
 const int64_t kSplashLogoSpriteLocalID = 10404;
 const int kSplashLogoSize = 128;
+const char kSoftCookieName[] = "Soft.psd";
+const int64_t kSoftCookieLocalID = 10001;
+const int kSoftCookieSize = 32;
 
 // The managers the player cannot start without: the first loading stage's six, then the
 // tag, time and delayed-call managers. The other global slots are written when the build
@@ -364,6 +368,31 @@ Texture2D* MakeSplashLogo()
     return logo;
 }
 
+// The spot lights' default cookie: white, its alpha 1 at the centre falling smoothly to 0
+// at the inscribed circle and beyond.
+Texture2D* MakeSoftCookie()
+{
+    Texture2D* cookie = MakeObject<Texture2D>();
+    if (cookie == nullptr || !cookie->InitTexture(kSoftCookieSize, kSoftCookieSize, kTexFormatRGBA32, 0, 1, -1, 0))
+        return cookie;
+    cookie->SetName(kSoftCookieName);
+    uint8_t* pixels = cookie->GetPixelData()->GetData();
+    const float half = kSoftCookieSize * 0.5f;
+    for (int y = 0; y < kSoftCookieSize; ++y)
+    {
+        for (int x = 0; x < kSoftCookieSize; ++x)
+        {
+            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+            const float d = sqrtf(dx * dx + dy * dy);
+            const float t = d < 1.0f ? 1.0f - d : 0.0f;
+            uint8_t* p = pixels + 4 * (y * kSoftCookieSize + x);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = (uint8_t)(t * t * (3.0f - 2.0f * t) * 255.0f + 0.5f);
+        }
+    }
+    return cookie;
+}
+
 // [SECTION] The built-in font
 // "Arial.ttf": a dynamic font over the bytes of kBuiltinFontFace, named "Arial", with its
 // material (the built-in "Font.shader", "_MainTex" the font's texture) and its alpha-8
@@ -472,6 +501,13 @@ bool WriteDefaultResources(const DataFolder& folder, const BuiltinShaderBuild& s
     if (!AddBuiltinFont(writer, file, *shaders.Get(shaderkit::kBuiltinFont), made, error) ||
         !AddDefaultSkin(writer, file, made, error))
         return false;
+    Texture2D* cookie = MakeSoftCookie();
+    made.Keep(cookie);
+    if (cookie == nullptr || cookie->GetPixelData() == nullptr || !writer.AddObject(file, *cookie, kSoftCookieLocalID))
+    {
+        error = Format("could not add '%s' to '%s'", kSoftCookieName, kDefaultResourcesFile);
+        return false;
+    }
     Texture2D* logo = MakeSplashLogo();
     made.Keep(logo);
     if (logo == nullptr || logo->GetPixelData() == nullptr || !writer.AddObject(file, *logo, kSplashLogoTextureLocalID))

@@ -40,7 +40,10 @@
 //                                texture (10404, a quad at 100 pixels per unit), the GUI's
 //                                default skin "GameSkin/GameSkin.guiskin" (11000, a script
 //                                object of MorvaEngine.GUISkin) with its script "GUISkin"
-//                                (12001); always loose.
+//                                (12001), and the spot lights' default cookie "Soft.psd"
+//                                (10001, 32 x 32 RGBA32, white, its alpha a smooth fall
+//                                from 1 at the centre to 0 at the inscribed circle);
+//                                always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings (DataFolderOptions::setRenderSettingsFields),
 //                                the assets DataFolderOptions::makeLevelAssets makes, the root

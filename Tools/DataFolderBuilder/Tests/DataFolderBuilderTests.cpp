@@ -400,6 +400,36 @@ TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTextureAndSprite)
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 
+TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSoftSpotCookieWhereTheEngineLooks)
+{
+    Build();
+    const char* const path = "library/morva default resources";
+    const std::string file = (m_Data / "morva default resources").string();
+    m_Manager->SetPathRemap(core::string(path), core::string(file.c_str()));
+    EXPECT_EQ(ObjectsOf(path)[10001], TypeOf<Texture2D>());
+    Texture2D* cookie = LoadAs<Texture2D>(path, 10001);
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_STREQ(cookie->GetName(), "Soft.psd");
+    ASSERT_NE(cookie->GetPixelData(), nullptr);
+    ASSERT_EQ(cookie->GetDataWidth(), 32);
+    ASSERT_EQ(cookie->GetDataHeight(), 32);
+    const uint8_t* pixels = cookie->GetPixelData()->GetData();
+    auto alpha = [pixels](int x, int y) { return (int)pixels[4 * (y * 32 + x) + 3]; };
+    // Opaque-white centre, clear corners, a rim all but clear (its texel centres lie just
+    // inside the circle), a fall that never rises outwards.
+    EXPECT_GE(alpha(16, 16), 250);
+    EXPECT_EQ(pixels[4 * (16 * 32 + 16)], 255);
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_LE(alpha(0, 16), 2);
+    EXPECT_LE(alpha(31, 16), 2);
+    for (int x = 17; x < 32; ++x)
+        EXPECT_LE(alpha(x, 16), alpha(x - 1, 16)) << x;
+    EXPECT_GT(alpha(24, 16), 0);
+    EXPECT_LT(alpha(24, 16), 255);
+    DestroyObjectImmediate(cookie, true);
+    AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
+}
+
 TEST_F(DataFolderTest, BothLoadingStagesAcceptTheManagers)
 {
     Build();
