@@ -82,27 +82,26 @@ float GetLightImportanceOffset(int renderMode)
 
 void AddLightToSH(const AABB& bounds, const SharedLightData& light, SphericalHarmonicsL2& sh, float weight)
 {
-    Vector3f direction;
-    ColorRGBAf color = light.m_FinalColor;
+    const ColorRGBAf& color = light.m_FinalColor;
     if (light.m_Type == kLightDirectional)
-        direction = -light.GetForward();
-    else
     {
-        const Vector3f position = light.GetPosition();
-        const Vector3f v = position - bounds.m_Center;
-        const float lengthSquared = Dot(v, v);
-        direction = lengthSquared > 1e-5f ? v * (1.0f / sqrtf(lengthSquared)) : Vector3f(0.0f, 0.0f, 0.0f);
-        const float range = light.GetEffectiveRange();
-        const float rangeSquared = range * range;
-        const float extentSquared = Dot(bounds.m_Extent, bounds.m_Extent);
-        const float distanceSquared = lengthSquared;
-        float a = 1.0f / (1.0f + (25.0f / rangeSquared) * (distanceSquared > extentSquared ? distanceSquared : extentSquared));
-        // A light smaller than the object lights only part of it.
-        if (extentSquared > rangeSquared)
-            a *= rangeSquared / extentSquared;
-        color = ColorRGBAf(color.r * a, color.g * a, color.b * a, color.a * a);
+        sh.AddLightFromDirection(-light.GetForward(),
+                                 ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a * weight));
+        return;
     }
-    sh.AddLightFromDirection(direction, ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a * weight));
+    const Vector3f v = light.GetPosition() - bounds.m_Center;
+    const float lengthSquared = Dot(v, v);
+    const Vector3f direction = lengthSquared > 1e-5f ? v * (1.0f / sqrtf(lengthSquared)) : Vector3f(0.0f, 0.0f, 0.0f);
+    const float range = light.GetEffectiveRange();
+    const float rangeSquared = range * range;
+    const float extentSquared = Dot(bounds.m_Extent, bounds.m_Extent);
+    // 1 / (1 + 25 / r^2 x max(d^2, e^2)), and a light smaller than the object lights only
+    // part of it (r^2 / e^2 more): one division either way.
+    const float spread = rangeSquared + 25.0f * (lengthSquared > extentSquared ? lengthSquared : extentSquared);
+    const float a = extentSquared > rangeSquared ? (rangeSquared * rangeSquared) / (spread * extentSquared)
+                                                 : rangeSquared / spread;
+    const float scale = a * weight;
+    sh.AddLightFromDirection(direction, ColorRGBAf(color.r * scale, color.g * scale, color.b * scale, color.a * scale));
 }
 
 void CalculateLightOcclusion(ForwardLightsBlock& block, int lightCount, const RenderNode& node,

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <new>
+
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Lighting.h"
@@ -79,7 +81,8 @@ namespace
     void FillCommonFields(SharedLightData& light, ActiveLight& out)
     {
         light.Retain();
-        out = ActiveLight();
+        // Made in place: a default record assigned over out goes through a copy on the stack.
+        new (&out) ActiveLight();
         out.light = &light;
         out.probeOcclusionLightIndex = light.m_BakingOutput.probeOcclusionLightIndex;
         out.occlusionMaskChannel = light.m_BakingOutput.occlusionMaskChannel;
@@ -584,46 +587,51 @@ void BuildLocalActiveLights(LightCullingContext& context, ActiveLights& out)
 {
     // The culling job made the records (each with its reference); here they are put in
     // their groups.
-    out.onScreenLocalHasShadowmaskBit = false;
     const int types[2] = {kLightSpot, kLightPoint};
     const int onScreenGroups[2] = {kActiveLightsSpot, kActiveLightsPoint};
     const int offScreenGroups[2] = {kActiveLightsOffScreenSpot, kActiveLightsOffScreenPoint};
     const int extraStart[2] = {0, context.extraSpotCount};
     const int extraCount[2] = {context.extraSpotCount, context.extraPointCount};
-    out.lights.reserve(out.lights.size() + (size_t)(context.visibleCount + context.fadeCount) +
-                       (size_t)(context.extraSpotCount + context.extraPointCount));
+    // Written in place (each push would check the room and copy through a call).
+    size_t n = out.lights.size();
+    out.lights.resize_without_fill(n + (size_t)(context.visibleCount + context.fadeCount) +
+                                   (size_t)(context.extraSpotCount + context.extraPointCount), true);
+    ActiveLight* lights = out.lights.data();
+    bool shadowmask = false;
     for (int t = 0; t < 2; ++t)
     {
-        const size_t before = out.lights.size();
+        const size_t before = n;
         for (int k = 0; k < context.visibleCount; ++k)
         {
             const ActiveLight& record = context.records[context.visibleIndices[k]];
             if (record.type != types[t])
                 continue;
-            out.lights.push_back(record);
-            out.onScreenLocalHasShadowmaskBit |= (record.lightmappingMask & kShadowmaskBit) != 0;
+            lights[n++] = record;
+            shadowmask |= (record.lightmappingMask & kShadowmaskBit) != 0;
         }
         if (context.extraLights != nullptr)
             for (int e = 0; e < extraCount[t]; ++e)
             {
-                ActiveLight record = (*context.extraLights)[(size_t)(extraStart[t] + e)];
+                const ActiveLight& record = (*context.extraLights)[(size_t)(extraStart[t] + e)];
                 if (record.light != nullptr)
                     record.light->Retain();
-                out.lights.push_back(record);
+                lights[n++] = record;
             }
-        out.groupCounts[onScreenGroups[t]] = (int32_t)(out.lights.size() - before);
+        out.groupCounts[onScreenGroups[t]] = (int32_t)(n - before);
     }
     for (int t = 0; t < 2; ++t)
     {
-        const size_t before = out.lights.size();
+        const size_t before = n;
         for (int k = 0; k < context.fadeCount; ++k)
         {
             const ActiveLight& record = context.records[context.fadeIndices[k]];
             if (record.type == types[t])
-                out.lights.push_back(record);
+                lights[n++] = record;
         }
-        out.groupCounts[offScreenGroups[t]] = (int32_t)(out.lights.size() - before);
+        out.groupCounts[offScreenGroups[t]] = (int32_t)(n - before);
     }
+    out.lights.resize_without_fill(n);
+    out.onScreenLocalHasShadowmaskBit = shadowmask;
 }
 
 void ReleaseGatheredLights(LightCullingContext& context)

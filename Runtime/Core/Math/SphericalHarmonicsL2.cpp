@@ -44,27 +44,28 @@ void SphericalHarmonicsL2::AddConstantColor(const ColorRGBAf& colour)
 void SphericalHarmonicsL2::AddLightFromDirection(const Vector3f& direction, const ColorRGBAf& colour)
 {
     const float x = direction.x, y = direction.y, z = direction.z;
-    // Each term is (basis * normalisation factor), then times the channel's scaled intensity.
-    const float basis[kCoefficientCount] = {
-        0.2820948f,
-        -0.48860252f * y,
-        0.48860252f * z,
-        -0.48860252f * x,
-        1.0925485f * x * y,
-        -1.0925485f * y * z,
-        0.9461747f * (z * z - 0.33333334f),
-        -1.0925485f * x * z,
-        (x * x - y * y) * 0.54627424f,
+    // Each term is basis constant x normalisation factor x 2.956793 (folded here) times the
+    // basis polynomial, then times the channel's intensity.
+    constexpr float kScale = 2.956793f;
+    const float term[kCoefficientCount] = {
+        0.2820948f * 0.28209478f * kScale,
+        (-0.48860252f * -0.32573497f * kScale) * y,
+        (0.48860252f * 0.32573497f * kScale) * z,
+        (-0.48860252f * -0.32573497f * kScale) * x,
+        (1.0925485f * 0.2731371f * kScale) * (x * y),
+        (-1.0925485f * -0.2731371f * kScale) * (y * z),
+        (0.9461747f * 0.07884789f * kScale) * (z * z - 0.33333334f),
+        (-1.0925485f * -0.2731371f * kScale) * (x * z),
+        (0.54627424f * 0.13656855f * kScale) * (x * x - y * y),
     };
-    const float factor[kCoefficientCount] = {
-        0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.2731371f,
-        -0.2731371f, 0.07884789f, -0.2731371f, 0.13656855f,
-    };
-    for (int c = 0; c < kChannelCount; ++c)
+    // The channels side by side in one unrolled pass (the sums do not depend on each other).
+    const float r = colour.r, g = colour.g, b = colour.b;
+#pragma GCC unroll 9
+    for (int k = 0; k < kCoefficientCount; ++k)
     {
-        const float s = colour[c] * 2.956793f;
-        for (int k = 0; k < kCoefficientCount; ++k)
-            Get(c, k) += (basis[k] * factor[k]) * s;
+        sh[k] += term[k] * r;
+        sh[kCoefficientCount + k] += term[k] * g;
+        sh[2 * kCoefficientCount + k] += term[k] * b;
     }
 }
 
