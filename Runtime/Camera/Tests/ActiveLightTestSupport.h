@@ -16,14 +16,9 @@
 
 namespace cameratest
 {
-    // A light's frame without scale: x, y and forward as columns, the position as translation.
-    inline Matrix4x4f MakeLightFrame(const Vector3f& position, const Vector3f& forward)
+    // The matrix of columns x, y, z and the position as translation.
+    inline Matrix4x4f FrameFromAxes(const Vector3f& x, const Vector3f& y, const Vector3f& z, const Vector3f& position)
     {
-        const Vector3f z = forward * (1.0f / sqrtf(Dot(forward, forward)));
-        const Vector3f up = fabsf(z.y) > 0.99f ? Vector3f(1.0f, 0.0f, 0.0f) : Vector3f(0.0f, 1.0f, 0.0f);
-        Vector3f x = Cross(up, z);
-        x = x * (1.0f / sqrtf(Dot(x, x)));
-        const Vector3f y = Cross(z, x);
         Matrix4x4f m;
         m.SetIdentity();
         const Vector3f axes[3] = {x, y, z};
@@ -37,6 +32,16 @@ namespace cameratest
         m.Get(1, 3) = position.y;
         m.Get(2, 3) = position.z;
         return m;
+    }
+
+    // A light's frame without scale: x, y and forward as columns, the position as translation.
+    inline Matrix4x4f MakeLightFrame(const Vector3f& position, const Vector3f& forward)
+    {
+        const Vector3f z = forward * (1.0f / sqrtf(Dot(forward, forward)));
+        const Vector3f up = fabsf(z.y) > 0.99f ? Vector3f(1.0f, 0.0f, 0.0f) : Vector3f(0.0f, 1.0f, 0.0f);
+        Vector3f x = Cross(up, z);
+        x = x * (1.0f / sqrtf(Dot(x, x)));
+        return FrameFromAxes(x, Cross(z, x), z, position);
     }
 
     // Reset, then the type, frame, range and cone, the derived values computed; the caller

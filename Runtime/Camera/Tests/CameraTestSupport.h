@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
@@ -71,6 +72,17 @@ namespace cameratest
         dynamic_array<uint8_t> bytes(kMemDefault);
         WriteValueToMemory(stored, bytes);
         ConvertingRead(object, tree, bytes);
+    }
+
+    // The stored form's top-level fields: (name, type) in order.
+    inline std::vector<std::pair<std::string, std::string>> StoredFields(Object& object)
+    {
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+            fields.emplace_back(child.GetName(), child.GetType());
+        return fields;
     }
 
     // An active VR device with no eye textures, identity eye matrices and an aspect of 1 that

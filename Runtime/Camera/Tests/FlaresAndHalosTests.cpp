@@ -579,16 +579,6 @@ TEST_F(FlareHaloTest, SixtyFiveHalosMakeTwoJobsAndOneDrawWhileCulledOnesStillMov
 // [SECTION] Stored forms
 namespace
 {
-    std::vector<std::pair<std::string, std::string>> Fields(Object& object)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        std::vector<std::pair<std::string, std::string>> fields;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            fields.emplace_back(child.GetName(), child.GetType());
-        return fields;
-    }
-
     // Written, then read back in each read kind into a fresh object; the bytes written again
     // match.
     template<class T, class Check>
@@ -632,7 +622,7 @@ TEST_F(FlareHaloTest, TheStoredFormsNameTheirFieldsInOrderAndRoundTripInEveryRea
     flare->GetElements().push_back(second);
     flare->SetTextureLayout(4);
     flare->SetUseFog(false);
-    const std::vector<std::pair<std::string, std::string>> flareFields = Fields(*flare);
+    const std::vector<std::pair<std::string, std::string>> flareFields = cameratest::StoredFields(*flare);
     EXPECT_EQ(flareFields, (std::vector<std::pair<std::string, std::string>>{{"m_Name", "string"},
                                                                             {"m_FlareTexture", "PPtr<Texture>"},
                                                                             {"m_TextureLayout", "int"},
@@ -653,7 +643,7 @@ TEST_F(FlareHaloTest, TheStoredFormsNameTheirFieldsInOrderAndRoundTripInEveryRea
     lens->SetColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
     lens->SetIgnoreLayers(0x80000001u);
     lens->SetDirectional(true);
-    std::vector<std::pair<std::string, std::string>> lensFields = Fields(*lens);
+    std::vector<std::pair<std::string, std::string>> lensFields = cameratest::StoredFields(*lens);
     const std::vector<std::pair<std::string, std::string>> lensTail = {
         {"m_Flare", "PPtr<Flare>"},      {"m_Color", "ColorRGBA"},        {"m_Brightness", "float"},
         {"m_FadeSpeed", "float"},        {"m_IgnoreLayers", "BitField"}, {"m_Directional", "bool"}};
@@ -667,7 +657,7 @@ TEST_F(FlareHaloTest, TheStoredFormsNameTheirFieldsInOrderAndRoundTripInEveryRea
     });
 
     Halo* halo = MakeHalo(Vector3f(0, 0, 0), 2.5f, ColorRGBA32(1, 2, 3, 4));
-    std::vector<std::pair<std::string, std::string>> haloFields = Fields(*halo);
+    std::vector<std::pair<std::string, std::string>> haloFields = cameratest::StoredFields(*halo);
     ASSERT_GE(haloFields.size(), 2u);
     EXPECT_EQ(haloFields[haloFields.size() - 2], (std::pair<std::string, std::string>{"m_Color", "ColorRGBA"}));
     EXPECT_EQ(haloFields.back(), (std::pair<std::string, std::string>{"m_Size", "float"}));

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows/ScreenSpaceShadows.h"
 #include "Runtime/Camera/Shadows/ShadowMapJob.h"
+#include "Runtime/Camera/Tests/ActiveLightTestSupport.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Camera/Tests/ShadowTestSupport.h"
 #include "Runtime/Core/Math/Color.h"
@@ -195,19 +196,7 @@ namespace
         const Vector3f z = forward / sqrtf(forward.x * forward.x + forward.y * forward.y + forward.z * forward.z);
         Vector3f x(0.0f, 0.0f, 1.0f);  // every test light shines in the x-y plane
         const Vector3f y(z.y * x.z - z.z * x.y, z.z * x.x - z.x * x.z, z.x * x.y - z.y * x.x);
-        Matrix4x4f m;
-        m.SetIdentity();
-        const Vector3f axes[3] = {x, y, z};
-        for (int c = 0; c < 3; ++c)
-        {
-            m.Get(0, c) = axes[c].x;
-            m.Get(1, c) = axes[c].y;
-            m.Get(2, c) = axes[c].z;
-        }
-        m.Get(0, 3) = position.x;
-        m.Get(1, 3) = position.y;
-        m.Get(2, 3) = position.z;
-        return m;
+        return cameratest::FrameFromAxes(x, y, z, position);
     }
 
     // One shadowed light of hard shadows, range 30 and a 100-degree cone, listed with a

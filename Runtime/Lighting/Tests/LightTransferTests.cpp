@@ -112,16 +112,6 @@ namespace
 
         Light* m_Light = nullptr;
     };
-
-    std::vector<std::pair<std::string, std::string>> Fields(Object& object)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        std::vector<std::pair<std::string, std::string>> fields;
-        for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
-            fields.emplace_back(child.GetName(), child.GetType());
-        return fields;
-    }
 }
 
 // [SECTION] Version 8
@@ -155,7 +145,7 @@ TEST_F(LightTransferTest, TheStoredFormListsItsFieldsInOrder)
         {"m_ColorTemperature", "float"},
         {"m_UseColorTemperature", "bool"},
     };
-    EXPECT_EQ(Fields(*light), expected);
+    EXPECT_EQ(cameratest::StoredFields(*light), expected);
     const TypeTreeIterator mask = tree.Root().FindChild("m_CullingMask");
     ASSERT_FALSE(mask.IsNull());
     EXPECT_EQ(mask.GetNode().version, 2);

@@ -1,7 +1,8 @@
 #pragma once
 // The lit shader of the lighting pixel tests and the lit-scene scenario, written with the
 // shader authoring kit, and what its passes compute, evaluated on the CPU: the base pass's
-// ambient term from the harmonics' seven shader vectors, and the additive pass's term.
+// ambient term from the harmonics' seven shader vectors, and the additive pass's term; and
+// the cube both draw (a face normal a vertex).
 
 #include <math.h>
 
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
@@ -155,5 +158,36 @@ namespace lightingtest
     {
         const Vector3f d = (p - light) * (1.0f / range);
         return color * (0.25f + 0.75f * LightAttenuateNormalized(Dot(d, d)));
+    }
+
+    // A cube at the origin of half size `half`, each face its own four vertices with the
+    // face's normal; null when the triangles are refused.
+    inline Mesh* MakeFlatCube(float half)
+    {
+        Mesh* mesh = NewMesh();
+        std::vector<Vector3f> points, normals;
+        std::vector<int32_t> indices;
+        const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+        for (int a = 0; a < 3; ++a)
+            for (float sign : {-1.0f, 1.0f})
+            {
+                const Vector3f n = axes[a] * sign, u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+                const int32_t first = (int32_t)points.size();
+                for (int k = 0; k < 4; ++k)
+                {
+                    points.push_back((n + u * ((k & 1) ? 1.0f : -1.0f) + v * ((k & 2) ? 1.0f : -1.0f)) * half);
+                    normals.push_back(n);
+                }
+                for (int32_t i : {0, 1, 3, 3, 2, 0})
+                    indices.push_back(first + i);
+            }
+        mesh->SetVertices(points.data(), (int)points.size());
+        mesh->SetNormals(normals.data(), (uint32_t)normals.size());
+        if (!mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true))
+        {
+            DestroyObjectImmediate(mesh);
+            return nullptr;
+        }
+        return mesh;
     }
 }

@@ -402,14 +402,11 @@ TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSplashLogoTextureAndSprite)
 
 TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSoftSpotCookieWhereTheEngineLooks)
 {
-    Build();
-    const char* const path = "library/morva default resources";
-    const std::string file = (m_Data / "morva default resources").string();
-    m_Manager->SetPathRemap(core::string(path), core::string(file.c_str()));
-    EXPECT_EQ(ObjectsOf(path)[10001], TypeOf<Texture2D>());
-    Texture2D* cookie = LoadAs<Texture2D>(path, 10001);
+    const std::string file = BuildWithDefaultResources();
+    BuiltinResourceManager* resources = GetBuiltinResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* cookie = static_cast<Texture2D*>(resources->GetResource(TypeOf<Texture2D>(), "Soft.psd"));
     ASSERT_NE(cookie, nullptr);
-    EXPECT_STREQ(cookie->GetName(), "Soft.psd");
     ASSERT_NE(cookie->GetPixelData(), nullptr);
     ASSERT_EQ(cookie->GetDataWidth(), 32);
     ASSERT_EQ(cookie->GetDataHeight(), 32);
@@ -426,7 +423,7 @@ TEST_F(DataFolderTest, TheDefaultResourcesHoldTheSoftSpotCookieWhereTheEngineLoo
         EXPECT_LE(alpha(x, 16), alpha(x - 1, 16)) << x;
     EXPECT_GT(alpha(24, 16), 0);
     EXPECT_LT(alpha(24, 16), 255);
-    DestroyObjectImmediate(cookie, true);
+    resources->DestroyAllResources();
     AsyncReadManager::CloseCachedFile(core::string(file.c_str()));
 }
 

@@ -59,26 +59,10 @@ namespace
     {
         Shader* shader = lightingtest::BuildLitShader();
         Material* material = Material::CreateMaterial(shader, 0);
-        Mesh* mesh = NewMesh();
-        std::vector<Vector3f> points, normals;
-        std::vector<int32_t> indices;
-        const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
-        for (int a = 0; a < 3; ++a)
-            for (float sign : {-1.0f, 1.0f})
-            {
-                const Vector3f n = axes[a] * sign, u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
-                const int32_t first = (int32_t)points.size();
-                for (int k = 0; k < 4; ++k)
-                {
-                    points.push_back((n + u * ((k & 1) ? 1.0f : -1.0f) + v * ((k & 2) ? 1.0f : -1.0f)) * 0.75f);
-                    normals.push_back(n);
-                }
-                for (int32_t i : {0, 1, 3, 3, 2, 0})
-                    indices.push_back(first + i);
-            }
-        mesh->SetVertices(points.data(), (int)points.size());
-        mesh->SetNormals(normals.data(), (uint32_t)normals.size());
-        mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true);
+        Mesh* mesh = lightingtest::MakeFlatCube(0.75f);
+        CHECK(mesh != nullptr);
+        if (mesh == nullptr)
+            return;
         s_Assets.mesh = mesh->GetInstanceID();
         s_Assets.material = material->GetInstanceID();
         assets = {shader, material, mesh};
