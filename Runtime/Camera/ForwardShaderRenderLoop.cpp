@@ -197,10 +197,9 @@ namespace
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }
 
-            // Lightmapped and probe-lit objects, and the base pass's harmonics (ambient light
-            // with the lights folded in), are per-object values instancing would lose.
+            // Lightmapped and probe-lit objects carry per-object values instancing would lose.
             uint32_t nodeFlags = node.batchKeys[0];
-            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0 || passType == kForwardPassBase)
+            if ((entry.passFlags & kForwardPassLightmappedOrProbes) != 0)
                 nodeFlags &= ~kRenderNodeAllowInstancing;
             auto applyPass = [&]() {
                 return object.shader != nullptr &&
