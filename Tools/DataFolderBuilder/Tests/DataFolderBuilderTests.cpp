@@ -174,6 +174,21 @@ namespace
             return file;
         }
 
+        // The build's scene by name (or, without one, by build index) loaded as the first
+        // scene, through the build settings the build wrote; null when it is not found.
+        MorvaScene* LoadBuiltScene(const char* name, int buildIndex = -1)
+        {
+            BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
+            EXPECT_NE(build, nullptr);
+            if (build == nullptr)
+                return nullptr;
+            SetGameManager(kBuildSettingsSlot, build);
+            ResolvedSceneFiles files;
+            EXPECT_TRUE(ResolveSceneFiles(core::string(name), buildIndex, files)) << name;
+            CreateSceneManager();
+            return GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+        }
+
         // The file's objects: local ID -> class.
         std::map<int64_t, const TypeRecord*> ObjectsOf(const char* name)
         {
@@ -701,13 +716,7 @@ TEST_F(DataFolderTest, ScriptAssetsAreListedAndScriptComponentsReferToThem)
     EXPECT_EQ(manager->GetScripts()[1].GetInstanceID(), early->GetInstanceID());
 
     // The level: the new root after the built-in ones, every component with its script.
-    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
-    ASSERT_NE(build, nullptr);
-    SetGameManager(kBuildSettingsSlot, build);
-    ResolvedSceneFiles files;
-    ASSERT_TRUE(ResolveSceneFiles(core::string(), 0, files));
-    CreateSceneManager();
-    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    MorvaScene* scene = LoadBuiltScene("", 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Canvas", "Scripted"}));
     Transform* arm = Transform::FindFromRoots("Main/Arm");
@@ -808,13 +817,7 @@ TEST_F(DataFolderTest, AFurtherSceneHoldsItsUiObjectsUnderTheirParentsBeforeTheS
     options.m_Scenes = {panel};
     Build(options);
 
-    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
-    ASSERT_NE(build, nullptr);
-    SetGameManager(kBuildSettingsSlot, build);
-    ResolvedSceneFiles files;
-    ASSERT_TRUE(ResolveSceneFiles(core::string("Panel"), -1, files));
-    CreateSceneManager();
-    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    MorvaScene* scene = LoadBuiltScene("Panel");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Panel", "Driver"}));
     Transform* root = scene->GetRoots().front()->GetOwner();
@@ -878,13 +881,7 @@ TEST_F(DataFolderTest, TheFirstSceneHoldsNativeObjectsAndManagersPassTheSetter)
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->m_SplashScreen.GetShowSplashScreen()) << "written as the setter left it";
 
-    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
-    ASSERT_NE(build, nullptr);
-    SetGameManager(kBuildSettingsSlot, build);
-    ResolvedSceneFiles files;
-    ASSERT_TRUE(ResolveSceneFiles(core::string("Main"), -1, files));
-    CreateSceneManager();
-    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    MorvaScene* scene = LoadBuiltScene("Main");
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(RootNames(*scene), (std::vector<std::string>{"Main", "Canvas", "Holder"}));
     Transform* root = scene->GetRoots().back()->GetOwner();
@@ -962,13 +959,7 @@ TEST_F(DataFolderTest, TheFirstScenesRenderSettingsAndAssetsPassTheirSetters)
     ASSERT_NE(mesh, nullptr) << "the asset after the render settings";
     EXPECT_STREQ(mesh->GetName(), "Made");
 
-    BuildSettings* build = LoadAs<BuildSettings>("globalgamemanagers", 11);
-    ASSERT_NE(build, nullptr);
-    SetGameManager(kBuildSettingsSlot, build);
-    ResolvedSceneFiles files;
-    ASSERT_TRUE(ResolveSceneFiles(core::string("Main"), -1, files));
-    CreateSceneManager();
-    MorvaScene* scene = GetSceneManager().LoadSceneNow(files, kSceneLoadFirstScene);
+    MorvaScene* scene = LoadBuiltScene("Main");
     ASSERT_NE(scene, nullptr);
     GameObject& root = scene->GetRoots().back()->GetOwner()->GetGameObject();
     EXPECT_STREQ(root.GetName(), "Holder");
