@@ -218,6 +218,18 @@ PhysicsShape2D* CreateChainShape2D(b2Body& body, const b2Vec2* points, int count
     PhysicsShape2D* shape = PhysicsShapeBuilder2D::New(kPhysicsShapeChain, body, def);
     PhysicsShapeBuilder2D::AddFixture(*shape, forward, def);
     PhysicsShapeBuilder2D::AddFixture(*shape, backward, def);
+    // The library's copy of a chain takes the default radius: the fixtures get ours, and
+    // their broad-phase boxes are made again around it.
+    const float radius = forward.m_radius;
+    bool resized = false;
+    for (int i = 0; i < shape->GetFixtureCount(); ++i)
+        if (b2Shape* copy = shape->GetFixture(i)->GetShape(); copy->m_radius != radius)
+        {
+            copy->m_radius = radius;
+            resized = true;
+        }
+    if (resized)
+        body.SetTransform(body.GetPosition(), body.GetAngle());
     return PhysicsShapeBuilder2D::Finish(shape, forward);
 }
 
