@@ -229,10 +229,14 @@ namespace contact_dispatch2d_tests
         AddRecorder(child);
         AddCollider<CircleCollider2D>(&body->GetGameObject())->SetOffset(Vector2f(3.0f, 0.0f));
         Step();
-        EXPECT_EQ((std::vector<std::string>{"OnCollisionEnter2D Child Floor", "OnCollisionEnter2D Body Floor",
-                                            "OnCollisionEnter2D Body Floor"}),
-                  JournalLines())
-            << "the child's pair twice (its object, the body's), the body's own collider's once";
+        // Pair order is bucket order; within the child's pair its object comes first, then the body's.
+        const std::vector<std::string> lines = JournalLines();
+        ASSERT_EQ(3u, lines.size());
+        EXPECT_EQ(1u, Count(lines, "OnCollisionEnter2D Child Floor"));
+        EXPECT_EQ(2u, Count(lines, "OnCollisionEnter2D Body Floor")) << "the body's own collider's once, the child's once";
+        const size_t at = (size_t)(std::find(lines.begin(), lines.end(), "OnCollisionEnter2D Child Floor") - lines.begin());
+        ASSERT_LT(at + 1, lines.size());
+        EXPECT_EQ("OnCollisionEnter2D Body Floor", lines[at + 1]);
     }
 
     TEST_F(ContactDispatchTest, DisablingWithCallbacksOnDisableExitsAtOnce)
