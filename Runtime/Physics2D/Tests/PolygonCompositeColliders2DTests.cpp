@@ -170,6 +170,13 @@ namespace polygon_composite_colliders2d_tests
         polygon->SetFromPolygon2D(triangle);
         EXPECT_EQ(3u, polygon->GetPoints().GetPath(0).size());
         EXPECT_NEAR(0.5f, TotalArea(*polygon), 1e-4f);
+
+        const std::vector<uint8_t> bytes = managertest::WriteObject(*polygon);
+        managertest::ScopedObject<PolygonCollider2D> converted;
+        managertest::ConvertingRead(*converted, managertest::TreeOf(*polygon), bytes);
+        ASSERT_EQ(1u, converted->GetPoints().GetPathCount());
+        EXPECT_EQ(3u, converted->GetPoints().GetPath(0).size());
+        EXPECT_EQ(bytes, managertest::WriteObject(*converted));
     }
 
     // [SECTION] Composite
@@ -296,6 +303,11 @@ namespace polygon_composite_colliders2d_tests
         EXPECT_EQ(composite->GetSubColliders()[0].m_ColliderPaths.size(), read->GetSubColliders()[0].m_ColliderPaths.size());
         EXPECT_EQ(1u, read->GetCompositePaths().GetPathCount());
         EXPECT_EQ(bytes, managertest::WriteObject(*read));
+        // Read by the stored tree into a composite that holds nothing: the tree describes
+        // arrays, not this object's counts.
+        managertest::ScopedObject<CompositeCollider2D> converted;
+        managertest::ConvertingRead(*converted, managertest::TreeOf(*composite), bytes);
+        EXPECT_EQ(bytes, managertest::WriteObject(*converted));
 
         managertest::ScopedObject<CompositeCollider2D> repaired;
         repaired->Reset();
