@@ -19,6 +19,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/Colliders/ColliderShapeList2D.h"
 #include "Runtime/Physics2D/Colliders/CompositeCollider2D.h"
+#include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
 #include "Runtime/Physics2D/Contacts/ContactFlags2D.h"
 #include "Runtime/Physics2D/Effectors/Effector2D.h"
 #include "Runtime/Physics2D/Library/Physics2DTuning.h"
@@ -147,7 +148,8 @@ bool CalculateLocalAABB(GameObject& gameObject, AABB& bounds)
 Collider2D::Collider2D(MemLabelIdentifier label, CreationMode mode)
     : Behaviour(label, mode), m_Offset(0.0f, 0.0f), m_Density(1.0f), m_IsTrigger(false), m_UsedByEffector(false),
       m_UsedByComposite(false), m_Shapes(kMemPhysics2D), m_ColliderToBody(Matrix4x4f::identity),
-      m_CachedBodyScale(0.0f, 0.0f, 0.0f), m_Effector(kInstanceIDNone), m_Composite(kInstanceIDNone)
+      m_CachedBodyScale(0.0f, 0.0f, 0.0f), m_Effector(kInstanceIDNone), m_Composite(kInstanceIDNone),
+      m_ContactPartners(kMemPhysics2D)
 {
 }
 
@@ -262,11 +264,12 @@ void Collider2D::CleanupBeforeDestroy()
 {
     if (!m_Shapes.empty())
         DestroyShapes(kColliderDestroyDeactivation, false);
+    // The listener's, whether or not the manager is still published.
+    if (Physics2DState* state = Physics2DState::Get())
+        if (CollisionListener2D* listener = state->GetContactListener())
+            listener->DropCallbacks(this);
     if (Physics2DManager* manager = GetPhysics2DManager())
-    {
-        manager->DropColliderCallbacks(this);
         manager->RemoveIgnoredPairs(this);
-    }
     if (CompositeCollider2D* composite = GetComposite())
         RemoveFromComposite(*composite, *this);
     m_Composite = kInstanceIDNone;
@@ -502,6 +505,10 @@ bool Collider2D::CreateShapes(Rigidbody2D* hint)
                 m_Shapes.push_back(shape);
         if (rigidbody != nullptr)
             rigidbody->RecalculateMass();
+        // The broad phase pairs the new proxies now: its buffer of moved proxies, which every
+        // later destruction searches, stays short however often shapes are rebuilt between steps.
+        if (!m_Shapes.empty())
+            const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
     }
     m_ColliderToBody = matrix;
     RefreshCachedBodyScale(rigidbody);

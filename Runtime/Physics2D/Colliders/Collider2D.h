@@ -185,6 +185,7 @@ protected:
     bool m_UsedByComposite;
 
 private:
+    friend class CollisionListener2D;  // keeps the contact partners
     // Both a member of a composite and feeding it (kind, flag, composite set).
     bool FeedsComposite(const CompositeCollider2D* composite) const;
     void RefreshCachedBodyScale(const Rigidbody2D* rigidbody);
@@ -194,6 +195,9 @@ private:
     Vector3f m_CachedBodyScale;               // the rigidbody's local scale at the last build
     InstanceID m_Effector;                    // the Effector2D of the game object
     InstanceID m_Composite;                   // the composite this collider may feed
+    // The colliders it has a contact pair with, each once, so that its own pairs are found
+    // without walking the listener's table.
+    dynamic_array<Collider2D*> m_ContactPartners;
 };
 
 // [SECTION] Helpers

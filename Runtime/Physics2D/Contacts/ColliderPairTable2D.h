@@ -64,21 +64,28 @@ public:
     Bucket& GetBucket(uint32_t index) { return m_Buckets[index]; }
     const Bucket& GetBucket(uint32_t index) const { return m_Buckets[index]; }
 
-    // The live bucket of the pair, or null.
-    Value* Find(const Collider2D* a, const Collider2D* b, uint32_t hash)
+    // The index of the pair's live bucket, or -1.
+    int64_t FindIndex(const Collider2D* a, const Collider2D* b, uint32_t hash) const
     {
         const uint32_t mask = m_BucketCount - 1;
         uint32_t index = hash & mask;
         for (uint32_t probe = 0; probe < m_BucketCount; ++probe)
         {
-            Bucket& bucket = m_Buckets[index];
+            const Bucket& bucket = m_Buckets[index];
             if (IsEmptyKey(bucket))
-                return nullptr;
+                return -1;
             if (bucket.a == a && bucket.b == b)
-                return &bucket.GetValue();
+                return index;
             index = (index + probe + 1) & mask;
         }
-        return nullptr;
+        return -1;
+    }
+
+    // The live bucket of the pair, or null.
+    Value* Find(const Collider2D* a, const Collider2D* b, uint32_t hash)
+    {
+        const int64_t index = FindIndex(a, b, hash);
+        return index >= 0 ? &m_Buckets[index].GetValue() : nullptr;
     }
 
     // The pair's value; a new pair gets a value-initialised one and inserted set.
@@ -117,10 +124,10 @@ public:
 
     bool Erase(const Collider2D* a, const Collider2D* b, uint32_t hash)
     {
-        Value* value = Find(a, b, hash);
-        if (value == nullptr)
+        const int64_t index = FindIndex(a, b, hash);
+        if (index < 0)
             return false;
-        EraseAt((uint32_t)(reinterpret_cast<Bucket*>(reinterpret_cast<unsigned char*>(value) - offsetof(Bucket, storage)) - m_Buckets));
+        EraseAt((uint32_t)index);
         return true;
     }
 

@@ -36,6 +36,21 @@ namespace
         return body.GetLinearVelocity() + b2Cross(body.GetAngularVelocity(), point - body.GetWorldCenter());
     }
 
+    void AddPartner(dynamic_array<Collider2D*>& partners, Collider2D* partner) { partners.push_back(partner); }
+
+    void RemovePartner(dynamic_array<Collider2D*>& partners, const Collider2D* partner)
+    {
+        for (size_t i = 0; i < partners.size(); ++i)
+            if (partners[i] == partner)
+            {
+                partners[i] = partners.back();
+                partners.pop_back();
+                return;
+            }
+    }
+
+    uint32_t PairHash(const Collider2D* a, const Collider2D* b) { return HashColliderPair2D(a->GetInstanceID(), b->GetInstanceID()); }
+
     // Immediate destruction refused while the callbacks run; the flags restored after.
     struct DestroyRestrictionScope
     {
@@ -115,7 +130,45 @@ struct CollisionListener2D::DeliveryList
 
 CollisionListener2D::CollisionListener2D() : m_Pairs(kMemPhysics2D), m_Deliveries{}, m_DeliveryDepth(0) {}
 
-CollisionListener2D::~CollisionListener2D() {}
+CollisionListener2D::~CollisionListener2D()
+{
+    Clear();
+}
+
+void CollisionListener2D::Clear()
+{
+    for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
+        if (m_Pairs.IsLive(i))
+            ErasePairAt(i);
+}
+
+void CollisionListener2D::ErasePairAt(uint32_t index)
+{
+    Collision2DRecord& record = m_Pairs.GetBucket(index).GetValue();
+    RemovePartner(record.colliderA->m_ContactPartners, record.colliderB);
+    RemovePartner(record.colliderB->m_ContactPartners, record.colliderA);
+    m_Pairs.EraseAt(index);
+}
+
+void CollisionListener2D::CollectPairIndices(const Collider2D* collider, dynamic_array<uint32_t>& indices) const
+{
+    for (const Collider2D* partner : collider->m_ContactPartners)
+    {
+        const Collider2D* a = collider->GetInstanceID() <= partner->GetInstanceID() ? collider : partner;
+        const Collider2D* b = a == collider ? partner : collider;
+        const int64_t index = m_Pairs.FindIndex(a, b, PairHash(a, b));
+        if (index >= 0)
+            indices.push_back((uint32_t)index);
+    }
+    // Bucket order, as the whole flush goes.
+    for (size_t i = 1; i < indices.size(); ++i)
+        for (size_t k = i; k > 0 && indices[k - 1] > indices[k]; --k)
+        {
+            const uint32_t swap = indices[k];
+            indices[k] = indices[k - 1];
+            indices[k - 1] = swap;
+        }
+}
 
 Collision2DRecord* CollisionListener2D::FindPair(const Collider2D* a, const Collider2D* b)
 {
@@ -179,6 +232,8 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
         record.colliderB = b;
         record.rigidbodyA = RigidbodyOfCollider(*a);
         record.rigidbodyB = RigidbodyOfCollider(*b);
+        AddPartner(a->m_ContactPartners, b);
+        AddPartner(b->m_ContactPartners, a);
         return;
     }
     ++record.touchingCount;
@@ -292,64 +347,75 @@ void CollisionListener2D::PostSolve(b2Contact* contact, const b2ContactImpulse* 
 }
 
 // [SECTION] The flush
+void CollisionListener2D::FlushPairAt(uint32_t index, DeliveryList* list)
+{
+    Collision2DRecord& record = m_Pairs.GetBucket(index).GetValue();
+    if (record.recheck != 0)
+    {
+        record.recheck = 0;
+        if (record.touchingCount == 0)
+            record.state = kCollisionStateExited;
+    }
+    if (list != nullptr)
+    {
+        const Physics2DManager* manager = GetPhysics2DManager();
+        const auto awake = [manager](const Rigidbody2D* rigidbody) {
+            return rigidbody != nullptr && (manager == nullptr || !manager->IsRigidbodySleeping(*rigidbody));
+        };
+        if (record.state != kCollisionStateStaying || awake(record.rigidbodyA) || awake(record.rigidbodyB))
+            list->records.push_back(record);
+    }
+    if (record.contacts.size() != (size_t)record.touchingCount)
+    {
+        size_t kept = 0;
+        for (size_t k = 0; k < record.contacts.size(); ++k)
+            if (record.contacts[k].removed == 0)
+                record.contacts[kept++] = record.contacts[k];
+        record.contacts.resize_without_fill(kept);
+    }
+    switch (record.state)
+    {
+    case kCollisionStateEnteredAndExited:
+        if (list != nullptr)
+        {
+            list->records.back().state = kCollisionStateEntered;
+            Collision2DRecord exit = list->records.back();
+            exit.state = kCollisionStateExited;
+            exit.contacts.clear();
+            exit.touchingCount = 0;
+            list->records.push_back(exit);
+        }
+        ErasePairAt(index);
+        break;
+    case kCollisionStateExited:
+        ErasePairAt(index);
+        break;
+    case kCollisionStateEntered:
+        record.state = kCollisionStateStaying;
+        break;
+    default:
+        break;
+    }
+}
+
 void CollisionListener2D::FlushCallbacks(const Collider2D* collider, bool deliver)
 {
-    const Physics2DManager* manager = GetPhysics2DManager();
     DeliveryList list;
-    if (deliver)
-        list.records.reserve(m_Pairs.GetLiveCount());
-    for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
+    DeliveryList* target = deliver ? &list : nullptr;
+    if (collider == nullptr)
     {
-        if (!m_Pairs.IsLive(i))
-            continue;
-        Collision2DRecord& record = m_Pairs.GetBucket(i).GetValue();
-        if (collider != nullptr && !record.Names(collider))
-            continue;
-        if (record.recheck != 0)
-        {
-            record.recheck = 0;
-            if (record.touchingCount == 0)
-                record.state = kCollisionStateExited;
-        }
         if (deliver)
-        {
-            const auto awake = [manager](const Rigidbody2D* rigidbody) {
-                return rigidbody != nullptr && (manager == nullptr || !manager->IsRigidbodySleeping(*rigidbody));
-            };
-            if (record.state != kCollisionStateStaying || awake(record.rigidbodyA) || awake(record.rigidbodyB))
-                list.records.push_back(record);
-        }
-        if (record.contacts.size() != (size_t)record.touchingCount)
-        {
-            size_t kept = 0;
-            for (size_t k = 0; k < record.contacts.size(); ++k)
-                if (record.contacts[k].removed == 0)
-                    record.contacts[kept++] = record.contacts[k];
-            record.contacts.resize_without_fill(kept);
-        }
-        switch (record.state)
-        {
-        case kCollisionStateEnteredAndExited:
-            if (deliver)
-            {
-                list.records.back().state = kCollisionStateEntered;
-                Collision2DRecord exit = list.records.back();
-                exit.state = kCollisionStateExited;
-                exit.contacts.clear();
-                exit.touchingCount = 0;
-                list.records.push_back(exit);
-            }
-            m_Pairs.EraseAt(i);
-            break;
-        case kCollisionStateExited:
-            m_Pairs.EraseAt(i);
-            break;
-        case kCollisionStateEntered:
-            record.state = kCollisionStateStaying;
-            break;
-        default:
-            break;
-        }
+            list.records.reserve(m_Pairs.GetLiveCount());
+        for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
+            if (m_Pairs.IsLive(i))
+                FlushPairAt(i, target);
+    }
+    else if (!collider->m_ContactPartners.empty())
+    {
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        CollectPairIndices(collider, indices);
+        for (uint32_t index : indices)
+            FlushPairAt(index, target);
     }
     if (deliver && !list.records.empty())
         DispatchCallbacks(list);
@@ -357,23 +423,26 @@ void CollisionListener2D::FlushCallbacks(const Collider2D* collider, bool delive
 
 void CollisionListener2D::DropCallbacks(const Collider2D* collider)
 {
-    for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
-        if (m_Pairs.IsLive(i) && m_Pairs.GetBucket(i).GetValue().Names(collider))
-            m_Pairs.EraseAt(i);
+    if (collider->m_ContactPartners.empty())
+        return;
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    CollectPairIndices(collider, indices);
+    for (uint32_t index : indices)
+        ErasePairAt(index);
 }
 
 void CollisionListener2D::RecheckCallbacks(const Collider2D* collider)
 {
-    for (uint32_t i = 0; i < m_Pairs.GetBucketCount(); ++i)
-        if (m_Pairs.IsLive(i))
-        {
-            Collision2DRecord& record = m_Pairs.GetBucket(i).GetValue();
-            if (record.Names(collider))
-            {
-                record.recheck = 1;
-                record.state = kCollisionStateStaying;
-            }
-        }
+    if (collider->m_ContactPartners.empty())
+        return;
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    CollectPairIndices(collider, indices);
+    for (uint32_t index : indices)
+    {
+        Collision2DRecord& record = m_Pairs.GetBucket(index).GetValue();
+        record.recheck = 1;
+        record.state = kCollisionStateStaying;
+    }
 }
 
 void CollisionListener2D::StopDeliveriesNaming(const Collider2D* collider)

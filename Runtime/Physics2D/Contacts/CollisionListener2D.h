@@ -97,7 +97,7 @@ public:
     // Erased without a message.
     void DropCallbacks(const Collider2D* collider);
     // Every pair erased (the world went).
-    void Clear() { m_Pairs.Clear(); }
+    void Clear();
     void RecheckCallbacks(const Collider2D* collider);
     // In every delivery under way, the records naming the collider get state 0 (a callback
     // disabled, deactivated or destroyed it).
@@ -110,6 +110,12 @@ public:
 private:
     struct DeliveryList;
     void DispatchCallbacks(DeliveryList& list);
+    // The flush of the pair in bucket index; the pair may be erased.
+    void FlushPairAt(uint32_t index, DeliveryList* list);
+    // Erases the pair in bucket index and forgets it in both colliders' partners.
+    void ErasePairAt(uint32_t index);
+    // The bucket indices of the collider's pairs, ascending.
+    void CollectPairIndices(const Collider2D* collider, dynamic_array<uint32_t>& indices) const;
     Collision2DRecord* FindRecord(b2Contact* contact, bool& fixtureAIsColliderA);
     static ContactEntry2D* FindEntry(Collision2DRecord& record, b2Contact* contact, bool fixtureAIsColliderA);
 
