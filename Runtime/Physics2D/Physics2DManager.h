@@ -57,7 +57,7 @@ public:
     void Simulate() override;
     void UpdateInterpolation() override;
     ScriptingObject* CreateCollision2D(const Collision2DRecord& record) override;
-    // The queries come with the 2D colliders and queries; until then nothing is hit.
+    // The queries come with the 2D physics queries; until then nothing is hit.
     bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override;
     GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
     void IntersectParticles(const ParticleQueryBlock2D* blocks, int blockCount, int particleCount,
