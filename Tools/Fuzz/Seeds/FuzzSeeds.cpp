@@ -1038,10 +1038,12 @@ namespace
             F(0.25f);
             F(-0.5f);
         }
-        // The tiling snapshot (drawn tiled over 2.5 x 1) and auto-tiling.
-        void Tiling(bool autoTiling)
+        // The tiling snapshot (drawn tiled over 2.5 x 1, or over 10,000 x 10,000 of tiny tiles)
+        // and auto-tiling.
+        void Tiling(bool autoTiling, bool tinyTiles = false)
         {
-            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 2.5f, 1.0f, 0.5f})
+            const float tile = tinyTiles ? 0.0001f : 1.0f, drawn = tinyTiles ? 10000.0f : 2.5f;
+            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, tile, tile, drawn, tinyTiles ? drawn : 1.0f, 0.5f})
                 F(v);
             I32(2);
             U8(0);
@@ -1072,6 +1074,12 @@ namespace
             box.Tiling(true);
             box.F(0.5f), box.F(1.0f), box.F(0.1f);
             Seed("collider2d_transfer", "box" + suffix, box.bytes);
+            ColliderBytes tiles;
+            tiles.U8(0), tiles.U8(reader), tiles.U8(4);
+            tiles.Base();
+            tiles.Tiling(true, true);
+            tiles.F(0.5f), tiles.F(1.0f), tiles.F(0.0f);
+            Seed("collider2d_transfer", "box-tiny-tiles" + suffix, tiles.bytes);
             ColliderBytes circle;
             circle.U8(1), circle.U8(reader), circle.U8(8);
             circle.Base();
