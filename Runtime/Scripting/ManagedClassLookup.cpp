@@ -122,6 +122,8 @@ MORVA_LOOKUP_MODULE(CanvasManagedClassLookup, MORVA_CANVAS_MANAGED_CLASS_ROWS, B
                     ReleaseCanvasManagedClassLookup)
 MORVA_LOOKUP_MODULE(PhysicsManagedClassLookup, MORVA_PHYSICS_MANAGED_CLASS_ROWS, BuildPhysicsManagedClassLookup,
                     ReleasePhysicsManagedClassLookup)
+MORVA_LOOKUP_MODULE(NavigationManagedClassLookup, MORVA_NAVIGATION_MANAGED_CLASS_ROWS, BuildNavigationManagedClassLookup,
+                    ReleaseNavigationManagedClassLookup)
 
 namespace
 {
@@ -149,3 +151,5 @@ static_assert(CountRows(CanvasManagedClassLookupRows::kRows, kMethodRow, true) =
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, true) == 2);
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, false) == 4);
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kMethodRow, true) == 2);
+static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kMethodRow, true) == 1);
+static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kClassRow, false) == 2);

@@ -102,5 +102,6 @@ namespace scripting_test
         ReleaseTextManagedClassLookup();
         ReleaseCanvasManagedClassLookup();
         ReleasePhysicsManagedClassLookup();
+        ReleaseNavigationManagedClassLookup();
     }
 }
