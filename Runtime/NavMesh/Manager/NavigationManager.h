@@ -232,7 +232,7 @@ public:
 private:
     bool InitializeCrowd();
     void ReportCreateFailure(const char* reason);
-    LoadedSurface* FindSurface(int32_t surfaceID);
+    LoadedSurface* FindSurfaceForChange(int32_t surfaceID);
     LoadedSurface& FindOrInsertSurface(int32_t surfaceID);
     void EraseSurface(int32_t surfaceID);
     // Whether ref names a tile of the store that reads exactly these bytes (by address).

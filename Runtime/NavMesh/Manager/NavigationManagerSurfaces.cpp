@@ -53,7 +53,7 @@ const LoadedSurface* NavigationManager::FindSurface(int32_t surfaceID) const
     return low < m_Surfaces.size() && m_Surfaces[low].surfaceID == surfaceID ? &m_Surfaces[low] : nullptr;
 }
 
-LoadedSurface* NavigationManager::FindSurface(int32_t surfaceID)
+LoadedSurface* NavigationManager::FindSurfaceForChange(int32_t surfaceID)
 {
     return const_cast<LoadedSurface*>(static_cast<const NavigationManager*>(this)->FindSurface(surfaceID));
 }
@@ -186,7 +186,7 @@ void NavigationManager::RecarveSurface(int32_t)
 
 void NavigationManager::RemoveSurface(int32_t surfaceID)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr)
         return;
     if (m_HeightQuery != nullptr)
@@ -371,7 +371,7 @@ const NavMeshBuildSettings& NavigationManager::GetSurfaceBuildSettings(int32_t s
 
 void NavigationManager::RemoveSurfaceTile(int32_t surfaceID, int32_t tileIndex)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr || !navigation_surfaces::IsTileIndex(*surface, tileIndex))
         return;
     PolygonRef& ref = surface->tileRefs[(size_t)tileIndex];
@@ -381,7 +381,7 @@ void NavigationManager::RemoveSurfaceTile(int32_t surfaceID, int32_t tileIndex)
 
 void NavigationManager::RestoreBakedTile(int32_t surfaceID, int32_t tileIndex)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr || !navigation_surfaces::IsTileIndex(*surface, tileIndex))
         return;
     NavMeshTileBytes& baked = surface->data->GetNavMeshTiles()[(size_t)tileIndex].m_MeshData;
@@ -403,7 +403,7 @@ void NavigationManager::RestoreBakedTile(int32_t surfaceID, int32_t tileIndex)
 
 void NavigationManager::AddCarvedTile(int32_t surfaceID, int32_t tileIndex, uint8_t* bytes, int32_t byteCount)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr || !navigation_surfaces::IsTileIndex(*surface, tileIndex))
     {
         FreeWithLabel(bytes, kMemAI);
@@ -431,7 +431,7 @@ void NavigationManager::GetSurfaceIDsOfData(const NavMeshData& data, dynamic_arr
 
 void NavigationManager::RemoveSurfaceTiles(int32_t surfaceID, const dynamic_array<int32_t>& tileIndices)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr)
         return;
     for (int32_t index : tileIndices)
@@ -475,7 +475,7 @@ void NavigationManager::RemapSurfaceTileRefs(LoadedSurface& surface)
 
 void NavigationManager::ReplaceSurfaceTiles(int32_t surfaceID, const NavMeshBuildSettings& settings, const dynamic_array<int32_t>& tileIndices)
 {
-    LoadedSurface* surface = FindSurface(surfaceID);
+    LoadedSurface* surface = FindSurfaceForChange(surfaceID);
     if (surface == nullptr || m_NavMesh == nullptr)
         return;
     RemapSurfaceTileRefs(*surface);

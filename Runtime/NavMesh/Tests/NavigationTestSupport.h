@@ -24,6 +24,7 @@
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
 
 namespace navigation_test
 {
@@ -117,6 +118,13 @@ namespace navigation_test
             NavigationManagerResetTestControls();
             NavMeshResetTestControls();
             RestartModule();
+            {
+                // The frame's managed table, built once here: without the scripting manager
+                // its one required row is reported, which the tests that care see for
+                // themselves.
+                LogRecorder quiet;
+                GetNavigationManagedClassLookup();
+            }
             m_PreviousProject = GetGameManagerIfExists(kNavMeshProjectSettingsSlot);
             m_Project = Make<NavMeshProjectSettings>();
             m_Project->Reset();
