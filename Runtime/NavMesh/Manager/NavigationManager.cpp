@@ -146,6 +146,13 @@ NavigationManager::~NavigationManager()
 {
     CleanupNavMesh();
     MORVA_DELETE(m_BuildManager, kMemAI);
+    // Components outliving the manager must not name entries of a later one.
+    for (NavMeshAgent* agent : m_Agents)
+        agent->m_ManagerIndex = -1;
+    for (ObstacleEntry& entry : m_Obstacles)
+        entry.obstacle->m_ManagerIndex = -1;
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->m_ManagerIndex = -1;
     m_DataInstances.free_memory();
     m_Agents.free_memory();
     m_Obstacles.free_memory();

@@ -141,6 +141,18 @@ TEST_F(NavigationManagerTest, TheClassHooksMakeAndEndTheModule)
     EXPECT_EQ(Manager().GetLinkPlacementExtents(), Vector3f(0.5f, 0.4f, 0.5f));
 }
 
+TEST_F(NavigationManagerTest, ComponentsOutlivingTheManagerLeaveTheNextOneAlone)
+{
+    GameObject* early = MakeGameObject("Early", "NavMeshAgent");
+    RestartModule();
+    EXPECT_EQ(Component<NavMeshAgent>(early)->GetManagerIndex(), -1);
+    GameObject* late = MakeGameObject("Late", "NavMeshAgent");
+    ASSERT_EQ(Manager().GetAgentCount(), 1);
+    Destroy(early);
+    EXPECT_EQ(Manager().GetAgentCount(), 1);
+    EXPECT_EQ(Manager().GetAgent(0), Component<NavMeshAgent>(late));
+}
+
 TEST_F(NavigationManagerTest, WithNothingLoadedAFrameCallsOnlyTheHookAndTheBuilds)
 {
     scripting_test::ManagedManagerScope scripting;
