@@ -177,7 +177,7 @@ namespace
         EXPECT_EQ(Utf8(item->picture->spriteName), picture);
         const MorvaEngine::Color affordable = item->tint->get_color();
         EXPECT_EQ(std::vector<float>({ affordable.r, affordable.g, affordable.b, affordable.a }), std::vector<float>({ 0.2f, 0.992f, 0.267f, 1.0f }));
-        EXPECT_EQ(Utf8(item->baseAmountLabel->Text), "100");
+        EXPECT_EQ(Utf8(item->baseAmountLabel->tag), "100");
         EXPECT_EQ(Utf8(item->rangeText->get_text()),
                   Utf8(game::AmountFormat::ToShortText(10000)) + texts::kRangeSeparator + Utf8(game::AmountFormat::ToShortText(200000)));
 
