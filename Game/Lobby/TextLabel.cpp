@@ -38,7 +38,7 @@ namespace game
         Ref<Array<Ref<System::Type>>> types = Array<Ref<System::Type>>::New(1);
         types->at(0) = TypeOf<RectTransform>();
         Ref<MorvaEngine::GameObject> holder = New<MorvaEngine::GameObject>(Text(kContainerName), types);
-        container = Cast<RectTransform>(holder->get_transform());
+        container = holder->GetComponent<RectTransform>();
         container->SetParent(get_transform());
         container->set_localPosition(Vector3::get_zero());
         container->set_localScale(Vector3::get_one());

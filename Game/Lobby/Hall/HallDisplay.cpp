@@ -161,8 +161,9 @@ namespace game
             }
             case kLevelBar: item->GetComponent<MorvaEngine::UI::Slider>()->set_value(UiShared::LevelProgress(me->Experience)); break;
             case kFoldArrow:
-                item->get_transform()->set_localRotation(
-                    MorvaEngine::Quaternion::Euler(controller->foldPanel->get_activeSelf() ? 0.0f : 180.0f, 0.0f, 0.0f));
+                // (0, 0, 0) open, (180, 0, 0) folded: half a turn about x.
+                item->get_transform()->set_localRotation(controller->foldPanel->get_activeSelf() ? MorvaEngine::Quaternion::get_identity()
+                                                                                                 : MorvaEngine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
                 break;
             case kHallTitle: ShowText(item, game::Text(hall::kRuleNineText)); break;
             case kAward:
