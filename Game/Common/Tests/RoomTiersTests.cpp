@@ -151,6 +151,7 @@ namespace
         void SetUp() override
         {
             RoomTiersTest::SetUp();
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the label draws UI images
             item = AddScript<RoomTierItem>("Tier");
             item->placeholder = Engine().CreateGameObject("Placeholder");
             item->content = Engine().CreateGameObject("Content");
@@ -160,6 +161,11 @@ namespace
             item->rangeText = AddScript<MorvaEngine::UI::Text>("Range");
             item->baseAmountLabel = AddScript<game::TextLabel>("Base");
             item->openSwitch = AddScript<game::TextLabel>("Open");
+        }
+        void TearDown() override
+        {
+            Engine().transformClass = nullptr;
+            RoomTiersTest::TearDown();
         }
         Ref<RoomTierItem> item;
     };

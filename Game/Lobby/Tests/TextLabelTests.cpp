@@ -44,6 +44,7 @@ namespace text_label_tests
             label = nullptr;
             sprites = nullptr;
             fake_engine::SpatialFakes::Get().Reset();
+            Engine().transformClass = nullptr;
             GameTest::TearDown();
         }
 

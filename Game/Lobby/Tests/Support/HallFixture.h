@@ -115,6 +115,7 @@ namespace lobby_test
             notices = nullptr;
             api->tableConfig = nullptr;
             api->currentRoom = nullptr;
+            Engine().transformClass = nullptr;
             LobbyTest::TearDown();
         }
 
