@@ -41,8 +41,9 @@ namespace hall_server_tests
         void SetUp() override
         {
             HallTest::SetUp();
-            if (game::GameRoot::get_Instance().Get() == nullptr)
-                AddScript<game::GameRoot>("Root")->Awake();
+            // A root of this test (an earlier test's is gone with its fake scene).
+            game::GameRoot::SetInstanceForTests(nullptr);
+            AddScript<game::GameRoot>("Root")->Awake();
             root = game::GameRoot::get_Instance();
             client = SocketClient::get_Instance();
             client->Close(false);
@@ -82,6 +83,7 @@ namespace hall_server_tests
             api->sessionText = nullptr;
             server.reset();
             web.Stop();
+            game::GameRoot::SetInstanceForTests(nullptr);
             root = nullptr;
             client = nullptr;
             router = nullptr;
