@@ -75,7 +75,9 @@ enum Result : int
 };
 
 // One text per code 0..95 ("No errors." for 0); any other code reads "Unknown error.".
-const char* ErrorString(int result);
+// The name is in parentheses so that the engine's log macro of the same name, when it is
+// defined before this header, leaves the declaration alone (callers write it so too).
+const char* (ErrorString)(int result);
 constexpr int kResultTextCount = 96;
 
 typedef uint32_t Mode;  // bits of createSound's mode and Channel::setMode
@@ -308,6 +310,19 @@ static_assert(sizeof(CreateSoundExInfo) == 216, "callers pass 216 as cbsize");
 typedef Result (*SystemCallback)(System* system, SystemCallbackType type, void* commandData1, void* commandData2);
 typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
 
+// File hooks (System::setFileSystem). open gets the name given to createSound (unicode: 0,
+// the kit passes narrow names only), answers the file's size and a handle, and may set
+// userData; the kit hands both back to the other three. read stores the count it read and
+// answers kErrFileEof when that is less than asked; seek goes to an absolute position.
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
+typedef Result (*FileCloseCallback)(void* handle, void* userData);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
+                                   void* userData);
+typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+// Asynchronous reads: the kit has none (setFileSystem takes null only).
+typedef Result (*FileAsyncReadCallback)(void* info, void* userData);
+typedef Result (*FileAsyncCancelCallback)(void* handle, void* userData);
+
 typedef void* (*MemoryAllocCallback)(unsigned int size, MemoryType type, const char* sourceStr);
 typedef void* (*MemoryReallocCallback)(void* pointer, unsigned int size, MemoryType type, const char* sourceStr);
 typedef void (*MemoryFreeCallback)(void* pointer, MemoryType type, const char* sourceStr);
@@ -483,6 +498,14 @@ public:
 
     Result getVersion(unsigned int* version);
     Result setCallback(SystemCallback callback);
+    // The file access of sounds opened by name and of streams (kept for them: the kit opens
+    // no files yet). All four null restores the kit's own access; the asynchronous pair must
+    // be null (kErrUnsupported); blockAlign -1 keeps the kit's read size.
+    Result setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
+                         FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign);
+    // A stream's read-ahead in bytes (kTimeUnitRawBytes) or in the other units; size above 0.
+    // Kept for the streams, which the kit does not build yet.
+    Result setStreamBufferSize(unsigned int size, TimeUnit sizeType);
 
     Result setOutput(OutputType output);
     Result getOutput(OutputType* output);

@@ -91,6 +91,7 @@ extern std::atomic<int> g_ArmedFaults;
     } while (0)
 
 bool HoldsNonBlockingOpens();
+bool RendersOnCallingThread();  // Test_RenderOnCallingThread
 
 int DriverCount();
 bool ReadDriver(int index, TestDriver* driver);
@@ -466,6 +467,13 @@ struct SystemImpl
     bool virtualClock = false;
     SystemCallback callback = nullptr;
     uint32_t driverListVersion = 0;
+    FileOpenCallback fileOpen = nullptr;
+    FileCloseCallback fileClose = nullptr;
+    FileReadCallback fileRead = nullptr;
+    FileSeekCallback fileSeek = nullptr;
+    int fileBlockAlign = -1;
+    unsigned int streamBufferSize = 16384;
+    TimeUnit streamBufferSizeType = kTimeUnitRawBytes;
 
     // Initialised state.
     bool initialised = false;

@@ -316,7 +316,7 @@ Result System::init(int maxChannels, InitFlags flags, void* extraDriverData)
         }
         s->dspClock = 0;
         s->driverListVersion = DriverListVersion();
-        s->threaded = s->output != kOutputTypeNoSoundNRT;
+        s->threaded = s->output != kOutputTypeNoSoundNRT && !RendersOnCallingThread();
         s->initialised = true;
     }
     if (!s->StartOutput())
@@ -394,6 +394,43 @@ Result System::setCallback(SystemCallback callback)
     if (lock.System() == nullptr)
         return kErrInvalidHandle;
     lock.System()->callback = callback;
+    return kOk;
+}
+
+Result System::setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
+                             FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign)
+{
+    SOUNDKIT_FAULT_POINT("System::setFileSystem");
+    HandleLock lock(this, kHandleSystem);
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    if (asyncRead != nullptr || asyncCancel != nullptr)
+        return kErrUnsupported;
+    const bool none = open == nullptr && close == nullptr && read == nullptr && seek == nullptr;
+    const bool all = open != nullptr && close != nullptr && read != nullptr && seek != nullptr;
+    if ((!none && !all) || blockAlign < -1)
+        return kErrInvalidParam;
+    s->fileOpen = open;
+    s->fileClose = close;
+    s->fileRead = read;
+    s->fileSeek = seek;
+    s->fileBlockAlign = blockAlign;
+    return kOk;
+}
+
+Result System::setStreamBufferSize(unsigned int size, TimeUnit sizeType)
+{
+    SOUNDKIT_FAULT_POINT("System::setStreamBufferSize");
+    HandleLock lock(this, kHandleSystem);
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    if (size == 0 || (sizeType != kTimeUnitMs && sizeType != kTimeUnitPcm && sizeType != kTimeUnitPcmBytes &&
+                      sizeType != kTimeUnitRawBytes))
+        return kErrInvalidParam;
+    s->streamBufferSize = size;
+    s->streamBufferSizeType = sizeType;
     return kOk;
 }
 

@@ -37,6 +37,13 @@ void Test_ClearFaults();
 void Test_HoldNonBlockingOpens(bool hold);
 Result Test_FinishOpen(Sound* sound, OpenState state);
 
+// [SECTION] Pacing
+// While set, a system initialised with a paced output (auto-detect or no-sound) starts no
+// mixer thread and mixes only in renderBlocks, as kOutputTypeNoSoundNRT does; getOutput
+// still answers the output that was asked for. For code under test that chooses its
+// output itself.
+void Test_RenderOnCallingThread(bool enabled);
+
 // [SECTION] Allocation counters
 // Every allocation and free the kit makes (through the hooks or the default allocator).
 struct MemoryStats

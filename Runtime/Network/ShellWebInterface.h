@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] What the engine's web requests use of the application shell, as a table of
-// plain functions the shell installs (Classes/ShellEngine/ShellWebInterface.h fills it from
+// plain functions the shell installs (Classes/ShellEngine/ShellWebRequests.h fills it from
 // the shell's HTTP connections and streamed bundle loads). The engine never links the shell:
 // without an installed table a transport answers 3 (backend initialisation) and a download
 // recognises no asset bundle.
