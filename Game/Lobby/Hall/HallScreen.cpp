@@ -316,6 +316,7 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(Start);
     QUORAX_METHOD(OnEnterHall);
+    QUORAX_METHOD(OnOpen);
     QUORAX_METHOD(SelectMode);
     QUORAX_METHOD(ShowGameList);
     QUORAX_METHOD(OnConnectResult);

@@ -10,8 +10,9 @@
 //     keys), the guide file and the saved-record file. The daily reset compares the stored
 //     date-and-time text with the current one, so it empties the file on each entry.
 //   - Start-up and modes (HallStartup.cpp): Awake's subscriptions (each released again in
-//     OnDestroy), Start, OnEnterHall, SelectMode, the game list, the banner, the coroutines
-//     of LobbyRoutines and the stored sign-in's account form post.
+//     OnDestroy), Start, OnEnterHall (run by the screen's open hook, after the opener set the
+//     pending call), SelectMode, the game list, the banner, the coroutines of LobbyRoutines
+//     and the stored sign-in's account form post.
 //   - Item display (HallDisplay.cpp): the order sub-panels, BindMyInfo, menu, chooser, mode
 //     binder, then the hall's 15 rules by the item's first name part.
 //   - Connection and joining (HallJoining.cpp): ConnectServer, EnterLevelRow, JoinLevel and
@@ -180,6 +181,7 @@ namespace game
         void Awake();
         void Start();
         void OnEnterHall();
+        void OnOpen() override { OnEnterHall(); }
         void SelectMode(int32_t value);
         void ShowGameList(int32_t listMode, bool tick);
         void OnConnectResult(bool success);

@@ -95,7 +95,7 @@ namespace hall_server_tests
             game::BaseFun::coroutineRunner = screen;
             screen->Awake();
             screen->Start();
-            screen->OnEnterHall();
+            screen->OnOpen();
         }
         // Frames of the root, the connection and the coroutines until done.
         template<class F>

@@ -5,7 +5,7 @@
 // daily records' lists and the join form), the ten sub-panel prefabs served by the bundle
 // manager's resource loader once a test serves them (each load clones a new object with the
 // panel's component), a notice service, and the hall opened as the engine opens it: the
-// controller's Start attaches the screen, then its Awake, Start and the hall's entry.
+// controller's Start attaches the screen, then its Awake, Start and the open hook (the entry).
 
 #include <map>
 #include <string>
@@ -258,7 +258,7 @@ namespace lobby_test
             Attach();
             screen->Awake();
             screen->Start();
-            screen->OnEnterHall();
+            screen->OnOpen();  // the entry
         }
 
         // A UI item of the hall named name (its first part the key), holding data.
