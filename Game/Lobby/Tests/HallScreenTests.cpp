@@ -8,6 +8,7 @@
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Session/Pack/PackUtil.h"
+#include "Managed/UI/Widgets/Button.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace hall_screen_tests
@@ -73,6 +74,31 @@ namespace hall_screen_tests
         // A typed getter answers null for a panel of another type.
         ServePanel<game::PanelBase>(9);
         EXPECT_EQ(screen->get_Panel9().Get(), nullptr);
+    }
+
+    TEST_F(HallScreenTest, TheStatusPanelShowsThePlayersState)
+    {
+        ServePanel<game::StatusPanel>(5);
+        Attach();
+        Ref<game::StatusPanel> panel = screen->get_Panel5();
+        panel->control = AddScriptTo<MorvaEngine::UI::Button>(Child("Control", panel->get_gameObject()));
+        panel->label = AddScriptTo<MorvaEngine::UI::Text>(Child("Label", panel->get_gameObject()));
+        struct Case
+        {
+            int32_t state;
+            const char* text;
+            bool interactable;
+        };
+        const Case cases[] = { { 100, game::StatusPanel::kWaitingText, true }, { 0, game::StatusPanel::kFreeText, true },
+                               { 7, "unchanged", true }, { 110, "unchanged", false } };
+        for (const Case& c : cases)
+        {
+            panel->label->set_text(S("unchanged"));
+            api->myPlayer->Kind = c.state;
+            panel->ShowStatus();
+            EXPECT_EQ(Utf8(panel->label->get_text()), c.text) << c.state;
+            EXPECT_EQ(panel->control->get_interactable(), c.interactable) << c.state;
+        }
     }
 
     TEST_F(HallScreenTest, TheJoinFormsNumberIsZeroUnlessItIsADecimalInteger)

@@ -7,6 +7,7 @@
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Lobby/ClubService.h"
+#include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -16,6 +17,7 @@
 #include "Game/Session/Tests/Support/LoopbackPump.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace hall_server_tests
@@ -192,5 +194,18 @@ namespace hall_server_tests
         game::HallScreen::ConnectServer();
         ASSERT_TRUE(Pump([&] { return FramesOf(game::ClubService::kEnterClubsId).size() == 2; }));
         EXPECT_EQ(client->PendingCallback.Get(), other.Get());
+    }
+
+    TEST_F(HallServerTest, TheRecordsPanelAsksForTheRecordsOnlyForItsTextWithOne)
+    {
+        ServePanel<game::RecordPanel>(6);
+        OpenOnTheRunner();
+        const int32_t before = fake_engine::NetworkFakes::Get().RequestCount();
+        screen->ForwardToPanel6(S("other"), 1);
+        screen->ForwardToPanel6(S(game::RecordPanel::kRequestText), 2);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before);
+        screen->ForwardToPanel6(S(game::RecordPanel::kRequestText), 1);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before + 1);
+        ASSERT_TRUE(Pump([&] { return GateCount(game::RecordPanel::kRecordsId) == 1; }));
     }
 }
