@@ -1,9 +1,11 @@
 #pragma once
-// [SECTION] HallScreenBase: the lobby hall's screen. It routes its items' clicks by their
-// action names (a table of 11 commands, made on first use; a name not in it is left to the
-// caller), turns the two sound toggles into the mute switches, hands out its view typed and
-// starts the hall's background services (EnsureStarted: service 60039 after the start scene,
-// then the file cache's update poll, which arms only once).
+// [SECTION] HallScreenBase: the base of the lobby hall's screen (HallScreen). It routes its
+// items' clicks by their action names (a table of 11 commands, made on first use; a name not
+// in it is left to the caller), turns the two sound toggles into the mute switches, hands out
+// its controller typed (get_Controller: the paired HallController, cast once and cached; null
+// when missing or of another type) and starts the hall's background services (EnsureStarted:
+// service 60039 after the start scene, then the file cache's update poll, which arms only
+// once).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
