@@ -1,7 +1,9 @@
 #include "Game/Common/SharedRecords.h"
 
 #include "Game/Common/GameText.h"
-#include "Game/Common/SharedRecordTexts.h"
+#include "Game/Common/KeyValueRecordTexts.h"
+#include "Game/Common/NamedItemListTexts.h"
+#include "Game/Common/ShareLinkTexts.h"
 #include "Game/Common/TableHelpers.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"

@@ -2,11 +2,12 @@
 // [SECTION] Plain records the lobby and the table games share: a tree node, a named list of
 // items with its text form, a point record, a tile game's state record, a record of one
 // number and ten texts that name=value texts fill (through the class's field metadata), and
-// two single-operation helpers. The fixed texts are SharedRecordTexts.h's.
+// two single-operation helpers. The fixed texts are <Class>Texts.h's.
 //   - KeyValueRecord.FillOne: the name before the first '=' (at least one character), the
 //     value after it ("" when '=' is last), matched in lower case against the record's
 //     instance fields; an unknown name logs the name, the number field takes only a decimal
-//     number (anything else logs and leaves it). Nothing logged holds a value.
+//     number (anything else logs and leaves it). Its log lines hold no value; Fill ends with
+//     one line of the whole record.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Math/Vector.h"

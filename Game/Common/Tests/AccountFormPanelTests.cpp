@@ -222,7 +222,9 @@ namespace
             EXPECT_EQ(Notice(), c.notice) << c.args;
             EXPECT_EQ(NoticeStyle(), c.style) << c.args;
             if (c.logged != nullptr)
+            {
                 EXPECT_TRUE(log.Contains(c.logged)) << c.args;
+            }
             EXPECT_EQ(api->sceneIndex, 1) << c.args;  // only success leaves
         }
     }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Game/Common/IntPairTexts.h"
-#include "Game/Common/SharedRecordTexts.h"
+#include "Game/Common/KeyValueRecordTexts.h"
+#include "Game/Common/NamedItemListTexts.h"
+#include "Game/Common/ShareLinkTexts.h"
 #include "Game/Common/SharedRecords.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
@@ -128,9 +130,13 @@ namespace
             EXPECT_EQ(Utf8(r->get_Host()), c.host) << c.arg;
             EXPECT_EQ(r->get_Id(), c.id) << c.arg;
             if (c.logged != nullptr)
+            {
                 EXPECT_TRUE(log.Contains(c.logged)) << c.arg;
+            }
             else
+            {
                 EXPECT_TRUE(log.Messages().empty()) << c.arg;
+            }
             // A value is never part of a log line.
             EXPECT_FALSE(log.Contains("four") || log.Contains("red")) << c.arg;
         }
