@@ -10,7 +10,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"

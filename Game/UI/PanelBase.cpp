@@ -24,6 +24,10 @@ QUORAX_REGISTER(game::PanelBase, game::kGameImage)
 {
     QUORAX_FIELD(owner);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Show);
+    QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(DisplayItem);
+    QUORAX_METHOD(ClickItem);
     QUORAX_METHOD(Close);
     QUORAX_METHOD(SetState);
     QUORAX_METHOD(FollowUp);

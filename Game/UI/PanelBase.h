@@ -4,7 +4,9 @@
 //     Record, its Screen dispatcher): the owner the loader stored in it, and the panel
 //     operations the panel actions call (Close, the state operation and its follow-up; the
 //     last two do nothing in the base). Close closes its record through the registry, or
-//     only destroys its object when it has none;
+//     only destroys its object when it has none. The screens that own sub-panels call Show,
+//     Refresh (nothing in the base), DisplayItem and ClickItem (false in the base: not
+//     taken);
 //   - ScreenBase: the screen base's static item filter, numbered-click hook and item hook,
 //     its open tag and argument and the open handler (the game's host hands the record's Tag
 //     and Payload on when the panel opens);
@@ -44,6 +46,10 @@ namespace game
 
     public:
         PanelBase() {}
+        virtual void Show() {}
+        virtual void Refresh() {}
+        virtual bool DisplayItem(Ref<UiItem> item) { (void)item; return false; }
+        virtual bool ClickItem(Ref<UiItem> item, Ref<System::Object> data) { (void)item, (void)data; return false; }
         virtual void Close();
         virtual Ref<System::Object> SetState(bool on, Ref<System::Object> argument);
         virtual void FollowUp(Ref<System::Object> result, Ref<System::Object> argument);

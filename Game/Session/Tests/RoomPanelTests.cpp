@@ -273,7 +273,7 @@ namespace
             score->Total = c.total;
             row->Fill(score, c.multiplier);
             EXPECT_EQ(Utf8(Cast<System::String>(row->FinalLabel->Style)), c.style) << c.total;
-            EXPECT_EQ(Utf8(row->FinalLabel->Text), c.final) << c.total;
+            EXPECT_EQ(Utf8(row->FinalLabel->tag), c.final) << c.total;
             EXPECT_EQ(Utf8(row->ScoreText->get_text()), c.score) << c.total;
             EXPECT_EQ(Utf8(row->IdText->get_text()), Utf8(texts::ResultIdPrefix()) + "700");
             EXPECT_EQ(Utf8(row->NameText->get_text()), "Ann");

@@ -25,7 +25,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
