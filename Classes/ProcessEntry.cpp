@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Classes/Morva/DeviceFacts.h"
 #include "Classes/MorvaAppController.h"
@@ -21,6 +23,17 @@
 
 namespace
 {
+    // A terminal, or the very file the system log writes to (standard error): the system
+    // log would only repeat every line there.
+    bool StandardOutputIsSeen()
+    {
+        if (isatty(STDOUT_FILENO))
+            return true;
+        struct stat out, err;
+        return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+               out.st_ino == err.st_ino;
+    }
+
     // The managed modules' registration block: this program registers none.
     const void* const kRegisteredManagedModules[1] = {nullptr};
 
@@ -203,8 +216,8 @@ int ProcessEntry(int argc, char** argv)
     fputc('\n', stdout);
     fflush(stdout);
     // Standard output that cannot be positioned goes nowhere a developer looks: the lines
-    // also go to the system log.
-    if (ftell(stdout) < 0)
+    // also go to the system log, unless a person sees standard output already.
+    if (ftell(stdout) < 0 && !StandardOutputIsSeen())
         SetPrintfConsoleHook(&HostLogToConsole);
 
     PlayerParseCommandLine(argc, argv);

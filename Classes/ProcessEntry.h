@@ -32,7 +32,8 @@ struct LaunchOptions
 bool ParseLaunchOptions(int argc, const char* const* argv, LaunchOptions& options, const char** reason = nullptr);
 
 // Records the start time, installs the uncaught-exception handler, sets the version flags,
-// writes a newline and (when standard output is no file) the console hook, hands the
+// writes a newline and (when standard output is no file, no terminal and not standard error
+// itself) the console hook, hands the
 // command line to the engine, clears the shell's input switches, ignores SIGPIPE and runs
 // the application with the controller. Answers 0, or 2 for a bad command line, a window
 // without a display, or a picture folder that cannot be made.

@@ -6,6 +6,7 @@
 #include "Classes/ProcessEntry.h"
 #include "Classes/ShellEngine/AssetBundleStreamLoader.h"
 #include "Classes/ShellEngine/GlesContextHooks.h"
+#include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Platform/Host/HostShell.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
 {
     // Streamed downloads decode asset bundles with the engine's bundle load.
     InstallAssetBundleStreamLoader();
+    // The engine's web requests and downloads run over the shell's HTTP connections.
+    InstallShellWebInterface();
     // The OpenGL ES device draws with the main display's context and presents through the shell.
     InstallGLESContextHooks();
     // The quality level at load follows the preferences store.

@@ -21,6 +21,11 @@ set(CMAKE_UNITY_BUILD ${MORVA_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -mcx16)
+# LLVM's linker links the large test programs several times faster than the default one.
+find_program(MORVA_LLD ld.lld)
+if(MORVA_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # g++ has sized deallocation on from C++14; the replaced global delete forms rely on it.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
@@ -60,29 +65,67 @@ if(MORVA_SANITIZE)
   endif()
 endif()
 
-# Sources of an area: every .cpp below DIR except its Tests/ folders and its ScriptBindings/
-# folder (the area's binding library, Runtime/Scripting/Bindings/CMakeLists.txt).
+# Sources of an area: every .cpp below DIR except its Tests/ folders, its ScriptBindings/
+# folder (the area's binding library, morva_area_bindings) and the subfolders with a build
+# file of their own (each places its own sources).
 function(morva_area_sources out dir)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   list(FILTER _all EXCLUDE REGEX "/Tests/")
   list(FILTER _all EXCLUDE REGEX "/ScriptBindings/")
+  file(GLOB_RECURSE _builds "${dir}/*/CMakeLists.txt")
+  foreach(_build ${_builds})
+    get_filename_component(_sub "${_build}" DIRECTORY)
+    string(LENGTH "${_sub}/" _len)
+    foreach(_src ${_all})
+      string(SUBSTRING "${_src}" 0 ${_len} _head)
+      if(_head STREQUAL "${_sub}/")
+        list(REMOVE_ITEM _all "${_src}")
+      endif()
+    endforeach()
+  endforeach()
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
 # One CTest entry that runs a whole GoogleTest executable in one process:
 # morva_gtest_entry(<target> [SUFFIX <name suffix>] [ARGS <extra arguments>...]).
 # A process per test would cost more in start-up than the tests take; the executable's own
-# output names every failing test, and CTest prints it when the entry fails.
+# output names every failing test, and CTest prints it when the entry fails. In sanitizer
+# builds an executable whose MORVA_TEST_SHARDS property is above 1 runs as that many entries
+# (GoogleTest's sharding), so its slowest part does not decide the stage's time.
 function(morva_gtest_entry target)
   cmake_parse_arguments(G "" "SUFFIX" "ARGS" ${ARGN})
-  add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
+  get_target_property(_shards ${target} MORVA_TEST_SHARDS)
+  if(NOT MORVA_SANITIZE OR NOT _shards OR _shards LESS 2)
+    add_test(NAME ${target}${G_SUFFIX} COMMAND ${target} ${G_ARGS})
+    return()
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${target}${G_SUFFIX}.Shard${_i} COMMAND ${target} ${G_ARGS})
+    set_tests_properties(${target}${G_SUFFIX}.Shard${_i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()
 
-# A test executable of an area: morva_add_test(name SOURCES ... LIBS ...).
+# A test program's own sources are compiled with -Og: most of their compile time is code
+# generation of test bodies and of the templates they expand, which -O2 makes several times
+# slower to build while the code under test keeps its own (library) flags.
+# Test bodies sit in a namespace named after their file, around fixtures from anonymous
+# namespaces: GCC's warning about such classes says nothing about these programs.
+function(morva_test_program_options target)
+  target_compile_options(${target} PRIVATE -Og $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# A test executable of an area: morva_add_test(name SOURCES ... LIBS ... [SHARDS n]); SHARDS
+# splits its run in sanitizer builds (morva_gtest_entry).
 function(morva_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_SHARDS)
+    set_target_properties(${name} PROPERTIES MORVA_TEST_SHARDS ${T_SHARDS})
+  endif()
   morva_gtest_entry(${name})
 endfunction()
 
@@ -90,38 +133,63 @@ endfunction()
 function(morva_add_scenario name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  morva_test_program_options(${name})
   # A scenario is one or two sources: batching would gain nothing.
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# An area's library: morva_area(<target> ALIAS <short> [LIBS public...] [PRIVATE_LIBS ...]
-# [EXTRA_SOURCES ...] [EXCLUDE <regex>...]).
-# Sources are this folder's .cpp files outside Tests/ and outside what EXCLUDE matches (a
-# subfolder compiled into a library of its own). The alias morva::<short> links the
-# library whole (areas register things at static initialisation) plus its dependencies.
+# A library whose folders' build files add their sources (morva_area(<target> PART)):
+# morva_library(<target> [ALIAS <short>] [LIBS public...] [PRIVATE_LIBS ...]).
+# The alias morva::<short> links the library whole (areas register things at static
+# initialisation) plus its public libraries.
+function(morva_library target)
+  cmake_parse_arguments(A "" "ALIAS" "LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${target} STATIC)
+  target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  if(A_ALIAS)
+    add_library(morva::${A_ALIAS} INTERFACE IMPORTED GLOBAL)
+    set_target_properties(morva::${A_ALIAS} PROPERTIES
+      INTERFACE_LINK_LIBRARIES "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>;${A_LIBS}")
+  endif()
+endfunction()
+
+# A folder's library: morva_area(<target> [ALIAS <short>] [LIBS public...] [PRIVATE_LIBS ...]
+# [EXTRA_SOURCES ...] [EXCLUDE <regex>...]), from this folder's sources (morva_area_sources)
+# outside what EXCLUDE matches; the alias as for morva_library.
+# A folder whose sources go into a library defined by an earlier build file:
+# morva_area(<target> PART [EXCLUDE <regex>...]).
 function(morva_area target)
-  cmake_parse_arguments(A "" "ALIAS" "LIBS;PRIVATE_LIBS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "PART" "ALIAS" "LIBS;PRIVATE_LIBS;EXTRA_SOURCES;EXCLUDE" ${ARGN})
   morva_area_sources(_srcs ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(_regex ${A_EXCLUDE})
     list(FILTER _srcs EXCLUDE REGEX "${_regex}")
   endforeach()
+  if(A_PART)
+    target_sources(${target} PRIVATE ${_srcs})
+    return()
+  endif()
   list(APPEND _srcs ${A_EXTRA_SOURCES})
   if(NOT _srcs)
     return()
   endif()
-  add_library(${target} STATIC ${_srcs})
-  target_link_libraries(${target} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
-  add_library(morva::${A_ALIAS} INTERFACE IMPORTED GLOBAL)
-  set_target_properties(morva::${A_ALIAS} PROPERTIES
-    INTERFACE_LINK_LIBRARIES "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>;${A_LIBS}")
+  set(_alias)
+  if(A_ALIAS)
+    set(_alias ALIAS ${A_ALIAS})
+  endif()
+  morva_library(${target} ${_alias} LIBS ${A_LIBS} PRIVATE_LIBS ${A_PRIVATE_LIBS})
+  target_sources(${target} PRIVATE ${_srcs})
 endfunction()
 
-# An area's tests: morva_area_tests(<test target> LIBS ...): every Tests/*.cpp in one
-# executable, and every Tests/Scenarios/Scenario*.cpp as an executable of its own.
+# An area's tests: morva_area_tests(<test target> [SCENARIO_PREFIX <prefix>] LIBS ...): every
+# Tests/*.cpp in one executable, and every Tests/Scenarios/Scenario*.cpp as an executable of its
+# own, named <prefix>_Scenario<Name> (the prefix is the test target unless given).
 function(morva_area_tests target)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SCENARIO_PREFIX" "LIBS" ${ARGN})
+  if(NOT T_SCENARIO_PREFIX)
+    set(T_SCENARIO_PREFIX ${target})
+  endif()
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/*.cpp)
   if(_tests)
     morva_add_test(${target} SOURCES ${_tests} LIBS ${T_LIBS})
@@ -129,38 +197,29 @@ function(morva_area_tests target)
   file(GLOB _scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Tests/Scenarios/Scenario*.cpp)
   foreach(src ${_scenarios})
     get_filename_component(n ${src} NAME_WE)
-    morva_add_scenario(${target}_${n} SOURCES ${src} LIBS ${T_LIBS})
+    morva_add_scenario(${T_SCENARIO_PREFIX}_${n} SOURCES ${src} LIBS ${T_LIBS})
   endforeach()
 endfunction()
 
-# The core's upper parts: Runtime/Core/Managers and Runtime/Core/Objects build on later
-# areas, so they are compiled into the library above what they need. The file-side
-# services (data folders, asynchronous reads, asset cache) go into morva_files; the rest
-# into morva_objects.
-set(MORVA_CORE_UPPER_DIRS "${PROJECT_SOURCE_DIR}/Runtime/Core/Managers" "${PROJECT_SOURCE_DIR}/Runtime/Core/Objects")
-set(MORVA_CORE_FILE_SIDE_PATTERNS
-  "Runtime/Core/Managers/DataFolders*.cpp"
-  "Runtime/Core/Managers/AsyncReadManager*.cpp"
-  "Runtime/Core/Managers/ReadFileCache*.cpp"
-  "Runtime/Core/Objects/CachingManager*.cpp"
-  "Runtime/Core/Objects/CacheFolder*.cpp")
-function(morva_core_file_side_sources out)
-  set(_all)
-  foreach(p ${MORVA_CORE_FILE_SIDE_PATTERNS})
-    file(GLOB _m CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${p}")
-    list(APPEND _all ${_m})
-  endforeach()
-  set(${out} ${_all} PARENT_SCOPE)
-endfunction()
-function(morva_core_object_side_sources out)
-  set(_all)
-  foreach(d ${MORVA_CORE_UPPER_DIRS})
-    file(GLOB _m CONFIGURE_DEPENDS "${d}/*.cpp")
-    list(APPEND _all ${_m})
-  endforeach()
-  morva_core_file_side_sources(_files)
-  if(_files)
-    list(REMOVE_ITEM _all ${_files})
+# An area's internal calls, from its ScriptBindings/ build file:
+# morva_area_bindings(<Area> [LIBS public...]) makes morva_<area>_bindings above the scripting
+# bridge; morva_area_bindings(<Area> INTO <library>) adds to a binding library defined above.
+# Sources: the folder's *.cpp and the area's registration unit, which
+# Runtime/Scripting/Bindings writes from its table (<Area>Bindings.gen). morva::bindings links
+# every binding library whole: the units enter their rows at static initialisation.
+function(morva_area_bindings area)
+  cmake_parse_arguments(B "" "INTO" "LIBS" ${ARGN})
+  if(B_INTO)
+    set(_target ${B_INTO})
+  else()
+    string(TOLOWER ${area} _lower)
+    set(_target morva_${_lower}_bindings)
+    add_library(${_target} STATIC)
+    target_link_libraries(${_target} PUBLIC morva::scripting ${B_LIBS})
+    add_dependencies(${_target} morva_bindings_units)
   endif()
-  set(${out} ${_all} PARENT_SCOPE)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_unit ${PROJECT_BINARY_DIR}/artifacts/generated/common/runtime/${area}Bindings.gen)
+  set_source_files_properties(${_unit} TARGET_DIRECTORY ${_target} PROPERTIES LANGUAGE CXX GENERATED TRUE)
+  target_sources(${_target} PRIVATE ${_srcs} ${_unit})
 endfunction()

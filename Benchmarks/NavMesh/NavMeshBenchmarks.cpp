@@ -3,6 +3,11 @@
 // polygon's detail triangles (the answers compared once), and adding every tile, counted
 // for allocations (first-link arrays and pool growth only: the store never copies tile
 // bytes).
+// The query's sliced path search on a 100 x 100-tile surface (2 x 2 quads per tile, 40000
+// polygons) between fixed-seed random pairs, whole searches (begin, slices to the end,
+// finish, read out), beside the plain A* of the test support over the same adjacency
+// (aim: at most 1.5 times its time per search); counted for allocations (aim: none) and
+// for expansions per millisecond.
 
 #include "Benchmarks/BenchmarkMain.h"
 
@@ -12,8 +17,11 @@
 #include <vector>
 
 #include "Benchmarks/AllocationCounter.h"
+#include "Runtime/NavMesh/Query/NavMeshQuery.h"
+#include "Runtime/NavMesh/Query/QueryFilter.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
+#include "Runtime/NavMesh/Tests/Support/ReferencePathSearch.h"
 
 namespace
 {
@@ -174,6 +182,139 @@ void BM_AddAllTiles(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kTilesPerSide * kTilesPerSide);
 }
 BENCHMARK(BM_AddAllTiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------------------------------
+// Path search
+
+constexpr int kSearchTilesPerSide = 100;
+constexpr float kSearchTileWidth = 4.0f;
+constexpr int kSearchCellsPerTile = 2;
+constexpr int kSearchPairCount = 64;
+constexpr int kSearchNodes = 65535;
+// The crowd's slice budget.
+constexpr int kSearchSliceIterations = 100;
+
+struct SearchSurface
+{
+    std::vector<std::vector<uint8_t>> tiles;
+    NavMesh store;
+    int32_t surface = 0;
+
+    SearchSurface() : tiles(navtest::QuadTileGrid(kSearchTilesPerSide, kSearchTilesPerSide, kSearchTileWidth, kSearchCellsPerTile))
+    {
+        surface = store.AddSurface(int32_t(tiles.size()), navtest::SettingsForTileWidth(kSearchTileWidth), Vector3f(0, 0, 0), Quaternionf::identity);
+        for (std::vector<uint8_t>& tile : tiles)
+            store.AddTile(tile.data(), int32_t(tile.size()), 0, surface, nullptr);
+    }
+};
+
+struct SearchPair
+{
+    PolygonRef start, end;
+    Vector3f startPos, endPos;
+};
+
+SearchSurface& SharedSearchSurface()
+{
+    static SearchSurface* surface = new SearchSurface();
+    return *surface;
+}
+
+const std::vector<SearchPair>& SearchPairs()
+{
+    static const std::vector<SearchPair> pairs = [] {
+        const NavMesh& store = SharedSearchSurface().store;
+        NavMeshQuery query(&store, 0);
+        const QueryFilter filter;
+        const float extent = kSearchTilesPerSide * kSearchTileWidth;
+        NavXorshift random(2024);
+        std::vector<SearchPair> out;
+        while (out.size() < size_t(kSearchPairCount))
+        {
+            SearchPair pair;
+            pair.startPos = Vector3f(random.Range(0.1f, extent - 0.1f), 0.0f, random.Range(0.1f, extent - 0.1f));
+            pair.endPos = Vector3f(random.Range(0.1f, extent - 0.1f), 0.0f, random.Range(0.1f, extent - 0.1f));
+            query.FindNearestPoly(pair.startPos, Vector3f(0.5f, 1.0f, 0.5f), filter, &pair.start, nullptr);
+            query.FindNearestPoly(pair.endPos, Vector3f(0.5f, 1.0f, 0.5f), filter, &pair.end, nullptr);
+            if (pair.start != 0 && pair.end != 0 && pair.start != pair.end)
+                out.push_back(pair);
+        }
+        return out;
+    }();
+    return pairs;
+}
+
+// One whole search as the crowd runs it; the expansions made, -1 when it failed, was
+// partial or ran out of nodes.
+int RunSlicedSearch(NavMeshQuery& query, const QueryFilter& filter, const SearchPair& pair, PolygonRef* path, int maxPath, int* count)
+{
+    NavMeshStatus status = query.BeginPathSearch(pair.start, pair.end, pair.startPos, pair.endPos, filter);
+    int expansions = 0;
+    while (status == kNavMeshInProgress)
+    {
+        int done = 0;
+        status = query.ContinuePathSearch(kSearchSliceIterations, &done);
+        expansions += done;
+    }
+    int finished = 0;
+    status = query.FinishPathSearch(&finished);
+    status = query.GetPathSearchResult(path, count, maxPath);
+    return status == kNavMeshSuccess ? expansions : -1;
+}
+
+void BM_SlicedPathSearch(benchmark::State& state)
+{
+    const NavMesh& store = SharedSearchSurface().store;
+    const std::vector<SearchPair>& pairs = SearchPairs();
+    NavMeshQuery query(&store, kSearchNodes);
+    const QueryFilter filter;
+    std::vector<PolygonRef> path(4096);
+    int count = 0;
+    for (const SearchPair& pair : pairs)
+        if (RunSlicedSearch(query, filter, pair, path.data(), int(path.size()), &count) < 0)
+        {
+            state.SkipWithError("a search failed, was partial or ran out of nodes");
+            return;
+        }
+    const bool counting = benchalloc::InstallAllocationCounter();
+    const uint64_t allocationsBefore = benchalloc::CountedAllocations();
+    uint64_t expansions = 0;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        expansions += uint64_t(RunSlicedSearch(query, filter, pairs[i], path.data(), int(path.size()), &count));
+        benchmark::DoNotOptimize(count);
+        i = (i + 1) % pairs.size();
+    }
+    const uint64_t allocations = benchalloc::CountedAllocations() - allocationsBefore;
+    state.counters["allocations_per_search"] = counting ? double(allocations) / double(state.iterations()) : -1.0;
+    state.counters["expansions_per_search"] = double(expansions) / double(state.iterations());
+    state.counters["expansions_per_ms"] = benchmark::Counter(double(expansions) / 1000.0, benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_SlicedPathSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainAStar(benchmark::State& state)
+{
+    const NavMesh& store = SharedSearchSurface().store;
+    const std::vector<SearchPair>& pairs = SearchPairs();
+    static const navtest::ReferencePathSearch* reference = new navtest::ReferencePathSearch(store);
+    for (const SearchPair& pair : pairs)
+        if (reference->FindPath(pair.start, pair.end, pair.startPos, pair.endPos).empty())
+        {
+            state.SkipWithError("the plain search found no path");
+            return;
+        }
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const SearchPair& pair = pairs[i];
+        benchmark::DoNotOptimize(reference->FindPath(pair.start, pair.end, pair.startPos, pair.endPos));
+        i = (i + 1) % pairs.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_PlainAStar)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 MORVA_BENCHMARK_MAIN()

@@ -20,6 +20,16 @@ namespace game
     using ByteArray = FrameCodec::ByteArray;
     using TransformFactory = System::Func<Ref<Aes>, Ref<ICryptoTransform>>;
 
+    namespace
+    {
+        [[noreturn]] void RefuseInflated(int32_t limit)
+        {
+            char message[96];
+            snprintf(message, sizeof(message), "The payload inflates to more than %d bytes.", limit);
+            Throw(New<System::IO::InvalidDataException>(Ref<System::String>(QuoraxStringNew(message))));
+        }
+    }
+
     // A memory stream that refuses to grow past a limit: the inflated payload's cap.
     class BoundedMemoryStream final : public System::IO::MemoryStream
     {
@@ -41,12 +51,7 @@ namespace game
         }
 
     private:
-        void Refuse()
-        {
-            char message[96];
-            snprintf(message, sizeof(message), "The payload inflates to more than %d bytes.", m_Limit);
-            Throw(New<System::IO::InvalidDataException>(Ref<System::String>(QuoraxStringNew(message))));
-        }
+        void Refuse() { RefuseInflated(m_Limit); }
         int32_t m_Limit;
     };
 
@@ -68,11 +73,25 @@ namespace game
             return factory;
         }
 
-        // Inflates into a stream sized for a typical ratio, capped by the settings.
+        // The smallest gzip member: a 10-byte header, an empty block, the 8-byte trailer.
+        constexpr int32_t kGzipMemberMinimumBytes = 20;
+
+        // Inflates into a stream capped by the settings. The last four bytes of a gzip stream
+        // are its last member's size (mod 2^32), which the whole output is at least: a stream
+        // that declares more than the cap is refused before any of it is inflated, and an
+        // honest one gets a stream of its size at once instead of a run of doublings.
         Ref<BoundedMemoryStream> Inflate(const ByteArray& bytes)
         {
             const int32_t limit = WireSettings::get_MaxInflatedBytes();
-            int64_t capacity = (int64_t)bytes->get_Length() * 4;
+            const int32_t length = bytes->get_Length();
+            int64_t capacity = (int64_t)length * 4;  // a typical ratio, when no size is declared
+            if (length >= kGzipMemberMinimumBytes)
+            {
+                const uint8_t* trailer = bytes->data() + length - 4;
+                capacity = (int64_t)((uint32_t)trailer[0] | (uint32_t)trailer[1] << 8 | (uint32_t)trailer[2] << 16 | (uint32_t)trailer[3] << 24);
+                if (capacity > limit)
+                    RefuseInflated(limit);
+            }
             if (capacity < 4096)
                 capacity = 4096;
             if (capacity > limit)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
 namespace
 {
@@ -23,6 +24,9 @@ namespace
     Slot g_Slots[6];
     std::mutex g_CreateLock;
     std::atomic<int> g_Created{0};
+
+    void ReleaseContextsAtCleanup(void*) { ReleaseASTCContexts(); }
+    InitializeAndCleanupRegistrar s_ReleaseContexts(nullptr, &ReleaseContextsAtCleanup);
 
     void ReportInternalError(int line) { PrintfConsole("ASTCenc: Internal error: File=%s Line=%d\n", __FILE__, line); }
 
@@ -99,3 +103,16 @@ bool DecompressASTC(int blockSize, int width, int height, const uint8_t* source,
 }
 
 int GetASTCContextCreationCount() { return g_Created.load(std::memory_order_relaxed); }
+
+void ReleaseASTCContexts()
+{
+    std::lock_guard<std::mutex> lock(g_CreateLock);
+    for (Slot& slot : g_Slots)
+    {
+        std::lock_guard<std::mutex> decode(slot.decodeLock);
+        if (slot.context != nullptr)
+            astcenc_context_free(slot.context);
+        slot.context = nullptr;
+        slot.ready.store(false, std::memory_order_release);
+    }
+}

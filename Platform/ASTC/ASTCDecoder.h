@@ -13,5 +13,8 @@
 bool DecompressASTC(int blockSize, int width, int height, const uint8_t* source, size_t sourceBytes, int dstWidth,
                     int dstHeight, uint8_t* destination);
 
+// Frees the codec contexts (the engine's clean-up does, so that the codec's memory goes with
+// the module); a later decode makes its context again.
+void ReleaseASTCContexts();
 // How many codec contexts were made (tests: concurrent first uses make each once).
 int GetASTCContextCreationCount();

@@ -168,6 +168,18 @@ bool HostSetBundlePath(const char* path)
 {
     if (path == nullptr || strlen(path) >= kHostStandInPathCapacity)
         return false;
+    // A relative folder is completed against the current folder now, once: the engine later
+    // makes the data folder its current folder, and a relative path would be completed
+    // against that again.
+    char absolute[kHostStandInPathCapacity];
+    if (path[0] != '/')
+    {
+        char current[kHostStandInPathCapacity];
+        if (realpath(path, absolute) == nullptr &&
+            (getcwd(current, sizeof(current)) == nullptr || !JoinPath(absolute, current, path)))
+            return false;
+        path = absolute;
+    }
     Mutex::AutoLock lock(s_PathsLock);
     FolderSlot& slot = s_Folders[kFolderBundle];
     slot.present = CopyPath(slot.path, path);

@@ -8,7 +8,9 @@
 
 const char* HostGetBundlePath();
 // The process entry names the bundle folder (the client is started on one): from now on
-// HostGetBundlePath answers it. False, and nothing changed, for a null or too long path.
+// HostGetBundlePath answers it, a relative one completed against the current folder (with
+// "." and ".." resolved when the folder exists). False, and nothing changed, for a null or
+// too long path.
 bool HostSetBundlePath(const char* path);
 const char* HostGetLibraryPath();
 const char* HostGetCachesPath();

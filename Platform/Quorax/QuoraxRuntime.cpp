@@ -284,10 +284,10 @@ QuoraxDomain* QuoraxInit(const char* rootDomainName)
         return nullptr;
 
     s_Mode = s_RequestedMode;
-#if defined(MORVA_SANITIZER_BUILD) && !defined(MORVA_FUZZ_BUILD)
-    // The sanitizers keep parts of frames where the collector does not look. The fuzz
-    // build collects: its inputs run for hours, and its address sanitizer keeps frames on
-    // the stack (use-after-return is off).
+#if defined(MORVA_TSAN)
+    // The thread sanitizer's runs never collect. The address sanitizer keeps frames on the
+    // stack where the collector looks (use-after-return is off), so its builds, the fuzz
+    // build among them, collect in the mode asked for.
     s_Mode = kQuoraxGCNoCollect;
 #endif
     quorax::detail::g_StressCollections = s_Mode == kQuoraxGCStress;

@@ -90,13 +90,17 @@ namespace
         {
             const int64_t from = begin > starts[k] ? begin : starts[k];
             const int64_t to = end < starts[k + 1] ? end : starts[k + 1];
+            if (from >= to)
+                continue;  // an empty list may have no index array at all
             const SceneNode* nodes = input.lists[k].nodes;
-            const int32_t* indices = input.visible[k].indices - starts[k];
-            for (int64_t i = from; i < to; ++i)
+            const int32_t* indices = input.visible[k].indices;
+            const int64_t first = from - starts[k];
+            const int64_t last = to - starts[k];
+            for (int64_t i = first; i < last; ++i)
             {
                 // The renderers lie scattered in memory: each one's flags are asked for
                 // a few nodes ahead.
-                if (i + kCollectPrefetchDistance < to)
+                if (i + kCollectPrefetchDistance < last)
                     if (const BaseRenderer* ahead = nodes[indices[i + kCollectPrefetchDistance]].renderer)
                         __builtin_prefetch(&ahead->GetTransformCache().rendererFlags);
                 const SceneNode& node = nodes[indices[i]];

@@ -253,10 +253,10 @@ bool CreateDirectoryRecursive(const char* path)
     if (IsDirectoryCreated(path))
         return true;
     const core::string parent = DeleteLastPathNameComponent(core::string(path));
-    if (IsDirectoryCreated(parent.c_str()))
+    // An empty parent is the current folder, which exists even when the file system was
+    // given none (a relative path then completes against the process's own).
+    if (parent.empty() || IsDirectoryCreated(parent.c_str()))
         return !IsFileOrDirectoryCreated(path) && CreateDirectory(path);
-    if (parent.empty())
-        return true;
     if (!CreateDirectoryRecursive(parent.c_str()))
         return false;
     return CreateDirectoryRecursive(path);

@@ -230,6 +230,9 @@ bool CompressedMesh::Decompress(SharedMeshData& mesh, bool hasBlendShapes) const
             setDimensions[1] = 2;
         ok &= m_UV.GetNumItems() == (uint64_t)(setDimensions[1] != 0 ? 4 : 2) * n;
     }
+    // A vertex stores at most three weights and four bones; a vector of zero-bit values
+    // claims any count without data, so the counts are bounded before anything is made.
+    ok &= m_Weights.GetNumItems() <= 3 * n && m_BoneIndices.GetNumItems() <= 4 * n;
     if (!ok || n > 0xFFFFFFFFu)
     {
         ErrorString(kCorrupt);

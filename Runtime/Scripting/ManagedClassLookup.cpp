@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr const char kEngineAssembly[] = "MorvaEngine.dll";
+    constexpr const char kLookupAssembly[] = "MorvaEngine.dll";
 
     // Each record sits behind a header that chains the records a rebuild retired: readers on
     // other threads may still hold one, so they live until the module is released.
@@ -25,15 +25,15 @@ namespace
         char* field = record + row.offset;
         if (row.kind == ManagedClassLookupRow::kClass)
         {
-            ScriptingClassPtr klass = row.required ? RequireManagedClass(kEngineAssembly, row.nameSpace, row.className)
-                                                   : FindManagedClass(kEngineAssembly, row.nameSpace, row.className);
+            ScriptingClassPtr klass = row.required ? RequireManagedClass(kLookupAssembly, row.nameSpace, row.className)
+                                                   : FindManagedClass(kLookupAssembly, row.nameSpace, row.className);
             memcpy(field, &klass, sizeof(klass));
         }
         else
         {
             const ScriptingMethod method = row.required
-                                               ? RequireManagedMethod(kEngineAssembly, row.nameSpace, row.className, row.methodName)
-                                               : FindManagedMethod(kEngineAssembly, row.nameSpace, row.className, row.methodName);
+                                               ? RequireManagedMethod(kLookupAssembly, row.nameSpace, row.className, row.methodName)
+                                               : FindManagedMethod(kLookupAssembly, row.nameSpace, row.className, row.methodName);
             memcpy(field, &method, sizeof(method));
         }
     }

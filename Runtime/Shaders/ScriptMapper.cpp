@@ -131,22 +131,57 @@ namespace
         const char* newName;
     };
 
-    // Old names that gained the "Legacy Shaders/" prefix.
-    const char* const kLegacyNames[] = {
-        "Diffuse", "Bumped Specular", "Bumped Diffuse", "VertexLit", "Parallax Specular", "Parallax Diffuse",
-        "Specular", "Diffuse Detail", "Decal", "Reflective/Bumped Diffuse", "Reflective/VertexLit",
-        "Reflective/Parallax Specular", "Reflective/Parallax Diffuse", "Reflective/Specular", "Reflective/Diffuse",
-        "Reflective/Bumped VertexLit", "Reflective/Bumped Specular", "Reflective/Bumped Unlit",
-        "Self-Illumin/Bumped Diffuse", "Self-Illumin/Parallax Specular", "Self-Illumin/Parallax Diffuse",
-        "Self-Illumin/Specular", "Self-Illumin/Diffuse", "Self-Illumin/Bumped Specular", "Self-Illumin/VertexLit",
-        "Transparent/Bumped Diffuse", "Transparent/VertexLit", "Transparent/Parallax Specular",
-        "Transparent/Parallax Diffuse", "Transparent/Specular", "Transparent/Diffuse", "Transparent/Bumped Specular",
-        "Transparent/Cutout/VertexLit", "Transparent/Cutout/Soft Edge Unlit", "Transparent/Cutout/Specular",
-        "Transparent/Cutout/Diffuse", "Transparent/Cutout/Bumped Specular", "Transparent/Cutout/Bumped Diffuse",
-        "Lightmapped/VertexLit", "Lightmapped/Diffuse", "Lightmapped/Specular", "Lightmapped/Bumped Diffuse",
-        "Lightmapped/Bumped Specular", "Diffuse Fast",
+    // Old names that gained the "Legacy Shaders/" prefix: both texts are literals, so the
+    // table needs no storage made at run time (nothing to outlive the engine's heaps).
+#define MORVA_LEGACY_ROW(name) AlternativeName{name, "Legacy Shaders/" name}
+    const AlternativeName kLegacyPrefixedShaderNames[] = {
+        MORVA_LEGACY_ROW("Diffuse"),
+        MORVA_LEGACY_ROW("Bumped Specular"),
+        MORVA_LEGACY_ROW("Bumped Diffuse"),
+        MORVA_LEGACY_ROW("VertexLit"),
+        MORVA_LEGACY_ROW("Parallax Specular"),
+        MORVA_LEGACY_ROW("Parallax Diffuse"),
+        MORVA_LEGACY_ROW("Specular"),
+        MORVA_LEGACY_ROW("Diffuse Detail"),
+        MORVA_LEGACY_ROW("Decal"),
+        MORVA_LEGACY_ROW("Reflective/Bumped Diffuse"),
+        MORVA_LEGACY_ROW("Reflective/VertexLit"),
+        MORVA_LEGACY_ROW("Reflective/Parallax Specular"),
+        MORVA_LEGACY_ROW("Reflective/Parallax Diffuse"),
+        MORVA_LEGACY_ROW("Reflective/Specular"),
+        MORVA_LEGACY_ROW("Reflective/Diffuse"),
+        MORVA_LEGACY_ROW("Reflective/Bumped VertexLit"),
+        MORVA_LEGACY_ROW("Reflective/Bumped Specular"),
+        MORVA_LEGACY_ROW("Reflective/Bumped Unlit"),
+        MORVA_LEGACY_ROW("Self-Illumin/Bumped Diffuse"),
+        MORVA_LEGACY_ROW("Self-Illumin/Parallax Specular"),
+        MORVA_LEGACY_ROW("Self-Illumin/Parallax Diffuse"),
+        MORVA_LEGACY_ROW("Self-Illumin/Specular"),
+        MORVA_LEGACY_ROW("Self-Illumin/Diffuse"),
+        MORVA_LEGACY_ROW("Self-Illumin/Bumped Specular"),
+        MORVA_LEGACY_ROW("Self-Illumin/VertexLit"),
+        MORVA_LEGACY_ROW("Transparent/Bumped Diffuse"),
+        MORVA_LEGACY_ROW("Transparent/VertexLit"),
+        MORVA_LEGACY_ROW("Transparent/Parallax Specular"),
+        MORVA_LEGACY_ROW("Transparent/Parallax Diffuse"),
+        MORVA_LEGACY_ROW("Transparent/Specular"),
+        MORVA_LEGACY_ROW("Transparent/Diffuse"),
+        MORVA_LEGACY_ROW("Transparent/Bumped Specular"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/VertexLit"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/Soft Edge Unlit"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/Specular"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/Diffuse"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/Bumped Specular"),
+        MORVA_LEGACY_ROW("Transparent/Cutout/Bumped Diffuse"),
+        MORVA_LEGACY_ROW("Lightmapped/VertexLit"),
+        MORVA_LEGACY_ROW("Lightmapped/Diffuse"),
+        MORVA_LEGACY_ROW("Lightmapped/Specular"),
+        MORVA_LEGACY_ROW("Lightmapped/Bumped Diffuse"),
+        MORVA_LEGACY_ROW("Lightmapped/Bumped Specular"),
+        MORVA_LEGACY_ROW("Diffuse Fast"),
     };
-    static_assert(sizeof(kLegacyNames) / sizeof(kLegacyNames[0]) == 44);
+#undef MORVA_LEGACY_ROW
+    static_assert(sizeof(kLegacyPrefixedShaderNames) / sizeof(kLegacyPrefixedShaderNames[0]) == 44);
 
     const AlternativeName kRenamed[] = {
         {"RenderFX/Skybox Cubed", "Skybox/Cubemap"},
@@ -185,35 +220,18 @@ namespace
         {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
     };
     static_assert(sizeof(kRenamed) / sizeof(kRenamed[0]) == 34);
-
-    // The 78 rows in order: the prefixed names first, then the renamed ones. The texts of
-    // the prefixed rows are made once and live for the process.
-    const std::vector<AlternativeName>& GetAlternativeNames()
-    {
-        static const std::vector<AlternativeName> rows = [] {
-            static std::vector<core::string> prefixed;
-            std::vector<AlternativeName> made;
-            prefixed.reserve(44);
-            for (const char* name : kLegacyNames)
-                prefixed.push_back(core::string("Legacy Shaders/") + name);
-            for (size_t i = 0; i < 44; ++i)
-                made.push_back(AlternativeName{kLegacyNames[i], prefixed[i].c_str()});
-            for (const AlternativeName& row : kRenamed)
-                made.push_back(row);
-            return made;
-        }();
-        return rows;
-    }
 }
 
 const char* GetAlternativeShaderName(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    for (const AlternativeName& row : GetAlternativeNames())
-    {
+    // The prefixed names first, then the renamed ones.
+    for (const AlternativeName& row : kLegacyPrefixedShaderNames)
         if (strcmp(row.oldName, name) == 0)
             return row.newName;
-    }
+    for (const AlternativeName& row : kRenamed)
+        if (strcmp(row.oldName, name) == 0)
+            return row.newName;
     return nullptr;
 }

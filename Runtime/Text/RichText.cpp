@@ -177,7 +177,8 @@ void ParseRichText(const char16_t* text, int length, dynamic_array<FormatChange>
                 default: break;
             }
         }
-        change.length = p - start + 1;
+        // A tag that runs out of text ends with it: p then stands one past the last unit.
+        change.length = (p < length ? p : length - 1) - start + 1;
         out.push_back(change);
         if (index == RichText::kQuad && !closing)
         {

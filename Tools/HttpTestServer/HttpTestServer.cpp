@@ -340,6 +340,11 @@ namespace httptest
         int active = 0;
         std::vector<int> connectionFds;
         std::vector<std::thread> connectionThreads;
+        // Connections whose serving ended: the accept loop joins their threads a batch at a
+        // time (by then long gone, so the join does not hold up the next accept), so a long
+        // run of short connections does not keep a stack per connection.
+        std::vector<std::thread::id> endedThreads;
+        static constexpr size_t kEndedThreadsJoinedTogether = 32;
 
         bool hasGate = false;
         GateOptions gate;
@@ -602,7 +607,7 @@ namespace httptest
             for (const auto& h : route.headers)
                 head_text += h.first + ": " + h.second + "\r\n";
             const bool bodyless = route.status == 304 || route.status == 204 || (route.status >= 100 && route.status < 200);
-            const bool chunked = route.chunked && route.generatedBytes == 0 && !bodyless;
+            const bool chunked = route.chunked && !bodyless;
             if (chunked)
                 head_text += "Transfer-Encoding: chunked\r\n";
             else if (!bodyless)
@@ -620,11 +625,15 @@ namespace httptest
             for (uint64_t left = route.generatedBytes; left > 0;)
             {
                 const size_t n = left < block.size() ? (size_t)left : block.size();
-                if (!Write(fd, ssl, block.data(), n))
+                char size[32];
+                snprintf(size, sizeof size, "%zx\r\n", n);
+                if (chunked && !Write(fd, ssl, size, strlen(size)))
+                    return false;
+                if (!Write(fd, ssl, block.data(), n) || (chunked && !Write(fd, ssl, "\r\n", 2)))
                     return false;
                 left -= n;
             }
-            return true;
+            return !chunked || Write(fd, ssl, "0\r\n\r\n", 5);
         }
 
         // A client that hangs up while we write must not end the process.
@@ -731,13 +740,37 @@ namespace httptest
                 }
             close(fd);
             --active;
+            endedThreads.push_back(std::this_thread::get_id());
             changed.notify_all();
+        }
+
+        // Under the lock: once a batch has ended, takes their threads out, to be joined outside it.
+        void TakeEndedThreads(std::vector<std::thread>& out)
+        {
+            if (endedThreads.size() < kEndedThreadsJoinedTogether)
+                return;
+            for (const std::thread::id& id : endedThreads)
+                for (auto it = connectionThreads.begin(); it != connectionThreads.end(); ++it)
+                    if (it->get_id() == id)
+                    {
+                        out.push_back(std::move(*it));
+                        connectionThreads.erase(it);
+                        break;
+                    }
+            endedThreads.clear();
         }
 
         void AcceptLoop()
         {
             while (!ShouldEnd())
             {
+                std::vector<std::thread> ended;
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    TakeEndedThreads(ended);
+                }
+                for (std::thread& t : ended)
+                    t.join();
                 pollfd p = {listenFd, POLLIN, 0};
                 if (poll(&p, 1, 50) <= 0)
                     continue;

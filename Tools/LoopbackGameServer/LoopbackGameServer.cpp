@@ -239,9 +239,13 @@ namespace loopback
     std::vector<Script> TableEntryScripts(int32_t gameId, const std::string& session)
     {
         const int32_t base = gameId * wire::kGameIdFactor;
+        // The session text comes from the command line: the JSON writer escapes it.
+        JsonStringBuffer member;
+        JsonCompactWriter writer(member);
+        writer.String(session.data(), (rapidjson::SizeType)session.size());
+        const std::string members = std::string(",\"") + wire::kMemberSession + "\":" + std::string(member.GetString(), member.GetSize());
         return { Script::OnMessage(wire::kSessionStartId, { Step::Send({ wire::kRoomEntryId, "{\"Result\":1,\"Expected\":1}" }) }),
-                 Script::OnMessage(base + wire::kEnterGameCode,
-                                   { Step::Send({ base + wire::kTableEntryReplyCode, "{}", ",\"Session\":\"" + session + "\"" }) }) };
+                 Script::OnMessage(base + wire::kEnterGameCode, { Step::Send({ base + wire::kTableEntryReplyCode, "{}", members }) }) };
     }
 
     // [SECTION] Encoding

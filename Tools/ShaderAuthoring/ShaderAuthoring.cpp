@@ -13,6 +13,12 @@ namespace shaderkit
 {
     namespace
     {
+        // The depth comparison code of GfxDepthState that compiled passes default to.
+        constexpr float kAuthoredPassDepthTest = 4.0f;
+    }
+
+    namespace
+    {
         // A Shader whose binary write also carries the platform lists. It answers the
         // Shader's type record, so files store it as class 48 with the Shader's tree.
         class AuthoredShader : public Shader
@@ -120,6 +126,9 @@ namespace shaderkit
         // A normal pass is known by its state's name, a grab pass by its own.
         m_Form.m_SubShaders.back().m_Passes.back().m_Name = name;
         m_Form.m_SubShaders.back().m_Passes.back().m_State.m_Name = name;
+        // A compiled pass that says nothing of depth tests less-or-equal and writes.
+        m_Form.m_SubShaders.back().m_Passes.back().m_State.zTest = Constant(kAuthoredPassDepthTest);
+        m_Form.m_SubShaders.back().m_Passes.back().m_State.zWrite = Constant(1);
         m_InPass = true;
         return *this;
     }

@@ -7,7 +7,7 @@
 //   builder.Property("_Color", "Main Color", kit::kColorProperty, {1, 1, 1, 1});
 //   builder.SubShader(100).Tag("RenderType", "Opaque");
 //   builder.Pass("FORWARD").Tag("LightMode", "ForwardBase");
-//   builder.State().zWrite = shaderkit::ByProperty("_ZWrite");
+//   builder.State().zWrite = shaderkit::ByProperty("_ZWrite");  // a new pass: less-equal, writes on
 //   builder.Variant(kProgramVertex, {{"FOG_ON"}, 3, 2, code});
 //   builder.Platform(9);                              // one compressed part per platform
 //   Shader* shader = builder.Build();                 // AddObject it to a SerializedFileWriter

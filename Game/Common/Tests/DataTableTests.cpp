@@ -250,10 +250,19 @@ namespace
         expectKept(patched(0x34, 3), "text column number past the columns");
         expectKept(patched(8, 0x40000000), "column count past the end");
         expectKept(patched(0, 1 << 30), "text section past the end");
+        expectKept(patched(0, 0x7ffffffe), "text section whose end overflows 32 bits");
+        std::vector<uint8_t> bare(20, 0);
+        memcpy(bare.data(), "\xfe\xff\xff\x7f", 4);
+        expectKept(bare, "a bare header whose text section end overflows 32 bits");
         EXPECT_EQ(9, DataTableReader::GetInt(5, 1, 0, false));  // reads by row still go to the kept table
         EXPECT_EQ(-2.0f, DataTableReader::GetFloat(5, 1, 2, false));
         EXPECT_TRUE(log.Contains("data table rejected: t/5.bytes"));
         EXPECT_TRUE(Raises<System::IO::InvalidDataException>([] { New<DataTableReader>(Array<uint8_t>::New(3), Ref<System::String>()); }));
+        EXPECT_TRUE(Raises<System::IO::InvalidDataException>([&] {
+            Ref<Array<uint8_t>> b = Array<uint8_t>::New((int32_t)bare.size());
+            memcpy(b->data(), bare.data(), bare.size());
+            New<DataTableReader>(b, Ref<System::String>());
+        }));
     }
 
     // Seeded mutations of sound tables: each either loads and reads within the file or is

@@ -100,7 +100,7 @@ namespace game
         if (rowCount > size)  // rows of no bytes: a count no file can back
             return "more rows than bytes";
         view = RowView{rowCount, wordsInside ? columnCount : 0, rowSize, columnReaders->data()};
-        if (textSectionOffset + 4 > size)
+        if ((int64_t)textSectionOffset + 4 > size)
             return "text section past the end";
         textColumnCount = Word(b, textSectionOffset);
         if (textColumnCount < 0)

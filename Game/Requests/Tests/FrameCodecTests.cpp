@@ -163,7 +163,20 @@ namespace
         std::vector<uint8_t> bomb = loopback::Gzip(std::string(100u << 20, '\0'));
         ASSERT_LT(bomb.size(), 1u << 20);
         Ref<FrameRecord> record = New<FrameRecord>(true, false, 0, false, BytesOf(bomb));
+        // The cap is on memory too: the refusal costs far less than the cap.
+        const uint64_t before = QuoraxGCGetAllocatedBytes();
         EXPECT_TRUE(Raises<System::IO::InvalidDataException>([&] { codec->DecodePayload(record); }));
+        EXPECT_LT(QuoraxGCGetAllocatedBytes() - before, (uint64_t)WireSettings::get_MaxInflatedBytes() / 16);
+        // A trailer that understates the size still stops at the cap.
+        std::vector<uint8_t> understated = bomb;
+        memset(understated.data() + understated.size() - 4, 0, 4);
+        EXPECT_TRUE(Raises<System::IO::InvalidDataException>(
+            [&] { codec->DecodePayload(New<FrameRecord>(true, false, 0, false, BytesOf(understated))); }));
+        // Two members: the output is the sum, the trailer the last one's size.
+        std::vector<uint8_t> members = loopback::Gzip(std::string(3000, 'a'));
+        const std::vector<uint8_t> second = loopback::Gzip(std::string(5000, 'b'));
+        members.insert(members.end(), second.begin(), second.end());
+        EXPECT_EQ(codec->DecodePayload(New<FrameRecord>(true, false, 0, false, BytesOf(members)))->get_Length(), 8000);
         // Below the cap the same stream reads.
         std::vector<uint8_t> fine = loopback::Gzip(std::string(1u << 20, '\0'));
         EXPECT_EQ(codec->DecodePayload(New<FrameRecord>(true, false, 0, false, BytesOf(fine)))->get_Length(), 1 << 20);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ItemPanelBase.h"
@@ -35,8 +36,6 @@
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Components/Components.h"
-#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
-#include "Managed/Api/Tests/WebTransport/WebTransport.h"
 #include "Managed/UI/EventSystems/EventData.h"
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/Button.h"
@@ -320,10 +319,8 @@ namespace
     void Play(const std::string& bundle, int argc, char** argv)
     {
         GetEngineCallbacks().logCallbacks.Register(OnLog);
-        // The player has no web-request binding of its own: the network calls alone are the
-        // test binding's, carried over real HTTP to the loopback server.
-        fake_engine::InstallNetworkFakes();
-        fake_engine::WebTransport transport;
+        // The engine's web requests run over the shell's HTTP connections, as in the program.
+        InstallShellWebInterface();
         scenario::StartPlayer(bundle, argc, argv);
         Frame();
         Ref<game::GameRoot> gameRoot = game::GameRoot::get_Instance();

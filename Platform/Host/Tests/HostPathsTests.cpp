@@ -144,6 +144,31 @@ TEST_F(HostEnvironment, TheProcessEntryNamesTheBundle)
     EXPECT_STREQ(HostGetBundlePath(), "/given/bundle");
 }
 
+// The engine later moves its current folder into the data folder: the bundle named on the
+// command line is made absolute at once, whichever way it was written.
+TEST_F(HostEnvironment, ARelativeBundleIsCompletedAgainstTheCurrentFolder)
+{
+    std::filesystem::create_directories(m_Root + "/work/good");
+    const std::filesystem::path processFolder = std::filesystem::current_path();
+    std::filesystem::current_path(m_Root + "/work");
+    const std::string good = std::filesystem::canonical(m_Root + "/work/good").string();
+    struct Case { const char* given; std::string expected; };
+    const Case cases[] = {
+        { "good", good },
+        { "./good", good },
+        { "../work/good", good },
+        { "missing/b", std::filesystem::canonical(m_Root + "/work").string() + "/missing/b" },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(HostSetBundlePath(c.given)) << c.given;
+        EXPECT_EQ(std::string(HostGetBundlePath()), c.expected) << c.given;
+    }
+    std::filesystem::current_path(processFolder);
+    EXPECT_TRUE(HostSetBundlePath(good.c_str()));
+    EXPECT_EQ(std::string(HostGetBundlePath()), good);  // an absolute one stands as given
+}
+
 TEST_F(HostEnvironment, ConcurrentFirstQuestionsAgree)
 {
     SetVariable("MORVA_CACHES_PATH", (m_Root + "/shared").c_str());

@@ -220,6 +220,33 @@ TEST_F(HostPlatformQueues, NestedMessageValuesCopyDeeply)
     EXPECT_STREQ(copy.items[0].text.c_str(), "changed");
     EXPECT_EQ(copy.items[1].itemCount, 0);
     EXPECT_EQ(copy.items[1].items, nullptr);
+
+    // A queued message's copy owns every level: three deep, the source gone before it is read.
+    NativeMessageQueue& queue = GetNativeMessageQueue();
+    {
+        NativeMessage message;
+        message.objectName = NativeText("Target");
+        message.methodName = NativeText("OnValue");
+        message.value.kind = NativeMessageValue::kArray;
+        message.value.SetItemCount(1);
+        NativeMessageValue& middle = message.value.items[0];
+        middle.kind = NativeMessageValue::kArray;
+        middle.SetItemCount(2);
+        middle.items[0].kind = NativeMessageValue::kInt;
+        middle.items[0].intValue = 7;
+        middle.items[1].kind = NativeMessageValue::kString;
+        middle.items[1].text = NativeText("deepest");
+        queue.Push(&message, 1);
+        middle.items[1].text = NativeText("changed after the push");
+    }
+    NativeMessage delivered;
+    ASSERT_TRUE(queue.Pop(delivered));
+    EXPECT_STREQ(delivered.objectName.c_str(), "Target");
+    EXPECT_STREQ(delivered.methodName.c_str(), "OnValue");
+    ASSERT_EQ(delivered.value.itemCount, 1);
+    ASSERT_EQ(delivered.value.items[0].itemCount, 2);
+    EXPECT_EQ(delivered.value.items[0].items[0].intValue, 7);
+    EXPECT_STREQ(delivered.value.items[0].items[1].text.c_str(), "deepest");
 }
 
 TEST_F(HostPlatformQueues, NativeMessagesFromSeveralThreadsKeepEachThreadsOrder)

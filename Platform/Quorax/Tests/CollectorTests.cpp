@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 
+#include "Platform/Quorax/Tests/QuoraxTestMain.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
 namespace collector_tests
@@ -79,6 +80,17 @@ TEST_P(QuoraxUnreachable, GoesAndItsWeakHandleAnswersNull)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, QuoraxUnreachable, ::testing::ValuesIn(kUnreachableKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::to_string(info.index); });
+
+// Only the thread sanitizer's build keeps the collector from collecting: every other build,
+// the address sanitizer's among them, runs in the mode asked for.
+TEST(QuoraxCollector, TheModeAskedForIsTheModeInForce)
+{
+#if defined(MORVA_TSAN)
+    EXPECT_EQ(QuoraxGetGCMode(), kQuoraxGCNoCollect);
+#else
+    EXPECT_EQ(QuoraxGetGCMode(), g_RequestedQuoraxGCMode);
+#endif
+}
 
 TEST(QuoraxCollector, AStrongHandleKeepsItsObjectAndWhatItReferences)
 {

@@ -18,6 +18,10 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
+// The mode the command line asked for (the one in force may differ in a build that never
+// collects).
+inline QuoraxGCMode g_RequestedQuoraxGCMode = kQuoraxGCNormal;
+
 inline int RunQuoraxTests(int argc, char** argv, void (*beforeShutdown)() = nullptr)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -36,6 +40,7 @@ inline int RunQuoraxTests(int argc, char** argv, void (*beforeShutdown)() = null
     SetupArgv(argc, argv);
     GetMemoryManager().AttachThread(1024 * 1024);
     ExecuteInitializations();
+    g_RequestedQuoraxGCMode = mode;
     QuoraxSetGCMode(mode);
     QuoraxInit("QUORAX Root Domain");
     const int result = RUN_ALL_TESTS();

@@ -355,6 +355,30 @@ TEST_F(ForwardRenderGLES, AHigherSortingLayerCoversALowerOneAtEqualDepth)
     EXPECT_TRUE(PixelIs(image, 32, 32, kBlueRGB));
 }
 
+// The depth test decides what is seen, not the draw order: the near red quad and the far
+// blue one overlap in [-0.5, 0.5]^2, drawn near first and then far first (by queue).
+TEST_F(ForwardRenderGLES, OverlappingOpaqueQuadsShowTheNearerOneInEitherDrawOrder)
+{
+    Camera* camera = MakeOrthoCamera("Camera", 0, kGrey);
+    MeshRenderer* nearQuad = AddQuad(-1.0f, -1.0f, 0.5f, 0.5f, -1.0f, ColorRGBAf(1, 0, 0, 1), opaque);
+    MeshRenderer* farQuad = AddQuad(-0.5f, -0.5f, 1.0f, 1.0f, 1.0f, ColorRGBAf(0, 0, 1, 1), opaque);
+    Material* nearMaterial = static_cast<Material*>(Object::IDToPointer(nearQuad->GetMaterialID(0)));
+    Material* farMaterial = static_cast<Material*>(Object::IDToPointer(farQuad->GetMaterialID(0)));
+    ASSERT_TRUE(nearMaterial != nullptr && farMaterial != nullptr);
+    std::vector<pixel_test::Image> pictures;
+    for (const bool nearFirst : {true, false})
+    {
+        nearMaterial->SetCustomRenderQueue(nearFirst ? 2000 : 2001);
+        farMaterial->SetCustomRenderQueue(nearFirst ? 2001 : 2000);
+        pictures.push_back(Frame({camera}));
+        const pixel_test::Image& image = pictures.back();
+        EXPECT_TRUE(PixelIs(image, 32, 32, kRedRGB)) << "the overlap, near first: " << nearFirst;
+        EXPECT_TRUE(PixelIs(image, 8, 8, kRedRGB));
+        EXPECT_TRUE(PixelIs(image, 56, 56, kBlueRGB));
+    }
+    EXPECT_EQ(pictures[0].rgba, pictures[1].rgba) << "the same picture in both orders";
+}
+
 TEST_F(ForwardRenderGLES, VertexLitRenderingLeavesTheUnlitQuadOut)
 {
     cameratest::ScopedGameManager<GraphicsSettings> graphics{kGraphicsSettingsSlot};
@@ -693,7 +717,7 @@ TEST_F(ForwardRenderGLES, AMaterialBlitFillsTheWholeRenderTextureWithThePassesCo
     target->SetHeight(16);
     target->AwakeAfterLoad(0);
     RenderTexture::SetActive(target);
-    device->Clear(kGfxClearColor, kGrey, 1.0f, 0);
+    device->Clear(kGfxClearColor | kGfxClearDepth, kGrey, 1.0f, 0);  // the pass tests depth
     RenderTexture::SetActive(nullptr);
 
     Material* material = Material::CreateMaterial(opaque, 0);

@@ -97,7 +97,7 @@ namespace
     // A thread takes nodes from and gives them back to a list of its own; the list goes
     // to its pool in halves when it grows long, whole when a worker runs out of work or
     // leaves, and when a thread ends (a thread-specific key). A thread whose list runs dry
-    // takes everything its pool holds.
+    // takes a list's worth from its pool.
     struct NodeCache
     {
         AtomicNode* head;
@@ -171,13 +171,13 @@ namespace
         AtomicNode* node = cache.head;
         if (node == nullptr)
         {
-            if ((node = pool.PopAll()) == nullptr)
+            // A list's worth, not the whole pool: after a burst the pool may hold many
+            // thousands, and walking them on every refill and return costs milliseconds.
+            int count = 0;
+            if ((node = pool.PopMany(kCacheKeep, count)) == nullptr)
                 return nullptr;
             HookCaches();
-            int32_t count = 0;
-            if (AtomicNode* rest = node->Next())
-                LastOf(rest, &count);
-            cache.count = count + 1;
+            cache.count = count;
         }
         cache.head = node->Next();
         --cache.count;
@@ -438,6 +438,8 @@ namespace
 
     // At most this many nodes taken into a worker's private list at once.
     const int kMaxBatch = 32;
+    // At most this many started groups a wait takes off the pending queue.
+    const int kMaxReleasedPerWait = 64;
     // A group's chain is dealt out over the workers when each would get this many.
     const int kMinSpreadRun = 8;
 }
@@ -1193,6 +1195,7 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
     AtomicNode* head = group->list.Load(tag);
     if (TagIs(tag, version, -2) && StartGroup(group, head, tag, 1, runner) == 1)
     {
+        ReleaseStartedPendingGroups(runner);
         ReturnPrivateJobs(runner);
         return;
     }
@@ -1262,7 +1265,34 @@ void JobQueue::WaitForJobGroup(JobGroup* group, int32_t version)
             Thread::Sleep(0);
         }
     }
+    ReleaseStartedPendingGroups(runner);
     ReturnPrivateJobs(runner);
+}
+
+// A queued group that a waiter ran keeps its holder in the pending queue until a thread
+// takes it out; left to the workers, a thread that schedules and syncs faster than they
+// wake leaves them a backlog that grows without bound, and every group in it is memory
+// the pools then keep. So a wait takes out the started groups that lead the queue (at most
+// a few: it does not stay to run others' work), and starts the first unstarted one it
+// meets, as a worker would have.
+void JobQueue::ReleaseStartedPendingGroups(Runner& runner)
+{
+    for (int i = 0; i < kMaxReleasedPerWait; ++i)
+    {
+        AtomicNode* holder = m_PendingGroups->Dequeue();
+        if (holder == nullptr)
+            return;
+        JobGroup* group = static_cast<JobGroup*>(holder->Data(0));
+        group->holder = holder;
+        uint64_t tag;
+        AtomicNode* head = group->list.Load(tag);
+        if (head != nullptr && (tag & 1) == 0)
+        {
+            StartGroup(group, head, tag, kQueueReference | 1, runner);
+            return;
+        }
+        DropQueueReference(group);
+    }
 }
 
 // Several ready jobs at once while many are pending, one at the end: the first into the

@@ -180,6 +180,7 @@ private:
     void EnsureDependencyComplete(JobGroup* group);
     bool ProcessPendingGroup(Runner& runner);
     void DropLeftPendingReferences();
+    void ReleaseStartedPendingGroups(Runner& runner);
     void DropQueueReference(JobGroup* group);
     void PushReady(JobNode* first, JobNode* last);
     void PushGroupChain(JobGroup* group, JobNode* first, JobNode* last, int firstWorker);

@@ -9,7 +9,7 @@
 
 namespace
 {
-    BaseAllocator* ManagerAllocatorForLabel(MemLabelIdentifier label)
+    BaseAllocator* LinearBufferManagerAllocatorForLabel(MemLabelIdentifier label)
     {
         return GetMemoryManager().GetAllocatorForLabel(label);
     }
@@ -64,7 +64,7 @@ namespace
 constinit const ThreadsafeLinearAllocator::Services ThreadsafeLinearAllocator::kDefaultServices = {
     &LowLevelAllocator::Malloc,
     &LowLevelAllocator::Free,
-    &ManagerAllocatorForLabel,
+    &LinearBufferManagerAllocatorForLabel,
 };
 
 // [SECTION] Live counts

@@ -216,9 +216,9 @@ namespace
         ShutdownJobSystem();
     }
 
-    // Holds `groups` groups of kMaxJobs jobs (and a waiter) outstanding at once, so that the
-    // pools hold at least that many afterwards.
-    void WarmPools(int groups)
+    // Holds `groups` groups of `jobs` jobs (and a waiter) outstanding at once, so that the
+    // pools hold at least that many afterwards, each with room for that many jobs.
+    void WarmPools(int groups, int jobs = kMaxJobs)
     {
         Gate gate;
         JobFence gateFence;
@@ -226,7 +226,7 @@ namespace
         ASSERT_TRUE(gate.WaitEntered());
         std::vector<JobFence> fences(groups);
         for (JobFence& fence : fences)
-            ScheduleJobForEachDepends(fence, [](void*, unsigned) {}, nullptr, kMaxJobs, gateFence, nullptr, kJobScheduleDirect);
+            ScheduleJobForEachDepends(fence, [](void*, unsigned) {}, nullptr, jobs, gateFence, nullptr, kJobScheduleDirect);
         {
             DelayedOpen open(gate, 20);
             SyncFence(gateFence);  // the main thread sleeps on its waiter here
@@ -370,6 +370,79 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P(Workers, JobSoakChainAndFill, ::testing::Values(1, 2, 8));
+}
+
+namespace
+{
+    void EmptyBatchedJob(void*) {}
+    void EmptyFanOutJob(void*, unsigned) {}
+
+    // What the job system holds of its label: the bytes in use.
+    size_t JobMemoryInUse()
+    {
+        return GetMemoryManager().GetAllocatorForLabel(kMemThread)->GetUsedBytes();
+    }
+
+    // Batches of four empty jobs through a dispatcher, each batch's fences synced.
+    void BatchedRounds(int batches)
+    {
+        JobFence fences[4];
+        for (int b = 0; b < batches; ++b)
+        {
+            {
+                JobBatchDispatcher dispatcher(0, 4);
+                for (JobFence& fence : fences)
+                    dispatcher.ScheduleJobDepends(fence, EmptyBatchedJob, nullptr, JobFence());
+            }
+            for (JobFence& fence : fences)
+                SyncFence(fence);
+        }
+    }
+
+    const int kFanOutJobs = 16;
+
+    // Links of a chain alternating with for-each fan-outs, the end synced each round.
+    void ChainRounds(int rounds)
+    {
+        for (int r = 0; r < rounds; ++r)
+        {
+            JobFence link;
+            JobFence fanOut;
+            ScheduleJob(link, EmptyBatchedJob, nullptr);
+            for (int k = 0; k < 8; ++k)
+            {
+                ScheduleJobForEachDepends(fanOut, EmptyFanOutJob, nullptr, kFanOutJobs, link, nullptr);
+                ScheduleJobDepends(link, EmptyBatchedJob, nullptr, fanOut);
+                ClearFenceWithoutSync(fanOut);
+            }
+            SyncFence(link);
+        }
+    }
+
+    // A million batched jobs, each batch synced, and chains through fan-outs: a thread that
+    // syncs what it scheduled gives the groups back itself, however far the workers lag,
+    // so once the pools hold what the pattern keeps in flight nothing more is taken.
+    TEST(JobSoak, BatchedJobsAndChainsGiveTheirMemoryBack)
+    {
+        threads_test::Watchdog watchdog("JobSoak memory", 600);
+        InitializeJobSystem();
+        HoldEveryWorkerOnce();
+        BatchedRounds(2000);
+        ChainRounds(200);
+        // Every group in the pools made room for a fan-out's jobs.
+        WarmPools(2 * kNodes + GetJobQueueThreadCount() * (JobQueue::kThreadListLimit + 2), kFanOutJobs);
+        DrainPendingGroups();
+        const size_t before = JobMemoryInUse();
+        const int scale = threads_test::kStressScale < 1.0 ? 10 : 1;
+        for (int step = 0; step < 10; ++step)
+        {
+            BatchedRounds(25000 / scale);
+            ChainRounds(2000 / scale);
+        }
+        DrainPendingGroups();
+        EXPECT_EQ(JobMemoryInUse(), before);
+        ShutdownJobSystem();
+    }
 }
 
 }  // namespace job_soak_tests

@@ -49,6 +49,29 @@ TEST_F(FileOperations, CreateDirectoryRecursiveMakesEveryMissingLevel)
     EXPECT_TRUE(std::filesystem::is_directory(Path("rel/x/y")));
 }
 
+// A tool that never set the file system's current folder: relative paths complete against
+// the process's own, whose empty parent must count as existing.
+TEST_F(FileOperations, CreateDirectoryRecursiveWithoutACurrentFolder)
+{
+    const std::string previous = FileSystem::SetCurrentDirectory("").c_str();
+    const std::filesystem::path processFolder = std::filesystem::current_path();
+    std::filesystem::current_path(m_Root);
+    struct Case { std::string path; std::string made; };
+    const Case cases[] = {
+        { "b/Data", "b/Data" },
+        { "one", "one" },
+        { "./dot/Data", "dot/Data" },
+        { Path("absolute/Data"), "absolute/Data" },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_TRUE(CreateDirectoryRecursive(c.path.c_str())) << c.path;
+        EXPECT_TRUE(std::filesystem::is_directory(Path(c.made))) << c.path;
+    }
+    std::filesystem::current_path(processFolder);
+    FileSystem::SetCurrentDirectory(previous.c_str());
+}
+
 TEST_F(FileOperations, CreateDirectoryRecursiveStopsAtAFile)
 {
     MakeFile("a/b", "file in the way");

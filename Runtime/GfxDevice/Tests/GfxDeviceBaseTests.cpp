@@ -509,7 +509,10 @@ TEST_F(PendingFencesTest, WaitsTheLastFenceFirstAndEmptiesTheList)
     EXPECT_EQ(device.GetPendingJobFenceCount(), 3);
 
     device.SyncPendingJobFences();
-    EXPECT_EQ(order.ran, (std::vector<int>{3, 2, 1}));
+    // The first wait runs its own job first; a wait may then start the next queued group, as
+    // a worker would, so only the first place tells the order of the waits.
+    ASSERT_EQ(order.ran.size(), 3u);
+    EXPECT_EQ(order.ran.front(), 3);
     EXPECT_EQ(device.GetPendingJobFenceCount(), 0);
 
     order.releaseBlockers.store(true);

@@ -2,8 +2,9 @@
 // [SECTION] The Metal capabilities: what InitMetalCaps writes into GraphicsCaps.
 // Called once when the Metal device is created, after the system device was obtained:
 // identifies the GPU, asks it for its feature sets and sample counts, and sets the fixed
-// limits and format tables. The back end reads several fields on its hot paths (load and
-// store actions, indirect draws, texture views, stencil faces).
+// limits and format tables. Every family renders to cube faces and has the four colour
+// targets of deferred shading and the light pre-pass. The back end reads several fields on
+// its hot paths (load and store actions, indirect draws, texture views, stencil faces).
 //
 //   InitMetalCaps(GetGraphicsCaps(), device);
 //

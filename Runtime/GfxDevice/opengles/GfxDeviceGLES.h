@@ -1,4 +1,6 @@
 #pragma once
+// The OpenGL ES device (GfxDeviceGLES, below) and its forwards to the shell.
+//
 // [SECTION] The OpenGL ES back end's forwards to the shell.
 
 #include <stdint.h>

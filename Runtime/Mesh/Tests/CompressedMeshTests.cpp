@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Mesh/CompressedMesh.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
@@ -264,6 +266,29 @@ TEST(CompressedMeshTest, InconsistentDataLeavesTheMeshAsItWas)
                   before);
         EXPECT_EQ(target.data->GetIndexCount(), 3u);
     }
+}
+
+// A stored weight vector of zero-bit values holds no data whatever count it claims: the count
+// is bounded by the vertices (three weights each) before any room is made for it.
+TEST(CompressedMeshTest, ZeroBitWeightsCannotClaimMoreThanTheVerticesHold)
+{
+    MeshFixture source;
+    source.Fill(20);
+    MeshCompressionBits bits;
+    ASSERT_TRUE(GetMeshCompressionBits(1, bits));
+    CompressedMesh compressed;
+    compressed.Compress(*source.data, bits);
+    dynamic_array<uint8_t> stored;
+    const uint8_t claim[] = {0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0};  // 2^30 items, no data, 0 bits
+    for (uint8_t b : claim)
+        stored.push_back(b);
+    ASSERT_TRUE(ReadValueFromMemory(compressed.m_Weights, stored));
+    ASSERT_EQ(compressed.m_Weights.GetNumItems(), 1u << 30);
+    BaseAllocator* allocator = GetMemoryManager().GetAllocatorForLabel(kMemVertexData);
+    ASSERT_NE(allocator, nullptr);
+    MeshFixture target;
+    EXPECT_FALSE(compressed.Decompress(*target.data, false));
+    EXPECT_LT(allocator->GetPeakUsedBytes(), (size_t)64 << 20) << "no room made for the claimed weights";
 }
 
 }  // namespace compressed_mesh_tests

@@ -355,8 +355,9 @@ private:
 
 // Clips the segment to a convex polygon (wound clockwise seen from above) in x and z:
 // true when they meet, with the parameters (0 at start, 1 at end) where the segment enters
-// and leaves and the edges it crosses there (-1 where it starts or ends inside). A segment
-// parallel to an edge misses when it lies outside it.
+// and leaves and the edges it crosses there (edge j runs from vertex j to vertex j + 1; -1
+// where it starts or ends inside). A segment parallel to an edge misses when it lies
+// outside it. The four outputs are written on a miss too, as far as the clip got.
 bool ClipSegmentToPolygon2D(const Vector3f& start, const Vector3f& end, const Vector3f* vertices, int vertexCount, float& outTMin,
                             float& outTMax, int& outEntryEdge, int& outExitEdge);
 

@@ -170,8 +170,9 @@ bool ClipSegmentToPolygon2D(const Vector3f& start, const Vector3f& end, const Ve
 {
     float tmin = 0.0f, tmax = 1.0f;
     int entryEdge = -1, exitEdge = -1;
+    bool hit = true;
     const Vector3f d = end - start;
-    for (int i = 0, j = vertexCount - 1; i < vertexCount; j = i++)
+    for (int i = 0, j = vertexCount - 1; i < vertexCount && hit; j = i++)
     {
         const Vector3f e = vertices[i] - vertices[j];
         const float num = e.z * (start.x - vertices[j].x) - e.x * (start.z - vertices[j].z);
@@ -179,7 +180,7 @@ bool ClipSegmentToPolygon2D(const Vector3f& start, const Vector3f& end, const Ve
         if (fabsf(den) < kClipParallelEpsilon)
         {
             if (num < 0.0f)
-                return false;
+                hit = false;
             continue;
         }
         const float t = num / den;
@@ -190,7 +191,7 @@ bool ClipSegmentToPolygon2D(const Vector3f& start, const Vector3f& end, const Ve
                 tmin = t;
                 entryEdge = j;
                 if (tmin > tmax)
-                    return false;
+                    hit = false;
             }
         }
         else if (t < tmax)
@@ -198,14 +199,15 @@ bool ClipSegmentToPolygon2D(const Vector3f& start, const Vector3f& end, const Ve
             tmax = t;
             exitEdge = j;
             if (tmax < tmin)
-                return false;
+                hit = false;
         }
     }
+    // Written on a miss too: the raycast reads where the clip stopped.
     outTMin = tmin;
     outTMax = tmax;
     outEntryEdge = entryEdge;
     outExitEdge = exitEdge;
-    return true;
+    return hit;
 }
 
 bool NavMesh::ClosestPointOnDetailSurface(const NavMeshTile* tile, const TilePolygon* polygon, const Vector3f& point, Vector3f& outClosest)

@@ -40,6 +40,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/Network/NetworkModule.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
@@ -243,13 +244,14 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text, immediate-mode GUI, VR and 2D physics modules live above the object
-    // model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI, VR, 2D physics and web-request modules live above
+    // the object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
     RegisterIMGUIModule(callbacks);
     RegisterVRModule(callbacks);
     RegisterPhysics2DModule(callbacks);
+    RegisterNetworkModule(callbacks);
     SetVRPlayerPauseFunction(&PausePlayerForVR);
     SetVRFirstSceneLoader(&LoadFirstSceneBehindVRSplash);
     InitializeModules(callbacks);

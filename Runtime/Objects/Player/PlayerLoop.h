@@ -20,7 +20,7 @@ void PlayerLoop();
 // Renders every display; with presentNow also ends the device frame and presents.
 void PlayerRenderFrame(bool presentNow);
 void PlayerPresentFrame();
-// Slot 94: ends the device frame and presents (see the frame order in the docs).
+// Slot 94: ends the device frame and presents (the frame order is in PlayerLoop.cpp).
 void PlayerPresentStep();
 
 // Delayed calls of mode 32, then render hook 118 when runVRHook is set.

@@ -123,6 +123,16 @@ public:
     // target is written.
     void WriteOffsetPointer(bool hasTarget, OffsetRecord* record, size_t alignment);
 
+    // The next field starts at a multiple of alignment, and the structure being written is
+    // aligned to at least that (vectors that live in 16-byte lanes ask for 16 first).
+    void AlignTo(size_t alignment)
+    {
+        if (m_Measure.active)
+            AddToMeasure(0, alignment);
+        else if (!m_Areas.empty())
+            AlignTopArea(alignment);
+    }
+
     // The elements of an array a relative pointer points at, as one area.
     template<class T>
     void TransferArrayTarget(T* elements, size_t count)

@@ -549,12 +549,14 @@ void ConvertingReadTransfer::ReadPlain(T& data, const char* name)
     {
         m_SwappedPlain.SetFlags(m_Flags);
         m_SwappedPlain.SetUserData(m_UserData);
+        m_SwappedPlain.SetAllocator(m_Allocator);
         m_SwappedPlain.Transfer(data, name);
     }
     else
     {
         m_Plain.SetFlags(m_Flags);
         m_Plain.SetUserData(m_UserData);
+        m_Plain.SetAllocator(m_Allocator);
         m_Plain.Transfer(data, name);
     }
 }

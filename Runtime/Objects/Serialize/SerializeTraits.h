@@ -89,7 +89,8 @@ struct SerializeTraits<T, typename std::enable_if<std::is_enum<T>::value>::type>
 
 // [SECTION] Structures: static GetTypeString() and a templated Transfer. A structure that
 // holds no reference may say so with `static constexpr bool kMightContainPPtr = false;`,
-// which lets the remap transfer skip it.
+// which lets the remap transfer skip it; one whose stored form has a fixed size may give it
+// as `static constexpr size_t kMinimumByteSize`, which the readers' count checks use.
 template<class T>
 constexpr bool SerializeMightContainPPtrOf()
 {
@@ -98,6 +99,14 @@ constexpr bool SerializeMightContainPPtrOf()
     else
         return true;
 }
+template<class T>
+constexpr size_t SerializeMinimumByteSizeOf()
+{
+    if constexpr (requires { T::kMinimumByteSize; })
+        return T::kMinimumByteSize;
+    else
+        return 1;
+}
 
 template<class T, class Enable>
 struct SerializeTraits
@@ -105,7 +114,8 @@ struct SerializeTraits
     typedef T value_type;
     static constexpr bool kIsBasicType = false;
     static constexpr bool kMightContainPPtr = SerializeMightContainPPtrOf<T>();
-    static constexpr size_t kMinimumByteSize = 1;  // a structure may hold no field: count 1
+    // Unless the structure says: it may hold no field, so count 1.
+    static constexpr size_t kMinimumByteSize = SerializeMinimumByteSizeOf<T>();
 
     static const char* GetTypeString(const void* = nullptr) { return T::GetTypeString(); }
     template<class TransferFunction>

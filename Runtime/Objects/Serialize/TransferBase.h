@@ -16,16 +16,22 @@
 //     stored data of the structure being transferred (for every kind but the converting
 //     read that is the version the structure set with SetVersion, 1 before)
 //   DidReadLastField()            the last field was found (always, but in a converting read)
+//
+// Slots: the user data (the reference mapper of the file being read or written) and the
+// allocator into which reads place the records of animation constants (set by the asset
+// that owns them; null otherwise).
 
 #include <stdint.h>
 
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 
+namespace kinetra { namespace memory { class Allocator; } }
+
 class TransferBase
 {
 public:
     explicit TransferBase(uint32_t flags = kNoTransferFlags, void* userData = nullptr)
-        : m_Flags(flags), m_UserData(userData), m_Version(1) {}
+        : m_Flags(flags), m_UserData(userData), m_Allocator(nullptr), m_Version(1) {}
 
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
@@ -35,6 +41,9 @@ public:
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     PPtrReferenceMapper* GetReferenceMapper() const { return static_cast<PPtrReferenceMapper*>(m_UserData); }
+
+    kinetra::memory::Allocator* GetAllocator() const { return m_Allocator; }
+    void SetAllocator(kinetra::memory::Allocator* allocator) { m_Allocator = allocator; }
 
     static constexpr bool IsReading() { return false; }
     static constexpr bool IsWriting() { return false; }
@@ -64,5 +73,6 @@ protected:
 
     uint32_t m_Flags;
     void* m_UserData;
+    kinetra::memory::Allocator* m_Allocator;
     int m_Version;
 };

@@ -240,7 +240,15 @@ TEST_F(RectTransforms, AFreshRectIsDirtyUntilItsRectIsNeeded)
     EXPECT_EQ(Vector2f(1, 2), late->GetAnchoredPosition());
     EXPECT_FALSE(late->IsRectDirty());
 
+    // Straight from the factory, before any reset: the constructor's values.
     RectTransform* other = CreateTestObject<RectTransform>();
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), other->GetAnchorMin());
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), other->GetAnchorMax());
+    EXPECT_EQ(Vector2f(0, 0), other->GetAnchoredPosition());
+    EXPECT_EQ(Vector2f(100, 100), other->GetSizeDelta());
+    EXPECT_EQ(Vector2f(0.5f, 0.5f), other->GetPivot());
+    EXPECT_TRUE(other->IsRectDirty());
+    EXPECT_EQ(-1, other->GetHierarchyIndex());
     other->Reset();
     EXPECT_TRUE(other->IsRectDirty());
     EXPECT_TRUE(RectIs(Rectf(-50, -50, 100, 100), other->GetRect()));

@@ -20,6 +20,7 @@
 namespace
 {
     int32_t s_LiveRecords = 0;
+    CoroutineWWWWaitFunction s_WWWWait = nullptr;
 
     enum : int
     {
@@ -169,6 +170,12 @@ namespace
                 coroutine->asyncOperation = operation;
                 return;
             }
+        }
+        if (IsOfClass(klass, core->www))
+        {
+            if (CoroutineWWWWaitFunction wait = s_WWWWait)
+                if (wait(coroutine, value))
+                    return;
         }
         ScheduleContinue(coroutine, 0.0f, kModeNextFrame);
     }
@@ -356,8 +363,8 @@ bool CreateCoroutine(ManagedBehaviour& behaviour, ScriptingObjectPtr enumerator,
     coroutine->enumerator.Acquire(enumerator, ScriptingGCHandle::kStrong);
     coroutine->method = method;
     coroutine->methodFlags = flags;
-    coroutine->moveNext = moveNext;
-    coroutine->current = current;
+    coroutine->SetMoveNext(moveNext.method, moveNext.second);
+    coroutine->SetCurrent(current.method, current.second);
     coroutine->behaviour = &behaviour;
     coroutine->referenceCount = 1;
     coroutine->LinkAfter(behaviour.GetCoroutineList());
@@ -473,6 +480,11 @@ void ReleaseCoroutineOnMainThread(Coroutine* coroutine)
         return;
     }
     coroutine->managedReference = 0;
+}
+
+void SetCoroutineWWWWait(CoroutineWWWWaitFunction wait)
+{
+    s_WWWWait = wait;
 }
 
 // [SECTION] Stopping

@@ -11,6 +11,7 @@
 //   an enumerator            a nested coroutine; resumes when it ends
 //   Coroutine                when that one ends (one waiter per coroutine)
 //   AsyncOperation           the operation's completion callback
+//   WWW                      the network module's wait (SetCoroutineWWWWait), when installed
 //
 // Reference counts: the running step, a pending delayed call, the coroutine it waits for
 // (through that one's continue-when-finished link) and an awaited operation each hold one.
@@ -47,6 +48,9 @@ struct Coroutine : CoroutineListNode
     uint8_t nested = 0;
 
     bool IsInList() const { return next != nullptr; }
+    // Store both members of the enumerator's method into its slot, unchecked.
+    void SetMoveNext(ScriptingMethodPtr method, uintptr_t second) { moveNext = ScriptingMethod{method, second}; }
+    void SetCurrent(ScriptingMethodPtr method, uintptr_t second) { current = ScriptingMethod{method, second}; }
 
     // One step: MoveNext through SetupCoroutine.InvokeMoveNext, then the yielded value. False
     // when everybody else gave the coroutine up during the step.
@@ -81,6 +85,12 @@ void ReleaseCoroutineReference(void* userData);
 void ReleaseCoroutine(Coroutine* coroutine);
 // Runs the release on the calling (main) thread.
 void ReleaseCoroutineOnMainThread(Coroutine* coroutine);
+
+// A yielded MorvaEngine.WWW: the wait the network module installs (the bridge does not link
+// it). True when it took the wait (it then holds one reference of the coroutine and resumes
+// it through ContinueCoroutine); false leaves the coroutine to go on next frame.
+typedef bool (*CoroutineWWWWaitFunction)(Coroutine* coroutine, ScriptingObjectPtr www);
+void SetCoroutineWWWWait(CoroutineWWWWaitFunction wait);
 
 // [SECTION] Stopping
 void StopCoroutineByName(ManagedBehaviour& behaviour, const char* name);

@@ -9,6 +9,8 @@
 #include "Runtime/Scripting/Behaviour/ScriptMessages.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedClasses.h"
+#include "Runtime/Scripting/ManagedManager.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTestSupport.h"
 
@@ -252,6 +254,36 @@ TEST_F(Coroutines, AMethodThatReturnsNoEnumeratorIsCalledAndAnswersNull)
 {
     EXPECT_EQ(StartCoroutineByName(*m_Behaviour, "Plain", nullptr), nullptr);
     EXPECT_EQ(ScriptTest::Trace(), (Strings{"0:Plain"}));
+}
+
+TEST_F(Coroutines, ANewRecordHoldsNothingAndItsSettersFillOneSlotEach)
+{
+    Coroutine fresh;
+    EXPECT_EQ(fresh.next, nullptr);
+    EXPECT_EQ(fresh.previous, nullptr);
+    EXPECT_FALSE(fresh.enumerator.IsHeld());
+    EXPECT_EQ(fresh.enumerator.kind, ScriptingGCHandle::kNone);
+    EXPECT_TRUE(fresh.method.IsNull() && fresh.moveNext.IsNull() && fresh.current.IsNull());
+    EXPECT_EQ(fresh.done, 0);
+    EXPECT_EQ(fresh.nested, 0);
+    int methods[2];
+    fresh.SetMoveNext(reinterpret_cast<ScriptingMethodPtr>(&methods[0]), 7);
+    EXPECT_EQ(fresh.moveNext, (ScriptingMethod{reinterpret_cast<ScriptingMethodPtr>(&methods[0]), 7}));
+    EXPECT_TRUE(fresh.current.IsNull());
+    fresh.SetCurrent(reinterpret_cast<ScriptingMethodPtr>(&methods[1]), 1);
+    EXPECT_EQ(fresh.current, (ScriptingMethod{reinterpret_cast<ScriptingMethodPtr>(&methods[1]), 1}));
+    EXPECT_EQ(fresh.moveNext.second, 7u);
+
+    // A started coroutine holds its enumerator's own MoveNext and get_Current.
+    m_Yields = {nullptr};
+    ScriptTest::Waiter::s_Yields = &m_Yields;
+    Coroutine* started = GetNativeCoroutine(StartCoroutineByName(*m_Behaviour, "Yielding", nullptr));
+    ASSERT_NE(started, nullptr);
+    const ScriptingObjectPtr enumerator = started->enumerator.Resolve();
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    EXPECT_EQ(started->moveNext, ScriptingObjectGetVirtualMethod(enumerator, common.iEnumerator_MoveNext));
+    EXPECT_EQ(started->current, ScriptingObjectGetVirtualMethod(enumerator, common.iEnumerator_get_Current));
+    EXPECT_TRUE(started->moveNext && started->current);
 }
 
 TEST_F(Coroutines, TheRecordLivesWhileAManagedCoroutineRefersToIt)

@@ -143,26 +143,29 @@ namespace
     TEST_F(MeshBindingsTest, TextureCoordinatesReadBackByDimension)
     {
         SetVertices(3);
-        Ref<Array<MV2>> uv = Array<MV2>::New(3);
-        for (int i = 0; i < 3; ++i)
-            uv->at(i) = MV2(0.5f * i, 1.0f + i);
-        MeshBindings::SetArrayForChannelImpl(m_Self, kShaderChannelTexCoord0, 0, 2, Arr(uv), 3);
+        for (const int channel : { kShaderChannelTexCoord0, kShaderChannelTexCoord1 })
+        {
+            Ref<Array<MV2>> uv = Array<MV2>::New(3);
+            for (int i = 0; i < 3; ++i)
+                uv->at(i) = MV2(0.5f * i + channel, 1.0f + i);
+            MeshBindings::SetArrayForChannelImpl(m_Self, channel, 0, 2, Arr(uv), 3);
 
-        Ref<Array<MV2>> as2 = Ref<Array<MV2>>::FromObject(
-            reinterpret_cast<QuoraxObject*>(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, kShaderChannelTexCoord0, 0, 2)));
-        ASSERT_EQ(as2->get_Length(), 3);
-        EXPECT_EQ(as2->at(2).x, 1.0f);
-        EXPECT_EQ(as2->at(2).y, 3.0f);
+            Ref<Array<MV2>> as2 = Ref<Array<MV2>>::FromObject(
+                reinterpret_cast<QuoraxObject*>(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, channel, 0, 2)));
+            ASSERT_EQ(as2->get_Length(), 3) << channel;
+            EXPECT_EQ(as2->at(2).x, 1.0f + channel);
+            EXPECT_EQ(as2->at(2).y, 3.0f);
 
-        Ref<Array<MV4>> as4 = Ref<Array<MV4>>::FromObject(
-            reinterpret_cast<QuoraxObject*>(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, kShaderChannelTexCoord0, 0, 4)));
-        ASSERT_EQ(as4->get_Length(), 3);
-        EXPECT_EQ(as4->at(1).x, 0.5f);
-        EXPECT_EQ(as4->at(1).y, 2.0f);
-        EXPECT_EQ(as4->at(1).z, 0.0f);
+            Ref<Array<MV4>> as4 = Ref<Array<MV4>>::FromObject(
+                reinterpret_cast<QuoraxObject*>(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, channel, 0, 4)));
+            ASSERT_EQ(as4->get_Length(), 3) << channel;
+            EXPECT_EQ(as4->at(1).x, 0.5f + channel);
+            EXPECT_EQ(as4->at(1).y, 2.0f);
+            EXPECT_EQ(as4->at(1).z, 0.0f);
 
-        EXPECT_EQ(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, kShaderChannelTexCoord0, 0, 1), nullptr);
-        EXPECT_EQ(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, kShaderChannelTexCoord0, 0, 5), nullptr);
+            EXPECT_EQ(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, channel, 0, 1), nullptr) << channel;
+            EXPECT_EQ(MeshBindings::GetAllocArrayFromChannelImpl(m_Self, channel, 0, 5), nullptr) << channel;
+        }
     }
 
     TEST_F(MeshBindingsTest, ColoursCrossAsColor32OrColor)

@@ -189,6 +189,12 @@ TEST(RichTextMarkup, AQuadIsOneChangeAndAnEmptyClosingRecord)
     EXPECT_EQ(changes[1].length, 0);
     EXPECT_EQ(changes[1].start, 2);
 
+    // Without ">" the quad ends with the text, not one past it.
+    const dynamic_array<FormatChange> unended = Parse("ab<quad size=2");
+    ASSERT_EQ(unended.size(), 2u);
+    EXPECT_EQ(unended[0].start, 2);
+    EXPECT_EQ(unended[0].length, 12);
+
     const dynamic_array<FormatChange> coloured = Parse("<quad color=#00ff00 junk y=0.25>");
     ASSERT_EQ(coloured.size(), 2u);
     EXPECT_EQ(coloured[0].flags, FormatChange::kQuad | FormatChange::kColor);

@@ -33,13 +33,17 @@
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
 #include "Runtime/Objects/GameManagers/RenderSettings.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Textures/Image/ImageEncoders.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
+#include "Tools/AssetBundleWriter/AssetBundleWriter.h"
+#include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
@@ -373,6 +377,44 @@ namespace
         n = 0;
         for (const std::string& line : lines)
             Seed("command_line", "line-" + std::to_string(n++), line);
+    }
+
+    // [SECTION] HTTP headers: response texts as the shell builds them, and request headers as
+    // "name\0value".
+    // A literal with the zero bytes it holds.
+    template<size_t N>
+    std::string HeaderSeedText(const char (&text)[N])
+    {
+        return std::string(text, N - 1);
+    }
+
+    void HttpHeaderSeeds()
+    {
+        const std::string responses[] = {
+            "Status: HTTP/1.1 200 OK\nContent-Type: text/plain\nContent-Length: 5\n",
+            "Status: HTTP/1.1 302 Found\nLocation: /next\nSet-Cookie: a=1\nset-cookie: b=2\nX-Empty:\n",
+            "\r\n\r\nA: 1\r\r\nno colon\n:\n: v\n  B  :  spaced  \n",
+            " \t\r\n ",
+            HeaderSeedText("Nul\0Name: v\nV: a\0b\n"),
+        };
+        int n = 0;
+        for (const std::string& text : responses)
+            Seed("http_response_headers", "response-" + std::to_string(n++), text);
+
+        const std::string requests[] = {
+            HeaderSeedText("Content-Type\0application/json; charset=utf-8"),
+            HeaderSeedText("X-Folded\0a\r\n b"),
+            HeaderSeedText("X-Quoted\0\"(c) \\\" in quotes\""),
+            HeaderSeedText("Sec-Fetch\0x"),
+            HeaderSeedText("Host\0x"),
+            HeaderSeedText("host\0x"),
+            HeaderSeedText("Bad Name\0x"),
+            HeaderSeedText("X-Split\0a\r\nInjected: 1"),
+            HeaderSeedText("X-Utf8\0caf\xC3\xA9"),
+        };
+        n = 0;
+        for (const std::string& header : requests)
+            Seed("http_request_headers", "request-" + std::to_string(n++), header);
     }
 
     // [SECTION] The class library's parsers
@@ -772,6 +814,168 @@ namespace
         const Bytes tome = chain.Build();
         Seed("occlusion_tome", "chain", tome.data(), tome.size());
     }
+
+    // [SECTION] Data tables
+    void DataTableSeeds()
+    {
+        namespace dt = game::data_table;
+        using data_table_builder::DataTable;
+        DataTable numbers;
+        numbers.columns = { { dt::kInt32, true }, { dt::kInt8 }, { dt::kInt16 }, { dt::kUInt8 }, { dt::kUInt16 }, { dt::kUInt32 }, { dt::kFloat32 } };
+        for (int i = 0; i < 5; ++i)
+            numbers.rows.push_back({ int64_t(100 + i), int64_t(-i), int64_t(-300 * i), int64_t(200 + i), int64_t(60000 - i), int64_t(4000000000LL - i), 0.25 * i });
+        Seed("data_table", "numbers", data_table_builder::BuildDataTable(numbers));
+        DataTable texts;
+        texts.columns = { { dt::kText, true }, { dt::kInt16 }, { dt::kText } };
+        for (int i = 0; i < 4; ++i)
+            texts.rows.push_back({ std::string("key") + std::to_string(i), int64_t(i), std::string("\xE6\x96\x87[#]\xE5\xAD\x97 ") + std::to_string(i) });
+        Seed("data_table", "texts", data_table_builder::BuildDataTable(texts));
+        Seed("data_table", "empty", data_table_builder::BuildDataTable(DataTable{ { { dt::kInt32 } }, {} }));
+    }
+
+    // [SECTION] The shell's and the host's own inputs
+    void ShellInputSeeds()
+    {
+        const std::string lines[] = {
+            std::string("-batchmode\0-frames\0" "5\0bundle", 25),
+            std::string("bundle\0-stackTraceLogType\0Full\0-force-gfx-jobs\0off", 48),
+            std::string("-frames\0x\0b", 12),
+            std::string("a\0b", 3),
+        };
+        int n = 0;
+        for (const std::string& line : lines)
+            Seed("launch_options", "line-" + std::to_string(n++), line);
+
+        Seed("property_list", "dictionary",
+             std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>aps</key><dict><key>alert</key><string>Hello</string><key>badge</key><integer>3</integer></dict>"
+                         "<key>when</key><date>2024-05-01T10:00:00Z</date><key>ratio</key><real>0.5</real>"
+                         "<key>on</key><true/><key>bytes</key><data>AAEC</data>"
+                         "<key>list</key><array><string>a</string><integer>-7</integer><false/></array></dict></plist>\n"));
+        Seed("property_list", "empty", std::string("<plist version=\"1.0\"><array/></plist>"));
+
+        Seed("device_profile", "full",
+             std::string("{ \"systemName\": \"iOS\", \"systemVersion\": \"7.1\", \"model\": \"iPhone5,1\", \"name\": \"Test phone\", "
+                         "\"processorCount\": 1, \"metalFramework\": false, \"preferredLanguage\": \"pt-BR\", "
+                         "\"advertisingTrackingEnabled\": true, \"en0Address\": \"00:1A:2B:3C:4D:5E\", \"memorySizeMB\": 2048, "
+                         "\"forceTouch\": true }"));
+        Seed("device_profile", "wrong-type", std::string("{ \"processorCount\": \"two\" }"));
+
+        Seed("shell_settings", "full",
+             std::string("{ \"messagingAppId\": \"wx7d03bc59e12fa640\", \"pushAppKey\": \"93c1f0e6b2d84a07c5be7f21\", "
+                         "\"pushChannel\": \"APP Store\", \"pushAlias\": \"111\", \"webHostBase\": \"https://host\", "
+                         "\"allowPlainHttp\": false, \"exchangeTimeoutSeconds\": 500, \"allowCredentialsOverHttp\": false }"));
+        Seed("shell_settings", "bad-count", std::string("{ \"exchangeTimeoutSeconds\": -3, \"pushAlias\": 4 }"));
+
+        Seed("remote_notification", "alert-dictionary",
+             std::string("<plist version=\"1.0\"><dict><key>aps</key><dict><key>alert</key><dict><key>body</key><string>Hi</string>"
+                         "<key>show-view</key><false/></dict><key>badge</key><integer>2</integer><key>sound</key><string>ding</string></dict>"
+                         "<key>room</key><string>204</string><key>n</key><integer>5</integer></dict></plist>"));
+        Seed("remote_notification", "alert-text",
+             std::string("<plist version=\"1.0\"><dict><key>aps</key><dict><key>alert</key><string>Hello</string></dict></dict></plist>"));
+
+        Seed("preferences", "kinds",
+             std::string("{\"volume\":{\"kind\":\"i\",\"value\":3},\"big\":{\"kind\":\"q\",\"value\":9007199254740993},"
+                         "\"flag\":{\"kind\":\"c\",\"value\":1},\"ratio\":{\"kind\":\"f\",\"value\":0.5},"
+                         "\"precise\":{\"kind\":\"d\",\"value\":0.1},\"name\":{\"kind\":\"text\",\"value\":\"pat\"},"
+                         "\"a_b\":{\"kind\":\"text\",\"value\":\"x\"},\"odd\":{\"kind\":\"i\",\"value\":\"3\"}}"));
+        Seed("preferences", "empty", std::string("{}"));
+
+        Seed("rich_text", "tags",
+             Utf16(u"<b>bold</b> <i>it</i> <color=#ff000080>red</color> <size=20>big</size> "
+                   u"<quad material=1 size=20 x=0.1 y=0.2 width=0.5 height=0.5/> <b><i>x</b></i>"));
+    }
+
+    // [SECTION] Texture blocks (a header of codec, width, height, destination width and
+    // height, FuzzTextureBlocks.cpp), the managed WWW's header text and room option texts
+    void TextureBlockSeeds()
+    {
+        const uint8_t headers[][5] = {
+            { 0, 7, 7, 8, 8 }, { 1, 15, 3, 16, 4 }, { 2, 8, 8, 7, 9 }, { 3, 15, 7, 16, 8 }, { 4, 7, 7, 8, 8 },
+            { 5, 3, 3, 4, 4 }, { 5 + 6 * 3, 7, 7, 8, 8 },
+        };
+        int n = 0;
+        for (const uint8_t* header : headers)
+        {
+            Bytes bytes(header, header + 5);
+            const Bytes blocks = MixedData(512, 900 + (uint32_t)n);
+            bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+            Seed("texture_blocks", "blocks-" + std::to_string(n++), bytes);
+        }
+    }
+
+    void WwwHeaderSeeds()
+    {
+        Seed("www_headers", "reply", Utf16(u"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nSet-Cookie: a=b\nX-Empty: \rlast: line"));
+        Seed("www_headers", "no-status", Utf16(u"content-length: 12\r\nCONTENT-LENGTH: 13\r\n\r\n"));
+    }
+
+    void RoomRuleSeeds()
+    {
+        for (uint8_t type = 0; type < 14; ++type)
+            Seed("room_rules", "type-" + std::to_string(type), std::string(1, (char)type) + std::string("\x02" "3\n1.5\n") +
+                                                                   "1011010010101101001011010101101");
+        Seed("room_rules", "short", std::string("\x08\x01" "x\n" "10"));
+    }
+
+    // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
+    void AssetBundleSeeds()
+    {
+        std::vector<Object*> objects;
+        for (const char* name : { "Logo", "LogoSprite", "Shared" })
+        {
+            TextAsset* asset = static_cast<TextAsset*>(Object::CreateInstanceOfType(TypeOf<TextAsset>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            asset->SetName(name);
+            asset->SetScript(core::string(name));
+            objects.push_back(asset);
+        }
+        for (const int compression : { 0, 2 })
+        {
+            AssetBundleWriter writer("textures");
+            for (Object* object : objects)
+                writer.AddObject(*object);
+            writer.AddAsset("assets/textures/logo.png", *objects[0], { objects[2] });
+            writer.AddAsset("assets/textures/logo.png", *objects[1], { objects[2] });
+            writer.AddDependency("shared");
+            AssetBundleWriteOptions options;
+            options.compression = compression;
+            options.chunkSize = 4096;
+            std::vector<uint8_t> bytes;
+            Check(writer.WriteToMemory(bytes, options), "a bundle could not be written");
+            Seed("asset_bundle", "textures-" + std::to_string(compression), bytes);
+        }
+        for (Object* object : objects)
+            DeleteObjectInternal(object);
+    }
+
+    // [SECTION] Shader program blobs
+    void ProgramBlobSeeds()
+    {
+        const char code[] = "#ifdef VERTEX\nvoid main() {}\n#endif\n";
+        const std::vector<uint8_t> first = shaderkit::MakeProgramBlobEntry(shaderkit::VariantSpec{{"FOG_ON", "SHADOWS"}, 3, 4, Bytes(code, code + sizeof(code) - 1)});
+        const std::vector<uint8_t> second = shaderkit::MakeProgramBlobEntry(shaderkit::VariantSpec{{}, 3, 2, {}});
+        Seed("program_blob", "two-entries", shaderkit::MakeProgramBlob({first, second}));
+        Seed("program_blob", "one-entry", shaderkit::MakeProgramBlob({first}));
+    }
+
+    // [SECTION] Message bodies (the first byte picks the record class, FuzzPackJson.cpp)
+    void PackJsonSeeds()
+    {
+        const std::pair<uint8_t, std::string> bodies[] = {
+            { 0, "{\"RoomKey\":\"k1\",\"RoomNumber\":\"204\",\"Rules\":{\"RuleKey\":\"r\",\"LimitValue\":3,\"Settings\":[\"a\",\"b\"],"
+                 "\"OptionText\":\"1010\"},\"Members\":[{\"UserId\":7,\"Name\":\"n\"}],\"MemberSeats\":[1,2],\"VoteOpen\":true,"
+                 "\"Rounds\":[{}],\"StartTime\":\"2024-05-01T10:00:00.0000000\"}" },
+            { 4, "{\"Int1\":5,\"Long1\":9007199254740993,\"Number1\":0.1,\"Flag1\":true,\"Text1\":\"\\u4e2d\"}" },
+            { 9, "{\"Ref1\":{\"a\":[1,2.5,\"x\",null,{\"b\":false}]}}" },
+            { 16, "[{\"RoomKey\":\"a\"},null,{}]" },
+            { 15, "{\"Kind\":1,\"X\":1e308,\"Y\":-0.0,\"TextA\":\"t\"}" },
+        };
+        int n = 0;
+        for (const auto& [record, body] : bodies)
+        {
+            Seed("pack_json", "body-" + std::to_string(n++), std::string(1, (char)record) + body);
+        }
+    }
 }
 
 namespace
@@ -871,12 +1075,21 @@ int main(int argc, char** argv)
     ConvertingReadSeeds();
     CodecSeeds();
     TextSeeds();
+    HttpHeaderSeeds();
     ClassLibrarySeeds();
     ArchiveSeeds();
     ImageSeeds();
     OcclusionTomeSeeds();
     Physics2DShapeSeeds();
     NavMeshTileSeeds();
+    DataTableSeeds();
+    AssetBundleSeeds();
+    ShellInputSeeds();
+    ProgramBlobSeeds();
+    PackJsonSeeds();
+    TextureBlockSeeds();
+    WwwHeaderSeeds();
+    RoomRuleSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();

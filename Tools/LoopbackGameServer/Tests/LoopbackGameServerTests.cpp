@@ -188,6 +188,23 @@ namespace
         close(fd);
     }
 
+    // The table-entry reply carries any session text, quotes and backslashes included, as a
+    // header the client can parse.
+    TEST(LoopbackGameServerTest, TableEntryReplyHeaderHoldsTheSessionTextAsItIs)
+    {
+        for (const std::string session : { "s-1", "q\"b", "back\\slash", "two\nlines", "\xE4\xB8\xAD" })
+        {
+            const std::vector<Script> scripts = TableEntryScripts(12, session);
+            ASSERT_EQ(scripts.size(), 2u);
+            const FrameSpec& reply = scripts[1].steps.at(0).frames.at(0);
+            Frame frame;
+            ASSERT_TRUE(DecodeTextFrame(Base64(BuildTextFrame(reply, "S")), "S", &frame)) << session;
+            EXPECT_EQ(frame.msgId, 12 * wire::kGameIdFactor + wire::kTableEntryReplyCode);
+            EXPECT_EQ(frame.session, session);
+            EXPECT_TRUE(frame.checksumValid);
+        }
+    }
+
     TEST(LoopbackGameServerTest, StopsByItselfAtItsBounds)
     {
         ServerOptions quiet;

@@ -310,6 +310,93 @@ NavTileDescription BridgeOverFloorTile(int32_t tileX, int32_t tileZ, float width
     return tile;
 }
 
+namespace
+{
+    bool CellPresent(const std::vector<std::string>& rows, int ix, int iz)
+    {
+        if (iz < 0 || iz >= int(rows.size()) || ix < 0 || ix >= int(rows[size_t(iz)].size()))
+            return false;
+        const char c = rows[size_t(iz)][size_t(ix)];
+        return c != ' ' && c != '.';
+    }
+
+    uint8_t CellArea(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return uint8_t(c - '0');
+        if (c >= 'a' && c <= 'v')
+            return uint8_t(10 + (c - 'a'));
+        return 0;
+    }
+
+    int CellGridColumns(const std::vector<std::string>& rows)
+    {
+        size_t columns = 0;
+        for (const std::string& row : rows)
+            columns = std::max(columns, row.size());
+        return int(columns);
+    }
+}  // namespace
+
+int CellGridPolygon(const std::vector<std::string>& rows, int ix, int iz)
+{
+    if (!CellPresent(rows, ix, iz))
+        return -1;
+    int index = 0;
+    for (int z = 0; z < int(rows.size()); ++z)
+        for (int x = 0; x < int(rows[size_t(z)].size()); ++x)
+        {
+            if (x == ix && z == iz)
+                return index;
+            if (CellPresent(rows, x, z))
+                ++index;
+        }
+    return -1;
+}
+
+float CellGridTileWidth(float cell, const std::vector<std::string>& rows)
+{
+    return cell * float(std::max(CellGridColumns(rows), int(rows.size())));
+}
+
+NavTileDescription CellGridTile(int32_t tileX, int32_t tileZ, float cell, const std::vector<std::string>& rows, HeightPlane heights, bool bvTree)
+{
+    NavTileDescription tile;
+    tile.tileX = tileX;
+    tile.tileZ = tileZ;
+    tile.bvTree = bvTree;
+    const int columns = CellGridColumns(rows);
+    const int rowCount = int(rows.size());
+    const float width = CellGridTileWidth(cell, rows);
+    const float x0 = float(tileX) * width, z0 = float(tileZ) * width;
+    for (int iz = 0; iz <= rowCount; ++iz)
+        for (int ix = 0; ix <= columns; ++ix)
+        {
+            const float x = x0 + float(ix) * cell, z = z0 + float(iz) * cell;
+            tile.vertices.push_back(Vector3f(x, heights.At(x, z), z));
+        }
+    auto vertex = [columns](int ix, int iz) { return uint16_t(iz * (columns + 1) + ix); };
+    // An edge to a present cell is linked; one on the tile's outline faces the border.
+    auto edge = [&](int ix, int iz, int nx, int nz, int side) -> uint16_t {
+        if (CellPresent(rows, nx, nz))
+            return InternalEdge(CellGridPolygon(rows, nx, nz));
+        const bool outline = (side == 4 && ix == 0) || (side == 0 && ix == columns - 1) || (side == 6 && iz == 0) || (side == 2 && iz == rowCount - 1);
+        return outline ? BorderEdge(side) : uint16_t(0);
+    };
+    for (int iz = 0; iz < rowCount; ++iz)
+        for (int ix = 0; ix < columns; ++ix)
+        {
+            if (!CellPresent(rows, ix, iz))
+                continue;
+            NavTilePolygon p;
+            p.vertices = {vertex(ix, iz), vertex(ix, iz + 1), vertex(ix + 1, iz + 1), vertex(ix + 1, iz)};
+            p.neighbours = {edge(ix, iz, ix - 1, iz, 4), edge(ix, iz, ix, iz + 1, 2), edge(ix, iz, ix + 1, iz, 0), edge(ix, iz, ix, iz - 1, 6)};
+            p.area = CellArea(rows[size_t(iz)][size_t(ix)]);
+            tile.polygons.push_back(p);
+        }
+    return tile;
+}
+
 NavMeshBuildSettings SettingsForTileWidth(float width, int32_t agentTypeID, int32_t tileSize)
 {
     NavMeshBuildSettings settings;

@@ -3,7 +3,7 @@
 // benchmarks and fuzz seeds from a small description, field by field in native or the
 // other byte order, so that it checks the store's reading rather than sharing its code.
 // Helpers make the usual shapes: quad tiles and grids of them, a border split on one side,
-// tiles at different heights, a bridge over a floor.
+// tiles at different heights, a bridge over a floor, tiles drawn as rows of cells.
 //
 // Polygons are wound clockwise seen from above (+y): for a square cell (x0, z0)-(x1, z1)
 // the vertices (x0, z0), (x0, z1), (x1, z1), (x1, z0), so that edge 0 faces -x, edge 1 +z,
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
@@ -80,6 +81,18 @@ namespace navtest
     // A floor polygon (0) over the whole tile at floorY and a bridge polygon (1) over its
     // middle third along x at bridgeY, not linked to each other.
     NavTileDescription BridgeOverFloorTile(int32_t tileX, int32_t tileZ, float width, float floorY, float bridgeY, bool bvTree = true);
+
+    // A tile drawn as rows of square cells: rows[iz][ix] is the cell at x = x0 + ix * cell,
+    // z = z0 + iz * cell, with (x0, z0) = (tileX, tileZ) times the tile width (the longer
+    // side). ' ' or '.' is no polygon, '#' a polygon of area 0, '0'-'9' and 'a'-'v' one of
+    // that area (10-31). Polygons are numbered row by row; neighbouring cells are linked,
+    // cells on the tile's outline get border edges, the others solid ones.
+    NavTileDescription CellGridTile(int32_t tileX, int32_t tileZ, float cell, const std::vector<std::string>& rows, HeightPlane heights = {},
+                                    bool bvTree = true);
+    // The width of the tile CellGridTile makes of these rows.
+    float CellGridTileWidth(float cell, const std::vector<std::string>& rows);
+    // The polygon index of cell (ix, iz), -1 where there is none.
+    int CellGridPolygon(const std::vector<std::string>& rows, int ix, int iz);
 
     // Build settings whose tiles are width wide: tileSize cells of width / tileSize (the
     // border tolerance); a power of two keeps tileSize * cellSize exactly width.

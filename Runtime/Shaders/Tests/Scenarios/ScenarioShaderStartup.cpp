@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancingProps.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderStaticState.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -50,6 +52,17 @@ namespace
         }
     };
     EarlyNames s_Early;
+
+    // Live blocks of every engine heap, the new/delete layer's included.
+    int LiveAllocations()
+    {
+        MemoryManager& manager = GetMemoryManager();
+        int count = manager.GetNewDeleteAllocator() != nullptr ? manager.GetNewDeleteAllocator()->GetAllocationCount() : 0;
+        for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+            if (BaseAllocator* allocator = manager.GetAllocator(i))
+                count += allocator->GetAllocationCount();
+        return count;
+    }
 }
 
 int main()
@@ -63,6 +76,12 @@ int main()
     Check(Pictrix::GetPassTypeShaderTag(4) == 0, "and so do pass types");
 
     ExecuteInitializations();
+
+    // The first lookup of an old shader name makes nothing that would outlive the heaps.
+    const int before = LiveAllocations();
+    const char* renamed = GetAlternativeShaderName("Transparent/Cutout/Diffuse");
+    Check(renamed != nullptr && strcmp(renamed, "Legacy Shaders/Transparent/Cutout/Diffuse") == 0, "old names find their new ones");
+    Check(LiveAllocations() == before, "the old-name table allocates nothing");
 
     Check(AreFastPropertyNamesInitialized(), "the registrar builds the name table");
     Check(PropertyNameToIndex("") == 0, "\"\" owns user id 0");

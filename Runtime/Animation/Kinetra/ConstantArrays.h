@@ -1,0 +1,358 @@
+#pragma once
+// [SECTION] Constants through allocators, and the stored forms of their links and arrays.
+// For the units that transfer constant records (heavy: includes the transfer kinds).
+//
+// Shapes (a record's fields, in its declaration order):
+//   OffsetPtr<T> field     transfer.Transfer(m_Skeleton, "m_Skeleton")
+//       "OffsetPtr" with child "data" of T's type; binary: T's fields in its place. A null
+//       pointer gets a default T from the transfer's allocator before it is read or written
+//       (a writer without allocator writes a default T without linking it).
+//   counted array          TransferConstantArray(transfer, m_Values, m_Count, "m_Values")
+//       a uint32 count and an OffsetPtr to count elements; "vector" with "Array" ("size",
+//       "data"); binary: int32 count, then the elements. A read gives new storage (the old
+//       block stays in its allocator); the count is only written when the field is read.
+//   fixed-capacity array   TransferStaticArray(transfer, m_Index, "m_Index")
+//       N elements inline; "staticvector" with "Array"; binary: int32 count then that many
+//       elements; the writer stores N. A read stores at most N elements (the rest of the
+//       stream's elements are skipped) and answers how many it stored.
+//   blob root of an asset  TransferConstantBlob(transfer, blobAllocator, m_Root, "m_Root", m_Size, "m_Size")
+//       the size ("unsigned int"), then the root record. A reader or writer without a root
+//       reserves the size (a reader at most the bytes left in its stream) in the asset's
+//       chained allocator and creates a default root; the allocator is the transfer's while
+//       the blob is transferred. The tree is made from a default root; the remap skips it.
+//
+// Stored counts are outside input: count × stored element size must fit the bytes left
+// before anything is allocated. A refused count, a missing allocator or a null allocation
+// fails the reader as any read past its range does (the corruption message, zeros from then
+// on) and leaves count 0 and a null pointer. The persistent-reference remap visits nothing.
+
+#include <new>
+#include <type_traits>
+#include <stdint.h>
+#include <string.h>
+
+#include "Runtime/Animation/Kinetra/OffsetPtr.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/KinetraAllocator.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
+
+namespace kinetra
+{
+    // [SECTION] Creation
+    // A default record, or null.
+    template<class T>
+    T* NewConstant(memory::Allocator& allocator)
+    {
+        void* storage = allocator.Allocate(sizeof(T), alignof(T));
+        return storage != nullptr ? new (storage) T() : nullptr;
+    }
+
+    // count fresh elements (values zero, records default-constructed), or null; the caller
+    // keeps 0 for no storage.
+    template<class T>
+    T* NewConstantArray(memory::Allocator& allocator, uint32_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        void* storage = allocator.Allocate((size_t)count * sizeof(T), alignof(T));
+        if (storage == nullptr)
+            return nullptr;
+        T* elements = static_cast<T*>(storage);
+        if constexpr (std::is_arithmetic_v<T>)
+            memset(elements, 0, (size_t)count * sizeof(T));
+        else
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                new (&elements[i]) T();
+        }
+        return elements;
+    }
+
+    // The size an element takes at least in the binary stream.
+    template<class T>
+    constexpr size_t StoredElementSize()
+    {
+        return SerializeTraits<T>::kMinimumByteSize > 0 ? SerializeTraits<T>::kMinimumByteSize : 1;
+    }
+
+    // [SECTION] Read failures
+    template<class TransferFunction>
+    void FailConstantRead(TransferFunction& transfer)
+    {
+        transfer.GetCachedReader().CheckReadLength(UINT64_MAX);
+    }
+
+    template<class TransferFunction>
+    memory::Allocator* ConstantReadAllocator(TransferFunction& transfer)
+    {
+        memory::Allocator* allocator = transfer.GetAllocator();
+        if (allocator == nullptr)
+        {
+            ErrorString("An animation constant is read without an allocator on the transfer");
+            FailConstantRead(transfer);
+        }
+        return allocator;
+    }
+
+    // [SECTION] OffsetPtr fields (OffsetPtr<T>::Transfer comes here)
+    template<class T, class TransferFunction>
+    void TransferOffsetTarget(OffsetPtr<T>& pointer, TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::IsRemapPPtrTransfer())
+            return;
+        else if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            if (T* target = pointer.Get())
+                transfer.Transfer(*target, "data");
+            else
+            {
+                T scratch;
+                transfer.Transfer(scratch, "data");
+            }
+        }
+        else if constexpr (TransferFunction::IsReading())
+        {
+            T* target = pointer.Get();
+            if (target == nullptr)
+            {
+                memory::Allocator* allocator = ConstantReadAllocator(transfer);
+                if (allocator == nullptr)
+                    return;
+                target = NewConstant<T>(*allocator);
+                if (target == nullptr)
+                {
+                    FailConstantRead(transfer);
+                    return;
+                }
+                pointer.Set(target);
+            }
+            transfer.Transfer(*target, "data");
+        }
+        else
+        {
+            T* target = pointer.Get();
+            if (target == nullptr && transfer.GetAllocator() != nullptr)
+            {
+                target = NewConstant<T>(*transfer.GetAllocator());
+                pointer.Set(target);
+            }
+            if (target != nullptr)
+                transfer.Transfer(*target, "data");
+            else
+            {
+                T scratch;
+                transfer.Transfer(scratch, "data");
+            }
+        }
+    }
+
+    // [SECTION] Counted arrays
+    template<class T, class TransferFunction>
+    void TransferConstantArray(TransferFunction& transfer, OffsetPtr<T>& data, uint32_t& count, const char* name)
+    {
+        if constexpr (TransferFunction::IsRemapPPtrTransfer())
+            return;
+        else if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            transfer.BeginTransfer(name, "vector", &data, kNoMetaFlags);
+            transfer.BeginArrayTransfer("Array", "Array", &count, kNoMetaFlags);
+            T element{};
+            transfer.Transfer(element, "data");
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else if constexpr (TransferFunction::IsConvertingRead())
+        {
+            ConversionFunction converter = nullptr;
+            const int found = transfer.BeginTransfer(name, "vector", &converter);
+            if (found == kStoredFieldMissing)
+                return;
+            int32_t stored = (int32_t)count;
+            if (found < 0 || !transfer.BeginArrayTransfer("Array", "Array", stored))
+            {
+                transfer.EndTransfer();  // another stored type: nothing converts to an array
+                return;
+            }
+            count = 0;
+            data.Set(nullptr);
+            if (stored > 0)
+            {
+                memory::Allocator* allocator = ConstantReadAllocator(transfer);
+                T* elements = allocator != nullptr ? NewConstantArray<T>(*allocator, (uint32_t)stored) : nullptr;
+                if (elements == nullptr)
+                {
+                    if (allocator != nullptr)
+                        FailConstantRead(transfer);
+                }
+                else
+                {
+                    data.Set(elements);
+                    count = (uint32_t)stored;
+                    for (int32_t i = 0; i < stored; ++i)
+                        transfer.Transfer(elements[i], "data");
+                }
+            }
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+        }
+        else if constexpr (TransferFunction::IsReading())
+        {
+            int32_t stored = 0;
+            transfer.TransferBasicData(stored);
+            count = 0;
+            data.Set(nullptr);
+            CachedReader& reader = transfer.GetCachedReader();
+            if (stored <= 0)
+            {
+                if (stored < 0)
+                    FailConstantRead(transfer);
+                return;
+            }
+            if (!reader.CheckReadLength((uint64_t)stored * StoredElementSize<T>()))
+                return;
+            memory::Allocator* allocator = ConstantReadAllocator(transfer);
+            if (allocator == nullptr)
+                return;
+            T* elements = NewConstantArray<T>(*allocator, (uint32_t)stored);
+            if (elements == nullptr)
+            {
+                FailConstantRead(transfer);
+                return;
+            }
+            data.Set(elements);
+            count = (uint32_t)stored;
+            if constexpr (std::is_arithmetic_v<T> && !__is_same(T, bool))
+            {
+                reader.ReadDirect(elements, (size_t)stored * sizeof(T));
+                if (transfer.ConvertEndianess())
+                {
+                    for (int32_t i = 0; i < stored; ++i)
+                        SwapEndianBytes(elements[i]);
+                }
+            }
+            else
+            {
+                for (int32_t i = 0; i < stored; ++i)
+                    transfer.Transfer(elements[i], "data");
+            }
+        }
+        else
+        {
+            T* elements = data.Get();
+            int32_t stored = elements != nullptr ? (int32_t)count : 0;
+            transfer.TransferBasicData(stored);
+            for (int32_t i = 0; i < stored; ++i)
+                transfer.Transfer(elements[i], "data");
+        }
+    }
+
+    // [SECTION] Fixed-capacity arrays
+    template<class T, uint32_t N, class TransferFunction>
+    uint32_t TransferStaticArray(TransferFunction& transfer, T (&elements)[N], const char* name)
+    {
+        static_assert(std::is_arithmetic_v<T> && !__is_same(T, bool), "fixed-capacity arrays hold 4-byte values");
+        if constexpr (TransferFunction::IsRemapPPtrTransfer())
+            return N;
+        else if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            transfer.BeginTransfer(name, "staticvector", elements, kNoMetaFlags);
+            transfer.BeginArrayTransfer("Array", "Array", nullptr, kNoMetaFlags);
+            T element = T();
+            transfer.Transfer(element, "data");
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+            return N;
+        }
+        else if constexpr (TransferFunction::IsConvertingRead())
+        {
+            ConversionFunction converter = nullptr;
+            const int found = transfer.BeginTransfer(name, "staticvector", &converter);
+            if (found == kStoredFieldMissing)
+                return N;
+            int32_t stored = (int32_t)N;
+            if (found < 0 || !transfer.BeginArrayTransfer("Array", "Array", stored))
+            {
+                transfer.EndTransfer();
+                return N;
+            }
+            const uint32_t kept = stored <= 0 ? 0u : (uint32_t)stored < N ? (uint32_t)stored : N;
+            for (uint32_t i = 0; i < kept; ++i)
+                transfer.Transfer(elements[i], "data");
+            transfer.EndArrayTransfer();
+            transfer.EndTransfer();
+            return kept;
+        }
+        else if constexpr (TransferFunction::IsReading())
+        {
+            int32_t stored = 0;
+            transfer.TransferBasicData(stored);
+            CachedReader& reader = transfer.GetCachedReader();
+            if (stored < 0)
+            {
+                FailConstantRead(transfer);
+                return 0;
+            }
+            if (!reader.CheckReadLength((uint64_t)stored * sizeof(T)))
+                return 0;
+            const uint32_t kept = (uint32_t)stored < N ? (uint32_t)stored : N;
+            for (uint32_t i = 0; i < kept; ++i)
+                transfer.TransferBasicData(elements[i]);
+            reader.Skip((int64_t)((uint32_t)stored - kept) * (int64_t)sizeof(T));
+            return kept;
+        }
+        else
+        {
+            int32_t stored = (int32_t)N;
+            transfer.TransferBasicData(stored);
+            for (uint32_t i = 0; i < N; ++i)
+                transfer.TransferBasicData(elements[i]);
+            return N;
+        }
+    }
+
+    // [SECTION] Blob roots
+    template<class T, class TransferFunction>
+    void TransferConstantBlob(TransferFunction& transfer, memory::ChainedAllocator& allocator, T*& root,
+                              const char* rootName, uint32_t& size, const char* sizeName)
+    {
+        if constexpr (TransferFunction::IsRemapPPtrTransfer())
+            return;
+        else if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            transfer.Transfer(size, sizeName);
+            T scratch;
+            transfer.Transfer(scratch, rootName);
+        }
+        else
+        {
+            memory::Allocator* previous = transfer.GetAllocator();
+            transfer.SetAllocator(&allocator);
+            transfer.Transfer(size, sizeName);
+            if (root == nullptr)
+            {
+                uint64_t reserve = size;
+                if constexpr (TransferFunction::IsReading())
+                {
+                    const uint64_t left = transfer.GetCachedReader().GetBytesLeft();
+                    reserve = reserve < left ? reserve : left;
+                }
+                allocator.Reserve((size_t)reserve);
+                root = NewConstant<T>(allocator);
+            }
+            if (root != nullptr)
+                transfer.Transfer(*root, rootName);
+            else if constexpr (TransferFunction::IsReading())
+                FailConstantRead(transfer);
+            else
+            {
+                T scratch;
+                transfer.Transfer(scratch, rootName);
+            }
+            transfer.SetAllocator(previous);
+        }
+    }
+}

@@ -1,0 +1,690 @@
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+
+#include <new>
+#include <string.h>
+
+#include "Runtime/Core/Memory/KinetraAllocator.h"
+
+namespace kinetra
+{
+    namespace
+    {
+        struct ValueCounts
+        {
+            uint32_t position = 0, quaternion = 0, scale = 0, floats = 0, ints = 0, bools = 0;
+        };
+
+        ValueCounts CountValueTypes(const ValueArrayConstant& constant)
+        {
+            ValueCounts counts;
+            const ValueConstant* entries = constant.m_ValueArray.Get();
+            for (uint32_t i = 0; i < constant.m_Count; ++i)
+            {
+                switch (entries[i].m_Type)
+                {
+                    case kValueTypePosition: ++counts.position; break;
+                    case kValueTypeQuaternion: ++counts.quaternion; break;
+                    case kValueTypeScale: ++counts.scale; break;
+                    case kValueTypeFloat: ++counts.floats; break;
+                    case kValueTypeInt: ++counts.ints; break;
+                    case kValueTypeBool:
+                    case kValueTypeTrigger: ++counts.bools; break;
+                    default: break;  // 2, 5 and unknown codes occupy no slot
+                }
+            }
+            return counts;
+        }
+
+        inline uint32_t ValueMin(uint32_t a, uint32_t b) { return a < b ? a : b; }
+        inline uint32_t ValueMin(uint32_t a, uint32_t b, uint32_t c) { return ValueMin(ValueMin(a, b), c); }
+
+        void FillValueVectors(float4* values, uint32_t count, const float4& pattern)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                values[i] = pattern;
+        }
+
+        // The five masked lists of a mask, in block order.
+        struct ValueMaskLists
+        {
+            uint8_t* flags[5];
+            uint32_t counts[5];
+        };
+        ValueMaskLists ValueMaskListsOf(const ValueArrayMask& mask)
+        {
+            return ValueMaskLists{{mask.m_PositionValues.Get(), mask.m_QuaternionValues.Get(), mask.m_ScaleValues.Get(),
+                              mask.m_FloatValues.Get(), mask.m_IntValues.Get()},
+                             {mask.m_PositionCount, mask.m_QuaternionCount, mask.m_ScaleCount, mask.m_FloatCount,
+                              mask.m_IntCount}};
+        }
+
+        // One element of the list the type selects, between two arrays.
+        void CopyBoundValue(uint32_t type, const ValueArray& source, uint32_t sourceIndex, ValueArray& destination,
+                            uint32_t destinationIndex)
+        {
+            switch (type)
+            {
+                case kValueTypePosition:
+                    if (sourceIndex < source.m_PositionCount && destinationIndex < destination.m_PositionCount)
+                        destination.m_PositionValues[destinationIndex] = source.m_PositionValues[sourceIndex];
+                    break;
+                case kValueTypeQuaternion:
+                    if (sourceIndex < source.m_QuaternionCount && destinationIndex < destination.m_QuaternionCount)
+                        destination.m_QuaternionValues[destinationIndex] = source.m_QuaternionValues[sourceIndex];
+                    break;
+                case kValueTypeScale:
+                    if (sourceIndex < source.m_ScaleCount && destinationIndex < destination.m_ScaleCount)
+                        destination.m_ScaleValues[destinationIndex] = source.m_ScaleValues[sourceIndex];
+                    break;
+                case kValueTypeFloat:
+                    if (sourceIndex < source.m_FloatCount && destinationIndex < destination.m_FloatCount)
+                        destination.m_FloatValues[destinationIndex] = source.m_FloatValues[sourceIndex];
+                    break;
+                case kValueTypeInt:
+                    if (sourceIndex < source.m_IntCount && destinationIndex < destination.m_IntCount)
+                        destination.m_IntValues[destinationIndex] = source.m_IntValues[sourceIndex];
+                    break;
+                case kValueTypeBool:
+                case kValueTypeTrigger:
+                    if (sourceIndex < source.m_BoolCount && destinationIndex < destination.m_BoolCount)
+                        destination.m_BoolValues[destinationIndex] = source.m_BoolValues[sourceIndex];
+                    break;
+                default: break;
+            }
+        }
+
+        void CopyBoundEntry(const ValueConstant& from, const ValueArray& source, const ValueConstant& to, ValueArray& destination)
+        {
+            if (from.m_Type == to.m_Type)
+                CopyBoundValue(to.m_Type, source, from.m_Index, destination, to.m_Index);
+        }
+    }
+
+    // [SECTION] Constants
+    ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memory::Allocator& allocator)
+    {
+        void* header = allocator.Allocate(sizeof(ValueArrayConstant), alignof(ValueArrayConstant));
+        if (header == nullptr)
+            return nullptr;
+        ValueArrayConstant* constant = new (header) ValueArrayConstant();
+        if (count == 0)
+            return constant;
+        void* storage = allocator.Allocate((size_t)count * sizeof(ValueConstant), alignof(ValueConstant));
+        if (storage == nullptr)
+        {
+            allocator.Deallocate(header);
+            return nullptr;
+        }
+        ValueConstant* entries = static_cast<ValueConstant*>(storage);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            new (&entries[i]) ValueConstant();
+            entries[i].m_Type = type;
+            entries[i].m_Index = i;
+        }
+        constant->m_ValueArray.Set(entries);
+        constant->m_Count = count;
+        return constant;
+    }
+
+    ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count, memory::Allocator& allocator)
+    {
+        count = ValueMin(count, source.m_Count);
+        ValueArrayConstant* constant = CreateValueArrayConstant(kValueTypeUnset, count, allocator);
+        if (constant != nullptr && count != 0)
+            memcpy(constant->m_ValueArray.Get(), source.m_ValueArray.Get(), (size_t)count * sizeof(ValueConstant));
+        return constant;
+    }
+
+    void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::Allocator& allocator)
+    {
+        if (constant == nullptr)
+            return;
+        if (ValueConstant* entries = constant->m_ValueArray.Get())
+            allocator.Deallocate(entries);
+        allocator.Deallocate(constant);
+    }
+
+    int32_t FindValueByID(const ValueArrayConstant* constant, uint32_t id)
+    {
+        if (constant == nullptr)
+            return -1;
+        const ValueConstant* entries = constant->m_ValueArray.Get();
+        for (uint32_t i = 0; i < constant->m_Count; ++i)
+        {
+            if (entries[i].m_ID == id)
+                return (int32_t)i;
+        }
+        return -1;
+    }
+
+    // [SECTION] Arrays, masks, weights
+    ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
+    {
+        const ValueCounts n = CountValueTypes(constant);
+        const size_t vectors = (size_t)n.position + n.quaternion + n.scale;
+        const size_t size = sizeof(ValueArray) + vectors * sizeof(float4) + ((size_t)n.floats + n.ints) * 4 + n.bools;
+        void* block = allocator.Allocate(size, 64);
+        if (block == nullptr)
+            return nullptr;
+        memory::InPlaceAllocator place(block, size);
+        ValueArray* values = new (place.Allocate(sizeof(ValueArray), 8)) ValueArray();
+        float4* positions = n.position ? static_cast<float4*>(place.Allocate(n.position * sizeof(float4), 16)) : nullptr;
+        float4* quaternions = n.quaternion ? static_cast<float4*>(place.Allocate(n.quaternion * sizeof(float4), 16)) : nullptr;
+        float4* scales = n.scale ? static_cast<float4*>(place.Allocate(n.scale * sizeof(float4), 16)) : nullptr;
+        float* floats = n.floats ? static_cast<float*>(place.Allocate(n.floats * sizeof(float), 4)) : nullptr;
+        int32_t* ints = n.ints ? static_cast<int32_t*>(place.Allocate(n.ints * sizeof(int32_t), 4)) : nullptr;
+        uint8_t* bools = n.bools ? static_cast<uint8_t*>(place.Allocate(n.bools, 1)) : nullptr;
+        values->m_PositionCount = n.position;
+        values->m_PositionValues.Set(positions);
+        values->m_QuaternionCount = n.quaternion;
+        values->m_QuaternionValues.Set(quaternions);
+        values->m_ScaleCount = n.scale;
+        values->m_ScaleValues.Set(scales);
+        values->m_FloatCount = n.floats;
+        values->m_FloatValues.Set(floats);
+        values->m_IntCount = n.ints;
+        values->m_IntValues.Set(ints);
+        values->m_BoolCount = n.bools;
+        values->m_BoolValues.Set(bools);
+        FillValueVectors(positions, n.position, float4(0.0f, 0.0f, 0.0f, 0.0f));
+        FillValueVectors(quaternions, n.quaternion, float4(0.0f, 0.0f, 0.0f, 1.0f));
+        FillValueVectors(scales, n.scale, float4(1.0f, 1.0f, 1.0f, 0.0f));
+        if (floats != nullptr)
+            memset(floats, 0, n.floats * sizeof(float));
+        if (ints != nullptr)
+            memset(ints, 0, n.ints * sizeof(int32_t));
+        if (bools != nullptr)
+            memset(bools, 0, n.bools);
+        return values;
+    }
+
+    void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
+    {
+        if (values != nullptr)
+            allocator.Deallocate(values);
+    }
+
+    ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
+    {
+        void* header = allocator.Allocate(sizeof(ValueArrayMask), 8);
+        if (header == nullptr)
+            return nullptr;
+        ValueArrayMask* mask = new (header) ValueArrayMask();
+        const ValueCounts n = CountValueTypes(constant);
+        const size_t total = (size_t)n.position + n.quaternion + n.scale + n.floats + n.ints;
+        if (total == 0)
+            return mask;
+        uint8_t* flags = static_cast<uint8_t*>(allocator.Allocate(total, 1));
+        if (flags == nullptr)
+        {
+            allocator.Deallocate(header);
+            return nullptr;
+        }
+        memset(flags, 0, total);
+        mask->m_PositionCount = n.position;
+        mask->m_PositionValues.Set(flags);
+        mask->m_QuaternionCount = n.quaternion;
+        mask->m_QuaternionValues.Set(flags + n.position);
+        mask->m_ScaleCount = n.scale;
+        mask->m_ScaleValues.Set(flags + n.position + n.quaternion);
+        mask->m_FloatCount = n.floats;
+        mask->m_FloatValues.Set(flags + n.position + n.quaternion + n.scale);
+        mask->m_IntCount = n.ints;
+        mask->m_IntValues.Set(flags + n.position + n.quaternion + n.scale + n.floats);
+        return mask;
+    }
+
+    void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
+    {
+        if (mask == nullptr)
+            return;
+        if (uint8_t* flags = mask->m_PositionValues.Get())
+            allocator.Deallocate(flags);
+        allocator.Deallocate(mask);
+    }
+
+    ValueArrayWeights* CreateValueArrayWeights(const ValueArrayConstant& constant, memory::Allocator& allocator)
+    {
+        void* header = allocator.Allocate(sizeof(ValueArrayWeights), 8);
+        if (header == nullptr)
+            return nullptr;
+        ValueArrayWeights* weights = new (header) ValueArrayWeights();
+        const ValueCounts n = CountValueTypes(constant);
+        const size_t total = (size_t)n.position + n.quaternion + n.scale + n.floats + n.ints;
+        if (total == 0)
+            return weights;
+        float* block = static_cast<float*>(allocator.Allocate(total * sizeof(float), 4));
+        if (block == nullptr)
+        {
+            allocator.Deallocate(header);
+            return nullptr;
+        }
+        memset(block, 0, total * sizeof(float));
+        weights->m_PositionCount = n.position;
+        weights->m_PositionValues.Set(block);
+        weights->m_QuaternionCount = n.quaternion;
+        weights->m_QuaternionValues.Set(block + n.position);
+        weights->m_ScaleCount = n.scale;
+        weights->m_ScaleValues.Set(block + n.position + n.quaternion);
+        weights->m_FloatCount = n.floats;
+        weights->m_FloatValues.Set(block + n.position + n.quaternion + n.scale);
+        weights->m_IntCount = n.ints;
+        weights->m_IntValues.Set(block + n.position + n.quaternion + n.scale + n.floats);
+        return weights;
+    }
+
+    void DestroyValueArrayWeights(ValueArrayWeights* weights, memory::Allocator& allocator)
+    {
+        if (weights == nullptr)
+            return;
+        if (float* block = weights->m_PositionValues.Get())
+            allocator.Deallocate(block);
+        allocator.Deallocate(weights);
+    }
+
+    void FillValueArrayWeights(ValueArrayWeights& weights, float weight)
+    {
+        float* lists[5] = {weights.m_PositionValues.Get(), weights.m_QuaternionValues.Get(), weights.m_ScaleValues.Get(),
+                           weights.m_IntValues.Get(), weights.m_FloatValues.Get()};
+        const uint32_t counts[5] = {weights.m_PositionCount, weights.m_QuaternionCount, weights.m_ScaleCount,
+                                    weights.m_IntCount, weights.m_FloatCount};
+        for (int l = 0; l < 5; ++l)
+        {
+            for (uint32_t i = 0; i < counts[l]; ++i)
+                lists[l][i] = weight;
+        }
+    }
+
+    void FillMask(ValueArrayMask& mask, uint8_t flag)
+    {
+        const ValueMaskLists lists = ValueMaskListsOf(mask);
+        for (int l = 0; l < 5; ++l)
+        {
+            if (lists.counts[l] != 0)
+                memset(lists.flags[l], flag, lists.counts[l]);
+        }
+    }
+
+    void ClearMask(ValueArrayMask& mask)
+    {
+        FillMask(mask, 0);
+    }
+
+    void CopyMask(ValueArrayMask& destination, const ValueArrayMask& source)
+    {
+        const ValueMaskLists to = ValueMaskListsOf(destination), from = ValueMaskListsOf(source);
+        for (int l = 0; l < 5; ++l)
+        {
+            const uint32_t n = ValueMin(to.counts[l], from.counts[l]);
+            if (n != 0)
+                memcpy(to.flags[l], from.flags[l], n);
+        }
+    }
+
+    void IntersectMask(ValueArrayMask& destination, const ValueArrayMask& other)
+    {
+        const ValueMaskLists to = ValueMaskListsOf(destination), with = ValueMaskListsOf(other);
+        for (int l = 0; l < 5; ++l)
+        {
+            const uint32_t n = ValueMin(to.counts[l], with.counts[l]);
+            for (uint32_t i = 0; i < n; ++i)
+                to.flags[l][i] = to.flags[l][i] & with.flags[l][i];
+            for (uint32_t i = n; i < to.counts[l]; ++i)
+                to.flags[l][i] = 0;
+        }
+    }
+
+    void InvertMask(ValueArrayMask& mask)
+    {
+        const ValueMaskLists lists = ValueMaskListsOf(mask);
+        for (int l = 0; l < 5; ++l)
+        {
+            for (uint32_t i = 0; i < lists.counts[l]; ++i)
+                lists.flags[l][i] = lists.flags[l][i] ? 0 : 1;
+        }
+    }
+
+    // [SECTION] Copies
+    void CopyValues(const ValueArray& source, ValueArray& destination)
+    {
+        const uint32_t positions = ValueMin(source.m_PositionCount, destination.m_PositionCount);
+        const uint32_t quaternions = ValueMin(source.m_QuaternionCount, destination.m_QuaternionCount);
+        const uint32_t scales = ValueMin(source.m_ScaleCount, destination.m_ScaleCount);
+        const uint32_t floats = ValueMin(source.m_FloatCount, destination.m_FloatCount);
+        const uint32_t ints = ValueMin(source.m_IntCount, destination.m_IntCount);
+        const uint32_t bools = ValueMin(source.m_BoolCount, destination.m_BoolCount);
+        if (positions)
+            memcpy(destination.m_PositionValues.Get(), source.m_PositionValues.Get(), positions * sizeof(float4));
+        if (quaternions)
+            memcpy(destination.m_QuaternionValues.Get(), source.m_QuaternionValues.Get(), quaternions * sizeof(float4));
+        if (scales)
+            memcpy(destination.m_ScaleValues.Get(), source.m_ScaleValues.Get(), scales * sizeof(float4));
+        if (floats)
+            memcpy(destination.m_FloatValues.Get(), source.m_FloatValues.Get(), floats * sizeof(float));
+        if (ints)
+            memcpy(destination.m_IntValues.Get(), source.m_IntValues.Get(), ints * sizeof(int32_t));
+        if (bools)
+            memcpy(destination.m_BoolValues.Get(), source.m_BoolValues.Get(), bools);
+    }
+
+    void CopyMaskedValues(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
+    {
+        uint32_t n = ValueMin(source.m_PositionCount, destination.m_PositionCount, mask.m_PositionCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_PositionValues[i])
+                destination.m_PositionValues[i] = source.m_PositionValues[i];
+        n = ValueMin(source.m_QuaternionCount, destination.m_QuaternionCount, mask.m_QuaternionCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_QuaternionValues[i])
+                destination.m_QuaternionValues[i] = source.m_QuaternionValues[i];
+        n = ValueMin(source.m_ScaleCount, destination.m_ScaleCount, mask.m_ScaleCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_ScaleValues[i])
+                destination.m_ScaleValues[i] = source.m_ScaleValues[i];
+        n = ValueMin(source.m_FloatCount, destination.m_FloatCount, mask.m_FloatCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_FloatValues[i])
+                destination.m_FloatValues[i] = source.m_FloatValues[i];
+        n = ValueMin(source.m_IntCount, destination.m_IntCount, mask.m_IntCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_IntValues[i])
+                destination.m_IntValues[i] = source.m_IntValues[i];
+    }
+
+    void PullValuesByBinding(const ValueArrayConstant& sourceConstant, const ValueArray& source,
+                             const ValueArrayConstant& destinationConstant, ValueArray& destination, const int32_t* map)
+    {
+        const ValueConstant* from = sourceConstant.m_ValueArray.Get();
+        const ValueConstant* to = destinationConstant.m_ValueArray.Get();
+        for (int32_t i = 0; i < (int32_t)destinationConstant.m_Count; ++i)
+        {
+            const int32_t s = map[i];
+            if (s >= 0 && (uint32_t)s < sourceConstant.m_Count)
+                CopyBoundEntry(from[s], source, to[i], destination);
+        }
+    }
+
+    void PushValuesByBinding(const ValueArrayConstant& sourceConstant, const ValueArray& source,
+                             const ValueArrayConstant& destinationConstant, ValueArray& destination, const int32_t* map)
+    {
+        const ValueConstant* from = sourceConstant.m_ValueArray.Get();
+        const ValueConstant* to = destinationConstant.m_ValueArray.Get();
+        for (uint32_t i = 0; i < sourceConstant.m_Count; ++i)
+        {
+            const int32_t d = map[i];
+            if (d >= 0 && (uint32_t)d < destinationConstant.m_Count)
+                CopyBoundEntry(from[i], source, to[d], destination);
+        }
+    }
+
+    // [SECTION] Mixing
+    namespace
+    {
+        void AccumulateValueVectors(float4* sum, float* weights, uint8_t* written, const float4* input, const uint8_t* inputMask,
+                               uint32_t count, float weight, bool rotations)
+        {
+            using namespace math;
+            const v4 w = Splat(weight);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (!inputMask[i])
+                    continue;
+                if (!written[i])
+                {
+                    weights[i] = 0.0f;
+                    sum[i] = float4(0.0f, 0.0f, 0.0f, 0.0f);
+                    written[i] = 1;
+                }
+                weights[i] += weight;
+                const v4 s = Load(sum[i]);
+                const v4 in = rotations ? TowardsHemisphere(Load(input[i]), s) : Load(input[i]);
+                Store(sum[i], Add(s, Mul(w, in)));
+            }
+        }
+
+        void FinishValueVectors(float4* sum, const float* weights, const uint8_t* written, const float4* defaults,
+                                uint32_t defaultsCount, uint32_t count, bool rotations)
+        {
+            using namespace math;
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (!written[i])
+                    continue;
+                v4 s = Load(sum[i]);
+                if (i < defaultsCount && weights[i] < 1.0f)
+                {
+                    const v4 d = rotations ? TowardsHemisphere(Load(defaults[i]), s) : Load(defaults[i]);
+                    s = Add(s, Mul(Splat(1.0f - weights[i]), d));
+                }
+                if (rotations)
+                    s = QuatNormalize(s);
+                Store(sum[i], s);
+            }
+        }
+    }
+
+    void AccumulateWeightedValues(ValueArray& sum, ValueArrayWeights& weights, ValueArrayMask& written, const ValueArray& input,
+                                  const ValueArrayMask& inputMask, float weight)
+    {
+        AccumulateValueVectors(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
+                          input.m_PositionValues.Get(), inputMask.m_PositionValues.Get(),
+                          ValueMin(ValueMin(sum.m_PositionCount, input.m_PositionCount), weights.m_PositionCount,
+                                   ValueMin(written.m_PositionCount, inputMask.m_PositionCount)),
+                          weight, false);
+        AccumulateValueVectors(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
+                          input.m_QuaternionValues.Get(), inputMask.m_QuaternionValues.Get(),
+                          ValueMin(ValueMin(sum.m_QuaternionCount, input.m_QuaternionCount), weights.m_QuaternionCount,
+                                   ValueMin(written.m_QuaternionCount, inputMask.m_QuaternionCount)),
+                          weight, true);
+        AccumulateValueVectors(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
+                          input.m_ScaleValues.Get(), inputMask.m_ScaleValues.Get(),
+                          ValueMin(ValueMin(sum.m_ScaleCount, input.m_ScaleCount), weights.m_ScaleCount,
+                                   ValueMin(written.m_ScaleCount, inputMask.m_ScaleCount)),
+                          weight, false);
+
+        const uint32_t floats = ValueMin(ValueMin(sum.m_FloatCount, input.m_FloatCount), weights.m_FloatCount,
+                                         ValueMin(written.m_FloatCount, inputMask.m_FloatCount));
+        float* floatSum = sum.m_FloatValues.Get();
+        float* floatWeights = weights.m_FloatValues.Get();
+        uint8_t* floatWritten = written.m_FloatValues.Get();
+        const float* floatInput = input.m_FloatValues.Get();
+        const uint8_t* floatMask = inputMask.m_FloatValues.Get();
+        for (uint32_t i = 0; i < floats; ++i)
+        {
+            if (!floatMask[i])
+                continue;
+            if (!floatWritten[i])
+            {
+                floatWeights[i] = 0.0f;
+                floatSum[i] = 0.0f;
+                floatWritten[i] = 1;
+            }
+            floatWeights[i] += weight;
+            floatSum[i] += weight * floatInput[i];
+        }
+
+        const uint32_t ints = ValueMin(ValueMin(sum.m_IntCount, input.m_IntCount), weights.m_IntCount,
+                                       ValueMin(written.m_IntCount, inputMask.m_IntCount));
+        int32_t* intSum = sum.m_IntValues.Get();
+        float* intWeights = weights.m_IntValues.Get();
+        uint8_t* intWritten = written.m_IntValues.Get();
+        const int32_t* intInput = input.m_IntValues.Get();
+        const uint8_t* intMask = inputMask.m_IntValues.Get();
+        for (uint32_t i = 0; i < ints; ++i)
+        {
+            if (!intMask[i])
+                continue;
+            if (!intWritten[i])
+            {
+                intWeights[i] = -1.0f;
+                intSum[i] = 0;
+                intWritten[i] = 1;
+            }
+            if (intWeights[i] < weight)
+            {
+                intWeights[i] = weight;
+                intSum[i] = intInput[i];
+            }
+        }
+    }
+
+    void FinishWeightedValues(ValueArray& sum, const ValueArrayMask& written, const ValueArrayWeights& weights,
+                              const ValueArray* defaults)
+    {
+        FinishValueVectors(sum.m_PositionValues.Get(), weights.m_PositionValues.Get(), written.m_PositionValues.Get(),
+                           defaults != nullptr ? defaults->m_PositionValues.Get() : nullptr,
+                           defaults != nullptr ? defaults->m_PositionCount : 0,
+                           ValueMin(sum.m_PositionCount, written.m_PositionCount, weights.m_PositionCount), false);
+        FinishValueVectors(sum.m_QuaternionValues.Get(), weights.m_QuaternionValues.Get(), written.m_QuaternionValues.Get(),
+                           defaults != nullptr ? defaults->m_QuaternionValues.Get() : nullptr,
+                           defaults != nullptr ? defaults->m_QuaternionCount : 0,
+                           ValueMin(sum.m_QuaternionCount, written.m_QuaternionCount, weights.m_QuaternionCount), true);
+        FinishValueVectors(sum.m_ScaleValues.Get(), weights.m_ScaleValues.Get(), written.m_ScaleValues.Get(),
+                           defaults != nullptr ? defaults->m_ScaleValues.Get() : nullptr,
+                           defaults != nullptr ? defaults->m_ScaleCount : 0,
+                           ValueMin(sum.m_ScaleCount, written.m_ScaleCount, weights.m_ScaleCount), false);
+        if (defaults == nullptr)
+            return;
+        const uint32_t n = ValueMin(ValueMin(sum.m_FloatCount, written.m_FloatCount), weights.m_FloatCount, defaults->m_FloatCount);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (written.m_FloatValues[i] && weights.m_FloatValues[i] < 1.0f)
+                sum.m_FloatValues[i] += (1.0f - weights.m_FloatValues[i]) * defaults->m_FloatValues[i];
+        }
+    }
+
+    // [SECTION] Layers
+    namespace
+    {
+        void BlendValueVectorLayer(const float4* defaults, const float4* layer, const uint8_t* layerMask, bool additive,
+                              float4* output, uint8_t* pending, uint32_t count, float weight, bool rotations)
+        {
+            using namespace math;
+            const v4 w = Splat(weight);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (!layerMask[i])
+                    continue;
+                const v4 base = Load(pending[i] ? defaults[i] : output[i]);
+                const v4 value = Load(layer[i]);
+                v4 result;
+                if (rotations)
+                {
+                    if (additive)
+                        result = QuatMul(base, WeightedRotation(value, weight));
+                    else if (weight < 1.0f)
+                        result = QuatNormalize(Add(base, Mul(w, Sub(TowardsHemisphere(value, base), base))));
+                    else
+                        result = value;
+                }
+                else if (additive)
+                    result = Add(Mul(w, value), base);
+                else
+                    result = weight < 1.0f ? Add(base, Mul(w, Sub(value, base))) : value;
+                Store(output[i], result);
+                pending[i] = 0;
+            }
+        }
+    }
+
+    void BlendLayerValues(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask, bool additive,
+                          ValueArray& output, ValueArrayMask& pending, float weight)
+    {
+        BlendValueVectorLayer(defaults.m_PositionValues.Get(), layer.m_PositionValues.Get(), layerMask.m_PositionValues.Get(),
+                         additive, output.m_PositionValues.Get(), pending.m_PositionValues.Get(),
+                         ValueMin(ValueMin(defaults.m_PositionCount, layer.m_PositionCount), layerMask.m_PositionCount,
+                                  ValueMin(output.m_PositionCount, pending.m_PositionCount)),
+                         weight, false);
+        BlendValueVectorLayer(defaults.m_QuaternionValues.Get(), layer.m_QuaternionValues.Get(), layerMask.m_QuaternionValues.Get(),
+                         additive, output.m_QuaternionValues.Get(), pending.m_QuaternionValues.Get(),
+                         ValueMin(ValueMin(defaults.m_QuaternionCount, layer.m_QuaternionCount), layerMask.m_QuaternionCount,
+                                  ValueMin(output.m_QuaternionCount, pending.m_QuaternionCount)),
+                         weight, true);
+        BlendValueVectorLayer(defaults.m_ScaleValues.Get(), layer.m_ScaleValues.Get(), layerMask.m_ScaleValues.Get(), additive,
+                         output.m_ScaleValues.Get(), pending.m_ScaleValues.Get(),
+                         ValueMin(ValueMin(defaults.m_ScaleCount, layer.m_ScaleCount), layerMask.m_ScaleCount,
+                                  ValueMin(output.m_ScaleCount, pending.m_ScaleCount)),
+                         weight, false);
+
+        const uint32_t floats = ValueMin(ValueMin(defaults.m_FloatCount, layer.m_FloatCount), layerMask.m_FloatCount,
+                                         ValueMin(output.m_FloatCount, pending.m_FloatCount));
+        for (uint32_t i = 0; i < floats; ++i)
+        {
+            if (!layerMask.m_FloatValues[i])
+                continue;
+            const float base = pending.m_FloatValues[i] ? defaults.m_FloatValues[i] : output.m_FloatValues[i];
+            const float value = layer.m_FloatValues[i];
+            if (additive)
+                output.m_FloatValues[i] = value * weight + base;
+            else
+                output.m_FloatValues[i] = weight < 1.0f ? value * weight + (1.0f - weight) * base : value;
+            pending.m_FloatValues[i] = 0;
+        }
+
+        const uint32_t ints = ValueMin(ValueMin(defaults.m_IntCount, layer.m_IntCount), layerMask.m_IntCount,
+                                       ValueMin(output.m_IntCount, pending.m_IntCount));
+        for (uint32_t i = 0; i < ints; ++i)
+        {
+            if (!layerMask.m_IntValues[i])
+                continue;
+            const int32_t base = pending.m_IntValues[i] ? defaults.m_IntValues[i] : output.m_IntValues[i];
+            output.m_IntValues[i] = weight > 0.5f ? layer.m_IntValues[i] : base;
+            pending.m_IntValues[i] = 0;
+        }
+    }
+
+    // [SECTION] Additive references
+    void SubtractReferenceValues(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)
+    {
+        using namespace math;
+        uint32_t n = ValueMin(reference.m_PositionCount, values.m_PositionCount, mask.m_PositionCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_PositionValues[i])
+                Store(values.m_PositionValues[i], Sub(Load(values.m_PositionValues[i]), Load(reference.m_PositionValues[i])));
+        n = ValueMin(reference.m_QuaternionCount, values.m_QuaternionCount, mask.m_QuaternionCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_QuaternionValues[i])
+                Store(values.m_QuaternionValues[i],
+                      QuatNormalize(QuatMul(QuatConj(Load(reference.m_QuaternionValues[i])), Load(values.m_QuaternionValues[i]))));
+        n = ValueMin(reference.m_ScaleCount, values.m_ScaleCount, mask.m_ScaleCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_ScaleValues[i])
+                Store(values.m_ScaleValues[i], Sub(Load(values.m_ScaleValues[i]), Load(reference.m_ScaleValues[i])));
+        n = ValueMin(reference.m_FloatCount, values.m_FloatCount, mask.m_FloatCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_FloatValues[i])
+                values.m_FloatValues[i] -= reference.m_FloatValues[i];
+    }
+
+    void AddWeightedValueDelta(const ValueArray& a, const ValueArray& b, ValueArray& destination, const ValueArrayMask& mask,
+                               float weight)
+    {
+        using namespace math;
+        const v4 w = Splat(weight);
+        uint32_t n = ValueMin(ValueMin(a.m_PositionCount, b.m_PositionCount), destination.m_PositionCount, mask.m_PositionCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_PositionValues[i])
+                Store(destination.m_PositionValues[i],
+                      Add(Load(destination.m_PositionValues[i]),
+                          Mul(w, Sub(Load(a.m_PositionValues[i]), Load(b.m_PositionValues[i])))));
+        n = ValueMin(ValueMin(a.m_QuaternionCount, b.m_QuaternionCount), destination.m_QuaternionCount, mask.m_QuaternionCount);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!mask.m_QuaternionValues[i])
+                continue;
+            const v4 delta = QuatMul(QuatConj(Load(b.m_QuaternionValues[i])), Load(a.m_QuaternionValues[i]));
+            Store(destination.m_QuaternionValues[i],
+                  QuatNormalize(QuatMul(Load(destination.m_QuaternionValues[i]), WeightedRotation(delta, weight))));
+        }
+        n = ValueMin(ValueMin(a.m_ScaleCount, b.m_ScaleCount), destination.m_ScaleCount, mask.m_ScaleCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_ScaleValues[i])
+                Store(destination.m_ScaleValues[i],
+                      Add(Load(destination.m_ScaleValues[i]), Mul(w, Sub(Load(a.m_ScaleValues[i]), Load(b.m_ScaleValues[i])))));
+        n = ValueMin(ValueMin(a.m_FloatCount, b.m_FloatCount), destination.m_FloatCount, mask.m_FloatCount);
+        for (uint32_t i = 0; i < n; ++i)
+            if (mask.m_FloatValues[i])
+                destination.m_FloatValues[i] += weight * (a.m_FloatValues[i] - b.m_FloatValues[i]);
+    }
+}

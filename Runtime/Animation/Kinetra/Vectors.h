@@ -1,0 +1,333 @@
+#pragma once
+// [SECTION] The vector values of the evaluation library and their four-lane arithmetic.
+// float4 (x, y, z, w; quaternions with the scalar last), float3 (x, y, z in a full 16-byte
+// lane whose fourth float is not part of the value) and xform (t, q, s, one lane each).
+// Stored forms: "float4" x y z w, "float3" x y z (the fourth lane is neither written nor
+// read), "xform" t q s, ten floats; float3 and float4 nodes carry meta flag 0x200000. The
+// blob writer lays them out as in memory: every lane 16-aligned, a float3 as four floats.
+//
+// Arithmetic works on v4, one four-lane register: SSE where the compiler has it, otherwise
+// four floats with the same operations in the same order (so the same results, but for the
+// reciprocal square root's estimate, which the hardware defines). Index:
+//   lanes        Load, Store, Set, Splat, Add, Sub, Mul, Scale, Negate, Select, lanes as floats
+//   quaternions  QuatMul (Hamilton: a * b applies b first), QuatConj, Dot (as
+//                (x·x' + y·y') + (z·z' + w·w') in every lane), TowardsHemisphere,
+//                QuatNormalize, WeightedRotation
+//   transforms   Rotate (the rotation matrix's columns weighted by v), identity
+
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KINETRA_SSE 1
+#else
+#define KINETRA_SSE 0
+#endif
+
+#include "Runtime/Objects/Serialize/TransferFlags.h"
+
+class BlobWrite;
+
+namespace kinetra
+{
+    // Vector nodes of a generated tree carry kTransferUsingFlowMappingStyle; the blob writer
+    // starts each vector on a 16-byte lane.
+    template<class TransferFunction>
+    void BeginVectorTransfer(TransferFunction& transfer)
+    {
+        if constexpr (TransferFunction::IsTypeTreeTransfer())
+        {
+            const int node = transfer.GetCurrentNode().GetIndex();
+            transfer.GetTypeTree().Nodes()[(size_t)node].metaFlags |= kTransferUsingFlowMappingStyle;
+        }
+        if constexpr (__is_same(TransferFunction, BlobWrite))
+            transfer.AlignTo(16);
+    }
+
+    struct alignas(16) float4
+    {
+        float x, y, z, w;
+
+        float4() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+        float4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+
+        static const char* GetTypeString() { return "float4"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 16;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            BeginVectorTransfer(transfer);
+            transfer.Transfer(x, "x");
+            transfer.Transfer(y, "y");
+            transfer.Transfer(z, "z");
+            transfer.Transfer(w, "w");
+        }
+    };
+
+    struct alignas(16) float3
+    {
+        float x, y, z;
+        float w;  // the lane's fourth float: carried along, not part of the value
+
+        float3() : x(0.0f), y(0.0f), z(0.0f), w(0.0f) {}
+        float3(float x_, float y_, float z_, float w_ = 0.0f) : x(x_), y(y_), z(z_), w(w_) {}
+
+        static const char* GetTypeString() { return "float3"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 12;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            BeginVectorTransfer(transfer);
+            transfer.Transfer(x, "x");
+            transfer.Transfer(y, "y");
+            transfer.Transfer(z, "z");
+            if constexpr (__is_same(TransferFunction, BlobWrite))
+                transfer.Transfer(w, "w");
+        }
+    };
+
+    // Identity: t (0, 0, 0, 0), q (0, 0, 0, 1), s (1, 1, 1, 1).
+    struct alignas(16) xform
+    {
+        float3 t;
+        float4 q;
+        float3 s;
+
+        xform() : t(0.0f, 0.0f, 0.0f, 0.0f), q(0.0f, 0.0f, 0.0f, 1.0f), s(1.0f, 1.0f, 1.0f, 1.0f) {}
+        xform(const float3& t_, const float4& q_, const float3& s_) : t(t_), q(q_), s(s_) {}
+
+        static const char* GetTypeString() { return "xform"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 40;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(t, "t");
+            transfer.Transfer(q, "q");
+            transfer.Transfer(s, "s");
+        }
+    };
+
+    static_assert(sizeof(float4) == 16 && sizeof(float3) == 16 && sizeof(xform) == 48, "one lane per member");
+
+    // Squared quaternion lengths up to this normalise to the identity.
+    constexpr float kQuaternionEpsilon = 1e-30f;
+
+    inline bool SignBitSet(float f)
+    {
+        uint32_t bits;
+        memcpy(&bits, &f, sizeof(bits));
+        return (bits >> 31) != 0;
+    }
+
+namespace math
+{
+    // [SECTION] Lanes
+#if KINETRA_SSE
+    typedef __m128 v4;
+
+    inline v4 Load(const float4& v) { return _mm_load_ps(&v.x); }
+    inline v4 Load(const float3& v) { return _mm_load_ps(&v.x); }
+    inline void Store(float4& out, v4 v) { _mm_store_ps(&out.x, v); }
+    inline void Store(float3& out, v4 v) { _mm_store_ps(&out.x, v); }
+    inline v4 Set(float x, float y, float z, float w) { return _mm_setr_ps(x, y, z, w); }
+    inline v4 Splat(float f) { return _mm_set1_ps(f); }
+    inline v4 Add(v4 a, v4 b) { return _mm_add_ps(a, b); }
+    inline v4 Sub(v4 a, v4 b) { return _mm_sub_ps(a, b); }
+    inline v4 Mul(v4 a, v4 b) { return _mm_mul_ps(a, b); }
+    inline v4 Div(v4 a, v4 b) { return _mm_div_ps(a, b); }
+    inline float Lane0(v4 v) { return _mm_cvtss_f32(v); }
+    template<int L>
+    inline v4 Broadcast(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L)); }
+    // Every lane's sign flipped where the mask's lane has its sign bit set.
+    inline v4 FlipSigns(v4 v, v4 signMask) { return _mm_xor_ps(v, _mm_and_ps(signMask, _mm_set1_ps(-0.0f))); }
+    inline v4 Negate(v4 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+    // a where the sign bit of mask's lane is set, else b.
+    inline v4 SelectBySign(v4 mask, v4 a, v4 b)
+    {
+        const v4 m = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(mask), 31));
+        return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+    }
+    // Lanes whose magnitude is below limit become replacement.
+    inline v4 ReplaceSmall(v4 v, float limit, float replacement)
+    {
+        const v4 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+        const v4 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(limit));
+        return _mm_or_ps(_mm_and_ps(small, _mm_set1_ps(replacement)), _mm_andnot_ps(small, v));
+    }
+    inline v4 RsqrtEstimate(v4 v) { return _mm_rsqrt_ps(v); }
+    // (x·x' + y·y') + (z·z' + w·w') in every lane.
+    inline v4 Dot(v4 a, v4 b)
+    {
+        const v4 m = _mm_mul_ps(a, b);
+        const v4 pairs = _mm_add_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));  // x+y x+y z+w z+w
+        return _mm_add_ps(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(0, 0, 2, 2)));
+    }
+    // The lanes in the order (i0, i1, i2, i3) of a, with the given lanes negated.
+    template<int I0, int I1, int I2, int I3>
+    inline v4 Swizzle(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I3, I2, I1, I0)); }
+    inline v4 SignMask(bool n0, bool n1, bool n2, bool n3)
+    {
+        return _mm_setr_ps(n0 ? -0.0f : 0.0f, n1 ? -0.0f : 0.0f, n2 ? -0.0f : 0.0f, n3 ? -0.0f : 0.0f);
+    }
+    inline v4 XorSigns(v4 v, v4 mask) { return _mm_xor_ps(v, mask); }
+    inline void ToFloats(v4 v, float* out) { _mm_storeu_ps(out, v); }
+#else
+    struct v4
+    {
+        float f[4];
+    };
+
+    inline v4 Load(const float4& v) { return v4{{v.x, v.y, v.z, v.w}}; }
+    inline v4 Load(const float3& v) { return v4{{v.x, v.y, v.z, v.w}}; }
+    inline void Store(float4& out, v4 v) { out = float4(v.f[0], v.f[1], v.f[2], v.f[3]); }
+    inline void Store(float3& out, v4 v) { out = float3(v.f[0], v.f[1], v.f[2], v.f[3]); }
+    inline v4 Set(float x, float y, float z, float w) { return v4{{x, y, z, w}}; }
+    inline v4 Splat(float f) { return v4{{f, f, f, f}}; }
+    inline v4 Add(v4 a, v4 b) { return v4{{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}}; }
+    inline v4 Sub(v4 a, v4 b) { return v4{{a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3]}}; }
+    inline v4 Mul(v4 a, v4 b) { return v4{{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}}; }
+    inline v4 Div(v4 a, v4 b) { return v4{{a.f[0] / b.f[0], a.f[1] / b.f[1], a.f[2] / b.f[2], a.f[3] / b.f[3]}}; }
+    inline float Lane0(v4 v) { return v.f[0]; }
+    template<int L>
+    inline v4 Broadcast(v4 v) { return Splat(v.f[L]); }
+    inline v4 FlipSigns(v4 v, v4 signMask)
+    {
+        v4 r;
+        for (int i = 0; i < 4; ++i)
+            r.f[i] = SignBitSet(signMask.f[i]) ? -v.f[i] : v.f[i];
+        return r;
+    }
+    inline v4 Negate(v4 v) { return v4{{-v.f[0], -v.f[1], -v.f[2], -v.f[3]}}; }
+    inline v4 SelectBySign(v4 mask, v4 a, v4 b)
+    {
+        v4 r;
+        for (int i = 0; i < 4; ++i)
+            r.f[i] = SignBitSet(mask.f[i]) ? a.f[i] : b.f[i];
+        return r;
+    }
+    inline v4 ReplaceSmall(v4 v, float limit, float replacement)
+    {
+        v4 r;
+        for (int i = 0; i < 4; ++i)
+            r.f[i] = fabsf(v.f[i]) < limit ? replacement : v.f[i];
+        return r;
+    }
+    inline v4 RsqrtEstimate(v4 v)
+    {
+        v4 r;
+        for (int i = 0; i < 4; ++i)
+            r.f[i] = 1.0f / sqrtf(v.f[i]);
+        return r;
+    }
+    inline v4 Dot(v4 a, v4 b)
+    {
+        const float d = (a.f[0] * b.f[0] + a.f[1] * b.f[1]) + (a.f[2] * b.f[2] + a.f[3] * b.f[3]);
+        return Splat(d);
+    }
+    template<int I0, int I1, int I2, int I3>
+    inline v4 Swizzle(v4 v) { return v4{{v.f[I0], v.f[I1], v.f[I2], v.f[I3]}}; }
+    inline v4 SignMask(bool n0, bool n1, bool n2, bool n3)
+    {
+        return v4{{n0 ? -0.0f : 0.0f, n1 ? -0.0f : 0.0f, n2 ? -0.0f : 0.0f, n3 ? -0.0f : 0.0f}};
+    }
+    inline v4 XorSigns(v4 v, v4 mask) { return FlipSigns(v, mask); }
+    inline void ToFloats(v4 v, float* out) { memcpy(out, v.f, sizeof(v.f)); }
+#endif
+
+    inline v4 Scale(v4 v, float f) { return Mul(v, Splat(f)); }
+    inline v4 Load(const float* f) { return Set(f[0], f[1], f[2], f[3]); }
+
+    // [SECTION] Quaternions
+    // x = aw·bx + ax·bw + ay·bz − az·by, y = aw·by − ax·bz + ay·bw + az·bx,
+    // z = aw·bz + ax·by − ay·bx + az·bw, w = aw·bw − ax·bx − ay·by − az·bz, summed left to right.
+    inline v4 QuatMul(v4 a, v4 b)
+    {
+        const v4 t0 = Mul(Broadcast<3>(a), b);
+        const v4 t1 = Mul(Broadcast<0>(a), XorSigns(Swizzle<3, 2, 1, 0>(b), SignMask(false, true, false, true)));
+        const v4 t2 = Mul(Broadcast<1>(a), XorSigns(Swizzle<2, 3, 0, 1>(b), SignMask(false, false, true, true)));
+        const v4 t3 = Mul(Broadcast<2>(a), XorSigns(Swizzle<1, 0, 3, 2>(b), SignMask(true, false, false, true)));
+        return Add(Add(Add(t0, t1), t2), t3);
+    }
+    inline v4 QuatConj(v4 q) { return XorSigns(q, SignMask(true, true, true, false)); }
+    // q when dot(r, q) has its sign bit clear, else −q (a dot of −0 counts as negative).
+    inline v4 TowardsHemisphere(v4 q, v4 r) { return FlipSigns(q, Dot(r, q)); }
+    // q times the reciprocal square root of its squared length (the estimate and two
+    // Newton–Raphson steps); the identity when the squared length is at most 1e-30.
+    inline v4 QuatNormalize(v4 q)
+    {
+        const v4 d = Dot(q, q);
+        if (!(Lane0(d) > kQuaternionEpsilon))
+            return Set(0.0f, 0.0f, 0.0f, 1.0f);
+        v4 r = RsqrtEstimate(d);
+        const v4 half = Splat(0.5f), three = Splat(3.0f);
+        r = Mul(Mul(half, r), Sub(three, Mul(d, Mul(r, r))));
+        r = Mul(Mul(half, r), Sub(three, Mul(d, Mul(r, r))));
+        return Mul(q, r);
+    }
+    // normalise(w·qx, w·qy, w·qz, qw).
+    inline v4 WeightedRotation(v4 q, float weight)
+    {
+        return QuatNormalize(Mul(q, Set(weight, weight, weight, 1.0f)));
+    }
+
+    // [SECTION] Transforms
+    // v turned by the unit quaternion q: column 0 = (1 − 2(y² + z²), 2(xy + wz), 2(xz − wy)),
+    // column 1 = (2(xy − wz), 1 − 2(x² + z²), 2(yz + wx)), column 2 = (2(xz + wy), 2(yz − wx),
+    // 1 − 2(x² + y²)), weighted by v.x, v.y, v.z; the fourth lane is v's times 0 plus 0.
+    struct Columns
+    {
+        v4 c0, c1, c2;
+    };
+    // With x2 = 2x ..., every entry as xx·2-style products: 1 − (y·2y + z·2z) is 1 − 2(y² + z²)
+    // exactly, and so on, so both forms give the same results.
+#if KINETRA_SSE
+    inline Columns RotationColumns(v4 q)
+    {
+        const v4 q2 = _mm_add_ps(q, q);
+        const v4 squares = _mm_mul_ps(q, q2);                                     // 2xx 2yy 2zz
+        const v4 xxy = _mm_shuffle_ps(q, q, _MM_SHUFFLE(3, 1, 0, 0));
+        const v4 yzz = _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 2, 2, 1));
+        const v4 products = _mm_mul_ps(xxy, yzz);                                 // 2xy 2xz 2yz
+        const v4 wzyx = _mm_mul_ps(Broadcast<3>(q), _mm_shuffle_ps(q2, q2, _MM_SHUFFLE(3, 0, 1, 2)));  // 2wz 2wy 2wx
+        const v4 sums = _mm_add_ps(products, wzyx);
+        const v4 differences = _mm_sub_ps(products, wzyx);
+        const v4 first = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 0, 0, 1));   // 2yy 2xx 2xx
+        const v4 second = _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(3, 1, 2, 2));  // 2zz 2zz 2yy
+        const v4 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(first, second));
+        const v4 clearW = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        // Columns (d0 s0 e1), (e0 d1 s2), (s1 e2 d2).
+        const v4 d0s0 = _mm_unpacklo_ps(diagonal, sums);
+        const v4 e1 = _mm_shuffle_ps(differences, differences, _MM_SHUFFLE(1, 1, 1, 1));
+        const v4 e0d1 = _mm_shuffle_ps(differences, diagonal, _MM_SHUFFLE(1, 1, 0, 0));
+        const v4 s1e2 = _mm_shuffle_ps(sums, differences, _MM_SHUFFLE(2, 2, 1, 1));
+        Columns c;
+        c.c0 = _mm_and_ps(_mm_shuffle_ps(d0s0, e1, _MM_SHUFFLE(0, 0, 1, 0)), clearW);
+        c.c1 = _mm_and_ps(_mm_shuffle_ps(e0d1, sums, _MM_SHUFFLE(2, 2, 2, 0)), clearW);
+        c.c2 = _mm_and_ps(_mm_shuffle_ps(s1e2, diagonal, _MM_SHUFFLE(2, 2, 2, 0)), clearW);
+        return c;
+    }
+#else
+    inline Columns RotationColumns(v4 q)
+    {
+        const float x = q.f[0], y = q.f[1], z = q.f[2], w = q.f[3];
+        const float x2 = x + x, y2 = y + y, z2 = z + z;
+        Columns c;
+        c.c0 = Set(1.0f - (y * y2 + z * z2), x * y2 + w * z2, x * z2 - w * y2, 0.0f);
+        c.c1 = Set(x * y2 - w * z2, 1.0f - (x * x2 + z * z2), y * z2 + w * x2, 0.0f);
+        c.c2 = Set(x * z2 + w * y2, y * z2 - w * x2, 1.0f - (x * x2 + y * y2), 0.0f);
+        return c;
+    }
+#endif
+    inline v4 MultiplyColumns(const Columns& c, v4 v)
+    {
+        return Add(Add(Mul(c.c0, Broadcast<0>(v)), Mul(c.c1, Broadcast<1>(v))), Mul(c.c2, Broadcast<2>(v)));
+    }
+    inline v4 Rotate(v4 q, v4 v) { return MultiplyColumns(RotationColumns(q), v); }
+}
+}

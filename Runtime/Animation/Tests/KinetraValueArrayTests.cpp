@@ -1,0 +1,475 @@
+// Value arrays: layouts by type code, masks and weights, copies (plain, masked, through
+// bindings), weighted mixing, layer blending and additive references.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdlib.h>
+
+#include <map>
+#include <vector>
+
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Core/Memory/KinetraAllocator.h"
+
+namespace kinetra_value_array_tests
+{
+
+using namespace kinetra;
+
+namespace
+{
+    // The system heap, with every live block and its alignment recorded.
+    class CountingAllocator final : public memory::Allocator
+    {
+    public:
+        ~CountingAllocator()
+        {
+            for (auto& block : live)
+                free(block.first);
+        }
+        void* Allocate(size_t size, size_t alignment) override
+        {
+            void* p = nullptr;
+            if (posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size == 0 ? 1 : size) != 0)
+                return nullptr;
+            live[p] = alignment;
+            ++allocations;
+            return p;
+        }
+        void Deallocate(void* pointer) override
+        {
+            auto found = live.find(pointer);
+            ASSERT_NE(found, live.end());
+            free(pointer);
+            live.erase(found);
+        }
+        std::map<void*, size_t> live;
+        int allocations = 0;
+    };
+
+    class ValueArrayTest : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { EXPECT_TRUE(allocator.live.empty()); }
+
+        // A constant of the given type codes, IDs 1, 2, 3 ... and per-type indices in order.
+        ValueArrayConstant* Constant(const std::vector<uint32_t>& types)
+        {
+            ValueArrayConstant* constant = CreateValueArrayConstant(kValueTypeUnset, (uint32_t)types.size(), allocator);
+            std::map<uint32_t, uint32_t> next;
+            for (size_t i = 0; i < types.size(); ++i)
+            {
+                ValueConstant& entry = constant->m_ValueArray[(uint32_t)i];
+                entry.m_ID = (uint32_t)i + 1;
+                entry.m_Type = types[i];
+                const uint32_t list = types[i] == kValueTypeTrigger ? (uint32_t)kValueTypeBool : types[i];
+                entry.m_Index = next[list]++;
+            }
+            return constant;
+        }
+
+        CountingAllocator allocator;
+    };
+
+    float4 Normalized(float x, float y, float z, float w)
+    {
+        const float l = sqrtf(x * x + y * y + z * z + w * w);
+        return float4(x / l, y / l, z / l, w / l);
+    }
+}
+
+// [SECTION] Layouts
+TEST_F(ValueArrayTest, SlotlessCodesGiveEmptyListsAndTriggersGetBoolsButNoFlags)
+{
+    ValueArrayConstant* slotless = Constant({kValueTypeSlotlessA, kValueTypeSlotlessB, kValueTypeSlotlessA});
+    ValueArray* values = CreateValueArray(*slotless, allocator);
+    EXPECT_EQ(values->m_PositionCount + values->m_QuaternionCount + values->m_ScaleCount + values->m_FloatCount +
+                  values->m_IntCount + values->m_BoolCount,
+              0u);
+    EXPECT_TRUE(values->m_PositionValues.IsNull() && values->m_QuaternionValues.IsNull() && values->m_ScaleValues.IsNull() &&
+                values->m_FloatValues.IsNull() && values->m_IntValues.IsNull() && values->m_BoolValues.IsNull());
+    ValueArrayMask* mask = CreateValueArrayMask(*slotless, allocator);
+    ValueArrayWeights* weights = CreateValueArrayWeights(*slotless, allocator);
+    EXPECT_TRUE(mask->m_PositionValues.IsNull() && mask->m_IntValues.IsNull());
+    EXPECT_TRUE(weights->m_PositionValues.IsNull() && weights->m_FloatValues.IsNull());
+    EXPECT_EQ(mask->m_FloatCount + weights->m_IntCount, 0u);
+    DestroyValueArrayWeights(weights, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(values, allocator);
+
+    ValueArrayConstant* triggers = Constant({kValueTypeTrigger, kValueTypeBool, kValueTypeFloat, kValueTypeTrigger});
+    ValueArray* withBools = CreateValueArray(*triggers, allocator);
+    EXPECT_EQ(withBools->m_BoolCount, 3u);
+    EXPECT_EQ(withBools->m_FloatCount, 1u);
+    ValueArrayMask* triggerMask = CreateValueArrayMask(*triggers, allocator);
+    EXPECT_EQ(triggerMask->m_FloatCount, 1u);
+    EXPECT_EQ(triggerMask->m_PositionCount + triggerMask->m_QuaternionCount + triggerMask->m_ScaleCount +
+                  triggerMask->m_IntCount,
+              0u);
+    // The first list addresses the block even when it is empty.
+    EXPECT_EQ(triggerMask->m_PositionValues.Get(), triggerMask->m_FloatValues.Get());
+    DestroyValueArrayMask(triggerMask, allocator);
+    DestroyValueArray(withBools, allocator);
+    DestroyValueArrayConstant(triggers, allocator);
+    DestroyValueArrayConstant(slotless, allocator);
+    DestroyValueArray(nullptr, allocator);
+    DestroyValueArrayMask(nullptr, allocator);
+    DestroyValueArrayWeights(nullptr, allocator);
+    DestroyValueArrayConstant(nullptr, allocator);
+}
+
+TEST_F(ValueArrayTest, AnArrayIsOneAlignedBlockWithItsInitialValues)
+{
+    ValueArrayConstant* constant = Constant({kValueTypeBool, kValueTypeFloat, kValueTypePosition, kValueTypeQuaternion,
+                                             kValueTypeScale, kValueTypeInt, kValueTypePosition, kValueTypeInt});
+    const int before = allocator.allocations;
+    ValueArray* values = CreateValueArray(*constant, allocator);
+    EXPECT_EQ(allocator.allocations - before, 1);
+    EXPECT_EQ(allocator.live[values], 64u);
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(values);
+    const size_t header = sizeof(ValueArray);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_PositionValues.Get()), base + header);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_QuaternionValues.Get()), base + header + 32);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_ScaleValues.Get()), base + header + 48);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_FloatValues.Get()), base + header + 64);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_IntValues.Get()), base + header + 68);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values->m_BoolValues.Get()), base + header + 76);
+    EXPECT_EQ(values->m_PositionValues[1].w, 0.0f);
+    EXPECT_EQ(values->m_QuaternionValues[0].w, 1.0f);
+    EXPECT_EQ(values->m_ScaleValues[0].x, 1.0f);
+    EXPECT_EQ(values->m_ScaleValues[0].w, 0.0f);
+    EXPECT_EQ(values->m_IntValues[1], 0);
+    EXPECT_EQ(values->m_BoolValues[0], 0);
+
+    ValueArrayWeights* weights = CreateValueArrayWeights(*constant, allocator);
+    // One block in position, quaternion, scale, float, int order.
+    EXPECT_EQ(weights->m_FloatValues.Get(), weights->m_PositionValues.Get() + 4);
+    EXPECT_EQ(weights->m_IntValues.Get(), weights->m_FloatValues.Get() + 1);
+    FillValueArrayWeights(*weights, 0.25f);
+    EXPECT_EQ(weights->m_IntValues[1], 0.25f);
+    EXPECT_EQ(weights->m_QuaternionValues[0], 0.25f);
+    DestroyValueArrayWeights(weights, allocator);
+    DestroyValueArray(values, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+TEST_F(ValueArrayTest, ConstantsAreMadeCopiedAndSearched)
+{
+    ValueArrayConstant* made = CreateValueArrayConstant(kValueTypeInt, 3, allocator);
+    EXPECT_EQ(made->m_ValueArray[2].m_Index, 2u);
+    EXPECT_EQ(made->m_ValueArray[2].m_Type, (uint32_t)kValueTypeInt);
+    EXPECT_EQ(made->m_ValueArray[2].m_ID, 0u);
+    made->m_ValueArray[0].m_ID = 9;
+    made->m_ValueArray[1].m_ID = 7;
+    made->m_ValueArray[2].m_ID = 7;
+    EXPECT_EQ(FindValueByID(made, 7), 1);
+    EXPECT_EQ(FindValueByID(made, 8), -1);
+    EXPECT_EQ(FindValueByID(nullptr, 7), -1);
+    ValueArrayConstant* copy = CopyValueArrayConstant(*made, 2, allocator);
+    EXPECT_EQ(copy->m_Count, 2u);
+    EXPECT_EQ(copy->m_ValueArray[1].m_ID, 7u);
+    ValueArrayConstant* clamped = CopyValueArrayConstant(*made, 10, allocator);
+    EXPECT_EQ(clamped->m_Count, 3u);
+    ValueArrayConstant* empty = CreateValueArrayConstant(kValueTypeInt, 0, allocator);
+    EXPECT_EQ(FindValueByID(empty, 0), -1);
+    EXPECT_EQ(ValueConstant().m_Type, (uint32_t)kValueTypeUnset);
+    for (ValueArrayConstant* c : {made, copy, clamped, empty})
+        DestroyValueArrayConstant(c, allocator);
+}
+
+// [SECTION] Masks and copies
+TEST_F(ValueArrayTest, MaskOperationsCoverTheFiveLists)
+{
+    ValueArrayConstant* constant = Constant({kValueTypeFloat, kValueTypeInt, kValueTypePosition, kValueTypeFloat, kValueTypeBool});
+    ValueArrayMask* a = CreateValueArrayMask(*constant, allocator);
+    ValueArrayMask* b = CreateValueArrayMask(*constant, allocator);
+    EXPECT_EQ(a->m_FloatValues[1], 0);
+    FillMask(*a, 1);
+    EXPECT_EQ(a->m_PositionValues[0], 1);
+    EXPECT_EQ(a->m_IntValues[0], 1);
+    b->m_FloatValues[1] = 1;
+    IntersectMask(*a, *b);
+    EXPECT_EQ(a->m_FloatValues[0], 0);
+    EXPECT_EQ(a->m_FloatValues[1], 1);
+    EXPECT_EQ(a->m_IntValues[0], 0);
+    InvertMask(*a);
+    EXPECT_EQ(a->m_FloatValues[0], 1);
+    EXPECT_EQ(a->m_FloatValues[1], 0);
+    EXPECT_EQ(a->m_PositionValues[0], 1);
+    CopyMask(*b, *a);
+    EXPECT_EQ(b->m_FloatValues[1], 0);
+    EXPECT_EQ(b->m_IntValues[0], 1);
+    ClearMask(*b);
+    EXPECT_EQ(b->m_PositionValues[0], 0);
+    DestroyValueArrayMask(a, allocator);
+    DestroyValueArrayMask(b, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+TEST_F(ValueArrayTest, CopiesTakeTheCommonPrefixTheMaskedSlotsAndTheBoundEntries)
+{
+    ValueArrayConstant* big = Constant({kValueTypeFloat, kValueTypeFloat, kValueTypeFloat, kValueTypeInt, kValueTypeBool,
+                                        kValueTypeBool, kValueTypeQuaternion});
+    ValueArrayConstant* small = Constant({kValueTypeFloat, kValueTypeBool, kValueTypeInt, kValueTypeInt});
+    ValueArray* source = CreateValueArray(*big, allocator);
+    ValueArray* destination = CreateValueArray(*small, allocator);
+    for (uint32_t i = 0; i < 3; ++i)
+        source->m_FloatValues[i] = 1.5f + i;
+    source->m_IntValues[0] = 8;
+    source->m_BoolValues[0] = 1;
+    source->m_BoolValues[1] = 1;
+    destination->m_IntValues[1] = 33;
+    CopyValues(*source, *destination);
+    EXPECT_EQ(destination->m_FloatValues[0], 1.5f);
+    EXPECT_EQ(destination->m_IntValues[0], 8);
+    EXPECT_EQ(destination->m_IntValues[1], 33);  // beyond the source's ints
+    EXPECT_EQ(destination->m_BoolValues[0], 1);
+
+    ValueArray* masked = CreateValueArray(*big, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*big, allocator);
+    mask->m_FloatValues[1] = 1;
+    mask->m_QuaternionValues[0] = 1;
+    source->m_QuaternionValues[0] = float4(1, 0, 0, 0);
+    CopyMaskedValues(*source, *masked, *mask);
+    EXPECT_EQ(masked->m_FloatValues[0], 0.0f);
+    EXPECT_EQ(masked->m_FloatValues[1], 2.5f);
+    EXPECT_EQ(masked->m_QuaternionValues[0].x, 1.0f);
+    EXPECT_EQ(masked->m_BoolValues[0], 0);  // bools are never masked in
+
+    // Through bindings: -1 and a type mismatch are skipped.
+    ValueArray* pulled = CreateValueArray(*small, allocator);
+    const int32_t pullMap[4] = {2, -1, 3, 0};  // small's entries from big's
+    PullValuesByBinding(*big, *source, *small, *pulled, pullMap);
+    EXPECT_EQ(pulled->m_FloatValues[0], 3.5f);  // big's float 2
+    EXPECT_EQ(pulled->m_BoolValues[0], 0);
+    EXPECT_EQ(pulled->m_IntValues[0], 8);
+    EXPECT_EQ(pulled->m_IntValues[1], 0);  // float into int: skipped
+    ValueArray* pushed = CreateValueArray(*small, allocator);
+    const int32_t pushMap[7] = {0, -1, -1, 3, 1, -1, 2};  // big's entries into small's
+    PushValuesByBinding(*big, *source, *small, *pushed, pushMap);
+    EXPECT_EQ(pushed->m_FloatValues[0], 1.5f);
+    EXPECT_EQ(pushed->m_IntValues[1], 8);
+    EXPECT_EQ(pushed->m_BoolValues[0], 1);
+    EXPECT_EQ(pushed->m_IntValues[0], 0);  // quaternion into int: skipped
+
+    for (ValueArray* v : {source, destination, masked, pulled, pushed})
+        DestroyValueArray(v, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArrayConstant(big, allocator);
+    DestroyValueArrayConstant(small, allocator);
+}
+
+// [SECTION] Mixing
+namespace
+{
+    struct Mix
+    {
+        ValueArrayConstant* constant;
+        ValueArray* sum;
+        ValueArrayWeights* weights;
+        ValueArrayMask* written;
+        ValueArrayMask* all;
+        std::vector<ValueArray*> inputs;
+
+        Mix(ValueArrayConstant* c, int inputCount, memory::Allocator& allocator)
+            : constant(c), sum(CreateValueArray(*c, allocator)), weights(CreateValueArrayWeights(*c, allocator)),
+              written(CreateValueArrayMask(*c, allocator)), all(CreateValueArrayMask(*c, allocator))
+        {
+            FillMask(*all, 1);
+            for (int i = 0; i < inputCount; ++i)
+                inputs.push_back(CreateValueArray(*c, allocator));
+        }
+        void Run(const std::vector<float>& inputWeights, const ValueArray* defaults)
+        {
+            ClearMask(*written);
+            for (size_t i = 0; i < inputs.size(); ++i)
+                AccumulateWeightedValues(*sum, *weights, *written, *inputs[i], *all, inputWeights[i]);
+            FinishWeightedValues(*sum, *written, *weights, defaults);
+        }
+        void Destroy(memory::Allocator& allocator)
+        {
+            for (ValueArray* v : inputs)
+                DestroyValueArray(v, allocator);
+            DestroyValueArray(sum, allocator);
+            DestroyValueArrayWeights(weights, allocator);
+            DestroyValueArrayMask(written, allocator);
+            DestroyValueArrayMask(all, allocator);
+            DestroyValueArrayConstant(constant, allocator);
+        }
+    };
+}
+
+TEST_F(ValueArrayTest, WeightedMixingOfEveryListKind)
+{
+    Mix mix(Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt, kValueTypeBool}), 2, allocator);
+    ValueArray& a = *mix.inputs[0];
+    ValueArray& b = *mix.inputs[1];
+    a.m_PositionValues[0] = float4(2, 0, 0, 0);
+    b.m_PositionValues[0] = float4(0, 4, 0, 0);
+    a.m_FloatValues[0] = 10.0f;
+    b.m_FloatValues[0] = 20.0f;
+    a.m_IntValues[0] = 1;
+    b.m_IntValues[0] = 2;
+    a.m_BoolValues[0] = 1;
+    const float4 q = Normalized(0.1f, 0.2f, 0.3f, 0.9f);
+    a.m_QuaternionValues[0] = q;
+    b.m_QuaternionValues[0] = float4(-q.x, -q.y, -q.z, -q.w);
+
+    mix.Run({0.25f, 0.75f}, nullptr);
+    EXPECT_FLOAT_EQ(mix.sum->m_PositionValues[0].x, 0.5f);
+    EXPECT_FLOAT_EQ(mix.sum->m_PositionValues[0].y, 3.0f);
+    EXPECT_FLOAT_EQ(mix.sum->m_FloatValues[0], 17.5f);
+    EXPECT_EQ(mix.sum->m_IntValues[0], 2);  // the heavier input
+    EXPECT_EQ(mix.sum->m_BoolValues[0], 0);  // bools are not mixed
+    // q and −q: the second is taken towards the sum, so nothing cancels.
+    const float4& r = mix.sum->m_QuaternionValues[0];
+    EXPECT_NEAR(fabsf(r.x * q.x + r.y * q.y + r.z * q.z + r.w * q.w), 1.0f, 1e-5f);
+
+    mix.Run({0.5f, 0.5f}, nullptr);
+    EXPECT_EQ(mix.sum->m_IntValues[0], 1);  // equal weights: the first input stays
+    const float4& even = mix.sum->m_QuaternionValues[0];
+    EXPECT_NEAR(fabsf(even.x * q.x + even.y * q.y + even.z * q.z + even.w * q.w), 1.0f, 1e-5f);
+    mix.Destroy(allocator);
+}
+
+TEST_F(ValueArrayTest, WeightlessInputsAreWrittenAndFilledByDefaultsOrTheIdentity)
+{
+    Mix mix(Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt}), 1, allocator);
+    ValueArray& input = *mix.inputs[0];
+    input.m_PositionValues[0] = float4(9, 9, 9, 0);
+    input.m_FloatValues[0] = 9.0f;
+    input.m_QuaternionValues[0] = float4(0, 0, 0, 0);
+    mix.sum->m_FloatValues[0] = 123.0f;  // left from an earlier mix: reset because unwritten
+
+    ValueArray* defaults = CreateValueArray(*mix.constant, allocator);
+    defaults->m_PositionValues[0] = float4(1, 2, 3, 0);
+    defaults->m_FloatValues[0] = 5.0f;
+    defaults->m_QuaternionValues[0] = Normalized(0, 1, 0, 1);
+    defaults->m_IntValues[0] = 6;
+    mix.Run({0.0f}, defaults);
+    EXPECT_EQ(mix.written->m_FloatValues[0], 1);
+    EXPECT_EQ(mix.sum->m_PositionValues[0].y, 2.0f);
+    EXPECT_EQ(mix.sum->m_FloatValues[0], 5.0f);
+    EXPECT_NEAR(mix.sum->m_QuaternionValues[0].y, defaults->m_QuaternionValues[0].y, 1e-6f);
+    EXPECT_EQ(mix.sum->m_IntValues[0], 0);  // ints take no defaults: the weight-0 input's value
+
+    // No defaults: a quaternion whose every contribution weighed nothing is the identity.
+    mix.Run({0.0f}, nullptr);
+    const float4& q = mix.sum->m_QuaternionValues[0];
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.w, 1.0f);
+    EXPECT_FALSE(isnan(q.y));
+    DestroyValueArray(defaults, allocator);
+    mix.Destroy(allocator);
+}
+
+// [SECTION] Layers
+TEST_F(ValueArrayTest, LayersOverrideOrAddOverTheOutputOrThePendingDefault)
+{
+    ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt, kValueTypeInt});
+    ValueArray* defaults = CreateValueArray(*constant, allocator);
+    ValueArray* layer = CreateValueArray(*constant, allocator);
+    ValueArray* output = CreateValueArray(*constant, allocator);
+    ValueArrayMask* layerMask = CreateValueArrayMask(*constant, allocator);
+    ValueArrayMask* pending = CreateValueArrayMask(*constant, allocator);
+    FillMask(*layerMask, 1);
+
+    struct Case
+    {
+        bool additive;
+        float weight;
+        bool pendingFlags;
+        float position;  // x of the output position
+        float value;     // the output float
+        int32_t ints[2];
+    };
+    // Layer: position x 10, float 10, ints 7 7. Output: x 2, float 2, ints 1 1. Defaults: x 4,
+    // float 4, ints 3 3.
+    const Case cases[] = {
+        {false, 1.0f, false, 10.0f, 10.0f, {7, 7}},   {false, 0.25f, false, 4.0f, 4.0f, {1, 1}},
+        {false, 0.5f, true, 7.0f, 7.0f, {3, 3}},      {false, 0.75f, false, 8.0f, 8.0f, {7, 7}},
+        {true, 0.5f, false, 7.0f, 7.0f, {1, 1}},      {true, 1.0f, true, 14.0f, 14.0f, {7, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.additive ? "additive " : "override ") << c.weight
+                                        << (c.pendingFlags ? " pending" : ""));
+        layer->m_PositionValues[0] = float4(10, 0, 0, 0);
+        layer->m_FloatValues[0] = 10.0f;
+        layer->m_IntValues[0] = layer->m_IntValues[1] = 7;
+        output->m_PositionValues[0] = float4(2, 0, 0, 0);
+        output->m_FloatValues[0] = 2.0f;
+        output->m_IntValues[0] = output->m_IntValues[1] = 1;
+        defaults->m_PositionValues[0] = float4(4, 0, 0, 0);
+        defaults->m_FloatValues[0] = 4.0f;
+        defaults->m_IntValues[0] = defaults->m_IntValues[1] = 3;
+        FillMask(*pending, c.pendingFlags ? 1 : 0);
+        BlendLayerValues(*defaults, *layer, *layerMask, c.additive, *output, *pending, c.weight);
+        EXPECT_FLOAT_EQ(output->m_PositionValues[0].x, c.position);
+        EXPECT_FLOAT_EQ(output->m_FloatValues[0], c.value);
+        EXPECT_EQ(output->m_IntValues[0], c.ints[0]);
+        EXPECT_EQ(output->m_IntValues[1], c.ints[1]);
+        EXPECT_EQ(pending->m_FloatValues[0], 0);  // cleared where the layer wrote
+    }
+
+    // Weight exactly 1 copies quaternions unchanged, not normalised; an additive rotation
+    // composes with the weighted layer rotation.
+    layer->m_QuaternionValues[0] = float4(0.0f, 0.0f, 2.0f, 0.0f);
+    ClearMask(*pending);
+    BlendLayerValues(*defaults, *layer, *layerMask, false, *output, *pending, 1.0f);
+    EXPECT_EQ(output->m_QuaternionValues[0].z, 2.0f);
+    output->m_QuaternionValues[0] = Normalized(0, 0, 1, 1);
+    layer->m_QuaternionValues[0] = Normalized(0, 0, 1, 1);
+    BlendLayerValues(*defaults, *layer, *layerMask, true, *output, *pending, 1.0f);
+    EXPECT_NEAR(output->m_QuaternionValues[0].z, 1.0f, 1e-6f);  // 45 + 45 degrees about z
+    EXPECT_NEAR(output->m_QuaternionValues[0].w, 0.0f, 1e-6f);
+    // Override at a half: halfway, normalised, taken towards the base first.
+    output->m_QuaternionValues[0] = float4(0, 0, 0, 1);
+    layer->m_QuaternionValues[0] = float4(0, 0, 0, -1);
+    BlendLayerValues(*defaults, *layer, *layerMask, false, *output, *pending, 0.5f);
+    EXPECT_NEAR(output->m_QuaternionValues[0].w, 1.0f, 1e-6f);
+
+    for (ValueArray* v : {defaults, layer, output})
+        DestroyValueArray(v, allocator);
+    DestroyValueArrayMask(layerMask, allocator);
+    DestroyValueArrayMask(pending, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+// [SECTION] Additive references
+TEST_F(ValueArrayTest, ReferencesAreSubtractedAndWeightedDeltasAdded)
+{
+    ValueArrayConstant* constant = Constant({kValueTypePosition, kValueTypeQuaternion, kValueTypeFloat, kValueTypeInt});
+    ValueArray* reference = CreateValueArray(*constant, allocator);
+    ValueArray* values = CreateValueArray(*constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    FillMask(*mask, 1);
+    reference->m_PositionValues[0] = float4(1, 1, 1, 0);
+    reference->m_FloatValues[0] = 2.0f;
+    reference->m_QuaternionValues[0] = Normalized(0, 0, 1, 1);
+    reference->m_IntValues[0] = 5;
+    values->m_PositionValues[0] = float4(3, 4, 5, 0);
+    values->m_FloatValues[0] = 7.0f;
+    values->m_QuaternionValues[0] = float4(0, 0, 1, 0);  // 180 about z
+    values->m_IntValues[0] = 9;
+    SubtractReferenceValues(*reference, *values, *mask);
+    EXPECT_EQ(values->m_PositionValues[0].z, 4.0f);
+    EXPECT_EQ(values->m_FloatValues[0], 5.0f);
+    EXPECT_EQ(values->m_IntValues[0], 9);
+    EXPECT_NEAR(values->m_QuaternionValues[0].z, Normalized(0, 0, 1, 1).z, 1e-6f);  // 90 left
+
+    ValueArray* destination = CreateValueArray(*constant, allocator);
+    destination->m_FloatValues[0] = 1.0f;
+    mask->m_PositionValues[0] = 0;
+    AddWeightedValueDelta(*values, *reference, *destination, *mask, 0.5f);
+    EXPECT_EQ(destination->m_FloatValues[0], 2.5f);
+    EXPECT_EQ(destination->m_PositionValues[0].x, 0.0f);  // masked out
+    // conj(reference) ⊗ values is 0 degrees here: the destination keeps the identity.
+    EXPECT_NEAR(destination->m_QuaternionValues[0].w, 1.0f, 1e-6f);
+    for (ValueArray* v : {reference, values, destination})
+        DestroyValueArray(v, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+}  // namespace kinetra_value_array_tests
