@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/AssetNames.h"
 #include "Game/Common/ConfigTable.h"
@@ -446,6 +447,34 @@ namespace
         // An unknown name closes nothing.
         AssetLoader::OnLoaderEvent(nullptr, 1, S("nothing|scene"), false);
         EXPECT_NE(game::PanelRegistry::Find(S("bank")).Get(), nullptr);
+    }
+
+    TEST_F(AssetLoaderTest, AKeptPanelNamedWithTheMarkerIsShownAgainAMomentAfterLoading)
+    {
+        RecordingHost::Install(RecordingHost::kSameCall);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(S("Keep*SceneKeep"));
+        ASSERT_NE(record->get_View().Get(), nullptr);
+        Ref<game::PanelView> view = record->get_View();
+        Ref<game::AppMain> app = AddScript<game::AppMain>("App");
+        game::AppMain::SetInstance(app);
+        StartedRoutines started;
+        // Without the marker, or with a panel that is not kept, nothing moves.
+        AssetLoader::OnLoaderEvent(nullptr, 1, S("Keep|scene"), true);
+        view->KeepMode = 0;
+        AssetLoader::OnLoaderEvent(nullptr, 1, S(std::string("Keep") + AssetLoader::kKeepMarker), true);
+        EXPECT_EQ(started.count, 0);
+        EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
+        // Kept: off now, on again after the delay.
+        view->KeepMode = 1;
+        AssetLoader::OnLoaderEvent(nullptr, 1, S(std::string("Keep") + AssetLoader::kKeepMarker), true);
+        EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
+        ASSERT_EQ(started.count, 1);
+        ASSERT_TRUE(started.routine->MoveNext());
+        EXPECT_EQ(As<MorvaEngine::WaitForSeconds>(started.routine->get_Current())->seconds, AssetLoader::kKeptPanelDelaySeconds);
+        EXPECT_FALSE(started.routine->MoveNext());
+        EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
+        EXPECT_NE(game::PanelRegistry::Find(S("Keep")).Get(), nullptr);
+        game::AppMain::ResetForTests();
     }
 
     TEST_F(AssetLoaderTest, AnEventThatFailsIsToldToTheCallbackAndRaisedAgain)
