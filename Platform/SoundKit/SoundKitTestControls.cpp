@@ -40,6 +40,13 @@ namespace
 
 bool HoldsNonBlockingOpens() { return s_HoldNonBlockingOpens.load(std::memory_order_acquire); }
 
+namespace
+{
+    constinit std::atomic<bool> s_RenderOnCallingThread{false};
+}  // namespace
+
+bool RendersOnCallingThread() { return s_RenderOnCallingThread.load(std::memory_order_acquire); }
+
 bool TakeFault(const char* call, Result* result)
 {
     Mutex::AutoLock lock(s_FaultLock);
@@ -122,20 +129,36 @@ void Test_ClearFaults()
     detail::s_FaultCount = 0;
     detail::g_ArmedFaults.store(0, std::memory_order_relaxed);
 }
+void Test_RenderOnCallingThread(bool enabled) { detail::s_RenderOnCallingThread.store(enabled, std::memory_order_release); }
+
 void Test_HoldNonBlockingOpens(bool hold) { detail::s_HoldNonBlockingOpens.store(hold, std::memory_order_release); }
 
 Result Test_FinishOpen(Sound* sound, OpenState state)
 {
     if (state != kOpenStateReady && state != kOpenStateError)
         return kErrInvalidParam;
-    detail::HandleLock lock(sound, detail::kHandleSound);
-    detail::SystemImpl* s = lock.System();
-    if (s == nullptr)
-        return kErrInvalidHandle;
-    detail::SoundRecord* record = s->SoundFor(lock.Bits());
-    if (record == nullptr)
-        return kErrInvalidHandle;
-    record->openState = state;
-    return kOk;
+    for (;;)
+    {
+        detail::SystemImpl* s;
+        {
+            detail::HandleLock lock(sound, detail::kHandleSound);
+            s = lock.System();
+            if (s == nullptr)
+                return kErrInvalidHandle;
+            detail::SoundRecord* record = s->SoundFor(lock.Bits());
+            if (record == nullptr)
+                return kErrInvalidHandle;
+            if (!record->opening)
+            {
+                record->openState = state == kOpenStateError ? kOpenStateError : (record->held ? record->heldState : state);
+                if (state == kOpenStateError && record->openResult == kOk)
+                    record->openResult = kErrFormat;
+                record->held = false;
+                return kOk;
+            }
+        }
+        // The loader signals after every open it finishes.
+        s->openFinished.Wait();
+    }
 }
 }  // namespace soundkit

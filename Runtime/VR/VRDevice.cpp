@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "Platform/Host/HostShell.h"
+#include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -160,7 +161,7 @@ void VRDevice::Shutdown()
     }
     IAudio* audio = GetIAudio();
     if (m_Descriptor->getAudioOutputId != nullptr && audio != nullptr)
-        audio->SetActiveOutputDriver(nullptr);
+        audio->SelectOutputDriver(nullptr);
 }
 
 int VRDevice::PrepareGraphics(void* arguments)
@@ -174,6 +175,20 @@ int VRDevice::PrepareGraphics(void* arguments)
 }
 
 // [SECTION] Audio drivers
+namespace
+{
+    // The provider names a driver by 16 bytes, the audio module by the kit's identifier
+    // made of the same bytes; null stays null.
+    const soundkit::Guid* AudioDriverGuid(const uint8_t* identifier, soundkit::Guid& guid)
+    {
+        static_assert(sizeof(soundkit::Guid) == 16, "a driver identifier is 16 bytes");
+        if (identifier == nullptr)
+            return nullptr;
+        memcpy(&guid, identifier, sizeof(guid));
+        return &guid;
+    }
+}
+
 void VRDevice::ApplyAudioDrivers()
 {
     IAudio* audio = GetIAudio();
@@ -182,7 +197,8 @@ void VRDevice::ApplyAudioDrivers()
     if (m_Descriptor->getAudioOutputId != nullptr)
     {
         const uint8_t* output = m_Descriptor->getAudioOutputId();
-        if (audio->SetActiveOutputDriver(output))
+        soundkit::Guid guid;
+        if (audio->SelectOutputDriver(AudioDriverGuid(output, guid)))
         {
             if (output != nullptr)
                 memcpy(m_AudioOutputId, output, sizeof(m_AudioOutputId));
@@ -197,7 +213,8 @@ void VRDevice::ApplyAudioDrivers()
     if (m_Descriptor->getAudioInputId != nullptr)
     {
         const uint8_t* input = m_Descriptor->getAudioInputId();
-        audio->SetActiveInputDriver(input);
+        soundkit::Guid guid;
+        audio->SetRecordDeviceGUID(AudioDriverGuid(input, guid));
         if (input != nullptr)
             memcpy(m_AudioInputId, input, sizeof(m_AudioInputId));
         else

@@ -178,6 +178,62 @@ TEST_F(SystemTest, BufferSizeIsValidated)
     EXPECT_EQ(low, 768u);
 }
 
+// The hooks come as a set of four, synchronous only; the read-ahead needs a size and a unit.
+TEST_F(SystemTest, FileHooksAndStreamBufferAreValidated)
+{
+    const FileOpenCallback open = [](const char*, int, unsigned int*, void**, void**) { return kOk; };
+    const FileCloseCallback close = [](void*, void*) { return kOk; };
+    const FileReadCallback read = [](void*, void*, unsigned int, unsigned int*, void*) { return kOk; };
+    const FileSeekCallback seek = [](void*, unsigned int, void*) { return kOk; };
+    const FileAsyncReadCallback asyncRead = [](void*, void*) { return kOk; };
+    struct Case
+    {
+        FileOpenCallback open;
+        FileReadCallback read;
+        FileAsyncReadCallback asyncRead;
+        int blockAlign;
+        Result expected;
+    };
+    const Case cases[] = {
+        {open, read, nullptr, -1, kOk},
+        {nullptr, nullptr, nullptr, -1, kErrInvalidParam},  // close and seek without the others
+        {open, nullptr, nullptr, -1, kErrInvalidParam},
+        {open, read, asyncRead, -1, kErrUnsupported},
+        {open, read, nullptr, -2, kErrInvalidParam},
+        {open, read, nullptr, 2048, kOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_System->setFileSystem(c.open, close, c.read, seek, c.asyncRead, nullptr, c.blockAlign), c.expected)
+            << c.blockAlign;
+    EXPECT_EQ(m_System->setFileSystem(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -1), kOk) << "back to none";
+
+    EXPECT_EQ(m_System->setStreamBufferSize(64000, kTimeUnitRawBytes), kOk);
+    EXPECT_EQ(m_System->setStreamBufferSize(0, kTimeUnitRawBytes), kErrInvalidParam);
+    EXPECT_EQ(m_System->setStreamBufferSize(64000, 0x40), kErrInvalidParam);
+}
+
+// The paced outputs mix on the caller while the control is set; it applies at init.
+TEST_F(SystemTest, RenderingOnTheCallingThreadTakesThePacedOutputsAtInit)
+{
+    for (OutputType output : {kOutputTypeNoSound, kOutputTypeAutoDetect})
+    {
+        Test_RenderOnCallingThread(true);
+        ASSERT_EQ(m_System->setOutput(output), kOk);
+        ASSERT_EQ(m_System->init(8, kInitNormal, nullptr), kOk);
+        Test_RenderOnCallingThread(false);
+        EXPECT_EQ(m_System->renderBlocks(2), kOk) << output;
+        unsigned int low = 0;
+        ASSERT_EQ(m_System->getDSPClock(nullptr, &low), kOk);
+        EXPECT_EQ(low, 2048u) << output;
+        OutputType asked = kOutputTypeNoSoundNRT;
+        ASSERT_EQ(m_System->getOutput(&asked), kOk);
+        EXPECT_EQ(asked, output);
+        ASSERT_EQ(m_System->close(), kOk);
+    }
+    ASSERT_EQ(m_System->init(8, kInitNormal, nullptr), kOk);
+    EXPECT_EQ(m_System->renderBlocks(1), kErrUnsupported) << "initialised without the control: the mixer thread paces it";
+}
+
 TEST_F(SystemTest, WithoutDriversTheNullOutputIsDriverZero)
 {
     int count = -1;

@@ -181,6 +181,20 @@ extern "C" Result __wrap__ZN8soundkit5Sound13setLoopPointsEjjjj(Sound* self, uns
     return __real__ZN8soundkit5Sound13setLoopPointsEjjjj(self, start, startUnit, end, endUnit);
 }
 
+extern "C" Result __real__ZN8soundkit6System5closeEv(System* self);
+extern "C" Result __wrap__ZN8soundkit6System5closeEv(System* self)
+{
+    Record("close", {});
+    return __real__ZN8soundkit6System5closeEv(self);
+}
+
+extern "C" Result __real__ZN8soundkit6System9setDriverEi(System* self, int driver);
+extern "C" Result __wrap__ZN8soundkit6System9setDriverEi(System* self, int driver)
+{
+    Record("setDriver", {(double)driver});
+    return __real__ZN8soundkit6System9setDriverEi(self, driver);
+}
+
 // Files by path come from memory; the sound-bank suggestion may be refused.
 extern "C" Result __real__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE(System* self, const char* nameOrData,
                                                                                                   Mode mode, CreateSoundExInfo* exinfo,

@@ -2,7 +2,49 @@
 
 #include <string.h>
 
+#include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+MORVA_ADD_CLASS_ROW(AudioTestSource, "", 902300, 82, false);
+MORVA_ADD_CLASS_ROW(AudioTestListener, "", 902301, 81, false);
+MORVA_ADD_CLASS_ROW(AudioTestZone, "", 902302, 167, false);
+
+// [SECTION] Test components
+namespace
+{
+    void NoteCall(const char* call, const std::string& tag) { audiotest::ComponentCalls().push_back(std::string(call) + " " + tag); }
+}
+
+void AudioTestSource::UpdatePauseState()
+{
+    NoteCall("pause", tag);
+    paused = GetAudioManager().IsPausedFor(ignoresListenerPause);
+    if (!m_Channel.IsNull())
+    {
+        m_Channel->m_Paused = paused;
+        m_Channel->UpdatePauseState();
+    }
+}
+void AudioTestSource::Update3DAllChannels() { NoteCall("3d", tag); }
+void AudioTestSource::UpdateEffectsActive(bool force) { NoteCall(force ? "effects forced" : "effects", tag); }
+void AudioTestSource::ReleaseChannelGroups() { NoteCall("release groups", tag); }
+void AudioTestSource::Update()
+{
+    NoteCall("update", tag);
+    if (onUpdate)
+        onUpdate();
+}
+void AudioTestSource::FixedUpdate() { NoteCall("fixed", tag); }
+void AudioTestSource::AwakeAfterLoad(int mode) { NoteCall(mode == 0 ? "awake" : "awake other", tag); }
+
+void AudioTestListener::AttachFilterDSPs() { NoteCall("attach filters", tag); }
+void AudioTestListener::ReleaseFilterDSPs() { NoteCall("release filters", tag); }
+void AudioTestListener::Update() { NoteCall("update", tag); }
+void AudioTestListener::FixedUpdate() { NoteCall("fixed", tag); }
+
+void AudioTestZone::ActivateReverb() { NoteCall("activate", tag); }
+void AudioTestZone::ReleaseReverb() { NoteCall("release reverb", tag); }
+void AudioTestZone::Update() { NoteCall("update", tag); }
 
 namespace audiotest
 {
@@ -143,8 +185,8 @@ void SoundLayerTest::DestroyClip(SampleClip* clip)
     DeleteObjectInternal(clip);
 }
 
-SoundHandle SoundLayerTest::MemorySound(unsigned int frames, soundkit::Mode extraMode, SampleClip* clip, uint32_t flags,
-                                        int subSoundIndex)
+SoundHandle IntegrateRampSound(SoundManager& manager, unsigned int frames, soundkit::Mode extraMode, SampleClip* clip, uint32_t flags,
+                               int subSoundIndex)
 {
     const std::vector<int16_t> samples = Ramp(frames);
     soundkit::CreateSoundExInfo exinfo;
@@ -161,7 +203,13 @@ SoundHandle SoundLayerTest::MemorySound(unsigned int frames, soundkit::Mode extr
     EXPECT_EQ(result, soundkit::kOk);
     if (instance == nullptr)
         return SoundHandle();
-    return m_Manager->IntegrateFMODSound(instance, StreamedResource(), flags, subSoundIndex, SoundHandle::kLoadStateLoadingContainer);
+    return manager.IntegrateFMODSound(instance, StreamedResource(), flags, subSoundIndex, SoundHandle::kLoadStateLoadingContainer);
+}
+
+SoundHandle SoundLayerTest::MemorySound(unsigned int frames, soundkit::Mode extraMode, SampleClip* clip, uint32_t flags,
+                                        int subSoundIndex)
+{
+    return IntegrateRampSound(*m_Manager, frames, extraMode, clip, flags, subSoundIndex);
 }
 
 SoundHandle SoundLayerTest::HeldSound(unsigned int frames, SampleClip* clip)
@@ -205,5 +253,93 @@ float SoundLayerTest::KitFrequency(const SoundChannel& channel)
     float frequency = -1.0f;
     EXPECT_EQ(channel->GetFMODChannel()->getFrequency(&frequency), soundkit::kOk);
     return frequency;
+}
+
+// [SECTION] Audio manager fixture
+std::vector<std::string>& ComponentCalls()
+{
+    static std::vector<std::string> s_Calls;
+    return s_Calls;
+}
+
+void AudioManagerTest::SetUp()
+{
+    kitfake::Reset();
+    ComponentCalls().clear();
+    soundkit::Test_ClearFaults();
+    soundkit::Test_SetDrivers(nullptr, 0);
+    soundkit::Test_RenderOnCallingThread(true);
+    m_Manager = CreateTestObject<AudioManager>();
+    m_Manager->Reset();
+    SetGameManager(kAudioManagerSlot, m_Manager);
+}
+
+void AudioManagerTest::TearDown()
+{
+    for (Object* component : m_Components)
+        DeleteObjectInternal(component);
+    m_Components.clear();
+    // Its clean-up closes and releases the system and empties slot 3.
+    DeleteObjectInternal(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(GetAudioManagerIfExists(), nullptr);
+    EXPECT_EQ(GetSoundManager(), nullptr);
+    soundkit::Test_RenderOnCallingThread(false);
+    soundkit::Test_SetDrivers(nullptr, 0);
+    soundkit::Test_ClearFaults();
+    kitfake::Reset();
+    ComponentCalls().clear();
+}
+
+void AudioManagerTest::Open()
+{
+    m_Manager->AwakeAfterLoad(0);
+    ASSERT_NE(System(), nullptr);
+    ASSERT_EQ(System()->setMemorySink(16384), soundkit::kOk);
+}
+
+soundkit::Guid AudioManagerTest::DriverGuid(int index)
+{
+    soundkit::Guid guid;
+    memset(&guid, 0, sizeof(guid));
+    guid.data1 = (uint32_t)index + 1;
+    guid.data4[7] = 0xA5;
+    return guid;
+}
+
+void AudioManagerTest::SetDrivers(int count, soundkit::SpeakerMode mode)
+{
+    std::vector<soundkit::TestDriver> drivers((size_t)count);
+    for (int i = 0; i < count; ++i)
+    {
+        soundkit::TestDriver& driver = drivers[(size_t)i];
+        memset(&driver, 0, sizeof(driver));
+        snprintf(driver.name, sizeof(driver.name), "Driver %d", i);
+        driver.guid = DriverGuid(i);
+        driver.caps = soundkit::kCapsNone;
+        driver.rate = 44100;
+        driver.speakerMode = mode;
+    }
+    ASSERT_EQ(soundkit::Test_SetDrivers(drivers.data(), count), soundkit::kOk);
+}
+
+unsigned int AudioManagerTest::BlockLength() const
+{
+    unsigned int length = 0;
+    EXPECT_EQ(System()->getDSPBufferSize(&length, nullptr), soundkit::kOk);
+    return length;
+}
+
+std::vector<float> AudioManagerTest::Render(int blocks)
+{
+    EXPECT_EQ(System()->renderBlocks(blocks), soundkit::kOk);
+    int channels = 0;
+    EXPECT_EQ(System()->getSoftwareFormat(nullptr, nullptr, &channels, nullptr, nullptr, nullptr), soundkit::kOk);
+    const unsigned int frames = BlockLength() * (unsigned int)blocks;
+    std::vector<float> samples((size_t)frames * (size_t)channels);
+    unsigned int read = 0;
+    EXPECT_EQ(System()->readMemorySink(samples.data(), frames, &read), soundkit::kOk);
+    samples.resize((size_t)read * (size_t)channels);
+    return samples;
 }
 }  // namespace audiotest

@@ -4,10 +4,11 @@
 // reading, clips, a log recorder, and the kit fake.
 //
 // The kit fake (AudioKitFake.cpp) stands in front of the real kit: the test executable is
-// linked with the kit's channel setters, Sound::setLoopPoints and System::createSound wrapped (the linker's
+// linked with the kit's channel setters, Sound::setLoopPoints, System::createSound,
+// System::close and System::setDriver wrapped (the linker's
 // --wrap, listed in CMakeLists.txt), so that every such call records its name and
-// arguments and then runs in the kit. It also serves files from memory, which the kit does
-// not open yet, and can refuse a suggested sound-bank type as a format error.
+// arguments and then runs in the kit. It also serves raw PCM files from memory by path, and
+// can refuse a suggested sound-bank type as a format error.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,69 @@
 
 #include "Platform/SoundKit/SoundKit.h"
 #include "Platform/SoundKit/SoundKitTest.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
+
+// [SECTION] Audio components for the manager's tests (class IDs 902300 to 902302): each
+// notes what the manager asked of it in the process-wide call list (audiotest::ComponentCalls).
+class AudioTestSource : public AudioSource
+{
+    MORVA_OBJECT_CLASS(AudioTestSource, AudioSource)
+public:
+    AudioTestSource(MemLabelIdentifier label, CreationMode mode) : AudioSource(label, mode) {}
+    // Pauses its main channel when the manager says it is paused.
+    void UpdatePauseState() override;
+    void Update3DAllChannels() override;
+    void UpdateEffectsActive(bool force) override;
+    void ReleaseChannelGroups() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void AwakeAfterLoad(int mode) override;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    std::string tag;
+    std::function<void()> onUpdate;  // runs inside Update, after the call is noted
+    bool ignoresListenerPause = false;
+    bool paused = false;  // what the last UpdatePauseState found
+};
+
+class AudioTestListener : public AudioListener
+{
+    MORVA_OBJECT_CLASS(AudioTestListener, AudioListener)
+public:
+    AudioTestListener(MemLabelIdentifier label, CreationMode mode) : AudioListener(label, mode) {}
+    void AttachFilterDSPs() override;
+    void ReleaseFilterDSPs() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    std::string tag;
+};
+
+class AudioTestZone : public AudioReverbZone
+{
+    MORVA_OBJECT_CLASS(AudioTestZone, AudioReverbZone)
+public:
+    AudioTestZone(MemLabelIdentifier label, CreationMode mode) : AudioReverbZone(label, mode) {}
+    void ActivateReverb() override;
+    void ReleaseReverb() override;
+    void Update() override;
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    std::string tag;
+};
 
 namespace audiotest
 {
@@ -140,9 +199,64 @@ inline soundkit::Sound* KitSoundOf(const SoundHandle& handle)
         return nullptr;
     return instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound;
 }
+// A mono PCM16 ramp made in memory and integrated into manager: loaded at once for
+// blocking modes.
+SoundHandle IntegrateRampSound(SoundManager& manager, unsigned int frames, soundkit::Mode extraMode = 0, SampleClip* clip = nullptr,
+                               uint32_t flags = 0, int subSoundIndex = -1);
+
+// [SECTION] Audio manager fixture
+// "<call> <tag>" per call the manager made on a test component, in order.
+std::vector<std::string>& ComponentCalls();
+
+// A fresh AudioManager in slot 3 (reset, not yet woken) over a kit that mixes on the test's
+// thread, no drivers configured, no faults armed; torn down with its system.
+class AudioManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Wakes the manager (the sound system starts) and gives its system a memory sink.
+    void Open();
+    // Reads the stored fields by name, then the manager's load steps: consistency and wake.
+    template<class Stored>
+    void Apply(Stored& stored);
+    // The kit's drivers "Driver 0".."Driver <count-1>", each with the GUID {i + 1, ...}.
+    static void SetDrivers(int count, soundkit::SpeakerMode mode = soundkit::kSpeakerModeStereo);
+    static soundkit::Guid DriverGuid(int index);
+
+    // Renders blocks of the system's buffer length and drains its sink (interleaved).
+    std::vector<float> Render(int blocks);
+    unsigned int BlockLength() const;
+    template<class T>
+    T* MakeComponent(const char* name);
+
+    soundkit::System* System() const { return m_Manager->GetFMODSystem(); }
+
+    AudioManager* m_Manager = nullptr;
+    std::vector<Object*> m_Components;
+};
+
 inline bool KitSoundAlive(soundkit::Sound* sound)
 {
     void* userData = nullptr;
     return sound != nullptr && sound->getUserData(&userData) == soundkit::kOk;
+}
+
+template<class Stored>
+void AudioManagerTest::Apply(Stored& stored)
+{
+    managertest::ConvertingReadFrom(*m_Manager, stored);
+    m_Manager->CheckConsistency();
+    m_Manager->AwakeAfterLoad(0);
+}
+
+template<class T>
+T* AudioManagerTest::MakeComponent(const char* name)
+{
+    T* component = CreateTestObject<T>();
+    component->tag = name;
+    m_Components.push_back(component);
+    return component;
 }
 }  // namespace audiotest

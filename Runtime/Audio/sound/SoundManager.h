@@ -226,8 +226,9 @@ private:
     RealTimeFunction m_RealTime;
 };
 
-// The audio manager's sound manager and kit system. Until the audio manager exists, their
-// owner (the tests) installs them here; null uninstalls.
+// The sound manager and kit system the sound layer works with: the audio manager installs
+// its own here while its sound system runs (the sound layer's tests install theirs); null
+// uninstalls.
 SoundManager* GetSoundManager();
 soundkit::System* GetSoundKitSystem();
 void InstallSoundLayer(SoundManager* manager, soundkit::System* system);

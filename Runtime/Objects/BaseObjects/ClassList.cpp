@@ -493,7 +493,7 @@ namespace
     constexpr StaticallyLinkedModule kStaticallyLinkedModules[] = {
         {nullptr, nullptr},  // 1 navigation: no hooks
         {nullptr, nullptr},  // 2 animation: not built yet
-        {nullptr, nullptr},  // 3 audio: not built yet
+        {nullptr, nullptr},  // 3 audio: its hooks come from RegisterAudioModule
         {nullptr, nullptr},  // 4 cloth: not built yet
         {nullptr, nullptr},  // 5 cloud web services: no hooks
         {nullptr, nullptr},  // 6 crash reporting: no hooks

@@ -7,6 +7,7 @@
 
 #include "Platform/Host/HostPlatformQueues.h"
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/VRDevice.h"
 #include "Runtime/Core/Jobs/Jobs.h"
@@ -244,11 +245,12 @@ bool InitializeEngine()
     InitializeRenderBufferManager();
 
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
-    // The JSON, text, immediate-mode GUI, VR, 2D physics and web-request modules live above
-    // the object model's module list: the player links them.
+    // The JSON, text, immediate-mode GUI, audio, VR, 2D physics and web-request modules live
+    // above the object model's module list: the player links them.
     RegisterJsonSerializeModule(callbacks);
     RegisterTextRenderingModule(callbacks);
     RegisterIMGUIModule(callbacks);
+    RegisterAudioModule(callbacks);
     RegisterVRModule(callbacks);
     RegisterPhysics2DModule(callbacks);
     RegisterNetworkModule(callbacks);

@@ -14,6 +14,8 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ObjectQueries.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/IAudio.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -133,6 +135,8 @@ void SetPlayerPause(int32_t state, bool notify)
         }
     }
     SetPlayerPauseState(state);
+    if (IAudio* audio = GetIAudio())
+        audio->SetApplicationPause(state == kPlayerPaused);
     if (vr != nullptr && state != kPlayerPausing)
         vr->OnPauseChanged(state == kPlayerPaused);
     if (notify && state != kPlayerPausing)

@@ -20,7 +20,9 @@
 #include "Runtime/Core/Objects/ObjectQueries.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
+#include "Runtime/Core/Startup/IAudio.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Startup/StartupInitializers.h"
 #include "Runtime/Files/AssetCatalogFileSystemHandler.h"
 #include "Runtime/Files/FileSystem.h"
@@ -159,7 +161,8 @@ bool BroadcastApplicationQuit(bool forced)
         input->RequestQuit();
     SendMessageToAllGameObjects(EngineMessages::OnApplicationQuit, MessageData());
 
-    // No audio module is linked: nothing to stop.
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     for (int slot : {(int)kNetworkManagerSlot, (int)kMasterServerInterfaceSlot})
     {
         if (GameManager* manager = GetGameManagerIfExists(slot))

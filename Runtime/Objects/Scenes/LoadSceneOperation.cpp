@@ -7,6 +7,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Objects/UnloadUnusedAssets.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/IAudio.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -253,9 +255,11 @@ void LoadSceneOperation::IntegrateOnMainThread()
 
 void LoadSceneOperation::IntegrateSingle()
 {
-    // A replaced scene takes its text inputs with it: the keyboard goes too. No audio module
-    // is present.
+    // A replaced scene takes its text inputs with it: the keyboard goes too; its video
+    // textures stop moving before their objects go.
     HostKeyboardHide();
+    if (IAudio* audio = GetIAudio())
+        audio->PauseVideoTextures();
     dynamic_array<InstanceID> permanent(kMemTempAlloc);
     CollectDontDestroyOnLoadObjects(GetSceneManager().GetDontDestroyOnLoadScene(), permanent);
     dynamic_array<InstanceID> spared(kMemTempAlloc);

@@ -14,6 +14,8 @@
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Objects/UnloadUnusedAssets.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/GameManagers/RenderSettings.h"
@@ -336,11 +338,15 @@ TEST_F(SceneLoadingTest, ASingleLoadReplacesTheWorldButSparesDontDestroyOnLoad)
     GetEngineCallbacks().resetAfterSceneLoad.Register(onReset);
 
     const int keyboardHides = HostGetCallCount("HostKeyboardHide");
+    RecordingAudio audio;
+    SetIAudio(&audio);
     LoadSceneOperation* operation = manager.LoadSceneByNameOrIndex("", 1, kSceneLoadSingle, false);
     ASSERT_NE(operation, nullptr);
     EXPECT_EQ(operation->GetReferenceCount(), 2);  // the caller's and the preload manager's
     GetPreloadManager().CompleteAll();
+    SetIAudio(nullptr);
     EXPECT_EQ(HostGetCallCount("HostKeyboardHide"), keyboardHides + 1) << "a single load hides the keyboard";
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"PauseVideoTextures"})) << "the old scene's video textures pause";
     GetEngineCallbacks().collectUnreferencedAssetRoots.Unregister(onCollect);
     GetEngineCallbacks().resetAfterSceneLoad.Unregister(onReset);
     // The reset ran with the new root awake; the collection queued behind the load ran after it.

@@ -3,6 +3,10 @@
 #include <math.h>
 
 #include "Platform/Host/HostShell.h"
+#include "Platform/SoundKit/SoundKitTest.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
@@ -179,7 +183,7 @@ TEST_F(VRDeviceTest, RenderScaleWhileInactiveIsStoredWithoutEvent)
 
 TEST_F(VRDeviceTest, FailingOutputDriverWarns)
 {
-    FakeAudio audio;
+    RecordingAudio audio;
     audio.outputResult = false;
     SetIAudio(&audio);
     static const uint8_t kOutput[16] = {5};
@@ -195,7 +199,7 @@ TEST_F(VRDeviceTest, FailingOutputDriverWarns)
 // The audio module's configuration reset gives the device its headset's drivers again.
 TEST_F(VRDeviceTest, AnAudioConfigurationResetAppliesTheDriversAgain)
 {
-    FakeAudio audio;
+    RecordingAudio audio;
     SetIAudio(&audio);
     static const uint8_t kOutput[16] = {7};
     static const uint8_t kInput[16] = {9};
@@ -209,6 +213,54 @@ TEST_F(VRDeviceTest, AnAudioConfigurationResetAppliesTheDriversAgain)
     EXPECT_EQ(audio.outputs, (std::vector<int>{7, 7}));
     EXPECT_EQ(audio.inputs, (std::vector<int>{9, 9}));
     Manager().UnloadDevice();
+}
+
+// The headset's output driver over the real audio module: a driver the kit lists is
+// selected, one it does not is refused with the warning.
+TEST_F(VRDeviceTest, TheHeadsetsOutputDriverIsSelectedThroughTheAudioModule)
+{
+    soundkit::TestDriver drivers[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        snprintf(drivers[i].name, sizeof(drivers[i].name), "Output %d", i);
+        drivers[i].guid.data1 = 0x40u + (uint32_t)i;
+        drivers[i].speakerMode = soundkit::kSpeakerModeStereo;
+        drivers[i].rate = 48000;
+    }
+    ASSERT_EQ(soundkit::Test_SetDrivers(drivers, 2), soundkit::kOk);
+    soundkit::Test_RenderOnCallingThread(true);
+    AudioManager* settings = CreateTestObject<AudioManager>();
+    settings->Reset();
+    SetGameManager(kAudioManagerSlot, settings);
+    settings->AwakeAfterLoad(0);
+    ASSERT_NE(settings->GetFMODSystem(), nullptr);
+    CreateAudioModule();
+    struct Case
+    {
+        uint8_t firstByte;  // the identifier's data1, little end first
+        bool warns;
+        int driver;
+    };
+    for (const Case& c : {Case{0x41, false, 1}, Case{0x47, true, 0}})
+    {
+        static uint8_t s_Output[16];
+        memset(s_Output, 0, sizeof(s_Output));
+        s_Output[0] = c.firstByte;
+        Script().audioOutput = s_Output;
+        threads_test::LogCapture log;
+        StartFake();
+        EXPECT_EQ(log.Contains("VR: Error setting active audio output driver.  Falling back to default."), c.warns) << (int)c.firstByte;
+        int driver = -1;
+        ASSERT_EQ(settings->GetFMODSystem()->getDriver(&driver), soundkit::kOk);
+        EXPECT_EQ(driver, c.driver) << (int)c.firstByte;
+        Manager().UnloadDevice();
+        ASSERT_EQ(settings->GetFMODSystem()->getDriver(&driver), soundkit::kOk);
+        EXPECT_EQ(driver, 0) << "the default again once the device goes";
+    }
+    DestroyAudioModule();
+    DeleteObjectInternal(settings);
+    soundkit::Test_RenderOnCallingThread(false);
+    soundkit::Test_SetDrivers(nullptr, 0);
 }
 
 TEST_F(VRDeviceTest, FailedPrepareGraphicsWarnsAtStart)

@@ -18,7 +18,7 @@
 #include "Runtime/Core/Managers/InputManager.h"
 #include "Runtime/Core/Managers/PlayerSettings.h"
 #include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/IAudio.h"
+#include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/VR/VRDevice.h"
@@ -136,27 +136,6 @@ namespace vrtest
             button = 255;
         return c;
     }
-
-    // An audio module that records the drivers it is given.
-    class FakeAudio : public IAudio
-    {
-    public:
-        bool SetActiveOutputDriver(const uint8_t* identifier) override
-        {
-            outputs.push_back(identifier != nullptr ? identifier[0] : -1);
-            return outputResult;
-        }
-        bool SetActiveInputDriver(const uint8_t* identifier) override
-        {
-            inputs.push_back(identifier != nullptr ? identifier[0] : -1);
-            return true;
-        }
-        bool IsAudioDisabled() const override { return false; }
-
-        bool outputResult = true;
-        std::vector<int> outputs;
-        std::vector<int> inputs;
-    };
 
     // Collects console prints while alive.
     class ConsoleCapture

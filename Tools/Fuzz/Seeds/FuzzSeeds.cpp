@@ -5,6 +5,7 @@
 // corpora are build products, never checked in. Exit code 0 when every seed was written.
 #include <lz4.h>
 #include <lzma.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/SoundBankWriter/SoundBankWriter.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -916,6 +918,17 @@ namespace
             Seed("room_rules", "type-" + std::to_string(type), std::string(1, (char)type) + std::string("\x02" "3\n1.5\n") +
                                                                    "1011010010101101001011010101101");
         Seed("room_rules", "short", std::string("\x08\x01" "x\n" "10"));
+        // The rule records of game types 22, 24 and 25 (type indexes 5, 6, 7): texts of their
+        // length and one character short.
+        std::string options(59, '0');
+        options[0] = options[4] = options[6] = options[52] = '1';
+        options[2] = '2';
+        options[53] = '3';
+        const std::pair<uint8_t, size_t> records[] = { { 5, 54 }, { 6, 10 }, { 7, 59 } };
+        for (const auto& [type, length] : records)
+            for (size_t cut : { length, length - 1 })
+                Seed("room_rules", "record-" + std::to_string(type) + "-" + std::to_string(cut),
+                     std::string(1, (char)type) + std::string("\x02" "0\n1\n") + options.substr(0, cut));
     }
 
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
@@ -1056,6 +1069,48 @@ namespace
                 Seed("navmesh_tile", name, bytes.data(), bytes.size());
             }
     }
+
+    // Sounds from the sound data writers, each behind the target's two leading bytes (the
+    // raw shape, then sample, coded sample or stream and the loop bit).
+    void SoundOpenSeeds()
+    {
+        std::vector<float> sine(2000);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = 0.5f * (float)sin(6.2831853 * 440.0 * (double)i / 22050.0);
+        std::vector<int16_t> pcm(sine.size());
+        for (size_t i = 0; i < sine.size(); ++i)
+            pcm[i] = (int16_t)(sine[i] * 32767.0f);
+        std::vector<uint8_t> pcm8(sine.size());
+        for (size_t i = 0; i < sine.size(); ++i)
+            pcm8[i] = (uint8_t)(int8_t)(sine[i] * 127.0f);
+        soundbank::BankEntry looped = soundbank::PcmEntry(pcm.data(), 1000, 2, 22050);
+        looped.loopStart = 100;
+        looped.loopEnd = 899;
+        const struct
+        {
+            const char* name;
+            Bytes bytes;
+        } sounds[] = {
+            {"wav-pcm16", soundbank::WriteWav(pcm.data(), 2000, 1, 22050, soundkit::kSoundFormatPcm16)},
+            {"wav-pcm8", soundbank::WriteWav(pcm8.data(), 2000, 1, 22050, soundkit::kSoundFormatPcm8)},
+            {"wav-float-extensible", soundbank::WriteWav(sine.data(), 1000, 2, 22050, soundkit::kSoundFormatPcmFloat, true)},
+            {"ogg", soundbank::EncodeVorbis(sine.data(), 2000, 1, 22050)},
+            {"bank", soundbank::WriteBank({soundbank::PcmEntry(pcm.data(), 2000, 1, 22050), looped,
+                                            soundbank::AdpcmEntry(pcm.data(), 1000, 2, 22050),
+                                            soundbank::VorbisEntry(sine.data(), 2000, 1, 22050)})},
+        };
+        for (const auto& sound : sounds)
+            for (uint8_t mode = 0; mode < 3; ++mode)
+            {
+                Bytes seed = {0x29, (uint8_t)(mode | 4)};
+                seed.insert(seed.end(), sound.bytes.begin(), sound.bytes.end());
+                Seed("sound_open", std::string(sound.name) + "-" + std::to_string(mode), seed);
+            }
+        Bytes raw = {0x09, 0};
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(pcm.data());
+        raw.insert(raw.end(), p, p + pcm.size() * 2);
+        Seed("sound_open", "raw", raw);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1090,6 +1145,7 @@ int main(int argc, char** argv)
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
+    SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();

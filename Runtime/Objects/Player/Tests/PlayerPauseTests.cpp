@@ -17,6 +17,8 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Core/Tests/RecordingAudio.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
@@ -228,6 +230,34 @@ TEST_F(PlayerPauseTest, SetPlayerPauseRefusesWhatChangesNothing)
     SetPlayerPause(kPlayerPaused, false);
     EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
     EXPECT_TRUE(s_PauseCallbacks.empty());
+}
+
+// Every change of the pause state reaches the audio module: paused only in state 2.
+TEST_F(PlayerPauseTest, PauseChangesReachTheAudioModule)
+{
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    struct Case
+    {
+        int from;
+        int to;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {kPlayerRunning, kPlayerPaused, {"SetApplicationPause(true)"}},
+        {kPlayerPaused, kPlayerRunning, {"SetApplicationPause(false)"}},
+        {kPlayerRunning, kPlayerPausing, {"SetApplicationPause(false)"}},
+        {kPlayerPaused, kPlayerPausing, {}},
+        {kPlayerPaused, kPlayerPaused, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SetPlayerPauseState(c.from);
+        audio.calls.clear();
+        SetPlayerPause(c.to, false);
+        EXPECT_EQ(audio.calls, c.expected) << c.from << " -> " << c.to;
+    }
+    SetIAudio(nullptr);
 }
 
 TEST_F(PlayerPauseTest, NothingHappensBeforeTheBuildSettingsAreLoaded)

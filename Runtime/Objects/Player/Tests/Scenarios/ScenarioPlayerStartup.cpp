@@ -553,7 +553,7 @@ namespace
 
     // The quit a script asks for in the middle of a pass (an early slot), and a later slot
     // of the same pass.
-    enum { kQuitRequestSlot = 72, kLateSlot = 86 };
+    enum { kQuitRequestSlot = 55, kLateSlot = 88 };
     bool s_RequestQuitThisFrame = false;
     void RequestQuitSlot()
     {
