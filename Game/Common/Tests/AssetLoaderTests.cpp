@@ -63,6 +63,9 @@ namespace
             fake_engine::SpatialFakes::Get().Install();
             AssetLoader::ResetForTests();
             game::ConfigLoader::ResetForTests();
+            // The prefixes follow the platform folder, which the resource service's set-up
+            // leaves behind.
+            game::BaseFun::platformTag = nullptr;
             s_Lines.clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
             BundleManager::loadMode = 1;
