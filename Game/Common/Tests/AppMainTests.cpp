@@ -307,8 +307,9 @@ namespace
         EXPECT_EQ(thread->get_Priority(), System::Threading::ThreadPriority::Highest);
         EXPECT_TRUE(thread->get_IsBackground());
         // The first tick is counted as the thread starts.
-        while (app->get_Ticks() < 2)
+        for (int waited = 0; app->get_Ticks() < 2 && waited < 5000; waited += 10)
             System::Threading::Thread::Sleep(10);
+        ASSERT_GE(app->get_Ticks(), 2);
         // Start again: still the one thread.
         app->Start();
         EXPECT_EQ(app->get_CounterThread().Get(), thread.Get());
