@@ -102,11 +102,15 @@ namespace
         EXPECT_EQ(screen->view.Get(), view.Get());
         EXPECT_EQ(screen->get_Controller().Get(), view.Get());
         EXPECT_EQ(screen->get_Controller().Get(), screen->hallController.Get());
-        // A component that is no screen clears the link.
+        EXPECT_EQ(view->GetComponents<HallScreenBase>()->get_Length(), 1);
+        // A component that is no view: the link cleared, the null-reference error, the
+        // component left on the object.
         Ref<HallController> other = AddScript<HallController>("Other");
         other->screen = screen;
-        other->AttachView(TypeOf<game::GameImage>());
+        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { other->AttachView(TypeOf<game::GameImage>()); }));
         EXPECT_EQ(other->screen.Get(), nullptr);
+        EXPECT_EQ(other->GetComponents<game::GameImage>()->get_Length(), 1);
+        EXPECT_EQ(screen->view.Get(), view.Get());
         // A screen whose view is of another type has none.
         Ref<game::LobbyMainScreenCtrl> lobbyCtrl = AddScript<game::LobbyMainScreenCtrl>("Lobby");
         lobbyCtrl->Awake();
