@@ -45,7 +45,7 @@ namespace hall_screen_tests
         Ref<game::StatusPanel> five = screen->get_Panel5();
         ASSERT_NE(five.Get(), nullptr);
         EXPECT_EQ(five->get_transform()->get_parent().Get(), controller->panelRoot.Get());
-        EXPECT_EQ(five->owner.Get(), screen.Get());
+        EXPECT_EQ(five->data.Get(), screen.Get());
         ASSERT_NE(screen->get_Panel0().Get(), nullptr);
         ASSERT_NE(screen->get_Panel7().Get(), nullptr);
         EXPECT_EQ(screen->panelIndex5, 0);
