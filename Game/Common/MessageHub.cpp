@@ -1,5 +1,6 @@
 #include "Game/Common/MessageHub.h"
 
+#include "Game/Common/AccountFormPanel.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -7,6 +8,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -36,6 +38,11 @@ namespace game
         case kChatSendId:
             if (SendReplied)
                 SendReplied.Invoke(header, PackUtil::FromJson<ChatPageReply>(body));
+            break;
+        case AccountFormPanel::kRequestId:
+            AccountFormPanel::HandleReply(header->Args.Get() != nullptr && header->Args->get_Length() > 0
+                                              ? System::ToString(header->Args->at(0))
+                                              : Ref<System::String>());
             break;
         case lobby_texts::kRegisterId:
             if (header->Args.Get() != nullptr && header->Args->get_Length() > 0 && header->Args->at(0) == lobby_texts::kRegisterAccepted)

@@ -6,8 +6,10 @@
 //   - MaterialColorUtil: the static colour-change callback (null: no notification) and
 //     ApplySavedColor, which for now only remembers the object it was asked for;
 //   - VoiceButton.SetEnabled: stores whether recording by key is on and tells the change
-//     callback;
-//   - IntPair: a record of two integers.
+//     callback.
+// IntPair, a record of two integers (a kind and an amount), is the lobby's reward pair:
+// BindItem draws it on a UI item by key (IntPairTexts.h): the kind's icon, the amount or the
+// kind's name.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -57,15 +59,31 @@ namespace game
 
 namespace game
 {
-    // A record of two integers.
+    class UiItem;
+
     class IntPair final : public System::Object
     {
         QUORAX_CLASS(IntPair, "", "IntPair", System::Object)
+        QUORAX_CCTOR(IntPair)
 
     public:
         IntPair() {}
-        IntPair(int32_t first, int32_t second) : First(first), Second(second) {}
-        int32_t First;
-        int32_t Second;
+        IntPair(int32_t a, int32_t b) : A(a), B(b) {}
+
+        int32_t get_A() { return A; }
+        void set_A(int32_t value) { A = value; }
+        int32_t get_B() { return B; }
+        void set_B(int32_t value) { B = value; }
+        // The name of kind A; IndexOutOfRangeException outside the table.
+        Ref<System::String> NameText();
+        // Draws pair (null: the item's data) by key (null or "": the item's key text); false,
+        // and the item unchanged, without a pair or for a key it does not know.
+        static bool BindItem(Ref<UiItem> item, Ref<IntPair> pair, Ref<System::String> key);
+
+        int32_t A;
+        int32_t B;
+
+    private:
+        static inline Ref<Array<Ref<System::String>>> s_Names;
     };
 }

@@ -860,6 +860,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(get_CurrentTable);
     QUORAX_METHOD(set_CurrentTable);
     QUORAX_METHOD(get_TableConfig);
+    QUORAX_METHOD(get_RoomTable);
     QUORAX_METHOD(set_TableConfig);
     QUORAX_METHOD(get_IdBase);
     QUORAX_METHOD(get_LobbyStamp);

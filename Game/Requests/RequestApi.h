@@ -157,6 +157,8 @@ namespace game
         Ref<GameBase> get_CurrentTable() { return currentTable; }
         void set_CurrentTable(Ref<GameBase> value) { currentTable = value; }
         Ref<TableConfig> get_TableConfig() { return tableConfig; }
+        // The room table: its level records are the hall's room rows.
+        Ref<TableConfig> get_RoomTable() { return tableConfig; }
         void set_TableConfig(Ref<TableConfig> value) { tableConfig = value; }
         int32_t get_IdBase() { return gameId * 10000; }  // wraps as managed arithmetic does
         int32_t get_LobbyStamp() { return lobbyStamp; }

@@ -316,8 +316,8 @@ namespace
         ASSERT_EQ(pairs->get_Length(), 1);
         Ref<game::IntPair> pair = As<game::IntPair>(pairs->at(0));
         ASSERT_NE(pair.Get(), nullptr);
-        EXPECT_EQ(pair->First, 0);
-        EXPECT_EQ(pair->Second, 500);
+        EXPECT_EQ(pair->A, 0);
+        EXPECT_EQ(pair->B, 500);
         EXPECT_EQ(api->myPlayer->get_Coins(), 600);
     }
 
