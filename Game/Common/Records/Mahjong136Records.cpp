@@ -1,5 +1,7 @@
 #include "Game/Common/Records/Mahjong136Records.h"
 
+#include <iterator>
+
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/StringBuilder.h"
 
