@@ -1,0 +1,312 @@
+// The 136-tile table controller's core: its initial values, the wiring of Awake, Start and
+// OnDestroy and their orders, ResetTable, the typed controller, Update during a resume and
+// the restart from the room.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/AppMain.h"
+#include "Game/Common/TableHelpers.h"
+#include "Game/Common/Tween.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Game/UI/TableChatPanel.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/Collections/Queue.h"
+
+namespace table_core_tests
+{
+    using namespace game_test;
+    using game::MahjongTable;
+    using Strings = std::vector<std::string>;
+
+    Strings& Calls()
+    {
+        static Strings calls;
+        return calls;
+    }
+
+    // A variant that records its hooks and finds its view and scene sets where the test put them.
+    class TestTable final : public MahjongTable
+    {
+        QUORAX_CLASS(TestTable, "", "TableCoreTestTable", MahjongTable)
+
+    public:
+        TestTable() {}
+        Ref<game::TableUiHub> GetHud() override { return hud; }
+        Ref<game::TableScene> GetScene() override { return scene; }
+        bool ShowsBubbleFrames() override { return true; }
+        int32_t GetGameKind() override { return 6; }
+        MorvaEngine::Vector4 GetViewRect() override { return MorvaEngine::Vector4(0.1f, 0.2f, 0.3f, 0.4f); }
+        void ApplyViewRect(MorvaEngine::Vector4 rect) override { Calls().push_back("view rect " + std::to_string(rect.w)); }
+        void OnTableStart() override { Calls().push_back("start hook"); }
+        void SetWaiting(bool waiting) override { Calls().push_back(waiting ? "waiting" : "not waiting"); }
+        void OnReset() override { Calls().push_back("reset"); }
+
+        Ref<game::TableUiHub> hud;
+        Ref<game::TableScene> scene;
+    };
+
+    class OtherController final : public game::ControllerBase
+    {
+        QUORAX_CLASS(OtherController, "", "TableCoreTestOtherController", game::ControllerBase)
+
+    public:
+        OtherController() {}
+    };
+}
+
+QUORAX_REGISTER(table_core_tests::TestTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_core_tests::OtherController, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace table_core_tests
+{
+    class TableCoreTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the table's release unloads assets
+            Calls().clear();
+            s_Lines.clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+                s_Lines.push_back(std::to_string(level) + " " + Utf8(text));
+            });
+            s_Session = New<game::SessionController>();
+            game::SessionController::Instance = s_Session;
+            s_App = AddScript<game::AppMain>("AppMain");
+            s_App->Awake();
+            s_App->handlers = Array<Ref<game::LaunchHandler>>::New(12);
+            Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+            resume->Resuming = false;
+            resume->Busy = false;
+            resume->Callback = nullptr;
+            Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+            me->TableValue = 1;
+            game::RequestApi::get_Instance()->myPlayer = me;
+            game::RequestApi::get_Instance()->pendingMessages->Clear();
+            s_Room = New<game::RoomInfo>();
+            s_Room->RoomKey = Ref<System::String>(QuoraxStringNew("key-7"));
+            s_Room->RoomNumber = Ref<System::String>(QuoraxStringNew("246810"));
+            s_Room->FinishedRounds = 3;
+            s_Room->Members = Array<Ref<game::RoomMember>>::New(4);
+            game::RoomSession::get_Instance()->CurrentRoom = s_Room;
+            s_Game = New<game::TileGameVariant>();
+            game::TileGameBase::Register(s_Game);
+            s_Table = MakeTable();
+        }
+        void TearDown() override
+        {
+            game::LevelLog::sink = nullptr;
+            game::GameBase::current = nullptr;
+            game::GameBase::registrationCount = 0;
+            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+            s_Room = nullptr;
+            fake_engine::SettingsFakes::Get().Reset();
+            MahjongTable::set_Current(nullptr);
+            game::SessionController::Instance = nullptr;
+            s_Session = nullptr;
+            s_App = nullptr;
+            s_Game = nullptr;
+            s_Table = nullptr;
+            GameTest::TearDown();
+        }
+
+        Ref<TestTable> MakeTable()
+        {
+            Ref<TestTable> table = AddScript<TestTable>("Table");
+            table->hud = AddScript<game::TableUiHub>("Hud");
+            table->hud->chatPanel = AddScript<game::TableChatPanel>("Chat");
+            table->hud->chatPanel->voiceButton = AddScript<game::VoiceButton>("Voice");
+            table->hud->bubbleFrames = Array<Ref<MorvaEngine::GameObject>>::New(2);
+            table->hud->bubbleFrames->at(1) = Engine().CreateGameObject("Bubble");
+            table->scene = AddScript<game::TableScene>("Scene");
+            table->scene->board = AddScript<game::TileBoard>("Board");
+            table->scene->board->roundData = New<game::MahjongRoundState>();
+            table->scene->board->label = Engine().CreateGameObject("Label");
+            table->scene->board->labelText = AddScript<MorvaEngine::UI::Text>("LabelText");
+            return table;
+        }
+
+        static inline Strings s_Lines;
+        static inline Ref<game::SessionController> s_Session;
+        static inline Ref<game::AppMain> s_App;
+        static inline Ref<game::TileGameVariant> s_Game;
+        static inline Ref<game::RoomInfo> s_Room;
+        static inline Ref<TestTable> s_Table;
+    };
+
+    TEST_F(TableCoreTest, TheConstructorGivesTheInitialValues)
+    {
+        const MahjongTable& t = *s_Table;
+        EXPECT_EQ(1, t.replaySpeed);
+        EXPECT_EQ(100, t.wildSortOffset);
+        EXPECT_EQ(1, t.tableState);
+        EXPECT_EQ(3.0f, t.requestInterval);
+        EXPECT_EQ(5, t.settingsVersion);
+        EXPECT_EQ(0.8f, t.tileMoveTime);
+        EXPECT_EQ(30, t.countdownSeconds);
+        for (bool flag : { t.replayFirstPlay, t.snapshotOpen, t.resultShown, t.promptSwitch, t.pickEnabled })
+            EXPECT_TRUE(flag);
+        for (bool flag : { t.hasConfig, t.replayEnded, t.isPlaying, t.dragging, t.scoreTracking, t.eventSeen })
+            EXPECT_FALSE(flag);
+        EXPECT_EQ(0, t.eventQueue->get_Count());
+        ASSERT_NE(nullptr, t.resultDone.Get());
+        EXPECT_FALSE(t.resultDone->done);
+        ASSERT_EQ(4, t.wallSegmentsOn->get_Length());
+        EXPECT_EQ(0, t.wallSegmentsOn->at(3));
+        EXPECT_EQ(13, t.variantValues->get_Length());
+        EXPECT_EQ(13, t.variantTexts->get_Length());
+        EXPECT_NE(nullptr, t.tooFastText.Get());
+        EXPECT_EQ(nullptr, t.config.ruleBytes.Get());  // a zero record until a configuration comes
+    }
+
+    TEST_F(TableCoreTest, AwakeWiresTheTableAndOnDestroyAloneUnwiresIt)
+    {
+        s_Table->Awake();
+        EXPECT_EQ(s_Table.Get(), MahjongTable::get_Current().Get());
+        EXPECT_NE(nullptr, s_Session->Code5029Callback.Get().Get());
+        EXPECT_NE(nullptr, s_Session->Code5041Received.Get().Get());
+        EXPECT_NE(nullptr, s_Session->Code5042Received.Get().Get());
+        EXPECT_NE(nullptr, s_App->handlers->at(MahjongTable::kAppSlot).Get());
+        EXPECT_NE(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_NE(nullptr, game::SeatUtil::get_tableObject().Get());
+        EXPECT_NE(nullptr, MahjongTable::s_RequestKind2Handler.Get());
+        EXPECT_NE(nullptr, MahjongTable::s_WaitingHandler.Get());
+        EXPECT_EQ(Calls(), (Strings{ "view rect 0.400000" }));  // the pair, last
+
+        s_Table->OnDestroy();
+        EXPECT_EQ(nullptr, s_Session->Code5029Callback.Get().Get());
+        EXPECT_EQ(nullptr, s_Session->Code5041Received.Get().Get());
+        EXPECT_EQ(nullptr, s_Session->Code5042Received.Get().Get());
+        EXPECT_EQ(nullptr, s_App->handlers->at(MahjongTable::kAppSlot).Get());
+        EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_EQ(nullptr, MahjongTable::s_RequestKind2Handler.Get());
+        EXPECT_EQ(nullptr, MahjongTable::s_RequestKind0Handler.Get());
+        EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
+        EXPECT_EQ(nullptr, MahjongTable::get_Current().Get());
+        EXPECT_EQ(nullptr, game::GameBase::current.Get());  // the tile game unregistered
+    }
+
+    TEST_F(TableCoreTest, AwakeEndsAtAnApplicationSlotArrayOfElevenEntries)
+    {
+        s_App->handlers = Array<Ref<game::LaunchHandler>>::New(11);
+        EXPECT_TRUE(Raised<System::IndexOutOfRangeException>([&] { s_Table->Awake(); }).Get() != nullptr);
+        // What comes before the slot is wired; what comes after it is not.
+        EXPECT_NE(nullptr, s_Session->Code5042Received.Get().Get());
+        EXPECT_NE(nullptr, MahjongTable::s_WaitingHandler.Get());
+        EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_TRUE(Calls().empty());
+    }
+
+    TEST_F(TableCoreTest, StartBindsTheTileGameAndSetsTheTableUp)
+    {
+        s_Table->Awake();
+        Calls().clear();
+        s_Table->Start();
+        EXPECT_NE(nullptr, s_Game->onTableData.Get());
+        EXPECT_NE(nullptr, s_Game->onSnapshot.Get());
+        EXPECT_NE(nullptr, s_Game->onRecordAtEnd.Get());
+        EXPECT_NE(nullptr, s_Game->onTableText.Get());
+        EXPECT_NE(nullptr, s_Game->onTableLeft.Get());
+        EXPECT_EQ(s_Game.Get(), game::RequestApi::get_Instance()->get_CurrentTable().Get());
+        EXPECT_NE(nullptr, s_Session->FlagChangedToTrue.Get());  // at a table: the seated handler
+        EXPECT_EQ(Calls(), (Strings{ "start hook", "waiting" }));
+        EXPECT_TRUE(s_Table->hud->bubbleFrames->at(1)->get_activeSelf());
+        Ref<game::TileBoard> board = s_Table->scene->board;
+        EXPECT_NE(nullptr, board->onClockWarning.Get());
+        EXPECT_EQ(6, board->preloadKind);
+        EXPECT_TRUE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
+        EXPECT_TRUE(board->label->get_activeSelf());  // not seated in the session, no resume
+    }
+
+    TEST_F(TableCoreTest, StartDuringAResumeBindsNothingAndHidesTheLabel)
+    {
+        game::ResumeState::get_Instance()->Resuming = true;
+        s_Table->Awake();
+        s_Table->Start();
+        EXPECT_EQ(nullptr, s_Game->onTableData.Get());
+        EXPECT_FALSE(s_Table->scene->board->label->get_activeSelf());
+    }
+
+    TEST_F(TableCoreTest, AFailingTweenStopOfAnotherKindIsRaisedAfterTheRemainingSteps)
+    {
+        s_Table->Awake();
+        TweenRegistry()->Add(Ref<System::String>(QuoraxStringNew("not a tween table")));
+        EXPECT_TRUE(Raised<System::InvalidCastException>([&] { s_Table->OnDestroy(); }).Get() != nullptr);
+        EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
+        EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_EQ(nullptr, game::GameBase::current.Get());
+        TweenRegistry()->Clear();
+    }
+
+    TEST_F(TableCoreTest, ResetTableClearsTheTableForANewDeal)
+    {
+        struct Case
+        {
+            int32_t before, after, infoLines;
+        };
+        for (const Case& c : { Case{ 0, 4, 1 }, Case{ -3, 4, 1 }, Case{ 9, 9, 0 } })
+        {
+            s_Lines.clear();
+            Calls().clear();
+            s_Table->tableState = c.before;
+            s_Table->scoreTracking = true;
+            s_Table->eventQueue->Enqueue(game::mahjong136::TableEvent{});
+            Ref<Array<Ref<System::Object>>> positions = Array<Ref<System::Object>>::New(4);
+            positions->at(2) = New<System::Object>();
+            s_Table->GetRoundData()->set_SeatTiles(positions);
+            s_Table->ResetTable();
+            EXPECT_EQ(c.after, s_Table->tableState) << c.before;
+            EXPECT_EQ((size_t)c.infoLines, s_Lines.size()) << c.before;
+            EXPECT_EQ(0, s_Table->eventQueue->get_Count());
+            EXPECT_EQ(nullptr, positions->at(2).Get());
+            EXPECT_FALSE(s_Table->scoreTracking);
+            EXPECT_EQ(Calls(), (Strings{ "reset" }));
+        }
+    }
+
+    TEST_F(TableCoreTest, TheControllerIsTypedAndCached)
+    {
+        Ref<game::TableController> controller = AddScript<game::TableController>("Controller");
+        s_Table->view = controller;
+        EXPECT_EQ(controller.Get(), s_Table->GetController().Get());
+        s_Table->view = nullptr;
+        EXPECT_EQ(controller.Get(), s_Table->GetController().Get());  // cached while it lives
+
+        Ref<TestTable> other = MakeTable();
+        other->view = AddScript<OtherController>("Other");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(nullptr, other->GetController().Get()) << i;
+    }
+
+    TEST_F(TableCoreTest, UpdateDuringAResumeOnlyAdvancesTheHalfSecondTick)
+    {
+        s_Table->isPlaying = true;
+        game::ResumeState::get_Instance()->Resuming = true;
+        Engine().realtimeSinceStartup = 10.0f;
+        s_Table->halfSecondTick = 9.6f;
+        s_Table->Update();
+        EXPECT_EQ(9.6f, s_Table->halfSecondTick);  // 0.4 s: not yet
+        Engine().realtimeSinceStartup = 10.2f;
+        s_Table->Update();
+        EXPECT_EQ(10.2f, s_Table->halfSecondTick);
+    }
+}
