@@ -3,10 +3,14 @@
 // the restart from the room.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/Common/AppMain.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -22,6 +26,8 @@
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/TableChatPanel.h"
@@ -29,6 +35,7 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace table_core_tests
 {
@@ -308,5 +315,52 @@ namespace table_core_tests
         Engine().realtimeSinceStartup = 10.2f;
         s_Table->Update();
         EXPECT_EQ(10.2f, s_Table->halfSecondTick);
+    }
+
+    // The rejoin request goes to the loopback game server; the table is reset first.
+    TEST_F(TableCoreTest, RestartFromRoomResetsTheTableAndSendsTheRejoinRequest)
+    {
+        TestClock clock;
+        if (game::GameRoot::get_Instance().Get() == nullptr)
+            AddScript<game::GameRoot>("Root")->Awake();
+        static Ref<game::SocketClient> s_Client;
+        s_Client = game::SocketClient::get_Instance();
+        s_Client->Close(false);
+        loopback::ServerOptions options;
+        options.maxSeconds = 60;
+        auto server = std::make_unique<loopback::LoopbackGameServer>(options);
+        ASSERT_TRUE(server->Start());
+        UseLoopbackServers(server->Port(), 1);
+        game::RequestApi::get_Instance()->gameId = 7;
+        s_Client->Connect();
+        ASSERT_TRUE(s_Client->get_IsConnected());
+
+        s_Table->tableState = 0;
+        s_Table->RestartFromRoom();
+        EXPECT_EQ(MahjongTable::kStateRestart, s_Table->tableState);  // set before the reset, which keeps it
+        EXPECT_EQ(Calls(), (Strings{ "reset" }));
+        Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+        EXPECT_FALSE(resume->Busy);
+        EXPECT_NE(nullptr, resume->Callback.Get());
+        ASSERT_GE(s_Lines.size(), 2u);
+        EXPECT_EQ("2 MahjongTable: the room asks for a restart: 246810", s_Lines[1]);
+
+        std::string body;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (body.empty() && std::chrono::steady_clock::now() < end)
+        {
+            for (const loopback::Frame& f : server->Frames())
+                if (f.msgId == 7 * 10000 + 5021)
+                    body = f.body;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(R"({"RoomKey":"key-7","Position":3})", body);
+        s_Client->Close(false);
+        s_Client = nullptr;
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->servers = nullptr;
+        api->currentServer = nullptr;
+        api->serverIndex = -1;
+        api->gameId = 0;
     }
 }
