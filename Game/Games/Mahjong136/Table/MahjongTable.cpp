@@ -105,7 +105,7 @@ namespace game
         s_RequestKind2Handler = System::Action<int32_t>::Bind<&MahjongTable::OnRequestKind2>(self);
         s_RequestKind0Handler = System::Action<int32_t>::Bind<&MahjongTable::OnRequestKind0>(self);
         s_WaitingHandler = System::Action<bool>::Bind<&MahjongTable::SetWaiting>(self);
-        Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->handlers;
+        Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->ActionsA;
         slots->at(kAppSlot) = Cast<LaunchHandler>(System::Delegate::Combine(slots->at(kAppSlot), LaunchHandler::Bind<&MahjongTable::OnLaunchEvent>(self)));
         session->ExitCallback = System::Action<>::Bind<&MahjongTable::OnRoomExit>(self);
         SeatUtil::set_tableObject(System::Action<>::Bind<&MahjongTable::OnRoomExit>(self));
@@ -183,7 +183,7 @@ namespace game
         Ref<MahjongTable> self(this);
         Ref<SessionController> session = SessionController::Instance;
         session->remove_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
-        Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->handlers;
+        Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->ActionsA;
         slots->at(kAppSlot) = Cast<LaunchHandler>(System::Delegate::Remove(slots->at(kAppSlot), LaunchHandler::Bind<&MahjongTable::OnLaunchEvent>(self)));
         session->remove_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
         session->remove_Code5042Received(System::Action<>::Bind<&MahjongTable::OnMembersUpdated>(self));
