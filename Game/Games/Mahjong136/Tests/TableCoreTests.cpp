@@ -99,8 +99,8 @@ namespace table_core_tests
             s_Session = New<game::SessionController>();
             game::SessionController::Instance = s_Session;
             s_App = AddScript<game::AppMain>("AppMain");
-            s_App->Awake();
-            s_App->handlers = Array<Ref<game::LaunchHandler>>::New(12);
+            game::AppMain::set_Instance(s_App);
+            s_App->ActionsA = Array<Ref<game::LaunchHandler>>::New(12);
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
             resume->Resuming = false;
             resume->Busy = false;
@@ -131,6 +131,7 @@ namespace table_core_tests
             game::SessionController::Instance = nullptr;
             s_Session = nullptr;
             s_App = nullptr;
+            game::AppMain::ResetForTests();
             s_Game = nullptr;
             s_Table = nullptr;
             GameTest::TearDown();
@@ -192,7 +193,7 @@ namespace table_core_tests
         EXPECT_NE(nullptr, s_Session->Code5029Callback.Get().Get());
         EXPECT_NE(nullptr, s_Session->Code5041Received.Get().Get());
         EXPECT_NE(nullptr, s_Session->Code5042Received.Get().Get());
-        EXPECT_NE(nullptr, s_App->handlers->at(MahjongTable::kAppSlot).Get());
+        EXPECT_NE(nullptr, s_App->ActionsA->at(MahjongTable::kAppSlot).Get());
         EXPECT_NE(nullptr, s_Session->ExitCallback.Get());
         EXPECT_NE(nullptr, game::SeatUtil::get_tableObject().Get());
         EXPECT_NE(nullptr, MahjongTable::s_RequestKind2Handler.Get());
@@ -203,7 +204,7 @@ namespace table_core_tests
         EXPECT_EQ(nullptr, s_Session->Code5029Callback.Get().Get());
         EXPECT_EQ(nullptr, s_Session->Code5041Received.Get().Get());
         EXPECT_EQ(nullptr, s_Session->Code5042Received.Get().Get());
-        EXPECT_EQ(nullptr, s_App->handlers->at(MahjongTable::kAppSlot).Get());
+        EXPECT_EQ(nullptr, s_App->ActionsA->at(MahjongTable::kAppSlot).Get());
         EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
         EXPECT_EQ(nullptr, MahjongTable::s_RequestKind2Handler.Get());
         EXPECT_EQ(nullptr, MahjongTable::s_RequestKind0Handler.Get());
@@ -214,7 +215,7 @@ namespace table_core_tests
 
     TEST_F(TableCoreTest, AwakeEndsAtAnApplicationSlotArrayOfElevenEntries)
     {
-        s_App->handlers = Array<Ref<game::LaunchHandler>>::New(11);
+        s_App->ActionsA = Array<Ref<game::LaunchHandler>>::New(11);
         EXPECT_TRUE(Raised<System::IndexOutOfRangeException>([&] { s_Table->Awake(); }).Get() != nullptr);
         // What comes before the slot is wired; what comes after it is not.
         EXPECT_NE(nullptr, s_Session->Code5042Received.Get().Get());
