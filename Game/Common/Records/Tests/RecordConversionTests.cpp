@@ -12,6 +12,8 @@
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
+#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
 
 namespace record_conversion_tests
 {
@@ -178,8 +180,13 @@ namespace record_conversion_tests
         EXPECT_EQ(3, e.seats->at(2).melds->at(1).tiles->get_Length());
         EXPECT_EQ(0, e.wallTiles->at(999));
 
-        EXPECT_TRUE(quorax_test::Raised<System::ArgumentOutOfRangeException>(
-                        [] { GameUtil::BytesToStruct<TableEvent>(Array<uint8_t>::New(2863)); }).Get() != nullptr);
+        // A byte short: refused in the copy, and the temporary buffer goes back to its allocator.
+        const auto shortByOne = [] { GameUtil::BytesToStruct<TableEvent>(Array<uint8_t>::New(2863)); };
+        EXPECT_TRUE(quorax_test::Raised<System::ArgumentOutOfRangeException>(shortByOne).Get() != nullptr);
+        BaseAllocator* buffers = GetMemoryManager().GetAllocatorForLabel(kMemManaged);
+        ASSERT_NE(nullptr, buffers);
+        const int buffersBefore = buffers->GetAllocationCount();
+        quorax_test::Raised<System::ArgumentOutOfRangeException>(shortByOne);
         // The offset form reads from the offset and needs the whole layout after it.
         Bytes longer = Array<uint8_t>::New(2864 + 3);
         longer->at(3 + 1862) = 0x7A;
@@ -190,6 +197,7 @@ namespace record_conversion_tests
                     nullptr);
         EXPECT_TRUE(quorax_test::Raised<System::ArgumentOutOfRangeException>([&] { GameUtil::BytesToStruct(longer, -1, type); }).Get() !=
                     nullptr);
+        EXPECT_EQ(buffersBefore, buffers->GetAllocationCount());  // no refused conversion kept its buffer
     }
 
     TEST(RecordConversionTest, TheBoxedConversionAndAWrongRecordType)

@@ -34,6 +34,7 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
@@ -58,8 +59,16 @@ namespace table_core_tests
         TestTable() {}
         Ref<game::TableUiHub> GetHud() override { return hud; }
         Ref<game::TableScene> GetScene() override { return scene; }
-        bool ShowsBubbleFrames() override { return true; }
-        int32_t GetGameKind() override { return 6; }
+        bool ShowsBubbleFrames() override
+        {
+            Calls().push_back("bubble frames");
+            return true;
+        }
+        int32_t GetGameKind() override
+        {
+            Calls().push_back("kind");
+            return 6;
+        }
         MorvaEngine::Vector4 GetViewRect() override { return MorvaEngine::Vector4(0.1f, 0.2f, 0.3f, 0.4f); }
         void ApplyViewRect(MorvaEngine::Vector4 rect) override { Calls().push_back("view rect " + std::to_string(rect.w)); }
         void OnTableStart() override { Calls().push_back("start hook"); }
@@ -68,6 +77,29 @@ namespace table_core_tests
 
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
+    };
+
+    // The tile game: its start operation notes whether the table's handlers were bound first.
+    class RecordingTileGame final : public game::TileGameBase
+    {
+        QUORAX_CLASS(RecordingTileGame, "", "TableCoreTestTileGame", game::TileGameBase)
+
+    public:
+        RecordingTileGame() {}
+        void StartTable() override { Calls().push_back(onTableData.Get() != nullptr ? "tile game start, bound" : "tile game start"); }
+    };
+
+    // A tween table id that cannot be compared: stopping the tweens raises the type OnDestroy drops.
+    class UncomparableId final : public System::Object
+    {
+        QUORAX_CLASS(UncomparableId, "", "TableCoreTestUncomparableId", System::Object)
+
+    public:
+        UncomparableId() {}
+        bool Equals(Ref<QuoraxObject>) override
+        {
+            Throw(New<System::InvalidOperationException>(Ref<System::String>(QuoraxStringNew("the tween is gone"))));
+        }
     };
 
     class OtherController final : public game::ControllerBase
@@ -81,6 +113,8 @@ namespace table_core_tests
 
 QUORAX_REGISTER(table_core_tests::TestTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(table_core_tests::OtherController, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_core_tests::RecordingTileGame, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_core_tests::UncomparableId, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_core_tests
 {
@@ -115,7 +149,7 @@ namespace table_core_tests
             s_Room->FinishedRounds = 3;
             s_Room->Members = Array<Ref<game::RoomMember>>::New(4);
             game::RoomSession::get_Instance()->CurrentRoom = s_Room;
-            s_Game = New<game::TileGameVariant>();
+            s_Game = New<RecordingTileGame>();
             game::TileGameBase::Register(s_Game);
             s_Table = MakeTable();
         }
@@ -156,7 +190,7 @@ namespace table_core_tests
         static inline Strings s_Lines;
         static inline Ref<game::SessionController> s_Session;
         static inline Ref<game::AppMain> s_App;
-        static inline Ref<game::TileGameVariant> s_Game;
+        static inline Ref<RecordingTileGame> s_Game;
         static inline Ref<game::RoomInfo> s_Room;
         static inline Ref<TestTable> s_Table;
     };
@@ -236,7 +270,7 @@ namespace table_core_tests
         EXPECT_NE(nullptr, s_Game->onTableLeft.Get());
         EXPECT_EQ(s_Game.Get(), game::RequestApi::get_Instance()->get_CurrentTable().Get());
         EXPECT_NE(nullptr, s_Session->FlagChangedToTrue.Get());  // at a table: the seated handler
-        EXPECT_EQ(Calls(), (Strings{ "start hook", "waiting" }));
+        EXPECT_EQ(Calls(), (Strings{ "start hook", "bubble frames", "kind", "waiting", "tile game start, bound" }));
         EXPECT_TRUE(s_Table->hud->bubbleFrames->at(1)->get_activeSelf());
         Ref<game::TileBoard> board = s_Table->scene->board;
         EXPECT_NE(nullptr, board->onClockWarning.Get());
@@ -261,6 +295,26 @@ namespace table_core_tests
         EXPECT_TRUE(Raised<System::InvalidCastException>([&] { s_Table->OnDestroy(); }).Get() != nullptr);
         EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
         EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_EQ(nullptr, game::GameBase::current.Get());
+        TweenRegistry()->Clear();
+    }
+
+    TEST_F(TableCoreTest, ATweenStopFailingWithTheDroppedTypeIsDroppedAndTheRemainingStepsRun)
+    {
+        s_Table->Awake();
+        Ref<game::Tween> tween = AddScript<game::Tween>("Tweened");
+        tween->tweenId = Ref<System::String>(QuoraxStringNew("t1"));
+        Ref<System::Collections::Hashtable> entry = New<System::Collections::Hashtable>();
+        entry->set_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kTarget)), tween->get_gameObject());
+        entry->set_Item(Ref<System::String>(QuoraxStringNew(game::Tween::kId)), New<UncomparableId>());
+        TweenRegistry()->Add(entry);
+        // The fixture does make the stop fail, and with the type that is dropped.
+        ASSERT_TRUE(Raised<System::InvalidOperationException>([] { game::Tween::Stop(); }).Get() != nullptr);
+
+        EXPECT_NO_THROW(s_Table->OnDestroy());
+        EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
+        EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
+        EXPECT_EQ(nullptr, MahjongTable::get_Current().Get());
         EXPECT_EQ(nullptr, game::GameBase::current.Get());
         TweenRegistry()->Clear();
     }
