@@ -108,7 +108,7 @@ namespace game
         Ref<Array<Ref<LaunchHandler>>> slots = AppMain::get_Instance()->ActionsA;
         slots->at(kAppSlot) = Cast<LaunchHandler>(System::Delegate::Combine(slots->at(kAppSlot), LaunchHandler::Bind<&MahjongTable::OnLaunchEvent>(self)));
         session->ExitCallback = System::Action<>::Bind<&MahjongTable::OnRoomExit>(self);
-        SeatUtil::set_tableObject(System::Action<>::Bind<&MahjongTable::OnRoomExit>(self));
+        SeatUtil::set_tableObject(System::Action<>::Bind<&MahjongTable::OnSeatCall>(self));
         ApplyViewRect(GetViewRect());
     }
 
@@ -274,6 +274,7 @@ namespace game
     void MahjongTable::OnMembersUpdated() {}
     int32_t MahjongTable::OnLaunchEvent(int32_t, Ref<System::Object>, Ref<System::Object>) { return 0; }
     void MahjongTable::OnRoomExit() {}
+    void MahjongTable::OnSeatCall() {}
     void MahjongTable::OnSeated() {}
     void MahjongTable::OnClockWarning() {}
     void MahjongTable::OnVoiceMessage() {}
@@ -402,6 +403,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnMembersUpdated);
     QUORAX_METHOD(OnLaunchEvent);
     QUORAX_METHOD(OnRoomExit);
+    QUORAX_METHOD(OnSeatCall);
     QUORAX_METHOD(OnSeated);
     QUORAX_METHOD(OnClockWarning);
     QUORAX_METHOD(OnVoiceMessage);

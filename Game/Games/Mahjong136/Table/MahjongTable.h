@@ -16,7 +16,8 @@
 //     handler each; a log line and data tables 200 and 201 (forced); the three statics; a
 //     handler combined into the application behaviour's slot kAppSlot (checked: fewer slots
 //     raise IndexOutOfRangeException and Awake ends there); the session controller's exit
-//     slot and the seat utilities' handler slot; ApplyViewRect(GetViewRect()).
+//     slot (OnRoomExit) and the seat utilities' handler slot (OnSeatCall);
+//     ApplyViewRect(GetViewRect()).
 //   - Start: a log line, the settings, the table texture's mipmap bias; during a resume the
 //     session controller rebuilds its room state, otherwise the five tile-game handlers and
 //     GameBase.BindTable; with a tile game: the seated handler (at a table), the start hook,
@@ -152,6 +153,7 @@ namespace game
         void OnMembersUpdated();
         int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
         void OnRoomExit();
+        void OnSeatCall();
         void OnSeated();
         void OnClockWarning();
         void OnVoiceMessage();

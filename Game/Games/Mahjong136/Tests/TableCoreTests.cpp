@@ -347,16 +347,18 @@ namespace table_core_tests
 
     TEST_F(TableCoreTest, TheControllerIsTypedAndCached)
     {
+        // The controller adds the table to its object and links the two.
         Ref<game::TableController> controller = AddScript<game::TableController>("Controller");
-        s_Table->view = controller;
-        EXPECT_EQ(controller.Get(), s_Table->GetController().Get());
-        s_Table->view = nullptr;
-        EXPECT_EQ(controller.Get(), s_Table->GetController().Get());  // cached while it lives
+        Ref<MahjongTable> table = Cast<MahjongTable>(controller->AttachView(TypeOf<TestTable>()));
+        EXPECT_EQ(controller.Get(), table->GetController().Get());
+        table->view = nullptr;
+        EXPECT_EQ(controller.Get(), table->GetController().Get());  // cached while it lives
 
-        Ref<TestTable> other = MakeTable();
-        other->view = AddScript<OtherController>("Other");
+        Ref<OtherController> other = AddScript<OtherController>("Other");
+        Ref<MahjongTable> untyped = Cast<MahjongTable>(other->AttachView(TypeOf<TestTable>()));
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(nullptr, other->GetController().Get()) << i;
+            EXPECT_EQ(nullptr, untyped->GetController().Get()) << i;
+        EXPECT_EQ(other.Get(), untyped->view.Get());  // the link is there; only its type is wrong
     }
 
     TEST_F(TableCoreTest, UpdateDuringAResumeOnlyAdvancesTheHalfSecondTick)
