@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/Common/PanelView.h"
+#include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Tests/RecordingHost.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/PanelRegistry.h"
@@ -51,9 +52,19 @@ namespace screen_core_tests
         }
         void TripleLast(Value a, Value b) override { Calls().push_back("last " + TextOf(a) + TextOf(b)); }
     };
+
+    class RecordingLinkedRecord final : public game::LinkedScreenRecord
+    {
+        QUORAX_CLASS(RecordingLinkedRecord, "", "ScreenCoreTestLinkedRecord", game::LinkedScreenRecord)
+
+    public:
+        RecordingLinkedRecord() {}
+        void Activate(Ref<System::Object> argument) override { Calls().push_back("activated with " + TextOf(argument)); }
+    };
 }
 
 QUORAX_REGISTER(screen_core_tests::RecordingPanelScreen, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(screen_core_tests::RecordingLinkedRecord, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace screen_core_tests
 {
@@ -123,5 +134,39 @@ namespace screen_core_tests
         ASSERT_NE(nullptr, record->Payload.Get());
         EXPECT_EQ(button.Get(), s_Seen.Get());
         s_Seen = nullptr;
+    }
+
+    TEST_F(ScreenCoreTest, ALinkedButtonActivatesAnEnabledRecordWithItsArgument)
+    {
+        struct Case
+        {
+            const char* what;
+            const char* buttonName;
+            bool holder, enabled;
+            bool activated;
+        };
+        const Case cases[] = {
+            { "the linked button of an enabled record", PanelScreen::kLinkedButtonName, true, true, true },
+            { "a disabled record", PanelScreen::kLinkedButtonName, true, false, false },
+            { "a button of another name", "other", true, true, false },
+            { "a button without a parameter holder", PanelScreen::kLinkedButtonName, false, true, false },
+        };
+        Ref<RecordingPanelScreen> screen = AddScript<RecordingPanelScreen>("Screen");
+        for (const Case& c : cases)
+        {
+            Calls().clear();
+            Ref<PanelAction> button = AddScript<PanelAction>(c.buttonName);
+            Ref<RecordingLinkedRecord> record = New<RecordingLinkedRecord>();
+            record->enabled = c.enabled;
+            record->argument = S("arg");
+            if (c.holder)
+                AddScriptTo<game::ParamNode>(button->get_gameObject())->value = record;
+            screen->OnLinkedButton(button);
+            EXPECT_EQ(Calls(), c.activated ? Strings{ "activated with arg" } : Strings{}) << c.what;
+        }
+        // A clicked object that is no framework button does nothing.
+        Calls().clear();
+        screen->OnLinkedButton(Engine().CreateGameObject(PanelScreen::kLinkedButtonName));
+        EXPECT_TRUE(Calls().empty());
     }
 }
