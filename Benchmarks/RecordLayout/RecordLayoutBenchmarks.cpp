@@ -19,16 +19,9 @@ using namespace game::mahjong136;
 
 namespace
 {
+    // An array field's element type; void for any other field.
     template<class M>
-    struct Element
-    {
-        using type = void;
-    };
-    template<class E>
-    struct Element<Ref<Array<E>>>
-    {
-        using type = E;
-    };
+    using Element = records::detail::ArrayElement<M>;
 
     template<class R>
     void Pack(const R& record, uint8_t* out);
