@@ -3,8 +3,13 @@
 // GameBase and the variants. Typed access to the current game object, registration on
 // creation and release on destruction, and the back-button rule: leaving is refused while a
 // player of the table is in state 4. TileGameVariant is the one variant that derives from it.
+// The five table handlers are the 136-tile table's entries, bound by its Start: the live table
+// data, the restoring record and a recorded hand at its end (bytes, offset), the table's text
+// and its leaving. StartTable is the tile game's start operation, run at the end of the
+// table's Start (nothing in the base).
 
 #include "Game/Common/GameBase.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace game
 {
@@ -32,6 +37,14 @@ namespace game
         // The refusal prompt at the first player in state 4, else back; a missing player list
         // raises NullReferenceException.
         void TryExit();
+        virtual void StartTable() {}
+
+        using DataHandler = System::Action<Ref<Array<uint8_t>>, int32_t>;
+        Ref<DataHandler> onTableData;
+        Ref<DataHandler> onSnapshot;
+        Ref<DataHandler> onRecordAtEnd;
+        Ref<System::Action<Ref<System::String>>> onTableText;
+        Ref<System::Action<>> onTableLeft;
     };
 
     class TileGameVariant final : public TileGameBase

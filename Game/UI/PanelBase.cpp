@@ -87,6 +87,15 @@ QUORAX_REGISTER(game::ScreenBase, game::kGameImage)
     QUORAX_METHOD(OnNumberedClick);
     QUORAX_METHOD(OnItem);
     QUORAX_METHOD(OnOpen);
+    QUORAX_METHOD(HookK);
+    QUORAX_METHOD(HookL);
+    QUORAX_METHOD(HookM);
+    QUORAX_METHOD(HookN);
+    QUORAX_METHOD(HookO);
+    QUORAX_METHOD(HookP);
+    QUORAX_METHOD(HookQ);
+    QUORAX_METHOD(HookR);
+    QUORAX_METHOD(RefreshChildren);
     QUORAX_FIELD(openTag);
     QUORAX_FIELD(openArgs);
     QUORAX_FIELD(view);

@@ -11,14 +11,17 @@
 //     has no record), the state operation and its follow-up (nothing in the base). The
 //     screens that own sub-panels call Show, Refresh (nothing in the base), DisplayItem and
 //     ClickItem (false in the base: not taken);
-//   - ScreenBase: the screen base's static item filter, numbered-click hook and item hook,
-//     its open tag and argument and the open handler (the game's host hands the record's Tag
-//     and Payload on when the panel opens);
+//   - ScreenBase: the base of the game's screens, a ScreenCore (ScreenCore.h): eleven hooks
+//     with empty bodies (the numbered-click hook, the item hook, the open handler, HookK to
+//     HookR), RefreshChildren (ScreenCore's), the static item filter, its open tag and
+//     argument (the game's host hands the record's Tag and Payload on when the panel opens)
+//     and the paired controller;
 //   - ListElementInfo and ListItemBase: the element descriptor and list-entry base.
 // The registry itself is PanelRegistry.h. Main thread only.
 
 #include "Game/Common/PanelView.h"
 #include "Game/UI/PanelRegistry.h"
+#include "Game/UI/ScreenCore.h"
 #include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
@@ -88,9 +91,9 @@ namespace game
         QUORAX_CLASS(ItemFilter, "", "ItemFilter", System::MulticastDelegate)
     };
 
-    class ScreenBase : public UiHandlerBase
+    class ScreenBase : public ScreenCore
     {
-        QUORAX_CLASS(ScreenBase, "", "ScreenBase", UiHandlerBase)
+        QUORAX_CLASS(ScreenBase, "", "ScreenBase", ScreenCore)
 
     public:
         ScreenBase() {}
@@ -98,6 +101,15 @@ namespace game
         virtual void OnItem(Ref<UiItem> item) { (void)item; }
         // Run when the panel opens; openTag and openArgs hold what the opener set.
         virtual void OnOpen() {}
+        virtual void HookK() {}
+        virtual void HookL() {}
+        virtual void HookM() {}
+        virtual void HookN() {}
+        virtual void HookO() {}
+        virtual void HookP() {}
+        virtual void HookQ() {}
+        virtual void HookR() {}
+        void RefreshChildren() override { ScreenCore::RefreshChildren(); }
 
         Ref<System::String> openTag;
         Ref<System::Object> openArgs;

@@ -28,6 +28,8 @@ QUORAX_REGISTER(game::ResumeState, game::kGameImage)
     QUORAX_FIELD(Mode);
     QUORAX_FIELD(RoundIndex);
     QUORAX_FIELD(RoomFlag);
+    QUORAX_FIELD(Busy);
+    QUORAX_FIELD(Callback);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

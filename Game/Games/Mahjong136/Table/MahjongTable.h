@@ -1,0 +1,252 @@
+#pragma once
+// [SECTION] MahjongTable: the table controller of a 136-tile table, the view half of a
+// TableController (ControllerBase.AttachView links the two), and the base of every 136-tile
+// variant. It holds the view-side state; the round state the views draw from lives on the
+// scene's board (GetRoundData).
+//   - Fields in declaration order with their initial values (the constructor's); statics: the
+//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes, the
+//     reference the release of the tile game clears, and Current (set in Awake, cleared in
+//     OnDestroy; the seat board reads it).
+//   - The overridable operations in slot order: GetGameKind, ShowsBubbleFrames,
+//     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
+//     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnReset,
+//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction. Awake, Start, Update
+//     and OnDestroy are overridable too; a variant calls the base first.
+//   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
+//     handler each; a log line and data tables 200 and 201 (forced); the three statics; a
+//     handler combined into the application behaviour's slot kAppSlot (checked: fewer slots
+//     raise IndexOutOfRangeException and Awake ends there); the session controller's exit
+//     slot (OnRoomExit) and the seat utilities' handler slot (OnSeatCall);
+//     ApplyViewRect(GetViewRect()).
+//   - Start: a log line, the settings, the table texture's mipmap bias; during a resume the
+//     session controller rebuilds its room state, otherwise the five tile-game handlers and
+//     GameBase.BindTable; with a tile game: the seated handler (at a table), the start hook,
+//     the bubble areas, the board's clock warning and preload, SetWaiting(true) and a log
+//     line; at a table the voice button and the voice callback; the view-style button and
+//     the chat panel; during a resume the recorded hand; the room restart check; the board's
+//     label (shown unless seated or resuming) and the tile game's start.
+//   - Update: picking while a hand is played and no resume runs; then halfSecondTick takes
+//     the real time once that is more than kTickSeconds past it.
+//   - OnDestroy: the first room event, the application slot and the other two room events
+//     unwired; Tween.Stop() in a guarded block that drops InvalidOperationException only
+//     (anything else is raised again after the remaining steps); the voice callback; the
+//     statics, phase handlers and the exit slot cleared; the tile game unregistered and the
+//     table released.
+//   - ResetTable: from tableState 0 or below, one information line and kStateReset; the
+//     board's coroutines, OnReset, the table's coroutines; the queue emptied, every
+//     per-position entry of the round state null, scoreTracking false.
+//   - GetController: the attaching controller when it is a TableController, cached while it
+//     is a live object (another type: null, asked again each call).
+//   - RestartFromRoom: the resume state's busy flag cleared and a handler added to its
+//     callback, an information line, kStateRestart, ResetTable, an error line with the room
+//     number, the room session's rejoin request (5021: room key, finished hands).
+// The bodies of the settings, room check, recorded hand, picking and event entry are those
+// of their own operations (empty here until their parts land). Main thread only.
+
+#include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/UI/PanelBase.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Vector.h"
+
+namespace System
+{
+    template<class... T> class Action;
+    namespace Collections
+    {
+        class IEnumerator;
+        namespace Generic
+        {
+            template<class T> class Queue;
+        }
+    }
+}
+
+namespace game
+{
+    class ConfigTable;
+    class DoneFlag;
+    class GameBase;
+    class MahjongRoundState;
+    class PieceView;
+    class TableController;
+    class TableScene;
+    class TableUiHub;
+
+    class MahjongTable : public ScreenBase
+    {
+        QUORAX_CLASS(MahjongTable, "", "MahjongTable", ScreenBase)
+
+    public:
+        using TableEvent = mahjong136::TableEvent;
+        using TableResult = mahjong136::TableResult;
+        using TableConfig = mahjong136::TableConfig;
+        using PhaseHandler = System::Action<bool>;
+        using EventQueue = System::Collections::Generic::Queue<TableEvent>;
+        using Bytes = Ref<Array<uint8_t>>;
+
+        // tableState values set here (the other Parts name theirs).
+        static constexpr int32_t kStateInitial = 1;
+        static constexpr int32_t kStateReset = 4;
+        static constexpr int32_t kStateRestart = 6;
+        static constexpr int32_t kStateReplayJump = 9;
+        static constexpr int32_t kAppSlot = 11;  // the application behaviour's handler slot
+        static constexpr int32_t kDataTableA = 200;
+        static constexpr int32_t kDataTableB = 201;
+        static constexpr int32_t kVariantCount = 13;
+        static constexpr int32_t kWallCellCount = 136;
+        static constexpr int32_t kTextureKind = 3;
+        static constexpr float kTextureMipBias = -0.4f;
+        static constexpr float kTickSeconds = 0.5f;
+
+        MahjongTable();
+
+        // [SECTION] Engine messages
+        virtual void Awake();
+        virtual void Start();
+        virtual void Update();
+        virtual void OnDestroy();
+
+        // [SECTION] Overridable operations, in slot order
+        virtual int32_t GetGameKind() { return 0; }
+        virtual bool ShowsBubbleFrames() { return false; }
+        virtual int32_t GetSeatCountValue() { return 0; }
+        virtual Ref<TableUiHub> GetHud();
+        virtual Ref<TableScene> GetScene();
+        virtual MorvaEngine::Vector4 GetViewRect() { return MorvaEngine::Vector4(0.0f, 0.0f, 1.0f, 1.0f); }
+        virtual void ApplyViewRect(MorvaEngine::Vector4 rect) { (void)rect; }
+        virtual void OnPlayerCountSet() {}
+        virtual void OnTableStart() {}
+        virtual void OnRequestKind2(int32_t value) { (void)value; }
+        virtual void OnRequestKind0(int32_t value) { (void)value; }
+        virtual bool CanDiscard(int8_t tile) { (void)tile; return true; }
+        virtual void PlayEvent(TableEvent& event) { (void)event; }
+        virtual void OnReset() {}
+        virtual void SetWaiting(bool waiting) { (void)waiting; }
+        virtual void EnqueueEvent(TableEvent& event) { (void)event; }
+        virtual Ref<System::Collections::IEnumerator> DrainEvents() { return nullptr; }
+        virtual void ApplySnapshot(TableEvent& event) { (void)event; }
+        virtual void SendAction(Ref<Array<int32_t>> action) { (void)action; }
+
+        // [SECTION] Core operations
+        void ResetTable();
+        Ref<MahjongRoundState> GetRoundData();
+        void set_RoundData(Ref<MahjongRoundState> value);
+        Ref<TableController> GetController();
+        int32_t get_MySeat() { return mySeat; }
+        void set_MySeat(int32_t value) { mySeat = value; }
+        static int32_t GetMyPlayerId();
+        void RestartFromRoom();
+
+        // [SECTION] The operations of the settings, replay, picking and server Parts
+        void LoadSettings() {}
+        void ApplyViewStyleButton() {}
+        void CheckRoomRestart() {}
+        void StartRecordedHand() {}
+        void PickUpdate() {}
+        void ReceiveTableData(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
+        void ReceiveSnapshot(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
+        void OpenRecordAtEnd(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
+
+        // [SECTION] Handlers the table binds
+        void OnRoomState();
+        void OnMembersChanged();
+        void OnMembersUpdated();
+        int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
+        void OnRoomExit();
+        void OnSeatCall();
+        void OnSeated();
+        void OnClockWarning();
+        void OnVoiceMessage();
+        void OnResumeDone();
+        void OnTableText(Ref<System::String> text);
+        void OnTableLeft();
+
+        static Ref<MahjongTable> get_Current() { return s_Current; }
+        static void set_Current(Ref<MahjongTable> table) { s_Current = table; }
+
+        // [SECTION] Fields, in declaration order
+        bool hasConfig;
+        TableConfig config;
+        int32_t replayMode;
+        int32_t replayIndex;
+        int32_t replaySpeed;
+        bool replayFirstPlay;
+        bool replayEnded;
+        TableResult replayResult;
+        Ref<Array<TableEvent>> replayEvents;
+        uint8_t wildSortOffset;
+        Ref<TableController> tableController;
+        Ref<PhaseHandler> onRestartPhase;
+        Ref<PhaseHandler> onRestorePhase;
+        Ref<PhaseHandler> onHandEndPhase;
+        int32_t tableState;
+        Ref<EventQueue> eventQueue;
+        int32_t mySeat;
+        int32_t viewSeat;
+        int32_t eventSerial;
+        bool viewsInitialized;
+        bool drawAnnounced;
+        bool promptSwitch;
+        Ref<System::Object> followUp;
+        Ref<System::Object> seatPanels;
+        Ref<System::Object> resultPlayers;
+        bool holdBeforeDiscard;
+        bool isPlaying;
+        bool awaitingPlace;
+        bool styleLive;
+        int32_t shownTurnPosition;
+        int32_t colorIndex;
+        float lastRequestTime;
+        float requestInterval;
+        Ref<System::String> tooFastText;
+        Ref<System::String> chatNamePrefix;
+        Ref<System::String> chatNameSuffix;
+        MorvaEngine::Ray pickRay;
+        bool pickEnabled;
+        Ref<PieceView> discardTile;
+        Ref<PieceView> selectedTile;
+        Ref<PieceView> pressedTile;
+        MorvaEngine::Vector3 pressPosition;
+        bool dragging;
+        bool discardAllowed;
+        bool discardSent;
+        bool echoPending;
+        int32_t settingsVersion;
+        Ref<System::Object> settings;
+        Ref<Array<int32_t>> stageCodes;
+        float halfSecondTick;
+        float tileMoveTime;
+        bool drawShown;
+        Ref<System::String> extraText;
+        Ref<Array<int32_t>> variantValues;
+        Ref<Array<Ref<System::String>>> variantTexts;
+        int32_t scoreCountsDone;
+        TableResult result;
+        int32_t resultState;
+        bool awaitingThrow;
+        int32_t countdownSeconds;
+        Ref<ConfigTable> roomSettings;
+        Ref<DoneFlag> resultDone;
+        Ref<System::Object> savedSeatTiles;
+        bool handEnded;
+        bool resultShown;
+        bool panelSwitch;
+        float countdownTick;
+        bool snapshotOpen;
+        TableEvent snapshotEvent;
+        bool scoreTracking;
+        bool wallModelOn;
+        Ref<Array<uint8_t>> wallSegmentsOn;
+        bool eventSeen;
+
+        // [SECTION] Statics
+        static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
+        static inline Ref<System::Action<int32_t>> s_RequestKind0Handler;
+        static inline Ref<System::Action<bool>> s_WaitingHandler;
+        static inline Ref<Array<uint8_t>> s_WallCells;
+        static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
+
+    private:
+        static inline Ref<MahjongTable> s_Current;
+    };
+}
