@@ -473,7 +473,8 @@ void ParticleSystem::Integrate(ParticleSystemUpdateData& data, ParticleSystemPar
     for (size_t i = from & ~size_t(3); i < end; i += 4)
     {
         ParticleLanes a = LoadLanes(age + i) + ageRate * LoadLanes(inverseLifetime + i);
-        a = a < maxAge ? a : maxAge;
+        // A particle that reached its lifetime compares above 100 and dies in this step.
+        a = a < fullAge ? a : maxAge;
         StoreLanes(age + i, a);
         const auto dead = a > fullAge;
         anyDead |= (dead[0] | dead[1] | dead[2] | dead[3]) != 0;
