@@ -156,6 +156,8 @@ struct SubEmitterEntry
 struct ParticleSystemUpdateData
 {
     explicit ParticleSystemUpdateData(ParticleSystem& owner);
+    // Frees the sub-emitter entries and forgets the collision data (the end of an update).
+    void ReleaseLists();
 
     ParticleSystem* system;
     ParticleSystemReadOnlyState* readOnlyState;

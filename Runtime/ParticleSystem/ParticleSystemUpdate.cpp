@@ -47,15 +47,6 @@ namespace
 
     void StoreLanes(float* p, ParticleLanes v) { __builtin_memcpy(p, &v, sizeof(v)); }
 
-    void ReleaseUpdateData(ParticleSystemUpdateData& data)
-    {
-        MORVA_FREE(kMemTempJobAlloc, data.subEmitters);
-        data.subEmitters = data.birth = data.collision = data.death = nullptr;
-        data.subEmitterCount = data.birthCount = data.collisionCount = data.deathCount = 0;
-        data.collisionData = nullptr;
-        data.collisionDataCount = 0;
-    }
-
     // The playback time advance of one step: loops wrap once, a single cycle stops at its end.
     void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt)
     {
@@ -71,6 +62,15 @@ namespace
         else if (state.t > settings.lengthInSec)
             state.t = settings.lengthInSec;
     }
+}
+
+void ParticleSystemUpdateData::ReleaseLists()
+{
+    MORVA_FREE(kMemTempJobAlloc, subEmitters);
+    subEmitters = birth = collision = death = nullptr;
+    subEmitterCount = birthCount = collisionCount = deathCount = 0;
+    collisionData = nullptr;
+    collisionDataCount = 0;
 }
 
 // [SECTION] The manager's list
@@ -316,7 +316,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     }
     if (step < kMinimumStep)
     {
-        ReleaseUpdateData(data);
+        data.ReleaseLists();
         return;
     }
 
@@ -342,7 +342,7 @@ void ParticleSystem::Update(ParticleSystemUpdateData& data, int flags, int colli
     modules.shape.ReleaseMeshData();
     if (modules.trail.enabled)
         modules.trail.UpdateAfterSteps(data, particles);
-    ReleaseUpdateData(data);
+    data.ReleaseLists();
 }
 
 void ParticleSystem::UpdateSteps(ParticleSystemUpdateData& data, ParticleSystemParticles& particles, float s, int flags)
