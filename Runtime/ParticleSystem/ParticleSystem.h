@@ -136,6 +136,8 @@ public:
     // geometry jobs too when asked.
     void SyncJobs(bool alsoGeometry);
     bool HasPendingUpdateJob() const { return m_UpdateJobPending != 0; }
+    // The fence the system's update job runs behind (its sub-emitters' jobs depend on it).
+    const JobFence& GetUpdateFence() const { return m_UpdateFence; }
     // Messages, renderer bounds, the scaling-mode change and the lights callback.
     void FinishUpdate();
     // One update on the calling thread.

@@ -146,6 +146,8 @@ void ParticleSystem::Play(bool autoPrewarm)
         state.accumulatedDt = 0.0f;
         state.emission.Reset(settings.randomSeed);
         RunPlayHooksWithSubEmitters();
+        // Restarted: a second play only resumes and lists the system.
+        state.needRestart = false;
     }
     state.playState = kParticlePlaying;
     state.stopEmitting = false;
