@@ -35,14 +35,10 @@ namespace
         return time != nullptr ? time->GetFixedDeltaTime() : kDefaultPrewarmStep;
     }
 
-    // The usable sub-emitter systems of a system (birth, collision, death).
-    size_t SubEmitterSystems(const ParticleSystem& system, dynamic_array<ParticleSystem*>& out)
+    // The systems a system's sub-emitter list names, in list order.
+    void SubEmitterSystems(const ParticleSystem& system, dynamic_array<ParticleSystem*>& out)
     {
-        const SubModule& sub = system.GetModules().sub;
-        out.resize_without_fill(sub.CountSubEmitters());
-        const size_t n = out.empty() ? 0 : sub.GetSubEmitters(out.data(), nullptr).Count();
-        out.resize_without_fill(n);
-        return n;
+        system.GetModules().sub.GetListedSystems(out);
     }
 
     bool OnChain(ParticleSystem* const* chain, size_t depth, const ParticleSystem* system)

@@ -36,13 +36,14 @@ namespace
     enum { kLowQualityInterval = 4, kMaxChainDepth = 256 };
     typedef dynamic_array<ParticleScheduleEntry, alignof(void*)> ScheduleList;
 
-    // The usable sub-emitter systems of a system, in GetSubEmitters order.
-    void UsableSubEmitters(const ParticleSystem& system, dynamic_array<ParticleSystem*>& out)
+    // The systems a system's sub-emitter list names, in list order; none while it is off.
+    void ListedSubEmitters(const ParticleSystem& system, dynamic_array<ParticleSystem*>& out)
     {
         const SubModule& sub = system.GetModules().sub;
-        out.resize_without_fill(sub.CountSubEmitters());
-        const size_t n = out.empty() ? 0 : sub.GetSubEmitters(out.data(), nullptr).Count();
-        out.resize_without_fill(n);
+        if (sub.enabled)
+            sub.GetListedSystems(out);
+        else
+            out.clear();
     }
 
     // The systems from the chain's start down to the current one: a system met again is a cycle.
@@ -77,7 +78,7 @@ namespace
         if (!system.GetModules().sub.enabled)
             return;
         dynamic_array<ParticleSystem*> subs(kMemTempAlloc);
-        UsableSubEmitters(system, subs);
+        ListedSubEmitters(system, subs);
         for (ParticleSystem* sub : subs)
         {
             if (!chain.Enter(system, sub))
@@ -96,7 +97,7 @@ namespace
     void CollectRecursive(ParticleSystem& system, ScheduleList& list, int depth, SubEmitterChain& chain)
     {
         dynamic_array<ParticleSystem*> subs(kMemTempAlloc);
-        UsableSubEmitters(system, subs);
+        ListedSubEmitters(system, subs);
         for (ParticleSystem* sub : subs)
         {
             if (!chain.Enter(system, sub))

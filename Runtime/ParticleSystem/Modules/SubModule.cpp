@@ -84,6 +84,14 @@ SubEmitterList SubModule::GetSubEmitters(ParticleSystem** systems, int32_t* prop
     return list;
 }
 
+void SubModule::GetListedSystems(dynamic_array<ParticleSystem*>& systems) const
+{
+    systems.clear();
+    for (const SubEmitterData& entry : subEmitters)
+        if (ParticleSystem* system = entry.emitter.Get())
+            systems.push_back(system);
+}
+
 void SubModule::Update(const ParticleModulePass& pass) const
 {
     ParticleSystemUpdateData& data = pass.data;

@@ -63,6 +63,10 @@ public:
     // (when given) hold CountSubEmitters elements. Nothing while disabled.
     SubEmitterList GetSubEmitters(ParticleSystem** systems, int32_t* properties) const;
 
+    // The systems the list's entries resolve to, in list order (entries that resolve to
+    // nothing skipped, repeats kept); for marking, scheduling and lifetimes.
+    void GetListedSystems(dynamic_array<ParticleSystem*>& systems) const;
+
     // The birth emission of one step for particles [from, to) of the parent.
     void Update(const ParticleModulePass& pass) const;
 
