@@ -54,6 +54,11 @@ if(MORVA_SANITIZE)
     add_compile_definitions(MORVA_UBSAN=1)
     add_compile_options(-fno-sanitize-recover=undefined)
     add_link_options(-fno-sanitize-recover=undefined)
+    if("thread" IN_LIST MORVA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Beside the thread sanitizer, g++'s dynamic-type check (vptr) doubles every unit's
+      # compile time; CI's sanitizer stage runs every other check, the asan preset all of them.
+      add_compile_options(-fno-sanitize=vptr)
+    endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       # Checks left out inside foreign headers (Tools/ubsan-ignorelist.txt says which and why).
       add_compile_options(-fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/Tools/ubsan-ignorelist.txt)

@@ -1,12 +1,16 @@
 #include "Game/Common/MessageHub.h"
 
+#include "Game/Common/AccountFormPanel.h"
+#include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
@@ -37,11 +41,19 @@ namespace game
             if (SendReplied)
                 SendReplied.Invoke(header, PackUtil::FromJson<ChatPageReply>(body));
             break;
+        case AccountFormPanel::kRequestId:
+            AccountFormPanel::HandleReply(header->Args.Get() != nullptr && header->Args->get_Length() > 0
+                                              ? System::ToString(header->Args->at(0))
+                                              : Ref<System::String>());
+            break;
         case lobby_texts::kRegisterId:
             if (header->Args.Get() != nullptr && header->Args->get_Length() > 0 && header->Args->at(0) == lobby_texts::kRegisterAccepted)
                 AppEvents::RaiseReply50002Accepted();
             break;
         default:
+            // A failed request comes back with its own header: no answer to hand on.
+            if (!System::String::op_Equality(body, Text(HttpApi::kFailureText)))
+                AppEvents::RaiseHallReply(header);
             break;
         }
     }

@@ -32,7 +32,7 @@ namespace game
     namespace
     {
         StringRef Sep() { return String::Concat(Ref<System::Object>(quorax::Box(TableRulesBase::kSeparator))); }
-        StringRef Join(std::initializer_list<StringRef> parts)
+        StringRef JoinRulesText(std::initializer_list<StringRef> parts)
         {
             Ref<Array<StringRef>> all = Array<StringRef>::New((int32_t)parts.size());
             int32_t i = 0;
@@ -167,7 +167,7 @@ namespace game
 
     void TableRulesBase::SetImageSprite(ImageRef image, StringRef name, int32_t index, bool active)
     {
-        StringRef assetName = index < 0 ? String::Concat(name, Text(kSpriteSuffix)) : Join({ name, System::ToString(index), Text(kSpriteSuffix) });
+        StringRef assetName = index < 0 ? String::Concat(name, Text(kSpriteSuffix)) : JoinRulesText({ name, System::ToString(index), Text(kSpriteSuffix) });
         Ref<MorvaEngine::Object> asset = AssetLoader::Load(assetName, nullptr, 3, false);
         Ref<MorvaEngine::Texture2D> texture = As<MorvaEngine::Texture2D>(asset);
         if (!MorvaEngine::Object::op_Implicit(texture))
@@ -191,7 +191,7 @@ namespace game
             LevelLog::Warning(String::Concat(QUORAX_STR("TableRulesBase: no phrase number in "), text));
             return;
         }
-        PlaySound(Join({ Text(kVoicePrefix), GameKey(), Sep(), parts->at(0), Text(kPhraseMiddle), System::ToString(n), Text(kVoiceSuffix) }));
+        PlaySound(JoinRulesText({ Text(kVoicePrefix), GameKey(), Sep(), parts->at(0), Text(kPhraseMiddle), System::ToString(n), Text(kVoiceSuffix) }));
     }
 
     void TableRulesBase::PlayCueSound(int32_t kind)
@@ -209,7 +209,7 @@ namespace game
         Ref<PlayerInfo> player = RequestApi::get_Instance()->GetPlayerAtView(viewPosition, seatCount, true);
         if (player.Get() == nullptr)
             return;
-        PlaySound(Join({ Text(kVoicePrefix), GameKey(), Sep(), System::ToString(player->Attr5), Text(kVoiceSuffix) }));
+        PlaySound(JoinRulesText({ Text(kVoicePrefix), GameKey(), Sep(), System::ToString(player->Attr5), Text(kVoiceSuffix) }));
     }
 
     void TableRulesBase::LogMarker() { Debug::Log(Text(kMarkerText)); }
@@ -229,9 +229,9 @@ namespace game
                 if (variant >= 0 && variant < 8)
                     sound = Text(kFormZeroNames[variant]);
                 break;
-            case 1: sound = Join({ Text(kFormOnePrefix), part, Sep(), System::ToString(number), Sep(), name }); break;
-            case 2: sound = Join({ folder, Text(kFolderMiddle), name }); break;
-            case 3: sound = Join({ folder, Text(kFolderMiddle), part, Sep(), System::ToString(number), Sep(), name }); break;
+            case 1: sound = JoinRulesText({ Text(kFormOnePrefix), part, Sep(), System::ToString(number), Sep(), name }); break;
+            case 2: sound = JoinRulesText({ folder, Text(kFolderMiddle), name }); break;
+            case 3: sound = JoinRulesText({ folder, Text(kFolderMiddle), part, Sep(), System::ToString(number), Sep(), name }); break;
             default: break;
         }
         PlaySound(sound);
@@ -323,7 +323,7 @@ namespace game
 
     void NamedRulesBase::PlayPairSound(int32_t first, int32_t second)
     {
-        PlaySound(Join({ Text(kVoicePrefix), GameKey(), Sep(), System::ToString(first), Sep(), System::ToString(second), Text(kVoiceSuffix) }));
+        PlaySound(JoinRulesText({ Text(kVoicePrefix), GameKey(), Sep(), System::ToString(first), Sep(), System::ToString(second), Text(kVoiceSuffix) }));
     }
 }
 

@@ -106,7 +106,7 @@ namespace game
             return copy;
         }
 
-        bool IsSeated()
+        bool RouterIsSeated()
         {
             Ref<SessionController> controller = SessionController::Instance;
             return controller->get_IsSeated();
@@ -377,7 +377,7 @@ namespace game
                     if (players->get_Item(i).Get() != nullptr)
                         players->get_Item(i)->Kind = 4;
                 api->roundSlot = api->get_MyPlayer()->Slots->at(2);
-                if (IsSeated())
+                if (RouterIsSeated())
                 {
                     Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
                     room->CurrentRound = room->FinishedRounds + 1;
@@ -390,7 +390,7 @@ namespace game
             case 5009:
             {
                 Ref<PlayerList> players = api->get_Players();
-                const bool seated = IsSeated();
+                const bool seated = RouterIsSeated();
                 for (int32_t i = 0; i < players->get_Count(); ++i)
                 {
                     Ref<PlayerInfoBase> player = players->get_Item(i);

@@ -52,7 +52,7 @@ namespace game
 #endif
         }
 
-        Ref<String> Join(std::initializer_list<Ref<String>> parts)
+        Ref<String> JoinRegistryText(std::initializer_list<Ref<String>> parts)
         {
             Ref<Array<Ref<String>>> array = Array<Ref<String>>::New((int32_t)parts.size());
             int32_t i = 0;
@@ -88,7 +88,7 @@ namespace game
             entry.X = System::Parse<float>(fields->at(1));
             entry.Y = System::Parse<float>(fields->at(2));
             entry.Placement = fields->get_Length() >= 4 ? System::Parse<int32_t>(fields->at(3)) : 1;
-            LevelLog::Error(Join({ Text(panel_texts::kLogLayoutX), System::ToString(entry.X), Text(panel_texts::kLogLayoutY), System::ToString(entry.Y) }));
+            LevelLog::Error(JoinRegistryText({ Text(panel_texts::kLogLayoutX), System::ToString(entry.X), Text(panel_texts::kLogLayoutY), System::ToString(entry.Y) }));
         }
         return layout;
     }
@@ -254,7 +254,7 @@ namespace game
             Depth = CheckedAdd(Depth, 1);
         record->Depth = Depth;
         if (DebugLevel() >= 1)
-            LevelLog::Info(Join({ Text(panel_texts::kLogBound), record->GetPart1(), Text(" "), record->GetPart0(), Text(panel_texts::kLogDepth), Num(Depth) }));
+            LevelLog::Info(JoinRegistryText({ Text(panel_texts::kLogBound), record->GetPart1(), Text(" "), record->GetPart0(), Text(panel_texts::kLogDepth), Num(Depth) }));
         record->set_View(view);
         record->set_Display(view->GetComponent<MorvaEngine::Canvas>());
         Ref<PanelRegistry> host = RequireHost();
@@ -397,15 +397,15 @@ namespace game
         if (DebugLevel() < 1)
             return;
         Ref<RecordList> panels = GetPanels();
-        LevelLog::Info(Join({ Text(panel_texts::kLogDumpHeader), caption, Text(panel_texts::kLogDumpRecords), Num(panels->get_Count()),
+        LevelLog::Info(JoinRegistryText({ Text(panel_texts::kLogDumpHeader), caption, Text(panel_texts::kLogDumpRecords), Num(panels->get_Count()),
                               Text(panel_texts::kLogDepth), Num(Depth) }));
         for (int32_t i = 0; i < panels->get_Count(); ++i)
         {
             Ref<PanelRecord> record = panels->get_Item(i);
             StringRef text = String::Empty();
             for (int32_t p = 0; record->parts.Get() != nullptr && p < record->parts->get_Length(); ++p)
-                text = Join({ text, record->parts->at(p), Text(panel_texts::kLogDumpPart) });
-            LevelLog::Info(Join({ text, Text(panel_texts::kLogDumpState), Num(record->State), Text(panel_texts::kLogDepth), Num(record->Depth),
+                text = JoinRegistryText({ text, record->parts->at(p), Text(panel_texts::kLogDumpPart) });
+            LevelLog::Info(JoinRegistryText({ text, Text(panel_texts::kLogDumpState), Num(record->State), Text(panel_texts::kLogDepth), Num(record->Depth),
                                   Text(panel_texts::kLogDumpTag), record->Tag }));
         }
     }
@@ -491,7 +491,7 @@ namespace game
         if (action->Kind < 0)
             return;
         Perform(action);
-        DumpState(Join({ Text(panel_texts::kLogExecuted), Num(action->Kind), Text(panel_texts::kLogStates), action->States, Text(panel_texts::kLogSpawnList),
+        DumpState(JoinRegistryText({ Text(panel_texts::kLogExecuted), Num(action->Kind), Text(panel_texts::kLogStates), action->States, Text(panel_texts::kLogSpawnList),
                          action->SpawnList }));
     }
 
@@ -691,11 +691,11 @@ namespace game
                 option = f->at(3);
             StringRef request;
             if (fromStates)
-                request = Join({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
+                request = JoinRegistryText({ baseName, star, RequireHost()->ResolveName(f->at(0)), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
             else if (f->get_Length() > 2)
-                request = Join({ baseName, star, f->at(1), star, f->at(2), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
+                request = JoinRegistryText({ baseName, star, f->at(1), star, f->at(2), Text(panel_texts::kConnectorA), option, star, Text(panel_texts::kYes) });
             else
-                request = Join({ f->at(0), star, f->at(1), Text(panel_texts::kConnectorB), option, star, Text(panel_texts::kYes) });
+                request = JoinRegistryText({ f->at(0), star, f->at(1), Text(panel_texts::kConnectorB), option, star, Text(panel_texts::kYes) });
             Ref<PanelRecord> record = Open(request);
             if (record.Get() == nullptr)
                 continue;
@@ -739,7 +739,7 @@ namespace game
     {
         StringRef path = String::Empty();
         for (Ref<MorvaEngine::Transform> t = gameObject->get_transform(); Alive(t); t = t->get_parent())
-            path = Join({ t->get_name(), Text(panel_texts::kPathSeparator), path });
+            path = JoinRegistryText({ t->get_name(), Text(panel_texts::kPathSeparator), path });
         return path;
     }
 
@@ -779,7 +779,7 @@ namespace game
     {
         if (name.Get() == nullptr || name->IndexOf(panel_texts::kRequestSeparator) >= 0)
             return name;
-        return Join({ name, Text("*"), name });
+        return JoinRegistryText({ name, Text("*"), name });
     }
 
     void PanelRegistry::OpenScreen(Ref<UiItem> item)
@@ -793,7 +793,7 @@ namespace game
     {
         if (loader->mode < 0)
             return;
-        MorvaEngine::Debug::Log(Join({ Text("PanelRegistry: opening "), loader->screenName, Text(" mode "), Num(loader->mode), Text(" then "),
+        MorvaEngine::Debug::Log(JoinRegistryText({ Text("PanelRegistry: opening "), loader->screenName, Text(" mode "), Num(loader->mode), Text(" then "),
                                        loader->followUpName }));
         Open(NamedSpec(loader->screenName));
     }

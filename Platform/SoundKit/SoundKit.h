@@ -13,6 +13,8 @@
 //   [SECTION] System / Sound / Channel / ChannelGroup / DSP / DSPConnection / Reverb
 //   [SECTION] Mix model                  what the mixer does with the values set below
 //   [SECTION] DSP graph                  how units, groups and channels connect
+//   [SECTION] Opening                    formats, modes, file access, streams, the loader
+//   [SECTION] Recording                  record drivers and what they write
 //
 // Handles. A System*, Sound*, Channel*, ChannelGroup*, DSP*, DSPConnection* or Reverb* is a
 // handle, not an address: its bits name the kind, the system, a slot and the slot's
@@ -88,14 +90,16 @@ constexpr Mode k2D = 0x8;
 constexpr Mode k3D = 0x10;                  // panned by the listener (see the mix model)
 constexpr Mode kHardware = 0x20;            // mixed in software like everything else
 constexpr Mode kSoftware = 0x40;
-constexpr Mode kCreateStream = 0x80;        // not built yet: createSound answers kErrUnsupported
-constexpr Mode kCreateSample = 0x100;
-constexpr Mode kCreateCompressedSample = 0x200;  // PCM data stays PCM
-constexpr Mode kOpenUser = 0x400;           // an empty (silent) PCM sound of exinfo's shape
+constexpr Mode kCreateStream = 0x80;        // decoded while it plays, on the stream thread (see Opening)
+constexpr Mode kCreateSample = 0x100;       // decoded into memory at open (the default)
+constexpr Mode kCreateCompressedSample = 0x200;  // coded data kept in memory, decoded per channel
+constexpr Mode kOpenUser = 0x400;           // no data: exinfo's shape, silent or from the PCM read callback
 constexpr Mode kOpenMemory = 0x800;         // nameOrData points at the sound's bytes
-constexpr Mode kOpenRaw = 0x1000;           // with kOpenMemory: headerless PCM of exinfo's shape
+constexpr Mode kOpenRaw = 0x1000;           // headerless PCM of exinfo's format, channels and rate
 constexpr Mode kAccurateTime = 0x4000;
-constexpr Mode kNonBlocking = 0x10000;      // memory sounds are ready at once
+constexpr Mode kMpegSearch = 0x8000;        // accepted; no effect (no MPEG decoder)
+constexpr Mode kNonBlocking = 0x10000;      // opened on the loader thread (see Opening)
+constexpr Mode kIgnoreTags = 0x2000000;     // accepted; no effect (tags are never read)
 
 typedef uint32_t TimeUnit;
 constexpr TimeUnit kTimeUnitMs = 0x1;
@@ -111,14 +115,28 @@ enum SoundFormat : int
     kSoundFormatPcm24 = 3,   // three bytes, least significant first
     kSoundFormatPcm32 = 4,
     kSoundFormatPcmFloat = 5,
+    // Coded formats: what getFormat answers for a sound kept coded (compressed samples and
+    // streams); their samples are reached only by playing them.
+    kSoundFormatImaAdpcm = 6,
+    kSoundFormatVorbis = 7,
 };
 
+// The data's type: what getFormat answers, and what exinfo's suggestedsoundtype asks for
+// (0 detects RIFF WAVE, Ogg and our bank by their first bytes). A suggested type the data
+// is not answers kErrFormat, as do the types no decoder is linked for.
 enum SoundType : int
 {
     kSoundTypeUnknown = 0,
-    kSoundTypeFsb = 8,       // the sound-bank type callers may suggest
-    kSoundTypeRaw = 16,
+    kSoundTypeFsb = 8,       // our sound bank, "MSB1" (SoundBankLayout.h), with sub-sounds
+    kSoundTypeIt = 10,       // no decoder
+    kSoundTypeMod = 12,      // no decoder
+    kSoundTypeMpeg = 13,     // no decoder
+    kSoundTypeOggVorbis = 14,
+    kSoundTypeRaw = 16,      // with kOpenRaw
+    kSoundTypeS3m = 17,      // no decoder
     kSoundTypeUser = 19,
+    kSoundTypeWav = 20,      // PCM8/16/24/32 and float, plain or extensible format chunk
+    kSoundTypeXm = 21,       // no decoder
 };
 
 enum OpenState : int
@@ -204,6 +222,8 @@ constexpr int kMaxOutputChannels = 8;
 constexpr int kMaxInputChannels = 8;
 constexpr unsigned int kVersion = 0x00010000;  // 1.00.00
 constexpr int kMaxListeners = 1;           // set3DListenerAttributes takes listener 0 only
+constexpr int kMaxDecodedStep = 16;        // frames per output frame of coded data and streams
+constexpr int kMaxSubSounds = 4096;
 
 // [SECTION] DSP types and parameters
 // createDSPByType's units; any other type answers kErrUnsupported. The parameter indices
@@ -290,38 +310,51 @@ struct Guid
     uint8_t data4[8];
 };
 
+// File access (System::setFileSystem, or per sound in CreateSoundExInfo). open gets the
+// name given to createSound (unicode 0: the kit passes narrow names only) and the creation
+// info's userdata in *userdata, which it may replace; close, read and seek get the handle and that user data back. Results: kOk;
+// kErrFileEof from read with the count it could read; kErrFileNotFound; kErrFileBad;
+// kErrInternal; kErrMemory; kErrNotReady (nothing there yet: asked again later, see
+// Opening); kErrFileCouldNotSeek from seek (the kit reads on from where it is).
+typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userdata);
+typedef Result (*FileCloseCallback)(void* handle, void* userdata);
+typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
+                                   void* userdata);
+typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userdata);
+// Asynchronous reads are not offered: setFileSystem takes null for both.
+typedef Result (*FileAsyncReadCallback)(void* info, void* userdata);
+typedef Result (*FileAsyncCancelCallback)(void* handle, void* userdata);
+
+// A user sound's sample source: fill data with dataLength bytes of the sound's format.
+// setposition hears where a user stream is to go on from (a channel's setPosition, a loop).
+typedef Result (*SoundPcmReadCallback)(Sound* sound, void* data, unsigned int dataLength);
+typedef Result (*SoundPcmSetPosCallback)(Sound* sound, int subSound, unsigned int position, TimeUnit positionType);
+
 // createSound's extra information. Zero it, set cbsize to sizeof (216), fill what the mode
 // needs. The size stays 216 while later fields take the reserved room.
 struct CreateSoundExInfo
 {
     int cbsize;
-    unsigned int length;          // bytes of sound data (kOpenUser: of the sound to make)
-    unsigned int fileoffset;      // kOpenMemory: bytes skipped at the start of the data
-    int numchannels;              // 1..maxinputchannels
-    int defaultfrequency;         // Hz
-    SoundFormat format;
-    SoundType suggestedsoundtype; // a hint; memory PCM ignores it
-    int reserved0;
-    void* userdata;               // the new sound's user data
-    uint8_t reserved[176];
+    unsigned int length;          // bytes: of the data from fileoffset on (files: 0 to the end); kOpenUser: of the sound
+    unsigned int fileoffset;      // where the data starts in the file or in memory
+    int numchannels;              // kOpenUser, kOpenRaw: 1..maxinputchannels
+    int defaultfrequency;         // kOpenUser, kOpenRaw: Hz
+    SoundFormat format;           // kOpenUser, kOpenRaw: PCM8..PCMFLOAT
+    SoundType suggestedsoundtype; // 0 detects the type (see SoundType)
+    unsigned int decodebuffersize;  // bytes per PCM read callback call; 0: 16384
+    void* userdata;               // the new sound's user data, handed to its file callbacks
+    SoundPcmReadCallback pcmreadcallback;      // kOpenUser
+    SoundPcmSetPosCallback pcmsetposcallback;  // kOpenUser streams
+    FileOpenCallback useropen;    // this sound's own file access: all four, or none
+    FileCloseCallback userclose;
+    FileReadCallback userread;
+    FileSeekCallback userseek;
+    uint8_t reserved[128];
 };
 static_assert(sizeof(CreateSoundExInfo) == 216, "callers pass 216 as cbsize");
 
 typedef Result (*SystemCallback)(System* system, SystemCallbackType type, void* commandData1, void* commandData2);
 typedef Result (*ChannelCallback)(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
-
-// File hooks (System::setFileSystem). open gets the name given to createSound (unicode: 0,
-// the kit passes narrow names only), answers the file's size and a handle, and may set
-// userData; the kit hands both back to the other three. read stores the count it read and
-// answers kErrFileEof when that is less than asked; seek goes to an absolute position.
-typedef Result (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
-typedef Result (*FileCloseCallback)(void* handle, void* userData);
-typedef Result (*FileReadCallback)(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead,
-                                   void* userData);
-typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
-// Asynchronous reads: the kit has none (setFileSystem takes null only).
-typedef Result (*FileAsyncReadCallback)(void* info, void* userData);
-typedef Result (*FileAsyncCancelCallback)(void* handle, void* userData);
 
 typedef void* (*MemoryAllocCallback)(unsigned int size, MemoryType type, const char* sourceStr);
 typedef void* (*MemoryReallocCallback)(void* pointer, unsigned int size, MemoryType type, const char* sourceStr);
@@ -498,14 +531,6 @@ public:
 
     Result getVersion(unsigned int* version);
     Result setCallback(SystemCallback callback);
-    // The file access of sounds opened by name and of streams (kept for them: the kit opens
-    // no files yet). All four null restores the kit's own access; the asynchronous pair must
-    // be null (kErrUnsupported); blockAlign -1 keeps the kit's read size.
-    Result setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
-                         FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign);
-    // A stream's read-ahead in bytes (kTimeUnitRawBytes) or in the other units; size above 0.
-    // Kept for the streams, which the kit does not build yet.
-    Result setStreamBufferSize(unsigned int size, TimeUnit sizeType);
 
     Result setOutput(OutputType output);
     Result getOutput(OutputType* output);
@@ -535,15 +560,36 @@ public:
 
     Result getMasterChannelGroup(ChannelGroup** channelGroup);
     Result createChannelGroup(const char* name, ChannelGroup** channelGroup);
-    // PCM sounds in memory: kOpenUser (silent, to be filled through lock) or kOpenMemory |
-    // kOpenRaw (copied from nameOrData + fileoffset), shaped by exinfo. Files and streams
-    // answer kErrUnsupported, other memory data kErrFormat: the codecs and file hooks are
-    // not part of the kit yet.
+    // Opens a sound (see Opening below). nameOrData: a file name (through the file
+    // system, or exinfo's own callbacks), the bytes with kOpenMemory, or nothing with
+    // kOpenUser. exinfo may be null only for files.
     Result createSound(const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
+    // File access for every sound opened by name without callbacks of its own, on the
+    // thread that opens it (the caller, the loader thread) and on the stream thread. All
+    // four null restores the kit's own (the process's files). Asynchronous reads are not
+    // offered (both null); blockAlign is taken and unused. Affects opens made after it.
+    Result setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
+                         FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign);
+    // How far each stream reads ahead: its file reads come in pieces of this many bytes
+    // and it keeps as much decoded ahead (kTimeUnitRawBytes, kTimeUnitPcmBytes: bytes of
+    // PCM16; kTimeUnitPcm: frames; kTimeUnitMs). Default 16384 raw bytes; for streams
+    // opened after it.
+    Result setStreamBufferSize(unsigned int fileBufferSize, TimeUnit fileBufferSizeType);
+    Result getStreamBufferSize(unsigned int* fileBufferSize, TimeUnit* fileBufferSizeType);
     // The channel starts at the next block after it is unpaused (or at its start delay).
     Result playSound(ChannelIndex channelId, Sound* sound, bool paused, Channel** channel);
     // Frames mixed since init, as two 32-bit words.
     Result getDSPClock(unsigned int* high, unsigned int* low);
+
+    // Recording (see Recording below). Drivers are the process's record-driver table.
+    Result getRecordNumDrivers(int* numDrivers);
+    Result getRecordDriverInfo(int id, char* name, int nameLength, Guid* guid);
+    Result getRecordDriverCaps(int id, Caps* caps, int* minFrequency, int* maxFrequency);
+    // Writes the driver's frames into sound (a PCM sample, ready) from frame 0 on.
+    Result recordStart(int id, Sound* sound, bool loop);
+    Result recordStop(int id);
+    Result getRecordPosition(int id, unsigned int* position);  // frames written, in the sound
+    Result isRecording(int id, bool* recording);
 
     // 3D. The settings are stored: the kit applies no doppler (a doppler scale of 0 asks
     // for none), distances are world units, and the rolloff scale steers only the default
@@ -599,21 +645,35 @@ private:
 class Sound
 {
 public:
-    Result release();                 // stops its channels first (END delivered)
+    // Stops its channels first (END delivered); a container takes its sub-sounds with it
+    // (a sub-sound alone answers kErrInvalidParam). A sound still opening has its open
+    // cancelled (the loader finishes the read it is in first).
+    Result release();
+    // Any time: kOpenStateLoading while a non-blocking open runs, then ready or error for
+    // good. percentBuffered: a stream's read-ahead; starving: a stream whose channel found
+    // it empty in the last block.
     Result getOpenState(OpenState* openState, unsigned int* percentBuffered, bool* starving, bool* diskBusy);
     Result setUserData(void* userData);
     Result getUserData(void** userData);
+    // The calls below answer kErrNotReady while the sound opens, and its open's failure
+    // once that failed.
     // Inclusive end; both in range and start < end (kErrInvalidParam otherwise).
     Result setLoopPoints(unsigned int loopStart, TimeUnit loopStartType, unsigned int loopEnd, TimeUnit loopEndType);
-    Result getLength(unsigned int* length, TimeUnit lengthType);   // ms rounded down
+    // ms rounded down; kTimeUnitPcmBytes counts the decoded PCM, kTimeUnitRawBytes the
+    // bytes as stored (coded data, or a stream's range in its file).
+    Result getLength(unsigned int* length, TimeUnit lengthType);
+    // Coded data answers kSoundFormatImaAdpcm or kSoundFormatVorbis with 16 bits.
     Result getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits);
     Result getDefaults(float* frequency, float* volume, float* pan, int* priority);
     // Direct access to the PCM bytes [offset, offset + length): when the range runs past the
     // end, the rest comes in a second part from the start. Holds the sound's short lock
-    // (which the mixer takes per block) until unlock.
+    // (which the mixer and the recorder take per block) until unlock. Streams and coded
+    // data answer kErrUnsupported.
     Result lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1, unsigned int* len2);
     Result unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
-    Result getNumSubSounds(int* numSubSounds);   // plain sounds have none
+    // A bank's sub-sounds (plain sounds have none); each plays like a sound opened alone
+    // and lives as long as its container.
+    Result getNumSubSounds(int* numSubSounds);
     Result getSubSound(int index, Sound** subSound);
 
 private:
@@ -631,7 +691,8 @@ public:
     Result getUserData(void** userData);
     Result setCallback(ChannelCallback callback);
 
-    Result setFrequency(float frequency);   // Hz; negative plays backwards
+    // Hz; negative plays a PCM sample backwards (streams and coded data: kErrUnsupported).
+    Result setFrequency(float frequency);
     Result getFrequency(float* frequency);
     Result setVolume(float volume);         // clamped to 0..1
     Result getVolume(float* volume);
@@ -821,4 +882,41 @@ private:
 //   output's channel count in blocks of bufferLength frames.
 // - a channel feeds the graph only while its group's mixing unit is pulled: under an
 //   inactive or unconnected unit it does not advance.
+//
+// [SECTION] Opening
+// - data: a file by name (exinfo's four user callbacks when set, else the system's file
+//   system), memory (kOpenMemory) or none (kOpenUser). length and fileoffset cut the byte
+//   range the sound reads: a range that runs past the file's end answers kErrFileEof.
+// - type: kOpenRaw reads the range as PCM of exinfo's shape; otherwise RIFF WAVE, Ogg
+//   Vorbis (libvorbisfile) or our bank, detected or as suggested. A bank's sub-sounds
+//   are PCM16, Vorbis or IMA ADPCM, with loop points.
+// - modes: kCreateSample decodes into memory (Vorbis and ADPCM to PCM16; PCM8 WAV data,
+//   stored unsigned, to the kit's signed PCM8); kCreateCompressedSample keeps Vorbis and
+//   ADPCM coded, each playing channel decoding its own copy (PCM stays PCM);
+//   kCreateStream keeps the data in its file (or the caller's memory, which must then
+//   outlive the sound) and decodes it on the stream thread, ahead by the stream buffer size; a stream plays on one channel at a time (playing it again
+//   ends the first). A channel of coded data or of a stream plays forwards only, at most
+//   kMaxDecodedStep frames per output frame.
+// - kOpenUser: length bytes of exinfo's format; a sample is silent, or filled at open by
+//   pcmreadcallback in calls of at most decodebuffersize bytes; a stream asks the
+//   callback as it plays (and pcmsetposcallback where it is to go on from).
+// - kNonBlocking: files, user callbacks and user PCM open on the loader thread (memory
+//   data opens at once) and createSound answers kOk with a sound that reads
+//   kOpenStateLoading; failures show as kOpenStateError. A callback that answers
+//   kErrNotReady is asked again every 10 ms of kit time; after 30 s without progress the
+//   open fails. A blocking open answers kErrNotReady at once.
+// - kit time: the DSP clock (real time with the paced output, what advanceClock grants
+//   with the virtual clock, the blocks renderBlocks mixed).
+// - streams and the loader call file and PCM callbacks off the caller's thread. The
+//   deterministic outputs (renderBlocks, the virtual clock) wait for a stream's frames;
+//   in real time a stream that is not ready plays silence (starving) and its channel waits.
+//
+// [SECTION] Recording
+// Record drivers are a process-wide table (Test_SetRecordDrivers, or the variable
+// SOUNDKIT_RECORD_DRIVERS read once; default: one "Default Microphone", PCM16, 8000 to
+// 48000 Hz, silent). Each driver's source makes frames at its own rate: silence, a sine or
+// a sweep, a WAV file, or a callback; the recorder resamples them (linearly, as the mixer
+// does) to the sound's rate, quantises them to its format and writes them from frame 0 at
+// the kit clock's pace, after each mixed block, under the sound's short lock. Without loop
+// the recording stops at the sound's end; with loop it wraps. recordStop ends it at once.
 }  // namespace soundkit

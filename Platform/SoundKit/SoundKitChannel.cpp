@@ -70,6 +70,8 @@ void SystemImpl::FreeChannelSlot(int slot)
     c.state = kSlotFree;
     c.generation = NewGeneration();
     c.sound = nullptr;
+    RetireDecoder(c.decoder);
+    c.decoder = nullptr;
     c.callback = nullptr;
     c.userData = nullptr;
     c.pendingToggles = 0;
@@ -221,6 +223,7 @@ namespace
         c.age = ++s.playSerial;
         c.userData = nullptr;
         c.callback = nullptr;
+        c.decoder = nullptr;
         c.position3D = c.velocity3D = Vector{0.0f, 0.0f, 0.0f};
         c.cone = Vector{0.0f, 0.0f, 1.0f};
         c.minDistance = 1.0f;
@@ -248,28 +251,65 @@ Result System::playSound(ChannelIndex channelId, Sound* sound, bool paused, Chan
     if (channel == nullptr)
         return kErrInvalidParam;
     *channel = nullptr;
-    HandleLock lock(this, kHandleSystem);
-    SystemImpl* s = lock.System();
-    if (s == nullptr)
-        return kErrInvalidHandle;
-    if (!s->initialised)
-        return kErrUninitialized;
-    if (channelId != kChannelFree)
-        return kErrInvalidParam;
+    SystemImpl* s;
+    SoundRecord* record;
     HandleBits soundBits = DecodeHandle(sound);
-    if (soundBits.kind != kHandleSound || soundBits.system != s->registrySlot)
+    SoundKind kind;
+    {
+        HandleLock lock(this, kHandleSystem);
+        s = lock.System();
+        if (s == nullptr)
+            return kErrInvalidHandle;
+        if (!s->initialised)
+            return kErrUninitialized;
+        if (channelId != kChannelFree)
+            return kErrInvalidParam;
+        if (soundBits.kind != kHandleSound || soundBits.system != s->registrySlot)
+            return kErrInvalidHandle;
+        record = s->SoundFor(soundBits);
+        if (record == nullptr)
+            return kErrInvalidHandle;
+        if (record->openState == kOpenStateLoading)
+            return kErrNotReady;
+        if (record->openState == kOpenStateError)
+            return record->openResult != kOk ? record->openResult : kErrFormat;
+        kind = record->kind;
+        if (kind == kSoundKindContainer)
+            return kErrFormat;  // a bank plays through its sub-sounds
+    }
+    if (kind == kSoundKindStream)
+    {
+        // A stream has one channel: playing it again ends the one it had.
+        s->StopChannelsOfSound(soundBits.index, soundBits.generation, false);
+    }
+    ChannelDecoder* decoder = nullptr;
+    if (kind == kSoundKindCoded)
+    {
+        Mutex::AutoLock shortLock(record->shortLock);
+        if (record->generation.load(std::memory_order_relaxed) != soundBits.generation || record->data == nullptr)
+            return kErrInvalidHandle;
+        Result r = CreateChannelDecoder(*s, *record, &decoder);
+        if (r != kOk)
+            return r;
+    }
+    HandleLock lock(this, kHandleSystem);
+    if (lock.System() != s || !s->initialised || s->SoundFor(soundBits) != record)
+    {
+        FreeChannelDecoder(decoder);
         return kErrInvalidHandle;
-    SoundRecord* record = s->SoundFor(soundBits);
-    if (record == nullptr)
-        return kErrInvalidHandle;
+    }
     if (s->freeChannelHead == 0)
+    {
+        FreeChannelDecoder(decoder);
         return kErrChannelAlloc;
+    }
 
     int slot = TakeChannelSlot(*s, paused);
     ChannelSlot& c = s->channels[slot];
     c.soundIndex = soundBits.index;
     c.soundGeneration = soundBits.generation;
     c.sound = record;
+    c.decoder = decoder;
     c.frequency = record->defaultFrequency;
     c.looping = (record->mode & kLoopNormal) != 0;
     c.mode = record->mode;
@@ -396,6 +436,9 @@ Result Channel::setFrequency(float frequency)
         return kErrInvalidHandle;
     if (!IsFinite(frequency))
         return kErrInvalidFloat;
+    // Decoders run forwards only.
+    if (frequency < 0.0f && a.slot->sound != nullptr && a.slot->sound->kind != kSoundKindPcm)
+        return kErrUnsupported;
     a.slot->frequency = frequency;
     return kOk;
 }

@@ -21,6 +21,8 @@ namespace soundkit
 {
 namespace detail
 {
+struct SystemImpl;
+
 // [SECTION] Handles
 // bits 0..3 kind, 4..7 system slot, 8..31 object index, 32..63 generation (never 0).
 enum HandleKind : uint32_t
@@ -100,34 +102,74 @@ uint32_t DriverListVersion();
 // [SECTION] Objects
 constexpr uint32_t kSoundChunkSize = 64;  // sound records come in chunks that never move
 
+enum SoundKind : uint8_t
+{
+    kSoundKindPcm,        // PCM in data
+    kSoundKindCoded,      // coded bytes in data, decoded per channel
+    kSoundKindStream,     // decoded by the stream thread (stream)
+    kSoundKindContainer,  // a bank: no data, sub-sounds
+};
+
+enum Codec : uint8_t
+{
+    kCodecPcm,
+    kCodecVorbis,
+    kCodecAdpcm,
+    kCodecUser,           // a user sound's PCM read callback
+    kCodecSilence,        // a user stream without one
+};
+
+struct StreamState;
+struct OpenJob;
+struct ByteSource;
+
 struct SoundRecord
 {
     Mutex shortLock;
+    Mutex openLock;                        // held by the thread that opens it
     std::atomic<uint32_t> generation{1};  // bumped under shortLock when released
+    std::atomic<bool> cancelOpen{false};
     bool live = false;                     // stateLock
     uint32_t nextFree = 0;                 // stateLock; free-list link (index + 1, 0 ends)
 
-    // Written under shortLock before the sound goes live, fixed while it lives.
+    // Written under shortLock by the open, before the open state leaves loading; fixed
+    // while the sound lives.
     uint8_t* data = nullptr;
-    uint32_t dataBytes = 0;
+    uint32_t dataBytes = 0;       // bytes held (PCM, or coded)
+    uint64_t storedBytes = 0;     // the data as stored (a stream's range in its file)
     uint32_t frames = 0;
-    SoundFormat format = kSoundFormatNone;
+    SoundFormat format = kSoundFormatNone;  // what getFormat answers
+    SoundFormat pcmFormat = kSoundFormatNone;  // what its frames decode to
     int channels = 0;
-    int bytesPerSample = 0;
+    int bytesPerSample = 0;       // of pcmFormat
     SoundType type = kSoundTypeUnknown;
+    SoundKind kind = kSoundKindPcm;
+    Codec codec = kCodecPcm;
     Mode mode = 0;
     float defaultFrequency = 0.0f;
+    StreamState* stream = nullptr;
+    uint32_t parent = 0;          // a sub-sound's container (index + 1), 0 for none
+    uint32_t* subSounds = nullptr;  // a container's sub-sound indices
+    int subSoundCount = 0;
+    ByteSource* sharedSource = nullptr;  // a streamed container's file, read by its sub-sounds' streams
 
     // stateLock
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
     void* userData = nullptr;
     OpenState openState = kOpenStateReady;
+    Result openResult = kOk;      // the failure calls answer once the open failed
+    bool opening = false;         // a loader job still runs (or waits) for it
+    bool held = false;            // Test_HoldNonBlockingOpens: the state waits for Test_FinishOpen
+    OpenState heldState = kOpenStateReady;  // what the finished open came to while held
 
     // shortLock: Sound::lock's holder and depth
     int lockDepth = 0;
     ThreadId lockOwner = 0;
 };
+
+// A free record index, growing the chunk table when every record is used (stateLock held).
+bool TakeSoundRecord(SystemImpl& s, uint32_t* index);
 
 // Frames for a position or length given in ms, PCM frames or PCM bytes; false for other units.
 bool FramesFromUnit(const SoundRecord& sound, unsigned int value, TimeUnit unit, uint64_t* frames);
@@ -169,6 +211,7 @@ struct ChannelSlot
 
     void* userData;
     ChannelCallback callback;
+    struct ChannelDecoder* decoder;  // coded data: this channel's decoder
 
     // 3D, used while mode has k3D.
     Vector position3D;
@@ -231,6 +274,8 @@ struct MixVoice
     float* target;            // the group's mixing unit input
     float send;               // gain into the global reverb, 0 for none
     struct DSPRender* generator;  // playDSP: the unit that makes the samples
+    struct ChannelDecoder* decoder;  // coded data
+    StreamState* stream;          // a stream
 };
 
 // The source of one voice's samples while the sound's shortLock is held.
@@ -445,6 +490,221 @@ struct WavSink
     bool failed = false;         // a write failed: closing answers kErrFileBad
 };
 
+// [SECTION] Byte sources (SoundKitFiles.cpp)
+struct SystemImpl;
+
+// What a callback's kErrNotReady does to the read that met it.
+enum NotReadyPolicy : uint8_t
+{
+    kNotReadyFails,    // a blocking open: the open answers it
+    kNotReadyWaits,    // the loader: asked again every 10 ms of kit time, failing after 30 s without progress
+    kNotReadyReturns,  // a stream: the read answers it and the stream tries again later
+};
+
+struct FileCallbacks
+{
+    FileOpenCallback open;
+    FileCloseCallback close;
+    FileReadCallback read;
+    FileSeekCallback seek;
+};
+
+// The bytes of a sound: memory, or a file through callbacks, cut to a range. Reads are
+// positional (from the range's start) and go through a buffer of bufferCapacity bytes.
+// One thread uses a source at a time.
+struct ByteSource
+{
+    const uint8_t* memory = nullptr;
+    FileCallbacks files = {};
+    void* handle = nullptr;
+    void* userdata = nullptr;
+    bool isOpen = false;
+    uint64_t base = 0;             // the range's start in the file
+    uint64_t size = 0;             // the range's length
+    uint64_t filePosition = 0;     // where the file's own position is
+    uint8_t* buffer = nullptr;
+    uint32_t bufferCapacity = 0;
+    uint64_t bufferStart = 0;      // range position of buffer[0]
+    uint32_t bufferFill = 0;
+    SystemImpl* system = nullptr;
+    NotReadyPolicy policy = kNotReadyFails;
+    const std::atomic<bool>* cancel = nullptr;
+    uint64_t stallStart = 0;       // kit clock of the first kErrNotReady of a stall, 0 for none
+    MemoryType memoryType = kMemoryStreamFile;
+};
+Result OpenMemorySource(ByteSource& source, const uint8_t* memory, uint64_t size);
+// Opens name through callbacks and cuts [offset, offset + length) (length 0: to the end);
+// kErrFileEof when the range runs past the file's end.
+Result OpenFileSource(ByteSource& source, SystemImpl* system, const FileCallbacks& files, const char* name, void* userdata,
+                      uint64_t offset, uint64_t length, uint32_t bufferBytes, NotReadyPolicy policy,
+                      const std::atomic<bool>* cancel = nullptr);
+void CloseSource(ByteSource& source);
+// Reads up to bytes at position; *got is what arrived. kErrFileEof when the range ends
+// first, kErrNotReady (by the policy), kErrFileCouldNotSeek when position is behind the
+// file and the file cannot seek back, or the callback's failure.
+Result ReadAt(ByteSource& source, uint64_t position, void* out, uint32_t bytes, uint32_t* got);
+// Waits until the kit clock has moved seconds on (or the wait is cancelled or the system
+// closes); false when it did not get there.
+bool WaitKitTime(SystemImpl& system, double seconds, const std::atomic<bool>* cancel);
+uint64_t KitClock(SystemImpl& system);
+FileCallbacks DefaultFileCallbacks();
+
+// [SECTION] Codecs (SoundKitCodecs.cpp)
+// Where a sound's frames lie in its source and how they are coded.
+struct SoundLayout
+{
+    Codec codec = kCodecPcm;
+    SoundFormat storedFormat = kSoundFormatNone;  // PCM: as stored; coded: the coded format
+    SoundFormat pcmFormat = kSoundFormatNone;     // what a frame decodes to
+    bool unsignedPcm8 = false;    // WAV 8-bit data
+    int channels = 0;
+    int rate = 0;
+    uint32_t frames = 0;
+    uint64_t dataOffset = 0;      // in the source
+    uint64_t dataBytes = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;         // inclusive, 0 with loopStart 0: the whole sound
+    SoundType type = kSoundTypeUnknown;
+};
+
+// Reads the headers: one layout for a plain sound, or count sub-sound layouts of a bank
+// (*layouts allocated for the caller to KitFree). type: the suggestion (0 detects).
+Result ParseSound(ByteSource& source, SoundType suggested, int maxChannels, SoundLayout** layouts, int* count,
+                  bool* isBank);
+constexpr uint32_t kPastEnd = 0xFFFFFFFFu;  // a frame index after a sound's end
+
+// Decodes one sound's frames in order into its pcmFormat (PCM8 signed). Vorbis decodes
+// through libvorbisfile, ADPCM block by block, user sounds through their callback.
+struct FrameDecoder
+{
+    SoundLayout layout;
+    ByteSource* source = nullptr;
+    uint32_t position = 0;        // the frame Read gives next
+    // Vorbis
+    struct VorbisState* vorbis = nullptr;
+    // ADPCM: the block last decoded
+    int16_t* block = nullptr;
+    uint32_t blockIndex = kPastEnd;
+    uint8_t* scratch = nullptr;   // coded bytes of one block, or one read of PCM
+    uint32_t scratchBytes = 0;
+    // User sounds
+    SoundPcmReadCallback pcmRead = nullptr;
+    SoundPcmSetPosCallback pcmSetPos = nullptr;
+    Sound* sound = nullptr;
+    uint32_t readBytes = 0;       // at most this many bytes per pcmRead call
+    bool blocked = false;         // the last read met kErrNotReady
+};
+Result OpenDecoder(FrameDecoder& decoder, const SoundLayout& layout, ByteSource* source);
+void CloseDecoder(FrameDecoder& decoder);
+Result SeekDecoder(FrameDecoder& decoder, uint32_t frame);
+// Up to count frames into out (pcmFormat); *status: kOk, kErrFileEof at the data's end,
+// kErrNotReady while the source is not ready, or a failure (data past it is unusable).
+uint32_t DecodeFrames(FrameDecoder& decoder, void* out, uint32_t count, Result* status);
+// The mixer's float value of count samples in format (as the mixer converts them).
+void SamplesToFloat(SoundFormat format, const uint8_t* in, size_t count, float* out);
+
+// [SECTION] Decoded voices (SoundKitDecode.cpp)
+// Frames decoded ahead in playback order, each with its frame in the sound (kPastEnd for
+// the silence after a sound's end), made under a loop rule.
+struct DecodeFifo
+{
+    float* frames = nullptr;
+    uint32_t* indices = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    int channels = 0;
+    bool looping = false;
+    uint32_t loopStart = 0, loopEnd = 0;
+    uint32_t soundFrames = 0;
+    uint32_t next = 0;            // the frame produced next, kPastEnd after the end
+};
+constexpr uint32_t kDecodeWindowFrames = 4096;  // the frames one mix step reads at most
+
+// A channel's own decoder of coded data in memory.
+struct ChannelDecoder
+{
+    ByteSource source;
+    FrameDecoder decoder;
+    DecodeFifo fifo;
+    uint8_t* scratch = nullptr;   // one round's frames as decoded, made at the first fetch
+    bool dry = false;             // the data ran out early: silence to its stated end
+    ChannelDecoder* nextRetired = nullptr;
+};
+Result CreateChannelDecoder(SystemImpl& s, SoundRecord& sound, ChannelDecoder** out);  // sound's shortLock held
+void FreeChannelDecoder(ChannelDecoder* decoder);
+
+// A stream: its decoder runs on the stream thread, its channel takes the frames. Its lock
+// is never taken with stateLock held (the stream thread's callbacks may take stateLock).
+struct StreamState
+{
+    Mutex lock;                   // the fifo, the rule and the requests
+    Semaphore filled;             // signalled by the stream thread after each round for this stream
+    ByteSource* source = nullptr; // a container's, shared by its sub-sounds
+    bool ownsSource = false;
+    FrameDecoder decoder;         // the stream thread's
+    DecodeFifo fifo;
+    uint32_t target = 0;          // frames to keep decoded ahead
+    uint8_t* scratch = nullptr;   // one round's decoded frames
+    float* scratchFloats = nullptr;
+    uint32_t scratchFrames = 0;
+    bool blocked = false;         // lock: the source answered kErrNotReady; retried at retryAt
+    uint64_t retryAt = 0;
+    bool dry = false;             // lock: the data ran out early or failed: silence to its stated end
+    bool waiting = false;         // lock: a deterministic channel waits for frames
+    bool dead = false;            // streamLock: released from one of its own callbacks; the stream thread frees it
+    // For getOpenState, which runs under stateLock and so never takes lock.
+    std::atomic<uint32_t> bufferedFrames{0};
+    std::atomic<bool> starvingNow{false};  // the last block found too few frames
+    StreamState* next = nullptr;  // the stream thread's list
+};
+// Makes the stream of a sound from its layout (source taken over when owned).
+Result CreateStream(SystemImpl& s, SoundRecord& sound, const SoundLayout& layout, ByteSource* source, bool ownsSource,
+                    const CreateSoundExInfo* exinfo, Sound* handle, StreamState** out);
+void ReleaseStream(SystemImpl& s, StreamState* stream);
+
+// The frames a decoded voice reads from first on, in playback order under the channel's
+// loop rule: up to need of them, fewer only while a stream is not ready. The window stays
+// valid until the next fetch. The sound's shortLock is held.
+uint32_t FetchCodedFrames(ChannelDecoder& decoder, uint32_t first, uint32_t need, bool looping, uint32_t loopStart,
+                          uint32_t loopEnd, const float** window);
+// deterministic: wait for the stream thread rather than play what is there.
+uint32_t FetchStreamFrames(SystemImpl& s, StreamState& stream, uint32_t first, uint32_t need, bool looping,
+                           uint32_t loopStart, uint32_t loopEnd, bool deterministic, float* window);
+
+// [SECTION] Opening (SoundKitOpen.cpp)
+// A non-blocking open waiting for the loader.
+struct OpenJob
+{
+    uint32_t index;
+    uint32_t generation;
+    Mode mode;
+    CreateSoundExInfo exinfo;
+    char* name;                   // a copy of a file name
+    const char* callerName;       // what the caller passed: a sound's own file callbacks get it as it is
+    const uint8_t* memory;        // user PCM: none
+    FileCallbacks files;
+    uint32_t streamBufferBytes;
+    OpenJob* next;
+};
+
+// [SECTION] Recording (SoundKitRecord.cpp)
+constexpr int kMaxRecordDrivers = 16;
+struct RecordSourceState;
+struct Recording
+{
+    bool active = false;
+    uint32_t soundIndex = 0;
+    uint32_t soundGeneration = 0;
+    bool loop = false;
+    uint64_t startClock = 0;
+    uint64_t written = 0;         // frames written since the start
+    uint32_t frames = 0;          // the sound's
+    int rate = 0;
+    RecordSourceState* source = nullptr;
+};
+bool ReadRecordDriver(int index, TestRecordDriver* driver);
+int RecordDriverCount();
+
 // [SECTION] System
 struct SystemImpl
 {
@@ -467,13 +727,6 @@ struct SystemImpl
     bool virtualClock = false;
     SystemCallback callback = nullptr;
     uint32_t driverListVersion = 0;
-    FileOpenCallback fileOpen = nullptr;
-    FileCloseCallback fileClose = nullptr;
-    FileReadCallback fileRead = nullptr;
-    FileSeekCallback fileSeek = nullptr;
-    int fileBlockAlign = -1;
-    unsigned int streamBufferSize = 16384;
-    TimeUnit streamBufferSizeType = kTimeUnitRawBytes;
 
     // Initialised state.
     bool initialised = false;
@@ -562,6 +815,33 @@ struct SystemImpl
     std::atomic<uint64_t> grantedFrames{0};
     std::atomic<uint64_t> renderedFrames{0};
 
+    // File access and streams (stateLock).
+    FileCallbacks files = {};     // the system's, or the kit's own when open is null
+    uint32_t streamBufferBytes = 16384;  // each stream's file buffer and decoded read-ahead
+    unsigned int streamBufferSize = 16384;   // as set
+    TimeUnit streamBufferUnit = kTimeUnitRawBytes;
+    StreamState* streams = nullptr;  // the stream thread's list (streamLock)
+    Mutex streamLock;
+    Thread streamThread;
+    Semaphore streamWake;
+    bool streamThreadRunning = false;   // streamLock
+    ThreadId streamThreadId = 0;        // streamLock
+    float* decodeWindow = nullptr;   // (kDecodeWindowFrames + 2) × kMaxInputChannels: a stream's frames for one step
+    ChannelDecoder* retiredDecoders = nullptr;  // freed once the block in flight is done
+
+    // The loader (stateLock).
+    OpenJob* jobs = nullptr;
+    OpenJob* lastJob = nullptr;
+    Thread loaderThread;
+    Semaphore loaderWake;         // a job, a cancel, a block mixed while it waits, close
+    Semaphore openFinished;       // after every job (Test_FinishOpen waits on it)
+    bool loaderRunning = false;
+    bool loaderWaitsForClock = false;
+    std::atomic<bool> closing{false};
+
+    // Recording (renderLock for changes; stateLock for queries).
+    Recording recordings[kMaxRecordDrivers];
+
     // Sinks (sinkLock).
     float* memorySink = nullptr;
     unsigned int memoryCapacity = 0;
@@ -640,6 +920,21 @@ struct SystemImpl
     Result CloseWavSinkLocked();  // sinkLock held; writes the final sizes
     void FreeMemorySink();
     static void* MixerThreadMain(void* system);
+    // After each mixed block (renderLock held, no other lock): the recorder, the clock's waiters.
+    void AfterBlock();
+    void RunRecorder();
+
+    // Opening (SoundKitOpen.cpp).
+    void StartLoaderIfNeeded();   // stateLock held
+    void StopLoader();
+    static void* LoaderThreadMain(void* system);
+    // Streams (SoundKitDecode.cpp).
+    bool StartStreamThread();
+    void StopStreamThread();
+    static void* StreamThreadMain(void* system);
+    void RetireDecoder(ChannelDecoder* decoder);  // stateLock held
+    void FreeRetiredDecoders();                   // stateLock held, no block in flight
+    void StopRecordings();
 };
 
 // Stops the output, ends every channel, releases every sound and group; keeps settings.

@@ -535,9 +535,16 @@ namespace
             float gain = c.mute || g.effectiveMute ? 0.0f : c.volume * g.effectiveVolume;
             float gainLeft, gainRight;
             SideGains(s, listener, c, soundChannels, gain, &gainLeft, &gainRight);
-            const bool audible = !c.isVirtual && (gainLeft != 0.0f || gainRight != 0.0f);
+            bool audible = !c.isVirtual && (gainLeft != 0.0f || gainRight != 0.0f);
             int64_t step = StepFor((double)c.frequency * (double)g.effectivePitch, s.sampleRate);
             bool ended = false;
+            const bool decoded = generator == nullptr && c.sound->kind != kSoundKindPcm;
+            if (decoded)
+            {
+                // Decoders run forwards only, at most kMaxDecodedStep frames per frame.
+                const int64_t maxStep = (int64_t)kMaxDecodedStep << 32;
+                step = step < 0 ? 0 : (step > maxStep ? maxStep : step);
+            }
             if (generator == nullptr)
                 ended = WrapOrEnd(c.position, step, c.sound->frames, c.looping, c.sound->loopStart, c.sound->loopEnd);
             else
@@ -552,6 +559,8 @@ namespace
                 unit.resetPending = false;
             }
             // A generator runs even while nobody hears it, so its stream keeps time.
+            if (decoded && c.decoder == nullptr && c.sound->stream == nullptr)
+                audible = false;  // nothing to decode with: it keeps time silently
             if (!ended && (audible || generator != nullptr))
             {
                 MixVoice& v = s.voices[s.voiceCount++];
@@ -577,6 +586,8 @@ namespace
                 v.target = mixUnit.render->in;
                 v.send = s.sendTarget != nullptr ? MillibelsToGain((float)c.reverbRoom) : 0.0f;
                 v.generator = generator;
+                v.decoder = decoded ? c.decoder : nullptr;
+                v.stream = decoded ? c.sound->stream : nullptr;
                 if (audible)
                     mixUnit.render->accumulates = true;
                 continue;
@@ -611,6 +622,7 @@ namespace
                 PauseByDelay(c, c.pausedSerial != v.pausedSerial);
         }
         s.dspClock += s.blockLength;
+        s.FreeRetiredDecoders();
     }
 
     // Mixes a voice into its group's mixing unit and, when it sends, into the global reverb:
@@ -703,7 +715,94 @@ namespace
         v.position = local.position + (g.generatedBase << 32);
         v.ended = false;
     }
+    // A decoded voice in steps of at most a window of frames: each step fetches the frames
+    // it reads (in playback order) and mixes them as a float sound without a loop, then
+    // moves the voice's own position as a sample's would move.
+    void MixDecodedVoice(SystemImpl& s, MixVoice& v, const SoundRecord& sound)
+    {
+        const bool deterministic = !s.threaded || s.virtualClock;
+        const int64_t step = v.step;
+        const uint32_t frames = sound.frames;
+        int64_t p = v.position;
+        int n = v.first;
+        while (n < v.last)
+        {
+            const uint32_t first = (uint32_t)(p >> 32);
+            const int64_t fraction = (int64_t)(uint32_t)p;
+            int64_t k = v.last - n;
+            if (step > 0)
+            {
+                const int64_t fit = ((((int64_t)kDecodeWindowFrames - 2) << 32) - fraction) / step + 1;
+                k = k < fit ? k : fit;
+                if (!v.looping)
+                {
+                    const int64_t toEnd = (((int64_t)frames << 32) - p + step - 1) / step;
+                    k = k < toEnd ? k : toEnd;
+                }
+            }
+            if (k <= 0)
+                break;
+            const uint32_t need = (uint32_t)((fraction + step * (k - 1)) >> 32) + 2;
+            const float* window = nullptr;
+            uint32_t got;
+            if (v.decoder != nullptr)
+                got = FetchCodedFrames(*v.decoder, first, need, v.looping, v.loopStart, v.loopEnd, &window);
+            else
+            {
+                got = FetchStreamFrames(s, *v.stream, first, need, v.looping, v.loopStart, v.loopEnd, deterministic,
+                                        s.decodeWindow);
+                window = s.decodeWindow;
+            }
+            const bool starved = got < need;
+            if (starved)
+            {
+                // What there is, and the voice waits where the frames ran out.
+                if (got < 2)
+                    break;
+                const int64_t fit = step > 0 ? ((((int64_t)got - 2) << 32) - fraction) / step + 1 : k;
+                k = k < fit ? k : fit;
+                if (k <= 0)
+                    break;
+            }
+            MixVoice local = v;
+            local.position = fraction;
+            local.first = n;
+            local.last = n + (int)k;
+            local.looping = false;
+            VoiceSource source{reinterpret_cast<const uint8_t*>(window), got, sound.channels, kSoundFormatPcmFloat};
+            MixInto(s, local, source);
+            p += step * k;
+            n += (int)k;
+            if (WrapOrEnd(p, step, frames, v.looping, v.loopStart, v.loopEnd))
+            {
+                v.ended = true;
+                break;
+            }
+            if (starved)
+                break;
+        }
+        v.position = p;
+    }
 }  // namespace
+
+void SystemImpl::AfterBlock()
+{
+    RunRecorder();
+    bool wakeLoader;
+    {
+        Mutex::AutoLock lock(stateLock);
+        wakeLoader = loaderWaitsForClock;
+    }
+    if (wakeLoader)
+        loaderWake.Signal();
+    bool streams;
+    {
+        Mutex::AutoLock lock(streamLock);
+        streams = streamThreadRunning;
+    }
+    if (streams)
+        streamWake.Signal();
+}
 
 void SystemImpl::RenderBlock()
 {
@@ -730,9 +829,15 @@ void SystemImpl::RenderBlock()
         SoundRecord& sound = *v.sound;
         Mutex::AutoLock shortLock(sound.shortLock);
         // Released since the block was taken: the channel went with it.
-        if (sound.generation.load(std::memory_order_relaxed) != v.soundGeneration || sound.data == nullptr)
+        if (sound.generation.load(std::memory_order_relaxed) != v.soundGeneration ||
+            (sound.data == nullptr && sound.stream == nullptr))
         {
             v.slot = -1;
+            continue;
+        }
+        if (v.decoder != nullptr || v.stream != nullptr)
+        {
+            MixDecodedVoice(*this, v, sound);
             continue;
         }
         VoiceSource source{sound.data, sound.frames, sound.channels, sound.format};
@@ -744,8 +849,9 @@ void SystemImpl::RenderBlock()
         WriteBack(*this);
         rendering = false;
     }
-    renderedFrames.fetch_add(blockLength, std::memory_order_release);
     WriteSinks(mixBuffer, blockLength);
+    AfterBlock();
+    renderedFrames.fetch_add(blockLength, std::memory_order_release);
 }
 }  // namespace detail
 }  // namespace soundkit

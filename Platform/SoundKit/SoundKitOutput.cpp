@@ -295,6 +295,8 @@ Result System::readMemorySink(float* frames, unsigned int maxFrames, unsigned in
         return kErrUnsupported;
     const size_t channels = (size_t)s->outputChannels;
     unsigned int take = maxFrames < s->memoryHeld ? maxFrames : s->memoryHeld;
+    if (take == 0)
+        return kOk;  // frames may be null then
     unsigned int firstPart = s->memoryCapacity - s->memoryRead < take ? s->memoryCapacity - s->memoryRead : take;
     memcpy(frames, s->memorySink + (size_t)s->memoryRead * channels, firstPart * channels * sizeof(float));
     memcpy(frames + firstPart * channels, s->memorySink, (size_t)(take - firstPart) * channels * sizeof(float));

@@ -26,41 +26,41 @@ namespace
         }
     };
 
-    // A free record index under stateLock, growing the chunk table when every record is used.
-    bool TakeSoundRecord(SystemImpl& s, uint32_t* index)
+}  // namespace
+
+bool TakeSoundRecord(SystemImpl& s, uint32_t* index)
+{
+    if (s.freeSoundHead != 0)
     {
-        if (s.freeSoundHead != 0)
-        {
-            *index = s.freeSoundHead - 1;
-            s.freeSoundHead = s.SoundAt(*index)->nextFree;
-            return true;
-        }
-        if (s.soundHighWater == s.soundChunkCount * kSoundChunkSize)
-        {
-            if ((s.soundChunkCount + 1) * kSoundChunkSize > kMaxObjectIndex)
-                return false;
-            SoundRecord** chunks = KitAllocateArray<SoundRecord*>(s.soundChunkCount + 1, kMemoryNormal, "System::createSound");
-            void* chunk = KitAllocate(sizeof(SoundRecord) * kSoundChunkSize, kMemoryNormal, "System::createSound");
-            if (chunks == nullptr || chunk == nullptr)
-            {
-                KitFree(chunks, "System::createSound");
-                KitFree(chunk, "System::createSound");
-                return false;
-            }
-            SoundRecord* records = static_cast<SoundRecord*>(chunk);
-            for (uint32_t i = 0; i < kSoundChunkSize; ++i)
-                new (&records[i]) SoundRecord();
-            if (s.soundChunkCount != 0)
-                memcpy(chunks, s.soundChunks, sizeof(SoundRecord*) * s.soundChunkCount);
-            KitFree(s.soundChunks, "System::createSound");
-            chunks[s.soundChunkCount] = records;
-            s.soundChunks = chunks;
-            ++s.soundChunkCount;
-        }
-        *index = s.soundHighWater++;
+        *index = s.freeSoundHead - 1;
+        s.freeSoundHead = s.SoundAt(*index)->nextFree;
         return true;
     }
-}  // namespace
+    if (s.soundHighWater == s.soundChunkCount * kSoundChunkSize)
+    {
+        if ((s.soundChunkCount + 1) * kSoundChunkSize > kMaxObjectIndex)
+            return false;
+        SoundRecord** chunks = KitAllocateArray<SoundRecord*>(s.soundChunkCount + 1, kMemoryNormal, "System::createSound");
+        void* chunk = KitAllocate(sizeof(SoundRecord) * kSoundChunkSize, kMemoryNormal, "System::createSound");
+        if (chunks == nullptr || chunk == nullptr)
+        {
+            KitFree(chunks, "System::createSound");
+            KitFree(chunk, "System::createSound");
+            return false;
+        }
+        SoundRecord* records = static_cast<SoundRecord*>(chunk);
+        for (uint32_t i = 0; i < kSoundChunkSize; ++i)
+            new (&records[i]) SoundRecord();
+        if (s.soundChunkCount != 0)
+            memcpy(chunks, s.soundChunks, sizeof(SoundRecord*) * s.soundChunkCount);
+        KitFree(s.soundChunks, "System::createSound");
+        chunks[s.soundChunkCount] = records;
+        s.soundChunks = chunks;
+        ++s.soundChunkCount;
+    }
+    *index = s.soundHighWater++;
+    return true;
+}
 
 bool FramesFromUnit(const SoundRecord& sound, unsigned int value, TimeUnit unit, uint64_t* frames)
 {
@@ -89,10 +89,36 @@ SoundRecord* SystemImpl::SoundFor(const HandleBits& bits)
 void SystemImpl::ReleaseSoundRecord(uint32_t index)
 {
     SoundRecord* record;
+    uint32_t* subSounds;
+    int subSoundCount;
     {
         Mutex::AutoLock lock(stateLock);
         record = SoundAt(index);
     }
+    {
+        Mutex::AutoLock shortLock(record->shortLock);
+        subSounds = record->subSounds;
+        subSoundCount = record->subSoundCount;
+        record->subSounds = nullptr;
+        record->subSoundCount = 0;
+    }
+    // Sub-sounds first: their streams read the container's file.
+    for (int i = 0; i < subSoundCount; ++i)
+    {
+        SoundRecord* sub;
+        uint32_t generation;
+        {
+            Mutex::AutoLock lock(stateLock);
+            sub = SoundAt(subSounds[i]);
+            sub->live = false;
+            generation = sub->generation.load(std::memory_order_relaxed);
+        }
+        StopChannelsOfSound(subSounds[i], generation, false);
+        ReleaseSoundRecord(subSounds[i]);
+    }
+    KitFree(subSounds, "Sound::release");
+    StreamState* stream;
+    ByteSource* shared;
     {
         // Waits for a block that is reading the data, and for a Sound::lock on another thread.
         Mutex::AutoLock shortLock(record->shortLock);
@@ -108,9 +134,25 @@ void SystemImpl::ReleaseSoundRecord(uint32_t index)
         record->data = nullptr;
         record->dataBytes = 0;
         record->frames = 0;
+        stream = record->stream;
+        record->stream = nullptr;
+        shared = record->sharedSource;
+        record->sharedSource = nullptr;
+        record->kind = kSoundKindPcm;
+        record->parent = 0;
+    }
+    // No block reaches the stream any more: the mixer checks the generation under shortLock.
+    if (stream != nullptr)
+        ReleaseStream(*this, stream);
+    if (shared != nullptr)
+    {
+        CloseSource(*shared);
+        KitFree(shared, "Sound::release");
     }
     Mutex::AutoLock lock(stateLock);
     record->userData = nullptr;
+    record->opening = false;
+    record->held = false;
     record->nextFree = freeSoundHead;
     freeSoundHead = index + 1;
 }
@@ -118,105 +160,46 @@ void SystemImpl::ReleaseSoundRecord(uint32_t index)
 
 using namespace detail;
 
-// [SECTION] Creating
-Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound)
-{
-    SOUNDKIT_FAULT_POINT("System::createSound");
-    if (sound == nullptr)
-        return kErrInvalidParam;
-    *sound = nullptr;
-    SystemImpl* s;
-    int maxInputChannels;
-    {
-        HandleLock lock(this, kHandleSystem);
-        s = lock.System();
-        if (s == nullptr)
-            return kErrInvalidHandle;
-        if (!s->initialised)
-            return kErrUninitialized;
-        maxInputChannels = s->maxInputChannels;
-    }
-    // Streams, files and containers arrive with the codecs and file hooks.
-    if ((mode & kCreateStream) != 0)
-        return kErrUnsupported;
-    bool user = (mode & kOpenUser) != 0;
-    bool memory = (mode & kOpenMemory) != 0;
-    if (!user && !memory)
-        return kErrUnsupported;
-    if (!user && (mode & kOpenRaw) == 0)
-        return kErrFormat;
-    if (exinfo == nullptr || exinfo->cbsize != (int)sizeof(CreateSoundExInfo))
-        return kErrInvalidParam;
-    if (memory && !user && nameOrData == nullptr)
-        return kErrInvalidParam;
-    int bytesPerSample = BytesPerSample(exinfo->format);
-    if (bytesPerSample == 0)
-        return kErrFormat;
-    if (exinfo->numchannels < 1 || exinfo->defaultfrequency <= 0)
-        return kErrInvalidParam;
-    if (exinfo->numchannels > maxInputChannels)
-        return kErrFormat;
-    uint32_t bytesPerFrame = (uint32_t)(exinfo->numchannels * bytesPerSample);
-    uint32_t frames = exinfo->length / bytesPerFrame;
-    if (frames == 0 || frames > kMaxSoundFrames)
-        return kErrInvalidParam;
-    uint32_t dataBytes = frames * bytesPerFrame;
-
-    uint8_t* data = static_cast<uint8_t*>(KitAllocate(dataBytes, kMemorySampleData, "System::createSound"));
-    if (data == nullptr)
-        return kErrMemory;
-    if (user)
-        memset(data, 0, dataBytes);
-    else
-        memcpy(data, reinterpret_cast<const uint8_t*>(nameOrData) + exinfo->fileoffset, dataBytes);
-
-    uint32_t index;
-    SoundRecord* record;
-    {
-        Mutex::AutoLock lock(s->stateLock);
-        if (!s->initialised || !TakeSoundRecord(*s, &index))
-        {
-            KitFree(data, "System::createSound");
-            return s->initialised ? kErrMemory : kErrUninitialized;
-        }
-        record = s->SoundAt(index);
-    }
-    {
-        Mutex::AutoLock shortLock(record->shortLock);
-        record->data = data;
-        record->dataBytes = dataBytes;
-        record->frames = frames;
-        record->format = exinfo->format;
-        record->channels = exinfo->numchannels;
-        record->bytesPerSample = bytesPerSample;
-        record->type = user ? kSoundTypeUser : kSoundTypeRaw;
-        record->mode = mode;
-        record->defaultFrequency = (float)exinfo->defaultfrequency;
-        record->lockDepth = 0;
-    }
-    Mutex::AutoLock lock(s->stateLock);
-    record->loopStart = 0;
-    record->loopEnd = frames - 1;
-    record->userData = exinfo->userdata;
-    record->openState = (mode & kNonBlocking) != 0 && HoldsNonBlockingOpens() ? kOpenStateLoading : kOpenStateReady;
-    record->live = true;
-    *sound = MakeHandle<Sound>(kHandleSound, s->registrySlot, index, record->generation.load(std::memory_order_relaxed));
-    return kOk;
-}
-
 // [SECTION] Sound
+namespace
+{
+    // What the calls that need an opened sound answer for this one.
+    Result ReadyResult(const SoundRecord& r)
+    {
+        if (r.openState == kOpenStateLoading)
+            return kErrNotReady;
+        if (r.openState == kOpenStateError)
+            return r.openResult != kOk ? r.openResult : kErrFormat;
+        return kOk;
+    }
+}  // namespace
+
 Result Sound::release()
 {
     SOUNDKIT_FAULT_POINT("Sound::release");
     SystemImpl* s;
     HandleBits bits;
+    SoundRecord* record;
+    bool opening;
     {
         SoundAccess a(this);
         if (a.record == nullptr)
             return kErrInvalidHandle;
+        if (a.record->parent != 0)
+            return kErrInvalidParam;  // released with its container
         a.record->live = false;  // no new channel can start on it from here on
+        a.record->cancelOpen.store(true, std::memory_order_release);
         s = a.lock.System();
         bits = a.lock.Bits();
+        record = a.record;
+        opening = a.record->opening;
+    }
+    if (opening)
+    {
+        // An open in flight sees the cancel at its next read or wait; this waits for it to
+        // stop. (A sound still opening is never locked, so no short lock is held here.)
+        s->loaderWake.Signal();
+        Mutex::AutoLock openLock(record->openLock);
     }
     s->StopChannelsOfSound(bits.index, bits.generation, false);
     s->ReleaseSoundRecord(bits.index);
@@ -226,18 +209,37 @@ Result Sound::release()
 Result Sound::getOpenState(OpenState* openState, unsigned int* percentBuffered, bool* starving, bool* diskBusy)
 {
     SOUNDKIT_FAULT_POINT("Sound::getOpenState");
-    SoundAccess a(this);
-    if (a.record == nullptr)
-        return kErrInvalidHandle;
-    // Memory sounds are complete when createSound returns, unless a test holds the open.
-    if (openState != nullptr)
-        *openState = a.record->openState;
-    if (percentBuffered != nullptr)
-        *percentBuffered = a.record->openState == kOpenStateLoading ? 0 : 100;
-    if (starving != nullptr)
-        *starving = false;
-    if (diskBusy != nullptr)
-        *diskBusy = false;
+    StreamState* stream;
+    OpenState state;
+    {
+        SoundAccess a(this);
+        if (a.record == nullptr)
+            return kErrInvalidHandle;
+        state = a.record->openState;
+        stream = state == kOpenStateReady ? a.record->stream : nullptr;
+        if (openState != nullptr)
+            *openState = state;
+        if (stream == nullptr)
+        {
+            if (percentBuffered != nullptr)
+                *percentBuffered = state == kOpenStateLoading ? 0 : 100;
+            if (starving != nullptr)
+                *starving = false;
+            if (diskBusy != nullptr)
+                *diskBusy = false;
+            return kOk;
+        }
+        // The stream lives while the sound is live (its release waits for stateLock).
+        if (percentBuffered != nullptr)
+        {
+            const uint64_t held = stream->bufferedFrames.load(std::memory_order_relaxed);
+            *percentBuffered = stream->target == 0 ? 100 : (unsigned int)(held >= stream->target ? 100 : held * 100 / stream->target);
+        }
+        if (starving != nullptr)
+            *starving = stream->starvingNow.load(std::memory_order_relaxed);
+        if (diskBusy != nullptr)
+            *diskBusy = false;
+    }
     return kOk;
 }
 
@@ -269,6 +271,8 @@ Result Sound::setLoopPoints(unsigned int loopStart, TimeUnit loopStartType, unsi
     SoundAccess a(this);
     if (a.record == nullptr)
         return kErrInvalidHandle;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
     uint64_t start, end;
     if (!FramesFromUnit(*a.record, loopStart, loopStartType, &start) || !FramesFromUnit(*a.record, loopEnd, loopEndType, &end))
         return kErrInvalidParam;
@@ -287,13 +291,20 @@ Result Sound::getLength(unsigned int* length, TimeUnit lengthType)
         return kErrInvalidHandle;
     if (length == nullptr)
         return kErrInvalidParam;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
     const SoundRecord& r = *a.record;
+    if (r.kind == kSoundKindContainer)
+    {
+        *length = 0;
+        return kOk;
+    }
     switch (lengthType)
     {
         case kTimeUnitPcm: *length = r.frames; return kOk;
         case kTimeUnitMs: *length = (unsigned int)((uint64_t)r.frames * 1000u / (uint64_t)r.defaultFrequency); return kOk;
-        case kTimeUnitPcmBytes:
-        case kTimeUnitRawBytes: *length = r.dataBytes; return kOk;
+        case kTimeUnitPcmBytes: *length = r.frames * (unsigned int)(r.channels * r.bytesPerSample); return kOk;
+        case kTimeUnitRawBytes: *length = (unsigned int)(r.kind == kSoundKindPcm ? r.dataBytes : r.storedBytes); return kOk;
         default: return kErrInvalidParam;
     }
 }
@@ -304,6 +315,8 @@ Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int
     SoundAccess a(this);
     if (a.record == nullptr)
         return kErrInvalidHandle;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
     if (type != nullptr)
         *type = a.record->type;
     if (format != nullptr)
@@ -321,6 +334,8 @@ Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* prio
     SoundAccess a(this);
     if (a.record == nullptr)
         return kErrInvalidHandle;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
     if (frequency != nullptr)
         *frequency = a.record->defaultFrequency;
     if (volume != nullptr)
@@ -343,6 +358,10 @@ Result Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void**
         SoundAccess a(this);
         if (a.record == nullptr)
             return kErrInvalidHandle;
+        if (Result r = ReadyResult(*a.record); r != kOk)
+            return r;
+        if (a.record->kind != kSoundKindPcm)
+            return kErrUnsupported;  // streams, coded data and containers have no PCM to hand out
         record = a.record;
         generation = a.lock.Bits().generation;
     }
@@ -397,7 +416,7 @@ Result Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len
     uint8_t* end = record->data + record->dataBytes;
     uint8_t* p1 = static_cast<uint8_t*>(ptr1);
     uint8_t* p2 = static_cast<uint8_t*>(ptr2);
-    bool inside = p1 >= begin && p1 < end && (uint64_t)(p1 - begin) + len1 <= record->dataBytes &&
+    bool inside = begin != nullptr && p1 >= begin && p1 < end && (uint64_t)(p1 - begin) + len1 <= record->dataBytes &&
                   (len2 == 0 || (p2 == begin && len2 <= record->dataBytes));
     if (!owned || !inside)
     {
@@ -418,7 +437,9 @@ Result Sound::getNumSubSounds(int* numSubSounds)
         return kErrInvalidHandle;
     if (numSubSounds == nullptr)
         return kErrInvalidParam;
-    *numSubSounds = 0;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
+    *numSubSounds = a.record->subSoundCount;
     return kOk;
 }
 
@@ -431,7 +452,13 @@ Result Sound::getSubSound(int index, Sound** subSound)
     SoundAccess a(this);
     if (a.record == nullptr)
         return kErrInvalidHandle;
-    (void)index;  // plain sounds have no sub-sounds
-    return kErrInvalidParam;
+    if (Result r = ReadyResult(*a.record); r != kOk)
+        return r;
+    if (index < 0 || index >= a.record->subSoundCount)
+        return kErrInvalidParam;
+    SystemImpl& s = *a.lock.System();
+    const uint32_t sub = a.record->subSounds[index];
+    *subSound = MakeHandle<Sound>(kHandleSound, s.registrySlot, sub, s.SoundAt(sub)->generation.load(std::memory_order_relaxed));
+    return kOk;
 }
 }  // namespace soundkit

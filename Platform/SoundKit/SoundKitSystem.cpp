@@ -119,6 +119,7 @@ namespace
         FreeAndClear(s.generatorInput);
         FreeAndClear(s.silence);
         FreeAndClear(s.sendScratch);
+        FreeAndClear(s.decodeWindow);
         s.ReleaseAllUnits();
         s.freeChannelHead = 0;
         s.eventCount = 0;
@@ -142,9 +143,12 @@ namespace
         s.generatorInput = KitAllocateArray<float>(generatorFloats, kMemoryDspBuffer, "System::init");
         s.silence = KitAllocateArray<float>(blockFloats, kMemoryDspBuffer, "System::init");
         s.sendScratch = KitAllocateArray<float>(blockFloats, kMemoryDspBuffer, "System::init");
+        s.decodeWindow = KitAllocateArray<float>((size_t)(kDecodeWindowFrames + 2) * kMaxInputChannels, kMemoryDspBuffer,
+                                                 "System::init");
         if (s.channels == nullptr || s.rankOrder == nullptr || s.voices == nullptr || s.mixBuffer == nullptr ||
             s.events == nullptr || s.delivery == nullptr || s.groups == nullptr || s.groupChain == nullptr ||
-            s.rolloffList == nullptr || s.generatorInput == nullptr || s.silence == nullptr || s.sendScratch == nullptr)
+            s.rolloffList == nullptr || s.generatorInput == nullptr || s.silence == nullptr || s.sendScratch == nullptr ||
+            s.decodeWindow == nullptr)
             return false;
         memset(s.silence, 0, blockFloats * sizeof(float));
         s.groupCapacity = kInitialGroupCapacity;
@@ -177,11 +181,18 @@ Result CloseSystem(SystemImpl& s)
         if (!s.initialised)
             return kOk;
     }
+    // Opens in flight give up at their next read or wait; then no thread but the caller's
+    // touches sounds.
+    s.closing.store(true, std::memory_order_release);
+    s.loaderWake.Signal();
+    s.StopLoader();
     s.StopOutput();
     {
         // Waits for a renderBlocks caller still inside a block.
         Mutex::AutoLock render(s.renderLock);
+        s.StopRecordings();
     }
+    s.StopStreamThread();
     s.StopChannelsOfSound(0, 0, true);
     uint32_t highWater;
     {
@@ -194,8 +205,10 @@ Result CloseSystem(SystemImpl& s)
         {
             Mutex::AutoLock lock(s.stateLock);
             SoundRecord* record = s.SoundAt(i);
-            live = record->live;
-            record->live = false;
+            // Sub-sounds go with their containers.
+            live = record->live && record->parent == 0;
+            if (live)
+                record->live = false;
         }
         if (live)
             s.ReleaseSoundRecord(i);
@@ -204,7 +217,9 @@ Result CloseSystem(SystemImpl& s)
     s.CloseWavSink();
     s.FreeMemorySink();
     Mutex::AutoLock lock(s.stateLock);
+    s.FreeRetiredDecoders();
     FreeTables(s);
+    s.closing.store(false, std::memory_order_release);
     s.initialised = false;
     s.threaded = false;
     s.dspClock = 0;
@@ -394,43 +409,6 @@ Result System::setCallback(SystemCallback callback)
     if (lock.System() == nullptr)
         return kErrInvalidHandle;
     lock.System()->callback = callback;
-    return kOk;
-}
-
-Result System::setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
-                             FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign)
-{
-    SOUNDKIT_FAULT_POINT("System::setFileSystem");
-    HandleLock lock(this, kHandleSystem);
-    SystemImpl* s = lock.System();
-    if (s == nullptr)
-        return kErrInvalidHandle;
-    if (asyncRead != nullptr || asyncCancel != nullptr)
-        return kErrUnsupported;
-    const bool none = open == nullptr && close == nullptr && read == nullptr && seek == nullptr;
-    const bool all = open != nullptr && close != nullptr && read != nullptr && seek != nullptr;
-    if ((!none && !all) || blockAlign < -1)
-        return kErrInvalidParam;
-    s->fileOpen = open;
-    s->fileClose = close;
-    s->fileRead = read;
-    s->fileSeek = seek;
-    s->fileBlockAlign = blockAlign;
-    return kOk;
-}
-
-Result System::setStreamBufferSize(unsigned int size, TimeUnit sizeType)
-{
-    SOUNDKIT_FAULT_POINT("System::setStreamBufferSize");
-    HandleLock lock(this, kHandleSystem);
-    SystemImpl* s = lock.System();
-    if (s == nullptr)
-        return kErrInvalidHandle;
-    if (size == 0 || (sizeType != kTimeUnitMs && sizeType != kTimeUnitPcm && sizeType != kTimeUnitPcmBytes &&
-                      sizeType != kTimeUnitRawBytes))
-        return kErrInvalidParam;
-    s->streamBufferSize = size;
-    s->streamBufferSizeType = sizeType;
     return kOk;
 }
 
@@ -700,6 +678,64 @@ Result System::setVirtualClock(bool enabled)
     if (s->initialised)
         return kErrInitialized;
     s->virtualClock = enabled;
+    return kOk;
+}
+
+Result System::setFileSystem(FileOpenCallback open, FileCloseCallback close, FileReadCallback read, FileSeekCallback seek,
+                             FileAsyncReadCallback asyncRead, FileAsyncCancelCallback asyncCancel, int blockAlign)
+{
+    SOUNDKIT_FAULT_POINT("System::setFileSystem");
+    HandleLock lock(this, kHandleSystem);
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    const bool none = open == nullptr && close == nullptr && read == nullptr && seek == nullptr;
+    const bool all = open != nullptr && close != nullptr && read != nullptr && seek != nullptr;
+    if ((!none && !all) || blockAlign < -1)
+        return kErrInvalidParam;
+    if (asyncRead != nullptr || asyncCancel != nullptr)
+        return kErrUnsupported;
+    s->files = FileCallbacks{open, close, read, seek};
+    return kOk;
+}
+
+Result System::setStreamBufferSize(unsigned int fileBufferSize, TimeUnit fileBufferSizeType)
+{
+    SOUNDKIT_FAULT_POINT("System::setStreamBufferSize");
+    HandleLock lock(this, kHandleSystem);
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    uint64_t bytes;
+    switch (fileBufferSizeType)
+    {
+        case kTimeUnitRawBytes:
+        case kTimeUnitPcmBytes: bytes = fileBufferSize; break;
+        case kTimeUnitPcm: bytes = (uint64_t)fileBufferSize * 4; break;  // stereo PCM16 frames
+        case kTimeUnitMs: bytes = (uint64_t)fileBufferSize * (uint64_t)s->sampleRate * 4 / 1000; break;
+        default: return kErrInvalidParam;
+    }
+    constexpr uint64_t kMinimum = 512;
+    constexpr uint64_t kMaximum = 16u << 20;
+    if (bytes < kMinimum || bytes > kMaximum)
+        return kErrInvalidParam;
+    s->streamBufferBytes = (uint32_t)bytes;
+    s->streamBufferSize = fileBufferSize;
+    s->streamBufferUnit = fileBufferSizeType;
+    return kOk;
+}
+
+Result System::getStreamBufferSize(unsigned int* fileBufferSize, TimeUnit* fileBufferSizeType)
+{
+    SOUNDKIT_FAULT_POINT("System::getStreamBufferSize");
+    HandleLock lock(this, kHandleSystem);
+    SystemImpl* s = lock.System();
+    if (s == nullptr)
+        return kErrInvalidHandle;
+    if (fileBufferSize != nullptr)
+        *fileBufferSize = s->streamBufferSize;
+    if (fileBufferSizeType != nullptr)
+        *fileBufferSizeType = s->streamBufferUnit;
     return kOk;
 }
 

@@ -31,11 +31,54 @@ Result Test_InjectFault(const char* call, Result result, int occurrence);
 void Test_ClearFaults();
 
 // [SECTION] Opening
-// While held, a sound created with kNonBlocking answers kOpenStateLoading from
-// getOpenState until Test_FinishOpen gives it its last state (kOpenStateReady or
-// kOpenStateError); without the hold memory sounds are ready when createSound returns.
+// While held, a sound created with kNonBlocking reads kOpenStateLoading from getOpenState
+// (its open runs as usual) until Test_FinishOpen: kOpenStateReady waits for the open to end
+// and then shows how it ended (ready, or error for bad data), kOpenStateError shows an
+// error whatever the data was.
 void Test_HoldNonBlockingOpens(bool hold);
 Result Test_FinishOpen(Sound* sound, OpenState state);
+
+// [SECTION] Record drivers
+// The record-driver table every system reports. Without a call it is what the variable
+// SOUNDKIT_RECORD_DRIVERS describes (read once), else the one default driver
+// ("Default Microphone", kDefaultRecordGuid, PCM16, 8000..48000 Hz, silent at 48000 Hz).
+//   SOUNDKIT_RECORD_DRIVERS=entry[;entry...], entry = name|source[|guid as 32 hex digits]
+//   source = silence | sine:<Hz>:<level> | sweep:<from Hz>:<to Hz>:<seconds>:<level> | wav:<path>
+// Variable drivers are PCM16, 8000..48000 Hz, sources at 48000 Hz; a malformed entry is left out.
+enum RecordSourceKind : int
+{
+    kRecordSourceSilence = 0,
+    kRecordSourceSine,       // level × sin(2π × frequency × n / rate)
+    kRecordSourceSweep,      // from frequency to frequencyEnd over sweepSeconds, then again
+    kRecordSourceWav,        // the file's frames (mixed to mono) at its own rate, then silence
+    kRecordSourceCallback,   // whatever the callback writes
+};
+// Writes count mono frames at the source's rate, on the thread that mixes blocks.
+typedef void (*RecordSourceCallback)(float* frames, unsigned int count, void* userdata);
+struct TestRecordDriver
+{
+    char name[64];
+    Guid guid;
+    Caps caps;
+    int minFrequency;
+    int maxFrequency;
+    RecordSourceKind source;
+    int sourceRate;              // Hz of the generators and the callback
+    float frequency;
+    float frequencyEnd;
+    float sweepSeconds;
+    float level;
+    char wavPath[256];
+    RecordSourceCallback callback;
+    void* userdata;
+};
+constexpr Guid kDefaultRecordGuid = {0x4D534B52, 0x4D49, 0x4331, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+// A driver of the default's caps and rates with the given name and source.
+TestRecordDriver DefaultRecordDriver(const char* name, RecordSourceKind source);
+// More than kMaxTestDrivers answers kErrInvalidParam; 0 leaves no driver.
+Result Test_SetRecordDrivers(const TestRecordDriver* drivers, int count);
+// Back to the table of the variable, or the default.
+void Test_RestoreRecordDrivers();
 
 // [SECTION] Pacing
 // While set, a system initialised with a paced output (auto-detect or no-sound) starts no

@@ -137,14 +137,28 @@ Result Test_FinishOpen(Sound* sound, OpenState state)
 {
     if (state != kOpenStateReady && state != kOpenStateError)
         return kErrInvalidParam;
-    detail::HandleLock lock(sound, detail::kHandleSound);
-    detail::SystemImpl* s = lock.System();
-    if (s == nullptr)
-        return kErrInvalidHandle;
-    detail::SoundRecord* record = s->SoundFor(lock.Bits());
-    if (record == nullptr)
-        return kErrInvalidHandle;
-    record->openState = state;
-    return kOk;
+    for (;;)
+    {
+        detail::SystemImpl* s;
+        {
+            detail::HandleLock lock(sound, detail::kHandleSound);
+            s = lock.System();
+            if (s == nullptr)
+                return kErrInvalidHandle;
+            detail::SoundRecord* record = s->SoundFor(lock.Bits());
+            if (record == nullptr)
+                return kErrInvalidHandle;
+            if (!record->opening)
+            {
+                record->openState = state == kOpenStateError ? kOpenStateError : (record->held ? record->heldState : state);
+                if (state == kOpenStateError && record->openResult == kOk)
+                    record->openResult = kErrFormat;
+                record->held = false;
+                return kOk;
+            }
+        }
+        // The loader signals after every open it finishes.
+        s->openFinished.Wait();
+    }
 }
 }  // namespace soundkit

@@ -42,7 +42,7 @@ namespace game
         constexpr int32_t kLayoutTable = 204;
         constexpr int32_t kAppMainSlot = 11;
 
-        Ref<Array<Ref<System::Object>>> NoArguments() { return Array<Ref<System::Object>>::New(0); }
+        Ref<Array<Ref<System::Object>>> NoLifecycleArguments() { return Array<Ref<System::Object>>::New(0); }
 
         Ref<Array<Ref<System::Object>>> PageThreeArguments()
         {
@@ -84,7 +84,7 @@ namespace game
         RoundList->itemBinder = get_ItemBinder();
         DigitPad->Completed = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(self);
         RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(self);
-        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->handlers;
+        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->ActionsA;
         handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
             System::Delegate::Combine(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         VoiceChat::get_Instance()->add_Changed(System::Action<>::Bind<&SessionController::OnVoiceChatChanged>(self));
@@ -135,7 +135,7 @@ namespace game
         Ref<AppMain> app = AppMain::get_Instance();
         if (app.Get() != nullptr)
         {
-            Ref<Array<Ref<LaunchHandler>>> handlers = app->handlers;
+            Ref<Array<Ref<LaunchHandler>>> handlers = app->ActionsA;
             handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
                 System::Delegate::Remove(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         }
@@ -154,7 +154,7 @@ namespace game
         parts->at(2) = QUORAX_STR(" | game entry: ");
         parts->at(3) = System::ToString(HasGameEntry());
         LevelLog::Info(String::Concat(parts));
-        Show(NoArguments());
+        Show(NoLifecycleArguments());
     }
 
     bool SessionController::ForwardObjectClick(Ref<MorvaEngine::Component> component)
@@ -256,13 +256,13 @@ namespace game
         if (PlayMode == 1)
         {
             GameRecord = args->get_Length() >= 2 ? As<GameEntry>(args->at(1)) : Ref<GameEntry>();
-            SwitchPage(1, NoArguments());
+            SwitchPage(1, NoLifecycleArguments());
         }
         else if (PlayMode == 0)
         {
             const bool inRoom = IsUserInRoom(RoomSession::get_Instance()->CurrentRoom);
             LevelLog::Info(String::Concat(QUORAX_STR("Room panel: the user is in the room: "), System::ToString(inRoom)));
-            SwitchPage(inRoom ? 2 : 0, NoArguments());
+            SwitchPage(inRoom ? 2 : 0, NoLifecycleArguments());
         }
     }
 

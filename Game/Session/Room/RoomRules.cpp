@@ -1,5 +1,6 @@
 #include "Game/Session/Room/RoomRules.h"
 
+#include "Game/Common/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/RequestApi.h"
@@ -317,9 +318,6 @@ namespace game
     void RoomRulesType1::Build() { AddCommonLines(); }
     void RoomRulesType3::Build() { AddCommonLines(); }
     void RoomRulesType9::Build() { AddCommonLines(); }
-    void RoomRulesType22::Build() { AddCommonLines(); }
-    void RoomRulesType24::Build() { AddCommonLines(); }
-    void RoomRulesType25::Build() { AddCommonLines(); }
 
     // [SECTION] The factory
     Ref<RoomRulesDescription> RoomSession::CreateRules(Ref<RoomInfo> data, int32_t gameType)
@@ -333,9 +331,9 @@ namespace game
         case 9: return New<RoomRulesType9>(data, 9);
         case 15:
         case 16: return New<RoomRulesA>(data, gameType);
-        case 22: return New<RoomRulesType22>(data, 22);
-        case 24: return New<RoomRulesType24>(data, 24);
-        case 25: return New<RoomRulesType25>(data, 25);
+        case 22: return New<RoomRuleRecord>(data, 22);
+        case 24: return New<FlagRoomRuleRecord>(data, 24);
+        case 25: return New<ModeRoomRuleRecord>(data, 25);
         case 1001: return New<RoomRulesE>(data, 1001);
         case 1005: return New<RoomRulesD>(data, 28);
         case 1007: return New<RoomRulesB>(data, 29);
@@ -463,24 +461,6 @@ QUORAX_REGISTER(game::RoomRulesType3, game::kGameImage)
 }
 
 QUORAX_REGISTER(game::RoomRulesType9, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}
-
-QUORAX_REGISTER(game::RoomRulesType22, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}
-
-QUORAX_REGISTER(game::RoomRulesType24, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}
-
-QUORAX_REGISTER(game::RoomRulesType25, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);

@@ -5,8 +5,9 @@
 // and a position past the text's end IndexOutOfRangeException, so no description is made.
 //   - c[n] is OptionText's character n; a flag "c[n] = '1'" stores true or false.
 //   - Variant E catches what its reading raises, logs it and keeps the fields read so far.
-//   - The descriptions of game types 1, 3, 9, 22, 24 and 25 are first cuts here: the base
-//     Parse and the two common lines; their games complete them.
+//   - The descriptions of game types 1, 3 and 9 are first cuts here: the base Parse and
+//     the two common lines; their games complete them. Those of 22, 24 and 25 are the shared
+//     rule records (Game/Common/RoomRuleRecords.h).
 // The fixed texts are SessionTexts.h's.
 
 #include "Game/GameImages.h"
@@ -66,6 +67,8 @@ namespace game
         char16_t At(int32_t index);  // checked: IndexOutOfRangeException past the end
         bool Is(int32_t index, char16_t c) { return At(index) == c; }
         int32_t Digit(int32_t index);  // the character parsed as a decimal int32
+        // The character's code less that of '0': a digit's value, anything else its raw difference.
+        int32_t DigitCode(int32_t index) { return (int32_t)At(index) - (int32_t)u'0'; }
     };
 
 #define MORVA_ROOM_RULES_CLASS(Name)                                              \
@@ -183,18 +186,6 @@ public:                                                                         
     class RoomRulesType9 final : public RoomRulesDescription
     {
         MORVA_ROOM_RULES_CLASS(RoomRulesType9)
-    };
-    class RoomRulesType22 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType22)
-    };
-    class RoomRulesType24 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType24)
-    };
-    class RoomRulesType25 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType25)
     };
 #undef MORVA_ROOM_RULES_CLASS
 }

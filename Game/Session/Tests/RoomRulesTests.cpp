@@ -245,7 +245,8 @@ namespace
                                                       { 1007, 29 },  { 1009, 31 },   { 1011, 32 },   { 1013, 8 } };
         for (const auto& [type, code] : codes)
         {
-            Ref<RoomRulesDescription> d = RoomSession::CreateRules(RulesRoom(), type);
+            // Long enough for every game's positions (type 25 reads up to 58).
+            Ref<RoomRulesDescription> d = RoomSession::CreateRules(RulesRoom({}, { "0", "1" }, 60), type);
             ASSERT_NE(d.Get(), nullptr) << type;
             EXPECT_EQ(d->GameType, code) << type;
         }

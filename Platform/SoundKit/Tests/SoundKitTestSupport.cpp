@@ -1,6 +1,12 @@
 #include "Platform/SoundKit/Tests/SoundKitTestSupport.h"
 
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace soundkit
 {
@@ -209,6 +215,80 @@ uint64_t KitFixture::Clock()
     unsigned int high = 0, low = 0;
     EXPECT_EQ(m_System->getDSPClock(&high, &low), kOk);
     return ((uint64_t)high << 32) | low;
+}
+
+std::vector<float> SineFloats(unsigned int frames, int channels, int rate, double frequency, double level)
+{
+    std::vector<float> samples((size_t)frames * channels);
+    for (unsigned int n = 0; n < frames; ++n)
+        for (int c = 0; c < channels; ++c)
+            samples[(size_t)n * channels + c] = (float)(level * sin(2.0 * M_PI * frequency * (c + 1) * n / rate));
+    return samples;
+}
+
+std::vector<int16_t> ToPcm16(const std::vector<float>& samples)
+{
+    std::vector<int16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        out[i] = (int16_t)lrintf(samples[i] * 32767.0f);
+    return out;
+}
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/soundkit_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    m_Path = made != nullptr ? made : "/tmp";
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_Path, ignored);
+}
+
+void TempFolder::Write(const char* name, const std::vector<uint8_t>& bytes) const
+{
+    std::ofstream out(Path(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    EXPECT_TRUE(out.good());
+}
+
+Sound* KitFixture::OpenMemory(const std::vector<uint8_t>& bytes, Mode mode, SoundType suggested, Result expected)
+{
+    CreateSoundExInfo exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = sizeof(exinfo);
+    exinfo.length = (unsigned int)bytes.size();
+    exinfo.suggestedsoundtype = suggested;
+    Sound* sound = nullptr;
+    EXPECT_EQ(m_System->createSound(reinterpret_cast<const char*>(bytes.data()), mode | kOpenMemory, &exinfo, &sound), expected);
+    return sound;
+}
+
+std::vector<uint8_t> KitFixture::LockedBytes(Sound* sound)
+{
+    unsigned int length = 0;
+    EXPECT_EQ(sound->getLength(&length, kTimeUnitPcmBytes), kOk);
+    void *p1 = nullptr, *p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    std::vector<uint8_t> bytes;
+    if (sound->lock(0, length, &p1, &p2, &l1, &l2) != kOk)
+        return bytes;
+    bytes.assign(static_cast<uint8_t*>(p1), static_cast<uint8_t*>(p1) + l1);
+    EXPECT_EQ(sound->unlock(p1, p2, l1, l2), kOk);
+    return bytes;
+}
+
+std::vector<float> KitFixture::PlayAlone(Sound* sound, int blocks)
+{
+    Drain();
+    Channel* channel = Play(sound);
+    std::vector<float> out = Render(blocks);
+    if (channel != nullptr)
+        channel->stop();
+    return out;
 }
 }  // namespace testing
 }  // namespace soundkit

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <list>
+#include <string>
 #include <vector>
 
 #include "Platform/SoundKit/SoundKit.h"
@@ -75,6 +76,22 @@ struct CallbackLog
 };
 Result RecordCallback(Channel* channel, ChannelCallbackType type, void* commandData1, void* commandData2);
 
+// A sine of frames × channels samples (channel c at frequency × (c + 1)), at level.
+std::vector<float> SineFloats(unsigned int frames, int channels, int rate, double frequency, double level = 0.5);
+std::vector<int16_t> ToPcm16(const std::vector<float>& samples);
+// A fresh folder for this test's files, removed with its contents by the destructor.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    std::string Path(const char* name) const { return m_Path + "/" + name; }
+    void Write(const char* name, const std::vector<uint8_t>& bytes) const;
+
+private:
+    std::string m_Path;
+};
+
 class KitFixture : public ::testing::Test
 {
 protected:
@@ -90,6 +107,13 @@ protected:
     Sound* MakeConstant(float value, unsigned int frames, int channels = 1, Mode mode = kLoopNormal);
     DSP* MakeUnit(TestUnit& unit, const char* name = "test unit", int channels = 0);
     Channel* Play(Sound* sound, bool paused = false, CallbackLog* log = nullptr);
+    // createSound over bytes in memory (kOpenMemory added), expecting result.
+    Sound* OpenMemory(const std::vector<uint8_t>& bytes, Mode mode, SoundType suggested = kSoundTypeUnknown,
+                      Result expected = kOk);
+    // The sound's PCM bytes through lock.
+    std::vector<uint8_t> LockedBytes(Sound* sound);
+    // Plays sound alone from the start and renders blocks of the mix.
+    std::vector<float> PlayAlone(Sound* sound, int blocks);
     // Renders blocks (deterministic output) and drains the memory sink.
     std::vector<float> Render(int blocks);
     std::vector<float> Drain();

@@ -33,7 +33,7 @@ protected:
 TEST_F(StoredValuesTest, AHeldNonBlockingOpenLoadsUntilItIsFinished)
 {
     Test_HoldNonBlockingOpens(true);
-    Sound* held = MakeRamp(64, 48000, kNonBlocking);
+    Sound* held = MakeSound(kSoundFormatPcm16, 1, 48000, 64, kNonBlocking);
     Sound* blocking = MakeRamp(64);
     EXPECT_EQ(StateOf(held), kOpenStateLoading);
     EXPECT_EQ(StateOf(blocking), kOpenStateReady) << "only non-blocking opens are held";
@@ -44,7 +44,7 @@ TEST_F(StoredValuesTest, AHeldNonBlockingOpenLoadsUntilItIsFinished)
     EXPECT_EQ(StateOf(held), kOpenStateError);
 
     Test_HoldNonBlockingOpens(false);
-    EXPECT_EQ(StateOf(MakeRamp(64, 48000, kNonBlocking)), kOpenStateReady);
+    EXPECT_EQ(StateOf(MakeSound(kSoundFormatPcm16, 1, 48000, 64, kNonBlocking)), kOpenStateReady);
 
     ASSERT_EQ(held->release(), kOk);
     EXPECT_EQ(Test_FinishOpen(held, kOpenStateReady), kErrInvalidHandle);

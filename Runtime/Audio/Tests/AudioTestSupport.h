@@ -7,8 +7,8 @@
 // linked with the kit's channel setters, Sound::setLoopPoints, System::createSound,
 // System::close and System::setDriver wrapped (the linker's
 // --wrap, listed in CMakeLists.txt), so that every such call records its name and
-// arguments and then runs in the kit. It also serves files from memory, which the kit does
-// not open yet, and can refuse a suggested sound-bank type as a format error.
+// arguments and then runs in the kit. It also serves raw PCM files from memory by path, and
+// can refuse a suggested sound-bank type as a format error.
 
 #include <gtest/gtest.h>
 

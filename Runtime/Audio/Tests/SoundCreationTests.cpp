@@ -50,7 +50,7 @@ TEST_F(SoundCreationTest, AFailedCreationLogsTheResourceAndGivesAnEmptyHandle)
     EXPECT_TRUE(handle.IsNull());
     const std::string expected =
         std::string("Error: Cannot create FMOD::Sound instance for resource Sounds/missing.resource, (") +
-        (soundkit::ErrorString)(soundkit::kErrUnsupported) + ")";
+        (soundkit::ErrorString)(soundkit::kErrFileNotFound) + ")";
     EXPECT_EQ(log.Count(expected), 1);
 
     // Data in memory is not printed as a name.

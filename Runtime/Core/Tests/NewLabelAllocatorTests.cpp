@@ -103,7 +103,8 @@ namespace
         EXPECT_TRUE(m_Allocator.Owns(p));
         EXPECT_FALSE(m_Allocator.Owns(p + 1));
         EXPECT_GE(m_Allocator.GetAllocationSize(p), 100u);
-        EXPECT_LT(m_Allocator.GetAllocationSize(p), 100u + 64);
+        // A block whose user pointer would start a page is made one alignment wider.
+        EXPECT_LT(m_Allocator.GetAllocationSize(p), 100u + 64 + (alignment > 16 ? alignment : 0));
         // Inside the block the word before a pointer is user data, never its check value
         // (which depends on the address).
         memset(p, 0xCD, 100);

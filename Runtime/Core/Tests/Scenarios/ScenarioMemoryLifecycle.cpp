@@ -310,7 +310,10 @@ int main()
     CHECK(s_Listed[kDefault]->Owns(orphan));
 
     // [SECTION] Engine shut-down.
-    s_OutlivesTheHeaps = new char[100];  // a static object's or the shell's, deleted after
+    // A static object's or the shell's, deleted after. Large enough that its free is seen in the
+    // system's counts: a small block may sit in the C library's per-thread cache, which counts as
+    // in use.
+    s_OutlivesTheHeaps = new char[64 * 1024];
     {
         memory_test::OutputCapture capture;
         void* leaked = AllocateWithLabel(64, 16, kMemTempJobAlloc);
