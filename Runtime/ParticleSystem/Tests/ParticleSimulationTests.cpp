@@ -211,7 +211,7 @@ namespace particle_simulation_tests
     public:
         void Simulate() override {}
         void UpdateInterpolation() override {}
-        ScriptingObject* CreateCollision2D(const Collision2DPairRecord&) override { return nullptr; }
+        ScriptingObject* CreateCollision2D(const Collision2DRecord&) override { return nullptr; }
         bool GetRayIntersectionFirst(const Ray&, uint32_t, RaycastHit2D&, float) override { return false; }
         GameObject* GetHitGameObject(const RaycastHit2D&) override { return nullptr; }
         void IntersectParticles(const ParticleQueryBlock2D*, int, int,
