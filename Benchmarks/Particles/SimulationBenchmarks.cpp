@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <math.h>
+#include <time.h>
 #include <string.h>
 
 #include <vector>
@@ -186,12 +187,18 @@ namespace particle_simulation_benchmarks
         return *s_Systems;
     }
 
+    double s_Begin = 0, s_End = 0;
+    double Now() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec * 1e-9; }
     void Frame()
     {
         s_Clock += 1.0 / 60.0;
         s_Time->Update();
+        double a = Now();
         ParticleSystem::BeginUpdateAll();
+        double b = Now();
         ParticleSystem::EndUpdateAll();
+        double c = Now();
+        s_Begin += b - a; s_End += c - b;
     }
 
     void BM_ParticlePhases(benchmark::State& state)
@@ -205,8 +212,11 @@ namespace particle_simulation_benchmarks
         for (int i = 0; i < 90; ++i)
             Frame();
         size_t particles = 0;
+        s_Begin = s_End = 0;
         for (auto _ : state)
             Frame();
+        state.counters["begin_us"] = s_Begin * 1e6 / state.iterations();
+        state.counters["end_us"] = s_End * 1e6 / state.iterations();
         for (ParticleSystem* system : systems)
         {
             particles += system->GetParticleCount();
