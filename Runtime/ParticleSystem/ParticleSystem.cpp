@@ -25,12 +25,7 @@ MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleSystem, 198, &ParticleSystem::InitializeCl
 
 namespace
 {
-    enum
-    {
-        kParticlesBeginUpdateSlot = 67,
-        kParticlesEndUpdateSlot = 78,
-        kParticleSystemCustomBinding = 27,
-    };
+    enum { kParticleSystemCustomBinding = 27 };
 
     void OnParticleSystemTransformChanged(Object* receiver, int, MessageData& data)
     {

@@ -49,6 +49,13 @@ enum ParticleUpdateFlags : int
     kParticleUpdateProcedural = 2,  // closed form: emissions are queued and placed at the end
 };
 
+// The player-loop slots of the two per-frame phases.
+enum ParticlePlayerLoopSlots : int
+{
+    kParticlesBeginUpdateSlot = 67,
+    kParticlesEndUpdateSlot = 78,
+};
+
 // ParticleSystem::Simulate flags.
 enum ParticleSimulateFlags : int
 {
