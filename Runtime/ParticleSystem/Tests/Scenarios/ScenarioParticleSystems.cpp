@@ -21,6 +21,7 @@
 #include <string>
 
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -239,9 +240,12 @@ namespace scenario_particle_systems
         FILE* out = fopen(argv[3], "wb");
         if (out == nullptr)
             return 1;
-        // Before the player's own start of the job system, which then keeps this one.
-        InitializeJobSystem(workers);
-        scenario::StartPlayer(bundle, argc, argv);
+        scenario::StartPlayer(bundle, argc, argv, workers);
+        if (GetJobQueue() == nullptr || GetJobQueue()->GetThreadCount() != workers)
+        {
+            fprintf(stderr, "the job system does not run %d workers\n", workers);
+            return 1;
+        }
         if (now)
             GetPlayerLoopSlots().slots[kParticlesBeginUpdateSlot] = &BeginUpdateNow;
         ParticleSystem* systems[kSystemCount];

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
@@ -107,12 +108,15 @@ namespace scenario
     }
 
     // [SECTION] The player
-    void StartPlayer(const std::string& bundle, int argc, char** argv)
+    void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers)
     {
         HostUseVirtualClock(true);
         TimeManager::SetRealTimeFunction(&HostGetTime);
         PlayerRecordStartTime();
         PlayerParseCommandLine(argc, argv);
+        // Once the main thread is known; the player's own start of the job system keeps it.
+        if (jobWorkers > 0)
+            InitializeJobSystem(jobWorkers);
         PlayerLaunch(bundle.c_str());
         PlayerStartGraphics(false);
         DisplayHandle display = HostGetDisplayHandle(0);

@@ -39,8 +39,8 @@ namespace scenario
 
     // [SECTION] The player
     // Launches the player on bundle with the host's virtual clock and one display, through
-    // its first scene ("level0").
-    void StartPlayer(const std::string& bundle, int argc, char** argv);
+    // its first scene ("level0"); jobWorkers above 0 replaces the processor-based worker count.
+    void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers = 0);
     // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
     void Frame();
     // The game object of that name, active or not (the roots' lookup by path sees active
