@@ -496,6 +496,10 @@ void ParticleSystem::Integrate(ParticleSystemUpdateData& data, ParticleSystemPar
     {
         for (size_t group = from & ~size_t(3); group < count; group += 4)
         {
+            // Most groups hold no dead particle: one four-lane test passes them.
+            const auto dead = LoadLanes(age + group) > fullAge;
+            if ((dead[0] | dead[1] | dead[2] | dead[3]) == 0)
+                continue;
             bool killed = true;
             while (killed)
             {

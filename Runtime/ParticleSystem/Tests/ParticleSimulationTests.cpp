@@ -4,6 +4,7 @@
 
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/Core/Startup/IPhysics2D.h"
@@ -133,6 +134,32 @@ namespace particle_simulation_tests
         ParticleSystem::Integrate(data, system->GetParticles(), 0, quarter, nullptr);
         ASSERT_EQ(1u, system->GetParticleCount());
         EXPECT_EQ(87.5f, system->GetParticles().agePercent[0]);
+    }
+
+    // Dead particles in several groups, the last two among them: a kill that moves a dead
+    // particle into the slot must kill that one too; every live particle survives once.
+    TEST_F(ParticleSimulationTest, EveryExpiredParticleDiesAndEveryLiveOneIsKept)
+    {
+        ParticleSystem* system = MakeSystem("Expiring");
+        system->GetModules().emission.enabled = false;
+        system->Play(true);
+        const bool expires[] = {false, true, false, true, false, false, false, false, true, true, false, true};
+        std::vector<uint32_t> live;
+        for (size_t i = 0; i < sizeof(expires) / sizeof(expires[0]); ++i)
+        {
+            AddParticle(*system, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 1.0f, expires[i] ? 95.0f : 10.0f);
+            if (!expires[i])
+                live.push_back(system->GetParticles().randomSeed[i]);
+        }
+        ParticleSystemUpdateData data(*system);
+        const float tenth[4] = {0.1f, 0.1f, 0.1f, 0.1f};
+        ParticleSystem::Integrate(data, system->GetParticles(), 0, tenth, nullptr);
+        const ParticleSystemParticles& p = system->GetParticles();
+        std::vector<uint32_t> survivors(p.randomSeed.begin(), p.randomSeed.begin() + (ptrdiff_t)p.GetParticleCount());
+        std::sort(survivors.begin(), survivors.end());
+        EXPECT_EQ(live, survivors);
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+            EXPECT_NEAR(20.0f, p.agePercent[i], 1e-4f);
     }
 
     TEST_F(ParticleSimulationTest, WithoutDieWithParticlesADeadParticleWaitsInPlaceForItsTrail)
