@@ -13,11 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Platform/Host/HostShell.h"
@@ -278,80 +274,28 @@ namespace scenario_particle_systems
     }
 
     // [SECTION] The comparison
-    bool RunChild(const std::string& bundle, const std::string& record, int workers, const char* mode,
-                  std::string& output)
+    bool RunRecord(const std::string& bundle, int workers, const char* mode, std::string& record)
     {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (length <= 0)
-            return false;
-        self[length] = '\0';
-        const std::string command = "'" + std::string(self) + "' --play '" + bundle + "' '" + record + "' " +
-                                    std::to_string(workers) + " " + mode + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        char buffer[4096];
-        std::string log;
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            log.append(buffer, read);
-        const int status = pclose(pipe);
-        const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!ran)
-            printf("the %s run on %d workers failed:\n%s\n", mode, workers, log.c_str());
-        std::ifstream in(record, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return ran;
-    }
-
-    void PrintFirstDifference(const char* what, const std::string& got, const std::string& expected)
-    {
-        std::istringstream a(got), b(expected);
-        std::string la, lb;
-        for (int line = 1;; ++line)
-        {
-            const bool moreA = (bool)std::getline(a, la);
-            const bool moreB = (bool)std::getline(b, lb);
-            if (!moreA && !moreB)
-                return;
-            if (!moreA || !moreB || la != lb)
-            {
-                printf("%s, line %d:\n  got      '%s'\n  expected '%s'\n", what, line, moreA ? la.c_str() : "",
-                       moreB ? lb.c_str() : "");
-                return;
-            }
-        }
+        const std::string path = bundle + "/../record-" + mode + "-" + std::to_string(workers) + ".txt";
+        const std::string what = std::string("the ") + mode + " run on " + std::to_string(workers) + " workers";
+        return scenario::RunSelf("--play '" + bundle + "' '" + path + "' " + std::to_string(workers) + " " + mode, path,
+                                 record, what.c_str());
     }
 
     void Play(const std::string& bundle, int, char**)
     {
         std::string oneWorker, fourWorkers, simulateNow;
-        CHECK(RunChild(bundle, bundle + "/../record-1.txt", 1, "jobs", oneWorker));
-        CHECK(RunChild(bundle, bundle + "/../record-4.txt", 4, "jobs", fourWorkers));
-        CHECK(RunChild(bundle, bundle + "/../record-now.txt", 1, "now", simulateNow));
+        CHECK(RunRecord(bundle, 1, "jobs", oneWorker));
+        CHECK(RunRecord(bundle, 4, "jobs", fourWorkers));
+        CHECK(RunRecord(bundle, 1, "now", simulateNow));
         CHECK(!oneWorker.empty());
         CHECK(oneWorker == fourWorkers);
         if (oneWorker != fourWorkers)
-            PrintFirstDifference("4 workers against 1", fourWorkers, oneWorker);
+            scenario::PrintFirstDifference("4 workers against 1", fourWorkers, oneWorker);
         CHECK(oneWorker == simulateNow);
         if (oneWorker != simulateNow)
-            PrintFirstDifference("SimulateNow against the jobs", simulateNow, oneWorker);
-        if (getenv("MORVA_UPDATE_GOLDEN") != nullptr)
-        {
-            std::ofstream(MORVA_PARTICLES_GOLDEN, std::ios::binary) << oneWorker;
-            printf("wrote %s\n", MORVA_PARTICLES_GOLDEN);
-            return;
-        }
-        std::ifstream in(MORVA_PARTICLES_GOLDEN, std::ios::binary);
-        std::stringstream golden;
-        golden << in.rdbuf();
-        CHECK(!golden.str().empty());
-        CHECK(oneWorker == golden.str());
-        if (oneWorker != golden.str())
-            PrintFirstDifference("the golden record", oneWorker, golden.str());
+            scenario::PrintFirstDifference("SimulateNow against the jobs", simulateNow, oneWorker);
+        scenario::CheckGolden(oneWorker, MORVA_PARTICLES_GOLDEN);
     }
 }
 

@@ -16,7 +16,7 @@
 //       return scenario::Run(argc, argv, {"morva_example", &Options, &Play, "example scenario passed"});
 //   }
 //
-// Sections: checks, the player, running a scenario.
+// Sections: checks, the player, child runs and golden records, running a scenario.
 
 #include <string>
 #include <vector>
@@ -59,6 +59,16 @@ namespace scenario
         component.userData = const_cast<void*>(userData);
         return component;
     }
+
+    // [SECTION] Child runs and golden records
+    // Runs this program again with arguments (quoted by the caller); true when it exited with
+    // 0, its output printed under what otherwise. record gets what it wrote to recordPath.
+    bool RunSelf(const std::string& arguments, const std::string& recordPath, std::string& record, const char* what);
+    // Prints the first line where got and expected differ, under what.
+    void PrintFirstDifference(const char* what, const std::string& got, const std::string& expected);
+    // Checks record against the golden file, printing the first difference; with
+    // MORVA_UPDATE_GOLDEN set writes record as the new golden file instead.
+    void CheckGolden(const std::string& record, const char* goldenPath);
 
     // [SECTION] Running a scenario
     struct Definition
