@@ -3,14 +3,16 @@
 //               against a plain scalar loop doing the same per particle with the same
 //               swap-remove (aim: at least 2x)
 //   phases      both player-loop phases for 500 systems of 200 particles each, with 4 job
-//               workers against 1 (aim: at least 2.5x where 4 cores exist)
+//               workers against 1 (aim: at least 2.5x where 4 cores exist); begin_us and
+//               end_us split a frame's wall time between the two phases. The main thread
+//               runs jobs while it waits, so 1 worker is two threads at work and 4 are five.
 // Quick run: morva_particles_bench --benchmark_filter=Integrate
 
 #include <benchmark/benchmark.h>
 
 #include <math.h>
-#include <time.h>
 #include <string.h>
+#include <time.h>
 
 #include <vector>
 
@@ -187,18 +189,27 @@ namespace particle_simulation_benchmarks
         return *s_Systems;
     }
 
-    double s_Begin = 0, s_End = 0;
-    double Now() { timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec * 1e-9; }
+    // Wall time spent in each phase: the begin phase is the main thread's serial part.
+    double s_BeginSeconds = 0.0;
+    double s_EndSeconds = 0.0;
+
+    double MonotonicSeconds()
+    {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+    }
+
     void Frame()
     {
         s_Clock += 1.0 / 60.0;
         s_Time->Update();
-        double a = Now();
+        const double start = MonotonicSeconds();
         ParticleSystem::BeginUpdateAll();
-        double b = Now();
+        const double scheduled = MonotonicSeconds();
         ParticleSystem::EndUpdateAll();
-        double c = Now();
-        s_Begin += b - a; s_End += c - b;
+        s_BeginSeconds += scheduled - start;
+        s_EndSeconds += MonotonicSeconds() - scheduled;
     }
 
     void BM_ParticlePhases(benchmark::State& state)
@@ -212,11 +223,11 @@ namespace particle_simulation_benchmarks
         for (int i = 0; i < 90; ++i)
             Frame();
         size_t particles = 0;
-        s_Begin = s_End = 0;
+        s_BeginSeconds = s_EndSeconds = 0.0;
         for (auto _ : state)
             Frame();
-        state.counters["begin_us"] = s_Begin * 1e6 / state.iterations();
-        state.counters["end_us"] = s_End * 1e6 / state.iterations();
+        state.counters["begin_us"] = s_BeginSeconds * 1e6 / (double)state.iterations();
+        state.counters["end_us"] = s_EndSeconds * 1e6 / (double)state.iterations();
         for (ParticleSystem* system : systems)
         {
             particles += system->GetParticleCount();
