@@ -297,3 +297,62 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kFormServerSuffix = "";
     inline constexpr int32_t kSignOutCode = 1;
 }
+
+namespace game::lobby_texts::club
+{
+    // [SECTION] Club messages: game id 7, message id = 70000 + code.
+    inline constexpr int32_t kFirstId = 70001;
+    inline constexpr int32_t kLastId = 70032;
+    // Bit (id - kFirstId) set: the club service handles the id; the session the others.
+    inline constexpr uint32_t kServiceMask = 0x0493EDFDu;
+    inline constexpr int32_t kCreateClub = 70001;
+    inline constexpr int32_t kTableCommand = 70003;
+    inline constexpr int32_t kTables = 70004;
+    inline constexpr int32_t kClubList = 70005;
+    inline constexpr int32_t kNotice = 70006;
+    inline constexpr int32_t kTransfer = 70007;
+    inline constexpr int32_t kLogin = 70008;
+    inline constexpr int32_t kMessages = 70009;
+    inline constexpr int32_t kJoin = 70011;
+    inline constexpr int32_t kLeave = 70012;
+    inline constexpr int32_t kMemberChange = 70014;
+    inline constexpr int32_t kCounts = 70015;
+    inline constexpr int32_t kMembers = 70016;
+    inline constexpr int32_t kApplications = 70017;
+    inline constexpr int32_t kApplicationHandled = 70018;
+    inline constexpr int32_t kSlot = 70021;
+    inline constexpr int32_t kClubState = 70024;
+    inline constexpr int32_t kEnterClubs = 70027;
+    inline constexpr int32_t kNumbers = 70032;
+
+    // [SECTION] Values of the bodies
+    inline constexpr int32_t kLeaveKindRemove = 0;  // 70012: a member removed by the owner
+    inline constexpr int32_t kLeaveKindSelf = 1;    // 70012: the user leaves
+    inline constexpr int32_t kMemberKindRemark = 3;  // 70014: the member's remark
+    inline constexpr int32_t kMemberPageSize = 10;
+    inline constexpr int32_t kMessageLogLimit = 50;
+    inline constexpr int32_t kSlotKindFirst = 1;  // asked every time; kinds 2 and 3 once
+    inline constexpr int32_t kSlotKindLast = 3;
+    inline constexpr int32_t kOwnerRole = 0;
+    inline constexpr int32_t kResultDone = 1;
+    inline constexpr int32_t kTableLimit = 8;
+    inline constexpr int32_t kPlayableRoomKind = 1;  // a room entry this client can enter
+    inline constexpr int32_t kClubScene = 5;
+    inline constexpr int32_t kHallScene = 1;
+    inline constexpr int32_t kJoinMode = 1;  // SessionController.OpenWithArgs: a club table join
+
+    // [SECTION] Notices and log lines
+    inline constexpr const char* kNoName = "Please give the club a name.";
+    inline constexpr const char* kBadName = "A club name may not hold ' or :.";
+    inline constexpr const char* kNoNotice = "Please write the notice first.";
+    inline constexpr const char* kNoticeSaved = "Saved.";
+    inline constexpr const char* kTransferDone = "The cards went to the club.";
+    inline constexpr const char* kLeftClub = "You left the club.";
+    inline constexpr const char* kJoinSent = "Club join: ";
+    inline constexpr const char* kJoinFailed = "Club join failed: ";
+    inline constexpr const char* kUnparsed = "Club message without a readable body: ";
+    inline constexpr const char* kUnknownCountsClub = "Club counts for a club not in the list: ";
+    inline constexpr const char* kScreenOpen = "The club screen is open; no return needed.";
+    inline constexpr const char* kSkippedSlot = "Club slot kind outside 1 to 3 skipped: ";
+    inline constexpr const char* kNewOwner = "Club list for a new user: ";
+}

@@ -11,29 +11,6 @@ namespace game
 
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
 
-    void ClubHandler::OnMessage(Ref<MsgHead> header, Ref<String>)
-    {
-        CallRecord::Add(String::Concat(QUORAX_STR("ClubHandler.OnMessage("), System::ToString(header->MsgId), QUORAX_STR(")")));
-    }
-
-    ClubStore::ClubStore()
-    {
-        SelectedIndex = -1;
-        Counts = New<CountList>();
-        ClubIds = New<CountList>();
-    }
-
-    Ref<ClubStore> ClubStore::get_Instance()
-    {
-        if (s_Instance.Get() == nullptr)
-            s_Instance = New<ClubStore>();
-        return s_Instance;
-    }
-
-    int32_t ClubStore::SelectedCount() { return SelectedIndex < 0 ? 0 : Counts->get_Item(SelectedIndex); }
-
-    int32_t ClubStore::SelectedClubId() { return SelectedIndex < 0 ? -1 : ClubIds->get_Item(SelectedIndex); }
-
     Ref<PendingRoom> PendingRoom::get_Instance()
     {
         if (s_Instance.Get() == nullptr)
@@ -63,23 +40,6 @@ QUORAX_REGISTER(game::LobbyView, game::kGameImage)
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(set_Instance);
     QUORAX_METHOD(Refresh);
-}
-
-QUORAX_REGISTER(game::ClubHandler, game::kGameImage)
-{
-    QUORAX_METHOD(OnMessage);
-}
-
-QUORAX_REGISTER(game::ClubStore, game::kGameImage)
-{
-    QUORAX_FIELD(SelectedIndex);
-    QUORAX_FIELD(Counts);
-    QUORAX_FIELD(ClubIds);
-    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(SelectedCount);
-    QUORAX_METHOD(SelectedClubId);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)

@@ -3,9 +3,6 @@
 //   - LobbyScreen: the lobby's screen type; so far only its cut-off date (20 September 2018).
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
 //     live view the lobby scene registers (null outside the lobby).
-//   - ClubHandler: the club and lobby messages; OnMessage records "ClubHandler.OnMessage(<id>)".
-//   - ClubStore: the lobby's club list: the selected index (-1 none) and each club's count
-//     and id.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
@@ -47,36 +44,6 @@ namespace game
 
     private:
         static inline Ref<LobbyView> s_Instance;
-    };
-
-    class ClubHandler final : public System::Object
-    {
-        QUORAX_CLASS(ClubHandler, "", "ClubHandler", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void OnMessage(Ref<MsgHead> header, Ref<System::String> body);
-    };
-
-    class ClubStore final : public System::Object
-    {
-        QUORAX_CLASS(ClubStore, "", "ClubStore", System::Object)
-
-    public:
-        using CountList = System::Collections::Generic::List<int32_t>;
-        ClubStore();
-        static Ref<ClubStore> get_Instance();
-        // The selected club's count; 0 for a negative index.
-        int32_t SelectedCount();
-        // The selected club's id; -1 for a negative index.
-        int32_t SelectedClubId();
-
-        int32_t SelectedIndex;
-        Ref<CountList> Counts;
-        Ref<CountList> ClubIds;
-
-    private:
-        static inline Ref<ClubStore> s_Instance;
     };
 
     class ClientStatics final : public System::Object

@@ -14,7 +14,7 @@
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/ClubService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"

@@ -7,6 +7,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySignIn.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -136,7 +137,7 @@ namespace game
             const uint32_t bit = 1u << (uint32_t)(id - 70001);
             if ((kClubMask & bit) != 0)
             {
-                ClubHandler::OnMessage(header, body);
+                ClubService::get_Instance()->Dispatch(header, body);
             }
             else if ((kGameMask & bit) != 0)
             {

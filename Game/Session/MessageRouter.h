@@ -13,6 +13,7 @@
 // OnPlayerUpdate (5004) and OnRoomCardReply (5030) are first cuts that record their calls.
 
 #include "Game/GameImages.h"
+#include "Game/Common/LobbyTexts.h"
 
 namespace System
 {
@@ -29,7 +30,7 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static constexpr uint32_t kClubMask = 0x0493EDFDu;
+        static constexpr uint32_t kClubMask = lobby_texts::club::kServiceMask;
         static constexpr uint32_t kGameMask = 0x7B6C1202u;
 
         static void Register();  // subscribes OnMessage once

@@ -3,8 +3,10 @@
 
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Services/GuideHooks.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

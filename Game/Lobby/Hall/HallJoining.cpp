@@ -11,7 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/ClubService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

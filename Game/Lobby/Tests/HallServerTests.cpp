@@ -6,7 +6,7 @@
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
 #include "Game/Common/GameRoot.h"
-#include "Game/Lobby/ClubService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"

@@ -266,6 +266,15 @@ namespace game
         }
     }
 
+    void SessionController::OpenWithArgs(ObjectArray args)
+    {
+        const int32_t mode = args.Get() != nullptr && args->get_Length() >= 1 ? Unbox<int32_t>(args->at(0)) : 0;
+        LevelLog::Info(String::Concat(QUORAX_STR("Room panel: open in mode "), System::ToString(mode)));
+        ClubJoin = mode == 1 && args->get_Length() >= 2 ? args->at(1) : Ref<System::Object>();
+        PlayMode = mode;
+        Root->SetActive(true);
+    }
+
     void SessionController::Close() { Hide(); }
 
     char16_t SessionController::ValidateNumberChar(StringRef, int32_t, char16_t typed) { return typed >= u'0' && typed <= u'9' ? typed : 0; }

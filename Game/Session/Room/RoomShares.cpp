@@ -5,6 +5,7 @@
 
 #include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -49,7 +50,7 @@ namespace game
             LevelLog::Info(String::Concat(QUORAX_STR("Club room with the ratio "), settings->at(1)));
             Ref<Req70003> body = New<Req70003>();
             body->Kind = GameRecord->QueryValue == -1 ? 0 : 2;
-            body->ClubId = ClubStore::get_Instance()->SelectedClubId();
+            body->ClubId = ClubService::get_Instance()->get_SelectedClubId();
             body->EntryId = entry->QueryValue;
             body->EntryRef = Box(GameRecord->GameId);
             body->Count = 1;

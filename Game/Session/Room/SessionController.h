@@ -308,6 +308,9 @@ namespace game
         // Room mode without arguments; a first argument that is no int32 raises
         // InvalidCastException after the log line.
         void Show(ObjectArray args) override;
+        // The club screen's table entry: mode 1 with the ClubTableJoin as the second argument,
+        // which is kept in ClubJoin; the panel then shows itself in club mode.
+        void OpenWithArgs(ObjectArray args);
         void Close() override;  // the panel hides (Hide)
         void OpenRoom(RoomRef room);
         void Hide();
@@ -367,6 +370,7 @@ namespace game
         Ref<ListView> RoundList;
         Ref<MorvaEngine::UI::Text> TitleLabel;
         int32_t PlayMode;
+        Ref<System::Object> ClubJoin;
         Ref<MorvaEngine::Component> PanelRef11;
         Ref<GameEntry> GameRecord;
         Ref<MorvaEngine::GameObject> PageObject;

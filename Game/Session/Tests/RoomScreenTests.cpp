@@ -322,8 +322,13 @@ namespace
 
         controller->PlayMode = 1;
         EXPECT_EQ(controller->CardCount(), 0);
-        game::ClubStore::get_Instance()->Counts->Add(33);
-        game::ClubStore::get_Instance()->SelectedIndex = 0;
+        // Club mode: the selected club's card balance.
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        Ref<game::ClubEntry> club = New<game::ClubEntry>();
+        club->ValueA = 33;
+        clubs->clubs->Add(club);
+        clubs->SetSelectedIndex(0);
         EXPECT_EQ(controller->CardCount(), 33);
         controller->PlayMode = 0;
         EXPECT_EQ(controller->CardCount(), 9);

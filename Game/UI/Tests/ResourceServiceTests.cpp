@@ -316,6 +316,16 @@ namespace
         EXPECT_EQ(wide->at(0), 44);
         EXPECT_EQ(wide->at(44), 'x');
         EXPECT_EQ(wide->at(45), 0);
+        // A length byte beyond the field gives the empty text and a log line, not a range error.
+        std::vector<std::string> lines;
+        game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
+        Ref<Array<uint8_t>> overlong = Bytes("\x05" "abc");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(overlong, true)), "");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(Array<uint8_t>::New(0), true)), "");
+        Ref<Array<uint8_t>> exact = Bytes("\x03" "abc");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(exact, true)), "abc");
+        game::LevelLog::sink = nullptr;
+        EXPECT_EQ(lines.size(), 2u);
     }
 
     TEST_F(HostTest, WorkIsDoneByItsOwnMeasureAndOtherOperationsAnswerNull)
