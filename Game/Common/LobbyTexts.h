@@ -64,7 +64,6 @@ namespace game::lobby_texts
     inline constexpr int32_t kLocationCode = 5037;
     inline constexpr int32_t kGameLoginCode = 5000;
     inline constexpr int32_t kListLoginId = 30012;
-    inline constexpr int32_t kClubLoginId = 70008;
     inline constexpr int32_t kLocationReason = 888;
     inline constexpr int32_t kLocationUnlimited = 1;
     inline constexpr int32_t kRegisterId = 50002;

@@ -3,7 +3,7 @@
 // makes, against the loopback game server that records what the client sends.
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
 
-#include "Managed/Api/Core/GameObject.h"
+#include "Managed/Api/Components/Components.h"
 
 namespace
 {

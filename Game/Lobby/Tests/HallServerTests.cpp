@@ -178,13 +178,13 @@ namespace hall_server_tests
         Attach();
         // Not connected: the entry waits for the accepted session.
         game::HallScreen::ConnectServer();
-        ASSERT_TRUE(Pump([&] { return FramesOf(game::ClubService::kEnterClubsId).size() == 1; }));
+        ASSERT_TRUE(Pump([&] { return FramesOf(game::lobby_texts::club::kEnterClubs).size() == 1; }));
         const std::vector<loopback::Frame> frames = server->Frames();
         size_t sessionAt = 0, entryAt = 0;
         for (size_t i = 0; i < frames.size(); ++i)
         {
             sessionAt = frames[i].msgId == 30001 && sessionAt == 0 ? i + 1 : sessionAt;
-            entryAt = frames[i].msgId == game::ClubService::kEnterClubsId && entryAt == 0 ? i + 1 : entryAt;
+            entryAt = frames[i].msgId == game::lobby_texts::club::kEnterClubs && entryAt == 0 ? i + 1 : entryAt;
         }
         EXPECT_LT(sessionAt, entryAt);
         EXPECT_EQ(client->PendingCallback.Get(), nullptr);  // run once and cleared
@@ -192,7 +192,7 @@ namespace hall_server_tests
         Ref<System::Action<>> other = System::Action<>::Create([] {});
         client->PendingCallback = other;
         game::HallScreen::ConnectServer();
-        ASSERT_TRUE(Pump([&] { return FramesOf(game::ClubService::kEnterClubsId).size() == 2; }));
+        ASSERT_TRUE(Pump([&] { return FramesOf(game::lobby_texts::club::kEnterClubs).size() == 2; }));
         EXPECT_EQ(client->PendingCallback.Get(), other.Get());
     }
 

@@ -159,7 +159,7 @@ namespace
         };
         // The club service's message event shows which ids reached it.
         Ref<game::ClubService::MessageHandler> seen = game::ClubService::MessageHandler::Create(
-            [](Ref<game::MsgHead> header, Ref<System::Object>) { game::CallRecord::Add(Str("club " + std::to_string(header->MsgId))); });
+            [](Ref<game::MsgHead> header, Ref<System::Object>) { game::CallRecord::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
         game::ClubService::get_Instance()->add_messageReceived(seen);
         const Case cases[] = {
             { 70002, { kHide } },
