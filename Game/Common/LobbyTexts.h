@@ -354,4 +354,87 @@ namespace game::lobby_texts::club
     inline constexpr const char* kScreenOpen = "The club screen is open; no return needed.";
     inline constexpr const char* kSkippedSlot = "Club slot kind outside 1 to 3 skipped: ";
     inline constexpr const char* kNewOwner = "Club list for a new user: ";
+
+    // [SECTION] The club screen: the click actions (index = case), the display keys (index =
+    // key), the club binder's keys, and the screen's fixed texts. The fixture scene names its
+    // objects with the same texts.
+    inline constexpr int32_t kActionCount = 60;
+    inline constexpr const char* kActionNames[kActionCount] = {
+        "btnMemberPrev",   "btnMemberNext",  "btnMemberFirst", "btnMemberAll",   "btnBack",         "btnOpenCreate",
+        "btnOpenJoin",     "btnCloseForm",   "btnCreate",      "btnJoin",        "btnPadDelete",    "btnPadDigit",
+        "btnClubBack",     "rowClub",        "btnAmountDown",  "btnAmountUp",    "btnLinkedScene",  "btnNone17",
+        "btnMenu",         "btnClubList",    "menuMembers",    "btnCloseTab1",   "menuTables",      "btnCloseTab2",
+        "menuSettings",    "menuTab4",       "btnCloseTab4",   "btnCloseTab3",   "btnClosePanel",   "btnClosePicker",
+        "btnTables",       "btnAddTable",    "rowGame",        "rowTableEnter",  "rowTableCommand", "btnMembers",
+        "btnApplications", "rowApplyAccept", "rowApplyRefuse", "btnNone39",      "rowMemberRemove", "rowMemberOpen",
+        "btnSaveRemark",   "btnCloseMember", "rowClubLeave",   "btnSaveNotice",  "btnOpenTransfer", "btnCloseTransfer",
+        "btnAmountKey",    "btnTransfer",    "rowTableStart",  "btnSlotTab",     "btnSlot1",        "btnSlot2",
+        "btnSlot3",        "btnLeaveClub",   "btnMessageLog",  "btnCloseTabs",   "btnSubmitNumbers", "btnSubmitNumber",
+    };
+    inline constexpr int32_t kDisplayKeyCount = 29;
+    inline constexpr const char* kDisplayKeys[kDisplayKeyCount] = {
+        "logSwitch",    "firstCount",   "menuDot",      "flagDot",     "secondCount",  "plain",        "notOwner",
+        "tableCount",   "gameIcon",     "memberPage",   "tableGame",   "tableRules",   "tableSeats",   "memberName",
+        "memberId",     "memberState",  "memberValue",  "memberCount", "applyText",    "memberTextA",  "memberImageA",
+        "memberImageB", "memberTextB",  "myBalance",    "clubBalance", "slotTitle",    "slotId",       "slotCount",
+        "transferAmount",
+    };
+    inline constexpr int32_t kClubKeyCount = 7;
+    inline constexpr const char* kClubKeys[kClubKeyCount] = {
+        "clubName", "clubNotice", "clubId", "clubNumber", "clubCards", "clubMembers", "clubSecond",
+    };
+    inline constexpr const char* kCountLabel = "Clubs";
+    inline constexpr const char* kCountOpen = "(";
+    inline constexpr const char* kCountMiddle = " ";
+    inline constexpr const char* kCountSeparator = "/";
+    inline constexpr const char* kLogSwitchTexts[2] = { "Tables", "Messages" };  // log hidden, shown
+    inline constexpr const char* kTablesPrefix = "Tables ";
+    inline constexpr const char* kGameIconPrefix = "club_";
+    inline constexpr const char* kGameIconText = "game_";
+    inline constexpr const char* kGameIconSuffix = "";
+    inline constexpr const char* kMemberStates[2] = { "Offline", "Online" };  // flag 0, else
+    inline constexpr const char* kMemberValueFormat = "F2";
+    inline constexpr const char* kClubNumberPrefix = "No. ";
+    inline constexpr const char* kMembersPrefix = "Members ";
+    inline constexpr const char* kSlotOpen = " (";
+    inline constexpr const char* kSlotClose = ")";
+    inline constexpr const char* kAmountKey = "amountSlider";  // the value-change key
+    inline constexpr const char* kTableLimitTexts[2] = { "A club holds at most ", " tables." };
+    inline constexpr const char* kNoClub = "That club is not in your list.";
+    inline constexpr const char* kNoRoom = "This game is not available here.";
+    inline constexpr const char* kEntryFailed = "The table could not be opened.";
+    inline constexpr const char* kNoCards = "The club has no cards left.";
+    inline constexpr const char* kNoticeUnchanged = "The notice is unchanged.";
+    inline constexpr const char* kCreated = "The club was made.";
+    inline constexpr const char* kRemoved = "The member was removed.";
+    inline constexpr const char* kNotRemoved = "The member could not be removed.";
+    inline constexpr const char* kDone = "Done.";
+    inline constexpr const char* kBoxTitle = "Club";
+    inline constexpr const char* kBoxSecondText = "";
+    inline constexpr const char* kTransferBox = "club_transfer";
+    inline constexpr const char* kTransferTexts[2] = { "Move ", " cards into the club?" };
+    inline constexpr const char* kTransferCountdown = "15";
+    inline constexpr const char* kShortBox = "club_short";
+    inline constexpr const char* kShortText = "You do not have enough cards. Get more?";
+    inline constexpr const char* kZeroBox = "club_zero";
+    inline constexpr const char* kZeroText = "Choose an amount first.";
+    inline constexpr const char* kLeaveBox = "club_leave";
+    inline constexpr const char* kLeaveText = "Leave this club?";
+    inline constexpr const char* kNoRoomBox = "club_no_room";
+    inline constexpr const char* kNoEntryBox = "club_no_entry";
+    inline constexpr const char* kResultTexts[3] = { "The numbers were sent.", "Enter the number.", "Enter both numbers." };
+    inline constexpr const char* kResultPrefix = "The server answered: ";
+    inline constexpr const char* kLinkedScene = "ClubLinkedPage";
+    inline constexpr int32_t kNumberReplyId = 60054;
+    inline constexpr int32_t kTableCommandKind = 1;
+    inline constexpr int32_t kTableCommandEntry = 8;
+    inline constexpr int32_t kTableCommandCount = 1;
+    inline constexpr int32_t kAccept = 1;
+    inline constexpr int32_t kRefuse = 0;
+    inline constexpr float kDataWaitSeconds = 0.5f;
+    inline constexpr float kPumpSeconds = 0.05f;
+    inline constexpr int32_t kMemberLimit = 1000;
+    inline constexpr int32_t kCountLimit = 5;
+    inline constexpr int32_t kFullRole = 5;     // below it the member tab shows its limit panel
+    inline constexpr int32_t kGradeForOwnerMenu = 4;  // an owner above this grade gets menu variant 2
 }

@@ -11,6 +11,8 @@
 //     form's two inputs and its two icons).
 //   - ClientUi.NotifyPanelAndLoadScene (first cut): the reward call with its three values to
 //     the panel registered under the object's name, then the reward page's scene (mode 1).
+//   - ClientUi.LoadSceneWithNumber: the linked page's call with the number as text to the
+//     screen's panel, then the linked page's scene (mode 1, no follow-up).
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
 
@@ -121,6 +123,8 @@ namespace game
         Ref<JoinForm> joinForm;
     };
 
+    class ScreenBase;
+
     class ClientUi final : public System::Object
     {
         QUORAX_CLASS(ClientUi, "", "ClientUi", System::Object)
@@ -132,5 +136,6 @@ namespace game
 
         static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t amount, Ref<System::String> title,
                                             Ref<System::Object> rewards);
+        static void LoadSceneWithNumber(Ref<ScreenBase> screen, int32_t number);
     };
 }
