@@ -1230,6 +1230,8 @@ namespace
         const uint8_t* p = reinterpret_cast<const uint8_t*>(pcm.data());
         raw.insert(raw.end(), p, p + pcm.size() * 2);
         Seed("sound_open", "raw", raw);
+    }
+
     // Navigation data and project settings as the engine writes them, in both byte orders:
     // a 2 x 2 grid of tiles with an empty one beside, a height mesh with its tree, a
     // heightmap and automatic links; settings with a second agent type.

@@ -1,4 +1,4 @@
-#include "Game/Requests/HallScreen.h"
+#include "Game/Requests/HallScreenBase.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
@@ -6,7 +6,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VersionedFileCache.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/SocketClient.h"
@@ -26,14 +26,14 @@ namespace game
         bool IsHallText(const StringRef& text, const char* fixed) { return String::op_Equality(text, game::Text(fixed)); }
     }
 
-    Ref<HallView> HallScreen::get_View()
+    Ref<HallController> HallScreenBase::get_Controller()
     {
-        if (!MorvaEngine::Object::op_Implicit(hallView))
-            hallView = As<HallView>(view);
-        return hallView;
+        if (!MorvaEngine::Object::op_Implicit(hallController))
+            hallController = As<HallController>(view);
+        return hallController;
     }
 
-    void HallScreen::EnsureStarted()
+    void HallScreenBase::EnsureStarted()
     {
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (api->get_PreviousScene() == 0)
@@ -41,7 +41,7 @@ namespace game
         VersionedFileCache::get_Instance()->StartPolling();
     }
 
-    bool HallScreen::OnItemClick(Ref<System::Object> clicked)
+    bool HallScreenBase::OnItemClick(Ref<System::Object> clicked)
     {
         Ref<UiItem> item = Cast<UiItem>(clicked);
         const StringRef name = item->actionName;
@@ -63,8 +63,8 @@ namespace game
             case 1: GameUi::ShowMessageBox(game::Text(kBoxId), game::Text(kBoxTitle), game::Text(kBoxText), -1, 1, nullptr); break;
             case 2: LobbyWebService::OpenScreenA(self); break;
             case 3:
-            case 4: HallView::OpenScenePage(self, 1); break;
-            case 5: HallView::OpenScenePage(self, 0); break;
+            case 4: HallController::OpenScenePage(self, 1); break;
+            case 5: HallController::OpenScenePage(self, 0); break;
             case 6: RequestApi::get_Instance()->ChangeScene(kRecordScene, -1); break;
             case 7:
                 GameRoot::get_Instance()->BeginDelayedAction();
@@ -85,7 +85,7 @@ namespace game
         return true;
     }
 
-    bool HallScreen::OnItemToggle(Ref<System::Object> toggled, bool on)
+    bool HallScreenBase::OnItemToggle(Ref<System::Object> toggled, bool on)
     {
         const StringRef note = Cast<UiItem>(toggled)->noteText;
         if (note.Get() == nullptr)
@@ -103,19 +103,19 @@ namespace game
         return false;
     }
 
-    void HallScreen::OnNumberedClick(int32_t, Ref<System::Object>) {}
+    void HallScreenBase::OnNumberedClick(int32_t, Ref<System::Object>) {}
 
-    void HallScreen::OnItem(Ref<UiItem>) {}
+    void HallScreenBase::OnItem(Ref<UiItem>) {}
 
-    void HallScreen::OnOpen() {}
+    void HallScreenBase::OnOpen() {}
 }
 
-QUORAX_REGISTER(game::HallScreen, game::kGameImage)
+QUORAX_REGISTER(game::HallScreenBase, game::kGameImage)
 {
-    QUORAX_FIELD(hallView);
+    QUORAX_FIELD(hallController);
     QUORAX_FIELD(commands);
     QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_View);
+    QUORAX_METHOD(get_Controller);
     QUORAX_METHOD(EnsureStarted);
     QUORAX_METHOD(OnItemClick);
     QUORAX_METHOD(OnItemToggle);

@@ -19,10 +19,10 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/baseFun/BaseFun.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/HallScreen.h"
+#include "Game/Requests/HallScreenBase.h"
 #include "Game/Requests/LobbyRoutines.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/RequestApi.h"
@@ -39,13 +39,13 @@
 #include "Platform/ClassLibrary/Collections/Interfaces.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
-namespace hall_screen_tests
+namespace hall_screen_base_tests
 {
 
 using namespace game_test;
 using fake_engine::Recorder;
-using game::HallScreen;
-using game::HallView;
+using game::HallScreenBase;
+using game::HallController;
 
 namespace
 {
@@ -72,9 +72,9 @@ namespace
         {
             GameTest::SetUp();
             game::CallRecord::Clear();
-            view = AddScript<HallView>("Hall");
-            view->AttachView(TypeOf<HallScreen>());
-            screen = Cast<HallScreen>(view->screen);
+            view = AddScript<HallController>("Hall");
+            view->AttachView(TypeOf<HallScreenBase>());
+            screen = Cast<HallScreenBase>(view->screen);
         }
         void TearDown() override
         {
@@ -91,8 +91,8 @@ namespace
             item->noteText = note != nullptr ? S(note) : nullptr;
             return item;
         }
-        static inline Ref<HallView> view;
-        static inline Ref<HallScreen> screen;
+        static inline Ref<HallController> view;
+        static inline Ref<HallScreenBase> screen;
         GameLogCapture log;
     };
 
@@ -100,22 +100,26 @@ namespace
     {
         ASSERT_NE(screen.Get(), nullptr);
         EXPECT_EQ(screen->view.Get(), view.Get());
-        EXPECT_EQ(screen->get_View().Get(), view.Get());
-        EXPECT_EQ(screen->get_View().Get(), screen->hallView.Get());
-        // A component that is no screen clears the link.
-        Ref<HallView> other = AddScript<HallView>("Other");
+        EXPECT_EQ(screen->get_Controller().Get(), view.Get());
+        EXPECT_EQ(screen->get_Controller().Get(), screen->hallController.Get());
+        EXPECT_EQ(view->GetComponents<HallScreenBase>()->get_Length(), 1);
+        // A component that is no view: the link cleared, the null-reference error, the
+        // component left on the object.
+        Ref<HallController> other = AddScript<HallController>("Other");
         other->screen = screen;
-        other->AttachView(TypeOf<game::GameImage>());
+        EXPECT_TRUE(Raises<System::NullReferenceException>([&] { other->AttachView(TypeOf<game::GameImage>()); }));
         EXPECT_EQ(other->screen.Get(), nullptr);
+        EXPECT_EQ(other->GetComponents<game::GameImage>()->get_Length(), 1);
+        EXPECT_EQ(screen->view.Get(), view.Get());
         // A screen whose view is of another type has none.
         Ref<game::LobbyMainScreenCtrl> lobbyCtrl = AddScript<game::LobbyMainScreenCtrl>("Lobby");
         lobbyCtrl->Awake();
         Ref<game::LobbyMainScreen> lobby = As<game::LobbyMainScreen>(lobbyCtrl->screen);
         ASSERT_NE(lobby.Get(), nullptr);
         EXPECT_EQ(lobby->view.Get(), lobbyCtrl.Get());
-        Ref<HallScreen> unpaired = AddScript<HallScreen>("Unpaired");
+        Ref<HallScreenBase> unpaired = AddScript<HallScreenBase>("Unpaired");
         unpaired->view = lobbyCtrl;
-        EXPECT_EQ(unpaired->get_View().Get(), nullptr);
+        EXPECT_EQ(unpaired->get_Controller().Get(), nullptr);
     }
 
     TEST_F(HallScreenTest, CommandsActAsTabled)
@@ -130,9 +134,9 @@ namespace
             int scene;                    // the scene switched to, or -1
         } cases[] = {
             { 2, game::LobbyWebService::kScreenA, {}, -1 },
-            { 3, HallView::kScenePage, { "1" }, -1 },
-            { 4, HallView::kScenePage, { "1" }, -1 },
-            { 5, HallView::kScenePage, { "0" }, -1 },
+            { 3, HallController::kScenePage, { "1" }, -1 },
+            { 4, HallController::kScenePage, { "1" }, -1 },
+            { 5, HallController::kScenePage, { "0" }, -1 },
             { 6, nullptr, {}, 7 },
             { 10, game::LobbyWebService::kScreenB, {}, -1 },
         };
@@ -141,7 +145,7 @@ namespace
             record->Tag = nullptr;
             record->Payload = nullptr;
             game_test::SceneProbe scenes;
-            EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[c.command]))) << c.command;
+            EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[c.command]))) << c.command;
             if (c.openTag != nullptr)
             {
                 EXPECT_EQ(Utf8(record->Tag), c.openTag) << c.command;
@@ -157,21 +161,21 @@ namespace
 
     TEST_F(HallScreenTest, TheWebAddressTheBoxAndTheSharedPanel)
     {
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[0])));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[0])));
         ASSERT_EQ(Recorder().Count(kOpenUrl), 1u);
-        EXPECT_EQ(Recorder().Last(kOpenUrl)->args, std::string("\"") + HallScreen::kWebAddress + "\"");
+        EXPECT_EQ(Recorder().Last(kOpenUrl)->args, std::string("\"") + HallScreenBase::kWebAddress + "\"");
 
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[1])));
-        EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("1,-1,") + HallScreen::kBoxText }));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[1])));
+        EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("1,-1,") + HallScreenBase::kBoxText }));
 
         // Without the framework set up there is no shared panel to open.
         const bool wasSetUp = game::ResourceService::IsSetUp;
         game::UiFramework::sharedPanel = New<System::Object>();
         game::ResourceService::IsSetUp = false;
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[8])));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
         EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 0);
         game::ResourceService::IsSetUp = true;
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[8])));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[8])));
         EXPECT_EQ(game::CallRecord::Count(S("UiFramework.OpenSharedPanel(0)")), 1);
         game::ResourceService::IsSetUp = wasSetUp;
         game::UiFramework::sharedPanel = nullptr;
@@ -189,16 +193,16 @@ namespace
         api->myPlayer = me;
 
         root->EndDelayedAction();
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[7])));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[7])));
         EXPECT_EQ(root->get_ConnectionState(), game::GameRoot::kStateDelayed);
         EXPECT_TRUE(log.Contains("Back from state -1"));
-        EXPECT_TRUE(log.Contains(HallScreen::kBackError));
+        EXPECT_TRUE(log.Contains(HallScreenBase::kBackError));
 
         // Logging out closes the connection as a choice, not as a loss.
         root->EndDelayedAction();
         game::SocketClient::get_Instance()->ConnectionLost = false;
         game_test::SceneProbe scenes;
-        EXPECT_TRUE(screen->OnItemClick(Item(HallScreen::kCommands[9])));
+        EXPECT_TRUE(screen->OnItemClick(Item(HallScreenBase::kCommands[9])));
         EXPECT_EQ(root->get_ConnectionState(), game::GameRoot::kStateDelayed);
         EXPECT_FALSE(game::SocketClient::get_Instance()->ConnectionLost);
         EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 6 }));
@@ -219,12 +223,12 @@ namespace
         Ref<game::GameSound> sound = game::GameSound::get_Instance();
         sound->SetEffectsMuted(false);
         sound->SetMusicMuted(false);
-        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreen::kEffectsToggle), true));
+        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreenBase::kEffectsToggle), true));
         EXPECT_TRUE(sound->get_EffectsMuted());
         EXPECT_FALSE(sound->get_MusicMuted());
-        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreen::kMusicToggle), true));
+        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreenBase::kMusicToggle), true));
         EXPECT_TRUE(sound->get_MusicMuted());
-        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreen::kEffectsToggle), false));
+        EXPECT_TRUE(screen->OnItemToggle(Item(nullptr, HallScreenBase::kEffectsToggle), false));
         EXPECT_FALSE(sound->get_EffectsMuted());
         EXPECT_FALSE(screen->OnItemToggle(Item(nullptr, "tglOther"), true));
         EXPECT_FALSE(screen->OnItemToggle(Item(nullptr, nullptr), true));
@@ -248,12 +252,12 @@ namespace
             api->set_PreviousScene(0);
             for (int i = 0; i < 2; ++i)
             {
-                HallScreen::EnsureStarted();
+                HallScreenBase::EnsureStarted();
                 ASSERT_EQ(started.count, i + 1);
                 ASSERT_TRUE(LoopbackWebHost::Run(started.routine));
             }
             api->set_PreviousScene(3);
-            HallScreen::EnsureStarted();
+            HallScreenBase::EnsureStarted();
             EXPECT_EQ(started.count, 2);
         }
         const std::vector<loopback::Frame> frames = host.server.GateFrames();

@@ -1,9 +1,11 @@
 #pragma once
-// [SECTION] HallScreen: the lobby hall's screen. It routes its items' clicks by their
-// action names (a table of 11 commands, made on first use; a name not in it is left to the
-// caller), turns the two sound toggles into the mute switches, hands out its view typed and
-// starts the hall's background services (EnsureStarted: service 60039 after the start scene,
-// then the file cache's update poll, which arms only once).
+// [SECTION] HallScreenBase: the base of the lobby hall's screen (HallScreen). It routes its
+// items' clicks by their action names (a table of 11 commands, made on first use; a name not
+// in it is left to the caller), turns the two sound toggles into the mute switches, hands out
+// its controller typed (get_Controller: the paired HallController, cast once and cached; null
+// when missing or of another type) and starts the hall's background services (EnsureStarted:
+// service 60039 after the start scene, then the file cache's update poll, which arms only
+// once).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -15,11 +17,11 @@ namespace System::Collections::Generic
 
 namespace game
 {
-    class HallView;
+    class HallController;
 
-    class HallScreen : public ScreenBase
+    class HallScreenBase : public ScreenBase
     {
-        QUORAX_CLASS(HallScreen, "", "HallScreen", ScreenBase)
+        QUORAX_CLASS(HallScreenBase, "", "HallScreenBase", ScreenBase)
 
     public:
         static constexpr int32_t kCommandCount = 11;
@@ -30,14 +32,14 @@ namespace game
         static constexpr const char* kBoxId = "service";
         static constexpr const char* kBoxTitle = "Customer service";
         static constexpr const char* kBoxText = "Please reach our customer service through the official account.";
-        static constexpr const char* kBackError = "HallScreen: leaving the hall";
+        static constexpr const char* kBackError = "HallScreenBase: leaving the hall";
         static constexpr const char* kEffectsToggle = "tglEffects";
         static constexpr const char* kMusicToggle = "tglMusic";
         static constexpr int32_t kRecordScene = 7;
         static constexpr int32_t kLoginScene = 6;
 
-        HallScreen() {}
-        Ref<HallView> get_View();
+        HallScreenBase() {}
+        Ref<HallController> get_Controller();
         static void EnsureStarted();
         bool OnItemClick(Ref<System::Object> item);
         bool OnItemToggle(Ref<System::Object> item, bool on);
@@ -45,7 +47,7 @@ namespace game
         void OnItem(Ref<UiItem> item) override;
         void OnOpen() override;
 
-        Ref<HallView> hallView;
+        Ref<HallController> hallController;
 
         static inline Ref<System::Collections::Generic::Dictionary<Ref<System::String>, int32_t>> commands;
     };
