@@ -224,6 +224,46 @@ TEST(DynamicMeshClip, VerticesWithinTheToleranceOfAPlaneLieOnIt)
     }
 }
 
+TEST(DynamicMeshClip, InsidePartKeepsVerticesOnAPlaneAndLabelsEdges)
+{
+    // One plane, x <= 1 +- half the tolerance; the corner at x 1 lies within the tolerance of
+    // it, so it stays as it is (no crossing point beside it). Codes: input edge i ends at
+    // input vertex i; 0x80 | plane for points coming in along the plane.
+    const float t = kTolerance;
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector3f> polygon;
+        float planeAt;
+        std::vector<Vector3f> inside;
+        std::vector<uint8_t> codes;
+    };
+    const Case cases[] = {
+        {"corner just outside", {P(0, 0), P(1, 1), P(2, 0)}, 1 - 0.5f * t, {P(1 - 0.5f * t, 0), P(0, 0), P(1, 1)}, {0x80, 0, 1}},
+        {"corner just inside, after an outside one", {P(0, 0), P(0, 1), P(2, 1), P(1, 0)}, 1 + 0.5f * t,
+         {P(0, 0), P(0, 1), P(1 + 0.5f * t, 1), P(1, 0)}, {0, 1, 2, 0x80}},
+    };
+    for (const Case& c : cases)
+    {
+        DynamicMesh mesh(t);
+        DynamicMesh::DetailHull hull;
+        hull.planes.push_back(Plane(Vector3f(1, 0, 0), -c.planeAt));
+        DynamicMesh::ClipScratch scratch;
+        dynamic_array<Vector3f> points(kMemTempAlloc), inside(kMemTempAlloc);
+        dynamic_array<uint8_t> codes(kMemTempAlloc);
+        for (const Vector3f& p : c.polygon)
+            points.push_back(p);
+        mesh.IntersectPolyHull(points, hull, scratch, inside, codes);
+        ASSERT_EQ(inside.size(), c.inside.size()) << c.name;
+        for (size_t i = 0; i < inside.size(); ++i)
+        {
+            EXPECT_NEAR(inside[i].x, c.inside[i].x, 1e-6f) << c.name << " " << i;
+            EXPECT_NEAR(inside[i].z, c.inside[i].z, 1e-6f) << c.name << " " << i;
+        }
+        EXPECT_EQ(std::vector<uint8_t>(codes.begin(), codes.end()), c.codes) << c.name;
+    }
+}
+
 TEST(DynamicMeshClip, CutPiecesAreCarvedKeepTheirDataAndAreCutAgain)
 {
     DynamicMesh mesh(kTolerance);
