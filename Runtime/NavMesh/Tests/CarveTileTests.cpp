@@ -201,6 +201,25 @@ TEST(CarveTile, NothingToCarveAndFailures)
     }
 }
 
+TEST(CarveTile, MeshesPastTheFormatsLimitsFail)
+{
+    // 183 x 183 quads: more polygons than an internal neighbour entry can name once carved.
+    const std::vector<uint8_t> many = navtest::WriteNavTile(navtest::QuadTile(0, 0, kTileWidth, 183, {}, false));
+    ASSERT_EQ(ValidateNavMeshTile(many.data(), many.size()), kNavMeshSuccess);
+    EXPECT_EQ(Carve(many, {BoxShape(Vector3f(4, 0.5f, 4), Vector3f(0.1f, 0.5f, 0.1f))}).status, kCarveTileFailed);
+
+    // A tile of one polygon and every vertex index there is: the pieces' new vertices would
+    // need indices past 16 bits.
+    navtest::NavTileDescription wide = navtest::QuadTile(0, 0, kTileWidth, 1);
+    while (wide.vertices.size() < 65536)
+        wide.vertices.push_back(Vector3f(1, 0, 1));
+    const std::vector<uint8_t> full = navtest::WriteNavTile(wide);
+    ASSERT_EQ(ValidateNavMeshTile(full.data(), full.size()), kNavMeshSuccess);
+    const Carved carved = Carve(full, {BoxShape(Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1))});
+    EXPECT_EQ(carved.status, kCarveTileFailed);
+    EXPECT_FALSE(carved.hasBytes);
+}
+
 TEST(CarveTile, WholeTileInsideABoxLeavesNoBytes)
 {
     const Carved carved = Carve(FlatTile(4), {BoxShape(Vector3f(4, 0.5f, 4), Vector3f(5, 0.5f, 5))});

@@ -264,6 +264,49 @@ TEST(DynamicMeshClip, InsidePartKeepsVerticesOnAPlaneAndLabelsEdges)
     }
 }
 
+TEST(DynamicMeshClip, HullsOfMoreThan128PlanesCutNothing)
+{
+    // A many-sided hole in a square: 128 planes cut (the inside part passes the clip
+    // scratch's first room), one more is past what the edge codes can name.
+    for (int planes : {128, 129})
+    {
+        DynamicMesh mesh(kTolerance);
+        AddOutline(mesh, Rectangle(0, 0, 4, 4), 0);
+        DynamicMesh::HullList hulls;
+        DynamicMesh::DetailHull hull;
+        for (int k = 0; k < planes; ++k)
+        {
+            const float angle = float(k) * 6.2831853f / float(planes);
+            const Vector3f n(cosf(angle), 0, sinf(angle));
+            hull.planes.push_back(Plane(n, -(Dot(n, P(2, 2)) + 1)));
+        }
+        hull.polygons.push_back(0);
+        hulls.push_back(hull);
+        const bool cut = planes <= kMaxHullPlanes;
+        EXPECT_EQ(mesh.ClipPolys(hulls), cut) << planes;
+        if (!cut)
+        {
+            ASSERT_EQ(mesh.GetPolyCount(), 1);
+            EXPECT_EQ(mesh.GetPoly(0).carved, 0);
+            continue;
+        }
+        ExpectConvexPieces(mesh);
+        // Points this close together stay within the tolerance of several planes: the hole's
+        // edge may move by about the tolerance.
+        const float hole = float(planes) * tanf(3.14159265f / float(planes));
+        EXPECT_NEAR(TotalArea(mesh), 16 - hole, 2 * 3.14159265f * kTolerance);
+        for (float x = 0.05f; x < 4; x += 0.1f)
+            for (float z = 0.07f; z < 4; z += 0.1f)
+            {
+                const float r2 = (x - 2) * (x - 2) + (z - 2) * (z - 2);
+                if (r2 < 0.95f * 0.95f)
+                    EXPECT_EQ(Coverage(mesh, x, z), 0) << x << " " << z;
+                else if (r2 > 1.05f * 1.05f)
+                    EXPECT_EQ(Coverage(mesh, x, z), 1) << x << " " << z;
+            }
+    }
+}
+
 TEST(DynamicMeshClip, CutPiecesAreCarvedKeepTheirDataAndAreCutAgain)
 {
     DynamicMesh mesh(kTolerance);
