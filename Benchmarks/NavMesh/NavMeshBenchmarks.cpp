@@ -32,6 +32,7 @@
 #include "Runtime/NavMesh/Query/NavMeshQuery.h"
 #include "Runtime/NavMesh/Query/QueryFilter.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/ReferencePathSearch.h"
 
@@ -346,21 +347,9 @@ enum CarveBenchShape : int
 
 CarveShape CarveBenchShapeOf(int which)
 {
-    CarveShape shape;
-    const float turn = which == kCarveBenchBox ? 0.5236f : 0.0f;
-    shape.kind = which == kCarveBenchBox ? kCarveShapeBox : kCarveShapeCapsule;
-    shape.centre = which == kCarveBenchBox ? Vector3f(3.7f, 0.5f, 4.2f) : Vector3f(4.3f, 1.0f, 3.9f);
-    shape.extents = which == kCarveBenchBox ? Vector3f(1.2f, 0.5f, 0.7f) : Vector3f(0.8f, 1.0f, 0.8f);
-    shape.xAxis = Vector3f(cosf(turn), 0, -sinf(turn));
-    shape.yAxis = Vector3f(0, 1, 0);
-    shape.zAxis = Vector3f(sinf(turn), 0, cosf(turn));
-    Vector3f half;
-    if (shape.kind == kCarveShapeBox)
-        CalcBoxExtents(half, shape.extents, shape.xAxis, shape.yAxis, shape.zAxis);
-    else
-        CalcCapsuleExtents(half, shape.extents, shape.xAxis, shape.yAxis, shape.zAxis);
-    shape.bounds = MinMaxAABB(shape.centre - half, shape.centre + half);
-    return shape;
+    if (which == kCarveBenchBox)
+        return navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3.7f, 0.5f, 4.2f), Vector3f(1.2f, 0.5f, 0.7f), 0.5236f);
+    return navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(4.3f, 1.0f, 3.9f), Vector3f(0.8f, 1.0f, 0.8f), 0);
 }
 
 // The footprint seen from above: the box's base, or the octagon the carver puts around a

@@ -56,6 +56,15 @@ namespace carve_hulls
         }
     }
 
+    // A detail triangle's three corners as the polygon to clip.
+    void LoadTriangle(dynamic_array<Vector3f>& out, const DetailMesh& mesh, const DetailMesh::PolyRange& range, int32_t triangle)
+    {
+        const uint16_t* t = &mesh.triangles[size_t(triangle) * 4];
+        out.clear();
+        for (int k = 0; k < 3; ++k)
+            out.push_back(mesh.vertices[size_t(range.vertexBase + t[k])]);
+    }
+
     // BuildDetailHulls: welds what of each detail triangle lies inside the obstacle's planes.
     class SurfaceClipCallback final : public QueryDetailBVTreeCallback
     {
@@ -72,10 +81,7 @@ namespace carve_hulls
         {
             for (int i = 0; i < count; ++i)
             {
-                const uint16_t* t = &mesh.triangles[size_t(triangles[i]) * 4];
-                m_Triangle.clear();
-                for (int k = 0; k < 3; ++k)
-                    m_Triangle.push_back(mesh.vertices[size_t(range.vertexBase + t[k])]);
+                LoadTriangle(m_Triangle, mesh, range, triangles[i]);
                 ClipPolygonByPlanes(m_Triangle, m_Planes.data(), int32_t(m_Planes.size()), m_Scratch);
                 for (size_t k = 0; k < m_Triangle.size(); ++k)
                     m_Welder.AddUnique(m_Triangle[k]);
@@ -107,10 +113,7 @@ namespace carve_hulls
         {
             for (int i = 0; i < count; ++i)
             {
-                const uint16_t* t = &mesh.triangles[size_t(triangles[i]) * 4];
-                m_Triangle.clear();
-                for (int k = 0; k < 3; ++k)
-                    m_Triangle.push_back(mesh.vertices[size_t(range.vertexBase + t[k])]);
+                LoadTriangle(m_Triangle, mesh, range, triangles[i]);
                 ClipPolygonByPlanes(m_Triangle, m_Walls.data(), int32_t(m_Walls.size()), m_Scratch);
                 const size_t n = m_Triangle.size();
                 if (n < 3)

@@ -10,6 +10,7 @@
 #include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Carving/DetailMesh.h"
 #include "Runtime/NavMesh/Carving/DynamicMesh.h"
+#include "Runtime/NavMesh/Geometry/FrameTransforms.h"
 #include "Runtime/NavMesh/Geometry/ObstacleShapes.h"
 #include "Runtime/NavMesh/Store/NavMeshTileFormat.h"
 
@@ -29,18 +30,8 @@ namespace carve_tile
     constexpr uint32_t kMaxDetailCount = 0xFFFF;
     constexpr uint64_t kMaxTileBytes = 0x7FFFFFFF;
 
-    inline Vector3f MultiplyPoint(const Matrix4x4f& m, const Vector3f& p)
-    {
-        return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
-                        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
-                        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
-    }
-
-    inline Vector3f MultiplyVector(const Matrix4x4f& m, const Vector3f& v)
-    {
-        return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
-                        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
-    }
+    using navmesh_frames::MultiplyPoint;
+    using navmesh_frames::MultiplyVector;
 
     // The shape's points relative to the tile centre; 0 for a kind the carver skips.
     int BuildShapePoints(Vector3f* out, const CarveShape& shape, const Vector3f& tileCentre)

@@ -15,6 +15,7 @@
 #include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Geometry/ObstacleShapes.h"
 #include "Runtime/NavMesh/Store/NavMeshTileFormat.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 
 namespace carving_test
 {
@@ -61,18 +62,9 @@ inline Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 // A carve shape in world space, its bounds the world box of its extents.
 inline CarveShape MakeShape(int32_t kind, const Vector3f& centre, const Vector3f& extents, const Quaternionf& rotation = Quaternionf::identity)
 {
-    CarveShape shape;
-    shape.kind = kind;
-    shape.centre = centre;
-    shape.extents = extents;
-    RotatedAxes(rotation, shape.xAxis, shape.yAxis, shape.zAxis);
-    Vector3f half;
-    if (kind == kCarveShapeCapsule)
-        CalcCapsuleExtents(half, extents, shape.xAxis, shape.yAxis, shape.zAxis);
-    else
-        CalcBoxExtents(half, extents, shape.xAxis, shape.yAxis, shape.zAxis);
-    shape.bounds = MinMaxAABB(centre - half, centre + half);
-    return shape;
+    Vector3f x, y, z;
+    RotatedAxes(rotation, x, y, z);
+    return navtest::CarveShapeFromAxes(kind, centre, extents, x, y, z);
 }
 inline CarveShape BoxShape(const Vector3f& centre, const Vector3f& extents, const Quaternionf& rotation = Quaternionf::identity)
 {

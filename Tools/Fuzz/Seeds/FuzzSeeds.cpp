@@ -33,8 +33,8 @@
 #include "Runtime/Core/Utilities/Compression.h"
 #include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Data/NavMeshData.h"
-#include "Runtime/NavMesh/Geometry/ObstacleShapes.h"
 #include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
@@ -1194,25 +1194,6 @@ namespace
 
     // Carve inputs: the shape count, the shapes as raw records, the surface transform, the
     // agent's height and radius, the weld tolerance, then a tile from the tile builder.
-    CarveShape SeedCarveShape(int32_t kind, const Vector3f& centre, const Vector3f& extents, float turn)
-    {
-        CarveShape shape;
-        memset(&shape, 0, sizeof(shape));
-        shape.kind = kind;
-        shape.centre = centre;
-        shape.extents = extents;
-        shape.xAxis = Vector3f(cosf(turn), 0, -sinf(turn));
-        shape.yAxis = Vector3f(0, 1, 0);
-        shape.zAxis = Vector3f(sinf(turn), 0, cosf(turn));
-        Vector3f half;
-        if (kind == kCarveShapeCapsule)
-            CalcCapsuleExtents(half, extents, shape.xAxis, shape.yAxis, shape.zAxis);
-        else
-            CalcBoxExtents(half, extents, shape.xAxis, shape.yAxis, shape.zAxis);
-        shape.bounds = MinMaxAABB(centre - half, centre + half);
-        return shape;
-    }
-
     void NavMeshCarveSeeds()
     {
         auto put = [](Bytes& bytes, const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
@@ -1234,17 +1215,17 @@ namespace
             navtest::NavTileDescription tile;
             std::vector<CarveShape> shapes;
         } seeds[] = {
-            {"box-hole", navtest::QuadTile(0, 0, 8.0f, 1), {SeedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1), 0)}},
+            {"box-hole", navtest::QuadTile(0, 0, 8.0f, 1), {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1), 0)}},
             {"turned-box-and-capsule", navtest::QuadTile(0, 0, 8.0f, 4),
-             {SeedCarveShape(kCarveShapeBox, Vector3f(3, 0.5f, 3), Vector3f(1.2f, 0.5f, 0.4f), 0.5f),
-              SeedCarveShape(kCarveShapeCapsule, Vector3f(5, 1, 5), Vector3f(0.6f, 1, 0.6f), 0)}},
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 0.5f, 3), Vector3f(1.2f, 0.5f, 0.4f), 0.5f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(5, 1, 5), Vector3f(0.6f, 1, 0.6f), 0)}},
             {"detailed-four", detailed,
-             {SeedCarveShape(kCarveShapeBox, Vector3f(1, 0.5f, 1), Vector3f(0.5f, 0.5f, 0.5f), 0.2f),
-              SeedCarveShape(kCarveShapeBox, Vector3f(7, 0.5f, 7), Vector3f(2, 0.5f, 0.5f), 1.0f),
-              SeedCarveShape(kCarveShapeCapsule, Vector3f(4, 0.5f, 4), Vector3f(0.4f, 0.4f, 0.4f), 0),
-              SeedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 1), Vector3f(4, 0.5f, 0.3f), 0)}},
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(1, 0.5f, 1), Vector3f(0.5f, 0.5f, 0.5f), 0.2f),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(7, 0.5f, 7), Vector3f(2, 0.5f, 0.5f), 1.0f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(4, 0.5f, 4), Vector3f(0.4f, 0.4f, 0.4f), 0),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 1), Vector3f(4, 0.5f, 0.3f), 0)}},
             {"bridge", navtest::BridgeOverFloorTile(0, 0, 6.0f, 0.0f, 2.0f),
-             {SeedCarveShape(kCarveShapeBox, Vector3f(3, 1, 3), Vector3f(0.5f, 2, 0.5f), 0.3f)}},
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 1, 3), Vector3f(0.5f, 2, 0.5f), 0.3f)}},
             {"nothing", navtest::QuadTile(0, 0, 8.0f, 2), {}},
         };
         for (const auto& seed : seeds)
