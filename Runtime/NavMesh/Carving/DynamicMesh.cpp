@@ -462,6 +462,10 @@ void DynamicMesh::RemoveRepeatedVertices()
                 poly.vertices[k] = poly.vertices[k + 1];
             --poly.vertexCount;
             poly.vertices[poly.vertexCount] = 0;
+            // A tile polygon that lost a corner (welded away by a neighbour's collapse) no
+            // longer matches its baked detail triangles, whose vertex numbers count its
+            // corners: it takes new ones as a carved piece does.
+            poly.carved = 1;
             if (next < l)
                 --l;  // entry 0 went: entry l moved down one
         }

@@ -44,7 +44,7 @@ public:
         uint16_t neighbours[kDynamicMeshMaxPolyVertices];  // slot e: edge vertex e -> e + 1
         uint16_t vertices[kDynamicMeshMaxPolyVertices];  // the first vertexCount are used, the rest 0
         uint8_t vertexCount;
-        uint8_t carved;  // 1 for pieces made by cutting
+        uint8_t carved;  // 1 for pieces made by cutting, and for tile polygons cleanup took a corner from
     };
 
     // A convex hull of planes (inside where every signed distance is <= 0) that cuts only

@@ -402,6 +402,39 @@ TEST(CarveTile, FannedPolygonsFlagTheirOuterEdges)
     EXPECT_GE(fannedPentagons, 1);
 }
 
+TEST(CarveTile, TilePolygonsThatCleanupTakesACornerFromGetNewDetail)
+{
+    // A baked pentagon whose last corner sits 0.005 beside its fourth, and an inverted
+    // sliver on that short edge: cleanup collapses the sliver, welding the two corners, and
+    // the pentagon, never cut, is a quad after it. Its baked fan names a fifth corner.
+    navtest::NavTileDescription tile;
+    tile.vertices = {Vector3f(0, 0, 0), Vector3f(0, 0, 4), Vector3f(4, 0, 4), Vector3f(4, 0, 0), Vector3f(3.995f, 0, 0),
+                     Vector3f(4, 0, -1), Vector3f(6, 0, 0), Vector3f(6, 0, 4), Vector3f(8, 0, 4), Vector3f(8, 0, 0)};
+    navtest::NavTilePolygon pentagon, sliver, beside;
+    pentagon.vertices = {0, 1, 2, 3, 4};
+    sliver.vertices = {3, 4, 5};
+    beside.vertices = {6, 7, 8, 9};
+    tile.polygons = {pentagon, sliver, beside};
+    const std::vector<uint8_t> bytes = navtest::WriteNavTile(tile);
+    ASSERT_EQ(ValidateNavMeshTile(bytes.data(), bytes.size()), kNavMeshSuccess);
+    // The cut is in the third polygon only.
+    const Carved carved = Carve(bytes, {BoxShape(Vector3f(7, 0.5f, 2), Vector3f(0.3f, 0.5f, 0.3f))});
+    ASSERT_EQ(carved.status, kCarveTileCarved);
+    ExpectUsableTile(carved.bytes);
+    const TileView view(carved.bytes.data());
+    bool quad = false;
+    for (size_t i = 0; i < view.polygons.size(); ++i)
+    {
+        const std::vector<Vector3f> points = view.PolygonPoints(i);
+        if (points.size() != 4 || fabsf(points[0].x) > 1e-4f || fabsf(points[0].z) > 1e-4f)
+            continue;
+        quad = true;
+        EXPECT_NEAR(carving_test::AreaXZ(points), 16 - 0.01f, 1e-4f);  // the corner welded to 3.995
+        ExpectCarvedDetail(view, i);
+    }
+    EXPECT_TRUE(quad);
+}
+
 TEST(CarveTile, SameInputsSameBytes)
 {
     const std::vector<uint8_t> tile = navtest::WriteNavTile(DetailedGrid());

@@ -506,6 +506,10 @@ TEST(DynamicMeshCleanup, RepeatsRemovedIndicesDenseNeighboursLinked)
         const DynamicMesh::Poly& poly = mesh.GetPoly(i);
         EXPECT_EQ(std::vector<uint16_t>(poly.vertices, poly.vertices + poly.vertexCount), expected[size_t(i)]) << i;
     }
+    // Those that lost an entry no longer match their tile polygon.
+    EXPECT_EQ(mesh.GetPoly(0).carved, 1);
+    EXPECT_EQ(mesh.GetPoly(1).carved, 1);
+    EXPECT_EQ(mesh.GetPoly(2).carved, 0);
     ASSERT_EQ(mesh.GetVertexCount(), 7);
     EXPECT_EQ(mesh.GetVertex(0), P(1, 0));
     EXPECT_EQ(mesh.GetVertex(6), P(1, 2));
