@@ -96,6 +96,32 @@ namespace fake_engine
             return true;
         }
 
+        // Level 0 blocks inside the texture become its texels.
+        void SetPixels(Q self, int32_t x, int32_t y, int32_t width, int32_t height, Q colors, int32_t miplevel)
+        {
+            Recorder().Call<void>("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],"
+                                  "System.Int32)",
+                                  self, x, y, width, height, colors, miplevel);
+            NativeTexture* texture = NativeTextureOf(self);
+            QuoraxArray* array = static_cast<QuoraxArray*>(colors);
+            if (texture == nullptr || array == nullptr || miplevel != 0 || x < 0 || y < 0 || width < 0 || height < 0 ||
+                x + width > texture->width || y + height > texture->height || (size_t)QuoraxArrayLength(array) < (size_t)width * height)
+                return;
+            if (texture->pixels.empty())
+                texture->pixels.assign((size_t)texture->width * texture->height * 4, 0.0f);
+            const Color* given = reinterpret_cast<const Color*>(ArrayData(array));
+            for (int32_t row = 0; row < height; ++row)
+                for (int32_t column = 0; column < width; ++column)
+                {
+                    const Color& c = given[(size_t)row * width + column];
+                    float* texel = &texture->pixels[((size_t)(y + row) * texture->width + x + column) * 4];
+                    texel[0] = c.r;
+                    texel[1] = c.g;
+                    texel[2] = c.b;
+                    texel[3] = c.a;
+                }
+        }
+
         void GetPixelBilinear(Q self, float u, float v, Color* value)
         {
             if (NativeTexture* texture = NativeTextureOf(self))
@@ -388,8 +414,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.Texture2D::get_whiteTexture()", Q),
             FAKE("MorvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MorvaEngine.Texture2D,System.Single,System.Single,MorvaEngine.Color&)",
                  GetPixelBilinear),
-            RECORDED("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
-                     void, Q, int32_t, int32_t, int32_t, int32_t, Q, int32_t),
+            FAKE("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
+                 SetPixels),
             FAKE("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", LoadImage),
             RECORDED("MorvaEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void, Q, bool, bool),
             RECORDED("MorvaEngine.Texture2D::PackTextures(MorvaEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)", Q, Q, Q, int32_t,

@@ -5,7 +5,8 @@
 // work on small native records:
 //   - textures and render textures keep their size (Texture2D.Internal_Create and the render
 //     texture's setters write it; the width and height getters read it), and a texture given
-//     texels answers GetPixelBilinear from them (clamped at the edges), one marked unreadable
+//     texels (by a test, or by SetPixels blocks of level 0 inside it) answers
+//     GetPixelBilinear from them (clamped at the edges), one marked unreadable
 //     raises the engine's exception there;
 //   - a text generator's native record (Init makes it, Dispose_cpp frees it) takes the
 //     scripted result of each populate (error flags, counts, extents) and fills result lists

@@ -6,8 +6,10 @@
 //     rectangle where a test set one; the local and world positions, the local rotation and scale,
 //     the size delta and the rect also work: a transform of the fake scene answers what it
 //     was given (zero before, the identity rotation and unit scale; the world position and
-//     rotation are not derived from the parents: the world rotation is the local one, and
-//     InverseTransformPoint undoes that position, rotation and scale), the anchored position
+//     rotation are not derived from the parents: the world rotation is the local one, setting
+//     either sets both, TransformDirection turns by it, LookAt turns it toward the point from
+//     the world position, and InverseTransformPoint undoes that position, rotation and
+//     scale), the Euler conversions and the inverse answer the engine's math, the anchored position
 //     answers what it was given (no anchors are applied), its rect is its size delta around
 //     the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
