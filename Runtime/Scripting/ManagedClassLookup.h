@@ -17,8 +17,8 @@
 // and its ancestors. Built on the main thread; readers elsewhere only read a table that
 // exists (each rebuild makes a new table, earlier ones stay readable until released).
 //
-// Sections: the mechanism, the core table, the audio, animation, video, text, canvas, physics
-// and 2D physics tables.
+// Sections: the mechanism, the core table, the audio, animation, video, text, canvas, physics,
+// 2D physics and navigation tables.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -401,3 +401,19 @@ Physics2DManagedClassLookup* GetPhysics2DManagedClassLookup();
 Physics2DManagedClassLookup* GetPhysics2DManagedClassLookupIfBuilt();  // null until first built; any thread
 void BuildPhysics2DManagedClassLookup();
 void ReleasePhysics2DManagedClassLookup();
+// [SECTION] The navigation table: 1 required method row, 2 optional class rows. The navigation
+// manager calls the pre-update hook once per frame; the managed API holds neither class.
+#define MORVA_NAVIGATION_MANAGED_CLASS_ROWS(CLASS, METHOD)                                                   \
+    METHOD(navMesh_Internal_CallOnNavMeshPreUpdate, "MorvaEngine.AI", "NavMesh", "Internal_CallOnNavMeshPreUpdate", true) \
+    CLASS(navMeshBuildSource, "MorvaEngine.AI", "NavMeshBuildSource", false)                                   \
+    CLASS(navMeshTriangulation, "MorvaEngine.AI", "NavMeshTriangulation", false)
+
+struct NavigationManagedClassLookup
+{
+    MORVA_NAVIGATION_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+NavigationManagedClassLookup* GetNavigationManagedClassLookup();
+NavigationManagedClassLookup* GetNavigationManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildNavigationManagedClassLookup();
+void ReleaseNavigationManagedClassLookup();

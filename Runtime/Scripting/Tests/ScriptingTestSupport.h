@@ -103,5 +103,6 @@ namespace scripting_test
         ReleaseCanvasManagedClassLookup();
         ReleasePhysicsManagedClassLookup();
         ReleasePhysics2DManagedClassLookup();
+        ReleaseNavigationManagedClassLookup();
     }
 }

@@ -26,10 +26,14 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Data/NavMeshData.h"
+#include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
+#include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
@@ -1227,6 +1231,57 @@ namespace
         raw.insert(raw.end(), p, p + pcm.size() * 2);
         Seed("sound_open", "raw", raw);
     }
+
+    // Navigation data and project settings as the engine writes them, in both byte orders:
+    // a 2 x 2 grid of tiles with an empty one beside, a height mesh with its tree, a
+    // heightmap and automatic links; settings with a second agent type.
+    template<class T>
+    T* NewSeedObject()
+    {
+        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    void NavMeshObjectSeed(const char* name, Object& object)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(object, bytes);
+        Seed("navmesh_data", name, bytes.data(), bytes.size());
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        Check(SwapObjectDataByTree(tree, bytes.data(), bytes.size()), "navigation seed byte order");
+        Seed("navmesh_data", std::string(name) + "-swapped", bytes.data(), bytes.size());
+    }
+
+    void NavMeshDataSeeds()
+    {
+        NavMeshData* data = NewSeedObject<NavMeshData>();
+        data->SetName("seed");
+        data->GetNavMeshBuildSettings() = navtest::SettingsForTileWidth(4.0f);
+        for (const std::vector<uint8_t>& tile : navtest::QuadTileGrid(2, 2, 4.0f, 2))
+        {
+            NavMeshTileData entry;
+            entry.m_MeshData.resize_without_fill(tile.size(), true);
+            memcpy(entry.m_MeshData.data(), tile.data(), tile.size());
+            data->GetNavMeshTiles().push_back(std::move(entry));
+        }
+        data->GetNavMeshTiles().push_back(NavMeshTileData());
+        HeightMeshData mesh = navtest::GridHeightMesh(6, 8.0f, navtest::HeightWave{0.0f, 0.2f, 1.0f});
+        navtest::BuildHeightMeshTree(mesh, 4);
+        data->GetHeightMeshes().push_back(std::move(mesh));
+        data->GetHeightmaps().push_back(HeightmapData{Vector3f(0, 0, 0), PPtr<Object>()});
+        data->GetOffMeshLinks().push_back(AutoOffMeshLinkData{Vector3f(1, 0, 1), Vector3f(7, 0, 7), 0.5f, 1, 2, 1});
+        NavMeshObjectSeed("data", *data);
+        DestroyObjectImmediate(data, true);
+
+        NavMeshProjectSettings* settings = NewSeedObject<NavMeshProjectSettings>();
+        settings->Reset();
+        NavMeshBuildSettings fast;
+        fast.agentTypeID = 5;
+        settings->GetSettings().push_back(fast);
+        settings->GetSettingNames().push_back(core::string("Fast"));
+        NavMeshObjectSeed("project-settings", *settings);
+        DestroyObjectImmediate(settings, true);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1254,6 +1309,7 @@ int main(int argc, char** argv)
     Physics2DShapeSeeds();
     Collider2DSeeds();
     NavMeshTileSeeds();
+    NavMeshDataSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
     ShellInputSeeds();
