@@ -1,12 +1,8 @@
 #pragma once
 // The tween tests' fixture: the fake engine's script runner (messages, coroutines by name,
-// destruction at the frame's end, the virtual clock) and the few kinds the tests launch, bound
-// through the engine's generation seam:
-//   - move/to eases the position from where the object was at the first run to `position`;
-//   - move/by eases it from there by `amount`;
-//   - value/float eases `from` to `to` and leaves the value under updatecallarg;
-// every other kind binds no applier. Each applier notes the progress it applied, per object
-// name, in AppliedProgress.
+// destruction at the frame's end, the virtual clock) with the engine's own kinds, the fake
+// transforms reset for each test, and what a test reads back: the world x positions written
+// to an object's transform (every step of a move writes one, its end snap one more).
 
 #include <map>
 #include <string>
@@ -15,6 +11,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
@@ -25,12 +22,6 @@ namespace tween_test
     using MorvaEngine::Vector3;
     using fake_engine::ScriptRunner;
 
-    inline std::map<std::string, std::vector<float>>& AppliedProgress()
-    {
-        static std::map<std::string, std::vector<float>> applied;
-        return applied;
-    }
-
     inline Ref<System::String> Text(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
 
     inline Ref<System::Object> Arg(const Tween::Table& table, const char* key) { return table->get_Item(Text(key)); }
@@ -40,43 +31,13 @@ namespace tween_test
         return text.Get() != nullptr && quorax_test::Utf8(text) == expected;
     }
 
-    inline void NoteProgress(const Ref<Tween>& tween)
+    // The x of every world position given to the object's transform, oldest first.
+    inline std::vector<float> XsWritten(const Ref<MorvaEngine::GameObject>& go)
     {
-        AppliedProgress()[quorax_test::Utf8(tween->get_gameObject()->get_name())].push_back(tween->progress);
-    }
-
-    inline float Ease(const Ref<Tween>& tween, float start, float end) { return tween->easeFunction->Invoke(start, end, tween->progress); }
-
-    inline Vector3 EaseVector(const Ref<Tween>& tween, Vector3 start, Vector3 end)
-    {
-        return Vector3(Ease(tween, start.x, end.x), Ease(tween, start.y, end.y), Ease(tween, start.z, end.z));
-    }
-
-    inline void GenerateTestKinds(Ref<Tween> tween)
-    {
-        if (Is(tween->tweenType, Tween::kTypeMove) && (Is(tween->tweenMethod, Tween::kMethodTo) || Is(tween->tweenMethod, Tween::kMethodBy)))
-        {
-            const bool by = Is(tween->tweenMethod, Tween::kMethodBy);
-            tween->vectorSlots = Array<Vector3>::New(3);
-            const Vector3 start = tween->cachedTransform->get_position();
-            tween->vectorSlots->at(0) = start;
-            tween->vectorSlots->at(1) = by ? start + Unbox<Vector3>(Arg(tween->args, Tween::kAmount)) : Unbox<Vector3>(Arg(tween->args, Tween::kPosition));
-            tween->applyStep = Tween::StepFunction::Create([tween] {
-                NoteProgress(tween);
-                tween->cachedTransform->set_position(EaseVector(tween, tween->vectorSlots->at(0), tween->vectorSlots->at(1)));
-            });
-        }
-        else if (Is(tween->tweenType, Tween::kTypeValue) && Is(tween->tweenMethod, Tween::kMethodFloat))
-        {
-            tween->floatSlots = Array<float>::New(3);
-            tween->floatSlots->at(0) = Unbox<float>(Arg(tween->args, Tween::kFrom));
-            tween->floatSlots->at(1) = Unbox<float>(Arg(tween->args, Tween::kTo));
-            tween->applyStep = Tween::StepFunction::Create([tween] {
-                NoteProgress(tween);
-                tween->floatSlots->at(2) = Ease(tween, tween->floatSlots->at(0), tween->floatSlots->at(1));
-                tween->args->set_Item(Text(Tween::kUpdateArgument), Box(tween->floatSlots->at(2)));
-            });
-        }
+        std::vector<float> xs;
+        for (const Vector3& p : fake_engine::SpatialFakes::Get().PositionsWritten(go->get_transform()))
+            xs.push_back(p.x);
+        return xs;
     }
 
     class TweenTest : public game_test::GameTest
@@ -85,13 +46,11 @@ namespace tween_test
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SpatialFakes::Get().Reset();
             ScriptRunner::Install();
-            Tween::kindGenerator = &GenerateTestKinds;
-            AppliedProgress().clear();
         }
         void TearDown() override
         {
-            Tween::kindGenerator = nullptr;
             Tween::fadeObject = nullptr;
             GameTest::TearDown();
         }

@@ -98,7 +98,10 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", self, value);
             if (SpatialFakes::Placement* p = PlacementOf(self))
+            {
                 p->position = *value;
+                p->positionsWritten.push_back(*value);
+            }
         }
         static void SetParent(Q self, Q parent, int32_t worldPositionStays)
         {
@@ -533,5 +536,14 @@ namespace fake_engine
     void SpatialFakes::SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect)
     {
         m_Placements[FakeEngine::Get().NativeOf(rectTransform)->instanceID].screenRect = rect;
+    }
+
+    std::vector<MorvaEngine::Vector3> SpatialFakes::PositionsWritten(Ref<MorvaEngine::Object> transform)
+    {
+        NativeObject* native = FakeEngine::Get().NativeOf(transform);
+        if (native == nullptr)
+            return {};
+        auto found = m_Placements.find(native->instanceID);
+        return found != m_Placements.end() ? found->second.positionsWritten : std::vector<MorvaEngine::Vector3>();
     }
 }

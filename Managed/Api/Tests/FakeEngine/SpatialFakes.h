@@ -71,6 +71,9 @@ namespace fake_engine
         // point is inside (edges included) instead of the recorded result (until Reset).
         void SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
 
+        // [SECTION] History: every world position given to the transform, oldest first (until Reset).
+        std::vector<MorvaEngine::Vector3> PositionsWritten(Ref<MorvaEngine::Object> transform);
+
     private:
         friend struct SpatialNatives;
         struct Placement
@@ -83,6 +86,7 @@ namespace fake_engine
             MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
             std::optional<MorvaEngine::Rect> rect;
             std::optional<MorvaEngine::Rect> screenRect;
+            std::vector<MorvaEngine::Vector3> positionsWritten;
         };
         std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit
