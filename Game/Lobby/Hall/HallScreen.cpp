@@ -11,6 +11,7 @@
 #include "Game/Games/Mahjong136/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
+#include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Action.h"
