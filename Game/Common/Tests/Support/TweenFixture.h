@@ -2,7 +2,10 @@
 // The tween tests' fixture: the fake engine's script runner (messages, coroutines by name,
 // destruction at the frame's end, the virtual clock) with the engine's own kinds, the fake
 // transforms reset for each test, and what a test reads back: the world x positions written
-// to an object's transform (every step of a move writes one, its end snap one more).
+// to an object's transform (every step of a move writes one, its end snap one more), values
+// compared exactly or within a tolerance, and the log's messages counted.
+
+#include <math.h>
 
 #include <map>
 #include <string>
@@ -11,6 +14,8 @@
 #include "Game/Common/Tween.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
@@ -31,6 +36,34 @@ namespace tween_test
         return text.Get() != nullptr && quorax_test::Utf8(text) == expected;
     }
 
+    inline bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    inline bool Same(MorvaEngine::Color a, MorvaEngine::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+    inline ::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f)
+    {
+        if (fabsf(actual.x - expected.x) <= tolerance && fabsf(actual.y - expected.y) <= tolerance && fabsf(actual.z - expected.z) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+                                             << expected.y << ", " << expected.z << ")";
+    }
+    inline ::testing::AssertionResult Near(MorvaEngine::Color actual, MorvaEngine::Color expected, float tolerance = 1e-4f)
+    {
+        if (fabsf(actual.r - expected.r) <= tolerance && fabsf(actual.g - expected.g) <= tolerance && fabsf(actual.b - expected.b) <= tolerance &&
+            fabsf(actual.a - expected.a) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a << ") is not ("
+                                             << expected.r << ", " << expected.g << ", " << expected.b << ", " << expected.a << ")";
+    }
+
+    // The logged messages that hold text.
+    inline int32_t Occurrences(game_test::GameLogCapture& log, const char* text)
+    {
+        int32_t count = 0;
+        for (const std::string& m : log.Messages())
+            count += m.find(text) != std::string::npos;
+        return count;
+    }
+
     // The x of every world position given to the object's transform, oldest first.
     inline std::vector<float> XsWritten(const Ref<MorvaEngine::GameObject>& go)
     {
@@ -47,6 +80,8 @@ namespace tween_test
         {
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Reset();
+            // The shakes draw their offsets from Random.Range (unseeded: the recorder's 0).
+            fake_engine::SettingsFakes::Get().Install();
             ScriptRunner::Install();
         }
         void TearDown() override
