@@ -4,10 +4,7 @@
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Rendering/Sprite.h"
-#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
-#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
-#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 
 namespace
@@ -28,19 +25,15 @@ namespace
             GameTest::SetUp();
             fake_engine::SpatialFakes::Get().Install();
             Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
-            fake_engine::Recorder().SetResult("MorvaEngine.Sprite::INTERNAL_get_rect(MorvaEngine.Rect&)", MorvaEngine::Rect(0, 0, 30, 60));
             view = AddScript<SeatResultView>("Seat");
             view->scoreLabel = AddScriptTo<TextLabel>(Engine().CreateGameObject("Score", view->get_gameObject()));
             view->scoreStyles = Array<Ref<TextLabelSprites>>::New(2);
             for (int32_t style = 0; style < 2; ++style)
             {
+                // Cells without sprites: the label's drawing is its own (and sprites' calls
+                // resolved here would stay resolved for the other tests of the program).
                 Ref<TextLabelSprites> set = AddScript<TextLabelSprites>(style == 0 ? "Gold" : "Red");
                 set->sprites = Array<Ref<Sprite>>::New(TextLabel::kCellCount);
-                for (int32_t i = 0; i < TextLabel::kCellCount; ++i)
-                {
-                    const std::string name = std::to_string(style) + ":" + std::to_string(i);
-                    set->sprites->at(i) = Ref<Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<Sprite>(), name.c_str()));
-                }
                 view->scoreStyles->at(style) = set;
             }
             view->detailPanel = Engine().CreateGameObject("Detail", view->get_gameObject());
@@ -54,9 +47,6 @@ namespace
             Engine().transformClass = nullptr;
             GameTest::TearDown();
         }
-        // The sprite the label's index-th image shows.
-        Ref<Sprite> Shown(int32_t index) { return view->scoreLabel->GetImage(index)->get_sprite(); }
-        Ref<Sprite> Cell(int32_t style, int32_t cell) { return view->scoreStyles->at(style)->sprites->at(cell); }
         std::string Label() { return quorax_test::Utf8(view->scoreLabel->get_Tag()); }
 
         static inline Ref<SeatResultView> view;
@@ -69,17 +59,14 @@ namespace
         EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
         EXPECT_EQ(view->scoreLabel->spriteSet.Get(), view->scoreStyles->at(0).Get());
         EXPECT_EQ(Label(), "0");
-        EXPECT_EQ(Shown(0).Get(), Cell(0, 0).Get());
 
         view->ShowScore(-1);
         EXPECT_EQ(view->scoreLabel->spriteSet.Get(), view->scoreStyles->at(1).Get());
-        EXPECT_EQ(Label(), "-1");
-        EXPECT_EQ(Shown(0).Get(), Cell(1, TextLabel::CharToSprite(u'-')).Get()) << "a minus sign in the negative digits";
-        EXPECT_EQ(Shown(1).Get(), Cell(1, 1).Get());
+        EXPECT_EQ(Label(), "-1") << "with its minus sign";
 
         view->ShowScore(2048);
+        EXPECT_EQ(view->scoreLabel->spriteSet.Get(), view->scoreStyles->at(0).Get());
         EXPECT_EQ(Label(), "2048");
-        EXPECT_EQ(Shown(3).Get(), Cell(0, 8).Get());
     }
 
     TEST_F(SeatResultViewTest, HidingKeepsTheTextsAndTheScoreAndShowingReplacesThem)
