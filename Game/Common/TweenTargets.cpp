@@ -105,6 +105,43 @@ namespace game
 
     void Tween::GenerateTargets()
     {
+        // The kinds by type and method, first match winning: a move to with a path before
+        // one without. Sound matches whatever its method.
+        struct Row
+        {
+            GenKind kind;
+            StringRef (*method)();  // the method's text, made once
+            bool withPath;
+            void (Tween::*prepare)();
+            void (Tween::*bind)();
+        };
+        static constexpr Row kRows[] = {
+            { GenKind::Value, &Key<&kMethodFloat>, false, &Tween::PrepareFloatValue, &Tween::BindApplier<&Tween::ApplyFloatValue> },
+            { GenKind::Value, &Key<&kMethodVector2>, false, &Tween::PrepareVector2Value, &Tween::BindApplier<&Tween::ApplyVector2Value> },
+            { GenKind::Value, &Key<&kMethodVector3>, false, &Tween::PrepareVector3Value, &Tween::BindApplier<&Tween::ApplyVector3Value> },
+            { GenKind::Value, &Key<&kMethodColor>, false, &Tween::PrepareColorValue, &Tween::BindApplier<&Tween::ApplyColorValue> },
+            { GenKind::Value, &Key<&kMethodRect>, false, &Tween::PrepareRectValue, &Tween::BindApplier<&Tween::ApplyRectValue> },
+            { GenKind::Color, &Key<&kMethodTo>, false, &Tween::PrepareObjectColor, &Tween::BindApplier<&Tween::ApplyObjectColor> },
+            { GenKind::Audio, &Key<&kMethodTo>, false, &Tween::PrepareAudio, &Tween::BindApplier<&Tween::ApplyAudio> },
+            { GenKind::Move, &Key<&kMethodTo>, true, &Tween::PreparePathMove, &Tween::BindApplier<&Tween::ApplyPathMove> },
+            { GenKind::Move, &Key<&kMethodTo>, false, &Tween::PrepareMoveTo, &Tween::BindApplier<&Tween::ApplyMoveTo> },
+            { GenKind::Move, &Key<&kMethodBy>, false, &Tween::PrepareMoveBy, &Tween::BindApplier<&Tween::ApplyMoveBy> },
+            { GenKind::Move, &Key<&kMethodAdd>, false, &Tween::PrepareMoveBy, &Tween::BindApplier<&Tween::ApplyMoveBy> },
+            { GenKind::Scale, &Key<&kMethodTo>, false, &Tween::PrepareScaleTo, &Tween::BindApplier<&Tween::ApplyScale> },
+            { GenKind::Scale, &Key<&kMethodBy>, false, &Tween::PrepareScaleBy, &Tween::BindApplier<&Tween::ApplyScale> },
+            { GenKind::Scale, &Key<&kMethodAdd>, false, &Tween::PrepareScaleAdd, &Tween::BindApplier<&Tween::ApplyScale> },
+            { GenKind::Rotate, &Key<&kMethodTo>, false, &Tween::PrepareRotateTo, &Tween::BindApplier<&Tween::ApplyRotateTo> },
+            { GenKind::Rotate, &Key<&kMethodAdd>, false, &Tween::PrepareRotateAdd, &Tween::BindApplier<&Tween::ApplyRotateBy> },
+            { GenKind::Rotate, &Key<&kMethodBy>, false, &Tween::PrepareRotateBy, &Tween::BindApplier<&Tween::ApplyRotateBy> },
+            { GenKind::Shake, &Key<&kMethodPosition>, false, &Tween::PrepareShakePosition, &Tween::BindApplier<&Tween::ApplyShakePosition> },
+            { GenKind::Shake, &Key<&kMethodScale>, false, &Tween::PrepareShakeScale, &Tween::BindApplier<&Tween::ApplyShakeScale> },
+            { GenKind::Shake, &Key<&kMethodRotation>, false, &Tween::PrepareShakeRotation, &Tween::BindApplier<&Tween::ApplyShakeRotation> },
+            { GenKind::Punch, &Key<&kMethodPosition>, false, &Tween::PreparePunchPosition, &Tween::BindApplier<&Tween::ApplyPunchPosition> },
+            { GenKind::Punch, &Key<&kMethodRotation>, false, &Tween::PreparePunchRotation, &Tween::BindApplier<&Tween::ApplyPunchRotation> },
+            { GenKind::Punch, &Key<&kMethodScale>, false, &Tween::PreparePunchScale, &Tween::BindApplier<&Tween::ApplyPunchScale> },
+            { GenKind::Look, &Key<&kMethodTo>, false, &Tween::PrepareLook, &Tween::BindApplier<&Tween::ApplyLook> },
+        };
+
         if (tweenType.Get() == nullptr)
             return;
         if (tweenTypeTable.Get() == nullptr)
@@ -125,75 +162,16 @@ namespace game
         }
         if (tweenMethod.Get() == nullptr)
             return;
-        auto is = [this](const StringRef& method) { return System::String::op_Equality(tweenMethod, method); };
-        switch (kind)
+        const bool hasPath = GenHas(args, TWEEN_KEY(kPath));
+        for (const Row& row : kRows)
         {
-            case GenKind::Value:
-                if (is(TWEEN_KEY(kMethodFloat)))
-                    PrepareFloatValue(), BindApplier<&Tween::ApplyFloatValue>();
-                else if (is(TWEEN_KEY(kMethodVector2)))
-                    PrepareVector2Value(), BindApplier<&Tween::ApplyVector2Value>();
-                else if (is(TWEEN_KEY(kMethodVector3)))
-                    PrepareVector3Value(), BindApplier<&Tween::ApplyVector3Value>();
-                else if (is(TWEEN_KEY(kMethodColor)))
-                    PrepareColorValue(), BindApplier<&Tween::ApplyColorValue>();
-                else if (is(TWEEN_KEY(kMethodRect)))
-                    PrepareRectValue(), BindApplier<&Tween::ApplyRectValue>();
-                break;
-            case GenKind::Color:
-                if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareObjectColor(), BindApplier<&Tween::ApplyObjectColor>();
-                break;
-            case GenKind::Audio:
-                if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareAudio(), BindApplier<&Tween::ApplyAudio>();
-                break;
-            case GenKind::Move:
-                if (is(TWEEN_KEY(kMethodTo)) && GenHas(args, TWEEN_KEY(kPath)))
-                    PreparePathMove(), BindApplier<&Tween::ApplyPathMove>();
-                else if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareMoveTo(), BindApplier<&Tween::ApplyMoveTo>();
-                else if (is(TWEEN_KEY(kMethodBy)) || is(TWEEN_KEY(kMethodAdd)))
-                    PrepareMoveBy(), BindApplier<&Tween::ApplyMoveBy>();
-                break;
-            case GenKind::Scale:
-                if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareScaleTo(), BindApplier<&Tween::ApplyScale>();
-                else if (is(TWEEN_KEY(kMethodBy)))
-                    PrepareScaleBy(), BindApplier<&Tween::ApplyScale>();
-                else if (is(TWEEN_KEY(kMethodAdd)))
-                    PrepareScaleAdd(), BindApplier<&Tween::ApplyScale>();
-                break;
-            case GenKind::Rotate:
-                if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareRotateTo(), BindApplier<&Tween::ApplyRotateTo>();
-                else if (is(TWEEN_KEY(kMethodAdd)))
-                    PrepareRotateAdd(), BindApplier<&Tween::ApplyRotateBy>();
-                else if (is(TWEEN_KEY(kMethodBy)))
-                    PrepareRotateBy(), BindApplier<&Tween::ApplyRotateBy>();
-                break;
-            case GenKind::Shake:
-                if (is(TWEEN_KEY(kMethodPosition)))
-                    PrepareShakePosition(), BindApplier<&Tween::ApplyShakePosition>();
-                else if (is(TWEEN_KEY(kMethodScale)))
-                    PrepareShakeScale(), BindApplier<&Tween::ApplyShakeScale>();
-                else if (is(TWEEN_KEY(kMethodRotation)))
-                    PrepareShakeRotation(), BindApplier<&Tween::ApplyShakeRotation>();
-                break;
-            case GenKind::Punch:
-                if (is(TWEEN_KEY(kMethodPosition)))
-                    PreparePunchPosition(), BindApplier<&Tween::ApplyPunchPosition>();
-                else if (is(TWEEN_KEY(kMethodRotation)))
-                    PreparePunchRotation(), BindApplier<&Tween::ApplyPunchRotation>();
-                else if (is(TWEEN_KEY(kMethodScale)))
-                    PreparePunchScale(), BindApplier<&Tween::ApplyPunchScale>();
-                break;
-            case GenKind::Look:
-                if (is(TWEEN_KEY(kMethodTo)))
-                    PrepareLook(), BindApplier<&Tween::ApplyLook>();
-                break;
-            case GenKind::Sound:
-                break;
+            if (row.kind != kind || (row.withPath && !hasPath))
+                continue;
+            if (!System::String::op_Equality(tweenMethod, row.method()))
+                continue;
+            (this->*row.prepare)();
+            (this->*row.bind)();
+            return;
         }
     }
 
