@@ -7,7 +7,7 @@
 // polygons) between fixed-seed random pairs, whole searches (begin, slices to the end,
 // finish, read out), beside the plain A* of the test support over the same adjacency
 // (aim: at most 1.5 times its time per search); counted for allocations (aim: none) and
-// for expansions per millisecond.
+// for expansions per millisecond. HeightMeshBenchmarks.cpp measures the height query.
 
 #include "Benchmarks/BenchmarkMain.h"
 

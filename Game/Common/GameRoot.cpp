@@ -148,7 +148,7 @@ namespace game
         if (app.Get() == nullptr)
             return;
         Ref<GameRoot> self(this);
-        app->RunAfter(System::Action<>::Create([self] { self->ShowConnectionMessage(); }), kConnectionMessageDelay);
+        app->DelayCall(System::Action<>::Create([self] { self->ShowConnectionMessage(); }), kConnectionMessageDelay);
     }
 
     void GameRoot::ShowConnectionMessage()

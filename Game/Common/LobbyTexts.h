@@ -125,3 +125,175 @@ namespace game::lobby_texts
     inline constexpr const char* kSecondModeText = "second";
     inline constexpr const char* kSourceText = "app";
 }
+
+// [SECTION] The hall: its scene, files, badges, display rules and joining. The hall screen and
+// the first cuts it calls read these; the tests' code-built hall scene and its servers too.
+namespace game::lobby_texts::hall
+{
+    // [SECTION] The scene: HallController's references in declaration order, each the name of
+    // the object it points at.
+    inline constexpr int32_t kReferenceCount = 37;
+    inline constexpr const char* kReferenceNames[kReferenceCount] = {
+        "GameList",     "ChooserAnchor", "VariantChooser", "FoldPanel",   "SoundToggles",   "Badges",           "SettingsMenu",
+        "OverlayMarker", "LevelHeader",  "Avatar",         "EntryBanner", "RoomList",       "Mode0Root",        "Mode1Extra",
+        "SharePanel",   "AuxObject",     "Badge6Target",   "FadeGroup",   "LevelRowTemplate", "BlankRowTemplate", "SlidePanel",
+        "FormInputA",   "FormInputB",    "SpecialPanel",   "ModeToggles", "PanelRoot",      "UnreadDot",        "HallRoot",
+        "MainRoot",     "InfoPanel",     "Banner",         "ItemPanel",   "Location",       "Guide",            "Hints",
+        "Records",      "JoinForm",
+    };
+    inline constexpr const char* kHallObject = "Hall";
+    inline constexpr int32_t kSoundToggleCount = 2;
+    inline constexpr int32_t kModeToggleCount = 2;
+    inline constexpr int32_t kHintCount = 8;
+    inline constexpr const char* kHintName = "Hint";
+
+    // [SECTION] Sub-panels: prefab path = prefix + name + suffix.
+    inline constexpr int32_t kPanelCount = 10;
+    inline constexpr const char* kPanelPathPrefix = "ui/hall/";
+    inline constexpr const char* kPanelNames[kPanelCount] = {
+        "HallPanel0", "HallPanel1", "HallStatus", "HallPanel3", "HallPanel4",
+        "HallStatusBoard", "HallRecord", "HallNotices", "HallGames", "HallMail",
+    };
+    inline constexpr const char* kPanelSuffix = "";
+    // The format text GameConstants builds its seven names with.
+    inline constexpr const char* kNameFormat = "hall_{0}";
+    // Seconds before each retry of the daily-info request.
+    inline constexpr int32_t kDailyRetryDelays[3] = { 2, 5, 10 };
+
+    // [SECTION] Files under the persistent data path
+    inline constexpr const char* kSettingsFile = "/hall_settings.txt";
+    inline constexpr const char* kGuideFile = "/hall_guide.txt";
+    inline constexpr const char* kRecordFile = "/hall_records.txt";
+
+    // [SECTION] Badges: the settings file's keys and values.
+    inline constexpr int32_t kBadgeCount = 7;
+    inline constexpr const char* kOnText = "1";
+    inline constexpr const char* kOffText = "0";
+    // A missing badge key's line: the key, then this (separator and the default value).
+    inline constexpr const char* kBadgeDefaultSuffix = "=1";
+    inline constexpr const char* kDayStampKey = "day";
+    inline constexpr const char* kDayStampPrefix = "day=";
+    inline constexpr const char* kMasterBadgeKey = "notices";
+    inline constexpr const char* kNoticeKeyPrefix = "notice_";
+    inline constexpr const char* kNoticeKeySuffix = "=0";  // appended after a missing notice key
+    // Always stored off, in this order (the first is spelled like the on text).
+    inline constexpr int32_t kForcedKeyCount = 4;
+    inline constexpr const char* kForcedKeys[kForcedKeyCount] = { "1", "3", "share", "task" };
+    // The key spelled like the off text follows the balance rule.
+    inline constexpr int64_t kReliefCoinLimit = 1000;
+    inline constexpr int32_t kReliefCountLimit = 2;  // daily counter at most this
+    inline constexpr const char* kMissingValueLog = " has no value in the hall settings";
+    inline constexpr int32_t kBadge6 = 6;
+
+    // [SECTION] The guide and saved-record files
+    inline constexpr const char* kGuideDoneKey = "guide_done";
+    inline constexpr const char* kGuideKeyA = "guide_hints";
+    inline constexpr const char* kGuideKeyB = "guide_menu";
+    inline constexpr const char* kRecordKey = "records";
+
+    // [SECTION] Start-up and modes
+    inline constexpr float kSlideX = 572.0f;
+    inline constexpr float kSlideY = -3.3f;
+    inline constexpr const char* kScrollKey = "hall_scroll_x";
+    inline constexpr const char* kEnterGameCall = "EnterGame";
+    inline constexpr int32_t kMainKind = 1;  // the hall scene entered as the lobby: mode 0
+    inline constexpr int32_t kRoomListKinds[2] = { 2, 3 };  // as the room list: mode 1
+    inline constexpr const char* kAwakeLog = "Hall: awake";
+    inline constexpr const char* kInstanceLog = "Hall: instance at ";
+    inline constexpr const char* kEnteredLog = "Hall: entered at ";
+    inline constexpr const char* kSelectModeLog = "Hall: select mode ";
+    inline constexpr const char* kBadKindLog = "Hall: unknown hall kind ";
+    inline constexpr const char* kBadKindSeparator = ", entered from ";
+    inline constexpr const char* kHallPageLog = "Hall: the hall page";
+    inline constexpr const char* kMainPageLog = "Hall: the main page";
+    inline constexpr const char* kGameListLog = "Hall: game list of mode ";
+    inline constexpr const char* kConnectResultLog = "Hall: connection result ";
+    inline constexpr const char* kSignInCheckLog = "Hall: the stored sign-in answered ";
+    inline constexpr const char* kCityLog = "Hall: the city changed: ";
+    inline constexpr const char* kShareLog = "Hall: share result ";
+    inline constexpr const char* kSceneLog = "Hall: scene changed ";
+    inline constexpr const char* kLobbyCallbackLog = "Hall: the request API's callback";
+    inline constexpr const char* kLobbyEventLog = "Hall: the request API's event";
+    inline constexpr const char* kDeferredLog = "Hall: the deferred call";
+    inline constexpr const char* kGuideTimerLog = "Hall: the guide's timer";
+    inline constexpr const char* kSessionClosedLog = "Hall: the session panel closed";
+    inline constexpr const char* kGameInfoLog = "Hall: the game info panel changed";
+    inline constexpr const char* kQueryAnswerLog = "Hall: the user query answered ";
+    inline constexpr const char* kClubFormLog = "Hall: the club form was answered";
+    // Emptied when the hall goes.
+    inline constexpr const char* kTeardownFile = "/hall_exit.txt";
+
+    // [SECTION] Item display: the hall's own rules (index = rule) and the binders' names.
+    inline constexpr int32_t kRuleCount = 15;
+    inline constexpr const char* kRuleNames[kRuleCount] = {
+        "noticeCount", "noticeDot",  "listModeA", "listModeB", "levelName",   "unusedRule", "reliefTint",  "levelBar",
+        "foldArrow",   "hallTitle",  "award",     "heldText",  "countdown",   "joinSwitch", "joinName",
+    };
+    inline constexpr const char* kRuleNineText = "Lobby";
+    inline constexpr const char* kAwardSubKeys[3] = { "name", "amount", "number" };
+    inline constexpr const char* kCountdownFormat = "{0}{1}";
+    inline constexpr const char* kCountdownUnit = "s";
+    inline constexpr const char* kCountdownIdle = "Send";
+    inline constexpr const char* kJoinSwitchTexts[2] = { "Joined", "Join" };  // switch0 set, clear
+    inline constexpr const char* kJoinNamePrefix = "Club: ";
+    inline constexpr const char* kJoinNameNone = "No club";
+    inline constexpr const char* kMode0Names[5] = { "gameIcon", "gameState", "gameBanner", "gameName", "gameDownload" };
+    inline constexpr const char* kIconText = "icon_";
+    inline constexpr const char* kStateText = "state";
+    inline constexpr const char* kBannerText = "banner_";
+    inline constexpr const char* kSpriteSuffix = "";
+    inline constexpr const char* kStateBundle = "state_";
+    inline constexpr int32_t kLiveState = 3;
+    inline constexpr const char* kDownloadText = "_download";
+    inline constexpr const char* kDownloadBundles[2] = { "download_ready", "download_wait" };
+    inline constexpr const char* kMode1Names[5] = { "hallName", "tableNumber", "levelRow", "seatNumber", "seatFlag" };
+    inline constexpr const char* kTableNumberFormat = "table_{0}";
+    inline constexpr const char* kSeatPrefix = "Seat ";
+    inline constexpr const char* kSeatSuffix = "";
+    inline constexpr int32_t kVisualKind = 3;
+
+    // [SECTION] The hall's HTTP requests whose answers AppEvents carries
+    inline constexpr int32_t kFormRequestId = 60041;
+    inline constexpr int32_t kDailyRecordsId = 60050;
+    inline constexpr int32_t kUserQueryId = 50011;
+    inline constexpr int32_t kClubFormId = 50010;
+    inline constexpr int32_t kFirstEntryServiceId = 60039;
+
+    // [SECTION] Joining and the form's results
+    inline constexpr int32_t kJoinCode = 5001;
+    inline constexpr const char* kNoRowLog = "Hall: no level row";
+    inline constexpr const char* kRowLog = "Hall: level row ";
+    inline constexpr const char* kNoEntryLog = "Hall: no level of the row fits the coins";
+    inline constexpr const char* kConnectLog = "Hall: connecting to the game server";
+    inline constexpr const char* kTooManyCoinsNotice = "You have too many coins for these rooms. Please choose a higher level.";
+    inline constexpr const char* kTooFewCoinsNotice = "You do not have enough coins for these rooms.";
+    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the form's message box";
+    inline constexpr const char* kFormBoxId = "hall_form";
+    inline constexpr const char* kFormTitles[2] = { "Notice", "Club" };
+    inline constexpr const char* kFormSecondText = "";
+    inline constexpr int32_t kFormCodeCount = 11;
+    // code, title index, text, box mode; code 5 puts the server's text between prefix and suffix.
+    struct FormResult
+    {
+        int32_t code;
+        int32_t title;
+        const char* text;
+        int32_t mode;
+    };
+    inline constexpr FormResult kFormResults[kFormCodeCount] = {
+        { 1, 0, "You were signed out. Please sign in again.", 1 },
+        { 2, 0, "The request was sent.", 1 },
+        { 3, 0, "The request is waiting for an answer.", 1 },
+        { 4, 1, "You are already in this club.", 1 },
+        { 5, 1, nullptr, 2 },
+        { -1, 0, "The club does not exist.", 1 },
+        { -2, 0, "The club is full.", 1 },
+        { -3, 0, "The club does not take new members.", 1 },
+        { -4, 0, "The form is not complete.", 1 },
+        { -5, 0, "Too many requests today.", 1 },
+        { -6, 0, "The request failed.", 1 },
+    };
+    inline constexpr const char* kFormServerPrefix = "The club answered: ";
+    inline constexpr const char* kFormServerSuffix = "";
+    inline constexpr int32_t kSignOutCode = 1;
+}

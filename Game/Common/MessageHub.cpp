@@ -1,8 +1,10 @@
 #include "Game/Common/MessageHub.h"
 
 #include "Game/Common/AccountFormPanel.h"
+#include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppEvents.h"
+#include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -49,6 +51,9 @@ namespace game
                 AppEvents::RaiseReply50002Accepted();
             break;
         default:
+            // A failed request comes back with its own header: no answer to hand on.
+            if (!System::String::op_Equality(body, Text(HttpApi::kFailureText)))
+                AppEvents::RaiseHallReply(header);
             break;
         }
     }

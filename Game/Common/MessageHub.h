@@ -8,6 +8,8 @@
 //   70029 SendReplied     the reply header and the page (null when the body did not read)
 //   50002 AppEvents.Reply50002Accepted when the reply's first code is 1
 //   50007 AccountFormPanel.HandleReply with the reply's first code as text (null without one)
+//   60041, 60050, 50011, 50010: the hall's answers (AppEvents.RaiseHallReply), not for a
+//   failed request
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"

@@ -5,6 +5,7 @@
 #include "Game/Session/Pack/PackHead.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
+#include "Managed/Api/Logging/Debug.h"
 
 namespace game
 {
@@ -16,9 +17,16 @@ namespace game
         body->LocationInfo = PlatformBridge::get_location();
         SocketClient::get_Instance()->SendMessage(New<MsgHead>(lobby_texts::kClubLoginId), body);
     }
+
+    void ClubService::EnterClubs()
+    {
+        MorvaEngine::Debug::Log(QUORAX_STR("ClubService: entering the clubs"));
+        SocketClient::get_Instance()->SendMessage(New<MsgHead>(kEnterClubsId), nullptr);
+    }
 }
 
 QUORAX_REGISTER(game::ClubService, game::kGameImage)
 {
     QUORAX_METHOD(SendLogin);
+    QUORAX_METHOD(EnterClubs);
 }

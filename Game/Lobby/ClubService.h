@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] ClubService: the club feature's service. First cut: SendLogin, the club's sign-in
 // on the game server (70008: the table record's club id and 64-bit value, then the platform
-// bridge's location record), which the bridge sends for a pending club game; the club lists,
-// members and messages come with the club feature's issue.
+// bridge's location record), which the bridge sends for a pending club game, and EnterClubs,
+// the club entry request (70027, no body) the hall sends; the club lists, members and
+// messages come with the club feature's issue.
 
 #include "Game/GameImages.h"
 
@@ -16,6 +17,8 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        static constexpr int32_t kEnterClubsId = 70027;
         static void SendLogin(Ref<ClubTableRecord> table);
+        static void EnterClubs();
     };
 }

@@ -264,6 +264,12 @@ namespace game
             Natives().exitProcess(texts::kExitFirst, texts::kExitSecond, "");
     }
 
+    void PlatformBridge::Quit()
+    {
+        if (Natives().requestQuit != nullptr)
+            Natives().requestQuit();
+    }
+
     void PlatformBridge::ExitProcessKind1()
     {
         if (Natives().exitProcess != nullptr)
@@ -675,6 +681,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(ExitProcess);
     QUORAX_METHOD(ExitProcessKind1);
     QUORAX_METHOD(ExitProcessKind2);
+    QUORAX_METHOD(Quit);
     QUORAX_METHOD(wx_login_state);
     QUORAX_METHOD(wx_share_state);
     QUORAX_METHOD(get_hardware_info_callback);

@@ -10,7 +10,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
@@ -397,7 +397,7 @@ namespace game
             if (part.Get() != nullptr)
                 ToggleWear(part);
             break;
-        case 24: HallView::OpenScenePage(get_gameObject(), 1); break;
+        case 24: HallController::OpenScenePage(get_gameObject(), 1); break;
         case 25:
             if (tab != 1)
                 ShowPersonalTab();

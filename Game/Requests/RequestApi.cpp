@@ -313,6 +313,20 @@ namespace game
         return Ref<PlayerInfo>();
     }
 
+    int32_t RequestApi::GetCurrentTableNumber()
+    {
+        if (currentRoom.Get() == nullptr)
+            return 0;
+        return currentRoom->kind != 0 ? currentRoom->kind : currentRoom->Id;
+    }
+
+    void RequestApi::set_GameListDirty(bool value)
+    {
+        gameListDirty = value;
+        if (value)
+            ++gameListChanges;
+    }
+
     Ref<PlayerInfo> RequestApi::FindPlayerBySeat(int32_t seat)
     {
         for (int32_t i = 0; i < Count(players); ++i)
@@ -852,6 +866,10 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(guestLogin);
     QUORAX_FIELD(registeredAccount);
     QUORAX_FIELD(registeredPassword);
+    QUORAX_FIELD(platformCode);
+    QUORAX_FIELD(gameListDirty);
+    QUORAX_FIELD(gameListChanges);
+    QUORAX_FIELD(dailyRecords);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
@@ -940,6 +958,13 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(AddScore);
     QUORAX_METHOD(ChargeFee);
     QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(SecondEmptyHook);
+    QUORAX_METHOD(GetCurrentTableNumber);
+    QUORAX_METHOD(get_GameListDirty);
+    QUORAX_METHOD(set_GameListDirty);
+    QUORAX_METHOD(get_GameListChanges);
+    QUORAX_METHOD(get_DailyRecords);
+    QUORAX_METHOD(set_DailyRecords);
     QUORAX_METHOD(GoBack);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(Disconnect);

@@ -196,6 +196,12 @@ namespace game
         void set_GuestLogin(bool value) { guestLogin = value; }
         StringRef get_RegisteredAccount() { return registeredAccount; }
         StringRef get_RegisteredPassword() { return registeredPassword; }
+        // The game lists' dirty mark: storing true counts a change.
+        bool get_GameListDirty() { return gameListDirty; }
+        void set_GameListDirty(bool value);
+        int32_t get_GameListChanges() { return gameListChanges; }
+        Ref<Array<StringRef>> get_DailyRecords() { return dailyRecords; }
+        void set_DailyRecords(Ref<Array<StringRef>> value) { dailyRecords = value; }
 
         // [SECTION] Queries
         Ref<RoomEntry> FindRoomById(int32_t id);
@@ -213,6 +219,8 @@ namespace game
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
         // The first player of the table whose seat (Place) is that; null without a list.
         Ref<PlayerInfo> FindPlayerBySeat(int32_t seat);
+        // The current room's number: its kind when not 0, else its id; 0 outside a room.
+        int32_t GetCurrentTableNumber();
         bool HasPlayerAtView(int32_t position, int32_t seatCount);
         StringRef GetAttrText();
         Ref<Array<int32_t>> GetAttrArray();
@@ -237,6 +245,7 @@ namespace game
         void AddScore(int32_t playerIndex, int32_t amount, int32_t kind);
         void ChargeFee();
         void EmptyHook() {}
+        void SecondEmptyHook() {}
         void GoBack();
         void LeaveTable();
         void Disconnect();
@@ -344,6 +353,13 @@ namespace game
         bool guestLogin;
         StringRef registeredAccount;
         StringRef registeredPassword;
+        // The hall's state: the platform code (VariantChoice.kSecondKindPlatform picks the
+        // second chooser), the game lists' dirty mark and its change count, the daily records
+        // (one JSON text per day).
+        int32_t platformCode;
+        bool gameListDirty;
+        int32_t gameListChanges;
+        Ref<Array<StringRef>> dailyRecords;
 
     private:
         Ref<ServerEntry> ChooseServer();

@@ -234,11 +234,11 @@ namespace game
         MessageHub::add_UserInfoReplied(MessageHub::UserInfoHandler::Bind<&PrivateChatCenter::OnUserInfo>(self));
         MessageHub::add_PageReplied(MessageHub::PageHandler::Bind<&PrivateChatCenter::OnMessagePage>(self));
         MessageHub::add_SendReplied(MessageHub::SendResultHandler::Bind<&PrivateChatCenter::OnSendResult>(self));
-        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->callbacks.Get() != nullptr &&
-                                                        app->callbacks->get_Length() >= kTickSlot + 1)
+        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->ActionsB.Get() != nullptr &&
+                                                        app->ActionsB->get_Length() >= kTickSlot + 1)
         {
             Ref<System::Action<>> tick = System::Action<>::Bind<&PrivateChatCenter::Tick>(self);
-            app->callbacks->at(kTickSlot) = Cast<System::MulticastDelegate>(System::Delegate::Combine(app->callbacks->at(kTickSlot), tick));
+            app->ActionsB->at(kTickSlot) = Cast<System::Action<>>(System::Delegate::Combine(app->ActionsB->at(kTickSlot), tick));
         }
         DefaultAvatars = Array<Ref<MorvaEngine::Sprite>>::New(2);
         for (int32_t i = 0; i < 2; ++i)
@@ -250,9 +250,9 @@ namespace game
     {
         TypeInit<PrivateChatCenter>();
         MessageHub::ResetForTests();
-        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->callbacks.Get() != nullptr &&
-                                                        app->callbacks->get_Length() > kTickSlot)
-            app->callbacks->at(kTickSlot) = nullptr;
+        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->ActionsB.Get() != nullptr &&
+                                                        app->ActionsB->get_Length() > kTickSlot)
+            app->ActionsB->at(kTickSlot) = nullptr;
         Conversations = New<ConversationMap>();
         Instance = New<PrivateChatCenter>();
     }

@@ -438,7 +438,10 @@ namespace game
     {
         ClientConfig::LoadMode = modeFlag ? 10 : 1;
         const bool f = ClientConfig::LoadMode == 1;
-        started = BundleLoad::Begin(f, 5, Text(deployment::kMainPackage), !f, nullptr, callback);
+        started = AssetLoader::Configure(1, f ? 1 : 0, kMainLoadLogLevel, Text(deployment::kMainPackage), !f, nullptr,
+                                         As<LoaderEventCallback>(callback))
+                      ? 1
+                      : 0;
         return true;
     }
 

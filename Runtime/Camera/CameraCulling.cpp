@@ -18,7 +18,7 @@
 #include "Runtime/Camera/RendererCullingJobs.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Shadows/ShadowCulling.h"
-#include "Runtime/Camera/TerrainManager.h"
+#include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"

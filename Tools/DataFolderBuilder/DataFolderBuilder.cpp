@@ -714,6 +714,8 @@ struct LevelContent
     const std::vector<core::string>* inactive;
     const std::vector<DataFolderRectObject>* rects = nullptr;
     const std::vector<DataFolderNativeObject>* natives = nullptr;
+    DataFolderLevelObjectsMaker makeObjects = nullptr;
+    void* makeObjectsUserData = nullptr;
 };
 
 // A game object the level made before its script components, by its path.
@@ -928,6 +930,21 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     {
         error = Format("could not add the RenderSettings to '%s'", fileName);
         return false;
+    }
+    if (content.makeObjects != nullptr)
+    {
+        std::vector<Object*> objects;
+        content.makeObjects(objects, content.makeObjectsUserData);
+        for (Object* object : objects)
+            made.Keep(object);
+        for (Object* object : objects)
+        {
+            if (object == nullptr || !writer.AddObject(file, *object, localID++))
+            {
+                error = Format("could not add a further object to '%s'", fileName);
+                return false;
+            }
+        }
     }
 
     GameObject* gameObjects[kLevelObjectCount] = {};
@@ -1218,7 +1235,7 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
     const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
-                                  &options.m_NativeObjects};
+                                  &options.m_NativeObjects, options.makeLevelObjects, options.levelObjectsUserData};
     if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (!WriteFurtherScenes(folder, options, scripts, error))

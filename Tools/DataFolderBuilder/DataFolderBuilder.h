@@ -42,7 +42,8 @@
 //                                object of MorvaEngine.GUISkin) with its script "GUISkin"
 //                                (12001); always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
-//   "level0"                     a RenderSettings, the root "Main" (child "Arm", grandchild
+//   "level0"                     a RenderSettings, the objects of
+//                                DataFolderOptions::makeLevelObjects, the root "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
 //                                (child "Panel"; both with a UI::RectTransform), the native
 //                                game objects (DataFolderNativeObject), then the
@@ -179,6 +180,11 @@ struct DataFolderNativeObject
 // Fills a global game manager before it is written (every slot the build writes).
 typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 
+// Makes further objects of "level0" (scene settings managers, the assets they name): each is
+// written after the RenderSettings, in the order appended, and destroyed with the build's
+// other objects (the maker destroys nothing itself).
+typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void* userData);
+
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
 // scripts and scenes add what the end-to-end tests run.
 struct DataFolderOptions
@@ -208,6 +214,9 @@ struct DataFolderOptions
     // Called with every global game manager before it is written.
     DataFolderManagerSetter setManagerFields = nullptr;
     void* managerUserData = nullptr;
+    // Further objects of "level0".
+    DataFolderLevelObjectsMaker makeLevelObjects = nullptr;
+    void* levelObjectsUserData = nullptr;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager

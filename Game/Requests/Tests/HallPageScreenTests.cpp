@@ -17,7 +17,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HallPageScreen.h"
 #include "Game/Requests/LobbyWebService.h"
@@ -238,7 +238,7 @@ namespace
 
         Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
         args->at(0) = S("1");
-        Call(game::HallView::kScenePage, args);
+        Call(game::HallController::kScenePage, args);
         EXPECT_EQ(game::CallRecord::Count(S("UiShared.OnViewChanged(2)")), 1);
         EXPECT_EQ(text->arguments.Get(), args.Get());
 

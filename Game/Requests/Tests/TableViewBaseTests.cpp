@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/AssetNames.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
@@ -192,7 +193,7 @@ namespace
         {
             if (s_SpriteLoads.empty())
                 return "";
-            const std::string retry = std::string(game::AssetLoader::kKindTwoPrefix) + game::AssetLoader::kKindTwoMarker;
+            const std::string retry = Utf8(game::AssetLoader::get_KindTwoPrefix()) + game::asset_names::kKindTwoMarker;
             const std::string& last = s_SpriteLoads.back();
             return last.rfind(retry, 0) == 0 ? last.substr(retry.size()) : last;
         }
@@ -570,7 +571,7 @@ namespace
         // The names as the asset loader asks for them.
         const auto bundled = [](const char* first) {
             Ref<System::String> name = S((std::string(first) + "4" + TableViewBase::kSeatGroupLast).c_str());
-            game::AssetLoader::ToBundlePath(name, 3);
+            game::AssetLoader::ResolveName(name, 3);
             return Utf8(name);
         };
         const std::string first = bundled(TableViewBase::kSeatGroupFirst), second = bundled(TableViewBase::kSeatGroupSecond);

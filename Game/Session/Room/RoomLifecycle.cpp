@@ -84,7 +84,7 @@ namespace game
         RoundList->itemBinder = get_ItemBinder();
         DigitPad->Completed = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(self);
         RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(self);
-        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->handlers;
+        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->ActionsA;
         handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
             System::Delegate::Combine(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         VoiceChat::get_Instance()->add_Changed(System::Action<>::Bind<&SessionController::OnVoiceChatChanged>(self));
@@ -135,7 +135,7 @@ namespace game
         Ref<AppMain> app = AppMain::get_Instance();
         if (app.Get() != nullptr)
         {
-            Ref<Array<Ref<LaunchHandler>>> handlers = app->handlers;
+            Ref<Array<Ref<LaunchHandler>>> handlers = app->ActionsA;
             handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
                 System::Delegate::Remove(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         }

@@ -3,7 +3,7 @@
 
 #include "Game/Session/Room/SessionController.h"
 
-#include "Game/Common/ScreenCapture.h"
+#include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/RequestApi.h"
@@ -91,7 +91,7 @@ namespace game
             file = SafeFileName(String::Concat(CurrentGameName(), texts::ShotResultSuffix()));
         else if (kind == 0)
             file = texts::ShotFile();
-        ScreenCapture::Capture(file);
+        ScreenSnapshot::Instance->TakeSnapshot(file);
         Ref<String> path = String::Concat(MorvaEngine::Application::get_persistentDataPath(), texts::PathSeparator(), file);
         PlatformBridge::get_Instance()->WxShare(1, String::Empty(), String::Empty(), path, 1, String::Empty());
     }

@@ -278,7 +278,7 @@ namespace
         EXPECT_TRUE(result->Layouts->at(0)->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(result->Layouts->at(1)->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(0)->ScoreText->get_text()), "1 x 2");
-        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->Text), "-2");
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->tag), "-2");
     }
 
     // [SECTION] Controller state

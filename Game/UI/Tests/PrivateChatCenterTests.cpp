@@ -404,11 +404,11 @@ namespace
     TEST_F(PrivateChatCenterTest, TheTickJoinsThePeriodicSlotOfTheApplication)
     {
         Ref<game::AppMain> app = AddScript<game::AppMain>("app");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         PrivateChatCenter::ResetForTests();
         center = PrivateChatCenter::get_Instance();
-        auto invoke = [&] { Cast<System::Action<>>(app->callbacks->at(PrivateChatCenter::kTickSlot))->Invoke(); };
-        ASSERT_NE(app->callbacks->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
+        auto invoke = [&] { app->ActionsB->at(PrivateChatCenter::kTickSlot)->Invoke(); };
+        ASSERT_NE(app->ActionsB->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
         for (int i = 0; i < 10; ++i)
             invoke();
         EXPECT_EQ(center->TickCountdown, 0);

@@ -1,7 +1,7 @@
 #pragma once
-// The lightmap settings are built in the rendering library, above the object model: the
-// scene tests make and find this producible stand-in under its row (class 157, attached in
-// GameManagerTests.cpp).
+// The lightmap and navigation settings are built in the rendering and navigation libraries,
+// above the object model: the scene tests make and find these producible stand-ins under
+// their rows (classes 157 and 196, attached in GameManagerTests.cpp).
 
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
@@ -10,4 +10,11 @@ class LightmapSettings : public LevelGameManager
     MORVA_OBJECT_CLASS(LightmapSettings, LevelGameManager)
 public:
     LightmapSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
+};
+
+class NavMeshSettings : public LevelGameManager
+{
+    MORVA_OBJECT_CLASS(NavMeshSettings, LevelGameManager)
+public:
+    NavMeshSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
 };

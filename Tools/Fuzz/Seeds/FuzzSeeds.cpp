@@ -26,10 +26,14 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Data/NavMeshData.h"
+#include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
+#include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
@@ -1017,6 +1021,122 @@ namespace
         }
     }
 
+    // 2D colliders' stored data (FuzzCollider2DTransfer.cpp): the class, the reader and the
+    // awake mode, then the fields as the binary writer lays them out without the game
+    // object reference.
+    struct ColliderBytes
+    {
+        Bytes bytes;
+        void U8(uint8_t v) { bytes.push_back(v); }
+        void Align()
+        {
+            while (bytes.size() % 4 != 3)  // the three header bytes come first
+                bytes.push_back(0);
+        }
+        void I32(int32_t v) { AppendU32(bytes, (uint32_t)v); }
+        void I64(int64_t v)
+        {
+            AppendU32(bytes, (uint32_t)v);
+            AppendU32(bytes, (uint32_t)((uint64_t)v >> 32));
+        }
+        void F(float v) { AppendShapeFloat(bytes, v); }
+        // Behaviour and Collider2D: enabled, density, no material, the three flags, offset.
+        void Base(bool usedByComposite = false)
+        {
+            U8(1);
+            Align();
+            F(1.0f);
+            I32(0);
+            I64(0);
+            U8(0);
+            U8(0);
+            U8(usedByComposite ? 1 : 0);
+            Align();
+            F(0.25f);
+            F(-0.5f);
+        }
+        // The tiling snapshot (drawn tiled over 2.5 x 1, or over 10,000 x 10,000 of tiny tiles)
+        // and auto-tiling.
+        void Tiling(bool autoTiling, bool tinyTiles = false)
+        {
+            const float tile = tinyTiles ? 0.0001f : 1.0f, drawn = tinyTiles ? 10000.0f : 2.5f;
+            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, tile, tile, drawn, tinyTiles ? drawn : 1.0f, 0.5f})
+                F(v);
+            I32(2);
+            U8(0);
+            Align();
+            U8(autoTiling ? 1 : 0);
+            Align();
+        }
+        void Points(const std::vector<std::pair<float, float>>& points)
+        {
+            I32((int32_t)points.size());
+            for (const auto& p : points)
+            {
+                F(p.first);
+                F(p.second);
+            }
+        }
+    };
+
+    void Collider2DSeeds()
+    {
+        const std::vector<std::pair<float, float>> l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+        for (uint8_t reader : {0, 4, 12})
+        {
+            const std::string suffix = "-" + std::to_string(reader);
+            ColliderBytes box;
+            box.U8(0), box.U8(reader), box.U8(4);
+            box.Base();
+            box.Tiling(true);
+            box.F(0.5f), box.F(1.0f), box.F(0.1f);
+            Seed("collider2d_transfer", "box" + suffix, box.bytes);
+            ColliderBytes tiles;
+            tiles.U8(0), tiles.U8(reader), tiles.U8(4);
+            tiles.Base();
+            tiles.Tiling(true, true);
+            tiles.F(0.5f), tiles.F(1.0f), tiles.F(0.0f);
+            Seed("collider2d_transfer", "box-tiny-tiles" + suffix, tiles.bytes);
+            ColliderBytes circle;
+            circle.U8(1), circle.U8(reader), circle.U8(8);
+            circle.Base();
+            circle.F(0.75f);
+            Seed("collider2d_transfer", "circle" + suffix, circle.bytes);
+            ColliderBytes capsule;
+            capsule.U8(2), capsule.U8(reader), capsule.U8(4);
+            capsule.Base();
+            capsule.F(1.0f), capsule.F(3.0f), capsule.I32(1);
+            Seed("collider2d_transfer", "capsule" + suffix, capsule.bytes);
+            ColliderBytes edge;
+            edge.U8(3), edge.U8(reader), edge.U8(0);
+            edge.Base();
+            edge.F(0.2f);
+            edge.Points({{-1, 0}, {0, 0.001f}, {1, 0}, {-1, 0}});
+            Seed("collider2d_transfer", "edge" + suffix, edge.bytes);
+            ColliderBytes polygon;
+            polygon.U8(4), polygon.U8(reader), polygon.U8(4);
+            polygon.Base(true);
+            polygon.Tiling(false);
+            polygon.I32(2);
+            polygon.Points(l);
+            polygon.Points({{0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, 1.5f}});
+            Seed("collider2d_transfer", "polygon" + suffix, polygon.bytes);
+            ColliderBytes composite;
+            composite.U8(5), composite.U8(reader), composite.U8(0);
+            composite.Base();
+            composite.I32(1), composite.I32(0), composite.F(0.1f);
+            composite.I32(1);  // one member entry: no collider, one square path
+            composite.I32(0), composite.I64(0);
+            composite.I32(1), composite.I32(4);
+            for (int64_t v : {0LL, 0LL, 10000000LL, 0LL, 10000000LL, 10000000LL, 0LL, 10000000LL})
+                composite.I64(v);
+            composite.I32(1);
+            composite.Points(l);
+            composite.F(0.0005f);
+            Seed("collider2d_transfer", "composite" + suffix, composite.bytes);
+        }
+    }
+
     void Physics2DShapeSeeds()
     {
         const float identity[6] = {1, 0, 0, 0, 1, 0};
@@ -1111,6 +1231,57 @@ namespace
         raw.insert(raw.end(), p, p + pcm.size() * 2);
         Seed("sound_open", "raw", raw);
     }
+
+    // Navigation data and project settings as the engine writes them, in both byte orders:
+    // a 2 x 2 grid of tiles with an empty one beside, a height mesh with its tree, a
+    // heightmap and automatic links; settings with a second agent type.
+    template<class T>
+    T* NewSeedObject()
+    {
+        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    void NavMeshObjectSeed(const char* name, Object& object)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(object, bytes);
+        Seed("navmesh_data", name, bytes.data(), bytes.size());
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        Check(SwapObjectDataByTree(tree, bytes.data(), bytes.size()), "navigation seed byte order");
+        Seed("navmesh_data", std::string(name) + "-swapped", bytes.data(), bytes.size());
+    }
+
+    void NavMeshDataSeeds()
+    {
+        NavMeshData* data = NewSeedObject<NavMeshData>();
+        data->SetName("seed");
+        data->GetNavMeshBuildSettings() = navtest::SettingsForTileWidth(4.0f);
+        for (const std::vector<uint8_t>& tile : navtest::QuadTileGrid(2, 2, 4.0f, 2))
+        {
+            NavMeshTileData entry;
+            entry.m_MeshData.resize_without_fill(tile.size(), true);
+            memcpy(entry.m_MeshData.data(), tile.data(), tile.size());
+            data->GetNavMeshTiles().push_back(std::move(entry));
+        }
+        data->GetNavMeshTiles().push_back(NavMeshTileData());
+        HeightMeshData mesh = navtest::GridHeightMesh(6, 8.0f, navtest::HeightWave{0.0f, 0.2f, 1.0f});
+        navtest::BuildHeightMeshTree(mesh, 4);
+        data->GetHeightMeshes().push_back(std::move(mesh));
+        data->GetHeightmaps().push_back(HeightmapData{Vector3f(0, 0, 0), PPtr<Object>()});
+        data->GetOffMeshLinks().push_back(AutoOffMeshLinkData{Vector3f(1, 0, 1), Vector3f(7, 0, 7), 0.5f, 1, 2, 1});
+        NavMeshObjectSeed("data", *data);
+        DestroyObjectImmediate(data, true);
+
+        NavMeshProjectSettings* settings = NewSeedObject<NavMeshProjectSettings>();
+        settings->Reset();
+        NavMeshBuildSettings fast;
+        fast.agentTypeID = 5;
+        settings->GetSettings().push_back(fast);
+        settings->GetSettingNames().push_back(core::string("Fast"));
+        NavMeshObjectSeed("project-settings", *settings);
+        DestroyObjectImmediate(settings, true);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1136,7 +1307,9 @@ int main(int argc, char** argv)
     ImageSeeds();
     OcclusionTomeSeeds();
     Physics2DShapeSeeds();
+    Collider2DSeeds();
     NavMeshTileSeeds();
+    NavMeshDataSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
     ShellInputSeeds();

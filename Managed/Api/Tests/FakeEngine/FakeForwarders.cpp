@@ -403,11 +403,55 @@ namespace fake_engine
         CAMERA_VALUE(CameraNearClip, float, nearClip, "MorvaEngine.Camera::get_nearClipPlane()")
         CAMERA_VALUE(CameraFarClip, float, farClip, "MorvaEngine.Camera::get_farClipPlane()")
 #undef CAMERA_VALUE
+        float CameraDepth(QuoraxObject* self)
+        {
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                return c->depth;
+            return Recorder().Call<float>("MorvaEngine.Camera::get_depth()", self);
+        }
+        void SetCameraDepth(QuoraxObject* self, float depth)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::set_depth(System.Single)", self, depth);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                c->depth = depth;
+        }
+        void SetCameraTargetTexture(QuoraxObject* self, QuoraxObject* texture)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", self, texture);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+            {
+                QuoraxGCHandleFree(c->targetTexture);
+                c->targetTexture = texture != nullptr ? QuoraxGCHandleNew(texture, false) : kQuoraxGCHandleNone;
+            }
+        }
+        void RenderCamera(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::Render()", self);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+            {
+                QuoraxObject* target = Target(c->targetTexture);
+                s_State.cameraRenders.push_back({ c->camera, target != nullptr ? NativeSlot(target) : nullptr });
+            }
+        }
         QuoraxObject* CameraTargetTexture(QuoraxObject* self)
         {
             if (ForwarderState::CameraState* c = SceneCamera(self))
                 return Target(c->targetTexture);
             return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::get_targetTexture()", self);
+        }
+        // The enabled scene cameras, in the order they were added.
+        QuoraxObject* AllCameras()
+        {
+            if (s_State.cameras.empty())
+                return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::get_allCameras()");
+            std::vector<QuoraxObject*> enabled;
+            for (const ForwarderState::CameraState& c : s_State.cameras)
+                if (const NativeComponent* component = dynamic_cast<const NativeComponent*>(c.camera); component != nullptr && component->enabled)
+                    enabled.push_back(Target(c.object));
+            Ref<Array<Ref<Camera>>> cameras = Array<Ref<Camera>>::New((int32_t)enabled.size());
+            for (size_t i = 0; i < enabled.size(); ++i)
+                cameras->at((int32_t)i) = Ref<Camera>::FromObject(enabled[i]);
+            return cameras.GetObject();
         }
         int32_t AllCamerasCount()
         {
@@ -873,19 +917,19 @@ namespace fake_engine
             FAKE("MorvaEngine.Camera::get_nearClipPlane()", CameraNearClip),
             FAKE("MorvaEngine.Camera::get_farClipPlane()", CameraFarClip),
             RECORDED("MorvaEngine.Camera::set_allowMSAA(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.Camera::get_depth()", float, Q),
-            RECORDED("MorvaEngine.Camera::set_depth(System.Single)", void, Q, float),
+            FAKE("MorvaEngine.Camera::get_depth()", CameraDepth),
+            FAKE("MorvaEngine.Camera::set_depth(System.Single)", SetCameraDepth),
             FAKE("MorvaEngine.Camera::get_cullingMask()", CameraCullingMask),
             FAKE("MorvaEngine.Camera::get_eventMask()", CameraEventMask),
             FAKE("MorvaEngine.Camera::get_targetTexture()", CameraTargetTexture),
-            RECORDED("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", void, Q, Q),
+            FAKE("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", SetCameraTargetTexture),
             FAKE("MorvaEngine.Camera::get_clearFlags()", CameraClearFlags),
             RECORDED("MorvaEngine.Camera::get_targetDisplay()", int32_t, Q),
             RECORDED("MorvaEngine.Camera::get_main()", Q),
-            RECORDED("MorvaEngine.Camera::get_allCameras()", Q),
+            FAKE("MorvaEngine.Camera::get_allCameras()", AllCameras),
             FAKE("MorvaEngine.Camera::get_allCamerasCount()", AllCamerasCount),
             FAKE("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", GetAllCameras),
-            RECORDED("MorvaEngine.Camera::Render()", void, Q),
+            FAKE("MorvaEngine.Camera::Render()", RenderCamera),
             FAKE("MorvaEngine.Camera::INTERNAL_get_pixelRect(MorvaEngine.Rect&)", PixelRect),
             FAKE("MorvaEngine.Camera::INTERNAL_get_projectionMatrix(MorvaEngine.Matrix4x4&)", GetProjection),
             FAKE("MorvaEngine.Camera::INTERNAL_set_projectionMatrix(MorvaEngine.Matrix4x4&)", SetProjection),

@@ -34,6 +34,31 @@ namespace fake_engine
         std::mutex s_TerrainMutex;
         std::vector<std::string> s_TerrainCalls;
         MicrophoneState s_Microphones;
+        // Each renderer's own material once one was set (strong handles).
+        std::vector<std::pair<const NativeObject*, QuoraxGCHandle>> s_RendererMaterials;
+
+        // [SECTION] Renderers: a renderer keeps the material set on it.
+        QuoraxObject* RendererMaterial(QuoraxObject* self)
+        {
+            const NativeObject* renderer = Receiver(self);
+            for (const auto& [owner, handle] : s_RendererMaterials)
+                if (owner == renderer)
+                    return QuoraxGCHandleGetTarget(handle);
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Renderer::get_material()", self);
+        }
+        void SetRendererMaterial(QuoraxObject* self, QuoraxObject* material)
+        {
+            Recorder().Call<void>("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", self, material);
+            const NativeObject* renderer = Receiver(self);
+            for (auto& [owner, handle] : s_RendererMaterials)
+                if (owner == renderer)
+                {
+                    QuoraxGCHandleFree(handle);
+                    handle = QuoraxGCHandleNew(material, false);
+                    return;
+                }
+            s_RendererMaterials.push_back({ renderer, QuoraxGCHandleNew(material, false) });
+        }
 
         // [SECTION] Values filled through a reference: what the test set as the call's result.
         template<CallName Name, class T>
@@ -419,8 +444,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.Renderer::set_enabled(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.Renderer::set_shadowCastingMode(MorvaEngine.Rendering.ShadowCastingMode)", void, Q, int32_t),
             RECORDED("MorvaEngine.Renderer::set_receiveShadows(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.Renderer::get_material()", Q, Q),
-            RECORDED("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", void, Q, Q),
+            FAKE("MorvaEngine.Renderer::get_material()", RendererMaterial),
+            FAKE("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", SetRendererMaterial),
             RECORDED("MorvaEngine.Renderer::get_materials()", Q, Q),
             RECORDED("MorvaEngine.Renderer::set_materials(MorvaEngine.Material[])", void, Q, Q),
             RECORDED("MorvaEngine.Renderer::set_lightProbeUsage(MorvaEngine.Rendering.LightProbeUsage)", void, Q, int32_t),
@@ -525,5 +550,8 @@ namespace fake_engine
     {
         s_Script = TextGenerationScript{};
         s_Microphones = MicrophoneState{};
+        for (const auto& entry : s_RendererMaterials)
+            QuoraxGCHandleFree(entry.second);
+        s_RendererMaterials.clear();
     }
 }

@@ -3,6 +3,8 @@
 // terrain, the text generator, text assets and the microphone. Every call is recorded
 // (CallRecorder.h) under its full name; the few whose answers the managed side depends on
 // work on small native records:
+//   - a renderer keeps the material set on it (get_material answers it; the recorder's result
+//     before one is set);
 //   - textures and render textures keep their size (Texture2D.Internal_Create and the render
 //     texture's setters write it; the width and height getters read it), and a texture given
 //     texels answers GetPixelBilinear from them (clamped at the edges), one marked unreadable
