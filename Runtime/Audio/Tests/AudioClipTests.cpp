@@ -299,7 +299,9 @@ TEST_F(AudioClipTest, WhatIsOpenedWhenTheClipWakes)
         EXPECT_FALSE(channel.IsNull());
         EXPECT_EQ(CreatedCount() - before, 1u);
         if (c.loadType == SampleClip::kStreaming)
+        {
             EXPECT_NE(LastCreated().mode & soundkit::kCreateStream, 0u);
+        }
         channel->Stop();
     }
 }
@@ -403,7 +405,9 @@ TEST_F(AudioClipTest, AnAssetClipAnswersItsSerializedFields)
         EXPECT_EQ(clip->get_channels(), 2);
         EXPECT_EQ(clip->get_frequency(), c.frequency);
         if (c.length == c.length)
+        {
             EXPECT_EQ(clip->get_length(), c.length);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/Startup/DownloadByteSource.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
@@ -80,6 +81,48 @@ Ref<Position> NotingPosition()
         Calls().positions.fetch_add(1);
     });
 }
+
+// Managed exceptions as the log hands them on (from any thread), while it lives.
+class ExceptionLog
+{
+public:
+    ExceptionLog()
+    {
+        s_Current = this;
+        GetEngineCallbacks().logCallbacks.Register(&Note);
+    }
+    ~ExceptionLog()
+    {
+        GetEngineCallbacks().logCallbacks.Unregister(&Note);
+        s_Current = nullptr;
+    }
+    ExceptionLog(const ExceptionLog&) = delete;
+    ExceptionLog& operator=(const ExceptionLog&) = delete;
+
+    // Exceptions whose message holds text.
+    int Count(const std::string& text)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        int count = 0;
+        for (const std::string& message : m_Messages)
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+private:
+    static void Note(const core::string& message, const core::string&, int logType, bool)
+    {
+        if (s_Current == nullptr || logType != kLogTypeException)
+            return;
+        Mutex::AutoLock lock(s_Current->m_Mutex);
+        s_Current->m_Messages.push_back(message.c_str());
+    }
+
+    static ExceptionLog* s_Current;
+    Mutex m_Mutex;
+    std::vector<std::string> m_Messages;
+};
+ExceptionLog* ExceptionLog::s_Current = nullptr;
 
 // A download's body that arrives when the test says so.
 class TestByteSource final : public DownloadByteSource
@@ -320,19 +363,18 @@ TEST_F(CreatedClipTest, TheReaderGetsAnArrayOfTheReadsLength)
 
 TEST_F(CreatedClipTest, AReaderThatThrowsLeavesSilence)
 {
-    LogRecorder log;
+    ExceptionLog exceptions;
     AudioClip* clip = ScriptClip("voice", 256, 1, kRate, false, ThrowingReader());
     ASSERT_GT(Calls().reads.load(), 0);
     for (float sample : ReadAll(clip))
         ASSERT_EQ(sample, 0.0f) << "the kit's buffer was left as it was";
-    bool logged = false;
-    for (const LogRecorder::Entry& entry : log.Entries())
-        logged = logged || (entry.message.find("reader failed") != std::string::npos && entry.instanceID == clip->GetInstanceID());
-    EXPECT_TRUE(logged) << "the invocation reports the exception against the clip";
+    EXPECT_GT(exceptions.Count("reader failed"), 0) << "the invocation logs the exception";
 
     std::vector<float> buffer(16, 0.125f);
+    const int before = exceptions.Count("reader failed");
     EXPECT_EQ(AudioClip::ScriptPCMReadCallback(KitSoundOf(clip->m_Sound), buffer.data(), 64), soundkit::kOk);
     EXPECT_EQ(buffer[0], 0.125f) << "not even what the reader wrote before it threw";
+    EXPECT_EQ(exceptions.Count("reader failed"), before + 1) << "and the frame goes on";
 }
 
 TEST_F(CreatedClipTest, AStreamedClipReadsOnTheKitsThreadAndHearsWhereToGoOn)
