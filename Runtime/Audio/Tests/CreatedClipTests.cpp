@@ -10,10 +10,12 @@
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Core/Startup/DownloadByteSource.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
 
 namespace created_clip_tests
@@ -243,20 +245,29 @@ protected:
         EXPECT_FALSE(created.empty());
         return created.empty() ? kitfake::CreatedSound{} : created.back();
     }
-    std::vector<float> LeftOfFlatPlay(AudioClip* clip, int blocks)
+    // A playback of the clip at full gain, unpanned.
+    static SoundChannel PlayFlat(AudioClip* clip)
     {
         SoundChannel channel = clip->CreateChannel(true);
         EXPECT_FALSE(channel.IsNull());
         if (channel.IsNull())
-            return {};
+            return channel;
         EXPECT_EQ(channel->set3DPanLevel(0.0f), soundkit::kOk);
         channel->m_Paused = false;
         channel->UpdatePauseState();
-        const std::vector<float> samples = Render(blocks);
+        return channel;
+    }
+    static std::vector<float> Left(const std::vector<float>& stereo)
+    {
         std::vector<float> left;
-        for (size_t i = 0; i < samples.size(); i += 2)
-            left.push_back(samples[i]);
+        for (size_t i = 0; i < stereo.size(); i += 2)
+            left.push_back(stereo[i]);
         return left;
+    }
+    std::vector<float> LeftOfFlatPlay(AudioClip* clip, int blocks)
+    {
+        SoundChannel channel = PlayFlat(clip);
+        return channel.IsNull() ? std::vector<float>() : Left(Render(blocks));
     }
 
     static TestByteSource* NewSource(std::vector<uint8_t> body, bool* destroyed = nullptr)
@@ -390,6 +401,85 @@ TEST_F(CreatedClipTest, AStreamedClipReadsOnTheKitsThreadAndHearsWhereToGoOn)
     EXPECT_EQ(Calls().lastPosition.load(), 1234);
     std::vector<float> read(4);
     EXPECT_FALSE(clip->GetSamples(read.data(), 4, 0)) << "a stream's samples are not reachable";
+}
+
+// The stream thread's reader and a script filter's use of its array go on while the loaded
+// classes remake the shared arrays (the sanitizer build sees any access outside the locks).
+TEST_F(CreatedClipTest, ReadersOnTheKitsThreadsAndTheRemakingOfTheArraysTakeTheLocks)
+{
+    AudioClip* clip = ScriptClip("tone", kRate, 1, kRate, true, FillingReader(0.5f));
+    SoundChannel channel = PlayFlat(clip);
+    ASSERT_FALSE(channel.IsNull());
+    struct Shared
+    {
+        soundkit::System* system;
+        ScriptSampleBuffers* buffers;
+        unsigned int block;
+        std::vector<float> rendered;
+        std::atomic<bool> done{false};
+        std::atomic<int> filterUses{0};
+        std::atomic<int> wrongFilterLengths{0};
+    } shared;
+    shared.system = System();
+    shared.buffers = m_Manager->GetScriptSampleBuffers();
+    shared.block = BlockLength();
+    constexpr int kBlocks = 96;
+
+    Thread renderer;
+    renderer.SetName("Test renderer");
+    ASSERT_TRUE(renderer.Run(
+        [](void* data) -> void* {
+            Shared& s = *static_cast<Shared*>(data);
+            std::vector<float> frames((size_t)s.block * 2);
+            for (int b = 0; b < kBlocks; ++b)
+            {
+                unsigned int read = 0;
+                if (s.system->renderBlocks(1) != soundkit::kOk ||
+                    s.system->readMemorySink(frames.data(), s.block, &read) != soundkit::kOk)
+                    break;
+                s.rendered.insert(s.rendered.end(), frames.begin(), frames.begin() + (ptrdiff_t)read * 2);
+            }
+            s.done = true;
+            return nullptr;
+        },
+        &shared));
+    Thread filter;
+    filter.SetName("Test filter");
+    ASSERT_TRUE(filter.Run(
+        [](void* data) -> void* {
+            Shared& s = *static_cast<Shared*>(data);
+            while (!s.done)
+            {
+                Mutex::AutoLock lock(s.buffers->GetFilterLock());
+                const int32_t length = s.buffers->GetFilterLength();
+                ScriptingArrayPtr array = s.buffers->GetFilterArray(length);
+                if (ScriptingArrayLength(array) != length)
+                    s.wrongFilterLengths.fetch_add(1);
+                float* samples = static_cast<float*>(ScriptingArrayElementAddress(array, sizeof(float), 0));
+                for (int32_t i = 0; i < length; ++i)
+                    samples[i] = 0.25f;
+                s.filterUses.fetch_add(1);
+            }
+            return nullptr;
+        },
+        &shared));
+    // Bounded: the managed heap of the never-collecting run keeps every old array.
+    int remade = 0;
+    for (; !shared.done && remade < 400; ++remade)
+    {
+        AudioManager::RecreateScriptSampleBuffers();
+        Thread::Sleep(0.0005);
+    }
+    renderer.WaitForExit(false);
+    filter.WaitForExit(false);
+    EXPECT_GT(remade, 0);
+    EXPECT_GT(shared.filterUses.load(), 0);
+    EXPECT_EQ(shared.wrongFilterLengths.load(), 0);
+    const std::vector<float> left = Left(shared.rendered);
+    ASSERT_EQ(left.size(), (size_t)shared.block * kBlocks);
+    for (size_t k = 0; k < left.size(); ++k)
+        ASSERT_EQ(left[k], 0.5f) << k;
+    EXPECT_TRUE(Calls().offMainThread.load());
 }
 
 TEST_F(CreatedClipTest, AClipWithoutAScriptRecordIsRefusedByTheCallbacks)
