@@ -60,6 +60,8 @@ MORVA_IMPLEMENT_TRANSFERS(AudioClip)
 // [SECTION] Object overrides
 void AudioClip::CleanupBeforeDestroy()
 {
+    // The sound may play on after its handle goes: its callbacks must not find the clip.
+    CutOffKitCallbacks();
     ReleaseSound();
     if (m_PendingSound != nullptr)
     {
@@ -67,11 +69,7 @@ void AudioClip::CleanupBeforeDestroy()
         DeleteInstance(m_PendingSound);
         m_PendingSound = nullptr;
     }
-    if (m_LegacyData != nullptr && m_LegacyData->downloadSource != nullptr)
-    {
-        MORVA_DELETE(m_LegacyData->downloadSource, kMemAudio);
-        m_LegacyData->downloadSource = nullptr;
-    }
+    DropDownloadSource();
     Super::CleanupBeforeDestroy();
 }
 

@@ -48,7 +48,7 @@ public:
         bool createdByScript = false;
         int32_t lengthSamples = 0;    // frames per channel of a script clip
         bool stream = true;           // a script clip opens as a stream rather than a sample
-        DownloadByteSource* downloadSource = nullptr;  // owned
+        DownloadByteSource* downloadSource = nullptr;  // one reference, the clip's
         bool hasDownloadSource = false;
         ScriptingDomainPtr domain = nullptr;           // the kit's threads attach to it
         ScriptingMethod readerMethod;                  // InvokePCMReaderCallback_Internal
@@ -61,7 +61,9 @@ public:
     AudioClip(MemLabelIdentifier label, CreationMode mode);
 
     // [SECTION] Object overrides
-    // Releases the sound and the download's bytes, then SampleClip's clean-up.
+    // Cuts the kit's callbacks off the clip (a sound may play on after its handle goes),
+    // releases the sound and the clip's reference to the download's bytes, then SampleClip's
+    // clean-up.
     void CleanupBeforeDestroy() override;
     // Loading thread: a preloaded clip that is not streamed opens its sound as the pending
     // sound.
@@ -113,7 +115,7 @@ public:
     // A script clip of 32-bit floats: lengthSamples frames of channels channels at
     // frequency, streamed or a sample; false while audio is disabled.
     bool InitFromScript(const char* name, int32_t lengthSamples, int16_t channels, int32_t frequency, bool stream);
-    // A download's clip over its bytes (which the clip owns from then on unless it answers
+    // A download's clip over its bytes (the clip takes the given reference unless it answers
     // false); audioType 0 is guessed from the URL. Refused without a known type and for
     // streamed tracker modules.
     bool InitFromDownload(DownloadByteSource* source, const char* url, bool movie, bool stream, bool compressed, int32_t audioType);
@@ -132,6 +134,9 @@ protected:
 
 private:
     LegacyData& ProduceLegacyData();
+    // Waits for the PCM callbacks that hold the clip; later ones find no clip.
+    void CutOffKitCallbacks();
+    void DropDownloadSource();
     SoundHandle CreateScriptSound();
     // A download's sound through the file callbacks; null when it cannot be opened (the
     // audio manager keeps the kit's result).
@@ -151,8 +156,9 @@ bool IsStreamableURL(const char* url);
 
 // [SECTION] Download files
 // The kit opens a download by the byte source's address in place of a name; the open
-// callback makes the file handle (the user data of the other three). Every access to the
-// source is bracketed by its Lock and Unlock.
+// callback makes the file handle (the user data of the other three) and takes a reference
+// to the source, which the close drops. Every access to the source is bracketed by its Lock
+// and Unlock.
 struct DownloadFileHandle
 {
     void* reserved = nullptr;
@@ -160,6 +166,8 @@ struct DownloadFileHandle
     uint32_t position = 0;
     uint32_t expectedSize = 0;
 };
+// Drops a reference to a download's bytes; the last one frees them (audio label).
+void ReleaseDownloadSource(DownloadByteSource* source);
 // kErrNotReady while nothing has arrived.
 soundkit::Result DownloadFileOpen(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 soundkit::Result DownloadFileClose(void* handle, void* userData);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Startup/DownloadByteSource.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
@@ -29,6 +30,11 @@ namespace createdclips
     // engine's byte counts signed.
     constexpr uint64_t kLargestSoundBytes = 0x7FFFFFFF;
 
+    // Held by a PCM callback while it finds its clip and copies what it needs of it, and by
+    // the clip's clean-up while it cuts the sounds off: a clip never goes while a callback
+    // holds it, and a callback runs its script without it. Nothing else is locked inside.
+    constinit Mutex s_CallbackClipLock;
+
     // The clip of a kit sound's user data; null when the data is no sound instance's or the
     // clip has gone.
     AudioClip* ClipOfSound(soundkit::Sound* sound)
@@ -41,21 +47,59 @@ namespace createdclips
         return clip != nullptr && clip->Is<AudioClip>() ? static_cast<AudioClip*>(clip) : nullptr;
     }
 
-    // The record of a clip the callbacks reach; a clip without one is reported.
-    const AudioClip::LegacyData* LegacyDataForCallback(AudioClip& clip, const char* callback)
-    {
-        const AudioClip::LegacyData* legacy = clip.GetLegacyData();
-        if (legacy == nullptr)
-            ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", callback).c_str(), clip.GetInstanceID());
-        return legacy;
-    }
-
     // A kit thread calls managed code only once it is attached to the clip's domain.
     void AttachToDomain(ScriptingDomainPtr domain)
     {
         if (Thread::CurrentThreadIsMainThread() || ScriptingThreadIsAttached() || domain == nullptr)
             return;
         ScriptingThreadAttach(domain);
+    }
+
+    // What a PCM callback calls: the clip's managed wrapper (null: nothing to call) and the
+    // managed method, found and copied under the callback lock.
+    struct CallbackTarget
+    {
+        ScriptingObjectPtr wrapper = nullptr;
+        ScriptingMethod method;
+        int32_t instanceID = 0;
+    };
+    enum CallbackClip
+    {
+        kCallbackNoClip,
+        kCallbackNotLegacy,  // reported
+        kCallbackClipFound,
+    };
+
+    // The thread is attached to the clip's domain before it holds the wrapper, so that the
+    // collector sees the wrapper on its stack once the clip has let go of it.
+    CallbackClip ResolveCallbackTarget(soundkit::Sound* sound, bool reader, const char* callback, CallbackTarget& target)
+    {
+        {
+            Mutex::AutoLock lock(s_CallbackClipLock);
+            AudioClip* clip = ClipOfSound(sound);
+            if (clip == nullptr)
+                return kCallbackNoClip;
+            target.instanceID = clip->GetInstanceID();
+            if (const AudioClip::LegacyData* legacy = clip->GetLegacyData())
+            {
+                target.method = reader ? legacy->readerMethod : legacy->positionMethod;
+                if (target.method.IsNull())
+                    return kCallbackClipFound;
+                AttachToDomain(legacy->domain);
+                target.wrapper = clip->GetManagedWrapper().LoadStrongObject();
+                return kCallbackClipFound;
+            }
+        }
+        // Logged without the lock: the log may reach anything.
+        ErrorStringObject(Format("Trying to call %s on non-legacy AudioClip!", callback).c_str(), target.instanceID);
+        return kCallbackNotLegacy;
+    }
+
+    // Drops a reference to a download's bytes; the last one frees them.
+    void ReleaseSource(DownloadByteSource* source)
+    {
+        if (source != nullptr && source->Release())
+            MORVA_DELETE(source, kMemAudio);
     }
 
     // Bytes bracketed by the source's own lock.
@@ -112,9 +156,31 @@ void AudioClip::ResolveScriptCallbacks()
     const AudioManagedClassLookup* lookup = GetAudioManagedClassLookup();
     legacy.readerMethod = lookup->audioClip_InvokePCMReaderCallback_Internal;
     legacy.positionMethod = lookup->audioClip_InvokePCMSetPositionCallback_Internal;
-    // Made here, on the main thread, before a kit thread needs it.
+    // Made here, on the main thread, before a kit thread needs them: the callbacks only read
+    // the wrapper.
+    GetOrCreateManagedWrapper(this);
     if (AudioManager* manager = GetAudioManagerIfExists())
         manager->GetScriptSampleBuffers();
+}
+
+void AudioClip::CutOffKitCallbacks()
+{
+    Mutex::AutoLock lock(createdclips::s_CallbackClipLock);
+    if (WeakPtr<SampleClip>::SharedData* anchor = GetWeakPtrAnchor())
+        anchor->ClearTarget();
+}
+
+void AudioClip::DropDownloadSource()
+{
+    if (m_LegacyData == nullptr || m_LegacyData->downloadSource == nullptr)
+        return;
+    createdclips::ReleaseSource(m_LegacyData->downloadSource);
+    m_LegacyData->downloadSource = nullptr;
+}
+
+void ReleaseDownloadSource(DownloadByteSource* source)
+{
+    createdclips::ReleaseSource(source);
 }
 
 // [SECTION] Script clips
@@ -326,19 +392,13 @@ bool AudioClip::TakeSound(SoundHandle::Instance* instance)
 // [SECTION] The PCM callbacks (kit threads)
 soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound* sound, void* data, unsigned int length)
 {
-    AudioClip* clip = createdclips::ClipOfSound(sound);
-    if (clip == nullptr)
-        return soundkit::kErrFileEof;
-    const LegacyData* legacy = createdclips::LegacyDataForCallback(
-        *clip, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)");
-    if (legacy == nullptr)
+    createdclips::CallbackTarget target;
+    const createdclips::CallbackClip found = createdclips::ResolveCallbackTarget(
+        sound, true, "static FMOD_RESULT AudioClip::ScriptPCMReadCallback(FMOD_SOUND *, void *, unsigned int)", target);
+    if (found != createdclips::kCallbackClipFound)
         return soundkit::kErrFileEof;
     AudioManager* manager = GetAudioManagerIfExists();
-    if (manager == nullptr || legacy->readerMethod.IsNull() || data == nullptr)
-        return soundkit::kOk;
-    createdclips::AttachToDomain(legacy->domain);
-    ScriptingObjectPtr wrapper = GetOrCreateManagedWrapper(clip);
-    if (wrapper == nullptr)
+    if (manager == nullptr || target.wrapper == nullptr || data == nullptr)
         return soundkit::kOk;
     ScriptSampleBuffers& buffers = *manager->GetScriptSampleBuffers();
     Mutex::AutoLock lock(buffers.GetPCMReaderLock());
@@ -350,9 +410,9 @@ soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound* sound, void* 
     // A clip without a reader leaves the array as it was: it must not hear another clip's
     // samples.
     memset(samples, 0, (size_t)floats * sizeof(float));
-    ScriptingInvocation invocation(wrapper, legacy->readerMethod);
+    ScriptingInvocation invocation(target.wrapper, target.method);
     invocation.AddArray(array);
-    invocation.logContext = clip->GetInstanceID();
+    invocation.logContext = target.instanceID;
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(exception);
     // After a throw the kit's buffer stays as it was (silence).
@@ -363,22 +423,17 @@ soundkit::Result AudioClip::ScriptPCMReadCallback(soundkit::Sound* sound, void* 
 
 soundkit::Result AudioClip::ScriptPCMSetPositionCallback(soundkit::Sound* sound, int, unsigned int position, soundkit::TimeUnit)
 {
-    AudioClip* clip = createdclips::ClipOfSound(sound);
-    if (clip == nullptr)
+    createdclips::CallbackTarget target;
+    const createdclips::CallbackClip found = createdclips::ResolveCallbackTarget(
+        sound, false, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)",
+        target);
+    if (found != createdclips::kCallbackClipFound)
         return soundkit::kErrFileCouldNotSeek;
-    const LegacyData* legacy = createdclips::LegacyDataForCallback(
-        *clip, "static FMOD_RESULT AudioClip::ScriptPCMSetPositionCallback(FMOD_SOUND *, int, unsigned int, FMOD_TIMEUNIT)");
-    if (legacy == nullptr)
-        return soundkit::kErrFileCouldNotSeek;
-    if (legacy->positionMethod.IsNull())
+    if (target.wrapper == nullptr)
         return soundkit::kOk;
-    createdclips::AttachToDomain(legacy->domain);
-    ScriptingObjectPtr wrapper = GetOrCreateManagedWrapper(clip);
-    if (wrapper == nullptr)
-        return soundkit::kOk;
-    ScriptingInvocation invocation(wrapper, legacy->positionMethod);
+    ScriptingInvocation invocation(target.wrapper, target.method);
     invocation.AddInt((int32_t)position);
-    invocation.logContext = clip->GetInstanceID();
+    invocation.logContext = target.instanceID;
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(exception);
     return soundkit::kOk;
@@ -397,6 +452,8 @@ soundkit::Result DownloadFileOpen(const char* name, int, unsigned int* fileSize,
             return soundkit::kErrNotReady;
         expected = source->GetExpectedSize();
     }
+    // The open file keeps the bytes alive until the kit closes it.
+    source->Retain();
     DownloadFileHandle* file = MORVA_NEW(DownloadFileHandle, kMemAudio)();
     file->source = source;
     file->expectedSize = expected;
@@ -415,6 +472,7 @@ soundkit::Result DownloadFileClose(void* handle, void* userData)
         return soundkit::kErrInvalidParam;
     if (DownloadFileHandle* file = static_cast<DownloadFileHandle*>(userData))
         MORVA_DELETE(file, kMemAudio);
+    createdclips::ReleaseSource(static_cast<DownloadByteSource*>(handle));
     return soundkit::kOk;
 }
 

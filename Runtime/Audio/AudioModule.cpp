@@ -93,8 +93,7 @@ AudioClip* AudioModule::CreateAudioClipFromStream(DownloadByteSource* source, co
             return clip;
         DeleteObjectInternal(clip);
     }
-    if (source != nullptr)
-        MORVA_DELETE(source, kMemAudio);
+    ReleaseDownloadSource(source);
     return nullptr;
 }
 

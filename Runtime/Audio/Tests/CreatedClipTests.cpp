@@ -727,6 +727,69 @@ TEST_F(CreatedClipTest, ATrackerDownloadOpensAsASampleOnceComplete)
     EXPECT_EQ(clip->get_samples(), 300);
 }
 
+// A playing stream plays on after its clip has gone (the sound is disposed once its channel
+// has ended): the bytes it reads stay until the kit closes its file.
+TEST_F(CreatedClipTest, TheBytesOfADownloadLiveUntilTheKitClosesItsFile)
+{
+    constexpr unsigned int kFrames = 4000;
+    struct Case
+    {
+        const char* what;
+        bool stream;
+        bool liveAfterTheClip;
+    };
+    for (const Case& c : {Case{"a stream", true, true}, Case{"a sample, read whole at open", false, false}})
+    {
+        SCOPED_TRACE(c.what);
+        bool destroyed = false;
+        const std::vector<uint8_t> wav = RampWav(kFrames);
+        TestByteSource* source = NewSource(wav, &destroyed);
+        source->Arrive((uint32_t)wav.size());
+        AudioClip* clip = Download(source, "http://host/clip.wav", c.stream);
+        ASSERT_NE(clip, nullptr);
+        SoundChannel channel = PlayFlat(clip);
+        ASSERT_FALSE(channel.IsNull());
+        std::vector<float> left = Left(Render(1));
+        m_Components.pop_back();
+        DeleteObjectInternal(clip);
+        EXPECT_EQ(destroyed, !c.liveAfterTheClip);
+        const int blocks = (int)((kFrames + BlockLength() - 1) / BlockLength());
+        const std::vector<float> after = Left(Render(blocks));
+        left.insert(left.end(), after.begin(), after.end());
+        ASSERT_GE(left.size(), (size_t)kFrames);
+        for (unsigned int k = 0; k < kFrames; ++k)
+            ASSERT_EQ(left[k], RampValue(k)) << k;
+        // The channel's end reaches the sound layer, which disposes of the sound.
+        EXPECT_EQ(System()->update(), soundkit::kOk);
+        GetSoundManager()->Update();
+        EXPECT_TRUE(destroyed) << "freed with the kit's file";
+        if (!destroyed)
+            MORVA_DELETE(source, kMemAudio);
+    }
+}
+
+// The clip goes while its stream reads on: the reads in flight finish without it, and the
+// later ones find no clip.
+TEST_F(CreatedClipTest, AStreamedScriptClipDestroyedWhilePlayingIsLetGo)
+{
+    AudioClip* clip = ScriptClip("tone", kRate, 1, kRate, true, FillingReader(0.5f));
+    SoundChannel channel = PlayFlat(clip);
+    Render(2);
+    ASSERT_GT(Calls().reads.load(), 0);
+    soundkit::Sound* sound = KitSoundOf(clip->m_Sound);
+    m_Components.pop_back();
+    DeleteObjectInternal(clip);
+    float buffer[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+    EXPECT_EQ(AudioClip::ScriptPCMReadCallback(sound, buffer, sizeof(buffer)), soundkit::kErrFileEof);
+    EXPECT_EQ(buffer[0], 0.25f);
+    Render(4);
+    const int reads = Calls().reads.load();
+    Render(4);
+    EXPECT_EQ(Calls().reads.load(), reads) << "no script runs for a clip that has gone";
+    channel = SoundChannel();
+    GetSoundManager()->Update();
+}
+
 TEST_F(CreatedClipTest, TheDownloadFileCallbacksReadWhatHasArrived)
 {
     std::vector<uint8_t> body(10);
