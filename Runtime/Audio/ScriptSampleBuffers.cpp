@@ -5,6 +5,7 @@
 #include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
+#include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -15,7 +16,11 @@ namespace
 
     ScriptingArrayPtr NewSampleBufferArray(int32_t length)
     {
-        return ScriptingArrayNew(GetCommonScriptingClasses().single, sizeof(float), length);
+        // The hook of the loaded classes runs before the common classes are filled in.
+        ScriptingClassPtr single = GetCommonScriptingClasses().single;
+        if (single == nullptr)
+            single = RequireCorlibClass("System", "Single");
+        return ScriptingArrayNew(single, sizeof(float), length);
     }
 
     ScriptingObjectPtr SampleBufferObject(ScriptingArrayPtr array) { return reinterpret_cast<ScriptingObjectPtr>(array); }

@@ -2,7 +2,8 @@
 // whose resource is a sound bank inside "sounds.resource" of the data folder (after bytes of
 // something else). The scene's load opens the clip's sound on the loading thread and hands
 // it to the sound layer when the clip wakes; a channel of the clip then plays, frame after
-// frame of the player, its PCM into the kit's memory sink unchanged, up to the clip's end.
+// frame of the player, its PCM into the kit's memory sink unchanged, and on from its start.
+// The script sample buffers hold their shared arrays from the start.
 //
 // The kit's System::createSound is wrapped in this executable (the linker's --wrap, see
 // CMakeLists.txt), so that the scenario sees which thread opened each sound.
@@ -16,6 +17,7 @@
 #include "Platform/SoundKit/SoundKitTest.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -111,6 +113,14 @@ namespace scenario_audio_clip_scene
         CHECK(clip->GetLoadState() == SoundHandle::kLoadStateLoaded);
         CHECK(clip->get_samples() == (int32_t)kClipFrames);
 
+        // The shared arrays were made when the managed classes were loaded.
+        {
+            ScriptSampleBuffers* buffers = audio->GetScriptSampleBuffers();
+            Mutex::AutoLock lock(buffers->GetPCMReaderLock());
+            ScriptingArrayPtr shared = buffers->GetPCMReaderArray(ScriptSampleBuffers::kPCMReaderLength);
+            CHECK(shared != nullptr && buffers->GetPCMReaderArray(ScriptSampleBuffers::kPCMReaderLength) == shared);
+        }
+
         soundkit::System& system = *audio->GetFMODSystem();
         unsigned int block = 0;
         CHECK(system.getDSPBufferSize(&block, nullptr) == soundkit::kOk);
@@ -120,9 +130,8 @@ namespace scenario_audio_clip_scene
         if (channel.IsNull())
             return;
         CHECK(s_OpenedOnMainThread.load() == 0);
-        // Played flat, once through.
+        // Played flat; an asset clip loops.
         CHECK(channel->set3DPanLevel(0.0f) == soundkit::kOk);
-        CHECK(channel->setMode(soundkit::kLoopOff) == soundkit::kOk);
         channel->m_Paused = false;
         channel->UpdatePauseState();
 
@@ -138,7 +147,7 @@ namespace scenario_audio_clip_scene
             CHECK(read == block);
             for (unsigned int k = 0; k < read; ++k, ++played)
             {
-                const float expected = played < kClipFrames ? (float)ClipSample(played) / 32768.0f : 0.0f;
+                const float expected = (float)ClipSample(played % kClipFrames) / 32768.0f;
                 if (frames[(size_t)k * 2] != expected || frames[(size_t)k * 2 + 1] != expected)
                 {
                     printf("frame %u: %a %a, expected %a\n", played, frames[(size_t)k * 2], frames[(size_t)k * 2 + 1], expected);
