@@ -554,11 +554,15 @@ TEST_F(CreatedClipTest, TheFramesOfAnArraySplitByChannelsNeverRunPastIt)
         data[i] = (float)i / 4096.0f;
     ASSERT_TRUE(clip->SetSamples(data.data(), 1000, 0));
     // 1001 floats of a stereo clip are 500 whole frames.
+    LogRecorder log;
     std::vector<float> read(1001, -1.0f);
     ASSERT_TRUE(clip->GetSamples(read.data(), (unsigned int)read.size() / (unsigned int)clip->get_channels(), 0));
     for (size_t i = 0; i < 1000; ++i)
         ASSERT_EQ(read[i], data[i]) << i;
     EXPECT_EQ(read[1000], -1.0f);
+    // Frames from the array's length always fit it, so the sound layer's refusal of a range
+    // longer than the array (answered true, nothing copied) is never met on this path.
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 // [SECTION] URLs
