@@ -100,7 +100,7 @@ namespace game
     // [SECTION] Clicks and items
     void TableViewBase::OnClick(Ref<UiItem> item, StringRef clickText)
     {
-        GameSound::get_Instance()->Play(Str(kClickSound), GameSound::kEffectsChannel, 0, 1.0f);
+        GameSound::get_Instance()->Play(Str(kClickSound), GameSound::kEffectsChannel, 1.0f);
         if (Live(sharedMenu) && sharedMenu->OnClick(item, clickText, Handler::Bind<&TableViewBase::LeaveFromMenu>(Ref<TableViewBase>(this))))
             return;
         StringRef key = item->actionName;

@@ -160,7 +160,7 @@ namespace game
         void OnTableBound();
         void OnSeatedStateChanged();
         int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
-        void OnVoiceChatChanged();
+        void OnVoicePlayed(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool started);
         void OnPageVoice(uint8_t fromPage, uint8_t toPage, bool before);
         void OnAutoStartFinished();
         void OnGameRoomPanelChanged();

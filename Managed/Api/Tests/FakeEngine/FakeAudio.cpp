@@ -247,6 +247,11 @@ namespace fake_engine
             s.startedAt = Now();
             ++s.plays;
         }
+        void SourceStop(Q self)
+        {
+            Recorder().Call<void>("MorvaEngine.AudioSource::Stop()", self);
+            StopAudioSource(self);
+        }
         bool SourcePlaying(Q self)
         {
             const bool recorded = Recorder().Call<bool>("MorvaEngine.AudioSource::get_isPlaying()", self);
@@ -268,6 +273,7 @@ namespace fake_engine
             FAKE("MorvaEngine.AudioSource::get_clip()", SourceClip),
             FAKE("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", SetSourceClip),
             FAKE("MorvaEngine.AudioSource::Play(System.UInt64)", SourcePlay),
+            FAKE("MorvaEngine.AudioSource::Stop()", SourceStop),
             FAKE("MorvaEngine.AudioSource::get_isPlaying()", SourcePlaying),
             RECORDED("MorvaEngine.AudioSource::PlayOneShot(MorvaEngine.AudioClip,System.Single)", void, Q, Q, float),
             RECORDED("MorvaEngine.AudioSource::set_playOnAwake(System.Boolean)", void, Q, bool),
