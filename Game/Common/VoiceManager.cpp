@@ -67,7 +67,11 @@ namespace game
 
         Ref<String> Number(int64_t value) { return System::ToString(value); }
 
-        void Drop(const char* why) { LevelLog::Error(String::Concat(QUORAX_STR("Voice message dropped: "), Text(why))); }
+        void Drop(const char* why, Ref<String> detail = nullptr)
+        {
+            Ref<String> line = String::Concat(QUORAX_STR("Voice message dropped: "), Text(why));
+            LevelLog::Error(detail.Get() != nullptr ? String::Concat(line, QUORAX_STR(": "), detail) : line);
+        }
 
         bool ShapeAccepted(int32_t frames, int32_t channels, int32_t rate, int32_t length)
         {
@@ -253,7 +257,7 @@ namespace game
         {
             if (As<System::IO::InvalidDataException>(w.Exception()).Get() == nullptr)
                 throw;
-            Drop("the payload is not gzip or inflates too far");
+            Drop("the payload is not gzip or inflates too far", w.Exception()->get_Message());
             return nullptr;
         }
         LevelLog::Info(String::Concat(QUORAX_STR("Voice payload bytes: "), Number(data->get_Length())));
