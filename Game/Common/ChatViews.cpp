@@ -32,6 +32,7 @@ namespace game
     {
         prefabCache = New<PrefabCache>(kPrefabCacheCapacity);
         entries = New<EntryList>();
+        shownOrder = New<EntryList>();
         MaxItems = kDefaultMaxItems;
     }
 
@@ -82,15 +83,23 @@ namespace game
         rect->set_localScale(MorvaEngine::Vector3(1.0f, 1.0f, 1.0f));
         rect->SetSiblingIndex(siblingIndex);
         const float height = bound->Bind(message);
+        Ref<ParamNode> oldest = entries->get_Count() > 0 ? entries->get_Item(0) : nullptr;
+        const int32_t before = entries->get_Count();
         const float removed = ScrolledEntries::DropOldest(entries, MaxItems);
+        if (entries->get_Count() < before)
+            shownOrder->Remove(oldest);
         contentHeight += height - removed;
         ScrolledEntries::FitContent(content, contentHeight, minimumWidth, minimumHeight);
-        entries->Add(ScrolledEntries::Register(entry, message));
+        Ref<ParamNode> holder = ScrolledEntries::Register(entry, message);
+        entries->Add(holder);
+        const int32_t at = siblingIndex - 1;
+        shownOrder->Insert(at < 0 ? 0 : at > shownOrder->get_Count() ? shownOrder->get_Count() : at, holder);
     }
 
     void ChatListView::Clear()
     {
         ScrolledEntries::DestroyAll(entries);
+        shownOrder->Clear();
         contentHeight = 0.0f;
         Start();
     }
@@ -99,7 +108,7 @@ namespace game
 
     int32_t ChatListView::get_Count() { return entries->get_Count(); }
 
-    Ref<ChatMessage> ChatListView::GetMessage(int32_t index) { return As<ChatMessage>(entries->get_Item(index)->GetValue()); }
+    Ref<ChatMessage> ChatListView::GetMessage(int32_t index) { return As<ChatMessage>(shownOrder->get_Item(index)->GetValue()); }
 
     // [SECTION] VoiceChatEntry
     void VoiceChatEntry::Awake() { heightSource = GetComponent<MorvaEngine::UI::LayoutElement>(); }
@@ -146,6 +155,7 @@ QUORAX_REGISTER(game::ChatListView, game::kGameImage)
     QUORAX_FIELD(entries, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(contentHeight, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(scrollbar);
+    QUORAX_FIELD(shownOrder, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
     QUORAX_METHOD(AddMessage);

@@ -6,8 +6,10 @@
 //     given sibling index, binds it (its ChatEntryBase answers the height), drops the oldest
 //     entry of a full list (MaxItems) and grows the content: the view's own size until the
 //     entries are taller, then their summed height. Entries are kept oldest first, each with
-//     its message as its value holder's root value (GetMessage reads it back). Clear destroys
-//     them all. scrollbar is the view's scroll bar (null: none).
+//     its message as its value holder's root value. GetMessage reads them back in the order
+//     the sibling indexes make by the view's child convention (child 0 comes before the first
+//     entry, child i + 2 follows entry i). Clear destroys them all. scrollbar is the view's
+//     scroll bar (null: none).
 //   - VoiceChatEntry: the entry of a voice message (kind VoiceManager::kChatVoiceKind): the
 //     own or the others' side with name and time, and the message's voice record (the
 //     sender and the Base64-decoded content). A content that is not Base64 leaves the entry
@@ -75,6 +77,7 @@ namespace game
         Ref<EntryList> entries;
         float contentHeight;
         Ref<MorvaEngine::UI::Scrollbar> scrollbar;
+        Ref<EntryList> shownOrder;  // the entries by the child convention
 
     private:
         Ref<MorvaEngine::GameObject> PrefabOf(int32_t kind);  // null after its log line

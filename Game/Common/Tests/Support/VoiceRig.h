@@ -76,7 +76,7 @@ namespace game_test
                 s_SeatSources->at(i) = Cast<MorvaEngine::AudioSource>(FakeEngine::Get().AddComponent(table, ClassOf<MorvaEngine::AudioSource>()));
             s_Announcements.clear();
             game::NoticeService::get_ShownTexts()->Clear();
-            Manager()->add_VoicePlayed(game::VoicePlayedHandler::Create(&Listen));
+            AddListener();
         }
         ~VoiceRig()
         {
@@ -90,6 +90,8 @@ namespace game_test
         }
 
         static Ref<game::VoiceManager> Manager() { return game::VoiceManager::get_Instance(); }
+        // The table listener on the manager of the moment (a fresh manager has none).
+        static void AddListener() { Manager()->add_VoicePlayed(game::VoicePlayedHandler::Create(&Listen)); }
         static const std::vector<Announcement>& Announcements() { return s_Announcements; }
         static Ref<MorvaEngine::AudioSource> SeatSource(int32_t seat) { return s_SeatSources->at(seat); }
         static int32_t Queued() { return Manager()->playQueue->get_Count(); }
