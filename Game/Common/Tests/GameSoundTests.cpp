@@ -13,6 +13,7 @@
 #include "Game/Common/GameSound.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Managed/Api/Audio/Audio.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeAudio.h"
@@ -42,9 +43,11 @@ namespace
             fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(pattern).GetObject());
             rig = std::make_unique<SoundRig>();
             sound = rig->sound;
+            game::LevelLog::sink = game::LevelLogSink::Create(&game::LevelLog::EngineSink);  // levelled lines to the engine log
         }
         void TearDown() override
         {
+            game::LevelLog::sink = nullptr;
             sound = nullptr;
             rig.reset();
             system(("rm -rf '" + m_Folder + "'").c_str());

@@ -22,7 +22,6 @@
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
-#include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
@@ -289,6 +288,7 @@ namespace
         api->sceneIndex = 3;
         api->myPlayer->State = 0;
         api->serverIndex = 5;
+        client->ConnectionLost = false;
         EXPECT_TRUE(menu->OnClick(Action(SettingsMenu::kLeave), nullptr));
         EXPECT_EQ(api->serverIndex, 5);  // the menu keeps the server choice
         EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 0 }));

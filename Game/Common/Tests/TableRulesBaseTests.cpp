@@ -135,12 +135,10 @@ namespace
             }
             return out;
         }
-        // The play of a sound name (the clip under its resolved asset name).
+        // The play of a sound name: the clip the loader answers for it.
         static std::string Play(const std::string& name)
         {
-            Ref<System::String> resolved = S(name);
-            game::AssetLoader::ResolveName(resolved, game::GameSound::kClipKind);
-            return "play " + Utf8(resolved);
+            return "play " + Utf8(game::AssetLoader::Load(S(name), nullptr, game::GameSound::kClipKind, false)->get_name());
         }
 
         std::unique_ptr<SoundRig> sound;

@@ -16,6 +16,7 @@
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/VoiceManager.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -52,6 +53,7 @@ namespace game_test
         VoiceRig() : sound(4)
         {
             game::VoiceManager::ResetForTests();
+            game::LevelLog::sink = game::LevelLogSink::Create(&game::LevelLog::EngineSink);  // levelled lines to the engine log
             ForgetRootInstance();
             root = New<MorvaEngine::GameObject>(Ref<System::String>(QuoraxStringNew("Root")))->AddComponent<game::GameRoot>();
             fake_engine::Microphones().devices = { "Built-in Microphone" };
@@ -81,6 +83,7 @@ namespace game_test
         ~VoiceRig()
         {
             game::VoiceManager::ResetForTests();
+            game::LevelLog::sink = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             game::RequestApi::get_Instance()->myPlayer = nullptr;
             game::RequestApi::get_Instance()->gameId = 0;
