@@ -155,13 +155,8 @@ namespace game
         currentMusic = nullptr;
     }
 
-    void GameSound::StopAll()
-    {
-        ForEachEffect(effectSources, [](const SourceRef& s) { s->Stop(); });
-        if (Live(musicSource))
-            musicSource->Stop();
-        currentMusic = nullptr;
-    }
+    // Another clip stops a source: clearing the clips stops them all.
+    void GameSound::StopAll() { ClearClips(); }
 
     // [SECTION] Switches and pause
     void GameSound::ApplyMusicMute(bool value)

@@ -16,7 +16,8 @@
 //     LoadSettings always clears the global switch.
 //   - Sources are scene data. Without them (the scene's player has not woken: get_Instance
 //     then makes a bare one on an object of its own) calls play nothing and mute nothing.
-// StopAll stops the music and every effect source and forgets the current music. Main thread.
+// StopAll stops the music and every effect source (their clips cleared, as ClearClips does)
+// and forgets the current music. Main thread.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"

@@ -212,36 +212,28 @@ namespace game
             StopRecording();
     }
 
-    void VoiceButton::StartRecording()
-    {
-        if (chatMode)
-            VoiceManager::get_Instance()->RecordForChat(chatTarget, true);
-        else if (keyEnabled)
-            VoiceManager::get_Instance()->RecordForTable(true);
-        else
-            return;
-        if (MorvaEngine::Object::op_Implicit(indicator))
-            indicator->SetActive(true);
-    }
+    void VoiceButton::StartRecording() { Record(true); }
 
-    void VoiceButton::StopRecording()
+    void VoiceButton::StopRecording() { Record(false); }
+
+    void VoiceButton::Record(bool start)
     {
         if (chatMode)
         {
-            if (chatTarget == 0)
+            if (!start && chatTarget == 0)
                 LevelLog::Error(Text(kNoTargetLog));
-            VoiceManager::get_Instance()->RecordForChat(chatTarget, false);
+            VoiceManager::get_Instance()->RecordForChat(chatTarget, start);
         }
         else if (keyEnabled)
         {
-            VoiceManager::get_Instance()->RecordForTable(false);
+            VoiceManager::get_Instance()->RecordForTable(start);
         }
         else
         {
             return;
         }
         if (MorvaEngine::Object::op_Implicit(indicator))
-            indicator->SetActive(false);
+            indicator->SetActive(start);
     }
 
     // [SECTION] IntPair

@@ -147,6 +147,9 @@ namespace game
         bool chatMode;
         int32_t chatTarget;
         bool keyEnabled;
+
+    private:
+        void Record(bool start);
     };
 }
 

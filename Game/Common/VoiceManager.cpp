@@ -332,12 +332,23 @@ namespace game
         pending->Add(record);
     }
 
-    void VoiceManager::AppendChunk(Bytes chunk)
+    int32_t VoiceManager::FindAssembling(Bytes chunk)
     {
         const int32_t found = FindPending(chunk);
         if (found == -1 || found >= pending->get_Count())
-            return LevelLog::Error(Concat({ QUORAX_STR("Voice chunk without its record: "), Number(found), QUORAX_STR(" of "),
-                                            Number(pending->get_Count()) }));
+        {
+            LevelLog::Error(Concat({ QUORAX_STR("Voice chunk without its record: "), Number(found), QUORAX_STR(" of "),
+                                     Number(pending->get_Count()) }));
+            return -1;
+        }
+        return found;
+    }
+
+    void VoiceManager::AppendChunk(Bytes chunk)
+    {
+        const int32_t found = FindAssembling(chunk);
+        if (found == -1)
+            return;
         Ref<VoiceRecord> record = pending->get_Item(found);
         System::Buffer::BlockCopy(chunk, 4, record->Data, record->Received, chunk->get_Length() - 4);
         record->Received += chunk->get_Length() - 4;
@@ -345,10 +356,9 @@ namespace game
 
     void VoiceManager::EndChunk(Bytes chunk)
     {
-        const int32_t found = FindPending(chunk);
-        if (found == -1 || found >= pending->get_Count())
-            return LevelLog::Error(Concat({ QUORAX_STR("Voice chunk without its record: "), Number(found), QUORAX_STR(" of "),
-                                            Number(pending->get_Count()) }));
+        const int32_t found = FindAssembling(chunk);
+        if (found == -1)
+            return;
         Ref<VoiceRecord> record = pending->get_Item(found);
         pending->RemoveAt(found);
         PlayAssembled(record);

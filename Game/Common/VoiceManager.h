@@ -164,6 +164,7 @@ namespace game
         void BeginRecording();
         bool EndRecording();  // true when there is something to pack
         Bytes PackRecording();
+        int32_t FindAssembling(Bytes chunk);  // the record's index, else -1 after a log line
         // The clip of packed bytes; null (one log line) for a payload the bounds refuse.
         Ref<MorvaEngine::AudioClip> UnpackClip(Bytes packed);
         static Ref<System::Collections::IEnumerator> ReleaseWhenDone(Ref<MorvaEngine::AudioSource> source, Ref<MorvaEngine::AudioClip> clip);

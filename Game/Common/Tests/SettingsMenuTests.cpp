@@ -23,15 +23,11 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
-#include "Game/Session/SocketClient.h"
-#include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Action.h"
-#include "Platform/ClassLibrary/Threading/ThreadPool.h"
-#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace settings_menu_tests
 {
@@ -43,13 +39,6 @@ namespace
 {
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    // The local settings table's path, which the defaults read once per process.
-    Ref<System::String>& LocalTablePath()
-    {
-        const QuoraxField* field = QuoraxClassGetFieldFromName(ClassOf<game::GameDefaults>(), "localTablePath");
-        return *static_cast<Ref<System::String>*>(QuoraxFieldGetStaticAddress(field));
-    }
-
     class SettingsMenuTest : public GameTest
     {
     protected:
@@ -60,9 +49,7 @@ namespace
             ASSERT_NE(mkdtemp(pattern), nullptr);
             m_Folder = pattern;
             fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(m_Folder).GetObject());
-            TypeInit<game::GameDefaults>();
-            m_SavedTablePath = LocalTablePath();
-            LocalTablePath() = S(m_Folder + game::GameDefaults::kLocalTableName);
+            fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_dataPath()", S(m_Folder).GetObject());
             game::GameDefaults::ForgetLocalTable();
             SettingsMenu::ResetForTests();
             game::NoticeService::get_ShownTexts()->Clear();
@@ -92,8 +79,6 @@ namespace
             api = nullptr;
             game::BundleManager::resourceLoader = nullptr;
             game::GameDefaults::ForgetLocalTable();
-            LocalTablePath() = m_SavedTablePath;
-            m_SavedTablePath = nullptr;
             SettingsMenu::ResetForTests();
             system(("rm -rf '" + m_Folder + "'").c_str());
             GameTest::TearDown();
@@ -121,7 +106,6 @@ namespace
         std::unique_ptr<SoundRig> sound;
         Ref<game::GameRoot> root;
         Ref<SettingsMenu> menu;
-        static inline Ref<System::String> m_SavedTablePath;
         static inline Ref<game::RequestApi> api;
         static inline int s_Sprites = 0;
     };
@@ -247,32 +231,15 @@ namespace
         void SetUp() override
         {
             SettingsMenuTest::SetUp();
-            client = game::SocketClient::get_Instance();
-            client->Close(false);
-            DrainRoot(root);
-            client->BinaryFrames = true;
-            loopback::ServerOptions options;
-            options.maxSeconds = 30;
-            server = std::make_unique<loopback::LoopbackGameServer>(options);
-            ASSERT_TRUE(server->Start());
-            UseLoopbackServers(server->Port(), 1);
-            client->Connect();
-            ASSERT_TRUE(client->get_IsConnected());
+            connection = std::make_unique<LoopbackConnection>(root);
+            ASSERT_TRUE(connection->Connect());
         }
         void TearDown() override
         {
-            client->Close(false);
-            DrainRoot(root);
-            api->servers = nullptr;
-            api->currentServer = nullptr;
-            api->serverIndex = -1;
-            server.reset();
-            System::Threading::ThreadPool::Shutdown();
-            client = nullptr;
+            connection.reset();
             SettingsMenuTest::TearDown();
         }
-        Ref<game::SocketClient> client;
-        std::unique_ptr<loopback::LoopbackGameServer> server;
+        std::unique_ptr<LoopbackConnection> connection;
     };
 
     TEST_F(SettingsMenuConnectedTest, LeaveAtNoTableOutsideScenesFiveToSevenGoesToSceneZeroAndCloses)
@@ -288,7 +255,7 @@ namespace
         api->sceneIndex = 3;
         api->myPlayer->State = 0;
         api->serverIndex = 5;
-        client->ConnectionLost = false;
+        connection->client->ConnectionLost = false;
         EXPECT_TRUE(menu->OnClick(Action(SettingsMenu::kLeave), nullptr));
         EXPECT_EQ(api->serverIndex, 5);  // the menu keeps the server choice
         EXPECT_EQ(scenes.Entered(), (std::vector<int32_t>{ 0 }));
@@ -297,8 +264,8 @@ namespace
         EXPECT_EQ(pending->ValueA, 0);
         EXPECT_FALSE(pending->TimerArmed);
         EXPECT_EQ(s_TimerRuns, 1);
-        EXPECT_FALSE(client->get_IsConnected());
-        EXPECT_FALSE(client->ConnectionLost);  // closed, not lost
+        EXPECT_FALSE(connection->client->get_IsConnected());
+        EXPECT_FALSE(connection->client->ConnectionLost);  // closed, not lost
         pending->TimerCallback = nullptr;
     }
 }

@@ -12,12 +12,8 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tests/Support/VoiceRig.h"
 #include "Game/Session/MessageRouter.h"
-#include "Game/Session/SocketClient.h"
-#include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Managed/Api/Tests/FakeEngine/FakeAudio.h"
-#include "Platform/ClassLibrary/Threading/ThreadPool.h"
-#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace voice_end_to_end_tests
 {
@@ -47,45 +43,25 @@ namespace
             GameTest::SetUp();
             fake_engine::ScriptRunner::Install();
             rig = std::make_unique<VoiceRig>();
-            client = game::SocketClient::get_Instance();
-            client->Close(false);
-            DrainRoot(rig->root);
-            client->BinaryFrames = true;
+            connection = std::make_unique<LoopbackConnection>(rig->root);
             game::MessageRouter::Register();
         }
         void TearDown() override
         {
-            client->Close(false);
-            DrainRoot(rig->root);
-            client->MessageReceived.Clear();
-            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-            api->servers = nullptr;
-            api->currentServer = nullptr;
-            api->serverIndex = -1;
-            System::Threading::ThreadPool::Shutdown();
-            client = nullptr;
+            connection->client->MessageReceived.Clear();
+            connection.reset();
             rig.reset();
             GameTest::TearDown();
         }
-        void ConnectTo(loopback::LoopbackGameServer& server)
-        {
-            UseLoopbackServers(server.Port(), 1);
-            client->Connect();
-            ASSERT_TRUE(client->get_IsConnected());
-        }
 
         std::unique_ptr<VoiceRig> rig;
-        Ref<game::SocketClient> client;
+        std::unique_ptr<LoopbackConnection> connection;
     };
 
     TEST_F(VoiceEndToEndTest, ARecordedSineReachesTheSendersSeatAtAnotherClientAsTheMicrophoneHeardIt)
     {
         // The sender records 3 s with the voice button and sends to the room's server.
-        loopback::ServerOptions options;
-        options.maxSeconds = 60;
-        loopback::LoopbackGameServer room(options);
-        ASSERT_TRUE(room.Start());
-        ConnectTo(room);
+        ASSERT_TRUE(connection->Connect());
         Ref<game::VoiceButton> button = New<MorvaEngine::GameObject>(S("Voice"))->AddComponent<game::VoiceButton>();
         button->SetEnabled(true);
         Engine().keysDown.set(game::VoiceButton::kRecordKey);
@@ -96,30 +72,18 @@ namespace
         fake_engine::ScriptRunner::Frame(0.125f);
         Engine().keysUp.reset();
         ASSERT_EQ(VoiceRig::Manager()->recordedSeconds, 3);
-        std::vector<loopback::Frame> sent;
-        for (size_t n = 1; sent.empty() && n < 20; ++n)
-        {
-            room.WaitForFrames(n, 500);
-            for (const loopback::Frame& f : room.Frames())
-                if (f.msgId == kVoiceId)
-                    sent.push_back(f);
-        }
+        const std::vector<loopback::Frame> sent = connection->FramesOf(kVoiceId, 1, 5000);
         ASSERT_EQ(sent.size(), 1u);
-        client->Close(false);
-        DrainRoot(rig->root);
 
         // Another player of the room: a fresh manager, and the server hands the message on with
         // the sender named in its header.
         game::VoiceManager::ResetForTests();
         game::RequestApi::get_Instance()->myPlayer->UserId = kListener;
         VoiceRig::AddListener();
-        loopback::LoopbackGameServer relay(options);
-        relay.AddScript(loopback::Script::OnAccept({ loopback::Step::Send(loopback::FrameSpec(
-            kVoiceId, sent[0].body, ",\"UserId\":" + std::to_string(sent[0].userId) + ArgsMember(sent[0].headerJson))) }));
-        ASSERT_TRUE(relay.Start());
-        ConnectTo(relay);
+        ASSERT_TRUE(connection->Connect({ loopback::Script::OnAccept({ loopback::Step::Send(loopback::FrameSpec(
+            kVoiceId, sent[0].body, ",\"UserId\":" + std::to_string(sent[0].userId) + ArgsMember(sent[0].headerJson))) }) }));
         const Ref<MorvaEngine::AudioSource> seat = VoiceRig::SeatSource(VoiceRig::kMemberSeats[0]);
-        ASSERT_TRUE(PumpUntil(rig->root, client, 5000, [&] {
+        ASSERT_TRUE(PumpUntil(rig->root, connection->client, 5000, [&] {
             fake_engine::ScriptRunner::Frame(0.125f);
             return fake_engine::AudioSourceOf(seat.GetObject()).plays > 0;
         }));

@@ -4,6 +4,7 @@
 // sender's seat, the play loop's timing, chunk assembly and the clips that go away again.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,13 +19,12 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/Session/Tests/Support/LoopbackPump.h"
-#include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Game/UI/GzipStreamWrappers.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Convert.h"
-#include "Platform/ClassLibrary/Threading/ThreadPool.h"
 
 namespace voice_manager_tests
 {
@@ -419,43 +419,17 @@ namespace
         void SetUp() override
         {
             VoiceButtonTest::SetUp();
-            client = game::SocketClient::get_Instance();
-            client->Close(false);
-            DrainRoot(rig->root);
-            client->BinaryFrames = true;
-            loopback::ServerOptions options;
-            options.maxSeconds = 60;
-            server = std::make_unique<loopback::LoopbackGameServer>(options);
-            server->AddScripts(loopback::TableEntryScripts(0, "s-5"));
-            ASSERT_TRUE(server->Start());
-            UseLoopbackServers(server->Port(), 1);
-            client->Connect();
-            ASSERT_TRUE(client->get_IsConnected());
+            connection = std::make_unique<LoopbackConnection>(rig->root);
+            ASSERT_TRUE(connection->Connect(loopback::TableEntryScripts(0, "s-5")));
             button->SetEnabled(true);
         }
         void TearDown() override
         {
-            client->Close(false);
-            DrainRoot(rig->root);
-            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-            api->servers = nullptr;
-            api->currentServer = nullptr;
-            api->serverIndex = -1;
-            server.reset();
-            System::Threading::ThreadPool::Shutdown();
-            client = nullptr;
+            connection.reset();
             VoiceButtonTest::TearDown();
         }
-        // The voice frames the server holds after waiting up to waitMs for one more.
-        std::vector<loopback::Frame> VoiceFrames(int waitMs)
-        {
-            server->WaitForFrames(server->Frames().size() + 1, waitMs);
-            std::vector<loopback::Frame> out;
-            for (const loopback::Frame& f : server->Frames())
-                if (f.msgId == kVoiceId)
-                    out.push_back(f);
-            return out;
-        }
+        // The voice frames the server holds once there are count, or waitMs passed.
+        std::vector<loopback::Frame> VoiceFrames(size_t count, int waitMs) { return connection->FramesOf(kVoiceId, count, waitMs); }
         void Hold(double seconds)
         {
             Key(true);
@@ -463,8 +437,7 @@ namespace
             Key(false);
         }
 
-        Ref<game::SocketClient> client;
-        std::unique_ptr<loopback::LoopbackGameServer> server;
+        std::unique_ptr<LoopbackConnection> connection;
     };
 
     TEST_F(TableVoiceTest, HeldUnderASecondNothingIsSentAndNoNoticeShows)
@@ -473,7 +446,7 @@ namespace
         fake_engine::ScriptRunner::Frame(0.775f);
         Key(false);  // 0.9 s after the start
         EXPECT_EQ(manager->recordedSeconds, 0);
-        EXPECT_TRUE(VoiceFrames(300).empty());
+        EXPECT_TRUE(VoiceFrames(1, 300).empty());
         EXPECT_EQ(VoiceRig::Notices(), 0);
         EXPECT_FALSE(SoundRig::Muted(rig->sound.music));
     }
@@ -491,7 +464,7 @@ namespace
         EXPECT_EQ(IntAt(unpacked, 8), 8000);
         EXPECT_EQ(packed.substr(8, 2), std::string("\x00\x03", 2));
         const int32_t value = IntAt(packed, 8);
-        const std::vector<loopback::Frame> frames = VoiceFrames(2000);
+        const std::vector<loopback::Frame> frames = VoiceFrames(1, 2000);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].userId, VoiceRig::kMe);
         EXPECT_NE(frames[0].headerJson.find("\"Args\":[" + std::to_string(VoiceRig::kMe) + "," + std::to_string(value) + "]"), std::string::npos)
@@ -509,7 +482,7 @@ namespace
     {
         Hold(11.0);
         EXPECT_EQ(manager->recordedSeconds, 10);
-        EXPECT_EQ(VoiceFrames(2000).size(), 1u);
+        EXPECT_EQ(VoiceFrames(1, 2000).size(), 1u);
     }
 
     TEST_F(TableVoiceTest, AStopWithoutAStartSendsNothingButClearsTheRecordingFlag)
@@ -518,9 +491,9 @@ namespace
         manager->RecordForTable(false);
         EXPECT_FALSE(rig->sound.sound->get_Recording());
         Hold(2.0);
-        ASSERT_EQ(VoiceFrames(2000).size(), 1u);
+        ASSERT_EQ(VoiceFrames(1, 2000).size(), 1u);
         manager->RecordForTable(false);  // the last recording is not sent again
-        EXPECT_EQ(VoiceFrames(300).size(), 1u);
+        EXPECT_EQ(VoiceFrames(2, 300).size(), 1u);
         EXPECT_EQ(VoiceRig::Notices(), 0);
     }
 

@@ -100,6 +100,7 @@ namespace
 
     Ref<System::String> S(const char* text) { return text != nullptr ? Ref<System::String>(QuoraxStringNew(text)) : Ref<System::String>(); }
     Strings s_SpriteLoads;
+    std::string s_ClickAsset;
     std::map<std::string, Ref<MorvaEngine::Object>> s_Assets;
     constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
 
@@ -124,15 +125,17 @@ namespace
             s_Assets.clear();
             game::CallRecord::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
-                s_SpriteLoads.push_back(Utf8(name));
                 auto found = s_Assets.find(Utf8(name));
+                if (Utf8(name) != s_ClickAsset)  // the click sound is not a sprite
+                    s_SpriteLoads.push_back(Utf8(name));
                 return found != s_Assets.end() ? found->second : Ref<MorvaEngine::Object>();
             });
             soundRig = std::make_unique<SoundRig>(4);
             click = SoundRig::ServeClip(TableViewBase::kClickSound);
             Ref<System::String> clickName = S(TableViewBase::kClickSound);
             game::AssetLoader::ResolveName(clickName, game::GameSound::kClipKind);
-            s_Assets[Utf8(clickName)] = click;
+            s_ClickAsset = Utf8(clickName);
+            s_Assets[s_ClickAsset] = click;
             game::BundleManager::loadMode = 0;  // the resource loader serves
             RecordingView::clickSource = soundRig->Effect(0);
             if (game::GameRoot::get_Instance().Get() == nullptr)

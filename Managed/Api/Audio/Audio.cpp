@@ -110,8 +110,6 @@ namespace MorvaEngine
 
     void AudioSource::Play() { Play(0); }
 
-    void AudioSource::Stop() { QUORAX_ICALL("MorvaEngine.AudioSource::Stop()", void (*)(QuoraxObject*))(this); }
-
     bool AudioSource::get_isPlaying() { return QUORAX_ICALL("MorvaEngine.AudioSource::get_isPlaying()", bool (*)(QuoraxObject*))(this); }
 
     void AudioSource::PlayOneShot(Ref<AudioClip> clip, float volumeScale)
@@ -184,7 +182,6 @@ QUORAX_REGISTER(MorvaEngine::AudioSource, MorvaEngine::kImage)
     QUORAX_METHOD(set_clip);
     QUORAX_OVERLOAD(Play, void(uint64_t));
     QUORAX_OVERLOAD(Play, void());
-    QUORAX_METHOD(Stop);
     QUORAX_METHOD(get_isPlaying);
     QUORAX_OVERLOAD(PlayOneShot, void(Ref<MorvaEngine::AudioClip>, float));
     QUORAX_OVERLOAD(PlayOneShot, void(Ref<MorvaEngine::AudioClip>));

@@ -90,7 +90,6 @@ namespace MorvaEngine
         void set_clip(Ref<AudioClip> value);
         void Play(uint64_t delay);  // in samples of 44.1 kHz
         void Play();                // delay 0
-        void Stop();
         bool get_isPlaying();
         void PlayOneShot(Ref<AudioClip> clip, float volumeScale);
         void PlayOneShot(Ref<AudioClip> clip);  // volume scale 1

@@ -141,7 +141,6 @@ namespace
         ROW("MorvaEngine.AudioSource::get_clip()", "<AudioSource>", Answer(call, r.clip); EXPECT_TRUE(ReferenceEquals(r.clip, r.source->get_clip()))),
         ROW("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", "<AudioSource>, <AudioClip>", r.source->set_clip(r.clip)),
         ROW("MorvaEngine.AudioSource::get_isPlaying()", "<AudioSource>", Recorder().SetResult(call, true); EXPECT_TRUE(r.source->get_isPlaying())),
-        ROW("MorvaEngine.AudioSource::Stop()", "<AudioSource>", r.source->Stop()),
         ROW("MorvaEngine.AudioSource::set_playOnAwake(System.Boolean)", "<AudioSource>, false", r.source->set_playOnAwake(false)),
         ROW("MorvaEngine.AudioSource::set_mute(System.Boolean)", "<AudioSource>, true", r.source->set_mute(true)),
         ROW("MorvaEngine.AudioClip::get_length()", "<AudioClip>", Recorder().SetResult(call, 2.5f); EXPECT_EQ(2.5f, r.clip->get_length())),

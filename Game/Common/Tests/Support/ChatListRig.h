@@ -8,6 +8,7 @@
 #include "Game/Common/ChatMessageItem.h"
 #include "Game/Common/ChatViews.h"
 #include "Game/Common/Tests/Support/ServedAssets.h"
+#include "Game/Tests/GameTestSupport.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Layout/LayoutElement.h"
@@ -89,15 +90,12 @@ namespace game_test
         {
             return FakeEngine::Get().CreateGameObject(name, parent);
         }
-        // A script component, its constructor run after the fake bound it (as GameTest's).
+        // A script component, its constructor run as the engine runs it.
         template<class T>
         static Ref<T> Add(Ref<MorvaEngine::GameObject> go)
         {
             Ref<MorvaEngine::Component> c = FakeEngine::Get().AddComponent(go, ClassOf<T>());
-            void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
-            void* bound = *native;
-            QuoraxObjectRunDefaultConstructor(c.GetObject());
-            *native = bound;
+            GameTest::Construct(c);
             return Cast<T>(c);
         }
 

@@ -234,6 +234,8 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", self, clip);
             AudioSourceState& s = AudioSourceOf(self);
+            if (s.clipSet && QuoraxGCHandleGetTarget(s.clip) != clip)
+                s.playing = false;  // another clip stops the source
             QuoraxGCHandleFree(s.clip);
             s.clip = clip != nullptr ? QuoraxGCHandleNew(clip, false) : kQuoraxGCHandleNone;
             s.clipSet = true;
@@ -246,11 +248,6 @@ namespace fake_engine
             s.playing = true;
             s.startedAt = Now();
             ++s.plays;
-        }
-        void SourceStop(Q self)
-        {
-            Recorder().Call<void>("MorvaEngine.AudioSource::Stop()", self);
-            StopAudioSource(self);
         }
         bool SourcePlaying(Q self)
         {
@@ -273,7 +270,6 @@ namespace fake_engine
             FAKE("MorvaEngine.AudioSource::get_clip()", SourceClip),
             FAKE("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", SetSourceClip),
             FAKE("MorvaEngine.AudioSource::Play(System.UInt64)", SourcePlay),
-            FAKE("MorvaEngine.AudioSource::Stop()", SourceStop),
             FAKE("MorvaEngine.AudioSource::get_isPlaying()", SourcePlaying),
             RECORDED("MorvaEngine.AudioSource::PlayOneShot(MorvaEngine.AudioClip,System.Single)", void, Q, Q, float),
             RECORDED("MorvaEngine.AudioSource::set_playOnAwake(System.Boolean)", void, Q, bool),

@@ -5,8 +5,9 @@
 //   - a source keeps what it was given: its volume and clip answer the last set (the
 //     recorder's result before); Play starts it on the engine's real-time clock
 //     (Time.realtimeSinceStartup) and it plays until its clip's length has passed (a clip of
-//     no known length plays until Stop or StopAudioSource); before any Play or stop get_isPlaying
-//     answers the recorder's result. Its mute switch and the plays so far can be read;
+//     no known length plays until StopAudioSource), or until another clip is set, which stops
+//     it as the engine's source does; before any Play or stop get_isPlaying answers the
+//     recorder's result. Its mute switch and the plays so far can be read;
 //   - a clip made from code (AudioClip.Create) or by the microphone keeps its frames,
 //     channels and frequency and its interleaved samples (zeros until written): GetData and
 //     SetData copy as many samples as fit from the frame offset and answer true (false past
