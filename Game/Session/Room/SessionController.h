@@ -145,8 +145,8 @@ namespace game
         static void EnsureCreated();
         // The base start, RequestedRoomView 0, then the callbacks: the round list's binder,
         // the keypad's completion, RoomSession's query result, AppMain's slot 11 (an array of
-        // 11 or fewer raises), the voice chat's event, each seat's release and home position
-        // (a sixth seat raises), VoicePlayer and the auto-start's finish.
+        // 11 or fewer raises), the voice manager's VoicePlayed, each seat's release and home
+        // position (a sixth seat raises), VoicePlayer and the auto-start's finish.
         void Start();
         // Unwires what Start and EnsureCreated wired; an exception while leaving the bridge's
         // and GameBase's events is caught and ignored, each event on its own.
