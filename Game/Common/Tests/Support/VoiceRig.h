@@ -33,7 +33,7 @@ namespace game_test
 {
     struct Announcement
     {
-        QuoraxObject* clip;
+        QuoraxObject* clip;  // compared, never followed: the source or the queue holds the clip
         int32_t seat;
         int32_t value;
         bool started;
