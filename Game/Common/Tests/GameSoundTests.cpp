@@ -115,7 +115,7 @@ namespace
         EXPECT_EQ(lines, 3);
         EXPECT_EQ(Utf8(sound->currentMusic), "bgm_gone");
         // ClearClips forgets it: the name loads again.
-        Ref<AudioClip> clip = SoundRig::ServeClip("bgm_gone");
+        SoundRig::ServeClip("bgm_gone");
         sound->ClearClips();
         EXPECT_EQ(sound->Play(S("bgm_gone"), GameSound::kMusicChannel, 1.0f).Get(), rig->music.Get());
     }
