@@ -538,10 +538,12 @@ namespace game
             service->resultCallback->Invoke(code);
     }
 
-    void RequestApi::GoBack()
+    void RequestApi::GoBack() { LeaveScene(true); }
+
+    void RequestApi::LeaveScene(bool chooseServerAgain)
     {
         const int32_t state = myPlayer->State;
-        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state)));
+        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state), QUORAX_STR(" in scene "), System::ToString(sceneIndex)));
         if (state != 0)
         {
             if (state < 0)
@@ -588,7 +590,8 @@ namespace game
                 myPlayer->State = 0;
                 PendingRoom::get_Instance()->Reset();
                 SocketClient::get_Instance()->Close(false);
-                serverIndex = 0;
+                if (chooseServerAgain)
+                    serverIndex = 0;
                 return;
         }
     }
@@ -966,6 +969,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(get_DailyRecords);
     QUORAX_METHOD(set_DailyRecords);
     QUORAX_METHOD(GoBack);
+    QUORAX_METHOD(LeaveScene);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(Disconnect);
     QUORAX_METHOD(CloseWithMessage);

@@ -247,6 +247,9 @@ namespace game
         void EmptyHook() {}
         void SecondEmptyHook() {}
         void GoBack();
+        // GoBack's flow; only GoBack starts the server choice again when it returns to the
+        // first scene (the shared menu's leave keeps it).
+        void LeaveScene(bool chooseServerAgain);
         void LeaveTable();
         void Disconnect();
         void CloseWithMessage();
