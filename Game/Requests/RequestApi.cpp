@@ -890,6 +890,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_NoticeTextB);
     QUORAX_METHOD(get_LoginName);
     QUORAX_METHOD(set_LoginName);
+    QUORAX_METHOD(get_UserCode);
+    QUORAX_METHOD(get_ClientText);
     QUORAX_METHOD(get_UserId);
     QUORAX_METHOD(set_UserId);
     QUORAX_METHOD(get_PreviousScene);

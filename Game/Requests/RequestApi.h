@@ -169,6 +169,10 @@ namespace game
         void set_NoticeTextA(StringRef value) { noticeTextA = value; }
         void set_NoticeTextB(StringRef value) { noticeTextB = value; }
         StringRef get_LoginName() { return loginName; }
+        // The user's own code (the account name as last sent) and the client text (the
+        // external identity) that the hall's requests carry.
+        StringRef get_UserCode() { return loginName; }
+        StringRef get_ClientText() { return externalId; }
         void set_LoginName(StringRef value) { loginName = value; }
         int32_t get_UserId() { return userId; }
         void set_UserId(int32_t value) { userId = value; }

@@ -22,6 +22,8 @@ namespace game
         sharedSettings = New<ConfigTable>();
         settingsStoreA = New<IdSettingsFile>(New<ConfigTable>());
         settingsStoreB = New<IdSettingsFile>(New<ConfigTable>());
+        mainPageSound = QUORAX_STR("hall_main_music");
+        hallPageSound = QUORAX_STR("hall_room_music");
     }
 
     void UiShared::RefreshStores(int32_t userId)
@@ -72,6 +74,9 @@ QUORAX_REGISTER(game::UiShared, game::kGameImage)
     QUORAX_FIELD(settingsStoreA);
     QUORAX_FIELD(settingsStoreB);
     QUORAX_FIELD(storesLoaded);
+    QUORAX_FIELD(mainPageSound);
+    QUORAX_FIELD(hallPageSound);
+    QUORAX_FIELD(pageCallback);
     QUORAX_METHOD(OnViewChanged);
     QUORAX_METHOD(RefreshStores);
     QUORAX_METHOD(get_DailyCount);
