@@ -210,16 +210,6 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kConnectResultLog = "Hall: connection result ";
     inline constexpr const char* kSignInCheckLog = "Hall: the stored sign-in answered ";
     inline constexpr const char* kCityLog = "Hall: the city changed: ";
-    inline constexpr const char* kShareLog = "Hall: share result ";
-    inline constexpr const char* kSceneLog = "Hall: scene changed ";
-    inline constexpr const char* kLobbyCallbackLog = "Hall: the request API's callback";
-    inline constexpr const char* kLobbyEventLog = "Hall: the request API's event";
-    inline constexpr const char* kDeferredLog = "Hall: the deferred call";
-    inline constexpr const char* kGuideTimerLog = "Hall: the guide's timer";
-    inline constexpr const char* kSessionClosedLog = "Hall: the session panel closed";
-    inline constexpr const char* kGameInfoLog = "Hall: the game info panel changed";
-    inline constexpr const char* kQueryAnswerLog = "Hall: the user query answered ";
-    inline constexpr const char* kClubFormLog = "Hall: the club form was answered";
     // Emptied when the hall goes.
     inline constexpr const char* kTeardownFile = "/hall_exit.txt";
 
@@ -316,6 +306,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kStatusBoxText = "You are not waiting for a table.";
     inline constexpr const char* kChannelGameLog = "Hall: the channel's game";
     inline constexpr const char* kLevelRowClickLog = "Hall: a level row was chosen";
+    inline constexpr const char* kNoTableLog = "Hall: a seat was chosen without a current table";
     inline constexpr const char* kCodeSentLog = "Hall: the code was asked for ";
     inline constexpr const char* kCodeSubmitLog = "Hall: the code was sent for ";
     inline constexpr const char* kCodeSubmitSeparator = " with ";
@@ -328,7 +319,6 @@ namespace game::lobby_texts::hall
     // The form request (60041): its box and kinds.
     inline constexpr const char* kFormErrorBox = "hall_form_error";
     inline constexpr const char* kFormErrorTitle = "Notice";
-    inline constexpr const char* kFormErrorCaption = "Club";
     inline constexpr const char* kFormErrorTexts[2] = { "Enter the club number.", "You cannot invite yourself." };
     inline constexpr int32_t kFormAgainKind = 2;
 
@@ -348,10 +338,14 @@ namespace game::lobby_texts::hall
     // The scene a handed-over text follows (mode 1), and the daily-info request.
     inline constexpr const char* kArgumentScene = "HallLoading";
     inline constexpr const char* kUnknownSceneLog = "Hall: no scene of the build is named ";
+    inline constexpr const char* kNoPanelLog = "Hall: no sub-panel ";
     inline constexpr int32_t kDailyInfoId = 60025;
+    inline constexpr const char* kNoRetryRunnerLog = "Hall: no start-up behaviour to retry the daily information";
+    inline constexpr const char* kBadDayLog = "Hall: the daily information's day does not read: ";
 
     // [SECTION] Daily records: the date key format and the detail list's empty text.
     inline constexpr const char* kRecordDateFormat = "yyyy-MM-dd";
+    inline constexpr const char* kBadDayRecordLog = "Hall: a day of the records does not read: ";
 
     // [SECTION] Pages, level rows and the slide menu
     inline constexpr const char* kMainPageSound = "hall_main_music";
@@ -377,10 +371,16 @@ namespace game::lobby_texts::hall
     inline constexpr int32_t kModeHint = 7;  // hall mode 1's start hint
     // Hint indexes drawn from at the guide's start: game-list mode 0 the second table.
     inline constexpr int32_t kHintTables[2][5] = { { 0, 1, 2, 3, 4 }, { 2, 3, 4, 5, 6 } };
+    // The hall's message kinds (ShowHallMessage).
+    inline constexpr int32_t kCodeSentMessage = 1;
+    inline constexpr int32_t kJoinedMessage = 2;
+    inline constexpr int32_t kBadNumberMessage = 3;
+    inline constexpr int32_t kEmptyFormMessage = 4;
     inline constexpr const char* kHallMessageBox = "hall_message";
     inline constexpr const char* kHallMessageTitle = "Notice";
     inline constexpr const char* kCodeSentPrefix = "A code was sent for ";
     inline constexpr const char* kCodeSentSuffix = ".";
+    // Kinds 2, 3 and 4.
     inline constexpr const char* kHallMessageTexts[3] = { "The club was joined.", "Enter a number of six digits.", "Enter the club's name." };
     inline constexpr const char* kFlagToggle = "tglFlag";
     inline constexpr const char* kOptionToggle = "tglOption";
@@ -392,7 +392,4 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kLocationSwitchLog = "Hall: the location follows the device";
     inline constexpr const char* kListItemLog = "Hall: list item chosen ";
     inline constexpr const char* kServiceUrl = "https://service.example.net/";
-    inline constexpr const char* kShareFailedLog = "Hall: sharing failed ";
-    inline constexpr int32_t kShareSucceeded = 1;
-    inline constexpr int32_t kHallSceneIndex = 1;
 }

@@ -218,6 +218,8 @@ namespace game
         StringRef GetTitle();
         int32_t GetRuleDigit(Ref<Array<int32_t>> code);
         StringRef GetSceneName(int32_t index);
+        // Whether a name is one of the build's fixed scenes (a table scene's number is not).
+        static bool IsSceneName(StringRef name);
         Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
         Ref<PlayerInfo> FindPlayerById(int32_t playerId);
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);

@@ -3,6 +3,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -22,8 +23,8 @@ namespace game
         sharedSettings = New<ConfigTable>();
         settingsStoreA = New<IdSettingsFile>(New<ConfigTable>());
         settingsStoreB = New<IdSettingsFile>(New<ConfigTable>());
-        mainPageSound = QUORAX_STR("hall_main_music");
-        hallPageSound = QUORAX_STR("hall_room_music");
+        mainPageSound = game::Text(lobby_texts::hall::kMainPageSound);
+        hallPageSound = game::Text(lobby_texts::hall::kHallPageSound);
     }
 
     void UiShared::RefreshStores(int32_t userId)

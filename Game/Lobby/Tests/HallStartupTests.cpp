@@ -189,6 +189,7 @@ namespace hall_startup_tests
         store->orderedMode0->at(1) = Entry(2, "two");
         store->orderedMode1 = Array<Ref<game::RoomEntry>>::New(1);
         store->orderedMode1->at(0) = Entry(3, "three");
+        controller->modeToggles->at(0)->set_isOn(false);  // the main page ticked it when it opened
         screen->ShowGameList(5, false);  // not a mode: the stored one is kept
         EXPECT_EQ(game::RoomOrderStore::get_Mode(), 0);
         EXPECT_EQ(Items(controller->gameListView), 2);
