@@ -199,6 +199,7 @@ namespace game
         for (int32_t i = 0; i < count; ++i)
             rows->at(i) = tiers::RoomTier::FromTable(i);
         Ref<HallController> controller = get_Controller();
+        controller->roomListView->itemTemplate = controller->levelRowTemplate;
         ListViewUtil::Fill(controller->roomListView, rows, controller->levelRowTemplate, 0);
     }
 
@@ -212,6 +213,7 @@ namespace game
             rows->at(i) = New<PlaceholderRow>();
         MorvaEngine::Debug::Log(game::Text(hall::kBlankRowsLog));
         Ref<HallController> controller = get_Controller();
+        controller->roomListView->itemTemplate = controller->blankRowTemplate;
         ListViewUtil::Fill(controller->roomListView, rows, controller->blankRowTemplate, 0);
     }
 
