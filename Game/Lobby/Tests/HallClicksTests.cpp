@@ -4,10 +4,13 @@
 // entry's use count.
 #include "Game/Lobby/Tests/Support/HallWebFixture.h"
 
+#include <algorithm>
+
 #include "Game/Common/Services/GuideHooks.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -131,8 +134,10 @@ namespace hall_clicks_tests
             EXPECT_EQ(BoxText(), c.box != nullptr ? c.box : "") << c.text << " " << c.number;
         }
         ASSERT_TRUE(WaitForPosts(hall::kClubFormId, 2));
-        const std::vector<PostedRequest> sent = Posted(hall::kClubFormId);
+        std::vector<PostedRequest> sent = Posted(hall::kClubFormId);
         ASSERT_EQ(sent.size(), 2u);
+        // The two posts travel side by side: by their number.
+        std::sort(sent.begin(), sent.end(), [](const PostedRequest& a, const PostedRequest& b) { return a.args[2] < b.args[2]; });
         EXPECT_EQ(sent[0].args, (std::vector<int32_t>{ 100, 777, 100000 }));
         EXPECT_EQ(sent[0].texts, (std::vector<std::string>{ "me", "Club A", "Kim" }));
         EXPECT_EQ(sent[1].args[2], 999999);
@@ -142,8 +147,10 @@ namespace hall_clicks_tests
     {
         Form("Club B", "");
         screen->switch2 = true;
+        const int32_t before = fake_engine::NetworkFakes::Get().RequestCount();
         Click(43);
         EXPECT_EQ(LastBox().Get(), nullptr);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before);
         screen->switch2 = false;
         Form("", "");
         Click(43);
@@ -170,8 +177,10 @@ namespace hall_clicks_tests
         controller->formInputA->set_text(S("4242"));
         controller->formInputB->set_text(S("hello"));
         api->set_ExternalId(S(""));  // no client text: nothing sent, nothing shown
+        const int32_t before = fake_engine::NetworkFakes::Get().RequestCount();
         Click(16);
         EXPECT_EQ(LastBox().Get(), nullptr);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before);
         api->set_ExternalId(S("ext-1"));
         Click(16);
         ASSERT_TRUE(WaitForPosts(hall::kFormRequestId, 1));
@@ -184,6 +193,19 @@ namespace hall_clicks_tests
         EXPECT_EQ(Utf8(record->Text2), "hello");
         EXPECT_EQ(record->Int1, 777);
         EXPECT_EQ(Utf8(record->Text3), "ext-1");
+    }
+
+    TEST_F(HallClicksTest, ClearingTheFormToggleSendsTheFormRequestOfKindTwo)
+    {
+        controller->formInputA->set_text(S("4242"));
+        Ref<game::UiItem> toggle = Item("toggle");
+        toggle->noteText = S(hall::kFormTitles[1]);
+        screen->OnSettingToggle(true, toggle);  // set: nothing
+        screen->OnSettingToggle(false, toggle);
+        ASSERT_TRUE(WaitForPosts(hall::kFormRequestId, 1));
+        const std::vector<PostedRequest> sent = Posted(hall::kFormRequestId);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args, (std::vector<int32_t>{ hall::kFormAgainKind }));
     }
 
     TEST_F(HallClicksTest, TheUserQueriesCarryThePlayerIdAndTheRecordsPage)

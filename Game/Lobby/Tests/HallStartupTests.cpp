@@ -13,6 +13,7 @@
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LobbyRoutines.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
@@ -287,8 +288,13 @@ namespace hall_startup_tests
                                              game::GuideHooks::SecondTimer.Get().Get() };
         };
         const std::vector<const void*> empty = before();
+        Ref<game::SessionController> session = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance = session;
         Open();
         EXPECT_NE(before(), empty);
+        EXPECT_TRUE((bool)session->Closed);
+        // Someone else's share handler goes too: the event is emptied outright.
+        bridge->add_ShareResult(game::PlatformBridge::ShareHandler::Create([](Ref<System::String>, int32_t) {}));
         screen->OnDestroy();
         screen = nullptr;
         EXPECT_EQ(before(), empty);
@@ -298,6 +304,8 @@ namespace hall_startup_tests
         EXPECT_EQ(api->lobbyCallback.Get(), nullptr);
         EXPECT_EQ(game::DeferredCallHolder::get_Instance()->callback.Get(), nullptr);
         EXPECT_EQ(info->onOpenStateChanged.Get(), nullptr);
+        EXPECT_FALSE((bool)session->Closed);
+        game::SessionController::Instance = nullptr;
         EXPECT_TRUE(Exists(hall::kTeardownFile));
     }
 
