@@ -61,6 +61,7 @@ namespace hall_handlers_tests
     {
         screen->switch2 = true;
         std::vector<int32_t> seen;
+        std::vector<float> at;
         float now = 0.0f;
         for (int frame = 0; frame < 200 && screen->switch2; ++frame)
         {
@@ -69,13 +70,18 @@ namespace hall_handlers_tests
             const int32_t before = screen->countdown;
             screen->Update();
             if (screen->countdown != before)
+            {
                 seen.push_back(screen->countdown);
+                at.push_back(now);
+            }
         }
         ASSERT_EQ(seen.size(), 61u);
         EXPECT_EQ(seen.front(), 59);
         EXPECT_EQ(seen[59], 0);
         EXPECT_EQ(seen.back(), 60);  // below 0: back to 60
         EXPECT_FALSE(screen->switch2);
+        for (size_t i = 1; i < at.size(); ++i)
+            EXPECT_GT(at[i] - at[i - 1], 1.0f) << i;  // a step a second, not a frame
         // Stopped: nothing moves.
         Engine().time = now + 5.0f;
         screen->Update();
