@@ -44,6 +44,7 @@
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/UI/Canvas.h"
@@ -70,7 +71,7 @@ namespace
     constexpr int32_t kBase = kMessageGame * 10000;
     constexpr int32_t kLevels = 6;
 
-    Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
+    using game_scenario::S;
 
     enum Script
     {
@@ -83,121 +84,10 @@ namespace
         DataFolderOptions options;
         options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
-        // What the hall adds at run time.
-        for (const char* name : { "HallController", "HallScreen", "ListView", "ToggleItem", "SettingsMenu", "GameImage", "UiItem",
-                                  "ItemPanel", "GuideHooks", "HallHints", "DailyRecordsView", "JoinForm", "RoomTierItem",
-                                  "VersionedFileCache" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "ParamNode", "", game::kEffectParamImage, 0 });
-        for (const char* name : { "Text", "Toggle", "Image", "InputField" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        game_scenario::AddHallScripts(options);
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", kRoot));
         options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", kBridge));
         return options;
-    }
-
-    // [SECTION] The hall, from its reference table
-    GameObjectRef NewObject(const std::string& name, const GameObjectRef& parent)
-    {
-        GameObjectRef go = quorax::New<MorvaEngine::GameObject>(S(name));
-        if (parent.Get() != nullptr)
-            go->get_transform()->SetParent(parent->get_transform(), false);
-        return go;
-    }
-
-    // Graphics stay on inactive objects: the player binds no white texture to enable them.
-    template<class T>
-    Ref<T> Hidden(const GameObjectRef& go)
-    {
-        go->SetActive(false);
-        return go->AddComponent<T>();
-    }
-
-    template<class T>
-    Ref<Array<Ref<T>>> Many(const GameObjectRef& holder, int32_t count, const char* name)
-    {
-        Ref<Array<Ref<T>>> out = Array<Ref<T>>::New(count);
-        for (int32_t i = 0; i < count; ++i)
-            out->at(i) = NewObject(name + std::to_string(i), holder)->AddComponent<T>();
-        return out;
-    }
-
-    Ref<game::HallController> BuildHall()
-    {
-        GameObjectRef root = NewObject(hall::kHallObject, nullptr);
-        root->SetActive(false);
-        Ref<game::HallController> c = root->AddComponent<game::HallController>();
-        auto object = [&](int32_t reference) { return NewObject(hall::kReferenceNames[reference], root); };
-        c->gameListView = object(0)->AddComponent<game::ListView>();
-        c->chooserAnchor = object(1);
-        NewObject("Variants", c->chooserAnchor)->AddComponent<game::ListView>();
-        c->variantChooser = object(2);
-        c->foldPanel = object(3);
-        c->soundToggles = Many<MorvaEngine::UI::Toggle>(object(4), hall::kSoundToggleCount, "Sound");
-        c->badges = Many<game::ToggleItem>(object(5), hall::kBadgeCount, "Badge");
-        c->settingsMenu = object(6)->AddComponent<game::SettingsMenu>();
-        c->overlayMarker = object(7);
-        c->levelHeader = object(8);
-        GameObjectRef avatar = object(9);
-        c->avatarImage = Hidden<game::GameImage>(avatar);
-        avatar->AddComponent<game::UiItem>();  // the message boxes' owner
-        c->entryBanner = quorax::Cast<MorvaEngine::CanvasGroup>(object(10)->AddComponent(quorax::TypeOf<MorvaEngine::CanvasGroup>()));
-        c->roomListView = object(11)->AddComponent<game::ListView>();
-        c->mode0Root = object(12);
-        c->mode1Extra = object(13);
-        c->sharePanel = object(14);
-        c->auxObject = object(15);
-        c->badge6Target = object(16);
-        c->fadeGroup = quorax::Cast<MorvaEngine::CanvasGroup>(object(17)->AddComponent(quorax::TypeOf<MorvaEngine::CanvasGroup>()));
-        c->levelRowTemplate = object(18);
-        c->levelRowTemplate->AddComponent<game::tiers::RoomTierItem>();
-        c->blankRowTemplate = object(19);
-        GameObjectRef slide = object(20);
-        slide->AddComponent(quorax::TypeOf<MorvaEngine::RectTransform>());
-        c->slidePanel = quorax::Cast<MorvaEngine::RectTransform>(slide->get_transform());
-        c->formInputA = object(21)->AddComponent<MorvaEngine::UI::InputField>();
-        c->formInputB = object(22)->AddComponent<MorvaEngine::UI::InputField>();
-        c->specialPanel = object(23);
-        c->modeToggles = Many<MorvaEngine::UI::Toggle>(object(24), hall::kModeToggleCount, "Mode");
-        c->panelRoot = object(25)->get_transform();
-        c->unreadDot = object(26);
-        c->hallRoot = object(27);
-        c->mainRoot = object(28);
-        c->infoPanel = object(29);
-        c->bannerImage = Hidden<MorvaEngine::UI::Image>(object(30));
-        c->itemPanel = object(31)->AddComponent<game::ItemPanel>();
-        c->locationLabel = Hidden<MorvaEngine::UI::Text>(object(32));
-        c->guide = object(33)->AddComponent<game::GuideHooks>();
-        GameObjectRef hints = object(34);
-        c->hintHolder = hints->AddComponent<game::HallHints>();
-        c->hintHolder->hints = Array<GameObjectRef>::New(hall::kHintCount);
-        for (int32_t i = 0; i < hall::kHintCount; ++i)
-            c->hintHolder->hints->at(i) = NewObject(hall::kHintName, hints);
-        GameObjectRef records = object(35);
-        c->recordsPanel = records->AddComponent<game::DailyRecordsView>();
-        c->recordsPanel->dateList = NewObject("Dates", records)->AddComponent<game::ListView>();
-        c->recordsPanel->detailList = NewObject("Details", records)->AddComponent<game::ListView>();
-        c->recordsPanel->toggles = Many<MorvaEngine::UI::Toggle>(records, 2, "Day");
-        c->recordsPanel->dateObject = c->recordsPanel->dateList->get_gameObject();
-        c->recordsPanel->detailObject = c->recordsPanel->detailList->get_gameObject();
-        GameObjectRef form = object(36);
-        c->joinForm = form->AddComponent<game::JoinForm>();
-        c->joinForm->textInput = NewObject("FormText", form)->AddComponent<MorvaEngine::UI::InputField>();
-        c->joinForm->numberInput = NewObject("FormNumber", form)->AddComponent<MorvaEngine::UI::InputField>();
-        c->joinForm->offIcon = NewObject("Off", form);
-        c->joinForm->onIcon = NewObject("On", form);
-        return c;
-    }
-
-    // A clicked item of the hall bound to action, holding data.
-    Ref<game::UiItem> Item(const char* name, int32_t action, Ref<System::Object> data)
-    {
-        GameObjectRef go = NewObject(name, nullptr);
-        Ref<game::UiItem> item = go->AddComponent<game::UiItem>();
-        item->actionName = S(hall::kActionNames[action]);
-        item->valueHolder = go->AddComponent<game::ParamNode>();
-        item->valueHolder->value = data;
-        return item;
     }
 
     // [SECTION] The servers
@@ -250,7 +140,7 @@ namespace
         // What the start-up scene's behaviours provide: the UI service as the panels' host, the
         // file cache the hall's base polls.
         game::GameUi::get_Instance();
-        GameObjectRef cache = NewObject("Cache", nullptr);
+        GameObjectRef cache = game_scenario::NewObject("Cache", nullptr);
         game::VersionedFileCache::set_Instance(cache->AddComponent<game::VersionedFileCache>());
 
         // The web host: the gate, HttpApi's one good host.
@@ -288,7 +178,7 @@ namespace
         api->previousScene = 0;
         api->sceneIndex = hall::kMainKind;
 
-        Ref<game::HallController> controller = BuildHall();
+        Ref<game::HallController> controller = game_scenario::BuildHall();
         controller->get_gameObject()->SetActive(true);
         Frame();  // the controller's start attaches the screen
         Frame();
@@ -322,7 +212,7 @@ namespace
 
         // A click on the first row: the player's 1500 coins fit its second level (index 1).
         const size_t joinsBefore = server.Frames().size();
-        screen->OnClick(Item("LevelRow", 23, first), nullptr);
+        screen->OnClick(game_scenario::HallItem("LevelRow", 23, first), nullptr);
         CHECK(Until([&] {
             for (const loopback::Frame& f : server.Frames())
                 if (f.msgId == kBase + hall::kJoinCode)
@@ -342,7 +232,7 @@ namespace
         gameOne->Id = kGame;
         gameOne->kind = 1;
         api->currentEntry = nullptr;
-        screen->OnClick(Item("GameEntry", 18, gameOne), nullptr);
+        screen->OnClick(game_scenario::HallItem("GameEntry", 18, gameOne), nullptr);
         CHECK(api->currentEntry.Get() == entry.Get());
         CHECK(Utf8(game::RoomOrderStore::get_Instance()->GetEntryText(gameOne, nullptr)).size() >= 2);
         // This build carries no package of game 1: the bridge says so in its box.
