@@ -12,9 +12,9 @@
 //     falls on today's date.
 //   - ItemPanel: the hall's item panel; HandleClick takes nothing yet (false); Select (item,
 //     index) selects the index when the item's first name part is the panel's key.
-//   - GamePanel8: the hall's game category panel (sub-panel 8); Refill fills its list view
-//     with the game list entries of the current mode whose category is the panel's (a
-//     negative category counts as its positive one).
+//   - GamePanel8: the hall's game category panel (sub-panel 8). First cut: Refill fills its
+//     list view with the game list entries of the current mode whose category is the panel's
+//     (a negative category counts as its positive one).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"

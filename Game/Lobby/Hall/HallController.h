@@ -11,9 +11,9 @@
 //     form's two inputs and its two icons).
 //   - ClientUi.NotifyPanelAndLoadScene (first cut): the reward call with its three values to
 //     the panel registered under the object's name, then the reward page's scene (mode 1).
-//     LoadSceneWithNumber: the number page's call (its one argument the number as text) to
-//     the panel registered under the screen object's name, then that page's scene (mode 1,
-//     no follow-up).
+//     LoadSceneWithNumber (first cut): the number page's call (its one argument the number as
+//     text) to the panel registered under the screen object's name, then that page's scene
+//     (mode 1, no follow-up).
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
 
