@@ -257,7 +257,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kConnectLog = "Hall: connecting to the game server";
     inline constexpr const char* kTooManyCoinsNotice = "You have too many coins for these rooms. Please choose a higher level.";
     inline constexpr const char* kTooFewCoinsNotice = "You do not have enough coins for these rooms.";
-    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the form's message box";
+    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the hall's message box";
     inline constexpr const char* kFormBoxId = "hall_form";
     inline constexpr const char* kFormTitles[2] = { "Notice", "Club" };
     inline constexpr const char* kFormSecondText = "";
@@ -361,6 +361,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kNoLevelsLog = "Hall: the hall has no level list";
     inline constexpr const char* kLevelCountLog = "Hall: the level count is no multiple of 3, rows ";
     inline constexpr const char* kBlankRowsLog = "Hall: blank rows";
+    inline constexpr const char* kNoCatalogueLog = "Hall: the hall has no variant catalogue";
     inline constexpr float kSlideSeconds = 1.0f;
     inline constexpr int32_t kLayoutLevelRows = 0;
     inline constexpr int32_t kLayoutBlankRows = 1;

@@ -191,7 +191,13 @@ namespace game
             text = game::Text(hall::kHallMessageTexts[kind - hall::kJoinedMessage]);
         else
             return;
-        GameUi::ShowMessageBoxFor(BoxOwner(), game::Text(hall::kHallMessageBox), game::Text(hall::kHallMessageTitle), text, -1, 1,
+        Ref<UiItem> owner = BoxOwner();
+        if (!Object::op_Implicit(owner))
+        {
+            MorvaEngine::Debug::LogError(game::Text(hall::kNoBoxOwnerLog));
+            return;
+        }
+        GameUi::ShowMessageBoxFor(owner, game::Text(hall::kHallMessageBox), game::Text(hall::kHallMessageTitle), text, -1, 1,
                                   Array<Ref<System::Object>>::New(0));
     }
 
@@ -254,13 +260,19 @@ namespace game
         MorvaEngine::Debug::Log(String::Concat(game::Text(hall::kCityLog), province, QUORAX_STR(" "), city));
         if (String::op_Equality(city, RoomOrderStore::get_Instance()->GetRegionPair().City))
             return;
+        Ref<UiItem> owner = BoxOwner();
+        if (!Object::op_Implicit(owner))
+        {
+            MorvaEngine::Debug::LogError(game::Text(hall::kNoBoxOwnerLog));
+            return;
+        }
         Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
         parts->at(0) = game::Text(hall::kLocationTexts[0]);
         parts->at(1) = city;
         parts->at(2) = game::Text(hall::kLocationTexts[1]);
         parts->at(3) = city;
         parts->at(4) = game::Text(hall::kLocationTexts[2]);
-        GameUi::ShowMessageBoxFor(BoxOwner(), game::Text(hall::kLocationBoxId), game::Text(hall::kLocationBoxTitle), String::Concat(parts), -1, 2,
+        GameUi::ShowMessageBoxFor(owner, game::Text(hall::kLocationBoxId), game::Text(hall::kLocationBoxTitle), String::Concat(parts), -1, 2,
                                   Array<Ref<System::Object>>::New(0));
     }
 

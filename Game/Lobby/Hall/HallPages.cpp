@@ -207,6 +207,11 @@ namespace game
     {
         MorvaEngine::Debug::Log(game::Text(hall::kBlankRowsLog));
         Ref<TableConfig> info = RequestApi::get_Instance()->get_TableConfig();
+        if (info.Get() == nullptr || info->variants.Get() == nullptr || info->variants->get_Length() == 0)
+        {
+            MorvaEngine::Debug::Log(game::Text(hall::kNoCatalogueLog));
+            return;
+        }
         const int32_t count = info->variants->at(0)->count;
         ObjectArray rows = Array<Ref<System::Object>>::New(count > 0 ? count : 0);
         for (int32_t i = 0; i < rows->get_Length(); ++i)
