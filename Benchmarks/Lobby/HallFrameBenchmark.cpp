@@ -44,23 +44,6 @@ namespace
     constexpr int kFramesPerBlock = 250;
     constexpr double kAimMs = 1.0;
 
-    enum Script
-    {
-        kRoot,
-        kBridge,
-    };
-
-    DataFolderOptions Options()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
-        game_scenario::AddHallScripts(options);
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", kRoot));
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", kBridge));
-        return options;
-    }
-
     // A vertical list of the hall laid out in a viewport, its template holding one UI item per
     // name (what the hall's display binds).
     void LayOut(const Ref<game::ListView>& list, Vector2 viewport, Vector2 item, std::initializer_list<const char*> names)
@@ -101,12 +84,7 @@ namespace
 
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
-        setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
-        scenario::StartPlayer(bundle, argc, argv);
-        scenario::Frame();
-        game::GameUi::get_Instance();
-        game::VersionedFileCache::set_Instance(game_scenario::NewObject("Cache", nullptr)->AddComponent<game::VersionedFileCache>());
+        game_scenario::StartHallPlayer(bundle, argc, argv);
 
         // Signed in long ago: a later entry (no first-entry requests), the hall's levels known.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
@@ -182,5 +160,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_lobby_bench", &Options, &Play, "lobby frame benchmark done" });
+    return scenario::Run(argc, argv, { "morva_lobby_bench", &game_scenario::HallPlayerOptions, &Play, "lobby frame benchmark done" });
 }

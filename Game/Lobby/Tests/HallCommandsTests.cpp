@@ -65,7 +65,6 @@ namespace hall_commands_tests
             game::GameRoot::screenLoader = nullptr;
             game::AppMain::set_Instance(nullptr);
             game::BaseFun::coroutineRunner = nullptr;
-            game::LevelLog::sink = nullptr;
             loader = nullptr;
             HallTest::TearDown();
         }

@@ -45,22 +45,12 @@ namespace hall_pages_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
             game::BaseFun::coroutineRunner = nullptr;
             game::SessionController::Instance = nullptr;
             game::SharedConfig::ResetForTests();
             game::RoomOrderStore::SetMode(0);
             game::CallRecord::Clear();
             HallTest::TearDown();
-        }
-        std::vector<std::string>& CaptureErrors()
-        {
-            s_Errors.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
-                if (level == 2)
-                    s_Errors.push_back(Utf8(text));
-            });
-            return s_Errors;
         }
         // The hall information of a game with that many levels.
         Ref<game::TableConfig> Levels(int32_t count, int32_t excludeLast, int32_t layout)
@@ -95,7 +85,6 @@ namespace hall_pages_tests
             std::optional<fake_engine::RecordedCall> call = fake_engine::Recorder().Last("MorvaEngine.CanvasGroup::set_alpha(System.Single)");
             return call ? call->args.substr(call->args.rfind(", ") + 2) : "none";
         }
-        static inline std::vector<std::string> s_Errors;
     };
 
     // [SECTION] The main page

@@ -42,21 +42,10 @@ namespace hall_startup_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
             game::ClientConfig::channelId = 0;
             game::CallRecord::Clear();
             game::SavedLogin::get_Instance()->loginText = nullptr;
             HallTest::TearDown();
-        }
-        // The level-2 lines of the levelled log from now on.
-        std::vector<std::string>& CaptureErrors()
-        {
-            s_Errors.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
-                if (level == 2)
-                    s_Errors.push_back(Utf8(text));
-            });
-            return s_Errors;
         }
         Ref<game::RoomEntry> Entry(int32_t id, const char* name)
         {
@@ -66,7 +55,6 @@ namespace hall_startup_tests
             return e;
         }
         static int32_t Items(Ref<game::ListView> list) { return list->items->get_Count(); }
-        static inline std::vector<std::string> s_Errors;
     };
 
     TEST_F(HallStartupTest, AwakeMakesTheHallTheInstanceAndSetsItsOffsetAndPath)

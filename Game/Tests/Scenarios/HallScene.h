@@ -1,13 +1,19 @@
 #pragma once
-// The lobby hall in the headless player, for its scenario and its frame benchmark: the
-// scripts the hall adds at run time (to list in the data folder), the hall built from its
+// The lobby hall in the headless player, for its scenario and its frame benchmark: the data
+// folder (the root and the platform bridge in "level0", the scripts the hall adds at run time),
+// the player started with what the start-up scene provides (the UI service as the panels'
+// host, the file cache the hall's base polls, the files in a documents folder of the run), the
+// hall built from its
 // reference table (HallController's 37 references, as the hall scene carries them: the list
 // views, the two row templates, eight hints, the daily records' lists and the join form),
 // inactive until the caller activates it, and a clicked item of the hall.
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "Game/Common/GameImage.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/RoomTiers.h"
@@ -15,6 +21,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/ToggleItem.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/UI/LobbyPanels.h"
@@ -25,6 +32,7 @@
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Managed/UI/Widgets/Toggle.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 
 namespace game_scenario
@@ -36,8 +44,16 @@ namespace game_scenario
 
     inline Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
-    inline void AddHallScripts(DataFolderOptions& options)
+    inline DataFolderOptions HallPlayerOptions()
     {
+        enum Script
+        {
+            kRoot,
+            kBridge,
+        };
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
         for (const char* name : { "HallController", "HallScreen", "ListView", "ToggleItem", "SettingsMenu", "GameImage", "UiItem",
                                   "ItemPanel", "GuideHooks", "HallHints", "DailyRecordsView", "JoinForm", "RoomTierItem",
                                   "VersionedFileCache", "ListItemView" })
@@ -45,6 +61,9 @@ namespace game_scenario
         options.m_Scripts.push_back(DataFolderScript{ "ParamNode", "", game::kEffectParamImage, 0 });
         for (const char* name : { "Text", "Toggle", "Image", "InputField" })
             options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", kRoot));
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", kBridge));
+        return options;
     }
 
     inline GameObjectRef NewObject(const std::string& name, const GameObjectRef& parent)
@@ -70,6 +89,16 @@ namespace game_scenario
         for (int32_t i = 0; i < count; ++i)
             out->at(i) = NewObject(name + std::to_string(i), holder)->AddComponent<T>();
         return out;
+    }
+
+    inline void StartHallPlayer(const std::string& bundle, int argc, char** argv)
+    {
+        const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
+        setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+        scenario::StartPlayer(bundle, argc, argv);
+        scenario::Frame();
+        game::GameUi::get_Instance();
+        game::VersionedFileCache::set_Instance(NewObject("Cache", nullptr)->AddComponent<game::VersionedFileCache>());
     }
 
     inline Ref<game::HallController> BuildHall()

@@ -73,23 +73,6 @@ namespace
 
     using game_scenario::S;
 
-    enum Script
-    {
-        kRoot,
-        kBridge,
-    };
-
-    DataFolderOptions ScenarioOptions()
-    {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "GameRoot", "", game::kGameImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
-        game_scenario::AddHallScripts(options);
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", kRoot));
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", kBridge));
-        return options;
-    }
-
     // [SECTION] The servers
     // Six levels of one variant each (variant 4 + level), coins [1000 i, 1000 (i + 1)).
     std::string SixLevels()
@@ -129,29 +112,17 @@ namespace
     // [SECTION] The play
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        // The hall's files go to a documents folder of the run.
-        const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
-        setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
+        // The engine's web requests run over the shell's HTTP connections, as in the program.
         InstallShellWebInterface();
-        scenario::StartPlayer(bundle, argc, argv);
-        Frame();
+        game_scenario::StartHallPlayer(bundle, argc, argv);
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
-        // What the start-up scene's behaviours provide: the UI service as the panels' host, the
-        // file cache the hall's base polls.
-        game::GameUi::get_Instance();
-        GameObjectRef cache = game_scenario::NewObject("Cache", nullptr);
-        game::VersionedFileCache::set_Instance(cache->AddComponent<game::VersionedFileCache>());
 
         // The web host: the gate, HttpApi's one good host.
         httptest::HttpTestServer gate;
         gate.SetGate({ game::HttpApi::kPath });
         CHECK(gate.Start());
-        Ref<game::HttpApi> http = game::HttpApi::get_Instance();
-        http->urlPrefix = S("http://");
-        http->port = gate.Port();
-        http->goodUrls->Clear();
-        http->goodUrls->Add(S("http://127.0.0.1:" + std::to_string(gate.Port()) + game::HttpApi::kPath));
+        game_scenario::UseWebGate(gate);
 
         // The game server: the session start, then the game login answered with six levels.
         loopback::ServerOptions options;
@@ -255,5 +226,5 @@ namespace
 
 int main(int argc, char** argv)
 {
-    return scenario::Run(argc, argv, { "morva_hall", &ScenarioOptions, &Play, "hall scenario passed" });
+    return scenario::Run(argc, argv, { "morva_hall", &game_scenario::HallPlayerOptions, &Play, "hall scenario passed" });
 }
