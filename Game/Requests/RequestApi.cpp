@@ -291,6 +291,14 @@ namespace game
         return String::Empty();
     }
 
+    bool RequestApi::IsSceneName(Ref<String> name)
+    {
+        for (const char* scene : kSceneNames)
+            if (scene != nullptr && String::op_Equality(name, Text(scene)))
+                return true;
+        return false;
+    }
+
     Ref<PlayerInfo> RequestApi::FindPlayerByUserId(int32_t id)
     {
         for (int32_t i = 0; i < Count(players); ++i)
@@ -893,6 +901,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_NoticeTextB);
     QUORAX_METHOD(get_LoginName);
     QUORAX_METHOD(set_LoginName);
+    QUORAX_METHOD(get_UserCode);
+    QUORAX_METHOD(get_ClientText);
     QUORAX_METHOD(get_UserId);
     QUORAX_METHOD(set_UserId);
     QUORAX_METHOD(get_PreviousScene);
@@ -939,6 +949,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(GetTitle);
     QUORAX_METHOD(GetRuleDigit);
     QUORAX_METHOD(GetSceneName);
+    QUORAX_METHOD(IsSceneName);
     QUORAX_METHOD(FindPlayerByUserId);
     QUORAX_METHOD(FindPlayerById);
     QUORAX_METHOD(GetPlayerAtView);
