@@ -3,6 +3,7 @@
 
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/ToggleItem.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Platform/ClassLibrary/Action.h"
