@@ -40,8 +40,16 @@
 //   - RestartFromRoom: the resume state's busy flag cleared and a handler added to its
 //     callback, an information line, kStateRestart, ResetTable, an error line with the room
 //     number, the room session's rejoin request (5021: room key, finished hands).
-// The bodies of the settings, room check, recorded hand, picking and event entry are those
-// of their own operations (empty here until their parts land). Main thread only.
+//   - The event pipeline, in files of its own: MahjongTableEntry.cpp (the server entry,
+//     PlayEvent and EnqueueEvent, acknowledgements {20, seat, serial} through SendAction and
+//     command texts through SendCommand), MahjongTableEvents.cpp (ApplyHeadEvent and its
+//     conversions, the local echo, the hand order), MahjongTableReplay.cpp (the configuration
+//     and the replay) and MahjongTableDrain.cpp (the drain coroutine and the follow-ups).
+//     Counts an event carries are clamped to their arrays with a warning; a missing code is
+//     no value; an event whose apply raises is dropped with an error line and a follow-up
+//     that raises counts as ended, so no event stops the queue.
+// The settings, room check and picking bodies come with their own parts (empty here). Main
+// thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
