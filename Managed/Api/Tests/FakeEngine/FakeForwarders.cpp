@@ -846,7 +846,7 @@ namespace fake_engine
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", ScriptRunner::StopByName),
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", CoroutineHooks::Stop),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", ScriptRunner::StopAll),
             RECORDED("MorvaEngine.ManagedBehaviour::get_useGUILayout()", int32_t, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::set_useGUILayout(System.Boolean)", void, Q, int32_t),
             // The crash report's hand-over (the engine's ends the process)
