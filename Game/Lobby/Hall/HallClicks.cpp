@@ -149,7 +149,7 @@ namespace game
         using namespace hall_clicks;
         Ref<HallController> controller = get_Controller();
         Ref<SettingsMenu> menu = controller->settingsMenu;
-        if (Alive(menu) && menu->OnClick(item, As<String>(data), nullptr))
+        if (Alive(menu) && menu->OnClick(item, nullptr))
             return true;
         Ref<ItemPanel> itemPanel = controller->itemPanel;
         if (Alive(itemPanel) && itemPanel->HandleClick(item))

@@ -52,7 +52,7 @@ namespace game
 
         void PlayMusic(const StringRef& clip)
         {
-            GameSound::get_Instance()->Play(clip, hall::kMusicChannel, 0, kMusicVolume);
+            GameSound::get_Instance()->Play(clip, hall::kMusicChannel, kMusicVolume);
         }
 
         int32_t ItemCount(const Ref<ListView>& list) { return list->items.Get() != nullptr ? list->items->get_Count() : -1; }

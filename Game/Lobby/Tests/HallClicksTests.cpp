@@ -80,9 +80,10 @@ namespace hall_clicks_tests
         RecordingGuide::steps.clear();
         controller->guide = AddScriptTo<RecordingGuide>(controller->guide->get_gameObject());
         screen->guideActive = true;
-        Ref<game::UiItem> leave = Item("leave");
-        leave->actionName = S(game::SettingsMenu::kLeaveKey);
-        EXPECT_TRUE(screen->OnClick(leave, nullptr));
+        // The menu's reserved hook: an action the menu answers without leaving the scene.
+        Ref<game::UiItem> reserved = Item("reserved");
+        reserved->actionName = S(game::SettingsMenu::kActions[game::SettingsMenu::kReserved]);
+        EXPECT_TRUE(screen->OnClick(reserved, nullptr));
         EXPECT_TRUE(RecordingGuide::steps.empty());
         EXPECT_FALSE(screen->hintShown);
         // Other clicks move it: the first starts it, later ones step it, the finish item ends it.

@@ -3,10 +3,10 @@
 // blank rows) or the table's own view; the slide menu's tween.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/ScrollNotices.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/SharedConfig.h"
@@ -37,7 +37,6 @@ namespace hall_pages_tests
         void SetUp() override
         {
             HallTest::SetUp();
-            game::CallRecord::Clear();
             game::SharedConfig::ResetForTests();
             for (int32_t kind = 0; kind < game::ScrollNotices::kKindCount; ++kind)
                 game::ScrollNotices::get_Texts(kind)->Clear();
@@ -49,7 +48,6 @@ namespace hall_pages_tests
             game::SessionController::Instance = nullptr;
             game::SharedConfig::ResetForTests();
             game::RoomOrderStore::SetMode(0);
-            game::CallRecord::Clear();
             HallTest::TearDown();
         }
         // The hall information of a game with that many levels.
@@ -94,8 +92,11 @@ namespace hall_pages_tests
         notices->Add(S("first"));
         notices->Add(S("second"));
         game::ScrollNotices::AddText(S("old"), 0, false);
+        SoundRig sound;
+        Ref<MorvaEngine::AudioClip> music = SoundRig::ServeClip(hall::kMainPageSound);
         Open();
-        EXPECT_EQ(game::CallRecord::Count(S(std::string("GameSound.Play(") + hall::kMainPageSound + ",0,0,1)")), 1);
+        EXPECT_EQ(fake_engine::AudioSourceClip(sound.music.GetObject()), music.GetObject());
+        EXPECT_TRUE(SoundRig::State(sound.music).playing);
         Ref<game::ScrollNotices::TextList> shown = game::ScrollNotices::get_Texts(0);
         ASSERT_EQ(shown->get_Count(), 2);
         EXPECT_EQ(Utf8(shown->get_Item(0)), std::string("second") + hall::kNoticeSuffix);
@@ -209,6 +210,8 @@ namespace hall_pages_tests
     TEST_F(HallPagesTest, TheHallPageShowsLevelRowsOrBlankRowsByTheLayout)
     {
         Ref<game::MatchPanel> info = GameInfo();
+        SoundRig sound;
+        Ref<MorvaEngine::AudioClip> hallMusic = SoundRig::ServeClip(hall::kHallPageSound);
         Open();
         Ref<game::TableConfig> config = Levels(6, 0, hall::kLayoutBlankRows);
         config->variants->at(0)->count = 4;
@@ -225,7 +228,7 @@ namespace hall_pages_tests
         EXPECT_FALSE(controller->mainRoot->get_activeSelf());
         EXPECT_EQ(FadeAlpha(), "0");
         EXPECT_EQ(info->selectedMatchId, 12);
-        EXPECT_EQ(game::CallRecord::Count(S(std::string("GameSound.Play(") + hall::kHallPageSound + ",0,0,1)")), 1);
+        EXPECT_EQ(fake_engine::AudioSourceClip(sound.music.GetObject()), hallMusic.GetObject());
 
         config->layoutKind = hall::kLayoutLevelRows;
         screen->ShowHallPage();

@@ -7,7 +7,8 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tween.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
@@ -146,7 +147,7 @@ namespace game
         {
             chat->voiceButton->SetEnabled(true);
             chat->voiceButton->get_gameObject()->SetActive(true);
-            VoiceChat::get_Instance()->add_Changed(System::Action<>::Bind<&MahjongTable::OnVoiceMessage>(self));
+            VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         }
         ApplyViewStyleButton();
         if (IsResuming())
@@ -190,7 +191,7 @@ namespace game
             if (As<System::InvalidOperationException>(raised).Get() == nullptr)
                 pending = raised;
         }
-        VoiceChat::get_Instance()->remove_Changed(System::Action<>::Bind<&MahjongTable::OnVoiceMessage>(self));
+        VoiceManager::get_Instance()->remove_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         s_RequestKind2Handler = nullptr;
         s_RequestKind0Handler = nullptr;
         s_WaitingHandler = nullptr;
@@ -267,7 +268,7 @@ namespace game
     void MahjongTable::OnSeatCall() {}
     void MahjongTable::OnSeated() {}
     void MahjongTable::OnClockWarning() {}
-    void MahjongTable::OnVoiceMessage() {}
+    void MahjongTable::OnVoiceMessage(Ref<MorvaEngine::AudioClip>, int32_t, int32_t, bool) {}
     void MahjongTable::OnResumeDone() {}
     void MahjongTable::OnTableText(Ref<String>) {}
     void MahjongTable::OnTableLeft() {}

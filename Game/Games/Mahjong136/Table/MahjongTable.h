@@ -56,6 +56,11 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
 
+namespace MorvaEngine
+{
+    class AudioClip;
+}
+
 namespace System
 {
     template<class... T> class Action;
@@ -279,7 +284,7 @@ namespace game
         void OnSeatCall();
         void OnSeated();
         void OnClockWarning();
-        void OnVoiceMessage();
+        void OnVoiceMessage(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool direct);
         void OnResumeDone();
         void OnTableText(Ref<System::String> text);
         void OnTableLeft();

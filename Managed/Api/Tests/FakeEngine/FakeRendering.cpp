@@ -34,7 +34,6 @@ namespace fake_engine
         std::atomic<int32_t> s_Disposed{ 0 };
         std::mutex s_TerrainMutex;
         std::vector<std::string> s_TerrainCalls;
-        MicrophoneState s_Microphones;
         // Each renderer's own material list once a material or a list was set (strong handles
         // to arrays of the fake's own).
         std::vector<std::pair<const NativeObject*, QuoraxGCHandle>> s_RendererMaterials;
