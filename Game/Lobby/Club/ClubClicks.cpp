@@ -31,7 +31,8 @@ namespace game
     using System::String;
     using namespace club_screen;
 
-    namespace
+    // Named, so that the action names stay out of the files built beside this one.
+    namespace club_clicks
     {
         enum ClubAction : int32_t
         {
@@ -44,6 +45,10 @@ namespace game
             kMessageLog, kCloseTabs, kSubmitNumbers, kSubmitNumber,
         };
         static_assert(kSubmitNumber + 1 == club::kActionCount);
+    }
+
+    namespace
+    {
 
         constexpr int32_t kMemberPageSize = club::kMemberPageSize;
 
@@ -103,7 +108,7 @@ namespace game
         if (MorvaEngine::Object::op_Implicit(menu))
         {
             Ref<ClubScreen> self(this);
-            if (menu->OnClick(item, eventText, System::Action<>::Create([self] { self->ReturnToClubList(); })))
+            if (menu->OnClick(item, System::Action<>::Create([self] { self->ReturnToClubList(); })))
                 return;
         }
         Ref<Array<StringRef>> parts = item->get_NameParts();
@@ -129,6 +134,7 @@ namespace game
     // Member pages, rows and the member panel.
     void ClubScreen::RunMemberCase(int32_t action, Ref<UiItem> item)
     {
+        using namespace club_clicks;
         Ref<ClubEntry> club = get_SelectedClub();
         if (club.Get() == nullptr)
             return;
@@ -175,6 +181,7 @@ namespace game
 
     void ClubScreen::RunCase(int32_t action, Ref<UiItem> item, Ref<Array<StringRef>> parts)
     {
+        using namespace club_clicks;
         Ref<ClubController> c = get_Controller();
         Ref<ClubService> service = ClubService::get_Instance();
         Ref<ClubEntry> club = get_SelectedClub();

@@ -112,7 +112,7 @@ namespace game
     void ClubScreen::DisplayItem(Ref<UiItem> item)
     {
         Ref<SettingsMenu> menu = get_Controller()->settingsMenu;
-        if (MorvaEngine::Object::op_Implicit(menu) && menu->UpdateItem(item))
+        if (MorvaEngine::Object::op_Implicit(menu) && menu->UpdateItemVisual(item))
             return;
         if (DisplayClubItem(item))
             return;

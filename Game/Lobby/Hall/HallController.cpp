@@ -4,8 +4,8 @@
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/GuideHooks.h"
+#include "Game/Common/ToggleItem.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
-#include "Game/Common/LobbyTexts.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -35,13 +35,12 @@ namespace game
         GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
     }
 
-    void ClientUi::LoadSceneWithNumber(Ref<ScreenBase> screen, int32_t number)
+    void ClientUi::LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number)
     {
-        Ref<String> scene = game::Text(lobby_texts::club::kLinkedScene);
         Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
         arguments->at(0) = System::ToString(number);
-        ScreenCalls::SendToPanel(screen->get_gameObject(), scene, arguments);
-        GameRoot::LoadScene(scene, 1, String::Empty());
+        ScreenCalls::SendToPanel(screen->get_gameObject(), game::Text(kNumberScene), arguments);
+        GameRoot::LoadScene(game::Text(kNumberScene), 1, String::Empty());
     }
 }
 
@@ -114,7 +113,8 @@ QUORAX_REGISTER(game::HallController, game::kGameImage)
     QUORAX_METHOD(OpenScenePage);
 }
 
-QUORAX_REGISTER(game::ClientUi, game::kGameImage) {
+QUORAX_REGISTER(game::ClientUi, game::kGameImage)
+{
     QUORAX_METHOD(NotifyPanelAndLoadScene);
     QUORAX_METHOD(LoadSceneWithNumber);
 }

@@ -31,8 +31,10 @@
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Carving/CarveShape.h"
 #include "Runtime/NavMesh/Data/NavMeshData.h"
 #include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
@@ -935,6 +937,38 @@ namespace
                      std::string(1, (char)type) + std::string("\x02" "0\n1\n") + options.substr(0, cut));
     }
 
+    // [SECTION] Voice messages: flags, the header's user and integers, then a payload the
+    // target packs (flag 2) or a body as it comes
+    void VoiceMessageSeeds()
+    {
+        auto payload = [](int32_t frames, int32_t channels, int32_t rate, size_t samples) {
+            Bytes bytes;
+            AppendU32(bytes, (uint32_t)frames);
+            AppendU32(bytes, (uint32_t)channels);
+            AppendU32(bytes, (uint32_t)rate);
+            for (size_t i = 0; i < samples; ++i)
+                AppendU32(bytes, 0x3e800000u);  // 0.25f
+            return bytes;
+        };
+        auto message = [](uint8_t flags, int32_t user, std::vector<int32_t> args, const Bytes& rest) {
+            Bytes bytes{ flags };
+            if (flags & 1)
+                AppendU32(bytes, (uint32_t)user);
+            bytes.push_back((uint8_t)args.size());
+            for (int32_t a : args)
+                AppendU32(bytes, (uint32_t)a);
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            return bytes;
+        };
+        Seed("voice_message", "mono", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 8)));
+        Seed("voice_message", "stereo-header-user", message(3, 21, { 20, 3 }, payload(4, 2, 44100, 8)));
+        Seed("voice_message", "short-samples", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 7)));
+        Seed("voice_message", "nine-channels", message(2, 0, { 20, 3 }, payload(1, 9, 8000, 9)));
+        Seed("voice_message", "one-integer", message(2, 0, { 20 }, payload(8, 1, 8000, 8)));
+        const std::string text = "H4sIAAAAAAAAA2NgYGBgZGBgAAAAAP//";
+        Seed("voice_message", "text-body", message(0, 0, { 20, 3 }, Bytes(text.begin(), text.end())));
+    }
+
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
     void AssetBundleSeeds()
     {
@@ -1190,6 +1224,55 @@ namespace
             }
     }
 
+    // Carve inputs: the shape count, the shapes as raw records, the surface transform, the
+    // agent's height and radius, the weld tolerance, then a tile from the tile builder.
+    void NavMeshCarveSeeds()
+    {
+        auto put = [](Bytes& bytes, const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+        navtest::NavTileDescription detailed = navtest::QuadTile(0, 0, 8.0f, 3);
+        detailed.fanDetail = false;
+        for (navtest::NavTilePolygon& p : detailed.polygons)
+        {
+            Vector3f centre(0, 0, 0);
+            for (uint16_t v : p.vertices)
+                centre += detailed.vertices[v] * 0.25f;
+            centre.y = 0.1f;
+            p.detailVertices = {centre};
+            for (uint16_t k = 0; k < 4; ++k)
+                p.detailTriangles.push_back({k, uint16_t((k + 1) % 4), 4, 0});
+        }
+        const struct
+        {
+            const char* name;
+            navtest::NavTileDescription tile;
+            std::vector<CarveShape> shapes;
+        } seeds[] = {
+            {"box-hole", navtest::QuadTile(0, 0, 8.0f, 1), {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1), 0)}},
+            {"turned-box-and-capsule", navtest::QuadTile(0, 0, 8.0f, 4),
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 0.5f, 3), Vector3f(1.2f, 0.5f, 0.4f), 0.5f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(5, 1, 5), Vector3f(0.6f, 1, 0.6f), 0)}},
+            {"detailed-four", detailed,
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(1, 0.5f, 1), Vector3f(0.5f, 0.5f, 0.5f), 0.2f),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(7, 0.5f, 7), Vector3f(2, 0.5f, 0.5f), 1.0f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(4, 0.5f, 4), Vector3f(0.4f, 0.4f, 0.4f), 0),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 1), Vector3f(4, 0.5f, 0.3f), 0)}},
+            {"bridge", navtest::BridgeOverFloorTile(0, 0, 6.0f, 0.0f, 2.0f),
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 1, 3), Vector3f(0.5f, 2, 0.5f), 0.3f)}},
+            {"nothing", navtest::QuadTile(0, 0, 8.0f, 2), {}},
+        };
+        for (const auto& seed : seeds)
+        {
+            Bytes bytes = {(uint8_t)seed.shapes.size()};
+            for (const CarveShape& shape : seed.shapes)
+                put(bytes, &shape, sizeof(shape));
+            const float transform[] = {0, 0, 0, 0, 0, 0, 1, 2.0f, 0.5f, 0.25f / 64};  // position, rotation, height, radius, tolerance
+            put(bytes, transform, sizeof(transform));
+            const Bytes tile = navtest::WriteNavTile(seed.tile);
+            bytes.insert(bytes.end(), tile.begin(), tile.end());
+            Seed("navmesh_carve", seed.name, bytes);
+        }
+    }
+
     // Sounds from the sound data writers, each behind the target's two leading bytes (the
     // raw shape, then sample, coded sample or stream and the loop bit).
     void SoundOpenSeeds()
@@ -1310,6 +1393,7 @@ int main(int argc, char** argv)
     Collider2DSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
+    NavMeshCarveSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
     ShellInputSeeds();
@@ -1318,6 +1402,7 @@ int main(int argc, char** argv)
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
+    VoiceMessageSeeds();
     SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");

@@ -140,9 +140,11 @@ namespace scenario
         PlayerStartFirstScene();
     }
 
-    void Frame()
+    void Frame() { Frame(0.02); }
+
+    void Frame(double seconds)
     {
-        HostAdvanceVirtualClock(0.02);
+        HostAdvanceVirtualClock(seconds);
         PlayerPreFrame();
         PlayerFrame();
     }

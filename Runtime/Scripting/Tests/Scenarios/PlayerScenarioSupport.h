@@ -43,6 +43,8 @@ namespace scenario
     void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers = 0);
     // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
     void Frame();
+    // One frame of that many seconds (a frame rate's step: 1.0 / 60).
+    void Frame(double seconds);
     // The game object of that name, active or not (the roots' lookup by path sees active
     // ones only); null when there is none.
     GameObject* FindGameObject(const char* name);
