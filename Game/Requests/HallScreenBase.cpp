@@ -1,4 +1,6 @@
 #include "Game/Requests/HallScreenBase.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameRoot.h"
@@ -77,8 +79,9 @@ namespace game
                 break;
             case 9:
                 GameRoot::get_Instance()->BeginDelayedAction();
-                SocketClient::get_Instance()->Close(false);
                 RequestApi::get_Instance()->ChangeScene(kLoginScene, -1);
+                ClubService::get_Instance()->clubModel->Reset();
+                SocketClient::get_Instance()->Close(false);
                 break;
             default: LobbyWebService::OpenScreenB(self); break;
         }

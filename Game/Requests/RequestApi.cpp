@@ -1,4 +1,6 @@
 #include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/SignInBuildSettings.h"
@@ -597,6 +599,7 @@ namespace game
                 ChangeScene(0, -1);
                 myPlayer->State = 0;
                 PendingRoom::get_Instance()->Reset();
+                ClubService::get_Instance()->clubModel->Reset();
                 SocketClient::get_Instance()->Close(false);
                 if (chooseServerAgain)
                     serverIndex = 0;

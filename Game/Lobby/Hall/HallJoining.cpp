@@ -11,6 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -129,6 +130,7 @@ namespace game
             SocketClient::get_Instance()->Close(false);
             api->ChangeScene(0, -1);
             api->get_MyPlayer()->Kind = 0;
+            ClubService::get_Instance()->clubModel->Reset();
         }
         const StringRef text = result->text != nullptr
                                    ? game::Text(result->text)

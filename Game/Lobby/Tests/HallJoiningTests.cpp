@@ -1,6 +1,8 @@
 // The hall's level rows and level joining without a server (the chooser, the coin checks),
 // and the results of the hall's form request: one box per known code, the sign-out first.
 #include "Game/Lobby/Tests/Support/HallFixture.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubService.h"
 
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/VariantChoice.h"
@@ -255,12 +257,20 @@ namespace hall_joining_tests
         std::vector<size_t> boxesAtSceneChange;
         Ref<System::Action<int32_t, int32_t>> probe =
             System::Action<int32_t, int32_t>::Create([&boxesAtSceneChange](int32_t, int32_t) { boxesAtSceneChange.push_back(ShownBoxes().size()); });
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        clubs->ownerUserId = 7;
+        clubs->selectedIndex = 0;
         api->add_SceneChanged(probe);
         screen->OnFormResult(answer);
         api->remove_SceneChanged(probe);
         EXPECT_EQ(boxesAtSceneChange, std::vector<size_t>{ 0 });
         EXPECT_EQ(api->sceneIndex, 0);
         EXPECT_EQ(api->myPlayer->Kind, 0);
+        // Signed out: the club list goes with the user.
+        EXPECT_EQ(clubs->clubs.Get(), nullptr);
+        EXPECT_EQ(clubs->ownerUserId, -1);
+        EXPECT_EQ(clubs->get_SelectedIndex(), -1);
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ std::string("1,-1,") + hall::kFormResults[0].text }));
     }
 }
