@@ -7,7 +7,8 @@
 // and, as the yardstick, with the hall's object inactive: an empty frame of the same scene.
 // Blocks of both alternate, so drift falls on both alike; the program prints the median and
 // the 99th percentile of each and the hall's share, against the aim of at most 1 ms above
-// the empty frame. Run it on one core: taskset -c 3 morva_lobby_bench.
+// the empty frame. The club replies' JSON timing (ClubRecordTiming.h) runs first. Run it on
+// one core: taskset -c 3 morva_lobby_bench.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/Lobby/ClubRecordTiming.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/VersionedFileCache.h"
@@ -85,6 +87,7 @@ namespace
     void Play(const std::string& bundle, int argc, char** argv)
     {
         game_scenario::StartHallPlayer(bundle, argc, argv);
+        lobby_bench::TimeClubRecords();
 
         // Signed in long ago: a later entry (no first-entry requests), the hall's levels known.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
