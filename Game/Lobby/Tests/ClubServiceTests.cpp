@@ -1,7 +1,10 @@
 // The club list model and the club service: routing of the club ids, the change detector
 // (70024), the list merge, counts, messages, members and slots, and the requests the screen
-// makes, against the loopback game server that records what the client sends.
+// makes, against the loopback game server that records what the client sends; and a whole
+// conversation with a scripted club server.
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
+
+#include <algorithm>
 
 #include "Managed/Api/Components/Components.h"
 
@@ -254,5 +257,80 @@ namespace
         ASSERT_NE(found.Get(), nullptr);
         EXPECT_EQ(found.Get(), api->rooms->get_Item(2).Get());
         EXPECT_EQ(game::ClubService::FindGameEntry(7).Get(), nullptr);
+    }
+
+    // [SECTION] A conversation with a scripted club server
+    // The server answers the state poll with all four versions moved; each request the client
+    // makes for them is answered with its record at the new version, so the next poll asks for
+    // nothing. Replies for a club the client does not hold ride along and change nothing.
+    std::vector<loopback::Script> ClubServerScripts()
+    {
+        using loopback::FrameSpec;
+        using loopback::Script;
+        using loopback::Step;
+        std::string page = R"({"Int1":9,"Long1":2,"Int2":53,"Messages":[)";
+        for (int id = 53; id >= 1; --id)
+            page += "{\"Id\":" + std::to_string(id) + ",\"State\":1,\"Text1\":\"m" + std::to_string(id) + "\"}" + (id > 1 ? "," : "");
+        page += "]}";
+        return {
+            Script::OnMessage(club::kClubState,
+                              { Step::Send({ club::kClubState, R"({"ClubId":9,"CountsVersion":2,"ClubVersion":2,"TablesVersion":2,"MessagesVersion":2})" }) }),
+            Script::OnMessage(club::kCounts, { Step::Send({ club::kCounts, R"({"Version":2})" }) }),
+            Script::OnMessage(club::kClubList,
+                              { Step::Send({ club::kClubList, R"({"Clubs":[{"ClubValue":3,"ClubId":4,"Name":"c4"},{"ClubValue":2,"CodeA":1,"CodeB":1,"ClubId":9,"Name":"c9"}]})" }) }),
+            Script::OnMessage(club::kTables, { Step::SendAll({ { club::kTables, R"({"TablesVersion":5,"ClubId":77,"Tables":[{"ClubId":77,"RoomId":1}]})" },
+                                                                { club::kTables, R"({"TablesVersion":2,"ClubId":9,"Tables":[{"ClubId":9,"RoomId":5}]})" } }) }),
+            Script::OnMessage(club::kMessages, { Step::SendAll({ { club::kMessages, R"({"Int1":77,"Long1":5,"Int2":1,"Messages":[{"Id":99}]})" },
+                                                                  { club::kMessages, page } }) }),
+        };
+    }
+
+    TEST_F(ClubTest, AConversationAsksForWhatMovedMergesAndSettles)
+    {
+        Serve(ClubServerScripts());
+        Ref<game::ClubEntry> held = AddClub(9);
+        held->ClubValue = 1;
+        held->CodeA = 1;
+        held->CodeB = 1;
+        model->counts = New<game::ClubCountsReply>();
+        model->counts->Version = 1;
+        model->SetSelectedIndex(0);
+        SentClubIds();
+
+        auto count = [this](int32_t id) {
+            return std::count_if(received.begin(), received.end(), [id](const auto& r) { return r.first == id; });
+        };
+        service->RequestClubState();
+        ASSERT_TRUE(Pump([&] { return count(club::kMessages) == 2 && count(club::kTables) == 2 && count(club::kClubList) == 1 && count(club::kCounts) == 1; }));
+        EXPECT_EQ(SentClubIds(), (std::vector<int32_t>{ 70024, 70015, 70005, 70004, 70009 }));
+
+        // The list merged: the client's order kept, the new club appended, the selection kept.
+        EXPECT_EQ(ClubIds(), (std::vector<int32_t>{ 9, 4 }));
+        EXPECT_EQ(model->get_SelectedIndex(), 0);
+        Ref<game::ClubEntry> entry = model->FindClub(9);
+        ASSERT_NE(entry.Get(), nullptr);
+        EXPECT_EQ(model->counts->Version, 2);
+        EXPECT_EQ(entry->ClubValue, 2);
+        EXPECT_EQ(entry->CodeA, 2);
+        EXPECT_EQ(entry->CodeB, 2);
+        ASSERT_NE(entry->tables.Get(), nullptr);
+        ASSERT_EQ(entry->tables->get_Count(), 1);
+        // The log keeps the 50 appended last, oldest first.
+        ASSERT_NE(entry->messages.Get(), nullptr);
+        ASSERT_EQ(entry->messages->get_Count(), 50);
+        EXPECT_EQ(entry->messages->get_Item(0)->Id, 4);
+        EXPECT_EQ(entry->messages->get_Item(49)->Id, 53);
+        // The replies for club 77 added no club and touched no other.
+        EXPECT_EQ(model->FindClub(77).Get(), nullptr);
+        Ref<game::ClubEntry> other = model->FindClub(4);
+        ASSERT_NE(other.Get(), nullptr);
+        EXPECT_TRUE(other->tables.Get() == nullptr || other->tables->get_Count() == 0);
+        EXPECT_TRUE(other->messages.Get() == nullptr || other->messages->get_Count() == 0);
+
+        // Settled: the next poll finds every version held and asks for nothing more.
+        service->RequestClubState();
+        ASSERT_TRUE(Pump([&] { return count(club::kClubState) == 2; }));
+        EXPECT_EQ(SentClubIds(), std::vector<int32_t>{ 70024 });
+        EXPECT_EQ(entry->messages->get_Count(), 50);
     }
 }
