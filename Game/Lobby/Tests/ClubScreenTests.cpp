@@ -188,6 +188,35 @@ namespace club_screen_tests
         Deliver(club::kTables, "{\"ClubId\":1,\"Tables\":[]}");
     }
 
+    // Opening and closing the club scene again and again leaves no handler, selection callback,
+    // live screen or running poll behind.
+    TEST_F(ClubScreenTest, FiftyRoundTripsLeaveNoHandlerOrPollBehind)
+    {
+        Serve();
+        auto handlers = [this] {
+            Ref<game::ClubService::MessageHandler> all = service->messageReceived.Get();
+            return all.Get() != nullptr ? all->GetInvocationList()->get_Length() : 0;
+        };
+        const int32_t baseline = handlers();
+        ASSERT_EQ(model->changed.Get(), nullptr);
+        for (int round = 0; round < 50; ++round)
+        {
+            Open();
+            Run(0.1f);
+            ASSERT_EQ(handlers(), baseline + 1) << round;
+            ASSERT_EQ(game::ClubListModel::currentView.Get(), screen.Get()) << round;
+            MorvaEngine::Object::Destroy(root);
+            ScriptRunner::Frame(0.05f);
+            ASSERT_EQ(handlers(), baseline) << round;
+            ASSERT_EQ(model->changed.Get(), nullptr) << round;
+            ASSERT_EQ(game::ClubListModel::currentView.Get(), nullptr) << round;
+        }
+        SentClubIds();
+        Run(2.5f);
+        EXPECT_EQ(Count(SentClubIds(), club::kClubState), 0);
+        screen = nullptr;
+    }
+
     TEST_F(ClubScreenTest, QueuedActionsRunOnePerPumpTickInOrder)
     {
         Open();
