@@ -264,7 +264,8 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
 void Rigidbody2D::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
-    if (m_Body != nullptr && m_Body->GetFixtureList() != nullptr)
+    // Without a world the body went with it: nothing of it may be read.
+    if (m_Body != nullptr && GetPhysics2DWorld() != nullptr && m_Body->GetFixtureList() != nullptr)
     {
         // The colliders move to an ancestor's body or the ground while the object stays;
         // otherwise their shapes go, with exit messages unless the object is going.
