@@ -1087,12 +1087,13 @@ namespace
         Seed("mahjong_table_data", "short-record", Input(0, { { 0, WithKind(0, Bytes(100, 7)) }, { 0, Bytes(2, 0) } }));
         Seed("mahjong_table_data", "snapshot",
              Input(0, { { 1, WithKind(1, Result()) }, { 1, WithKind(2, Config(0, 0)) }, { 1, WithKind(0, Event({ 5 }, 10)) } }));
-        const std::string hand = "2" + Base64(Config(2, 0)) + "\n0" + Base64(Event({ 20, 1 }, 1)) + "\n0" + Base64(Event({ 3 }, 2)) +
-                                 "\n0" + Base64(Event({ 4, 1, 21 }, 3)) + "\n0" + Base64(Event({ 6, 2 }, 4)) + "\n0" +
-                                 Base64(Event({ 8, 2 }, 5)) + "\n1" + Base64(Result());
+        // A recorded hand: its configuration, then entries of kind 2 (events) and 3 (the result).
+        const std::string hand = "0" + Base64(Config(2, 0)) + "\n2" + Base64(Event({ 20, 1 }, 1)) + "\n2" + Base64(Event({ 3 }, 2)) +
+                                 "\n2" + Base64(Event({ 4, 1, 21 }, 3)) + "\n2" + Base64(Event({ 6, 2 }, 4)) + "\n2" +
+                                 Base64(Event({ 8, 2 }, 5)) + "\n3" + Base64(Result());
         Seed("mahjong_table_data", "recorded-hand", Input(0, { { 2, Text(hand) } }));
-        Seed("mahjong_table_data", "recorded-hand-bad", Input(0, { { 2, Text("2" + Base64(Config(0, 0)) + "\n0not base64!") } }));
-        Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("2" + Base64(Config(3, 1)) + "\n0" + Base64(Event({ 9 }, 1))) } }));
+        Seed("mahjong_table_data", "recorded-hand-bad", Input(0, { { 2, Text("0" + Base64(Config(0, 0)) + "\n2not base64!") } }));
+        Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("0" + Base64(Config(3, 1)) + "\n2" + Base64(Event({ 9 }, 1))) } }));
     }
 
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
