@@ -141,7 +141,12 @@ namespace
         {
             if (!Is<System::ArgumentException>(raised) && !Is<System::InvalidCastException>(raised) &&
                 !Is<System::FormatException>(raised))
-                fuzz::Fail("the table raised an error that is not a refusal of its input");
+            {
+                char name[256];
+                QuoraxClassGetFullName(raised.Exception()->QuoraxGetClass(), name, sizeof(name));
+                const std::string what = std::string("the table raised an error that is not a refusal of its input: ") + name;
+                fuzz::Fail(what.c_str());
+            }
         }
     }
 
@@ -245,7 +250,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             game::ResumeState::get_Instance()->Resuming = false;
             CheckRoundState(table);
         }
-        game::ResumeState::get_Instance()->RecordedHand = nullptr;
+        // The references that close cycles (the panel's table, the bound follow-up, the resume
+        // callback) go, so that the input's objects go with the fake engine's.
+        table->hud->actionPanel->table = nullptr;
+        table->hud = nullptr;
+        table->scene = nullptr;
+        table->followUp = nullptr;
+        table->eventQueue->Clear();
+        Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+        resume->RecordedHand = nullptr;
+        resume->Callback = nullptr;
         game::SessionController::Instance = nullptr;
     }
     fake_engine::FakeEngine::Get().Reset();
