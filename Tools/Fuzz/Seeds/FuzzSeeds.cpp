@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +19,7 @@
 
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
 #include "Game/Common/LobbyTexts.h"
+#include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -969,6 +971,131 @@ namespace
         Seed("voice_message", "text-body", message(0, 0, { 20, 3 }, Bytes(text.begin(), text.end())));
     }
 
+    // [SECTION] The 136-tile table: chunks of a type (0 server record, 1 snapshot, 2 recorded
+    // hand), a signed offset byte and a 16-bit length (FuzzMahjongTableData.cpp), over the
+    // table's fixed-layout records
+    namespace table_seeds
+    {
+        using game::mahjong136::SeatState;
+        using game::mahjong136::TableConfig;
+        using game::mahjong136::TableEvent;
+        using game::mahjong136::TableResult;
+        using game::records::LayoutOf;
+
+        constexpr size_t kEventSize = LayoutOf<TableEvent>::kSize;
+        constexpr size_t kSeatsAt = LayoutOf<TableEvent>::OffsetOf("seats");
+        constexpr size_t kSeatSize = LayoutOf<SeatState>::kSize;
+
+        void Put32(Bytes& bytes, size_t at, int32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + (size_t)i] = (uint8_t)((uint32_t)value >> (8 * i));
+        }
+
+        // An event of those codes: no seat draws, the turn at seat 1, hands of three tiles.
+        Bytes Event(std::vector<int32_t> codes, int32_t serial)
+        {
+            Bytes e(kEventSize, 0);
+            for (size_t i = 0; i < codes.size(); ++i)
+                Put32(e, LayoutOf<TableEvent>::OffsetOf("codes") + 4 * i, codes[i]);
+            e[LayoutOf<TableEvent>::OffsetOf("drawSeat")] = 255;
+            e[LayoutOf<TableEvent>::OffsetOf("drawnTile")] = 255;
+            e[LayoutOf<TableEvent>::OffsetOf("turnSeat")] = 1;
+            Put32(e, LayoutOf<TableEvent>::OffsetOf("intValue"), serial);
+            for (size_t seat = 0; seat < 4; ++seat)
+            {
+                const size_t at = kSeatsAt + seat * kSeatSize;
+                e[at + LayoutOf<SeatState>::OffsetOf("handCount")] = 3;
+                for (size_t i = 0; i < 3; ++i)
+                    e[at + LayoutOf<SeatState>::OffsetOf("hand") + i] = (uint8_t)(11 + 10 * seat + i);
+            }
+            return e;
+        }
+
+        Bytes Config(uint8_t tileSetKind, uint8_t wild)
+        {
+            Bytes c(LayoutOf<TableConfig>::kSize, 0);
+            c[LayoutOf<TableConfig>::OffsetOf("tileSetKind")] = tileSetKind;
+            c[LayoutOf<TableConfig>::OffsetOf("wildOptions")] = wild;
+            c[LayoutOf<TableConfig>::OffsetOf("wildOptions") + 1] = 1;
+            return c;
+        }
+
+        Bytes Result() { return Bytes(LayoutOf<TableResult>::kSize, 1); }
+
+        Bytes WithKind(int32_t kind, const Bytes& record)
+        {
+            Bytes bytes;
+            AppendU32(bytes, (uint32_t)kind);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            return bytes;
+        }
+
+        std::string Base64(const Bytes& bytes)
+        {
+            static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            std::string out;
+            for (size_t i = 0; i < bytes.size(); i += 3)
+            {
+                const size_t n = std::min<size_t>(3, bytes.size() - i);
+                uint32_t v = (uint32_t)bytes[i] << 16;
+                if (n > 1)
+                    v |= (uint32_t)bytes[i + 1] << 8;
+                if (n > 2)
+                    v |= bytes[i + 2];
+                for (size_t d = 0; d < 4; ++d)
+                    out += d <= n ? kDigits[(v >> (18 - 6 * d)) & 63] : '=';
+            }
+            return out;
+        }
+
+        void Chunk(Bytes& input, uint8_t type, int8_t offset, const Bytes& data)
+        {
+            input.push_back(type);
+            input.push_back((uint8_t)offset);
+            input.push_back((uint8_t)data.size());
+            input.push_back((uint8_t)(data.size() >> 8));
+            input.insert(input.end(), data.begin(), data.end());
+        }
+        Bytes Input(uint8_t flags, std::initializer_list<std::pair<uint8_t, Bytes>> chunks)
+        {
+            Bytes input{ flags };
+            for (const auto& [type, data] : chunks)
+                Chunk(input, type, 0, data);
+            return input;
+        }
+        Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    }
+
+    void MahjongTableSeeds()
+    {
+        using namespace table_seeds;
+        Bytes clamped = Event({ 3 }, 5);
+        clamped[kSeatsAt + LayoutOf<SeatState>::OffsetOf("handCount")] = 25;
+        clamped[kSeatsAt + LayoutOf<SeatState>::OffsetOf("meldCount")] = 9;
+        clamped[LayoutOf<TableEvent>::OffsetOf("entryCount")] = 40;
+        Bytes echo = Event({ 4, 0, 13 }, 6);
+        echo[LayoutOf<TableEvent>::OffsetOf("actTile")] = 123;
+
+        Seed("mahjong_table_data", "config-and-deal",
+             Input(0, { { 0, WithKind(2, Config(1, 1)) }, { 0, WithKind(0, Event({ 3 }, 1)) }, { 0, WithKind(0, Event({ 4, 0, 12 }, 2)) } }));
+        Seed("mahjong_table_data", "two-players-restart", Input(1 | 4, { { 0, WithKind(0, Event({ 20, -9 }, 3)) }, { 0, WithKind(0, Event({ 30, 1, 2, 3, 4 }, 4)) } }));
+        Seed("mahjong_table_data", "clamped-counts", Input(2, { { 0, WithKind(0, clamped) }, { 0, WithKind(0, Event({ 9 }, 7)) } }));
+        Seed("mahjong_table_data", "echo-speed-quick-bar",
+             Input(0, { { 0, WithKind(0, echo) }, { 0, WithKind(0, Event({ 44, 1, 1 }, -4444)) }, { 0, WithKind(0, Event({ 12, 0, 1 }, 8)) } }));
+        Seed("mahjong_table_data", "win-and-result", Input(3 << 3, { { 0, WithKind(0, Event({ 8, 1 }, 9)) }, { 0, WithKind(1, Result()) } }));
+        Seed("mahjong_table_data", "short-record", Input(0, { { 0, WithKind(0, Bytes(100, 7)) }, { 0, Bytes(2, 0) } }));
+        Seed("mahjong_table_data", "snapshot",
+             Input(0, { { 1, WithKind(1, Result()) }, { 1, WithKind(2, Config(0, 0)) }, { 1, WithKind(0, Event({ 5 }, 10)) } }));
+        // A recorded hand: its configuration, then entries of kind 2 (events) and 3 (the result).
+        const std::string hand = "0" + Base64(Config(2, 0)) + "\n2" + Base64(Event({ 20, 1 }, 1)) + "\n2" + Base64(Event({ 3 }, 2)) +
+                                 "\n2" + Base64(Event({ 4, 1, 21 }, 3)) + "\n2" + Base64(Event({ 6, 2 }, 4)) + "\n2" +
+                                 Base64(Event({ 8, 2 }, 5)) + "\n3" + Base64(Result());
+        Seed("mahjong_table_data", "recorded-hand", Input(0, { { 2, Text(hand) } }));
+        Seed("mahjong_table_data", "recorded-hand-bad", Input(0, { { 2, Text("0" + Base64(Config(0, 0)) + "\n2not base64!") } }));
+        Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("0" + Base64(Config(3, 1)) + "\n2" + Base64(Event({ 9 }, 1))) } }));
+    }
+
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
     void AssetBundleSeeds()
     {
@@ -1403,6 +1530,7 @@ int main(int argc, char** argv)
     WwwHeaderSeeds();
     RoomRuleSeeds();
     VoiceMessageSeeds();
+    MahjongTableSeeds();
     SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");

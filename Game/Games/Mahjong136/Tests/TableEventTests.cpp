@@ -3,10 +3,13 @@
 // drain on the fake engine's virtual clock.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
@@ -19,6 +22,7 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -761,6 +765,81 @@ namespace table_event_tests
         for (int32_t i = 0; i < values->get_Length(); ++i)
             values->at(i) = -1000000000;
         EXPECT_NE(nullptr, quorax_test::Raised<System::IndexOutOfRangeException>([&] { table->SendCommand(values); }).Get());
+    }
+
+    // [SECTION] Commands over the loopback game server
+    class TableCommandLoopbackTest : public TableEventTest
+    {
+    protected:
+        static constexpr int32_t kGameId = 12;
+        static constexpr int32_t kTableTextId = kGameId * 10000 + 5004;
+
+        void SetUp() override
+        {
+            TableEventTest::SetUp();
+            ForgetRootInstance();
+            root = AddScript<game::GameRoot>("Root");
+            root->Awake();
+            api = game::RequestApi::get_Instance();
+            api->myPlayer = New<game::PlayerInfo>();
+            api->myPlayer->UserId = 55;
+            api->gameId = kGameId;
+            connection = std::make_unique<LoopbackConnection>(root);
+            ASSERT_TRUE(connection->Connect());
+            game::TileGameBase::Register(New<CurrentTileGame>());
+        }
+        void TearDown() override
+        {
+            connection.reset();
+            api->gameId = 0;
+            api->myPlayer = nullptr;
+            ForgetRootInstance();
+            root = nullptr;
+            TableEventTest::TearDown();
+        }
+
+        // The command text of each table-text frame the server holds once there are count:
+        // the Base64 body decoded to its record, the text up to its terminating 0 (and
+        // every byte after it 0).
+        Strings SentCommands(size_t count)
+        {
+            Strings texts;
+            for (const loopback::Frame& frame : connection->FramesOf(kTableTextId, count, 5000))
+            {
+                Bytes record = System::Convert::FromBase64String(Str(frame.body.c_str()));
+                EXPECT_EQ(game::mahjong136::CommandRecord::kTextBytes, record->get_Length());
+                std::string text;
+                int32_t i = 0;
+                for (; i < record->get_Length() && record->at(i) != 0; ++i)
+                    text += (char)record->at(i);
+                for (; i < record->get_Length(); ++i)
+                    EXPECT_EQ(0, record->at(i)) << "byte " << i << " of " << text;
+                texts.push_back(text);
+            }
+            return texts;
+        }
+
+        Ref<game::GameRoot> root;
+        Ref<game::RequestApi> api;
+        std::unique_ptr<LoopbackConnection> connection;
+    };
+
+    TEST_F(TableCommandLoopbackTest, ACommandReachesTheServerAsItsPrefixValuesSeparatorAndIdentity)
+    {
+        table->SendCommand(Array<int32_t>::New(0));
+        // Nothing leaves while a replay runs.
+        game::ResumeState::get_Instance()->Resuming = true;
+        Ref<Array<int32_t>> replayed = Array<int32_t>::New(1);
+        replayed->at(0) = 99;
+        table->SendCommand(replayed);
+        game::ResumeState::get_Instance()->Resuming = false;
+        Ref<Array<int32_t>> values = Array<int32_t>::New(3);
+        values->at(0) = 7;
+        values->at(1) = -3;
+        values->at(2) = 120;
+        table->SendCommand(values);
+        // In the order sent, so a replayed command would show as the second.
+        EXPECT_EQ(SentCommands(2), (Strings{ "cmd:|9876", "cmd:7,-3,120,|9876" }));
     }
 
     // [SECTION] The drain
