@@ -1,0 +1,281 @@
+// The clip's serialized data: curve records, compressed rotation curves, the binding
+// constant and the events, in every transfer kind, with stream forms built by hand.
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Tests/KinetraTestSupport.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
+
+namespace
+{
+    using kinetratest::LogCapture;
+
+    // Stream bytes in the writer's order, as the tables give them.
+    struct Bytes
+    {
+        std::vector<uint8_t> data;
+        Bytes& I32(int32_t v) { return Raw(&v, 4); }
+        Bytes& U32(uint32_t v) { return Raw(&v, 4); }
+        Bytes& F32(float v) { return Raw(&v, 4); }
+        Bytes& I64(int64_t v) { return Raw(&v, 8); }
+        Bytes& U8(uint8_t v) { return Raw(&v, 1); }
+        Bytes& Str(const std::string& s)
+        {
+            I32((int32_t)s.size());
+            Raw(s.data(), s.size());
+            while (data.size() % 4 != 0)
+                U8(0);
+            return *this;
+        }
+        Bytes& Raw(const void* p, size_t n)
+        {
+            data.insert(data.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+            return *this;
+        }
+    };
+
+    std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes) { return std::vector<uint8_t>(bytes.begin(), bytes.end()); }
+    dynamic_array<uint8_t> ToArray(const std::vector<uint8_t>& bytes)
+    {
+        dynamic_array<uint8_t> out(kMemTest);
+        for (uint8_t b : bytes)
+            out.push_back(b);
+        return out;
+    }
+
+    // Every list a clip keeps, as one record for the kinds to walk.
+    struct ClipLists
+    {
+        RecordList<QuaternionCurve> rotations;
+        RecordList<Vector3Curve> positions;
+        RecordList<FloatCurve> floats;
+        RecordList<PPtrCurve> pptrs;
+        RecordList<CompressedAnimationCurve> compressed;
+        AnimationClipBindingConstant bindings;
+        AnimationEventList events;
+
+        static const char* GetTypeString() { return "ClipLists"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(rotations, "m_RotationCurves");
+            transfer.Transfer(compressed, "m_CompressedRotationCurves");
+            transfer.Transfer(positions, "m_PositionCurves");
+            transfer.Transfer(floats, "m_FloatCurves", 0x1);
+            transfer.Transfer(pptrs, "m_PPtrCurves", 0x1);
+            transfer.Transfer(bindings, "m_ClipBindingConstant");
+            transfer.Transfer(events, "m_Events", 0x1);
+        }
+    };
+
+    Keyframe<Quaternionf> QuatKey(float t, float x, float y, float z, float w)
+    {
+        Keyframe<Quaternionf> key(t, Quaternionf(x, y, z, w));
+        key.inSlope = Quaternionf(0.5f, -0.25f, 0.0f, 1.0f);
+        key.outSlope = key.inSlope;
+        return key;
+    }
+
+    void FillSample(ClipLists& lists)
+    {
+        QuaternionCurve& rotation = lists.rotations.emplace_back();
+        rotation.path = "Root/Arm";
+        rotation.curve.AddKey(QuatKey(0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+        rotation.curve.AddKey(QuatKey(0.5f, 0.0f, 0.70710677f, 0.0f, 0.70710677f));
+        rotation.curve.SetRotationOrder(1);
+        Vector3Curve& position = lists.positions.emplace_back();
+        position.path = "Root";
+        position.curve.AddKey(Keyframe<Vector3f>(0.25f, Vector3f(1.0f, 2.0f, 3.0f)));
+        position.curve.SetPreInfinity(0);
+        FloatCurve& f = lists.floats.emplace_back();
+        f.attribute = "m_Alpha";
+        f.path = "Hud";
+        f.curve.AddKey(Keyframe<float>(1.0f, 0.5f));
+        f.classID = GetTypeRegistry().FindTypeByClassID(4);  // Transform
+        f.script = PPtr<ManagedScript>::FromInstanceID(31);
+        PPtrCurve& p = lists.pptrs.emplace_back();
+        p.attribute = "m_Sprite";
+        p.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>::FromInstanceID(41)});
+        p.curve.push_back(PPtrKeyframe{0.1f, PPtr<Object>::FromInstanceID(42)});
+        p.script = PPtr<ManagedScript>::FromInstanceID(43);
+        lists.compressed.emplace_back().CompressQuatCurve(rotation.curve, rotation.path);
+        GenericBinding binding;
+        binding.path = 0xDEADBEEF;
+        binding.attribute = 7;
+        binding.script = 51;
+        binding.classID = 114;
+        binding.customType = 8;
+        binding.isPPtrCurve = 1;
+        lists.bindings.genericBindings.push_back(binding);
+        lists.bindings.pptrCurveMapping.push_back(PPtr<Object>::FromInstanceID(61));
+        AnimationEvent& event = lists.events.emplace_back();
+        event.time = 0.75f;
+        event.functionName = "Footstep";
+        event.data = "left";
+        event.objectReferenceParameter = PPtr<Object>::FromInstanceID(71);
+        event.floatParameter = 1.5f;
+        event.intParameter = -3;
+        event.messageOptions = 1;
+    }
+
+    enum ReadKind { kBinary, kSwapped, kConverting, kConvertingSwapped };
+    const ReadKind kReadKinds[] = {kBinary, kSwapped, kConverting, kConvertingSwapped};
+
+    template<class T>
+    bool ReadAs(ReadKind kind, T& target, const TypeTree& tree, const dynamic_array<uint8_t>& bytes)
+    {
+        switch (kind)
+        {
+            case kBinary: return kinetratest::ReadConstant<BinaryReadTransfer>(target, bytes, nullptr);
+            case kSwapped:
+                return kinetratest::ReadConstant<SwappedBinaryReadTransfer>(target, kinetratest::Swapped(tree, bytes), nullptr);
+            case kConverting: return kinetratest::ReadConverting(target, tree, bytes, nullptr);
+            default: return kinetratest::ReadConverting(target, tree, kinetratest::Swapped(tree, bytes), nullptr, true);
+        }
+    }
+
+    // Records every reference the remap hands over, answering old + 1000.
+    struct RecordingRemap : GenerateIDFunctor
+    {
+        std::vector<std::pair<InstanceID, uint32_t>> seen;
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t metaFlags) override
+        {
+            seen.push_back({oldID, metaFlags});
+            return oldID + 1000;
+        }
+    };
+}
+
+TEST(ClipData, EveryListRoundTripsThroughEveryReadKindToTheSameBytes)
+{
+    ClipLists lists;
+    FillSample(lists);
+    const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(lists);
+    const TypeTree tree = kinetratest::TreeOf(lists);
+    for (ReadKind kind : kReadKinds)
+    {
+        SCOPED_TRACE(kind);
+        ClipLists read;
+        ASSERT_TRUE(ReadAs(kind, read, tree, bytes));
+        EXPECT_EQ(ToVector(kinetratest::WriteConstant(read)), ToVector(bytes));
+        ASSERT_EQ(read.rotations.size(), 1u);
+        EXPECT_EQ(read.rotations[0].curve.GetRotationOrder(), 1);
+        EXPECT_EQ(read.rotations[0].curve.GetKey(1).value.y, 0.70710677f);
+        EXPECT_EQ(read.positions[0].curve.GetPreInfinity(), 0);
+        EXPECT_EQ(read.floats[0].classID, GetTypeRegistry().FindTypeByClassID(4));
+        EXPECT_EQ(read.floats[0].script.GetInstanceID(), 31);
+        EXPECT_EQ(read.pptrs[0].curve[1].value.GetInstanceID(), 42);
+        EXPECT_EQ(read.bindings.genericBindings[0].path, 0xDEADBEEFu);
+        EXPECT_EQ(read.bindings.genericBindings[0].classID, 114);
+        EXPECT_EQ(read.events[0].functionName, core::string("Footstep"));
+        EXPECT_EQ(read.events[0].intParameter, -3);
+        // Every read leaves the caches holding nothing.
+        EXPECT_EQ(read.floats[0].curve.GetEvaluationCache().index, 0);
+        EXPECT_TRUE(isinf(read.floats[0].curve.GetEvaluationCache().time));
+        EXPECT_TRUE(isinf(read.floats[0].curve.GetClampCache().time));
+    }
+}
+
+TEST(ClipData, StreamFormsMatchTheTables)
+{
+    // An empty float curve with no type: no keys, modes 2 2 4, strings of 5 and 4
+    // characters, class -1, script 0.
+    RecordList<FloatCurve> floats;
+    FloatCurve& f = floats.emplace_back();
+    f.attribute = "alpha";
+    f.path = "Body";
+    Bytes expected;
+    expected.I32(1).I32(0).I32(2).I32(2).I32(4).Str("alpha").Str("Body").I32(-1).I32(0).I64(0);
+    EXPECT_EQ(ToVector(kinetratest::WriteConstant(floats)), expected.data);
+    EXPECT_EQ(expected.data.size(), 4u + 16 + 12 + 8 + 4 + 12);  // "alpha" takes 3 zero bytes, "Body" none
+
+    // Object-reference keys without the file bit: the instance ID and a zero int64.
+    dynamic_array<PPtrKeyframe> keys(kMemTest);
+    keys.push_back(PPtrKeyframe{0.5f, PPtr<Object>::FromInstanceID(-12)});
+    Bytes keyBytes;
+    keyBytes.I32(1).F32(0.5f).I32(-12).I64(0);
+    EXPECT_EQ(ToVector(kinetratest::WriteConstant(keys)), keyBytes.data);
+
+    // A binding: 4 + 4 + 12 + 4 + 1 + 1 and two zero bytes.
+    dynamic_array<GenericBinding> bindings(kMemTest);
+    GenericBinding b;
+    b.path = 1;
+    b.attribute = 2;
+    b.script = 3;
+    b.classID = 4;
+    b.customType = 5;
+    b.isPPtrCurve = 1;
+    bindings.push_back(b);
+    Bytes bindingBytes;
+    bindingBytes.I32(1).U32(1).U32(2).I32(3).I64(0).I32(4).U8(5).U8(1).U8(0).U8(0);
+    EXPECT_EQ(ToVector(kinetratest::WriteConstant(bindings)), bindingBytes.data);
+
+    // An event.
+    AnimationEventList events;
+    AnimationEvent& e = events.emplace_back();
+    e.time = 2.0f;
+    e.functionName = "Hit";
+    e.objectReferenceParameter = PPtr<Object>::FromInstanceID(9);
+    e.floatParameter = 0.25f;
+    e.intParameter = 6;
+    e.messageOptions = 1;
+    Bytes eventBytes;
+    eventBytes.I32(1).F32(2.0f).Str("Hit").Str("").I32(9).I64(0).F32(0.25f).I32(6).I32(1);
+    EXPECT_EQ(ToVector(kinetratest::WriteConstant(events)), eventBytes.data);
+
+    // Compressed curves with no keys: a string, the integer form (12 bytes), the rotation
+    // form (8 bytes), the float form, the two modes.
+    CompressedAnimationCurve empty;
+    Bytes compressedBytes;
+    compressedBytes.Str("").I32(0).I32(0).U8(0).U8(0).U8(0).U8(0).I32(0).I32(0).I32(0).F32(0).F32(0).I32(0).U8(0).U8(0)
+        .U8(0).U8(0).I32(0).I32(0);
+    EXPECT_EQ(ToVector(kinetratest::WriteConstant(empty)), compressedBytes.data);
+}
+
+TEST(ClipData, AnEmptyCurveReadsBackWithItsModesAndInvalidCaches)
+{
+    AnimationCurve<float> curve;
+    curve.SetPreInfinity(1);
+    curve.SetPostInfinity(0);
+    curve.SetRotationOrder(3);
+    Bytes expected;
+    expected.I32(0).I32(1).I32(0).I32(3);
+    const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(curve);
+    EXPECT_EQ(ToVector(bytes), expected.data);
+    const TypeTree tree = kinetratest::TreeOf(curve);
+    for (ReadKind kind : kReadKinds)
+    {
+        SCOPED_TRACE(kind);
+        AnimationCurve<float> read;
+        read.AddKey(Keyframe<float>(0.0f, 1.0f));
+        read.AddKey(Keyframe<float>(1.0f, 2.0f));
+        read.Evaluate(0.5f);  // fills the cache
+        ASSERT_TRUE(ReadAs(kind, read, tree, bytes));
+        EXPECT_EQ(read.GetKeyCount(), 0);
+        EXPECT_EQ(read.GetPreInfinity(), 1);
+        EXPECT_EQ(read.GetPostInfinity(), 0);
+        EXPECT_EQ(read.GetRotationOrder(), 3);
+        EXPECT_TRUE(isinf(read.GetEvaluationCache().time));
+    }
+    // The curve fields are marked 0x1, which the nodes below them inherit.
+    EXPECT_EQ(kinetratest::Dump(tree),
+              "AnimationCurve Base size=-1 version=2 flags=0x0\n"
+              "  vector m_Curve size=-1 flags=0x1\n"
+              "    Array Array size=-1 array flags=0x1\n"
+              "      int size size=4 flags=0x1\n"
+              "      Keyframe data size=16 version=2 flags=0x1\n"
+              "        float time size=4 flags=0x1\n"
+              "        float value size=4 flags=0x1\n"
+              "        float inSlope size=4 flags=0x1\n"
+              "        float outSlope size=4 flags=0x1\n"
+              "  int m_PreInfinity size=4 flags=0x1\n"
+              "  int m_PostInfinity size=4 flags=0x1\n"
+              "  int m_RotationOrder size=4 flags=0x1\n");
+}
