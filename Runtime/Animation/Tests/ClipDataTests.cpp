@@ -279,3 +279,271 @@ TEST(ClipData, AnEmptyCurveReadsBackWithItsModesAndInvalidCaches)
               "  int m_PostInfinity size=4 flags=0x1\n"
               "  int m_RotationOrder size=4 flags=0x1\n");
 }
+
+TEST(ClipData, ReadListsEndWithExactlyTheStoredCount)
+{
+    struct Case
+    {
+        size_t stored, held, capacity;
+        bool inPlace;  // the storage stays
+        size_t capacityAfter;
+    };
+    const Case cases[] = {
+        {3, 5, 5, false, 3},  // fewer: copies into exact storage
+        {5, 3, 5, true, 5},   // more, up to the capacity: appended in place
+        {5, 3, 4, false, 5},  // more, beyond the capacity: exact new storage
+        {0, 2, 2, false, 0},  // none: no storage
+        {2, 2, 4, true, 4},   // the same count: nothing changes
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.stored << " into " << c.held << " of " << c.capacity);
+        AnimationEventList source;
+        for (size_t i = 0; i < c.stored; ++i)
+            source.emplace_back().intParameter = (int32_t)i + 10;
+        const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(source);
+        AnimationEventList target;
+        AnimationEventList sized;
+        sized.resize(c.capacity);
+        ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(target, kinetratest::WriteConstant(sized), nullptr));
+        while (target.size() > c.held)
+            target.pop_back();
+        ASSERT_EQ(target.capacity(), c.capacity);
+        target[0].functionName = "kept";
+        const AnimationEvent* before = target.data();
+        ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(target, bytes, nullptr));
+        EXPECT_EQ(target.size(), c.stored);
+        EXPECT_EQ(target.capacity(), c.capacityAfter);
+        EXPECT_EQ(target.data() == before, c.inPlace);
+        for (size_t i = 0; i < c.stored; ++i)
+            EXPECT_EQ(target[i].intParameter, (int32_t)i + 10);
+    }
+}
+
+TEST(ClipData, ClassIDsKeepUnregisteredIDsAndMinusOneMeansNone)
+{
+    RecordList<FloatCurve> floats;
+    floats.emplace_back().classID = GetTypeRegistry().GetUnregisteredType(987654);
+    floats.emplace_back();
+    const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(floats);
+    const TypeTree tree = kinetratest::TreeOf(floats);
+    for (ReadKind kind : kReadKinds)
+    {
+        SCOPED_TRACE(kind);
+        RecordList<FloatCurve> read;
+        ASSERT_TRUE(ReadAs(kind, read, tree, bytes));
+        ASSERT_NE(read[0].classID, nullptr);
+        EXPECT_STREQ(read[0].classID->className, "[UNREGISTERED]");
+        EXPECT_EQ(read[0].classID->classID, 987654);
+        EXPECT_EQ(read[1].classID, nullptr);
+        EXPECT_EQ(ToVector(kinetratest::WriteConstant(read)), ToVector(bytes));
+    }
+}
+
+namespace
+{
+    // A curve stored before rotation orders were.
+    struct CurveWithoutOrder
+    {
+        dynamic_array<Keyframe<float>> keys{kMemTest};
+        int32_t pre = 1, post = 0;
+        static const char* GetTypeString() { return "AnimationCurve"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(keys, "m_Curve", 0x1);
+            transfer.Transfer(pre, "m_PreInfinity", 0x1);
+            transfer.Transfer(post, "m_PostInfinity", 0x1);
+        }
+    };
+
+    // A binding of version 1, with or without its class as "classID".
+    struct VersionOneBinding
+    {
+        uint32_t path = 5, attribute = 6;
+        GenericBindingScript script{7};
+        static inline bool s_HasClass = true;  // the tree is made from a default element
+        int32_t classID = -1;
+        uint8_t customType = 2, isPPtrCurve = 1;
+        static const char* GetTypeString() { return "GenericBinding"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(path, "path");
+            transfer.Transfer(attribute, "attribute");
+            transfer.Transfer(script, "script");
+            if (s_HasClass)
+                transfer.TransferWithTypeString(classID, "classID", "Type*");
+            transfer.Transfer(customType, "customType");
+            transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+            transfer.Align();
+        }
+    };
+}
+
+TEST(ClipData, AStoredCurveWithoutRotationOrderKeepsTheCurvesOrder)
+{
+    CurveWithoutOrder old;
+    old.keys.push_back(Keyframe<float>(0.5f, 2.0f));
+    const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(old);
+    const TypeTree tree = kinetratest::TreeOf(old);
+    AnimationCurve<float> fresh;
+    ASSERT_TRUE(kinetratest::ReadConverting(fresh, tree, bytes, nullptr));
+    EXPECT_EQ(fresh.GetRotationOrder(), 4);
+    EXPECT_EQ(fresh.GetPreInfinity(), 1);
+    ASSERT_EQ(fresh.GetKeyCount(), 1);
+    EXPECT_EQ(fresh.GetKey(0).value, 2.0f);
+}
+
+TEST(ClipData, VersionOneBindingsTakeTheirClassAsTypeID)
+{
+    struct Case
+    {
+        bool hasClass;
+        int32_t stored;
+        int32_t typeID;
+    };
+    const Case cases[] = {{true, 4, 4}, {true, 876543, 876543}, {true, -1, -1}, {false, 0, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.hasClass << " " << c.stored);
+        dynamic_array<VersionOneBinding> old(kMemTest);
+        VersionOneBinding::s_HasClass = c.hasClass;
+        VersionOneBinding b;
+        b.classID = c.stored;
+        old.push_back(b);
+        const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(old);
+        const TypeTree tree = kinetratest::TreeOf(old);
+        dynamic_array<GenericBinding> read(kMemTest);
+        ASSERT_TRUE(kinetratest::ReadConverting(read, tree, bytes, nullptr));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].classID, c.typeID);
+        EXPECT_EQ(read[0].path, 5u);
+        EXPECT_EQ(read[0].script, 7);
+        EXPECT_EQ(read[0].customType, 2);
+        EXPECT_EQ(read[0].isPPtrCurve, 1);
+    }
+    VersionOneBinding::s_HasClass = true;
+}
+
+TEST(ClipData, TheRemapVisitsOnlyReferencesAndMarksFloatReferenceCurvesAndEvents)
+{
+    for (bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack);
+        ClipLists lists;
+        FillSample(lists);
+        RecordingRemap remap;
+        RemapPPtrTransfer transfer(kNoTransferFlags, writeBack, &remap);
+        transfer.Transfer(lists, "Base");
+        const std::vector<std::pair<InstanceID, uint32_t>> expected = {
+            {31, 1}, {41, 1}, {42, 1}, {43, 1}, {51, 0}, {61, 0}, {71, 1}};
+        EXPECT_EQ(remap.seen, expected);
+        const InstanceID shift = writeBack ? 1000 : 0;
+        EXPECT_EQ(lists.floats[0].script.GetInstanceID(), 31 + shift);
+        EXPECT_EQ(lists.pptrs[0].curve[0].value.GetInstanceID(), 41 + shift);
+        EXPECT_EQ(lists.bindings.genericBindings[0].script, 51 + shift);
+        EXPECT_EQ(lists.bindings.pptrCurveMapping[0].GetInstanceID(), 61 + shift);
+        EXPECT_EQ(lists.events[0].objectReferenceParameter.GetInstanceID(), 71 + shift);
+    }
+}
+
+TEST(ClipData, ForgedCountsReportCorruptionOnceAndAllocateNothing)
+{
+    Bytes forged;
+    forged.I32(0x7FFFFFFF).I32(0);
+    const dynamic_array<uint8_t> bytes = ToArray(forged.data);
+    LogCapture log;
+    RecordList<FloatCurve> floats;
+    EXPECT_FALSE(kinetratest::ReadConstant<BinaryReadTransfer>(floats, bytes, nullptr));
+    EXPECT_EQ(floats.capacity(), 0u);
+    AnimationEventList events;
+    events.emplace_back();
+    EXPECT_FALSE(kinetratest::ReadConstant<SwappedBinaryReadTransfer>(events, bytes, nullptr));
+    EXPECT_EQ(events.capacity(), 0u);
+    AnimationCurve<float> curve;
+    EXPECT_FALSE(kinetratest::ReadConstant<BinaryReadTransfer>(curve, bytes, nullptr));
+    EXPECT_EQ(curve.GetKeyCount(), 0);
+    EXPECT_EQ(log.CountStartingWith("The file '"), 3);
+}
+
+TEST(ClipData, CompressedRotationsKeepTheirPrecisionAndNegativeTimesWarnOncePerCall)
+{
+    AnimationClip clip;
+    clip.m_Name = "Walk";
+    QuaternionCurve& curve = clip.m_RotationCurves.emplace_back();
+    curve.path = "Hips";
+    const float s = 0.57735026f;
+    curve.curve.AddKey(QuatKey(0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    curve.curve.AddKey(QuatKey(0.333f, s, -s, 0.0f, s));
+    curve.curve.AddKey(QuatKey(1.2345f, 0.5f, 0.5f, -0.5f, 0.5f));
+    curve.curve.SetPostInfinity(1);
+    CompressedRotationCurveList packed;
+    LogCapture log;
+    AnimationClip::CompressRotationCurves(clip, packed);
+    EXPECT_EQ(log.entries.size(), 0u);
+    // Through the stream and back.
+    CompressedRotationCurveList stored;
+    ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(stored, kinetratest::WriteConstant(packed), nullptr));
+    AnimationClip rebuilt;
+    rebuilt.m_Name = "Walk";
+    AnimationClip::DecompressRotationCurves(rebuilt, stored);
+    ASSERT_EQ(rebuilt.m_RotationCurves.size(), 1u);
+    const AnimationCurve<Quaternionf>& back = rebuilt.m_RotationCurves[0].curve;
+    ASSERT_EQ(back.GetKeyCount(), 3);
+    EXPECT_EQ(rebuilt.m_RotationCurves[0].path, core::string("Hips"));
+    EXPECT_EQ(back.GetPostInfinity(), 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        const Keyframe<Quaternionf>& a = curve.curve.GetKey(k);
+        const Keyframe<Quaternionf>& b = back.GetKey(k);
+        EXPECT_LE(b.time, a.time + 1e-6f);
+        EXPECT_GT(b.time, a.time - 0.01f);
+        EXPECT_NEAR(b.value.x, a.value.x, 2.0f / 511.0f);
+        EXPECT_NEAR(b.value.y, a.value.y, 2.0f / 511.0f);
+        EXPECT_NEAR(b.value.z, a.value.z, 2.0f / 511.0f);
+        EXPECT_NEAR(b.value.w, a.value.w, 2.0f / 511.0f);
+    }
+
+    // Keys before 0: one warning per call, however many curves have them.
+    const std::string warning =
+        "Animation Clip Walk contains negative time keys. This may cause your animation to look wrong, as negative time "
+        "keys are not supported in compressed animation clips!";
+    curve.curve.AddKey(QuatKey(-0.5f, 0.0f, 0.0f, 0.0f, 1.0f));
+    clip.m_RotationCurves.push_back(clip.m_RotationCurves[0]);
+    AnimationClip::CompressRotationCurves(clip, packed);
+    EXPECT_EQ(log.Count(warning), 1);
+    AnimationClip::CompressRotationCurves(clip, packed);
+    EXPECT_EQ(log.Count(warning), 2);
+    EXPECT_EQ(packed.size(), 2u);
+    AnimationClip::DecompressRotationCurves(rebuilt, packed);
+    EXPECT_EQ(rebuilt.m_RotationCurves[0].curve.GetKey(0).time, 0.0f);  // shifted by half a second
+    EXPECT_NEAR(rebuilt.m_RotationCurves[0].curve.GetKey(1).time, 0.5f, 1e-6f);
+}
+
+TEST(ClipData, AnInconsistentCompressedCurveIsSkippedWithOneReport)
+{
+    AnimationClip clip;
+    clip.m_Name = "Run";
+    QuaternionCurve& three = clip.m_RotationCurves.emplace_back();
+    for (int k = 0; k < 3; ++k)
+        three.curve.AddKey(QuatKey((float)k, 0.0f, 0.0f, 0.0f, 1.0f));
+    CompressedRotationCurveList packed;
+    AnimationClip::CompressRotationCurves(clip, packed);
+    CompressedAnimationCurve shorter;
+    AnimationCurve<Quaternionf> two;
+    two.AddKey(QuatKey(0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    two.AddKey(QuatKey(1.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    shorter.CompressQuatCurve(two, core::string());
+    packed[0].m_Values = shorter.m_Values;  // two rotations for three times
+    AnimationClip target;
+    target.m_Name = "Run";
+    target.m_RotationCurves.emplace_back().curve.AddKey(QuatKey(9.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    LogCapture log;
+    AnimationClip::DecompressRotationCurves(target, packed);
+    EXPECT_EQ(log.Count("Animation Clip Run: compressed rotation curve 0 is corrupted and was skipped"), 1);
+    EXPECT_EQ(log.entries.size(), 1u);
+    ASSERT_EQ(target.m_RotationCurves[0].curve.GetKeyCount(), 1);
+    EXPECT_EQ(target.m_RotationCurves[0].curve.GetKey(0).time, 9.0f);
+}
