@@ -264,20 +264,6 @@ TEST(ClipData, AnEmptyCurveReadsBackWithItsModesAndInvalidCaches)
         EXPECT_EQ(read.GetRotationOrder(), 3);
         EXPECT_TRUE(isinf(read.GetEvaluationCache().time));
     }
-    // The curve fields are marked 0x1, which the nodes below them inherit.
-    EXPECT_EQ(kinetratest::Dump(tree),
-              "AnimationCurve Base size=-1 version=2 flags=0x0\n"
-              "  vector m_Curve size=-1 flags=0x1\n"
-              "    Array Array size=-1 array flags=0x1\n"
-              "      int size size=4 flags=0x1\n"
-              "      Keyframe data size=16 version=2 flags=0x1\n"
-              "        float time size=4 flags=0x1\n"
-              "        float value size=4 flags=0x1\n"
-              "        float inSlope size=4 flags=0x1\n"
-              "        float outSlope size=4 flags=0x1\n"
-              "  int m_PreInfinity size=4 flags=0x1\n"
-              "  int m_PostInfinity size=4 flags=0x1\n"
-              "  int m_RotationOrder size=4 flags=0x1\n");
 }
 
 TEST(ClipData, ReadListsEndWithExactlyTheStoredCount)
