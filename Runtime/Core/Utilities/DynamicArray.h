@@ -201,6 +201,12 @@ public:
     bool empty() const { return m_size == 0; }
     bool owns_storage() const { return (m_capacity & kExternalBit) == 0; }
     MemLabelIdentifier get_memory_label() const { return m_label; }
+    // Only while the array holds no storage: the label its first storage comes from.
+    void set_memory_label(MemLabelIdentifier label)
+    {
+        if (m_data == nullptr)
+            m_label = label;
+    }
 
     T& operator[](size_t i) { return m_data[i]; }
     const T& operator[](size_t i) const { return m_data[i]; }

@@ -51,6 +51,7 @@
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
+#include "Tools/Fuzz/FuzzClipCurveLists.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
@@ -295,6 +296,66 @@ namespace
         ConvertingSeed("older-v15", older, 15, 1);
         ConvertingSeed("older-v10", older, 10, 2);
         ConvertingSeed("leaf-v17", leaf, 17, 0);
+    }
+
+    // [SECTION] Clip curve lists: byte reader (0 binary, 1 swapped, 2 converting, 3 converting
+    // swapped), then the lists as the writer stores them, in the reader's byte order.
+    void FillClipCurves(fuzz::ClipCurveLists& lists)
+    {
+        QuaternionCurve& rotation = lists.clip.m_RotationCurves.emplace_back();
+        rotation.path = "Root/Arm";
+        Keyframe<Quaternionf> first(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        Keyframe<Quaternionf> second(0.5f, Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f));
+        rotation.curve.AddKey(first);
+        rotation.curve.AddKey(second);
+        Vector3Curve& position = lists.clip.m_PositionCurves.emplace_back();
+        position.path = "Root";
+        position.curve.AddKey(Keyframe<Vector3f>(0.25f, Vector3f(1.0f, 2.0f, 3.0f)));
+        FloatCurve& alpha = lists.clip.m_FloatCurves.emplace_back();
+        alpha.attribute = "m_Alpha";
+        alpha.path = "Hud";
+        alpha.curve.AddKey(Keyframe<float>(1.0f, 0.5f));
+        PPtrCurve& sprite = lists.clip.m_PPtrCurves.emplace_back();
+        sprite.attribute = "m_Sprite";
+        sprite.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>()});
+        lists.compressed.emplace_back().CompressQuatCurve(rotation.curve, rotation.path);
+        GenericBinding binding;
+        binding.path = 0xDEADBEEF;
+        binding.attribute = 7;
+        binding.classID = 114;
+        lists.clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+        AnimationEvent& event = lists.clip.m_Events.emplace_back();
+        event.time = 0.75f;
+        event.functionName = "Footstep";
+        event.data = "left";
+    }
+
+    void ClipCurveSeeds()
+    {
+        fuzz::ClipCurveLists empty;
+        fuzz::ClipCurveLists filled;
+        FillClipCurves(filled);
+        TypeTree tree;
+        GenerateTypeTree(filled, "Base", tree);
+        const std::pair<const char*, fuzz::ClipCurveLists*> samples[] = {{"empty", &empty}, {"filled", &filled}};
+        for (const auto& sample : samples)
+        {
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteValueToMemory(*sample.second, data);
+            dynamic_array<uint8_t> swapped(data);
+            if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+            {
+                fprintf(stderr, "the clip curve seed %s does not swap\n", sample.first);
+                ++s_Failures;
+            }
+            for (uint8_t reader = 0; reader < 4; ++reader)
+            {
+                const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+                Bytes bytes{reader};
+                bytes.insert(bytes.end(), stored.begin(), stored.end());
+                Seed("clip_curves", std::string(sample.first) + "-" + std::to_string(reader), bytes);
+            }
+        }
     }
 
     // [SECTION] Codecs
@@ -1518,6 +1579,7 @@ int main(int argc, char** argv)
     OcclusionTomeSeeds();
     Physics2DShapeSeeds();
     Collider2DSeeds();
+    ClipCurveSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     NavMeshCarveSeeds();
