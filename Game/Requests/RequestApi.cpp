@@ -826,6 +826,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(players);
     QUORAX_FIELD(currentTable);
     QUORAX_FIELD(pendingMessages);
+    QUORAX_FIELD(queuedPlayerId);
     QUORAX_FIELD(roomServer);
     QUORAX_FIELD(gameId);
     QUORAX_FIELD(failedRoomKind);

@@ -311,6 +311,7 @@ namespace game
         Ref<PlayerList> players;
         Ref<GameBase> currentTable;
         Ref<MessageList> pendingMessages;
+        int32_t queuedPlayerId;  // the own player's id when a table message was last queued
         Ref<ServerAddress> roomServer;
         int32_t gameId;
         int32_t failedRoomKind;
