@@ -1,10 +1,18 @@
 #pragma once
 // [SECTION] AppEvents: static events that decouple the replies arriving over HTTP from the
 // screens reacting to them; subscribers add their handlers when they wake and remove them when
-// they go (the compare-and-exchange loop of Event). First cut:
+// they go (the compare-and-exchange loop of Event; a wrong delegate type is the invalid-cast
+// error and leaves the slot as it was; a throwing handler stops the later ones).
 //   - Reply50002Accepted: a registration reply whose first code is 1 (MessageHub.Deliver).
-//   - RecordListsReady (hasRecords, ok): the connection's result; RaiseRecordListsReady asks
-//     the request API's kind-1 records, which no reply fills yet, so hasRecords is false.
+//   - RecordListsReady (hasRecords, ok): raised only with a subscriber; hasRecords is whether
+//     the request API holds kind-1 list records (TakeRecordLists stores them).
+//   - TakeRecordLists: the sign-in's record-list text (a notice member and an object whose
+//     member names pick the list: the entry fragment first, so a name with both is an entry).
+//     Every failure ends in RecordListsReady(false) (true when only the object is missing)
+//     and leaves the request API's lists as they were. Only the text's length is logged: it
+//     carries session data.
+//   - LogOut: the root's delayed action, scene 0, own state 0, the lobby countdown reset,
+//     an ordinary close of the connection.
 //   - The hall's answers (MessageHub.Deliver, never for a failed request): Reply60041 with
 //     the answer's header, Reply60050Texts with its text array, OperationResult (50011)
 //     with its first two integers (an answer with fewer raises nothing), Reply50010Done.
@@ -49,6 +57,8 @@ namespace game
 
         static void RaiseReply50002Accepted();
         static void RaiseRecordListsReady(bool ok);
+        static void LogOut();
+        static void TakeRecordLists(Ref<System::String> text);
         // The hall's answers by their header's id; false for another id.
         static bool RaiseHallReply(Ref<PackHead> header);
 
@@ -58,6 +68,8 @@ namespace game
         static inline quorax::Event<TextsHandler> Reply60050Texts;
         static inline quorax::Event<ResultHandler> OperationResult;
         static inline quorax::Event<System::Action<>> Reply50010Done;
+        static inline float loginReportInterval = 1.0f;  // seconds between two 50009 reports
         static inline float loginMark;
+        static inline bool reply50001Seen;
     };
 }

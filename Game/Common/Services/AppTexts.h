@@ -49,4 +49,12 @@ namespace game::app_texts
     inline constexpr const char* kCodedUnreadable = "Unreadable coded text";
     inline constexpr const char* kCodedReceived = "Coded text: ";
     inline constexpr const char* kPlayerRemoved = "Player record removed";
+
+    // [SECTION] The record-list text
+    inline constexpr const char* kNoRecordLists = "none";
+    inline constexpr const char* kRecordListsLog = "Record lists received, characters: ";
+    inline constexpr const char* kRecordListsNoNotice = "The record lists carry no notice";
+    inline constexpr const char* kRecordListsDefaultNotice = "Welcome";
+    inline constexpr const char* kEntryFragment = "entry";
+    inline constexpr const char* kGroupFragment = "group";
 }
