@@ -3,7 +3,7 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/Services/AppTexts.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
@@ -524,7 +524,7 @@ namespace game
                 return;
             }
             case 5039:
-                VoiceChat::get_Instance()->OnMessage(header, body);
+                VoiceManager::get_Instance()->OnVoiceMessage(header, body);
                 return;
             default:
                 return;
