@@ -1,6 +1,11 @@
 #include "Game/Common/Services/AppEvents.h"
 
+#include "Game/Common/AccountFormPanel.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/UI/PrivateChatCenter.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppTexts.h"
@@ -28,6 +33,13 @@ namespace game
     void AppEvents::remove_Reply50002Accepted(Ref<System::Action<>> handler) { Reply50002Accepted.Remove(handler); }
     void AppEvents::add_RecordListsReady(Ref<ListsHandler> handler) { RecordListsReady.Add(handler); }
     void AppEvents::remove_RecordListsReady(Ref<ListsHandler> handler) { RecordListsReady.Remove(handler); }
+
+    void AppEvents::add_Reply70029(Ref<SendResultHandler> handler) { Reply70029.Add(handler); }
+    void AppEvents::remove_Reply70029(Ref<SendResultHandler> handler) { Reply70029.Remove(handler); }
+    void AppEvents::add_Reply70030(Ref<PageHandler> handler) { Reply70030.Add(handler); }
+    void AppEvents::remove_Reply70030(Ref<PageHandler> handler) { Reply70030.Remove(handler); }
+    void AppEvents::add_Reply70031(Ref<UserInfoHandler> handler) { Reply70031.Add(handler); }
+    void AppEvents::remove_Reply70031(Ref<UserInfoHandler> handler) { Reply70031.Remove(handler); }
 
     void AppEvents::RaiseReply50002Accepted() { Reply50002Accepted.Invoke(); }
 
@@ -102,20 +114,246 @@ namespace game
         RaiseRecordListsReady(true);
     }
 
-    bool AppEvents::RaiseHallReply(Ref<PackHead> header)
+    // [SECTION] OnHttpReply: the default callback of HttpApi.Send
+    namespace
     {
-        namespace hall = lobby_texts::hall;
+        namespace app = app_texts;
+        using StringRef = Ref<System::String>;
+
+        // The platform's reply ids.
+        enum ReplyId : int32_t
+        {
+            kNoticeText = 7,
+            kSignInLists = 50001,
+            kRegister = lobby_texts::kRegisterId,
+            kAccountNotice = 50003,
+            kAccountStatus = AccountFormPanel::kRequestId,
+            kLoginReport = 50009,
+            kClubForm = lobby_texts::hall::kClubFormId,
+            kUserQuery = lobby_texts::hall::kUserQueryId,
+            kSwitchQuery = 50021,
+            kReply60014 = 60014,
+            kReply60017 = 60017,
+            kReply60018 = 60018,
+            kMailList = 60023,
+            kReply60025 = 60025,
+            kReply60026 = 60026,
+            kRegistrationBox = 60037,
+            kNoResult60038 = 60038,
+            kNoResult60039 = 60039,
+            kFormRequest = lobby_texts::hall::kFormRequestId,
+            kNoResult60042 = 60042,
+            kNoResult60043 = 60043,
+            kDailyTexts = lobby_texts::hall::kDailyRecordsId,
+            kText60052 = 60052,
+            kCode60053 = 60053,
+            kChatSend = 70029,
+            kChatPage = 70030,
+            kChatUser = 70031,
+        };
+        // OperationResult kinds.
+        constexpr int32_t kOperationMain = 0;
+        constexpr int32_t kOperationDone = 1;
+        constexpr int32_t kOperationSwitch = 2;
+        constexpr int32_t kBoxValue = -1;
+        constexpr int32_t kBoxMode = 1;
+
+        bool HasAny(const Ref<Array<int32_t>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
+        bool HasAny(const Ref<Array<StringRef>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
+        bool Failed(const StringRef& body) { return System::String::op_Equality(body, Text(HttpApi::kFailureText)); }
+        void Plain(StringRef text) { NoticeService::get_Instance()->Show(text); }
+        void Log(StringRef text) { MorvaEngine::Debug::Log(text); }
+        void LogWith(const char* prefix, StringRef rest) { Log(System::String::Concat(Text(prefix), rest)); }
+        void NetworkFailure() { Plain(Text(app::kNetworkFailure)); }
+
+        void ShowFirstText(const Ref<PackHead>& header)
+        {
+            if (HasAny(header->Texts))
+                Plain(header->Texts->at(0));
+        }
+
+        void LogUnlessFailed(const StringRef& body, const char* prefix)
+        {
+            if (Failed(body))
+                NetworkFailure();
+            else
+                LogWith(prefix, body);
+        }
+
+        void LogChatPage(const Ref<ChatPageReply>& page)
+        {
+            if (page.Get() == nullptr)
+                return;
+            const int32_t count = page->Messages.Get() != nullptr ? page->Messages->get_Count() : 0;
+            Log(System::String::Concat(Text(app::kChatPageLog), System::ToString(page->UserId), Text(app::kChatPageCount),
+                                       System::ToString(count)));
+        }
+
+        void NoteEmptyChatBody(const StringRef& body)
+        {
+            if (System::String::IsNullOrEmpty(body))
+                Log(Text(app::kChatEmptyBody));
+        }
+    }
+
+    void AppEvents::OnHttpReply(Ref<PackHead> header, Ref<System::String> body)
+    {
+        const Ref<Array<int32_t>>& codes = header->Args;
+        const Ref<Array<StringRef>>& texts = header->Texts;
         switch (header->MsgId)
         {
-            case hall::kFormRequestId: Reply60041.Invoke(header); return true;
-            case hall::kDailyRecordsId: Reply60050Texts.Invoke(header->Texts); return true;
-            case hall::kUserQueryId:
-                if (header->Args.Get() != nullptr && header->Args->get_Length() >= 2)
-                    OperationResult.Invoke(header->Args->at(0), header->Args->at(1));
-                return true;
-            case hall::kClubFormId: Reply50010Done.Invoke(); return true;
-            default: return false;
+        case kNoticeText: ShowFirstText(header); break;
+        case kSignInLists:
+            reply50001Seen = true;
+            if (Failed(body))
+                NetworkFailure();
+            else
+            {
+                Log(Text(app::kReply50001Line));
+                // The body carries session data: its length only.
+                MorvaEngine::Debug::LogError(System::String::Concat(
+                    Text(app::kReply50001Error), System::ToString(body.Get() != nullptr ? body->get_Length() : 0)));
+            }
+            break;
+        case kRegister:
+            if (!HasAny(codes))
+                break;
+            if (codes->at(0) == lobby_texts::kRegisterAccepted)
+                Reply50002Accepted.Invoke();
+            else
+            {
+                Log(Text(app::kReply50002Line));
+                ShowFirstText(header);
+            }
+            break;
+        case kAccountNotice:
+            if (Failed(body))
+                NetworkFailure();
+            else
+            {
+                Log(Text(app::kReply50003Line));
+                ShowFirstText(header);
+            }
+            break;
+        case kAccountStatus:
+            AccountFormPanel::HandleReply(HasAny(codes) ? System::ToString(codes->at(0)) : StringRef());
+            break;
+        case kLoginReport:
+        case kNoResult60038:
+        case kNoResult60039:
+        case kNoResult60042:
+        case kNoResult60043: break;  // sent without waiting for a result
+        case kClubForm:
+            if (!HasAny(codes) || !HasAny(texts))
+                break;
+            if (codes->at(0) < 0)
+                Plain(System::String::Concat(Text(app::kOperationPrefix), texts->at(0)));
+            else if (codes->at(0) == 0)
+            {
+                OperationResult.Invoke(kOperationMain, true);
+                Reply50010Done.Invoke();
+            }
+            break;
+        case kUserQuery:
+            if (!HasAny(codes) || !HasAny(texts))
+                break;
+            if (codes->at(0) < 0)
+            {
+                Plain(System::String::Concat(Text(app::kOperationPrefix), texts->at(0)));
+                OperationResult.Invoke(kOperationMain, false);
+            }
+            else if (codes->at(0) == 0)
+            {
+                Log(Text(app::kReply50011Refused));
+                OperationResult.Invoke(kOperationMain, false);
+            }
+            else if (codes->at(0) == 1)
+            {
+                Log(Text(app::kReply50011Accepted));
+                OperationResult.Invoke(kOperationMain, true);
+            }
+            OperationResult.Invoke(kOperationDone, true);
+            break;
+        case kSwitchQuery:
+            if (!HasAny(codes) || !HasAny(texts))
+                break;
+            if (codes->at(0) < 0)
+                Plain(System::String::Concat(Text(app::kOperationPrefix), texts->at(0)));
+            else
+                OperationResult.Invoke(kOperationSwitch, true);
+            break;
+        case kReply60014: Log(Text(app::kReply60014Line)); break;
+        case kReply60017: LogUnlessFailed(body, app::kReply60017Prefix); break;
+        case kReply60025: LogUnlessFailed(body, app::kReply60025Prefix); break;
+        case kReply60018: LogWith(app::kReply60018Prefix, body); break;
+        case kMailList: LogWith(app::kReply60023Prefix, body); break;
+        case kReply60026: LogWith(app::kReply60026Prefix, body); break;
+        case kRegistrationBox:
+            GameUtil::ShowMessageBox(Text(app::kBoxKeys[app::kKeyPlain]), Text(app::kReply60037Title), Text(app::kReply60037Text),
+                                     kBoxMode, kBoxValue, nullptr);
+            break;
+        case kFormRequest: Reply60041.Invoke(header); break;
+        case kDailyTexts:
+            if (texts.Get() == nullptr)
+                break;
+            LogWith(app::kReply60050Line, System::ToString(texts->get_Length()));
+            Reply60050Texts.Invoke(texts);
+            break;
+        case kText60052:
+        {
+            if (!HasAny(texts))
+                break;
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            api->textA = texts->at(0);
+            LogWith(app::kReply60052Prefix, api->textA);
+            break;
         }
+        case kCode60053:
+        {
+            if (codes.Get() == nullptr || codes->get_Length() < 2)
+                break;
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            api->textB = System::ToString(codes->at(1));
+            LogWith(app::kReply60053Prefix, api->textB);
+            break;
+        }
+        case kChatSend:
+        {
+            NoteEmptyChatBody(body);
+            Ref<ChatPageReply> page = PackUtil::FromJson<ChatPageReply>(body);
+            Reply70029.Invoke(header, page);
+            LogChatPage(page);
+            break;
+        }
+        case kChatPage:
+        {
+            NoteEmptyChatBody(body);
+            Ref<ChatPageReply> page = PackUtil::FromJson<ChatPageReply>(body);
+            Reply70030.Invoke(page);
+            LogChatPage(page);
+            break;
+        }
+        case kChatUser:
+            NoteEmptyChatBody(body);
+            Reply70031.Invoke(PackUtil::FromJson<ChatUserInfo>(body));
+            break;
+        default:
+            MorvaEngine::Debug::LogError(System::String::Concat(Text(app::kUnknownReply), System::ToString(header->MsgId)));
+            break;
+        }
+    }
+
+    void AppEvents::ResetForTests()
+    {
+        Reply50002Accepted.Clear();
+        RecordListsReady.Clear();
+        Reply70029.Clear();
+        Reply70030.Clear();
+        Reply70031.Clear();
+        Reply60041.Clear();
+        Reply60050Texts.Clear();
+        OperationResult.Clear();
+        Reply50010Done.Clear();
     }
 }
 
@@ -123,6 +361,9 @@ QUORAX_REGISTER(game::AppEvents, game::kGameImage)
 {
     QUORAX_FIELD(Reply50002Accepted, QUORAX_PRIVATE);
     QUORAX_FIELD(RecordListsReady, QUORAX_PRIVATE);
+    QUORAX_FIELD(Reply70029, QUORAX_PRIVATE);
+    QUORAX_FIELD(Reply70030, QUORAX_PRIVATE);
+    QUORAX_FIELD(Reply70031, QUORAX_PRIVATE);
     QUORAX_FIELD(Reply60041, QUORAX_PRIVATE);
     QUORAX_FIELD(Reply60050Texts, QUORAX_PRIVATE);
     QUORAX_FIELD(OperationResult, QUORAX_PRIVATE);
@@ -146,5 +387,11 @@ QUORAX_REGISTER(game::AppEvents, game::kGameImage)
     QUORAX_METHOD(remove_OperationResult);
     QUORAX_METHOD(add_Reply50010Done);
     QUORAX_METHOD(remove_Reply50010Done);
-    QUORAX_METHOD(RaiseHallReply);
+    QUORAX_METHOD(add_Reply70029);
+    QUORAX_METHOD(remove_Reply70029);
+    QUORAX_METHOD(add_Reply70030);
+    QUORAX_METHOD(remove_Reply70030);
+    QUORAX_METHOD(add_Reply70031);
+    QUORAX_METHOD(remove_Reply70031);
+    QUORAX_METHOD(OnHttpReply);
 }

@@ -57,4 +57,29 @@ namespace game::app_texts
     inline constexpr const char* kRecordListsDefaultNotice = "Welcome";
     inline constexpr const char* kEntryFragment = "entry";
     inline constexpr const char* kGroupFragment = "group";
+
+    // [SECTION] HTTP replies
+    inline constexpr const char* kUnknownReply = "Unhandled HTTP reply id: ";
+    inline constexpr const char* kNetworkFailure = "Network trouble, please try again";
+    inline constexpr const char* kReply50001Line = "Sign-in list reply";
+    inline constexpr const char* kReply50001Error = "Sign-in list reply not handled: ";
+    inline constexpr const char* kReply50002Line = "Registration refused";
+    inline constexpr const char* kReply50003Line = "Account reply";
+    inline constexpr const char* kOperationPrefix = "Operation failed: ";
+    inline constexpr const char* kReply50011Refused = "Query refused";
+    inline constexpr const char* kReply50011Accepted = "Query accepted";
+    inline constexpr const char* kReply60014Line = "Reply 60014";
+    inline constexpr const char* kReply60017Prefix = "Reply 60017: ";
+    inline constexpr const char* kReply60025Prefix = "Reply 60025: ";
+    inline constexpr const char* kReply60018Prefix = "Reply 60018: ";
+    inline constexpr const char* kReply60023Prefix = "Reply 60023: ";
+    inline constexpr const char* kReply60026Prefix = "Reply 60026: ";
+    inline constexpr const char* kReply60037Title = "Notice";
+    inline constexpr const char* kReply60037Text = "Your registration was received";
+    inline constexpr const char* kReply60050Line = "Daily texts: ";
+    inline constexpr const char* kReply60052Prefix = "Text 60052: ";
+    inline constexpr const char* kReply60053Prefix = "Text 60053: ";
+    inline constexpr const char* kChatEmptyBody = "Chat reply without a body";
+    inline constexpr const char* kChatPageLog = "Chat page kind ";
+    inline constexpr const char* kChatPageCount = ", items: ";
 }
