@@ -123,7 +123,9 @@ namespace game
         // The platform's reply ids.
         enum ReplyId : int32_t
         {
+            kServerNotice = 1,
             kNoticeText = 7,
+            kConnectionLost = 8,
             kSignInLists = 50001,
             kRegister = lobby_texts::kRegisterId,
             kAccountNotice = 50003,
@@ -142,8 +144,10 @@ namespace game
             kNoResult60038 = 60038,
             kNoResult60039 = 60039,
             kFormRequest = lobby_texts::hall::kFormRequestId,
+            kDailyCheck = 60040,
             kNoResult60042 = 60042,
             kNoResult60043 = 60043,
+            kBonusClaim = 60045,
             kDailyTexts = lobby_texts::hall::kDailyRecordsId,
             kText60052 = 60052,
             kCode60053 = 60053,
@@ -157,6 +161,10 @@ namespace game
         constexpr int32_t kOperationSwitch = 2;
         constexpr int32_t kBoxValue = -1;
         constexpr int32_t kBoxMode = 1;
+        constexpr int32_t kStyleDone = 0;
+        constexpr int32_t kStyleWarning = 1;
+        constexpr int32_t kStyleRefused = 2;
+        constexpr int32_t kBonusCountText = 2;
 
         bool HasAny(const Ref<Array<int32_t>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
         bool HasAny(const Ref<Array<StringRef>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
@@ -202,7 +210,13 @@ namespace game
         const Ref<Array<StringRef>>& texts = header->Texts;
         switch (header->MsgId)
         {
+        case kServerNotice:
+            Log(Text(app::kServerNoticeLine));
+            if (Ref<ServerText> notice = PackUtil::FromJson<ServerText>(body); notice.Get() != nullptr)
+                Plain(notice->ToString());
+            break;
         case kNoticeText: ShowFirstText(header); break;
+        case kConnectionLost: RequestApi::get_Instance()->CloseWithMessage(); break;
         case kSignInLists:
             reply50001Seen = true;
             if (Failed(body))
@@ -292,6 +306,34 @@ namespace game
             GameUtil::ShowMessageBox(Text(app::kBoxKeys[app::kKeyPlain]), Text(app::kReply60037Title), Text(app::kReply60037Text),
                                      kBoxMode, kBoxValue, nullptr);
             break;
+        case kDailyCheck:
+            // Without a code the index error ends the handling; the runner logs it.
+            if (codes->at(0) == 1)
+            {
+                LogOut();
+                NoticeService::get_Instance()->ShowStyled(Text(app::kDailyCheckDone), kStyleDone);
+            }
+            else
+                NoticeService::get_Instance()->ShowStyled(Text(app::kDailyCheckRefused), kStyleRefused);
+            break;
+        case kBonusClaim:
+        {
+            if (!HasAny(texts))
+                break;
+            Ref<System::String> key = Text(app::kBoxKeys[app::kKeyPlain]);
+            if (System::String::op_Equality(texts->at(0), Text(app::kBonusSuccess)))
+            {
+                const int32_t n = System::Parse<int32_t>(texts->at(kBonusCountText));
+                Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+                me->Counter += n;
+                GameUtil::ShowMessageBox(key, Text(app::kBonusTitle),
+                                         System::String::Concat(Text(app::kBonusPrefix), System::ToString(n), Text(app::kBonusSuffix)),
+                                         kBoxMode, kBoxValue, nullptr);
+            }
+            else
+                GameUtil::ShowMessageBox(key, Text(app::kBonusRefusedTitle), texts->at(1), kBoxMode, kBoxValue, nullptr);
+            break;
+        }
         case kFormRequest: Reply60041.Invoke(header); break;
         case kDailyTexts:
             if (texts.Get() == nullptr)

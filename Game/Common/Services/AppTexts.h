@@ -79,6 +79,14 @@ namespace game::app_texts
     inline constexpr const char* kReply60050Line = "Daily texts: ";
     inline constexpr const char* kReply60052Prefix = "Text 60052: ";
     inline constexpr const char* kReply60053Prefix = "Text 60053: ";
+    inline constexpr const char* kServerNoticeLine = "Server notice";
+    inline constexpr const char* kDailyCheckDone = "Check-in done, please sign in again";
+    inline constexpr const char* kDailyCheckRefused = "Check-in refused";
+    inline constexpr const char* kBonusSuccess = "true";  // the settings store's true text
+    inline constexpr const char* kBonusTitle = "Bonus";
+    inline constexpr const char* kBonusRefusedTitle = "No bonus";
+    inline constexpr const char* kBonusPrefix = "You received ";
+    inline constexpr const char* kBonusSuffix = " bonus points";
     inline constexpr const char* kChatEmptyBody = "Chat reply without a body";
     inline constexpr const char* kChatPageLog = "Chat page kind ";
     inline constexpr const char* kChatPageCount = ", items: ";

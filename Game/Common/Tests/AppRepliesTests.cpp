@@ -4,6 +4,8 @@
 
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Services/AppTexts.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
@@ -170,6 +172,55 @@ namespace
         Reply(70031, {}, {}, "{}");
         Reply(60050, {}, { "a" });
         EXPECT_TRUE(Raised().empty());
+    }
+    TEST_F(AppRepliesTest, ABonusClaimAddsItsCountAndSaysSo)
+    {
+        api->set_MyPlayer(New<game::PlayerInfo>());
+        api->get_MyPlayer()->Counter = 4;
+        Reply(60045, {}, { game::app_texts::kBonusSuccess, "", "15" });
+        EXPECT_EQ(api->get_MyPlayer()->Counter, 19);
+        const std::string said = std::string(game::app_texts::kBonusPrefix) + "15" + game::app_texts::kBonusSuffix;
+        EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ "1,-1," + said }));
+        Reply(60045, {}, { "false", "not today" });
+        EXPECT_EQ(api->get_MyPlayer()->Counter, 19);
+        EXPECT_EQ(ShownBoxes().back(), "1,-1,not today");
+    }
+
+    TEST_F(AppRepliesTest, RepliesMissingTheirElementsEndInTheRuntimesError)
+    {
+        api->set_MyPlayer(New<game::PlayerInfo>());
+        struct Case
+        {
+            int32_t id;
+            std::vector<int32_t> codes;
+            std::vector<std::string> texts;
+        };
+        const std::vector<Case> cases = {
+            { 60040, {}, {} },
+            { 60045, {}, { game::app_texts::kBonusSuccess, "" } },
+            { 60045, {}, { "false" } },
+        };
+        for (const Case& c : cases)
+        {
+            bool threw = false;
+            try
+            {
+                Reply(c.id, c.codes, c.texts);
+            }
+            catch (const QuoraxExceptionWrapper&)
+            {
+                threw = true;
+            }
+            EXPECT_TRUE(threw) << c.id << " " << c.texts.size();
+        }
+    }
+
+    TEST_F(AppRepliesTest, AServerNoticeIsShownWhenItReads)
+    {
+        Reply(1, {}, {}, "not json");
+        EXPECT_TRUE(Notices().empty());
+        Reply(1, {}, {}, "{}");
+        EXPECT_EQ(Notices().size(), 1u);
     }
 }
 }
