@@ -1,5 +1,7 @@
 #include "Game/Lobby/LobbyServices.h"
 
+#include "Platform/ClassLibrary/Action.h"
+
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -9,6 +11,18 @@
 namespace game
 {
     using System::String;
+
+    void LobbyCountdown::Reset()
+    {
+        first = 0;
+        second = 0;
+        third = kStopped;
+        if (marker == kStopped)
+            return;
+        marker = kStopped;
+        if (stopAction.Get() != nullptr)
+            stopAction->Invoke();
+    }
 
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
 
@@ -39,8 +53,20 @@ QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(first);
+    QUORAX_FIELD(second);
+    QUORAX_FIELD(third);
+    QUORAX_FIELD(marker);
+    QUORAX_FIELD(stopAction);
+    QUORAX_METHOD(Reset);
+}
+
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
+    QUORAX_FIELD(countdown);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

@@ -2,7 +2,8 @@
 // [SECTION] First cuts of the lobby services the session calls:
 //   - LobbyScreen: the lobby's screen type; so far only its cut-off date (20 September 2018).
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
-//     live view the lobby scene registers (null outside the lobby).
+//     live view the lobby scene registers (null outside the lobby). Its countdown record's
+//     Reset (at log-out) sets the counters to 0, 0, -1 and stops a running countdown once.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
@@ -37,15 +38,33 @@ namespace game
         static inline System::DateTime CutOffDate{ 2018, 9, 20 };
     };
 
+    class LobbyCountdown final : public System::Object
+    {
+        QUORAX_CLASS(LobbyCountdown, "", "LobbyCountdown", System::Object)
+
+    public:
+        static constexpr int32_t kStopped = -1;
+        LobbyCountdown() { third = kStopped; marker = kStopped; }
+        void Reset();
+
+        int32_t first;
+        int32_t second;
+        int32_t third;
+        int32_t marker;  // kStopped when not running
+        Ref<System::Action<>> stopAction;
+    };
+
     class LobbyView : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(LobbyView, "", "LobbyView", MorvaEngine::ManagedBehaviour)
 
     public:
-        LobbyView() {}
+        LobbyView() { countdown = New<LobbyCountdown>(); }
         static Ref<LobbyView> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<LobbyView> value) { s_Instance = value; }
         void Refresh();
+
+        Ref<LobbyCountdown> countdown;
 
     private:
         static inline Ref<LobbyView> s_Instance;

@@ -840,6 +840,10 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(players);
     QUORAX_FIELD(currentTable);
     QUORAX_FIELD(pendingMessages);
+    QUORAX_FIELD(queuedPlayerId);
+    QUORAX_FIELD(listEntries);
+    QUORAX_FIELD(listGroups);
+    QUORAX_FIELD(listNotice);
     QUORAX_FIELD(roomServer);
     QUORAX_FIELD(gameId);
     QUORAX_FIELD(failedRoomKind);

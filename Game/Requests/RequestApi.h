@@ -56,6 +56,8 @@ namespace game
     class TableConfig;
     class LevelRecord;
     class TableViewBase;
+    class RecordListEntry;
+    class RecordListGroup;
     class RoomRule;
     class GameBase;
     class MsgHead;
@@ -320,6 +322,7 @@ namespace game
         Ref<PlayerList> players;
         Ref<GameBase> currentTable;
         Ref<MessageList> pendingMessages;
+        int32_t queuedPlayerId;  // the own player's id when a table message was last queued
         Ref<ServerAddress> roomServer;
         int32_t gameId;
         int32_t failedRoomKind;
@@ -369,6 +372,11 @@ namespace game
         bool gameListDirty;
         int32_t gameListChanges;
         Ref<Array<StringRef>> dailyRecords;
+        // The sign-in's record lists (AppEvents.TakeRecordLists): entries (kind 1), groups
+        // (kind 2) and the notice text that came with them.
+        Ref<Array<Ref<RecordListEntry>>> listEntries;
+        Ref<Array<Ref<RecordListGroup>>> listGroups;
+        StringRef listNotice;
 
     private:
         Ref<ServerEntry> ChooseServer();

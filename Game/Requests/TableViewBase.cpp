@@ -507,6 +507,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(ItemActionB);
     QUORAX_METHOD(ItemActionA);
     QUORAX_METHOD(RefreshSeat);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnPlayerState);
     QUORAX_METHOD(OnRoundEnd);
     QUORAX_METHOD(OnClick);

@@ -44,7 +44,7 @@ namespace
             fake_engine::ScriptRunner::Install();
             rig = std::make_unique<VoiceRig>();
             connection = std::make_unique<LoopbackConnection>(rig->root);
-            game::MessageRouter::Register();
+            game::MessageRouter::Install();
         }
         void TearDown() override
         {

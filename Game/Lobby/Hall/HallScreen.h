@@ -365,7 +365,7 @@ namespace game
         Ref<System::Action<bool, bool>> connectHandler;
         Ref<System::Action<Ref<PackHead>>> formHandler;
         Ref<System::Action<Ref<Array<StringRef>>>> recordsHandler;
-        Ref<System::Action<int32_t, int32_t>> queryHandler;
+        Ref<System::Action<int32_t, bool>> queryHandler;
         Ref<System::Action<>> clubFormHandler;
         Ref<System::Action<int32_t, int32_t>> sceneHandler;
         Ref<System::Action<>> deferredHandler;

@@ -89,7 +89,7 @@ namespace game
         AppEvents::add_Reply60041(formHandler);
         recordsHandler = System::Action<Ref<Array<StringRef>>>::Create([self](Ref<Array<StringRef>> r) { self->OnDailyRecords(r); });
         AppEvents::add_Reply60050Texts(recordsHandler);
-        queryHandler = System::Action<int32_t, int32_t>::Create([self](int32_t kind, int32_t value) { self->OnSwitchChanged(kind, value != 0); });
+        queryHandler = System::Action<int32_t, bool>::Create([self](int32_t kind, bool ok) { self->OnSwitchChanged(kind, ok); });
         AppEvents::add_OperationResult(queryHandler);
         clubFormHandler = System::Action<>::Create([self] { self->ShowHallMessage(hall::kJoinedMessage); });
         AppEvents::add_Reply50010Done(clubFormHandler);

@@ -179,7 +179,7 @@ namespace hall_handlers_tests
         screen->OnSwitchChanged(7, true);
         EXPECT_EQ(LastBox().Get(), nullptr);
         // The user query's answer (50011) sets a switch.
-        game::AppEvents::OperationResult.Invoke(1, 0);
+        game::AppEvents::OperationResult.Invoke(1, false);
         EXPECT_FALSE(screen->switch1);
         screen->ShowHallMessage(5);
         EXPECT_EQ(LastBox().Get(), nullptr);

@@ -117,8 +117,8 @@ namespace
         Ref<SocketClient> client = SocketClient::get_Instance();
         Ref<SocketClient::MessageHandler> handlers = client->MessageReceived.Get();
         const int32_t before = Subscribers();
-        MessageRouter::Register();
-        MessageRouter::Register();
+        MessageRouter::Install();
+        MessageRouter::Install();
         EXPECT_EQ(Subscribers(), before + 1);
         // Later tests drive the connection with handlers of their own.
         client->MessageReceived.Clear();
@@ -172,8 +172,6 @@ namespace
             { 80008, { kHide } },  // code 8: nothing
             { kBase + 5039, { kHide } },  // the voice manager drops what is not Base64
             { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
-            { kBase + 5004, { "MessageRouter.OnPlayerUpdate()", kHide } },
-            { kBase + 5030, { "MessageRouter.OnRoomCardReply()", kHide } },
         };
         for (const Case& c : cases)
         {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Game/Common/ChatViews.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -27,7 +27,7 @@ namespace private_chat_window_tests
 
 using namespace game_test;
 using game::ChatListView;
-using game::MessageHub;
+using game::AppEvents;
 using game::PrivateChatCenter;
 using game::PrivateChatWindow;
 
@@ -42,7 +42,7 @@ namespace
             list += (list.empty() ? "" : ",") + std::string("{\"Id\":") + std::to_string(id) + "}";
         const std::string body = "{\"UserId\":" + std::to_string(user) + ",\"RequestedStart\":" + std::to_string(ids.front()) +
                                  ",\"RequestedEnd\":" + std::to_string(ids.back()) + ",\"Messages\":[" + list + "]}";
-        MessageHub::Deliver(New<game::MsgHead>(70030), S(body));
+        AppEvents::OnHttpReply(New<game::MsgHead>(70030), S(body));
     }
 
     class PrivateChatWindowTest : public GameTest
@@ -68,7 +68,7 @@ namespace
         }
         void TearDown() override
         {
-            MessageHub::ResetForTests();
+            AppEvents::ResetForTests();
             game::BaseFun::coroutineRunner = nullptr;
             center = nullptr;
             window = nullptr;

@@ -1157,6 +1157,30 @@ namespace
         Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("0" + Base64(Config(3, 1)) + "\n2" + Base64(Event({ 9 }, 1))) } }));
     }
 
+    // [SECTION] HTTP replies: the id pick, the header integers and texts, then the body
+    void AppReplySeeds()
+    {
+        auto reply = [](uint8_t pick, std::vector<int32_t> args, std::vector<std::string> texts, const std::string& body) {
+            Bytes bytes{ pick, (uint8_t)args.size() };
+            for (int32_t a : args)
+                AppendU32(bytes, (uint32_t)a);
+            bytes.push_back((uint8_t)texts.size());
+            for (const std::string& t : texts)
+            {
+                bytes.push_back((uint8_t)t.size());
+                bytes.insert(bytes.end(), t.begin(), t.end());
+            }
+            bytes.insert(bytes.end(), body.begin(), body.end());
+            return bytes;
+        };
+        Seed("app_replies", "club-form", reply(11, { 0 }, { "t" }, ""));
+        Seed("app_replies", "user-query", reply(12, { -1 }, { "why" }, ""));
+        Seed("app_replies", "code-60053", reply(28, { 7, 12 }, {}, ""));
+        Seed("app_replies", "chat-user", reply(31, {}, {}, "{\"UserId\":42}"));
+        Seed("app_replies", "record-lists", reply(0xff, {}, {}, "{\"notice\":\"hi\",\"lists\":{\"entry1\":{},\"group1\":{}}}"));
+        Seed("app_replies", "coded-text", reply(3, {}, {}, "{\"Kind\":0,\"Value\":\"V\",\"Text\":\"a|b|c\"}"));
+    }
+
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
     void AssetBundleSeeds()
     {
@@ -1593,6 +1617,7 @@ int main(int argc, char** argv)
     RoomRuleSeeds();
     VoiceMessageSeeds();
     MahjongTableSeeds();
+    AppReplySeeds();
     SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
