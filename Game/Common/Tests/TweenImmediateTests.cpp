@@ -11,6 +11,8 @@
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
+namespace tween_immediate_tests
+{
 namespace
 {
     using namespace tween_test;
@@ -309,4 +311,5 @@ namespace
         EXPECT_EQ(NewestTable().Get(), table.Get());
         EXPECT_EQ(Tween::Count(go), 0);
     }
+}
 }
