@@ -10,9 +10,9 @@ namespace game::service_texts
     inline constexpr const char* kDateSeparator = "?t=";        // before the date text that bypasses caches
     inline constexpr const char* kUnits[] = { "B", "KB", "MB", "GB", "TB" };  // steps of 1024
     inline constexpr int32_t kUnitCount = 5;
-    inline constexpr const char* kFormatA = "0";                 // sizes of 0 and below
-    inline constexpr const char* kFormatB = "0.00";              // sizes above 0
-    inline constexpr const char* kFigureFormat = "0.00";         // the ratio and the elapsed time
+    inline constexpr const char* kFormatA = "F0";                // sizes of 0 and below
+    inline constexpr const char* kFormatB = "F2";             // sizes above 0
+    inline constexpr const char* kFigureFormat = "F2";        // the ratio and the elapsed time
     inline constexpr const char* kPerSecond = "/s";
     inline constexpr const char* kFigureSuffix = "s";
     inline constexpr const char* kShortDateFormat = "d";

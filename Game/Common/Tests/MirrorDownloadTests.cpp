@@ -96,7 +96,8 @@ namespace
                 const float seconds = wait.Get() != nullptr ? wait->seconds : 0.0f;
                 samples.push_back({ seconds, figures->elapsed, figures->progress, figures->lastProgress, figures->totalBytes });
                 Engine().realtimeSinceStartup += seconds;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // A tenth of the wait in wall time: the transfers move while the clock does.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1 + (int)(seconds * 100.0f)));
             }
             return samples;
         }
@@ -110,6 +111,10 @@ namespace
 
         httptest::HttpTestServer server;
         std::unique_ptr<fake_engine::WebTransport> transport;
+    };
+
+    class DownloadFiguresTest : public GameTest
+    {
     };
 
     TEST_F(MirrorDownloadTest, AnEmptyMirrorListGivesOneNullCallbackAndSendsNothing)
@@ -188,13 +193,13 @@ namespace
         EXPECT_GT(samples.back().progress, samples[first].progress);
     }
 
-    TEST(DownloadFigures, ComputedFiguresUseTheSinglePrecisionPeriod)
+    TEST_F(DownloadFiguresTest, ComputedFiguresUseTheSinglePrecisionPeriod)
     {
         Ref<ProgressDownloader> d = New<ProgressDownloader>();
         d->set_totalBytes(1000.0);
         d->set_lastProgress(0.25);
         d->set_progress(0.5);
-        EXPECT_EQ(d->get_speed(), 250.0 / 0.100000001490116);
+        EXPECT_EQ(d->get_speed(), 250.0 / 0.100000001490116119384765625);
         EXPECT_NE(d->get_speed(), 2500.0);
         EXPECT_EQ(d->get_downloaded(), 500.0);
         EXPECT_EQ(d->get_remaining(), 500.0);
@@ -222,7 +227,7 @@ namespace
         }
     }
 
-    TEST(DownloadFigures, TextsByKey)
+    TEST_F(DownloadFiguresTest, TextsByKey)
     {
         Ref<TaggedDownloader> d = New<TaggedDownloader>();
         d->totalBytes = 2048.0;
@@ -237,7 +242,7 @@ namespace
             { "total", "2.00KB" },
             { "downloaded", "1024.00B" },
             { "remaining", "1024.00B" },
-            { "speed", Utf8(DownloadFigures::FormatSize(512.0 / 0.100000001490116)) + "/s" },
+            { "speed", "5.00KB/s" },  // 5119.99992 bytes a second
             { "ratio", "5.00s" },  // 5119.99992 / 1024, to two places
             { "elapsed", "1.50s" },
             { "Speed", "" },
@@ -248,7 +253,7 @@ namespace
             EXPECT_EQ(Utf8(d->GetText(c.key == nullptr ? nullptr : S(c.key))), c.text) << (c.key ? c.key : "null");
     }
 
-    TEST(DownloadFigures, FormatSizeStepsOnlyWhileTheValueStaysAboveOne)
+    TEST_F(DownloadFiguresTest, FormatSizeStepsOnlyWhileTheValueStaysAboveOne)
     {
         const double kTera = 1024.0 * 1024.0 * 1024.0 * 1024.0;
         const struct
