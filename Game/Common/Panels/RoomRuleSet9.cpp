@@ -17,7 +17,7 @@ namespace game
     {
         RoomRulesDescription::Parse(data);
         extraCount = data->Rules->LimitValue;
-        switchA = IsWithin(1, u'0');
+        switchA = IsWithin(1, u'1');
         switchB = IsWithin(2, u'1');
         switchC = IsWithin(3, u'1');
         switchD = IsWithin(4, u'1');

@@ -15,7 +15,7 @@ namespace game
         bool IsPastCutOff() override;
 
         int32_t extraCount;  // the rule record's first count
-        bool switchA;        // character 1 is '0'
+        bool switchA;        // character 1 is '1'
         bool switchB;        // character 2 is '1'
         bool switchC;        // character 3 is '1'
         bool switchD;        // character 4 is '1'
