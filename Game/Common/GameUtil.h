@@ -97,6 +97,7 @@ namespace game
         static StringRef FormatCodedText(StringRef text);
         static StringRef GetTableEntryText(int32_t roomKind);
         static void MenuHook() {}
+        static void OptionHook(int32_t option) { (void)option; }
         static void WindowHook(int32_t, int32_t, int32_t) {}
         static void SendTableRequest(StringRef data, int32_t number);
         // The local time's numbers one after another, unpadded (the screenshot's base name).

@@ -210,16 +210,6 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kConnectResultLog = "Hall: connection result ";
     inline constexpr const char* kSignInCheckLog = "Hall: the stored sign-in answered ";
     inline constexpr const char* kCityLog = "Hall: the city changed: ";
-    inline constexpr const char* kShareLog = "Hall: share result ";
-    inline constexpr const char* kSceneLog = "Hall: scene changed ";
-    inline constexpr const char* kLobbyCallbackLog = "Hall: the request API's callback";
-    inline constexpr const char* kLobbyEventLog = "Hall: the request API's event";
-    inline constexpr const char* kDeferredLog = "Hall: the deferred call";
-    inline constexpr const char* kGuideTimerLog = "Hall: the guide's timer";
-    inline constexpr const char* kSessionClosedLog = "Hall: the session panel closed";
-    inline constexpr const char* kGameInfoLog = "Hall: the game info panel changed";
-    inline constexpr const char* kQueryAnswerLog = "Hall: the user query answered ";
-    inline constexpr const char* kClubFormLog = "Hall: the club form was answered";
     // Emptied when the hall goes.
     inline constexpr const char* kTeardownFile = "/hall_exit.txt";
 
@@ -267,7 +257,7 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kConnectLog = "Hall: connecting to the game server";
     inline constexpr const char* kTooManyCoinsNotice = "You have too many coins for these rooms. Please choose a higher level.";
     inline constexpr const char* kTooFewCoinsNotice = "You do not have enough coins for these rooms.";
-    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the form's message box";
+    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the hall's message box";
     inline constexpr const char* kFormBoxId = "hall_form";
     inline constexpr const char* kFormTitles[2] = { "Notice", "Club" };
     inline constexpr const char* kFormSecondText = "";
@@ -296,4 +286,111 @@ namespace game::lobby_texts::hall
     inline constexpr const char* kFormServerPrefix = "The club answered: ";
     inline constexpr const char* kFormServerSuffix = "";
     inline constexpr int32_t kSignOutCode = 1;
+
+    // [SECTION] Clicks: the hall prefab's binding names by action number (no name has
+    // number 29), the badge group, the guide's finish item and the requests' texts.
+    inline constexpr int32_t kActionCount = 45;
+    inline constexpr const char* kActionNames[kActionCount] = {
+        "btnCloseRecord",  "btnCloseStatus", "btnStatus",      "btnMail",         "btnCloseMail",   "btnPanel0",      "btnPanel2",
+        "btnClosePanel2",  "btnPanel3",      "btnSound",       "btnNotices",      "btnPanel4",      "btnClosePanel4", "btnSpecial",
+        "btnCloseSpecial", "btnFormA",       "btnFormB",       "btnGames",        "btnGameEntry",   "btnChannelGame", "btnChannelRoom",
+        "btnLevel",        "btnCloseChooser", "btnLevelRow",   "btnIdle",         "btnCloseGames",  "btnTableSeat",   "btnListMode0",
+        "btnListMode1",    nullptr,          "btnReconnect",   "btnPanel1",       "btnInfo",        "btnCloseInfo",   "btnItems",
+        "btnCloseItems",   "btnRecords",     "btnCloseRecords", "btnRecordDates", "btnRecordDetails", "btnRecordDate", "btnCloseJoin",
+        "btnJoin",         "btnSendCode",    "btnSubmitCode",
+    };
+    inline constexpr const char* kBadgeGroup = "badges";
+    inline constexpr const char* kGuideFinishName = "guideFinish";
+    inline constexpr const char* kStatusBoxId = "hall_status";
+    inline constexpr const char* kStatusBoxTitle = "Notice";
+    inline constexpr const char* kStatusBoxText = "You are not waiting for a table.";
+    inline constexpr const char* kChannelGameLog = "Hall: the channel's game";
+    inline constexpr const char* kLevelRowClickLog = "Hall: a level row was chosen";
+    inline constexpr const char* kNoTableLog = "Hall: a seat was chosen without a current table";
+    inline constexpr const char* kCodeSentLog = "Hall: the code was asked for ";
+    inline constexpr const char* kCodeSubmitLog = "Hall: the code was sent for ";
+    inline constexpr const char* kCodeSubmitSeparator = " with ";
+    inline constexpr const char* kCodeRequestText = "code";  // the third text of 50021
+    inline constexpr int32_t kCodeRequestId = 50021;
+    inline constexpr int32_t kCodeMin = 100000;
+    inline constexpr int32_t kCodeMax = 999999;
+    inline constexpr const char* kEntryLog = "Hall: entering the game ";
+    inline constexpr const char* kEntrySeparator = " use ";
+    // The form request (60041): its box and kinds.
+    inline constexpr const char* kFormErrorBox = "hall_form_error";
+    inline constexpr const char* kFormErrorTitle = "Notice";
+    inline constexpr const char* kFormErrorTexts[2] = { "Enter the club number.", "You cannot invite yourself." };
+    inline constexpr int32_t kFormAgainKind = 2;
+
+    // [SECTION] Commands of the notice board's links: the first part before '_' selects the
+    // case (index = case).
+    inline constexpr char16_t kCommandSeparator = u'_';
+    inline constexpr int32_t kCommandCount = 13;
+    inline constexpr const char* kCommandNames[kCommandCount] = {
+        "number0", "number1", "shop", "panel0", "panel4", "club", "notices", "none", "status", "panel3", "panel1", "games", "connect",
+    };
+    inline constexpr const char* kCommandLog = "Hall: command ";
+    inline constexpr const char* kShopCallPrefix = "hall_mode_";
+    inline constexpr int32_t kShopScene = 6;
+    inline constexpr int32_t kClubScene = 7;
+    inline constexpr const char* kClubLoadScene = "ClubLoading";
+    inline constexpr const char* kClubFollowUp = "Clubs";
+    // The scene a handed-over text follows (mode 1), and the daily-info request.
+    inline constexpr const char* kArgumentScene = "HallLoading";
+    inline constexpr const char* kUnknownSceneLog = "Hall: no scene of the build is named ";
+    inline constexpr const char* kNoPanelLog = "Hall: no sub-panel ";
+    inline constexpr int32_t kDailyInfoId = 60025;
+    inline constexpr const char* kNoRetryRunnerLog = "Hall: no start-up behaviour to retry the daily information";
+    inline constexpr const char* kBadDayLog = "Hall: the daily information's day does not read: ";
+
+    // [SECTION] Daily records: the date key format and the detail list's empty text.
+    inline constexpr const char* kRecordDateFormat = "yyyy-MM-dd";
+    inline constexpr const char* kBadDayRecordLog = "Hall: a day of the records does not read: ";
+
+    // [SECTION] Pages, level rows and the slide menu
+    inline constexpr const char* kMainPageSound = "hall_main_music";
+    inline constexpr const char* kHallPageSound = "hall_room_music";
+    inline constexpr int32_t kMusicChannel = 0;
+    inline constexpr const char* kNoticeSuffix = "      ";
+    inline constexpr const char* kEntryValueLog = "Hall: entered from ";
+    inline constexpr const char* kEntryItemsLog = " with game list items ";
+    inline constexpr const char* kNoGameListLog = " without a game list";
+    inline constexpr const char* kRebuildLog = "Hall: rebuilding the game lists";
+    inline constexpr const char* kSessionViewLog = "Hall: the table's own view ";
+    inline constexpr const char* kResetPagesLog = "Hall: back to the main page";
+    inline constexpr const char* kNoLevelsLog = "Hall: the hall has no level list";
+    inline constexpr const char* kLevelCountLog = "Hall: the level count is no multiple of 3, rows ";
+    inline constexpr const char* kBlankRowsLog = "Hall: blank rows";
+    inline constexpr const char* kNoCatalogueLog = "Hall: the hall has no variant catalogue";
+    inline constexpr float kSlideSeconds = 1.0f;
+    inline constexpr int32_t kLayoutLevelRows = 0;
+    inline constexpr int32_t kLayoutBlankRows = 1;
+
+    // [SECTION] Count-down, hints and the small handlers
+    inline constexpr int32_t kCountdownStart = 60;
+    inline constexpr float kCountdownStep = 1.0f;
+    inline constexpr int32_t kModeHint = 7;  // hall mode 1's start hint
+    // Hint indexes drawn from at the guide's start: game-list mode 0 the second table.
+    inline constexpr int32_t kHintTables[2][5] = { { 0, 1, 2, 3, 4 }, { 2, 3, 4, 5, 6 } };
+    // The hall's message kinds (ShowHallMessage).
+    inline constexpr int32_t kCodeSentMessage = 1;
+    inline constexpr int32_t kJoinedMessage = 2;
+    inline constexpr int32_t kBadNumberMessage = 3;
+    inline constexpr int32_t kEmptyFormMessage = 4;
+    inline constexpr const char* kHallMessageBox = "hall_message";
+    inline constexpr const char* kHallMessageTitle = "Notice";
+    inline constexpr const char* kCodeSentPrefix = "A code was sent for ";
+    inline constexpr const char* kCodeSentSuffix = ".";
+    // Kinds 2, 3 and 4.
+    inline constexpr const char* kHallMessageTexts[3] = { "The club was joined.", "Enter a number of six digits.", "Enter the club's name." };
+    inline constexpr const char* kFlagToggle = "tglFlag";
+    inline constexpr const char* kOptionToggle = "tglOption";
+    inline constexpr const char* kInputPlaceholder = "Enter text";
+    inline constexpr const char* kLocationBoxTitle = "Location";
+    inline constexpr const char* kLocationBoxId = "hall_location";
+    inline constexpr const char* kLocationTexts[3] = { "You seem to be in ", ". Switch to ", "?" };
+    inline constexpr const char* kLocationKeepLog = "Hall: the location is kept";
+    inline constexpr const char* kLocationSwitchLog = "Hall: the location follows the device";
+    inline constexpr const char* kListItemLog = "Hall: list item chosen ";
+    inline constexpr const char* kServiceUrl = "https://service.example.net/";
 }

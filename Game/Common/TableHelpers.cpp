@@ -6,11 +6,13 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/IntPairTexts.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/ColorSpace.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/MaterialList.h"
 #include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Input/Input.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -195,8 +197,43 @@ namespace game
     void VoiceButton::SetEnabled(bool on)
     {
         keyEnabled = on;
-        if (changed.Get() != nullptr)
-            changed->Invoke(on);
+        if (EnabledChanged.Get() != nullptr)
+            EnabledChanged->Invoke(on);
+    }
+
+    void VoiceButton::Update()
+    {
+        if (!keyEnabled)
+            return;
+        const auto key = (MorvaEngine::KeyCode)kRecordKey;
+        if (MorvaEngine::Input::GetKeyDown(key))
+            StartRecording();
+        if (MorvaEngine::Input::GetKeyUp(key))
+            StopRecording();
+    }
+
+    void VoiceButton::StartRecording() { Record(true); }
+
+    void VoiceButton::StopRecording() { Record(false); }
+
+    void VoiceButton::Record(bool start)
+    {
+        if (chatMode)
+        {
+            if (!start && chatTarget == 0)
+                LevelLog::Error(Text(kNoTargetLog));
+            VoiceManager::get_Instance()->RecordForChat(chatTarget, start);
+        }
+        else if (keyEnabled)
+        {
+            VoiceManager::get_Instance()->RecordForTable(start);
+        }
+        else
+        {
+            return;
+        }
+        if (MorvaEngine::Object::op_Implicit(indicator))
+            indicator->SetActive(start);
     }
 
     // [SECTION] IntPair
@@ -297,10 +334,21 @@ QUORAX_REGISTER(game::MaterialPool, game::kGameImage)
 
 QUORAX_REGISTER(game::VoiceButton, game::kGameImage)
 {
-    QUORAX_FIELD(keyEnabled);
-    QUORAX_FIELD(changed);
+    QUORAX_FIELD(Handlers, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(EnabledChanged, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(indicator);
+    QUORAX_FIELD(chatMode);
+    QUORAX_FIELD(chatTarget);
+    QUORAX_FIELD(keyEnabled, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Enabled);
     QUORAX_METHOD(SetEnabled);
+    QUORAX_METHOD(StartRecording);
+    QUORAX_METHOD(StopRecording);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(add_Handlers);
+    QUORAX_METHOD(remove_Handlers);
+    QUORAX_METHOD(ClearHandlers);
 }
 
 QUORAX_REGISTER(game::IntPair, game::kGameImage)

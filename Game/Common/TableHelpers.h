@@ -13,8 +13,12 @@
 //     number, an empty or missing file give the fallback; a renderer with no owner above it
 //     keeps its colour. SetTargets with an empty array raises the index error.
 //   - MaterialPool: the shared materials of the card views, by 1-based index.
-//   - VoiceButton.SetEnabled: stores whether recording by key is on and tells the change
-//     callback.
+//   - VoiceButton: the voice button. Update starts a recording when key kRecordKey goes down
+//     and stops it when it comes up (both in one frame: in that order), while recording by key
+//     is on (SetEnabled, which tells EnabledChanged). For the table a start or stop runs only
+//     while it is on; in chat mode it records for chatTarget whatever the switch (a target 0
+//     is logged and still used). The indicator shows while recording. Handlers is an event
+//     the button keeps for others; it never raises it.
 // IntPair, a record of two integers (a kind and an amount), is the lobby's reward pair:
 // BindItem draws it on a UI item by key (IntPairTexts.h): the kind's icon, the amount or the
 // kind's name.
@@ -22,6 +26,7 @@
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Math/Color.h"
+#include "Platform/ClassLibrary/Delegate.h"
 
 namespace System
 {
@@ -122,11 +127,29 @@ namespace game
         QUORAX_CLASS(VoiceButton, "", "VoiceButton", MorvaEngine::ManagedBehaviour)
 
     public:
-        VoiceButton() {}
-        void SetEnabled(bool on);
+        using Handler = System::Action<Ref<System::Object>>;
+        static constexpr int32_t kRecordKey = 283;  // F2
+        static constexpr const char* kNoTargetLog = "VoiceButton: a chat voice message without a target";
 
+        VoiceButton() {}
+        bool get_Enabled() { return keyEnabled; }
+        void SetEnabled(bool on);
+        void StartRecording();
+        void StopRecording();
+        void Update();  // engine message
+        void add_Handlers(Ref<Handler> handler) { Handlers.Add(handler); }
+        void remove_Handlers(Ref<Handler> handler) { Handlers.Remove(handler); }
+        void ClearHandlers() { Handlers.Clear(); }
+
+        Event<Handler> Handlers;
+        Ref<System::Action<bool>> EnabledChanged;
+        Ref<MorvaEngine::GameObject> indicator;
+        bool chatMode;
+        int32_t chatTarget;
         bool keyEnabled;
-        Ref<System::Action<bool>> changed;
+
+    private:
+        void Record(bool start);
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackHead.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -47,6 +48,11 @@ namespace game
         ValueA = 0;
         ValueB = 0;
         Text = nullptr;
+        if (!TimerArmed)
+            return;
+        TimerArmed = false;
+        if (TimerCallback.Get() != nullptr)
+            TimerCallback->Invoke();
     }
 
 }
@@ -95,6 +101,8 @@ QUORAX_REGISTER(game::PendingRoom, game::kGameImage)
     QUORAX_FIELD(ValueA);
     QUORAX_FIELD(ValueB);
     QUORAX_FIELD(Text);
+    QUORAX_FIELD(TimerArmed);
+    QUORAX_FIELD(TimerCallback);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

@@ -9,16 +9,21 @@
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
-//   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1).
+//   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
+//     and disarms its timer, running the timer's callback when it was armed.
 
 #include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
-namespace System::Collections::Generic
+namespace System
 {
-    template<class T> class List;
+    template<class... T> class Action;
+    namespace Collections::Generic
+    {
+        template<class T> class List;
+    }
 }
 
 namespace game
@@ -97,12 +102,16 @@ namespace game
     public:
         PendingRoom() { Index = -1; }
         static Ref<PendingRoom> get_Instance();
+        // Clears the counters and the text, the index to -1; an armed timer is disarmed and
+        // its callback runs.
         void Reset();
 
         int32_t Index;
         int32_t ValueA;
         int32_t ValueB;
         Ref<System::String> Text;
+        bool TimerArmed;
+        Ref<System::Action<>> TimerCallback;
 
     private:
         static inline Ref<PendingRoom> s_Instance;

@@ -660,6 +660,11 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(onTableClosing);
     QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
+    QUORAX_FIELD(mainPageHook);
+    QUORAX_FIELD(hallPageHook);
+    QUORAX_FIELD(selectedProvince);
+    QUORAX_FIELD(selectedCity);
+    QUORAX_FIELD(serviceObject);
     QUORAX_FIELD(Instance);
     QUORAX_FIELD(publicAddressUrl);
     QUORAX_FIELD(s_EntryCallback, QUORAX_PRIVATE);

@@ -172,6 +172,14 @@ namespace game
         Ref<System::Action<>> onTableClosing;
         Event<System::Action<>> FirstEvent;
         Event<System::Action<>> TableBound;
+        // What the hall's pages run when they are shown (none: nothing).
+        Ref<System::Action<>> mainPageHook;
+        Ref<System::Action<>> hallPageHook;
+        // The location the player chose (the hall copies the detected one in on request).
+        StringRef selectedProvince;
+        StringRef selectedCity;
+        // Set when the service address may be opened.
+        Ref<System::Object> serviceObject;
 
         static inline Ref<PlatformBridge> Instance;
         // Where the public address is asked (a setting of the build).

@@ -104,7 +104,7 @@ namespace game
     {
         if (IsPageText(name, ClientUi::kRewardCall))
         {
-            GameSound::get_Instance()->Play(game::Text(kRewardSound), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(game::Text(kRewardSound), GameSound::kEffectsChannel, 1.0f);
             Ref<RewardPanel> panel = GetRewardPanel();
             panel->get_gameObject()->SetActive(true);
             ObjectArray args = Cast<Array<Ref<System::Object>>>(arguments);

@@ -290,9 +290,9 @@ namespace game
         SendWear(worn);
     }
 
-    void MallScreen::OnClick(Ref<UiItem> item, StringRef argument)
+    void MallScreen::OnClick(Ref<UiItem> item, StringRef)
     {
-        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->OnClick(item, argument, nullptr))
+        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->OnClick(item, nullptr))
             return;
         const System::TimeSpan elapsed = System::DateTime::get_Now() - lastAction;
         const int32_t position = PositionOf(item, get_ClickTable());
@@ -415,7 +415,7 @@ namespace game
     {
         if (LobbyWebService::BindMyInfo(item))
             return;
-        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->UpdateItem(item))
+        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->UpdateItemVisual(item))
             return;
         const int32_t position = PositionOf(item, get_DisplayTable());
         if (position < 0)

@@ -291,6 +291,14 @@ namespace game
         return String::Empty();
     }
 
+    bool RequestApi::IsSceneName(Ref<String> name)
+    {
+        for (const char* scene : kSceneNames)
+            if (scene != nullptr && String::op_Equality(name, Text(scene)))
+                return true;
+        return false;
+    }
+
     Ref<PlayerInfo> RequestApi::FindPlayerByUserId(int32_t id)
     {
         for (int32_t i = 0; i < Count(players); ++i)
@@ -538,10 +546,12 @@ namespace game
             service->resultCallback->Invoke(code);
     }
 
-    void RequestApi::GoBack()
+    void RequestApi::GoBack() { LeaveScene(true); }
+
+    void RequestApi::LeaveScene(bool chooseServerAgain)
     {
         const int32_t state = myPlayer->State;
-        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state)));
+        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state), QUORAX_STR(" in scene "), System::ToString(sceneIndex)));
         if (state != 0)
         {
             if (state < 0)
@@ -588,7 +598,8 @@ namespace game
                 myPlayer->State = 0;
                 PendingRoom::get_Instance()->Reset();
                 SocketClient::get_Instance()->Close(false);
-                serverIndex = 0;
+                if (chooseServerAgain)
+                    serverIndex = 0;
                 return;
         }
     }
@@ -890,6 +901,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_NoticeTextB);
     QUORAX_METHOD(get_LoginName);
     QUORAX_METHOD(set_LoginName);
+    QUORAX_METHOD(get_UserCode);
+    QUORAX_METHOD(get_ClientText);
     QUORAX_METHOD(get_UserId);
     QUORAX_METHOD(set_UserId);
     QUORAX_METHOD(get_PreviousScene);
@@ -936,6 +949,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(GetTitle);
     QUORAX_METHOD(GetRuleDigit);
     QUORAX_METHOD(GetSceneName);
+    QUORAX_METHOD(IsSceneName);
     QUORAX_METHOD(FindPlayerByUserId);
     QUORAX_METHOD(FindPlayerById);
     QUORAX_METHOD(GetPlayerAtView);
@@ -966,6 +980,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(get_DailyRecords);
     QUORAX_METHOD(set_DailyRecords);
     QUORAX_METHOD(GoBack);
+    QUORAX_METHOD(LeaveScene);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(Disconnect);
     QUORAX_METHOD(CloseWithMessage);

@@ -169,6 +169,10 @@ namespace game
         void set_NoticeTextA(StringRef value) { noticeTextA = value; }
         void set_NoticeTextB(StringRef value) { noticeTextB = value; }
         StringRef get_LoginName() { return loginName; }
+        // The user's own code (the account name as last sent) and the client text (the
+        // external identity) that the hall's requests carry.
+        StringRef get_UserCode() { return loginName; }
+        StringRef get_ClientText() { return externalId; }
         void set_LoginName(StringRef value) { loginName = value; }
         int32_t get_UserId() { return userId; }
         void set_UserId(int32_t value) { userId = value; }
@@ -214,6 +218,8 @@ namespace game
         StringRef GetTitle();
         int32_t GetRuleDigit(Ref<Array<int32_t>> code);
         StringRef GetSceneName(int32_t index);
+        // Whether a name is one of the build's fixed scenes (a table scene's number is not).
+        static bool IsSceneName(StringRef name);
         Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
         Ref<PlayerInfo> FindPlayerById(int32_t playerId);
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
@@ -247,6 +253,9 @@ namespace game
         void EmptyHook() {}
         void SecondEmptyHook() {}
         void GoBack();
+        // GoBack's flow; only GoBack starts the server choice again when it returns to the
+        // first scene (the shared menu's leave keeps it).
+        void LeaveScene(bool chooseServerAgain);
         void LeaveTable();
         void Disconnect();
         void CloseWithMessage();

@@ -4,16 +4,23 @@
 // creation and release on destruction, and the back-button rule: leaving is refused while a
 // player of the table is in state 4. TileGameVariant is the one variant that derives from it.
 // The five table handlers are the 136-tile table's entries, bound by its Start: the live table
-// data, the restoring record and a recorded hand at its end (bytes, offset), the table's text
-// and its leaving. StartTable is the tile game's start operation, run at the end of the
+// data (bytes, offset), the restoring record (bytes; false while the caller must keep waiting
+// for a usable one), a recorded hand opened at its end, the table's text and its leaving. StartTable is the tile game's start operation, run at the end of the
 // table's Start (nothing in the base).
 
 #include "Game/Common/GameBase.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
 namespace game
 {
+    class RecordedEntry;
     class TileGameVariant;
+    using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class TileGameBase : public GameBase
     {
@@ -41,8 +48,8 @@ namespace game
 
         using DataHandler = System::Action<Ref<Array<uint8_t>>, int32_t>;
         Ref<DataHandler> onTableData;
-        Ref<DataHandler> onSnapshot;
-        Ref<DataHandler> onRecordAtEnd;
+        Ref<System::Func<Ref<Array<uint8_t>>, bool>> onSnapshot;
+        Ref<System::Action<Ref<RecordedHand>>> onRecordAtEnd;
         Ref<System::Action<Ref<System::String>>> onTableText;
         Ref<System::Action<>> onTableLeft;
     };

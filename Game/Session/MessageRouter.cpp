@@ -2,7 +2,7 @@
 
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameUi.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
@@ -451,7 +451,7 @@ namespace game
                 return;
             }
             case 5039:
-                VoiceChat::get_Instance()->OnMessage(header, body);
+                VoiceManager::get_Instance()->OnVoiceMessage(header, body);
                 return;
             default:
                 return;

@@ -2,11 +2,15 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/Requests/RoomOrderStore.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/UiShared.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -67,6 +71,21 @@ namespace game
     {
         const System::DateTime today = System::DateTime::get_Now();
         return day.get_Year() == today.get_Year() && day.get_Month() == today.get_Month() && day.get_Day() == today.get_Day();
+    }
+
+    // [SECTION] GamePanel8
+    void GamePanel8::Refill()
+    {
+        RoomOrderStore::EntryArray entries = RoomOrderStore::get_Instance()->GetOrdered();
+        Ref<System::Collections::Generic::List<Ref<System::Object>>> chosen = New<System::Collections::Generic::List<Ref<System::Object>>>();
+        for (int32_t i = 0; entries.Get() != nullptr && i < entries->get_Length(); ++i)
+        {
+            Ref<RoomEntry> entry = entries->at(i);
+            const int32_t c = entry->category < 0 ? -entry->category : entry->category;
+            if (c == category)
+                chosen->Add(entry);
+        }
+        ListViewUtil::Fill(listView, chosen->ToArray(), nullptr, 0);
     }
 
     // [SECTION] ItemPanel
@@ -130,4 +149,12 @@ QUORAX_REGISTER(game::ItemPanel, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(HandleClick);
     QUORAX_METHOD(Select);
+}
+
+QUORAX_REGISTER(game::GamePanel8, game::kGameImage)
+{
+    QUORAX_FIELD(listView);
+    QUORAX_FIELD(category);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Refill);
 }

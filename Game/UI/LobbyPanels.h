@@ -12,6 +12,9 @@
 //     falls on today's date.
 //   - ItemPanel: the hall's item panel; HandleClick takes nothing yet (false); Select (item,
 //     index) selects the index when the item's first name part is the panel's key.
+//   - GamePanel8: the hall's game category panel (sub-panel 8). First cut: Refill fills its
+//     list view with the game list entries of the current mode whose category is the panel's
+//     (a negative category counts as its positive one).
 // Main thread only.
 
 #include "Game/UI/PanelBase.h"
@@ -24,6 +27,8 @@ namespace MorvaEngine::UI
 
 namespace game
 {
+    class ListView;
+
     class KeyedPanel : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(KeyedPanel, "", "KeyedPanel", MorvaEngine::ManagedBehaviour)
@@ -98,5 +103,17 @@ namespace game
 
         Ref<System::String> key;
         int32_t selected;
+    };
+
+    class GamePanel8 : public PanelBase
+    {
+        QUORAX_CLASS(GamePanel8, "", "GamePanel8", PanelBase)
+
+    public:
+        GamePanel8() : category(0) {}
+        void Refill();
+
+        Ref<ListView> listView;
+        int32_t category;
     };
 }

@@ -146,11 +146,11 @@ namespace game
             }
             else
                 effectsShown = true;
-            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[0]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[0]), GameSound::kEffectsChannel, 1.0f);
             break;
         case 15:
             ToggleActive(extraPanel);
-            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[1]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[1]), GameSound::kEffectsChannel, 1.0f);
             break;
         case 16:
             if (exitAction.Get() != nullptr)

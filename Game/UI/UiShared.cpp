@@ -3,6 +3,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameText.h"
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Common/SettingsFile.h"
 #include "Game/Session/Pack/LevelTable.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -22,6 +23,8 @@ namespace game
         sharedSettings = New<ConfigTable>();
         settingsStoreA = New<IdSettingsFile>(New<ConfigTable>());
         settingsStoreB = New<IdSettingsFile>(New<ConfigTable>());
+        mainPageSound = game::Text(lobby_texts::hall::kMainPageSound);
+        hallPageSound = game::Text(lobby_texts::hall::kHallPageSound);
     }
 
     void UiShared::RefreshStores(int32_t userId)
@@ -72,6 +75,9 @@ QUORAX_REGISTER(game::UiShared, game::kGameImage)
     QUORAX_FIELD(settingsStoreA);
     QUORAX_FIELD(settingsStoreB);
     QUORAX_FIELD(storesLoaded);
+    QUORAX_FIELD(mainPageSound);
+    QUORAX_FIELD(hallPageSound);
+    QUORAX_FIELD(pageCallback);
     QUORAX_METHOD(OnViewChanged);
     QUORAX_METHOD(RefreshStores);
     QUORAX_METHOD(get_DailyCount);

@@ -3,8 +3,9 @@
 // cut: the two sprite-name prefixes, the bundle prefix, the two outline colours (available,
 // not), the shared settings table the hall keeps its badges in, the two per-user settings
 // stores (store A holds the daily counter; RefreshStores loads both for a user id), the
-// level name and progress of an experience value (LevelTable's level; progress is the share
-// of the way from the level's threshold to the next one, 1 at the top) and the 3D view's
+// hall pages' two music names and the main page's callback, the level name and progress of
+// an experience value (LevelTable's level; progress is the share of the way from the
+// level's threshold to the next one, 1 at the top) and the 3D view's
 // notification (1 back to the lobby, 2 hidden, 3 shown again): OnViewChanged records
 // "UiShared.OnViewChanged(<code>)" until the framework's view switch lands, and raises
 // ViewChanged, where screens with a 3D figure listen.
@@ -52,5 +53,9 @@ namespace game
         static inline Ref<IdSettingsFile> settingsStoreA;
         static inline Ref<IdSettingsFile> settingsStoreB;
         static inline bool storesLoaded;
+        // The hall pages' music and what runs after the main page is shown (none: nothing).
+        static inline Ref<System::String> mainPageSound;
+        static inline Ref<System::String> hallPageSound;
+        static inline Ref<System::Action<>> pageCallback;
     };
 }

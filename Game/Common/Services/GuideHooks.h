@@ -1,8 +1,9 @@
 #pragma once
-// [SECTION] GuideHooks: the hall guide's component. First cut: Start, Step and Finish do
-// nothing yet; the guide's two timer events are static (FirstTimer, SecondTimer), raised by
-// RaiseFirstTimer and RaiseSecondTimer; handlers are added and removed with Event's
-// compare-and-exchange loop. Main thread only.
+// [SECTION] GuideHooks: the hall guide's component. First cut: Start, Step and Finish have no
+// effect of their own (virtual: a guide that shows something overrides them); the guide's two
+// timer events are static (FirstTimer, SecondTimer), raised by RaiseFirstTimer and
+// RaiseSecondTimer; handlers are added and removed with Event's compare-and-exchange loop.
+// Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -21,9 +22,9 @@ namespace game
 
     public:
         GuideHooks() {}
-        void Start() {}
-        void Step() {}
-        void Finish() {}
+        virtual void Start() {}
+        virtual void Step() {}
+        virtual void Finish() {}
         static void add_FirstTimer(Ref<System::Action<>> handler) { FirstTimer.Add(handler); }
         static void remove_FirstTimer(Ref<System::Action<>> handler) { FirstTimer.Remove(handler); }
         static void add_SecondTimer(Ref<System::Action<>> handler) { SecondTimer.Add(handler); }

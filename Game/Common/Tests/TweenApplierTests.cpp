@@ -22,8 +22,6 @@ namespace
     using fake_engine::Recorder;
 
     constexpr float kApplierStep = 0.125f;
-    constexpr const char* kMovePosition = "MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)";
-    constexpr const char* kMoveRotation = "MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)";
 
     // A curve that never reaches its ends: a tenth of the way at 0, six tenths at 1.
     Ref<Tween::EaseFunction> ShortCurve()

@@ -30,8 +30,6 @@ namespace
     constexpr float kShare30 = 0.3767313f;
     constexpr float kShareSlow60 = 0.0444592f;
     constexpr float kLookShare60 = 0.8468809f;
-    constexpr const char* kMovePosition = "MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)";
-    constexpr const char* kMoveRotation = "MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)";
     constexpr const char* kSetVolume = "MorvaEngine.AudioSource::set_volume(System.Single)";
     constexpr const char* kSetPitch = "MorvaEngine.AudioSource::set_pitch(System.Single)";
 
@@ -286,8 +284,9 @@ namespace
         EXPECT_NEAR(LastFloat(kSetVolume), 1 - kShare60, 1e-5f);
         EXPECT_NEAR(LastFloat(kSetPitch), 1 + kShare60, 1e-5f);
         // Another object's source under audiosource; a missing key keeps its part.
+        // The source keeps the volume the first step set, and the second steps on from there.
         Tween::AudioUpdate(silent, Pairs({ { Tween::kAudioSource, source }, { Tween::kVolume, Box(0.0f) } }));
-        EXPECT_NEAR(LastFloat(kSetVolume), 1 - kShare60, 1e-5f);
+        EXPECT_NEAR(LastFloat(kSetVolume), (1 - kShare60) * (1 - kShare60), 1e-5f);
         EXPECT_EQ(LastFloat(kSetPitch), 1.0f);
     }
 

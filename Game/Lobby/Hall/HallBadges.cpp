@@ -171,7 +171,12 @@ namespace game
 
     void HallScreen::SaveRecordFile()
     {
-        recordTable->SetValue(game::Text(hall::kRecordKey), PackUtil::ToJson(RequestApi::get_Instance()->get_DailyRecords()));
-        recordTable->Save(GetRecordFilePath());
+        const StringRef text = PackUtil::ToJson(RequestApi::get_Instance()->get_DailyRecords());
+        // A file that does not load (logged by the table) leaves the records in memory only.
+        const StringRef path = GetRecordFilePath();
+        if (!recordTable->Load(path, true))
+            return;
+        recordTable->SetValue(game::Text(hall::kRecordKey), text);
+        recordTable->Save(path);
     }
 }

@@ -32,6 +32,14 @@ namespace game
         ScreenCalls::SendToPanel(target, game::Text(kRewardCall), arguments);
         GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
     }
+
+    void ClientUi::LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number)
+    {
+        Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
+        arguments->at(0) = System::ToString(number);
+        ScreenCalls::SendToPanel(screen->get_gameObject(), game::Text(kNumberScene), arguments);
+        GameRoot::LoadScene(game::Text(kNumberScene), 1, String::Empty());
+    }
 }
 
 QUORAX_REGISTER(game::HallHints, game::kGameImage)
@@ -103,4 +111,8 @@ QUORAX_REGISTER(game::HallController, game::kGameImage)
     QUORAX_METHOD(OpenScenePage);
 }
 
-QUORAX_REGISTER(game::ClientUi, game::kGameImage) { QUORAX_METHOD(NotifyPanelAndLoadScene); }
+QUORAX_REGISTER(game::ClientUi, game::kGameImage)
+{
+    QUORAX_METHOD(NotifyPanelAndLoadScene);
+    QUORAX_METHOD(LoadSceneWithNumber);
+}

@@ -11,6 +11,9 @@
 //     form's two inputs and its two icons).
 //   - ClientUi.NotifyPanelAndLoadScene (first cut): the reward call with its three values to
 //     the panel registered under the object's name, then the reward page's scene (mode 1).
+//     LoadSceneWithNumber (first cut): the number page's call (its one argument the number as
+//     text) to the panel registered under the screen object's name, then that page's scene
+//     (mode 1, no follow-up).
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
 
@@ -129,8 +132,10 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static constexpr const char* kRewardCall = "ShowReward";
         static constexpr const char* kRewardScene = "HallRewardPage";
+        static constexpr const char* kNumberScene = "HallNumberPage";
 
         static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t amount, Ref<System::String> title,
                                             Ref<System::Object> rewards);
+        static void LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number);
     };
 }

@@ -127,7 +127,7 @@ namespace game
         if (LobbyWebService::BindMyInfo(item))
             return;
         Ref<SettingsMenu> menu = get_Controller()->settingsMenu;
-        if (Object::op_Implicit(menu) && menu->UpdateItem(item))
+        if (Object::op_Implicit(menu) && menu->UpdateItemVisual(item))
             return;
         if (itemDisplay.Get() != nullptr && itemDisplay->DisplayItem(item))
             return;

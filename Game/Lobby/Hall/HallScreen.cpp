@@ -5,6 +5,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameUi.h"
+#include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/RecordPanel.h"
 #include "Game/Common/VariantChoice.h"
@@ -12,6 +13,8 @@
 #include "Game/Games/Mahjong136/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -33,6 +36,13 @@ namespace game
         dailyRetryDelays = Array<int32_t>::New(3);
         for (int32_t i = 0; i < 3; ++i)
             dailyRetryDelays->at(i) = hall::kDailyRetryDelays[i];
+        Ref<Array<int32_t>>* tables[2] = { &hintTableA, &hintTableB };
+        for (int32_t t = 0; t < 2; ++t)
+        {
+            *tables[t] = Array<int32_t>::New(5);
+            for (int32_t i = 0; i < 5; ++i)
+                (*tables[t])->at(i) = hall::kHintTables[t][i];
+        }
     }
 
     HallScreen::HallScreen()
@@ -228,6 +238,12 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_FIELD(ruleNames, QUORAX_PRIVATE);
     QUORAX_FIELD(mode0Names, QUORAX_PRIVATE);
     QUORAX_FIELD(mode1Names, QUORAX_PRIVATE);
+    QUORAX_FIELD(actionNames, QUORAX_PRIVATE);
+    QUORAX_FIELD(commandNames, QUORAX_PRIVATE);
+    QUORAX_FIELD(dailyInfoCallback, QUORAX_PRIVATE);
+    QUORAX_FIELD(dailyRetryAction, QUORAX_PRIVATE);
+    QUORAX_FIELD(hintTableA, QUORAX_PRIVATE);
+    QUORAX_FIELD(hintTableB, QUORAX_PRIVATE);
     QUORAX_FIELD(cityHandler, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(shareHandler, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(connectHandler, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
@@ -323,15 +339,12 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_METHOD(OnConnectResult);
     QUORAX_METHOD(OnGameListDirty);
     QUORAX_METHOD(ShowBanner);
-    QUORAX_METHOD(ShowMainPage);
-    QUORAX_METHOD(ShowHallPage);
     QUORAX_METHOD(NewLoadAvatar);
     QUORAX_METHOD(NewWatchIdle);
     QUORAX_METHOD(NewHoldFlag);
     QUORAX_METHOD(CheckStoredSignIn);
     QUORAX_METHOD(OnSignInChecked);
     QUORAX_METHOD(NewPostAccountForm);
-    QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(OnItem);
     QUORAX_METHOD(DisplayItem);
     QUORAX_METHOD(DisplayMode0Item);
@@ -340,18 +353,50 @@ QUORAX_REGISTER(game::HallScreen, game::kGameImage)
     QUORAX_METHOD(EnterLevelRow);
     QUORAX_METHOD(JoinLevel);
     QUORAX_METHOD(OnFormResult);
-    QUORAX_METHOD(OnCityChanged);
-    QUORAX_METHOD(OnShareResult);
-    QUORAX_METHOD(OnSceneChanged);
-    QUORAX_METHOD(OnLobbyCallback);
-    QUORAX_METHOD(OnLobbyEvent);
-    QUORAX_METHOD(OnDeferredCall);
-    QUORAX_METHOD(OnGuideTimerA);
-    QUORAX_METHOD(OnGuideTimerB);
-    QUORAX_METHOD(OnSessionClosed);
-    QUORAX_METHOD(OnGameInfoChanged);
+    QUORAX_METHOD(ClickHookA);
+    QUORAX_METHOD(OnClick);
+    QUORAX_METHOD(SendUserQuery);
+    QUORAX_METHOD(SendFormRequest);
+    QUORAX_METHOD(OpenPanel8);
+    QUORAX_METHOD(EnterGameEntry);
+    QUORAX_METHOD(RunCommand);
+    QUORAX_METHOD(RequestDailyInfo);
+    QUORAX_METHOD(OnDailyInfo);
+    QUORAX_METHOD(ShowDailyPanelIfDue);
+    QUORAX_METHOD(LoadSceneWithArgument);
+    QUORAX_METHOD(ShowDailyRecords);
+    QUORAX_METHOD(LoadDailyRecords);
+    QUORAX_METHOD(ShowRecordDates);
+    QUORAX_METHOD(ShowRecordsOfDate);
+    QUORAX_METHOD(GetYesterdayKey);
     QUORAX_METHOD(OnDailyRecords);
-    QUORAX_METHOD(OnUserQueryAnswer);
-    QUORAX_METHOD(OnClubFormAnswer);
+    QUORAX_METHOD(ShowMainPage);
+    QUORAX_METHOD(ShowHallPage);
+    QUORAX_METHOD(ResetPages);
+    QUORAX_METHOD(RefreshGameLists);
+    QUORAX_METHOD(ShowLevelRows);
+    QUORAX_METHOD(ShowBlankRows);
+    QUORAX_METHOD(SlideMenu);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(ShowStartHint);
+    QUORAX_METHOD(ShowHint);
+    QUORAX_METHOD(HideHints);
+    QUORAX_METHOD(PickRandom);
+    QUORAX_METHOD(OnSwitchChanged);
+    QUORAX_METHOD(RefreshJoinFormIcons);
+    QUORAX_METHOD(ShowHallMessage);
+    QUORAX_METHOD(OnToggle);
+    QUORAX_METHOD(OnOptionToggle);
+    QUORAX_METHOD(OnInputEnd);
+    QUORAX_METHOD(OnSettingToggle);
+    QUORAX_METHOD(OnCityChanged);
+    QUORAX_METHOD(OnListItemChosen);
+    QUORAX_METHOD(OnModeTab);
+    QUORAX_METHOD(OpenServiceUrl);
+    QUORAX_METHOD(ShowSharePanel);
+    QUORAX_METHOD(OnGroupToggle);
+    QUORAX_METHOD(LogError);
+    QUORAX_METHOD(EmptyHook);
     QUORAX_METHOD(ResetForTests);
 }

@@ -17,13 +17,27 @@
 //     binder, then the hall's 15 rules by the item's first name part.
 //   - Connection and joining (HallJoining.cpp): ConnectServer, EnterLevelRow, JoinLevel and
 //     the form's results.
-// First cuts until the hall's second half: ShowMainPage and ShowHallPage switch the two page
-// roots only; the handlers of the bridge's city and share events, the scene change, the
-// request API's slot and event, the deferred-call slot, the guide's timers, the session's
-// close event, the game info panel's callback and the 50011 and 50010 answers log only; the
-// 60050 answer is stored in the request API and the saved-record file.
-// Clock: the idle watch reads real time since start-up, waits use game time, the day stamp
-// the request API's local date. Main thread only.
+//   - Clicks and requests (HallClicks.cpp): OnClick (the menu, the item panel, the
+//     sub-panels, the base, the badge group, the 45 actions by binding name, the guide step),
+//     the user query (50011, 60050), the form request (60041), the game entry's use count.
+//   - Commands and daily information (HallCommands.cpp): RunCommand by the text's first part
+//     before '_', the daily-info request 60025 with its retries (the delays' count plus one
+//     tries at most, run by AppMain), LoadSceneWithArgument.
+//   - Daily records (HallDailyRecords.cpp): the 60050 answer's day texts by date key (the
+//     first entry list of a key stays), shown from the request API, asked again unless they
+//     reach yesterday, kept in the saved-record file.
+//   - Pages (HallPages.cpp): the main and the hall page, level rows in threes or blank rows,
+//     the slide menu's tween.
+//   - Count-down, teardown and small handlers (HallHandlers.cpp): the once-a-second
+//     count-down, OnDestroy (every handler Awake, Start and the entry added is removed; the
+//     share event is emptied), the guide hints, the switches, toggles and the city check.
+// Which handler serves which subscription: the city event OnCityChanged, the share event
+// LogError, the scene change OnModeTab (the hall's scene serves kinds 1 to 3), the request
+// API's slot OnGameListDirty and its event RefreshGameLists, the deferred call SlideMenu,
+// the guide's timers ShowStartHint and HideHints, the session's close ResetPages, the game
+// info panel's callback RefreshAll, 50011's answer OnSwitchChanged, 50010's ShowHallMessage 2.
+// Clock: the idle watch reads real time since start-up, the count-down game time, dates the
+// injected clock (DateTime.Now). Main thread only.
 
 #include "Game/Requests/HallScreenBase.h"
 #include "Managed/Api/Math/Vector.h"
@@ -71,6 +85,7 @@ namespace game
     class NoticeListPanel;
     class PackHead;
     class RecordPanel;
+    class RoomEntry;
     class SettingsMenu;
     class StatusPanel;
     class ToggleItem;
@@ -187,8 +202,6 @@ namespace game
         void OnConnectResult(bool success);
         void OnGameListDirty();
         void ShowBanner();
-        void ShowMainPage();
-        void ShowHallPage();
         Routine NewLoadAvatar();
         Routine NewWatchIdle();
         static Routine NewHoldFlag(Ref<LobbyMainScreen> target);
@@ -196,7 +209,6 @@ namespace game
         void OnSignInChecked(int32_t code);
         static void SplitToken(StringRef token, StringRef& first, StringRef& second, StringRef& third);
         static Routine NewPostAccountForm(StringRef first, StringRef second, StringRef third);
-        void OnDestroy();
 
         // [SECTION] Item display
         void OnItem(Ref<UiItem> item) override;
@@ -210,20 +222,63 @@ namespace game
         void JoinLevel(int32_t levelIndex);
         void OnFormResult(Ref<PackHead> response);
 
-        // [SECTION] Handlers whose behaviour comes with the hall's second half
-        void OnCityChanged(StringRef province, StringRef city);
-        void OnShareResult(StringRef tag, int32_t code);
-        void OnSceneChanged(int32_t previous, int32_t next);
-        void OnLobbyCallback();
-        void OnLobbyEvent();
-        void OnDeferredCall();
-        void OnGuideTimerA();
-        void OnGuideTimerB();
-        void OnSessionClosed();
-        void OnGameInfoChanged();
+        // [SECTION] Clicks and the hall's requests
+        void ClickHookA(Sender sender, Text argument) override;
+        // True when a handler took the click.
+        bool OnClick(Ref<UiItem> item, Ref<System::Object> data);
+        void SendUserQuery(int32_t kind);  // 0: 50011, 1: 60050, other kinds nothing
+        void SendFormRequest(int32_t kind);
+        void OpenPanel8();
+        void EnterGameEntry(Ref<RoomEntry> entry);
+
+        // [SECTION] Commands and the daily information
+        void RunCommand(StringRef text);
+        static void RequestDailyInfo();
+        static void OnDailyInfo(bool ok, StringRef text);
+        void ShowDailyPanelIfDue(Ref<System::Object> ignored);
+        // Only a name of the build's scenes loads; another is logged and ignored.
+        void LoadSceneWithArgument(StringRef text);
+
+        // [SECTION] Daily records
+        void ShowDailyRecords();
+        void LoadDailyRecords();
+        void ShowRecordDates();
+        void ShowRecordsOfDate(StringRef key);
+        static StringRef GetYesterdayKey();
         void OnDailyRecords(Ref<Array<StringRef>> records);
-        void OnUserQueryAnswer(int32_t first, int32_t second);
-        void OnClubFormAnswer();
+
+        // [SECTION] Pages, level rows and the slide menu
+        void ShowMainPage();
+        void ShowHallPage();
+        void ResetPages();
+        void RefreshGameLists();
+        void ShowLevelRows();
+        void ShowBlankRows();
+        void SlideMenu();
+
+        // [SECTION] Count-down, teardown, hints and small handlers
+        void Update();
+        void OnDestroy();
+        void ShowStartHint();
+        void ShowHint(int32_t index);  // -1 hides every hint
+        void HideHints() { ShowHint(-1); }
+        static int32_t PickRandom(Ref<Array<int32_t>> values);  // -1 for none
+        void OnSwitchChanged(int32_t kind, bool value);
+        void RefreshJoinFormIcons();
+        void ShowHallMessage(int32_t kind);
+        // Toggles are UI items named by their note text, as the base reads them.
+        void OnToggle(Ref<UiItem> toggle, bool state);
+        void OnOptionToggle(Ref<UiItem> toggle, bool state);
+        void OnInputEnd(bool accepted, StringRef text);
+        void OnSettingToggle(bool state, Ref<UiItem> toggle);
+        void OnCityChanged(StringRef province, StringRef city);
+        void OnListItemChosen(Ref<UiItem> item, int32_t index);
+        void OnModeTab(Ref<System::Object> sender, int32_t kind);
+        void OpenServiceUrl();
+        void ShowSharePanel();
+        static void OnGroupToggle(Ref<ListView> group, bool state);
+        static void LogError(Ref<System::Object> ignored, Ref<System::Object> value);
+        void EmptyHook() {}
 
         static void ResetForTests();
 
@@ -286,12 +341,21 @@ namespace game
         static inline Ref<NameTable> ruleNames;
         static inline Ref<NameTable> mode0Names;
         static inline Ref<NameTable> mode1Names;
+        static inline Ref<NameTable> actionNames;   // the 45 binding names, made on first use
+        static inline Ref<NameTable> commandNames;  // the 13 command texts, made on first use
+        // The daily-info request's answer callback and its retry, made on first use.
+        static inline Ref<System::Action<Ref<PackHead>, StringRef>> dailyInfoCallback;
+        static inline Ref<System::Action<>> dailyRetryAction;
+        // The hints drawn from at the guide's start: game-list mode 0 the second table.
+        static inline Ref<Array<int32_t>> hintTableA;
+        static inline Ref<Array<int32_t>> hintTableB;
 
     private:
         int32_t& PanelIndex(int32_t k);
         StringRef PanelName(int32_t k);
         Ref<UiItem> BoxOwner();
         bool DisplayByRule(Ref<UiItem> item);
+        void RunAction(int32_t action, Ref<UiItem> item);
         void Subscribe();
         void Unsubscribe();
 

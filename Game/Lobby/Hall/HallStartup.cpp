@@ -1,5 +1,5 @@
 // HallScreen: waking, starting and entering the hall, its modes and game list, the banner,
-// the coroutines, the stored sign-in's form post and the teardown.
+// the coroutines and the stored sign-in's form post.
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Common/GameText.h"
 
@@ -89,40 +89,10 @@ namespace game
         AppEvents::add_Reply60041(formHandler);
         recordsHandler = System::Action<Ref<Array<StringRef>>>::Create([self](Ref<Array<StringRef>> r) { self->OnDailyRecords(r); });
         AppEvents::add_Reply60050Texts(recordsHandler);
-        queryHandler = System::Action<int32_t, int32_t>::Create([self](int32_t a, int32_t b) { self->OnUserQueryAnswer(a, b); });
+        queryHandler = System::Action<int32_t, int32_t>::Create([self](int32_t kind, int32_t value) { self->OnSwitchChanged(kind, value != 0); });
         AppEvents::add_OperationResult(queryHandler);
-        clubFormHandler = System::Action<>::Create([self] { self->OnClubFormAnswer(); });
+        clubFormHandler = System::Action<>::Create([self] { self->ShowHallMessage(hall::kJoinedMessage); });
         AppEvents::add_Reply50010Done(clubFormHandler);
-    }
-
-    void HallScreen::Unsubscribe()
-    {
-        Ref<PlatformBridge> bridge = PlatformBridge::get_Instance();
-        Ref<RequestApi> api = RequestApi::get_Instance();
-        if (sessionSource.Get() != nullptr)
-        {
-            Ref<SessionController> session = As<SessionController>(sessionSource);
-            if (session.Get() != nullptr)
-                session->remove_Closed(sessionHandler);
-            sessionSource = nullptr;
-        }
-        AppEvents::remove_RecordListsReady(connectHandler);
-        bridge->remove_ShareResult(shareHandler);
-        bridge->remove_CityChanged(cityHandler);
-        AppEvents::remove_Reply60041(formHandler);
-        Ref<MatchPanel> info = MatchPanel::get_Instance();
-        if (Object::op_Implicit(info))
-            info->onOpenStateChanged = nullptr;
-        api->lobbyCallback = nullptr;
-        DeferredCallHolder::get_Instance()->callback = nullptr;
-        api->remove_SceneChanged(sceneHandler);
-        bridge->ShareResult.Clear();
-        api->lobbyEvent.Remove(lobbyEventHandler);
-        GuideHooks::remove_FirstTimer(guideHandlerA);
-        GuideHooks::remove_SecondTimer(guideHandlerB);
-        AppEvents::remove_Reply60050Texts(recordsHandler);
-        AppEvents::remove_OperationResult(queryHandler);
-        AppEvents::remove_Reply50010Done(clubFormHandler);
     }
 
     // [SECTION] Awake, Start and the hall's entry
@@ -138,15 +108,16 @@ namespace game
         slideOffset = MorvaEngine::Vector3(hall::kSlideX, hall::kSlideY, 0.0f);
         settingsFilePath = String::Concat(MorvaEngine::Application::get_persistentDataPath(), game::Text(hall::kSettingsFile));
         Ref<RequestApi> api = RequestApi::get_Instance();
-        sceneHandler = RequestApi::SceneHandler::Create([self](int32_t a, int32_t b) { self->OnSceneChanged(a, b); });
+        // The hall's scene serves kinds 1 to 3: a switch between them changes the mode.
+        sceneHandler = RequestApi::SceneHandler::Create([self](int32_t, int32_t next) { self->OnModeTab(nullptr, next); });
         api->add_SceneChanged(sceneHandler);
-        shareHandler = PlatformBridge::ShareHandler::Create([self](StringRef tag, int32_t code) { self->OnShareResult(tag, code); });
+        shareHandler = PlatformBridge::ShareHandler::Create([](StringRef tag, int32_t code) { LogError(tag, Box(code)); });
         PlatformBridge::get_Instance()->add_ShareResult(shareHandler);
-        deferredHandler = System::Action<>::Create([self] { self->OnDeferredCall(); });
+        deferredHandler = System::Action<>::Create([self] { self->SlideMenu(); });
         DeferredCallHolder::get_Instance()->callback = deferredHandler;
-        lobbyCallbackHandler = System::Action<>::Create([self] { self->OnLobbyCallback(); });
+        lobbyCallbackHandler = System::Action<>::Create([self] { self->OnGameListDirty(); });
         api->lobbyCallback = lobbyCallbackHandler;
-        lobbyEventHandler = System::Action<>::Create([self] { self->OnLobbyEvent(); });
+        lobbyEventHandler = System::Action<>::Create([self] { self->RefreshGameLists(); });
         api->lobbyEvent.Add(lobbyEventHandler);
     }
 
@@ -164,8 +135,8 @@ namespace game
         controller->locationLabel->set_text(RoomOrderStore::get_Instance()->GetRegionPair().City);
         if (!LoadGuideFile())
             return;
-        guideHandlerA = System::Action<>::Create([self] { self->OnGuideTimerA(); });
-        guideHandlerB = System::Action<>::Create([self] { self->OnGuideTimerB(); });
+        guideHandlerA = System::Action<>::Create([self] { self->ShowStartHint(); });
+        guideHandlerB = System::Action<>::Create([self] { self->HideHints(); });
         GuideHooks::add_FirstTimer(guideHandlerA);
         GuideHooks::add_SecondTimer(guideHandlerB);
         LoadRecordFile();
@@ -184,7 +155,7 @@ namespace game
         Ref<SessionController> session = SessionController::Instance;
         if (Object::op_Implicit(session))
         {
-            sessionHandler = System::Action<>::Create([self] { self->OnSessionClosed(); });
+            sessionHandler = System::Action<>::Create([self] { self->ResetPages(); });
             session->add_Closed(sessionHandler);
             sessionSource = session;
         }
@@ -194,7 +165,7 @@ namespace game
         if (infoAlive)
         {
             MatchPanel::ShowPanel();
-            gameInfoHandler = System::Action<>::Create([self] { self->OnGameInfoChanged(); });
+            gameInfoHandler = System::Action<>::Create([self] { self->RefreshAll(); });
             info->onOpenStateChanged = gameInfoHandler;
             info->SetMyUserId();
         }
@@ -205,11 +176,7 @@ namespace game
             RegionConfig::Load();
             UiShared::RefreshStores(api->get_MyPlayer()->UserId);
             StartCoroutine(UiTimers::FadeOut(get_Controller()->entryBanner));
-            // The user's own query (50011 [user id]); its answer comes through AppEvents.
-            Ref<PackHead> header = New<MsgHead>(hall::kUserQueryId);
-            header->Args = Array<int32_t>::New(1);
-            header->Args->at(0) = api->get_MyPlayer()->UserId;
-            HttpApi::get_Instance()->Send(header, nullptr, nullptr, false);
+            SendUserQuery(0);
         }
         SelectMode(kFromRequestApi);
         Log(hall::kEnteredLog, Seconds());
@@ -324,22 +291,6 @@ namespace game
         image->set_sprite(MorvaEngine::Sprite::Create(banner, rect, MorvaEngine::Vector2(0.5f, 0.5f)));
     }
 
-    // The pages: the second half of the hall completes them.
-    void HallScreen::ShowMainPage()
-    {
-        Ref<HallController> controller = get_Controller();
-        controller->mainRoot->SetActive(true);
-        controller->hallRoot->SetActive(false);
-    }
-
-    void HallScreen::ShowHallPage()
-    {
-        Ref<HallController> controller = get_Controller();
-        controller->mode1Extra->SetActive(true);
-        controller->mainRoot->SetActive(false);
-        controller->hallRoot->SetActive(true);
-    }
-
     // [SECTION] Coroutines and the stored sign-in
     Routine HallScreen::NewLoadAvatar() { return LobbyRoutines::OwnAvatarRoutine(Self(this)); }
 
@@ -383,60 +334,4 @@ namespace game
         SplitToken(SavedLogin::get_Instance()->loginText, first, second, third);
         StartCoroutine(NewPostAccountForm(first, second, third));
     }
-
-    // [SECTION] Teardown
-    void HallScreen::OnDestroy()
-    {
-        Instance = nullptr;
-        Unsubscribe();
-        if (UiShared::storesLoaded)
-        {
-            UiShared::settingsStoreB->Save();
-            UiShared::settingsStoreA->Save();
-        }
-        BaseFun::WriteFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), game::Text(hall::kTeardownFile)), String::Empty());
-        Ref<HallController> controller = get_Controller();
-        if (!Object::op_Implicit(controller) || !Object::op_Implicit(controller->gameListView))
-            return;
-        Ref<MorvaEngine::UI::ScrollRect> scroll = ListScroll(controller);
-        if (Object::op_Implicit(scroll))
-            MorvaEngine::PlayerPrefs::SetFloat(game::Text(hall::kScrollKey), scroll->get_content()->get_anchoredPosition().x);
-    }
-
-    // [SECTION] Handlers the hall's second half completes
-    void HallScreen::OnCityChanged(StringRef province, StringRef city)
-    {
-        MorvaEngine::Debug::Log(String::Concat(game::Text(hall::kCityLog), province, QUORAX_STR(" "), city));
-    }
-
-    void HallScreen::OnShareResult(StringRef tag, int32_t code)
-    {
-        MorvaEngine::Debug::Log(String::Concat(game::Text(hall::kShareLog), tag, QUORAX_STR(" "), System::ToString(code)));
-    }
-
-    void HallScreen::OnSceneChanged(int32_t previous, int32_t next)
-    {
-        MorvaEngine::Debug::Log(String::Concat(game::Text(hall::kSceneLog), System::ToString(previous), QUORAX_STR(" "), System::ToString(next)));
-    }
-
-    void HallScreen::OnLobbyCallback() { MorvaEngine::Debug::Log(game::Text(hall::kLobbyCallbackLog)); }
-    void HallScreen::OnLobbyEvent() { MorvaEngine::Debug::Log(game::Text(hall::kLobbyEventLog)); }
-    void HallScreen::OnDeferredCall() { MorvaEngine::Debug::Log(game::Text(hall::kDeferredLog)); }
-    void HallScreen::OnGuideTimerA() { MorvaEngine::Debug::Log(game::Text(hall::kGuideTimerLog)); }
-    void HallScreen::OnGuideTimerB() { MorvaEngine::Debug::Log(game::Text(hall::kGuideTimerLog)); }
-    void HallScreen::OnSessionClosed() { MorvaEngine::Debug::Log(game::Text(hall::kSessionClosedLog)); }
-    void HallScreen::OnGameInfoChanged() { MorvaEngine::Debug::Log(game::Text(hall::kGameInfoLog)); }
-
-    void HallScreen::OnDailyRecords(Ref<Array<StringRef>> records)
-    {
-        RequestApi::get_Instance()->set_DailyRecords(records);
-        SaveRecordFile();
-    }
-
-    void HallScreen::OnUserQueryAnswer(int32_t first, int32_t second)
-    {
-        MorvaEngine::Debug::Log(String::Concat(game::Text(hall::kQueryAnswerLog), System::ToString(first), QUORAX_STR(" "), System::ToString(second)));
-    }
-
-    void HallScreen::OnClubFormAnswer() { MorvaEngine::Debug::Log(game::Text(hall::kClubFormLog)); }
 }

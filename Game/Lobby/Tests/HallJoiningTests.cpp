@@ -31,7 +31,6 @@ namespace hall_joining_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
             game::SocketClient::get_Instance()->PendingCallback = nullptr;
             HallTest::TearDown();
         }
@@ -76,16 +75,6 @@ namespace hall_joining_tests
         // Levels the hall asked to join: each try without a connection shows the client's
         // not-connected notice.
         size_t JoinTries() { return game::NoticeService::get_ShownTexts()->get_Count(); }
-        std::vector<std::string>& CaptureErrors()
-        {
-            s_Errors.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
-                if (level == 2)
-                    s_Errors.push_back(Utf8(text));
-            });
-            return s_Errors;
-        }
-        static inline std::vector<std::string> s_Errors;
     };
 
     TEST_F(HallJoiningTest, TwoVariantsOpenTheChooserAndSendNothing)

@@ -3,7 +3,7 @@
 // a level with one variant sends the join request and one with two sends nothing; the
 // first-entry service (60039) goes out on the first hall entry only; the club entry is sent
 // at once on a live connection and after the session's acceptance otherwise.
-#include "Game/Lobby/Tests/Support/HallFixture.h"
+#include "Game/Lobby/Tests/Support/HallWebFixture.h"
 
 #include "Game/Common/GameRoot.h"
 #include "Game/Lobby/ClubService.h"
@@ -37,12 +37,12 @@ namespace hall_server_tests
         "\"variantIds\":[1,2]}],\"roomCount\":0,\"entryCount\":0,\"tableValue\":0,\"ruleText\":\"1\",\"variants\":[{\"count\":2,"
         "\"name\":\"Zero\"},{\"count\":0,\"name\":\"One\"},{\"count\":0,\"name\":\"Two\"}],\"layoutKind\":0,\"gameId\":12}";
 
-    class HallServerTest : public HallTest
+    class HallServerTest : public HallWebTest
     {
     protected:
         void SetUp() override
         {
-            HallTest::SetUp();
+            HallWebTest::SetUp();
             // A root of this test (an earlier test's is gone with its fake scene).
             game::GameRoot::SetInstanceForTests(nullptr);
             AddScript<game::GameRoot>("Root")->Awake();
@@ -55,9 +55,6 @@ namespace hall_server_tests
             api->myPlayer->UserId = 321;
             router = SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage);
             client->add_MessageReceived(router);
-            ASSERT_TRUE(web.Start());
-            web.UseServer();
-            fake_engine::CoroutineDriver::Install();
             loopback::ServerOptions options;
             options.maxSeconds = 60;
             server = std::make_unique<loopback::LoopbackGameServer>(options);
@@ -73,8 +70,6 @@ namespace hall_server_tests
             if (screen.Get() != nullptr)
                 screen->OnDestroy();
             screen = nullptr;
-            fake_engine::CoroutineDriver::StopAll();
-            game::BaseFun::coroutineRunner = nullptr;
             client->Close(false);
             DrainRoot(root);
             client->remove_MessageReceived(router);
@@ -84,20 +79,11 @@ namespace hall_server_tests
             api->serverIndex = -1;
             api->sessionText = nullptr;
             server.reset();
-            web.Stop();
             game::GameRoot::SetInstanceForTests(nullptr);
             root = nullptr;
             client = nullptr;
             router = nullptr;
-            HallTest::TearDown();
-        }
-        void OpenOnTheRunner()
-        {
-            Attach();
-            game::BaseFun::coroutineRunner = screen;
-            screen->Awake();
-            screen->Start();
-            screen->OnOpen();
+            HallWebTest::TearDown();
         }
         // Frames of the root, the connection and the coroutines until done.
         template<class F>
@@ -133,7 +119,6 @@ namespace hall_server_tests
             return FramesOf(msgId).size();
         }
 
-        LoopbackWebHost web;
         std::unique_ptr<loopback::LoopbackGameServer> server;
         static inline Ref<game::GameRoot> root;
         static inline Ref<SocketClient> client;
@@ -149,6 +134,9 @@ namespace hall_server_tests
         ASSERT_EQ(api->get_TableConfig()->levelRecords->get_Length(), 2);
         EXPECT_EQ(api->get_TableConfig()->variants->get_Length(), 3);
         EXPECT_EQ(Utf8(api->sessionText), "hall-session");
+        // The table-entry reply shows the hall page.
+        EXPECT_TRUE(controller->hallRoot->get_activeSelf());
+        EXPECT_FALSE(controller->mainRoot->get_activeSelf());
 
         screen->JoinLevel(0);
         ASSERT_TRUE(Pump([&] { return FramesOf(kBase + hall::kJoinCode).size() == 1; }));

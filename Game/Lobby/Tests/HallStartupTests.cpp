@@ -13,6 +13,7 @@
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/LobbyRoutines.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Settings/PlayerPrefs.h"
@@ -41,21 +42,10 @@ namespace hall_startup_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
             game::ClientConfig::channelId = 0;
             game::CallRecord::Clear();
             game::SavedLogin::get_Instance()->loginText = nullptr;
             HallTest::TearDown();
-        }
-        // The level-2 lines of the levelled log from now on.
-        std::vector<std::string>& CaptureErrors()
-        {
-            s_Errors.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
-                if (level == 2)
-                    s_Errors.push_back(Utf8(text));
-            });
-            return s_Errors;
         }
         Ref<game::RoomEntry> Entry(int32_t id, const char* name)
         {
@@ -65,7 +55,6 @@ namespace hall_startup_tests
             return e;
         }
         static int32_t Items(Ref<game::ListView> list) { return list->items->get_Count(); }
-        static inline std::vector<std::string> s_Errors;
     };
 
     TEST_F(HallStartupTest, AwakeMakesTheHallTheInstanceAndSetsItsOffsetAndPath)
@@ -189,6 +178,7 @@ namespace hall_startup_tests
         store->orderedMode0->at(1) = Entry(2, "two");
         store->orderedMode1 = Array<Ref<game::RoomEntry>>::New(1);
         store->orderedMode1->at(0) = Entry(3, "three");
+        controller->modeToggles->at(0)->set_isOn(false);  // the main page ticked it when it opened
         screen->ShowGameList(5, false);  // not a mode: the stored one is kept
         EXPECT_EQ(game::RoomOrderStore::get_Mode(), 0);
         EXPECT_EQ(Items(controller->gameListView), 2);
@@ -286,8 +276,13 @@ namespace hall_startup_tests
                                              game::GuideHooks::SecondTimer.Get().Get() };
         };
         const std::vector<const void*> empty = before();
+        Ref<game::SessionController> session = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance = session;
         Open();
         EXPECT_NE(before(), empty);
+        EXPECT_TRUE((bool)session->Closed);
+        // Someone else's share handler goes too: the event is emptied outright.
+        bridge->add_ShareResult(game::PlatformBridge::ShareHandler::Create([](Ref<System::String>, int32_t) {}));
         screen->OnDestroy();
         screen = nullptr;
         EXPECT_EQ(before(), empty);
@@ -297,6 +292,8 @@ namespace hall_startup_tests
         EXPECT_EQ(api->lobbyCallback.Get(), nullptr);
         EXPECT_EQ(game::DeferredCallHolder::get_Instance()->callback.Get(), nullptr);
         EXPECT_EQ(info->onOpenStateChanged.Get(), nullptr);
+        EXPECT_FALSE((bool)session->Closed);
+        game::SessionController::Instance = nullptr;
         EXPECT_TRUE(Exists(hall::kTeardownFile));
     }
 

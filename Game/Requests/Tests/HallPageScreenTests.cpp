@@ -12,6 +12,7 @@
 #include "Game/Common/HallPanels.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -183,8 +184,10 @@ namespace
         args->at(0) = Box(500);
         args->at(1) = S("Prize");
         args->at(2) = entries;
+        SoundRig sound;
+        Ref<MorvaEngine::AudioClip> fanfare = SoundRig::ServeClip(HallPageScreen::kRewardSound);
         Call(game::ClientUi::kRewardCall, args);
-        EXPECT_EQ(game::CallRecord::Count(S(std::string("GameSound.Play(") + HallPageScreen::kRewardSound + ",1,0,1)")), 1);
+        EXPECT_EQ(sound.TakeEffectPlays(fanfare), 1);
         EXPECT_EQ(screen->amount, 500);
         EXPECT_EQ(Utf8(screen->title), "Prize");
         for (int32_t i = 0; i < 3; ++i)

@@ -439,7 +439,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(OnTableBound, QUORAX_PRIVATE);
     QUORAX_METHOD(OnSeatedStateChanged, QUORAX_PRIVATE);
     QUORAX_METHOD(OnLaunchEvent, QUORAX_PRIVATE);
-    QUORAX_METHOD(OnVoiceChatChanged, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnVoicePlayed, QUORAX_PRIVATE);
     QUORAX_METHOD(OnPageVoice, QUORAX_PRIVATE);
     QUORAX_METHOD(OnAutoStartFinished, QUORAX_PRIVATE);
     QUORAX_METHOD(OnGameRoomPanelChanged, QUORAX_PRIVATE);

@@ -145,8 +145,8 @@ namespace game
         static void EnsureCreated();
         // The base start, RequestedRoomView 0, then the callbacks: the round list's binder,
         // the keypad's completion, RoomSession's query result, AppMain's slot 11 (an array of
-        // 11 or fewer raises), the voice chat's event, each seat's release and home position
-        // (a sixth seat raises), VoicePlayer and the auto-start's finish.
+        // 11 or fewer raises), the voice manager's VoicePlayed, each seat's release and home
+        // position (a sixth seat raises), VoicePlayer and the auto-start's finish.
         void Start();
         // Unwires what Start and EnsureCreated wired; an exception while leaving the bridge's
         // and GameBase's events is caught and ignored, each event on its own.
@@ -160,7 +160,7 @@ namespace game
         void OnTableBound();
         void OnSeatedStateChanged();
         int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
-        void OnVoiceChatChanged();
+        void OnVoicePlayed(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool started);
         void OnPageVoice(uint8_t fromPage, uint8_t toPage, bool before);
         void OnAutoStartFinished();
         void OnGameRoomPanelChanged();

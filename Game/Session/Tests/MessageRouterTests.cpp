@@ -165,7 +165,7 @@ namespace
             { 80001, { kHide } },  // no mall open: dropped
             { 80007, { kHide } },
             { 80008, { kHide } },  // code 8: nothing
-            { kBase + 5039, { "VoiceChat.OnMessage(125039)", kHide } },
+            { kBase + 5039, { kHide } },  // the voice manager drops what is not Base64
             { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
             { kBase + 5004, { "MessageRouter.OnPlayerUpdate()", kHide } },
             { kBase + 5030, { "MessageRouter.OnRoomCardReply()", kHide } },

@@ -7,7 +7,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameBase.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
@@ -597,7 +597,7 @@ namespace
         Ref<game::AppMain> app = AddScript<game::AppMain>("App");
         game::AppMain::SetInstance(app);
         ASSERT_EQ(game::AppMain::get_Instance().Get(), app.Get());
-        game::VoiceChat::get_Instance()->Changed.Clear();
+        game::VoiceManager::get_Instance()->VoicePlayed.Clear();
         controller->RequestedRoomView = 1;
         controller->Start();
         EXPECT_EQ(controller->RequestedRoomView, 0);
@@ -605,7 +605,7 @@ namespace
         EXPECT_NE(controller->DigitPad->Completed.Get(), nullptr);
         EXPECT_NE(RoomSession::get_Instance()->Callback.Get(), nullptr);
         EXPECT_NE(app->ActionsA->at(11).Get(), nullptr);
-        EXPECT_NE(game::VoiceChat::get_Instance()->Changed.Get(), nullptr);
+        EXPECT_NE(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
         EXPECT_NE(controller->VoicePlayer.Get(), nullptr);
         EXPECT_NE(controller->AutoStartControl->Finished.Get(), nullptr);
         for (int32_t i = 0; i < 5; ++i)
@@ -615,7 +615,7 @@ namespace
         }
         controller->OnDestroy();
         EXPECT_EQ(app->ActionsA->at(11).Get(), nullptr);
-        EXPECT_EQ(game::VoiceChat::get_Instance()->Changed.Get(), nullptr);
+        EXPECT_EQ(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
         EXPECT_EQ(controller->DigitPad->Completed.Get(), nullptr);
         EXPECT_EQ(RoomSession::get_Instance()->Callback.Get(), nullptr);
     }

@@ -2,11 +2,13 @@
 // the friend change, the poll's cadence (read from what the routine yields) and the send.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Common/ChatViews.h"
 #include "Game/Common/MessageHub.h"
+#include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -53,7 +55,11 @@ namespace
             PrivateChatCenter::ResetForTests();
             center = PrivateChatCenter::get_Instance();
             window = AddScript<PrivateChatWindow>("window");
-            window->ChatList = AddScript<ChatListView>("list");
+            rig = std::make_unique<ChatListRig>(300.0f, 400.0f, ChatListView::kDefaultMaxItems);
+            ChatListRig::ServePrefab(0);
+            for (int i = 0; i < 40; ++i)
+                ChatListRig::NextTextEntry(10.0f);
+            window->ChatList = rig->list;
             window->HeaderView = AddScript<game::ChatHeaderView>("header");
             window->InputBox = AddScript<MorvaEngine::UI::InputField>("input");
             game::BaseFun::coroutineRunner = AddScript<game::ChatHeaderView>("runner");
@@ -66,6 +72,7 @@ namespace
             game::BaseFun::coroutineRunner = nullptr;
             center = nullptr;
             window = nullptr;
+            rig.reset();
             GameTest::TearDown();
         }
         std::vector<int64_t> Shown()
@@ -84,6 +91,7 @@ namespace
         }
 
         GameLogCapture log;
+        std::unique_ptr<ChatListRig> rig;
         static inline Ref<PrivateChatCenter> center;
         static inline Ref<PrivateChatWindow> window;
     };
@@ -123,15 +131,17 @@ namespace
         }
         EXPECT_EQ(counts, (std::vector<int32_t>{ 10, 20, 25 }));
         EXPECT_EQ(Shown(), ids);
-        // A full list: an older message stays pending at every refresh; a newer one goes in.
+        // A full list: an older message stays pending at every refresh; a newer one goes in and
+        // the entry made first (25, placed first as the newest) leaves.
         window->ChatList->MaxItems = 25;
         window->Pending->Add(New<game::ChatMessage>());  // id 0
         DeliverPage(7, { 30 });
         window->Refresh();
         window->Refresh();
         EXPECT_EQ(Pending(), (std::vector<int64_t>{ 0 }));
-        EXPECT_EQ(window->ChatList->get_Count(), 26);
-        EXPECT_EQ(window->ChatList->GetMessage(25)->Id, 30);
+        EXPECT_EQ(window->ChatList->get_Count(), 25);
+        EXPECT_EQ(window->ChatList->GetMessage(23)->Id, 24);
+        EXPECT_EQ(window->ChatList->GetMessage(24)->Id, 30);
     }
 
     TEST_F(PrivateChatWindowTest, ChangingTheFriendClearsTheListOnTheNextShow)

@@ -26,7 +26,10 @@ public:
     typedef T* iterator;
     typedef const T* const_iterator;
 
-    explicit dynamic_array(MemLabelIdentifier label = kMemDynamicArray) noexcept
+    // The default constructor is not explicit, so records holding arrays can be
+    // aggregate-initialised from {}.
+    dynamic_array() noexcept : dynamic_array(kMemDynamicArray) {}
+    explicit dynamic_array(MemLabelIdentifier label) noexcept
         : m_data(nullptr), m_label(label), m_size(0), m_capacity(0) {}
 
     // Takes the source's label; capacity = the source's size.

@@ -937,6 +937,38 @@ namespace
                      std::string(1, (char)type) + std::string("\x02" "0\n1\n") + options.substr(0, cut));
     }
 
+    // [SECTION] Voice messages: flags, the header's user and integers, then a payload the
+    // target packs (flag 2) or a body as it comes
+    void VoiceMessageSeeds()
+    {
+        auto payload = [](int32_t frames, int32_t channels, int32_t rate, size_t samples) {
+            Bytes bytes;
+            AppendU32(bytes, (uint32_t)frames);
+            AppendU32(bytes, (uint32_t)channels);
+            AppendU32(bytes, (uint32_t)rate);
+            for (size_t i = 0; i < samples; ++i)
+                AppendU32(bytes, 0x3e800000u);  // 0.25f
+            return bytes;
+        };
+        auto message = [](uint8_t flags, int32_t user, std::vector<int32_t> args, const Bytes& rest) {
+            Bytes bytes{ flags };
+            if (flags & 1)
+                AppendU32(bytes, (uint32_t)user);
+            bytes.push_back((uint8_t)args.size());
+            for (int32_t a : args)
+                AppendU32(bytes, (uint32_t)a);
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            return bytes;
+        };
+        Seed("voice_message", "mono", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 8)));
+        Seed("voice_message", "stereo-header-user", message(3, 21, { 20, 3 }, payload(4, 2, 44100, 8)));
+        Seed("voice_message", "short-samples", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 7)));
+        Seed("voice_message", "nine-channels", message(2, 0, { 20, 3 }, payload(1, 9, 8000, 9)));
+        Seed("voice_message", "one-integer", message(2, 0, { 20 }, payload(8, 1, 8000, 8)));
+        const std::string text = "H4sIAAAAAAAAA2NgYGBgZGBgAAAAAP//";
+        Seed("voice_message", "text-body", message(0, 0, { 20, 3 }, Bytes(text.begin(), text.end())));
+    }
+
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
     void AssetBundleSeeds()
     {
@@ -1370,6 +1402,7 @@ int main(int argc, char** argv)
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
+    VoiceMessageSeeds();
     SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");

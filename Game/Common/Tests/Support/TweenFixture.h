@@ -22,6 +22,10 @@
 
 namespace tween_test
 {
+    // The rigid-body moves the tweens make, as the fake engine records them.
+    constexpr const char* kMovePosition = "MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)";
+    constexpr const char* kMoveRotation = "MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)";
+
     using namespace quorax;
     using game::Tween;
     using MorvaEngine::Vector3;

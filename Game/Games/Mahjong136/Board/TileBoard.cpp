@@ -11,8 +11,13 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_FIELD(label);
     QUORAX_FIELD(labelText);
     QUORAX_FIELD(preloadKind);
+    QUORAX_FIELD(dealerTile);
+    QUORAX_FIELD(actorSeat);
+    QUORAX_FIELD(counter);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(PreloadSlots);
+    QUORAX_METHOD(set_ActorSeat);
+    QUORAX_METHOD(SetCounter);
 }
 
 QUORAX_REGISTER(game::TableScene, game::kGameImage)

@@ -4,14 +4,17 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/SeatTiles.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tween.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
+#include "Managed/Api/Audio/Audio.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
@@ -26,36 +29,24 @@
 #include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game
 {
     using MorvaEngine::Object;
     using System::String;
+    using namespace table_texts;
 
     namespace
     {
-        // The table's fixed texts.
-        constexpr const char* kAwakeLog = "MahjongTable: awake";
-        constexpr const char* kStartLog = "MahjongTable: start";
-        constexpr const char* kStartedLog = "MahjongTable: the table is set up";
-        constexpr const char* kResetLog = "MahjongTable: reset before the first deal";
-        constexpr const char* kRestartLog = "MahjongTable: restarting from the room";
-        constexpr const char* kRestartRoomLog = "MahjongTable: the room asks for a restart: ";
-        constexpr const char* kTooFastText = "Too fast, please wait a moment";
-        constexpr const char* kChatNamePrefix = "[";
-        constexpr const char* kChatNameSuffix = "]: ";
-        constexpr const char* kExtraText = "";
-        constexpr const char* kBoardLabelText = "Watching";
-        constexpr const char* kTableTexture = "tex_table";
         // The per-variant tables' defaults; the variants replace them.
         constexpr int32_t kVariantValues[MahjongTable::kVariantCount] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
         constexpr const char* kVariantTexts[MahjongTable::kVariantCount] = {
             "", "", "", "", "", "", "", "", "", "", "", "", "",
         };
-
-        Ref<String> TableText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
 
         bool IsResuming() { return ResumeState::get_Instance()->Resuming; }
     }
@@ -128,8 +119,8 @@ namespace game
         {
             using DataHandler = TileGameBase::DataHandler;
             game->onTableData = DataHandler::Bind<&MahjongTable::ReceiveTableData>(self);
-            game->onSnapshot = DataHandler::Bind<&MahjongTable::ReceiveSnapshot>(self);
-            game->onRecordAtEnd = DataHandler::Bind<&MahjongTable::OpenRecordAtEnd>(self);
+            game->onSnapshot = System::Func<Bytes, bool>::Bind<&MahjongTable::ReceiveSnapshot>(self);
+            game->onRecordAtEnd = System::Action<Ref<RecordedHand>>::Bind<&MahjongTable::OpenRecordAtEnd>(self);
             game->onTableText = System::Action<Ref<String>>::Bind<&MahjongTable::OnTableText>(self);
             game->onTableLeft = System::Action<>::Bind<&MahjongTable::OnTableLeft>(self);
             game->BindTable(game);
@@ -156,7 +147,7 @@ namespace game
         {
             chat->voiceButton->SetEnabled(true);
             chat->voiceButton->get_gameObject()->SetActive(true);
-            VoiceChat::get_Instance()->add_Changed(System::Action<>::Bind<&MahjongTable::OnVoiceMessage>(self));
+            VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         }
         ApplyViewStyleButton();
         if (IsResuming())
@@ -200,7 +191,7 @@ namespace game
             if (As<System::InvalidOperationException>(raised).Get() == nullptr)
                 pending = raised;
         }
-        VoiceChat::get_Instance()->remove_Changed(System::Action<>::Bind<&MahjongTable::OnVoiceMessage>(self));
+        VoiceManager::get_Instance()->remove_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         s_RequestKind2Handler = nullptr;
         s_RequestKind0Handler = nullptr;
         s_WaitingHandler = nullptr;
@@ -234,7 +225,7 @@ namespace game
         OnReset();
         StopAllCoroutines();
         eventQueue->Clear();
-        if (Ref<Array<Ref<System::Object>>> positions = As<Array<Ref<System::Object>>>(GetRoundData()->get_SeatTiles()))
+        if (Ref<Array<Ref<SeatTiles>>> positions = GetRoundData()->get_SeatTiles())
             for (int32_t i = 0; i < positions->get_Length(); ++i)
                 positions->at(i) = nullptr;
         scoreTracking = false;
@@ -277,7 +268,7 @@ namespace game
     void MahjongTable::OnSeatCall() {}
     void MahjongTable::OnSeated() {}
     void MahjongTable::OnClockWarning() {}
-    void MahjongTable::OnVoiceMessage() {}
+    void MahjongTable::OnVoiceMessage(Ref<MorvaEngine::AudioClip>, int32_t, int32_t, bool) {}
     void MahjongTable::OnResumeDone() {}
     void MahjongTable::OnTableText(Ref<String>) {}
     void MahjongTable::OnTableLeft() {}
@@ -387,6 +378,14 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(DrainEvents);
     QUORAX_METHOD(ApplySnapshot);
     QUORAX_METHOD(SendAction);
+    QUORAX_METHOD(GetIdentity);
+    QUORAX_METHOD(OnScoreTrackingOn);
+    QUORAX_METHOD(PrepareFollowUp);
+    QUORAX_METHOD(RestoreTable);
+    QUORAX_METHOD(PlayDraw);
+    QUORAX_METHOD(PlayDiscard);
+    QUORAX_METHOD(PlayMeld);
+    QUORAX_METHOD(PlaySeatSignal);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
     QUORAX_METHOD(set_RoundData);
@@ -395,9 +394,44 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(set_MySeat);
     QUORAX_METHOD(GetMyPlayerId);
     QUORAX_METHOD(RestartFromRoom);
+    QUORAX_METHOD(ApplyHeadEvent);
+    QUORAX_METHOD(RebuildSeats);
+    QUORAX_METHOD(RebuildSeat);
+    QUORAX_METHOD(ArrangeAfterEvent);
+    QUORAX_METHOD(EchoLocalDiscard);
+    QUORAX_METHOD(ToPairTable);
+    QUORAX_METHOD(ToNumberPairList);
+    QUORAX_METHOD(ToTableCounts);
+    QUORAX_METHOD(ToEntryList);
+    QUORAX_METHOD(ToHandList);
+    QUORAX_METHOD(ToTableTileList);
+    QUORAX_METHOD(ToMeldList);
+    QUORAX_METHOD(ToMeldView);
+    QUORAX_METHOD(ArrangeHand);
+    QUORAX_METHOD(ArrangeWithWilds);
+    QUORAX_METHOD(ArrangeWithSetAsideSuit);
+    QUORAX_METHOD(StoreConfig);
+    QUORAX_METHOD(HasNoWildTiles);
+    QUORAX_METHOD(GetWildRule);
+    QUORAX_METHOD(LoadRecordedHand);
+    QUORAX_METHOD(StartRecordedHand);
+    QUORAX_METHOD(PlayReplayEvent);
+    QUORAX_METHOD(StepReplay);
+    QUORAX_METHOD(EndReplay);
     QUORAX_METHOD(ReceiveTableData);
+    QUORAX_METHOD(PrecheckEvent);
+    QUORAX_METHOD(ShowQuickBarFor);
+    QUORAX_METHOD(SetQuickBarVisible);
     QUORAX_METHOD(ReceiveSnapshot);
+    QUORAX_METHOD(IsSnapshotKind);
     QUORAX_METHOD(OpenRecordAtEnd);
+    QUORAX_METHOD(SendEventAck);
+    QUORAX_METHOD(SendCommand);
+    QUORAX_METHOD(PackText);
+    QUORAX_METHOD(UnpackText);
+    QUORAX_METHOD(RunFollowUp);
+    QUORAX_METHOD(PlayHandEnd);
+    QUORAX_METHOD(PlayStage);
     QUORAX_METHOD(OnRoomState);
     QUORAX_METHOD(OnMembersChanged);
     QUORAX_METHOD(OnMembersUpdated);

@@ -40,37 +40,58 @@
 //   - RestartFromRoom: the resume state's busy flag cleared and a handler added to its
 //     callback, an information line, kStateRestart, ResetTable, an error line with the room
 //     number, the room session's rejoin request (5021: room key, finished hands).
-// The bodies of the settings, room check, recorded hand, picking and event entry are those
-// of their own operations (empty here until their parts land). Main thread only.
+//   - The event pipeline, in files of its own: MahjongTableEntry.cpp (the server entry,
+//     PlayEvent and EnqueueEvent, acknowledgements {20, seat, serial} through SendAction and
+//     command texts through SendCommand), MahjongTableEvents.cpp (ApplyHeadEvent and its
+//     conversions, the local echo, the hand order), MahjongTableReplay.cpp (the configuration
+//     and the replay) and MahjongTableDrain.cpp (the drain coroutine and the follow-ups).
+//     Counts an event carries are clamped to their arrays with a warning; a missing code is
+//     no value; an event whose apply raises is dropped with an error line and a follow-up
+//     that raises counts as ended, so no event stops the queue.
+// The settings, room check and picking bodies come with their own parts (empty here). Main
+// thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Vector.h"
 
+namespace MorvaEngine
+{
+    class AudioClip;
+}
+
 namespace System
 {
     template<class... T> class Action;
+    template<class... T> class Func;
     namespace Collections
     {
         class IEnumerator;
         namespace Generic
         {
             template<class T> class Queue;
+            template<class T> class List;
         }
     }
 }
 
 namespace game
 {
+    class BytePairRecord;
     class ConfigTable;
     class DoneFlag;
     class GameBase;
     class MahjongRoundState;
+    class MeldView;
+    class NumberPair;
     class PieceView;
+    class RecordedEntry;
+    class RoundEntry;
     class TableController;
     class TableScene;
     class TableUiHub;
+    using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class MahjongTable : public ScreenBase
     {
@@ -83,6 +104,55 @@ namespace game
         using PhaseHandler = System::Action<bool>;
         using EventQueue = System::Collections::Generic::Queue<TableEvent>;
         using Bytes = Ref<Array<uint8_t>>;
+        using FollowUp = System::Func<Ref<System::Collections::IEnumerator>>;
+        using NumberPairList = System::Collections::Generic::List<Ref<NumberPair>>;
+        using RoundEntryList = System::Collections::Generic::List<Ref<RoundEntry>>;
+        using HandList = System::Collections::Generic::List<int8_t>;
+        using TileList = System::Collections::Generic::List<uint8_t>;
+        using MeldList = System::Collections::Generic::List<Ref<MeldView>>;
+
+        // Event kinds (codes[0]) the table itself acts on.
+        static constexpr int32_t kEventDraw = 3;
+        static constexpr int32_t kEventDiscard = 4;
+        static constexpr int32_t kEventMeldFirst = 5;
+        static constexpr int32_t kEventMeldLast = 7;
+        static constexpr int32_t kEventWin = 8;
+        static constexpr int32_t kEventHandOver = 11;
+        static constexpr int32_t kEventQuickBar = 12;
+        static constexpr int32_t kEventNotice = 13;
+        static constexpr int32_t kEventStage = 20;
+        static constexpr int32_t kEventSeatSignal = 27;
+        static constexpr int32_t kEventScores = 30;
+        static constexpr int32_t kEventBanner = 31;
+        static constexpr int32_t kEventUnqueuedA = 40;
+        static constexpr int32_t kEventUnqueuedB = 41;
+        static constexpr int32_t kEventSpeed = 44;
+        static constexpr int32_t kStageRestart = -9;  // codes[1] of a stage event that rebuilds every seat
+        static constexpr int32_t kNoSerial = -4444;   // intValue of an event that carries no serial
+        static constexpr uint8_t kEchoTile = 123;     // actTile of a locally built echo
+        static constexpr int8_t kHiddenTile = 11;
+        static constexpr uint8_t kNoTile = 255;
+        // Kinds of the record that precedes each table record.
+        static constexpr int32_t kRecordEvent = 0;
+        static constexpr int32_t kRecordResult = 1;
+        static constexpr int32_t kRecordConfig = 2;
+        // resultState values.
+        static constexpr int32_t kResultWin = 1;
+        static constexpr int32_t kResultNoWin = 2;
+        static constexpr int32_t kResultWinShown = 10;
+        static constexpr int32_t kResultNoWinShown = 20;
+        static constexpr int32_t kStateDealt = 0;
+        static constexpr int32_t kStateSnapshot = 2;
+        // replayMode values; a pause turns m into m * 10 + kReplayPaused.
+        static constexpr int32_t kReplayStopped = 0;
+        static constexpr int32_t kReplayPlaying = 1;
+        static constexpr int32_t kReplayBack = 3;
+        static constexpr int32_t kReplayForward = 4;
+        static constexpr int32_t kReplayWaiting = -1;
+        static constexpr int32_t kReplayPaused = 2;
+        static constexpr int32_t kAckAction = 20;
+        static constexpr int32_t kExitRefused = 2;
+        static constexpr int32_t kKindWilds = 0, kKindWildsB = 2, kKindWildsC = 3, kKindSetAside = 6;
 
         // tableState values set here (the other Parts name theirs).
         static constexpr int32_t kStateInitial = 1;
@@ -119,13 +189,24 @@ namespace game
         virtual void OnRequestKind2(int32_t value) { (void)value; }
         virtual void OnRequestKind0(int32_t value) { (void)value; }
         virtual bool CanDiscard(int8_t tile) { (void)tile; return true; }
-        virtual void PlayEvent(TableEvent& event) { (void)event; }
+        virtual void PlayEvent(TableEvent& event);
         virtual void OnReset() {}
         virtual void SetWaiting(bool waiting) { (void)waiting; }
-        virtual void EnqueueEvent(TableEvent& event) { (void)event; }
-        virtual Ref<System::Collections::IEnumerator> DrainEvents() { return nullptr; }
+        virtual void EnqueueEvent(TableEvent& event);
+        virtual Ref<System::Collections::IEnumerator> DrainEvents();
         virtual void ApplySnapshot(TableEvent& event) { (void)event; }
-        virtual void SendAction(Ref<Array<int32_t>> action) { (void)action; }
+        virtual void SendAction(Ref<Array<int32_t>> action) { SendCommand(action); }
+        // Appended after the core's slots: the command identity, the score-tracking hook, the
+        // follow-up choice and the follow-up coroutines the variants replace. The follow-up
+        // bodies come with the hand coroutines; here each ends at its first step.
+        virtual int32_t GetIdentity() { return GetMyPlayerId(); }
+        virtual void OnScoreTrackingOn() {}
+        virtual Ref<System::Collections::IEnumerator> PrepareFollowUp();
+        virtual Ref<System::Collections::IEnumerator> RestoreTable();
+        virtual Ref<System::Collections::IEnumerator> PlayDraw();
+        virtual Ref<System::Collections::IEnumerator> PlayDiscard();
+        virtual Ref<System::Collections::IEnumerator> PlayMeld();
+        virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
 
         // [SECTION] Core operations
         void ResetTable();
@@ -137,15 +218,62 @@ namespace game
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
 
-        // [SECTION] The operations of the settings, replay, picking and server Parts
+        // [SECTION] The operations of the settings, picking and round view parts (empty here)
         void LoadSettings() {}
         void ApplyViewStyleButton() {}
         void CheckRoomRestart() {}
-        void StartRecordedHand() {}
         void PickUpdate() {}
-        void ReceiveTableData(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
-        void ReceiveSnapshot(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
-        void OpenRecordAtEnd(Bytes bytes, int32_t offset) { (void)bytes, (void)offset; }
+        void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
+
+        // [SECTION] Applying an event (MahjongTableEvents.cpp). Every count an event carries
+        // is clamped to its array (one warning each), so a malformed event still applies.
+        void ApplyHeadEvent();
+        void RebuildSeats(TableEvent& event);
+        void RebuildSeat(TableEvent& event, int32_t seat);
+        void ArrangeAfterEvent();
+        void EchoLocalDiscard(Ref<Array<int32_t>> action);
+        int32_t ToPosition(int32_t serverSeat);  // a negative seat stays
+        static Ref<BytePairRecord> ToPairTable(mahjong136::TablePairList& pairs);
+        static Ref<NumberPairList> ToNumberPairList(mahjong136::TableNumberPairList& pairs);
+        Ref<Array<int32_t>> ToTableCounts(TableEvent& event);
+        static Ref<RoundEntryList> ToEntryList(int32_t count, Ref<Array<mahjong136::TableEventEntry>> entries);
+        static Ref<HandList> ToHandList(mahjong136::SeatState& seat, bool hidden);
+        static Ref<TileList> ToTableTileList(mahjong136::SeatState& seat, int32_t owner);
+        static Ref<MeldList> ToMeldList(mahjong136::SeatState& seat, int32_t owner);
+        static Ref<MeldView> ToMeldView(mahjong136::MeldRecord& meld, int32_t owner);
+
+        // [SECTION] Hand order
+        void ArrangeHand(int32_t position);
+        void ArrangeWithWilds(int32_t position);
+        void ArrangeWithSetAsideSuit(int32_t position);
+
+        // [SECTION] Configuration and replay (MahjongTableReplay.cpp)
+        void StoreConfig(TableConfig record);
+        bool HasNoWildTiles();
+        int32_t GetWildRule();
+        void LoadRecordedHand(Ref<RecordedHand> hand);
+        void StartRecordedHand();
+        void PlayReplayEvent();
+        void StepReplay();
+        void EndReplay();
+
+        // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
+        void ReceiveTableData(Bytes bytes, int32_t offset);
+        bool PrecheckEvent(TableEvent& event);
+        void ShowQuickBarFor(TableEvent& event);
+        void SetQuickBarVisible(bool visible);
+        bool ReceiveSnapshot(Bytes bytes);
+        static bool IsSnapshotKind(Ref<Array<int32_t>> codes);
+        void OpenRecordAtEnd(Ref<RecordedHand> hand);
+        void SendEventAck(int32_t serial);
+        void SendCommand(Ref<Array<int32_t>> values);
+        static void PackText(Bytes buffer, Ref<System::String> text, bool lengthPrefixed);
+        static Ref<System::String> UnpackText(Bytes buffer, bool lengthPrefixed);
+
+        // [SECTION] The drain and the follow-ups (MahjongTableDrain.cpp)
+        Ref<System::Collections::IEnumerator> RunFollowUp();
+        Ref<System::Collections::IEnumerator> PlayHandEnd();
+        Ref<System::Collections::IEnumerator> PlayStage();
 
         // [SECTION] Handlers the table binds
         void OnRoomState();
@@ -156,7 +284,7 @@ namespace game
         void OnSeatCall();
         void OnSeated();
         void OnClockWarning();
-        void OnVoiceMessage();
+        void OnVoiceMessage(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool direct);
         void OnResumeDone();
         void OnTableText(Ref<System::String> text);
         void OnTableLeft();
@@ -187,7 +315,7 @@ namespace game
         bool viewsInitialized;
         bool drawAnnounced;
         bool promptSwitch;
-        Ref<System::Object> followUp;
+        Ref<FollowUp> followUp;
         Ref<System::Object> seatPanels;
         Ref<System::Object> resultPlayers;
         bool holdBeforeDiscard;

@@ -11,6 +11,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/SeatTiles.h"
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -332,8 +333,8 @@ namespace table_core_tests
             s_Table->tableState = c.before;
             s_Table->scoreTracking = true;
             s_Table->eventQueue->Enqueue(game::mahjong136::TableEvent{});
-            Ref<Array<Ref<System::Object>>> positions = Array<Ref<System::Object>>::New(4);
-            positions->at(2) = New<System::Object>();
+            Ref<Array<Ref<game::SeatTiles>>> positions = Array<Ref<game::SeatTiles>>::New(4);
+            positions->at(2) = New<game::SeatTiles>();
             s_Table->GetRoundData()->set_SeatTiles(positions);
             s_Table->ResetTable();
             EXPECT_EQ(c.after, s_Table->tableState) << c.before;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Common/GameImage.h"
 #include "Game/Common/ListView.h"
@@ -23,6 +24,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/baseFun/BundleManager.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
@@ -98,6 +100,7 @@ namespace lobby_test
         }
         void TearDown() override
         {
+            game::LevelLog::sink = nullptr;
             if (screen.Get() != nullptr)
                 screen->OnDestroy();
             game::BundleManager::resourceLoader = nullptr;
@@ -272,6 +275,16 @@ namespace lobby_test
             }
             return item;
         }
+        // The level-2 lines of the levelled log from now on (until the test ends).
+        std::vector<std::string>& CaptureErrors()
+        {
+            s_Errors.clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) {
+                if (level == 2)
+                    s_Errors.push_back(Utf8(text));
+            });
+            return s_Errors;
+        }
         std::string Notice() const
         {
             Ref<game::NoticeService::TextList> shown = game::NoticeService::get_ShownTexts();
@@ -282,6 +295,7 @@ namespace lobby_test
         {
             GameObjectRef prefab;
         };
+        static inline std::vector<std::string> s_Errors;
         static inline std::map<std::string, Prefab> s_Prefabs;  // by the loader's lower-case path
         static inline Ref<game::VersionedFileCache> s_CacheBefore;
         static inline bool s_ServeSprites;                      // any other name loads s_Sprite

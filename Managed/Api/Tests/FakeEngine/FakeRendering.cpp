@@ -1,5 +1,5 @@
 // [SECTION] The fake engine behind textures, renderers, sprites, rigid bodies, terrain, text
-// generation, text assets and the microphone (FakeRendering.h).
+// generation, text assets (FakeRendering.h).
 
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 
@@ -34,7 +34,6 @@ namespace fake_engine
         std::atomic<int32_t> s_Disposed{ 0 };
         std::mutex s_TerrainMutex;
         std::vector<std::string> s_TerrainCalls;
-        MicrophoneState s_Microphones;
         // Each renderer's own material list once a material or a list was set (strong handles
         // to arrays of the fake's own).
         std::vector<std::pair<const NativeObject*, QuoraxGCHandle>> s_RendererMaterials;
@@ -460,16 +459,6 @@ namespace fake_engine
             CopyLayout(list, GeneratorOf(self)->lines);
         }
 
-        // [SECTION] Microphone: the engine's device resolution (no device at all: nothing).
-        void DeviceCaps(S name, int32_t* minFrequency, int32_t* maxFrequency)
-        {
-            Recorder().Call<void>("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", (Q)name);
-            if (s_Microphones.devices.empty())
-                return;
-            *minFrequency = s_Microphones.minFrequency;
-            *maxFrequency = s_Microphones.maxFrequency;
-        }
-
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
         const CallRegistration kFakeRenderingRegistrations[] = {
             // Textures
@@ -579,13 +568,6 @@ namespace fake_engine
             FAKE("MorvaEngine.TextGenerator::GetCharactersInternal(System.Object)", GetCharacters),
             FAKE("MorvaEngine.TextGenerator::GetLinesInternal(System.Object)", GetLines),
             RECORDED("MorvaEngine.TextMesh::set_text(System.String)", void, Q, Q),
-            // Microphone
-            RECORDED("MorvaEngine.Microphone::Start(System.String,System.Boolean,System.Int32,System.Int32)", Q, Q, bool, int32_t, int32_t),
-            RECORDED("MorvaEngine.Microphone::End(System.String)", void, Q),
-            RECORDED("MorvaEngine.Microphone::get_devices()", Q),
-            RECORDED("MorvaEngine.Microphone::IsRecording(System.String)", bool, Q),
-            RECORDED("MorvaEngine.Microphone::GetPosition(System.String)", int32_t, Q),
-            FAKE("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", DeviceCaps),
         };
 #undef FAKE
 #undef LIMIT
@@ -616,12 +598,9 @@ namespace fake_engine
         return s_TerrainCalls;
     }
 
-    MicrophoneState& Microphones() { return s_Microphones; }
-
     void ResetRenderingFakes()
     {
         s_Script = TextGenerationScript{};
-        s_Microphones = MicrophoneState{};
         for (const auto& entry : s_RendererMaterials)
             QuoraxGCHandleFree(entry.second);
         s_RendererMaterials.clear();

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] The fake engine behind textures, render textures, renderers, sprites, rigid bodies,
-// terrain, the text generator, text assets and the microphone. Every call is recorded
+// terrain, the text generator and text assets. Every call is recorded
 // (CallRecorder.h) under its full name; the few whose answers the managed side depends on
 // work on small native records:
 //   - a renderer keeps the materials set on it (get_materials answers a new array of them,
@@ -68,13 +68,4 @@ namespace fake_engine
 
     // The terrain limit calls so far, by name, in call order (process-wide, never reset).
     std::vector<std::string> TerrainLimitCalls();
-
-    // Microphone: the device table the calls resolve in (empty: no recording device at all)
-    // and the caps GetDeviceCaps writes.
-    struct MicrophoneState
-    {
-        std::vector<std::string> devices;
-        int32_t minFrequency = 0, maxFrequency = 0;
-    };
-    MicrophoneState& Microphones();
 }
