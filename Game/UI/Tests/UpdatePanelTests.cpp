@@ -143,6 +143,13 @@ namespace
             host.UseServer();
         }
         bool Settle() { return LoopbackWebHost::Settle(); }
+        // The downloader gives up on a mirror after four seconds of the driver's clock without
+        // progress; small frames keep that well above the real time a loaded machine needs to
+        // answer.
+        bool SettleDownload()
+        {
+            return LoopbackWebHost::Pump([] { return fake_engine::CoroutineDriver::Running() == 0; }, 0.001f);
+        }
         // The argument of every version check the server saw.
         std::vector<std::string> CheckArgs()
         {
@@ -303,7 +310,7 @@ namespace
                 ASSERT_EQ(mkdir(PackagePath().c_str(), 0700), 0);
             panel->OnUpdateInfo(Serve(bytes, c.hash, c.viaHttps, c.served));
             EXPECT_EQ(panel->state, UpdatePanel::kDownloading);
-            ASSERT_TRUE(Settle());
+            ASSERT_TRUE(SettleDownload());
             EXPECT_EQ(g_Started, c.started ? std::vector<std::string>{ PackagePath() } : std::vector<std::string>{});
             EXPECT_EQ(Recorder().Count(kOpenUrl), c.opened ? 1u : 0u);
             if (c.opened)
