@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/Common/Services/ProgressDownloader.h"
@@ -143,12 +144,19 @@ namespace
             host.UseServer();
         }
         bool Settle() { return LoopbackWebHost::Settle(); }
-        // The downloader gives up on a mirror after four seconds of the driver's clock without
-        // progress; small frames keep that well above the real time a loaded machine needs to
-        // answer.
+        // The driver keeps no waits, so the downloader's four one-second probes for progress
+        // are four frames: each frame gets enough real time for a loaded machine to answer.
         bool SettleDownload()
         {
-            return LoopbackWebHost::Pump([] { return fake_engine::CoroutineDriver::Running() == 0; }, 0.001f);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (fake_engine::CoroutineDriver::Running() != 0)
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                fake_engine::CoroutineDriver::Frame(0.02f);
+            }
+            return true;
         }
         // The argument of every version check the server saw.
         std::vector<std::string> CheckArgs()
