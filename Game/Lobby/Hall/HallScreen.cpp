@@ -4,10 +4,13 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameImage.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/RecordPanel.h"
+#include "Game/Common/SettingsMenu.h"
+#include "Game/Common/ToggleItem.h"
 #include "Game/Common/VariantChoice.h"
 #include "Game/Games/Mahjong136/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
