@@ -4,6 +4,7 @@
 // player is up the navigation manager has loaded the data as one surface for the scene, and
 // its query finds a path from tile (0, 0) to tile (0, 1) that crosses all four tiles. Loading
 // the second scene in single mode unloads the first, and the surface with it.
+#include <chrono>
 #include <stdio.h>
 #include <string.h>
 
@@ -127,7 +128,9 @@ namespace scenario_navmesh_scene_load
         CHECK(load != nullptr);
         if (load == nullptr)
             return;
-        for (int i = 0; i < 200 && !load->IsDone(); ++i)
+        // The load runs on the loading thread: bounded by time, not frames, on a busy machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!load->IsDone() && std::chrono::steady_clock::now() < deadline)
             scenario::Frame();
         CHECK(load->IsDone());
         load->Release();
