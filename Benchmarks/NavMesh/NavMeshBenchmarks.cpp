@@ -7,19 +7,32 @@
 // polygons) between fixed-seed random pairs, whole searches (begin, slices to the end,
 // finish, read out), beside the plain A* of the test support over the same adjacency
 // (aim: at most 1.5 times its time per search); counted for allocations (aim: none) and
-// for expansions per millisecond.
+// for expansions per millisecond. HeightMeshBenchmarks.cpp measures the height query.
+// Carving one tile of 64 quads (128 detail triangles) by a turned box and by a capsule,
+// beside Clipper's offset of the same footprint by the agent radius (mitred) and its
+// difference from the same 64 polygons (aim: at most 4 times Clipper's time per tile);
+// counted for allocations outside TempAlloc (aim: the result tile alone).
 
 #include "Benchmarks/BenchmarkMain.h"
 
+#include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <cstdint>
 #include <vector>
 
+#include <polyclipping/clipper.hpp>
+
 #include "Benchmarks/AllocationCounter.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/NavMesh/Carving/CarveShape.h"
+#include "Runtime/NavMesh/Carving/CarveTile.h"
+#include "Runtime/NavMesh/Geometry/ObstacleShapes.h"
 #include "Runtime/NavMesh/Query/NavMeshQuery.h"
 #include "Runtime/NavMesh/Query/QueryFilter.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/ReferencePathSearch.h"
 
@@ -315,6 +328,147 @@ void BM_PlainAStar(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_PlainAStar)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------
+// Carving
+
+constexpr float kCarveTileWidth = 8.0f;
+constexpr int kCarveCells = 8;  // 64 quads, 2 detail triangles each
+constexpr float kCarveAgentHeight = 2.0f;
+constexpr float kCarveAgentRadius = 0.5f;
+constexpr float kCarveWeldTolerance = 0.25f / 64;
+constexpr double kClipperScale = 1e6;
+
+enum CarveBenchShape : int
+{
+    kCarveBenchBox = 0,
+    kCarveBenchCapsule = 1,
+};
+
+CarveShape CarveBenchShapeOf(int which)
+{
+    if (which == kCarveBenchBox)
+        return navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3.7f, 0.5f, 4.2f), Vector3f(1.2f, 0.5f, 0.7f), 0.5236f);
+    return navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(4.3f, 1.0f, 3.9f), Vector3f(0.8f, 1.0f, 0.8f), 0);
+}
+
+// The footprint seen from above: the box's base, or the octagon the carver puts around a
+// capsule's circle.
+ClipperLib::Path CarveBenchFootprint(const CarveShape& shape)
+{
+    ClipperLib::Path path;
+    auto add = [&path](const Vector3f& p) {
+        path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(llround(double(p.x) * kClipperScale)), ClipperLib::cInt(llround(double(p.z) * kClipperScale))));
+    };
+    if (shape.kind == kCarveShapeBox)
+    {
+        Vector3f corners[8];
+        CalcBoxCorners(corners, shape.centre, shape.extents, shape.xAxis, shape.yAxis, shape.zAxis);
+        for (int i : {0, 1, 5, 4})
+            add(corners[i]);
+    }
+    else
+    {
+        const float r = shape.extents.x / cosf(3.14159265f / 8);
+        for (int k = 0; k < 8; ++k)
+            add(shape.centre + Vector3f(r * cosf(float(k) * 3.14159265f / 4), 0, r * sinf(float(k) * 3.14159265f / 4)));
+    }
+    return path;
+}
+
+const std::vector<uint8_t>& CarveBenchTile()
+{
+    static const std::vector<uint8_t> tile = navtest::WriteNavTile(navtest::QuadTile(0, 0, kCarveTileWidth, kCarveCells));
+    return tile;
+}
+
+void BM_CarveTile(benchmark::State& state, int which)
+{
+    const std::vector<uint8_t>& tile = CarveBenchTile();
+    NavMeshHeader header;
+    memcpy(&header, tile.data(), sizeof(header));
+    if (header.polygonCount != 64 || header.detailTriangleCount != 128)
+    {
+        state.SkipWithError("the tile is not 64 polygons with 128 detail triangles");
+        return;
+    }
+    const CarveShape shape = CarveBenchShapeOf(which);
+    auto carve = [&](int32_t& status) {
+        uint8_t* bytes = nullptr;
+        int32_t count = 0;
+        status = CarveTile(&bytes, &count, tile.data(), int32_t(tile.size()), &shape, 1, Vector3f(0, 0, 0), Quaternionf::identity,
+                           kCarveAgentHeight, kCarveAgentRadius, kCarveWeldTolerance);
+        benchmark::DoNotOptimize(bytes);
+        if (bytes != nullptr)
+            FreeWithLabel(bytes, kMemAI);
+        return count;
+    };
+    int32_t status = -1;
+    if (carve(status) <= 0 || status != kCarveTileCarved)
+    {
+        state.SkipWithError("the shape carved nothing");
+        return;
+    }
+    const bool counting = benchalloc::InstallAllocationCounter();
+    const uint64_t allBefore = benchalloc::CountedAllocations();
+    const uint64_t tempBefore = benchalloc::CountedAllocationsOf(kMemTempAlloc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(carve(status));
+    const uint64_t outsideTemp =
+        (benchalloc::CountedAllocations() - allBefore) - (benchalloc::CountedAllocationsOf(kMemTempAlloc) - tempBefore);
+    const double perCarve = double(outsideTemp) / double(state.iterations());
+    state.counters["allocations_outside_temp_per_carve"] = counting ? perCarve : -1.0;
+    if (counting && outsideTemp != uint64_t(state.iterations()))
+        state.SkipWithError("carving allocated outside TempAlloc beyond the result tile");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK_CAPTURE(BM_CarveTile, box, kCarveBenchBox)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CarveTile, capsule, kCarveBenchCapsule)->Unit(benchmark::kMicrosecond);
+
+// The same cut as a polygon operation: the grown footprint, and the tile's 64 polygons
+// minus it.
+void BM_ClipperCarveYardstick(benchmark::State& state, int which)
+{
+    const std::vector<uint8_t>& tile = CarveBenchTile();
+    NavMeshHeader header;
+    memcpy(&header, tile.data(), sizeof(header));
+    NavMeshTileLayout layout;
+    ComputeNavMeshTileLayout(header, layout);
+    const Vector3f* vertices = reinterpret_cast<const Vector3f*>(tile.data() + layout.vertices);
+    const TilePolygon* polygons = reinterpret_cast<const TilePolygon*>(tile.data() + layout.polygons);
+    ClipperLib::Paths subject;
+    for (int32_t i = 0; i < header.polygonCount; ++i)
+    {
+        ClipperLib::Path path;
+        for (int k = 0; k < polygons[i].vertexCount; ++k)
+        {
+            const Vector3f& v = vertices[polygons[i].vertexIndices[k]];
+            path.push_back(ClipperLib::IntPoint(ClipperLib::cInt(llround(double(v.x) * kClipperScale)), ClipperLib::cInt(llround(double(v.z) * kClipperScale))));
+        }
+        subject.push_back(path);
+    }
+    const ClipperLib::Path footprint = CarveBenchFootprint(CarveBenchShapeOf(which));
+    size_t pieces = 0;
+    for (auto _ : state)
+    {
+        ClipperLib::ClipperOffset offset(100.0);
+        offset.AddPath(footprint, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        ClipperLib::Paths grown;
+        offset.Execute(grown, double(kCarveAgentRadius) * kClipperScale);
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+        clipper.AddPaths(grown, ClipperLib::ptClip, true);
+        ClipperLib::Paths left;
+        clipper.Execute(ClipperLib::ctDifference, left, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        pieces = left.size();
+        benchmark::DoNotOptimize(left.data());
+    }
+    if (pieces == 0)
+        state.SkipWithError("nothing was left");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, box, kCarveBenchBox)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, capsule, kCarveBenchCapsule)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 MORVA_BENCHMARK_MAIN()

@@ -9,8 +9,8 @@
 //     tables in the registry (their components destroyed without a discard);
 //   - BM_PlainEase/N: the yardstick, N positions eased by the same curve and written.
 // The engine side is the fake engine's scene, with transforms, clock and destruction answered
-// by small natives of this program (the fake's own note every call). The move applier is this
-// program's (the engine's own kinds bind theirs the same way).
+// by small natives of this program (the fake's own note every call); the moves are the
+// engine's own move-to kind.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -69,21 +69,6 @@ namespace
         fake_engine::FakeEngine::Get().addedTypes.clear();
     }
 
-    // [SECTION] The move applier
-    void GenerateMove(Ref<Tween> tween)
-    {
-        tween->vectorSlots = Array<Vector3>::New(3);
-        tween->vectorSlots->at(0) = tween->cachedTransform->get_position();
-        tween->vectorSlots->at(1) = Unbox<Vector3>(tween->args->get_Item(TWEEN_KEY(kPosition)));
-        tween->applyStep = Tween::StepFunction::Create([tween] {
-            Array<Vector3>& slots = *tween->vectorSlots.Get();
-            const Vector3 s = slots.at(0), e = slots.at(1);
-            const float t = tween->progress;
-            Tween::EaseFunction& ease = *tween->easeFunction.Get();
-            tween->cachedTransform->set_position(Vector3(ease.Invoke(s.x, e.x, t), ease.Invoke(s.y, e.y, t), ease.Invoke(s.z, e.z, t)));
-        });
-    }
-
     void Setup()
     {
         static bool s_Done = false;
@@ -98,7 +83,6 @@ namespace
         QuoraxAddInternalCall("MorvaEngine.Time::get_time()", reinterpret_cast<const void*>(&GameTime));
         QuoraxAddInternalCall("MorvaEngine.Time::get_realtimeSinceStartup()", reinterpret_cast<const void*>(&Realtime));
         QuoraxAddInternalCall("MorvaEngine.Object::Destroy(MorvaEngine.Object,System.Single)", reinterpret_cast<const void*>(&Destroy));
-        Tween::kindGenerator = &GenerateMove;
     }
 
     // A tween launched as the engine would start it: woken inside the add, started before its

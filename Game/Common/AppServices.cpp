@@ -9,7 +9,7 @@ namespace game
         if (s_SetUp)
             return;
         s_SetUp = true;
-        MessageRouter::Register();
+        MessageRouter::Install();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] CallRecord: what the first cuts of UI and of other subsystems' logic were asked to
-// do, one text per call ("LobbyView.Refresh()", "GameSound.StopAll()"), oldest first, so
-// the callers' tests can see the calls until the real services land.
+// do, one text per call ("LobbyView.Refresh()", "ClubHandler.OnMessage(70001)"), oldest
+// first, so the callers' tests can see the calls until the real services land.
 
 #include "Game/GameImages.h"
 

@@ -20,19 +20,37 @@ namespace game
         bool Exists(Ref<Object> o) { return Object::op_Implicit(o); }
     }
 
-    void ChatMessageItem::Awake() { layoutElement = GetComponent<MorvaEngine::UI::LayoutElement>(); }
-
-    void ChatMessageItem::Bind(Ref<System::Object> data)
+    Ref<ChatBubbleView> ChatBubbleView::ShowSide(Ref<ChatMessage> message, Ref<ChatBubbleView> own, Ref<ChatBubbleView> other)
     {
-        Ref<ChatMessage> bound = As<ChatMessage>(data);
-        if (bound.Get() == nullptr)
-            return;
         // Without the own record yet, nothing is the player's.
         Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        currentView = me.Get() != nullptr && bound->SenderId == me->UserId ? ownView : otherView;
+        Ref<ChatBubbleView> side = me.Get() != nullptr && message->SenderId == me->UserId ? own : other;
+        if (!Exists(side))
+            return nullptr;
+        side->get_gameObject()->SetActive(true);
+        if (Exists(side->nameText))
+            side->nameText->set_text(message->GetSenderName());
+        if (Exists(side->timeText))
+            side->timeText->set_text(message->get_SendTime().ToString(chat_markup::TimeFormat()));
+        return side;
+    }
+
+    void ChatBubbleView::ShowSender(Ref<ChatMessage> message)
+    {
+        if (Exists(nameText))
+            nameText->set_text(message->GetSenderName());
+        Ref<MorvaEngine::Sprite> avatar = message->GetSenderAvatar();
+        if (Exists(avatar) && Exists(avatarImage))
+            avatarImage->set_sprite(avatar);
+    }
+
+    void ChatMessageItem::Awake() { layoutElement = GetComponent<MorvaEngine::UI::LayoutElement>(); }
+
+    float ChatMessageItem::Bind(Ref<ChatMessage> bound)
+    {
+        currentView = ChatBubbleView::ShowSide(bound, ownView, otherView);
         if (!Exists(currentView))
-            return;
-        currentView->get_gameObject()->SetActive(true);
+            return Height();
         Ref<MorvaEngine::RectTransform> bubble = currentView->bubbleRect;
         if (Exists(bubble))
         {
@@ -40,15 +58,14 @@ namespace game
             bubbleHeight = r.get_height();
             bubbleWidth = r.get_width();
         }
-        if (Exists(currentView->nameText))
-            currentView->nameText->set_text(bound->GetSenderName());
-        if (Exists(currentView->timeText))
-            currentView->timeText->set_text(bound->get_SendTime().ToString(chat_markup::TimeFormat()));
         if (Exists(currentView->messageText))
             currentView->messageText->set_text(bound->get_Text());
         message = bound;
         FitText();
+        return Height();
     }
+
+    float ChatMessageItem::Height() { return Exists(layoutElement) ? layoutElement->get_preferredHeight() : 0.0f; }
 
     void ChatMessageItem::FitText()
     {
@@ -66,13 +83,8 @@ namespace game
 
     void ChatMessageItem::Refresh()
     {
-        if (!get_gameObject()->get_activeInHierarchy() || message.Get() == nullptr || !Exists(currentView))
-            return;
-        if (Exists(currentView->nameText))
-            currentView->nameText->set_text(message->GetSenderName());
-        Ref<MorvaEngine::Sprite> avatar = message->GetSenderAvatar();
-        if (Exists(avatar) && Exists(currentView->avatarImage))
-            currentView->avatarImage->set_sprite(avatar);
+        if (get_gameObject()->get_activeInHierarchy() && message.Get() != nullptr && Exists(currentView))
+            currentView->ShowSender(message);
     }
 
     Ref<MorvaEngine::UI::Image> ChatMessageItem::get_AvatarImage() { return currentView.Get() != nullptr ? currentView->avatarImage : nullptr; }
@@ -90,6 +102,8 @@ QUORAX_REGISTER(game::ChatBubbleView, game::kGameImage)
     QUORAX_FIELD(messageText);
     QUORAX_FIELD(bubbleRect);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(ShowSide);
+    QUORAX_METHOD(ShowSender);
 }
 
 QUORAX_REGISTER(game::ChatMessageItem, game::kGameImage)
@@ -111,4 +125,5 @@ QUORAX_REGISTER(game::ChatMessageItem, game::kGameImage)
     QUORAX_METHOD(get_TimeText);
     QUORAX_METHOD(get_MessageText);
     QUORAX_METHOD(get_BubbleRect);
+    QUORAX_METHOD(Height);
 }

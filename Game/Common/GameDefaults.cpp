@@ -23,7 +23,6 @@ namespace game
         for (int32_t i = 0; i < kSlotCount; ++i)
             slotNames->at(i) = System::String::Concat(Text(kSlotPrefix), System::ToString(i), Text(kSlotSuffix));
         titleText = QUORAX_STR("Morva");
-        localTablePath = System::String::Concat(MorvaEngine::Application::get_dataPath(), Text(kLocalTableName));
         settingsFile = New<SettingsFile>(New<ConfigTable>());
         tableHolder = New<ConfigTableHolder>(New<ConfigTable>());
         sharedTable = New<ConfigTable>();
@@ -65,7 +64,7 @@ namespace game
         if (localTable.Get() == nullptr)
         {
             localTable = New<ConfigTable>();
-            if (!localTable->Load(localTablePath, true))
+            if (!localTable->Load(get_LocalTablePath(), true))
                 localTable->AddLine(Text(kLocalTableFallback));
         }
         return localTable;
@@ -75,6 +74,7 @@ namespace game
     {
         TypeInit<GameDefaults>();
         localTable = nullptr;
+        localTablePath = nullptr;
     }
 
     bool GameDefaults::IsAllowedText(StringRef text)
@@ -153,6 +153,8 @@ namespace game
     StringRef GameDefaults::get_LocalTablePath()
     {
         TypeInit<GameDefaults>();
+        if (localTablePath.Get() == nullptr)
+            localTablePath = System::String::Concat(MorvaEngine::Application::get_dataPath(), Text(kLocalTableName));
         return localTablePath;
     }
 

@@ -2,7 +2,8 @@
 // [SECTION] GameDefaults: values the lobby and the application services share, set once by the
 // static constructor, and a few helpers:
 //   - GetNow / GetNowText: the request API's local time.
-//   - GetLocalTable: the data-folder table, loaded once; a missing file leaves one fallback line.
+//   - GetLocalTable: the data-folder table (its path read once, at the first need), loaded once;
+//     a missing file leaves one fallback line.
 //   - IsAllowedText: false at the first of seven patterns (compiled once, ignoring case) that
 //     matches, with one error log.
 //   - Level progress over the ascending thresholds L (the cumulative experience at which each
@@ -72,7 +73,7 @@ namespace game
         static StringRef get_PictureFolder();  // the avatar pictures' bundle folder
         static MorvaEngine::Color get_HighlightColor();
         static MorvaEngine::Color get_DimColor();
-        // Forgets the loaded data-folder table (tests load it again).
+        // Forgets the loaded data-folder table and its path (tests read both again).
         static void ForgetLocalTable();
 
     private:

@@ -1,9 +1,11 @@
 #include "Game/Common/GameRoot.h"
+
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/StartupForm.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/UI/DataTables.h"
@@ -62,6 +64,7 @@ namespace game
         PanelRegistry::RootMode = registryMode;
         DontDestroyOnLoad(get_gameObject());
         InvokeRepeating(QUORAX_STR("RaiseTick"), kTickDelay, kTickPeriod);
+        VoiceManager::StartPlayLoop();  // a manager made before the root gets its loop now
     }
 
     void GameRoot::RunOnMainThread(Ref<System::Action<>> action)
@@ -148,7 +151,7 @@ namespace game
         if (app.Get() == nullptr)
             return;
         Ref<GameRoot> self(this);
-        app->RunAfter(System::Action<>::Create([self] { self->ShowConnectionMessage(); }), kConnectionMessageDelay);
+        app->DelayCall(System::Action<>::Create([self] { self->ShowConnectionMessage(); }), kConnectionMessageDelay);
     }
 
     void GameRoot::ShowConnectionMessage()

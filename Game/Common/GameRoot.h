@@ -2,7 +2,8 @@
 // [SECTION] GameRoot: the root behaviour kept across scenes.
 //   - Awake: every root becomes the shared coroutine runner and the screen-loader source;
 //     only the first becomes the instance, hands the UI root to the panel registry, survives
-//     scene loads and starts the tick (RaiseTick 5 s after waking, then every second).
+//     scene loads, starts the tick (RaiseTick 5 s after waking, then every second) and the
+//     voice manager's play loop when the manager was made before any root.
 //   - RunOnMainThread (any thread) queues an action under the root's lock; Update (main
 //     thread, once a frame) runs every action queued before it started, oldest first. An
 //     action queued meanwhile, or by an action, runs in the next frame. An action that

@@ -440,7 +440,7 @@ namespace game
     void GameUi::LoadBundleScene(Ref<String> name, Ref<String> option, int32_t kind)
     {
         AssetLoader::currentBundle = nullptr;
-        AssetLoader::ToBundlePath(name, kind);
+        AssetLoader::ResolveName(name, kind);
         const Ref<String> scene = String::IsNullOrEmpty(option) ? name : String::Concat(name, QUORAX_STR("|"), option);
         BundleManager::LoadScene(scene, String::Empty(), nullptr);
     }

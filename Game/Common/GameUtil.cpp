@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Game/Common/AvatarRequest.h"
+#include "Game/Common/Records/FixedLayout.h"
 #include "Game/Common/UiItem.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -187,15 +188,41 @@ namespace game
         using System::Runtime::InteropServices::Marshal;
         const int32_t size = Marshal::SizeOf(type);
         void* memory = Marshal::AllocHGlobal(size);
-        // Padding and null arrays keep what the buffer held: start from zeros, so nothing of
-        // the heap travels in the record.
+        // Padding and fields left untouched keep what the buffer held: start from zeros, so
+        // nothing of the heap travels in the record.
         memset(memory, 0, (size_t)size);
         Bytes bytes;
         try
         {
-            Marshal::StructureToPtr(type, record, memory);
+            records::ToLayout(type, record, memory);
             bytes = Array<uint8_t>::New(size);
             Marshal::Copy(memory, bytes, 0, size);
+        }
+        catch (...)
+        {
+            records::ReleaseLayout(type, memory);
+            Marshal::FreeHGlobal(memory);
+            throw;
+        }
+        records::ReleaseLayout(type, memory);
+        Marshal::FreeHGlobal(memory);
+        return bytes;
+    }
+
+    Ref<System::Object> GameUtil::BytesToStruct(Bytes bytes, Ref<System::Type> type) { return BytesToStruct(bytes, 0, type); }
+
+    Ref<System::Object> GameUtil::BytesToStruct(Bytes bytes, int32_t offset, Ref<System::Type> type)
+    {
+        using System::Runtime::InteropServices::Marshal;
+        if (type.Get() == nullptr)
+            ThrowArgumentNull("structureType");
+        const int32_t size = Marshal::SizeOf(type);
+        void* memory = Marshal::AllocHGlobal(size);
+        Ref<System::Object> record;
+        try
+        {
+            Marshal::Copy(bytes, offset, memory, size);
+            record = Marshal::PtrToStructure(memory, type);
         }
         catch (...)
         {
@@ -203,7 +230,7 @@ namespace game
             throw;
         }
         Marshal::FreeHGlobal(memory);
-        return bytes;
+        return record;
     }
 
     // [SECTION] Numbers
@@ -249,6 +276,8 @@ QUORAX_REGISTER(game::GameUtil, game::kGameImage)
     QUORAX_METHOD(StripLengthPrefix);
     QUORAX_METHOD(BytesToText);
     QUORAX_METHOD(Utf8ToText);
+    QUORAX_OVERLOAD(BytesToStruct, Ref<System::Object>(game::GameUtil::Bytes, Ref<System::Type>));
+    QUORAX_OVERLOAD(BytesToStruct, Ref<System::Object>(game::GameUtil::Bytes, int32_t, Ref<System::Type>));
     QUORAX_METHOD(PercentOf);
     QUORAX_METHOD(ParseIntOr);
     QUORAX_METHOD(StepDown);

@@ -10,7 +10,11 @@
 //     built-in value: unset (or not 4 characters), Encrypt and Decrypt give "" and log one
 //     warning. Not Base64: ""; a bad padding: CryptographicException.
 //   - BytesToStruct and StructToBytes go through unmanaged memory by the record's native
-//     layout (Marshal); too few bytes: the argument error, after the memory is freed.
+//     layout (Marshal, through the records' ToLayout, FromLayout and ReleaseLayout,
+//     Records/FixedLayout.h); fewer bytes than the layout from the offset: the
+//     ArgumentOutOfRangeException of the copy, after the memory is freed. The boxed form
+//     returns the record boxed; UnboxRecord takes it out again, a box of another type
+//     raising "Unable to cast object of type '...' to type '...'.".
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/DateTime.h"
@@ -59,6 +63,15 @@ namespace game
         static StringRef Utf8ToText(Bytes bytes);
         template<class T>
         static T BytesToStruct(Bytes bytes);
+        static Ref<System::Object> BytesToStruct(Bytes bytes, Ref<System::Type> type);
+        static Ref<System::Object> BytesToStruct(Bytes bytes, int32_t offset, Ref<System::Type> type);
+        template<class T>
+        static T UnboxRecord(Ref<System::Object> boxed)
+        {
+            if (boxed.Get() != nullptr && boxed.GetObject()->QuoraxGetClass() != ClassOf<T>())
+                quorax::detail::ThrowInvalidCast(boxed.GetObject(), ClassOf<T>());
+            return Unbox<T>(boxed);
+        }
         template<class T>
         static Bytes StructToBytes(const T& record) { return StructToBytes(ClassOf<T>(), &record); }
         static Bytes StructToBytes(const QuoraxClass* type, const void* record);
@@ -84,6 +97,7 @@ namespace game
         static StringRef FormatCodedText(StringRef text);
         static StringRef GetTableEntryText(int32_t roomKind);
         static void MenuHook() {}
+        static void OptionHook(int32_t option) { (void)option; }
         static void WindowHook(int32_t, int32_t, int32_t) {}
         static void SendTableRequest(StringRef data, int32_t number);
         // The local time's numbers one after another, unpadded (the screenshot's base name).

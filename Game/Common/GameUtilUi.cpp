@@ -72,7 +72,7 @@ namespace game
             return;
         Ref<TextLabel> label = component->GetComponent<TextLabel>();
         if (MorvaEngine::Object::op_Implicit(label))
-            TextLabel::SetText(label, text);
+            label->SetText(text);
     }
 
     void GameUtil::HideAllPanels() { GameUi::HideAllPanels(); }

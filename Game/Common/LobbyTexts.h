@@ -64,7 +64,6 @@ namespace game::lobby_texts
     inline constexpr int32_t kLocationCode = 5037;
     inline constexpr int32_t kGameLoginCode = 5000;
     inline constexpr int32_t kListLoginId = 30012;
-    inline constexpr int32_t kClubLoginId = 70008;
     inline constexpr int32_t kLocationReason = 888;
     inline constexpr int32_t kLocationUnlimited = 1;
     inline constexpr int32_t kRegisterId = 50002;
@@ -124,4 +123,414 @@ namespace game::lobby_texts
     inline constexpr const char* kWxModeText = "wx";
     inline constexpr const char* kSecondModeText = "second";
     inline constexpr const char* kSourceText = "app";
+}
+
+// [SECTION] The hall: its scene, files, badges, display rules and joining. The hall screen and
+// the first cuts it calls read these; the tests' code-built hall scene and its servers too.
+namespace game::lobby_texts::hall
+{
+    // [SECTION] The scene: HallController's references in declaration order, each the name of
+    // the object it points at.
+    inline constexpr int32_t kReferenceCount = 37;
+    inline constexpr const char* kReferenceNames[kReferenceCount] = {
+        "GameList",     "ChooserAnchor", "VariantChooser", "FoldPanel",   "SoundToggles",   "Badges",           "SettingsMenu",
+        "OverlayMarker", "LevelHeader",  "Avatar",         "EntryBanner", "RoomList",       "Mode0Root",        "Mode1Extra",
+        "SharePanel",   "AuxObject",     "Badge6Target",   "FadeGroup",   "LevelRowTemplate", "BlankRowTemplate", "SlidePanel",
+        "FormInputA",   "FormInputB",    "SpecialPanel",   "ModeToggles", "PanelRoot",      "UnreadDot",        "HallRoot",
+        "MainRoot",     "InfoPanel",     "Banner",         "ItemPanel",   "Location",       "Guide",            "Hints",
+        "Records",      "JoinForm",
+    };
+    inline constexpr const char* kHallObject = "Hall";
+    inline constexpr int32_t kSoundToggleCount = 2;
+    inline constexpr int32_t kModeToggleCount = 2;
+    inline constexpr int32_t kHintCount = 8;
+    inline constexpr const char* kHintName = "Hint";
+
+    // [SECTION] Sub-panels: prefab path = prefix + name + suffix.
+    inline constexpr int32_t kPanelCount = 10;
+    inline constexpr const char* kPanelPathPrefix = "ui/hall/";
+    inline constexpr const char* kPanelNames[kPanelCount] = {
+        "HallPanel0", "HallPanel1", "HallStatus", "HallPanel3", "HallPanel4",
+        "HallStatusBoard", "HallRecord", "HallNotices", "HallGames", "HallMail",
+    };
+    inline constexpr const char* kPanelSuffix = "";
+    // The format text GameConstants builds its seven names with.
+    inline constexpr const char* kNameFormat = "hall_{0}";
+    // Seconds before each retry of the daily-info request.
+    inline constexpr int32_t kDailyRetryDelays[3] = { 2, 5, 10 };
+
+    // [SECTION] Files under the persistent data path
+    inline constexpr const char* kSettingsFile = "/hall_settings.txt";
+    inline constexpr const char* kGuideFile = "/hall_guide.txt";
+    inline constexpr const char* kRecordFile = "/hall_records.txt";
+
+    // [SECTION] Badges: the settings file's keys and values.
+    inline constexpr int32_t kBadgeCount = 7;
+    inline constexpr const char* kOnText = "1";
+    inline constexpr const char* kOffText = "0";
+    // A missing badge key's line: the key, then this (separator and the default value).
+    inline constexpr const char* kBadgeDefaultSuffix = "=1";
+    inline constexpr const char* kDayStampKey = "day";
+    inline constexpr const char* kDayStampPrefix = "day=";
+    inline constexpr const char* kMasterBadgeKey = "notices";
+    inline constexpr const char* kNoticeKeyPrefix = "notice_";
+    inline constexpr const char* kNoticeKeySuffix = "=0";  // appended after a missing notice key
+    // Always stored off, in this order (the first is spelled like the on text).
+    inline constexpr int32_t kForcedKeyCount = 4;
+    inline constexpr const char* kForcedKeys[kForcedKeyCount] = { "1", "3", "share", "task" };
+    // The key spelled like the off text follows the balance rule.
+    inline constexpr int64_t kReliefCoinLimit = 1000;
+    inline constexpr int32_t kReliefCountLimit = 2;  // daily counter at most this
+    inline constexpr const char* kMissingValueLog = " has no value in the hall settings";
+    inline constexpr int32_t kBadge6 = 6;
+
+    // [SECTION] The guide and saved-record files
+    inline constexpr const char* kGuideDoneKey = "guide_done";
+    inline constexpr const char* kGuideKeyA = "guide_hints";
+    inline constexpr const char* kGuideKeyB = "guide_menu";
+    inline constexpr const char* kRecordKey = "records";
+
+    // [SECTION] Start-up and modes
+    inline constexpr float kSlideX = 572.0f;
+    inline constexpr float kSlideY = -3.3f;
+    inline constexpr const char* kScrollKey = "hall_scroll_x";
+    inline constexpr const char* kEnterGameCall = "EnterGame";
+    inline constexpr int32_t kMainKind = 1;  // the hall scene entered as the lobby: mode 0
+    inline constexpr int32_t kRoomListKinds[2] = { 2, 3 };  // as the room list: mode 1
+    inline constexpr const char* kAwakeLog = "Hall: awake";
+    inline constexpr const char* kInstanceLog = "Hall: instance at ";
+    inline constexpr const char* kEnteredLog = "Hall: entered at ";
+    inline constexpr const char* kSelectModeLog = "Hall: select mode ";
+    inline constexpr const char* kBadKindLog = "Hall: unknown hall kind ";
+    inline constexpr const char* kBadKindSeparator = ", entered from ";
+    inline constexpr const char* kHallPageLog = "Hall: the hall page";
+    inline constexpr const char* kMainPageLog = "Hall: the main page";
+    inline constexpr const char* kGameListLog = "Hall: game list of mode ";
+    inline constexpr const char* kConnectResultLog = "Hall: connection result ";
+    inline constexpr const char* kSignInCheckLog = "Hall: the stored sign-in answered ";
+    inline constexpr const char* kCityLog = "Hall: the city changed: ";
+    // Emptied when the hall goes.
+    inline constexpr const char* kTeardownFile = "/hall_exit.txt";
+
+    // [SECTION] Item display: the hall's own rules (index = rule) and the binders' names.
+    inline constexpr int32_t kRuleCount = 15;
+    inline constexpr const char* kRuleNames[kRuleCount] = {
+        "noticeCount", "noticeDot",  "listModeA", "listModeB", "levelName",   "unusedRule", "reliefTint",  "levelBar",
+        "foldArrow",   "hallTitle",  "award",     "heldText",  "countdown",   "joinSwitch", "joinName",
+    };
+    inline constexpr const char* kRuleNineText = "Lobby";
+    inline constexpr const char* kAwardSubKeys[3] = { "name", "amount", "number" };
+    inline constexpr const char* kCountdownFormat = "{0}{1}";
+    inline constexpr const char* kCountdownUnit = "s";
+    inline constexpr const char* kCountdownIdle = "Send";
+    inline constexpr const char* kJoinSwitchTexts[2] = { "Joined", "Join" };  // switch0 set, clear
+    inline constexpr const char* kJoinNamePrefix = "Club: ";
+    inline constexpr const char* kJoinNameNone = "No club";
+    inline constexpr const char* kMode0Names[5] = { "gameIcon", "gameState", "gameBanner", "gameName", "gameDownload" };
+    inline constexpr const char* kIconText = "icon_";
+    inline constexpr const char* kStateText = "state";
+    inline constexpr const char* kBannerText = "banner_";
+    inline constexpr const char* kSpriteSuffix = "";
+    inline constexpr const char* kStateBundle = "state_";
+    inline constexpr int32_t kLiveState = 3;
+    inline constexpr const char* kDownloadText = "_download";
+    inline constexpr const char* kDownloadBundles[2] = { "download_ready", "download_wait" };
+    inline constexpr const char* kMode1Names[5] = { "hallName", "tableNumber", "levelRow", "seatNumber", "seatFlag" };
+    inline constexpr const char* kTableNumberFormat = "table_{0}";
+    inline constexpr const char* kSeatPrefix = "Seat ";
+    inline constexpr const char* kSeatSuffix = "";
+    inline constexpr int32_t kVisualKind = 3;
+
+    // [SECTION] The hall's HTTP requests whose answers AppEvents carries
+    inline constexpr int32_t kFormRequestId = 60041;
+    inline constexpr int32_t kDailyRecordsId = 60050;
+    inline constexpr int32_t kUserQueryId = 50011;
+    inline constexpr int32_t kClubFormId = 50010;
+    inline constexpr int32_t kFirstEntryServiceId = 60039;
+
+    // [SECTION] Joining and the form's results
+    inline constexpr int32_t kJoinCode = 5001;
+    inline constexpr const char* kNoRowLog = "Hall: no level row";
+    inline constexpr const char* kRowLog = "Hall: level row ";
+    inline constexpr const char* kNoEntryLog = "Hall: no level of the row fits the coins";
+    inline constexpr const char* kConnectLog = "Hall: connecting to the game server";
+    inline constexpr const char* kTooManyCoinsNotice = "You have too many coins for these rooms. Please choose a higher level.";
+    inline constexpr const char* kTooFewCoinsNotice = "You do not have enough coins for these rooms.";
+    inline constexpr const char* kNoBoxOwnerLog = "Hall: no owner for the hall's message box";
+    inline constexpr const char* kFormBoxId = "hall_form";
+    inline constexpr const char* kFormTitles[2] = { "Notice", "Club" };
+    inline constexpr const char* kFormSecondText = "";
+    inline constexpr int32_t kFormCodeCount = 11;
+    // code, title index, text, box mode; code 5 puts the server's text between prefix and suffix.
+    struct FormResult
+    {
+        int32_t code;
+        int32_t title;
+        const char* text;
+        int32_t mode;
+    };
+    inline constexpr FormResult kFormResults[kFormCodeCount] = {
+        { 1, 0, "You were signed out. Please sign in again.", 1 },
+        { 2, 0, "The request was sent.", 1 },
+        { 3, 0, "The request is waiting for an answer.", 1 },
+        { 4, 1, "You are already in this club.", 1 },
+        { 5, 1, nullptr, 2 },
+        { -1, 0, "The club does not exist.", 1 },
+        { -2, 0, "The club is full.", 1 },
+        { -3, 0, "The club does not take new members.", 1 },
+        { -4, 0, "The form is not complete.", 1 },
+        { -5, 0, "Too many requests today.", 1 },
+        { -6, 0, "The request failed.", 1 },
+    };
+    inline constexpr const char* kFormServerPrefix = "The club answered: ";
+    inline constexpr const char* kFormServerSuffix = "";
+    inline constexpr int32_t kSignOutCode = 1;
+
+    // [SECTION] Clicks: the hall prefab's binding names by action number (no name has
+    // number 29), the badge group, the guide's finish item and the requests' texts.
+    inline constexpr int32_t kActionCount = 45;
+    inline constexpr const char* kActionNames[kActionCount] = {
+        "btnCloseRecord",  "btnCloseStatus", "btnStatus",      "btnMail",         "btnCloseMail",   "btnPanel0",      "btnPanel2",
+        "btnClosePanel2",  "btnPanel3",      "btnSound",       "btnNotices",      "btnPanel4",      "btnClosePanel4", "btnSpecial",
+        "btnCloseSpecial", "btnFormA",       "btnFormB",       "btnGames",        "btnGameEntry",   "btnChannelGame", "btnChannelRoom",
+        "btnLevel",        "btnCloseChooser", "btnLevelRow",   "btnIdle",         "btnCloseGames",  "btnTableSeat",   "btnListMode0",
+        "btnListMode1",    nullptr,          "btnReconnect",   "btnPanel1",       "btnInfo",        "btnCloseInfo",   "btnItems",
+        "btnCloseItems",   "btnRecords",     "btnCloseRecords", "btnRecordDates", "btnRecordDetails", "btnRecordDate", "btnCloseJoin",
+        "btnJoin",         "btnSendCode",    "btnSubmitCode",
+    };
+    inline constexpr const char* kBadgeGroup = "badges";
+    inline constexpr const char* kGuideFinishName = "guideFinish";
+    inline constexpr const char* kStatusBoxId = "hall_status";
+    inline constexpr const char* kStatusBoxTitle = "Notice";
+    inline constexpr const char* kStatusBoxText = "You are not waiting for a table.";
+    inline constexpr const char* kChannelGameLog = "Hall: the channel's game";
+    inline constexpr const char* kLevelRowClickLog = "Hall: a level row was chosen";
+    inline constexpr const char* kNoTableLog = "Hall: a seat was chosen without a current table";
+    inline constexpr const char* kCodeSentLog = "Hall: the code was asked for ";
+    inline constexpr const char* kCodeSubmitLog = "Hall: the code was sent for ";
+    inline constexpr const char* kCodeSubmitSeparator = " with ";
+    inline constexpr const char* kCodeRequestText = "code";  // the third text of 50021
+    inline constexpr int32_t kCodeRequestId = 50021;
+    inline constexpr int32_t kCodeMin = 100000;
+    inline constexpr int32_t kCodeMax = 999999;
+    inline constexpr const char* kEntryLog = "Hall: entering the game ";
+    inline constexpr const char* kEntrySeparator = " use ";
+    // The form request (60041): its box and kinds.
+    inline constexpr const char* kFormErrorBox = "hall_form_error";
+    inline constexpr const char* kFormErrorTitle = "Notice";
+    inline constexpr const char* kFormErrorTexts[2] = { "Enter the club number.", "You cannot invite yourself." };
+    inline constexpr int32_t kFormAgainKind = 2;
+
+    // [SECTION] Commands of the notice board's links: the first part before '_' selects the
+    // case (index = case).
+    inline constexpr char16_t kCommandSeparator = u'_';
+    inline constexpr int32_t kCommandCount = 13;
+    inline constexpr const char* kCommandNames[kCommandCount] = {
+        "number0", "number1", "shop", "panel0", "panel4", "club", "notices", "none", "status", "panel3", "panel1", "games", "connect",
+    };
+    inline constexpr const char* kCommandLog = "Hall: command ";
+    inline constexpr const char* kShopCallPrefix = "hall_mode_";
+    inline constexpr int32_t kShopScene = 6;
+    inline constexpr int32_t kClubScene = 7;
+    inline constexpr const char* kClubLoadScene = "ClubLoading";
+    inline constexpr const char* kClubFollowUp = "Clubs";
+    // The scene a handed-over text follows (mode 1), and the daily-info request.
+    inline constexpr const char* kArgumentScene = "HallLoading";
+    inline constexpr const char* kUnknownSceneLog = "Hall: no scene of the build is named ";
+    inline constexpr const char* kNoPanelLog = "Hall: no sub-panel ";
+    inline constexpr int32_t kDailyInfoId = 60025;
+    inline constexpr const char* kNoRetryRunnerLog = "Hall: no start-up behaviour to retry the daily information";
+    inline constexpr const char* kBadDayLog = "Hall: the daily information's day does not read: ";
+
+    // [SECTION] Daily records: the date key format and the detail list's empty text.
+    inline constexpr const char* kRecordDateFormat = "yyyy-MM-dd";
+    inline constexpr const char* kBadDayRecordLog = "Hall: a day of the records does not read: ";
+
+    // [SECTION] Pages, level rows and the slide menu
+    inline constexpr const char* kMainPageSound = "hall_main_music";
+    inline constexpr const char* kHallPageSound = "hall_room_music";
+    inline constexpr int32_t kMusicChannel = 0;
+    inline constexpr const char* kNoticeSuffix = "      ";
+    inline constexpr const char* kEntryValueLog = "Hall: entered from ";
+    inline constexpr const char* kEntryItemsLog = " with game list items ";
+    inline constexpr const char* kNoGameListLog = " without a game list";
+    inline constexpr const char* kRebuildLog = "Hall: rebuilding the game lists";
+    inline constexpr const char* kSessionViewLog = "Hall: the table's own view ";
+    inline constexpr const char* kResetPagesLog = "Hall: back to the main page";
+    inline constexpr const char* kNoLevelsLog = "Hall: the hall has no level list";
+    inline constexpr const char* kLevelCountLog = "Hall: the level count is no multiple of 3, rows ";
+    inline constexpr const char* kBlankRowsLog = "Hall: blank rows";
+    inline constexpr const char* kNoCatalogueLog = "Hall: the hall has no variant catalogue";
+    inline constexpr float kSlideSeconds = 1.0f;
+    inline constexpr int32_t kLayoutLevelRows = 0;
+    inline constexpr int32_t kLayoutBlankRows = 1;
+
+    // [SECTION] Count-down, hints and the small handlers
+    inline constexpr int32_t kCountdownStart = 60;
+    inline constexpr float kCountdownStep = 1.0f;
+    inline constexpr int32_t kModeHint = 7;  // hall mode 1's start hint
+    // Hint indexes drawn from at the guide's start: game-list mode 0 the second table.
+    inline constexpr int32_t kHintTables[2][5] = { { 0, 1, 2, 3, 4 }, { 2, 3, 4, 5, 6 } };
+    // The hall's message kinds (ShowHallMessage).
+    inline constexpr int32_t kCodeSentMessage = 1;
+    inline constexpr int32_t kJoinedMessage = 2;
+    inline constexpr int32_t kBadNumberMessage = 3;
+    inline constexpr int32_t kEmptyFormMessage = 4;
+    inline constexpr const char* kHallMessageBox = "hall_message";
+    inline constexpr const char* kHallMessageTitle = "Notice";
+    inline constexpr const char* kCodeSentPrefix = "A code was sent for ";
+    inline constexpr const char* kCodeSentSuffix = ".";
+    // Kinds 2, 3 and 4.
+    inline constexpr const char* kHallMessageTexts[3] = { "The club was joined.", "Enter a number of six digits.", "Enter the club's name." };
+    inline constexpr const char* kFlagToggle = "tglFlag";
+    inline constexpr const char* kOptionToggle = "tglOption";
+    inline constexpr const char* kInputPlaceholder = "Enter text";
+    inline constexpr const char* kLocationBoxTitle = "Location";
+    inline constexpr const char* kLocationBoxId = "hall_location";
+    inline constexpr const char* kLocationTexts[3] = { "You seem to be in ", ". Switch to ", "?" };
+    inline constexpr const char* kLocationKeepLog = "Hall: the location is kept";
+    inline constexpr const char* kLocationSwitchLog = "Hall: the location follows the device";
+    inline constexpr const char* kListItemLog = "Hall: list item chosen ";
+    inline constexpr const char* kServiceUrl = "https://service.example.net/";
+}
+
+namespace game::lobby_texts::club
+{
+    // [SECTION] Club messages: game id 7, message id = 70000 + code.
+    inline constexpr int32_t kFirstId = 70001;
+    inline constexpr int32_t kLastId = 70032;
+    // Bit (id - kFirstId) set: the club service handles the id; the session the others.
+    inline constexpr uint32_t kServiceMask = 0x0493EDFDu;
+    inline constexpr int32_t kCreateClub = 70001;
+    inline constexpr int32_t kTableCommand = 70003;
+    inline constexpr int32_t kTables = 70004;
+    inline constexpr int32_t kClubList = 70005;
+    inline constexpr int32_t kNotice = 70006;
+    inline constexpr int32_t kTransfer = 70007;
+    inline constexpr int32_t kLogin = 70008;
+    inline constexpr int32_t kMessages = 70009;
+    inline constexpr int32_t kJoin = 70011;
+    inline constexpr int32_t kLeave = 70012;
+    inline constexpr int32_t kMemberChange = 70014;
+    inline constexpr int32_t kCounts = 70015;
+    inline constexpr int32_t kMembers = 70016;
+    inline constexpr int32_t kApplications = 70017;
+    inline constexpr int32_t kApplicationHandled = 70018;
+    inline constexpr int32_t kSlot = 70021;
+    inline constexpr int32_t kClubState = 70024;
+    inline constexpr int32_t kEnterClubs = 70027;
+    inline constexpr int32_t kNumbers = 70032;
+
+    // [SECTION] Values of the bodies
+    inline constexpr int32_t kLeaveKindRemove = 0;  // 70012: a member removed by the owner
+    inline constexpr int32_t kLeaveKindSelf = 1;    // 70012: the user leaves
+    inline constexpr int32_t kMemberKindRemark = 3;  // 70014: the member's remark
+    inline constexpr int32_t kMemberPageSize = 10;
+    inline constexpr int32_t kMessageLogLimit = 50;
+    inline constexpr int32_t kSlotKindFirst = 1;  // asked every time; kinds 2 and 3 once
+    inline constexpr int32_t kSlotKindLast = 3;
+    inline constexpr int32_t kOwnerRole = 0;
+    inline constexpr int32_t kResultDone = 1;
+    inline constexpr int32_t kTableLimit = 8;
+    inline constexpr int32_t kPlayableRoomKind = 1;  // a room entry this client can enter
+    inline constexpr int32_t kClubScene = 5;
+    inline constexpr int32_t kHallScene = 1;
+    inline constexpr int32_t kJoinMode = 1;  // SessionController.OpenWithArgs: a club table join
+
+    // [SECTION] Notices and log lines
+    inline constexpr const char* kNoName = "Please give the club a name.";
+    inline constexpr const char* kBadName = "A club name may not hold ' or :.";
+    inline constexpr const char* kNoNotice = "Please write the notice first.";
+    inline constexpr const char* kNoticeSaved = "Saved.";
+    inline constexpr const char* kTransferDone = "The cards went to the club.";
+    inline constexpr const char* kLeftClub = "You left the club.";
+    inline constexpr const char* kJoinSent = "Club join: ";
+    inline constexpr const char* kJoinFailed = "Club join failed: ";
+    inline constexpr const char* kUnparsed = "Club message without a readable body: ";
+    inline constexpr const char* kUnknownCountsClub = "Club counts for a club not in the list: ";
+    inline constexpr const char* kScreenOpen = "The club screen is open; no return needed.";
+    inline constexpr const char* kSkippedSlot = "Club slot kind outside 1 to 3 skipped: ";
+    inline constexpr const char* kNewOwner = "Club list for a new user: ";
+
+    // [SECTION] The club screen: the click actions (index = case), the display keys (index =
+    // key), the club binder's keys, and the screen's fixed texts. The fixture scene names its
+    // objects with the same texts.
+    inline constexpr int32_t kActionCount = 60;
+    inline constexpr const char* kActionNames[kActionCount] = {
+        "btnMemberPrev",   "btnMemberNext",  "btnMemberFirst", "btnMemberAll",   "btnBack",         "btnOpenCreate",
+        "btnOpenJoin",     "btnCloseForm",   "btnCreate",      "btnJoin",        "btnPadDelete",    "btnPadDigit",
+        "btnClubBack",     "rowClub",        "btnAmountDown",  "btnAmountUp",    "btnLinkedScene",  "btnNone17",
+        "btnMenu",         "btnClubList",    "menuMembers",    "btnCloseTab1",   "menuTables",      "btnCloseTab2",
+        "menuSettings",    "menuTab4",       "btnCloseTab4",   "btnCloseTab3",   "btnClosePanel",   "btnClosePicker",
+        "btnTables",       "btnAddTable",    "rowGame",        "rowTableEnter",  "rowTableCommand", "btnMembers",
+        "btnApplications", "rowApplyAccept", "rowApplyRefuse", "btnNone39",      "rowMemberRemove", "rowMemberOpen",
+        "btnSaveRemark",   "btnCloseMember", "rowClubLeave",   "btnSaveNotice",  "btnOpenTransfer", "btnCloseTransfer",
+        "btnAmountKey",    "btnTransfer",    "rowTableStart",  "btnSlotTab",     "btnSlot1",        "btnSlot2",
+        "btnSlot3",        "btnLeaveClub",   "btnMessageLog",  "btnCloseTabs",   "btnSubmitNumbers", "btnSubmitNumber",
+    };
+    inline constexpr int32_t kDisplayKeyCount = 29;
+    inline constexpr const char* kDisplayKeys[kDisplayKeyCount] = {
+        "logSwitch",    "firstCount",   "menuDot",      "flagDot",     "secondCount",  "plain",        "notOwner",
+        "tableCount",   "gameIcon",     "memberPage",   "tableGame",   "tableRules",   "tableSeats",   "memberName",
+        "memberId",     "memberState",  "memberValue",  "memberCount", "applyText",    "memberTextA",  "memberImageA",
+        "memberImageB", "memberTextB",  "myBalance",    "clubBalance", "slotTitle",    "slotId",       "slotCount",
+        "transferAmount",
+    };
+    inline constexpr int32_t kClubKeyCount = 7;
+    inline constexpr const char* kClubKeys[kClubKeyCount] = {
+        "clubName", "clubNotice", "clubId", "clubNumber", "clubCards", "clubMembers", "clubSecond",
+    };
+    inline constexpr const char* kCountLabel = "Clubs";
+    inline constexpr const char* kCountOpen = "(";
+    inline constexpr const char* kCountMiddle = " ";
+    inline constexpr const char* kCountSeparator = "/";
+    inline constexpr const char* kLogSwitchTexts[2] = { "Tables", "Messages" };  // log hidden, shown
+    inline constexpr const char* kTablesPrefix = "Tables ";
+    inline constexpr const char* kGameIconPrefix = "club_";
+    inline constexpr const char* kGameIconText = "game_";
+    inline constexpr const char* kGameIconSuffix = "";
+    inline constexpr const char* kMemberStates[2] = { "Offline", "Online" };  // flag 0, else
+    inline constexpr const char* kMemberValueFormat = "F2";
+    inline constexpr const char* kClubNumberPrefix = "No. ";
+    inline constexpr const char* kMembersPrefix = "Members ";
+    inline constexpr const char* kSlotOpen = " (";
+    inline constexpr const char* kSlotClose = ")";
+    inline constexpr const char* kAmountKey = "amountSlider";  // the value-change key
+    inline constexpr const char* kTableLimitTexts[2] = { "A club holds at most ", " tables." };
+    inline constexpr const char* kNoClub = "That club is not in your list.";
+    inline constexpr const char* kNoRoom = "This game is not available here.";
+    inline constexpr const char* kEntryFailed = "The table could not be opened.";
+    inline constexpr const char* kNoCards = "The club has no cards left.";
+    inline constexpr const char* kNoticeUnchanged = "The notice is unchanged.";
+    inline constexpr const char* kCreated = "The club was made.";
+    inline constexpr const char* kRemoved = "The member was removed.";
+    inline constexpr const char* kNotRemoved = "The member could not be removed.";
+    inline constexpr const char* kDone = "Done.";
+    inline constexpr const char* kBoxTitle = "Club";
+    inline constexpr const char* kBoxSecondText = "";
+    inline constexpr const char* kTransferBox = "club_transfer";
+    inline constexpr const char* kTransferTexts[2] = { "Move ", " cards into the club?" };
+    inline constexpr const char* kTransferCountdown = "15";
+    inline constexpr const char* kShortBox = "club_short";
+    inline constexpr const char* kShortText = "You do not have enough cards. Get more?";
+    inline constexpr const char* kZeroBox = "club_zero";
+    inline constexpr const char* kZeroText = "Choose an amount first.";
+    inline constexpr const char* kLeaveBox = "club_leave";
+    inline constexpr const char* kLeaveText = "Leave this club?";
+    inline constexpr const char* kNoRoomBox = "club_no_room";
+    inline constexpr const char* kNoEntryBox = "club_no_entry";
+    inline constexpr const char* kResultTexts[3] = { "The numbers were sent.", "Enter the number.", "Enter both numbers." };
+    inline constexpr const char* kResultPrefix = "The server answered: ";
+    inline constexpr int32_t kNumberReplyId = 60054;
+    inline constexpr int32_t kTableCommandKind = 1;
+    inline constexpr int32_t kTableCommandEntry = 8;
+    inline constexpr int32_t kTableCommandCount = 1;
+    inline constexpr int32_t kAccept = 1;
+    inline constexpr int32_t kRefuse = 0;
+    inline constexpr float kDataWaitSeconds = 0.5f;
+    inline constexpr float kPumpSeconds = 0.05f;
+    inline constexpr int32_t kMemberLimit = 1000;
+    inline constexpr int32_t kCountLimit = 5;
+    inline constexpr int32_t kFullRole = 5;     // below it the member tab shows its limit panel
+    inline constexpr int32_t kGradeForOwnerMenu = 4;  // an owner above this grade gets menu variant 2
 }

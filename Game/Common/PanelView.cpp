@@ -40,6 +40,7 @@ QUORAX_REGISTER(game::PanelAction, game::kGameImage)
     QUORAX_FIELD(SpawnList);
     QUORAX_FIELD(GroupName);
     QUORAX_FIELD(Data);
+    QUORAX_FIELD(TargetPanel);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(OnPointerClick);
 }

@@ -68,5 +68,6 @@ namespace game
         Ref<System::String> SpawnList;
         Ref<System::String> GroupName;
         Ref<System::Object> Data;
+        Ref<System::String> TargetPanel;  // a panel the screen's button handler opens first (PanelScreen.OnButton)
     };
 }

@@ -109,7 +109,7 @@ namespace game::tiers
         tint->set_color(tier->CheckCoins() == RoomTier::kInRange ? affordableColor : unaffordableColor);
         Ref<RoomEntry> first = tier->Entries->at(0);
         Ref<RoomEntry> top = tier->Entries->at(RoomTier::kEntriesPerTier - 1);
-        TextLabel::SetText(baseAmountLabel, System::ToString(first->BaseAmount));
+        baseAmountLabel->SetText(System::ToString(first->BaseAmount));
         const Ref<String> from = AmountFormat::ToShortText(first->MinCoins);
         rangeText->set_text(top->HasUpperBound() ? String::Concat(from, Text(texts::kRangeSeparator), AmountFormat::ToShortText(top->MaxCoins))
                                                  : String::Concat(from, Text(texts::kOpenEndedSuffix)));

@@ -41,7 +41,7 @@ namespace game
         Instance = self;
         Ref<AppMain> app = AppMain::get_Instance();
         if (app.Get() != nullptr)
-            app->handlers->at(0) = LaunchHandler::Bind<&StartupForm::HandleLaunchEvent>(self);
+            app->ActionsA->at(0) = LaunchHandler::Bind<&StartupForm::HandleLaunchEvent>(self);
         LevelLog::Info(QUORAX_STR("StartupForm: launch handler installed"));
         LevelLog::Info(QUORAX_STR("StartupForm: form ready"));
         if (MorvaEngine::Object::op_Implicit(numberField1))
@@ -60,7 +60,7 @@ namespace game
         const Ref<String> t = textField->get_text();
         const bool flag2 = IsTrueText(flagField2);
         Ref<StartupForm> self(this);
-        AssetLoader::Configure(flag2, n1, n2, t, flag1, self, System::Action<>::Bind<&StartupForm::OnLaunched>(self));
+        AssetLoader::Configure(flag2 ? 1 : 0, n1, n2, t, flag1, self, LoaderEventCallback::Bind<&StartupForm::OnLoaderEvent>(self));
         Ref<Array<Ref<String>>> texts = Array<Ref<String>>::New(5);
         texts->at(0) = flagField1->get_text();
         texts->at(1) = numberField1->get_text();
@@ -89,7 +89,7 @@ namespace game
         case 3:
         {
             Ref<AppMain> app = AppMain::get_Instance();
-            if (handOverMode != 1 || !BundleManager::IsLoaderReady() || app.Get() == nullptr || app->handlers->at(0).Get() == nullptr)
+            if (handOverMode != 1 || !BundleManager::IsLoaderReady() || app.Get() == nullptr || app->ActionsA->at(0).Get() == nullptr)
                 return 0;
             Ref<GameRoot> root = GameRoot::get_Instance();
             if (MorvaEngine::Object::op_Implicit(root))
@@ -102,7 +102,7 @@ namespace game
             const Ref<String> first = MorvaEngine::Object::op_Implicit(root) ? root->firstScreenName : Text(GameRoot::kFirstScreenName);
             MorvaEngine::Debug::Log(String::Concat(QUORAX_STR("StartupForm: opening "), first));
             PanelRegistry::OpenPath(Text(kOpenPrefix), first, Text(kOpenSuffix), 1);
-            app->handlers->at(0) = nullptr;
+            app->ActionsA->at(0) = nullptr;
             return 0;
         }
         case 14:
@@ -145,5 +145,5 @@ QUORAX_REGISTER(game::StartupForm, game::kGameImage)
     QUORAX_METHOD(HandleLaunchEvent);
     QUORAX_METHOD(LogLaunchMessage);
     QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(OnLaunched, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnLoaderEvent);
 }

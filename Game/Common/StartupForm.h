@@ -1,15 +1,17 @@
 #pragma once
 // [SECTION] StartupForm: the launch scene's start-up screen.
 //   - Start (the first form only): becomes the instance, installs its launch handler in
-//     element 0 of AppMain's handler array, hides the second field and places the root's
+//     element 0 of AppMain's ActionsA, hides the second field and places the root's
 //     main prefab under the UI root.
 //   - HandleLaunchEvent: 0 logs the message; 1 asks requestHandler (1 without one); 3, with
 //     hand-over mode 1, the loader ready and the handler still installed, hides the start-up
 //     panel and cover, opens the first screen and clears element 0 (the hand-over runs
 //     once); 14 reports progress; others answer 0.
 //   - ApplyLaunchSettings: reads the five fields (FormatException for a number field that
-//     is no integer, before anything is applied or saved), hands them to the asset loader
-//     and saves them joined by kSeparator under the persistent data path.
+//     is no integer, before anything is applied or saved), hands them to the asset loader's
+//     Configure (flag 2, n1 as the mode, n2 as the log level, the text as the base path,
+//     flag 1 as the resource-loader flag) and saves them joined by kSeparator under the
+//     persistent data path.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -66,7 +68,9 @@ namespace game
         static inline Ref<StartupForm> Instance;
         static inline Ref<System::Action<Ref<System::Object>, float>> progressListener;
 
-    private:
-        void OnLaunched() {}
+        // The asset loader's callback after its own handling of a loader event: the form adds
+        // nothing there (its launch events come through AppMain's ActionsA), so it answers
+        // not handled.
+        bool OnLoaderEvent(Ref<System::Object>, int32_t, StringRef, bool) { return false; }
     };
 }

@@ -218,7 +218,7 @@ namespace game
 
     void TableRulesBase::SetCurrent(Ref<TableRulesBase> rules) { GameBase::SetCurrent(rules); }
 
-    void TableRulesBase::PlaySound(StringRef name) { GameSound::get_Instance()->Play(name, GameSound::kEffectsChannel, 0, 1.0f); }
+    void TableRulesBase::PlaySound(StringRef name) { GameSound::get_Instance()->Play(name, GameSound::kEffectsChannel, 1.0f); }
 
     void TableRulesBase::PlayTableSound(int32_t form, int32_t variant, StringRef part, int32_t number, StringRef folder, StringRef name)
     {

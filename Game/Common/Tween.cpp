@@ -9,9 +9,11 @@
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Guid.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
 namespace game
@@ -81,6 +83,9 @@ namespace game
     void Tween::StaticConstructor()
     {
         registry = New<System::Collections::ArrayList>();
+        s_ColorPropertyNames = Array<StringRef>::New((int32_t)std::size(kLifeColorPropertyNames));
+        for (int32_t i = 0; i < s_ColorPropertyNames->get_Length(); ++i)
+            s_ColorPropertyNames->at(i) = StringRef(QuoraxStringNew(kLifeColorPropertyNames[i]));
         s_Curves = Array<Ref<EaseFunction>>::New(kEaseKindCount);
         Ref<EaseFunction>* curves = s_Curves->data();
         curves[0] = EaseFunction::Bind<&Tween::LinearCurve>();
@@ -121,6 +126,15 @@ namespace game
     {
         TypeInit<Tween>();
         return registry;
+    }
+
+    Tween::StringRef Tween::ColorPropertyName(int32_t property)
+    {
+        // An enumeration value without a name reads as its number.
+        TypeInit<Tween>();
+        if (property >= 0 && property < s_ColorPropertyNames->get_Length())
+            return s_ColorPropertyNames->at(property);
+        return System::ToString(property);
     }
 
     Ref<Tween::EaseFunction> Tween::CurveOf(int32_t kind)
@@ -279,12 +293,6 @@ namespace game
         }
     }
 
-    void Tween::GenerateTargets()
-    {
-        if (kindGenerator != nullptr)
-            kindGenerator(Ref<Tween>(this));
-    }
-
     void Tween::Advance()
     {
         // A progress that is not a number counts as finished either way.
@@ -418,7 +426,6 @@ namespace game
 
     Tween::StringRef Tween::NewTweenId() { return System::Guid::NewGuid().ToString(); }
 
-    void Tween::LookUpdate(ObjectRef, Table) {}
 }
 
 QUORAX_REGISTER(game::Tween, game::kGameImage)
@@ -428,6 +435,9 @@ QUORAX_REGISTER(game::Tween, game::kGameImage)
     using T = Tween::Table;
     using S = Tween::StringRef;
     using V = MorvaEngine::Vector3;
+    using C = MorvaEngine::Color;
+    using P = Tween::Points;
+    using TP = Tween::TransformPoints;
     QUORAX_FIELD(tweenId);
     QUORAX_FIELD(tweenType);
     QUORAX_FIELD(tweenMethod);
@@ -467,6 +477,8 @@ QUORAX_REGISTER(game::Tween, game::kGameImage)
     QUORAX_FIELD(fadeObject);
     QUORAX_FIELD(m_Discarded, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Curves, QUORAX_PRIVATE);
+    QUORAX_FIELD(s_ColorPropertyNames, QUORAX_PRIVATE);
+    QUORAX_FIELD(tweenTypeTable);
     QUORAX_CONSTRUCTOR();
     // Engine messages and the coroutines started by name.
     QUORAX_METHOD(Awake);
@@ -491,7 +503,113 @@ QUORAX_REGISTER(game::Tween, game::kGameImage)
     QUORAX_METHOD(Discard);
     QUORAX_METHOD(ResumeDelayWait);
     QUORAX_METHOD(NewTweenId);
-    QUORAX_METHOD(LookUpdate);
+    // Target generation.
+    QUORAX_METHOD(PrepareFloatValue);
+    QUORAX_METHOD(PrepareVector2Value);
+    QUORAX_METHOD(PrepareVector3Value);
+    QUORAX_METHOD(PrepareColorValue);
+    QUORAX_METHOD(PrepareRectValue);
+    QUORAX_METHOD(PrepareObjectColor);
+    QUORAX_METHOD(PrepareAudio);
+    QUORAX_METHOD(PreparePathMove);
+    QUORAX_METHOD(PrepareMoveTo);
+    QUORAX_METHOD(PrepareMoveBy);
+    QUORAX_METHOD(PrepareScaleTo);
+    QUORAX_METHOD(PrepareScaleBy);
+    QUORAX_METHOD(PrepareScaleAdd);
+    QUORAX_METHOD(PrepareRotateTo);
+    QUORAX_METHOD(PrepareRotateAdd);
+    QUORAX_METHOD(PrepareRotateBy);
+    QUORAX_METHOD(PrepareShakePosition);
+    QUORAX_METHOD(PrepareShakeScale);
+    QUORAX_METHOD(PrepareShakeRotation);
+    QUORAX_METHOD(PreparePunchPosition);
+    QUORAX_METHOD(PreparePunchRotation);
+    QUORAX_METHOD(PreparePunchScale);
+    QUORAX_METHOD(PrepareLook);
+    QUORAX_METHOD(PrepareSound);
+    QUORAX_METHOD(WrapAngleLerp);
+    QUORAX_METHOD(UseSpeed, QUORAX_PRIVATE);
+    QUORAX_METHOD(RequireValue, QUORAX_PRIVATE);
+    // Appliers.
+    QUORAX_METHOD(ApplyFloatValue);
+    QUORAX_METHOD(ApplyVector2Value);
+    QUORAX_METHOD(ApplyVector3Value);
+    QUORAX_METHOD(ApplyColorValue);
+    QUORAX_METHOD(ApplyRectValue);
+    QUORAX_METHOD(ApplyObjectColor);
+    QUORAX_METHOD(ApplyAudio);
+    QUORAX_METHOD(ApplyPathMove);
+    QUORAX_METHOD(ApplyMoveTo);
+    QUORAX_METHOD(ApplyMoveBy);
+    QUORAX_METHOD(ApplyScale);
+    QUORAX_METHOD(ApplyRotateTo);
+    QUORAX_METHOD(ApplyRotateBy);
+    QUORAX_METHOD(ApplyShakePosition);
+    QUORAX_METHOD(ApplyShakeScale);
+    QUORAX_METHOD(ApplyShakeRotation);
+    QUORAX_METHOD(ApplyPunchPosition);
+    QUORAX_METHOD(ApplyPunchRotation);
+    QUORAX_METHOD(ApplyPunchScale);
+    QUORAX_METHOD(ApplyLook);
+    QUORAX_METHOD(ApplyNothing);
+    QUORAX_METHOD(PunchCurve);
+    QUORAX_METHOD(ApproachFloat);
+    QUORAX_METHOD(ApproachVector2);
+    QUORAX_METHOD(ApproachVector3);
+    QUORAX_METHOD(ApproachRect);
+    // Paths and drawing.
+    QUORAX_METHOD(ExtendPathPoints);
+    QUORAX_METHOD(InterpolatePath);
+    QUORAX_OVERLOAD(MeasurePath, float(P));
+    QUORAX_OVERLOAD(MeasurePath, float(TP));
+    QUORAX_OVERLOAD(PathPoint, V(P, float));
+    QUORAX_OVERLOAD(PathPoint, V(TP, float));
+    QUORAX_OVERLOAD(PlaceOnPath, void(O, P, float));
+    QUORAX_OVERLOAD(PlaceOnPath, void(Ref<MorvaEngine::Transform>, P, float));
+    QUORAX_OVERLOAD(PlaceOnPath, void(O, TP, float));
+    QUORAX_OVERLOAD(PlaceOnPath, void(Ref<MorvaEngine::Transform>, TP, float));
+    QUORAX_METHOD(DrawPolyline);
+    QUORAX_METHOD(DrawCurve);
+#define TWEEN_TRACE_OVERLOADS(Name)                 \
+    QUORAX_OVERLOAD(Name, void(P));                 \
+    QUORAX_OVERLOAD(Name, void(P, C));              \
+    QUORAX_OVERLOAD(Name, void(TP));                \
+    QUORAX_OVERLOAD(Name, void(TP, C))
+    TWEEN_TRACE_OVERLOADS(TraceLine);
+    TWEEN_TRACE_OVERLOADS(TraceLineGizmo);
+    TWEEN_TRACE_OVERLOADS(TraceLineErrorMode);
+    TWEEN_TRACE_OVERLOADS(TracePath);
+    TWEEN_TRACE_OVERLOADS(TracePathGizmo);
+    TWEEN_TRACE_OVERLOADS(TracePathErrorMode);
+#undef TWEEN_TRACE_OVERLOADS
+    QUORAX_METHOD(SolidScreenTexture);
+    // Immediate per-frame functions.
+    QUORAX_OVERLOAD(ColorUpdate, void(O, T));
+    QUORAX_OVERLOAD(ColorUpdate, void(O, C, float));
+    QUORAX_OVERLOAD(FadeUpdate, void(O, T));
+    QUORAX_OVERLOAD(FadeUpdate, void(O, float, float));
+    QUORAX_OVERLOAD(AudioUpdate, void(O, T));
+    QUORAX_OVERLOAD(AudioUpdate, void(O, float, float, float));
+    QUORAX_OVERLOAD(RotateUpdate, void(O, T));
+    QUORAX_OVERLOAD(RotateUpdate, void(O, V, float));
+    QUORAX_OVERLOAD(ScaleUpdate, void(O, T));
+    QUORAX_OVERLOAD(ScaleUpdate, void(O, V, float));
+    QUORAX_OVERLOAD(MoveUpdate, void(O, T));
+    QUORAX_OVERLOAD(MoveUpdate, void(O, V, float));
+    QUORAX_OVERLOAD(LookUpdate, void(O, T));
+    QUORAX_OVERLOAD(LookUpdate, void(O, V, float));
+    QUORAX_METHOD(ColorUpdateNormalized, QUORAX_PRIVATE);
+    // Screen fade overlay.
+    QUORAX_OVERLOAD(ScreenFadeAdd, O(Ref<MorvaEngine::Texture>, int32_t));
+    QUORAX_OVERLOAD(ScreenFadeAdd, O(Ref<MorvaEngine::Texture>));
+    QUORAX_OVERLOAD(ScreenFadeAdd, O());
+    QUORAX_METHOD(ScreenFadeDepth);
+    QUORAX_METHOD(ScreenFadeSwap);
+    QUORAX_METHOD(ScreenFadeDestroy);
+    QUORAX_METHOD(ReadColorSource);
+    QUORAX_METHOD(WriteColorSource);
+    QUORAX_METHOD(ColorPropertyName);
     QUORAX_METHOD(Advance, QUORAX_PRIVATE);
     QUORAX_METHOD(ApplyStep, QUORAX_PRIVATE);
     QUORAX_METHOD(Registry, QUORAX_PRIVATE);
@@ -640,7 +758,9 @@ QUORAX_REGISTER(game::Tween::StepFunction, game::kGameImage)
 
 QUORAX_REGISTER(game::Tween::PathSpline, game::kGameImage)
 {
-    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(controlPoints);
+    QUORAX_CONSTRUCTOR(game::Tween::Points);
+    QUORAX_METHOD(Interpolate);
 }
 
 QUORAX_REGISTER(game::Tween::Defaults, game::kGameImage)

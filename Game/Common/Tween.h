@@ -29,7 +29,8 @@
 //   - Main thread only, like every engine message the component runs in.
 //
 // Index: [SECTION] keys and texts | kinds | defaults | component | engine messages and the
-// run cycle | ease curves | argument tables and entry points | registry operations.
+// run cycle | target generation | appliers | paths | immediate per-frame functions | screen
+// fade overlay | ease curves | argument tables and entry points | registry operations.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -47,6 +48,8 @@ namespace MorvaEngine
 {
     class AudioClip;
     class AudioSource;
+    class Texture;
+    class Texture2D;
 }
 
 namespace game
@@ -119,6 +122,11 @@ namespace game
         static constexpr const char* kAudioClip = "audioclip";
         static constexpr const char* kFrom = "from";
         static constexpr const char* kTo = "to";
+        // What target generation, the appliers and the immediate functions read besides.
+        static constexpr const char* kLeadIn = "leadin";
+        static constexpr const char* kFaceMotion = "facemotion";
+        static constexpr const char* kAheadFraction = "aheadfraction";
+        static constexpr const char* kLookTime = "looktime";
         // Values of `type`.
         static constexpr const char* kTypeValue = "value";
         static constexpr const char* kTypeColor = "color";
@@ -159,6 +167,28 @@ namespace game
         static constexpr const char* kSpaceWarning = "Tween: space names no space; the default is used.";
         // Followed by the callback's key.
         static constexpr const char* kCallbackNotTextError = "Tween: the tween is destroyed: a callback must be a method name (text), under ";
+        // Target generation's, each discarding the tween.
+        static constexpr const char* kAudioNoSourceError =
+            "Tween: audio to: no audio source, neither under audiosource nor on the object; the tween is discarded.";
+        static constexpr const char* kLookNoTargetError = "Tween: look to: no lookat target; the tween is discarded.";
+        static constexpr const char* kPathTooShortError = "Tween: pathtooshort: a path move needs at least two points; the tween is discarded.";
+        // Followed by the key whose value is none.
+        static constexpr const char* kEmptyValueError = "Tween: the tween is discarded: no value under ";
+        // The immediate functions'.
+        static constexpr const char* kAudioUpdateNoSourceError =
+            "Tween: audioupdatenosource: AudioUpdate found no audio source, neither under audiosource nor on the object.";
+        static constexpr const char* kLookUpdateNoTargetError = "Tween: lookupdatenotarget: LookUpdate needs a lookat target.";
+        // The drawing modes: gizmo lines (nothing shows in the player) or one error a segment.
+        static constexpr const char* kGizmoLines = "gizmolines";
+        static constexpr const char* kErrorLines = "errorlines";
+        static constexpr const char* kLineModeError = "Tween: linemodeerror: a line segment drawn in the error mode.";
+        static constexpr const char* kPathModeError = "Tween: pathmodeerror: a path segment drawn in the error mode.";
+        // The screen fade overlay's game object, and its picture's texture format code (four
+        // 8-bit channels).
+        static constexpr const char* kFadeObjectName = "TweenScreenFade";
+        static constexpr int32_t kSolidTextureFormat = 5;
+        // Points of a path measured or drawn, per given point.
+        static constexpr int32_t kPathSamplesPerPoint = 20;
 
         // [SECTION] Kinds
         // What happens after a run. Any other value ends the first run without discarding or
@@ -238,6 +268,8 @@ namespace game
         static inline Ref<System::Collections::ArrayList> registry;
         // The screen fade overlay, or none.
         static inline ObjectRef fadeObject;
+        // Type text -> kind index (ordinal, case-sensitive), made by the first generation.
+        static inline Ref<System::Collections::Hashtable> tweenTypeTable;
 
         Tween() {}
 
@@ -257,8 +289,9 @@ namespace game
         void BeginRun();
         // Settles a second running tween of the same type on the object (this one is new).
         void ResolveConflicts();
-        // First cut: fills the working values and binds the applier of the tween's kind; no
-        // kind is known yet, so only the seam below binds one and other tweens take no steps.
+        // Fills the working values and binds the applier of the tween's type and method (once,
+        // at the first run). An unknown type or method binds nothing; a preparation that finds
+        // its input unusable logs, discards the tween and binds nothing.
         void GenerateTargets();
         void StepRun();
         void AdvanceProgress();
@@ -272,14 +305,161 @@ namespace game
         Ref<System::Collections::IEnumerator> RestartRun();
         void ResumeDelayWait();
         static StringRef NewTweenId();
-        // First cut: turns the object toward the table's `lookat` one smoothing step; it
-        // turns nothing until the immediate per-frame functions land.
-        static void LookUpdate(ObjectRef target, Table arguments);
 
-        // What GenerateTargets calls until the kinds' own generation lands; tests bind a
-        // kind of their own through it. Null: no applier for any kind.
-        using TargetGenerator = void (*)(Ref<Tween> tween);
-        static inline TargetGenerator kindGenerator = nullptr;
+        // [SECTION] Target generation: one preparation per kind; each reads the kind's keys
+        // and the object's state into the working values (slot 0 start, 1 end) and, where the
+        // kind takes `speed`, sets the duration to distance / speed.
+        void PrepareFloatValue();
+        void PrepareVector2Value();
+        void PrepareVector3Value();
+        void PrepareColorValue();
+        void PrepareRectValue();
+        void PrepareObjectColor();
+        void PrepareAudio();
+        // The path's nodes with an optional lead-in from where the object stands and a control
+        // node at each end (the ends joined for a closed path), in vectorSlots and pathSpline.
+        void PreparePathMove();
+        void PrepareMoveTo();
+        void PrepareMoveBy();
+        void PrepareScaleTo();
+        void PrepareScaleBy();
+        void PrepareScaleAdd();
+        void PrepareRotateTo();
+        void PrepareRotateAdd();
+        void PrepareRotateBy();
+        void PrepareShakePosition();
+        void PrepareShakeScale();
+        void PrepareShakeRotation();
+        void PreparePunchPosition();
+        void PreparePunchRotation();
+        void PreparePunchScale();
+        void PrepareLook();
+        void PrepareSound();
+        // start + t of the way to end the short way round (end moved by one turn at most).
+        static float WrapAngleLerp(float start, float end, float t);
+
+        // [SECTION] Appliers: the step functions target generation binds. Each eases its
+        // slots at `progress` and writes the object; the absolute ones write the exact end at
+        // progress 1.0. Moves and rotations of an object with a rigidbody are handed to it.
+        // They check nothing: a missing slot, component or material raises.
+        void ApplyFloatValue();
+        void ApplyVector2Value();
+        void ApplyVector3Value();
+        void ApplyColorValue();
+        void ApplyRectValue();
+        void ApplyObjectColor();
+        void ApplyAudio();
+        void ApplyPathMove();
+        void ApplyMoveTo();
+        void ApplyMoveBy();
+        void ApplyScale();
+        void ApplyRotateTo();
+        void ApplyRotateBy();
+        void ApplyShakePosition();
+        void ApplyShakeScale();
+        void ApplyShakeRotation();
+        void ApplyPunchPosition();
+        void ApplyPunchRotation();
+        void ApplyPunchScale();
+        void ApplyLook();
+        void ApplyNothing();
+        // A spring-back swing of amplitude over the run: 0 at exactly 0 and 1.
+        static float PunchCurve(float amplitude, float value);
+        // current + (target - current) * speed * the frame time, per component.
+        static float ApproachFloat(float current, float target, float speed);
+        static MorvaEngine::Vector2 ApproachVector2(MorvaEngine::Vector2 current, MorvaEngine::Vector2 target, float speed);
+        static MorvaEngine::Vector3 ApproachVector3(MorvaEngine::Vector3 current, MorvaEngine::Vector3 target, float speed);
+        static MorvaEngine::Rect ApproachRect(MorvaEngine::Rect current, MorvaEngine::Rect target, float speed);
+
+        // [SECTION] Paths: a uniform Catmull-Rom spline through the points, each segment an
+        // equal share of the fraction. Transform arrays give their world positions at the call.
+        // Fewer than two points, a negative fraction or a missing transform raise.
+        using Points = Ref<Array<MorvaEngine::Vector3>>;
+        using TransformPoints = Ref<Array<Ref<MorvaEngine::Transform>>>;
+        // The points with a control point before and after (the ends joined when closed).
+        static Points ExtendPathPoints(Points path);
+        // The point at t of control points (1 + segments + 1 of them); t past 1 goes on along
+        // the last segment.
+        static MorvaEngine::Vector3 InterpolatePath(Points controlPoints, float t);
+        static float MeasurePath(Points path);
+        static float MeasurePath(TransformPoints path);
+        static MorvaEngine::Vector3 PathPoint(Points path, float fraction);
+        static MorvaEngine::Vector3 PathPoint(TransformPoints path, float fraction);
+        // Sets the target's world position to the path's point at fraction.
+        static void PlaceOnPath(ObjectRef target, Points path, float fraction);
+        static void PlaceOnPath(Ref<MorvaEngine::Transform> target, Points path, float fraction);
+        static void PlaceOnPath(ObjectRef target, TransformPoints path, float fraction);
+        static void PlaceOnPath(Ref<MorvaEngine::Transform> target, TransformPoints path, float fraction);
+        // Straight segments between the points, or the spline through them, in a mode
+        // (kGizmoLines, kErrorLines; any other draws nothing).
+        static void DrawPolyline(Points points, MorvaEngine::Color color, StringRef mode);
+        static void DrawCurve(Points points, MorvaEngine::Color color, StringRef mode);
+        // Nothing at all for an empty array; the colour defaults to Defaults' white.
+        static void TraceLine(Points points);
+        static void TraceLine(Points points, MorvaEngine::Color color);
+        static void TraceLine(TransformPoints points);
+        static void TraceLine(TransformPoints points, MorvaEngine::Color color);
+        static void TraceLineGizmo(Points points);
+        static void TraceLineGizmo(Points points, MorvaEngine::Color color);
+        static void TraceLineGizmo(TransformPoints points);
+        static void TraceLineGizmo(TransformPoints points, MorvaEngine::Color color);
+        static void TraceLineErrorMode(Points points);
+        static void TraceLineErrorMode(Points points, MorvaEngine::Color color);
+        static void TraceLineErrorMode(TransformPoints points);
+        static void TraceLineErrorMode(TransformPoints points, MorvaEngine::Color color);
+        static void TracePath(Points points);
+        static void TracePath(Points points, MorvaEngine::Color color);
+        static void TracePath(TransformPoints points);
+        static void TracePath(TransformPoints points, MorvaEngine::Color color);
+        static void TracePathGizmo(Points points);
+        static void TracePathGizmo(Points points, MorvaEngine::Color color);
+        static void TracePathGizmo(TransformPoints points);
+        static void TracePathGizmo(TransformPoints points, MorvaEngine::Color color);
+        static void TracePathErrorMode(Points points);
+        static void TracePathErrorMode(Points points, MorvaEngine::Color color);
+        static void TracePathErrorMode(TransformPoints points);
+        static void TracePathErrorMode(TransformPoints points, MorvaEngine::Color color);
+        // A readable texture of the screen's size, every pixel the colour.
+        static Ref<MorvaEngine::Texture2D> SolidScreenTexture(MorvaEngine::Color color);
+
+        // [SECTION] Immediate per-frame functions: one smoothing step of a property toward the
+        // table's target (SmoothDamp from rest over `time` * 0.05 s, 0.05 s without), nothing
+        // kept between calls; no component, no registry. They work on a normalised copy of the
+        // table. Moves and rotations of an object with a rigidbody are handed to it.
+        // Colour through the colour source, on every descendant first unless `children` is false.
+        static void ColorUpdate(ObjectRef target, Table table);
+        static void ColorUpdate(ObjectRef target, MorvaEngine::Color color, float time);
+        // Copies `alpha` to `a` in the caller's own table, then ColorUpdate.
+        static void FadeUpdate(ObjectRef target, Table table);
+        static void FadeUpdate(ObjectRef target, float alpha, float time);
+        static void AudioUpdate(ObjectRef target, Table table);
+        static void AudioUpdate(ObjectRef target, float volume, float pitch, float time);
+        static void RotateUpdate(ObjectRef target, Table table);
+        static void RotateUpdate(ObjectRef target, MorvaEngine::Vector3 rotation, float time);
+        static void ScaleUpdate(ObjectRef target, Table table);
+        static void ScaleUpdate(ObjectRef target, MorvaEngine::Vector3 scale, float time);
+        // With `facemotion` the stepped position becomes the copy's `lookat`; with a `lookat`
+        // the object is turned (LookUpdate) before it moves.
+        static void MoveUpdate(ObjectRef target, Table table);
+        static void MoveUpdate(ObjectRef target, MorvaEngine::Vector3 position, float time);
+        // Turns the object toward `lookat` (smoothing `looktime` * 0.05 s, else `time` *
+        // 0.0075 s); `axis` keeps the turn to one axis. The component keeps a moving object
+        // facing its `lookat` through it.
+        static void LookUpdate(ObjectRef target, Table table);
+        static void LookUpdate(ObjectRef target, MorvaEngine::Vector3 lookat, float time);
+
+        // [SECTION] Screen fade overlay: at most one full-screen GUI texture (fadeObject),
+        // invisible until a screen fade raises its alpha.
+        // Creates it at (0.5, 0.5, depth) with the texture and colour (0.5, 0.5, 0.5, 0); none,
+        // and nothing changed, when it exists.
+        static ObjectRef ScreenFadeAdd(Ref<MorvaEngine::Texture> texture, int32_t depth);
+        static ObjectRef ScreenFadeAdd(Ref<MorvaEngine::Texture> texture);
+        // A black screen-sized picture.
+        static ObjectRef ScreenFadeAdd();
+        // These do nothing without the overlay.
+        static void ScreenFadeDepth(int32_t depth);
+        static void ScreenFadeSwap(Ref<MorvaEngine::Texture> texture);
+        static void ScreenFadeDestroy();
 
         // [SECTION] Ease curves: (start, end, value) -> the eased value between start and end
         // (beyond them for the overshooting ones); single precision throughout.
@@ -431,13 +611,29 @@ namespace game
         template<const char* const* Text>
         static StringRef Key();
 
+        // The colour source of the colour tweens: the first of a GUI texture, a GUI text's
+        // material, a renderer's material and a light; false (nothing read or written) without.
+        static bool ReadColorSource(ObjectRef target, MorvaEngine::Color& color);
+        static void WriteColorSource(ObjectRef target, MorvaEngine::Color color);
+        // The material colour property a ColorProperty value names ("_Color" for 0).
+        static StringRef ColorPropertyName(int32_t property);
+
     private:
         bool m_Discarded;  // by Discard: the table has left the registry
         static Ref<System::Collections::ArrayList> Registry();
         static inline Ref<Array<Ref<EaseFunction>>> s_Curves;
+        static inline Ref<Array<StringRef>> s_ColorPropertyNames;
         // One step forward or back, or the end of the run (Update and FixedUpdate).
         void Advance();
         void ApplyStep();
+        // Binds the applier unless the preparation discarded the tween.
+        template<void (Tween::*Apply)()>
+        void BindApplier();
+        // The speed rule: with `speed`, duration = |distance| / speed.
+        void UseSpeed(float distance);
+        // False, after the error naming the key and the discard, when the key is there with no value.
+        bool RequireValue(const StringRef& key);
+        static void ColorUpdateNormalized(ObjectRef target, Table table);
     };
 
     // (start, end, value) -> float.
@@ -452,13 +648,16 @@ namespace game
         QUORAX_CLASS(StepFunction, "", "StepFunction", System::MulticastDelegate)
     };
 
-    // First cut: the path of a path move; its control points and evaluation come with path moves.
+    // The path of a path move: its own copy of the control points (a missing array raises).
     class Tween::PathSpline final : public System::Object
     {
         QUORAX_CLASS(PathSpline, "", "PathSpline", System::Object)
 
     public:
-        PathSpline() {}
+        explicit PathSpline(Points points);
+        MorvaEngine::Vector3 Interpolate(float t);
+
+        Points controlPoints;
     };
 
     // The defaults of every tween.

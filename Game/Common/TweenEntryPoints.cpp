@@ -110,35 +110,6 @@ namespace game
             return start;
         }
 
-        // [SECTION] Colour sources: the first of a GUI texture, a GUI text's material, a
-        // renderer's material and a light.
-        bool EntryReadColor(const Tween::ObjectRef& target, Color& color)
-        {
-            if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
-                color = texture->get_color();
-            else if (Ref<MorvaEngine::GUIText> text = target->GetComponent<MorvaEngine::GUIText>(); MorvaEngine::Object::op_Implicit(text))
-                color = text->get_material()->get_color();
-            else if (Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>(); MorvaEngine::Object::op_Implicit(renderer))
-                color = renderer->get_material()->get_color();
-            else if (Ref<MorvaEngine::Light> light = target->GetComponent<MorvaEngine::Light>(); MorvaEngine::Object::op_Implicit(light))
-                color = light->get_color();
-            else
-                return false;
-            return true;
-        }
-
-        void EntryWriteColor(const Tween::ObjectRef& target, Color color)
-        {
-            if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
-                texture->set_color(color);
-            else if (Ref<MorvaEngine::GUIText> text = target->GetComponent<MorvaEngine::GUIText>(); MorvaEngine::Object::op_Implicit(text))
-                text->get_material()->set_color(color);
-            else if (Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>(); MorvaEngine::Object::op_Implicit(renderer))
-                renderer->get_material()->set_color(color);
-            else if (Ref<MorvaEngine::Light> light = target->GetComponent<MorvaEngine::Light>(); MorvaEngine::Object::op_Implicit(light))
-                light->set_color(color);
-        }
-
         // The colour forms' children: a copy of the table marked childcopy for every direct
         // child, through the same entry point (which goes on down), unless children is false.
         void EntryColorChildren(const Tween::ObjectRef& target, const Tween::Table& table, void (*entry)(Tween::ObjectRef, Tween::Table))
@@ -165,6 +136,34 @@ namespace game
             MorvaEngine::Debug::LogError(Ref<System::String>(QuoraxStringNew(Tween::kNoFadeObjectError)));
             return false;
         }
+    }
+
+    // [SECTION] Colour sources
+    bool Tween::ReadColorSource(ObjectRef target, Color& color)
+    {
+        if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
+            color = texture->get_color();
+        else if (Ref<MorvaEngine::GUIText> text = target->GetComponent<MorvaEngine::GUIText>(); MorvaEngine::Object::op_Implicit(text))
+            color = text->get_material()->get_color();
+        else if (Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>(); MorvaEngine::Object::op_Implicit(renderer))
+            color = renderer->get_material()->get_color();
+        else if (Ref<MorvaEngine::Light> light = target->GetComponent<MorvaEngine::Light>(); MorvaEngine::Object::op_Implicit(light))
+            color = light->get_color();
+        else
+            return false;
+        return true;
+    }
+
+    void Tween::WriteColorSource(ObjectRef target, Color color)
+    {
+        if (Ref<MorvaEngine::GUITexture> texture = target->GetComponent<MorvaEngine::GUITexture>(); MorvaEngine::Object::op_Implicit(texture))
+            texture->set_color(color);
+        else if (Ref<MorvaEngine::GUIText> text = target->GetComponent<MorvaEngine::GUIText>(); MorvaEngine::Object::op_Implicit(text))
+            text->get_material()->set_color(color);
+        else if (Ref<MorvaEngine::Renderer> renderer = target->GetComponent<MorvaEngine::Renderer>(); MorvaEngine::Object::op_Implicit(renderer))
+            renderer->get_material()->set_color(color);
+        else if (Ref<MorvaEngine::Light> light = target->GetComponent<MorvaEngine::Light>(); MorvaEngine::Object::op_Implicit(light))
+            light->set_color(color);
     }
 
     // [SECTION] Tables
@@ -474,7 +473,7 @@ namespace game
         EntryColorChildren(target, table, [](ObjectRef child, Table copy) { Tween::ColorFrom(child, copy); });
         EntryEaseWhenAbsent(table);
         Color current(0.0f, 0.0f, 0.0f, 0.0f);
-        const bool hasSource = EntryReadColor(target, current);
+        const bool hasSource = ReadColorSource(target, current);
         Color start = current;
         if (EntryHas(table, TWEEN_KEY(kColor)))
             start = Unbox<Color>(EntryGet(table, TWEEN_KEY(kColor)));
@@ -500,7 +499,7 @@ namespace game
             table->Remove(TWEEN_KEY(kAlpha));
         }
         if (hasSource)
-            EntryWriteColor(target, start);
+            WriteColorSource(target, start);
         table->set_Item(TWEEN_KEY(kColor), Box(current));
         EntrySetKind(table, TWEEN_KEY(kTypeColor), TWEEN_KEY(kMethodTo));
         Launch(target, table);

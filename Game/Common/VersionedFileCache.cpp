@@ -1,7 +1,7 @@
 #include "Game/Common/VersionedFileCache.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/Common/FileDownloader.h"
+#include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -272,7 +272,7 @@ namespace game
             Debug::Log(String::Concat(Text(kQueued), System::ToString(k)));
             step = kStepQueued[k];
             const Ref<VersionEntry> entry = versionInfo->entries->at(k);
-            downloader = New<FileDownloader>();
+            downloader = New<TaggedDownloader>();
             downloader->tag = entry->version;
             Ref<DownloadDone> done = k == 0   ? DownloadDone::Bind<&VersionedFileCache::OnDownloaded0>(Ref<VersionedFileCache>(this))
                                      : k == 1 ? DownloadDone::Bind<&VersionedFileCache::OnDownloaded1>(Ref<VersionedFileCache>(this))

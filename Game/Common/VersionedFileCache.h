@@ -28,7 +28,7 @@ namespace System::Collections
 
 namespace game
 {
-    class FileDownloader;
+    class TaggedDownloader;
     class PackHead;
 
     // One resource's entry of the version information.
@@ -128,7 +128,7 @@ namespace game
         StringRef currentVersion0, currentVersion1, currentVersion2;
         StringRef targetVersion0, targetVersion1, targetVersion2;
         Ref<VersionRecord> versionInfo;
-        Ref<FileDownloader> downloader;
+        Ref<TaggedDownloader> downloader;
         bool needsDownload0, needsDownload1, needsDownload2;
         float pollInterval;
         Ref<TaskQueue> tasks;

@@ -7,7 +7,7 @@
 //   - FixedRecord370: an 8-byte value at 0 (one unit), int32 at 8, byte arrays of 51 at 12,
 //     51 at 63 and 256 at 114.
 // A byte array shorter than its declared length is refused, a longer one cut, a null one
-// leaves its native bytes; back from native every array comes at its declared length. The
+// writes zeros; back from native every array comes at its declared length. The
 // bytes are carried as they are (no text encoding).
 
 #include "Game/GameImages.h"

@@ -1,7 +1,10 @@
 #include "Game/Lobby/LobbyServices.h"
 
+#include "Platform/ClassLibrary/Action.h"
+
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackHead.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
@@ -9,30 +12,19 @@ namespace game
 {
     using System::String;
 
+    void LobbyCountdown::Reset()
+    {
+        first = 0;
+        second = 0;
+        third = kStopped;
+        if (marker == kStopped)
+            return;
+        marker = kStopped;
+        if (stopAction.Get() != nullptr)
+            stopAction->Invoke();
+    }
+
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
-
-    void ClubHandler::OnMessage(Ref<MsgHead> header, Ref<String>)
-    {
-        CallRecord::Add(String::Concat(QUORAX_STR("ClubHandler.OnMessage("), System::ToString(header->MsgId), QUORAX_STR(")")));
-    }
-
-    ClubStore::ClubStore()
-    {
-        SelectedIndex = -1;
-        Counts = New<CountList>();
-        ClubIds = New<CountList>();
-    }
-
-    Ref<ClubStore> ClubStore::get_Instance()
-    {
-        if (s_Instance.Get() == nullptr)
-            s_Instance = New<ClubStore>();
-        return s_Instance;
-    }
-
-    int32_t ClubStore::SelectedCount() { return SelectedIndex < 0 ? 0 : Counts->get_Item(SelectedIndex); }
-
-    int32_t ClubStore::SelectedClubId() { return SelectedIndex < 0 ? -1 : ClubIds->get_Item(SelectedIndex); }
 
     Ref<PendingRoom> PendingRoom::get_Instance()
     {
@@ -47,6 +39,11 @@ namespace game
         ValueA = 0;
         ValueB = 0;
         Text = nullptr;
+        if (!TimerArmed)
+            return;
+        TimerArmed = false;
+        if (TimerCallback.Get() != nullptr)
+            TimerCallback->Invoke();
     }
 
 }
@@ -56,30 +53,25 @@ QUORAX_REGISTER(game::LobbyScreen, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(first);
+    QUORAX_FIELD(second);
+    QUORAX_FIELD(third);
+    QUORAX_FIELD(marker);
+    QUORAX_FIELD(stopAction);
+    QUORAX_METHOD(Reset);
+}
+
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
+    QUORAX_FIELD(countdown);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(set_Instance);
     QUORAX_METHOD(Refresh);
-}
-
-QUORAX_REGISTER(game::ClubHandler, game::kGameImage)
-{
-    QUORAX_METHOD(OnMessage);
-}
-
-QUORAX_REGISTER(game::ClubStore, game::kGameImage)
-{
-    QUORAX_FIELD(SelectedIndex);
-    QUORAX_FIELD(Counts);
-    QUORAX_FIELD(ClubIds);
-    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(get_Instance);
-    QUORAX_METHOD(SelectedCount);
-    QUORAX_METHOD(SelectedClubId);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)
@@ -95,6 +87,8 @@ QUORAX_REGISTER(game::PendingRoom, game::kGameImage)
     QUORAX_FIELD(ValueA);
     QUORAX_FIELD(ValueB);
     QUORAX_FIELD(Text);
+    QUORAX_FIELD(TimerArmed);
+    QUORAX_FIELD(TimerCallback);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

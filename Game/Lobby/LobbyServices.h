@@ -2,23 +2,26 @@
 // [SECTION] First cuts of the lobby services the session calls:
 //   - LobbyScreen: the lobby's screen type; so far only its cut-off date (20 September 2018).
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
-//     live view the lobby scene registers (null outside the lobby).
-//   - ClubHandler: the club and lobby messages; OnMessage records "ClubHandler.OnMessage(<id>)".
-//   - ClubStore: the lobby's club list: the selected index (-1 none) and each club's count
-//     and id.
+//     live view the lobby scene registers (null outside the lobby). Its countdown record's
+//     Reset (at log-out) sets the counters to 0, 0, -1 and stops a running countdown once.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
-//   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1).
+//   - PendingRoom: the lobby's pending-room record; Reset clears its values and index (-1)
+//     and disarms its timer, running the timer's callback when it was armed.
 
 #include "Game/GameImages.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/DateTime.h"
 
-namespace System::Collections::Generic
+namespace System
 {
-    template<class T> class List;
+    template<class... T> class Action;
+    namespace Collections::Generic
+    {
+        template<class T> class List;
+    }
 }
 
 namespace game
@@ -35,48 +38,36 @@ namespace game
         static inline System::DateTime CutOffDate{ 2018, 9, 20 };
     };
 
+    class LobbyCountdown final : public System::Object
+    {
+        QUORAX_CLASS(LobbyCountdown, "", "LobbyCountdown", System::Object)
+
+    public:
+        static constexpr int32_t kStopped = -1;
+        LobbyCountdown() { third = kStopped; marker = kStopped; }
+        void Reset();
+
+        int32_t first;
+        int32_t second;
+        int32_t third;
+        int32_t marker;  // kStopped when not running
+        Ref<System::Action<>> stopAction;
+    };
+
     class LobbyView : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(LobbyView, "", "LobbyView", MorvaEngine::ManagedBehaviour)
 
     public:
-        LobbyView() {}
+        LobbyView() { countdown = New<LobbyCountdown>(); }
         static Ref<LobbyView> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<LobbyView> value) { s_Instance = value; }
         void Refresh();
 
+        Ref<LobbyCountdown> countdown;
+
     private:
         static inline Ref<LobbyView> s_Instance;
-    };
-
-    class ClubHandler final : public System::Object
-    {
-        QUORAX_CLASS(ClubHandler, "", "ClubHandler", System::Object)
-
-    public:
-        QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static void OnMessage(Ref<MsgHead> header, Ref<System::String> body);
-    };
-
-    class ClubStore final : public System::Object
-    {
-        QUORAX_CLASS(ClubStore, "", "ClubStore", System::Object)
-
-    public:
-        using CountList = System::Collections::Generic::List<int32_t>;
-        ClubStore();
-        static Ref<ClubStore> get_Instance();
-        // The selected club's count; 0 for a negative index.
-        int32_t SelectedCount();
-        // The selected club's id; -1 for a negative index.
-        int32_t SelectedClubId();
-
-        int32_t SelectedIndex;
-        Ref<CountList> Counts;
-        Ref<CountList> ClubIds;
-
-    private:
-        static inline Ref<ClubStore> s_Instance;
     };
 
     class ClientStatics final : public System::Object
@@ -97,12 +88,16 @@ namespace game
     public:
         PendingRoom() { Index = -1; }
         static Ref<PendingRoom> get_Instance();
+        // Clears the counters and the text, the index to -1; an armed timer is disarmed and
+        // its callback runs.
         void Reset();
 
         int32_t Index;
         int32_t ValueA;
         int32_t ValueB;
         Ref<System::String> Text;
+        bool TimerArmed;
+        Ref<System::Action<>> TimerCallback;
 
     private:
         static inline Ref<PendingRoom> s_Instance;

@@ -1,6 +1,6 @@
 #include "Game/Lobby/LobbySignIn.h"
 
-#include "Game/Lobby/LobbyServices.h"
+#include "Game/Lobby/Hall/HallScreen.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
 
@@ -8,13 +8,13 @@ namespace game
 {
     void LobbySignIn::OnTableJoined()
     {
-        Ref<LobbyView> hall = LobbyView::get_Instance();
+        Ref<HallScreen> hall = HallScreen::Instance;
         if (!MorvaEngine::Object::op_Implicit(hall))
         {
             MorvaEngine::Debug::Log(Ref<System::String>(QuoraxStringNew(kNoHallLog)));
             return;
         }
-        hall->get_gameObject()->SetActive(true);
+        hall->ShowHallPage();
     }
 }
 

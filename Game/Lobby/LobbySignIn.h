@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] LobbySignIn: the lobby's continuation after the game server's table-entry reply
-// (5002): the hall's view (LobbyView.Instance) is shown when one lives, otherwise the reply is
-// only logged. The sign-in on a game server itself is PlatformBridge.ConnectAndLogin.
+// (5002): the live hall (HallScreen.Instance) shows its hall page with the reply's levels;
+// without a hall the reply is only logged. The sign-in on a game server itself is
+// PlatformBridge.ConnectAndLogin.
 
 #include "Game/GameImages.h"
 

@@ -96,7 +96,7 @@ namespace game
         Ref<LoginController> controls = get_View();
         if (MorvaEngine::Object::op_Implicit(controls->wxButton))
             controls->wxButton->SetActive(PlatformBridge::get_Instance()->WxIsInstalled());
-        GameSound::get_Instance()->Play(LoginText(texts::kLobbyMusic), texts::kMusicChannel, 0, 1.0f);
+        GameSound::get_Instance()->Play(LoginText(texts::kLobbyMusic), texts::kMusicChannel, 1.0f);
         SavedLogin::get_Instance()->signInStarted = false;
         const StringRef folder = MorvaEngine::Application::get_persistentDataPath();
         BaseFun::WriteFile(String::Concat(folder, LoginText(texts::kLaunchFile)), LoginText(texts::kLaunchText));

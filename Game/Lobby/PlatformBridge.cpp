@@ -14,7 +14,7 @@
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/ClubService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/SavedLogin.h"
 #include "Game/Requests/ChannelConfig.h"
@@ -262,6 +262,12 @@ namespace game
     {
         if (Natives().exitProcess != nullptr)
             Natives().exitProcess(texts::kExitFirst, texts::kExitSecond, "");
+    }
+
+    void PlatformBridge::Quit()
+    {
+        if (Natives().requestQuit != nullptr)
+            Natives().requestQuit();
     }
 
     void PlatformBridge::ExitProcessKind1()
@@ -654,6 +660,11 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(onTableClosing);
     QUORAX_FIELD(FirstEvent, QUORAX_PRIVATE);
     QUORAX_FIELD(TableBound, QUORAX_PRIVATE);
+    QUORAX_FIELD(mainPageHook);
+    QUORAX_FIELD(hallPageHook);
+    QUORAX_FIELD(selectedProvince);
+    QUORAX_FIELD(selectedCity);
+    QUORAX_FIELD(serviceObject);
     QUORAX_FIELD(Instance);
     QUORAX_FIELD(publicAddressUrl);
     QUORAX_FIELD(s_EntryCallback, QUORAX_PRIVATE);
@@ -675,6 +686,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(ExitProcess);
     QUORAX_METHOD(ExitProcessKind1);
     QUORAX_METHOD(ExitProcessKind2);
+    QUORAX_METHOD(Quit);
     QUORAX_METHOD(wx_login_state);
     QUORAX_METHOD(wx_share_state);
     QUORAX_METHOD(get_hardware_info_callback);

@@ -3,7 +3,8 @@
 // scene 0 on. It is the one place that calls the shell's C functions (PlatformNatives.h) and
 // the receiver of the shell's native messages, delivered by name on the main thread.
 //   - Natives: WxLogin, WxIsInstalled, WxShare (kind and scene as decimal texts), ResolveHost,
-//     the exit entries ("2","1","" / "1","1","" / "2","1",""), SecondLogin, IsAvailable.
+//     the exit entries ("2","1","" / "1","1","" / "2","1",""), Quit (the shell's quit),
+//     SecondLogin, IsAvailable.
 //   - Receivers: wx_login_state (fewer than 2 sign-in parts: signInFailure -888, the box
 //     comes from Update; else SavedLogin.OnSignInResult (100, text) whole), wx_share_state
 //     ("tag,code": ShareResult (tag, 1 for 0, the code, 0 for no number)),
@@ -92,6 +93,8 @@ namespace game
         void ExitProcess();
         void ExitProcessKind1();
         void ExitProcessKind2();
+        // Ends the process at once through the shell (exit code 0); nothing without a shell.
+        static void Quit();
 
         // [SECTION] Native messages
         void wx_login_state(StringRef text);
@@ -169,6 +172,14 @@ namespace game
         Ref<System::Action<>> onTableClosing;
         Event<System::Action<>> FirstEvent;
         Event<System::Action<>> TableBound;
+        // What the hall's pages run when they are shown (none: nothing).
+        Ref<System::Action<>> mainPageHook;
+        Ref<System::Action<>> hallPageHook;
+        // The location the player chose (the hall copies the detected one in on request).
+        StringRef selectedProvince;
+        StringRef selectedCity;
+        // Set when the service address may be opened.
+        Ref<System::Object> serviceObject;
 
         static inline Ref<PlatformBridge> Instance;
         // Where the public address is asked (a setting of the build).

@@ -22,38 +22,7 @@ namespace game
 
     namespace
     {
-        [[noreturn]] void RefuseInflated(int32_t limit)
-        {
-            char message[96];
-            snprintf(message, sizeof(message), "The payload inflates to more than %d bytes.", limit);
-            Throw(New<System::IO::InvalidDataException>(Ref<System::String>(QuoraxStringNew(message))));
-        }
     }
-
-    // A memory stream that refuses to grow past a limit: the inflated payload's cap.
-    class BoundedMemoryStream final : public System::IO::MemoryStream
-    {
-        QUORAX_CLASS(BoundedMemoryStream, "", "BoundedMemoryStream", System::IO::MemoryStream)
-
-    public:
-        BoundedMemoryStream(int32_t limit, int32_t capacity) : MemoryStream(capacity) { m_Limit = limit; }
-        void Write(ByteArray buffer, int32_t offset, int32_t count) override
-        {
-            if (get_Position() + count > m_Limit)
-                Refuse();
-            MemoryStream::Write(buffer, offset, count);
-        }
-        void WriteByte(uint8_t value) override
-        {
-            if (get_Position() + 1 > m_Limit)
-                Refuse();
-            MemoryStream::WriteByte(value);
-        }
-
-    private:
-        void Refuse() { RefuseInflated(m_Limit); }
-        int32_t m_Limit;
-    };
 
     namespace
     {
@@ -73,33 +42,8 @@ namespace game
             return factory;
         }
 
-        // The smallest gzip member: a 10-byte header, an empty block, the 8-byte trailer.
-        constexpr int32_t kGzipMemberMinimumBytes = 20;
-
-        // Inflates into a stream capped by the settings. The last four bytes of a gzip stream
-        // are its last member's size (mod 2^32), which the whole output is at least: a stream
-        // that declares more than the cap is refused before any of it is inflated, and an
-        // honest one gets a stream of its size at once instead of a run of doublings.
-        Ref<BoundedMemoryStream> Inflate(const ByteArray& bytes)
-        {
-            const int32_t limit = WireSettings::get_MaxInflatedBytes();
-            const int32_t length = bytes->get_Length();
-            int64_t capacity = (int64_t)length * 4;  // a typical ratio, when no size is declared
-            if (length >= kGzipMemberMinimumBytes)
-            {
-                const uint8_t* trailer = bytes->data() + length - 4;
-                capacity = (int64_t)((uint32_t)trailer[0] | (uint32_t)trailer[1] << 8 | (uint32_t)trailer[2] << 16 | (uint32_t)trailer[3] << 24);
-                if (capacity > limit)
-                    RefuseInflated(limit);
-            }
-            if (capacity < 4096)
-                capacity = 4096;
-            if (capacity > limit)
-                capacity = limit;
-            Ref<BoundedMemoryStream> plain = New<BoundedMemoryStream>(limit, (int32_t)capacity);
-            GzipStreamWrappers::Decompress(New<System::IO::MemoryStream>(bytes, false), plain);
-            return plain;
-        }
+        // Inflates into a stream capped by the settings.
+        Ref<BoundedMemoryStream> Inflate(const ByteArray& bytes) { return GzipStreamWrappers::InflateBounded(bytes, WireSettings::get_MaxInflatedBytes()); }
 
         ByteArray Iv()
         {
@@ -342,4 +286,3 @@ QUORAX_REGISTER(game::FrameCodec, game::kGameImage)
     QUORAX_METHOD(Dispose);
 }
 
-QUORAX_REGISTER(game::BoundedMemoryStream, game::kGameImage) {}

@@ -10,7 +10,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Requests/LobbyWebService.h"
 #include "Game/Requests/TableViewBase.h"
 #include "Game/UI/UiShared.h"
@@ -104,7 +104,7 @@ namespace game
     {
         if (IsPageText(name, ClientUi::kRewardCall))
         {
-            GameSound::get_Instance()->Play(game::Text(kRewardSound), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(game::Text(kRewardSound), GameSound::kEffectsChannel, 1.0f);
             Ref<RewardPanel> panel = GetRewardPanel();
             panel->get_gameObject()->SetActive(true);
             ObjectArray args = Cast<Array<Ref<System::Object>>>(arguments);
@@ -129,7 +129,7 @@ namespace game
                 indices->Add(i);
             ListViewUtil::Fill(get_PageList(), indices->ToArray(), Ref<GameObject>(), 0);
         }
-        else if (IsPageText(name, HallView::kScenePage))
+        else if (IsPageText(name, HallController::kScenePage))
         {
             UiShared::OnViewChanged(2);
             Ref<TextPanel> panel = GetTextPanel();

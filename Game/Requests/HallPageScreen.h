@@ -4,7 +4,7 @@
 //   - the reward call (ClientUi.kRewardCall): a sound, the amount, title and reward entries on
 //     the reward panel, its slots arranged; the page closes itself after 2 s;
 //   - call B (LobbyWebService.kScreenA): the page list's one index appended and shown;
-//   - call C (HallView.kScenePage): the 3D view hidden, the arguments on the text panel;
+//   - call C (HallController.kScenePage): the 3D view hidden, the arguments on the text panel;
 //   - call D (LobbyWebService.kScreenB): the detail texts and the records fetched.
 // Its child panels are made from prefabs when first needed and see every click, item display
 // and value hook first. Records are shown state 1 first, then -1, then 0. The paired

@@ -2,7 +2,7 @@
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/GameUi.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -44,7 +44,7 @@ namespace game
         StringRef MessageOf(const QuoraxExceptionWrapper& w) { return w.Exception()->get_Message(); }
 
         // A request sent without a callback hands its reply to the message hub.
-        void ToHub(Ref<PackHead> header, StringRef body) { MessageHub::Deliver(header, body); }
+        void ToHub(Ref<PackHead> header, StringRef body) { AppEvents::OnHttpReply(header, body); }
 
         // Runs a nested routine to its end, handing on what it yields.
         Routine Await(Routine inner)

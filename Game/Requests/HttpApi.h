@@ -12,7 +12,7 @@
 //     with the failure text and adds a kind-2 timing. A reply handled more than 3 s (engine
 //     time) after the start adds a kind-0 timing; an unreadable reply or a throwing callback
 //     a kind-1 one. An empty reply calls nothing and hides no panel. A request sent without
-//     a callback hands its reply (or failure) to MessageHub.Deliver.
+//     a callback hands its reply (or failure) to AppEvents.OnHttpReply.
 //   - Timings: a new record starts at count 1; a report equal in id, text and kind adds 1 to
 //     the listed one. FlushTimings sends them all (60042) at most every 300 s.
 //   - ToUnixTime converts a date to UTC by its kind and counts from 1970-01-01 UTC.

@@ -8,10 +8,10 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
 #include "Game/Games/Mahjong136/PresenceService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
-#include "Game/Requests/HallScreen.h"
+#include "Game/Requests/HallScreenBase.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Core/YieldInstruction.h"
@@ -44,7 +44,7 @@ namespace game
         owner->ready = true;
     }
 
-    Routine LobbyRoutines::OwnAvatarRoutine(Ref<HallScreen> owner)
+    Routine LobbyRoutines::OwnAvatarRoutine(Ref<HallScreenBase> owner)
     {
         using MorvaEngine::Networking::MorvaWebRequest;
         Ref<MorvaWebRequest> request = MorvaWebRequest::Get(RequestApi::get_Instance()->myPlayer->AvatarUrl);
@@ -63,7 +63,7 @@ namespace game
                     const MorvaEngine::Rect whole(0.0f, 0.0f, (float)texture->get_width(), (float)texture->get_height());
                     Ref<MorvaEngine::Sprite> sprite = MorvaEngine::Sprite::Create(texture, whole, MorvaEngine::Vector2(0.5f, 0.5f));
                     AvatarHolder::SetSprite(sprite);
-                    owner->get_View()->avatarImage->set_sprite(sprite);
+                    owner->get_Controller()->avatarImage->set_sprite(sprite);
                 }
             }
         }

@@ -19,7 +19,7 @@ namespace System::Collections
 
 namespace game
 {
-    class HallScreen;
+    class HallScreenBase;
     class LobbyMainScreen;
 
     class LobbyRoutines final : public System::Object
@@ -51,7 +51,7 @@ namespace game
         static constexpr const char* kReplyTwoText = "This identity is already bound.";
 
         static Routine ClickLockRoutine(Ref<LobbyMainScreen> owner);
-        static Routine OwnAvatarRoutine(Ref<HallScreen> owner);
+        static Routine OwnAvatarRoutine(Ref<HallScreenBase> owner);
         static Routine PresenceLoop();
         static Routine ExternalFormPost(StringRef t1, StringRef t2, StringRef t3);
         // The text's first 16 UTF-8 bytes, decoded back (a character cut inside decodes as

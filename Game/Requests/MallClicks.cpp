@@ -10,7 +10,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/LobbyWebService.h"
@@ -290,9 +290,9 @@ namespace game
         SendWear(worn);
     }
 
-    void MallScreen::OnClick(Ref<UiItem> item, StringRef argument)
+    void MallScreen::OnClick(Ref<UiItem> item, StringRef)
     {
-        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->OnClick(item, argument, nullptr))
+        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->OnClick(item, nullptr))
             return;
         const System::TimeSpan elapsed = System::DateTime::get_Now() - lastAction;
         const int32_t position = PositionOf(item, get_ClickTable());
@@ -397,7 +397,7 @@ namespace game
             if (part.Get() != nullptr)
                 ToggleWear(part);
             break;
-        case 24: HallView::OpenScenePage(get_gameObject(), 1); break;
+        case 24: HallController::OpenScenePage(get_gameObject(), 1); break;
         case 25:
             if (tab != 1)
                 ShowPersonalTab();
@@ -415,7 +415,7 @@ namespace game
     {
         if (LobbyWebService::BindMyInfo(item))
             return;
-        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->UpdateItem(item))
+        if (Ref<SettingsMenu> menu = get_Menu(); menu.Get() != nullptr && menu->UpdateItemVisual(item))
             return;
         const int32_t position = PositionOf(item, get_DisplayTable());
         if (position < 0)

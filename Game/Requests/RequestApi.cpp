@@ -1,4 +1,6 @@
 #include "Game/Requests/RequestApi.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/SignInBuildSettings.h"
@@ -291,6 +293,14 @@ namespace game
         return String::Empty();
     }
 
+    bool RequestApi::IsSceneName(Ref<String> name)
+    {
+        for (const char* scene : kSceneNames)
+            if (scene != nullptr && String::op_Equality(name, Text(scene)))
+                return true;
+        return false;
+    }
+
     Ref<PlayerInfo> RequestApi::FindPlayerByUserId(int32_t id)
     {
         for (int32_t i = 0; i < Count(players); ++i)
@@ -311,6 +321,20 @@ namespace game
                 return player;
         }
         return Ref<PlayerInfo>();
+    }
+
+    int32_t RequestApi::GetCurrentTableNumber()
+    {
+        if (currentRoom.Get() == nullptr)
+            return 0;
+        return currentRoom->kind != 0 ? currentRoom->kind : currentRoom->Id;
+    }
+
+    void RequestApi::set_GameListDirty(bool value)
+    {
+        gameListDirty = value;
+        if (value)
+            ++gameListChanges;
     }
 
     Ref<PlayerInfo> RequestApi::FindPlayerBySeat(int32_t seat)
@@ -524,10 +548,12 @@ namespace game
             service->resultCallback->Invoke(code);
     }
 
-    void RequestApi::GoBack()
+    void RequestApi::GoBack() { LeaveScene(true); }
+
+    void RequestApi::LeaveScene(bool chooseServerAgain)
     {
         const int32_t state = myPlayer->State;
-        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state)));
+        Debug::Log(String::Concat(QUORAX_STR("Back from state "), System::ToString(state), QUORAX_STR(" in scene "), System::ToString(sceneIndex)));
         if (state != 0)
         {
             if (state < 0)
@@ -573,8 +599,10 @@ namespace game
                 ChangeScene(0, -1);
                 myPlayer->State = 0;
                 PendingRoom::get_Instance()->Reset();
+                ClubService::get_Instance()->clubModel->Reset();
                 SocketClient::get_Instance()->Close(false);
-                serverIndex = 0;
+                if (chooseServerAgain)
+                    serverIndex = 0;
                 return;
         }
     }
@@ -812,6 +840,10 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(players);
     QUORAX_FIELD(currentTable);
     QUORAX_FIELD(pendingMessages);
+    QUORAX_FIELD(queuedPlayerId);
+    QUORAX_FIELD(listEntries);
+    QUORAX_FIELD(listGroups);
+    QUORAX_FIELD(listNotice);
     QUORAX_FIELD(roomServer);
     QUORAX_FIELD(gameId);
     QUORAX_FIELD(failedRoomKind);
@@ -852,6 +884,10 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(guestLogin);
     QUORAX_FIELD(registeredAccount);
     QUORAX_FIELD(registeredPassword);
+    QUORAX_FIELD(platformCode);
+    QUORAX_FIELD(gameListDirty);
+    QUORAX_FIELD(gameListChanges);
+    QUORAX_FIELD(dailyRecords);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
@@ -872,6 +908,8 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(set_NoticeTextB);
     QUORAX_METHOD(get_LoginName);
     QUORAX_METHOD(set_LoginName);
+    QUORAX_METHOD(get_UserCode);
+    QUORAX_METHOD(get_ClientText);
     QUORAX_METHOD(get_UserId);
     QUORAX_METHOD(set_UserId);
     QUORAX_METHOD(get_PreviousScene);
@@ -918,6 +956,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(GetTitle);
     QUORAX_METHOD(GetRuleDigit);
     QUORAX_METHOD(GetSceneName);
+    QUORAX_METHOD(IsSceneName);
     QUORAX_METHOD(FindPlayerByUserId);
     QUORAX_METHOD(FindPlayerById);
     QUORAX_METHOD(GetPlayerAtView);
@@ -940,7 +979,15 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_METHOD(AddScore);
     QUORAX_METHOD(ChargeFee);
     QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(SecondEmptyHook);
+    QUORAX_METHOD(GetCurrentTableNumber);
+    QUORAX_METHOD(get_GameListDirty);
+    QUORAX_METHOD(set_GameListDirty);
+    QUORAX_METHOD(get_GameListChanges);
+    QUORAX_METHOD(get_DailyRecords);
+    QUORAX_METHOD(set_DailyRecords);
     QUORAX_METHOD(GoBack);
+    QUORAX_METHOD(LeaveScene);
     QUORAX_METHOD(LeaveTable);
     QUORAX_METHOD(Disconnect);
     QUORAX_METHOD(CloseWithMessage);

@@ -56,6 +56,8 @@ namespace game
     class TableConfig;
     class LevelRecord;
     class TableViewBase;
+    class RecordListEntry;
+    class RecordListGroup;
     class RoomRule;
     class GameBase;
     class MsgHead;
@@ -169,6 +171,10 @@ namespace game
         void set_NoticeTextA(StringRef value) { noticeTextA = value; }
         void set_NoticeTextB(StringRef value) { noticeTextB = value; }
         StringRef get_LoginName() { return loginName; }
+        // The user's own code (the account name as last sent) and the client text (the
+        // external identity) that the hall's requests carry.
+        StringRef get_UserCode() { return loginName; }
+        StringRef get_ClientText() { return externalId; }
         void set_LoginName(StringRef value) { loginName = value; }
         int32_t get_UserId() { return userId; }
         void set_UserId(int32_t value) { userId = value; }
@@ -196,6 +202,12 @@ namespace game
         void set_GuestLogin(bool value) { guestLogin = value; }
         StringRef get_RegisteredAccount() { return registeredAccount; }
         StringRef get_RegisteredPassword() { return registeredPassword; }
+        // The game lists' dirty mark: storing true counts a change.
+        bool get_GameListDirty() { return gameListDirty; }
+        void set_GameListDirty(bool value);
+        int32_t get_GameListChanges() { return gameListChanges; }
+        Ref<Array<StringRef>> get_DailyRecords() { return dailyRecords; }
+        void set_DailyRecords(Ref<Array<StringRef>> value) { dailyRecords = value; }
 
         // [SECTION] Queries
         Ref<RoomEntry> FindRoomById(int32_t id);
@@ -208,11 +220,15 @@ namespace game
         StringRef GetTitle();
         int32_t GetRuleDigit(Ref<Array<int32_t>> code);
         StringRef GetSceneName(int32_t index);
+        // Whether a name is one of the build's fixed scenes (a table scene's number is not).
+        static bool IsSceneName(StringRef name);
         Ref<PlayerInfo> FindPlayerByUserId(int32_t id);
         Ref<PlayerInfo> FindPlayerById(int32_t playerId);
         Ref<PlayerInfo> GetPlayerAtView(int32_t position, int32_t seatCount, bool logMissing);
         // The first player of the table whose seat (Place) is that; null without a list.
         Ref<PlayerInfo> FindPlayerBySeat(int32_t seat);
+        // The current room's number: its kind when not 0, else its id; 0 outside a room.
+        int32_t GetCurrentTableNumber();
         bool HasPlayerAtView(int32_t position, int32_t seatCount);
         StringRef GetAttrText();
         Ref<Array<int32_t>> GetAttrArray();
@@ -237,7 +253,11 @@ namespace game
         void AddScore(int32_t playerIndex, int32_t amount, int32_t kind);
         void ChargeFee();
         void EmptyHook() {}
+        void SecondEmptyHook() {}
         void GoBack();
+        // GoBack's flow; only GoBack starts the server choice again when it returns to the
+        // first scene (the shared menu's leave keeps it).
+        void LeaveScene(bool chooseServerAgain);
         void LeaveTable();
         void Disconnect();
         void CloseWithMessage();
@@ -302,6 +322,7 @@ namespace game
         Ref<PlayerList> players;
         Ref<GameBase> currentTable;
         Ref<MessageList> pendingMessages;
+        int32_t queuedPlayerId;  // the own player's id when a table message was last queued
         Ref<ServerAddress> roomServer;
         int32_t gameId;
         int32_t failedRoomKind;
@@ -344,6 +365,18 @@ namespace game
         bool guestLogin;
         StringRef registeredAccount;
         StringRef registeredPassword;
+        // The hall's state: the platform code (VariantChoice.kSecondKindPlatform picks the
+        // second chooser), the game lists' dirty mark and its change count, the daily records
+        // (one JSON text per day).
+        int32_t platformCode;
+        bool gameListDirty;
+        int32_t gameListChanges;
+        Ref<Array<StringRef>> dailyRecords;
+        // The sign-in's record lists (AppEvents.TakeRecordLists): entries (kind 1), groups
+        // (kind 2) and the notice text that came with them.
+        Ref<Array<Ref<RecordListEntry>>> listEntries;
+        Ref<Array<Ref<RecordListGroup>>> listGroups;
+        StringRef listNotice;
 
     private:
         Ref<ServerEntry> ChooseServer();

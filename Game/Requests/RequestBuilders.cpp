@@ -43,8 +43,6 @@ namespace game
         constexpr const char* kExternalPassword = "external";
         constexpr int32_t kCredentialFileMode = 0600;
 
-        bool IsEmpty(const Ref<String>& text) { return text.Get() == nullptr || text->get_Length() == 0; }
-
         Ref<SocketClient> Connection() { return SocketClient::get_Instance(); }
         int32_t ByteCount(const Ref<String>& text) { return BaseFun::GetTextEncoding()->GetByteCount(text); }
     }
@@ -160,10 +158,10 @@ namespace game
     bool RequestApi::Login(bool remember)
     {
         const Ref<String> testAccount = SignInSettings::get_TestAccount();
-        if (!IsEmpty(testAccount) && String::op_Equality(accountName, testAccount))
+        if (!String::IsNullOrEmpty(testAccount) && String::op_Equality(accountName, testAccount))
         {
             const Ref<String> testPassword = SignInSettings::get_TestPassword();
-            if (!IsEmpty(testPassword) && String::op_Equality(password, testPassword))
+            if (!String::IsNullOrEmpty(testPassword) && String::op_Equality(password, testPassword))
             {
                 // The marker switches test mode on for the next start; nothing is sent.
                 System::IO::File::WriteAllText(SavedLogin::get_MarkerPath(), String::Empty());
@@ -184,7 +182,7 @@ namespace game
             password = Text(kExternalPassword);
             return LoginByAccount() != 0;
         }
-        if (IsEmpty(accountName) || IsEmpty(password))
+        if (String::IsNullOrEmpty(accountName) || String::IsNullOrEmpty(password))
         {
             NoticeService::get_Instance()->ShowStyled(Text(lobby_texts::kMissingCredentialsNotice), 1);
             return false;
@@ -196,7 +194,7 @@ namespace game
     Ref<String> RequestApi::LoadSavedAccount()
     {
         Ref<LoadResult> file = BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kAccountFile)), 1);
-        if (file.Get() == nullptr || IsEmpty(file->text))
+        if (file.Get() == nullptr || String::IsNullOrEmpty(file->text))
             return String::Empty();
         accountName = file->text;
         return accountName;
@@ -205,7 +203,7 @@ namespace game
     Ref<String> RequestApi::LoadSavedPassword()
     {
         Ref<LoadResult> file = BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(kPasswordFile)), 1);
-        if (file.Get() == nullptr || IsEmpty(file->text))
+        if (file.Get() == nullptr || String::IsNullOrEmpty(file->text))
             return String::Empty();
         Ref<String> plain;
         try
@@ -217,7 +215,7 @@ namespace game
             Debug::LogError(QUORAX_STR("The saved password does not decipher: it reads as empty."));
             return String::Empty();
         }
-        if (IsEmpty(plain))
+        if (String::IsNullOrEmpty(plain))
             return String::Empty();
         password = plain;
         return password;
@@ -236,7 +234,7 @@ namespace game
 
     void RequestApi::SendAccountCheck(Ref<String> account)
     {
-        if (IsEmpty(account))
+        if (String::IsNullOrEmpty(account))
         {
             ShowRegisterNotice(lobby_texts::kNoAccountNotice, 2);
             return;
@@ -263,7 +261,7 @@ namespace game
         registeredPassword = newPassword;
         const int32_t secondLength = secondText.Get() != nullptr ? secondText->get_Length() : 0;
         Debug::Log(String::Concat(QUORAX_STR("Registration of a name of "), System::ToString(secondLength), QUORAX_STR(" characters")));
-        if (IsEmpty(account) || IsEmpty(secondText) || IsEmpty(newPassword))
+        if (String::IsNullOrEmpty(account) || String::IsNullOrEmpty(secondText) || String::IsNullOrEmpty(newPassword))
         {
             ShowRegisterNotice(lobby_texts::kEmptyFieldsNotice, 1);
             return;
@@ -322,7 +320,7 @@ namespace game
         body->password = password;
         body->deviceText = ClientStatics::deviceText;
         LevelLog::Info(String::Concat(QUORAX_STR("Login of the account "), accountName));
-        if (!IsEmpty(accountName) && !IsEmpty(password) && TooWideInBaseEncoding(accountName))
+        if (!String::IsNullOrEmpty(accountName) && !String::IsNullOrEmpty(password) && TooWideInBaseEncoding(accountName))
             body->account = CutToWidth(accountName, kNameWidth);
         Ref<ClientData> client = ClientData::get_Instance();
         Ref<Array<Ref<System::Object>>> facts = Array<Ref<System::Object>>::New(5);
@@ -334,7 +332,7 @@ namespace game
         LevelLog::Info(String::Format(QUORAX_STR("External kind {0}, id {1}, name {2}, platform {3}, client {4}"), facts));
         if (externalKind > 0)
         {
-            if (!IsEmpty(externalId))
+            if (!String::IsNullOrEmpty(externalId))
             {
                 LevelLog::Info(QUORAX_STR("External sign-in."));
                 if (TooWideInBaseEncoding(externalName))

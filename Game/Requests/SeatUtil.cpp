@@ -63,7 +63,16 @@ namespace game
         TypeInit<SeatUtil>();
         if (seat < 0)
             return (int8_t)seat;
-        return (int8_t)Rem(mySeat - ToTableSeat(seat) + 4, 4);
+        const int32_t r = Rem(mySeat - ToTableSeat(seat) + 4, 4);
+        return (int8_t)(r < 0 ? r + 4 : r);
+    }
+
+    int32_t SeatUtil::DiceSeat(int32_t players, int32_t dealer, int32_t sum)
+    {
+        TypeInit<SeatUtil>();
+        if (players != 2)
+            return Rem(dealer - sum + 13, 4);
+        return (sum & 1) != 0 ? Rem(dealer + 2, 4) : dealer;
     }
 
     int32_t SeatUtil::SeatOffset(int32_t a, int32_t b)
@@ -232,6 +241,7 @@ QUORAX_REGISTER(game::SeatUtil, game::kGameImage)
     QUORAX_FIELD(nameListIndex);
     QUORAX_FIELD(nameLists);
     QUORAX_FIELD(tableObject, QUORAX_PRIVATE);
+    QUORAX_FIELD(handEnded, QUORAX_PRIVATE);
     QUORAX_METHOD(WallSideLength);
     QUORAX_METHOD(ToTableSeat);
     QUORAX_METHOD(RelativeSeat);
@@ -248,6 +258,9 @@ QUORAX_REGISTER(game::SeatUtil, game::kGameImage)
     QUORAX_METHOD(SeatLabel);
     QUORAX_METHOD(ScaleForMode);
     QUORAX_METHOD(SeatDistance);
+    QUORAX_METHOD(DiceSeat);
+    QUORAX_METHOD(get_handEnded);
+    QUORAX_METHOD(set_handEnded);
     QUORAX_METHOD(SignedText);
 }
 

@@ -2,9 +2,10 @@
 // [SECTION] SeatUtil: the shared settings of the 136-tile mahjong table (player count, wall
 // size, tuning numbers, asset path texts, two name lists) and its small seat and tile-code
 // computations. Main thread only; nothing touches the engine.
-//   - Seats: server seats become table seats (x2 at a two-player table); relative seats,
-//     offsets, next seat and distances are taken mod 4, mod being the truncating remainder
-//     (its sign follows the dividend; with seats 0..3 no dividend is negative).
+//   - Seats: server seats become table seats (x2 at a two-player table); offsets, next seat
+//     and distances are taken mod 4, mod being the truncating remainder (its sign follows the
+//     dividend; with seats 0..3 no dividend is negative). RelativeSeat takes the
+//     non-negative remainder: a doubled server seat (up to 6) still lands on 0..3.
 //   - RotateBySeat (array, a): with 2 players elements 1 and 2 of the caller's array swap in
 //     place first (shorter than 3: IndexOutOfRangeException); then element i goes to
 //     position (a - i + 4) mod 4, the remainder taken non-negative, so with more than 4
@@ -43,6 +44,9 @@ namespace game
         static int32_t NextSeat(int32_t seat);
         static int32_t ScaleForMode(int32_t value);       // halved (toward zero) with 2 players
         static int32_t SeatDistance(int32_t mode, int32_t b, int32_t c);
+        // The seat the dice point at: (dealer - sum + 13) mod 4; with 2 players the seat
+        // across (dealer + 2) mod 4 for an odd sum, else the dealer.
+        static int32_t DiceSeat(int32_t players, int32_t dealer, int32_t sum);
 
         // [SECTION] Tile codes
         static int8_t NextTileCode(int32_t code);
@@ -97,6 +101,8 @@ namespace game
         static void set_nameLists(Ref<Array<Ref<Texts>>> v) { TypeInit<SeatUtil>(); nameLists = v; }
         static Ref<System::Object> get_tableObject() { TypeInit<SeatUtil>(); return tableObject; }
         static void set_tableObject(Ref<System::Object> v) { TypeInit<SeatUtil>(); tableObject = v; }
+        static bool get_handEnded() { TypeInit<SeatUtil>(); return handEnded; }
+        static void set_handEnded(bool v) { TypeInit<SeatUtil>(); handEnded = v; }
 
     private:
         template<class E>
@@ -117,6 +123,7 @@ namespace game
         static inline int32_t nameListIndex;
         static inline Ref<Array<Ref<Texts>>> nameLists;     // 25 names, then 17
         static inline Ref<System::Object> tableObject;
+        static inline bool handEnded;  // set by the hand end, cleared by the new-hand reset
     };
 
     class TileOptionFlags final : public System::Object

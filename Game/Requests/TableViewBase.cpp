@@ -98,10 +98,10 @@ namespace game
     void TableViewBase::OnRoundEnd() { CallRecord::Add(QUORAX_STR("TableViewBase.OnRoundEnd()")); }
 
     // [SECTION] Clicks and items
-    void TableViewBase::OnClick(Ref<UiItem> item, StringRef clickText)
+    void TableViewBase::OnClick(Ref<UiItem> item, StringRef)
     {
-        GameSound::get_Instance()->Play(Str(kClickSound), GameSound::kEffectsChannel, 0, 1.0f);
-        if (Live(sharedMenu) && sharedMenu->OnClick(item, clickText, Handler::Bind<&TableViewBase::LeaveFromMenu>(Ref<TableViewBase>(this))))
+        GameSound::get_Instance()->Play(Str(kClickSound), GameSound::kEffectsChannel, 1.0f);
+        if (Live(sharedMenu) && sharedMenu->OnClick(item, Handler::Bind<&TableViewBase::LeaveFromMenu>(Ref<TableViewBase>(this))))
             return;
         StringRef key = item->actionName;
         if (key.Get() != nullptr)
@@ -141,7 +141,7 @@ namespace game
         tipEnabled = false;
     }
 
-    bool TableViewBase::UpdateItem(Ref<UiItem> item) { return Live(sharedMenu) && sharedMenu->UpdateItem(item); }
+    bool TableViewBase::UpdateItem(Ref<UiItem> item) { return Live(sharedMenu) && sharedMenu->UpdateItemVisual(item); }
 
     void TableViewBase::SetStateSprite(Ref<UiItem> item) { SetSprite(item, kStateSprites[stateFlag ? 0 : 1]); }
 
@@ -507,6 +507,8 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(ItemActionB);
     QUORAX_METHOD(ItemActionA);
     QUORAX_METHOD(RefreshSeat);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
     QUORAX_METHOD(OnPlayerState);
     QUORAX_METHOD(OnRoundEnd);
     QUORAX_METHOD(OnClick);

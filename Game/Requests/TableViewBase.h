@@ -108,6 +108,9 @@ namespace game
         virtual void LeaveFromMenu() {}
         virtual void ItemActionB(Ref<UiItem>) {}
         virtual void ItemActionA(Ref<UiItem>) {}
+        // The router's table traffic: a table message (5004) and a rebuilt coded text (5030).
+        virtual void OnTableMessage(StringRef) {}
+        virtual void OnCodedText(StringRef, int32_t) {}
         virtual void RefreshSeat(int32_t seat);
         virtual void OnPlayerState(int32_t key);
         virtual void OnRoundEnd();

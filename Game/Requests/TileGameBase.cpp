@@ -58,6 +58,12 @@ QUORAX_REGISTER(game::TileGameBase, game::kGameImage)
     QUORAX_METHOD(OnRelease);
     QUORAX_METHOD(Release);
     QUORAX_METHOD(LogNotice);
+    QUORAX_METHOD(StartTable);
+    QUORAX_FIELD(onTableData);
+    QUORAX_FIELD(onSnapshot);
+    QUORAX_FIELD(onRecordAtEnd);
+    QUORAX_FIELD(onTableText);
+    QUORAX_FIELD(onTableLeft);
     QUORAX_METHOD(Unsupported);
     QUORAX_METHOD(TryExit);
 }

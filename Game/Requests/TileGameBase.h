@@ -3,12 +3,24 @@
 // GameBase and the variants. Typed access to the current game object, registration on
 // creation and release on destruction, and the back-button rule: leaving is refused while a
 // player of the table is in state 4. TileGameVariant is the one variant that derives from it.
+// The five table handlers are the 136-tile table's entries, bound by its Start: the live table
+// data (bytes, offset), the restoring record (bytes; false while the caller must keep waiting
+// for a usable one), a recorded hand opened at its end, the table's text and its leaving. StartTable is the tile game's start operation, run at the end of the
+// table's Start (nothing in the base).
 
 #include "Game/Common/GameBase.h"
+#include "Platform/ClassLibrary/Action.h"
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
 
 namespace game
 {
+    class RecordedEntry;
     class TileGameVariant;
+    using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class TileGameBase : public GameBase
     {
@@ -32,6 +44,14 @@ namespace game
         // The refusal prompt at the first player in state 4, else back; a missing player list
         // raises NullReferenceException.
         void TryExit();
+        virtual void StartTable() {}
+
+        using DataHandler = System::Action<Ref<Array<uint8_t>>, int32_t>;
+        Ref<DataHandler> onTableData;
+        Ref<System::Func<Ref<Array<uint8_t>>, bool>> onSnapshot;
+        Ref<System::Action<Ref<RecordedHand>>> onRecordAtEnd;
+        Ref<System::Action<Ref<System::String>>> onTableText;
+        Ref<System::Action<>> onTableLeft;
     };
 
     class TileGameVariant final : public TileGameBase

@@ -1,12 +1,14 @@
 #include "Game/Session/MessageRouter.h"
 
-#include "Game/Common/CallRecord.h"
+#include "Game/Common/GameText.h"
 #include "Game/Common/GameUi.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/Services/AppTexts.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LobbySignIn.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -25,11 +27,20 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/String.h"
 
 namespace game
 {
     using System::String;
     namespace texts = session_texts;
+    namespace
+    {
+        constexpr int32_t kTableMessageCode = 5004;
+        constexpr int32_t kFirstSeatedState = 2;  // 2 and 3 are seated; 4 is at the table
+        constexpr int32_t kTableState = 4;
+        constexpr int32_t kSwitchDrop = 0;
+        constexpr int32_t kSwitchEnter = 1;
+    }
     using PlayerList = RequestApi::PlayerList;
 
     namespace
@@ -113,7 +124,7 @@ namespace game
         }
     }
 
-    void MessageRouter::Register()
+    void MessageRouter::Install()
     {
         if (s_Registered)
             return;
@@ -136,7 +147,7 @@ namespace game
             const uint32_t bit = 1u << (uint32_t)(id - 70001);
             if ((kClubMask & bit) != 0)
             {
-                ClubHandler::OnMessage(header, body);
+                ClubService::get_Instance()->Dispatch(header, body);
             }
             else if ((kGameMask & bit) != 0)
             {
@@ -344,8 +355,71 @@ namespace game
         }
     }
 
-    void MessageRouter::OnPlayerUpdate(Ref<String>) { CallRecord::Add(QUORAX_STR("MessageRouter.OnPlayerUpdate()")); }
-    void MessageRouter::OnRoomCardReply(Ref<String>) { CallRecord::Add(QUORAX_STR("MessageRouter.OnRoomCardReply()")); }
+    void MessageRouter::OnTableMessage(Ref<String> body)
+    {
+        namespace app = app_texts;
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<PlayerInfo> me = api->get_MyPlayer();
+        if (me.Get() == nullptr)
+            return;
+        if (me->State != kTableState)
+        {
+            const int32_t tableSwitch = api->get_TableConfig()->tableSwitch;
+            if (tableSwitch == kSwitchEnter)
+                me->State = kTableState;
+            else if (tableSwitch == kSwitchDrop)
+                return LevelLog::Error(Text(app::kTableSwitchOff));
+        }
+        if (api->tableView.Get() != nullptr)
+            return api->tableView->OnTableMessage(body);
+        LevelLog::Info(String::Concat(Text(app::kTableQueued), System::ToString(api->pendingMessages->get_Count())));
+        api->pendingMessages->Add(New<ReceivedMessage>(RequestApi::NewHead(api->get_IdBase() + kTableMessageCode), body));
+        api->queuedPlayerId = me->PlayerId;
+    }
+
+    void MessageRouter::OnCodedText(Ref<String> body)
+    {
+        namespace app = app_texts;
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<PlayerInfo> me = api->get_MyPlayer();
+        if (me.Get() == nullptr)
+            return;
+        Ref<TableCodedText> coded = PackUtil::FromJson<TableCodedText>(body);
+        if (coded.Get() == nullptr)
+            return LevelLog::Error(Text(app::kCodedUnreadable));
+        LevelLog::Info(String::Concat(Text(app::kCodedReceived),
+                                      String::Format(QUORAX_STR("{0} {1} {2}"), Box(coded->Kind), coded->Value, coded->Text)));
+        if (me->State < kFirstSeatedState || me->State > kTableState)
+            return;
+        Ref<String> text = QUORAX_STR("");
+        if (coded->Kind == app::kCodedWhole)
+            text = String::Concat(Text(app::kCodedPrefix), coded->Text);
+        else if (coded->Kind == app::kCodedReplaceFirst || coded->Kind == app::kCodedReplaceThird)
+        {
+            Ref<String> separator = Text(app::kCodedSeparator);
+            Ref<Array<Ref<String>>> separators = Array<Ref<String>>::New(1);
+            separators->at(0) = separator;
+            Ref<Array<Ref<String>>> parts = coded->Text->Split(separators, System::StringSplitOptions::None);
+            if (coded->Kind == app::kCodedReplaceThird && parts->get_Length() >= 3)
+                parts->at(2) = coded->Value;
+            if (coded->Kind == app::kCodedReplaceFirst)
+                parts->at(0) = coded->Value;
+            text = String::Concat(String::Concat(parts->at(0), separator, parts->at(1)), separator, parts->at(2));
+        }
+        api->tableView->OnCodedText(text, coded->Kind);
+    }
+
+    void MessageRouter::OnPlayerRemoved(Ref<String> body)
+    {
+        LevelLog::Info(Text(app_texts::kPlayerRemoved));
+        int32_t index = 0;
+        if (body.Get() == nullptr || !System::TryParse<int32_t>(body, index))
+            index = 0;
+        Ref<PlayerList> players = RequestApi::get_Instance()->get_Players();
+        if (index < 0 || index >= players->get_Count())
+            Throw(New<System::ArgumentOutOfRangeException>());
+        players->RemoveAt(index);
+    }
 
     void MessageRouter::RouteGameMessage(Ref<MsgHead> header, Ref<String> body)
     {
@@ -366,8 +440,8 @@ namespace game
                 LobbySignIn::OnTableJoined();
                 return;
             }
-            case 5004:
-                return OnPlayerUpdate(body);
+            case kTableMessageCode:
+                return OnTableMessage(body);
             case 5005:
                 return OnPlayerListChange(body);
             case 5008:
@@ -430,7 +504,7 @@ namespace game
                 ResumeState::get_Instance()->ApplyRoomList(body);
                 return;
             case 5030:
-                return OnRoomCardReply(body);
+                return OnCodedText(body);
             case 5038:
             {
                 Ref<Array<Ref<LocationInfo>>> extras = PackUtil::FromJson<Array<Ref<LocationInfo>>>(body);
@@ -451,7 +525,7 @@ namespace game
                 return;
             }
             case 5039:
-                VoiceChat::get_Instance()->OnMessage(header, body);
+                VoiceManager::get_Instance()->OnVoiceMessage(header, body);
                 return;
             default:
                 return;
@@ -522,13 +596,17 @@ QUORAX_REGISTER(game::MessageRouter, game::kGameImage)
 {
     QUORAX_FIELD(s_Registered, QUORAX_PRIVATE);
     QUORAX_FIELD(s_Handler, QUORAX_PRIVATE);
-    QUORAX_METHOD(Register);
+    QUORAX_FIELD(dispatchFlag, QUORAX_PRIVATE);
+    QUORAX_METHOD(Install);
+    QUORAX_METHOD(get_DispatchFlag);
+    QUORAX_METHOD(Unused);
     QUORAX_METHOD(OnMessage);
     QUORAX_METHOD(RouteGameMessage);
     QUORAX_METHOD(OnSessionReply);
     QUORAX_METHOD(OnSessionCheck);
-    QUORAX_METHOD(OnPlayerUpdate);
-    QUORAX_METHOD(OnRoomCardReply);
+    QUORAX_METHOD(OnTableMessage);
+    QUORAX_METHOD(OnCodedText);
+    QUORAX_METHOD(OnPlayerRemoved);
     QUORAX_METHOD(OnSmallId, QUORAX_PRIVATE);
     QUORAX_METHOD(OnSignIn, QUORAX_PRIVATE);
     QUORAX_METHOD(OnPlayerListChange, QUORAX_PRIVATE);

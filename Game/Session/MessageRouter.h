@@ -10,9 +10,14 @@
 //   - Indices that come from the server (5005's seat, 5038's indices) are read with checked
 //     access: an index outside raises and nothing after it is written.
 //   - Logged: the bodies of ids 2 and 5020 (levelled log, level 0); never the session text.
-// OnPlayerUpdate (5004) and OnRoomCardReply (5030) are first cuts that record their calls.
+//   - Table messages (5004) go to the table view, or wait in RequestApi.pendingMessages
+//     while there is none; before the own state is 4 the table's switch decides (1: enter
+//     state 4, 0: drop).
+//   - Coded texts (5030) are rebuilt by kind (100 whole with a prefix; 0 and 2 put the value
+//     into the first or third of three parts; others empty) and handed to the table view.
 
 #include "Game/GameImages.h"
+#include "Game/Common/LobbyTexts.h"
 
 namespace System
 {
@@ -29,16 +34,21 @@ namespace game
 
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
-        static constexpr uint32_t kClubMask = 0x0493EDFDu;
+        static constexpr uint32_t kClubMask = lobby_texts::club::kServiceMask;
         static constexpr uint32_t kGameMask = 0x7B6C1202u;
 
-        static void Register();  // subscribes OnMessage once
+        static void Install();  // subscribes OnMessage once
         static void OnMessage(Ref<MsgHead> header, Ref<System::String> body);
         static void RouteGameMessage(Ref<MsgHead> header, Ref<System::String> body);
         static void OnSessionReply(Ref<System::String> body);
         static void OnSessionCheck();
-        static void OnPlayerUpdate(Ref<System::String> body);
-        static void OnRoomCardReply(Ref<System::String> body);
+        static void OnTableMessage(Ref<System::String> body);
+        static void OnCodedText(Ref<System::String> body);
+        // Removes the table's player record at the index the body holds (0 when unreadable);
+        // ArgumentOutOfRangeException outside the list.
+        static void OnPlayerRemoved(Ref<System::String> body);
+        static bool get_DispatchFlag() { return dispatchFlag; }
+        static void Unused() {}
 
     private:
         static void OnSmallId(Ref<MsgHead> header, Ref<System::String> body);
@@ -46,6 +56,7 @@ namespace game
         static void OnPlayerListChange(Ref<System::String> body);
 
         static inline bool s_Registered;
+        static inline bool dispatchFlag;  // nothing sets it
         static inline Ref<System::Action<Ref<MsgHead>, Ref<System::String>>> s_Handler;
     };
 }

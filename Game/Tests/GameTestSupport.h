@@ -140,6 +140,8 @@ namespace game_test
             Construct(c);
             return Cast<T>(c);
         }
+
+    public:
         // Runs the constructor of a script the fake engine added (by type, as game code adds
         // them), as the engine runs it.
         static void Construct(const Ref<MorvaEngine::Component>& c)

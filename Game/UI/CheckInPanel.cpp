@@ -10,7 +10,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
@@ -81,7 +81,7 @@ namespace game
 
     void CheckInPanel::Open()
     {
-        Ref<LobbyController> lobby = As<LobbyController>(owner);
+        Ref<LobbyController> lobby = As<LobbyController>(data);
         const bool hasLobby = Object::op_Implicit(lobby);
         Debug::Log(Text(dialog_texts::kLogOpen), hasLobby ? Ref<Object>(lobby->get_gameObject()) : Ref<Object>());
         Ref<ItemBinder> binder = hasLobby ? lobby->get_ItemBinder() : Ref<ItemBinder>();
@@ -206,7 +206,7 @@ namespace game
             const int32_t reward = reply->Args->at(1);
             Ref<Array<Ref<System::Object>>> pairs = Array<Ref<System::Object>>::New(1);
             pairs->at(0) = New<IntPair>(0, reward);
-            Ref<MorvaEngine::Component> ownerComponent = As<MorvaEngine::Component>(owner);
+            Ref<MorvaEngine::Component> ownerComponent = As<MorvaEngine::Component>(data);
             ClientUi::NotifyPanelAndLoadScene(ownerComponent.Get() != nullptr ? ownerComponent->get_gameObject() : get_gameObject(), 0,
                                               Text(dialog_texts::kRewardCall), pairs);
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
@@ -255,7 +255,7 @@ namespace game
             table->AddLine(String::Concat(key, Text(dialog_texts::kActivityLineSuffix)));
         else
             table->SetValue(key, Text(dialog_texts::kActivityRead));
-        Ref<LobbyController> lobby = As<LobbyController>(owner);
+        Ref<LobbyController> lobby = As<LobbyController>(data);
         if (Object::op_Implicit(lobby))
         {
             lobby->MarkRead(key);

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] CheckInPanel: the lobby's daily check-in panel, opened by the LobbyController
-// (its owner). It shows the streak as day labels coloured by DailyState's streak, sends the
+// (its data). It shows the streak as day labels coloured by DailyState's streak, sends the
 // check-in request (60018, only when not checked in today) and handles the answer: the first
 // reply value v is the streak (0..10; a reward in the second value goes to the reward panel
 // and the player's coins), v - 10 above that (no reward), -1 or another negative a notice.

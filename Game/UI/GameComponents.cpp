@@ -5,6 +5,7 @@
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Managed/Api/GUI/GUILayout.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -18,24 +19,23 @@ namespace game
     }
 
     // [SECTION] PeriodicListener
-    Ref<PeriodicHandler> PeriodicListener::Handler()
+    Ref<System::Action<>> PeriodicListener::Handler()
     {
         if (m_Handler.Get() == nullptr)
-            m_Handler = PeriodicHandler::Bind<&PeriodicListener::OnPeriodic>(Ref<PeriodicListener>(this));
+            m_Handler = System::Action<>::Bind<&PeriodicListener::OnPeriodic>(Ref<PeriodicListener>(this));
         return m_Handler;
     }
 
     void PeriodicListener::OnEnable()
     {
-        Ref<Array<Ref<System::MulticastDelegate>>> table = AppMain::get_Instance()->callbacks;
-        Ref<System::Delegate> combined = System::Delegate::Combine(table->at(kSlot), Handler());
-        table->at(kSlot) = Cast<PeriodicHandler>(combined);
+        Ref<Array<Ref<System::Action<>>>> table = AppMain::get_Instance()->ActionsB;
+        table->at(kSlot) = Cast<System::Action<>>(System::Delegate::Combine(table->at(kSlot), Handler()));
     }
 
     void PeriodicListener::OnDisable()
     {
-        Ref<Array<Ref<System::MulticastDelegate>>> table = AppMain::get_Instance()->callbacks;
-        table->at(kSlot) = Cast<PeriodicHandler>(System::Delegate::Remove(table->at(kSlot), Handler()));
+        Ref<Array<Ref<System::Action<>>>> table = AppMain::get_Instance()->ActionsB;
+        table->at(kSlot) = Cast<System::Action<>>(System::Delegate::Remove(table->at(kSlot), Handler()));
     }
 
     // [SECTION] GuiMenuButton
@@ -167,7 +167,6 @@ QUORAX_REGISTER(game::DigitSlots, game::kGameImage)
     QUORAX_FIELD(slots);
     QUORAX_METHOD(ShowAt);
 }
-QUORAX_REGISTER(game::PeriodicHandler, game::kGameImage) {}
 QUORAX_REGISTER(game::PeriodicListener, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();

@@ -3,9 +3,8 @@
 //   - DigitSlots: shows one number in one of several number displays (ShowAt(p, v): the
 //     p-th, 1-based; the others, and all for p outside, hidden).
 //   - PeriodicListener: while enabled, its periodic handler (OnPeriodic, which subclasses
-//     override) is combined into slot 13 of AppMain's periodic-callback table; a table of 13
-//     or fewer slots raises the index error, another delegate type in the slot the cast
-//     error.
+//     override) is combined into slot 13 of AppMain's ticked actions (ActionsB); a table of
+//     13 or fewer slots raises the index error.
 //   - GuiMenuButton: a debug-menu button (immediate-mode automatic layout; fixed width and
 //     height when both are above 0); onPressed runs with the button when it is clicked.
 //   - MsaaCamera: a camera registered with CameraRegistry from its start to its destruction,
@@ -17,6 +16,11 @@
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Delegate.h"
+
+namespace System
+{
+    template<class... T> class Action;
+}
 
 namespace MorvaEngine
 {
@@ -44,12 +48,6 @@ namespace game
         Ref<Array<Ref<SpriteNumber>>> slots;
     };
 
-    // () -> nothing: a periodic callback of AppMain's table.
-    class PeriodicHandler final : public System::MulticastDelegate, public quorax::DelegateType<PeriodicHandler, void()>
-    {
-        QUORAX_CLASS(PeriodicHandler, "", "PeriodicHandler", System::MulticastDelegate)
-    };
-
     class PeriodicListener : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(PeriodicListener, "", "PeriodicListener", MorvaEngine::ManagedBehaviour)
@@ -63,8 +61,8 @@ namespace game
         virtual void OnPeriodic() {}
 
     private:
-        Ref<PeriodicHandler> Handler();
-        Ref<PeriodicHandler> m_Handler;  // bound once, so removal finds it
+        Ref<System::Action<>> Handler();
+        Ref<System::Action<>> m_Handler;  // bound once, so removal finds it
     };
 
     class GuiMenuButton final : public DebugMenuItem

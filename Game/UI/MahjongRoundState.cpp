@@ -1,5 +1,6 @@
 #include "Game/UI/MahjongRoundState.h"
 
+#include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/DeploymentTexts.h"
@@ -227,6 +228,12 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_FIELD(m_Shorts20, QUORAX_PRIVATE);
     QUORAX_FIELD(m_TableCounts, QUORAX_PRIVATE);
     QUORAX_FIELD(m_Entries, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Counters, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Bytes5, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_IntValue, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Bytes4, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_SeatBytesF, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_SeatBytesH, QUORAX_PRIVATE);
     QUORAX_METHOD(get_SeatMarks);
     QUORAX_METHOD(set_SeatMarks);
     QUORAX_METHOD(get_Codes);
@@ -297,6 +304,18 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_METHOD(set_TableCounts);
     QUORAX_METHOD(get_Entries);
     QUORAX_METHOD(set_Entries);
+    QUORAX_METHOD(get_Counters);
+    QUORAX_METHOD(set_Counters);
+    QUORAX_METHOD(get_Bytes5);
+    QUORAX_METHOD(set_Bytes5);
+    QUORAX_METHOD(get_IntValue);
+    QUORAX_METHOD(set_IntValue);
+    QUORAX_METHOD(get_Bytes4);
+    QUORAX_METHOD(set_Bytes4);
+    QUORAX_METHOD(get_SeatBytesF);
+    QUORAX_METHOD(set_SeatBytesF);
+    QUORAX_METHOD(get_SeatBytesH);
+    QUORAX_METHOD(set_SeatBytesH);
     QUORAX_METHOD(GetDiceMatrix);
     QUORAX_METHOD(GetDicePairSum);
     QUORAX_METHOD(SplitDiceTotal);
@@ -317,4 +336,19 @@ QUORAX_REGISTER(game::BytePairRecord, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(Pairs);
     QUORAX_FIELD(Count);
+}
+
+QUORAX_REGISTER(game::RoundEntry, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(first);
+    QUORAX_FIELD(second);
+    QUORAX_FIELD(bytes);
+}
+
+QUORAX_REGISTER(game::NumberPair, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(first);
+    QUORAX_FIELD(second);
 }

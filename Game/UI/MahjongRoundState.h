@@ -22,6 +22,32 @@ namespace System::Collections::Generic
 
 namespace game
 {
+    class BytePairRecord;
+    class SeatTiles;
+
+    // One entry of an event's entry list: two bytes and 48 more.
+    class RoundEntry final : public System::Object
+    {
+        QUORAX_CLASS(RoundEntry, "", "RoundEntry", System::Object)
+
+    public:
+        RoundEntry() {}
+        uint8_t first;
+        uint8_t second;
+        Ref<Array<uint8_t>> bytes;
+    };
+
+    // One of an event's number pairs.
+    class NumberPair final : public System::Object
+    {
+        QUORAX_CLASS(NumberPair, "", "NumberPair", System::Object)
+
+    public:
+        NumberPair() {}
+        int32_t first;
+        int32_t second;
+    };
+
     // One side of the wall: a slot per tile position (-1 once used) and the controller's list.
     class MahjongWallSide final : public System::Object
     {
@@ -41,14 +67,14 @@ namespace game
         MahjongRoundState();
 
         // [SECTION] Properties
-        Ref<System::Object> get_SeatMarks() { return m_SeatMarks; }
-        void set_SeatMarks(Ref<System::Object> value) { m_SeatMarks = value; }
+        Ref<Array<uint8_t>> get_SeatMarks() { return m_SeatMarks; }
+        void set_SeatMarks(Ref<Array<uint8_t>> value) { m_SeatMarks = value; }
         Ref<Array<int32_t>> get_Codes() { return m_Codes; }
         void set_Codes(Ref<Array<int32_t>> value) { m_Codes = value; }
-        Ref<System::Object> get_SpecialTiles() { return m_SpecialTiles; }
-        void set_SpecialTiles(Ref<System::Object> value) { m_SpecialTiles = value; }
-        Ref<System::Object> get_WildTiles() { return m_WildTiles; }
-        void set_WildTiles(Ref<System::Object> value) { m_WildTiles = value; }
+        Ref<Array<uint8_t>> get_SpecialTiles() { return m_SpecialTiles; }
+        void set_SpecialTiles(Ref<Array<uint8_t>> value) { m_SpecialTiles = value; }
+        Ref<Array<int8_t>> get_WildTiles() { return m_WildTiles; }
+        void set_WildTiles(Ref<Array<int8_t>> value) { m_WildTiles = value; }
         int8_t get_DealerSeat() { return m_DealerSeat; }
         void set_DealerSeat(int8_t value) { m_DealerSeat = value; }
         uint8_t get_IsServerEvent() { return m_IsServerEvent; }
@@ -57,24 +83,24 @@ namespace game
         void set_BasePosition(int8_t value) { m_BasePosition = value; }
         int8_t get_ActPosition() { return m_ActPosition; }
         void set_ActPosition(int8_t value) { m_ActPosition = value; }
-        Ref<System::Object> get_SeatTiles() { return m_SeatTiles; }
-        void set_SeatTiles(Ref<System::Object> value) { m_SeatTiles = value; }
+        Ref<Array<Ref<SeatTiles>>> get_SeatTiles() { return m_SeatTiles; }
+        void set_SeatTiles(Ref<Array<Ref<SeatTiles>>> value) { m_SeatTiles = value; }
         int8_t get_DrawPosition() { return m_DrawPosition; }
         void set_DrawPosition(int8_t value) { m_DrawPosition = value; }
         int8_t get_TurnPosition() { return m_TurnPosition; }
         void set_TurnPosition(int8_t value) { m_TurnPosition = value; }
-        Ref<System::Object> get_Pairs() { return m_Pairs; }
-        void set_Pairs(Ref<System::Object> value) { m_Pairs = value; }
-        Ref<System::Object> get_NumberPairs() { return m_NumberPairs; }
-        void set_NumberPairs(Ref<System::Object> value) { m_NumberPairs = value; }
-        Ref<System::Object> get_SeatBytesA() { return m_SeatBytesA; }
-        void set_SeatBytesA(Ref<System::Object> value) { m_SeatBytesA = value; }
+        Ref<BytePairRecord> get_Pairs() { return m_Pairs; }
+        void set_Pairs(Ref<BytePairRecord> value) { m_Pairs = value; }
+        Ref<System::Collections::Generic::List<Ref<NumberPair>>> get_NumberPairs() { return m_NumberPairs; }
+        void set_NumberPairs(Ref<System::Collections::Generic::List<Ref<NumberPair>>> value) { m_NumberPairs = value; }
+        Ref<Array<int8_t>> get_SeatBytesA() { return m_SeatBytesA; }
+        void set_SeatBytesA(Ref<Array<int8_t>> value) { m_SeatBytesA = value; }
         Ref<Array<uint8_t>> get_FlagBytes() { return m_FlagBytes; }
         void set_FlagBytes(Ref<Array<uint8_t>> value) { m_FlagBytes = value; }
-        Ref<System::Object> get_SeatBytesB() { return m_SeatBytesB; }
-        void set_SeatBytesB(Ref<System::Object> value) { m_SeatBytesB = value; }
-        Ref<System::Object> get_SeatBytesC() { return m_SeatBytesC; }
-        void set_SeatBytesC(Ref<System::Object> value) { m_SeatBytesC = value; }
+        Ref<Array<int8_t>> get_SeatBytesB() { return m_SeatBytesB; }
+        void set_SeatBytesB(Ref<Array<int8_t>> value) { m_SeatBytesB = value; }
+        Ref<Array<uint8_t>> get_SeatBytesC() { return m_SeatBytesC; }
+        void set_SeatBytesC(Ref<Array<uint8_t>> value) { m_SeatBytesC = value; }
         Ref<Array<int16_t>> get_DiceValues() { return m_DiceValues; }
         void set_DiceValues(Ref<Array<int16_t>> value) { m_DiceValues = value; }
         int8_t get_ActTile() { return m_ActTile; }
@@ -97,20 +123,33 @@ namespace game
         void set_FlagC(int8_t value) { m_FlagC = value; }
         uint8_t get_HoldBeforeDiscard() { return m_HoldBeforeDiscard; }
         void set_HoldBeforeDiscard(uint8_t value) { m_HoldBeforeDiscard = value; }
-        Ref<System::Object> get_WallTiles() { return m_WallTiles; }
-        void set_WallTiles(Ref<System::Object> value) { m_WallTiles = value; }
+        Ref<Array<uint8_t>> get_WallTiles() { return m_WallTiles; }
+        void set_WallTiles(Ref<Array<uint8_t>> value) { m_WallTiles = value; }
         uint8_t get_EchoPending() { return m_EchoPending; }
         void set_EchoPending(uint8_t value) { m_EchoPending = value; }
         int32_t get_EntryCount() { return m_EntryCount; }
         void set_EntryCount(int32_t value) { m_EntryCount = value; }
         int32_t get_SeatCountValue() { return m_SeatCountValue; }
         void set_SeatCountValue(int32_t value) { m_SeatCountValue = value; }
-        Ref<System::Object> get_Shorts20() { return m_Shorts20; }
-        void set_Shorts20(Ref<System::Object> value) { m_Shorts20 = value; }
-        Ref<System::Object> get_TableCounts() { return m_TableCounts; }
-        void set_TableCounts(Ref<System::Object> value) { m_TableCounts = value; }
-        Ref<System::Object> get_Entries() { return m_Entries; }
-        void set_Entries(Ref<System::Object> value) { m_Entries = value; }
+        Ref<Array<int16_t>> get_Shorts20() { return m_Shorts20; }
+        void set_Shorts20(Ref<Array<int16_t>> value) { m_Shorts20 = value; }
+        Ref<Array<int32_t>> get_TableCounts() { return m_TableCounts; }
+        void set_TableCounts(Ref<Array<int32_t>> value) { m_TableCounts = value; }
+        Ref<System::Collections::Generic::List<Ref<RoundEntry>>> get_Entries() { return m_Entries; }
+        void set_Entries(Ref<System::Collections::Generic::List<Ref<RoundEntry>>> value) { m_Entries = value; }
+
+        Ref<Array<int16_t>> get_Counters() { return m_Counters; }
+        void set_Counters(Ref<Array<int16_t>> value) { m_Counters = value; }
+        Ref<Array<uint8_t>> get_Bytes5() { return m_Bytes5; }
+        void set_Bytes5(Ref<Array<uint8_t>> value) { m_Bytes5 = value; }
+        int32_t get_IntValue() { return m_IntValue; }
+        void set_IntValue(int32_t value) { m_IntValue = value; }
+        Ref<Array<uint8_t>> get_Bytes4() { return m_Bytes4; }
+        void set_Bytes4(Ref<Array<uint8_t>> value) { m_Bytes4 = value; }
+        Ref<Array<uint8_t>> get_SeatBytesF() { return m_SeatBytesF; }
+        void set_SeatBytesF(Ref<Array<uint8_t>> value) { m_SeatBytesF = value; }
+        Ref<Array<uint8_t>> get_SeatBytesH() { return m_SeatBytesH; }
+        void set_SeatBytesH(Ref<Array<uint8_t>> value) { m_SeatBytesH = value; }
 
         // [SECTION] Derived values
         Ref<Array<Ref<Array<int32_t>>>> GetDiceMatrix();
@@ -130,10 +169,10 @@ namespace game
     private:
         void MarkPosition(int32_t position);
 
-        Ref<System::Object> m_SeatMarks;
+        Ref<Array<uint8_t>> m_SeatMarks;
         Ref<Array<int32_t>> m_Codes;
-        Ref<System::Object> m_SpecialTiles;
-        Ref<System::Object> m_WildTiles;
+        Ref<Array<uint8_t>> m_SpecialTiles;
+        Ref<Array<int8_t>> m_WildTiles;
     public:  // the controller reaches these fields directly
         Ref<Array<Ref<MahjongWallSide>>> WallSides;  // exactly 4, filled by the controller
 
@@ -142,15 +181,15 @@ namespace game
         uint8_t m_IsServerEvent;
         int8_t m_BasePosition;
         int8_t m_ActPosition;
-        Ref<System::Object> m_SeatTiles;
+        Ref<Array<Ref<SeatTiles>>> m_SeatTiles;
         int8_t m_DrawPosition;
         int8_t m_TurnPosition;
-        Ref<System::Object> m_Pairs;
-        Ref<System::Object> m_NumberPairs;
-        Ref<System::Object> m_SeatBytesA;
+        Ref<BytePairRecord> m_Pairs;
+        Ref<System::Collections::Generic::List<Ref<NumberPair>>> m_NumberPairs;
+        Ref<Array<int8_t>> m_SeatBytesA;
         Ref<Array<uint8_t>> m_FlagBytes;
-        Ref<System::Object> m_SeatBytesB;
-        Ref<System::Object> m_SeatBytesC;
+        Ref<Array<int8_t>> m_SeatBytesB;
+        Ref<Array<uint8_t>> m_SeatBytesC;
         Ref<Array<int16_t>> m_DiceValues;
     public:
         int32_t WallMode;  // 0 break by the first two pairs' sum, 1 by the first pair's faces, other: none
@@ -169,17 +208,23 @@ namespace game
         int8_t m_ThirdDiceTotal;
         int8_t m_FlagC;
         uint8_t m_HoldBeforeDiscard;
-        Ref<System::Object> m_WallTiles;
+        Ref<Array<uint8_t>> m_WallTiles;
         uint8_t m_EchoPending;
         int32_t m_EntryCount;
         int32_t m_SeatCountValue;
-        Ref<System::Object> m_Shorts20;
-        Ref<System::Object> m_TableCounts;
-        Ref<System::Object> m_Entries;
+        Ref<Array<int16_t>> m_Shorts20;
+        Ref<Array<int32_t>> m_TableCounts;
+        Ref<System::Collections::Generic::List<Ref<RoundEntry>>> m_Entries;
+        Ref<Array<int16_t>> m_Counters;
+        Ref<Array<uint8_t>> m_Bytes5;
+        int32_t m_IntValue;
+        Ref<Array<uint8_t>> m_Bytes4;
+        Ref<Array<uint8_t>> m_SeatBytesF;
+        Ref<Array<uint8_t>> m_SeatBytesH;
     };
 
-    // A queued event's pairs as the controller converts them: 3 rows of (first, second) bytes
-    // and how many rows it filled.
+    // A queued event's pairs as the controller converts them: rows of (first, second) bytes
+    // (3 until the controller fills it) and how many rows it filled.
     class BytePairRecord final : public System::Object
     {
         QUORAX_CLASS(BytePairRecord, "", "BytePairRecord", System::Object)

@@ -90,6 +90,8 @@ namespace game
             return;
         Ref<MorvaEngine::GameObject> prefab =
             As<MorvaEngine::GameObject>(AssetLoader::Load(Text(match_texts::kPrefabName), Ref<String>(), 3, true));
+        if (!Object::op_Implicit(prefab))
+            return;  // logged by the loader; the panel stays absent
         Ref<MorvaEngine::GameObject> clone = Cast<MorvaEngine::GameObject>(Object::Instantiate(prefab));
         clone->get_transform()->SetParent(GameRoot::get_Instance()->uiRoot->get_transform(), false);
         instance = clone->GetComponent<MatchPanel>();

@@ -171,6 +171,8 @@ namespace game
         MatchPanel();
 
         // [SECTION] The lobby's entries
+        // The panel from its prefab under the root's UI root, hidden; a prefab that does not load
+        // (logged by the loader) leaves it absent.
         static void EnsureCreated();
         static Ref<MatchPanel> get_Instance();
         static void ShowPanel();

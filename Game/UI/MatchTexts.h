@@ -145,9 +145,6 @@ namespace game::update_texts
     inline constexpr const char* kMessage4 = "Checking for updates";
     inline constexpr const char* kDot = ".";
     inline constexpr int32_t kMaxDots = 3;
-    inline constexpr int32_t kRateKey = 1;
-    inline constexpr int32_t kDownloadedKey = 2;
-    inline constexpr int32_t kTotalKey = 3;
     inline constexpr const char* kFileName = "client-update.pkg";
     inline constexpr const char* kDownloadAddress = "https://download.example/client";
     inline constexpr const char* kLinkAddresses[4] = {
@@ -160,6 +157,8 @@ namespace game::update_texts
     inline constexpr const char* kLogUpdate = "UpdatePanel: update to version ";
     inline constexpr const char* kLogDialog = "UpdatePanel: dialog ";
     inline constexpr const char* kLogNoImage = "UpdatePanel: no progress image";
+    inline constexpr const char* kLogSaveFailed = "UpdatePanel: the package could not be saved: ";
+    inline constexpr const char* kLogLengthMismatch = "UpdatePanel: the saved package is not the downloaded length, dropped: ";
     inline constexpr const char* kLogHashMismatch = "UpdatePanel: the package's hash does not match, deleted: ";
 }
 

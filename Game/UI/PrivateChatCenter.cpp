@@ -3,7 +3,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -231,14 +231,14 @@ namespace game
         TickCountdown = kTickPeriod;
         lastInfoQueued = -1;
         Ref<PrivateChatCenter> self(this);
-        MessageHub::add_UserInfoReplied(MessageHub::UserInfoHandler::Bind<&PrivateChatCenter::OnUserInfo>(self));
-        MessageHub::add_PageReplied(MessageHub::PageHandler::Bind<&PrivateChatCenter::OnMessagePage>(self));
-        MessageHub::add_SendReplied(MessageHub::SendResultHandler::Bind<&PrivateChatCenter::OnSendResult>(self));
-        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->callbacks.Get() != nullptr &&
-                                                        app->callbacks->get_Length() >= kTickSlot + 1)
+        AppEvents::add_Reply70031(AppEvents::UserInfoHandler::Bind<&PrivateChatCenter::OnUserInfo>(self));
+        AppEvents::add_Reply70030(AppEvents::PageHandler::Bind<&PrivateChatCenter::OnMessagePage>(self));
+        AppEvents::add_Reply70029(AppEvents::SendResultHandler::Bind<&PrivateChatCenter::OnSendResult>(self));
+        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->ActionsB.Get() != nullptr &&
+                                                        app->ActionsB->get_Length() >= kTickSlot + 1)
         {
             Ref<System::Action<>> tick = System::Action<>::Bind<&PrivateChatCenter::Tick>(self);
-            app->callbacks->at(kTickSlot) = Cast<System::MulticastDelegate>(System::Delegate::Combine(app->callbacks->at(kTickSlot), tick));
+            app->ActionsB->at(kTickSlot) = Cast<System::Action<>>(System::Delegate::Combine(app->ActionsB->at(kTickSlot), tick));
         }
         DefaultAvatars = Array<Ref<MorvaEngine::Sprite>>::New(2);
         for (int32_t i = 0; i < 2; ++i)
@@ -249,10 +249,10 @@ namespace game
     void PrivateChatCenter::ResetForTests()
     {
         TypeInit<PrivateChatCenter>();
-        MessageHub::ResetForTests();
-        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->callbacks.Get() != nullptr &&
-                                                        app->callbacks->get_Length() > kTickSlot)
-            app->callbacks->at(kTickSlot) = nullptr;
+        AppEvents::ResetForTests();
+        if (Ref<AppMain> app = AppMain::get_Instance(); app.Get() != nullptr && app->ActionsB.Get() != nullptr &&
+                                                        app->ActionsB->get_Length() > kTickSlot)
+            app->ActionsB->at(kTickSlot) = nullptr;
         Conversations = New<ConversationMap>();
         Instance = New<PrivateChatCenter>();
     }
@@ -349,6 +349,8 @@ namespace game
 
     void PrivateChatCenter::OnUserInfo(Ref<ChatUserInfo> info)
     {
+        if (info.Get() == nullptr)  // a body that did not read
+            return;
         if (info->PictureKind != 0 && info->PictureKind != 1)
             info->PictureKind = 0;
         info->Picture = DefaultAvatars->at(info->PictureKind);
@@ -361,6 +363,8 @@ namespace game
 
     void PrivateChatCenter::OnMessagePage(Ref<ChatPageReply> page)
     {
+        if (page.Get() == nullptr)
+            return;
         if (Ref<ChatConversation> conversation = GetConversation(page->UserId); conversation.Get() != nullptr)
             conversation->Merge(page);
     }

@@ -4,7 +4,7 @@
 //     into one ordered, duplicate-free store per conversation with the fetched id ranges,
 //     sends messages (70029), and resolves the other users' names and pictures through a
 //     queue worked one request (70031) and one picture download every 11th Tick. Requests go
-//     out through HttpApi.Send without a callback; the replies come back through MessageHub.
+//     out through HttpApi.Send without a callback; the replies come back through AppEvents (a reply that does not read is skipped).
 //   - ChatConversation: one other user's messages (at most 500, ascending by id), the new
 //     ones the views have not taken, the fetched ranges and the server's oldest id.
 //   - ChatIdRange: inclusive id range; ChatMessage: one stored message with its sender's

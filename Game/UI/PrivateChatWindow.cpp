@@ -92,13 +92,13 @@ namespace game
             if (at >= 0)
             {
                 if (ChatList->GetMessage(at)->Id != m->Id)
-                    ChatList->Insert(at + 2, m);
+                    ChatList->AddMessage(m, at + 2);
                 Pending->RemoveAt(p);
                 ++placed;
             }
             else if (ChatList->get_Count() < ChatList->MaxItems)
             {
-                ChatList->Insert(0, m);
+                ChatList->AddMessage(m, 0);
                 Pending->RemoveAt(p);
                 ++placed;
             }

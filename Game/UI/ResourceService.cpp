@@ -254,7 +254,16 @@ namespace game
     Ref<String> ResourceService::DecodeText(ByteArray field, bool prefixed)
     {
         if (prefixed)
-            return BaseFun::GetTextEncoding()->GetString(field, 1, field->at(0));
+        {
+            // The prefix comes from outside: a length beyond the field gives the empty text.
+            const int32_t count = field->get_Length() > 0 ? field->at(0) : 0;
+            if (field->get_Length() == 0 || count > field->get_Length() - 1)
+            {
+                LevelLog::Error(QUORAX_STR("A length-prefixed text is longer than its field; the empty text is used."));
+                return String::Empty();
+            }
+            return BaseFun::GetTextEncoding()->GetString(field, 1, count);
+        }
         int32_t end = 0;
         const int32_t length = field->get_Length();
         while (end < length && field->at(end) != 0)
@@ -438,7 +447,10 @@ namespace game
     {
         ClientConfig::LoadMode = modeFlag ? 10 : 1;
         const bool f = ClientConfig::LoadMode == 1;
-        started = BundleLoad::Begin(f, 5, Text(deployment::kMainPackage), !f, nullptr, callback);
+        started = AssetLoader::Configure(1, f ? 1 : 0, kMainLoadLogLevel, Text(deployment::kMainPackage), !f, nullptr,
+                                         As<LoaderEventCallback>(callback))
+                      ? 1
+                      : 0;
         return true;
     }
 

@@ -104,6 +104,7 @@ namespace game
         static constexpr float kDesktopDesignHeight = 600.0f;
         static constexpr float kDeviceDesignHeight = 540.0f;
         static constexpr int32_t kConnectionLimit = 256;
+        static constexpr int32_t kMainLoadLogLevel = 5;
         static constexpr int32_t kCodePage = 936;
 
         // [SECTION] Host requests and files

@@ -80,44 +80,65 @@ namespace game
         itemTransform->SetParent(Content);
         itemTransform->set_localScale(Vector3(1.0f, 1.0f, 1.0f));
         const float height = item->GetComponent<TextListItem>()->SetRecord(record);
-        float removed = 0.0f;
-        if (Items->get_Count() >= MaxItems && Items->get_Count() > 0)
-        {
-            Ref<ParamNode> oldest = Items->get_Item(0);
-            Items->RemoveAt(0);
-            removed = oldest->GetComponent<MorvaEngine::UI::LayoutElement>()->get_preferredHeight();
-            DestroyItem(oldest);
-        }
+        const float removed = ScrolledEntries::DropOldest(Items, MaxItems);
         ContentHeight += height - removed;
-        if (ContentHeight > ViewHeight)
-            Content->set_sizeDelta(Vector2(Content->get_sizeDelta().x, ContentHeight));
-        else
-            Content->set_sizeDelta(Vector2(ViewWidth, ViewHeight));
-        Ref<ParamNode> holder = item->AddComponent<ParamNode>();
-        holder->SetRootValue(record);
-        Ref<MorvaEngine::ArrayOf<MorvaEngine::Component>> inner = item->GetComponentsInChildren(TypeOf<ParamNode>(), true);
+        ScrolledEntries::FitContent(Content, ContentHeight, ViewWidth, ViewHeight);
+        Items->Add(ScrolledEntries::Register(item, record));
+    }
+
+    void ScrollingTextList::Clear()
+    {
+        ScrolledEntries::DestroyAll(Items);
+        ContentHeight = 0.0f;
+        ReadViewSize();
+    }
+
+    void ScrollingTextList::DestroyItem(Ref<MorvaEngine::Component> component) { ScrolledEntries::Destroy(component); }
+
+    // [SECTION] ScrolledEntries
+    Ref<ParamNode> ScrolledEntries::Register(Ref<MorvaEngine::GameObject> entry, Ref<System::Object> value)
+    {
+        Ref<ParamNode> holder = entry->AddComponent<ParamNode>();
+        holder->SetRootValue(value);
+        Ref<MorvaEngine::ArrayOf<MorvaEngine::Component>> inner = entry->GetComponentsInChildren(TypeOf<ParamNode>(), true);
         for (int32_t i = 0; inner.Get() != nullptr && i < inner->get_Length(); ++i)
         {
             Ref<ParamNode> node = Cast<ParamNode>(inner->at(i));
             if (node.Get() != holder.Get() && !ItemAlive(node->parent))
                 node->parent = holder;
         }
-        Items->Add(holder);
+        return holder;
     }
 
-    void ScrollingTextList::Clear()
+    float ScrolledEntries::DropOldest(Ref<HolderList> entries, int32_t count)
     {
-        if (Items.Get() != nullptr)
-        {
-            for (const Ref<ParamNode>& holder : *Items)
-                DestroyItem(holder);
-            Items->Clear();
-        }
-        ContentHeight = 0.0f;
-        ReadViewSize();
+        if (entries->get_Count() < count || entries->get_Count() == 0)
+            return 0.0f;
+        Ref<ParamNode> oldest = entries->get_Item(0);
+        entries->RemoveAt(0);
+        const float height = oldest->GetComponent<MorvaEngine::UI::LayoutElement>()->get_preferredHeight();
+        Destroy(oldest);
+        return height;
     }
 
-    void ScrollingTextList::DestroyItem(Ref<MorvaEngine::Component> component)
+    void ScrolledEntries::FitContent(Ref<MorvaEngine::RectTransform> content, float contentHeight, float viewWidth, float viewHeight)
+    {
+        if (contentHeight > viewHeight)
+            content->set_sizeDelta(Vector2(content->get_sizeDelta().x, contentHeight));
+        else
+            content->set_sizeDelta(Vector2(viewWidth, viewHeight));
+    }
+
+    void ScrolledEntries::DestroyAll(Ref<HolderList> entries)
+    {
+        if (entries.Get() == nullptr)
+            return;
+        for (const Ref<ParamNode>& holder : *entries)
+            Destroy(holder);
+        entries->Clear();
+    }
+
+    void ScrolledEntries::Destroy(Ref<MorvaEngine::Component> component)
     {
         if (ItemAlive(component))
             Object::Destroy(component->get_gameObject());
@@ -162,6 +183,15 @@ namespace game
             Background->get_gameObject()->SetActive(false);
         }
     }
+}
+
+QUORAX_REGISTER(game::ScrolledEntries, game::kBaseUiImage)
+{
+    QUORAX_METHOD(Register);
+    QUORAX_METHOD(DropOldest);
+    QUORAX_METHOD(FitContent);
+    QUORAX_METHOD(DestroyAll);
+    QUORAX_METHOD(Destroy);
 }
 
 QUORAX_REGISTER(game::TextListEntry, game::kBaseUiImage)

@@ -11,6 +11,10 @@
 //     drops the oldest item (its preferred height off the content's). The content is the
 //     list's own size until the items are taller, then as tall as they are. Each item's
 //     record sits in a value holder on the item that the item's other holders read.
+//   - ScrolledEntries: what such lists share (the chat list too): an entry's value holder
+//     (on the entry, the source of every holder inside it that has none), dropping the oldest
+//     entry of a full list (its layout element's preferred height comes off), and the
+//     content's size (the view's own until the entries are taller).
 //   - TipBubble: a speech bubble sized to its text (preferred width + Margin), placed to
 //     the right or the left of its anchor, hidden by the first frame later than Duration
 //     seconds of real time after Show.
@@ -69,6 +73,23 @@ namespace game
         Ref<MorvaEngine::RectTransform> SecondTextRect;
         Ref<MorvaEngine::UI::LayoutElement> Layout;
         float BaseHeight;
+    };
+
+    class ScrolledEntries final : public System::Object
+    {
+        QUORAX_CLASS(ScrolledEntries, "", "ScrolledEntries", System::Object)
+
+    public:
+        QUORAX_CLASS_FLAGS(kStaticClassFlags)
+        using HolderList = System::Collections::Generic::List<Ref<ParamNode>>;
+
+        // The holder put on the entry, with value as its root value.
+        static Ref<ParamNode> Register(Ref<MorvaEngine::GameObject> entry, Ref<System::Object> value);
+        // With count entries at most: the oldest leaves and is destroyed; its height (else 0).
+        static float DropOldest(Ref<HolderList> entries, int32_t count);
+        static void FitContent(Ref<MorvaEngine::RectTransform> content, float contentHeight, float viewWidth, float viewHeight);
+        static void DestroyAll(Ref<HolderList> entries);
+        static void Destroy(Ref<MorvaEngine::Component> component);  // its game object, when alive
     };
 
     class ScrollingTextList final : public MorvaEngine::ManagedBehaviour

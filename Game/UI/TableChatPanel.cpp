@@ -64,7 +64,9 @@ namespace game
         MaterialColorUtil::colorChanged = nullptr;
         FillPhrases();
         voiceButton->SetEnabled(true);
-        MaterialColorUtil::ApplySavedColor(tintTarget);
+        if (MorvaEngine::Object::op_Implicit(tintTarget))
+            if (Ref<MorvaEngine::Renderer> tinted = tintTarget->GetComponent<MorvaEngine::Renderer>(); MorvaEngine::Object::op_Implicit(tinted))
+                MaterialColorUtil::ApplySavedColor(tinted);
     }
 
     void TableChatPanel::FillPhrases()
@@ -121,7 +123,7 @@ namespace game
         case 8: ToggleActive(phrasePanel); break;
         case 9:
             ToggleActive(colourPanel);
-            colourPicker->SetTarget(tintTarget);
+            colourPicker->SetTarget(tintTarget->GetComponent<MorvaEngine::Renderer>());
             break;
         case 10:
             ToggleActive(settingsPanel);
@@ -144,11 +146,11 @@ namespace game
             }
             else
                 effectsShown = true;
-            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[0]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[0]), GameSound::kEffectsChannel, 1.0f);
             break;
         case 15:
             ToggleActive(extraPanel);
-            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[1]), GameSound::kEffectsChannel, 0, 1.0f);
+            GameSound::get_Instance()->Play(Text(dialog_texts::kSoundNames[1]), GameSound::kEffectsChannel, 1.0f);
             break;
         case 16:
             if (exitAction.Get() != nullptr)

@@ -38,7 +38,7 @@ namespace MorvaEngine
 
 namespace game
 {
-    class ColourPicker;
+    class MaterialColorUtil;
     class ListView;
     class ScrollingTextList;
     class UiItem;
@@ -88,7 +88,7 @@ namespace game
         Ref<MorvaEngine::UI::Image> viewButtonImage;
         Ref<Array<Ref<MorvaEngine::Sprite>>> viewSprites;
         Ref<MorvaEngine::GameObject> tintTarget;
-        Ref<ColourPicker> colourPicker;
+        Ref<MaterialColorUtil> colourPicker;
         Ref<VoiceButton> voiceButton;
         Ref<MorvaEngine::GameObject> statusPanel;
         bool statusFlag;

@@ -1,7 +1,8 @@
 #include "Game/UI/UpdatePanel.h"
 #include "Game/Common/GameText.h"
 
-#include "Game/Common/PackageDownload.h"
+#include "Game/Common/Services/ProgressDownloader.h"
+#include "Game/Common/Services/ServiceTexts.h"
 #include "Game/Games/CardAiGame/ChannelSettings.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -24,10 +25,10 @@ namespace game
     using MorvaEngine::Debug;
     using System::String;
 
-    UpdatePanel::UpdatePanel() : state(kChecking)
+    UpdatePanel::UpdatePanel() : packageSaved(false), state(kChecking)
     {
         dots = Text(update_texts::kDot);
-        download = New<PackageDownload>();
+        download = New<ProgressDownloader>();
     }
 
     void UpdatePanel::Start()
@@ -136,16 +137,16 @@ namespace game
             line3->set_text(String::Concat(Text(update_texts::kMessage3), dots));
             return;
         }
-        line1->set_text(String::Concat(Text(update_texts::kRateLabel), download->GetText(update_texts::kRateKey)));
-        line2->set_text(String::Concat(Text(update_texts::kSizeLabel), download->GetText(update_texts::kDownloadedKey), Text(update_texts::kSizeSeparator),
-                                       download->GetText(update_texts::kTotalKey)));
+        line1->set_text(String::Concat(Text(update_texts::kRateLabel), download->GetText(Text(service_texts::kSpeedKey))));
+        line2->set_text(String::Concat(Text(update_texts::kSizeLabel), download->GetText(Text(service_texts::kDownloadedKey)), Text(update_texts::kSizeSeparator),
+                                       download->GetText(Text(service_texts::kTotalKey))));
         line3->set_text(String::Concat(Text(update_texts::kMessage4), dots));
         if (!MorvaEngine::Object::op_Implicit(progressImage))
         {
             Debug::Log(Text(update_texts::kLogNoImage));
             return;
         }
-        progressImage->set_fillAmount(download->get_Progress());
+        progressImage->set_fillAmount((float)download->get_progress());
     }
 
     void UpdatePanel::StepDots()
@@ -165,6 +166,18 @@ namespace game
     }
 
     Ref<String> UpdatePanel::DownloadFileName() { return Text(update_texts::kFileName); }
+
+    Ref<String> UpdatePanel::PackagePath()
+    {
+        return String::Concat(Application::get_persistentDataPath(), QUORAX_STR("/"), DownloadFileName());
+    }
+
+    void UpdatePanel::OnPackageSaved(bool ok, StringRef error)
+    {
+        packageSaved = ok;
+        if (!ok)
+            Debug::LogError(String::Concat(Text(update_texts::kLogSaveFailed), error));
+    }
 
     bool UpdatePanel::MatchesHash(StringRef path, StringRef sha256)
     {
@@ -196,16 +209,32 @@ namespace game
 
     UpdatePanel::Routine UpdatePanel::DownloadRoutine(Ref<UpdateRecord> record)
     {
-        const Ref<String> fileName = DownloadFileName();
-        Routine fetch = download->Start(record, fileName);
+        packageBytes = nullptr;
+        packageSaved = false;
+        Ref<Array<Ref<String>>> addresses = Array<Ref<String>>::New(1);
+        addresses->at(0) = record->Url;
+        Routine fetch = download->Download(addresses, BytesDone::Bind<&UpdatePanel::OnPackageBytes>(Ref<UpdatePanel>(this)));
         while (fetch->MoveNext())
             co_yield fetch->get_Current();
-        if (!download->get_Succeeded())
+        const Ref<Array<uint8_t>> bytes = packageBytes;
+        if (bytes.Get() == nullptr)
         {
             ShowRetryDialog();
             co_return;
         }
-        const Ref<String> path = PackageDownload::PathOf(fileName);
+        const Ref<String> path = PackagePath();
+        Routine save = ProgressDownloader::SaveFile(bytes, path, SaveDone::Bind<&UpdatePanel::OnPackageSaved>(Ref<UpdatePanel>(this)));
+        while (save->MoveNext())
+            co_yield save->get_Current();
+        // A short file is never handed on, whatever the hash says.
+        if (!packageSaved || !System::IO::File::Exists(path) || System::IO::File::ReadAllBytes(path)->get_Length() != bytes->get_Length())
+        {
+            Debug::LogError(String::Concat(Text(update_texts::kLogLengthMismatch), path));
+            if (System::IO::File::Exists(path))
+                System::IO::File::Delete(path);
+            ShowRetryDialog();
+            co_return;
+        }
         // Code from the network runs only when its hash came with the record over HTTPS.
         if (!record->ViaHttps || String::IsNullOrEmpty(record->Sha256))
         {
@@ -228,6 +257,16 @@ namespace game
     }
 }
 
+QUORAX_REGISTER(game::UpdateRecord, game::kGameImage)
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(Version);
+    QUORAX_FIELD(Url);
+    QUORAX_FIELD(Sha256);
+    QUORAX_FIELD(ViaHttps, QUORAX_NOT_SERIALIZED);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::UpdatePanel, game::kBaseUiImage)
 {
     QUORAX_FIELD(line1);
@@ -240,6 +279,8 @@ QUORAX_REGISTER(game::UpdatePanel, game::kBaseUiImage)
     QUORAX_FIELD(buttonLabels);
     QUORAX_FIELD(dots, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(download, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(packageBytes, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
+    QUORAX_FIELD(packageSaved, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(dialogAction, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_FIELD(state, QUORAX_PRIVATE, QUORAX_NOT_SERIALIZED);
     QUORAX_CONSTRUCTOR();
@@ -253,6 +294,9 @@ QUORAX_REGISTER(game::UpdatePanel, game::kBaseUiImage)
     QUORAX_METHOD(OnCancel);
     QUORAX_METHOD(OpenLink);
     QUORAX_METHOD(DownloadFileName);
+    QUORAX_METHOD(PackagePath);
+    QUORAX_METHOD(OnPackageBytes, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnPackageSaved, QUORAX_PRIVATE);
     QUORAX_METHOD(get_dialogAction);
     QUORAX_METHOD(set_dialogAction);
 }

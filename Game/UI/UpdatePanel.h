@@ -5,6 +5,9 @@
 // retries the check or opens the download address and quits, and four fixed links.
 //   - No reply (nothing, or the request service's failure text) opens the retry dialog: its
 //     confirm checks again, its cancel quits.
+//   - The package comes from the record's address through the mirror downloader and is
+//     saved chunk by chunk; a failed download or save, or a saved file whose length is not
+//     the downloaded length, opens the retry dialog.
 //   - A downloaded package is started only when its update record arrived over HTTPS and
 //     carries a SHA-256 hash that the file's bytes match; a mismatch deletes the file and
 //     opens the retry dialog. Without a hash (or a record that came in the clear), and when
@@ -29,8 +32,21 @@ namespace MorvaEngine::UI
 namespace game
 {
     class PackHead;
-    class PackageDownload;
-    class UpdateRecord;
+    class ProgressDownloader;
+
+    // The update on offer: the version, the package's address, its SHA-256 hash in hex or
+    // none, and whether the record itself arrived over HTTPS.
+    class UpdateRecord final : public System::Object
+    {
+        QUORAX_CLASS(UpdateRecord, "", "UpdateRecord", System::Object)
+
+    public:
+        UpdateRecord() : Version(0), ViaHttps(false) {}
+        int32_t Version;
+        Ref<System::String> Url;
+        Ref<System::String> Sha256;  // hex, either case; null or empty: none
+        bool ViaHttps;               // set by whoever received the record, never read from it
+    };
 
     class UpdatePanel final : public MorvaEngine::ManagedBehaviour
     {
@@ -57,6 +73,8 @@ namespace game
         void RefreshTexts();
         void StepDots();
         static StringRef DownloadFileName();
+        // The package's full path under the persistent data folder.
+        static StringRef PackagePath();
         // Whether the file's bytes have the record's SHA-256 hash (hex, either case).
         static bool MatchesHash(StringRef path, StringRef sha256);
         Routine DownloadRoutine(Ref<UpdateRecord> record);
@@ -72,12 +90,16 @@ namespace game
         Ref<MorvaEngine::UI::Text> dialogMessage;
         Ref<Array<Ref<MorvaEngine::UI::Text>>> buttonLabels;
         StringRef dots;
-        Ref<PackageDownload> download;
+        Ref<ProgressDownloader> download;
+        Ref<Array<uint8_t>> packageBytes;  // the last download's bytes, null when it failed
+        bool packageSaved;
         StringRef dialogAction;
         int32_t state;
 
     private:
         Routine DotsRoutine();
         void HandOverToSystem(StringRef path);
+        void OnPackageBytes(Ref<Array<uint8_t>> bytes) { packageBytes = bytes; }
+        void OnPackageSaved(bool ok, StringRef error);
     };
 }

@@ -109,7 +109,8 @@ namespace
 
     bool Cancelled(const ByteSource& source)
     {
-        return source.cancel != nullptr && source.cancel->load(std::memory_order_acquire);
+        const std::atomic<bool>* cancel = source.cancel.load(std::memory_order_acquire);
+        return cancel != nullptr && cancel->load(std::memory_order_acquire);
     }
 
     // The file's own position to an absolute offset; reads on when it cannot seek forward.

@@ -527,8 +527,22 @@ struct ByteSource
     uint64_t bufferStart = 0;      // range position of buffer[0]
     uint32_t bufferFill = 0;
     SystemImpl* system = nullptr;
-    NotReadyPolicy policy = kNotReadyFails;
-    const std::atomic<bool>* cancel = nullptr;
+    // The opener hands these over once the stream thread may already be reading; a whole
+    // source is only assigned by its owner before that.
+    template<class T>
+    struct HandedOver : std::atomic<T>
+    {
+        using std::atomic<T>::operator=;
+        HandedOver(T v) : std::atomic<T>(v) {}
+        HandedOver(const HandedOver& o) : std::atomic<T>(o.load(std::memory_order_relaxed)) {}
+        HandedOver& operator=(const HandedOver& o)
+        {
+            this->store(o.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            return *this;
+        }
+    };
+    HandedOver<NotReadyPolicy> policy{ kNotReadyFails };
+    HandedOver<const std::atomic<bool>*> cancel{ nullptr };
     uint64_t stallStart = 0;       // kit clock of the first kErrNotReady of a stall, 0 for none
     MemoryType memoryType = kMemoryStreamFile;
 };

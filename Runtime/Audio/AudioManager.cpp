@@ -6,9 +6,11 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
 MORVA_ATTACH_CLASS(AudioManager, 11);
@@ -82,12 +84,18 @@ AudioManager::AudioManager(MemLabelIdentifier label, CreationMode mode)
       m_DeviceWasChanged(false),
       m_ResetRequested(false),
       m_ConfigurationCallbackDepth(0),
-      m_MasterDSP(nullptr)
+      m_MasterDSP(nullptr),
+      m_ScriptSampleBuffers(nullptr),
+      m_LastErrorResult(soundkit::kOk)
 {
     // Data that lacks a field (a converting read skips it) keeps the defaults.
     SetDefaultSettings();
     memset(&m_RecordDeviceGUID, 0, sizeof(m_RecordDeviceGUID));
     memset(&m_OutputDeviceGUID, 0, sizeof(m_OutputDeviceGUID));
+    // The shared arrays are managed objects of the classes loaded then.
+    CallbackArray<>& assembliesLoaded = GetEngineCallbacks().afterAssembliesLoaded;
+    if (!assembliesLoaded.IsRegistered(&AudioManager::RecreateScriptSampleBuffers))
+        assembliesLoaded.Register(&AudioManager::RecreateScriptSampleBuffers);
 }
 
 AudioManager::~AudioManager() {}
@@ -231,7 +239,38 @@ void AudioManager::CleanupBeforeDestroy()
         FMOD_REPORT_IF_FAILED(kAudioManagerFile, m_FMODSystem->release(), "m_FMODSystem->release()");
         m_FMODSystem = nullptr;
     }
+    if (ScriptSampleBuffers* buffers = m_ScriptSampleBuffers.exchange(nullptr))
+        MORVA_DELETE(buffers, kMemAudio);
+    m_MicrophoneDevices.clear();
     Super::CleanupBeforeDestroy();
+}
+
+// [SECTION] Script samples
+ScriptSampleBuffers* AudioManager::GetScriptSampleBuffers()
+{
+    if (ScriptSampleBuffers* buffers = m_ScriptSampleBuffers.load(std::memory_order_acquire))
+        return buffers;
+    // A PCM reader on a kit thread may be the first to ask.
+    Mutex::AutoLock lock(m_ScriptSampleBuffersLock);
+    ScriptSampleBuffers* buffers = m_ScriptSampleBuffers.load(std::memory_order_acquire);
+    if (buffers == nullptr)
+    {
+        buffers = MORVA_NEW(ScriptSampleBuffers, kMemAudio)(m_FMODSystem);
+        m_ScriptSampleBuffers.store(buffers, std::memory_order_release);
+    }
+    return buffers;
+}
+
+void AudioManager::RecreateScriptSampleBuffers()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    if (manager == nullptr || manager->m_DisableAudio)
+        return;
+    ScriptSampleBuffers* existing = manager->m_ScriptSampleBuffers.load(std::memory_order_acquire);
+    ScriptSampleBuffers* buffers = manager->GetScriptSampleBuffers();
+    // A new instance made its arrays already.
+    if (buffers == existing)
+        buffers->Recreate(manager->m_FMODSystem);
 }
 
 // [SECTION] The frame

@@ -10,6 +10,8 @@
 //   [SECTION] Settings         the serialized fields, their defaults and ranges
 //   [SECTION] Sound system     set-up, output, close and restart (AudioManagerSetup.cpp)
 //   [SECTION] Devices          output drivers by identifier and the recording device
+//   [SECTION] Microphone       recording devices and recording into clips (AudioManagerMicrophone.cpp)
+//   [SECTION] Script samples   the arrays shared by script clips and script filters
 //   [SECTION] Registries       sources, scheduled sources, listeners, reverb zones
 //   [SECTION] Pause and clock  the two pause flags and the pause-free DSP clock
 //   [SECTION] Mixers           the mixer operations the manager carries
@@ -19,21 +21,28 @@
 // is logged as "Runtime/Audio/AudioManager(<line>) : Error executing <call> (<text>)" and the
 // operation goes on; a failed set-up step logs its message followed by the kit's text and
 // stops the set-up. Main thread only, apart from the master unit's process callback (the
-// kit's mixer thread), which touches only the effect host record.
+// kit's mixer thread), which touches only the effect host record, and the script sample
+// buffers, which the kit's threads reach under their locks.
 
 #include <atomic>
+#include <map>
 #include <stddef.h>
 #include <stdint.h>
+#include <vector>
 
 #include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
+class AudioClip;
 class AudioListener;
 class AudioMixer;
 class AudioReverbZone;
 class AudioSource;
+class ScriptSampleBuffers;
 class SoundManager;
 
 // [SECTION] The effect host record
@@ -130,6 +139,9 @@ public:
     // error text) and answers false.
     bool CheckFMODResult(soundkit::Result result, const char* message);
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
+    soundkit::Result GetLastErrorResult() const { return m_LastErrorResult; }
+    // A sound that could not be opened (a download): its result and the kit's text for it.
+    void SetLastSoundError(soundkit::Result result);
     // The kit calls it from System::update.
     static soundkit::Result SystemCallback(soundkit::System* system, soundkit::SystemCallbackType type, void* commandData1,
                                            void* commandData2);
@@ -143,6 +155,32 @@ public:
     const soundkit::Guid& GetRecordDeviceGUID() const { return m_RecordDeviceGUID; }
     const soundkit::Guid& GetOutputDeviceGUID() const { return m_OutputDeviceGUID; }
     int32_t GetOutputDriverCount();
+
+    // [SECTION] Microphone (AudioManagerMicrophone.cpp)
+    // Device indices are the kit's record-driver indices. Everything answers 0, false, an
+    // empty list or nothing without a system.
+    // Lists the devices anew: a name met before gets " 1", " 2", ... until it is unique.
+    std::vector<core::string> GetRecordDevices();
+    // The listed device of that name; else the one with the preferred recording device's
+    // identifier; else 0. -1 when there are no recording devices.
+    int32_t GetRecordDeviceIndex(const core::string& name);
+    // A new clip "Microphone" of one channel, lengthSec × frequency frames, that the device
+    // records into; its instance ID, or 0 when nothing could be started.
+    int32_t StartRecording(int32_t device, bool loop, int32_t lengthSec, int32_t frequency);
+    bool EndRecording(int32_t device);
+    bool IsRecording(int32_t device);
+    // Where the device writes next, in frames of its clip.
+    uint32_t GetRecordPosition(int32_t device);
+    void GetRecordDeviceCaps(int32_t device, int32_t* minFrequency, int32_t* maxFrequency);
+    // "<message>. result=<number> (<kit text>)" as an error.
+    void LogRecordError(const char* message, soundkit::Result result);
+
+    // [SECTION] Script samples
+    // Made on first use, with the arrays for the running system.
+    ScriptSampleBuffers* GetScriptSampleBuffers();
+    // The shared arrays again (the managed classes were loaded anew); nothing while audio is
+    // disabled.
+    static void RecreateScriptSampleBuffers();
 
     // [SECTION] The frame
     // Scheduled starts, the components' frame hooks, the kit's update, a pending restart and
@@ -219,6 +257,8 @@ private:
     // SelectOutputDriver, with the result of the kit call that failed (kOk when none did).
     bool SelectOutputDriver(const soundkit::Guid* guid, soundkit::Result& failure);
     bool CreateMasterDSP();
+    // The recording sound of a clip: one channel in the sample format the device's caps name.
+    SoundHandle::Instance* CreateRecordSound(int32_t device, int32_t lengthSec, int32_t frequency, AudioClip* clip);
     bool CreateChannelGroups();
     void ApplyVolumeAndSettings();
 
@@ -265,6 +305,10 @@ private:
     soundkit::DSP* m_MasterDSP;
     soundkit::Guid m_RecordDeviceGUID;  // all zero: none
     soundkit::Guid m_OutputDeviceGUID;  // all zero: the default driver
+    std::atomic<ScriptSampleBuffers*> m_ScriptSampleBuffers;  // made on first use, from any thread
+    Mutex m_ScriptSampleBuffersLock;
+    std::map<core::string, int32_t> m_MicrophoneDevices;  // name -> record-driver index
+    soundkit::Result m_LastErrorResult;
 };
 
 // The manager of slot 3, for callers that know it exists.

@@ -188,8 +188,15 @@ bool AudioManager::CheckFMODResult(soundkit::Result result, const char* message)
     if (result == soundkit::kOk)
         return true;
     m_LastErrorText = KitText(result);
+    m_LastErrorResult = result;
     ErrorString(Format("%s%s", message, m_LastErrorText.c_str()).c_str());
     return false;
+}
+
+void AudioManager::SetLastSoundError(soundkit::Result result)
+{
+    m_LastErrorText = KitText(result);
+    m_LastErrorResult = result;
 }
 
 bool AudioManager::OpenSoundSystem()

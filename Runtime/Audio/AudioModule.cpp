@@ -1,12 +1,14 @@
 #include "Runtime/Audio/AudioModule.h"
 
 #include "Platform/SoundKit/SoundKit.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/VideoTextureList.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/DownloadByteSource.h"
 #include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -80,8 +82,22 @@ void AudioModule::FirstVideoTextureNotification() { VideoTextureList::NotifyAllF
 void AudioModule::SecondVideoTextureNotification() { VideoTextureList::NotifyAllSecond(); }
 
 // [SECTION] Downloaded clips and script filters
-AudioClip* AudioModule::CreateAudioClipFromStream(DownloadByteSource*, const char*, bool, bool, int) { return nullptr; }
-bool AudioModule::IsStreamableURL(const char*) { return false; }
+AudioClip* AudioModule::CreateAudioClipFromStream(DownloadByteSource* source, const char* url, bool stream, bool compressed,
+                                                  int audioType)
+{
+    AudioClip* clip = AudioClip::Construct();
+    if (clip != nullptr)
+    {
+        clip->Reset();
+        if (clip->InitFromDownload(source, url, false, stream, compressed, audioType))
+            return clip;
+        DeleteObjectInternal(clip);
+    }
+    ReleaseDownloadSource(source);
+    return nullptr;
+}
+
+bool AudioModule::IsStreamableURL(const char* url) { return ::IsStreamableURL(url); }
 soundkit::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*) { return nullptr; }
 AudioCustomFilter* AudioModule::CreateCustomFilter(ManagedBehaviour*) { return nullptr; }
 void AudioModule::DestroyCustomFilter(AudioCustomFilter*) {}

@@ -1,10 +1,10 @@
 #pragma once
 // The audio module: the one implementation of IAudio (Runtime/Core/Startup/IAudio.h), with no
-// state of its own. Its operations forward to the audio settings (AudioManager.h), the
-// script filters and the video texture list (VideoTextureList.h). The player registers the
-// module's start-up hooks (RegisterAudioModule) with the other modules above the object
-// model; creation publishes it (GetIAudio) and fills its three player-loop slots,
-// destruction empties them and publishes null. Main thread only.
+// state of its own. Its operations forward to the audio settings (AudioManager.h), the clips
+// (AudioClip.h), the script filters and the video texture list (VideoTextureList.h). The
+// player registers the module's start-up hooks (RegisterAudioModule) with the other modules
+// above the object model; creation publishes it (GetIAudio) and fills its three player-loop
+// slots, destruction empties them and publishes null. Main thread only.
 
 #include "Runtime/Core/Startup/IAudio.h"
 
@@ -23,7 +23,8 @@ public:
     void PauseVideoTextures() override;
     void FirstVideoTextureNotification() override;
     void SecondVideoTextureNotification() override;
-    // Downloaded clips come with the clips' module: null and false until then.
+    // A new clip over the download (AudioClip::InitFromDownload); a refused one is destroyed
+    // and the source's reference dropped.
     AudioClip* CreateAudioClipFromStream(DownloadByteSource* source, const char* url, bool stream, bool compressed,
                                          int audioType) override;
     bool IsStreamableURL(const char* url) override;

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/SampleClip.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Objects/Persistence/PersistentManagerFwd.h"
@@ -10,8 +11,15 @@ MORVA_ATTACH_CLASS(SampleClip, 271);
 SampleClip::SampleClip(MemLabelIdentifier label, CreationMode mode)
     : NamedObject(label, mode),
       m_Frequency(0),
+      m_Channels(0),
+      m_BitsPerSample(0),
+      m_IsTrackerFormat(false),
       m_Length(0.0f),
+      m_LoadType(kDecompressOnLoad),
+      m_SubsoundIndex(0),
       m_PreloadAudioData(true),
+      m_LoadInBackground(false),
+      m_Legacy3D(false),
       m_CompressionFormat(kCompressionPCM),
       m_ModifiedClipNode(this),
       m_WeakPtrAnchor(WeakPtr<SampleClip>::SharedData::Create(this, kMemAudio))
@@ -49,6 +57,20 @@ void SampleClip::Transfer(TransferFunction& transfer)
 
 MORVA_IMPLEMENT_TRANSFERS(SampleClip)
 MORVA_EXPORT_TRANSFER_TEMPLATE(SampleClip)
+
+bool IsAudioDisabledForClips()
+{
+    const AudioManager* manager = GetAudioManagerIfExists();
+    return manager != nullptr && manager->IsAudioDisabled();
+}
+
+SoundHandle::LoadState SampleClip::GetLoadState() const
+{
+    if (IsAudioDisabledForClips())
+        return SoundHandle::kLoadStateNone;
+    const SoundHandleAPI* sound = m_Sound.operator->();
+    return sound != nullptr ? sound->GetLoadState() : SoundHandle::kLoadStateNone;
+}
 
 void SampleClip::ReleaseSoundIfSame(const SoundHandle& handle)
 {

@@ -8,6 +8,16 @@ namespace
     {
         return isnan(q.x) || isnan(q.y) || isnan(q.z) || isnan(q.w);
     }
+    // Saturating: NaN and anything below 0 give 0, anything past the range its top.
+    uint32_t HundredthsOf(float seconds)
+    {
+        const double hundredths = (double)seconds * 100.0;
+        if (!(hundredths > 0.0))
+            return 0;
+        if (hundredths >= 4294967295.0)
+            return 0xFFFFFFFFu;
+        return (uint32_t)hundredths;
+    }
     bool SameBits(const Quaternionf& a, const Quaternionf& b)
     {
         return memcmp(&a, &b, sizeof(Quaternionf)) == 0;
@@ -29,7 +39,7 @@ void CompressedAnimationCurve::CompressQuatCurve(const AnimationCurve<Quaternion
     for (int k = 0; k < keys; ++k)
     {
         const Keyframe<Quaternionf>& key = curve.GetKey(k);
-        const uint32_t c = (uint32_t)((key.time - smallest) * 100.0f);
+        const uint32_t c = HundredthsOf(key.time - smallest);
         times.push_back(c - previous);
         previous = c;
         values.push_back(key.value);
@@ -66,17 +76,20 @@ bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurve<Quaternionf>& 
         (slopeItems != 0 && !m_Slopes.Unpack(reinterpret_cast<float*>(slopes.data()), 4, 16)))
         return false;
 
-    curve.RemoveKeys(0, curve.GetKeyCount());
+    // Keys that share a hundredth all stay: the times only ever grow.
     const bool outSlopes = slopeItems == keys * 8;
+    dynamic_array<Keyframe<Quaternionf>> rebuilt(kMemVertexData);
+    rebuilt.resize_without_fill(keys, true);
     uint64_t running = 0;
     for (uint32_t k = 0; k < keys; ++k)
     {
         running += times[k];
-        Keyframe<Quaternionf> key((float)running * 0.01f, values[k]);
+        Keyframe<Quaternionf> key((float)((double)running * 0.01), values[k]);
         key.inSlope = slopes[k];
         key.outSlope = outSlopes ? slopes[keys + k] : slopes[k];
-        curve.AddKey(key);
+        rebuilt[k] = key;
     }
+    curve.AssignSorted(rebuilt.data(), (int)keys);
     curve.SetPreInfinity(m_PreInfinity);
     curve.SetPostInfinity(m_PostInfinity);
     curve.InvalidateCache();

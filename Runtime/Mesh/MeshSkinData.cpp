@@ -16,7 +16,7 @@
 
 namespace
 {
-    Vector3f ToBindPoseSpace(const Matrix4x4f& m, const Vector3f& p)
+    Vector3f BindPosePoint(const Matrix4x4f& m, const Vector3f& p)
     {
         return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
                         m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
@@ -161,7 +161,7 @@ void ComputeBonesBounds(const Matrix4x4f* bindPoses, const Vector3f* positions, 
         for (size_t v = 0; v < vertexCount; ++v)
             for (int k = 0; k < 4; ++k)
                 if (influences[v].weight[k] > 0.0f)
-                    Extend(out[influences[v].boneIndex[k]], ToBindPoseSpace(bindPoses[influences[v].boneIndex[k]], positions[v]));
+                    Extend(out[influences[v].boneIndex[k]], BindPosePoint(bindPoses[influences[v].boneIndex[k]], positions[v]));
         return;
     }
     // Each vertex's reach over its base position and every shape delta applied to it.
@@ -185,8 +185,8 @@ void ComputeBonesBounds(const Matrix4x4f* bindPoses, const Vector3f* positions, 
             if (influences[v].weight[k] > 0.0f)
             {
                 const int32_t bone = influences[v].boneIndex[k];
-                Extend(out[bone], ToBindPoseSpace(bindPoses[bone], low[v]));
-                Extend(out[bone], ToBindPoseSpace(bindPoses[bone], high[v]));
+                Extend(out[bone], BindPosePoint(bindPoses[bone], low[v]));
+                Extend(out[bone], BindPosePoint(bindPoses[bone], high[v]));
             }
 }
 

@@ -215,6 +215,10 @@ namespace
         const SpriteTilingProperties& p = job.properties;
         Vector2f counts, tile;
         SliceTiles(p, slice, counts, tile);
+        // More tiles than the renderer's mesh can hold are not drawn; neither is their outline
+        // (a tiny source over a huge drawn size would otherwise ask for billions of pieces).
+        if (!(ceilf(counts.x) * ceilf(counts.y) <= (float)(SpriteTilingMesh::kMaxVertices / 4)))
+            return;
         const bool continuous = p.drawMode == kSpriteDrawModeTiled && !p.adaptive;
         const float source[2] = {slice.sourceSize.x, slice.sourceSize.y};
         const float output[2] = {slice.outputSize.x, slice.outputSize.y};

@@ -1,5 +1,6 @@
-// The 2D physics manager: the fixed step with the write-back by depth, the interpolation
-// pass, registrations, ignored pairs, the collider message switch; and the world state.
+// The 2D physics manager: the fixed step with the write-back by depth, the effectors and the
+// contact callbacks, the interpolation pass, registrations, ignored pairs, the collider
+// message switch; and the world state.
 
 #include "Runtime/Physics2D/Physics2DManager.h"
 
@@ -20,10 +21,12 @@
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics2D/Colliders/Collider2D.h"
+#include "Runtime/Physics2D/Contacts/Collision2DScripting.h"
+#include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
+#include "Runtime/Physics2D/Effectors/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-
-class Collider2D;
 
 namespace
 {
@@ -80,15 +83,6 @@ namespace
             body.SetAngularVelocity(0.0f);
     }
 
-    uint32_t HashIgnoredPair(const void* a, const void* b)
-    {
-        uint64_t h = (uint64_t)(uintptr_t)a * 0x9E3779B97F4A7C15ull;
-        h ^= (uint64_t)(uintptr_t)b + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        return (uint32_t)(h ^ (h >> 32));
-    }
-
-    const Collider2D* const kDeletedIgnoredCollider = reinterpret_cast<const Collider2D*>(~(uintptr_t)0);
-
     void SetTypeTransformMessages(const TypeRecord& type, bool on)
     {
         if (!type.HasRuntimeTypeIndex())
@@ -99,7 +93,7 @@ namespace
 
 // [SECTION] The manager
 Physics2DManager::Physics2DManager()
-    : m_IgnoredPairs(nullptr), m_IgnoredCapacity(0), m_IgnoredCount(0), m_ColliderTypes(kMemPhysics2D),
+    : m_IgnoredPairs(kMemPhysics2D), m_ColliderTypes(kMemPhysics2D),
       m_ColliderTypesFound(0), m_ColliderTransformMessagesOn(1), m_ListsStale(1)
 {
     s_Physics2DManager = this;
@@ -123,7 +117,6 @@ Physics2DManager::~Physics2DManager()
     m_InterpolationList.Clear();
     m_Effectors.Clear();
     m_Joints.Clear();
-    MORVA_FREE(kMemPhysics2D, m_IgnoredPairs);
     if (s_Physics2DManager == this)
         s_Physics2DManager = nullptr;
 }
@@ -169,6 +162,18 @@ void Physics2DManager::Simulate()
     WriteBackBodies();
     m_ListsStale = 0;
     SetColliderTransformMessages(true);
+
+    // The effectors' forces act in the next step.
+    for (Physics2DLink* link = m_Effectors.first; link != nullptr;)
+    {
+        Physics2DLink* next = link->next;
+        Effector2D* effector = link->GetOwner<Effector2D>();
+        if (!effector->GetContactRecords().empty())
+            effector->FixedUpdateEffector(dt);
+        link = next;
+    }
+    if (CollisionListener2D* listener = state->GetContactListener())
+        listener->FlushCallbacks(nullptr, true);
 }
 
 void Physics2DManager::WriteBackBodies()
@@ -275,9 +280,9 @@ void Physics2DManager::UpdateInterpolation()
     SetColliderTransformMessages(true);
 }
 
-ScriptingObject* Physics2DManager::CreateCollision2D(const Collision2DPairRecord&)
+ScriptingObject* Physics2DManager::CreateCollision2D(const Collision2DRecord& record)
 {
-    return nullptr;
+    return CreateCollision2DObject(record);
 }
 
 bool Physics2DManager::GetRayIntersectionFirst(const Ray&, uint32_t, RaycastHit2D&, float)
@@ -340,93 +345,90 @@ void Physics2DManager::UnregisterBody(Rigidbody2D& rigidbody)
 }
 
 // [SECTION] Ignored pairs
-Physics2DManager::IgnoredPair Physics2DManager::OrderedPair(const Collider2D* a, const Collider2D* b)
+namespace
 {
-    // A collider is an Object by single inheritance, so the object starts where it does.
-    const Object* objectA = reinterpret_cast<const Object*>(a);
-    const Object* objectB = reinterpret_cast<const Object*>(b);
-    return objectA->GetInstanceID() <= objectB->GetInstanceID() ? IgnoredPair{a, b} : IgnoredPair{b, a};
-}
-
-int Physics2DManager::FindIgnoredPair(const IgnoredPair& pair) const
-{
-    if (m_IgnoredCapacity == 0)
-        return -1;
-    const uint32_t mask = m_IgnoredCapacity - 1;
-    for (uint32_t i = HashIgnoredPair(pair.a, pair.b) & mask, probes = 0; probes < m_IgnoredCapacity; i = (i + 1) & mask, ++probes)
+    // Ordered by instance ID, lower first; false for a null collider or a collider with itself.
+    bool OrderIgnoredPair(const Collider2D*& a, const Collider2D*& b)
     {
-        const IgnoredPair& slot = m_IgnoredPairs[i];
-        if (slot.a == nullptr && slot.b == nullptr)
-            return -1;
-        if (slot.a == pair.a && slot.b == pair.b)
-            return (int)i;
+        if (a == nullptr || b == nullptr || a == b)
+            return false;
+        if (a->GetInstanceID() > b->GetInstanceID())
+        {
+            const Collider2D* swap = a;
+            a = b;
+            b = swap;
+        }
+        return true;
     }
-    return -1;
 }
 
 bool Physics2DManager::IsCollisionIgnored(const Collider2D* a, const Collider2D* b) const
 {
-    if (a == nullptr || b == nullptr || a == b)
+    if (!OrderIgnoredPair(a, b) || m_IgnoredPairs.GetLiveCount() == 0)
         return false;
-    return FindIgnoredPair(OrderedPair(a, b)) >= 0;
+    return const_cast<ColliderPairTable2D<uint8_t>&>(m_IgnoredPairs).Find(a, b, HashColliderPair2D(a->GetInstanceID(), b->GetInstanceID())) !=
+           nullptr;
 }
 
 void Physics2DManager::RemoveIgnoredPairs(const Collider2D* collider)
 {
-    for (uint32_t i = 0; i < m_IgnoredCapacity; ++i)
-    {
-        IgnoredPair& slot = m_IgnoredPairs[i];
-        if ((slot.a == collider || slot.b == collider) && slot.a != kDeletedIgnoredCollider)
+    if (m_IgnoredPairs.GetLiveCount() == 0)
+        return;
+    for (uint32_t i = 0; i < m_IgnoredPairs.GetBucketCount(); ++i)
+        if (m_IgnoredPairs.IsLive(i))
         {
-            slot.a = slot.b = kDeletedIgnoredCollider;
-            --m_IgnoredCount;
+            const auto& bucket = m_IgnoredPairs.GetBucket(i);
+            if (bucket.a == collider || bucket.b == collider)
+                m_IgnoredPairs.EraseAt(i);
         }
-    }
 }
 
 void Physics2DManager::SetCollisionIgnored(const Collider2D* a, const Collider2D* b, bool ignore)
 {
-    if (a == nullptr || b == nullptr || a == b)
+    if (!OrderIgnoredPair(a, b))
         return;
-    const IgnoredPair pair = OrderedPair(a, b);
-    const int found = FindIgnoredPair(pair);
+    const uint32_t hash = HashColliderPair2D(a->GetInstanceID(), b->GetInstanceID());
     if (!ignore)
     {
-        if (found >= 0)
-        {
-            m_IgnoredPairs[found].a = m_IgnoredPairs[found].b = kDeletedIgnoredCollider;
-            --m_IgnoredCount;
-        }
+        m_IgnoredPairs.Erase(a, b, hash);
         return;
     }
-    if (found >= 0)
-        return;
-    if ((m_IgnoredCount + 1) * 2 > m_IgnoredCapacity)
-    {
-        // Twice the room, the live pairs placed anew (deleted slots dropped).
-        IgnoredPair* old = m_IgnoredPairs;
-        const uint32_t oldCapacity = m_IgnoredCapacity;
-        m_IgnoredCapacity = oldCapacity == 0 ? 16 : oldCapacity * 2;
-        m_IgnoredPairs = static_cast<IgnoredPair*>(MORVA_MALLOC(kMemPhysics2D, sizeof(IgnoredPair) * m_IgnoredCapacity));
-        for (uint32_t i = 0; i < m_IgnoredCapacity; ++i)
-            m_IgnoredPairs[i] = IgnoredPair{nullptr, nullptr};
-        m_IgnoredCount = 0;
-        for (uint32_t i = 0; i < oldCapacity; ++i)
-            if (old[i].a != nullptr && old[i].a != kDeletedIgnoredCollider)
-                InsertIgnoredPair(old[i]);
-        MORVA_FREE(kMemPhysics2D, old);
-    }
-    InsertIgnoredPair(pair);
+    bool inserted = false;
+    m_IgnoredPairs.Insert(a, b, hash, inserted);
 }
 
-void Physics2DManager::InsertIgnoredPair(const IgnoredPair& pair)
+// [SECTION] Contact callbacks
+namespace
 {
-    const uint32_t mask = m_IgnoredCapacity - 1;
-    uint32_t i = HashIgnoredPair(pair.a, pair.b) & mask;
-    while (m_IgnoredPairs[i].a != nullptr && m_IgnoredPairs[i].a != kDeletedIgnoredCollider)
-        i = (i + 1) & mask;
-    m_IgnoredPairs[i] = pair;
-    ++m_IgnoredCount;
+    CollisionListener2D* GetContactListener2D()
+    {
+        Physics2DState* state = Physics2DState::Get();
+        return state != nullptr ? state->GetContactListener() : nullptr;
+    }
+}
+
+void Physics2DManager::FlushColliderCallbacks(const Collider2D* collider, bool deliver)
+{
+    if (CollisionListener2D* listener = GetContactListener2D())
+        listener->FlushCallbacks(collider, deliver);
+}
+
+void Physics2DManager::DropColliderCallbacks(const Collider2D* collider)
+{
+    if (CollisionListener2D* listener = GetContactListener2D())
+        listener->DropCallbacks(collider);
+}
+
+void Physics2DManager::RecheckColliderCallbacks(const Collider2D* collider)
+{
+    if (CollisionListener2D* listener = GetContactListener2D())
+        listener->RecheckCallbacks(collider);
+}
+
+void Physics2DManager::StopDeliveriesNaming(const Collider2D* collider)
+{
+    if (CollisionListener2D* listener = GetContactListener2D())
+        listener->StopDeliveriesNaming(collider);
 }
 
 // [SECTION] Message switches
@@ -467,6 +469,8 @@ void Physics2DState::Create()
     if (s_Physics2DState != nullptr)
         return;
     Physics2DState* state = Physics2DStateAllocation::New();
+    state->m_Listener = MORVA_NEW(CollisionListener2D, kMemPhysics2D)();
+    state->m_Filter = MORVA_NEW(WorldContactFilter2D, kMemPhysics2D)();
     s_Physics2DState = state;
     state->m_Manager = GetPhysics2DManager();
     state->CreateWorld(kPhysics2DStartGravity);
@@ -485,6 +489,8 @@ void Physics2DState::Destroy()
     slots.slots[kPhysics2DInterpolationSlot] = nullptr;
     state->DestroyWorld();
     state->m_Manager = nullptr;
+    MORVA_DELETE(state->m_Listener, kMemPhysics2D);
+    MORVA_DELETE(state->m_Filter, kMemPhysics2D);
     Physics2DStateAllocation::Delete(state);
     s_Physics2DState = nullptr;
 }
@@ -494,6 +500,8 @@ void Physics2DState::CreateWorld(const Vector2f& gravity)
     if (m_World != nullptr)
         return;
     m_World = MORVA_NEW(b2World, kMemPhysics)(b2Vec2(gravity.x, gravity.y));
+    m_World->SetContactListener(m_Listener);
+    m_World->SetContactFilter(m_Filter);
     b2BodyDef ground;
     ground.type = b2_staticBody;
     ground.allowSleep = true;
@@ -507,6 +515,8 @@ void Physics2DState::DestroyWorld()
 {
     if (m_World == nullptr)
         return;
+    if (m_Listener != nullptr)
+        m_Listener->Clear();
     m_World->DestroyBody(m_GroundBody);
     m_GroundBody = nullptr;
     MORVA_DELETE(m_World, kMemPhysics);

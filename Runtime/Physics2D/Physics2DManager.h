@@ -7,26 +7,33 @@
 // lists when a body joined or left), the effectors and breakable joints, and the set of
 // collider pairs whose collisions are ignored.
 //
-// Physics2DState is the one world: the library world and its static ground body, made
+// Physics2DState is the one world: the library world, its static ground body, the contact
+// listener with its pair records and the contact filter (Contacts/CollisionListener2D.h), made
 // when the Physics2DSettings class is initialised (player-loop slots 42, the fixed step,
 // and 48, the interpolation pass, filled then) and destroyed at its clean-up; after a scene
 // unload a world that holds nothing but the ground body is made anew with the settings'
 // gravity. Main thread only.
 //
-// Sections: the manager (IPhysics2D, registrations, ignored pairs, message switches), the
-// state.
+// Each fixed step: the world step, the write-back, the effectors' step, then the contact
+// callbacks of the step.
+//
+// Sections: the manager (IPhysics2D, registrations, ignored pairs, contact callbacks,
+// message switches), the state.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Startup/IPhysics2D.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Physics2D/Contacts/ColliderPairTable2D.h"
 #include "Runtime/Physics2D/Physics2DLists.h"
 
 class b2Body;
 class b2World;
 class Collider2D;
+class CollisionListener2D;
 class Rigidbody2D;
+class WorldContactFilter2D;
 struct TypeRecord;
 
 // The player-loop slots of the fixed step and of the interpolation pass.
@@ -49,9 +56,8 @@ public:
     // [SECTION] IPhysics2D
     void Simulate() override;
     void UpdateInterpolation() override;
-    // The collision record comes with the contact dispatch; until then there is none.
-    ScriptingObject* CreateCollision2D(const Collision2DPairRecord& record) override;
-    // The queries come with the 2D colliders and queries; until then nothing is hit.
+    ScriptingObject* CreateCollision2D(const Collision2DRecord& record) override;
+    // The queries come with the 2D physics queries; until then nothing is hit.
     bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override;
     GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
     void IntersectParticles(const ParticleQueryBlock2D* blocks, int blockCount, int particleCount,
@@ -83,6 +89,16 @@ public:
     // Adds or removes one pair; nothing for a null collider or a collider with itself.
     void SetCollisionIgnored(const Collider2D* a, const Collider2D* b, bool ignore);
 
+    // [SECTION] Contact callbacks (the listener's, for one collider)
+    // Its pairs flushed, their messages delivered when deliver is set.
+    void FlushColliderCallbacks(const Collider2D* collider, bool deliver);
+    // Its pairs erased without a message.
+    void DropColliderCallbacks(const Collider2D* collider);
+    // Its pairs wait to learn whether the rebuilt shapes still touch.
+    void RecheckColliderCallbacks(const Collider2D* collider);
+    // Deliveries under way skip the records naming it (with m_ChangeStopsCallbacks).
+    void StopDeliveriesNaming(const Collider2D* collider);
+
     // [SECTION] Message switches
     // Sets or clears the "OnTransformChanged" bit of every collider class.
     void SetColliderTransformMessages(bool on);
@@ -94,22 +110,12 @@ public:
     bool AreListsStale() const { return m_ListsStale != 0; }
 
 private:
-    struct IgnoredPair
-    {
-        const Collider2D* a;
-        const Collider2D* b;
-    };
-    static IgnoredPair OrderedPair(const Collider2D* a, const Collider2D* b);
-    int FindIgnoredPair(const IgnoredPair& pair) const;
-    void InsertIgnoredPair(const IgnoredPair& pair);
 
     void WriteBackBodies();
     void FindColliderTypes();
 
-    // Open addressing, power-of-two capacity; empty (null, null), deleted (all bits set).
-    IgnoredPair* m_IgnoredPairs;
-    uint32_t m_IgnoredCapacity;
-    uint32_t m_IgnoredCount;
+    // Keyed and hashed as the contact pairs; the values mean nothing.
+    ColliderPairTable2D<uint8_t> m_IgnoredPairs;
     Physics2DList m_DepthLists[kDepthListCount];
     Physics2DList m_Effectors;
     Physics2DList m_Joints;
@@ -127,8 +133,8 @@ Physics2DManager* GetPhysics2DManager();
 class Physics2DState
 {
 public:
-    // Class initialisation of Physics2DSettings: the state, the world with gravity
-    // (0, -9.81), the two player-loop slots. Nothing when it exists.
+    // Class initialisation of Physics2DSettings: the state, the listener and the filter, the
+    // world with gravity (0, -9.81), the two player-loop slots. Nothing when it exists.
     static void Create();
     // Class clean-up: the world, then the state; the slots emptied.
     static void Destroy();
@@ -142,6 +148,7 @@ public:
     b2World* GetWorld() const { return m_World; }
     b2Body* GetGroundBody() const { return m_GroundBody; }
     Physics2DManager* GetManager() const { return m_Manager; }
+    CollisionListener2D* GetContactListener() const { return m_Listener; }
 
     void CreateWorld(const Vector2f& gravity);
     void DestroyWorld();
@@ -153,6 +160,8 @@ private:
     Physics2DManager* m_Manager = nullptr;
     b2World* m_World = nullptr;
     b2Body* m_GroundBody = nullptr;
+    CollisionListener2D* m_Listener = nullptr;
+    WorldContactFilter2D* m_Filter = nullptr;
 };
 
 // What the world step and the write-back do with a body whose pose became non-finite: at

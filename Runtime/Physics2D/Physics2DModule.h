@@ -3,7 +3,8 @@
 // The player registers them (RegisterPhysics2DModule) with the other modules above the
 // object model, before the module initialisation runs. Initialisation makes the
 // Physics2DManager in the 2D physics label and publishes it (GetIPhysics2D); clean-up
-// destroys it and publishes null. The world itself comes with the Physics2DSettings class
+// destroys it and publishes null. The script bridge gets the 2D collision converter while
+// the module runs. The world itself comes with the Physics2DSettings class
 // (Physics2DManager.h).
 
 struct GlobalCallbacks;

@@ -19,6 +19,8 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Physics2D/Colliders/Collider2D.h"
+#include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -243,6 +245,15 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
                 WakeUp();
         }
     }
+    if ((mode & kBodyAwakeCreatedByCode) != 0 && gameObject != nullptr && m_Body != nullptr)
+    {
+        // The colliders already there move onto the new body.
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        CollectColliders(*gameObject, colliders);
+        for (Collider2D* collider : colliders)
+            if (collider->GetEnabled())
+                collider->AttachToRigidbody(*this);
+    }
     if (mode == 0 || (mode & (kBodyAwakeCreatedByCode | kBodyAwakeAnimated)) != 0)
     {
         SetMaterial(m_Material);
@@ -253,6 +264,23 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
 void Rigidbody2D::Deactivate(DeactivateOperation operation)
 {
     Super::Deactivate(operation);
+    // Without a world the body went with it: nothing of it may be read.
+    if (m_Body != nullptr && GetPhysics2DWorld() != nullptr && m_Body->GetFixtureList() != nullptr)
+    {
+        // The colliders move to an ancestor's body or the ground while the object stays;
+        // otherwise their shapes go, with exit messages unless the object is going.
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        GetAttachedColliders(colliders);
+        GameObject* gameObject = GetGameObjectPtr();
+        const bool stays = gameObject != nullptr && gameObject->IsActiveInHierarchy();
+        for (Collider2D* collider : colliders)
+        {
+            if (stays)
+                collider->RecreateShapes(this);
+            else
+                collider->DestroyShapes(kColliderDestroyDeactivation, operation != kDeactivateWillDestroyGameObject);
+        }
+    }
     DestroyBody();
 }
 
@@ -271,8 +299,11 @@ void Rigidbody2D::DestroyBody()
         return;
     if (world != nullptr)
     {
-        // The shapes still on the body go with it (their owners build them again where they
-        // belong next).
+        // Colliders still on the body let their shapes go first; shapes nobody owns go with it.
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        GetAttachedColliders(colliders);
+        for (Collider2D* collider : colliders)
+            collider->DestroyShapes(kColliderDestroyDeactivation, false);
         for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr;)
         {
             b2Fixture* next = fixture->GetNext();
@@ -485,6 +516,15 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type, bool force)
     b2World* world = GetPhysics2DWorld();
     if ((!force && type == old) || m_Body == nullptr || world == nullptr || world->IsLocked())
         return;
+    {
+        dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+        GetAttachedColliders(colliders);
+        if (Physics2DManager* manager = GetPhysics2DManager())
+            for (Collider2D* collider : colliders)
+                manager->RecheckColliderCallbacks(collider);
+        for (Collider2D* collider : colliders)
+            collider->RecreateShapes(nullptr);
+    }
     m_Body->SetType(ToLibraryBodyType(type));
     // The library reset the mass to its own there.
     ApplyMassData();
@@ -557,22 +597,69 @@ void Rigidbody2D::PutToSleep()
 
 void Rigidbody2D::SetMaterial(PhysicsMaterial2D* material)
 {
-    // The attached colliders take the material into their fixtures when they resolve it.
     m_Material = material;
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    GetAttachedColliders(colliders);
+    for (Collider2D* collider : colliders)
+        collider->UpdateFixtureMaterial();
+}
+
+size_t Rigidbody2D::GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const
+{
+    if (m_Body == nullptr)
+        return 0;
+    const size_t first = colliders.size();
+    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        Collider2D* collider = GetColliderOfFixture(fixture);
+        if (collider == nullptr)
+            continue;
+        // Kept sorted by address from first on, without repeats.
+        size_t at = first;
+        while (at < colliders.size() && (uintptr_t)colliders[at] < (uintptr_t)collider)
+            ++at;
+        if (at < colliders.size() && colliders[at] == collider)
+            continue;
+        colliders.insert(colliders.begin() + at, collider);
+    }
+    return colliders.size() - first;
+}
+
+void Rigidbody2D::CollectColliders(GameObject& gameObject, dynamic_array<Collider2D*>& colliders)
+{
+    if (!gameObject.IsActiveInHierarchy())
+        return;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->Is<Collider2D>())
+            colliders.push_back(static_cast<Collider2D*>(component));
+    }
+    Transform* transform = gameObject.QueryTransform();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            CollectColliders(*child, colliders);
 }
 
 void Rigidbody2D::RefreshColliders()
 {
-    if (m_Body == nullptr || m_Body->GetFixtureList() == nullptr)
+    if (m_Body == nullptr)
         return;
     b2World* world = GetPhysics2DWorld();
     if (world == nullptr || world->IsLocked())
         return;
-    for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        fixture->Refilter();
-    if (m_Body->GetType() == b2_staticBody)
-        for (b2ContactEdge* edge = m_Body->GetContactList(); edge != nullptr; edge = edge->next)
-            edge->other->SetAwake(true);
+    dynamic_array<Collider2D*> colliders(kMemTempAlloc);
+    if (GetAttachedColliders(colliders) == 0)
+        return;
+    const bool isStatic = m_Body->GetType() == b2_staticBody;
+    for (Collider2D* collider : colliders)
+    {
+        if (!collider->GetEnabled() || collider->GetUsedByEffector() || collider->GetShapeCount() == 0)
+            continue;
+        collider->RefilterFixtures();
+        if (isStatic)
+            collider->WakeTouchingBodies();
+    }
     WakeUp();
 }
 

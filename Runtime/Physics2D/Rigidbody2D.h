@@ -20,11 +20,13 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Physics2D/Physics2DLists.h"
 
 class b2Body;
+class Collider2D;
 class RootMotionData;
 class b2Joint;
 class PhysicsMaterial2D;
@@ -163,6 +165,10 @@ public:
     // The body's mass data from its shapes (after fixtures were added or removed), then the
     // constraints.
     void RecalculateMass();
+    // The colliders whose shapes hang on the body, each once, by address; the count added.
+    size_t GetAttachedColliders(dynamic_array<Collider2D*>& colliders) const;
+    // The attached colliders' shapes filtered again (a static body also wakes what they
+    // touch), then the body woken.
     void RefreshColliders();
     void UpdateConstraints(bool removeOnly);
     void RecreateAttachedJoints();
@@ -196,6 +202,8 @@ private:
 
     void ApplyMassData();
     void DestroyBody();
+    // The colliders of the game object and its active children, in hierarchy order.
+    static void CollectColliders(GameObject& gameObject, dynamic_array<Collider2D*>& colliders);
     void PutToSleep();
     // The plane angle of a rotation (radians).
     static float PlaneAngle(const Quaternionf& rotation);

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Camera/Lighting.h"
-#include "Runtime/Camera/TerrainManager.h"
+#include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
 #include "Runtime/Core/Memory/MemoryManager.h"

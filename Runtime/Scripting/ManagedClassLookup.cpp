@@ -122,6 +122,10 @@ MORVA_LOOKUP_MODULE(CanvasManagedClassLookup, MORVA_CANVAS_MANAGED_CLASS_ROWS, B
                     ReleaseCanvasManagedClassLookup)
 MORVA_LOOKUP_MODULE(PhysicsManagedClassLookup, MORVA_PHYSICS_MANAGED_CLASS_ROWS, BuildPhysicsManagedClassLookup,
                     ReleasePhysicsManagedClassLookup)
+MORVA_LOOKUP_MODULE(Physics2DManagedClassLookup, MORVA_PHYSICS2D_MANAGED_CLASS_ROWS, BuildPhysics2DManagedClassLookup,
+                    ReleasePhysics2DManagedClassLookup)
+MORVA_LOOKUP_MODULE(NavigationManagedClassLookup, MORVA_NAVIGATION_MANAGED_CLASS_ROWS, BuildNavigationManagedClassLookup,
+                    ReleaseNavigationManagedClassLookup)
 
 namespace
 {
@@ -149,3 +153,7 @@ static_assert(CountRows(CanvasManagedClassLookupRows::kRows, kMethodRow, true) =
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, true) == 2);
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, false) == 4);
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kMethodRow, true) == 2);
+static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kClassRow, true) == 1);
+static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kClassRow, false) == 2);
+static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kMethodRow, true) == 1);
+static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kClassRow, false) == 2);

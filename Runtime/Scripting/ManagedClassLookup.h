@@ -17,8 +17,8 @@
 // and its ancestors. Built on the main thread; readers elsewhere only read a table that
 // exists (each rebuild makes a new table, earlier ones stay readable until released).
 //
-// Sections: the mechanism, the core table, the audio, animation, video, text, canvas and physics
-// tables.
+// Sections: the mechanism, the core table, the audio, animation, video, text, canvas, physics,
+// 2D physics and navigation tables.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -385,3 +385,35 @@ PhysicsManagedClassLookup* GetPhysicsManagedClassLookup();
 PhysicsManagedClassLookup* GetPhysicsManagedClassLookupIfBuilt();  // null until first built; any thread
 void BuildPhysicsManagedClassLookup();
 void ReleasePhysicsManagedClassLookup();
+
+// [SECTION] The 2D physics table: 1 required and 1 optional class row. The 2D collision
+// messages make Collision2D objects with their ContactPoint2D arrays.
+#define MORVA_PHYSICS2D_MANAGED_CLASS_ROWS(CLASS, METHOD)       \
+    CLASS(collision2D, "MorvaEngine", "Collision2D", true)       \
+    CLASS(contactPoint2D, "MorvaEngine", "ContactPoint2D", false)
+
+struct Physics2DManagedClassLookup
+{
+    MORVA_PHYSICS2D_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+Physics2DManagedClassLookup* GetPhysics2DManagedClassLookup();
+Physics2DManagedClassLookup* GetPhysics2DManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildPhysics2DManagedClassLookup();
+void ReleasePhysics2DManagedClassLookup();
+// [SECTION] The navigation table: 1 required method row, 2 optional class rows. The navigation
+// manager calls the pre-update hook once per frame; the managed API holds neither class.
+#define MORVA_NAVIGATION_MANAGED_CLASS_ROWS(CLASS, METHOD)                                                   \
+    METHOD(navMesh_Internal_CallOnNavMeshPreUpdate, "MorvaEngine.AI", "NavMesh", "Internal_CallOnNavMeshPreUpdate", true) \
+    CLASS(navMeshBuildSource, "MorvaEngine.AI", "NavMeshBuildSource", false)                                   \
+    CLASS(navMeshTriangulation, "MorvaEngine.AI", "NavMeshTriangulation", false)
+
+struct NavigationManagedClassLookup
+{
+    MORVA_NAVIGATION_MANAGED_CLASS_ROWS(MORVA_LOOKUP_CLASS_FIELD, MORVA_LOOKUP_METHOD_FIELD)
+};
+
+NavigationManagedClassLookup* GetNavigationManagedClassLookup();
+NavigationManagedClassLookup* GetNavigationManagedClassLookupIfBuilt();  // null until first built; any thread
+void BuildNavigationManagedClassLookup();
+void ReleaseNavigationManagedClassLookup();

@@ -750,7 +750,10 @@ struct LevelContent
     const std::vector<core::string>* inactive;
     const std::vector<DataFolderRectObject>* rects = nullptr;
     const std::vector<DataFolderNativeObject>* natives = nullptr;
-    const DataFolderOptions* firstLevelOptions = nullptr;  // level0: its render settings and assets
+    DataFolderLevelObjectsMaker makeObjects = nullptr;
+    void* makeObjectsUserData = nullptr;
+    DataFolderManagerSetter setRenderSettings = nullptr;  // level0 only
+    void* renderSettingsUserData = nullptr;
 };
 
 // A game object the level made before its script components, by its path.
@@ -959,28 +962,29 @@ bool WriteLevel(const DataFolder& folder, const char* fileName, const LevelConte
     const int file = writer.AddFile(fileName);
     int64_t localID = 1;
 
-    const DataFolderOptions* options = content.firstLevelOptions;
     RenderSettings* renderSettings = MakeObject<RenderSettings>();
     made.Keep(renderSettings);
-    if (renderSettings != nullptr && options != nullptr && options->setRenderSettingsFields != nullptr)
-        options->setRenderSettingsFields(*renderSettings, options->renderSettingsUserData);
+    if (renderSettings != nullptr && content.setRenderSettings != nullptr)
+        content.setRenderSettings(*renderSettings, content.renderSettingsUserData);
     if (renderSettings == nullptr || !writer.AddObject(file, *renderSettings, localID++))
     {
         error = Format("could not add the RenderSettings to '%s'", fileName);
         return false;
     }
-    if (options != nullptr && options->makeLevelAssets != nullptr)
+    if (content.makeObjects != nullptr)
     {
-        std::vector<Object*> assets;
-        options->makeLevelAssets(assets, options->levelAssetsUserData);
-        for (Object* asset : assets)
-            made.Keep(asset);
-        for (Object* asset : assets)
-            if (asset == nullptr || !writer.AddObject(file, *asset, localID++))
+        std::vector<Object*> objects;
+        content.makeObjects(objects, content.makeObjectsUserData);
+        for (Object* object : objects)
+            made.Keep(object);
+        for (Object* object : objects)
+        {
+            if (object == nullptr || !writer.AddObject(file, *object, localID++))
             {
-                error = Format("could not add an asset to '%s'", fileName);
+                error = Format("could not add a further object to '%s'", fileName);
                 return false;
             }
+        }
     }
 
     GameObject* gameObjects[kLevelObjectCount] = {};
@@ -1271,7 +1275,8 @@ bool BuildDataFolder(const char* bundle, const DataFolderOptions& options, core:
                              : !folder.Remove(kSharedAssetsFile, error))
         return false;
     const LevelContent firstLevel{true, &options.m_ScriptComponents, &options.m_InactiveGameObjects, nullptr,
-                                  &options.m_NativeObjects, &options};
+                                  &options.m_NativeObjects, options.makeLevelObjects, options.levelObjectsUserData,
+                                  options.setRenderSettingsFields, options.renderSettingsUserData};
     if (options.level ? !WriteLevel(folder, kLevelFile, firstLevel, scripts, error) : !folder.Remove(kLevelFile, error))
         return false;
     if (!WriteFurtherScenes(folder, options, scripts, error))

@@ -46,7 +46,7 @@
 //                                always loose.
 //   "sharedassets0.assets"       a PreloadData at local ID 1 (empty list)
 //   "level0"                     a RenderSettings (DataFolderOptions::setRenderSettingsFields),
-//                                the assets DataFolderOptions::makeLevelAssets makes, the root
+//                                the objects of DataFolderOptions::makeLevelObjects, the root
 //                                "Main" (child "Arm", grandchild
 //                                "Hand", each with a Transform) and the root "Canvas"
 //                                (child "Panel"; both with a UI::RectTransform), the native
@@ -184,10 +184,11 @@ struct DataFolderNativeObject
 // Fills a global game manager before it is written (every slot the build writes).
 typedef void (*DataFolderManagerSetter)(Object& manager, void* userData);
 
-// Makes the objects "level0" holds besides its game objects (the meshes, materials and
-// shaders its native objects use), each with an instance ID; they are written after the
-// RenderSettings, before the game objects, and destroyed with everything the build made.
-typedef void (*DataFolderAssetMaker)(std::vector<Object*>& assets, void* userData);
+// Makes further objects of "level0" (scene settings managers, the meshes, materials and
+// shaders its native objects use): each is written after the RenderSettings, before the
+// game objects, in the order appended, and destroyed with the build's other objects (the
+// maker destroys nothing itself).
+typedef void (*DataFolderLevelObjectsMaker)(std::vector<Object*>& objects, void* userData);
 
 // [SECTION] Options: each leaves something out or spoils it, for launch-failure tests; the
 // scripts and scenes add what the end-to-end tests run.
@@ -221,9 +222,10 @@ struct DataFolderOptions
     // Called with the RenderSettings of "level0" (reset) before it is written.
     DataFolderManagerSetter setRenderSettingsFields = nullptr;
     void* renderSettingsUserData = nullptr;
-    // The assets of "level0" (before its native objects' setters run, which may use them).
-    DataFolderAssetMaker makeLevelAssets = nullptr;
-    void* levelAssetsUserData = nullptr;
+    // Further objects of "level0" (made before its native objects' setters run, which may use
+    // them).
+    DataFolderLevelObjectsMaker makeLevelObjects = nullptr;
+    void* levelObjectsUserData = nullptr;
     // The scenes after "level0", written whatever the options above leave out.
     std::vector<DataFolderScene> m_Scenes;
     // The prefabs of "resources.assets" (needs "globalgamemanagers", whose ResourceManager

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <openssl/err.h>
+#include <zlib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -493,7 +494,8 @@ namespace httptest
         bool WriteBody(int fd, SSL* ssl, const Route& route)
         {
             const std::string& body = route.body;
-            const size_t step = route.chunked ? 4096 : body.size();
+            const size_t piece = std::max<size_t>(1, body.size() / 10);
+            const size_t step = route.trickleMs > 0 ? piece : route.chunked ? 4096 : body.size();
             bool stalled = route.stallMs <= 0;
             for (size_t at = 0; at < body.size() || (route.chunked && at == body.size());)
             {
@@ -518,6 +520,8 @@ namespace httptest
                     at += n;
                 }
                 if (stallHere && !Pause(route.stallMs))
+                    return false;
+                if (route.trickleMs > 0 && at < body.size() && !Pause(route.trickleMs / 10))
                     return false;
                 if (at == body.size())
                     break;
@@ -815,6 +819,58 @@ namespace httptest
     {
         std::lock_guard<std::mutex> guard(m_Impl->lock);
         m_Impl->routes.push_back(route);
+    }
+
+    std::string MakePng(int width, int height)
+    {
+        auto big = [](std::string& out, uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += (char)(v >> shift & 0xff);
+        };
+        auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+            big(out, (uint32_t)data.size());
+            const std::string typed = type + data;
+            out += typed;
+            big(out, (uint32_t)crc32(0, reinterpret_cast<const Bytef*>(typed.data()), (uInt)typed.size()));
+        };
+        std::string header;
+        big(header, (uint32_t)width);
+        big(header, (uint32_t)height);
+        header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter choice, no interlace
+        std::string rows;
+        for (int y = 0; y < height; ++y)
+        {
+            rows += '\0';  // filter: none
+            for (int x = 0; x < width; ++x)
+                rows += std::string("\x20\x80\xe0\xff", 4);
+        }
+        uLongf packedSize = compressBound((uLong)rows.size());
+        std::string packed(packedSize, '\0');
+        compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(rows.data()), (uLong)rows.size());
+        packed.resize(packedSize);
+        std::string png("\x89PNG\r\n\x1a\n", 8);
+        chunk(png, "IHDR", header);
+        chunk(png, "IDAT", packed);
+        chunk(png, "IEND", std::string());
+        return png;
+    }
+
+    void HttpTestServer::AddDownloadRoutes()
+    {
+        AddRoute(MakeRoute(DownloadRoutes::kError, 500, "server error"));
+        // Not one body byte: without a length there is nothing to show progress by.
+        Route noLength = MakeRoute(DownloadRoutes::kNoLength, 200, std::string(64, 'n'));
+        noLength.chunked = true;
+        noLength.stallAfterBytes = 0;
+        noLength.stallMs = (int)(m_Impl->options.maxSeconds * 1000.0) + 1000;
+        AddRoute(noLength);
+        Route slow = MakeRoute(DownloadRoutes::kSlow, 200, std::string(DownloadRoutes::kSlowBytes, 's'));
+        slow.trickleMs = DownloadRoutes::kSlowMs;
+        AddRoute(slow);
+        Route file = MakeRoute(DownloadRoutes::kFile, 200, std::string());
+        file.generatedBytes = DownloadRoutes::kFileBytes;
+        AddRoute(file);
+        AddRoute(MakeRoute(DownloadRoutes::kPng, 200, MakePng(DownloadRoutes::kPngWidth, DownloadRoutes::kPngHeight), { { "Content-Type", "image/png" } }));
     }
 
     void HttpTestServer::ServeFolder(const std::string& urlPrefix, const std::string& folder)

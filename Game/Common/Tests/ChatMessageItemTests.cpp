@@ -152,8 +152,9 @@ TEST_F(ChatMessageItemTest, AShortTextHugsItsWidthAndKeepsTheItemHeight)
 TEST_F(ChatMessageItemTest, AThreeLineTextRaisesTheItemByItsExcessHeight)
 {
     // 50 characters at 20 a line: three lines, 30 high, 10 above the bubble.
-    item->Bind(NewMessage(kOther, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx"));
+    const float height = item->Bind(NewMessage(kOther, "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwx"));
     EXPECT_EQ(layout->get_preferredHeight(), kItemHeight + 10.0f);
+    EXPECT_EQ(height, kItemHeight + 10.0f);  // what the list grows by
     EXPECT_EQ(item->get_MessageText()->get_rectTransform()->get_sizeDelta(), Vector2(kBubbleWidth, kBubbleHeight));
 }
 
@@ -208,7 +209,6 @@ TEST_F(ChatMessageItemTest, NothingIsShownBeforeAMessageIsBound)
 {
     item->Refresh();
     EXPECT_TRUE(item->get_MessageText().Get() == nullptr);
-    item->Bind(Str("not a message"));
     EXPECT_TRUE(item->currentView.Get() == nullptr);
     EXPECT_FALSE(item->ownView->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(item->otherView->get_gameObject()->get_activeSelf());

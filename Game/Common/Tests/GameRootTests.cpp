@@ -321,7 +321,7 @@ namespace
     {
         StartedRoutines started;
         Ref<game::AppMain> app = AddScript<game::AppMain>("App");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         root->BeginDelayedAction();
         EXPECT_EQ(root->get_ConnectionState(), 1);
         ASSERT_EQ(Recorder().Count(kInvoke), 1u);
@@ -338,7 +338,7 @@ namespace
     TEST_F(GameRootServicesTest, ALostOrEndedConnectionShowsItsTextHalfASecondLater)
     {
         Ref<game::AppMain> app = AddScript<game::AppMain>("App");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         std::vector<std::string> texts;
         for (bool lost : { true, false })
         {

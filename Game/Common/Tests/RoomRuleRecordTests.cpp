@@ -158,8 +158,11 @@ namespace
         const std::pair<int32_t, int32_t> shortest[] = { { 22, RoomRuleRecord::kTextLength },
                                                          { 24, FlagRoomRuleRecord::kTextLength },
                                                          { 25, ModeRoomRuleRecord::kTextLength } };
-        for (const auto& [type, length] : shortest)
+        for (const auto& row : shortest)
         {
+            // Named copies: lambdas capture no structured bindings before clang 16.
+            const int32_t type = row.first;
+            const int32_t length = row.second;
             EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { game::RoomSession::CreateRules(Room(length - 1, {}), type); }))
                 << type;
             EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { game::RoomSession::CreateRules(Room(0, {}), type); })) << type;

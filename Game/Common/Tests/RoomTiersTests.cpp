@@ -151,6 +151,7 @@ namespace
         void SetUp() override
         {
             RoomTiersTest::SetUp();
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the label draws UI images
             item = AddScript<RoomTierItem>("Tier");
             item->placeholder = Engine().CreateGameObject("Placeholder");
             item->content = Engine().CreateGameObject("Content");
@@ -160,6 +161,11 @@ namespace
             item->rangeText = AddScript<MorvaEngine::UI::Text>("Range");
             item->baseAmountLabel = AddScript<game::TextLabel>("Base");
             item->openSwitch = AddScript<game::TextLabel>("Open");
+        }
+        void TearDown() override
+        {
+            Engine().transformClass = nullptr;
+            RoomTiersTest::TearDown();
         }
         Ref<RoomTierItem> item;
     };
@@ -177,7 +183,7 @@ namespace
         EXPECT_EQ(Utf8(item->picture->spriteName), picture);
         const MorvaEngine::Color affordable = item->tint->get_color();
         EXPECT_EQ(std::vector<float>({ affordable.r, affordable.g, affordable.b, affordable.a }), std::vector<float>({ 0.2f, 0.992f, 0.267f, 1.0f }));
-        EXPECT_EQ(Utf8(item->baseAmountLabel->Text), "100");
+        EXPECT_EQ(Utf8(item->baseAmountLabel->tag), "100");
         EXPECT_EQ(Utf8(item->rangeText->get_text()),
                   Utf8(game::AmountFormat::ToShortText(10000)) + texts::kRangeSeparator + Utf8(game::AmountFormat::ToShortText(200000)));
 

@@ -10,6 +10,7 @@
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/StartupForm.h"
+#include "Game/UI/ConfigLoader.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/baseFun/BaseFun.h"
@@ -42,7 +43,7 @@ namespace
             StartupForm::Instance = nullptr;
             ForgetRootInstance();
             s_App = AddScript<game::AppMain>("App");
-            s_App->Awake();
+            game::AppMain::SetInstance(s_App);
             s_Form = AddScript<StartupForm>("Form");
             s_Form->flagField1 = FieldWith("Flag 1", game::GameRoot::kFirstScreenName);
             s_Form->numberField1 = FieldWith("Number 1", "1");
@@ -63,8 +64,11 @@ namespace
             game::BundleManager::logLevel = 0;
             game::BundleManager::offlineMode = true;
             game::BundleManager::useResourceLoader = true;
-            game::AssetLoader::launchForm = nullptr;
-            game::AssetLoader::launchCallback = nullptr;
+            game::BundleManager::SharedPackageName = nullptr;
+            game::BundleManager::statusCallback = nullptr;
+            game::BundleManager::resourceLoader = nullptr;
+            game::AssetLoader::ResetForTests();
+            game::ConfigLoader::ResetForTests();
             s_Form = nullptr;
             s_App = nullptr;
             ForgetRootInstance();
@@ -95,15 +99,15 @@ namespace
         ASSERT_NE(game::GameUi::Instance.Get(), nullptr);  // the UI service initialised
         EXPECT_EQ(game::PanelRegistry::Host.Get(), game::GameUi::Instance.Get());
         EXPECT_EQ(Utf8(game::BundleManager::launchTag), StartupForm::kLaunchTag);
-        ASSERT_NE(s_App->handlers->at(0).Get(), nullptr);
+        ASSERT_NE(s_App->ActionsA->at(0).Get(), nullptr);
         EXPECT_FALSE(s_Form->numberField1->get_gameObject()->get_activeSelf());
         // A second form does nothing.
         Ref<StartupForm> second = AddScript<StartupForm>("Second form");
         second->Start();
         EXPECT_EQ(StartupForm::Instance.Get(), s_Form.Get());
 
-        EXPECT_EQ(s_App->handlers->at(0)->Invoke(3, nullptr, nullptr), 0);
-        EXPECT_EQ(s_App->handlers->at(0).Get(), nullptr);
+        EXPECT_EQ(s_App->ActionsA->at(0)->Invoke(3, nullptr, nullptr), 0);
+        EXPECT_EQ(s_App->ActionsA->at(0).Get(), nullptr);
         EXPECT_EQ(s_Form->HandleLaunchEvent(3, nullptr, nullptr), 0);
         EXPECT_EQ(RequestedPanels(),
                   (std::vector<std::string>{ std::string(StartupForm::kOpenPrefix) + game::GameRoot::kFirstScreenName + StartupForm::kOpenSuffix }));
@@ -120,7 +124,7 @@ namespace
         game::BundleManager::loadMode = 1;  // not ready without a ready check
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
         EXPECT_TRUE(RequestedPanels().empty());
-        EXPECT_NE(s_App->handlers->at(0).Get(), nullptr);
+        EXPECT_NE(s_App->ActionsA->at(0).Get(), nullptr);
         game::BundleManager::loadMode = 0;
         s_Form->HandleLaunchEvent(3, nullptr, nullptr);
         EXPECT_EQ(RequestedPanels().size(), 1u);
@@ -144,12 +148,12 @@ namespace
     TEST_F(StartupFormTest, TheSettingsAreAppliedAndSavedInFormOrderOrRefusedWhole)
     {
         s_Form->ApplyLaunchSettings();
-        EXPECT_FALSE(game::BundleManager::offlineMode);  // flag 2 is not the true text
         EXPECT_EQ(game::BundleManager::loadMode, 1);
         EXPECT_EQ(game::BundleManager::logLevel, 5);
-        EXPECT_EQ(Utf8(game::BundleManager::launchTag), "night");
+        EXPECT_EQ(Utf8(game::BundleManager::SharedPackageName), "night");
         EXPECT_TRUE(game::BundleManager::useResourceLoader);
-        EXPECT_EQ(game::AssetLoader::launchForm.Get(), s_Form.Get());
+        ASSERT_NE(game::AssetLoader::loaderEventCallback.Get(), nullptr);
+        EXPECT_EQ(game::AssetLoader::loaderEventCallback->get_Target().Get(), s_Form.Get());
         ASSERT_EQ(s_Writes.size(), 1u);
         const std::string saved = s_Writes[0].substr(s_Writes[0].find('=') + 1);
         EXPECT_EQ(saved, std::string(game::GameRoot::kFirstScreenName) + "|1|5|night|no");

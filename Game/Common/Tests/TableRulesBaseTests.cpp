@@ -10,6 +10,7 @@
 #include "Game/Common/SeatData.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -85,13 +86,18 @@ namespace
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { s_Lines.push_back({ level, Utf8(text) }); });
+            // Any other name is a sound clip of that name.
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
-                auto found = s_Assets.find(Utf8(name));
-                return found != s_Assets.end() ? found->second : Ref<MorvaEngine::Object>();
+                Ref<MorvaEngine::Object>& found = s_Assets[Utf8(name)];
+                if (found.Get() == nullptr)
+                    found = Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::AudioClip>(), Utf8(name).c_str()));
+                return found;
             });
+            sound = std::make_unique<SoundRig>(8);
         }
         void TearDown() override
         {
+            sound.reset();
             game::BundleManager::resourceLoader = nullptr;
             game::LevelLog::sink = nullptr;
             TableRulesBase::wordList = nullptr;
@@ -111,15 +117,31 @@ namespace
             Ref<Array<uint8_t>> bytes = game::BaseFun::GetTextEncoding()->GetBytes(Chars(words));
             fake_engine::Recorder().SetObjectResult(kGetBytes, bytes.GetObject());
         }
-        static Strings Played()
+        // The sprite calls, then the clips the effect sources played (each source once, in
+        // order: an asset clip plays until stopped); the sources are free again after.
+        Strings Played()
         {
             Strings out;
             Ref<game::CallRecord::TextList> calls = game::CallRecord::get_Calls();
             for (int32_t i = 0; i < calls->get_Count(); ++i)
                 out.push_back(Utf8(calls->get_Item(i)));
+            for (int32_t i = 0; i < sound->sound->effectSources->get_Length(); ++i)
+            {
+                fake_engine::AudioSourceState& state = SoundRig::State(sound->Effect(i));
+                if (state.plays > 0)
+                    out.push_back("play " + Utf8(Ref<MorvaEngine::Object>::FromObject(fake_engine::AudioSourceClip(sound->Effect(i).GetObject()))->get_name()));
+                state.plays = 0;
+                fake_engine::StopAudioSource(sound->Effect(i).GetObject());
+            }
             return out;
         }
-        static std::string Play(const std::string& name) { return "GameSound.Play(" + name + ",1,0,1)"; }
+        // The play of a sound name: the clip the loader answers for it.
+        static std::string Play(const std::string& name)
+        {
+            return "play " + Utf8(game::AssetLoader::Load(S(name), nullptr, game::GameSound::kClipKind, false)->get_name());
+        }
+
+        std::unique_ptr<SoundRig> sound;
     };
 
     // [SECTION] Construction and the per-seat arrays

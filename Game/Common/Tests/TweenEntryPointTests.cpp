@@ -27,17 +27,7 @@ namespace
         return array;
     }
 
-    bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-    bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
     std::string TextOf(const Ref<System::Object>& value) { return value.Get() != nullptr ? quorax_test::Utf8(Cast<System::String>(value)) : "<none>"; }
-
-    int32_t Occurrences(GameLogCapture& log, const char* text)
-    {
-        int32_t count = 0;
-        for (const std::string& m : log.Messages())
-            count += m.find(text) != std::string::npos;
-        return count;
-    }
 
     class TweenEntryTest : public TweenTest
     {

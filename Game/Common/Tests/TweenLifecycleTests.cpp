@@ -5,6 +5,7 @@
 #include "Game/Common/Tests/Support/TweenFixture.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
 namespace
 {
@@ -24,12 +25,27 @@ namespace
         Ref<GameObject> Move(std::initializer_list<std::pair<const char*, Ref<System::Object>>> pairs)
         {
             Ref<GameObject> go = Placed("piece", Vector3(0, 0, 0));
+            m_Piece = go;
             Tween::Table table = Pairs(pairs);
             table->set_Item(Text(Tween::kPosition), V(1, 0, 0));
             Tween::MoveTo(go, table);
             return go;
         }
-        static std::vector<float>& Applied() { return AppliedProgress()["piece"]; }
+        // The x positions the last piece's steps wrote (the placement left out): with the
+        // linear curve each step's progress, and a 1 more for the end snap.
+        std::vector<float> Applied()
+        {
+            std::vector<float> xs = XsWritten(m_Piece);
+            if (!xs.empty())
+                xs.erase(xs.begin());
+            return xs;
+        }
+        void TearDown() override
+        {
+            m_Piece = nullptr;
+            TweenTest::TearDown();
+        }
+        Ref<GameObject> m_Piece;
         float X(const Ref<GameObject>& go) { return go->get_transform()->get_position().x; }
     };
 
@@ -220,7 +236,6 @@ namespace
         Tween::Stop();
         Frames(1, kLifecycleEighth);
 
-        AppliedProgress().clear();
         Ref<GameObject> real = Move({ { Tween::kTime, F(0.5f) }, { Tween::kRealtime, Box(true) } });
         Frames(5, kLifecycleEighth);
         EXPECT_EQ(X(real), 1.0f) << "real time goes on";
@@ -252,14 +267,18 @@ namespace
     TEST_F(TweenLifecycleTest, AnObjectWithARigidbodyStepsInTheFixedStep)
     {
         Ref<GameObject> go = Placed("piece", Vector3(0, 0, 0));
+        m_Piece = go;
         Engine().AddComponent(go, ClassOf<MorvaEngine::Rigidbody>());
         ScriptRunner::SetFixedDeltaTime(0.25f);
-        Tween::MoveToPosition(go, Vector3(1, 0, 0), 1.0f);
+        Tween::MoveTo(go, Pairs({ { Tween::kPosition, V(1, 0, 0) }, { Tween::kEase, Box(Tween::EaseKind::Linear) } }));
         Ref<Tween> tween = OnlyTween(go);
         EXPECT_TRUE(tween->usesPhysicsStep);
         Frames(4, kLifecycleEighth);  // two fixed steps
         EXPECT_EQ(tween->elapsed, 0.5f);
-        EXPECT_EQ(Applied().size(), 2u);
+        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.0f, 0.25f, 0.0f })) << "each step's place, then back for the rigidbody";
+        constexpr const char* kMovePosition = "MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)";
+        EXPECT_EQ(fake_engine::Recorder().Count(kMovePosition), 2u);
+        EXPECT_EQ(fake_engine::Recorder().Last(kMovePosition)->args, "<Rigidbody>, 0.25, 0, 0");
     }
 
     // [SECTION] Loops
@@ -267,24 +286,26 @@ namespace
     {
         Ref<GameObject> go = Move({ { Tween::kTime, F(0.5f) },
                                     { Tween::kLoop, Box(Tween::LoopKind::Restart) },
+                                    { Tween::kEase, Box(Tween::EaseKind::Linear) },
                                     { Tween::kStart, Text("began") },
                                     { Tween::kComplete, Text("done") } });
         Frames(5, kLifecycleEighth);
-        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 0.0f }));
+        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.0f }));
         EXPECT_EQ(Sent(), (std::vector<std::string>{ "began", "began", "done" }));
         EXPECT_EQ(X(go), 0.0f);
         Frames(5, kLifecycleEighth);
-        EXPECT_EQ(Applied().size(), 12u) << "the second run as the first";
+        EXPECT_EQ(Applied().size(), 14u) << "the second run as the first";
         EXPECT_EQ(Applied().back(), 0.0f);
         EXPECT_EQ(Tween::Count(), 1);
     }
 
     TEST_F(TweenLifecycleTest, AReverseRunsBackAndForthEndingOnExactlyOneOrZero)
     {
-        Move({ { Tween::kTime, F(0.5f) }, { Tween::kLoop, Text("Reverse") } });
+        Move({ { Tween::kTime, F(0.5f) }, { Tween::kLoop, Text("Reverse") }, { Tween::kEase, Box(Tween::EaseKind::Linear) } });
         Frames(15, kLifecycleEighth);
-        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f, 0.25f, 0.5f, 0.75f,
-                                                  1.0f }));
+        // The back run's first step is at exactly 1 too, so it snaps again; 0 has no snap.
+        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f, 0.0f, 0.25f,
+                                                  0.5f, 0.75f, 1.0f, 1.0f }));
     }
 
     TEST_F(TweenLifecycleTest, TheDelayIsWaitedBeforeEveryRepetition)
@@ -292,6 +313,7 @@ namespace
         Ref<GameObject> go = Move({ { Tween::kTime, F(0.25f) },
                                     { Tween::kDelay, F(0.25f) },
                                     { Tween::kLoop, Box(Tween::LoopKind::Restart) },
+                                    { Tween::kEase, Box(Tween::EaseKind::Linear) },
                                     { Tween::kStart, Text("began") } });
         // Waits to 0.375 (frame 3), steps in frames 4 and 5, ends in frame 6.
         Frames(2, kLifecycleEighth);
@@ -299,20 +321,23 @@ namespace
         Frames(1, kLifecycleEighth);
         EXPECT_EQ(Sent().size(), 1u);
         Frames(3, kLifecycleEighth);
-        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.5f, 1.0f, 0.0f }));
+        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.5f, 1.0f, 1.0f, 0.0f }));
         EXPECT_EQ(Sent().size(), 1u) << "the repetition waits first";
         Frames(1, kLifecycleEighth);
-        EXPECT_EQ(Applied().size(), 4u);
+        EXPECT_EQ(Applied().size(), 5u);
         Frames(1, kLifecycleEighth);
         EXPECT_EQ(Sent().size(), 2u);
         Frames(1, kLifecycleEighth);
-        EXPECT_EQ(Applied().size(), 5u);
+        EXPECT_EQ(Applied().size(), 6u);
         EXPECT_EQ(X(go), 0.0f);
     }
 
     TEST_F(TweenLifecycleTest, AnUnknownLoopKindLeavesAnIdleComponentWithItsTableRegistered)
     {
-        Ref<GameObject> go = Move({ { Tween::kTime, F(0.25f) }, { Tween::kLoop, Box(static_cast<Tween::LoopKind>(3)) }, { Tween::kComplete, Text("done") } });
+        Ref<GameObject> go = Move({ { Tween::kTime, F(0.25f) },
+                                    { Tween::kLoop, Box(static_cast<Tween::LoopKind>(3)) },
+                                    { Tween::kEase, Box(Tween::EaseKind::Linear) },
+                                    { Tween::kComplete, Text("done") } });
         Frames(8, kLifecycleEighth);
         EXPECT_EQ(X(go), 1.0f);
         EXPECT_EQ(Sent(), std::vector<std::string>{ "done" });
@@ -320,7 +345,7 @@ namespace
         ASSERT_NE(tween.Get(), nullptr);
         EXPECT_FALSE(tween->isRunning);
         EXPECT_EQ(Tween::Count(), 1);
-        EXPECT_EQ(Applied().size(), 3u) << "two steps and the end, nothing after";
+        EXPECT_EQ(Applied(), (std::vector<float>{ 0.0f, 0.5f, 1.0f, 1.0f })) << "two steps and the end, nothing after";
     }
 
     // [SECTION] A second tween of one type

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Common/FileDownloader.h"
+#include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/MessageBoxPanel.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/VersionedFileCache.h"

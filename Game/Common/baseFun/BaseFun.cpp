@@ -1,4 +1,5 @@
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Common/Records/FixedLayout.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/debug/LevelLog.h"
@@ -390,7 +391,7 @@ namespace game
         try
         {
             Marshal::Copy(bytes, offset, memory, size);
-            Marshal::PtrToStructure(type, memory, value);
+            records::FromLayout(type, memory, value);
         }
         catch (...)
         {

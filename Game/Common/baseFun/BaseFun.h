@@ -226,6 +226,8 @@ namespace game
         static inline float designHeight = 600.0f;
         static inline int32_t resolutionMode = 11;
         static inline int32_t sharedLogLevel = 0;
+        static inline int32_t runMode = 0;       // the application's start mode (AppMain)
+        static inline int32_t startupLevel = 0;  // 20 or 10, from the start-up settings file (AppMain)
         static inline float copyProgressPercent = 0.0f;
         static inline bool copyBusy = false;
         static inline StringRef copyName;

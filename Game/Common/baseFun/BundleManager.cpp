@@ -337,10 +337,8 @@ QUORAX_REGISTER(game::BundleManager, game::kBaseFunImage)
     QUORAX_FIELD(TotalSizeA);
     QUORAX_FIELD(TotalSizeB);
     QUORAX_FIELD(ExpectedSizeA);
-    QUORAX_FIELD(SharedModeA);
-    QUORAX_FIELD(SharedModeB);
-    QUORAX_FIELD(SharedCount);
     QUORAX_FIELD(SharedPackageName);
+    QUORAX_FIELD(bundleVersion);
     QUORAX_FIELD(serverAddress);
     QUORAX_FIELD(stopFlag);
     QUORAX_FIELD(ready);

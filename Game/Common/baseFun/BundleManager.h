@@ -243,14 +243,14 @@ namespace game
         static inline float retryDelaySeconds = 1.0f;
         static inline int32_t downloadAttemptLimit = 0;
         // Package launch: the parts' size sums (signed 32-bit) and a copy of the first taken
-        // when counting ends; the settings the bundle system was begun with.
+        // when counting ends; the base path the asset loader was configured with (the main
+        // package's name).
         static inline int32_t TotalSizeA = 0;
         static inline int32_t TotalSizeB = 0;
         static inline int32_t ExpectedSizeA = 0;
-        static inline bool SharedModeA = false;
-        static inline bool SharedModeB = false;
-        static inline int32_t SharedCount = 0;
         static inline StringRef SharedPackageName;
+        // The version number of the bundle set whose paths were set up last (-1: none).
+        static inline int32_t bundleVersion = -1;
         // The game server address a game entry loads with, and the flag that gives the load up.
         static inline StringRef serverAddress;
         static inline bool stopFlag = false;

@@ -3,6 +3,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
 {
@@ -28,9 +29,19 @@ QUORAX_REGISTER(game::ResumeState, game::kGameImage)
     QUORAX_FIELD(Mode);
     QUORAX_FIELD(RoundIndex);
     QUORAX_FIELD(RoomFlag);
+    QUORAX_FIELD(Busy);
+    QUORAX_FIELD(Callback);
+    QUORAX_FIELD(RecordedHand);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(ApplyRoomList);
     QUORAX_METHOD(GetRoomRecord);
+}
+
+QUORAX_REGISTER(game::RecordedEntry, game::kGameImage)
+{
+    QUORAX_FIELD(kind);
+    QUORAX_FIELD(text);
+    QUORAX_CONSTRUCTOR();
 }

@@ -5,13 +5,13 @@
 
 namespace game
 {
-    Ref<MorvaEngine::Component> ControllerBase::AttachView(Ref<System::Type> type)
+    Ref<ScreenBase> ControllerBase::AttachView(Ref<System::Type> type)
     {
         Ref<MorvaEngine::Component> added = get_gameObject()->AddComponent(type);
         screen = As<ScreenBase>(added);
-        if (screen.Get() != nullptr)
-            screen->view = Ref<ControllerBase>(this);
-        return added;
+        // A type that is no view is the caller's mistake: the link stays clear and the call fails.
+        screen->view = Ref<ControllerBase>(this);
+        return screen;
     }
 }
 
@@ -21,4 +21,5 @@ QUORAX_REGISTER(game::ControllerBase, game::kGameImage)
     QUORAX_FIELD(holders);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(AttachView);
+    QUORAX_METHOD(Hook);
 }

@@ -1,5 +1,7 @@
 #include "Game/Games/Mahjong136/PresenceService.h"
 
+#include "Game/Common/GameText.h"
+#include "Game/Games/Mahjong136/MailBoxPanel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Managed/Api/Core/Time.h"
@@ -21,7 +23,14 @@ namespace game
         HttpApi::get_Instance()->Send(header, nullptr, replyHandler, false);
     }
 
-    void PresenceService::OnReply(Ref<PackHead>, Ref<System::String>) {}
+    void PresenceService::OnReply(Ref<PackHead> header, Ref<System::String> text)
+    {
+        // A failure hands back the request's own header, whose integers are no count.
+        if (System::String::op_Equality(text, Text(HttpApi::kFailureText)))
+            return;
+        if (header.Get() != nullptr && header->Args.Get() != nullptr && header->Args->get_Length() > 0)
+            MailBoxPanel::unreadCount = header->Args->at(0);
+    }
 }
 
 QUORAX_REGISTER(game::PresenceService, game::kGameImage)

@@ -243,8 +243,8 @@ namespace
         table->Long1 = 9000000000LL;
         bridge->pendingClubEntry = table;
         bridge->ConnectAndLogin(S("25"));
-        ASSERT_TRUE(WaitFor(texts::kClubLoginId, 1));
-        Ref<game::Req70008> body = game::PackUtil::FromJson<game::Req70008>(S(FramesOf(texts::kClubLoginId)[0].body));
+        ASSERT_TRUE(WaitFor(texts::club::kLogin, 1));
+        Ref<game::Req70008> body = game::PackUtil::FromJson<game::Req70008>(S(FramesOf(texts::club::kLogin)[0].body));
         ASSERT_NE(body.Get(), nullptr);
         EXPECT_EQ(body->Int1, 8);
         EXPECT_EQ(body->Long1, 9000000000LL);

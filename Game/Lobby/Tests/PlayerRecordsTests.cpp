@@ -173,7 +173,7 @@ namespace
         return bytes;
     }
 
-    TEST_F(PlayerRecordTest, TheFortyEightByteRecordRefusesAShortArrayCutsALongOneAndLeavesANullOne)
+    TEST_F(PlayerRecordTest, TheFortyEightByteRecordRefusesAShortArrayCutsALongOneAndZeroesANullOne)
     {
         ASSERT_EQ(Marshal::SizeOf<FixedRecord48>(), 48);
         FixedRecord48 record{};
@@ -206,7 +206,7 @@ namespace
         memset(native, 0xEE, sizeof native);
         Marshal::StructureToPtr(record, native, false);
         for (int i = 4; i < 44; ++i)
-            EXPECT_EQ(native[i], 0xEE) << i;
+            EXPECT_EQ(native[i], 0) << i;
         EXPECT_EQ(native[44], 0xFE);
     }
 

@@ -4,7 +4,7 @@
 #include "Game/Lobby/Tests/Support/LobbyFixture.h"
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -271,13 +271,13 @@ namespace
         Ref<game::PackHead> refused = New<game::PackHead>();
         refused->MsgId = texts::kRegisterId;
         refused->Args = Array<int32_t>::New(1);
-        game::MessageHub::Deliver(refused, S(""));
+        game::AppEvents::OnHttpReply(refused, S(""));
         EXPECT_TRUE(controls->registerForm->get_activeSelf());
         Ref<game::PackHead> accepted = New<game::PackHead>();
         accepted->MsgId = texts::kRegisterId;
         accepted->Args = Array<int32_t>::New(1);
         accepted->Args->at(0) = texts::kRegisterAccepted;
-        game::MessageHub::Deliver(accepted, S(""));
+        game::AppEvents::OnHttpReply(accepted, S(""));
         EXPECT_FALSE(controls->registerForm->get_activeSelf());
         EXPECT_EQ(Notice(), texts::kRegisteredNotice);
         EXPECT_EQ(Utf8(controls->accountInput->get_text()) + "/" + Utf8(controls->passwordInput->get_text()), "newname/newpass1");
@@ -285,7 +285,7 @@ namespace
         view->OnDestroy();
         view = nullptr;
         controls->accountInput->set_text(S(""));
-        game::MessageHub::Deliver(accepted, S(""));
+        game::AppEvents::OnHttpReply(accepted, S(""));
         EXPECT_EQ(Utf8(controls->accountInput->get_text()), "");
     }
 

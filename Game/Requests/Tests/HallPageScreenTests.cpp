@@ -12,12 +12,13 @@
 #include "Game/Common/HallPanels.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HallPageScreen.h"
 #include "Game/Requests/LobbyWebService.h"
@@ -183,8 +184,10 @@ namespace
         args->at(0) = Box(500);
         args->at(1) = S("Prize");
         args->at(2) = entries;
+        SoundRig sound;
+        Ref<MorvaEngine::AudioClip> fanfare = SoundRig::ServeClip(HallPageScreen::kRewardSound);
         Call(game::ClientUi::kRewardCall, args);
-        EXPECT_EQ(game::CallRecord::Count(S(std::string("GameSound.Play(") + HallPageScreen::kRewardSound + ",1,0,1)")), 1);
+        EXPECT_EQ(sound.TakeEffectPlays(fanfare), 1);
         EXPECT_EQ(screen->amount, 500);
         EXPECT_EQ(Utf8(screen->title), "Prize");
         for (int32_t i = 0; i < 3; ++i)
@@ -238,7 +241,7 @@ namespace
 
         Ref<Array<Ref<System::Object>>> args = Array<Ref<System::Object>>::New(1);
         args->at(0) = S("1");
-        Call(game::HallView::kScenePage, args);
+        Call(game::HallController::kScenePage, args);
         EXPECT_EQ(game::CallRecord::Count(S("UiShared.OnViewChanged(2)")), 1);
         EXPECT_EQ(text->arguments.Get(), args.Get());
 

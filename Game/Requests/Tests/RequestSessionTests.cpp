@@ -11,6 +11,7 @@
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -242,6 +243,9 @@ namespace
         for (const char* body : { "m1", "m2", "m3" })
             api->pendingMessages->Add(New<game::ReceivedMessage>(New<MsgHead>(125004), Str(body)));
         Ref<request_session_test::RecordingGame> game = New<request_session_test::RecordingGame>();
+        SoundRig sound;
+        SoundRig::ServeClip("bgm_lobby");
+        sound.sound->Play(Str("bgm_lobby"), game::GameSound::kMusicChannel, 1.0f);
         int32_t bound = 0;
         game::PlatformBridge::get_Instance()->onTableBound = System::Action<>::Create([&bound] { ++bound; });
         game->BindTable(game);
@@ -250,7 +254,8 @@ namespace
         EXPECT_EQ(api->get_CurrentTable().Get(), game.Get());
         EXPECT_EQ(api->pendingMessages->get_Count(), 0);
         EXPECT_EQ(game->get_QueuedCount(), 3);
-        EXPECT_EQ(game::CallRecord::Count(Str("GameSound.StopAll()")), 1);
+        EXPECT_FALSE(fake_engine::AudioSourcePlaying(sound.music.GetObject()));  // the sound player stopped
+        EXPECT_EQ(sound.sound->currentMusic.Get(), nullptr);
         EXPECT_TRUE(game->replayed.empty());
         game->ReplayQueued();
         EXPECT_EQ(game->replayed, (std::vector<std::string>{ "m1", "m2", "m3" }));

@@ -13,6 +13,9 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlatformNatives.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -194,13 +197,27 @@ namespace
             api->GoBack();
             EXPECT_EQ(scenes.Entered(), c.entered) << c.scene << "/" << c.state;
         }
-        // Back to the start: signed out of the table, the server choice starts again at 0.
+        // Back to the start: signed out of the table, the server choice starts again at 0, and
+        // the next user finds no club of this one.
         EXPECT_EQ(api->myPlayer->State, -1);
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        clubs->clubs->Add(New<game::ClubEntry>());
+        clubs->ownerUserId = 7;
+        clubs->selectedIndex = 0;
+        static int32_t selectionChanges = 0;
+        selectionChanges = 0;
+        clubs->changed = System::Action<>::Create([] { ++selectionChanges; });
         api->sceneIndex = 2;
         api->myPlayer->State = 0;
         api->GoBack();
         EXPECT_EQ(api->serverIndex, 0);
         EXPECT_EQ(game::PendingRoom::get_Instance()->Index, -1);
+        EXPECT_EQ(clubs->clubs.Get(), nullptr);
+        EXPECT_EQ(clubs->ownerUserId, -1);
+        EXPECT_EQ(clubs->get_SelectedIndex(), -1);
+        EXPECT_EQ(selectionChanges, 1);
+        clubs->changed = nullptr;
     }
 
     TEST_F(RequestStateTest, LeavingATableRoomShowsTheBoxOfItsCase)

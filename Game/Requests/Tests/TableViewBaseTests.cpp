@@ -10,9 +10,11 @@
 #include <sstream>
 
 #include "Game/Common/AssetLoader.h"
+#include "Game/Common/AssetNames.h"
 #include "Game/Common/CallRecord.h"
 #include "Game/Common/CardItem.h"
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/ListComponent.h"
 #include "Game/Common/SettingsMenu.h"
@@ -23,6 +25,7 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/SoundRig.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -53,7 +56,13 @@ namespace view_test
         QUORAX_CLASS(RecordingView, "", "ViewTestRecordingView", game::TableViewBase)
 
     public:
-        void LeaveFromMenu() override { game::CallRecord::Add(QUORAX_STR("leave")); }
+        // "leave", with the click sounds played before it.
+        void LeaveFromMenu() override
+        {
+            const int32_t plays = clickSource.Get() != nullptr ? fake_engine::AudioSourceOf(clickSource.GetObject()).plays : 0;
+            game::CallRecord::Add(System::String::Concat(QUORAX_STR("leave after "), System::ToString(plays), QUORAX_STR(" clicks")));
+        }
+        static inline Ref<MorvaEngine::AudioSource> clickSource;
         void ItemActionA(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action A")); }
         void ItemActionB(Ref<game::UiItem>) override { game::CallRecord::Add(QUORAX_STR("action B")); }
         int32_t SeatCount() override { return seats; }
@@ -91,6 +100,7 @@ namespace
 
     Ref<System::String> S(const char* text) { return text != nullptr ? Ref<System::String>(QuoraxStringNew(text)) : Ref<System::String>(); }
     Strings s_SpriteLoads;
+    std::string s_ClickAsset;
     std::map<std::string, Ref<MorvaEngine::Object>> s_Assets;
     constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
 
@@ -115,13 +125,21 @@ namespace
             s_Assets.clear();
             game::CallRecord::Clear();
             game::BundleManager::resourceLoader = game::ResourceLoader::Create([](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) {
-                s_SpriteLoads.push_back(Utf8(name));
                 auto found = s_Assets.find(Utf8(name));
+                if (Utf8(name) != s_ClickAsset)  // the click sound is not a sprite
+                    s_SpriteLoads.push_back(Utf8(name));
                 return found != s_Assets.end() ? found->second : Ref<MorvaEngine::Object>();
             });
-            Ref<GameSound> sound = GameSound::get_Instance();
-            sound->SetEffectsMuted(false);
-            sound->SetMusicMuted(false);
+            soundRig = std::make_unique<SoundRig>(4);
+            click = SoundRig::ServeClip(TableViewBase::kClickSound);
+            Ref<System::String> clickName = S(TableViewBase::kClickSound);
+            game::AssetLoader::ResolveName(clickName, game::GameSound::kClipKind);
+            s_ClickAsset = Utf8(clickName);
+            s_Assets[s_ClickAsset] = click;
+            game::BundleManager::loadMode = 0;  // the resource loader serves
+            RecordingView::clickSource = soundRig->Effect(0);
+            if (game::GameRoot::get_Instance().Get() == nullptr)
+                AddScript<game::GameRoot>("Root")->Awake();
             game::GameBase::tableQueryCallback = nullptr;
             game::GameBase::finishCallback = nullptr;
             game::TimedSignalComponent::Began.Clear();
@@ -147,6 +165,9 @@ namespace
             game::TimedSignalComponent::Ended.Clear();
             game::BundleManager::resourceLoader = nullptr;
             s_Assets.clear();
+            RecordingView::clickSource = nullptr;
+            click = nullptr;
+            soundRig.reset();
             game::SessionController::Instance = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             fake_engine::SpatialFakes::Get().Reset();
@@ -192,7 +213,7 @@ namespace
         {
             if (s_SpriteLoads.empty())
                 return "";
-            const std::string retry = std::string(game::AssetLoader::kKindTwoPrefix) + game::AssetLoader::kKindTwoMarker;
+            const std::string retry = Utf8(game::AssetLoader::get_KindTwoPrefix()) + game::asset_names::kKindTwoMarker;
             const std::string& last = s_SpriteLoads.back();
             return last.rfind(retry, 0) == 0 ? last.substr(retry.size()) : last;
         }
@@ -206,21 +227,26 @@ namespace
         Ref<game::TableRulesBase> rules;
         Ref<RecordingView> view;
         Ref<MorvaEngine::GameObject> tip;
-        static inline const std::string kClick = "GameSound.Play(snd_click,1,0,1)";
+        int32_t Clicks() { return soundRig->TakeEffectPlays(click); }
+
+        std::unique_ptr<SoundRig> soundRig;
+        Ref<MorvaEngine::AudioClip> click;
     };
 
     // [SECTION] Clicks
     TEST_F(TableViewBaseTest, TheSoundComesFirstAndAClickTheMenuTakesChangesNoSwitch)
     {
         view->sharedMenu = AddScript<game::SettingsMenu>("Menu");
-        Ref<UiItem> leave = Item(game::SettingsMenu::kLeaveKey, TableViewBase::kTipDismiss);
+        Ref<UiItem> leave = Item(game::SettingsMenu::kActions[game::SettingsMenu::kLeave], TableViewBase::kTipDismiss);
         view->OnClick(leave, nullptr);
-        EXPECT_EQ(Calls(), (Strings{ kClick, "leave" }));
+        EXPECT_EQ(Calls(), (Strings{ "leave after 1 clicks" }));
+        EXPECT_EQ(Clicks(), 1);
         EXPECT_FALSE(SettingsWritten());  // consumed before the tip parameter is looked at
         game::CallRecord::Clear();
         Ref<UiItem> other = Item("unknown");
         view->OnClick(other, S("x"));
-        EXPECT_EQ(Calls(), (Strings{ kClick }));
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(Clicks(), 1);
         EXPECT_FALSE(GameSound::get_Instance()->get_EffectsMuted());
         EXPECT_FALSE(GameSound::get_Instance()->get_MusicMuted());
         EXPECT_TRUE(s_SpriteLoads.empty());
@@ -278,7 +304,8 @@ namespace
         EXPECT_FALSE(probe.Closed());
         view->OnClick(Item(TableViewBase::kActionAKey), nullptr);
         EXPECT_TRUE(probe.Closed());
-        EXPECT_EQ(Calls(), (Strings{ kClick, "action B", kClick, "action A" }));
+        EXPECT_EQ(Calls(), (Strings{ "action B", "action A" }));
+        EXPECT_EQ(Clicks(), 2);
     }
 
     TEST_F(TableViewBaseTest, TheTipDismissParameterWritesTheSettingsAndHidesTheTip)
@@ -570,7 +597,7 @@ namespace
         // The names as the asset loader asks for them.
         const auto bundled = [](const char* first) {
             Ref<System::String> name = S((std::string(first) + "4" + TableViewBase::kSeatGroupLast).c_str());
-            game::AssetLoader::ToBundlePath(name, 3);
+            game::AssetLoader::ResolveName(name, 3);
             return Utf8(name);
         };
         const std::string first = bundled(TableViewBase::kSeatGroupFirst), second = bundled(TableViewBase::kSeatGroupSecond);

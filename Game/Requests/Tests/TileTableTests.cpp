@@ -6,7 +6,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
-#include "Game/Games/Mahjong108/MahjongTable.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/TileSeat.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"

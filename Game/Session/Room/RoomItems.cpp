@@ -198,7 +198,7 @@ namespace game
                     text = String::Concat(texts::HandlerPrefix(), System::ToString(item->Handler->Index + 1), texts::HandlerSuffix());
                 break;
             case kSeatTotal:
-                TextLabel::SetText(item->GetComponent<TextLabel>(), score.Get() != nullptr ? System::ToString(score->Total) : texts::TotalFiller());
+                item->GetComponent<TextLabel>()->SetText(score.Get() != nullptr ? System::ToString(score->Total) : texts::TotalFiller());
                 return;
             case kDataText:
             {

@@ -10,7 +10,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
@@ -84,10 +84,10 @@ namespace game
         RoundList->itemBinder = get_ItemBinder();
         DigitPad->Completed = System::Action<int32_t>::Bind<&SessionController::JoinRoomByNumber>(self);
         RoomSession::get_Instance()->Callback = System::Action<bool>::Bind<&SessionController::OnQueryResult>(self);
-        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->handlers;
+        Ref<Array<Ref<LaunchHandler>>> handlers = AppMain::get_Instance()->ActionsA;
         handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
             System::Delegate::Combine(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
-        VoiceChat::get_Instance()->add_Changed(System::Action<>::Bind<&SessionController::OnVoiceChatChanged>(self));
+        VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&SessionController::OnVoicePlayed>(self));
         for (int32_t i = 0; i < SeatViews->get_Length(); ++i)
         {
             Ref<SeatMarker> seat = SeatViews->at(i);
@@ -135,11 +135,11 @@ namespace game
         Ref<AppMain> app = AppMain::get_Instance();
         if (app.Get() != nullptr)
         {
-            Ref<Array<Ref<LaunchHandler>>> handlers = app->handlers;
+            Ref<Array<Ref<LaunchHandler>>> handlers = app->ActionsA;
             handlers->at(kAppMainSlot) = Cast<LaunchHandler>(
                 System::Delegate::Remove(handlers->at(kAppMainSlot), LaunchHandler::Bind<&SessionController::OnLaunchEvent>(self)));
         }
-        VoiceChat::get_Instance()->remove_Changed(System::Action<>::Bind<&SessionController::OnVoiceChatChanged>(self));
+        VoiceManager::get_Instance()->remove_VoicePlayed(VoicePlayedHandler::Bind<&SessionController::OnVoicePlayed>(self));
     }
 
     void SessionController::ShowWhenInRoom()
@@ -181,7 +181,11 @@ namespace game
         return 0;
     }
 
-    void SessionController::OnVoiceChatChanged() { LevelLog::Info(QUORAX_STR("Room panel: voice chat changed.")); }
+    void SessionController::OnVoicePlayed(Ref<MorvaEngine::AudioClip>, int32_t viewSeat, int32_t, bool started)
+    {
+        LevelLog::Info(String::Concat(QUORAX_STR("Room panel: a voice message at seat "), System::ToString(viewSeat),
+                                      started ? QUORAX_STR(" starts.") : QUORAX_STR(" ends.")));
+    }
 
     void SessionController::OnPageVoice(uint8_t fromPage, uint8_t toPage, bool before)
     {
@@ -264,6 +268,15 @@ namespace game
             LevelLog::Info(String::Concat(QUORAX_STR("Room panel: the user is in the room: "), System::ToString(inRoom)));
             SwitchPage(inRoom ? 2 : 0, NoLifecycleArguments());
         }
+    }
+
+    void SessionController::OpenWithArgs(ObjectArray args)
+    {
+        const int32_t mode = args.Get() != nullptr && args->get_Length() >= 1 ? Unbox<int32_t>(args->at(0)) : 0;
+        LevelLog::Info(String::Concat(QUORAX_STR("Room panel: open in mode "), System::ToString(mode)));
+        ClubJoin = mode == 1 && args->get_Length() >= 2 ? args->at(1) : Ref<System::Object>();
+        PlayMode = mode;
+        Root->SetActive(true);
     }
 
     void SessionController::Close() { Hide(); }

@@ -119,7 +119,7 @@ namespace game
                                            texts::ResultScoreEnd()));
         FinalLabel->Style = FinalStyles->at(score->Total >= 1 ? 0 : 1);
         Ref<String> value = NumberText::Format(multiplier * (float)score->Total);
-        TextLabel::SetText(FinalLabel, score->Total > 0 ? String::Concat(texts::ResultSign(), value) : value);
+        FinalLabel->SetText(score->Total > 0 ? String::Concat(texts::ResultSign(), value) : value);
     }
 
     void ResultLayout::Show(bool show, Ref<Array<Ref<SeatScore>>> scores)

@@ -1,8 +1,10 @@
 #include "Game/Session/Room/RoomRules.h"
 
+#include "Game/Common/Panels/RoomRuleSet9.h"
 #include "Game/Common/RoomRuleRecords.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/LobbyServices.h"
+#include "Game/Games/Mahjong136/Ui/RoomRuleSets.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
@@ -91,6 +93,12 @@ namespace game
     void RoomRulesDescription::AddLine(Ref<String> line) { Lines->Add(line); }
 
     char16_t RoomRulesDescription::At(int32_t index) { return Rules->OptionText->get_Chars(index); }
+
+    bool RoomRulesDescription::IsWithin(int32_t index, char16_t c)
+    {
+        const StringRef text = Rules->OptionText;
+        return index >= 0 && index < text->get_Length() && text->get_Chars(index) == c;
+    }
 
     int32_t RoomRulesDescription::Digit(int32_t index) { return System::Parse<int32_t>(System::ToString(At(index))); }
 
@@ -314,11 +322,6 @@ namespace game
         AddLine(T(texts::kRulesG, 6));
     }
 
-    // [SECTION] The other games' first cuts
-    void RoomRulesType1::Build() { AddCommonLines(); }
-    void RoomRulesType3::Build() { AddCommonLines(); }
-    void RoomRulesType9::Build() { AddCommonLines(); }
-
     // [SECTION] The factory
     Ref<RoomRulesDescription> RoomSession::CreateRules(Ref<RoomInfo> data, int32_t gameType)
     {
@@ -326,9 +329,9 @@ namespace game
             gameType = SessionController::CurrentGameType();
         switch (gameType)
         {
-        case 1: return New<RoomRulesType1>(data, 1);
-        case 3: return New<RoomRulesType3>(data, 3);
-        case 9: return New<RoomRulesType9>(data, 9);
+        case 1: return New<mahjong136::RoomRuleSet1>(data, 1);
+        case 3: return New<mahjong136::RoomRuleSet3>(data, 3);
+        case 9: return New<RoomRuleSet9>(data, 9);
         case 15:
         case 16: return New<RoomRulesA>(data, gameType);
         case 22: return New<RoomRuleRecord>(data, 22);
@@ -448,20 +451,3 @@ QUORAX_REGISTER(game::RoomRulesG, game::kGameImage)
     QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
 }
 
-QUORAX_REGISTER(game::RoomRulesType1, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}
-
-QUORAX_REGISTER(game::RoomRulesType3, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}
-
-QUORAX_REGISTER(game::RoomRulesType9, game::kGameImage)
-{
-    QUORAX_CONSTRUCTOR();
-    QUORAX_CONSTRUCTOR(Ref<game::RoomInfo>, int32_t);
-}

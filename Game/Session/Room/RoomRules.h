@@ -5,8 +5,8 @@
 // and a position past the text's end IndexOutOfRangeException, so no description is made.
 //   - c[n] is OptionText's character n; a flag "c[n] = '1'" stores true or false.
 //   - Variant E catches what its reading raises, logs it and keeps the fields read so far.
-//   - The descriptions of game types 1, 3 and 9 are first cuts here: the base Parse and
-//     the two common lines; their games complete them. Those of 22, 24 and 25 are the shared
+//   - The rule sets of game types 1 and 3 are the tile table's (Game/Games/Mahjong136/Ui),
+//     that of 9 is Game/Common/Panels/RoomRuleSet9.h; those of 22, 24 and 25 are the shared
 //     rule records (Game/Common/RoomRuleRecords.h).
 // The fixed texts are SessionTexts.h's.
 
@@ -66,6 +66,8 @@ namespace game
         void AddLine(StringRef line);
         char16_t At(int32_t index);  // checked: IndexOutOfRangeException past the end
         bool Is(int32_t index, char16_t c) { return At(index) == c; }
+        // Is, but false past the text's end (the rule sets that accept a shorter text).
+        bool IsWithin(int32_t index, char16_t c);
         int32_t Digit(int32_t index);  // the character parsed as a decimal int32
         // The character's code less that of '0': a digit's value, anything else its raw difference.
         int32_t DigitCode(int32_t index) { return (int32_t)At(index) - (int32_t)u'0'; }
@@ -174,18 +176,5 @@ public:                                                                         
         int32_t CountG25;
     };
 
-    // First cuts of the other games' descriptions: the base Parse and the two common lines.
-    class RoomRulesType1 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType1)
-    };
-    class RoomRulesType3 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType3)
-    };
-    class RoomRulesType9 final : public RoomRulesDescription
-    {
-        MORVA_ROOM_RULES_CLASS(RoomRulesType9)
-    };
-#undef MORVA_ROOM_RULES_CLASS
 }
+// MORVA_ROOM_RULES_CLASS stays defined for the games' own rule sets (RoomRuleSet1, 3, 9).

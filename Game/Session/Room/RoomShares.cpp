@@ -3,8 +3,9 @@
 
 #include "Game/Session/Room/SessionController.h"
 
-#include "Game/Common/ScreenCapture.h"
+#include "Game/Common/ScreenSnapshot.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -49,7 +50,7 @@ namespace game
             LevelLog::Info(String::Concat(QUORAX_STR("Club room with the ratio "), settings->at(1)));
             Ref<Req70003> body = New<Req70003>();
             body->Kind = GameRecord->QueryValue == -1 ? 0 : 2;
-            body->ClubId = ClubStore::get_Instance()->SelectedClubId();
+            body->ClubId = ClubService::get_Instance()->get_SelectedClubId();
             body->EntryId = entry->QueryValue;
             body->EntryRef = Box(GameRecord->GameId);
             body->Count = 1;
@@ -91,7 +92,7 @@ namespace game
             file = SafeFileName(String::Concat(CurrentGameName(), texts::ShotResultSuffix()));
         else if (kind == 0)
             file = texts::ShotFile();
-        ScreenCapture::Capture(file);
+        ScreenSnapshot::Instance->TakeSnapshot(file);
         Ref<String> path = String::Concat(MorvaEngine::Application::get_persistentDataPath(), texts::PathSeparator(), file);
         PlatformBridge::get_Instance()->WxShare(1, String::Empty(), String::Empty(), path, 1, String::Empty());
     }

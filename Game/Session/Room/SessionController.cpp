@@ -15,6 +15,9 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -184,7 +187,10 @@ namespace game
     int32_t SessionController::CardCount()
     {
         if (PlayMode == 1)
-            return ClubStore::get_Instance()->SelectedCount();
+        {
+            Ref<ClubEntry> club = ClubService::get_Instance()->clubModel->SelectedClub();
+            return club.Get() != nullptr ? club->ValueA : 0;
+        }
         return RequestApi::get_Instance()->get_MyPlayer()->ValueD;
     }
 
@@ -383,6 +389,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_FIELD(RoundList);
     QUORAX_FIELD(TitleLabel);
     QUORAX_FIELD(PlayMode);
+    QUORAX_FIELD(ClubJoin);
     QUORAX_FIELD(PanelRef11, QUORAX_PRIVATE);
     QUORAX_FIELD(GameRecord);
     QUORAX_FIELD(PageObject);
@@ -439,7 +446,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(OnTableBound, QUORAX_PRIVATE);
     QUORAX_METHOD(OnSeatedStateChanged, QUORAX_PRIVATE);
     QUORAX_METHOD(OnLaunchEvent, QUORAX_PRIVATE);
-    QUORAX_METHOD(OnVoiceChatChanged, QUORAX_PRIVATE);
+    QUORAX_METHOD(OnVoicePlayed, QUORAX_PRIVATE);
     QUORAX_METHOD(OnPageVoice, QUORAX_PRIVATE);
     QUORAX_METHOD(OnAutoStartFinished, QUORAX_PRIVATE);
     QUORAX_METHOD(OnGameRoomPanelChanged, QUORAX_PRIVATE);
@@ -449,6 +456,7 @@ QUORAX_REGISTER(game::SessionController, game::kGameImage)
     QUORAX_METHOD(SafeFileName, QUORAX_PRIVATE);
     QUORAX_METHOD(PrepareForTable);
     QUORAX_METHOD(Show);
+    QUORAX_METHOD(OpenWithArgs);
     QUORAX_METHOD(Close);
     QUORAX_METHOD(OpenRoom);
     QUORAX_METHOD(Hide);

@@ -145,8 +145,8 @@ namespace game
         static void EnsureCreated();
         // The base start, RequestedRoomView 0, then the callbacks: the round list's binder,
         // the keypad's completion, RoomSession's query result, AppMain's slot 11 (an array of
-        // 11 or fewer raises), the voice chat's event, each seat's release and home position
-        // (a sixth seat raises), VoicePlayer and the auto-start's finish.
+        // 11 or fewer raises), the voice manager's VoicePlayed, each seat's release and home
+        // position (a sixth seat raises), VoicePlayer and the auto-start's finish.
         void Start();
         // Unwires what Start and EnsureCreated wired; an exception while leaving the bridge's
         // and GameBase's events is caught and ignored, each event on its own.
@@ -160,7 +160,7 @@ namespace game
         void OnTableBound();
         void OnSeatedStateChanged();
         int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
-        void OnVoiceChatChanged();
+        void OnVoicePlayed(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool started);
         void OnPageVoice(uint8_t fromPage, uint8_t toPage, bool before);
         void OnAutoStartFinished();
         void OnGameRoomPanelChanged();
@@ -308,6 +308,9 @@ namespace game
         // Room mode without arguments; a first argument that is no int32 raises
         // InvalidCastException after the log line.
         void Show(ObjectArray args) override;
+        // The club screen's table entry: mode 1 with the ClubTableJoin as the second argument,
+        // which is kept in ClubJoin; the panel then shows itself in club mode.
+        void OpenWithArgs(ObjectArray args);
         void Close() override;  // the panel hides (Hide)
         void OpenRoom(RoomRef room);
         void Hide();
@@ -367,6 +370,7 @@ namespace game
         Ref<ListView> RoundList;
         Ref<MorvaEngine::UI::Text> TitleLabel;
         int32_t PlayMode;
+        Ref<System::Object> ClubJoin;
         Ref<MorvaEngine::Component> PanelRef11;
         Ref<GameEntry> GameRecord;
         Ref<MorvaEngine::GameObject> PageObject;

@@ -13,6 +13,7 @@
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbySignIn.h"
 #include "Game/Requests/RoomRulesForm.h"
 #include "Game/Requests/Tests/Support/RoomRulesFormControls.h"
@@ -116,8 +117,8 @@ namespace
         Ref<SocketClient> client = SocketClient::get_Instance();
         Ref<SocketClient::MessageHandler> handlers = client->MessageReceived.Get();
         const int32_t before = Subscribers();
-        MessageRouter::Register();
-        MessageRouter::Register();
+        MessageRouter::Install();
+        MessageRouter::Install();
         EXPECT_EQ(Subscribers(), before + 1);
         // Later tests drive the connection with handlers of their own.
         client->MessageReceived.Clear();
@@ -149,26 +150,28 @@ namespace
         EXPECT_TRUE(Logged(2, "without a header"));
     }
 
-    TEST_F(RoomTest, FixedIdsGoToTheClubHandlerTheRecordScreenOrTheGameRouter)
+    TEST_F(RoomTest, FixedIdsGoToTheClubServiceTheRecordScreenOrTheGameRouter)
     {
         struct Case
         {
             int32_t id;
             std::vector<std::string> calls;
         };
+        // The club service's message event shows which ids reached it.
+        Ref<game::ClubService::MessageHandler> seen = game::ClubService::MessageHandler::Create(
+            [](Ref<game::MsgHead> header, Ref<System::Object>) { game::CallRecord::Add(Str(("club " + std::to_string(header->MsgId)).c_str())); });
+        game::ClubService::get_Instance()->add_messageReceived(seen);
         const Case cases[] = {
-            { 70001, { "ClubHandler.OnMessage(70001)", kHide } },
             { 70002, { kHide } },
-            { 70003, { "ClubHandler.OnMessage(70003)", kHide } },
-            { 70027, { "ClubHandler.OnMessage(70027)", kHide } },
+            { 70003, { "club 70003", kHide } },
+            { 70008, { "club 70008", kHide } },
+            { 70024, { "club 70024", kHide } },
             { 70031, { kHide } },
             { 80001, { kHide } },  // no mall open: dropped
             { 80007, { kHide } },
             { 80008, { kHide } },  // code 8: nothing
-            { kBase + 5039, { "VoiceChat.OnMessage(125039)", kHide } },
+            { kBase + 5039, { kHide } },  // the voice manager drops what is not Base64
             { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
-            { kBase + 5004, { "MessageRouter.OnPlayerUpdate()", kHide } },
-            { kBase + 5030, { "MessageRouter.OnRoomCardReply()", kHide } },
         };
         for (const Case& c : cases)
         {
@@ -176,6 +179,7 @@ namespace
             Route(c.id, "{}");
             EXPECT_EQ(done(), c.calls) << c.id;
         }
+        game::ClubService::get_Instance()->remove_messageReceived(seen);
     }
 
     TEST_F(RoomTest, Message70032ShowsTwoNumbersOrNothingAtAll)
@@ -584,10 +588,12 @@ namespace
         controller->SendCreateRoom();
         EXPECT_FALSE(controller->Root->get_activeSelf());
         record->QueryValue = 6;
-        Ref<game::ClubStore> clubs = game::ClubStore::get_Instance();
-        clubs->Counts->Add(3);
-        clubs->ClubIds->Add(77);
-        clubs->SelectedIndex = 0;
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        Ref<game::ClubEntry> club = New<game::ClubEntry>();
+        club->ClubId = 77;
+        clubs->clubs->Add(club);
+        clubs->SetSelectedIndex(0);
         controller->SendCreateRoom();
         ASSERT_TRUE(WaitSent(70003, 1));
         // Kind 0 is the record's default, which the body leaves out.
@@ -596,8 +602,7 @@ namespace
         EXPECT_EQ(Sent(70003, 1)->body.rfind(R"({"Kind":2,"ClubId":77,"EntryId":1200,"EntryRef":15,"Count":1,"Rules":{)", 0), 0u)
             << Sent(70003, 1)->body;
         EXPECT_TRUE(Logged(0, "Club room with the ratio 1.5"));
-        clubs->SelectedIndex = -1;
-        clubs->ClubIds->Clear();
+        clubs->Reset();
     }
 
     TEST_F(RoomServerTest, TheRoundPickTheRoomNumberAndTheDismissReachTheServer)

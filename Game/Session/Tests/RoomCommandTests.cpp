@@ -10,6 +10,7 @@
 #include "Game/Common/ListEntryRecord.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/SnapshotRig.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/AvatarCache.h"
@@ -239,9 +240,9 @@ namespace
               [](Ref<UiItem> item) { EXPECT_FALSE(item->image->get_enabled()); } },
             { "9 the handler's number", "handler", none, nothing, { Shows("No. 5") }, nullptr },
             { "10 the total", "seat_total", [] { return Score(700, "Ann", 0, 7); }, nothing, {},
-              [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->Text), "7"); } },
+              [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->tag), "7"); } },
             { "10 without a score", "seat_total", none, nothing, {},
-              [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->Text), "--"); } },
+              [](Ref<UiItem> item) { EXPECT_EQ(Utf8(item->GetComponent<game::TextLabel>()->tag), "--"); } },
             { "11 a text", "data_text", [] { return Ref<System::Object>(Str("abc")); }, nothing, { Shows("ID abc") }, nullptr },
             { "11 a number", "data_text", [] { return Box(3); }, nothing, { Shows("ID ") }, nullptr },
             { "12 a round's number", "round_number", [] { return Row(2, {}); }, nothing, { Shows("3") }, nullptr },
@@ -327,7 +328,7 @@ namespace
     {
         // Kind 3 tries the UI bundle's form of a name that its own form misses.
         Ref<System::String> bundled = Str(SeatSpriteName(1).c_str());
-        game::AssetLoader::ToBundlePath(bundled, 2);
+        game::AssetLoader::ResolveName(bundled, 2);
         Ref<MorvaEngine::Sprite> sprite = prefabs->AddSprite(Utf8(bundled));
         Ref<UiItem> seat = Item("seat_state", Score(700, "Ann", 4));
         controller->RefreshItem(seat);
@@ -714,9 +715,16 @@ namespace
 
     TEST_F(RoomCommandTest, TheScreenshotIsTakenAfterATenthOfASecondIntoAFileOfTheDataFolder)
     {
-        constexpr const char* kCapture = "MorvaEngine.Application::CaptureScreenshot(System.String,System.Int32)";
+        constexpr const char* kEncode = "MorvaEngine.Texture2D::EncodeToJPG(System.Int32)";
         FolderHost host;
         lobby_test::ShellStandIn shell;
+        game::ScreenSnapshot::Instance = game_test::MakeSnapshotRig();
+        game_test::AddSceneCamera("Table camera", 0.0f);
+        Ref<Array<uint8_t>> jpeg = Array<uint8_t>::New(3);
+        jpeg->at(0) = 0xFF;
+        jpeg->at(1) = 0xD8;
+        jpeg->at(2) = 0xFF;
+        fake_engine::Recorder().SetObjectResult(kEncode, jpeg.GetObject());
         struct Case
         {
             int32_t kind;
@@ -733,19 +741,22 @@ namespace
         {
             entry->Name = Str(c.gameName);
             shell.Clear();
-            const size_t captures = fake_engine::Recorder().Count(kCapture);
+            const size_t encoded = fake_engine::Recorder().Count(kEncode);
             Ref<System::Collections::IEnumerator> shot = controller->ShareScreenshot(c.kind);
             ASSERT_TRUE(shot->MoveNext());
             EXPECT_EQ(As<MorvaEngine::WaitForSeconds>(shot->get_Current())->seconds, 0.1f);
-            EXPECT_EQ(fake_engine::Recorder().Count(kCapture), captures) << "nothing before the wait";
+            EXPECT_EQ(fake_engine::Recorder().Count(kEncode), encoded) << "nothing before the wait";
             EXPECT_FALSE(shot->MoveNext());
-            EXPECT_EQ(fake_engine::Recorder().Count(kCapture), captures + 1);
-            EXPECT_EQ(fake_engine::Recorder().Last(kCapture)->args, "\"" + c.file + "\", 0") << c.gameName;
+            // A named shot is written under the data folder; an unnamed one only renders.
+            EXPECT_EQ(fake_engine::Recorder().Count(kEncode), encoded + (c.file.empty() ? 0 : 1)) << c.gameName;
+            if (!c.file.empty())
+                EXPECT_EQ(host.Read(host.Folder() + "/" + c.file), (std::vector<uint8_t>{ 0xFF, 0xD8, 0xFF })) << c.gameName;
             EXPECT_EQ(shell.Calls(), (std::vector<lobby_test::ShellCall>{ { "wxShare", { "1", "", "", host.Folder() + "/" + c.file, "1", "" } } }))
                 << c.gameName;
             EXPECT_EQ(c.file.find('/'), std::string::npos);
             EXPECT_TRUE(Raises<System::NotSupportedException>([&] { shot->Reset(); }));
         }
+        game::ScreenSnapshot::Instance = nullptr;
     }
 
     TEST_F(RoomCommandTest, SafeFileNamesKeepOneFileOfTheFolder)

@@ -7,7 +7,7 @@
 
 #include "Game/Common/AppMain.h"
 #include "Game/Common/GameBase.h"
-#include "Game/Common/VoiceChat.h"
+#include "Game/Common/VoiceManager.h"
 #include "Game/Games/CardGame5/ViewUtil.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
 #include "Game/Session/Room/RoomRules.h"
@@ -273,7 +273,7 @@ namespace
             score->Total = c.total;
             row->Fill(score, c.multiplier);
             EXPECT_EQ(Utf8(Cast<System::String>(row->FinalLabel->Style)), c.style) << c.total;
-            EXPECT_EQ(Utf8(row->FinalLabel->Text), c.final) << c.total;
+            EXPECT_EQ(Utf8(row->FinalLabel->tag), c.final) << c.total;
             EXPECT_EQ(Utf8(row->ScoreText->get_text()), c.score) << c.total;
             EXPECT_EQ(Utf8(row->IdText->get_text()), Utf8(texts::ResultIdPrefix()) + "700");
             EXPECT_EQ(Utf8(row->NameText->get_text()), "Ann");
@@ -595,17 +595,17 @@ namespace
     TEST_F(RoomPanelTest, StartInstallsTheCallbacksAndRecordsTheSeatsHomes)
     {
         Ref<game::AppMain> app = AddScript<game::AppMain>("App");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         ASSERT_EQ(game::AppMain::get_Instance().Get(), app.Get());
-        game::VoiceChat::get_Instance()->Changed.Clear();
+        game::VoiceManager::get_Instance()->VoicePlayed.Clear();
         controller->RequestedRoomView = 1;
         controller->Start();
         EXPECT_EQ(controller->RequestedRoomView, 0);
         EXPECT_NE(controller->RoundList->itemBinder.Get(), nullptr);
         EXPECT_NE(controller->DigitPad->Completed.Get(), nullptr);
         EXPECT_NE(RoomSession::get_Instance()->Callback.Get(), nullptr);
-        EXPECT_NE(app->handlers->at(11).Get(), nullptr);
-        EXPECT_NE(game::VoiceChat::get_Instance()->Changed.Get(), nullptr);
+        EXPECT_NE(app->ActionsA->at(11).Get(), nullptr);
+        EXPECT_NE(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
         EXPECT_NE(controller->VoicePlayer.Get(), nullptr);
         EXPECT_NE(controller->AutoStartControl->Finished.Get(), nullptr);
         for (int32_t i = 0; i < 5; ++i)
@@ -614,8 +614,8 @@ namespace
             EXPECT_TRUE(Same(controller->SeatHomePositions->at(i), Vector3(200.0f * (float)i, 0.0f, 0.0f))) << i;
         }
         controller->OnDestroy();
-        EXPECT_EQ(app->handlers->at(11).Get(), nullptr);
-        EXPECT_EQ(game::VoiceChat::get_Instance()->Changed.Get(), nullptr);
+        EXPECT_EQ(app->ActionsA->at(11).Get(), nullptr);
+        EXPECT_EQ(game::VoiceManager::get_Instance()->VoicePlayed.Get(), nullptr);
         EXPECT_EQ(controller->DigitPad->Completed.Get(), nullptr);
         EXPECT_EQ(RoomSession::get_Instance()->Callback.Get(), nullptr);
     }
@@ -623,7 +623,7 @@ namespace
     TEST_F(RoomPanelTest, StartRaisesAtASixthSeatAndForAShortCallbackArray)
     {
         Ref<game::AppMain> app = AddScript<game::AppMain>("App");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         Ref<Array<Ref<game::SeatMarker>>> six = Array<Ref<game::SeatMarker>>::New(6);
         for (int32_t i = 0; i < 6; ++i)
             six->at(i) = i < 5 ? controller->SeatViews->at(i) : AddScript<game::SeatMarker>("Seat");
@@ -632,7 +632,7 @@ namespace
         EXPECT_NE(six->at(5)->Released.Get(), nullptr) << "the sixth's callback is set before its position fails";
         controller->OnDestroy();
 
-        app->handlers = Array<Ref<game::LaunchHandler>>::New(11);
+        app->ActionsA = Array<Ref<game::LaunchHandler>>::New(11);
         controller->SeatViews->at(0)->Released = nullptr;
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { controller->Start(); }));
         EXPECT_EQ(controller->SeatViews->at(0)->Released.Get(), nullptr) << "nothing after the array";

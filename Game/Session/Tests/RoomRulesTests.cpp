@@ -2,6 +2,7 @@
 // positions and display lines, the summary lines, variant A's cut-off and the factory.
 #include "Game/Session/Tests/Support/RoomFixture.h"
 
+#include "Game/Common/Panels/RoomRuleSetTexts.h"
 #include "Game/Session/Room/RoomRules.h"
 #include "Game/Session/Room/SessionTexts.h"
 
@@ -63,7 +64,7 @@ namespace
         d = RoomSession::CreateRules(RulesRoom({}, { "y", "1.5" }), 1);
         EXPECT_EQ(d->SubMode, 0);
         EXPECT_EQ(d->Multiplier, 1.5f);
-        EXPECT_EQ(LinesOf(d), (std::vector<std::string>{ Common(8), MultiplierLine("1.5") }));
+        EXPECT_EQ(LinesOf(d), (std::vector<std::string>{ Common(8), MultiplierLine("1.5"), game::room_rule_set_texts::kSet1B[1] }));
         EXPECT_EQ(Utf8(d->RoomNumber), "42");
         EXPECT_EQ(d->OwnerId, 700);
         EXPECT_EQ(d->StateOwnerId, -1);
@@ -97,7 +98,7 @@ namespace
     {
         Ref<RoomRulesDescription> d = RoomSession::CreateRules(RulesRoom(), 1);
         const std::string sep = Utf8(texts::RulesSeparator());
-        EXPECT_EQ(Utf8(d->GetText()), Common(8) + sep + MultiplierLine("1") + sep);
+        EXPECT_EQ(Utf8(d->GetText()), Common(8) + sep + MultiplierLine("1") + sep + game::room_rule_set_texts::kSet1B[1] + sep);
         Ref<RoomInfo> room = RulesRoom();
         room->Rules->LimitValue = 5;
         Ref<game::RoomRulesE> e = Rules<game::RoomRulesE>(room, 1001);

@@ -278,7 +278,7 @@ namespace
         EXPECT_TRUE(result->Layouts->at(0)->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(result->Layouts->at(1)->get_gameObject()->get_activeSelf());
         EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(0)->ScoreText->get_text()), "1 x 2");
-        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->Text), "-2");
+        EXPECT_EQ(Utf8(result->Layouts->at(0)->Rows->at(1)->FinalLabel->tag), "-2");
     }
 
     // [SECTION] Controller state
@@ -322,8 +322,13 @@ namespace
 
         controller->PlayMode = 1;
         EXPECT_EQ(controller->CardCount(), 0);
-        game::ClubStore::get_Instance()->Counts->Add(33);
-        game::ClubStore::get_Instance()->SelectedIndex = 0;
+        // Club mode: the selected club's card balance.
+        Ref<game::ClubListModel> clubs = game::ClubService::get_Instance()->clubModel;
+        clubs->clubs = New<game::ClubListModel::ClubList>();
+        Ref<game::ClubEntry> club = New<game::ClubEntry>();
+        club->ValueA = 33;
+        clubs->clubs->Add(club);
+        clubs->SetSelectedIndex(0);
         EXPECT_EQ(controller->CardCount(), 33);
         controller->PlayMode = 0;
         EXPECT_EQ(controller->CardCount(), 9);

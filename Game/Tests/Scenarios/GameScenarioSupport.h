@@ -1,16 +1,19 @@
 #pragma once
 // Helpers of the game's player scenarios: objects with rect transforms built from code, the
-// request API pointed at one loopback game server, and player frames pumped with the socket
-// client's main-thread work until a condition holds.
+// request API pointed at one loopback game server, HttpApi at the HTTP test server's frame
+// gate, and player frames pumped with the socket client's main-thread work until a condition
+// holds.
 
 #include <time.h>
 
+#include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/SocketClient.h"
 #include "Managed/Api/Components/Components.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/HttpTestServer/HttpTestServer.h"
 
 namespace game_scenario
 {
@@ -43,6 +46,17 @@ namespace game_scenario
         api->serverIndex = 0;
         api->currentServer = nullptr;
         api->gameId = gameId;
+    }
+
+    // HttpApi's one good host: the started gate, over plain http.
+    inline void UseWebGate(const httptest::HttpTestServer& gate)
+    {
+        Ref<game::HttpApi> http = game::HttpApi::get_Instance();
+        const std::string port = std::to_string(gate.Port());
+        http->urlPrefix = QUORAX_STR("http://");
+        http->port = gate.Port();
+        http->goodUrls->Clear();
+        http->goodUrls->Add(Ref<System::String>(QuoraxStringNew(("http://127.0.0.1:" + port + game::HttpApi::kPath).c_str())));
     }
 
     inline int64_t NowMs()

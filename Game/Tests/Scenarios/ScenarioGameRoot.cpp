@@ -328,10 +328,10 @@ namespace
 
         // Loaded, with the loader ready: the first screen opens once.
         Ref<game::AppMain> app = game::AppMain::get_Instance();
-        CHECK(app.Get() != nullptr && app->handlers->at(0).Get() != nullptr);
-        if (app.Get() == nullptr || app->handlers->at(0).Get() == nullptr)
+        CHECK(app.Get() != nullptr && app->ActionsA->at(0).Get() != nullptr);
+        if (app.Get() == nullptr || app->ActionsA->at(0).Get() == nullptr)
             return;
-        app->handlers->at(0)->Invoke(3, nullptr, nullptr);
+        app->ActionsA->at(0)->Invoke(3, nullptr, nullptr);
         form->HandleLaunchEvent(3, nullptr, nullptr);
         const std::string first = std::string(game::StartupForm::kOpenPrefix) + GameRoot::kFirstScreenName + game::StartupForm::kOpenSuffix;
         int opened = 0;
@@ -339,7 +339,7 @@ namespace
         for (int32_t i = 0; i < panels->get_Count(); ++i)
             opened += Utf8(panels->get_Item(i)->GetPart0()) == first ? 1 : 0;
         CHECK(opened == 1);
-        CHECK(app->handlers->at(0).Get() == nullptr);
+        CHECK(app->ActionsA->at(0).Get() == nullptr);
         CHECK(Logged("StartupForm: opening Main") == 1);
 
         BundleManager::loadMode = 0;

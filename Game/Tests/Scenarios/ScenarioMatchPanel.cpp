@@ -33,6 +33,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/GateRequests.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
 #include "Game/UI/MatchPanel.h"
 #include "Game/UI/MatchTexts.h"
 #include "Managed/Api/Components/Components.h"
@@ -349,11 +350,7 @@ namespace
                                                                                                     "\":\"2026-12-20T19:00:00\"}") });
         server.ScriptGate(texts::kRankingId, { httptest::GateAnswer::Reply(texts::kRankingId, RankingReply()) });
         CHECK(server.Start());
-        Ref<game::HttpApi> http = game::HttpApi::get_Instance();
-        http->urlPrefix = S("http://");
-        http->port = server.Port();
-        http->goodUrls->Clear();
-        http->goodUrls->Add(S("http://127.0.0.1:" + std::to_string(server.Port()) + game::HttpApi::kPath));
+        game_scenario::UseWebGate(server);
 
         // The start-up form's set-up: the asset loader reads the build's resources.
         game::AssetLoader::Configure(false, 0, 0, S(""), true, nullptr, nullptr);

@@ -25,7 +25,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/NoticePictures.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
-#include "Game/Lobby/HallView.h"
+#include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -110,7 +110,7 @@ namespace
         void Build()
         {
             lobby = AddScript<LobbyController>("lobby");
-            panel->owner = lobby;
+            panel->data = lobby;
             panel->tabToggles = Array<Ref<MorvaEngine::UI::Toggle>>::New(2);
             panel->tabPages = New<ListOf<Ref<MorvaEngine::GameObject>>>();
             for (int i = 0; i < 2; ++i)
@@ -346,7 +346,7 @@ namespace
         panel->noticeList->itemBinder->Invoke(outside);
         EXPECT_EQ(LabelOf(outside), "");
         // Without a lobby as owner the lists get no callback.
-        panel->owner = nullptr;
+        panel->data = nullptr;
         panel->Open();
         EXPECT_EQ(panel->activityList->itemBinder.Get(), nullptr);
     }

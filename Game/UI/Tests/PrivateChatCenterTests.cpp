@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Game/Common/AppMain.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -37,7 +37,7 @@ namespace private_chat_center_tests
 using namespace game_test;
 using game::ChatConversation;
 using game::ChatIdRange;
-using game::MessageHub;
+using game::AppEvents;
 using game::PrivateChatCenter;
 using httptest::GateAnswer;
 
@@ -81,7 +81,7 @@ namespace
             ids.push_back(i);
         return ids;
     }
-    void Deliver(int32_t msgId, const std::string& body) { MessageHub::Deliver(New<game::MsgHead>(msgId), S(body)); }
+    void Deliver(int32_t msgId, const std::string& body) { AppEvents::OnHttpReply(New<game::MsgHead>(msgId), S(body)); }
 
     std::vector<std::pair<int64_t, int64_t>> RangesOf(const Ref<ChatConversation>& c)
     {
@@ -123,7 +123,7 @@ namespace
             CoroutineDriver::StopAll();
             if (hostStarted)
                 host.Stop();
-            MessageHub::ResetForTests();
+            AppEvents::ResetForTests();
             api->myPlayer = savedPlayer;
             game::BaseFun::coroutineRunner = nullptr;
             game::BundleManager::resourceLoader = nullptr;
@@ -404,11 +404,11 @@ namespace
     TEST_F(PrivateChatCenterTest, TheTickJoinsThePeriodicSlotOfTheApplication)
     {
         Ref<game::AppMain> app = AddScript<game::AppMain>("app");
-        app->Awake();
+        game::AppMain::SetInstance(app);
         PrivateChatCenter::ResetForTests();
         center = PrivateChatCenter::get_Instance();
-        auto invoke = [&] { Cast<System::Action<>>(app->callbacks->at(PrivateChatCenter::kTickSlot))->Invoke(); };
-        ASSERT_NE(app->callbacks->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
+        auto invoke = [&] { app->ActionsB->at(PrivateChatCenter::kTickSlot)->Invoke(); };
+        ASSERT_NE(app->ActionsB->at(PrivateChatCenter::kTickSlot).Get(), nullptr);
         for (int i = 0; i < 10; ++i)
             invoke();
         EXPECT_EQ(center->TickCountdown, 0);

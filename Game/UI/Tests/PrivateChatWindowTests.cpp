@@ -2,11 +2,13 @@
 // the friend change, the poll's cadence (read from what the routine yields) and the send.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Common/ChatViews.h"
-#include "Game/Common/MessageHub.h"
+#include "Game/Common/Services/AppEvents.h"
+#include "Game/Common/Tests/Support/ChatListRig.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -25,7 +27,7 @@ namespace private_chat_window_tests
 
 using namespace game_test;
 using game::ChatListView;
-using game::MessageHub;
+using game::AppEvents;
 using game::PrivateChatCenter;
 using game::PrivateChatWindow;
 
@@ -40,7 +42,7 @@ namespace
             list += (list.empty() ? "" : ",") + std::string("{\"Id\":") + std::to_string(id) + "}";
         const std::string body = "{\"UserId\":" + std::to_string(user) + ",\"RequestedStart\":" + std::to_string(ids.front()) +
                                  ",\"RequestedEnd\":" + std::to_string(ids.back()) + ",\"Messages\":[" + list + "]}";
-        MessageHub::Deliver(New<game::MsgHead>(70030), S(body));
+        AppEvents::OnHttpReply(New<game::MsgHead>(70030), S(body));
     }
 
     class PrivateChatWindowTest : public GameTest
@@ -53,7 +55,11 @@ namespace
             PrivateChatCenter::ResetForTests();
             center = PrivateChatCenter::get_Instance();
             window = AddScript<PrivateChatWindow>("window");
-            window->ChatList = AddScript<ChatListView>("list");
+            rig = std::make_unique<ChatListRig>(300.0f, 400.0f, ChatListView::kDefaultMaxItems);
+            ChatListRig::ServePrefab(0);
+            for (int i = 0; i < 40; ++i)
+                ChatListRig::NextTextEntry(10.0f);
+            window->ChatList = rig->list;
             window->HeaderView = AddScript<game::ChatHeaderView>("header");
             window->InputBox = AddScript<MorvaEngine::UI::InputField>("input");
             game::BaseFun::coroutineRunner = AddScript<game::ChatHeaderView>("runner");
@@ -62,10 +68,11 @@ namespace
         }
         void TearDown() override
         {
-            MessageHub::ResetForTests();
+            AppEvents::ResetForTests();
             game::BaseFun::coroutineRunner = nullptr;
             center = nullptr;
             window = nullptr;
+            rig.reset();
             GameTest::TearDown();
         }
         std::vector<int64_t> Shown()
@@ -84,6 +91,7 @@ namespace
         }
 
         GameLogCapture log;
+        std::unique_ptr<ChatListRig> rig;
         static inline Ref<PrivateChatCenter> center;
         static inline Ref<PrivateChatWindow> window;
     };
@@ -123,15 +131,17 @@ namespace
         }
         EXPECT_EQ(counts, (std::vector<int32_t>{ 10, 20, 25 }));
         EXPECT_EQ(Shown(), ids);
-        // A full list: an older message stays pending at every refresh; a newer one goes in.
+        // A full list: an older message stays pending at every refresh; a newer one goes in and
+        // the entry made first (25, placed first as the newest) leaves.
         window->ChatList->MaxItems = 25;
         window->Pending->Add(New<game::ChatMessage>());  // id 0
         DeliverPage(7, { 30 });
         window->Refresh();
         window->Refresh();
         EXPECT_EQ(Pending(), (std::vector<int64_t>{ 0 }));
-        EXPECT_EQ(window->ChatList->get_Count(), 26);
-        EXPECT_EQ(window->ChatList->GetMessage(25)->Id, 30);
+        EXPECT_EQ(window->ChatList->get_Count(), 25);
+        EXPECT_EQ(window->ChatList->GetMessage(23)->Id, 24);
+        EXPECT_EQ(window->ChatList->GetMessage(24)->Id, 30);
     }
 
     TEST_F(PrivateChatWindowTest, ChangingTheFriendClearsTheListOnTheNextShow)

@@ -28,6 +28,8 @@
 #include "Game/UI/DeploymentTexts.h"
 #include "Game/UI/PanelHost.h"
 #include "Game/UI/ResourceService.h"
+#include "Game/UI/ConfigLoader.h"
+#include "Game/Common/AssetLoader.h"
 #include "Managed/Api/Core/AsyncOperation.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -314,6 +316,16 @@ namespace
         EXPECT_EQ(wide->at(0), 44);
         EXPECT_EQ(wide->at(44), 'x');
         EXPECT_EQ(wide->at(45), 0);
+        // A length byte beyond the field gives the empty text and a log line, not a range error.
+        std::vector<std::string> lines;
+        game::LevelLog::sink = game::LevelLogSink::Create([&lines](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
+        Ref<Array<uint8_t>> overlong = Bytes("\x05" "abc");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(overlong, true)), "");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(Array<uint8_t>::New(0), true)), "");
+        Ref<Array<uint8_t>> exact = Bytes("\x03" "abc");
+        EXPECT_EQ(Utf8(ResourceService::DecodeText(exact, true)), "abc");
+        game::LevelLog::sink = nullptr;
+        EXPECT_EQ(lines.size(), 2u);
     }
 
     TEST_F(HostTest, WorkIsDoneByItsOwnMeasureAndOtherOperationsAnswerNull)
@@ -401,6 +413,8 @@ namespace
             game::GameRoot::SetInstanceForTests(nullptr);
             game::LobbyState::PendingGame = -1;
             game::LevelLog::sink = nullptr;
+            game::BundleManager::SharedPackageName = nullptr;
+            game::BundleManager::resourceLoader = nullptr;
             ResourceService::ResetForTests();
             m_Root = nullptr;
             GameTest::TearDown();
@@ -450,7 +464,7 @@ namespace
 
     TEST_F(PackageTest, AMissingPackageIsSizedAndItsFirstPartLoads)
     {
-        game::BundleLoad::Begin(true, 5, S("lobby"), false, nullptr, nullptr);
+        game::BundleManager::SharedPackageName = S("lobby");
         game::CallRecord::Clear();
         EXPECT_EQ(ResourceService::OpenPackage(S("abc")), 3);
         EXPECT_EQ(s_Checks, (std::vector<std::string>{ "abc^10^20 download" }));
@@ -503,13 +517,21 @@ namespace
         EXPECT_TRUE(ResourceService::StartMainLoad(true, started, nullptr));
         EXPECT_EQ(game::ClientConfig::LoadMode, 10);
         EXPECT_EQ(started, 1);
-        EXPECT_FALSE(game::BundleManager::SharedModeA);
-        EXPECT_TRUE(game::BundleManager::SharedModeB);
-        EXPECT_EQ(game::BundleManager::SharedCount, 5);
+        // Mode 10: the asset folders (mode 0) through the resource loader.
+        EXPECT_EQ(game::BundleManager::loadMode, 0);
+        EXPECT_TRUE(game::BundleManager::useResourceLoader);
+        EXPECT_EQ(game::BundleManager::logLevel, ResourceService::kMainLoadLogLevel);
         EXPECT_EQ(Utf8(game::BundleManager::SharedPackageName), game::deployment::kMainPackage);
         ResourceService::StartMainLoad(false, started, nullptr);
         EXPECT_EQ(game::ClientConfig::LoadMode, 1);
-        EXPECT_TRUE(game::BundleManager::SharedModeA);
+        EXPECT_EQ(game::BundleManager::loadMode, 1);  // the bundles
+        EXPECT_FALSE(game::BundleManager::useResourceLoader);
+        game::BundleManager::loadMode = 0;
+        game::BundleManager::logLevel = 0;
+        game::BundleManager::useResourceLoader = true;
+        game::BundleManager::statusCallback = nullptr;
+        game::AssetLoader::ResetForTests();
+        game::ConfigLoader::ResetForTests();
     }
 
     // [SECTION] The set-up

@@ -319,24 +319,22 @@ namespace
     TEST_F(SmallTest, APeriodicListenerSitsInSlot13WhileEnabled)
     {
         Ref<game::AppMain> main = AddScript<game::AppMain>("AppMain");
-        main->Awake();
+        game::AppMain::SetInstance(main);
         Ref<small_test::Ticker> a = AddScript<small_test::Ticker>("A");
         Ref<small_test::Ticker> b = AddScript<small_test::Ticker>("B");
         a->OnEnable();
         b->OnEnable();
-        Cast<game::PeriodicHandler>(main->callbacks->at(13))->Invoke();
+        main->ActionsB->at(13)->Invoke();
         EXPECT_EQ(a->ticks, 1);
         EXPECT_EQ(b->ticks, 1);
         a->OnDisable();
-        Cast<game::PeriodicHandler>(main->callbacks->at(13))->Invoke();
+        main->ActionsB->at(13)->Invoke();
         EXPECT_EQ(a->ticks, 1);
         EXPECT_EQ(b->ticks, 2);
         b->OnDisable();
-        EXPECT_EQ(main->callbacks->at(13).Get(), nullptr);
-        // Another delegate type in the slot: the cast error; a short table: the index error.
-        main->callbacks->at(13) = game::ShowHideChanged::Create([](bool, int32_t, Ref<System::String>) {});
-        EXPECT_TRUE(Raises<System::Exception>([&] { a->OnEnable(); }));
-        main->callbacks = Array<Ref<System::MulticastDelegate>>::New(13);
+        EXPECT_EQ(main->ActionsB->at(13).Get(), nullptr);
+        // A short table: the index error.
+        main->ActionsB = Array<Ref<System::Action<>>>::New(13);
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { a->OnEnable(); }));
     }
 

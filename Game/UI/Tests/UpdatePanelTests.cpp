@@ -1,19 +1,21 @@
 // The update check panel: the dialog layouts and keys, the links, the dots, the progress
 // texts; over real loopback HTTP, the version check on both channels and its retry; and the
-// downloaded package, started through the platform's process facility only with a matching
+// downloaded package, saved only whole, started through the platform's process facility only with a matching
 // hash, deleted on a mismatch, handed to the system's opener without a hash.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "Game/Common/PackageDownload.h"
+#include "Game/Common/Services/ProgressDownloader.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardAiGame/ChannelSettings.h"
 #include "Game/Requests/HttpApi.h"
@@ -142,6 +144,20 @@ namespace
             host.UseServer();
         }
         bool Settle() { return LoopbackWebHost::Settle(); }
+        // The driver keeps no waits, so the downloader's four one-second probes for progress
+        // are four frames: each frame gets enough real time for a loaded machine to answer.
+        bool SettleDownload()
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (fake_engine::CoroutineDriver::Running() != 0)
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                fake_engine::CoroutineDriver::Frame(0.02f);
+            }
+            return true;
+        }
         // The argument of every version check the server saw.
         std::vector<std::string> CheckArgs()
         {
@@ -152,12 +168,12 @@ namespace
                     out.push_back(r.substr(prefix.size(), r.size() - prefix.size() - 1));
             return out;
         }
-        Ref<game::UpdateRecord> Serve(const std::string& bytes, const std::string& hash, bool viaHttps)
+        Ref<game::UpdateRecord> Serve(const std::string& bytes, const std::string& hash, bool viaHttps, const char* served = "client.pkg")
         {
             std::ofstream(m_Remote + "/client.pkg", std::ios::binary) << bytes;
             Ref<game::UpdateRecord> record = New<game::UpdateRecord>();
             record->Version = 7;
-            record->Url = S("http://127.0.0.1:" + std::to_string(host.server.Port()) + "/files/client.pkg");
+            record->Url = S("http://127.0.0.1:" + std::to_string(host.server.Port()) + "/files/" + served);
             record->Sha256 = hash.empty() ? Ref<System::String>() : S(hash);
             record->ViaHttps = viaHttps;
             return record;
@@ -224,13 +240,13 @@ namespace
         EXPECT_EQ(U(panel->line1->get_text()), "");
         EXPECT_EQ(U(panel->line3->get_text()), std::string(texts::kMessage3) + "..");
         panel->state = UpdatePanel::kAnswered;
-        panel->download->progress = 0.25f;
-        panel->download->texts->set_Item(texts::kRateKey, S("12"));
-        panel->download->texts->set_Item(texts::kDownloadedKey, S("3"));
-        panel->download->texts->set_Item(texts::kTotalKey, S("9"));
+        // A quarter of 4 KB arrived within one sample period.
+        panel->download->totalBytes = 4096.0;
+        panel->download->lastProgress = 0.0;
+        panel->download->progress = 0.25;
         panel->RefreshTexts();
-        EXPECT_EQ(U(panel->line1->get_text()), std::string(texts::kRateLabel) + "12");
-        EXPECT_EQ(U(panel->line2->get_text()), std::string(texts::kSizeLabel) + "3" + texts::kSizeSeparator + "9");
+        EXPECT_EQ(U(panel->line1->get_text()), std::string(texts::kRateLabel) + "10.00KB/s");
+        EXPECT_EQ(U(panel->line2->get_text()), std::string(texts::kSizeLabel) + "1024.00B" + texts::kSizeSeparator + "4.00KB");
         EXPECT_EQ(U(panel->line3->get_text()), std::string(texts::kMessage4) + "..");
         EXPECT_FLOAT_EQ(panel->progressImage->get_fillAmount(), 0.25f);
         panel->progressImage = nullptr;
@@ -277,6 +293,8 @@ namespace
             bool viaHttps;
             bool refuse;
             bool started, opened, quit, kept, retry;
+            const char* served = "client.pkg";
+            bool folderInTheWay = false;  // the package's path is taken by a folder: the save fails
         } cases[] = {
             { "matching hash", Sha256Hex(bytes), true, false, true, false, true, true, false },
             { "matching upper-case hash", [&] { std::string h = Sha256Hex(bytes); for (char& c : h) c = (char)toupper(c); return h; }(), true, false, true, false, true, true, false },
@@ -284,6 +302,8 @@ namespace
             { "no hash", "", true, false, false, true, true, true, false },
             { "hash over plain HTTP", Sha256Hex(bytes), false, false, false, true, true, true, false },
             { "no process facility", Sha256Hex(bytes), true, true, true, true, true, true, false },
+            { "missing package", Sha256Hex(bytes), true, false, false, false, false, false, true, "absent.pkg" },
+            { "failed save", Sha256Hex(bytes), true, false, false, false, false, false, true, "client.pkg", true },
         };
         for (const Case& c : cases)
         {
@@ -294,9 +314,11 @@ namespace
             Recorder().SetObjectResult(kPersistent, S(m_Local).GetObject());
             panel->dialogRoot->SetActive(false);
             unlink(PackagePath().c_str());
-            panel->OnUpdateInfo(Serve(bytes, c.hash, c.viaHttps));
+            if (c.folderInTheWay)
+                ASSERT_EQ(mkdir(PackagePath().c_str(), 0700), 0);
+            panel->OnUpdateInfo(Serve(bytes, c.hash, c.viaHttps, c.served));
             EXPECT_EQ(panel->state, UpdatePanel::kDownloading);
-            ASSERT_TRUE(Settle());
+            ASSERT_TRUE(SettleDownload());
             EXPECT_EQ(g_Started, c.started ? std::vector<std::string>{ PackagePath() } : std::vector<std::string>{});
             EXPECT_EQ(Recorder().Count(kOpenUrl), c.opened ? 1u : 0u);
             if (c.opened)
@@ -304,12 +326,12 @@ namespace
                 EXPECT_NE(Recorder().Last(kOpenUrl)->args.find("file://" + PackagePath()), std::string::npos);
             }
             EXPECT_EQ(Recorder().Count(kQuit), c.quit ? 1u : 0u);
-            EXPECT_EQ(access(PackagePath().c_str(), F_OK) == 0, c.kept);
+            EXPECT_EQ(access(PackagePath().c_str(), F_OK) == 0 && !c.folderInTheWay, c.kept);
+            EXPECT_EQ(access((PackagePath() + ".part").c_str(), F_OK), -1);
             EXPECT_EQ(DialogShows(texts::kRetryKey), c.retry);
+            if (c.folderInTheWay)
+                rmdir(PackagePath().c_str());
         }
-        EXPECT_EQ(U(panel->download->GetText(texts::kTotalKey)), "0");
-        EXPECT_FLOAT_EQ(panel->download->get_Progress(), 1.0f);
-        EXPECT_EQ(U(panel->download->GetText(99)), "");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Terrain/Terrain.h"
+#include "Managed/Api/Tests/FakeEngine/FakeAudio.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"

@@ -1,11 +1,16 @@
 // [SECTION] Marshal: unmanaged memory and the native layout of registered value types.
+// Each record's conversion is planned once (a flat list of steps, nested records inlined,
+// adjacent plain copies merged) and kept for the process' life.
 
 #include "Platform/ClassLibrary/InteropServices/Marshal.h"
 #include "Platform/ClassLibrary/CorlibName.h"
 
 #include <string.h>
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Platform/ClassLibrary/Format.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -49,204 +54,366 @@ namespace
         return nullptr;
     }
 
-    // One value's native form: the kind, its size and alignment.
-    enum class Kind
+    int64_t MarshalAsArgument(const QuoraxCustomAttribute* marshalAs, int32_t index)
     {
-        Copy,      // the same bytes in both forms
-        Bool,      // managed 1 byte, native `size` bytes
-        Record,    // a nested value type
-    };
-
-    struct Element
-    {
-        Kind kind;
-        int32_t size;
-        int32_t alignment;
-        const QuoraxClass* klass;  // Record: its class
-    };
+        return marshalAs != nullptr && marshalAs->argumentCount > index ? marshalAs->arguments[index].integer : -1;
+    }
 
     int32_t AlignUp(int32_t value, int32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
-    struct RecordLayout
+    // [SECTION] Plans
+    enum class Op : uint8_t
+    {
+        Copy,         // size bytes, the same in both forms
+        Bool,         // managed 1 byte, native size bytes
+        CopyArray,    // count elements of size bytes, laid out alike in both forms
+        BoolArray,    // count bools of size native bytes
+        RecordArray,  // count records of the element plan: native stride size, managed stride
+        Text,         // count bytes of UTF-8, zero-terminated
+    };
+
+    struct Plan;
+
+    struct Step
+    {
+        Op op;
+        int32_t managed;  // offset in the value (its box less the header)
+        int32_t native;
+        int32_t size;
+        int32_t count;
+        int32_t stride;
+        const QuoraxClass* elementClass;
+        const Plan* element;
+    };
+
+    struct FieldOffset
+    {
+        const char* name;
+        int32_t native;
+    };
+
+    struct Plan
     {
         int32_t size;
         int32_t alignment;
+        bool blittable;  // one copy of size bytes converts it
+        std::vector<Step> steps;
+        std::vector<FieldOffset> fields;
     };
-    RecordLayout LayoutOf(const QuoraxClass* klass);
 
-    // The native form of a value of class t; false when t has none (references, strings).
-    bool ElementOf(const QuoraxClass* t, const QuoraxCustomAttribute* marshalAs, Element& element)
+    std::recursive_mutex& PlanLock()
+    {
+        static std::recursive_mutex lock;
+        return lock;
+    }
+
+    std::unordered_map<const QuoraxClass*, const Plan*>& Plans()
+    {
+        static auto* plans = new std::unordered_map<const QuoraxClass*, const Plan*>();
+        return *plans;
+    }
+
+    const Plan* PlanOf(const QuoraxClass* klass);
+
+    void AddStep(Plan& plan, const Step& step)
+    {
+        if (step.op == Op::Copy && !plan.steps.empty())
+        {
+            Step& last = plan.steps.back();
+            if (last.op == Op::Copy && last.managed + last.size == step.managed && last.native + last.size == step.native)
+            {
+                last.size += step.size;
+                return;
+            }
+        }
+        plan.steps.push_back(step);
+    }
+
+    // One value of class t: its native size and alignment, and the step that converts it at
+    // (managed, native); a nested record's steps are copied in, shifted. False when t has no
+    // native form.
+    bool AddValue(Plan& plan, const QuoraxClass* t, const QuoraxCustomAttribute* marshalAs, int32_t managed, int32_t& native,
+                  int32_t& start, int32_t& alignment)
     {
         if ((t->flags & kQuoraxClassEnum) != 0)
             t = t->elementClass;
+        int32_t size = 0;
+        Op op = Op::Copy;
         switch (t->typeCode)
         {
             case kQuoraxTypeCodeBoolean:
             {
-                const int64_t as = marshalAs != nullptr && marshalAs->argumentCount > 0 ? marshalAs->arguments[0].integer : 0;
-                const int32_t size = as == (int64_t)UnmanagedType::I1 || as == (int64_t)UnmanagedType::U1 ? 1 : 4;
-                element = { Kind::Bool, size, size, t };
-                return true;
+                const int64_t as = MarshalAsArgument(marshalAs, 0);
+                size = as == (int64_t)UnmanagedType::I1 || as == (int64_t)UnmanagedType::U1 ? 1 : 4;
+                op = Op::Bool;
+                break;
             }
             case kQuoraxTypeCodeI1:
-            case kQuoraxTypeCodeU1: element = { Kind::Copy, 1, 1, t }; return true;
+            case kQuoraxTypeCodeU1: size = 1; break;
             case kQuoraxTypeCodeChar:
             case kQuoraxTypeCodeI2:
-            case kQuoraxTypeCodeU2: element = { Kind::Copy, 2, 2, t }; return true;
+            case kQuoraxTypeCodeU2: size = 2; break;
             case kQuoraxTypeCodeI4:
             case kQuoraxTypeCodeU4:
-            case kQuoraxTypeCodeR4: element = { Kind::Copy, 4, 4, t }; return true;
+            case kQuoraxTypeCodeR4: size = 4; break;
             case kQuoraxTypeCodeI8:
             case kQuoraxTypeCodeU8:
             case kQuoraxTypeCodeR8:
             case kQuoraxTypeCodeI:
-            case kQuoraxTypeCodeU: element = { Kind::Copy, 8, 8, t }; return true;
+            case kQuoraxTypeCodeU: size = 8; break;
             default: break;
         }
-        if ((t->flags & kQuoraxClassValueType) != 0 && (t->flags & kQuoraxClassPrimitive) == 0)
+        if (size > 0)
         {
-            const RecordLayout layout = LayoutOf(t);
-            element = { Kind::Record, layout.size, layout.alignment, t };
+            alignment = size;
+            start = AlignUp(native, alignment);
+            AddStep(plan, { op, managed, start, size, 1, size, nullptr, nullptr });
+            native = start + size;
             return true;
         }
-        return false;
+        if ((t->flags & kQuoraxClassValueType) == 0 || (t->flags & kQuoraxClassPrimitive) != 0)
+            return false;
+        const Plan* inner = PlanOf(t);
+        alignment = inner->alignment;
+        start = AlignUp(native, alignment);
+        for (Step step : inner->steps)
+        {
+            step.managed += managed;
+            step.native += start;
+            AddStep(plan, step);
+        }
+        native = start + inner->size;
+        return true;
     }
 
-    // An inline array field: its element and count; false when the field is no such array.
-    bool InlineArrayOf(const QuoraxField& field, Element& element, int32_t& count)
+    // An array or text field: its step. False when the field is neither.
+    bool AddInline(Plan& plan, const QuoraxField& field, int32_t& native, int32_t& start, int32_t& alignment)
     {
         const QuoraxClass* t = field.type();
+        const int32_t managed = field.offset - 16;
+        const QuoraxCustomAttribute* marshalAs = MarshalAsOf(field);
+        const int64_t as = MarshalAsArgument(marshalAs, 0);
+        const int64_t count = MarshalAsArgument(marshalAs, 1);
+        if (t->typeCode == kQuoraxTypeCodeString)
+        {
+            if (as != (int64_t)UnmanagedType::ByValTStr || count < 1)
+                CannotMarshalField(field);
+            alignment = 1;
+            start = native;
+            plan.steps.push_back({ Op::Text, managed, start, 1, (int32_t)count, 1, nullptr, nullptr });
+            native = start + (int32_t)count;
+            return true;
+        }
         if ((t->flags & kQuoraxClassArray) == 0)
             return false;
-        const QuoraxCustomAttribute* marshalAs = MarshalAsOf(field);
-        if (marshalAs == nullptr || marshalAs->argumentCount < 2 || marshalAs->arguments[0].integer != (int64_t)UnmanagedType::ByValArray ||
-            marshalAs->arguments[1].integer < 0)
+        if (as != (int64_t)UnmanagedType::ByValArray || count < 0)
             CannotMarshalField(field);
-        if (!ElementOf(t->elementClass, nullptr, element))
+        const QuoraxClass* element = t->elementClass;
+        Plan one;
+        int32_t size = 0, unused = 0;
+        if (!AddValue(one, element, nullptr, 0, size, unused, alignment))
             CannotMarshalField(field);
-        count = (int32_t)marshalAs->arguments[1].integer;
+        start = AlignUp(native, alignment);
+        const int32_t stride = (int32_t)element->valueSize;
+        Step step = { Op::CopyArray, managed, start, size, (int32_t)count, stride, element, nullptr };
+        const bool oneCopy = one.steps.size() == 1 && one.steps[0].managed == 0 && one.steps[0].size == size;
+        if (oneCopy && one.steps[0].op == Op::Bool)
+            step.op = Op::BoolArray;
+        else if (!oneCopy || one.steps[0].op != Op::Copy || stride != size)
+        {
+            // Records whose two forms differ go element by element; the others (scalars,
+            // entries of plain values) are copied as one block.
+            step.op = Op::RecordArray;
+            step.element = PlanOf(element);
+        }
+        plan.steps.push_back(step);
+        native = start + size * (int32_t)count;
         return true;
     }
 
     bool IsInstanceField(const QuoraxField& field) { return (field.flags & kQuoraxFieldStatic) == 0 && field.offset >= 0; }
 
-    RecordLayout LayoutOf(const QuoraxClass* klass)
+    const Plan* BuildPlan(const QuoraxClass* klass)
     {
         if ((klass->flags & kQuoraxClassValueType) == 0 || klass->fields == nullptr)
             NotMarshalable(klass);
-        int32_t size = 0, alignment = 1;
+        Plan plan;
+        int32_t native = 0, alignment = 1;
         for (int32_t i = 0; i < klass->fieldCount; ++i)
         {
             const QuoraxField& field = klass->fields[i];
             if (!IsInstanceField(field))
                 continue;
-            Element element;
-            int32_t count = 1;
-            if (!InlineArrayOf(field, element, count) && !ElementOf(field.type(), MarshalAsOf(field), element))
+            int32_t fieldAlignment = 1, start = 0;
+            if (!AddInline(plan, field, native, start, fieldAlignment) &&
+                !AddValue(plan, field.type(), MarshalAsOf(field), field.offset - 16, native, start, fieldAlignment))
                 CannotMarshalField(field);
-            size = AlignUp(size, element.alignment) + element.size * count;
-            alignment = element.alignment > alignment ? element.alignment : alignment;
+            plan.fields.push_back({ field.name, start });
+            alignment = fieldAlignment > alignment ? fieldAlignment : alignment;
         }
-        return { AlignUp(size > 0 ? size : 1, alignment), alignment };
+        plan.size = AlignUp(native > 0 ? native : 1, alignment);
+        plan.alignment = alignment;
+        plan.blittable = plan.steps.size() == 1 && plan.steps[0].op == Op::Copy && plan.steps[0].managed == 0 &&
+                         plan.steps[0].native == 0 && plan.steps[0].size == plan.size && (int32_t)klass->valueSize == plan.size;
+        return new Plan(std::move(plan));
     }
 
-    void ElementToNative(const Element& element, const uint8_t* managed, uint8_t* native);
-    void ElementFromNative(const Element& element, const uint8_t* native, uint8_t* managed);
-
-    // value: the record's bytes as a field holds them (its box less the 16-byte header).
-    void RecordToNative(const QuoraxClass* klass, const uint8_t* value, uint8_t* native)
+    const Plan* PlanOf(const QuoraxClass* klass)
     {
+        std::lock_guard<std::recursive_mutex> hold(PlanLock());
+        auto found = Plans().find(klass);
+        if (found != Plans().end())
+            return found->second;
+        const Plan* plan = BuildPlan(klass);
+        Plans().emplace(klass, plan);
+        return plan;
+    }
+
+    // [SECTION] Texts: UTF-8, cut at a character boundary to leave room for the zero.
+    int32_t EncodeCut(const QuoraxString* text, uint8_t* out, int32_t room)
+    {
+        const char16_t* chars = QuoraxStringChars(text);
+        const int32_t length = QuoraxStringLength(text);
         int32_t at = 0;
-        for (int32_t i = 0; i < klass->fieldCount; ++i)
+        for (int32_t i = 0; i < length; ++i)
         {
-            const QuoraxField& field = klass->fields[i];
-            if (!IsInstanceField(field))
-                continue;
-            const uint8_t* managed = value + (field.offset - 16);
-            Element element;
-            int32_t count = 0;
-            if (InlineArrayOf(field, element, count))
+            uint32_t c = chars[i];
+            int32_t units = 1;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF)
             {
-                at = AlignUp(at, element.alignment);
-                // A null array leaves its native bytes as they are; a short one is refused
-                // (the fields before it are already written).
-                const QuoraxArray* array = *reinterpret_cast<QuoraxArray* const*>(managed);
-                if (array != nullptr)
+                c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+                units = 2;
+            }
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;  // a lone surrogate, as the UTF-8 encoding writes it
+            const int32_t bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+            if (at + bytes > room)
+                break;
+            if (bytes == 1)
+                out[at] = (uint8_t)c;
+            else if (bytes == 2)
+            {
+                out[at] = (uint8_t)(0xC0 | (c >> 6));
+                out[at + 1] = (uint8_t)(0x80 | (c & 0x3F));
+            }
+            else if (bytes == 3)
+            {
+                out[at] = (uint8_t)(0xE0 | (c >> 12));
+                out[at + 1] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+                out[at + 2] = (uint8_t)(0x80 | (c & 0x3F));
+            }
+            else
+            {
+                out[at] = (uint8_t)(0xF0 | (c >> 18));
+                out[at + 1] = (uint8_t)(0x80 | ((c >> 12) & 0x3F));
+                out[at + 2] = (uint8_t)(0x80 | ((c >> 6) & 0x3F));
+                out[at + 3] = (uint8_t)(0x80 | (c & 0x3F));
+            }
+            at += bytes;
+            i += units - 1;
+        }
+        return at;
+    }
+
+    // [SECTION] Conversions
+    template<class T>
+    T& At(uint8_t* base, int32_t offset) { return *reinterpret_cast<T*>(base + offset); }
+    template<class T>
+    const T& At(const uint8_t* base, int32_t offset) { return *reinterpret_cast<const T*>(base + offset); }
+
+    void ToNative(const Plan& plan, const uint8_t* value, uint8_t* native)
+    {
+        for (const Step& step : plan.steps)
+        {
+            uint8_t* out = native + step.native;
+            switch (step.op)
+            {
+                case Op::Copy: memcpy(out, value + step.managed, (size_t)step.size); break;
+                case Op::Bool:
+                    memset(out, 0, (size_t)step.size);
+                    out[0] = value[step.managed] != 0 ? 1 : 0;
+                    break;
+                case Op::Text:
                 {
-                    if (QuoraxArrayLength(array) < count)
-                        EmbeddedArrayTooShort();
-                    const int32_t stride = (int32_t)field.type()->elementClass->valueSize;
-                    const uint8_t* items = reinterpret_cast<const uint8_t*>(array) + 32;
-                    for (int32_t k = 0; k < count; ++k)
-                        ElementToNative(element, items + (size_t)k * stride, native + at + (size_t)k * element.size);
+                    const QuoraxString* text = At<const QuoraxString*>(value, step.managed);
+                    const int32_t used = text != nullptr ? EncodeCut(text, out, step.count - 1) : 0;
+                    memset(out + used, 0, (size_t)(step.count - used));
+                    break;
                 }
-                at += element.size * count;
-                continue;
+                default:
+                {
+                    // Absent: zeros. Shorter than declared: refused, the fields before it written.
+                    const QuoraxArray* array = At<const QuoraxArray*>(value, step.managed);
+                    if (array == nullptr)
+                    {
+                        memset(out, 0, (size_t)step.size * (size_t)step.count);
+                        break;
+                    }
+                    if (QuoraxArrayLength(array) < step.count)
+                        EmbeddedArrayTooShort();
+                    const uint8_t* items = reinterpret_cast<const uint8_t*>(array) + 32;
+                    if (step.op == Op::CopyArray)
+                        memcpy(out, items, (size_t)step.size * (size_t)step.count);
+                    else if (step.op == Op::BoolArray)
+                        for (int32_t k = 0; k < step.count; ++k)
+                        {
+                            memset(out + k * step.size, 0, (size_t)step.size);
+                            out[k * step.size] = items[k * step.stride] != 0 ? 1 : 0;
+                        }
+                    else
+                        for (int32_t k = 0; k < step.count; ++k)
+                            ToNative(*step.element, items + (size_t)k * step.stride, out + (size_t)k * step.size);
+                    break;
+                }
             }
-            ElementOf(field.type(), MarshalAsOf(field), element);
-            at = AlignUp(at, element.alignment);
-            ElementToNative(element, managed, native + at);
-            at += element.size;
         }
     }
 
-    void RecordFromNative(const QuoraxClass* klass, const uint8_t* native, uint8_t* value)
+    void FromNative(const Plan& plan, const uint8_t* native, uint8_t* value)
     {
-        int32_t at = 0;
-        for (int32_t i = 0; i < klass->fieldCount; ++i)
+        for (const Step& step : plan.steps)
         {
-            const QuoraxField& field = klass->fields[i];
-            if (!IsInstanceField(field))
-                continue;
-            uint8_t* managed = value + (field.offset - 16);
-            Element element;
-            int32_t count = 0;
-            if (InlineArrayOf(field, element, count))
+            const uint8_t* in = native + step.native;
+            switch (step.op)
             {
-                at = AlignUp(at, element.alignment);
-                QuoraxArray* array = QuoraxArrayNew(field.type()->elementClass, count);
-                const int32_t stride = (int32_t)field.type()->elementClass->valueSize;
-                uint8_t* items = reinterpret_cast<uint8_t*>(array) + 32;
-                for (int32_t k = 0; k < count; ++k)
-                    ElementFromNative(element, native + at + (size_t)k * element.size, items + (size_t)k * stride);
-                *reinterpret_cast<QuoraxArray**>(managed) = array;
-                at += element.size * count;
-                continue;
+                case Op::Copy: memcpy(value + step.managed, in, (size_t)step.size); break;
+                case Op::Bool:
+                {
+                    bool any = false;
+                    for (int32_t i = 0; i < step.size; ++i)
+                        any = any || in[i] != 0;
+                    value[step.managed] = any ? 1 : 0;
+                    break;
+                }
+                case Op::Text:
+                {
+                    const void* end = memchr(in, 0, (size_t)step.count);
+                    const size_t bytes = end != nullptr ? (size_t)(static_cast<const uint8_t*>(end) - in) : (size_t)step.count;
+                    At<QuoraxString*>(value, step.managed) = QuoraxStringNewLength(reinterpret_cast<const char*>(in), bytes);
+                    break;
+                }
+                default:
+                {
+                    // Always a new array of the declared length.
+                    QuoraxArray* array = QuoraxArrayNew(step.elementClass, step.count);
+                    uint8_t* items = reinterpret_cast<uint8_t*>(array) + 32;
+                    if (step.op == Op::CopyArray)
+                        memcpy(items, in, (size_t)step.size * (size_t)step.count);
+                    else if (step.op == Op::BoolArray)
+                        for (int32_t k = 0; k < step.count; ++k)
+                        {
+                            bool any = false;
+                            for (int32_t i = 0; i < step.size; ++i)
+                                any = any || in[k * step.size + i] != 0;
+                            items[k * step.stride] = any ? 1 : 0;
+                        }
+                    else
+                        for (int32_t k = 0; k < step.count; ++k)
+                            FromNative(*step.element, in + (size_t)k * step.size, items + (size_t)k * step.stride);
+                    At<QuoraxArray*>(value, step.managed) = array;
+                    break;
+                }
             }
-            ElementOf(field.type(), MarshalAsOf(field), element);
-            at = AlignUp(at, element.alignment);
-            ElementFromNative(element, native + at, managed);
-            at += element.size;
-        }
-    }
-
-    void ElementToNative(const Element& element, const uint8_t* managed, uint8_t* native)
-    {
-        switch (element.kind)
-        {
-            case Kind::Copy: memcpy(native, managed, (size_t)element.size); break;
-            case Kind::Bool:
-                memset(native, 0, (size_t)element.size);
-                native[0] = *managed != 0 ? 1 : 0;
-                break;
-            case Kind::Record: RecordToNative(element.klass, managed, native); break;
-        }
-    }
-
-    void ElementFromNative(const Element& element, const uint8_t* native, uint8_t* managed)
-    {
-        switch (element.kind)
-        {
-            case Kind::Copy: memcpy(managed, native, (size_t)element.size); break;
-            case Kind::Bool:
-            {
-                bool any = false;
-                for (int32_t i = 0; i < element.size; ++i)
-                    any = any || native[i] != 0;
-                *managed = any ? 1 : 0;
-                break;
-            }
-            case Kind::Record: RecordFromNative(element.klass, native, managed); break;
         }
     }
 
@@ -271,10 +438,33 @@ int32_t Marshal::SizeOf(const QuoraxClass* type)
 {
     if (type == nullptr)
         ThrowArgumentNull("t");
-    return LayoutOf(type).size;
+    return PlanOf(type)->size;
 }
 
 int32_t Marshal::SizeOf(Ref<System::Type> type) { return SizeOf(ClassOfType(type, "t")); }
+
+int32_t Marshal::OffsetOf(const QuoraxClass* type, const char* fieldName)
+{
+    if (type == nullptr)
+        ThrowArgumentNull("t");
+    if (fieldName == nullptr)
+        ThrowArgumentNull("fieldName");
+    for (const FieldOffset& field : PlanOf(type)->fields)
+        if (strcmp(field.name, fieldName) == 0)
+            return field.native;
+    const std::string message = "Field passed in is not a marshaled member of the type '" + NameOf(type) + "'.";
+    System::detail::ThrowArgument(message.c_str(), "fieldName");
+}
+
+int32_t Marshal::OffsetOf(Ref<System::Type> type, Ref<System::String> fieldName)
+{
+    const QuoraxClass* klass = ClassOfType(type, "t");
+    if (fieldName.Get() == nullptr)
+        ThrowArgumentNull("fieldName");
+    std::string utf8(QuoraxUTF16ToUTF8(fieldName->Chars(), (size_t)fieldName->get_Length(), nullptr), '\0');
+    QuoraxUTF16ToUTF8(fieldName->Chars(), (size_t)fieldName->get_Length(), utf8.data());
+    return OffsetOf(klass, utf8.c_str());
+}
 
 void* Marshal::AllocHGlobal(int32_t cb)
 {
@@ -296,16 +486,14 @@ void Marshal::StructureToPtr(const QuoraxClass* type, const void* value, void* p
 {
     if (ptr == nullptr)
         ThrowArgumentNull("ptr");
-    LayoutOf(type);  // checks every field before anything is written
-    RecordToNative(type, static_cast<const uint8_t*>(value), static_cast<uint8_t*>(ptr));
+    ToNative(*PlanOf(type), static_cast<const uint8_t*>(value), static_cast<uint8_t*>(ptr));
 }
 
 void Marshal::PtrToStructure(const QuoraxClass* type, const void* ptr, void* value)
 {
     if (ptr == nullptr)
         ThrowArgumentNull("ptr");
-    LayoutOf(type);
-    RecordFromNative(type, static_cast<const uint8_t*>(ptr), static_cast<uint8_t*>(value));
+    FromNative(*PlanOf(type), static_cast<const uint8_t*>(ptr), static_cast<uint8_t*>(value));
 }
 
 void Marshal::StructureToPtr(Ref<Object> structure, void* ptr, bool)
@@ -323,9 +511,9 @@ Ref<System::Object> Marshal::PtrToStructure(void* ptr, Ref<System::Type> structu
     const QuoraxClass* type = ClassOfType(structureType, "structureType");
     if (ptr == nullptr)
         return nullptr;
-    LayoutOf(type);
+    const Plan* plan = PlanOf(type);
     QuoraxObject* box = QuoraxObjectNew(type);
-    RecordFromNative(type, static_cast<const uint8_t*>(ptr), static_cast<uint8_t*>(QuoraxObjectUnbox(box)));
+    FromNative(*plan, static_cast<const uint8_t*>(ptr), static_cast<uint8_t*>(QuoraxObjectUnbox(box)));
     return Ref<System::Object>(box);
 }
 
@@ -366,6 +554,7 @@ QUORAX_REGISTER(System::Runtime::InteropServices::MarshalAsAttribute, kCorlib)
 QUORAX_REGISTER(System::Runtime::InteropServices::Marshal, kCorlib)
 {
     QUORAX_OVERLOAD(SizeOf, int32_t(Ref<System::Type>));
+    QUORAX_OVERLOAD(OffsetOf, int32_t(Ref<System::Type>, Ref<System::String>));
     QUORAX_METHOD(AllocHGlobal);
     QUORAX_METHOD(FreeHGlobal);
     QUORAX_OVERLOAD(StructureToPtr, void(Ref<System::Object>, void*, bool));

@@ -3,11 +3,17 @@
 // value-type records. The layout comes from the registry's field records: fields in
 // declaration order, each at its natural alignment, the size rounded up to the largest
 // alignment. Native forms: integers and floats as they are, bool as a 4-byte integer
-// (1-byte with MarshalAs I1 or U1), char as 2 bytes, enums as their underlying type, IntPtr
-// as a pointer, nested records inline, an array field with MarshalAs(ByValArray, n) as n
-// elements inline (a longer array is cut; a shorter one raises ArgumentException, the fields
-// before it already written; a null one leaves its native bytes as they were). Any other field (references, strings, arrays without a size) raises
-// MarshalDirectiveException; a type without registered fields ArgumentException.
+// (1-byte with MarshalAs I1 or U1; written 1 or 0, read true when any byte is not 0), char as
+// 2 bytes, enums as their underlying type, IntPtr as a pointer, nested records inline.
+//   - An array with MarshalAs(ByValArray, n): n elements inline. A longer array is cut; a
+//     shorter one raises ArgumentException (the fields before it already written); a null
+//     one writes zeros. Elements whose two forms are alike (scalars, records of plain
+//     values such as raw entries) are copied as one block. Read back, always n elements.
+//   - A string with MarshalAs(ByValTStr, n): n bytes of UTF-8, cut at a character boundary
+//     to at most n - 1 bytes, then zeros (null: all zeros); read back up to the first zero.
+// Any other field (references, strings or arrays without a size) raises
+// MarshalDirectiveException; a type without registered fields ArgumentException. A type's
+// conversion is planned on first use and kept; any thread may convert.
 //   Ref<...> record = ...;  int32_t n = Marshal::SizeOf<Record>();
 //   void* p = Marshal::AllocHGlobal(n);  Marshal::StructureToPtr(record, p, false);
 //   Record back = Marshal::PtrToStructure<Record>(p);  Marshal::FreeHGlobal(p);
@@ -30,6 +36,7 @@ namespace System::Runtime::InteropServices
         U8 = 10,
         R4 = 11,
         R8 = 12,
+        ByValTStr = 23,
         ByValArray = 30,
     };
     QUORAX_ENUM(UnmanagedType, "System.Runtime.InteropServices", "UnmanagedType")
@@ -62,6 +69,11 @@ namespace System::Runtime::InteropServices
         static int32_t SizeOf(const QuoraxClass* type);
         template<class T>
         static int32_t SizeOf() { return SizeOf(quorax::ClassOf<T>()); }
+        // A field's native offset; ArgumentException when the type has no such field.
+        static int32_t OffsetOf(quorax::Ref<System::Type> t, quorax::Ref<System::String> fieldName);
+        static int32_t OffsetOf(const QuoraxClass* type, const char* fieldName);
+        template<class T>
+        static int32_t OffsetOf(const char* fieldName) { return OffsetOf(quorax::ClassOf<T>(), fieldName); }
 
         // OutOfMemoryException when the memory cannot be had; FreeHGlobal(null) does nothing.
         static void* AllocHGlobal(int32_t cb);

@@ -254,8 +254,11 @@ namespace
             { "AddRange", [](List<int32_t>& l) { l.AddRange(Array<int32_t>::New(1)); } },
             { "AppendSlots", [](List<int32_t>& l) { l.AppendSlots(2)[1] = 9; } },
         };
-        for (const auto& [name, change] : changes)
+        for (const auto& row : changes)
         {
+            // Named copies: lambdas capture no structured bindings before clang 16.
+            const auto& name = row.first;
+            const auto& change = row.second;
             Ref<List<int32_t>> l = Ints({ 3, 1, 2 });
             Ref<List<int32_t>::Enumerator> e = l->GetEnumerator();
             ASSERT_TRUE(e->MoveNext());

@@ -1,5 +1,5 @@
 // Marshal: the native layout of registered records, round trips through unmanaged memory,
-// inline arrays, and the records it refuses.
+// inline arrays and texts, field offsets, and the records it refuses.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -50,6 +50,23 @@ namespace marshal_test
         QUORAX_STRUCT(WithLooseArray, "ClassLibraryTests", "MarshalWithLooseArray")
         Ref<quorax::Array<int32_t>> values;
     };
+
+    // A raw entry: plain values alike in both forms, so a table of them is one block.
+    struct Entry
+    {
+        QUORAX_STRUCT(Entry, "ClassLibraryTests", "MarshalEntry")
+        int32_t a, b, c;
+    };
+
+    struct Labelled
+    {
+        QUORAX_STRUCT(Labelled, "ClassLibraryTests", "MarshalLabelled")
+        uint8_t kind;                        // native 0
+        Ref<System::String> label;           // native 1, 9 bytes
+        Ref<quorax::Array<Entry>> entries;   // native 12, 2 x 12
+        Ref<quorax::Array<Inner>> inners;    // native 36, 2 x 4 (alignment 2, managed 4 a piece)
+        Ref<quorax::Array<bool>> flags;      // native 44, 2 x 4
+    };
 }
 
 QUORAX_REGISTER(marshal_test::Inner, "ClassLibraryTests.dll")
@@ -74,6 +91,20 @@ QUORAX_REGISTER(marshal_test::WithText, "ClassLibraryTests.dll")
     QUORAX_FIELD(name);
 }
 QUORAX_REGISTER(marshal_test::WithLooseArray, "ClassLibraryTests.dll") { QUORAX_FIELD(values); }
+QUORAX_REGISTER(marshal_test::Entry, "ClassLibraryTests.dll")
+{
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+    QUORAX_FIELD(c);
+}
+QUORAX_REGISTER(marshal_test::Labelled, "ClassLibraryTests.dll")
+{
+    QUORAX_FIELD(kind);
+    QUORAX_FIELD(label, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::ByValTStr, 9));
+    QUORAX_FIELD(entries, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::ByValArray, 2));
+    QUORAX_FIELD(inners, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::ByValArray, 2));
+    QUORAX_FIELD(flags, QUORAX_ATTRIBUTE(MarshalAsAttribute, UnmanagedType::ByValArray, 2));
+}
 
 namespace
 {
@@ -141,7 +172,7 @@ namespace
         Marshal::FreeHGlobal(nullptr);
     }
 
-    TEST(MarshalTest, AShortEmbeddedArrayIsRefusedAndANullOneLeavesItsBytes)
+    TEST(MarshalTest, AShortEmbeddedArrayIsRefusedAndANullOneWritesZeros)
     {
         Record record{};
         record.tag = 0x11;
@@ -162,11 +193,77 @@ namespace
         memset(native, 0xEE, sizeof(native));
         Marshal::StructureToPtr(record, native, false);
         for (int i = 28; i < 34; ++i)
-            EXPECT_EQ(0xEE, native[i]) << i;
+            EXPECT_EQ(0, native[i]) << i;
         EXPECT_EQ(5, native[40]);
+        native[30] = 0xEE;
+        native[31] = 0xEE;
         const Record back = Marshal::PtrToStructure<Record>(native);
         ASSERT_EQ(3, back.codes->get_Length());  // made at its declared length
-        EXPECT_EQ(-4370, back.codes->at(0));     // 0xEEEE
+        EXPECT_EQ(-4370, back.codes->at(1));     // 0xEEEE
+    }
+
+    TEST(MarshalTest, TextsEntriesAndRecordArraysInline)
+    {
+        using marshal_test::Labelled;
+        ASSERT_EQ(52, Marshal::SizeOf<Labelled>());
+        EXPECT_EQ(1, Marshal::OffsetOf<Labelled>("label"));
+        EXPECT_EQ(12, Marshal::OffsetOf<Labelled>("entries"));
+        EXPECT_EQ(36, Marshal::OffsetOf<Labelled>("inners"));
+        EXPECT_EQ(44, Marshal::OffsetOf<Labelled>("flags"));
+        EXPECT_EQ(44, Marshal::OffsetOf(System::Type::FromClass(ClassOf<Labelled>()), Ref<System::String>(QuoraxStringNew("flags"))));
+        Ref<System::ArgumentException> missing =
+            quorax_test::Raised<System::ArgumentException>([] { Marshal::OffsetOf<Labelled>("nothing"); });
+        ASSERT_TRUE(missing.Get() != nullptr);
+        EXPECT_EQ("fieldName", quorax_test::Utf8(missing->get_ParamName()));
+
+        Labelled record{};
+        record.kind = 3;
+        record.label = Ref<System::String>(QuoraxStringNew("\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97"));  // three 3-byte characters
+        record.entries = quorax::Array<marshal_test::Entry>::New(3);
+        record.entries->at(1) = { 0x11111111, 0x22222222, -1 };
+        record.entries->at(2) = { 9, 9, 9 };  // past the declared two: not written
+        record.inners = quorax::Array<marshal_test::Inner>::New(2);
+        record.inners->at(1).a = 0x0102;
+        record.inners->at(1).b = -3;
+        record.flags = quorax::Array<bool>::New(2);
+        record.flags->at(1) = true;
+        uint8_t native[52];
+        memset(native, 0xEE, sizeof(native));
+        Marshal::StructureToPtr(record, native, false);
+        EXPECT_EQ(0, memcmp(native + 1, "\xe4\xb8\xad\xe6\x96\x87\0\0\0", 9));  // the third would leave no room for the zero
+        int32_t word;
+        memcpy(&word, native + 12 + 12 + 4, 4);
+        EXPECT_EQ(0x22222222, word);
+        memcpy(&word, native + 12 + 12 + 8, 4);
+        EXPECT_EQ(-1, word);
+        EXPECT_EQ(0x02, native[40]);
+        EXPECT_EQ(0xFD, native[42]);  // -3
+        memcpy(&word, native + 48, 4);
+        EXPECT_EQ(1, word);
+
+        record.label = Ref<System::String>(QuoraxStringNew("abcdefghijklmnopqrst"));
+        Marshal::StructureToPtr(record, native, false);
+        EXPECT_EQ(0, memcmp(native + 1, "abcdefgh\0", 9));
+
+        native[44] = 7;  // any byte set reads true
+        const Labelled back = Marshal::PtrToStructure<Labelled>(native);
+        EXPECT_EQ("abcdefgh", quorax_test::Utf8(back.label));
+        ASSERT_EQ(2, back.entries->get_Length());
+        EXPECT_EQ(-1, back.entries->at(1).c);
+        EXPECT_EQ(-3, back.inners->at(1).b);
+        EXPECT_TRUE(back.flags->at(0));
+        Marshal::StructureToPtr(back, native, false);
+        memcpy(&word, native + 44, 4);
+        EXPECT_EQ(1, word);  // written again as 1
+
+        memset(native, 'x', sizeof(native));  // no zero within the text: all nine bytes
+        EXPECT_EQ("xxxxxxxxx", quorax_test::Utf8(Marshal::PtrToStructure<Labelled>(native).label));
+        record.label = nullptr;
+        record.entries = nullptr;
+        Marshal::StructureToPtr(record, native, false);
+        for (int i = 1; i < 36; ++i)
+            if (i < 10 || i >= 12)  // padding is not written
+                EXPECT_EQ(0, native[i]) << i;
     }
 
     TEST(MarshalTest, RefusedRecords)

@@ -54,13 +54,14 @@ System::Threading::ThreadStateException::ThreadStateException(Ref<String> messag
 
 int32_t ManagedThread::NextId() { return __atomic_fetch_add(&s_NextId, 1, __ATOMIC_RELAXED); }
 
-ManagedThread::Thread(Ref<ThreadStart> start) : m_Start(start), m_ManagedThreadId(NextId())
+ManagedThread::Thread(Ref<ThreadStart> start) : m_Start(start), m_ManagedThreadId(NextId()), m_Priority(ThreadPriority::Normal)
 {
     if (start.Get() == nullptr)
         ThrowArgumentNull("start");
 }
 
-ManagedThread::Thread(Ref<ParameterizedThreadStart> start) : m_ParameterizedStart(start), m_ManagedThreadId(NextId())
+ManagedThread::Thread(Ref<ParameterizedThreadStart> start)
+    : m_ParameterizedStart(start), m_ManagedThreadId(NextId()), m_Priority(ThreadPriority::Normal)
 {
     if (start.Get() == nullptr)
         ThrowArgumentNull("start");
@@ -247,6 +248,7 @@ QUORAX_REGISTER(System::Threading::Thread, kCorlib)
     QUORAX_FIELD(m_ManagedThreadId, QUORAX_PRIVATE);
     QUORAX_FIELD(m_State, QUORAX_PRIVATE);
     QUORAX_FIELD(m_IsBackground, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_Priority, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR(Ref<System::Threading::ThreadStart>);
     QUORAX_CONSTRUCTOR(Ref<System::Threading::ParameterizedThreadStart>);
     QUORAX_OVERLOAD(Start, void());
@@ -261,4 +263,8 @@ QUORAX_REGISTER(System::Threading::Thread, kCorlib)
     QUORAX_METHOD(get_Name);
     QUORAX_METHOD(set_Name);
     QUORAX_METHOD(get_ManagedThreadId);
+    QUORAX_METHOD(get_Priority);
+    QUORAX_METHOD(set_Priority);
 }
+
+QUORAX_REGISTER_TYPE(System::Threading::ThreadPriority, kCorlib);

@@ -23,6 +23,11 @@ namespace System::Threading
         QUORAX_CLASS(ParameterizedThreadStart, "System.Threading", "ParameterizedThreadStart", MulticastDelegate)
     };
 
+    // The five scheduling priorities a thread may ask for; the runtime keeps the request and
+    // schedules every thread alike.
+    enum class ThreadPriority : int32_t { Lowest = 0, BelowNormal = 1, Normal = 2, AboveNormal = 3, Highest = 4 };
+    QUORAX_ENUM(ThreadPriority, "System.Threading", "ThreadPriority")
+
     // Start of a thread that already started; Join of one that never did.
     class ThreadStateException : public SystemException
     {
@@ -58,6 +63,8 @@ namespace System::Threading
         quorax::Ref<String> get_Name() { return m_Name; }
         void set_Name(quorax::Ref<String> value);  // once: InvalidOperationException after that
         int32_t get_ManagedThreadId() const { return m_ManagedThreadId; }
+        ThreadPriority get_Priority() const { return m_Priority; }
+        void set_Priority(ThreadPriority value) { m_Priority = value; }
 
         // The engine side of threads this class did not start (pool workers): forget the
         // calling thread's object before the thread ends.
@@ -82,5 +89,6 @@ namespace System::Threading
         int32_t m_ManagedThreadId;
         int32_t m_State;           // State, under the object's monitor
         bool m_IsBackground;
+        ThreadPriority m_Priority;
     };
 }

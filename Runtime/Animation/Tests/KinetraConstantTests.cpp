@@ -10,6 +10,7 @@
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
+#include "Runtime/Core/Memory/MemoryManagerImpl.h"
 
 namespace kinetra_constant_tests
 {
@@ -893,6 +894,56 @@ TEST_F(ConstantFixture, TheAvatarBlobReservesItsStoredSizeAtMostTheBytesLeft)
     ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(read, defaults, nullptr));
     ASSERT_NE(read.avatar, nullptr);
     EXPECT_FALSE(read.avatar->IsHuman());
+}
+
+// An avatar asset as stored: the blob, then the asset's other fields (here one array), so
+// that the stream holds at least the blob's in-memory size behind the size field.
+struct AvatarAssetWithTail
+{
+    memory::ChainedAllocator* allocator;
+    AvatarConstant* avatar = nullptr;
+    uint32_t size = 0;
+    dynamic_array<int32_t> tail{kMemTest};
+
+    static const char* GetTypeString() { return "Avatar"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TransferAvatarConstantBlob(transfer, *allocator, avatar, size);
+        transfer.Transfer(tail, "m_Tail");
+    }
+};
+
+TEST_F(ConstantFixture, ABlobWithACorrectSizeFieldCostsOneMemoryManagerAllocation)
+{
+    AvatarConstant* avatar = SampleAvatar(allocator, true);
+    // The size the blob takes: one read into a single default block, measured.
+    AvatarAsset unsized{&allocator, avatar, 0};
+    const dynamic_array<uint8_t> probe = kinetratest::WriteConstant(unsized);
+    memory::ChainedAllocator measure(memory::ChainedAllocator::kDefaultBlockSize, kMemTest);
+    AvatarAsset measured{&measure, nullptr, 0};
+    ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(measured, probe, nullptr));
+    ASSERT_EQ(measure.GetFirstBlock()->next, nullptr) << "the sample must fit one default block to be measured";
+    const uint32_t size = (uint32_t)(measure.GetCursor() - measure.GetFirstBlock()->payload);
+
+    AvatarAssetWithTail sized{&allocator, avatar, size};
+    sized.tail.resize(size, 7);
+    const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(sized);
+    memory::ChainedAllocator readAllocator(memory::ChainedAllocator::kDefaultBlockSize, kMemAnimation);
+    AvatarAssetWithTail read{&readAllocator, nullptr, 0};
+    read.tail.reserve(size);  // the tail's own storage is not what is counted
+    BaseAllocator* manager = GetMemoryManager().GetAllocatorForLabel(kMemAnimation);
+    const int before = manager->GetAllocationCount();
+    ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(read, bytes, nullptr));
+    EXPECT_EQ(manager->GetAllocationCount() - before, 1);
+    ASSERT_NE(read.avatar, nullptr);
+    EXPECT_TRUE(read.avatar->IsHuman());
+    EXPECT_EQ(read.size, size);
+    EXPECT_EQ(readAllocator.GetFirstBlock()->payloadSize, size);
+    EXPECT_EQ(readAllocator.GetFirstBlock()->next, nullptr);
+    EXPECT_EQ(read.tail.size(), size);
+    readAllocator.Reset();
+    EXPECT_EQ(manager->GetAllocationCount(), before);
 }
 
 // [SECTION] Run-time construction

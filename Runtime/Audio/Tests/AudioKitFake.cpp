@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace audiotest
 {
@@ -20,6 +21,9 @@ namespace
         bool refuseBankType = false;
         std::vector<int> suggestedTypes;
         std::function<void()> afterStop;
+        bool acceptTrackers = false;
+        Mutex createdLock;  // the loading thread creates sounds too
+        std::vector<kitfake::CreatedSound> created;
     };
 
     FakeState& Fake()
@@ -54,6 +58,9 @@ namespace kitfake
         fake.refuseBankType = false;
         fake.suggestedTypes.clear();
         fake.afterStop = nullptr;
+        fake.acceptTrackers = false;
+        Mutex::AutoLock lock(fake.createdLock);
+        fake.created.clear();
     }
 
     void StartRecording()
@@ -91,6 +98,14 @@ namespace kitfake
     void RefuseSuggestedBankType(bool refuse) { Fake().refuseBankType = refuse; }
     std::vector<int> SuggestedTypes() { return Fake().suggestedTypes; }
     void SetAfterStop(std::function<void()> hook) { Fake().afterStop = std::move(hook); }
+
+    std::vector<CreatedSound> CreatedSounds()
+    {
+        Mutex::AutoLock lock(Fake().createdLock);
+        return Fake().created;
+    }
+
+    void AcceptTrackerTypes(bool accept) { Fake().acceptTrackers = accept; }
 }  // namespace kitfake
 
 // The wrappers have C names, the kit symbols they stand for; they live in this namespace
@@ -199,14 +214,56 @@ extern "C" Result __wrap__ZN8soundkit6System9setDriverEi(System* self, int drive
 extern "C" Result __real__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE(System* self, const char* nameOrData,
                                                                                                   Mode mode, CreateSoundExInfo* exinfo,
                                                                                                   Sound** sound);
+Result FakeCreateSound(System* self, const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
 extern "C" Result __wrap__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE(System* self, const char* nameOrData,
                                                                                                   Mode mode, CreateSoundExInfo* exinfo,
                                                                                                   Sound** sound)
 {
+    const Result result = FakeCreateSound(self, nameOrData, mode, exinfo, sound);
+    const bool ownFiles = exinfo != nullptr && exinfo->useropen != nullptr;
+    kitfake::CreatedSound created{(nameOrData != nullptr && (mode & (kOpenMemory | kOpenUser)) == 0 && !ownFiles) ? nameOrData : "",
+                                  mode,
+                                  exinfo != nullptr ? exinfo->length : 0u,
+                                  exinfo != nullptr ? (int)exinfo->format : 0,
+                                  exinfo != nullptr ? exinfo->numchannels : 0,
+                                  exinfo != nullptr ? exinfo->defaultfrequency : 0,
+                                  exinfo != nullptr ? (int)exinfo->suggestedsoundtype : 0,
+                                  exinfo != nullptr && exinfo->pcmreadcallback != nullptr,
+                                  ownFiles,
+                                  Thread::CurrentThreadIsMainThread(),
+                                  result};
+    Mutex::AutoLock lock(Fake().createdLock);
+    Fake().created.push_back(created);
+    return result;
+}
+
+namespace
+{
+bool FakeIsTrackerType(int type) { return type == kSoundTypeIt || type == kSoundTypeMod || type == kSoundTypeS3m || type == kSoundTypeXm; }
+
+// The stand-in decoder of tracker modules: their bytes as mono PCM16 at kRate.
+CreateSoundExInfo TrackerAsRaw(const CreateSoundExInfo& exinfo)
+{
+    CreateSoundExInfo raw = exinfo;
+    raw.suggestedsoundtype = kSoundTypeRaw;
+    raw.format = kSoundFormatPcm16;
+    raw.numchannels = 1;
+    raw.defaultfrequency = kRate;
+    return raw;
+}
+}  // namespace
+
+Result FakeCreateSound(System* self, const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound)
+{
     auto real = &__real__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE;
-    if (nameOrData == nullptr || (mode & (kOpenMemory | kOpenUser)) != 0)
-        return real(self, nameOrData, mode, exinfo, sound);
     FakeState& fake = Fake();
+    if (fake.acceptTrackers && exinfo != nullptr && exinfo->useropen != nullptr && FakeIsTrackerType(exinfo->suggestedsoundtype))
+    {
+        CreateSoundExInfo raw = TrackerAsRaw(*exinfo);
+        return real(self, nameOrData, mode | kOpenRaw, &raw, sound);
+    }
+    if (nameOrData == nullptr || (mode & (kOpenMemory | kOpenUser)) != 0 || (exinfo != nullptr && exinfo->useropen != nullptr))
+        return real(self, nameOrData, mode, exinfo, sound);
     fake.suggestedTypes.push_back(exinfo != nullptr ? (int)exinfo->suggestedsoundtype : -1);
     if (fake.refuseBankType && exinfo != nullptr && exinfo->suggestedsoundtype == kSoundTypeFsb)
         return kErrFormat;

@@ -2,6 +2,7 @@
 // its three hooks, what it forwards to the audio settings, and the video texture list.
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/VideoTextureList.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -122,8 +123,12 @@ TEST(AudioModuleLifeTest, WithoutAudioSettingsTheModuleAnswersNothingAndChangesN
     audio->Update();
     audio->FixedUpdate();
     audio->ApplySettings(0);
-    EXPECT_EQ(audio->CreateAudioClipFromStream(nullptr, "http://host/clip.ogg", false, false, 0), nullptr);
-    EXPECT_FALSE(audio->IsStreamableURL("http://host/clip.ogg"));
+    // A download's clip is made, but no sound opens without a sound system.
+    AudioClip* clip = audio->CreateAudioClipFromStream(nullptr, "http://host/clip.ogg", false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->m_Sound.IsNull());
+    DeleteObjectInternal(clip);
+    EXPECT_TRUE(audio->IsStreamableURL("http://host/clip.ogg")) << "the URL alone decides";
     EXPECT_EQ(audio->CreateCustomFilter(nullptr), nullptr);
     EXPECT_EQ(audio->GetFilterDSP(nullptr), nullptr);
     EXPECT_EQ(audio->GetOrCreateFilterDSP(nullptr), nullptr);

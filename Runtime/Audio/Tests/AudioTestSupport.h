@@ -7,8 +7,9 @@
 // linked with the kit's channel setters, Sound::setLoopPoints, System::createSound,
 // System::close and System::setDriver wrapped (the linker's
 // --wrap, listed in CMakeLists.txt), so that every such call records its name and
-// arguments and then runs in the kit. It also serves raw PCM files from memory by path, and
-// can refuse a suggested sound-bank type as a format error.
+// arguments and then runs in the kit. It also serves raw PCM files from memory by path, can
+// refuse a suggested sound-bank type as a format error, notes every sound created and can
+// stand in for the tracker decoders the kit lacks.
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,26 @@ namespace kitfake
     std::vector<int> SuggestedTypes();
     // Runs right after the kit's Channel::stop returns, before the caller sees it.
     void SetAfterStop(std::function<void()> hook);
+
+    // Every createSound call since the last Reset, whatever its data, as it was asked for.
+    struct CreatedSound
+    {
+        std::string name;           // the path; empty for memory, user and own-callback data
+        soundkit::Mode mode;
+        unsigned int length;        // exinfo's, 0 without one
+        int format;
+        int channels;
+        int frequency;
+        int suggestedType;
+        bool reader;                // a PCM read callback was given
+        bool ownFiles;              // the sound's own file callbacks were given
+        bool mainThread;
+        soundkit::Result result;
+    };
+    std::vector<CreatedSound> CreatedSounds();
+    // Tracker modules (IT, MOD, S3M, XM), which the kit cannot decode, are opened as mono
+    // PCM16 at kRate of their bytes, through the sound's own callbacks or by path.
+    void AcceptTrackerTypes(bool accept);
 }  // namespace kitfake
 
 // [SECTION] Log

@@ -692,8 +692,10 @@ soundkit::Result CreateSoundInstance(SoundHandle::Instance** out, const char* na
     }
     if (result != soundkit::kOk)
     {
-        // Data in memory is no text to print.
-        const bool isText = nameOrData != nullptr && (mode & (soundkit::kOpenMemory | soundkit::kOpenUser)) == 0;
+        // Data in memory is no text to print, nor is what a sound's own file callbacks take
+        // for a name.
+        const bool isText = nameOrData != nullptr && (mode & (soundkit::kOpenMemory | soundkit::kOpenUser)) == 0 &&
+                            exinfo->useropen == nullptr;
         ErrorString(Format("Error: Cannot create FMOD::Sound instance for resource %s, (%s)", isText ? nameOrData : "",
                            KitResultText(result))
                         .c_str());
@@ -725,4 +727,11 @@ void DeleteInstance(SoundHandle::Instance* instance)
     CheckMainThread("void DeleteInstance(SoundHandle::Instance *)");
     if (instance != nullptr)
         MORVA_DELETE(instance, kMemAudio);
+}
+
+soundkit::Result StartRecordingToInstance(soundkit::System* system, int device, SoundHandle::Instance* instance, bool loop)
+{
+    if (system == nullptr || instance == nullptr)
+        return soundkit::kErrInvalidParam;
+    return system->recordStart(device, instance->m_FSB != nullptr ? instance->m_FSB : instance->m_Sound, loop);
 }

@@ -18,8 +18,8 @@
 //
 // Threads. Everything here runs on the main thread and checks it (the check logs and traps),
 // except CreateSoundInstance with the construction of its instance (clips open sounds on
-// the loading thread), FindSubSound, GetSampleClip (the kit's sound callbacks) and handle
-// construction. Reference counts change atomically.
+// the loading thread), FindSubSound, GetSampleClip (the kit's sound callbacks),
+// StartRecordingToInstance and handle construction. Reference counts change atomically.
 //
 // Kit failures are logged as FMOD error reports (FMODErrorReport.h) and the operation goes
 // on with what it has.
@@ -126,6 +126,20 @@ class SoundHandleAPI
 {
 public:
     SoundHandle::LoadState GetLoadState() const;
+
+    // [SECTION] Sample data (SoundSampleAccess.cpp)
+    // The four queries answer 0 unless the sound is loaded, and after a failed kit call.
+    unsigned int GetLengthPCM() const;  // frames
+    float GetLengthMS() const;
+    int GetNumChannels() const;
+    float GetFrequency() const;         // the sound's default rate
+    // Interleaved floats to or from the stored PCM (PCM8, PCM16, PCM24 or float), count
+    // frames from the frame offset on; a range past the end continues at the start. Streams
+    // and every other format are refused with an error naming the clip; a count beyond the
+    // sound's length is cut to it with a warning. Floats outside -1..1 saturate to the
+    // sample width.
+    bool GetData(float* data, unsigned int count, unsigned int offset) const;
+    bool SetData(const float* data, unsigned int count, unsigned int offset);
 
 protected:
     SoundHandleAPI() = default;
@@ -244,3 +258,5 @@ soundkit::Result CreateSoundInstance(SoundHandle::Instance** out, const char* na
 soundkit::Sound* FindSubSound(soundkit::Sound* container, int index);
 // Destroys an instance that was never integrated (null is ignored).
 void DeleteInstance(SoundHandle::Instance* instance);
+// The microphone: the device records into the instance's kit sound. Any thread.
+soundkit::Result StartRecordingToInstance(soundkit::System* system, int device, SoundHandle::Instance* instance, bool loop);

@@ -61,7 +61,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(m_Paths, "m_Paths");
+        PathSequence paths{m_Paths};
+        transfer.Transfer(paths, "m_Paths");
     }
     static const char* GetTypeString() { return "Polygon2D"; }
 
@@ -118,6 +119,30 @@ private:
                 PathTransfer path{data[i]};
                 transfer.Transfer(path, "data");
             }
+        }
+        static const char* GetTypeString() { return "vector"; }
+    };
+
+    // The path list as a sequence of paths: the serializer's transfers see a vector of
+    // vectors (so the type tree holds arrays whatever the counts); a plain transfer goes
+    // through the list's own Transfer, with the same bytes.
+    struct PathSequence
+    {
+        PathList& list;
+
+        typedef Path value_type;
+        size_t size() const { return list.size; }
+        Path* data() { return list.data; }
+        Path* begin() { return list.data; }
+        Path* end() { return list.data + list.size; }
+        const Path* begin() const { return list.data; }
+        const Path* end() const { return list.data + list.size; }
+        void resize(size_t n) { list.Resize(n); }
+
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            list.Transfer(transfer);
         }
         static const char* GetTypeString() { return "vector"; }
     };

@@ -363,7 +363,7 @@ void AnimationCurve<T>::AssignSorted(const KeyframeType* keys, int count)
     m_Curve.resize_without_fill(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         m_Curve[i] = keys[i];
-    std::sort(m_Curve.begin(), m_Curve.end(), [](const KeyframeType& a, const KeyframeType& b) { return a.time < b.time; });
+    std::stable_sort(m_Curve.begin(), m_Curve.end(), [](const KeyframeType& a, const KeyframeType& b) { return a.time < b.time; });
     InvalidateCache();
 }
 

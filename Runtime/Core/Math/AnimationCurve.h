@@ -9,6 +9,7 @@
 // search. Evaluation allocates nothing and locks nothing: two threads evaluating one curve
 // at once must each pass their own cache.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <utility>
@@ -47,7 +48,13 @@ struct Keyframe
         transfer.Transfer(outSlope, "outSlope");
     }
     static const char* GetTypeString() { return "Keyframe"; }
+    static constexpr bool kMightContainPPtr = false;
+    // Floats only, stored as they lie in memory: the binary kinds move key arrays as blocks.
+    static constexpr bool kStoredAsInMemory = true;
+    static constexpr size_t kMinimumByteSize = sizeof(float) + 3 * sizeof(T);
 };
+static_assert(sizeof(Keyframe<float>) == 16 && sizeof(Keyframe<Vector3f>) == 40 && sizeof(Keyframe<Quaternionf>) == 52,
+              "keys are floats without gaps");
 
 template<class T>
 class AnimationCurve
@@ -131,7 +138,7 @@ public:
     // exactly the same time exists. Invalidates both caches.
     int AddKey(const KeyframeType& key);
     // The keys become a copy of the count given (none for a negative count), sorted by time;
-    // keys of equal time may change their order. Invalidates both caches.
+    // keys of equal time keep their order. Invalidates both caches.
     void AssignSorted(const KeyframeType* keys, int count);
     // Erases the keys in [first, end) (clamped to the key array). Invalidates both caches.
     void RemoveKeys(int first, int end);
@@ -169,15 +176,20 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        enum { kCurveFieldFlags = 0x1 };  // the hide-in-editor mark of every curve field
         transfer.SetVersion(2);
-        transfer.Transfer(m_Curve, "m_Curve");
-        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+        transfer.Transfer(m_Curve, "m_Curve", kCurveFieldFlags);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", kCurveFieldFlags);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", kCurveFieldFlags);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", kCurveFieldFlags);
         if (transfer.IsReading())
             InvalidateCache();
     }
     static const char* GetTypeString() { return "AnimationCurve"; }
+    static constexpr bool kMightContainPPtr = false;
+    // For tests and tools that look at the caches.
+    const Cache& GetEvaluationCache() const { return m_EvaluationCache; }
+    const Cache& GetClampCache() const { return m_ClampCache; }
 
 private:
     enum { kDefaultRotationOrder = 4 };  // the scripting interface's Euler order

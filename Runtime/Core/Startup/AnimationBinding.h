@@ -20,9 +20,18 @@ struct GenericBinding
     uint32_t path = 0;        // CRC-32 path hash of the target transform
     uint32_t attribute = 0;   // CRC-32 of the attribute name, or a built-in index (customType 8)
     int32_t script = 0;       // instance ID of the script for script fields, else 0
-    int32_t classID = 0;      // persistent class ID of the target class
+    int32_t classID = -1;     // persistent class ID of the target class, -1 none (stored as "typeID")
     uint8_t customType = 0;   // 0 the cache's own rules, 8 built-in animator curve, 20..30 custom binding
     uint8_t isPPtrCurve = 0;  // 1 for object-reference curves
+
+    // 28 bytes in the stream, the script as a reference (AnimationClipBindingConstant.h).
+    static constexpr unsigned kMinimumByteSize = 28;
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferGenericBinding(*this, transfer);
+    }
 };
 
 // A curve bound to one target. These are the record's leading fields; the animation

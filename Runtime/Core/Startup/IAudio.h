@@ -39,8 +39,8 @@ public:
     virtual void SecondVideoTextureNotification() = 0;
 
     // [SECTION] Downloaded clips
-    // A clip for a download (audio type 0: guessed from the URL); null on failure, when the
-    // source has been destroyed.
+    // A clip for a download (audio type 0: guessed from the URL), which takes the source's
+    // reference; null on failure, when that reference has been dropped.
     virtual AudioClip* CreateAudioClipFromStream(DownloadByteSource* source, const char* url, bool stream, bool compressed,
                                                  int audioType) = 0;
     virtual bool IsStreamableURL(const char* url) = 0;

@@ -17,7 +17,7 @@ template<class T, size_t Align> class dynamic_array;
 
 // What a contact callback hands its collision argument over as (the contact dispatch
 // defines it).
-struct Collision2DPairRecord;
+struct Collision2DRecord;
 // A particle module's block of four particles for the world queries (the particle
 // modules define it).
 struct ParticleQueryBlock2D;
@@ -56,7 +56,7 @@ public:
     virtual void Simulate() = 0;
     virtual void UpdateInterpolation() = 0;
     // The script object of a collision callback's argument.
-    virtual ScriptingObject* CreateCollision2D(const Collision2DPairRecord& record) = 0;
+    virtual ScriptingObject* CreateCollision2D(const Collision2DRecord& record) = 0;
 
     // The first 2D collider on the layers of layerMask that the 3D ray (unit direction) meets
     // within distance. True with the hit written to hit.

@@ -26,7 +26,10 @@ public:
     typedef T* iterator;
     typedef const T* const_iterator;
 
-    explicit dynamic_array(MemLabelIdentifier label = kMemDynamicArray) noexcept
+    // The default constructor is not explicit, so records holding arrays can be
+    // aggregate-initialised from {}.
+    dynamic_array() noexcept : dynamic_array(kMemDynamicArray) {}
+    explicit dynamic_array(MemLabelIdentifier label) noexcept
         : m_data(nullptr), m_label(label), m_size(0), m_capacity(0) {}
 
     // Takes the source's label; capacity = the source's size.
@@ -198,6 +201,12 @@ public:
     bool empty() const { return m_size == 0; }
     bool owns_storage() const { return (m_capacity & kExternalBit) == 0; }
     MemLabelIdentifier get_memory_label() const { return m_label; }
+    // Only while the array holds no storage: the label its first storage comes from.
+    void set_memory_label(MemLabelIdentifier label)
+    {
+        if (m_data == nullptr)
+            m_label = label;
+    }
 
     T& operator[](size_t i) { return m_data[i]; }
     const T& operator[](size_t i) const { return m_data[i]; }

@@ -189,6 +189,9 @@ namespace
               {Vector2f(1, -0.5f), Vector2f(1.25f, 0.5f)}}},
             // Wholly below a sprite without a bottom border: nothing is drawn there.
             {"below", 0, Vector2f(2, 2), kSpriteDrawModeSliced, Vector2f(-0.2f, -0.9f), Vector2f(0.2f, -0.6f), {}},
+            // More tiles than the renderer's mesh holds: not drawn, so no outline either.
+            {"too many tiles", 0, Vector2f(10000, 10000), kSpriteDrawModeTiled, Vector2f(-0.25f, -0.5f),
+             Vector2f(0.25f, 0.5f), {}},
         };
         for (const BoxCase& c : cases)
         {

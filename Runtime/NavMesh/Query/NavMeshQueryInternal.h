@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/NavMesh/Geometry/FrameTransforms.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
 
 namespace navmesh_query
@@ -12,18 +13,8 @@ namespace navmesh_query
     // The detail bits a success carries on.
     inline constexpr uint32_t kStatusDetailMask = 0x00FFFFFFu;
 
-    inline Vector3f MultiplyPoint(const Matrix4x4f& m, const Vector3f& p)
-    {
-        return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
-                        m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
-                        m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
-    }
-
-    inline Vector3f MultiplyVector(const Matrix4x4f& m, const Vector3f& v)
-    {
-        return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z, m.Get(1, 0) * v.x + m.Get(1, 1) * v.y + m.Get(1, 2) * v.z,
-                        m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
-    }
+    using navmesh_frames::MultiplyPoint;
+    using navmesh_frames::MultiplyVector;
 
     // World to the tile's frame and back; untransformed tiles (and none) pass points through.
     inline Vector3f WorldToTile(const NavMeshTile* tile, const Vector3f& p)

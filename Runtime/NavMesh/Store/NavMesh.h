@@ -26,7 +26,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/NavMesh/NavMeshBuildSettings.h"
+#include "Runtime/NavMesh/Data/NavMeshBuildSettings.h"
 #include "Runtime/NavMesh/Store/NavMeshTileFormat.h"
 #include "Runtime/NavMesh/Store/NavMeshTypes.h"
 

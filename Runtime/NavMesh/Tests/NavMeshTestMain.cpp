@@ -1,16 +1,16 @@
-// The navigation tests run with the engine core started as the running engine starts it:
-// the main thread attached with its scratch stack and the registrar's initialisers run.
+// The navigation tests run with the engine core started as the running engine starts it
+// (the main thread attached with its scratch stack, the registrar's initialisers run), the
+// object model up (whose class hooks make the navigation manager) and the managed runtime
+// with the scripting bridge: the manager calls the managed API's pre-update hook.
 #include <gtest/gtest.h>
 
-#include "Runtime/Core/Memory/MemoryManagerImpl.h"
-#include "Runtime/Core/Startup/CommandLine.h"
-#include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Platform/Quorax/Tests/QuoraxTestMain.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/Tests/ScriptingTestEnvironment.h"
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    SetupArgv(argc, argv);
-    GetMemoryManager().AttachThread(1024 * 1024);
-    ExecuteInitializations();
-    return RUN_ALL_TESTS();
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
+    return RunQuoraxTests(argc, argv);
 }

@@ -7,13 +7,14 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/NavMeshSettings.h"
 #include "Runtime/Objects/GameManagers/OcclusionCullingSettings.h"
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
-// Built in the rendering library above; the scene code finds and makes them by their types.
+// Built in the rendering and navigation libraries above; the scene code finds and makes them
+// by their types.
 class LightmapSettings;
+class NavMeshSettings;
 class RenderSettings;
 
 namespace

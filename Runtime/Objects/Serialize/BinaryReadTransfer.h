@@ -95,6 +95,21 @@ public:
     {
         typedef typename SerializeTraits<C>::value_type Element;
         const size_t count = ReadCount(SerializeTraits<Element>::kMinimumByteSize);
+        SerializeContainer::AdoptLabelForRead(data, m_MemoryLabel);
+        if constexpr (SerializeContainer::IsContiguousStoredAsInMemory<C>())
+        {
+            data.resize_without_fill(count, true);
+            if (count == 0)
+                return;
+            m_Reader.ReadDirect(data.data(), count * sizeof(Element));
+            if constexpr (kSwap)
+            {
+                uint32_t* words = reinterpret_cast<uint32_t*>(data.data());
+                for (size_t i = 0, n = count * sizeof(Element) / 4; i < n; ++i)
+                    words[i] = __builtin_bswap32(words[i]);
+            }
+            return;
+        }
         SerializeContainer::ResizeForRead(data, count);
         if (count == 0)
             return;

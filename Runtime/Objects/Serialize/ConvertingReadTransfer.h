@@ -570,6 +570,7 @@ void ConvertingReadTransfer::TransferSTLStyleArray(C& data, int)
         return;
     if (count < 0)
         count = 0;
+    SerializeContainer::AdoptLabelForRead(data, m_MemoryLabel);
     SerializeContainer::ResizeForRead(data, (size_t)count);
     if constexpr (SerializeContainer::IsContiguousBasicArray<C>())
     {

@@ -284,6 +284,31 @@ namespace SerializeContainer
             return false;
     }
 
+    // True for sequences of records whose stored form is their memory form, made of 4-byte
+    // values only (`static constexpr bool kStoredAsInMemory = true;`): read as one block.
+    template<class C>
+    constexpr bool IsContiguousStoredAsInMemory()
+    {
+        if constexpr (SerializeSequence<C> && !std::is_same<C, core::string>::value)
+        {
+            typedef typename C::value_type Element;
+            if constexpr (requires { Element::kStoredAsInMemory; })
+                return Element::kStoredAsInMemory && sizeof(Element) % 4 == 0;
+            else
+                return false;
+        }
+        else
+            return false;
+    }
+
+    // An array without storage of its own yet takes the label of the object being read.
+    template<class C>
+    void AdoptLabelForRead(C& c, MemLabelIdentifier label)
+    {
+        if constexpr (requires { c.set_memory_label(label); })
+            c.set_memory_label(label);
+    }
+
     template<class C>
     size_t Size(const C& c)
     {

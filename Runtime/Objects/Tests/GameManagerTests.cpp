@@ -64,6 +64,7 @@ MORVA_ATTACH_CLASS(GraphicsSettings, 30);
 MORVA_ATTACH_CLASS(QualitySettings, 47);
 MORVA_ATTACH_CLASS(LightmapSettings, 157);
 MORVA_ATTACH_CLASS(RenderSettings, 104);
+MORVA_ATTACH_CLASS(NavMeshSettings, 196);
 
 MORVA_ADD_CLASS_ROW(GameManagerTestGlobal, "", 900510, 6, false);
 MORVA_ADD_CLASS_ROW(GameManagerTestAsset, "", 900511, 18, false);

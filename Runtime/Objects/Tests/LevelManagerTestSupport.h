@@ -1,7 +1,7 @@
 #pragma once
-// The lightmap and render settings are built in the rendering library, above the object
-// model: the scene tests make and find these producible stand-ins under their rows
-// (classes 157 and 104, attached in GameManagerTests.cpp).
+// The lightmap, render and navigation settings are built in the rendering and navigation
+// libraries, above the object model: the scene tests make and find these producible
+// stand-ins under their rows (classes 157, 104 and 196, attached in GameManagerTests.cpp).
 
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
@@ -17,4 +17,11 @@ class RenderSettings : public LevelGameManager
     MORVA_OBJECT_CLASS(RenderSettings, LevelGameManager)
 public:
     RenderSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
+};
+
+class NavMeshSettings : public LevelGameManager
+{
+    MORVA_OBJECT_CLASS(NavMeshSettings, LevelGameManager)
+public:
+    NavMeshSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
 };

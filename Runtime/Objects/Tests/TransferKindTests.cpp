@@ -516,18 +516,19 @@ TEST(TransferValueTypes, AnimationCurveRoundTripsAndGeneratesItsTree)
     EXPECT_EQ(3.0f, back.GetKey(1).value);
     EXPECT_EQ(AnimationCurve<float>::kWrapPingPong, back.GetPostInfinity());
     EXPECT_EQ(2.0f, back.Evaluate(1.0f));
+    // The curve fields are marked 0x1, which the nodes below them inherit.
     EXPECT_EQ("AnimationCurve curve size=-1 version=2 flags=0x0\n"
-              "  vector m_Curve size=-1 flags=0x0\n"
-              "    Array Array size=-1 array flags=0x0\n"
-              "      int size size=4 flags=0x0\n"
-              "      Keyframe data size=16 version=2 flags=0x0\n"
-              "        float time size=4 flags=0x0\n"
-              "        float value size=4 flags=0x0\n"
-              "        float inSlope size=4 flags=0x0\n"
-              "        float outSlope size=4 flags=0x0\n"
-              "  int m_PreInfinity size=4 flags=0x0\n"
-              "  int m_PostInfinity size=4 flags=0x0\n"
-              "  int m_RotationOrder size=4 flags=0x0\n",
+              "  vector m_Curve size=-1 flags=0x1\n"
+              "    Array Array size=-1 array flags=0x1\n"
+              "      int size size=4 flags=0x1\n"
+              "      Keyframe data size=16 version=2 flags=0x1\n"
+              "        float time size=4 flags=0x1\n"
+              "        float value size=4 flags=0x1\n"
+              "        float inSlope size=4 flags=0x1\n"
+              "        float outSlope size=4 flags=0x1\n"
+              "  int m_PreInfinity size=4 flags=0x1\n"
+              "  int m_PostInfinity size=4 flags=0x1\n"
+              "  int m_RotationOrder size=4 flags=0x1\n",
               TreeOf(curve, "curve"));
 }
 

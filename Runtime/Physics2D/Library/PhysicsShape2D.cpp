@@ -10,6 +10,7 @@
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
+#include <box2d/b2_contact_manager.h>
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -58,6 +59,34 @@ namespace
     float SkinnedRadius(float edgeRadius)
     {
         return GetPhysics2DTuning().contactOffset + edgeRadius;
+    }
+}
+
+namespace
+{
+    // The library keeps a fixture's broad-phase proxies protected; pointers to the members
+    // reach them.
+    struct FixtureProxyAccess2D : b2Fixture
+    {
+        static b2FixtureProxy* b2Fixture::*Proxies() { return &FixtureProxyAccess2D::m_proxies; }
+        static int32 b2Fixture::*ProxyCount() { return &FixtureProxyAccess2D::m_proxyCount; }
+    };
+
+    void SetChainFixtureRadius(b2Fixture& fixture, float radius)
+    {
+        b2Shape& copy = *fixture.GetShape();
+        if (copy.m_radius == radius)
+            return;
+        copy.m_radius = radius;
+        b2BroadPhase& broadPhase = const_cast<b2ContactManager&>(fixture.GetBody()->GetWorld()->GetContactManager()).m_broadPhase;
+        b2FixtureProxy* proxies = fixture.*FixtureProxyAccess2D::Proxies();
+        const int32 count = fixture.*FixtureProxyAccess2D::ProxyCount();
+        const b2Transform& xf = fixture.GetBody()->GetTransform();
+        for (int32 i = 0; i < count; ++i)
+        {
+            copy.ComputeAABB(&proxies[i].aabb, xf, proxies[i].childIndex);
+            broadPhase.MoveProxy(proxies[i].proxyId, proxies[i].aabb, b2Vec2(0.0f, 0.0f));
+        }
     }
 }
 
@@ -218,6 +247,10 @@ PhysicsShape2D* CreateChainShape2D(b2Body& body, const b2Vec2* points, int count
     PhysicsShape2D* shape = PhysicsShapeBuilder2D::New(kPhysicsShapeChain, body, def);
     PhysicsShapeBuilder2D::AddFixture(*shape, forward, def);
     PhysicsShapeBuilder2D::AddFixture(*shape, backward, def);
+    // The library's copy of a chain takes the default radius: the fixtures get ours, and
+    // their own broad-phase boxes are made again around it.
+    for (int i = 0; i < shape->GetFixtureCount(); ++i)
+        SetChainFixtureRadius(*shape->GetFixture(i), forward.m_radius);
     return PhysicsShapeBuilder2D::Finish(shape, forward);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Test support for the 2D physics world: a fixture with the settings in their slot, a time
-// manager on a test clock, the world playing, game objects with rigid bodies (destroyed at
-// the end of each test), shapes on their bodies and fixed steps.
+// manager on a test clock, the world playing, game objects with rigid bodies and colliders
+// (destroyed at the end of each test), shapes on their bodies, fixed steps and the journal
+// of 2D messages.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
+#include <box2d/b2_polygon_shape.h>
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -26,7 +28,9 @@
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/Colliders/Collider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Physics2D/Tests/Physics2DMessageRecorder.h"
 
 namespace physics2dtest
 {
@@ -61,6 +65,8 @@ namespace physics2dtest
             SetGameManager(kTimeManagerSlot, m_Time);
             m_WasPlaying = g_IsWorldPlayingThisFrame;
             g_IsWorldPlayingThisFrame = true;
+            Journal2D().clear();
+            SetRecorderAction(nullptr);
         }
 
         void TearDown() override
@@ -69,6 +75,8 @@ namespace physics2dtest
                 if (Object* object = Object::IDToPointer(*it))
                     DestroyObjectImmediate(object);
             m_Objects.clear();
+            Journal2D().clear();
+            SetRecorderAction(nullptr);
             g_IsWorldPlayingThisFrame = m_WasPlaying;
             SetGameManager(kTimeManagerSlot, nullptr);
             DestroyObjectImmediate(m_Time);
@@ -99,6 +107,38 @@ namespace physics2dtest
         {
             GameObject* go = MakeObject(name, position, parent);
             return static_cast<Rigidbody2D*>(AddComponent(*go, TypeOf<Rigidbody2D>()));
+        }
+
+        template<class T>
+        T* AddCollider(GameObject* go)
+        {
+            return static_cast<T*>(AddComponent(*go, TypeOf<T>()));
+        }
+
+        Physics2DMessageRecorder* AddRecorder(GameObject* go)
+        {
+            return static_cast<Physics2DMessageRecorder*>(AddComponent(*go, TypeOf<Physics2DMessageRecorder>()));
+        }
+
+        // The vertices of a polygon shape in body space, counter-clockwise.
+        static std::vector<b2Vec2> PolygonVertices(const PhysicsShape2D& shape)
+        {
+            const b2PolygonShape& polygon = *static_cast<const b2PolygonShape*>(shape.GetPrimaryFixture()->GetShape());
+            return std::vector<b2Vec2>(polygon.m_vertices, polygon.m_vertices + polygon.m_count);
+        }
+        static float ShapeRadius(const PhysicsShape2D& shape) { return shape.GetPrimaryFixture()->GetShape()->m_radius; }
+        // Body-space bounds of every vertex of a polygon shape.
+        static b2AABB PolygonBounds(const PhysicsShape2D& shape)
+        {
+            b2AABB box;
+            box.lowerBound = b2Vec2(INFINITY, INFINITY);
+            box.upperBound = b2Vec2(-INFINITY, -INFINITY);
+            for (const b2Vec2& v : PolygonVertices(shape))
+            {
+                box.lowerBound = b2Min(box.lowerBound, v);
+                box.upperBound = b2Max(box.upperBound, v);
+            }
+            return box;
         }
 
         // A box of half size h on the body, at a density, as a collider would add it.

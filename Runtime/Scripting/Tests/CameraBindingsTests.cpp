@@ -307,7 +307,7 @@ namespace
         // The rest of the 2D interface is not the camera's.
         void Simulate() override {}
         void UpdateInterpolation() override {}
-        ScriptingObject* CreateCollision2D(const Collision2DPairRecord&) override { return nullptr; }
+        ScriptingObject* CreateCollision2D(const Collision2DRecord&) override { return nullptr; }
         void IntersectParticles(const ParticleQueryBlock2D*, int, int, dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>&,
                                 uint32_t, int) override {}
         int GetCollidersFromInstanceIDs(const int32_t*, Collider2D**, int) override { return 0; }

@@ -102,5 +102,7 @@ namespace scripting_test
         ReleaseTextManagedClassLookup();
         ReleaseCanvasManagedClassLookup();
         ReleasePhysicsManagedClassLookup();
+        ReleasePhysics2DManagedClassLookup();
+        ReleaseNavigationManagedClassLookup();
     }
 }

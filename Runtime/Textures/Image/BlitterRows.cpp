@@ -146,7 +146,7 @@ namespace
             memcpy(p, &w, 4);
     }
 
-    constexpr int kGrey = 1001;
+    constexpr int kGreyRows = 1001;
 
     template <int Bits>
     inline uint32_t Widen(uint32_t v)
@@ -186,10 +186,10 @@ namespace
     template <int S, int D>
     void ConvertIntegerRow(const BlitRowJob& job)
     {
-        constexpr PixelFormatDesc s = DescOf(S == kGrey ? 63 : S);
-        constexpr PixelFormatDesc d = DescOf(D == kGrey ? 63 : D);
-        constexpr int sb = S == kGrey ? 1 : s.bytesPerPixel;
-        constexpr int db = D == kGrey ? 1 : d.bytesPerPixel;
+        constexpr PixelFormatDesc s = DescOf(S == kGreyRows ? 63 : S);
+        constexpr PixelFormatDesc d = DescOf(D == kGreyRows ? 63 : D);
+        constexpr int sb = S == kGreyRows ? 1 : s.bytesPerPixel;
+        constexpr int db = D == kGreyRows ? 1 : d.bytesPerPixel;
         // Locals the stores cannot alias, so the loop can be vectorised.
         const uint8_t* __restrict src = job.source;
         uint8_t* __restrict dst = job.destination;
@@ -199,7 +199,7 @@ namespace
         {
             const uint32_t w = Load<sb>(src);
             uint32_t a, r, g, b;
-            if constexpr (S == kGrey)
+            if constexpr (S == kGreyRows)
             {
                 a = 255;
                 r = g = b = w;
@@ -211,7 +211,7 @@ namespace
                 g = ReadChannel<s.g>(w, 0);
                 b = ReadChannel<s.b>(w, 0);
             }
-            if constexpr (D == kGrey)
+            if constexpr (D == kGreyRows)
                 Store<1>(dst, (uint32_t)(uint8_t)(lum[r].r + lum[g].g + lum[b].b));
             else
                 Store<db>(dst, WriteChannel<d.a>(a) | WriteChannel<d.r>(r) | WriteChannel<d.g>(g) | WriteChannel<d.b>(b));

@@ -940,8 +940,8 @@ TEST_F(DataFolderTest, TheFirstScenesRenderSettingsAndAssetsPassTheirSetters)
     DataFolderOptions options;
     options.setRenderSettingsFields = &FogOn;
     LevelMesh made;
-    options.makeLevelAssets = &MakeMesh;
-    options.levelAssetsUserData = &made;
+    options.makeLevelObjects = &MakeMesh;
+    options.levelObjectsUserData = &made;
     DataFolderNativeObject holder;
     holder.path = "Holder";
     holder.components = {"MeshFilter"};

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +19,7 @@
 
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
 #include "Game/Common/LobbyTexts.h"
+#include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -26,10 +28,16 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/Compression.h"
+#include "Runtime/NavMesh/Carving/CarveShape.h"
+#include "Runtime/NavMesh/Data/NavMeshData.h"
+#include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
+#include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
+#include "Runtime/NavMesh/Tests/Support/HeightMeshBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
@@ -44,6 +52,7 @@
 #include "Tools/DataFolderBuilder/DataFolderBuilder.h"
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
+#include "Tools/Fuzz/FuzzClipCurveLists.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
@@ -323,6 +332,66 @@ namespace
         ConvertingSeed("older-v15", older, 15, 1);
         ConvertingSeed("older-v10", older, 10, 2);
         ConvertingSeed("leaf-v17", leaf, 17, 0);
+    }
+
+    // [SECTION] Clip curve lists: byte reader (0 binary, 1 swapped, 2 converting, 3 converting
+    // swapped), then the lists as the writer stores them, in the reader's byte order.
+    void FillClipCurves(fuzz::ClipCurveLists& lists)
+    {
+        QuaternionCurve& rotation = lists.clip.m_RotationCurves.emplace_back();
+        rotation.path = "Root/Arm";
+        Keyframe<Quaternionf> first(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        Keyframe<Quaternionf> second(0.5f, Quaternionf(0.0f, 0.70710677f, 0.0f, 0.70710677f));
+        rotation.curve.AddKey(first);
+        rotation.curve.AddKey(second);
+        Vector3Curve& position = lists.clip.m_PositionCurves.emplace_back();
+        position.path = "Root";
+        position.curve.AddKey(Keyframe<Vector3f>(0.25f, Vector3f(1.0f, 2.0f, 3.0f)));
+        FloatCurve& alpha = lists.clip.m_FloatCurves.emplace_back();
+        alpha.attribute = "m_Alpha";
+        alpha.path = "Hud";
+        alpha.curve.AddKey(Keyframe<float>(1.0f, 0.5f));
+        PPtrCurve& sprite = lists.clip.m_PPtrCurves.emplace_back();
+        sprite.attribute = "m_Sprite";
+        sprite.curve.push_back(PPtrKeyframe{0.0f, PPtr<Object>()});
+        lists.compressed.emplace_back().CompressQuatCurve(rotation.curve, rotation.path);
+        GenericBinding binding;
+        binding.path = 0xDEADBEEF;
+        binding.attribute = 7;
+        binding.classID = 114;
+        lists.clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+        AnimationEvent& event = lists.clip.m_Events.emplace_back();
+        event.time = 0.75f;
+        event.functionName = "Footstep";
+        event.data = "left";
+    }
+
+    void ClipCurveSeeds()
+    {
+        fuzz::ClipCurveLists empty;
+        fuzz::ClipCurveLists filled;
+        FillClipCurves(filled);
+        TypeTree tree;
+        GenerateTypeTree(filled, "Base", tree);
+        const std::pair<const char*, fuzz::ClipCurveLists*> samples[] = {{"empty", &empty}, {"filled", &filled}};
+        for (const auto& sample : samples)
+        {
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteValueToMemory(*sample.second, data);
+            dynamic_array<uint8_t> swapped(data);
+            if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+            {
+                fprintf(stderr, "the clip curve seed %s does not swap\n", sample.first);
+                ++s_Failures;
+            }
+            for (uint8_t reader = 0; reader < 4; ++reader)
+            {
+                const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+                Bytes bytes{reader};
+                bytes.insert(bytes.end(), stored.begin(), stored.end());
+                Seed("clip_curves", std::string(sample.first) + "-" + std::to_string(reader), bytes);
+            }
+        }
     }
 
     // [SECTION] Codecs
@@ -967,6 +1036,187 @@ namespace
                      std::string(1, (char)type) + std::string("\x02" "0\n1\n") + options.substr(0, cut));
     }
 
+    // [SECTION] Voice messages: flags, the header's user and integers, then a payload the
+    // target packs (flag 2) or a body as it comes
+    void VoiceMessageSeeds()
+    {
+        auto payload = [](int32_t frames, int32_t channels, int32_t rate, size_t samples) {
+            Bytes bytes;
+            AppendU32(bytes, (uint32_t)frames);
+            AppendU32(bytes, (uint32_t)channels);
+            AppendU32(bytes, (uint32_t)rate);
+            for (size_t i = 0; i < samples; ++i)
+                AppendU32(bytes, 0x3e800000u);  // 0.25f
+            return bytes;
+        };
+        auto message = [](uint8_t flags, int32_t user, std::vector<int32_t> args, const Bytes& rest) {
+            Bytes bytes{ flags };
+            if (flags & 1)
+                AppendU32(bytes, (uint32_t)user);
+            bytes.push_back((uint8_t)args.size());
+            for (int32_t a : args)
+                AppendU32(bytes, (uint32_t)a);
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            return bytes;
+        };
+        Seed("voice_message", "mono", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 8)));
+        Seed("voice_message", "stereo-header-user", message(3, 21, { 20, 3 }, payload(4, 2, 44100, 8)));
+        Seed("voice_message", "short-samples", message(2, 0, { 20, 3 }, payload(8, 1, 8000, 7)));
+        Seed("voice_message", "nine-channels", message(2, 0, { 20, 3 }, payload(1, 9, 8000, 9)));
+        Seed("voice_message", "one-integer", message(2, 0, { 20 }, payload(8, 1, 8000, 8)));
+        const std::string text = "H4sIAAAAAAAAA2NgYGBgZGBgAAAAAP//";
+        Seed("voice_message", "text-body", message(0, 0, { 20, 3 }, Bytes(text.begin(), text.end())));
+    }
+
+    // [SECTION] The 136-tile table: chunks of a type (0 server record, 1 snapshot, 2 recorded
+    // hand), a signed offset byte and a 16-bit length (FuzzMahjongTableData.cpp), over the
+    // table's fixed-layout records
+    namespace table_seeds
+    {
+        using game::mahjong136::SeatState;
+        using game::mahjong136::TableConfig;
+        using game::mahjong136::TableEvent;
+        using game::mahjong136::TableResult;
+        using game::records::LayoutOf;
+
+        constexpr size_t kEventSize = LayoutOf<TableEvent>::kSize;
+        constexpr size_t kSeatsAt = LayoutOf<TableEvent>::OffsetOf("seats");
+        constexpr size_t kSeatSize = LayoutOf<SeatState>::kSize;
+
+        void Put32(Bytes& bytes, size_t at, int32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + (size_t)i] = (uint8_t)((uint32_t)value >> (8 * i));
+        }
+
+        // An event of those codes: no seat draws, the turn at seat 1, hands of three tiles.
+        Bytes Event(std::vector<int32_t> codes, int32_t serial)
+        {
+            Bytes e(kEventSize, 0);
+            for (size_t i = 0; i < codes.size(); ++i)
+                Put32(e, LayoutOf<TableEvent>::OffsetOf("codes") + 4 * i, codes[i]);
+            e[LayoutOf<TableEvent>::OffsetOf("drawSeat")] = 255;
+            e[LayoutOf<TableEvent>::OffsetOf("drawnTile")] = 255;
+            e[LayoutOf<TableEvent>::OffsetOf("turnSeat")] = 1;
+            Put32(e, LayoutOf<TableEvent>::OffsetOf("intValue"), serial);
+            for (size_t seat = 0; seat < 4; ++seat)
+            {
+                const size_t at = kSeatsAt + seat * kSeatSize;
+                e[at + LayoutOf<SeatState>::OffsetOf("handCount")] = 3;
+                for (size_t i = 0; i < 3; ++i)
+                    e[at + LayoutOf<SeatState>::OffsetOf("hand") + i] = (uint8_t)(11 + 10 * seat + i);
+            }
+            return e;
+        }
+
+        Bytes Config(uint8_t tileSetKind, uint8_t wild)
+        {
+            Bytes c(LayoutOf<TableConfig>::kSize, 0);
+            c[LayoutOf<TableConfig>::OffsetOf("tileSetKind")] = tileSetKind;
+            c[LayoutOf<TableConfig>::OffsetOf("wildOptions")] = wild;
+            c[LayoutOf<TableConfig>::OffsetOf("wildOptions") + 1] = 1;
+            return c;
+        }
+
+        Bytes Result() { return Bytes(LayoutOf<TableResult>::kSize, 1); }
+
+        Bytes WithKind(int32_t kind, const Bytes& record)
+        {
+            Bytes bytes;
+            AppendU32(bytes, (uint32_t)kind);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            return bytes;
+        }
+
+        std::string Base64(const Bytes& bytes)
+        {
+            static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+            std::string out;
+            for (size_t i = 0; i < bytes.size(); i += 3)
+            {
+                const size_t n = std::min<size_t>(3, bytes.size() - i);
+                uint32_t v = (uint32_t)bytes[i] << 16;
+                if (n > 1)
+                    v |= (uint32_t)bytes[i + 1] << 8;
+                if (n > 2)
+                    v |= bytes[i + 2];
+                for (size_t d = 0; d < 4; ++d)
+                    out += d <= n ? kDigits[(v >> (18 - 6 * d)) & 63] : '=';
+            }
+            return out;
+        }
+
+        void Chunk(Bytes& input, uint8_t type, int8_t offset, const Bytes& data)
+        {
+            input.push_back(type);
+            input.push_back((uint8_t)offset);
+            input.push_back((uint8_t)data.size());
+            input.push_back((uint8_t)(data.size() >> 8));
+            input.insert(input.end(), data.begin(), data.end());
+        }
+        Bytes Input(uint8_t flags, std::initializer_list<std::pair<uint8_t, Bytes>> chunks)
+        {
+            Bytes input{ flags };
+            for (const auto& [type, data] : chunks)
+                Chunk(input, type, 0, data);
+            return input;
+        }
+        Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    }
+
+    void MahjongTableSeeds()
+    {
+        using namespace table_seeds;
+        Bytes clamped = Event({ 3 }, 5);
+        clamped[kSeatsAt + LayoutOf<SeatState>::OffsetOf("handCount")] = 25;
+        clamped[kSeatsAt + LayoutOf<SeatState>::OffsetOf("meldCount")] = 9;
+        clamped[LayoutOf<TableEvent>::OffsetOf("entryCount")] = 40;
+        Bytes echo = Event({ 4, 0, 13 }, 6);
+        echo[LayoutOf<TableEvent>::OffsetOf("actTile")] = 123;
+
+        Seed("mahjong_table_data", "config-and-deal",
+             Input(0, { { 0, WithKind(2, Config(1, 1)) }, { 0, WithKind(0, Event({ 3 }, 1)) }, { 0, WithKind(0, Event({ 4, 0, 12 }, 2)) } }));
+        Seed("mahjong_table_data", "two-players-restart", Input(1 | 4, { { 0, WithKind(0, Event({ 20, -9 }, 3)) }, { 0, WithKind(0, Event({ 30, 1, 2, 3, 4 }, 4)) } }));
+        Seed("mahjong_table_data", "clamped-counts", Input(2, { { 0, WithKind(0, clamped) }, { 0, WithKind(0, Event({ 9 }, 7)) } }));
+        Seed("mahjong_table_data", "echo-speed-quick-bar",
+             Input(0, { { 0, WithKind(0, echo) }, { 0, WithKind(0, Event({ 44, 1, 1 }, -4444)) }, { 0, WithKind(0, Event({ 12, 0, 1 }, 8)) } }));
+        Seed("mahjong_table_data", "win-and-result", Input(3 << 3, { { 0, WithKind(0, Event({ 8, 1 }, 9)) }, { 0, WithKind(1, Result()) } }));
+        Seed("mahjong_table_data", "short-record", Input(0, { { 0, WithKind(0, Bytes(100, 7)) }, { 0, Bytes(2, 0) } }));
+        Seed("mahjong_table_data", "snapshot",
+             Input(0, { { 1, WithKind(1, Result()) }, { 1, WithKind(2, Config(0, 0)) }, { 1, WithKind(0, Event({ 5 }, 10)) } }));
+        // A recorded hand: its configuration, then entries of kind 2 (events) and 3 (the result).
+        const std::string hand = "0" + Base64(Config(2, 0)) + "\n2" + Base64(Event({ 20, 1 }, 1)) + "\n2" + Base64(Event({ 3 }, 2)) +
+                                 "\n2" + Base64(Event({ 4, 1, 21 }, 3)) + "\n2" + Base64(Event({ 6, 2 }, 4)) + "\n2" +
+                                 Base64(Event({ 8, 2 }, 5)) + "\n3" + Base64(Result());
+        Seed("mahjong_table_data", "recorded-hand", Input(0, { { 2, Text(hand) } }));
+        Seed("mahjong_table_data", "recorded-hand-bad", Input(0, { { 2, Text("0" + Base64(Config(0, 0)) + "\n2not base64!") } }));
+        Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("0" + Base64(Config(3, 1)) + "\n2" + Base64(Event({ 9 }, 1))) } }));
+    }
+
+    // [SECTION] HTTP replies: the id pick, the header integers and texts, then the body
+    void AppReplySeeds()
+    {
+        auto reply = [](uint8_t pick, std::vector<int32_t> args, std::vector<std::string> texts, const std::string& body) {
+            Bytes bytes{ pick, (uint8_t)args.size() };
+            for (int32_t a : args)
+                AppendU32(bytes, (uint32_t)a);
+            bytes.push_back((uint8_t)texts.size());
+            for (const std::string& t : texts)
+            {
+                bytes.push_back((uint8_t)t.size());
+                bytes.insert(bytes.end(), t.begin(), t.end());
+            }
+            bytes.insert(bytes.end(), body.begin(), body.end());
+            return bytes;
+        };
+        Seed("app_replies", "club-form", reply(11, { 0 }, { "t" }, ""));
+        Seed("app_replies", "user-query", reply(12, { -1 }, { "why" }, ""));
+        Seed("app_replies", "code-60053", reply(28, { 7, 12 }, {}, ""));
+        Seed("app_replies", "chat-user", reply(31, {}, {}, "{\"UserId\":42}"));
+        Seed("app_replies", "record-lists", reply(0xff, {}, {}, "{\"notice\":\"hi\",\"lists\":{\"entry1\":{},\"group1\":{}}}"));
+        Seed("app_replies", "coded-text", reply(3, {}, {}, "{\"Kind\":0,\"Value\":\"V\",\"Text\":\"a|b|c\"}"));
+    }
+
     // [SECTION] Asset bundles: text assets under their keys, stored and LZ4-packed
     void AssetBundleSeeds()
     {
@@ -1053,6 +1303,122 @@ namespace
         }
     }
 
+    // 2D colliders' stored data (FuzzCollider2DTransfer.cpp): the class, the reader and the
+    // awake mode, then the fields as the binary writer lays them out without the game
+    // object reference.
+    struct ColliderBytes
+    {
+        Bytes bytes;
+        void U8(uint8_t v) { bytes.push_back(v); }
+        void Align()
+        {
+            while (bytes.size() % 4 != 3)  // the three header bytes come first
+                bytes.push_back(0);
+        }
+        void I32(int32_t v) { AppendU32(bytes, (uint32_t)v); }
+        void I64(int64_t v)
+        {
+            AppendU32(bytes, (uint32_t)v);
+            AppendU32(bytes, (uint32_t)((uint64_t)v >> 32));
+        }
+        void F(float v) { AppendShapeFloat(bytes, v); }
+        // Behaviour and Collider2D: enabled, density, no material, the three flags, offset.
+        void Base(bool usedByComposite = false)
+        {
+            U8(1);
+            Align();
+            F(1.0f);
+            I32(0);
+            I64(0);
+            U8(0);
+            U8(0);
+            U8(usedByComposite ? 1 : 0);
+            Align();
+            F(0.25f);
+            F(-0.5f);
+        }
+        // The tiling snapshot (drawn tiled over 2.5 x 1, or over 10,000 x 10,000 of tiny tiles)
+        // and auto-tiling.
+        void Tiling(bool autoTiling, bool tinyTiles = false)
+        {
+            const float tile = tinyTiles ? 0.0001f : 1.0f, drawn = tinyTiles ? 10000.0f : 2.5f;
+            for (float v : {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, tile, tile, drawn, tinyTiles ? drawn : 1.0f, 0.5f})
+                F(v);
+            I32(2);
+            U8(0);
+            Align();
+            U8(autoTiling ? 1 : 0);
+            Align();
+        }
+        void Points(const std::vector<std::pair<float, float>>& points)
+        {
+            I32((int32_t)points.size());
+            for (const auto& p : points)
+            {
+                F(p.first);
+                F(p.second);
+            }
+        }
+    };
+
+    void Collider2DSeeds()
+    {
+        const std::vector<std::pair<float, float>> l = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+        for (uint8_t reader : {0, 4, 12})
+        {
+            const std::string suffix = "-" + std::to_string(reader);
+            ColliderBytes box;
+            box.U8(0), box.U8(reader), box.U8(4);
+            box.Base();
+            box.Tiling(true);
+            box.F(0.5f), box.F(1.0f), box.F(0.1f);
+            Seed("collider2d_transfer", "box" + suffix, box.bytes);
+            ColliderBytes tiles;
+            tiles.U8(0), tiles.U8(reader), tiles.U8(4);
+            tiles.Base();
+            tiles.Tiling(true, true);
+            tiles.F(0.5f), tiles.F(1.0f), tiles.F(0.0f);
+            Seed("collider2d_transfer", "box-tiny-tiles" + suffix, tiles.bytes);
+            ColliderBytes circle;
+            circle.U8(1), circle.U8(reader), circle.U8(8);
+            circle.Base();
+            circle.F(0.75f);
+            Seed("collider2d_transfer", "circle" + suffix, circle.bytes);
+            ColliderBytes capsule;
+            capsule.U8(2), capsule.U8(reader), capsule.U8(4);
+            capsule.Base();
+            capsule.F(1.0f), capsule.F(3.0f), capsule.I32(1);
+            Seed("collider2d_transfer", "capsule" + suffix, capsule.bytes);
+            ColliderBytes edge;
+            edge.U8(3), edge.U8(reader), edge.U8(0);
+            edge.Base();
+            edge.F(0.2f);
+            edge.Points({{-1, 0}, {0, 0.001f}, {1, 0}, {-1, 0}});
+            Seed("collider2d_transfer", "edge" + suffix, edge.bytes);
+            ColliderBytes polygon;
+            polygon.U8(4), polygon.U8(reader), polygon.U8(4);
+            polygon.Base(true);
+            polygon.Tiling(false);
+            polygon.I32(2);
+            polygon.Points(l);
+            polygon.Points({{0.5f, 0.5f}, {1.5f, 0.5f}, {0.5f, 1.5f}});
+            Seed("collider2d_transfer", "polygon" + suffix, polygon.bytes);
+            ColliderBytes composite;
+            composite.U8(5), composite.U8(reader), composite.U8(0);
+            composite.Base();
+            composite.I32(1), composite.I32(0), composite.F(0.1f);
+            composite.I32(1);  // one member entry: no collider, one square path
+            composite.I32(0), composite.I64(0);
+            composite.I32(1), composite.I32(4);
+            for (int64_t v : {0LL, 0LL, 10000000LL, 0LL, 10000000LL, 10000000LL, 0LL, 10000000LL})
+                composite.I64(v);
+            composite.I32(1);
+            composite.Points(l);
+            composite.F(0.0005f);
+            Seed("collider2d_transfer", "composite" + suffix, composite.bytes);
+        }
+    }
+
     void Physics2DShapeSeeds()
     {
         const float identity[6] = {1, 0, 0, 0, 1, 0};
@@ -1106,6 +1472,55 @@ namespace
             }
     }
 
+    // Carve inputs: the shape count, the shapes as raw records, the surface transform, the
+    // agent's height and radius, the weld tolerance, then a tile from the tile builder.
+    void NavMeshCarveSeeds()
+    {
+        auto put = [](Bytes& bytes, const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+        navtest::NavTileDescription detailed = navtest::QuadTile(0, 0, 8.0f, 3);
+        detailed.fanDetail = false;
+        for (navtest::NavTilePolygon& p : detailed.polygons)
+        {
+            Vector3f centre(0, 0, 0);
+            for (uint16_t v : p.vertices)
+                centre += detailed.vertices[v] * 0.25f;
+            centre.y = 0.1f;
+            p.detailVertices = {centre};
+            for (uint16_t k = 0; k < 4; ++k)
+                p.detailTriangles.push_back({k, uint16_t((k + 1) % 4), 4, 0});
+        }
+        const struct
+        {
+            const char* name;
+            navtest::NavTileDescription tile;
+            std::vector<CarveShape> shapes;
+        } seeds[] = {
+            {"box-hole", navtest::QuadTile(0, 0, 8.0f, 1), {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 4), Vector3f(1, 0.5f, 1), 0)}},
+            {"turned-box-and-capsule", navtest::QuadTile(0, 0, 8.0f, 4),
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 0.5f, 3), Vector3f(1.2f, 0.5f, 0.4f), 0.5f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(5, 1, 5), Vector3f(0.6f, 1, 0.6f), 0)}},
+            {"detailed-four", detailed,
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(1, 0.5f, 1), Vector3f(0.5f, 0.5f, 0.5f), 0.2f),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(7, 0.5f, 7), Vector3f(2, 0.5f, 0.5f), 1.0f),
+              navtest::TurnedCarveShape(kCarveShapeCapsule, Vector3f(4, 0.5f, 4), Vector3f(0.4f, 0.4f, 0.4f), 0),
+              navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(4, 0.5f, 1), Vector3f(4, 0.5f, 0.3f), 0)}},
+            {"bridge", navtest::BridgeOverFloorTile(0, 0, 6.0f, 0.0f, 2.0f),
+             {navtest::TurnedCarveShape(kCarveShapeBox, Vector3f(3, 1, 3), Vector3f(0.5f, 2, 0.5f), 0.3f)}},
+            {"nothing", navtest::QuadTile(0, 0, 8.0f, 2), {}},
+        };
+        for (const auto& seed : seeds)
+        {
+            Bytes bytes = {(uint8_t)seed.shapes.size()};
+            for (const CarveShape& shape : seed.shapes)
+                put(bytes, &shape, sizeof(shape));
+            const float transform[] = {0, 0, 0, 0, 0, 0, 1, 2.0f, 0.5f, 0.25f / 64};  // position, rotation, height, radius, tolerance
+            put(bytes, transform, sizeof(transform));
+            const Bytes tile = navtest::WriteNavTile(seed.tile);
+            bytes.insert(bytes.end(), tile.begin(), tile.end());
+            Seed("navmesh_carve", seed.name, bytes);
+        }
+    }
+
     // Sounds from the sound data writers, each behind the target's two leading bytes (the
     // raw shape, then sample, coded sample or stream and the loop bit).
     void SoundOpenSeeds()
@@ -1147,6 +1562,57 @@ namespace
         raw.insert(raw.end(), p, p + pcm.size() * 2);
         Seed("sound_open", "raw", raw);
     }
+
+    // Navigation data and project settings as the engine writes them, in both byte orders:
+    // a 2 x 2 grid of tiles with an empty one beside, a height mesh with its tree, a
+    // heightmap and automatic links; settings with a second agent type.
+    template<class T>
+    T* NewSeedObject()
+    {
+        return static_cast<T*>(Object::CreateInstanceOfType(TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    }
+
+    void NavMeshObjectSeed(const char* name, Object& object)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(object, bytes);
+        Seed("navmesh_data", name, bytes.data(), bytes.size());
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        Check(SwapObjectDataByTree(tree, bytes.data(), bytes.size()), "navigation seed byte order");
+        Seed("navmesh_data", std::string(name) + "-swapped", bytes.data(), bytes.size());
+    }
+
+    void NavMeshDataSeeds()
+    {
+        NavMeshData* data = NewSeedObject<NavMeshData>();
+        data->SetName("seed");
+        data->GetNavMeshBuildSettings() = navtest::SettingsForTileWidth(4.0f);
+        for (const std::vector<uint8_t>& tile : navtest::QuadTileGrid(2, 2, 4.0f, 2))
+        {
+            NavMeshTileData entry;
+            entry.m_MeshData.resize_without_fill(tile.size(), true);
+            memcpy(entry.m_MeshData.data(), tile.data(), tile.size());
+            data->GetNavMeshTiles().push_back(std::move(entry));
+        }
+        data->GetNavMeshTiles().push_back(NavMeshTileData());
+        HeightMeshData mesh = navtest::GridHeightMesh(6, 8.0f, navtest::HeightWave{0.0f, 0.2f, 1.0f});
+        navtest::BuildHeightMeshTree(mesh, 4);
+        data->GetHeightMeshes().push_back(std::move(mesh));
+        data->GetHeightmaps().push_back(HeightmapData{Vector3f(0, 0, 0), PPtr<Object>()});
+        data->GetOffMeshLinks().push_back(AutoOffMeshLinkData{Vector3f(1, 0, 1), Vector3f(7, 0, 7), 0.5f, 1, 2, 1});
+        NavMeshObjectSeed("data", *data);
+        DestroyObjectImmediate(data, true);
+
+        NavMeshProjectSettings* settings = NewSeedObject<NavMeshProjectSettings>();
+        settings->Reset();
+        NavMeshBuildSettings fast;
+        fast.agentTypeID = 5;
+        settings->GetSettings().push_back(fast);
+        settings->GetSettingNames().push_back(core::string("Fast"));
+        NavMeshObjectSeed("project-settings", *settings);
+        DestroyObjectImmediate(settings, true);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1172,7 +1638,11 @@ int main(int argc, char** argv)
     ImageSeeds();
     OcclusionTomeSeeds();
     Physics2DShapeSeeds();
+    Collider2DSeeds();
+    ClipCurveSeeds();
     NavMeshTileSeeds();
+    NavMeshDataSeeds();
+    NavMeshCarveSeeds();
     DataTableSeeds();
     AssetBundleSeeds();
     ShellInputSeeds();
@@ -1181,6 +1651,9 @@ int main(int argc, char** argv)
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
+    VoiceMessageSeeds();
+    MahjongTableSeeds();
+    AppReplySeeds();
     SoundOpenSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");

@@ -1,12 +1,11 @@
 #pragma once
 // The tween tests' fixture: the fake engine's script runner (messages, coroutines by name,
-// destruction at the frame's end, the virtual clock) and the few kinds the tests launch, bound
-// through the engine's generation seam:
-//   - move/to eases the position from where the object was at the first run to `position`;
-//   - move/by eases it from there by `amount`;
-//   - value/float eases `from` to `to` and leaves the value under updatecallarg;
-// every other kind binds no applier. Each applier notes the progress it applied, per object
-// name, in AppliedProgress.
+// destruction at the frame's end, the virtual clock) with the engine's own kinds, the fake
+// transforms reset for each test, and what a test reads back: the world x positions written
+// to an object's transform (every step of a move writes one, its end snap one more), values
+// compared exactly or within a tolerance, and the log's messages counted.
+
+#include <math.h>
 
 #include <map>
 #include <string>
@@ -15,21 +14,22 @@
 #include "Game/Common/Tween.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/Api/Math/Color.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 
 namespace tween_test
 {
+    // The rigid-body moves the tweens make, as the fake engine records them.
+    constexpr const char* kMovePosition = "MorvaEngine.Rigidbody::INTERNAL_CALL_MovePosition(MorvaEngine.Rigidbody,MorvaEngine.Vector3&)";
+    constexpr const char* kMoveRotation = "MorvaEngine.Rigidbody::INTERNAL_CALL_MoveRotation(MorvaEngine.Rigidbody,MorvaEngine.Quaternion&)";
+
     using namespace quorax;
     using game::Tween;
     using MorvaEngine::Vector3;
     using fake_engine::ScriptRunner;
-
-    inline std::map<std::string, std::vector<float>>& AppliedProgress()
-    {
-        static std::map<std::string, std::vector<float>> applied;
-        return applied;
-    }
 
     inline Ref<System::String> Text(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
 
@@ -40,43 +40,41 @@ namespace tween_test
         return text.Get() != nullptr && quorax_test::Utf8(text) == expected;
     }
 
-    inline void NoteProgress(const Ref<Tween>& tween)
+    inline bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    inline bool Same(MorvaEngine::Color a, MorvaEngine::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+    inline ::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f)
     {
-        AppliedProgress()[quorax_test::Utf8(tween->get_gameObject()->get_name())].push_back(tween->progress);
+        if (fabsf(actual.x - expected.x) <= tolerance && fabsf(actual.y - expected.y) <= tolerance && fabsf(actual.z - expected.z) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", "
+                                             << expected.y << ", " << expected.z << ")";
+    }
+    inline ::testing::AssertionResult Near(MorvaEngine::Color actual, MorvaEngine::Color expected, float tolerance = 1e-4f)
+    {
+        if (fabsf(actual.r - expected.r) <= tolerance && fabsf(actual.g - expected.g) <= tolerance && fabsf(actual.b - expected.b) <= tolerance &&
+            fabsf(actual.a - expected.a) <= tolerance)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a << ") is not ("
+                                             << expected.r << ", " << expected.g << ", " << expected.b << ", " << expected.a << ")";
     }
 
-    inline float Ease(const Ref<Tween>& tween, float start, float end) { return tween->easeFunction->Invoke(start, end, tween->progress); }
-
-    inline Vector3 EaseVector(const Ref<Tween>& tween, Vector3 start, Vector3 end)
+    // The logged messages that hold text.
+    inline int32_t Occurrences(game_test::GameLogCapture& log, const char* text)
     {
-        return Vector3(Ease(tween, start.x, end.x), Ease(tween, start.y, end.y), Ease(tween, start.z, end.z));
+        int32_t count = 0;
+        for (const std::string& m : log.Messages())
+            count += m.find(text) != std::string::npos;
+        return count;
     }
 
-    inline void GenerateTestKinds(Ref<Tween> tween)
+    // The x of every world position given to the object's transform, oldest first.
+    inline std::vector<float> XsWritten(const Ref<MorvaEngine::GameObject>& go)
     {
-        if (Is(tween->tweenType, Tween::kTypeMove) && (Is(tween->tweenMethod, Tween::kMethodTo) || Is(tween->tweenMethod, Tween::kMethodBy)))
-        {
-            const bool by = Is(tween->tweenMethod, Tween::kMethodBy);
-            tween->vectorSlots = Array<Vector3>::New(3);
-            const Vector3 start = tween->cachedTransform->get_position();
-            tween->vectorSlots->at(0) = start;
-            tween->vectorSlots->at(1) = by ? start + Unbox<Vector3>(Arg(tween->args, Tween::kAmount)) : Unbox<Vector3>(Arg(tween->args, Tween::kPosition));
-            tween->applyStep = Tween::StepFunction::Create([tween] {
-                NoteProgress(tween);
-                tween->cachedTransform->set_position(EaseVector(tween, tween->vectorSlots->at(0), tween->vectorSlots->at(1)));
-            });
-        }
-        else if (Is(tween->tweenType, Tween::kTypeValue) && Is(tween->tweenMethod, Tween::kMethodFloat))
-        {
-            tween->floatSlots = Array<float>::New(3);
-            tween->floatSlots->at(0) = Unbox<float>(Arg(tween->args, Tween::kFrom));
-            tween->floatSlots->at(1) = Unbox<float>(Arg(tween->args, Tween::kTo));
-            tween->applyStep = Tween::StepFunction::Create([tween] {
-                NoteProgress(tween);
-                tween->floatSlots->at(2) = Ease(tween, tween->floatSlots->at(0), tween->floatSlots->at(1));
-                tween->args->set_Item(Text(Tween::kUpdateArgument), Box(tween->floatSlots->at(2)));
-            });
-        }
+        std::vector<float> xs;
+        for (const Vector3& p : fake_engine::SpatialFakes::Get().PositionsWritten(go->get_transform()))
+            xs.push_back(p.x);
+        return xs;
     }
 
     class TweenTest : public game_test::GameTest
@@ -85,13 +83,13 @@ namespace tween_test
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SpatialFakes::Get().Reset();
+            // The shakes draw their offsets from Random.Range (unseeded: the recorder's 0).
+            fake_engine::SettingsFakes::Get().Install();
             ScriptRunner::Install();
-            Tween::kindGenerator = &GenerateTestKinds;
-            AppliedProgress().clear();
         }
         void TearDown() override
         {
-            Tween::kindGenerator = nullptr;
             Tween::fadeObject = nullptr;
             GameTest::TearDown();
         }

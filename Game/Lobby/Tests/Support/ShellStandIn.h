@@ -44,6 +44,7 @@ namespace lobby_test
             };
             natives.exitProcess = [](const char* a, const char* b, const char* c) { Add("exitProcess", { a, b, c }); };
             natives.secondLogin = [] { Add("secondLogin", {}); };
+            natives.requestQuit = [] { Add("requestQuit", {}); };
             natives.isAvailable = [] { return 1; };
             game::InstallPlatformNatives(natives);
         }

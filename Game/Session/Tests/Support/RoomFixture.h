@@ -34,6 +34,9 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Club/ClubListModel.h"
+#include "Game/Lobby/Club/ClubRecords.h"
+#include "Game/Lobby/Club/ClubService.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -322,8 +325,7 @@ namespace room_test
             api->gameEntries->Add(entry);
             api->currentEntry = entry;
             api->rooms->Clear();
-            game::ClubStore::get_Instance()->SelectedIndex = -1;
-            game::ClubStore::get_Instance()->Counts->Clear();
+            game::ClubService::get_Instance()->clubModel->Reset();
             MakeController();
         }
 

@@ -12,6 +12,7 @@
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Assets/AssetBundle.h"
 #include "Managed/Api/Audio/Audio.h"
+#include "Managed/Api/Tests/FakeEngine/FakeAudio.h"
 #include "Managed/Api/Math/Gradient.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -326,8 +327,7 @@ namespace fake_engine
                 return nullptr;
             ++s_State.clipsConstructed;
             QuoraxObject* clip = QuoraxObjectNew(ClassOf<AudioClip>());
-            NativeObject* native = new NativeObject();
-            FakeEngine::Get().Adopt(clip, native);
+            FakeEngine::Get().Adopt(clip, NewNativeClip());
             return clip;
         }
         void ClipInit(QuoraxObject* self, QuoraxObject* name, int32_t length, int32_t channels, int32_t frequency, bool stream)
@@ -338,6 +338,7 @@ namespace fake_engine
             s_State.positionSetAtInit = clip->GetPositionCallback().Get() != nullptr;
             Recorder().Call<void>("MorvaEngine.AudioClip::Init_Internal(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)", self,
                                   name, length, channels, frequency, stream);
+            ShapeNativeClip(self, length, channels, frequency);
         }
 
         // [SECTION] Cameras: conversions into a result that must arrive zeroed
@@ -403,11 +404,55 @@ namespace fake_engine
         CAMERA_VALUE(CameraNearClip, float, nearClip, "MorvaEngine.Camera::get_nearClipPlane()")
         CAMERA_VALUE(CameraFarClip, float, farClip, "MorvaEngine.Camera::get_farClipPlane()")
 #undef CAMERA_VALUE
+        float CameraDepth(QuoraxObject* self)
+        {
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                return c->depth;
+            return Recorder().Call<float>("MorvaEngine.Camera::get_depth()", self);
+        }
+        void SetCameraDepth(QuoraxObject* self, float depth)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::set_depth(System.Single)", self, depth);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+                c->depth = depth;
+        }
+        void SetCameraTargetTexture(QuoraxObject* self, QuoraxObject* texture)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", self, texture);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+            {
+                QuoraxGCHandleFree(c->targetTexture);
+                c->targetTexture = texture != nullptr ? QuoraxGCHandleNew(texture, false) : kQuoraxGCHandleNone;
+            }
+        }
+        void RenderCamera(QuoraxObject* self)
+        {
+            Recorder().Call<void>("MorvaEngine.Camera::Render()", self);
+            if (ForwarderState::CameraState* c = SceneCamera(self))
+            {
+                QuoraxObject* target = Target(c->targetTexture);
+                s_State.cameraRenders.push_back({ c->camera, target != nullptr ? NativeSlot(target) : nullptr });
+            }
+        }
         QuoraxObject* CameraTargetTexture(QuoraxObject* self)
         {
             if (ForwarderState::CameraState* c = SceneCamera(self))
                 return Target(c->targetTexture);
             return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::get_targetTexture()", self);
+        }
+        // The enabled scene cameras, in the order they were added.
+        QuoraxObject* AllCameras()
+        {
+            if (s_State.cameras.empty())
+                return Recorder().Call<QuoraxObject*>("MorvaEngine.Camera::get_allCameras()");
+            std::vector<QuoraxObject*> enabled;
+            for (const ForwarderState::CameraState& c : s_State.cameras)
+                if (const NativeComponent* component = dynamic_cast<const NativeComponent*>(c.camera); component != nullptr && component->enabled)
+                    enabled.push_back(Target(c.object));
+            Ref<Array<Ref<Camera>>> cameras = Array<Ref<Camera>>::New((int32_t)enabled.size());
+            for (size_t i = 0; i < enabled.size(); ++i)
+                cameras->at((int32_t)i) = Ref<Camera>::FromObject(enabled[i]);
+            return cameras.GetObject();
         }
         int32_t AllCamerasCount()
         {
@@ -801,7 +846,7 @@ namespace fake_engine
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutine(System.String)", ScriptRunner::StopByName),
             FAKE("MorvaEngine.ManagedBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)", CoroutineHooks::Stop),
             RECORDED("MorvaEngine.ManagedBehaviour::StopCoroutine_Auto(MorvaEngine.Coroutine)", void, Q, Q),
-            RECORDED("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", void, Q),
+            FAKE("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", ScriptRunner::StopAll),
             RECORDED("MorvaEngine.ManagedBehaviour::get_useGUILayout()", int32_t, Q),
             RECORDED("MorvaEngine.ManagedBehaviour::set_useGUILayout(System.Boolean)", void, Q, int32_t),
             // The crash report's hand-over (the engine's ends the process)
@@ -847,24 +892,7 @@ namespace fake_engine
             FAKE("MorvaEngine.AssetBundleRequest::get_asset()", BundleRequestAsset),
             RECORDED("MorvaEngine.AssetBundleRequest::get_allAssets()", Q, Q),
             RECORDED("MorvaEngine.AssetBundleManifest::GetAllAssetBundles()", Q, Q),
-            // Audio
-            RECORDED("MorvaEngine.AudioSource::get_volume()", float, Q),
-            RECORDED("MorvaEngine.AudioSource::set_volume(System.Single)", void, Q, float),
-            RECORDED("MorvaEngine.AudioSource::get_pitch()", float, Q),
-            RECORDED("MorvaEngine.AudioSource::set_pitch(System.Single)", void, Q, float),
-            RECORDED("MorvaEngine.AudioSource::get_clip()", Q, Q),
-            RECORDED("MorvaEngine.AudioSource::set_clip(MorvaEngine.AudioClip)", void, Q, Q),
-            RECORDED("MorvaEngine.AudioSource::Play(System.UInt64)", void, Q, uint64_t),
-            RECORDED("MorvaEngine.AudioSource::get_isPlaying()", bool, Q),
-            RECORDED("MorvaEngine.AudioSource::PlayOneShot(MorvaEngine.AudioClip,System.Single)", void, Q, Q, float),
-            RECORDED("MorvaEngine.AudioSource::set_playOnAwake(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.AudioSource::set_mute(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.AudioClip::get_length()", float, Q),
-            RECORDED("MorvaEngine.AudioClip::get_samples()", int32_t, Q),
-            RECORDED("MorvaEngine.AudioClip::get_channels()", int32_t, Q),
-            RECORDED("MorvaEngine.AudioClip::get_frequency()", int32_t, Q),
-            RECORDED("MorvaEngine.AudioClip::GetData(System.Single[],System.Int32)", bool, Q, Q, int32_t),
-            RECORDED("MorvaEngine.AudioClip::SetData(System.Single[],System.Int32)", bool, Q, Q, int32_t),
+            // Audio (the rest: FakeAudio.cpp)
             FAKE("MorvaEngine.AudioClip::Construct_Internal()", ClipConstruct),
             FAKE("MorvaEngine.AudioClip::Init_Internal(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)", ClipInit),
             // Cameras
@@ -873,19 +901,19 @@ namespace fake_engine
             FAKE("MorvaEngine.Camera::get_nearClipPlane()", CameraNearClip),
             FAKE("MorvaEngine.Camera::get_farClipPlane()", CameraFarClip),
             RECORDED("MorvaEngine.Camera::set_allowMSAA(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.Camera::get_depth()", float, Q),
-            RECORDED("MorvaEngine.Camera::set_depth(System.Single)", void, Q, float),
+            FAKE("MorvaEngine.Camera::get_depth()", CameraDepth),
+            FAKE("MorvaEngine.Camera::set_depth(System.Single)", SetCameraDepth),
             FAKE("MorvaEngine.Camera::get_cullingMask()", CameraCullingMask),
             FAKE("MorvaEngine.Camera::get_eventMask()", CameraEventMask),
             FAKE("MorvaEngine.Camera::get_targetTexture()", CameraTargetTexture),
-            RECORDED("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", void, Q, Q),
+            FAKE("MorvaEngine.Camera::set_targetTexture(MorvaEngine.RenderTexture)", SetCameraTargetTexture),
             FAKE("MorvaEngine.Camera::get_clearFlags()", CameraClearFlags),
             RECORDED("MorvaEngine.Camera::get_targetDisplay()", int32_t, Q),
             RECORDED("MorvaEngine.Camera::get_main()", Q),
-            RECORDED("MorvaEngine.Camera::get_allCameras()", Q),
+            FAKE("MorvaEngine.Camera::get_allCameras()", AllCameras),
             FAKE("MorvaEngine.Camera::get_allCamerasCount()", AllCamerasCount),
             FAKE("MorvaEngine.Camera::GetAllCameras(MorvaEngine.Camera[])", GetAllCameras),
-            RECORDED("MorvaEngine.Camera::Render()", void, Q),
+            FAKE("MorvaEngine.Camera::Render()", RenderCamera),
             FAKE("MorvaEngine.Camera::INTERNAL_get_pixelRect(MorvaEngine.Rect&)", PixelRect),
             FAKE("MorvaEngine.Camera::INTERNAL_get_projectionMatrix(MorvaEngine.Matrix4x4&)", GetProjection),
             FAKE("MorvaEngine.Camera::INTERNAL_set_projectionMatrix(MorvaEngine.Matrix4x4&)", SetProjection),
@@ -1054,6 +1082,7 @@ namespace fake_engine
         Register(AnimationFakes(), nullptr);
         Register(MeshFakes(), nullptr);
         Register(RenderingFakes(), nullptr);
+        Register(AudioFakes(), nullptr);
     }
 
     void ReinstallForwarderFake(const char* name)
@@ -1062,6 +1091,7 @@ namespace fake_engine
         Register(AnimationFakes(), name);
         Register(MeshFakes(), name);
         Register(RenderingFakes(), name);
+        Register(AudioFakes(), name);
     }
 
     ForwarderState::CameraState& AddSceneCamera(QuoraxObject* camera)
@@ -1136,6 +1166,7 @@ namespace fake_engine
         Recorder().Reset();
         ResetAnimationFakes();
         ResetRenderingFakes();
+        ResetAudioFakes();
         {
             std::lock_guard<std::mutex> lock(s_HookMutex);
             GetEngineCallbacks().logCallbacks.Unregister(LogHook);

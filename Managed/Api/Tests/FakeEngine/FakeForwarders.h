@@ -125,8 +125,9 @@ namespace fake_engine
         // Cameras: whether each conversion's result arrived zeroed.
         bool conversionResultWasZero = true;
         // Scene cameras (AddSceneCamera): once one is added, the camera list, pixel
-        // rectangles, masks, clip planes, clear flags, target textures, rays and ray hits of
-        // the cameras listed here come from their entries (others keep the recorded answers).
+        // rectangles, masks, clip planes, clear flags, depths, target textures, rays and ray
+        // hits of the cameras listed here come from their entries (others keep the recorded
+        // answers), and their renders are listed.
         struct CameraState
         {
             const NativeObject* camera = nullptr;
@@ -139,8 +140,16 @@ namespace fake_engine
             QuoraxGCHandle hit3D = kQuoraxGCHandleNone, hit2D = kQuoraxGCHandleNone;  // the game objects the rays hit
             float distance3D = 0.0f;  // what the last 3D raycast received
             int32_t mask3D = 0;
+            float depth = 0.0f;       // get_depth and set_depth
         };
         std::vector<CameraState> cameras;
+        // Each Render of a scene camera, in call order: the camera and its target texture then.
+        struct CameraRender
+        {
+            const NativeObject* camera = nullptr;
+            const void* target = nullptr;  // the target texture's native record; null: the screen
+        };
+        std::vector<CameraRender> cameraRenders;
         // Bundles the fake serves (AddFakeBundle): assets by name (strong handles), and the
         // asynchronous loads made from them, pending until CompleteBundleLoads.
         struct BundleState

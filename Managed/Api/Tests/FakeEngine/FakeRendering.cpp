@@ -1,5 +1,5 @@
 // [SECTION] The fake engine behind textures, renderers, sprites, rigid bodies, terrain, text
-// generation, text assets and the microphone (FakeRendering.h).
+// generation, text assets (FakeRendering.h).
 
 #include "Managed/Api/Tests/FakeEngine/FakeRendering.h"
 
@@ -13,6 +13,7 @@
 #include "Managed/Api/Core/MorvaException.h"
 #include "Managed/Api/Math/Color.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/Api/Text/TextGenerator.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -33,7 +34,76 @@ namespace fake_engine
         std::atomic<int32_t> s_Disposed{ 0 };
         std::mutex s_TerrainMutex;
         std::vector<std::string> s_TerrainCalls;
-        MicrophoneState s_Microphones;
+        // Each renderer's own material list once a material or a list was set (strong handles
+        // to arrays of the fake's own).
+        std::vector<std::pair<const NativeObject*, QuoraxGCHandle>> s_RendererMaterials;
+
+        using MaterialList = quorax::Array<quorax::Ref<Material>>;
+
+        MaterialList* OwnMaterials(const NativeObject* renderer)
+        {
+            for (const auto& [owner, handle] : s_RendererMaterials)
+                if (owner == renderer)
+                    return static_cast<MaterialList*>(QuoraxGCHandleGetTarget(handle));
+            return nullptr;
+        }
+        void KeepMaterials(const NativeObject* renderer, quorax::Ref<MaterialList> list)
+        {
+            for (auto& [owner, handle] : s_RendererMaterials)
+                if (owner == renderer)
+                {
+                    QuoraxGCHandleFree(handle);
+                    handle = QuoraxGCHandleNew(list.GetObject(), false);
+                    return;
+                }
+            s_RendererMaterials.push_back({ renderer, QuoraxGCHandleNew(list.GetObject(), false) });
+        }
+        quorax::Ref<MaterialList> CopyOf(MaterialList* list)
+        {
+            const int32_t length = list != nullptr ? list->get_Length() : 0;
+            quorax::Ref<MaterialList> copy = MaterialList::New(length);
+            for (int32_t i = 0; i < length; ++i)
+                copy->at(i) = list->at(i);
+            return copy;
+        }
+
+        // [SECTION] Renderers: a renderer keeps the materials set on it; its material is the
+        // list's first.
+        QuoraxObject* RendererMaterial(QuoraxObject* self)
+        {
+            if (MaterialList* list = OwnMaterials(Receiver(self)); list != nullptr && list->get_Length() > 0)
+                return list->at(0).GetObject();
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Renderer::get_material()", self);
+        }
+        void SetRendererMaterial(QuoraxObject* self, QuoraxObject* material)
+        {
+            Recorder().Call<void>("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", self, material);
+            const NativeObject* renderer = Receiver(self);
+            MaterialList* list = OwnMaterials(renderer);
+            if (list == nullptr || list->get_Length() == 0)
+            {
+                KeepMaterials(renderer, MaterialList::New(1));
+                list = OwnMaterials(renderer);
+            }
+            list->at(0) = quorax::Ref<Material>::FromObject(material);
+        }
+        // A new array each call, as the engine's.
+        QuoraxObject* RendererMaterials(QuoraxObject* self)
+        {
+            if (MaterialList* list = OwnMaterials(Receiver(self)))
+            {
+                Recorder().Call<void>("MorvaEngine.Renderer::get_materials()", self);
+                return CopyOf(list).GetObject();
+            }
+            return Recorder().Call<QuoraxObject*>("MorvaEngine.Renderer::get_materials()", self);
+        }
+        void SetRendererMaterials(QuoraxObject* self, QuoraxObject* materials)
+        {
+            Recorder().Call<void>("MorvaEngine.Renderer::set_materials(MorvaEngine.Material[])", self, materials);
+            if (materials == nullptr)
+                return;
+            KeepMaterials(Receiver(self), CopyOf(static_cast<MaterialList*>(materials)));
+        }
 
         // [SECTION] Values filled through a reference: what the test set as the call's result.
         template<CallName Name, class T>
@@ -94,6 +164,32 @@ namespace fake_engine
             texture->width = big(b + 16);
             texture->height = big(b + 20);
             return true;
+        }
+
+        // Level 0 blocks inside the texture become its texels.
+        void SetPixels(Q self, int32_t x, int32_t y, int32_t width, int32_t height, Q colors, int32_t miplevel)
+        {
+            Recorder().Call<void>("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],"
+                                  "System.Int32)",
+                                  self, x, y, width, height, colors, miplevel);
+            NativeTexture* texture = NativeTextureOf(self);
+            QuoraxArray* array = static_cast<QuoraxArray*>(colors);
+            if (texture == nullptr || array == nullptr || miplevel != 0 || x < 0 || y < 0 || width < 0 || height < 0 ||
+                x + width > texture->width || y + height > texture->height || (size_t)QuoraxArrayLength(array) < (size_t)width * height)
+                return;
+            if (texture->pixels.empty())
+                texture->pixels.assign((size_t)texture->width * texture->height * 4, 0.0f);
+            const Color* given = reinterpret_cast<const Color*>(ArrayData(array));
+            for (int32_t row = 0; row < height; ++row)
+                for (int32_t column = 0; column < width; ++column)
+                {
+                    const Color& c = given[(size_t)row * width + column];
+                    float* texel = &texture->pixels[((size_t)(y + row) * texture->width + x + column) * 4];
+                    texel[0] = c.r;
+                    texel[1] = c.g;
+                    texel[2] = c.b;
+                    texel[3] = c.a;
+                }
         }
 
         void GetPixelBilinear(Q self, float u, float v, Color* value)
@@ -363,16 +459,6 @@ namespace fake_engine
             CopyLayout(list, GeneratorOf(self)->lines);
         }
 
-        // [SECTION] Microphone: the engine's device resolution (no device at all: nothing).
-        void DeviceCaps(S name, int32_t* minFrequency, int32_t* maxFrequency)
-        {
-            Recorder().Call<void>("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", (Q)name);
-            if (s_Microphones.devices.empty())
-                return;
-            *minFrequency = s_Microphones.minFrequency;
-            *maxFrequency = s_Microphones.maxFrequency;
-        }
-
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
         const CallRegistration kFakeRenderingRegistrations[] = {
             // Textures
@@ -388,8 +474,8 @@ namespace fake_engine
             RECORDED("MorvaEngine.Texture2D::get_whiteTexture()", Q),
             FAKE("MorvaEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear(MorvaEngine.Texture2D,System.Single,System.Single,MorvaEngine.Color&)",
                  GetPixelBilinear),
-            RECORDED("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
-                     void, Q, int32_t, int32_t, int32_t, int32_t, Q, int32_t),
+            FAKE("MorvaEngine.Texture2D::SetPixels(System.Int32,System.Int32,System.Int32,System.Int32,MorvaEngine.Color[],System.Int32)",
+                 SetPixels),
             FAKE("MorvaEngine.Texture2D::LoadImage(System.Byte[],System.Boolean)", LoadImage),
             RECORDED("MorvaEngine.Texture2D::Apply(System.Boolean,System.Boolean)", void, Q, bool, bool),
             RECORDED("MorvaEngine.Texture2D::PackTextures(MorvaEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)", Q, Q, Q, int32_t,
@@ -419,10 +505,10 @@ namespace fake_engine
             RECORDED("MorvaEngine.Renderer::set_enabled(System.Boolean)", void, Q, bool),
             RECORDED("MorvaEngine.Renderer::set_shadowCastingMode(MorvaEngine.Rendering.ShadowCastingMode)", void, Q, int32_t),
             RECORDED("MorvaEngine.Renderer::set_receiveShadows(System.Boolean)", void, Q, bool),
-            RECORDED("MorvaEngine.Renderer::get_material()", Q, Q),
-            RECORDED("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", void, Q, Q),
-            RECORDED("MorvaEngine.Renderer::get_materials()", Q, Q),
-            RECORDED("MorvaEngine.Renderer::set_materials(MorvaEngine.Material[])", void, Q, Q),
+            FAKE("MorvaEngine.Renderer::get_material()", RendererMaterial),
+            FAKE("MorvaEngine.Renderer::set_material(MorvaEngine.Material)", SetRendererMaterial),
+            FAKE("MorvaEngine.Renderer::get_materials()", RendererMaterials),
+            FAKE("MorvaEngine.Renderer::set_materials(MorvaEngine.Material[])", SetRendererMaterials),
             RECORDED("MorvaEngine.Renderer::set_lightProbeUsage(MorvaEngine.Rendering.LightProbeUsage)", void, Q, int32_t),
             RECORDED("MorvaEngine.Renderer::set_reflectionProbeUsage(MorvaEngine.Rendering.ReflectionProbeUsage)", void, Q, int32_t),
             RECORDED("MorvaEngine.Renderer::get_sortingLayerID()", int32_t, Q),
@@ -482,13 +568,6 @@ namespace fake_engine
             FAKE("MorvaEngine.TextGenerator::GetCharactersInternal(System.Object)", GetCharacters),
             FAKE("MorvaEngine.TextGenerator::GetLinesInternal(System.Object)", GetLines),
             RECORDED("MorvaEngine.TextMesh::set_text(System.String)", void, Q, Q),
-            // Microphone
-            RECORDED("MorvaEngine.Microphone::Start(System.String,System.Boolean,System.Int32,System.Int32)", Q, Q, bool, int32_t, int32_t),
-            RECORDED("MorvaEngine.Microphone::End(System.String)", void, Q),
-            RECORDED("MorvaEngine.Microphone::get_devices()", Q),
-            RECORDED("MorvaEngine.Microphone::IsRecording(System.String)", bool, Q),
-            RECORDED("MorvaEngine.Microphone::GetPosition(System.String)", int32_t, Q),
-            FAKE("MorvaEngine.Microphone::GetDeviceCaps(System.String,System.Int32&,System.Int32&)", DeviceCaps),
         };
 #undef FAKE
 #undef LIMIT
@@ -519,11 +598,11 @@ namespace fake_engine
         return s_TerrainCalls;
     }
 
-    MicrophoneState& Microphones() { return s_Microphones; }
-
     void ResetRenderingFakes()
     {
         s_Script = TextGenerationScript{};
-        s_Microphones = MicrophoneState{};
+        for (const auto& entry : s_RendererMaterials)
+            QuoraxGCHandleFree(entry.second);
+        s_RendererMaterials.clear();
     }
 }

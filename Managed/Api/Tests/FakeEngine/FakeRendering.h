@@ -1,11 +1,15 @@
 #pragma once
 // [SECTION] The fake engine behind textures, render textures, renderers, sprites, rigid bodies,
-// terrain, the text generator, text assets and the microphone. Every call is recorded
+// terrain, the text generator and text assets. Every call is recorded
 // (CallRecorder.h) under its full name; the few whose answers the managed side depends on
 // work on small native records:
+//   - a renderer keeps the materials set on it (get_materials answers a new array of them,
+//     get_material the first; set_material replaces the first; the recorder's results before
+//     any is set);
 //   - textures and render textures keep their size (Texture2D.Internal_Create and the render
 //     texture's setters write it; the width and height getters read it), and a texture given
-//     texels answers GetPixelBilinear from them (clamped at the edges), one marked unreadable
+//     texels (by a test, or by SetPixels blocks of level 0 inside it) answers
+//     GetPixelBilinear from them (clamped at the edges), one marked unreadable
 //     raises the engine's exception there;
 //   - a text generator's native record (Init makes it, Dispose_cpp frees it) takes the
 //     scripted result of each populate (error flags, counts, extents) and fills result lists
@@ -64,13 +68,4 @@ namespace fake_engine
 
     // The terrain limit calls so far, by name, in call order (process-wide, never reset).
     std::vector<std::string> TerrainLimitCalls();
-
-    // Microphone: the device table the calls resolve in (empty: no recording device at all)
-    // and the caps GetDeviceCaps writes.
-    struct MicrophoneState
-    {
-        std::vector<std::string> devices;
-        int32_t minFrequency = 0, maxFrequency = 0;
-    };
-    MicrophoneState& Microphones();
 }

@@ -357,7 +357,8 @@ namespace fake_engine
             Note("MorvaEngine.Networking.MorvaWebRequest::get_downloadedBytes()", self);
             Lock lock(N().m_Mutex);
             FakeRequest* r = Live(self);
-            return r->download != nullptr ? r->download->data.size() : 0;
+            // The engine counts the bytes as they arrive; a carrier reports them before the body lands.
+            return r->download != nullptr ? std::max<uint64_t>(r->download->data.size(), r->receivedBytes) : 0;
         }
 
         // [SECTION] WWW
@@ -566,13 +567,14 @@ namespace fake_engine
         w->done = true;
     }
 
-    bool NetworkFakes::ProgressCarried(FakeRequest* r, int64_t responseCode, float progress)
+    bool NetworkFakes::ProgressCarried(FakeRequest* r, int64_t responseCode, float progress, uint64_t receivedBytes)
     {
         Lock lock(m_Mutex);
         if (r->aborted || r->destroyed || r->state != FakeRequest::State::Running)
             return false;
         r->responseCode = responseCode;
         r->progress = progress;
+        r->receivedBytes = std::max(r->receivedBytes, receivedBytes);
         return true;
     }
 

@@ -51,6 +51,7 @@ namespace fake_engine
         bool aborted = false, destroyed = false;
         int64_t responseCode = 0;
         float progress = 0.0f;
+        uint64_t receivedBytes = 0;  // body bytes a carrier reported while it runs
         std::string error;
     };
 
@@ -107,8 +108,8 @@ namespace fake_engine
         void Complete(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error = "");
         // Complete, unless the request was aborted or destroyed meanwhile (false then).
         bool CompleteCarried(FakeRequest* request, int64_t responseCode, const std::string& body, const std::string& error);
-        // A carried request's response code and download progress while it runs.
-        bool ProgressCarried(FakeRequest* request, int64_t responseCode, float progress);
+        // A carried request's response code, download progress and body bytes so far while it runs.
+        bool ProgressCarried(FakeRequest* request, int64_t responseCode, float progress, uint64_t receivedBytes = 0);
         // Ends a carried WWW request: done, its body, response headers and error text (the
         // body is dropped with an error, as the engine drops it).
         void CompleteCarriedWWW(FakeWWW* www, const std::string& headers, const std::string& body, const std::string& error);

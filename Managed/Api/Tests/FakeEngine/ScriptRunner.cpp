@@ -471,4 +471,17 @@ namespace fake_engine
             }
         }
     }
+
+    void ScriptRunner::StopAll(QuoraxObject* script)
+    {
+        Recorder().Call<void, QuoraxObject*>("MorvaEngine.ManagedBehaviour::StopAllCoroutines()", script);
+        if (!s_Installed)
+            return;
+        for (int32_t i = s_RunnerRoutines->get_Count() - 1; i >= 0; i = i < s_RunnerRoutines->get_Count() ? i - 1 : s_RunnerRoutines->get_Count() - 1)
+        {
+            Ref<RunnerRoutine> r = s_RunnerRoutines->get_Item(i);
+            if (r->owner.GetObject() == script)
+                RunnerDrop(r);
+        }
+    }
 }

@@ -15,7 +15,8 @@
 //     first yield at once; a null (or any other) yield resumes in a later frame, WaitForSeconds
 //     once that much game time has passed, a Coroutine or an enumerator when it has ended (at
 //     once, inside its last step). StopCoroutine(name) stops the first running coroutine the
-//     script started by that name; whatever waited for it is dropped, never continued;
+//     script started by that name, StopAllCoroutines every coroutine of the script; whatever
+//     waited for a stopped one is dropped, never continued;
 //   - Object.Destroy takes effect at the end of the frame (t seconds later when t > 0): a
 //     script gets OnDisable (when enabled) and OnDestroy, its coroutines end, and it leaves
 //     its object; a game object takes its components and its children along.
@@ -46,5 +47,6 @@ namespace fake_engine
         static void Destroy(QuoraxObject* object, float delay);
         static QuoraxObject* StartByName(QuoraxObject* script, QuoraxObject* methodName, QuoraxObject* value);
         static void StopByName(QuoraxObject* script, QuoraxObject* methodName);
+        static void StopAll(QuoraxObject* script);
     };
 }

@@ -6,6 +6,7 @@
 
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwardersInternal.h"
+#include "Runtime/Core/Math/Random.h"
 
 namespace fake_engine
 {
@@ -103,6 +104,15 @@ namespace fake_engine
             return s_Store.count(StoreKey(key)) != 0;
         }
 
+        bool s_Seeded = false;
+        RandomGenerator s_Random;
+
+        float RandomFloat(float min, float max)
+        {
+            const float recorded = Recorder().Call<float>("MorvaEngine.Random::Range(System.Single,System.Single)", min, max);
+            return s_Seeded ? RandomRange(s_Random, min, max) : recorded;
+        }
+
         using Q = QuoraxObject*;
 #define FAKE(name, function) CallRegistration { name, reinterpret_cast<const void*>(&function) }
         const CallRegistration kSettingsFakesRegistrations[] = {
@@ -114,7 +124,7 @@ namespace fake_engine
             FAKE("MorvaEngine.PlayerPrefs::GetString(System.String,System.String)", GetString),
             FAKE("MorvaEngine.PlayerPrefs::HasKey(System.String)", HasKey),
             RECORDED("MorvaEngine.QualitySettings::get_activeColorSpace()", int32_t),
-            RECORDED("MorvaEngine.Random::Range(System.Single,System.Single)", float, float, float),
+            FAKE("MorvaEngine.Random::Range(System.Single,System.Single)", RandomFloat),
             RECORDED("MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)", int32_t, int32_t, int32_t),
             RECORDED("MorvaEngine.Resources::Load(System.String,System.Type)", Q, Q, Q),
             RECORDED("MorvaEngine.Resources::GetBuiltinResource(System.Type,System.String)", Q, Q, Q),
@@ -146,9 +156,16 @@ namespace fake_engine
         Reset();
     }
 
+    void SettingsFakes::SeedRandom(uint32_t seed)
+    {
+        s_Random.SetSeed(seed);
+        s_Seeded = true;
+    }
+
     void SettingsFakes::Reset()
     {
         refuseWrites = false;
+        s_Seeded = false;
         std::lock_guard<std::mutex> lock(s_Mutex);
         s_Store.clear();
     }

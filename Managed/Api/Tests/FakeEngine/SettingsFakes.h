@@ -8,6 +8,9 @@
 //   SettingsFakes& fakes = SettingsFakes::Get();
 //   fakes.Install();                 // once per process; Reset() between tests
 //   fakes.refuseWrites = true;       // the next TrySet* answer false
+//   fakes.SeedRandom(7);             // Random.Range(float, float) draws from the engine's generator
+
+#include <stdint.h>
 
 namespace fake_engine
 {
@@ -16,9 +19,12 @@ namespace fake_engine
     public:
         static SettingsFakes& Get();
         void Install();
-        void Reset();  // empties the store, accepts writes
+        void Reset();  // empties the store, accepts writes, unseeds the random numbers
 
         bool refuseWrites = false;
+        // From now on Random.Range over floats answers the engine's own generator, seeded so,
+        // instead of the recorder's result (still recorded), so draws are reproducible.
+        void SeedRandom(uint32_t seed);
 
     private:
         bool m_Installed = false;

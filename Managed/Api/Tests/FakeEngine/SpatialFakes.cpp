@@ -10,6 +10,7 @@
 #include "Managed/Api/Physics/Physics2D.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
+#include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Core/Math/Rotation.h"
 
 namespace fake_engine
@@ -97,7 +98,10 @@ namespace fake_engine
         {
             Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_position(MorvaEngine.Vector3&)", self, value);
             if (SpatialFakes::Placement* p = PlacementOf(self))
+            {
                 p->position = *value;
+                p->positionsWritten.push_back(*value);
+            }
         }
         static void SetParent(Q self, Q parent, int32_t worldPositionStays)
         {
@@ -180,6 +184,35 @@ namespace fake_engine
                 *value = Vector3(turned.x / p->localScale.x, turned.y / p->localScale.y, turned.z / p->localScale.z);
             }
         }
+        static void SetRotation(Q self, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", self, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                p->localRotation = *value;
+        }
+        // The direction turned by the rotation.
+        static void TransformDirection(Q self, Vector3* direction, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_CALL_TransformDirection(MorvaEngine.Transform,MorvaEngine.Vector3&,"
+                                  "MorvaEngine.Vector3&)",
+                                  self, direction, value);
+            if (SpatialFakes::Placement* p = PlacementOf(self))
+                *value = Quaternion::op_Multiply(p->localRotation, *direction);
+        }
+        // Turns the forward axis to the point (the look rotation from the position to it); a
+        // point on the position leaves the rotation.
+        static void LookAt(Q self, Vector3* worldPosition, Vector3* worldUp)
+        {
+            Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_CALL_LookAt(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
+                                  self, worldPosition, worldUp);
+            SpatialFakes::Placement* p = PlacementOf(self);
+            if (p == nullptr)
+                return;
+            const Vector3f forward(worldPosition->x - p->position.x, worldPosition->y - p->position.y, worldPosition->z - p->position.z);
+            Quaternionf q;
+            if (LookRotationToQuaternion(forward, Vector3f(worldUp->x, worldUp->y, worldUp->z), q))
+                p->localRotation = Quaternion(q.x, q.y, q.z, q.w);
+        }
         static void GetLocalRotation(Q self, Quaternion* value)
         {
             Recorder().Call<void>("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", self, value);
@@ -219,6 +252,30 @@ namespace fake_engine
             const float half = angle * 0.5f * (float)M_PI / 180.0f;
             const float s = sinf(half) / length;
             *value = Quaternion(axis->x * s, axis->y * s, axis->z * s, cosf(half));
+        }
+        // The engine's conversions (rotation order z, x, y).
+        static void ToEulerRad(Quaternion* rotation, Vector3* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(MorvaEngine.Quaternion&,MorvaEngine.Vector3&)",
+                                  rotation, value);
+            Quaternionf q(rotation->x, rotation->y, rotation->z, rotation->w);
+            const float length = Magnitude(q);
+            q = length < 0.00001f ? Quaternionf(0.0f, 0.0f, 0.0f, 1.0f) : q / length;
+            const Vector3f euler = QuaternionToEuler(q, kRotationOrderZXY);
+            *value = Vector3(euler.x, euler.y, euler.z);
+        }
+        static void FromEulerRad(Vector3* euler, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
+                                  euler, value);
+            const Quaternionf q = EulerToQuaternion(Vector3f(euler->x, euler->y, euler->z), kRotationOrderZXY);
+            *value = Quaternion(q.x, q.y, q.z, q.w);
+        }
+        static void Inverse(Quaternion* rotation, Quaternion* value)
+        {
+            Recorder().Call<void>("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", rotation,
+                                  value);
+            *value = Quaternion(-rotation->x, -rotation->y, -rotation->z, rotation->w);
         }
         static void LookRotation(Vector3* forward, Vector3* upwards, Quaternion* value)
         {
@@ -349,7 +406,7 @@ namespace fake_engine
             FAKE("MorvaEngine.Transform::INTERNAL_get_localPosition(MorvaEngine.Vector3&)", GetLocalPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_set_localPosition(MorvaEngine.Vector3&)", SetLocalPosition),
             FAKE("MorvaEngine.Transform::INTERNAL_get_rotation(MorvaEngine.Quaternion&)", GetRotation),
-            RECORDED("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", void, Q, Rot),
+            FAKE("MorvaEngine.Transform::INTERNAL_set_rotation(MorvaEngine.Quaternion&)", SetRotation),
             FAKE("MorvaEngine.Transform::INTERNAL_get_localRotation(MorvaEngine.Quaternion&)", GetLocalRotation),
             FAKE("MorvaEngine.Transform::INTERNAL_set_localRotation(MorvaEngine.Quaternion&)", SetLocalRotation),
             FAKE("MorvaEngine.Transform::INTERNAL_get_localScale(MorvaEngine.Vector3&)", GetLocalScale),
@@ -360,11 +417,9 @@ namespace fake_engine
             RECORDED("MorvaEngine.Transform::INTERNAL_get_worldToLocalMatrix(MorvaEngine.Matrix4x4&)", void, Q, Matrix4x4*),
             RECORDED("MorvaEngine.Transform::INTERNAL_CALL_RotateAroundInternal(MorvaEngine.Transform,MorvaEngine.Vector3&,System.Single)",
                      void, Q, V3, float),
-            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_LookAt(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)", void, Q,
-                     V3, V3),
-            RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformDirection(MorvaEngine.Transform,MorvaEngine.Vector3&,"
-                     "MorvaEngine.Vector3&)",
-                     void, Q, V3, V3),
+            FAKE("MorvaEngine.Transform::INTERNAL_CALL_LookAt(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)", LookAt),
+            FAKE("MorvaEngine.Transform::INTERNAL_CALL_TransformDirection(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
+                 TransformDirection),
             RECORDED("MorvaEngine.Transform::INTERNAL_CALL_TransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,MorvaEngine.Vector3&)",
                      void, Q, V3, V3),
             FAKE("MorvaEngine.Transform::INTERNAL_CALL_InverseTransformPoint(MorvaEngine.Transform,MorvaEngine.Vector3&,"
@@ -404,11 +459,9 @@ namespace fake_engine
             FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", AngleAxis),
             FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_LookRotation(MorvaEngine.Vector3&,MorvaEngine.Vector3&,MorvaEngine.Quaternion&)",
                  LookRotation),
-            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", void, Rot, Rot),
-            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(MorvaEngine.Quaternion&,MorvaEngine.Vector3&)", void, Rot,
-                     V3),
-            RECORDED("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", void, V3,
-                     Rot),
+            FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_Inverse(MorvaEngine.Quaternion&,MorvaEngine.Quaternion&)", Inverse),
+            FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(MorvaEngine.Quaternion&,MorvaEngine.Vector3&)", ToEulerRad),
+            FAKE("MorvaEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(MorvaEngine.Vector3&,MorvaEngine.Quaternion&)", FromEulerRad),
             // Ray queries and particles
             FAKE("MorvaEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(MorvaEngine.Vector3&,MorvaEngine.Vector3&,System.Single,"
                  "System.Int32,MorvaEngine.QueryTriggerInteraction)",
@@ -483,5 +536,14 @@ namespace fake_engine
     void SpatialFakes::SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect)
     {
         m_Placements[FakeEngine::Get().NativeOf(rectTransform)->instanceID].screenRect = rect;
+    }
+
+    std::vector<MorvaEngine::Vector3> SpatialFakes::PositionsWritten(Ref<MorvaEngine::Object> transform)
+    {
+        NativeObject* native = FakeEngine::Get().NativeOf(transform);
+        if (native == nullptr)
+            return {};
+        auto found = m_Placements.find(native->instanceID);
+        return found != m_Placements.end() ? found->second.positionsWritten : std::vector<MorvaEngine::Vector3>();
     }
 }

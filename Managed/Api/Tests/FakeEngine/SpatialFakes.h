@@ -6,8 +6,10 @@
 //     rectangle where a test set one; the local and world positions, the local rotation and scale,
 //     the size delta and the rect also work: a transform of the fake scene answers what it
 //     was given (zero before, the identity rotation and unit scale; the world position and
-//     rotation are not derived from the parents: the world rotation is the local one, and
-//     InverseTransformPoint undoes that position, rotation and scale), the anchored position
+//     rotation are not derived from the parents: the world rotation is the local one, setting
+//     either sets both, TransformDirection turns by it, LookAt turns it toward the point from
+//     the world position, and InverseTransformPoint undoes that position, rotation and
+//     scale), the Euler conversions and the inverse answer the engine's math, the anchored position
 //     answers what it was given (no anchors are applied), its rect is its size delta around
 //     the centre; a transform's children (get_childCount, GetChildCount, GetChild) are read from
 //     the fake scene (FakeEngine) and recorded too, SetParent moves the object in the fake
@@ -69,6 +71,9 @@ namespace fake_engine
         // point is inside (edges included) instead of the recorded result (until Reset).
         void SetScreenRect(Ref<MorvaEngine::Object> rectTransform, MorvaEngine::Rect rect);
 
+        // [SECTION] History: every world position given to the transform, oldest first (until Reset).
+        std::vector<MorvaEngine::Vector3> PositionsWritten(Ref<MorvaEngine::Object> transform);
+
     private:
         friend struct SpatialNatives;
         struct Placement
@@ -81,6 +86,7 @@ namespace fake_engine
             MorvaEngine::Vector3 localScale = MorvaEngine::Vector3(1.0f, 1.0f, 1.0f);
             std::optional<MorvaEngine::Rect> rect;
             std::optional<MorvaEngine::Rect> screenRect;
+            std::vector<MorvaEngine::Vector3> positionsWritten;
         };
         std::map<int32_t, Placement> m_Placements;  // by instance ID
         struct Hit

@@ -71,15 +71,17 @@ namespace fake_engine
             Transfer& t = Of(udata);
             int64_t status;
             float progress;
+            uint64_t received;
             {
                 std::lock_guard<std::mutex> guard(t.owner->lock);
                 t.body.append(static_cast<const char*>(bytes), (size_t)length);
                 t.owner->Record(t).bytes += length;
                 status = t.owner->Record(t).status;
                 progress = ProgressOf(t);
+                received = t.body.size();
             }
             if (t.request != nullptr)
-                NetworkFakes::Get().ProgressCarried(t.request, status, progress);
+                NetworkFakes::Get().ProgressCarried(t.request, status, progress, received);
         }
         static void ReportFinished(void* udata)
         {

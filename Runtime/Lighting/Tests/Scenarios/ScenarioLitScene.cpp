@@ -144,7 +144,7 @@ namespace
                                    native("Sun", 0.0f, -5.0f, {"Light"}, &SetSun),
                                    native("Lamp", kLampAt.x, kLampAt.z, {"Light"}, &SetLamp),
                                    native("View", 0.0f, -10.0f, {"Camera"}, &SetView)};
-        options.makeLevelAssets = &MakeAssets;
+        options.makeLevelObjects = &MakeAssets;
         options.setRenderSettingsFields = &SetRenderSettings;
         options.setManagerFields = &SetManagers;
         return options;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/NavMesh/NavMeshBuildSettings.h"
+#include "Runtime/NavMesh/Data/NavMeshBuildSettings.h"
 
 namespace navtest
 {

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
@@ -61,19 +64,33 @@ namespace scenario
             return path;
         }
 
-        bool BuildBundle(const std::string& bundle)
+        // Runs this program with arguments; true when it exited with 0. Its output lands in log.
+        bool RunSelfWithLog(const std::string& arguments, std::string& log)
         {
-            const std::string command = "'" + SelfPath() + "' --build '" + bundle + "' 2>&1";
+            const std::string command = "'" + SelfPath() + "' " + arguments + " 2>&1";
             FILE* pipe = popen(command.c_str(), "r");
             if (pipe == nullptr)
                 return false;
-            std::string output;
             char buffer[4096];
             size_t read;
             while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-                output.append(buffer, read);
+                log.append(buffer, read);
             const int status = pclose(pipe);
-            const bool built = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+
+        std::string ReadFile(const std::string& path)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
+        }
+
+        bool BuildBundle(const std::string& bundle)
+        {
+            std::string output;
+            const bool built = RunSelfWithLog("--build '" + bundle + "'", output);
             if (!built)
                 printf("the build child failed:\n%s\n", output.c_str());
             return built;
@@ -107,12 +124,15 @@ namespace scenario
     }
 
     // [SECTION] The player
-    void StartPlayer(const std::string& bundle, int argc, char** argv)
+    void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers)
     {
         HostUseVirtualClock(true);
         TimeManager::SetRealTimeFunction(&HostGetTime);
         PlayerRecordStartTime();
         PlayerParseCommandLine(argc, argv);
+        // Once the main thread is known; the player's own start of the job system keeps it.
+        if (jobWorkers > 0)
+            InitializeJobSystem(jobWorkers);
         PlayerLaunch(bundle.c_str());
         PlayerStartGraphics(false);
         DisplayHandle display = HostGetDisplayHandle(0);
@@ -120,9 +140,11 @@ namespace scenario
         PlayerStartFirstScene();
     }
 
-    void Frame()
+    void Frame() { Frame(0.02); }
+
+    void Frame(double seconds)
     {
-        HostAdvanceVirtualClock(0.02);
+        HostAdvanceVirtualClock(seconds);
         PlayerPreFrame();
         PlayerFrame();
     }
@@ -137,6 +159,51 @@ namespace scenario
                 return static_cast<GameObject*>(object);
         }
         return nullptr;
+    }
+
+    // [SECTION] Child runs and golden records
+    bool RunSelf(const std::string& arguments, const std::string& recordPath, std::string& record, const char* what)
+    {
+        std::string log;
+        const bool ran = RunSelfWithLog(arguments, log);
+        if (!ran)
+            printf("%s failed:\n%s\n", what, log.c_str());
+        record = ReadFile(recordPath);
+        return ran;
+    }
+
+    void PrintFirstDifference(const char* what, const std::string& got, const std::string& expected)
+    {
+        std::istringstream a(got), b(expected);
+        std::string la, lb;
+        for (int line = 1;; ++line)
+        {
+            const bool moreA = (bool)std::getline(a, la);
+            const bool moreB = (bool)std::getline(b, lb);
+            if (!moreA && !moreB)
+                return;
+            if (!moreA || !moreB || la != lb)
+            {
+                printf("%s, line %d:\n  got      '%s'\n  expected '%s'\n", what, line, moreA ? la.c_str() : "",
+                       moreB ? lb.c_str() : "");
+                return;
+            }
+        }
+    }
+
+    void CheckGolden(const std::string& record, const char* goldenPath)
+    {
+        if (getenv("MORVA_UPDATE_GOLDEN") != nullptr)
+        {
+            std::ofstream(goldenPath, std::ios::binary) << record;
+            printf("wrote %s\n", goldenPath);
+            return;
+        }
+        const std::string golden = ReadFile(goldenPath);
+        Check(!golden.empty(), "the golden file is not empty", __LINE__);
+        Check(record == golden, "the record equals the golden file", __LINE__);
+        if (record != golden)
+            PrintFirstDifference(goldenPath, record, golden);
     }
 
     // [SECTION] Running a scenario

@@ -16,7 +16,7 @@
 //       return scenario::Run(argc, argv, {"morva_example", &Options, &Play, "example scenario passed"});
 //   }
 //
-// Sections: checks, the player, running a scenario.
+// Sections: checks, the player, child runs and golden records, running a scenario.
 
 #include <string>
 #include <vector>
@@ -39,10 +39,12 @@ namespace scenario
 
     // [SECTION] The player
     // Launches the player on bundle with the host's virtual clock and one display, through
-    // its first scene ("level0").
-    void StartPlayer(const std::string& bundle, int argc, char** argv);
+    // its first scene ("level0"); jobWorkers above 0 replaces the processor-based worker count.
+    void StartPlayer(const std::string& bundle, int argc, char** argv, int jobWorkers = 0);
     // One frame of 20 ms on the virtual clock, as the shell's display link runs it.
     void Frame();
+    // One frame of that many seconds (a frame rate's step: 1.0 / 60).
+    void Frame(double seconds);
     // The game object of that name, active or not (the roots' lookup by path sees active
     // ones only); null when there is none.
     GameObject* FindGameObject(const char* name);
@@ -59,6 +61,16 @@ namespace scenario
         component.userData = const_cast<void*>(userData);
         return component;
     }
+
+    // [SECTION] Child runs and golden records
+    // Runs this program again with arguments (quoted by the caller); true when it exited with
+    // 0, its output printed under what otherwise. record gets what it wrote to recordPath.
+    bool RunSelf(const std::string& arguments, const std::string& recordPath, std::string& record, const char* what);
+    // Prints the first line where got and expected differ, under what.
+    void PrintFirstDifference(const char* what, const std::string& got, const std::string& expected);
+    // Checks record against the golden file, printing the first difference; with
+    // MORVA_UPDATE_GOLDEN set writes record as the new golden file instead.
+    void CheckGolden(const std::string& record, const char* goldenPath);
 
     // [SECTION] Running a scenario
     struct Definition

@@ -73,9 +73,9 @@ int main(int argc, char** argv)
 
     // Registration alone.
     RegisterAllInternalCalls();
-    OffsetFunction offset = reinterpret_cast<OffsetFunction>(QuoraxLookupInternalCall("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject"));
+    OffsetFunction offset = reinterpret_cast<OffsetFunction>(const_cast<void*>(QuoraxLookupInternalCall("MorvaEngine.Object::GetOffsetOfInstanceIDInCPlusPlusObject")));
     Check(offset != nullptr && offset() == 8, "the instance-ID offset call answers 8");
-    PlayingFunction playing = reinterpret_cast<PlayingFunction>(QuoraxLookupInternalCall("MorvaEngine.Application::get_isPlaying"));
+    PlayingFunction playing = reinterpret_cast<PlayingFunction>(const_cast<void*>(QuoraxLookupInternalCall("MorvaEngine.Application::get_isPlaying")));
     Check(playing != nullptr && playing(), "the is-playing call answers true");
 
     // Failed starts: the calls stay registered, the runtime does not run, no hook is set.

@@ -1,0 +1,22 @@
+#pragma once
+// [SECTION] RecordPanel: the hall's records panel. First cut: Forward (text, number) logs
+// the pair; the forward text kRequestText with number 1 asks for the records over HTTP
+// (60019, header only, no retry). Main thread only.
+
+#include "Game/UI/PanelBase.h"
+
+namespace game
+{
+    class RecordPanel : public PanelBase
+    {
+        QUORAX_CLASS(RecordPanel, "", "RecordPanel", PanelBase)
+
+    public:
+        static constexpr int32_t kRecordsId = 60019;
+        static constexpr const char* kRequestText = "records";
+        static constexpr const char* kForwardLog = "RecordPanel: forwarded ";
+
+        RecordPanel() {}
+        void Forward(Ref<System::String> text, int32_t number);
+    };
+}

@@ -1,0 +1,38 @@
+#pragma once
+// [SECTION] ToggleItem: an on/off item of the lobby (a tab, a badge). First cut: its state
+// and SetState, which enables Effect, plays the on or off state of ParentAnimator (applied at
+// once) and enables it, shows Highlight's object, and stores the state; each step is skipped
+// when its component is missing. The three components are set in the scene; Awake takes the
+// parent's animator when none is set. Main thread only.
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace MorvaEngine
+{
+    class Animator;
+}
+
+namespace game
+{
+    class ToggleItem : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(ToggleItem, "", "ToggleItem", MorvaEngine::ManagedBehaviour)
+
+    public:
+        static constexpr const char* kOnState = "on";
+        static constexpr const char* kOffState = "off";
+
+        ToggleItem() {}
+        void Awake();
+        void SetState(bool on);
+        void TurnOff() { SetState(false); }
+        bool get_IsOn() { return IsOn; }
+        void set_IsOn(bool value) { IsOn = value; }
+
+        bool IsOn;
+        Ref<MorvaEngine::Component> Highlight;
+        Ref<MorvaEngine::Behaviour> Effect;
+        Ref<MorvaEngine::Animator> ParentAnimator;
+    };
+}

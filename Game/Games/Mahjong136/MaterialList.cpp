@@ -1,0 +1,26 @@
+#include "Game/Games/Mahjong136/MaterialList.h"
+#include "Game/Common/GameText.h"
+
+#include "Game/Common/AssetLoader.h"
+#include "Managed/Api/Rendering/Material.h"
+
+namespace game
+{
+    Ref<MaterialList> MaterialList::get_Instance()
+    {
+        if (MorvaEngine::Object::op_Implicit(Instance))
+            return Instance;
+        Ref<MorvaEngine::Object> loaded = AssetLoader::Load(Text(kPrefab), nullptr, AssetLoader::kKindBySelector, false);
+        Ref<MorvaEngine::GameObject> prefab = As<MorvaEngine::GameObject>(loaded);
+        Instance = MorvaEngine::Object::op_Implicit(prefab) ? prefab->GetComponent<MaterialList>() : Ref<MaterialList>();
+        return Instance;
+    }
+}
+
+QUORAX_REGISTER(game::MaterialList, game::kGameImage)
+{
+    QUORAX_FIELD(materials);
+    QUORAX_FIELD(Instance);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Instance);
+}

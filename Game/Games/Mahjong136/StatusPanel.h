@@ -1,0 +1,33 @@
+#pragma once
+// [SECTION] StatusPanel: the hall's panel of the player's status. First cut: ShowStatus by
+// the player's state (the record's Kind): 110 disables the control, 100 shows the first text,
+// 0 the second; any other state changes nothing. Main thread only.
+
+#include "Game/UI/PanelBase.h"
+
+namespace MorvaEngine::UI
+{
+    class Selectable;
+    class Text;
+}
+
+namespace game
+{
+    class StatusPanel : public PanelBase
+    {
+        QUORAX_CLASS(StatusPanel, "", "StatusPanel", PanelBase)
+
+    public:
+        static constexpr int32_t kLockedState = 110;
+        static constexpr int32_t kWaitingState = 100;
+        static constexpr int32_t kFreeState = 0;
+        static constexpr const char* kWaitingText = "Waiting for a table";
+        static constexpr const char* kFreeText = "Ready to play";
+
+        StatusPanel() {}
+        void ShowStatus();
+
+        Ref<MorvaEngine::UI::Selectable> control;
+        Ref<MorvaEngine::UI::Text> label;
+    };
+}

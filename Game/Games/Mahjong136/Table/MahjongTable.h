@@ -1,0 +1,380 @@
+#pragma once
+// [SECTION] MahjongTable: the table controller of a 136-tile table, the view half of a
+// TableController (ControllerBase.AttachView links the two), and the base of every 136-tile
+// variant. It holds the view-side state; the round state the views draw from lives on the
+// scene's board (GetRoundData).
+//   - Fields in declaration order with their initial values (the constructor's); statics: the
+//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes, the
+//     reference the release of the tile game clears, and Current (set in Awake, cleared in
+//     OnDestroy; the seat board reads it).
+//   - The overridable operations in slot order: GetGameKind, ShowsBubbleFrames,
+//     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
+//     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnReset,
+//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction. Awake, Start, Update
+//     and OnDestroy are overridable too; a variant calls the base first.
+//   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
+//     handler each; a log line and data tables 200 and 201 (forced); the three statics; a
+//     handler combined into the application behaviour's slot kAppSlot (checked: fewer slots
+//     raise IndexOutOfRangeException and Awake ends there); the session controller's exit
+//     slot (OnRoomExit) and the seat utilities' handler slot (OnSeatCall);
+//     ApplyViewRect(GetViewRect()).
+//   - Start: a log line, the settings, the table texture's mipmap bias; during a resume the
+//     session controller rebuilds its room state, otherwise the five tile-game handlers and
+//     GameBase.BindTable; with a tile game: the seated handler (at a table), the start hook,
+//     the bubble areas, the board's clock warning and preload, SetWaiting(true) and a log
+//     line; at a table the voice button and the voice callback; the view-style button and
+//     the chat panel; during a resume the recorded hand; the room restart check; the board's
+//     label (shown unless seated or resuming) and the tile game's start.
+//   - Update: picking while a hand is played and no resume runs; then halfSecondTick takes
+//     the real time once that is more than kTickSeconds past it.
+//   - OnDestroy: the first room event, the application slot and the other two room events
+//     unwired; Tween.Stop() in a guarded block that drops InvalidOperationException only
+//     (anything else is raised again after the remaining steps); the voice callback; the
+//     statics, phase handlers and the exit slot cleared; the tile game unregistered and the
+//     table released.
+//   - ResetTable: from tableState 0 or below, one information line and kStateReset; the
+//     board's coroutines, OnReset, the table's coroutines; the queue emptied, every
+//     per-position entry of the round state null, scoreTracking false.
+//   - GetController: the attaching controller when it is a TableController, cached while it
+//     is a live object (another type: null, asked again each call).
+//   - RestartFromRoom: the resume state's busy flag cleared and a handler added to its
+//     callback, an information line, kStateRestart, ResetTable, an error line with the room
+//     number, the room session's rejoin request (5021: room key, finished hands).
+//   - The event pipeline, in files of its own: MahjongTableEntry.cpp (the server entry,
+//     PlayEvent and EnqueueEvent, acknowledgements {20, seat, serial} through SendAction and
+//     command texts through SendCommand), MahjongTableEvents.cpp (ApplyHeadEvent and its
+//     conversions, the local echo, the hand order), MahjongTableReplay.cpp (the configuration
+//     and the replay) and MahjongTableDrain.cpp (the drain coroutine and the follow-ups).
+//     Counts an event carries are clamped to their arrays with a warning; a missing code is
+//     no value; an event whose apply raises is dropped with an error line and a follow-up
+//     that raises counts as ended, so no event stops the queue.
+// The settings, room check and picking bodies come with their own parts (empty here). Main
+// thread only.
+
+#include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/UI/PanelBase.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Vector.h"
+
+namespace MorvaEngine
+{
+    class AudioClip;
+}
+
+namespace System
+{
+    template<class... T> class Action;
+    template<class... T> class Func;
+    namespace Collections
+    {
+        class IEnumerator;
+        namespace Generic
+        {
+            template<class T> class Queue;
+            template<class T> class List;
+        }
+    }
+}
+
+namespace game
+{
+    class BytePairRecord;
+    class ConfigTable;
+    class DoneFlag;
+    class GameBase;
+    class MahjongRoundState;
+    class MeldView;
+    class NumberPair;
+    class PieceView;
+    class RecordedEntry;
+    class RoundEntry;
+    class TableController;
+    class TableScene;
+    class TableUiHub;
+    using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
+
+    class MahjongTable : public ScreenBase
+    {
+        QUORAX_CLASS(MahjongTable, "", "MahjongTable", ScreenBase)
+
+    public:
+        using TableEvent = mahjong136::TableEvent;
+        using TableResult = mahjong136::TableResult;
+        using TableConfig = mahjong136::TableConfig;
+        using PhaseHandler = System::Action<bool>;
+        using EventQueue = System::Collections::Generic::Queue<TableEvent>;
+        using Bytes = Ref<Array<uint8_t>>;
+        using FollowUp = System::Func<Ref<System::Collections::IEnumerator>>;
+        using NumberPairList = System::Collections::Generic::List<Ref<NumberPair>>;
+        using RoundEntryList = System::Collections::Generic::List<Ref<RoundEntry>>;
+        using HandList = System::Collections::Generic::List<int8_t>;
+        using TileList = System::Collections::Generic::List<uint8_t>;
+        using MeldList = System::Collections::Generic::List<Ref<MeldView>>;
+
+        // Event kinds (codes[0]) the table itself acts on.
+        static constexpr int32_t kEventDraw = 3;
+        static constexpr int32_t kEventDiscard = 4;
+        static constexpr int32_t kEventMeldFirst = 5;
+        static constexpr int32_t kEventMeldLast = 7;
+        static constexpr int32_t kEventWin = 8;
+        static constexpr int32_t kEventHandOver = 11;
+        static constexpr int32_t kEventQuickBar = 12;
+        static constexpr int32_t kEventNotice = 13;
+        static constexpr int32_t kEventStage = 20;
+        static constexpr int32_t kEventSeatSignal = 27;
+        static constexpr int32_t kEventScores = 30;
+        static constexpr int32_t kEventBanner = 31;
+        static constexpr int32_t kEventUnqueuedA = 40;
+        static constexpr int32_t kEventUnqueuedB = 41;
+        static constexpr int32_t kEventSpeed = 44;
+        static constexpr int32_t kStageRestart = -9;  // codes[1] of a stage event that rebuilds every seat
+        static constexpr int32_t kNoSerial = -4444;   // intValue of an event that carries no serial
+        static constexpr uint8_t kEchoTile = 123;     // actTile of a locally built echo
+        static constexpr int8_t kHiddenTile = 11;
+        static constexpr uint8_t kNoTile = 255;
+        // Kinds of the record that precedes each table record.
+        static constexpr int32_t kRecordEvent = 0;
+        static constexpr int32_t kRecordResult = 1;
+        static constexpr int32_t kRecordConfig = 2;
+        // resultState values.
+        static constexpr int32_t kResultWin = 1;
+        static constexpr int32_t kResultNoWin = 2;
+        static constexpr int32_t kResultWinShown = 10;
+        static constexpr int32_t kResultNoWinShown = 20;
+        static constexpr int32_t kStateDealt = 0;
+        static constexpr int32_t kStateSnapshot = 2;
+        // replayMode values; a pause turns m into m * 10 + kReplayPaused.
+        static constexpr int32_t kReplayStopped = 0;
+        static constexpr int32_t kReplayPlaying = 1;
+        static constexpr int32_t kReplayBack = 3;
+        static constexpr int32_t kReplayForward = 4;
+        static constexpr int32_t kReplayWaiting = -1;
+        static constexpr int32_t kReplayPaused = 2;
+        static constexpr int32_t kAckAction = 20;
+        static constexpr int32_t kExitRefused = 2;
+        static constexpr int32_t kKindWilds = 0, kKindWildsB = 2, kKindWildsC = 3, kKindSetAside = 6;
+
+        // tableState values set here (the other Parts name theirs).
+        static constexpr int32_t kStateInitial = 1;
+        static constexpr int32_t kStateReset = 4;
+        static constexpr int32_t kStateRestart = 6;
+        static constexpr int32_t kStateReplayJump = 9;
+        static constexpr int32_t kAppSlot = 11;  // the application behaviour's handler slot
+        static constexpr int32_t kDataTableA = 200;
+        static constexpr int32_t kDataTableB = 201;
+        static constexpr int32_t kVariantCount = 13;
+        static constexpr int32_t kWallCellCount = 136;
+        static constexpr int32_t kTextureKind = 3;
+        static constexpr float kTextureMipBias = -0.4f;
+        static constexpr float kTickSeconds = 0.5f;
+
+        MahjongTable();
+
+        // [SECTION] Engine messages
+        virtual void Awake();
+        virtual void Start();
+        virtual void Update();
+        virtual void OnDestroy();
+
+        // [SECTION] Overridable operations, in slot order
+        virtual int32_t GetGameKind() { return 0; }
+        virtual bool ShowsBubbleFrames() { return false; }
+        virtual int32_t GetSeatCountValue() { return 0; }
+        virtual Ref<TableUiHub> GetHud();
+        virtual Ref<TableScene> GetScene();
+        virtual MorvaEngine::Vector4 GetViewRect() { return MorvaEngine::Vector4(0.0f, 0.0f, 1.0f, 1.0f); }
+        virtual void ApplyViewRect(MorvaEngine::Vector4 rect) { (void)rect; }
+        virtual void OnPlayerCountSet() {}
+        virtual void OnTableStart() {}
+        virtual void OnRequestKind2(int32_t value) { (void)value; }
+        virtual void OnRequestKind0(int32_t value) { (void)value; }
+        virtual bool CanDiscard(int8_t tile) { (void)tile; return true; }
+        virtual void PlayEvent(TableEvent& event);
+        virtual void OnReset() {}
+        virtual void SetWaiting(bool waiting) { (void)waiting; }
+        virtual void EnqueueEvent(TableEvent& event);
+        virtual Ref<System::Collections::IEnumerator> DrainEvents();
+        virtual void ApplySnapshot(TableEvent& event) { (void)event; }
+        virtual void SendAction(Ref<Array<int32_t>> action) { SendCommand(action); }
+        // Appended after the core's slots: the command identity, the score-tracking hook, the
+        // follow-up choice and the follow-up coroutines the variants replace. The follow-up
+        // bodies come with the hand coroutines; here each ends at its first step.
+        virtual int32_t GetIdentity() { return GetMyPlayerId(); }
+        virtual void OnScoreTrackingOn() {}
+        virtual Ref<System::Collections::IEnumerator> PrepareFollowUp();
+        virtual Ref<System::Collections::IEnumerator> RestoreTable();
+        virtual Ref<System::Collections::IEnumerator> PlayDraw();
+        virtual Ref<System::Collections::IEnumerator> PlayDiscard();
+        virtual Ref<System::Collections::IEnumerator> PlayMeld();
+        virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
+
+        // [SECTION] Core operations
+        void ResetTable();
+        Ref<MahjongRoundState> GetRoundData();
+        void set_RoundData(Ref<MahjongRoundState> value);
+        Ref<TableController> GetController();
+        int32_t get_MySeat() { return mySeat; }
+        void set_MySeat(int32_t value) { mySeat = value; }
+        static int32_t GetMyPlayerId();
+        void RestartFromRoom();
+
+        // [SECTION] The operations of the settings, picking and round view parts (empty here)
+        void LoadSettings() {}
+        void ApplyViewStyleButton() {}
+        void CheckRoomRestart() {}
+        void PickUpdate() {}
+        void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
+
+        // [SECTION] Applying an event (MahjongTableEvents.cpp). Every count an event carries
+        // is clamped to its array (one warning each), so a malformed event still applies.
+        void ApplyHeadEvent();
+        void RebuildSeats(TableEvent& event);
+        void RebuildSeat(TableEvent& event, int32_t seat);
+        void ArrangeAfterEvent();
+        void EchoLocalDiscard(Ref<Array<int32_t>> action);
+        int32_t ToPosition(int32_t serverSeat);  // a negative seat stays
+        static Ref<BytePairRecord> ToPairTable(mahjong136::TablePairList& pairs);
+        static Ref<NumberPairList> ToNumberPairList(mahjong136::TableNumberPairList& pairs);
+        Ref<Array<int32_t>> ToTableCounts(TableEvent& event);
+        static Ref<RoundEntryList> ToEntryList(int32_t count, Ref<Array<mahjong136::TableEventEntry>> entries);
+        static Ref<HandList> ToHandList(mahjong136::SeatState& seat, bool hidden);
+        static Ref<TileList> ToTableTileList(mahjong136::SeatState& seat, int32_t owner);
+        static Ref<MeldList> ToMeldList(mahjong136::SeatState& seat, int32_t owner);
+        static Ref<MeldView> ToMeldView(mahjong136::MeldRecord& meld, int32_t owner);
+
+        // [SECTION] Hand order
+        void ArrangeHand(int32_t position);
+        void ArrangeWithWilds(int32_t position);
+        void ArrangeWithSetAsideSuit(int32_t position);
+
+        // [SECTION] Configuration and replay (MahjongTableReplay.cpp)
+        void StoreConfig(TableConfig record);
+        bool HasNoWildTiles();
+        int32_t GetWildRule();
+        void LoadRecordedHand(Ref<RecordedHand> hand);
+        void StartRecordedHand();
+        void PlayReplayEvent();
+        void StepReplay();
+        void EndReplay();
+
+        // [SECTION] Server entry and commands (MahjongTableEntry.cpp)
+        void ReceiveTableData(Bytes bytes, int32_t offset);
+        bool PrecheckEvent(TableEvent& event);
+        void ShowQuickBarFor(TableEvent& event);
+        void SetQuickBarVisible(bool visible);
+        bool ReceiveSnapshot(Bytes bytes);
+        static bool IsSnapshotKind(Ref<Array<int32_t>> codes);
+        void OpenRecordAtEnd(Ref<RecordedHand> hand);
+        void SendEventAck(int32_t serial);
+        void SendCommand(Ref<Array<int32_t>> values);
+        static void PackText(Bytes buffer, Ref<System::String> text, bool lengthPrefixed);
+        static Ref<System::String> UnpackText(Bytes buffer, bool lengthPrefixed);
+
+        // [SECTION] The drain and the follow-ups (MahjongTableDrain.cpp)
+        Ref<System::Collections::IEnumerator> RunFollowUp();
+        Ref<System::Collections::IEnumerator> PlayHandEnd();
+        Ref<System::Collections::IEnumerator> PlayStage();
+
+        // [SECTION] Handlers the table binds
+        void OnRoomState();
+        void OnMembersChanged();
+        void OnMembersUpdated();
+        int32_t OnLaunchEvent(int32_t code, Ref<System::Object> a, Ref<System::Object> b);
+        void OnRoomExit();
+        void OnSeatCall();
+        void OnSeated();
+        void OnClockWarning();
+        void OnVoiceMessage(Ref<MorvaEngine::AudioClip> clip, int32_t viewSeat, int32_t value, bool direct);
+        void OnResumeDone();
+        void OnTableText(Ref<System::String> text);
+        void OnTableLeft();
+
+        static Ref<MahjongTable> get_Current() { return s_Current; }
+        static void set_Current(Ref<MahjongTable> table) { s_Current = table; }
+
+        // [SECTION] Fields, in declaration order
+        bool hasConfig;
+        TableConfig config;
+        int32_t replayMode;
+        int32_t replayIndex;
+        int32_t replaySpeed;
+        bool replayFirstPlay;
+        bool replayEnded;
+        TableResult replayResult;
+        Ref<Array<TableEvent>> replayEvents;
+        uint8_t wildSortOffset;
+        Ref<TableController> tableController;
+        Ref<PhaseHandler> onRestartPhase;
+        Ref<PhaseHandler> onRestorePhase;
+        Ref<PhaseHandler> onHandEndPhase;
+        int32_t tableState;
+        Ref<EventQueue> eventQueue;
+        int32_t mySeat;
+        int32_t viewSeat;
+        int32_t eventSerial;
+        bool viewsInitialized;
+        bool drawAnnounced;
+        bool promptSwitch;
+        Ref<FollowUp> followUp;
+        Ref<System::Object> seatPanels;
+        Ref<System::Object> resultPlayers;
+        bool holdBeforeDiscard;
+        bool isPlaying;
+        bool awaitingPlace;
+        bool styleLive;
+        int32_t shownTurnPosition;
+        int32_t colorIndex;
+        float lastRequestTime;
+        float requestInterval;
+        Ref<System::String> tooFastText;
+        Ref<System::String> chatNamePrefix;
+        Ref<System::String> chatNameSuffix;
+        MorvaEngine::Ray pickRay;
+        bool pickEnabled;
+        Ref<PieceView> discardTile;
+        Ref<PieceView> selectedTile;
+        Ref<PieceView> pressedTile;
+        MorvaEngine::Vector3 pressPosition;
+        bool dragging;
+        bool discardAllowed;
+        bool discardSent;
+        bool echoPending;
+        int32_t settingsVersion;
+        Ref<System::Object> settings;
+        Ref<Array<int32_t>> stageCodes;
+        float halfSecondTick;
+        float tileMoveTime;
+        bool drawShown;
+        Ref<System::String> extraText;
+        Ref<Array<int32_t>> variantValues;
+        Ref<Array<Ref<System::String>>> variantTexts;
+        int32_t scoreCountsDone;
+        TableResult result;
+        int32_t resultState;
+        bool awaitingThrow;
+        int32_t countdownSeconds;
+        Ref<ConfigTable> roomSettings;
+        Ref<DoneFlag> resultDone;
+        Ref<System::Object> savedSeatTiles;
+        bool handEnded;
+        bool resultShown;
+        bool panelSwitch;
+        float countdownTick;
+        bool snapshotOpen;
+        TableEvent snapshotEvent;
+        bool scoreTracking;
+        bool wallModelOn;
+        Ref<Array<uint8_t>> wallSegmentsOn;
+        bool eventSeen;
+
+        // [SECTION] Statics
+        static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
+        static inline Ref<System::Action<int32_t>> s_RequestKind0Handler;
+        static inline Ref<System::Action<bool>> s_WaitingHandler;
+        static inline Ref<Array<uint8_t>> s_WallCells;
+        static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
+
+    private:
+        static inline Ref<MahjongTable> s_Current;
+    };
+}

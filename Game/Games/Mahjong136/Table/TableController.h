@@ -1,0 +1,27 @@
+#pragma once
+// [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase that
+// adds the table behaviour to its object through AttachView); its sound and effect players
+// come with the variants. DoneFlag: the plain flag through which one coroutine waits for
+// another.
+
+#include "Game/Games/Mahjong136/ControllerBase.h"
+
+namespace game
+{
+    class TableController : public ControllerBase
+    {
+        QUORAX_CLASS(TableController, "", "TableController", ControllerBase)
+
+    public:
+        TableController() {}
+    };
+
+    class DoneFlag final : public System::Object
+    {
+        QUORAX_CLASS(DoneFlag, "", "DoneFlag", System::Object)
+
+    public:
+        DoneFlag() {}
+        bool done;
+    };
+}

@@ -1,0 +1,212 @@
+#pragma once
+// [SECTION] ClubScreen: the club screen's logic, attached by ClubController and reaching the
+// UI through get_Controller. The club data stays in ClubService.Instance (its model); the
+// screen reads it and sends requests through the service. Sections and their files:
+//   - Life cycle (ClubScreen.cpp): Start registers the screen in ClubListModel.currentView,
+//     subscribes to the service's club message event and the model's change callback, and
+//     starts three coroutines on game time: the club-data wait (every 0.5 s until the list
+//     and the counts are there, then ShowClubHome once), the service's 70024 poll (1 s) and
+//     the action pump (at most one queued callback per 0.05 s). OnDestroy clears the model's
+//     statics and releases both subscriptions; the coroutines end with the screen.
+//   - Panels, lists and reactions (ClubPanels.cpp): tabs, the fold-out menu, the amount
+//     panel, the game picker, the record slots, the message log, the numbers form, the
+//     reactions to club messages and to the selection, the confirm boxes' results.
+//   - Clicks (ClubClicks.cpp): OnClick by the item's first name part (the 60 actions of
+//     lobby_texts::club::kActionNames, index = case).
+//   - Item display (ClubDisplay.cpp): DisplayItem by the 29 display keys, ClubBinder for rows
+//     holding a club (7 keys), FormatCountText.
+// Room entries offered by the game picker: kind 1, a category set (enabled) and a state of 0
+// or 2 (the entry's mode). Main thread only.
+
+#include "Game/UI/PanelBase.h"
+
+namespace System
+{
+    template<class... T> class Action;
+    namespace Collections
+    {
+        class IEnumerator;
+    }
+    namespace Collections::Generic
+    {
+        template<class T> class List;
+        template<class K, class V> class Dictionary;
+    }
+    namespace Text
+    {
+        class StringBuilder;
+    }
+}
+
+namespace MorvaEngine::UI
+{
+    class InputField;
+    class Slider;
+    class Text;
+    class Toggle;
+}
+
+namespace game
+{
+    class ClubController;
+    class ClubEntry;
+    class ClubMember;
+    class ClubTableHints;
+    class KeyedPanel;
+    class ListView;
+    class MessageBoxArgs;
+    class MsgHead;
+    class PackHead;
+    class RoomEntry;
+    class UiItem;
+
+    class ClubScreen : public ScreenBase
+    {
+        QUORAX_CLASS(ClubScreen, "", "ClubScreen", ScreenBase)
+
+    public:
+        using StringRef = Ref<System::String>;
+        using GameObjectRef = Ref<MorvaEngine::GameObject>;
+        using Routine = Ref<System::Collections::IEnumerator>;
+        using ActionList = System::Collections::Generic::List<Ref<System::Action<>>>;
+        using EntryList = System::Collections::Generic::List<Ref<RoomEntry>>;
+        using NameTable = System::Collections::Generic::Dictionary<StringRef, int32_t>;
+        using ClubList = System::Collections::Generic::List<Ref<ClubEntry>>;
+        using ToggleArray = Ref<Array<Ref<MorvaEngine::UI::Toggle>>>;
+
+        ClubScreen();
+
+        // [SECTION] Structure
+        Ref<ClubController> get_Controller();
+        static Ref<ClubList> get_ClubList();
+        static int32_t get_SelectedIndex();
+        static Ref<ClubEntry> get_SelectedClub();  // null when none is selected
+        static int32_t get_Balance();
+        int32_t ReadNumberA();
+        int32_t ReadNumberB();
+        void EnqueueAction(Ref<System::Action<>> action);
+
+#define CLUB_SCREEN_REFERENCE(type, name) type get_##name();
+        CLUB_SCREEN_REFERENCE(GameObjectRef, waitIndicator)
+        CLUB_SCREEN_REFERENCE(StringRef, countLabel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, homePanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, joinPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, createPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, clubListPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, clubPanel)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, createNameInput)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, createSecondInput)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, joinNumberInput)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, clubListView)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Object>, spareRef1)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, tableListView)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Transform>, menuArrow)
+        CLUB_SCREEN_REFERENCE(Ref<Array<GameObjectRef>>, menuVariants)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, tab2Panel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, tab1Panel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, tab3Panel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, gamePickerPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, closablePanelA)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, tab4Panel)
+        CLUB_SCREEN_REFERENCE(Ref<KeyedPanel>, clubTabControl)
+        CLUB_SCREEN_REFERENCE(Ref<ClubTableHints>, tableStatusIcons)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, noticeInput)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, clubTablesView)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, gamePickerView)
+        CLUB_SCREEN_REFERENCE(ToggleArray, tabToggles)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, memberListView)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, applyListView)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, messageListView)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, messageEmptyHint)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, rankLimitedPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, amountPanel)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, memberTabExtras)
+        CLUB_SCREEN_REFERENCE(ToggleArray, settingsToggles)
+        CLUB_SCREEN_REFERENCE(ToggleArray, slotToggles)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, slotEmptyHint)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, slotNoRecordsHint)
+        CLUB_SCREEN_REFERENCE(Ref<ListView>, slotListView)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, addTableButton)
+        CLUB_SCREEN_REFERENCE(GameObjectRef, memberPanel)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, remarkInput)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::Text>, memberNameText)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Object>, spareRef3)
+        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::Slider>, amountSlider)
+#undef CLUB_SCREEN_REFERENCE
+
+        // [SECTION] Life cycle
+        void Start();
+        void OnDestroy();
+        Routine WaitForClubData();
+        Routine PumpActions();
+
+        // [SECTION] Panels and lists
+        void ShowTab(int32_t index);
+        void ShowClubListTab();
+        void ShowMemberTab();
+        void ShowApplyTab();
+        void ShowTablesTab();
+        void ShowGamePicker();
+        void ToggleMenu();
+        void ShowAmountPanel(bool show);
+        void RequestSelectedSlot();
+        void ShowSlotList();
+        void ShowMessageLog();
+        void SubmitNumbers(int32_t mode);
+        static void BackToHall();
+        static void LaunchClubGame(int32_t gameId, Ref<System::Object> table);
+
+        // [SECTION] Reactions
+        void OnClubMessage(Ref<MsgHead> header, Ref<System::Object> body);
+        void OnSelectionChanged();
+        void ShowClubHome();
+        void ShowSelectedClub();
+        void ReturnToClubList();
+        void FillClubList();
+        void FillTableList();
+        void FillMemberList();
+        void FillApplyList();
+        void OnDialogResult(bool cancelled, Ref<MessageBoxArgs> box);
+        void ShowResultBox(int32_t kind, StringRef text);
+        void OnNumberReply(Ref<PackHead> reply);
+        float UpdateTransferAmount();
+        void OnItemValueChanged(Ref<UiItem> item);
+        void HideStartPanels();
+        void HideClubPanel();
+        void ResetPanels();
+
+        // [SECTION] Clicks and display
+        void OnClick(Ref<UiItem> item, StringRef eventText);
+        void OnItem(Ref<UiItem> item) override { DisplayItem(item); }
+        void DisplayItem(Ref<UiItem> item);
+        Ref<System::Text::StringBuilder> FormatCountText(int32_t count, int32_t limit);
+        // The binder of rows holding a club: true when it showed something.
+        static bool DisplayClubItem(Ref<UiItem> item);
+
+        // [SECTION] Fields
+        Ref<ClubController> controller;
+        int32_t transferAmount;
+        Ref<ActionList> actionQueue;
+        int32_t selectedSlot;
+        Ref<System::Text::StringBuilder> textBuilder;
+        Ref<ClubMember> selectedMember;
+        bool menuOpen;
+        int32_t gameEntriesVersion;
+        Ref<EntryList> gameEntries;
+
+        static inline Ref<NameTable> actions;
+        static inline Ref<NameTable> displayKeys;
+        static inline Ref<NameTable> clubKeys;
+
+    private:
+        void ShowTransferBox(Ref<UiItem> owner, int32_t amount);
+        void ShowLeaveBox(Ref<UiItem> owner, int32_t clubId, int32_t userId);
+        void RunCase(int32_t action, Ref<UiItem> item, Ref<Array<StringRef>> parts);
+        void RunMemberCase(int32_t action, Ref<UiItem> item);
+        void BindSelected(Ref<ClubEntry> club);
+
+        // The handlers this screen added, kept to remove the same ones.
+        Ref<System::Action<Ref<MsgHead>, Ref<System::Object>>> messageHandler;
+        Ref<System::Action<>> selectionHandler;
+    };
+}

@@ -1,0 +1,199 @@
+// The hall against the loopback game server and the HTTP test server's frame gate: entering
+// the hall connects and sends the game login, the server's 5002 brings the hall's two levels,
+// a level with one variant sends the join request and one with two sends nothing; the
+// first-entry service (60039) goes out on the first hall entry only; the club entry is sent
+// at once on a live connection and after the session's acceptance otherwise.
+#include "Game/Lobby/Tests/Support/HallWebFixture.h"
+
+#include "Game/Common/GameRoot.h"
+#include "Game/Lobby/Club/ClubService.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/Requests/Tests/Support/LoopbackWebHost.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackHead.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Session/Tests/Support/LoopbackPump.h"
+#include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/Api/Tests/FakeEngine/NetworkFakes.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+
+namespace hall_server_tests
+{
+    using namespace lobby_test;
+    using game::SocketClient;
+    namespace hall = game::lobby_texts::hall;
+
+    constexpr int32_t kGame = 12;
+    constexpr int32_t kBase = kGame * 10000;
+    constexpr int kWaitMs = 5000;
+
+    // Two levels: level 0 with variant 4 only, level 1 with variants 1 and 2.
+    constexpr const char* kTwoLevels =
+        "{\"levelMode\":0,\"levelRecords\":[{\"rate\":1,\"fee\":0,\"minCoins\":0,\"maxCoins\":1000,\"openCode\":1,\"baseAmount\":10,"
+        "\"variantIds\":[4]},{\"rate\":2,\"fee\":0,\"minCoins\":1000,\"maxCoins\":9000,\"openCode\":1,\"baseAmount\":50,"
+        "\"variantIds\":[1,2]}],\"roomCount\":0,\"entryCount\":0,\"tableValue\":0,\"ruleText\":\"1\",\"variants\":[{\"count\":2,"
+        "\"name\":\"Zero\"},{\"count\":0,\"name\":\"One\"},{\"count\":0,\"name\":\"Two\"}],\"layoutKind\":0,\"gameId\":12}";
+
+    class HallServerTest : public HallWebTest
+    {
+    protected:
+        void SetUp() override
+        {
+            HallWebTest::SetUp();
+            // A root of this test (an earlier test's is gone with its fake scene).
+            game::GameRoot::SetInstanceForTests(nullptr);
+            AddScript<game::GameRoot>("Root")->Awake();
+            root = game::GameRoot::get_Instance();
+            client = SocketClient::get_Instance();
+            client->Close(false);
+            DrainRoot(root);
+            client->BinaryFrames = true;
+            api->sessionText = nullptr;
+            api->myPlayer->UserId = 321;
+            router = SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage);
+            client->add_MessageReceived(router);
+            loopback::ServerOptions options;
+            options.maxSeconds = 60;
+            server = std::make_unique<loopback::LoopbackGameServer>(options);
+            server->AddScripts(loopback::SessionStartScripts());
+            server->AddScript(loopback::Script::OnMessage(
+                kBase + game::lobby_texts::kGameLoginCode, { loopback::Step::Send({ kBase + 5002, kTwoLevels, std::string(",\"") + wire::kMemberSession + "\":\"hall-session\"" }) }));
+            ASSERT_TRUE(server->Start());
+            UseLoopbackServers(server->Port(), 1);
+            api->SelectGameEntry(AddEntry(25, kGame, 77));
+        }
+        void TearDown() override
+        {
+            if (screen.Get() != nullptr)
+                screen->OnDestroy();
+            screen = nullptr;
+            client->Close(false);
+            DrainRoot(root);
+            client->remove_MessageReceived(router);
+            client->PendingCallback = nullptr;
+            api->servers = nullptr;
+            api->currentServer = nullptr;
+            api->serverIndex = -1;
+            api->sessionText = nullptr;
+            server.reset();
+            game::GameRoot::SetInstanceForTests(nullptr);
+            root = nullptr;
+            client = nullptr;
+            router = nullptr;
+            HallWebTest::TearDown();
+        }
+        // Frames of the root, the connection and the coroutines until done.
+        template<class F>
+        bool Pump(F done)
+        {
+            return PumpUntil(root, client, kWaitMs, [&] {
+                fake_engine::CoroutineDriver::Frame(0.02f);
+                return done();
+            });
+        }
+        std::vector<loopback::Frame> FramesOf(int32_t msgId)
+        {
+            std::vector<loopback::Frame> out;
+            for (const loopback::Frame& f : server->Frames())
+                if (f.msgId == msgId)
+                    out.push_back(f);
+            return out;
+        }
+        size_t GateCount(int32_t msgId)
+        {
+            size_t n = 0;
+            for (const loopback::Frame& f : web.server.GateFrames())
+                n += f.msgId == msgId ? 1 : 0;
+            return n;
+        }
+        // Sent after everything before it: a marker frame the server records last.
+        size_t SentBefore(int32_t msgId)
+        {
+            const int32_t marker = 30099;
+            const size_t markers = FramesOf(marker).size();
+            client->SendMessage(New<game::MsgHead>(marker), nullptr);
+            EXPECT_TRUE(Pump([&] { return FramesOf(marker).size() > markers; }));
+            return FramesOf(msgId).size();
+        }
+
+        std::unique_ptr<loopback::LoopbackGameServer> server;
+        static inline Ref<game::GameRoot> root;
+        static inline Ref<SocketClient> client;
+        static inline Ref<SocketClient::MessageHandler> router;
+    };
+
+    TEST_F(HallServerTest, TheHallLogsInReceivesItsLevelsAndJoinsALevelWithOneVariant)
+    {
+        api->previousScene = 0;
+        OpenOnTheRunner();
+        ASSERT_TRUE(Pump([&] { return api->get_TableConfig().Get() != nullptr; }));
+        ASSERT_EQ(FramesOf(kBase + game::lobby_texts::kGameLoginCode).size(), 1u);
+        ASSERT_EQ(api->get_TableConfig()->levelRecords->get_Length(), 2);
+        EXPECT_EQ(api->get_TableConfig()->variants->get_Length(), 3);
+        EXPECT_EQ(Utf8(api->sessionText), "hall-session");
+        // The table-entry reply shows the hall page.
+        EXPECT_TRUE(controller->hallRoot->get_activeSelf());
+        EXPECT_FALSE(controller->mainRoot->get_activeSelf());
+
+        screen->JoinLevel(0);
+        ASSERT_TRUE(Pump([&] { return FramesOf(kBase + hall::kJoinCode).size() == 1; }));
+        Ref<game::ReqG5001> join = game::PackUtil::FromJson<game::ReqG5001>(S(FramesOf(kBase + hall::kJoinCode)[0].body));
+        ASSERT_NE(join.Get(), nullptr);
+        EXPECT_EQ(join->level, 0);
+        EXPECT_EQ(join->mode, 4);
+        EXPECT_EQ(join->extra, -1);
+        // Two variants: the chooser, nothing sent.
+        screen->JoinLevel(1);
+        EXPECT_EQ(SentBefore(kBase + hall::kJoinCode), 1u);
+        EXPECT_TRUE(controller->variantChooser->get_activeSelf());
+
+        // The first-entry service went out once; a later entry sends it no more.
+        ASSERT_TRUE(Pump([&] { return GateCount(hall::kFirstEntryServiceId) == 1; }));
+        screen->OnDestroy();
+        screen = nullptr;
+        api->previousScene = 4;
+        Build();
+        OpenOnTheRunner();
+        ASSERT_TRUE(Pump([&] { return FramesOf(kBase + game::lobby_texts::kGameLoginCode).size() == 2; }));
+        EXPECT_EQ(GateCount(hall::kFirstEntryServiceId), 1u);
+    }
+
+    TEST_F(HallServerTest, TheClubEntryGoesAtOnceOnALiveConnectionAndAfterTheSessionOtherwise)
+    {
+        Attach();
+        // Not connected: the entry waits for the accepted session.
+        game::HallScreen::ConnectServer();
+        ASSERT_TRUE(Pump([&] { return FramesOf(game::lobby_texts::club::kEnterClubs).size() == 1; }));
+        const std::vector<loopback::Frame> frames = server->Frames();
+        size_t sessionAt = 0, entryAt = 0;
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            sessionAt = frames[i].msgId == 30001 && sessionAt == 0 ? i + 1 : sessionAt;
+            entryAt = frames[i].msgId == game::lobby_texts::club::kEnterClubs && entryAt == 0 ? i + 1 : entryAt;
+        }
+        EXPECT_LT(sessionAt, entryAt);
+        EXPECT_EQ(client->PendingCallback.Get(), nullptr);  // run once and cleared
+        // Connected: sent at once, the pending action untouched.
+        Ref<System::Action<>> other = System::Action<>::Create([] {});
+        client->PendingCallback = other;
+        game::HallScreen::ConnectServer();
+        ASSERT_TRUE(Pump([&] { return FramesOf(game::lobby_texts::club::kEnterClubs).size() == 2; }));
+        EXPECT_EQ(client->PendingCallback.Get(), other.Get());
+    }
+
+    TEST_F(HallServerTest, TheRecordsPanelAsksForTheRecordsOnlyForItsTextWithOne)
+    {
+        ServePanel<game::RecordPanel>(6);
+        OpenOnTheRunner();
+        const int32_t before = fake_engine::NetworkFakes::Get().RequestCount();
+        screen->ForwardToPanel6(S("other"), 1);
+        screen->ForwardToPanel6(S(game::RecordPanel::kRequestText), 2);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before);
+        screen->ForwardToPanel6(S(game::RecordPanel::kRequestText), 1);
+        EXPECT_EQ(fake_engine::NetworkFakes::Get().RequestCount(), before + 1);
+        ASSERT_TRUE(Pump([&] { return GateCount(game::RecordPanel::kRecordsId) == 1; }));
+    }
+}

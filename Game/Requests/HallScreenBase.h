@@ -1,0 +1,54 @@
+#pragma once
+// [SECTION] HallScreenBase: the base of the lobby hall's screen (HallScreen). It routes its
+// items' clicks by their action names (a table of 11 commands, made on first use; a name not
+// in it is left to the caller), turns the two sound toggles into the mute switches, hands out
+// its controller typed (get_Controller: the paired HallController, cast once and cached; null
+// when missing or of another type) and starts the hall's background services (EnsureStarted:
+// service 60039 after the start scene, then the file cache's update poll, which arms only
+// once).
+// Main thread only.
+
+#include "Game/UI/PanelBase.h"
+
+namespace System::Collections::Generic
+{
+    template<class K, class V> class Dictionary;
+}
+
+namespace game
+{
+    class HallController;
+
+    class HallScreenBase : public ScreenBase
+    {
+        QUORAX_CLASS(HallScreenBase, "", "HallScreenBase", ScreenBase)
+
+    public:
+        static constexpr int32_t kCommandCount = 11;
+        static constexpr const char* kCommands[kCommandCount] = { "btnWebsite", "btnService", "btnBank",     "btnTextPage",
+                                                                  "btnRules",   "btnNotice",  "btnRecords",  "btnBack",
+                                                                  "btnShared",  "btnLogout",  "btnTaskPage" };
+        static constexpr const char* kWebAddress = "https://www.example.net/";
+        static constexpr const char* kBoxId = "service";
+        static constexpr const char* kBoxTitle = "Customer service";
+        static constexpr const char* kBoxText = "Please reach our customer service through the official account.";
+        static constexpr const char* kBackError = "HallScreenBase: leaving the hall";
+        static constexpr const char* kEffectsToggle = "tglEffects";
+        static constexpr const char* kMusicToggle = "tglMusic";
+        static constexpr int32_t kRecordScene = 7;
+        static constexpr int32_t kLoginScene = 6;
+
+        HallScreenBase() {}
+        Ref<HallController> get_Controller();
+        static void EnsureStarted();
+        bool OnItemClick(Ref<System::Object> item);
+        bool OnItemToggle(Ref<System::Object> item, bool on);
+        void OnNumberedClick(int32_t number, Ref<System::Object> arguments) override;
+        void OnItem(Ref<UiItem> item) override;
+        void OnOpen() override;
+
+        Ref<HallController> hallController;
+
+        static inline Ref<System::Collections::Generic::Dictionary<Ref<System::String>, int32_t>> commands;
+    };
+}

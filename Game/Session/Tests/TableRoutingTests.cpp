@@ -1,0 +1,217 @@
+// The router's table traffic: table messages before and at the table, coded texts rebuilt
+// by kind, and the removal of a table player's record.
+#include "Game/Session/Tests/Support/RoomFixture.h"
+
+#include "Game/Common/Services/AppTexts.h"
+#include "Game/Requests/TableViewBase.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/SocketClient.h"
+
+namespace table_routing_tests
+{
+
+namespace
+{
+    using namespace room_test;
+    using game::MessageRouter;
+
+    // A table view that keeps what the router hands it.
+    class RecordingTableView : public game::TableViewBase
+    {
+        QUORAX_CLASS(RecordingTableView, "", "RecordingTableView", game::TableViewBase)
+
+    public:
+        RecordingTableView() {}
+        void OnTableMessage(StringRef text) override { Received().push_back("table:" + Utf8(text)); }
+        void OnCodedText(StringRef text, int32_t kind) override
+        {
+            Received().push_back("coded:" + std::to_string(kind) + ":" + Utf8(text));
+        }
+        static std::vector<std::string>& Received()
+        {
+            static std::vector<std::string> received;
+            return received;
+        }
+    };
+
+    class TableRoutingTest : public RoomTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RoomTest::SetUp();
+            RecordingTableView::Received().clear();
+            api = game::RequestApi::get_Instance();
+            api->tableConfig = New<game::TableConfig>();
+            api->pendingMessages->Clear();
+            api->myPlayer->PlayerId = 31;
+        }
+        void TearDown() override
+        {
+            api->pendingMessages->Clear();
+            api->tableConfig = nullptr;
+            RoomTest::TearDown();
+        }
+        void UseRecordingView() { api->tableView = AddScript<RecordingTableView>("RecordingTable"); }
+        static std::string Coded(int32_t kind, const char* value, const char* text)
+        {
+            return "{\"Kind\":" + std::to_string(kind) + ",\"Value\":\"" + value + "\",\"Text\":\"" + text + "\"}";
+        }
+        Ref<game::RequestApi> api;
+    };
+
+    TEST_F(TableRoutingTest, TheDispatchHandsCodes5004And5030ToTheTableView)
+    {
+        UseRecordingView();
+        api->myPlayer->State = 4;
+        MessageRouter::OnMessage(New<game::MsgHead>(kGame * 10000 + 5004), Str("body"));
+        MessageRouter::OnMessage(New<game::MsgHead>(kGame * 10000 + 5030), Str(Coded(7, "V", "x").c_str()));
+        EXPECT_EQ(RecordingTableView::Received(), (std::vector<std::string>{ "table:body", "coded:7:" }));
+        EXPECT_FALSE(MessageRouter::get_DispatchFlag());
+    }
+
+    TEST_F(TableRoutingTest, ATableMessageWithoutViewIsQueuedAndTheLoggedCountPrecedesTheAppend)
+    {
+        api->tableView = nullptr;
+        api->myPlayer->State = 4;
+        MessageRouter::OnTableMessage(Str("first"));
+        MessageRouter::OnTableMessage(Str("second"));
+        ASSERT_EQ(api->pendingMessages->get_Count(), 2);
+        EXPECT_EQ(Utf8(api->pendingMessages->get_Item(1)->Body), "second");
+        EXPECT_EQ(api->pendingMessages->get_Item(0)->Header->MsgId, kGame * 10000 + 5004);
+        EXPECT_EQ(api->queuedPlayerId, 31);
+        const std::string queued = game::app_texts::kTableQueued;
+        EXPECT_TRUE(Logged(0, queued + "0"));
+        EXPECT_TRUE(Logged(0, queued + "1"));
+        EXPECT_FALSE(Logged(0, queued + "2"));
+    }
+
+    TEST_F(TableRoutingTest, BeforeTheTableStateTheSwitchDropsEntersOrLeavesTheState)
+    {
+        struct Case
+        {
+            int32_t tableSwitch;
+            int32_t stateAfter;
+            bool delivered;
+        };
+        const Case cases[] = { { 0, 2, false }, { 1, 4, true }, { 5, 2, true } };
+        for (const Case& c : cases)
+        {
+            UseRecordingView();
+            RecordingTableView::Received().clear();
+            LevelLines().clear();
+            api->myPlayer->State = 2;
+            api->tableConfig->tableSwitch = c.tableSwitch;
+            MessageRouter::OnTableMessage(Str("body"));
+            EXPECT_EQ(api->myPlayer->State, c.stateAfter) << c.tableSwitch;
+            EXPECT_EQ(RecordingTableView::Received(),
+                      c.delivered ? std::vector<std::string>{ "table:body" } : std::vector<std::string>{})
+                << c.tableSwitch;
+            EXPECT_EQ(Logged(2, game::app_texts::kTableSwitchOff), !c.delivered) << c.tableSwitch;
+            EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+        }
+    }
+
+    TEST_F(TableRoutingTest, WithoutOwnPlayerNothingHappens)
+    {
+        api->myPlayer = nullptr;
+        UseRecordingView();
+        MessageRouter::OnTableMessage(Str("body"));
+        MessageRouter::OnCodedText(Str(Coded(100, "v", "t").c_str()));
+        EXPECT_TRUE(RecordingTableView::Received().empty());
+        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+    }
+
+    TEST_F(TableRoutingTest, CodedTextsAreRebuiltByKind)
+    {
+        const std::string prefix = game::app_texts::kCodedPrefix;
+        struct Case
+        {
+            int32_t kind;
+            const char* text;
+            std::string passed;
+        };
+        const Case cases[] = {
+            { 100, "a|b|c", "coded:100:" + prefix + "a|b|c" },
+            { 0, "a|b|c", "coded:0:V|b|c" },
+            { 2, "a|b|c|d", "coded:2:a|b|V" },
+            { 7, "a|b|c", "coded:7:" },
+        };
+        for (const Case& c : cases)
+        {
+            UseRecordingView();
+            RecordingTableView::Received().clear();
+            api->myPlayer->State = 3;
+            MessageRouter::OnCodedText(Str(Coded(c.kind, "V", c.text).c_str()));
+            EXPECT_EQ(RecordingTableView::Received(), std::vector<std::string>{ c.passed }) << c.kind;
+        }
+    }
+
+    TEST_F(TableRoutingTest, CodedTextsOutsideTheSeatedStatesOrUnreadableAreNotPassed)
+    {
+        UseRecordingView();
+        for (int32_t state : { 0, 1, 5 })
+        {
+            api->myPlayer->State = state;
+            MessageRouter::OnCodedText(Str(Coded(100, "V", "x").c_str()));
+        }
+        api->myPlayer->State = 4;
+        MessageRouter::OnCodedText(Str("{broken"));
+        EXPECT_TRUE(RecordingTableView::Received().empty());
+        EXPECT_TRUE(Logged(2, game::app_texts::kCodedUnreadable));
+    }
+
+    TEST_F(TableRoutingTest, ACodedTextWithTooFewPartsEndsThatMessageWithTheIndexError)
+    {
+        UseRecordingView();
+        api->myPlayer->State = 4;
+        for (int32_t kind : { 0, 2 })
+        {
+            try
+            {
+                MessageRouter::OnCodedText(Str(Coded(kind, "V", "a|b").c_str()));
+                ADD_FAILURE() << kind;
+            }
+            catch (const QuoraxExceptionWrapper& w)
+            {
+                EXPECT_NE(As<System::IndexOutOfRangeException>(w.Exception()).Get(), nullptr) << kind;
+            }
+        }
+        EXPECT_TRUE(RecordingTableView::Received().empty());
+    }
+
+    TEST_F(TableRoutingTest, ARemovedPlayerLeavesTheListOrTheIndexIsAnArgumentError)
+    {
+        Ref<game::RequestApi::PlayerList> players = api->get_Players();
+        for (int32_t id : { 10, 11, 12 })
+        {
+            Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+            p->UserId = id;
+            players->Add(p);
+        }
+        MessageRouter::OnPlayerRemoved(Str("1"));
+        ASSERT_EQ(players->get_Count(), 2);
+        EXPECT_EQ(players->get_Item(1)->UserId, 12);
+        MessageRouter::OnPlayerRemoved(Str("not a number"));  // reads as 0
+        ASSERT_EQ(players->get_Count(), 1);
+        EXPECT_EQ(players->get_Item(0)->UserId, 12);
+        for (const char* body : { "1", "-1" })
+        {
+            try
+            {
+                MessageRouter::OnPlayerRemoved(Str(body));
+                ADD_FAILURE() << body;
+            }
+            catch (const QuoraxExceptionWrapper& w)
+            {
+                EXPECT_NE(As<System::ArgumentOutOfRangeException>(w.Exception()).Get(), nullptr) << body;
+            }
+        }
+        EXPECT_EQ(players->get_Count(), 1);
+    }
+}
+
+}
+
+QUORAX_REGISTER(table_routing_tests::RecordingTableView, "GameTests") {}

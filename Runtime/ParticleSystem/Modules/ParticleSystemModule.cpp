@@ -1,0 +1,37 @@
+#include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+
+#include <string.h>
+
+#include "Runtime/Core/Utilities/CRC32.h"
+#include "Runtime/Objects/BaseObjects/TypeRecord.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+int32_t ParticlePropertyHash(const char* name)
+{
+    return static_cast<int32_t>(CRC32End(CRC32Update(CRC32Begin(), name, strlen(name))));
+}
+
+void AddParticleProperty(ParticlePropertyTable& table, const char* name, IParticleSystemModulePropertyBindings& bindings,
+                         bool isSwitch, int index)
+{
+    const TypeRecord* type = isSwitch ? ::TypeOf<bool>() : ::TypeOf<float>();
+    table.push_back(ParticlePropertyEntry{ParticlePropertyHash(name), &bindings, type, index});
+}
+
+void ParticleModuleSwitchBindings::RegisterProperties(ParticlePropertyTable& table)
+{
+    AddParticleProperty(table, m_SwitchName, *this, true, 0);
+}
+
+float ParticleModuleSwitchBindings::GetFloatValue(ParticleSystem& system, int index) const
+{
+    return index == 0 ? ParticlePropertyFromBool(m_Module(system).enabled) : 0.0f;
+}
+
+void ParticleModuleSwitchBindings::SetFloatValue(ParticleSystem& system, int index, float value) const
+{
+    if (index != 0)
+        return;
+    system.SyncJobs(true);
+    m_Module(system).enabled = ParticlePropertyToBool(value);
+}

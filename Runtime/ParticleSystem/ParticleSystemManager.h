@@ -1,0 +1,57 @@
+#pragma once
+// [SECTION] ParticleSystemManager: the list of playing particle systems.
+// One for the process, made by the ParticleSystem class initialisation (particle label) and
+// destroyed by its clean-up. It lists every system that plays or still has particles (each
+// system keeps its own index), holds the fences of the frame's particle geometry work (render
+// jobs read particle buffers after the update, so the next update waits for them), the
+// generator of automatic seeds (seeded with the wall-clock seconds) and the frame's delta time.
+// Main thread.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Jobs/JobTypes.h"
+#include "Runtime/Core/Math/Random.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
+class ParticleSystem;
+
+class ParticleSystemManager
+{
+public:
+    enum { kInitialCapacity = 32, kJobBatchSize = 100 };
+
+    ParticleSystemManager();
+    ~ParticleSystemManager();
+    ParticleSystemManager(const ParticleSystemManager&) = delete;
+    ParticleSystemManager& operator=(const ParticleSystemManager&) = delete;
+
+    dynamic_array<ParticleSystem*>& GetActiveSystems() { return m_ActiveSystems; }
+    RandomGenerator& GetSeedGenerator() { return m_SeedGenerator; }
+    float GetDeltaTime() const { return m_DeltaTime; }
+    void SetDeltaTime(float dt) { m_DeltaTime = dt; }
+    // Counts the per-frame passes, so that a sub-emitter cycle is reported once per frame.
+    void AdvanceFrame() { ++m_Frame; }
+    // True once per frame.
+    bool TakeCycleReport();
+
+    // Render-side work that reads particle buffers: a geometry job fence (and the job fence
+    // the device hands over when those jobs complete). Slot 0 particles, 1 trails.
+    enum { kGeometryParticles = 0, kGeometryTrails = 1, kGeometrySlots = 2 };
+    void SetGeometryFence(int slot, const JobFence& fence) { m_GeometryFences[slot] = fence; }
+    // Waits for every pending geometry fence and clears it.
+    void SyncGeometryJobs();
+
+private:
+    dynamic_array<ParticleSystem*> m_ActiveSystems;
+    JobFence m_GeometryFences[kGeometrySlots];
+    RandomGenerator m_SeedGenerator;
+    float m_DeltaTime;
+    uint32_t m_Frame;
+    uint32_t m_CycleReportFrame;
+};
+
+// Null outside the class's lifetime.
+ParticleSystemManager* GetParticleSystemManagerPtr();
+ParticleSystemManager& GetParticleSystemManager();
+void CreateParticleSystemManager();
+void DestroyParticleSystemManager();

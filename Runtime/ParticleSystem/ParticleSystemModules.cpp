@@ -1,0 +1,70 @@
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Renderers/Renderer.h"
+
+void ParticleSystemModules::ResetDefaults()
+{
+    // The reset order of a component reset (trigger, sub-emitters and lights before trails).
+    initial.ResetDefaults();
+    shape.ResetDefaults();
+    emission.ResetDefaults();
+    size.ResetDefaults();
+    rotation.ResetDefaults();
+    color.ResetDefaults();
+    uv.ResetDefaults();
+    velocity.ResetDefaults();
+    inheritVelocity.ResetDefaults();
+    force.ResetDefaults();
+    externalForces.ResetDefaults();
+    clampVelocity.ResetDefaults();
+    noise.ResetDefaults();
+    sizeBySpeed.ResetDefaults();
+    rotationBySpeed.ResetDefaults();
+    colorBySpeed.ResetDefaults();
+    collision.ResetDefaults();
+    trigger.ResetDefaults();
+    sub.ResetDefaults();
+    lights.ResetDefaults();
+    trail.ResetDefaults();
+    customData.ResetDefaults();
+}
+
+Renderer* ShapeModule::GetShapeRenderer() const
+{
+    if (type == kShapeMeshRenderer)
+        return m_MeshRenderer.Get();
+    if (type == kShapeSkinnedMeshRenderer)
+        return m_SkinnedMeshRenderer.Get();
+    return nullptr;
+}
+
+// [SECTION] The switch-only bindings of the modules whose settings are not animatable yet.
+#define MORVA_PARTICLE_SWITCH_BINDINGS(CLASS, MEMBER)                                                   \
+    CLASS##PropertyBindings::CLASS##PropertyBindings()                                                  \
+        : ParticleModuleSwitchBindings(#CLASS ".enabled",                                               \
+                                       [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetModules().MEMBER; }) \
+    {                                                                                                   \
+    }
+
+MORVA_PARTICLE_SWITCH_BINDINGS(ShapeModule, shape)
+MORVA_PARTICLE_SWITCH_BINDINGS(SizeModule, size)
+MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
+MORVA_PARTICLE_SWITCH_BINDINGS(ColorModule, color)
+MORVA_PARTICLE_SWITCH_BINDINGS(UVModule, uv)
+MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)
+MORVA_PARTICLE_SWITCH_BINDINGS(InheritVelocityModule, inheritVelocity)
+MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
+MORVA_PARTICLE_SWITCH_BINDINGS(ExternalForcesModule, externalForces)
+MORVA_PARTICLE_SWITCH_BINDINGS(ClampVelocityModule, clampVelocity)
+MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
+MORVA_PARTICLE_SWITCH_BINDINGS(SizeBySpeedModule, sizeBySpeed)
+MORVA_PARTICLE_SWITCH_BINDINGS(RotationBySpeedModule, rotationBySpeed)
+MORVA_PARTICLE_SWITCH_BINDINGS(ColorBySpeedModule, colorBySpeed)
+MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
+MORVA_PARTICLE_SWITCH_BINDINGS(TrailModule, trail)
+MORVA_PARTICLE_SWITCH_BINDINGS(TriggerModule, trigger)
+MORVA_PARTICLE_SWITCH_BINDINGS(LightsModule, lights)
+MORVA_PARTICLE_SWITCH_BINDINGS(CustomDataModule, customData)
+
+#undef MORVA_PARTICLE_SWITCH_BINDINGS

@@ -1,0 +1,25 @@
+// The particle tests run with the engine core, the object model (whose class hooks made the
+// particle system manager and took the player-loop slots) and the job system with two
+// workers, so update jobs really run on other threads.
+#include <gtest/gtest.h>
+
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+
+namespace
+{
+    class ParticleJobSystemEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { InitializeJobSystem(2); }
+        void TearDown() override { ShutdownJobSystem(); }
+    };
+}
+
+int main(int argc, char** argv)
+{
+    StartEngineCoreForTests(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ObjectsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new ParticleJobSystemEnvironment);
+    return RUN_ALL_TESTS();
+}

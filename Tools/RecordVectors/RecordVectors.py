@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Golden byte vectors of fixed-layout records, written from the field tables by offset.
+
+For each record: <Name>.bin, the record's bytes with a marker in every byte of every field
+(padding stays zero; a 4-byte bool holds 1; a text holds letters and its terminating zero),
+and <Name>.offsets, one "name offset" line per field. The tables give offsets and sizes as
+the layout documents them; the script checks that they tile the record without overlap and
+that only declared padding lies between them, so a record's C++ description is checked
+against an independent reading of the same tables.
+
+usage: RecordVectors.py OUTPUT_DIR
+"""
+import os
+import struct
+import sys
+
+# A field: (offset, element size, count, name, kind); kind: 'v' plain bytes, 'b' 4-byte bool,
+# 't' text, 'r' a nested table (element size is the nested table's name), 'pad'.
+U8, I16, I32 = 1, 2, 4
+
+SEAT_STATE = [(0, U8, 1, 'handCount', 'v'), (1, U8, 20, 'hand', 'v'), (21, U8, 1, 'tableCount', 'v'),
+              (22, U8, 60, 'tableTiles', 'v'), (82, U8, 60, 'tableOwners', 'v'), (142, U8, 1, 'meldCount', 'v'),
+              (143, 'MeldRecord', 5, 'melds', 'r')]
+TABLES = {
+    'MeldRecord': (7, [(0, U8, 1, 'kind', 'v'), (1, U8, 1, 'sourceSeat', 'v'), (2, U8, 1, 'third', 'v'), (3, U8, 3, 'tiles', 'v'),
+                       (6, U8, 1, 'trailing', 'v')]),
+    'SeatState': (178, SEAT_STATE),
+    'Int32Pair': (8, [(0, I32, 1, 'first', 'v'), (4, I32, 1, 'second', 'v')]),
+    'TablePairList': (12, [(0, U8, 6, 'pairBytes', 'v'), (6, U8, 2, '', 'pad'), (8, I32, 1, 'count', 'v')]),
+    'TableNumberPairList': (44, [(0, 'Int32Pair', 5, 'items', 'r'), (40, I32, 1, 'count', 'v')]),
+    'TableEventEntry': (50, [(0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 48, 'v2', 'v')]),
+    'TableEvent': (2864, [
+        (0, U8, 4, 'seatMarks', 'v'), (4, I32, 20, 'codes', 'v'), (84, I32, 4, 'seatNumbers', 'v'), (100, U8, 1, 'baseSeat', 'v'),
+        (101, U8, 1, 'reserved1', 'v'), (102, U8, 10, 'specialTiles', 'v'), (112, U8, 2, 'wildTiles', 'v'),
+        (114, U8, 1, 'reserved2', 'v'), (115, 'SeatState', 4, 'seats', 'r'), (827, U8, 1, 'actSeat', 'v'),
+        (828, U8, 1, 'actTile', 'v'), (829, U8, 3, '', 'pad'), (832, 'TablePairList', 1, 'pairs', 'r'), (844, U8, 1, 'flagA', 'v'),
+        (845, U8, 1, 'flagB', 'v'), (846, U8, 2, '', 'pad'), (848, 'TableNumberPairList', 1, 'numberPairs', 'r'),
+        (892, U8, 4, 'seatBytesA', 'v'), (896, U8, 4, 'seatBytesB', 'v'), (900, U8, 4, 'seatBytesC', 'v'),
+        (904, U8, 4, 'seatBytesD', 'v'), (908, U8, 4, 'seatBytesE', 'v'), (912, I16, 8, 'counters', 'v'),
+        (928, U8, 1, 'drawSeat', 'v'), (929, U8, 1, 'drawnTile', 'v'), (930, U8, 1, 'flagC', 'v'), (931, U8, 1, 'reserved3', 'v'),
+        (932, U8, 1, 'turnSeat', 'v'), (933, U8, 1, 'reserved4', 'v'), (934, U8, 2, '', 'pad'), (936, I32, 1, 'entryCount', 'v'),
+        (940, 'TableEventEntry', 17, 'entries', 'r'), (1790, I16, 1, 'shortValue', 'v'), (1792, U8, 1, 'reserved5', 'v'),
+        (1793, U8, 5, 'bytes5', 'v'), (1798, U8, 2, '', 'pad'), (1800, I32, 1, 'intValue', 'v'), (1804, U8, 4, 'seatBytesF', 'v'),
+        (1808, U8, 4, 'seatBytesG', 'v'), (1812, U8, 4, 'seatBytesH', 'v'), (1816, I16, 20, 'shorts20', 'v'),
+        (1856, I16, 1, 'reserved6', 'v'), (1858, U8, 4, 'bytes4', 'v'), (1862, U8, 1000, 'wallTiles', 'v'),
+        (2862, U8, 1, 'reserved7', 'v'), (2863, U8, 1, '', 'pad')]),
+    'TableResultDetail': (6424, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'v'), (12, I32, 1000, 'values', 'v'),
+        (4012, I32, 1, 'v4012', 'v'), (4016, I32, 1, 'v4016', 'v'), (4020, I32, 300, 'v4020', 'v'),
+        (5220, I32, 300, 'itemCounts', 'v'), (6420, U8, 1, 'v6420', 'v'), (6421, U8, 1, 'v6421', 'v'), (6422, U8, 2, '', 'pad')]),
+    'TableResult': (6440, [
+        (0, I32, 1, 'winnerSeat', 'v'), (4, U8, 1, 'winTile', 'v'), (5, U8, 1, 'v5', 'v'), (6, U8, 1, 'v6', 'v'), (7, U8, 1, 'v7', 'v'),
+        (8, U8, 1, 'winSource', 'v'), (9, U8, 1, 'plainResult', 'v'), (10, U8, 1, 'v10', 'v'), (11, U8, 1, 'v11', 'v'),
+        (12, 'TableResultDetail', 1, 'detail', 'r'), (6436, U8, 1, 'v6436', 'v'), (6437, U8, 3, '', 'pad')]),
+    'TableGame4Record808': (808, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'v'), (12, U8, 100, 'v12', 't'), (112, I32, 1, 'v112', 'v'),
+        (116, I32, 1, 'v116', 'v'), (120, I32, 1, 'v120', 'v'), (124, U8, 100, 'v124', 't'), (224, U8, 500, 'v224', 'v'),
+        (724, U8, 1, 'v724', 'v'), (725, U8, 3, '', 'pad'), (728, I32, 5, 'v728', 'v'), (748, U8, 1, 'v748', 'v'),
+        (749, U8, 1, 'v749', 'v'), (750, U8, 1, 'v750', 'v'), (751, U8, 1, 'v751', 'v'), (752, I32, 1, 'v752', 'v'),
+        (756, I32, 1, 'v756', 'v'), (760, I32, 5, 'v760', 'v'), (780, U8, 5, 'v780', 'v'), (785, U8, 5, 'v785', 'v'),
+        (790, U8, 5, 'v790', 'v'), (795, U8, 5, 'v795', 'v'), (800, U8, 5, 'v800', 'v'), (805, U8, 3, '', 'pad')]),
+    'TableGame5NameBlock': (108, [(0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, U8, 100, 'v8', 'v')]),
+    'TableGame5Record948': (948, [
+        (0, 'TableGame5NameBlock', 1, 'v0', 'r'), (108, 'TableGame5NameBlock', 1, 'v108', 'r'),
+        (216, 'TableGame5NameBlock', 5, 'v216', 'r'), (756, U8, 1, 'v756', 'v'), (757, U8, 1, 'v757', 'v'),
+        (758, U8, 1, 'v758', 'v'), (759, U8, 1, 'v759', 'v'), (760, I32, 1, 'v760', 'v'), (764, I32, 1, 'v764', 'v'),
+        (768, I32, 1, 'v768', 'v'), (772, 'Int32Pair', 5, 'v772', 'r'), (812, I32, 5, 'v812', 'v'), (832, I32, 5, 'v832', 'v'),
+        (852, I32, 5, 'v852', 'v'), (872, I32, 5, 'v872', 'v'), (892, U8, 5, 'v892', 'v'), (897, U8, 5, 'v897', 'v'),
+        (902, U8, 5, 'v902', 'v'), (907, U8, 5, 'v907', 'v'), (912, U8, 1, 'v912', 'v'), (913, U8, 1, 'v913', 'v'),
+        (914, U8, 1, 'v914', 'v'), (915, U8, 5, 'v915', 'v'), (920, I32, 5, 'v920', 'v'), (940, U8, 5, 'v940', 'v'),
+        (945, U8, 3, '', 'pad')]),
+    'Mahjong108TileList': (436, [(0, I32, 108, 'v0', 'v'), (432, I32, 1, 'v432', 'v')]),
+    'Mahjong108TilePair': (876, [(0, 'Mahjong108TileList', 1, 'v0', 'r'), (436, I32, 1, 'v436', 'v'),
+                                 (440, 'Mahjong108TileList', 1, 'v440', 'r')]),
+    'Mahjong108Record1604': (1604, [(0, 'Int32Pair', 200, 'v0', 'r'), (1600, I32, 1, 'v1600', 'v')]),
+    'Mahjong108Record8296': (8296, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, 'Mahjong108TileList', 1, 'v8', 'r'), (444, I32, 1, 'v444', 'v'),
+        (448, 'Mahjong108TileList', 1, 'v448', 'r'), (884, 'Mahjong108Record1604', 1, 'v884', 'r'), (2488, I32, 1, 'v2488', 'v'),
+        (2492, I32, 1, 'v2492', 'v'), (2496, U8, 1, 'v2496', 'v'), (2497, U8, 1, 'v2497', 'v'), (2498, U8, 1, 'v2498', 'v'),
+        (2499, U8, 1, 'v2499', 'v'), (2500, U8, 1, 'v2500', 'v'), (2501, U8, 3, '', 'pad'), (2504, I32, 1, 'v2504', 'v'),
+        (2508, I32, 1, 'v2508', 'v'), (2512, I32, 4, 'v2512', 'v'), (2528, 'Mahjong108TilePair', 4, 'v2528', 'r'),
+        (6032, 'Mahjong108TileList', 1, 'v6032', 'r'), (6468, I32, 4, 'v6468', 'v'), (6484, I32, 4, 'v6484', 'v'),
+        (6500, I32, 4, 'v6500', 'v'), (6516, 'Mahjong108TileList', 4, 'v6516', 'r'), (8260, I32, 1, 'v8260', 'v'),
+        (8264, I32, 4, 'v8264', 'v'), (8280, I32, 4, 'v8280', 'v')]),
+    'Mahjong108Record7924': (7924, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'b'), (12, 'Mahjong108TileList', 1, 'v12', 'r'),
+        (448, 'Mahjong108TilePair', 8, 'v448', 'r'), (7456, 'Mahjong108TileList', 1, 'v7456', 'r'),
+        (7892, I32, 1, 'v7892', 'v'), (7896, I32, 1, 'v7896', 'v'), (7900, I32, 1, 'v7900', 'v'), (7904, I32, 1, 'v7904', 'v'),
+        (7908, I32, 1, 'v7908', 'v'), (7912, I32, 1, 'v7912', 'v'), (7916, I32, 1, 'v7916', 'v'), (7920, I32, 1, 'v7920', 'v')]),
+}
+# The records a vector is written for.
+VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'Mahjong108Record8296',
+           'Mahjong108Record7924']
+
+
+def size_of(element):
+    return TABLES[element][0] if isinstance(element, str) else element
+
+
+def fill(name, data, base):
+    """Checks the table's tiling and writes its markers into data at base."""
+    size, fields = TABLES[name]
+    end = 0
+    for offset, element, count, field, kind in fields:
+        if offset != end:
+            raise SystemExit('%s: %s at %d, expected %d' % (name, field or 'padding', offset, end))
+        width = size_of(element)
+        end = offset + width * count
+        if kind == 'pad':
+            continue
+        for k in range(count):
+            at = base + offset + k * width
+            if kind == 'r':
+                fill(element, data, at)
+            elif kind == 'b':
+                struct.pack_into('<i', data, at, 1)
+            elif kind == 't':
+                data[at] = 0x41 + (at % 26) if k < count - 1 else 0
+            else:
+                for j in range(width):
+                    data[at + j] = (at + j) % 251 + 1
+    if end != size:
+        raise SystemExit('%s: fields end at %d, the record is %d bytes' % (name, end, size))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    for name in VECTORS:
+        size, fields = TABLES[name]
+        data = bytearray(size)
+        fill(name, data, 0)
+        with open(os.path.join(out, name + '.bin'), 'wb') as f:
+            f.write(data)
+        with open(os.path.join(out, name + '.offsets'), 'w') as f:
+            for offset, _element, _count, field, kind in fields:
+                if kind != 'pad':
+                    f.write('%s %d\n' % (field, offset))
+
+
+if __name__ == '__main__':
+    main()
