@@ -74,6 +74,22 @@ int OperationQueue::GetThreadCount() const
     return (int)m_State->threads.size();
 }
 
+bool OperationQueue::WaitUntilIdle(double timeoutSeconds)
+{
+    const double pollSeconds = 0.001;
+    for (double waited = 0.0;; waited += pollSeconds)
+    {
+        {
+            Mutex::AutoLock lock(m_State->lock);
+            if (m_State->pending.empty() && m_State->idle == (int)m_State->threads.size())
+                return true;
+        }
+        if (waited >= timeoutSeconds)
+            return false;
+        Thread::Sleep(pollSeconds);
+    }
+}
+
 void* OperationQueue::WorkerMain(void* queue)
 {
     OperationQueueState& state = *static_cast<OperationQueue*>(queue)->m_State;

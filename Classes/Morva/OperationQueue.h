@@ -21,6 +21,8 @@ public:
     const char* GetName() const { return m_Name; }
     int GetMaxConcurrent() const { return m_MaxConcurrent; }
     int GetThreadCount() const;
+    // Waits, up to timeoutSeconds, until no operation is pending or running; whether it came.
+    bool WaitUntilIdle(double timeoutSeconds);
 
 private:
     static void* WorkerMain(void* queue);

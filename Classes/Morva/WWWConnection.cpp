@@ -15,6 +15,7 @@
 #include "Platform/ClassLibrary/Net/ServicePointManager.h"
 #include "Platform/Host/HostAssertion.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -52,6 +53,17 @@ namespace
             s_FileQueue = new OperationQueue("com.morva3d.FileOperationQueue", GetProcessorCount());
         });
     }
+
+    // At the process's clean-up, before the memory manager lets the main thread go: no
+    // transfer may still be releasing its delegate on a worker.
+    const double kQueueDrainSeconds = 5.0;
+    void DrainQueuesAtCleanup(void*)
+    {
+        MakeQueues();
+        if (!s_WebQueue->WaitUntilIdle(kQueueDrainSeconds) || !s_FileQueue->WaitUntilIdle(kQueueDrainSeconds))
+            WarningString("Web transfers were still running at shut-down");
+    }
+    InitializeAndCleanupRegistrar s_QueueDrainRegistrar(nullptr, DrainQueuesAtCleanup);
 
     bool EqualsNoCase(const std::string& a, const char* b)
     {

@@ -21,7 +21,6 @@ namespace
     PhysicsKitState s_PhysicsKitState;
     ErrorStream s_PhysicsErrorStream;
     NovodexAllocator s_NovodexAllocator;
-    CompletionTask s_PhysicsCompletionTask;
     PhysXRaycast* s_PhysXRaycast = nullptr;
 
     enum : int
@@ -44,7 +43,12 @@ const float kPhysicsQueryEpsilon[4] = {1e-5f, 1e-5f, 1e-5f, 1e-5f};
 PhysicsKitState& GetPhysicsKitState() { return s_PhysicsKitState; }
 ErrorStream& GetPhysicsErrorStream() { return s_PhysicsErrorStream; }
 NovodexAllocator& GetNovodexAllocator() { return s_NovodexAllocator; }
-CompletionTask& GetPhysicsCompletionTask() { return s_PhysicsCompletionTask; }
+CompletionTask& GetPhysicsCompletionTask()
+{
+    // Never destroyed: a job worker may still be leaving the task when the process exits.
+    static CompletionTask* task = new CompletionTask;
+    return *task;
+}
 
 // [SECTION] ErrorStream
 void ErrorStream::reportError(int code, const char* message, const char* file, int line)
