@@ -75,9 +75,12 @@ bool IsValidHeaderValue(const char* value, size_t length, bool commentsAllowed)
         }
         if (c == '\\')
         {
-            if (!inQuotes)
+            if (!inQuotes || i + 1 >= length)
                 return false;
-            ++i;  // the escaped byte goes unchecked
+            // An escaped byte is still a byte of the header line: no control byte.
+            const unsigned char escaped = (unsigned char)value[++i];
+            if ((signed char)escaped < 0x20 || escaped == 0x7F)
+                return false;
             continue;
         }
         if (c == '\r')
