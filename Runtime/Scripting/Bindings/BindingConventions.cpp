@@ -150,7 +150,33 @@ ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list)
 
 void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count)
 {
-    ListLayout(ScriptingNullCheck(list))->count = count;
+    ManagedListLayout* layout = ListLayout(ScriptingNullCheck(list));
+    if (count < 0)
+        count = 0;
+    ScriptingArrayPtr items = layout->items;
+    ScriptingClassPtr arrayClass = ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items));
+    if (arrayClass == nullptr)
+        return;
+    const size_t elementSize = ScriptingClassGetElementSize(arrayClass);
+    const int32_t kept = layout->count < count ? layout->count : count;
+    if (ScriptingArrayLength(items) < count)
+    {
+        // The list must hold count elements before the caller fills them in place.
+        ScriptingClassPtr elementClass = ScriptingTypeGetClassOrElementClass(ScriptingClassGetType(arrayClass));
+        ScriptingArrayPtr grown = ScriptingArrayNew(elementClass, elementSize, count);
+        if (grown == nullptr)
+            return;
+        if (kept > 0)
+            memcpy(ScriptingArrayElementAddress(grown, elementSize, 0), ScriptingArrayElementAddress(items, elementSize, 0),
+                   elementSize * (size_t)kept);
+        layout->items = grown;
+    }
+    else if (count < layout->count)
+    {
+        // Elements dropped from the end are cleared, as the list's own shrinking does.
+        memset(ScriptingArrayElementAddress(items, elementSize, count), 0, elementSize * (size_t)(layout->count - count));
+    }
+    FinishResultsList(list, count);
 }
 
 const void* ScriptingListReadInPlace(ScriptingObjectPtr list, size_t elementSize, int32_t& count)

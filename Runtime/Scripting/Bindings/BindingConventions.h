@@ -103,7 +103,8 @@ private:
 // count: count clamped to 0 .. the array's bytes / elementSize (0 for a null array), so a
 // caller's count never reads past the managed array, whatever its element type.
 int32_t ScriptingArrayClampCount(ScriptingArrayPtr array, int32_t count, size_t elementSize);
-// A managed List<T>: its backing array (null for a null list) and its count field.
+// A managed List<T>: its backing array (null for a null list) and its count field. Setting the
+// count grows the backing array to hold it (elements kept) or clears the dropped tail.
 ScriptingArrayPtr ScriptingListGetItems(ScriptingObjectPtr list);
 void ScriptingListSetCount(ScriptingObjectPtr list, int32_t count);
 // The list's count clamped to what its backing array holds of elementSize-byte elements

@@ -261,6 +261,20 @@ namespace
         Ref<Array<MV3>> items = Ref<Array<MV3>>::FromObject(reinterpret_cast<QuoraxObject*>(MeshBindings::ExtractArrayFromList(l)));
         ASSERT_GE(items->get_Length(), 1);
         EXPECT_EQ(items->at(0).z, 3.0f);
+        // Growing past the backing array's length makes room for the caller to fill in place.
+        MeshBindings::ResizeList(l, 9);
+        ASSERT_EQ(list->get_Count(), 9);
+        items = Ref<Array<MV3>>::FromObject(reinterpret_cast<QuoraxObject*>(MeshBindings::ExtractArrayFromList(l)));
+        ASSERT_GE(items->get_Length(), 9);
+        EXPECT_EQ(list->get_Item(0).z, 3.0f);
+        EXPECT_EQ(list->get_Item(8).x, 0.0f);
+        items->at(8) = MV3(7, 8, 9);
+        EXPECT_EQ(list->get_Item(8).y, 8.0f);
+        // Shrinking clears what it drops, so growing again shows zeros.
+        MeshBindings::ResizeList(l, 1);
+        MeshBindings::ResizeList(l, 9);
+        EXPECT_EQ(list->get_Item(8).y, 0.0f);
+        EXPECT_EQ(list->get_Item(0).x, 1.0f);
         MeshBindings::ResizeList(l, 0);
         EXPECT_EQ(list->get_Count(), 0);
         EXPECT_EQ(MeshBindings::ExtractArrayFromList(nullptr), nullptr);
