@@ -4,9 +4,6 @@
 // system's particle cap and its gravity; always applied, whatever enabled says. Its four-lane
 // generator is the system-level one: every new particle draws its seed and start values from
 // it in a fixed order, so a system with the same seed repeats exactly.
-//
-// First cut: the start values are read through MinMaxCurve and MinMaxGradient, complete for
-// their constant modes.
 
 #include <stdint.h>
 
