@@ -183,7 +183,7 @@ namespace particle_property_binding_tests
         EXPECT_EQ(1.0f, renderer.m_NormalDirection);
         EXPECT_EQ(0, renderer.GetShadowCastingMode());
         EXPECT_FALSE(renderer.GetReceiveShadows());
-        EXPECT_EQ(4u, renderer.m_VertexStreams.size());
+        EXPECT_EQ(4, renderer.GetVertexStreamCount());
     }
 
     TEST_F(ParticleBindingTest, TheStoredFormKeepsSettingsAndModules)
