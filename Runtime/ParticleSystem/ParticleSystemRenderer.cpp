@@ -247,8 +247,11 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
         dynamic_array<uint8_t> streams(kMemTempAlloc);
         if (!transfer.IsReading())
         {
-            streams.resize_without_fill((size_t)GetVertexStreamCount());
-            memcpy(streams.data(), m_VertexStreams, streams.size());
+            // No copy into an empty array: memcpy's pointers must not be null.
+            const int count = GetVertexStreamCount();
+            streams.resize_without_fill((size_t)count);
+            if (count > 0)
+                memcpy(streams.data(), m_VertexStreams, (size_t)count);
         }
         StoredVertexStreams stored{streams};
         transfer.Transfer(stored, "m_VertexStreams");
