@@ -246,15 +246,13 @@ void MinMaxCurve::Evaluate4(const float* times, const float* randoms, float out[
     }
     if (optimized)
     {
-        float hi[4];
-        m_MaxCurve->optimized.Evaluate4(times, hi);
         if (!UsesMinCurve())
         {
-            for (int i = 0; i < 4; ++i)
-                out[i] = hi[i];
+            m_MaxCurve->optimized.Evaluate4(times, out);
             return;
         }
-        float lo[4];
+        float hi[4], lo[4];
+        m_MaxCurve->optimized.Evaluate4(times, hi);
         m_MinCurve->optimized.Evaluate4(times, lo);
         for (int i = 0; i < 4; ++i)
             out[i] = lo[i] + randoms[i] * (hi[i] - lo[i]);

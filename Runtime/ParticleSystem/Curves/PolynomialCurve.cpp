@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <xmmintrin.h>
 
 #include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
@@ -225,17 +226,27 @@ bool OptimizedPolynomialCurve::BuildFromCurve(const AnimationCurve<float>& curve
     return true;
 }
 
+void OptimizedPolynomialCurve::Evaluate4(const float t[4], float out[4]) const
+{
+    // The same operations in the same order as Evaluate, four lanes at once.
+    const auto horner = [](const float* c, __m128 x) {
+        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(c[0]), x), _mm_set1_ps(c[1]));
+        v = _mm_add_ps(_mm_mul_ps(v, x), _mm_set1_ps(c[2]));
+        return _mm_add_ps(_mm_mul_ps(v, x), _mm_set1_ps(c[3]));
+    };
+    const __m128 times = _mm_loadu_ps(t);
+    const __m128 at = _mm_set1_ps(split);
+    const __m128 first = horner(segments[0], times);
+    const __m128 second = horner(segments[1], _mm_sub_ps(times, at));
+    const __m128 late = _mm_cmpgt_ps(times, at);
+    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(late, second), _mm_andnot_ps(late, first)));
+}
+
 float OptimizedPolynomialCurve::Evaluate(float t) const
 {
     if (t > split)
         return Plain(segments[1], t - split);
     return Plain(segments[0], t);
-}
-
-void OptimizedPolynomialCurve::Evaluate4(const float t[4], float out[4]) const
-{
-    for (int k = 0; k < 4; ++k)
-        out[k] = Evaluate(t[k]);
 }
 
 void OptimizedPolynomialCurve::Integrate()

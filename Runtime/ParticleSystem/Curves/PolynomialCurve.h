@@ -48,6 +48,7 @@ struct OptimizedPolynomialCurve
     bool BuildFromCurve(const AnimationCurve<float>& curve, float scale);
 
     float Evaluate(float t) const;
+    // Both segments for every lane, then a select: no branch on the particles' ages.
     void Evaluate4(const float t[4], float out[4]) const;
 
     void Integrate();
