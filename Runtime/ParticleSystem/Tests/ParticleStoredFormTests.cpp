@@ -6,9 +6,14 @@
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
 #include <string.h>
+#include <unistd.h>
 
+#include <filesystem>
+
+#include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxGradient.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace particle_stored_form_tests
 {
@@ -612,5 +617,68 @@ namespace particle_stored_form_tests
         ParticleSystemRenderer* plain = MakeRenderer("Plain");
         ASSERT_TRUE(ReadComponent(*plain, bytes));
         EXPECT_EQ(39, plain->GetVertexStreamCount());
+    }
+
+    // [SECTION] Serialized files
+    // A game object with a system and its renderer written into files of both byte orders
+    // and loaded through the persistent manager: the loaded components hold the values and
+    // write the source's bytes again.
+    TEST_F(ParticleStoredFormTest, SerializedFilesOfBothByteOrdersLoadTheSameComponents)
+    {
+        ParticleSystem* source = MakeSystem("Source");
+        source->GetReadOnlyState().lengthInSec = 2.5f;
+        source->GetReadOnlyState().startDelay.Reset(kMinMaxCurveTwoCurves, 0.5f);
+        source->GetModules().initial.startColor.SetMode(kMinMaxGradientRandomColor);
+        ParticleSystemRenderer* renderer = source->GetRenderer();
+        if (renderer == nullptr)
+            renderer = static_cast<ParticleSystemRenderer*>(AddComponent(source->GetGameObject(), TypeOf<ParticleSystemRenderer>()));
+        ASSERT_NE(nullptr, renderer);
+        renderer->m_RenderMode = kParticleRenderVertical;
+        renderer->m_UseCustomVertexStreams = true;
+        const uint8_t streams[] = {0, 3, 4, 21, 27};
+        renderer->SetVertexStreams(streams, 5);
+        const std::vector<uint8_t> systemBytes = WriteComponent(*source);
+        const std::vector<uint8_t> rendererBytes = WriteComponent(*renderer);
+
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("morva_particles_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        static int s_Run = 0;
+        for (bool bigEndian : {false, true})
+        {
+            const std::string name = "particles" + std::to_string(s_Run++) + ".assets";
+            const std::string path = (folder / name).string();
+            SerializedFileWriter writer;
+            SerializedFileFormat format;
+            format.bigEndian = bigEndian;
+            const int file = writer.AddFile(name.c_str(), format);
+            GameObject& go = source->GetGameObject();
+            ASSERT_TRUE(writer.AddObject(file, go, 1));
+            ASSERT_TRUE(writer.AddObject(file, *go.QueryComponent<Transform>(), 2));
+            ASSERT_TRUE(writer.AddObject(file, *source, 3));
+            ASSERT_TRUE(writer.AddObject(file, *renderer, 4));
+            ASSERT_TRUE(writer.WriteToDisk(file, path.c_str())) << bigEndian;
+            PersistentManager& manager = *GetPersistentManager();
+            manager.SetPathRemap(name.c_str(), path.c_str());
+
+            ParticleSystem* loaded =
+                PPtr<ParticleSystem>::FromInstanceID(manager.GetInstanceIDFromPathAndPathID(name.c_str(), 3)).Get();
+            ASSERT_NE(nullptr, loaded) << bigEndian;
+            m_Objects.push_back(loaded->GetGameObject().GetInstanceID());
+            ParticleSystemRenderer* loadedRenderer = PPtr<ParticleSystemRenderer>::FromInstanceID(
+                                                         manager.GetInstanceIDFromPathAndPathID(name.c_str(), 4)).Get();
+            ASSERT_NE(nullptr, loadedRenderer) << bigEndian;
+            loaded->Stop(false);
+            loaded->RemoveFromManager();
+            EXPECT_EQ(2.5f, loaded->GetLengthInSec()) << bigEndian;
+            EXPECT_EQ(kMinMaxCurveTwoCurves, loaded->GetReadOnlyState().startDelay.GetMode()) << bigEndian;
+            EXPECT_NE(nullptr, loaded->GetModules().initial.startColor.FindMaxGradient()) << bigEndian;
+            EXPECT_EQ(kParticleRenderVertical, loadedRenderer->m_RenderMode) << bigEndian;
+            EXPECT_EQ(5, loadedRenderer->GetVertexStreamCount()) << bigEndian;
+            EXPECT_EQ(systemBytes, WriteComponent(*loaded)) << bigEndian;
+            EXPECT_EQ(rendererBytes, WriteComponent(*loadedRenderer)) << bigEndian;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 }
