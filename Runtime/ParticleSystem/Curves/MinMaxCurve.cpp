@@ -33,6 +33,21 @@ namespace
     {
         return MinMaxCurveRange{fminf(a.min, b.min), fmaxf(a.max, b.max)};
     }
+
+    // The union over both slots of the integral (twice: the double integral) range.
+    template<class Forms>
+    MinMaxCurveRange IntegratedRange(const MinMaxCurve& curve, bool twice)
+    {
+        Forms forms;
+        forms.Build(curve);
+        if (twice)
+        {
+            forms.DoubleIntegrate();
+            return Union(forms.max.FindDoubleIntegralRange(), forms.min.FindDoubleIntegralRange());
+        }
+        forms.Integrate();
+        return Union(forms.max.FindIntegralRange(), forms.min.FindIntegralRange());
+    }
 }
 
 // [SECTION] Holders
@@ -196,17 +211,8 @@ MinMaxCurveRange MinMaxCurve::FindIntegralRange() const
         return OrderedPair(minScalar, scalar);
     if (!UsesMaxCurve())
         return WithZero(scalar);
-    if (optimized)
-    {
-        MinMaxOptimizedPolynomialCurves forms;
-        forms.Build(*this);
-        forms.Integrate();
-        return Union(forms.max.FindIntegralRange(), forms.min.FindIntegralRange());
-    }
-    MinMaxPolynomialCurves forms;
-    forms.Build(*this);
-    forms.Integrate();
-    return Union(forms.max.FindIntegralRange(), forms.min.FindIntegralRange());
+    return optimized ? IntegratedRange<MinMaxOptimizedPolynomialCurves>(*this, false)
+                     : IntegratedRange<MinMaxPolynomialCurves>(*this, false);
 }
 
 MinMaxCurveRange MinMaxCurve::FindDoubleIntegralRange() const
@@ -215,17 +221,8 @@ MinMaxCurveRange MinMaxCurve::FindDoubleIntegralRange() const
         return OrderedPair(minScalar * 0.5f, scalar * 0.5f);
     if (!UsesMaxCurve())
         return WithZero(scalar * 0.5f);
-    if (optimized)
-    {
-        MinMaxOptimizedPolynomialCurves forms;
-        forms.Build(*this);
-        forms.DoubleIntegrate();
-        return Union(forms.max.FindDoubleIntegralRange(), forms.min.FindDoubleIntegralRange());
-    }
-    MinMaxPolynomialCurves forms;
-    forms.Build(*this);
-    forms.DoubleIntegrate();
-    return Union(forms.max.FindDoubleIntegralRange(), forms.min.FindDoubleIntegralRange());
+    return optimized ? IntegratedRange<MinMaxOptimizedPolynomialCurves>(*this, true)
+                     : IntegratedRange<MinMaxPolynomialCurves>(*this, true);
 }
 
 // [SECTION] Evaluation
