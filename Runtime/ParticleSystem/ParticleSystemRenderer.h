@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] ParticleSystemRenderer (class 199, renderer type 7): the renderer of the
-// ParticleSystem on the same game object.
+// ParticleSystem on the same game object (first cut: drawing is not built yet).
 // It holds the render settings (mode, sorting, size limits, stretching, alignment, pivot,
 // vertex streams, meshes) and keeps its scene bounds equal to the particle system's world
 // bounds, which the system hands over after each update; its type's update job writes them.
