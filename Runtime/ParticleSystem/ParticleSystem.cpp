@@ -189,7 +189,7 @@ namespace
     // Versions whose settings the converting read turns into the current form.
     enum ParticleSystemStoredVersion
     {
-        kStoredStartDelayFloat = 1,      // "startDelay" a float; no "scalingMode"
+        kStoredStartDelayFloat = 1,      // "startDelay" a float; no "scalingMode"; inherit velocity in the initial module
         kStoredSeedWithoutAuto = 3,      // no "autoRandomSeed": a seed of 0 meant a new one each play
         kStoredMoveWithTransformBool = 4,  // "moveWithTransform" a bool: true = local space
         kParticleSystemVersion = 5,
@@ -292,6 +292,12 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
     TransferModule(transfer, m.lights, "LightsModule", length);
     TransferModule(transfer, m.trail, "TrailModule", length);
     TransferModule(transfer, m.customData, "CustomDataModule", length);
+    if constexpr (TransferFunction::IsConvertingRead())
+        if (transfer.IsStoredVersionAtMost(kStoredStartDelayFloat) && m.initial.inheritVelocity > 0.0f)
+        {
+            m.inheritVelocity.enabled = true;
+            m.inheritVelocity.m_Curve.Reset(kMinMaxCurveConstant, m.initial.inheritVelocity);
+        }
 
     if (transfer.IsReading())
     {

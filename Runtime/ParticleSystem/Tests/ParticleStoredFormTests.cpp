@@ -365,6 +365,19 @@ namespace particle_stored_form_tests
         }
     }
 
+    // The initial module's first version: the emitter velocity share among its fields.
+    struct StoredInitialV1
+    {
+        float inheritVelocity = 0.0f;
+
+        static const char* GetTypeString() { return "InitialModule"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(inheritVelocity, "inheritVelocity");
+        }
+    };
+
     // The settings as older versions stored them, under the class's type name.
     struct StoredSystem
     {
@@ -376,6 +389,7 @@ namespace particle_stored_form_tests
         bool localSpace = true;
         int32_t scalingMode = kParticleScalingLocal;
         int32_t randomSeed = 0;
+        StoredInitialV1 initial;
 
         static const char* GetTypeString() { return "ParticleSystem"; }
         template<class TransferFunction>
@@ -404,6 +418,8 @@ namespace particle_stored_form_tests
             if (version > 1)
                 transfer.Transfer(scalingMode, "scalingMode");
             transfer.Transfer(randomSeed, "randomSeed");
+            if (version <= 1)
+                transfer.Transfer(initial, "InitialModule");
         }
     };
 
@@ -426,6 +442,16 @@ namespace particle_stored_form_tests
         EXPECT_EQ(kMinMaxCurveConstant, s1.startDelay.GetMode());
         EXPECT_EQ(1.25f, s1.startDelay.GetScalar());
         EXPECT_EQ(kParticleScalingShape, s1.scalingMode);
+        for (float share : {0.5f, 0.0f})
+        {
+            system->GetModules().inheritVelocity.ResetDefaults();
+            v1.initial.inheritVelocity = share;
+            read(v1);
+            const InheritVelocityModule& inherit = system->GetModules().inheritVelocity;
+            EXPECT_EQ(share > 0.0f, inherit.enabled) << share;
+            EXPECT_EQ(share > 0.0f ? share : 0.0f, inherit.m_Curve.GetScalar()) << share;
+            EXPECT_EQ(kMinMaxCurveConstant, inherit.m_Curve.GetMode());
+        }
 
         for (int32_t seed : {1234, 0})
         {
