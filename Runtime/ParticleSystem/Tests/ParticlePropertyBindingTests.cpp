@@ -4,8 +4,11 @@
 
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Startup/IAnimation.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -301,25 +304,37 @@ namespace particle_property_binding_tests
         EXPECT_EQ(-3.0f, module.dampen);
     }
 
+    void SleepJob(void*) { usleep(30000); }
+
+    // Both workers sleep, so the system's update job is still queued when the setter runs:
+    // the setter must see it through before the module changes.
     TEST_F(ParticleBindingTest, ASetterCompletesTheUpdateInFlight)
     {
         ParticleSystem* system = MakeSystem("Busy");
         system->Play(true);
-        Tick(1.0 / 60.0);
-        ParticleSystem::BeginUpdateAll();
-        ASSERT_TRUE(system->HasPendingUpdateJob());
+        ParticleModuleTableBindings<ClampVelocityModule> clamp(kClampProperties, 4, &ClampVelocityOf);
         BoundCurve clampSwitch;
         Bind("ClampVelocityModule.enabled", system, clampSwitch);
-        m_Binding.SetFloatValue(clampSwitch, 1.0f);
-        EXPECT_FALSE(system->HasPendingUpdateJob()) << "the job finished before the module changed";
+        for (int round = 0; round < 2; ++round)
+        {
+            JobFence sleepers[2];
+            for (JobFence& fence : sleepers)
+                ScheduleJob(fence, &SleepJob, nullptr);
+            const float before = system->GetState().t;
+            Tick(1.0 / 60.0);
+            ParticleSystem::BeginUpdateAll();
+            ASSERT_TRUE(system->HasPendingUpdateJob());
+            if (round == 0)
+                m_Binding.SetFloatValue(clampSwitch, 1.0f);
+            else
+                clamp.SetFloatValue(*system, 2, 0.5f);
+            EXPECT_FALSE(system->HasPendingUpdateJob()) << round;
+            EXPECT_GT(system->GetState().t, before) << "the update ran before the setter returned";
+            ParticleSystem::EndUpdateAll();
+            for (JobFence& fence : sleepers)
+                SyncFence(fence);
+        }
         EXPECT_TRUE(system->GetModules().clampVelocity.enabled);
-        ParticleSystem::EndUpdateAll();
-        ParticleModuleTableBindings<ClampVelocityModule> clamp(kClampProperties, 4, &ClampVelocityOf);
-        Tick(1.0 / 60.0);
-        ParticleSystem::BeginUpdateAll();
-        ASSERT_TRUE(system->HasPendingUpdateJob());
-        clamp.SetFloatValue(*system, 2, 0.5f);
-        EXPECT_FALSE(system->HasPendingUpdateJob());
-        ParticleSystem::EndUpdateAll();
+        EXPECT_EQ(0.5f, system->GetModules().clampVelocity.dampen);
     }
 }
