@@ -34,6 +34,28 @@ inline float Random01FromSeed(uint32_t seed)
     return static_cast<float>(value & kXorshiftDrawMask) * XorshiftRandom::kInverseMax23;
 }
 
+// A setting's stream for one particle: its first GetFloat() is Random01FromSeed(seed +
+// constant), the following draws continue the same generator.
+inline XorshiftRandom ParticleRandomStream(uint32_t particleSeed, uint32_t constant)
+{
+    return XorshiftRandom(particleSeed + constant);
+}
+
+// The same for four particles: lane i seeded with seeds[i] + constant.
+inline XorshiftRandom4 ParticleRandomStream4(const uint32_t* seeds, uint32_t constant)
+{
+    XorshiftRandom4 streams;
+    for (int i = 0; i < 4; ++i)
+    {
+        const XorshiftRandom lane(seeds[i] + constant);
+        streams.x[i] = lane.x;
+        streams.y[i] = lane.y;
+        streams.z[i] = lane.z;
+        streams.w[i] = lane.w;
+    }
+    return streams;
+}
+
 // Four lanes: out[i] = Random01FromSeed(seeds[i] + offset).
 inline void Random01FromSeed4(const uint32_t* seeds, uint32_t offset, float out[4])
 {

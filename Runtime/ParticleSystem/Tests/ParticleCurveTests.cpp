@@ -343,6 +343,23 @@ namespace particle_curve_tests
             EXPECT_EQ(Random01FromSeed(base[i] + kParticleRandomInheritVelocity), four[i]) << "the sum wraps";
     }
 
+    TEST(ParticleRandomTest, AStreamStartsAtTheClosedFormAndContinuesTheGenerator)
+    {
+        const uint32_t seeds[4] = {5u, 0xFFFFFFFEu, 1000u, 0x7FFFFFFFu};
+        XorshiftRandom4 four = ParticleRandomStream4(seeds, kParticleRandomGravityModifier);
+        float first[4], second[4];
+        four.GetFloat(first);
+        four.GetFloat(second);
+        for (int i = 0; i < 4; ++i)
+        {
+            XorshiftRandom one = ParticleRandomStream(seeds[i], kParticleRandomGravityModifier);
+            EXPECT_EQ(Random01FromSeed(seeds[i] + kParticleRandomGravityModifier), first[i]) << i;
+            EXPECT_EQ(one.GetFloat(), first[i]) << i;
+            EXPECT_EQ(one.GetFloat(), second[i]) << "the second draw continues lane " << i;
+        }
+        EXPECT_NE(Random01FromSeed(seeds[0] + kParticleRandomStartSpeed), first[0]) << "another setting, another value";
+    }
+
     TEST(ParticleRandomTest, TheFourLaneFormSeedsLaneIWithSeedPlus367I)
     {
         XorshiftRandom4 four;
