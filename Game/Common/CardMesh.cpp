@@ -134,6 +134,28 @@ namespace game
         return index;
     }
 
+    int32_t CardIndex::FromValue(int32_t value) { return value == kBackValue ? kBackIndex : FromValueMod54(value); }
+
+    int32_t CardIndex::FromValueMod54(int32_t value)
+    {
+        const int32_t m = value % kDeckFaces;
+        return m == 0 ? kDeckFaces - 1 : m - 1;
+    }
+
+    int32_t CardIndex::FromCode(int32_t suit, int32_t number)
+    {
+        if (suit >= 1 && suit <= 4)
+        {
+            const int32_t m = number % kNumbersPerSuit;
+            return (suit - 1) * CardMesh::kSuitColumns + (m == 0 ? 0 : m - 1);
+        }
+        if (suit == kJokerSuit && number == kSmallJoker)
+            return kOrdinaryCards;
+        if (suit == kJokerSuit && number == kBigJoker)
+            return kOrdinaryCards + 1;
+        return kEmptyIndex;
+    }
+
     // [SECTION] CardSelection
     void CardSelection::ToggleSelected(Ref<Object> target)
     {
@@ -212,7 +234,13 @@ QUORAX_REGISTER(game::CardMesh, game::kGameImage)
     QUORAX_METHOD(SetCardOn);
 }
 
-QUORAX_REGISTER(game::CardIndex, game::kGameImage) { QUORAX_METHOD(ToGrid16); }
+QUORAX_REGISTER(game::CardIndex, game::kGameImage)
+{
+    QUORAX_METHOD(ToGrid16);
+    QUORAX_METHOD(FromValue);
+    QUORAX_METHOD(FromValueMod54);
+    QUORAX_METHOD(FromCode);
+}
 
 QUORAX_REGISTER(game::CardSelection, game::kGameImage)
 {

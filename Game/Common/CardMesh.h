@@ -7,8 +7,12 @@
 // The colour buffer is kept between calls and reallocated only when the mesh's vertex count
 // changes (a mesh swapped for a larger one would otherwise overrun it).
 //
-// [SECTION] CardIndex.ToGrid16: a card index (row x 13 + column, 52..58 the special faces)
-// to its cell number (row x 16 + column) in the 16-column layout.
+// [SECTION] CardIndex: the card games' one card index rule. ToGrid16: a card index (row x 13
+// + column, 52..58 the special faces) to its cell number (row x 16 + column) in the 16-column
+// layout. FromValue: 54 for 10000; otherwise m = value mod 54 (sign of the value), 53 when m
+// is 0, else m - 1. FromCode: a suit (1..4, 5 the jokers) and number as signed bytes give
+// 0..51, 52 and 53 for the jokers' numbers 92 and 93, 54 for the empty code and anything
+// else. Numbers 1..13 take columns 0..12; 14 (mod 14 = 0) takes column 0.
 // [SECTION] CardSelection: the one selected card object of a table.
 // [SECTION] The companions, each driving a card mesh from one property: CardValueFace,
 // CardCellFace, CardTint, CardRendererSwitch and CardValueForwarder.
@@ -80,8 +84,20 @@ namespace game
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static constexpr int32_t kOrdinaryCards = 52;
         static constexpr int32_t kLastSpecialFace = 58;
+        static constexpr int32_t kDeckFaces = 54;
+        static constexpr int32_t kBackValue = 10000;
+        static constexpr int32_t kBackIndex = 54;
+        static constexpr int32_t kEmptyIndex = 54;
+        static constexpr int32_t kJokerSuit = 5;
+        static constexpr int32_t kSmallJoker = 92;  // '\'
+        static constexpr int32_t kBigJoker = 93;    // ']'
+        static constexpr int32_t kNumbersPerSuit = 14;
 
         static int32_t ToGrid16(int32_t index);
+        static int32_t FromValue(int32_t value);
+        // Without the 10000 case (10000 shows 9).
+        static int32_t FromValueMod54(int32_t value);
+        static int32_t FromCode(int32_t suit, int32_t number);
     };
 
     class CardSelection final : public System::Object

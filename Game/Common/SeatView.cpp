@@ -29,17 +29,17 @@ namespace game
         int32_t MarkCode(const Ref<PlayerInfo>& p) { return p->Marks->at(0); }
         bool FlagField(const Ref<PlayerInfo>& p) { return p->FlagB; }
 
-        bool Live(const Ref<Object>& o) { return Object::op_Implicit(o); }
+        bool SeatRefLive(const Ref<Object>& o) { return Object::op_Implicit(o); }
 
         void SetIfLive(const Ref<MorvaEngine::GameObject>& o, bool active)
         {
-            if (Live(o))
+            if (SeatRefLive(o))
                 o->SetActive(active);
         }
 
         void SetTextIfDifferent(const Ref<MorvaEngine::UI::Text>& label, const StringRef& text)
         {
-            if (Live(label) && !System::String::op_Equality(label->get_text(), text))
+            if (SeatRefLive(label) && !System::String::op_Equality(label->get_text(), text))
                 label->set_text(text);
         }
     }
@@ -55,13 +55,13 @@ namespace game
     void SeatView::SetVisible(bool value)
     {
         visible = value;
-        if (Live(figureBehaviour))
+        if (SeatRefLive(figureBehaviour))
             figureBehaviour->set_enabled(value);
     }
 
     void SeatView::SetAnimInt(int32_t id, int32_t value)
     {
-        if (Live(animator))
+        if (SeatRefLive(animator))
             animator->SetInteger(id, value);
     }
 
@@ -137,7 +137,7 @@ namespace game
         SetIfLive(fullLayout, !compact && visible);
         SetIfLive(compactLayout, compact);
 
-        if (Live(avatarImage))
+        if (SeatRefLive(avatarImage))
         {
             const bool pictured = !hideAvatar && !compact;
             avatarImage->set_enabled(pictured);
@@ -150,15 +150,15 @@ namespace game
         SetTextIfDifferent(amountLabel, amount);
         SetTextIfDifferent(compactAmountLabel, amount);
 
-        if (Live(badgeOne))
+        if (SeatRefLive(badgeOne))
             badgeOne->set_enabled(FirstState(p) == kFirstBadgeState);
-        if (Live(badgeTwo))
+        if (SeatRefLive(badgeTwo))
             badgeTwo->set_enabled(SecondState(p) == kSecondBadgeState);
 
         const int32_t number = NumberField(p);
         for (const Ref<TextLabel>& label : { numberLabel, secondNumberLabel })
         {
-            if (!Live(label))
+            if (!SeatRefLive(label))
                 continue;
             if (number >= 0)
                 label->SetText(System::ToString(number));
@@ -167,7 +167,7 @@ namespace game
         SetIfLive(flagObject, FlagField(p));
 
         const bool figureShown = hideAvatar && visible;
-        if (Live(figureBehaviour))
+        if (SeatRefLive(figureBehaviour))
         {
             figureBehaviour->set_enabled(figureShown);
             if (figureShown)
