@@ -1,7 +1,10 @@
-// The small helpers: the number row's fourth number, SetIfChanged, the card field attribute.
+// The small helpers: the number row's fourth number, SetIfChanged, the card field attribute,
+// and the value piece group.
 #include "Game/Tests/GameTestSupport.h"
 
 #include "Game/Common/SmallHelpers.h"
+#include "Game/Common/ValuePieceGroup.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 
 using namespace game_test;
@@ -53,5 +56,37 @@ namespace
         EXPECT_TRUE(field->get_Enabled());
         field->set_Enabled(false);
         EXPECT_FALSE(field->get_Enabled());
+    }
+}
+
+namespace
+{
+    class ValuePieceGroupTest : public GameTest
+    {
+    };
+
+    TEST_F(ValuePieceGroupTest, PiecesShowTheValuesAsFarAsBothReach)
+    {
+        Ref<game::ValuePieceGroup> group = AddScript<game::ValuePieceGroup>("Group");
+        group->SetValues(nullptr);  // nothing to show on: nothing
+        group->Pieces = Array<Ref<game::PieceView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            group->Pieces->at(i) = AddScript<game::PieceView>("Piece");
+        Ref<game::PieceRecord> record = New<game::PieceRecord>();
+        group->SetValues(record);
+        record->values = New<System::Collections::Generic::List<int32_t>>();
+        for (int32_t v : { 4, 5, 6, 7 })
+            record->values->Add(v);
+        group->SetPieces(record);
+        EXPECT_EQ(6, group->Pieces->at(2)->GetValue());
+        record->values->RemoveAt(3);
+        record->values->RemoveAt(2);
+        record->values->set_Item(0, 9);
+        group->SetValues(record);
+        EXPECT_EQ(9, group->Pieces->at(0)->GetValue());
+        EXPECT_EQ(6, group->Pieces->at(2)->GetValue());  // past the values: as it was
+        group->ClearValues();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(-1, group->Pieces->at(i)->GetValue());
     }
 }
