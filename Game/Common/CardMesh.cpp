@@ -118,7 +118,7 @@ namespace game
 
     void CardMesh::SetCardOn(Ref<CardMesh> mesh, int32_t index)
     {
-        if (mesh.Get() == nullptr)
+        if (!Object::op_Implicit(mesh))
             return;
         (void)mesh->atlas->mode;  // a card mesh without atlas: the null-reference error
         mesh->SetCell(index % kSuitColumns, index / kSuitColumns, false);

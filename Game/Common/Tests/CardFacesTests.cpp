@@ -8,6 +8,9 @@
 #include "Game/Common/CardFaces.h"
 #include "Game/Requests/RequestApi.h"
 
+namespace card_faces_tests
+{
+
 using namespace game_test;
 using game::CardIndex;
 using MorvaEngine::Color;
@@ -165,3 +168,5 @@ namespace
         EXPECT_FLOAT_EQ(0.0f, view->get_transform()->get_localPosition().y);
     }
 }
+
+}  // namespace card_faces_tests

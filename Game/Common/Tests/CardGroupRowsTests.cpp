@@ -12,6 +12,9 @@
 #include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace card_group_rows_tests
+{
+
 using namespace game_test;
 using game::CardGroupRows;
 using MorvaEngine::Vector2;
@@ -141,3 +144,5 @@ namespace
         EXPECT_EQ((std::vector<std::string> { "<GameObject>, 0.200000003", "<GameObject>, 0.100000001", "<GameObject>, 0" }), destroyed);
     }
 }
+
+}  // namespace card_group_rows_tests

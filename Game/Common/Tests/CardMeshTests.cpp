@@ -9,6 +9,9 @@
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 
+namespace card_mesh_tests
+{
+
 using namespace game_test;
 using game::CardMesh;
 using MorvaEngine::Color;
@@ -229,3 +232,5 @@ namespace
         EXPECT_EQ("<Renderer>, false", fake_engine::Recorder().Last(kSetEnabled)->args);
     }
 }
+
+}  // namespace card_mesh_tests

@@ -16,14 +16,10 @@
 #include "Managed/UI/EventSystems/Raycasters.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
-using namespace game_test;
-using game::CardItem;
-using game::CardPicker;
-using MorvaEngine::Color;
-using MorvaEngine::Vector3;
-
 namespace picker_test
 {
+    using quorax::Ref;
+
     // The UI over the top of the screen.
     class TopRaycaster final : public MorvaEngine::EventSystems::BaseRaycaster
     {
@@ -46,6 +42,15 @@ namespace picker_test
 }
 
 QUORAX_REGISTER(picker_test::TopRaycaster, "CardPickerTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace card_picker_tests
+{
+
+using namespace game_test;
+using game::CardItem;
+using game::CardPicker;
+using MorvaEngine::Color;
+using MorvaEngine::Vector3;
 
 namespace
 {
@@ -282,3 +287,5 @@ namespace
         EXPECT_EQ(0, picker->All->get_Count());
     }
 }
+
+}  // namespace card_picker_tests

@@ -13,6 +13,9 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
+namespace meld_group_tests
+{
+
 using namespace game_test;
 using game::MeldGroup;
 using MorvaEngine::Quaternion;
@@ -197,3 +200,5 @@ namespace
         EXPECT_FLOAT_EQ(7.0f + 8.0f, group->cursor);
     }
 }
+
+}  // namespace meld_group_tests

@@ -14,6 +14,9 @@
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
+namespace seat_view_tests
+{
+
 using namespace game_test;
 using game::PlayerInfo;
 using game::PlayerSeatView;
@@ -180,3 +183,5 @@ namespace
         EXPECT_EQ("<Animator>, 3, 1", fake_engine::Recorder().Last("MorvaEngine.Animator::SetIntegerID(System.Int32,System.Int32)")->args);
     }
 }
+
+}  // namespace seat_view_tests

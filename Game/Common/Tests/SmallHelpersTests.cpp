@@ -7,6 +7,9 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 
+namespace small_helpers_tests
+{
+
 using namespace game_test;
 
 namespace
@@ -90,3 +93,5 @@ namespace
             EXPECT_EQ(-1, group->Pieces->at(i)->GetValue());
     }
 }
+
+}  // namespace small_helpers_tests
