@@ -6,5 +6,4 @@ QUORAX_REGISTER(game::TileMetrics, game::kGameImage)
     QUORAX_FIELD(TileThickness);
     QUORAX_FIELD(StackHeight);
     QUORAX_FIELD(RevealAll);
-    QUORAX_FIELD(SeatSlots);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] TileMetrics: the sizes of the 136-tile table's tiles that layouts share (tile
-// width, thickness, and the lift of a tile stacked on another), whether every tile is shown
-// face up (reveal), and the tile game's number of seat slots. Statics of the table; it sets
-// them, the defaults stand until it does.
+// width, thickness, and the lift of a tile stacked on another) and whether every tile is
+// shown face up (reveal). Statics of the table; it sets them, the defaults stand until it
+// does.
 
 #include "Game/GameImages.h"
 
@@ -17,12 +17,10 @@ namespace game
         static constexpr float kDefaultTileWidth = 1.0f;
         static constexpr float kDefaultTileThickness = 0.7f;
         static constexpr float kDefaultStackHeight = 0.7f;
-        static constexpr int32_t kDefaultSeatSlots = 8;
 
         static inline float TileWidth = kDefaultTileWidth;
         static inline float TileThickness = kDefaultTileThickness;
         static inline float StackHeight = kDefaultStackHeight;
         static inline bool RevealAll = false;
-        static inline int32_t SeatSlots = kDefaultSeatSlots;
     };
 }
