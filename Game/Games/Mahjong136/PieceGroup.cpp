@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 
+#include "Game/Common/CardMesh.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -27,6 +28,12 @@ namespace game
             renderer->set_enabled(visible);
     }
 
+    void PieceView::SetColor(MorvaEngine::Color colour)
+    {
+        if (MorvaEngine::Object::op_Implicit(cardMesh))
+            cardMesh->SetColor(false, colour);
+    }
+
     void PieceGroup::SetPieces(Ref<System::Object>) {}
 }
 
@@ -35,16 +42,20 @@ QUORAX_REGISTER(game::PieceView, game::kGameImage)
     QUORAX_FIELD(value);
     QUORAX_FIELD(renderers);
     QUORAX_FIELD(onValueChanged);
+    QUORAX_FIELD(baseHeight);
+    QUORAX_FIELD(cardMesh);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetValue);
     QUORAX_METHOD(GetValue);
     QUORAX_METHOD(RefreshFace);
     QUORAX_METHOD(SetVisible);
+    QUORAX_METHOD(SetColor);
 }
 QUORAX_REGISTER(game::PieceGroup, game::kGameImage)
 {
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetPieces);
+    QUORAX_METHOD(AfterLayout);
 }
 QUORAX_REGISTER(game::PieceRecord, game::kGameImage)
 {

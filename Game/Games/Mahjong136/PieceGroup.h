@@ -8,9 +8,13 @@
 //   PieceGroup: the base of piece groups; SetPieces (the group's record) is the step derived
 //     groups override, calling the base's (empty) step first.
 //   PieceRecord: a group's record: the values its pieces show, in order.
+//   For the layouts: a piece's base height (its y in a row) and SetColor, which writes
+//   through the piece's card mesh only when the colour differs; a group's AfterLayout, the
+//   step a layout ends with (nothing in the base).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Color.h"
 
 namespace MorvaEngine
 {
@@ -28,6 +32,8 @@ namespace System
 
 namespace game
 {
+    class CardMesh;
+
     class PieceView : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(PieceView, "", "PieceView", MorvaEngine::ManagedBehaviour)
@@ -43,6 +49,11 @@ namespace game
         int8_t value;
         Ref<Array<Ref<MorvaEngine::Renderer>>> renderers;
         Ref<ValueChanged> onValueChanged;
+
+        // [SECTION] For the layouts
+        void SetColor(MorvaEngine::Color colour);
+        float baseHeight;
+        Ref<CardMesh> cardMesh;
     };
 
     class PieceGroup : public MorvaEngine::ManagedBehaviour
@@ -52,6 +63,9 @@ namespace game
     public:
         PieceGroup() {}
         virtual void SetPieces(Ref<System::Object> record);
+
+        // [SECTION] For the layouts
+        virtual void AfterLayout() {}
     };
 
     class PieceRecord final : public System::Object

@@ -1,0 +1,33 @@
+#include "Game/Common/ValuePieceGroup.h"
+
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace game
+{
+    void ValuePieceGroup::SetValues(Ref<PieceRecord> record)
+    {
+        PieceGroup::SetPieces(record);
+        if (record.Get() == nullptr || Pieces.Get() == nullptr || record->values.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < record->values->get_Count() && i < Pieces->get_Length(); ++i)
+            Pieces->at(i)->SetValue(record->values->get_Item(i));
+    }
+
+    void ValuePieceGroup::ClearValues()
+    {
+        if (Pieces.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < Pieces->get_Length(); ++i)
+            Pieces->at(i)->SetValue(-1);
+    }
+}
+
+QUORAX_REGISTER(game::ValuePieceGroup, game::kGameImage)
+{
+    QUORAX_FIELD(Pieces);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(SetValues);
+    QUORAX_METHOD(ClearValues);
+    QUORAX_METHOD(SetPieces);
+    QUORAX_METHOD(AfterLayout);
+}
