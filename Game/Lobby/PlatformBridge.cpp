@@ -498,6 +498,13 @@ namespace game
         }
     }
 
+    void PlatformBridge::JoinRoom(StringRef numberText, Ref<System::Action<>> done)
+    {
+        EnterGame(numberText, nullptr);
+        if (done.Get() != nullptr)
+            done->Invoke();
+    }
+
     void PlatformBridge::RetryGameEntry(StringRef gameIdText)
     {
         LevelLog::Info(String::Concat(QUORAX_STR("Retrying game "), gameIdText));
@@ -648,6 +655,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(signInNotice);
     QUORAX_FIELD(signInFailure);
     QUORAX_FIELD(identifierText);
+    QUORAX_FIELD(signInJson);
     QUORAX_FIELD(location);
     QUORAX_FIELD(locationStamp);
     QUORAX_FIELD(lastLocationJson);
@@ -703,6 +711,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(SaveMarks);
     QUORAX_METHOD(IsUnmarked);
     QUORAX_METHOD(EnterGame);
+    QUORAX_METHOD(JoinRoom);
     QUORAX_METHOD(RetryGameEntry);
     QUORAX_METHOD(AbortGameEntry);
     QUORAX_METHOD(ConnectAndLogin);

@@ -116,6 +116,8 @@ namespace game
         bool IsUnmarked(int32_t id);
         void EnterGame(StringRef gameIdText, Ref<ClubTableRecord> clubTable);
         void RetryGameEntry(StringRef gameIdText);
+        // Enters the room of that number (decimal text), then runs done when given.
+        void JoinRoom(StringRef numberText, Ref<System::Action<>> done);
         void AbortGameEntry();
         void ConnectAndLogin(StringRef text);
         void OnVersionReply(Ref<PackHead> header, StringRef text);
@@ -159,6 +161,7 @@ namespace game
         bool signInNotice;
         int32_t signInFailure;
         StringRef identifierText;
+        StringRef signInJson;  // the signed-in player's location record as JSON
         Ref<LocationInfo> location;
         System::DateTime locationStamp;
         StringRef lastLocationJson;

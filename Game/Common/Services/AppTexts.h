@@ -90,4 +90,20 @@ namespace game::app_texts
     inline constexpr const char* kChatEmptyBody = "Chat reply without a body";
     inline constexpr const char* kChatPageLog = "Chat page kind ";
     inline constexpr const char* kChatPageCount = ", items: ";
+
+    // [SECTION] The room-entry reply (2)
+    inline constexpr const char* kRoomEntryJoined = "Room entry reply, joined: ";
+
+    // [SECTION] The sign-in reply (50004)
+    inline constexpr const char* kSignInReplyLine = "Sign-in reply";
+    inline constexpr const char* kSignInReplyBody = "Sign-in reply, characters: ";
+    inline constexpr const char* kSignInPlayer = "Signed in as player ";
+    inline constexpr const char* kSignInToLobby = "Signed in: to the lobby";
+    inline constexpr const char* kSignInDone = "Sign-in reply handled";
+
+    // [SECTION] The account status reply (50007; codes -3 to -1 take the account form's notices)
+    inline constexpr const char* kAccountStatusPrefix = "Account status: ";
+    inline constexpr const char* kAccountStatusNotice = "The account was not changed.";
+    inline constexpr const char* kAccountStatusTitle = "Account";
+    inline constexpr const char* kAccountStatusText = "The account changed; please sign in again.";
 }
