@@ -36,6 +36,29 @@ namespace game::app_texts
     };
     static_assert(sizeof(kBoxKeys) / sizeof(kBoxKeys[0]) == kBoxKeyCount);
 
+    // [SECTION] The UI hooks (UiHooks)
+    inline constexpr const char* kServiceItem = "btnService";  // a click opens kServiceAddress
+    inline constexpr const char* kServiceAddress = "https://www.example.net/service";
+    inline constexpr const char* kPageAddressA = "https://www.example.net/notice";
+    inline constexpr const char* kPageAddressB = "https://www.example.net/help";
+    inline constexpr const char* kTextTagA = "inputA";  // a typed text goes to the request API's text A
+    inline constexpr const char* kTextTagB = "inputB";
+    inline constexpr const char* kUpdatePrefab = "UpdatePanel";
+    inline constexpr const char* kWebSchemes[] = { "http://", "https://" };  // what a box may open
+    inline constexpr const char* kRefusedAddress = "Not a web address, not opened: ";
+    inline constexpr const char* kNextServerFragment = "quit";  // K9's other button ends the program
+    inline constexpr const char* kInfoBoxLine = "Information box answered";
+    inline constexpr const char* kDebugBoxLine = "Debug box answered";
+    inline constexpr const char* kBoxMode = "Box mode ";
+    inline constexpr const char* kBoxTitle = ", title ";
+    inline constexpr const char* kBoxKey = ", key ";
+    inline constexpr const char* kBoxArgument = ", argument ";
+    inline constexpr const char* kBoxText = ", text ";
+    inline constexpr const char* kToLobbyLine = "Back to the lobby from a box";
+    inline constexpr const char* kNextServerLine = "Trying the next server";
+    inline constexpr const char* kNoRoomTitle = "Notice";
+    inline constexpr const char* kNoRoomText = "That room is not open any more.";
+
     // [SECTION] Coded texts of the table (code 5030)
     inline constexpr const char* kCodedSeparator = "|";
     inline constexpr const char* kCodedPrefix = "[notice] ";
