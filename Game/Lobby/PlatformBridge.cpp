@@ -1,4 +1,5 @@
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/Services/SmallShared.h"
 
 #include <math.h>
 
@@ -158,6 +159,7 @@ namespace game
         LaunchCallbacks::OnPackageDone = entryCallback;
         connectState = 0;
         Instance = Ref<PlatformBridge>(this);
+        BridgeHelper::Instance = New<BridgeHelper>(get_gameObject());
         if (MorvaEngine::Object::op_Implicit(rootLink))
             DialogService::set_Instance(New<DialogService>(rootLink->get_gameObject()));
         else

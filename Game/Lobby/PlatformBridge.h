@@ -12,7 +12,7 @@
 //     changed record goes out as 5037 through RequestApi.SendLocation (888)), and the
 //     name-addressed OnSecondLoginResult, OnIdentifierText, LogInfo, LogError,
 //     OnListEntryText.
-//   - Life: Awake makes it Instance and hands the package-done slot its login hand-over
+//   - Life: Awake makes it Instance (and a BridgeHelper over its object) and hands the package-done slot its login hand-over
 //     (ConnectAndLogin on the main thread); Start fetches the public address, asks the
 //     configuration (60006: 10002 while the mode text is the full one, 10005 always; +300 in
 //     test mode) and starts the connection watch (0.1 s, then every second: the hall stamps

@@ -8,6 +8,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/SettingsStore.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
@@ -409,7 +410,7 @@ namespace game
             if (!HasAny(texts))
                 break;
             Ref<System::String> key = Text(app::kBoxKeys[app::kKeyPlain]);
-            if (System::String::op_Equality(texts->at(0), Text(app::kBonusSuccess)))
+            if (System::String::op_Equality(texts->at(0), Text(SettingsStore::kTrueText)))
             {
                 const int32_t n = System::Parse<int32_t>(texts->at(kBonusCountText));
                 Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();

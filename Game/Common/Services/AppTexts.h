@@ -105,7 +105,6 @@ namespace game::app_texts
     inline constexpr const char* kServerNoticeLine = "Server notice";
     inline constexpr const char* kDailyCheckDone = "Check-in done, please sign in again";
     inline constexpr const char* kDailyCheckRefused = "Check-in refused";
-    inline constexpr const char* kBonusSuccess = "true";  // the settings store's true text
     inline constexpr const char* kBonusTitle = "Bonus";
     inline constexpr const char* kBonusRefusedTitle = "No bonus";
     inline constexpr const char* kBonusPrefix = "You received ";

@@ -14,6 +14,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/SettingsStore.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/GameTestSupport.h"
@@ -183,7 +184,7 @@ namespace
     {
         api->set_MyPlayer(New<game::PlayerInfo>());
         api->get_MyPlayer()->Counter = 4;
-        Reply(60045, {}, { game::app_texts::kBonusSuccess, "", "15" });
+        Reply(60045, {}, { game::SettingsStore::kTrueText, "", "15" });
         EXPECT_EQ(api->get_MyPlayer()->Counter, 19);
         const std::string said = std::string(game::app_texts::kBonusPrefix) + "15" + game::app_texts::kBonusSuffix;
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ "1,-1," + said }));
@@ -203,7 +204,7 @@ namespace
         };
         const std::vector<Case> cases = {
             { 60040, {}, {} },
-            { 60045, {}, { game::app_texts::kBonusSuccess, "" } },
+            { 60045, {}, { game::SettingsStore::kTrueText, "" } },
             { 60045, {}, { "false" } },
         };
         for (const Case& c : cases)

@@ -1,5 +1,6 @@
 // ClubScreen: structure, the controller's references and the life cycle.
 #include "Game/Lobby/Club/ClubScreen.h"
+#include "Game/Common/MessageBoxArgs.h"
 
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Lobby/Club/ClubController.h"
