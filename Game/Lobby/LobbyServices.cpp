@@ -3,6 +3,8 @@
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/UI/DailyState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -25,6 +27,15 @@ namespace game
     }
 
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
+
+    void LobbyView::UpdateShareHint()
+    {
+        Ref<LobbyView> view = s_Instance;
+        if (!MorvaEngine::Object::op_Implicit(view) || !MorvaEngine::Object::op_Implicit(view->shareHint))
+            return;
+        if (!ShareDayRecord::get_Instance()->IsToday(RequestApi::get_Instance()->GetNow()))
+            view->shareHint->SetActive(true);
+    }
 
     Ref<PendingRoom> PendingRoom::get_Instance()
     {
@@ -67,11 +78,13 @@ QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
     QUORAX_FIELD(countdown);
+    QUORAX_FIELD(shareHint);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(set_Instance);
     QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(UpdateShareHint);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)

@@ -4,6 +4,7 @@
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
 //     live view the lobby scene registers (null outside the lobby). Its countdown record's
 //     Reset (at log-out) sets the counters to 0, 0, -1 and stops a running countdown once.
+//     UpdateShareHint shows the live view's share hint unless the day record is dated today.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
@@ -63,8 +64,10 @@ namespace game
         static Ref<LobbyView> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<LobbyView> value) { s_Instance = value; }
         void Refresh();
+        static void UpdateShareHint();
 
         Ref<LobbyCountdown> countdown;
+        Ref<MorvaEngine::GameObject> shareHint;  // set in the scene
 
     private:
         static inline Ref<LobbyView> s_Instance;

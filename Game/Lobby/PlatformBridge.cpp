@@ -1,4 +1,5 @@
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/Panels/RequestPanels.h"
 #include "Game/Common/Services/SmallShared.h"
 
 #include <math.h>
@@ -325,6 +326,7 @@ namespace game
             code = code == 0 ? 1 : code;
         else
             code = 0;
+        ShareRewardPanel::OnShareResult(ShareRewardPanel::get_Current(), tag, code);
         if (!ShareResult)
             return;
         Ref<Array<Ref<System::Object>>> line = Array<Ref<System::Object>>::New(4);

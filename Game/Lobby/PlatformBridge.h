@@ -7,7 +7,8 @@
 //     SecondLogin, IsAvailable.
 //   - Receivers: wx_login_state (fewer than 2 sign-in parts: signInFailure -888, the box
 //     comes from Update; else SavedLogin.OnSignInResult (100, text) whole), wx_share_state
-//     ("tag,code": ShareResult (tag, 1 for 0, the code, 0 for no number)),
+//     ("tag,code": the share-reward panel's OnShareResult, then ShareResult (tag, 1 for 0,
+//     the code, 0 for no number)),
 //     get_hardware_info_callback (nine fields; a blank city or address changes nothing; a
 //     changed record goes out as 5037 through RequestApi.SendLocation (888)), and the
 //     name-addressed OnSecondLoginResult, OnIdentifierText, LogInfo, LogError,

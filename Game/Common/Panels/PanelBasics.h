@@ -7,6 +7,7 @@
 //   - IdleBehaviour (empty Start and Update) and BlankBehaviour: placeholders that scene
 //     objects carry; they have no effect.
 
+#include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
 
 namespace game

@@ -1,5 +1,6 @@
 // HallScreen: fields and statics, the sub-panels, the accessors and the join form.
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/Common/RoomTiers.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
