@@ -34,12 +34,13 @@ namespace game
         void Plain(const char* text) { NoticeService::get_Instance()->Show(Text(text)); }
         void Styled(const char* text, int32_t style) { NoticeService::get_Instance()->ShowStyled(Text(text), style); }
 
-        // The owner view's reward panel gets the items, then the reward page opens.
+        // The owner view's reward panel gets the items, then the reward page opens; without
+        // an owner view there is no panel to show them.
         void HandOver(const Ref<MorvaEngine::Component>& ownerView, const Ref<RewardList>& items)
         {
-            Ref<MorvaEngine::GameObject> target =
-                MorvaEngine::Object::op_Implicit(ownerView) ? ownerView->get_gameObject() : Ref<MorvaEngine::GameObject>();
-            ClientUi::NotifyPanelAndLoadScene(target, 0, Text(texts::kRewardCall), items);
+            if (!MorvaEngine::Object::op_Implicit(ownerView))
+                return;
+            ClientUi::NotifyPanelAndLoadScene(ownerView->get_gameObject(), 0, Text(texts::kRewardCall), items);
         }
 
         int32_t Attempts() { return CounterStore::get_Instance()->GetInt(CounterStore::kRegistrationAttempts); }
