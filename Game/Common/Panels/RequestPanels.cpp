@@ -234,7 +234,7 @@ namespace game
             if (coins > 0)
                 items->Add(New<RewardItem>(coins));
             if (second > 0)
-                items->Add(New<RewardItem>(second));
+                items->Add(New<RewardItem>(second, RewardItem::kCardBalance));
             HandOver(panel.Get() != nullptr ? panel->ownerView : Ref<MorvaEngine::Component>(), items);
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
             me->set_Coins(me->get_Coins() + coins);
@@ -251,7 +251,8 @@ namespace game
 QUORAX_REGISTER(game::RewardItem, game::kGameImage)
 {
     QUORAX_FIELD(amount);
-    QUORAX_CONSTRUCTOR(int32_t);
+    QUORAX_FIELD(kind);
+    QUORAX_CONSTRUCTOR(int32_t, int32_t);
 }
 
 QUORAX_REGISTER(game::CodeEntryPanel, game::kGameImage)

@@ -33,8 +33,16 @@ namespace game
         QUORAX_CLASS(RewardItem, "", "RewardItem", System::Object)
 
     public:
-        explicit RewardItem(int32_t amount) : amount(amount) {}
+        // What the amount adds to: the coins or one of the player's two further balances.
+        enum Kind : int32_t
+        {
+            kCoins = 0,
+            kCardBalance = 1,
+            kBankBalance = 2,
+        };
+        explicit RewardItem(int32_t amount, int32_t kind = kCoins) : amount(amount), kind(kind) {}
         int32_t amount;
+        int32_t kind;
     };
 
     class CodeEntryPanel final : public PanelBase

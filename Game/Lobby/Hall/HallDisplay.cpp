@@ -11,7 +11,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
 #include "Game/Games/Mahjong108/AmountFormat.h"
-#include "Game/Games/Mahjong136/MailBoxPanel.h"
+#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"

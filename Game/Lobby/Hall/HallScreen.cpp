@@ -13,7 +13,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/ToggleItem.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/Mahjong136/MailBoxPanel.h"
+#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"
