@@ -3,6 +3,7 @@
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/Services/SmallShared.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/UI/DailyState.h"
 #include "Game/Session/Pack/PackHead.h"
@@ -24,6 +25,25 @@ namespace game
         marker = kStopped;
         if (stopAction.Get() != nullptr)
             stopAction->Invoke();
+    }
+
+    LobbyView::LobbyView()
+    {
+        countdown = New<LobbyCountdown>();
+        entries = New<EntryList>();
+    }
+
+    void LobbyView::SetEntry(int32_t key, int32_t value)
+    {
+        for (int32_t i = 0; i < entries->get_Count(); ++i)
+        {
+            if (entries->get_Item(i)->key == key)
+            {
+                entries->get_Item(i)->value = value;
+                return;
+            }
+        }
+        entries->Add(New<IntEntry>(key, value));
     }
 
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
@@ -78,6 +98,7 @@ QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
     QUORAX_FIELD(countdown);
+    QUORAX_FIELD(entries);
     QUORAX_FIELD(shareHint);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
@@ -85,6 +106,7 @@ QUORAX_REGISTER(game::LobbyView, game::kGameImage)
     QUORAX_METHOD(set_Instance);
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(UpdateShareHint);
+    QUORAX_METHOD(SetEntry);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)

@@ -43,6 +43,22 @@ namespace game
             ClientUi::NotifyPanelAndLoadScene(ownerView->get_gameObject(), 0, Text(texts::kRewardCall), items);
         }
 
+        // The close and submit buttons of the code and registration panels, while the panel is
+        // shown and the click gate open.
+        template<class P>
+        bool CloseOrSubmit(P* panel, const Ref<UiItem>& item)
+        {
+            if (!panel->get_gameObject()->get_activeInHierarchy() || PanelBase::IsInputLockedB())
+                return false;
+            if (NameIs(item, texts::kCloseButton))
+                panel->Close();
+            else if (NameIs(item, texts::kSubmitButton))
+                panel->Submit();
+            else
+                return false;
+            return true;
+        }
+
         int32_t Attempts() { return CounterStore::get_Instance()->GetInt(CounterStore::kRegistrationAttempts); }
         void CountAttempt() { CounterStore::get_Instance()->SetInt(CounterStore::kRegistrationAttempts, Attempts() + 1); }
     }
@@ -93,19 +109,7 @@ namespace game
             MorvaEngine::Debug::LogError(String::Concat(Text(texts::kCodeUnknownReply), System::ToString(result)));
     }
 
-    bool CodeEntryPanel::OnClick(Ref<UiItem> item)
-    {
-        using namespace request_panels;
-        if (!get_gameObject()->get_activeInHierarchy() || IsInputLockedB())
-            return false;
-        if (NameIs(item, texts::kCloseButton))
-            Close();
-        else if (NameIs(item, texts::kSubmitButton))
-            Submit();
-        else
-            return false;
-        return true;
-    }
+    bool CodeEntryPanel::OnClick(Ref<UiItem> item) { return request_panels::CloseOrSubmit(this, item); }
 
     // [SECTION] RegistrationPanel
     void RegistrationPanel::OnEnable() { textInput->set_text(System::String::Empty()); }
@@ -156,19 +160,7 @@ namespace game
         textInput->set_text(String::Empty());
     }
 
-    bool RegistrationPanel::OnClick(Ref<UiItem> item)
-    {
-        using namespace request_panels;
-        if (!get_gameObject()->get_activeInHierarchy() || IsInputLockedB())
-            return false;
-        if (NameIs(item, texts::kCloseButton))
-            Close();
-        else if (NameIs(item, texts::kSubmitButton))
-            Submit();
-        else
-            return false;
-        return true;
-    }
+    bool RegistrationPanel::OnClick(Ref<UiItem> item) { return request_panels::CloseOrSubmit(this, item); }
 
     // [SECTION] ShareRewardPanel
     bool ShareRewardPanel::OnClick(Ref<UiItem> item)

@@ -14,6 +14,7 @@
 #include "Game/Requests/LocalSettings.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
 #include "Managed/UI/Widgets/Toggle.h"
 
 namespace settings_list_panel_tests
@@ -92,6 +93,21 @@ namespace
         EXPECT_FALSE(panel->OnClick(Item("itemOther", quorax::Box(1))));
         EXPECT_TRUE(panel->OnClick(Item(SettingsListPanel::kCategoryItem, nullptr)));
         EXPECT_EQ(panel->category, 0);
+    }
+
+    TEST_F(SettingsListPanelTest, ACategoryClickThroughThePanelHookListsThatCategorysSettings)
+    {
+        fake_engine::SpatialFakes::Get().Install();
+        panel->settingList = AddScript<game::ListView>("Settings");
+        panel->settingList->content = Engine().CreateGameObject("Content", panel->settingList->get_gameObject());
+        LocalSettings::Register(1, New<game::SettingItem>(1, Str("T")));
+        LocalSettings::Register(1, New<game::SettingItem>(2, Str("F")));
+        LocalSettings::Register(0, New<game::SettingItem>(3, Str("F")));
+        EXPECT_TRUE(panel->ClickItem(Item(SettingsListPanel::kCategoryItem, quorax::Box(1)), nullptr));
+        EXPECT_EQ(panel->category, 1);
+        EXPECT_EQ(panel->settingList->items->get_Count(), 2);
+        EXPECT_EQ(LocalSettings::ItemsOfCategory(7)->get_Length(), 0);
+        fake_engine::SpatialFakes::Get().Reset();
     }
 
     TEST_F(SettingsListPanelTest, TheBindingShowsASettingsToggle)

@@ -12,11 +12,13 @@
 #include "Game/Common/Services/SlotSettings.h"
 #include "Game/Common/Services/SmallShared.h"
 #include "Game/Common/Tests/Support/TestFiles.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Requests/SettingsStore.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 
 namespace slot_settings_tests
 {
@@ -122,6 +124,19 @@ namespace
         Ref<game::HookedPanelBase> panel = AddScript<game::HookedPanelBase>("Panel");
         EXPECT_FALSE(panel->IsBusy() || panel->IsLocked() || panel->IsModal() || panel->KeepsOpen() || panel->WantsRefresh() ||
                      panel->HasPending());
+    }
+
+    TEST_F(SlotSettingsTest, TheLobbyViewsEntriesAreUpdatedByKeyOrAppended)
+    {
+        Ref<game::LobbyView> view = AddScript<game::LobbyView>("Lobby");
+        view->SetEntry(3, 10);
+        view->SetEntry(5, 20);
+        view->SetEntry(3, 11);
+        ASSERT_EQ(view->entries->get_Count(), 2);
+        EXPECT_EQ(view->entries->get_Item(0)->key, 3);
+        EXPECT_EQ(view->entries->get_Item(0)->value, 11);
+        EXPECT_EQ(view->entries->get_Item(1)->value, 20);
+        EXPECT_EQ(view->entries->get_Item(1)->extra, 0);
     }
 
     TEST_F(SlotSettingsTest, AnimHideOnEndHidesOnceItsEndIsReached)
