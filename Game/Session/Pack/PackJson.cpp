@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
@@ -36,12 +37,21 @@ namespace game
                    strcmp(d->nameSpace, "System.Collections.Generic") == 0;
         }
 
+        // Every List<T> shares its definition with List<int>.
+        const QuoraxClass* ListDefinition()
+        {
+            static const QuoraxClass* const definition = ClassOf<System::Collections::Generic::List<int32_t>>()->genericDefinition;
+            return definition;
+        }
+
         Kind KindOf(const QuoraxClass* k)
         {
             // The common kinds first: this runs for every member written or read.
             if (k == ClassOf<int32_t>()) return Kind::Int32;
             if (k == ClassOf<QuoraxString>()) return Kind::String;
             if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
+            if ((k->flags & kQuoraxClassGenericInstance) != 0 && k->genericDefinition != nullptr && k->genericDefinition == ListDefinition())
+                return Kind::List;
             if ((k->flags & (kQuoraxClassPrimitive | kQuoraxClassValueType | kQuoraxClassEnum | kQuoraxClassGenericInstance)) == 0 &&
                 k != ClassOf<QuoraxObject>() && k != ClassOf<JsonToken>())
                 return (k->flags & kQuoraxClassInterface) != 0 ? Kind::Unsupported : Kind::Record;
@@ -449,10 +459,20 @@ namespace game
                         FailType("Cannot make an instance of", type, member);
                     QuoraxObject* record = QuoraxObjectNew(type);
                     QuoraxObjectRunDefaultConstructor(record);
+                    const int32_t ownFields = QuoraxClassGetFieldCount(type);
+                    int32_t next = 0;  // members mostly come in field order: look on from the last one found
                     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
                     {
                         const char* name = m->name.GetString();
-                        const QuoraxField* f = QuoraxClassGetFieldFromName(type, name);
+                        const QuoraxField* f = nullptr;
+                        for (int32_t i = next; i < ownFields && f == nullptr; ++i)
+                            if (strcmp(QuoraxFieldGetName(QuoraxClassGetField(type, i)), name) == 0)
+                            {
+                                f = QuoraxClassGetField(type, i);
+                                next = i + 1;
+                            }
+                        if (f == nullptr)
+                            f = QuoraxClassGetFieldFromName(type, name);
                         if (f == nullptr || !IsSerializedField(f))
                             continue;  // unknown members are ignored
                         const QuoraxClass* fieldType = QuoraxClassFromType(QuoraxFieldGetType(f));

@@ -272,6 +272,22 @@ namespace
         EXPECT_EQ(PackUtil::FromJson<Tile>(Str("{\"Name\":null}"))->Name.Get(), nullptr);
     }
 
+    // The reader looks for the next member after the last one found first: members out of
+    // field order, twice, or of the base record still land in their fields.
+    TEST_F(PackUtilTest, MembersInAnyOrderReachTheirFields)
+    {
+        Ref<Sample> s = PackUtil::FromJson<Sample>(
+            Str("{\"Double\":2.5,\"Flag\":true,\"Name\":\"n\",\"Long\":7,\"Rank\":3,\"Small\":-2,\"Long\":8,\"Hidden\":9}"));
+        ASSERT_NE(s.Get(), nullptr);
+        EXPECT_EQ(s->Double, 2.5);
+        EXPECT_TRUE(s->Flag);
+        EXPECT_EQ(Utf8(s->Name), "n");
+        EXPECT_EQ(s->Rank, 3);
+        EXPECT_EQ(s->Small, -2);
+        EXPECT_EQ(s->Long, 8);  // the last one wins
+        EXPECT_EQ(s->Hidden, 0);  // not public: not read
+    }
+
     class BadJsonTest : public GameTest, public ::testing::WithParamInterface<const char*> {};
     TEST_P(BadJsonTest, FromJsonGivesNullAndLogsNothingWhileParseJsonRaises)
     {
