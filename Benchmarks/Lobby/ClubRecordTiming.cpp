@@ -22,6 +22,7 @@ namespace lobby_bench
         constexpr int32_t kClubs = 100;
         constexpr int32_t kMessages = 50;
         constexpr int kBlocks = 15;
+        constexpr double kWarmUpNs = 200e6;
         constexpr double kReadAim = 3.0;
         constexpr double kWriteAim = 2.0;
 
@@ -88,9 +89,13 @@ namespace lobby_bench
             return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
         }
 
-        // The median over blocks of the time of one run, each block long enough to be timed.
+        // The median over blocks of the time of one run, each block long enough to be timed,
+        // after a warm-up: the collector's first pass through its heap faults every fresh page
+        // in once per process (some 3000 faults here), which is no part of a read's cost.
         double MedianNs(const std::function<void()>& run)
         {
+            for (double start = NowNs(); NowNs() - start < kWarmUpNs;)
+                run();
             int perBlock = 1;
             for (double start = NowNs(); NowNs() - start < 2e6; perBlock *= 2)
                 for (int i = 0; i < perBlock; ++i)
