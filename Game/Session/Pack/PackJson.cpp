@@ -12,6 +12,7 @@
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
+#include "Platform/ClassLibrary/StringBuffer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 
 namespace game
@@ -192,8 +193,8 @@ namespace game
                     case Kind::UInt32: m_Writer.Uint(Load<uint32_t>(address)); return;
                     case Kind::Int64: m_Writer.Int64(Load<int64_t>(address)); return;
                     case Kind::UInt64: m_Writer.Uint64(Load<uint64_t>(address)); return;
-                    case Kind::Single: Number(System::ToString(Load<float>(address), QUORAX_STR("R"))); return;
-                    case Kind::Double: Number(System::ToString(Load<double>(address), QUORAX_STR("R"))); return;
+                    case Kind::Single: Number(Load<float>(address), true); return;
+                    case Kind::Double: Number(Load<double>(address), false); return;
                     case Kind::Char:
                     {
                         const char16_t c = Load<char16_t>(address);
@@ -339,10 +340,13 @@ namespace game
                 Text(text->Chars(), (size_t)text->get_Length());
             }
 
-            void Number(const Ref<System::String>& text)
+            // The round-trip ("R") text, built on the stack.
+            void Number(double value, bool single)
             {
+                System::detail::StringBuffer text;
+                System::detail::AppendFloating(text, value, single, u"R", 1);
                 size_t bytes = 0;
-                const char* utf8 = m_Scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+                const char* utf8 = m_Scratch.From(text.Units(), (size_t)text.Length(), &bytes);
                 m_Writer.RawValue(utf8, bytes, rapidjson::kNumberType);
             }
 
