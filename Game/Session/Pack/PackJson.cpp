@@ -128,7 +128,7 @@ namespace game
                 if (m_Data != nullptr)
                     FreeWithLabel(m_Data, kMemTempAlloc);
             }
-            const char* From(const char16_t* units, size_t count, size_t* bytes)
+            char* From(const char16_t* units, size_t count, size_t* bytes)
             {
                 // At most 3 bytes per UTF-16 unit.
                 Reserve(count * 3 + 1);
@@ -589,9 +589,13 @@ namespace game
             Fail("No JSON text", nullptr);
         Utf8Scratch scratch;
         size_t bytes = 0;
-        const char* utf8 = scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+        char* utf8 = scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+        // Parsed in place: the strings stay in the scratch text, which outlives the walk. In
+        // place a zero byte ends the text; anywhere else it is no JSON.
+        if (memchr(utf8, 0, bytes) != nullptr)
+            Fail("The text is no JSON", nullptr);
         JsonDocument document;
-        document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8, bytes);
+        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8);
         if (document.HasParseError())
             Fail("The text is no JSON", nullptr);
         return ReadReference(klass, document, nullptr, 0);

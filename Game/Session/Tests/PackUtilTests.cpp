@@ -2,6 +2,8 @@
 // and the text frame.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
+
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireSettings.h"
 #include "Platform/ClassLibrary/Format.h"
@@ -301,6 +303,19 @@ namespace
                                                "{\"Rank\":2147483648}", "{\"Byte\":-1}", "{\"Flag\":1}", "{\"Rank\":null}",
                                                "{\"Name\":5}", "{\"Numbers\":{}}", "{\"Letter\":\"ab\"}", "{\"Child\":[]}",
                                                "{\"Tiles\":[1]}"));
+
+    // A zero character: as an escape it is part of a string, written out it is no JSON, also
+    // after a whole value.
+    TEST_F(PackUtilTest, ZeroCharactersAreKeptEscapedAndRefusedRaw)
+    {
+        Ref<Sample> s = PackUtil::FromJson<Sample>(Str(R"({"Name":"a\u0000b","Words":["\u0000"]})"));
+        ASSERT_NE(s.Get(), nullptr);
+        EXPECT_EQ(s->Name->get_Length(), 3);
+        EXPECT_EQ(s->Name->Chars()[1], u'\0');
+        EXPECT_EQ(s->Words->at(0)->get_Length(), 1);
+        for (const std::string text : { std::string("{\"Rank\":1}\0", 11), std::string("{\"Rank\":1}\0{", 12), std::string("{\"Name\":\"a\0b\"}", 14) })
+            EXPECT_EQ(PackUtil::FromJson<Sample>(Ref<System::String>(QuoraxStringNewLength(text.data(), text.size()))).Get(), nullptr);
+    }
 
     TEST_F(PackUtilTest, DeepNestingAndMismatchedDatesAreRefused)
     {
