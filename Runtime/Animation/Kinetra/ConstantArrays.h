@@ -66,7 +66,7 @@ namespace kinetra
         if (storage == nullptr)
             return nullptr;
         T* elements = static_cast<T*>(storage);
-        memset(elements, 0, (size_t)count * sizeof(T));
+        memset((void*)elements, 0, (size_t)count * sizeof(T));
         if constexpr (!std::is_arithmetic_v<T>)
         {
             for (uint32_t i = 0; i < count; ++i)

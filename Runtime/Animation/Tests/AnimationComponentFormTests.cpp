@@ -28,7 +28,6 @@ namespace
         memcpy(&v, bytes.data() + offset, 4);
         return v;
     }
-    void PutI32(dynamic_array<uint8_t>& bytes, size_t offset, int32_t v) { memcpy(bytes.data() + offset, &v, 4); }
 
     // A test object, deleted at the end of the scope.
     template<class T>
@@ -236,7 +235,7 @@ TEST(AnimationComponentForm, TheRemapVisitsTheGameObjectThenTheDefaultClipThenTh
     ASSERT_EQ(4u, remap.seen.size());
     EXPECT_EQ(0, remap.seen[0].first);
     const std::vector<std::pair<InstanceID, uint32_t>> expected = {{5, 0}, {6, 0}, {7, 0}};
-    EXPECT_EQ(expected, std::vector<std::pair<InstanceID, uint32_t>>(remap.seen.begin() + 1, remap.seen.end()));
+    EXPECT_EQ(expected, (std::vector<std::pair<InstanceID, uint32_t>>(remap.seen.begin() + 1, remap.seen.end())));
     EXPECT_EQ(107, animation->m_Animations[1].GetInstanceID());
 }
 
@@ -286,7 +285,9 @@ TEST(AnimatorComponentForm, FortyBytesFollowBehaviourWithPaddingAfterEachPairOfF
     for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
     {
         if (strcmp(child.GetType(), "bool") == 0)
+        {
             EXPECT_NE(0u, child.GetNode().metaFlags & kDontAnimate) << child.GetName();
+        }
     }
 }
 
@@ -369,7 +370,7 @@ TEST(AnimatorComponentForm, ResetAndRemap)
     ASSERT_EQ(3u, remap.seen.size());
     EXPECT_EQ(0, remap.seen[0].first);  // the game object
     const std::vector<std::pair<InstanceID, uint32_t>> expected = {{8, 0}, {9, 0}};
-    EXPECT_EQ(expected, std::vector<std::pair<InstanceID, uint32_t>>(remap.seen.begin() + 1, remap.seen.end()));
+    EXPECT_EQ(expected, (std::vector<std::pair<InstanceID, uint32_t>>(remap.seen.begin() + 1, remap.seen.end())));
     EXPECT_EQ(109, animator->m_Controller.GetInstanceID());
 }
 
