@@ -80,6 +80,9 @@ public:
 
     kinetra::ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClip; }
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
+    // What a read reserves for the muscle clip in one block: builders store the size the
+    // blob takes when read.
+    void SetMuscleClipSize(uint32_t size) { m_MuscleClipSize = size; }
 
     bool m_Legacy = false;
     bool m_Compressed = false;
