@@ -167,14 +167,16 @@ void CollectTransformPathIDs(Transform& transform, uint32_t running, dynamic_arr
 AvatarTransformBinding* BindSkeletonTransforms(Transform& root, const kinetra::AvatarConstant& avatar,
                                                kinetra::memory::Allocator& allocator)
 {
+    const kinetra::Skeleton* skeleton = AvatarSkeleton(avatar);
+    const uint32_t count = skeleton != nullptr ? skeleton->m_Count : 0;
+    // An animated hierarchy has about one transform per skeleton node, and the root.
     dynamic_array<TransformPathRecord> records(kMemTempAlloc);
+    records.reserve(count + 1);
     CollectTransformPathIDs(root, kPathHashStart, records, avatar, true);
 
     AvatarTransformBinding* binding = NewBinding(allocator);
     if (binding == nullptr)
         return nullptr;
-    const kinetra::Skeleton* skeleton = AvatarSkeleton(avatar);
-    const uint32_t count = skeleton != nullptr ? skeleton->m_Count : 0;
     const GameObject* rootObject = root.GetGameObjectPtr();
     binding->rootObjectID = rootObject != nullptr ? rootObject->GetInstanceID() : 0;
     if (count == 0)
