@@ -5,7 +5,8 @@
 //   Loading: a clip of 5,000 keys (float curves, an event, a muscle clip with a 5,000-word
 //   streamed part) read from its binary stream by the clip's own entry point, beside memcpy
 //   of the same bytes. Counters: bytes per second, and the muscle blob's blocks per read
-//   (one: the stored size is reserved once). Aim: within 4 times memcpy's time.
+//   (one: the stored size is reserved once). Aim: within 4 times memcpy's time. "ReadOnly"
+//   leaves the clips' construction and destruction out of the timing.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -189,6 +190,37 @@ namespace animation_data_benchmarks
         state.counters["bytes"] = (double)bytes.size();
     }
     BENCHMARK(BM_LoadClip);
+
+    // The same reads with the clips' construction and destruction outside the timing: a
+    // batch of fresh clips is read, then destroyed with the clock stopped.
+    void BM_LoadClipReadOnly(benchmark::State& state)
+    {
+        const dynamic_array<uint8_t> bytes = WriteClip();
+        constexpr int kBatch = 64;
+        std::vector<AnimationClip*> clips;
+        int next = kBatch;
+        for (auto _ : state)
+        {
+            if (next == kBatch)
+            {
+                state.PauseTiming();
+                for (AnimationClip* clip : clips)
+                    delete clip;
+                clips.clear();
+                for (int i = 0; i < kBatch; ++i)
+                    clips.push_back(new AnimationClip());
+                next = 0;
+                state.ResumeTiming();
+            }
+            ReadObjectFromMemory(*clips[(size_t)next], bytes);
+            benchmark::DoNotOptimize(clips[(size_t)next]->m_FloatCurves.data());
+            ++next;
+        }
+        for (AnimationClip* clip : clips)
+            delete clip;
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+    }
+    BENCHMARK(BM_LoadClipReadOnly);
 
     void BM_MemcpyClipBytes(benchmark::State& state)
     {
