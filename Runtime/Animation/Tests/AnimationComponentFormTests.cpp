@@ -374,4 +374,49 @@ TEST(AnimatorComponentForm, ResetAndRemap)
     EXPECT_EQ(109, animator->m_Controller.GetInstanceID());
 }
 
+TEST(AnimatorComponentForm, AHandAssembledStreamReadsInBothByteOrders)
+{
+    // Behaviour: game object (0, 0), enabled, padding; then the animator's 40 bytes.
+    struct Bytes
+    {
+        std::vector<uint8_t> data;
+        bool big = false;
+        void Put(uint64_t v, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                data.push_back((uint8_t)(v >> (8 * (big ? n - 1 - i : i))));
+        }
+        void Reference(int32_t fileID) { Put((uint32_t)fileID, 4), Put(0, 8); }
+    };
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big);
+        Bytes b;
+        b.big = big;
+        b.Reference(0);
+        b.Put(1, 1), b.Put(0, 3);
+        b.Reference(21);        // avatar
+        b.Reference(22);        // controller
+        b.Put(1, 4);            // culling mode
+        b.Put(2, 4);            // update mode
+        b.Put(0, 1), b.Put(1, 1), b.Put(0, 2);  // root motion, velocity blending, padding
+        b.Put(0, 1), b.Put(0, 1), b.Put(0, 2);  // hierarchy, clip sampling, padding
+        ASSERT_EQ(kBehaviourSize + 40, b.data.size());
+        dynamic_array<uint8_t> bytes(kMemTest);
+        for (uint8_t v : b.data)
+            bytes.push_back(v);
+        Owned<Animator> read;
+        ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, kNoTransferFlags, nullptr, big));
+        EXPECT_EQ(21, read->m_Avatar.GetInstanceID());
+        EXPECT_EQ(22, read->m_Controller.GetInstanceID());
+        EXPECT_EQ(1, read->m_CullingMode);
+        EXPECT_EQ(kAnimatorUpdateUnscaledTime, read->m_UpdateMode);
+        EXPECT_FALSE(read->m_ApplyRootMotion);
+        EXPECT_TRUE(read->m_LinearVelocityBlending);
+        EXPECT_FALSE(read->m_HasTransformHierarchy);
+        EXPECT_FALSE(read->m_AllowConstantClipSamplingOptimization);
+        EXPECT_TRUE(read->GetEnabled());
+    }
+}
+
 }
