@@ -28,6 +28,7 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
@@ -42,6 +43,11 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -1652,6 +1658,53 @@ namespace
         NavMeshObjectSeed("project-settings", *settings);
         DestroyObjectImmediate(settings, true);
     }
+
+    // Particle systems and their renderers (FuzzParticleSystemTransfer.cpp): the class, the
+    // reader and the stored version, then the component as the binary writer lays it out
+    // without the game object reference, in both byte orders; every curve and gradient mode.
+    void ParticleObjectSeed(const char* name, Object& object, uint8_t kind)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(object, bytes, kSkipGameObjectReference);
+        TypeTree tree;
+        GenerateTypeTree(object, tree, kSkipGameObjectReference);
+        for (uint8_t reader = 0; reader < 3; ++reader)
+        {
+            Bytes seed = {kind, reader, (uint8_t)(reader == 2 ? 0x84 : 0)};
+            dynamic_array<uint8_t> data = bytes;
+            if (reader == 1)
+                Check(SwapObjectDataByTree(tree, data.data(), data.size()), "particle seed byte order");
+            seed.insert(seed.end(), data.begin(), data.end());
+            Seed("particle_system_transfer", std::string(name) + "-" + std::to_string(reader), seed);
+        }
+    }
+
+    void ParticleSystemSeeds()
+    {
+        GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", nullptr);
+        ParticleSystem* system = static_cast<ParticleSystem*>(AddComponent(*go, TypeOf<ParticleSystem>()));
+        ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+        if (renderer == nullptr)
+            renderer = static_cast<ParticleSystemRenderer*>(AddComponent(*go, TypeOf<ParticleSystemRenderer>()));
+        Check(system != nullptr && renderer != nullptr, "particle seed components");
+        ParticleObjectSeed("system-default", *system, 0);
+        renderer->m_UseCustomVertexStreams = true;
+        const uint8_t streams[] = {0, 1, 3, 4, 10, 21, 38};
+        renderer->SetVertexStreams(streams, (int)sizeof(streams));
+        ParticleObjectSeed("renderer-custom", *renderer, 1);
+
+        ParticleSystemModules& m = system->GetModules();
+        system->GetReadOnlyState().startDelay.Reset(kMinMaxCurveCurve, 2.0f);
+        m.initial.startLifetime.Reset(kMinMaxCurveTwoCurves, 3.0f);
+        m.initial.startLifetime.GetMaxCurve().AddKey(Keyframe<float>(0.5f, 0.25f));
+        m.initial.startLifetime.optimized = m.initial.startLifetime.BuildOptimizedCurves();
+        m.initial.startSpeed.SetTwoConstants(1.0f, 4.0f);
+        m.initial.startColor.SetMode(kMinMaxGradientTwoGradients);
+        m.initial.startColor.GetMaxGradient().SetMode(Gradient::kModeFixed);
+        m.emission.rateOverTime.Reset(kMinMaxCurveCurve, 10.0f);
+        ParticleObjectSeed("system-curves", *system, 0);
+        DestroyObjectImmediate(go);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1695,6 +1748,7 @@ int main(int argc, char** argv)
     MahjongTableSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
+    ParticleSystemSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
