@@ -20,7 +20,7 @@ namespace animation_clip_tests
 
 namespace
 {
-    using kinetratest::LogCapture;
+    using namespace kinetratest;
 
     enum : int32_t { kAnimatorClassID = 95, kTransformClassID = 4 };
 
@@ -31,13 +31,6 @@ namespace
         kFlagsAt = 8,
         kRotationCountAt = 12,
     };
-
-    int32_t I32At(const dynamic_array<uint8_t>& bytes, size_t offset)
-    {
-        int32_t v;
-        memcpy(&v, bytes.data() + offset, 4);
-        return v;
-    }
 
     Keyframe<Quaternionf> QuatKey(float t, float x, float y, float z, float w)
     {
@@ -65,30 +58,6 @@ namespace
         return curve;
     }
 
-    dynamic_array<uint8_t> Write(AnimationClip& clip, uint32_t flags = kNoTransferFlags)
-    {
-        dynamic_array<uint8_t> bytes(kMemTest);
-        WriteObjectToMemory(clip, bytes, flags);
-        return bytes;
-    }
-
-    TypeTree TreeOf(AnimationClip& clip, uint32_t flags = kNoTransferFlags)
-    {
-        TypeTree tree(kMemTest);
-        GenerateTypeTree(clip, tree, flags);
-        return tree;
-    }
-
-    bool ReadConverting(AnimationClip& clip, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
-                        uint32_t flags = kNoTransferFlags)
-    {
-        MemoryCacheReader cacher(bytes);
-        ConvertingReadTransfer transfer(stored.Root(), cacher, 0, bytes.size(), flags, kMemTest);
-        clip.TransferConvertingRead(transfer);
-        transfer.End();
-        return !transfer.GetCachedReader().IsOutOfBounds();
-    }
-
     bool HasField(const TypeTree& tree, const char* name)
     {
         for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
@@ -100,19 +69,9 @@ namespace
     }
 
     // Each read kind of a written clip, into a fresh clip.
-    enum ReadKind { kBinary, kSwapped, kConverting, kConvertingSwapped, kReadKindCount };
-
     bool ReadBack(AnimationClip& source, AnimationClip& target, ReadKind kind, uint32_t flags = kNoTransferFlags)
     {
-        const dynamic_array<uint8_t> bytes = Write(source, flags);
-        const TypeTree tree = TreeOf(source, flags);
-        switch (kind)
-        {
-            case kBinary: return ReadObjectFromMemory(target, bytes, flags);
-            case kSwapped: return ReadObjectFromMemory(target, kinetratest::Swapped(tree, bytes), flags, nullptr, true);
-            case kConverting: return ReadConverting(target, tree, bytes, flags);
-            default: return ReadConverting(target, tree, kinetratest::Swapped(tree, bytes), flags | kSwapEndianess);
-        }
+        return ReadObjectAs(kind, target, ObjectTree(source, flags), WriteObject(source, flags), flags);
     }
 }
 
@@ -130,7 +89,7 @@ TEST(AnimationClipForm, AnUncompressedClipRoundTripsWithAnEmptyPackedList)
     event.functionName = "Step";
     event.time = 0.5f;
 
-    const dynamic_array<uint8_t> bytes = Write(clip);
+    const dynamic_array<uint8_t> bytes = WriteObject(clip);
     // The three flag bytes (legacy, compressed, high quality) and one zero byte.
     EXPECT_EQ(1, bytes[kFlagsAt]);
     EXPECT_EQ(0, bytes[kFlagsAt + 1]);
@@ -164,10 +123,10 @@ TEST(AnimationClipForm, AnUncompressedClipRoundTripsWithAnEmptyPackedList)
     // The packed list follows the rotation curves, empty.
     AnimationClip bare;
     bare.SetName("Walk");
-    const dynamic_array<uint8_t> empty = Write(bare);
+    const dynamic_array<uint8_t> empty = WriteObject(bare);
     EXPECT_EQ(0, I32At(empty, kRotationCountAt));
     EXPECT_EQ(0, I32At(empty, kRotationCountAt + 4));
-    EXPECT_TRUE(HasField(TreeOf(bare), "m_CompressedRotationCurves"));
+    EXPECT_TRUE(HasField(ObjectTree(bare), "m_CompressedRotationCurves"));
 }
 
 TEST(AnimationClipForm, ACompressedClipStoresPackedRotationsAndReadsThemBackAtPackedPrecision)
@@ -176,7 +135,7 @@ TEST(AnimationClipForm, ACompressedClipStoresPackedRotationsAndReadsThemBackAtPa
     clip.SetName("Walk");
     clip.m_Compressed = true;
     AddRotation(clip);
-    const dynamic_array<uint8_t> bytes = Write(clip);
+    const dynamic_array<uint8_t> bytes = WriteObject(clip);
     EXPECT_EQ(0, I32At(bytes, kRotationCountAt));
     EXPECT_EQ(1, I32At(bytes, kRotationCountAt + 4));
     EXPECT_EQ(1u, clip.m_RotationCurves.size());  // the writer leaves the curves alone
@@ -204,10 +163,10 @@ TEST(AnimationClipForm, LeavingOutOptionalDataDropsThePackedListAndKeepsTheCurve
     clip.SetName("Walk");
     clip.m_Compressed = true;
     AddRotation(clip);
-    EXPECT_FALSE(HasField(TreeOf(clip, kLeaveOutOptionalData), "m_CompressedRotationCurves"));
-    EXPECT_TRUE(HasField(TreeOf(clip), "m_CompressedRotationCurves"));
-    const dynamic_array<uint8_t> full = Write(clip);
-    const dynamic_array<uint8_t> shorter = Write(clip, kLeaveOutOptionalData);
+    EXPECT_FALSE(HasField(ObjectTree(clip, kLeaveOutOptionalData), "m_CompressedRotationCurves"));
+    EXPECT_TRUE(HasField(ObjectTree(clip), "m_CompressedRotationCurves"));
+    const dynamic_array<uint8_t> full = WriteObject(clip);
+    const dynamic_array<uint8_t> shorter = WriteObject(clip, kLeaveOutOptionalData);
     EXPECT_LT(shorter.size(), full.size());
     EXPECT_EQ(0, I32At(shorter, kRotationCountAt));
 
@@ -258,7 +217,7 @@ namespace
     bool ReadStored(StoredClip& stored, AnimationClip& clip)
     {
         const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(stored);
-        return ReadConverting(clip, kinetratest::TreeOf(stored), bytes);
+        return ReadObjectConverting(clip, kinetratest::TreeOf(stored), bytes);
     }
 
     FloatCurve& AddStoredCurve(StoredClip& stored, const char* attribute, int32_t classID)
@@ -382,7 +341,7 @@ TEST(AnimationClipForm, HumanoidCurvesAreAnimatorCurvesPastTheRoot)
     bound.m_ClipBindingConstant.genericBindings.push_back(binding);
     EXPECT_FALSE(bound.HasHumanoidCurves());
     AnimationClip read;
-    ASSERT_TRUE(ReadObjectFromMemory(read, Write(bound)));
+    ASSERT_TRUE(ReadObjectFromMemory(read, WriteObject(bound)));
     EXPECT_TRUE(read.HasHumanoidCurves());
     read.m_ClipBindingConstant.genericBindings[0].attribute = 13;
     EXPECT_FALSE(read.HasHumanoidCurves());
@@ -392,7 +351,7 @@ TEST(AnimationClipForm, ForgedSizesReportCorruptionOnceWithoutALargeAllocation)
 {
     AnimationClip clip;
     clip.SetName("Walk");
-    dynamic_array<uint8_t> bytes = Write(clip);
+    dynamic_array<uint8_t> bytes = WriteObject(clip);
     // The muscle clip size sits after the rotation part, the five lists, rate, wrap mode
     // and bounds: 12 + 2 × 4 + 5 × 4 + 4 + 4 + 24.
     const size_t sizeAt = kRotationCountAt + 8 + 20 + 8 + 24;
@@ -409,7 +368,7 @@ TEST(AnimationClipForm, ForgedSizesReportCorruptionOnceWithoutALargeAllocation)
     }
 
     // A forged count of float curves.
-    dynamic_array<uint8_t> curves = Write(clip);
+    dynamic_array<uint8_t> curves = WriteObject(clip);
     const size_t floatCountAt = kRotationCountAt + 8 + 12;
     memcpy(curves.data() + floatCountAt, &forged, 4);
     AnimationClip read;
@@ -417,19 +376,6 @@ TEST(AnimationClipForm, ForgedSizesReportCorruptionOnceWithoutALargeAllocation)
     EXPECT_FALSE(ReadObjectFromMemory(read, curves));
     EXPECT_EQ(0u, read.m_FloatCurves.capacity());
     EXPECT_EQ(1, log.CountStartingWith("The file '"));
-}
-
-namespace
-{
-    struct RecordingRemap : GenerateIDFunctor
-    {
-        std::vector<std::pair<InstanceID, uint32_t>> seen;
-        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t metaFlags) override
-        {
-            seen.push_back({oldID, metaFlags});
-            return oldID;
-        }
-    };
 }
 
 TEST(AnimationClipForm, TheRemapVisitsFloatScriptsThenReferenceKeysAndScriptsThenBindingsThenEvents)

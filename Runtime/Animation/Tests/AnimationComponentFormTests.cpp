@@ -19,15 +19,10 @@ namespace animation_component_form_tests
 
 namespace
 {
+    using namespace kinetratest;
+
     // Behaviour's part: the game object reference, the enabled byte, three zero bytes.
     enum : size_t { kBehaviourSize = 16 };
-
-    int32_t I32At(const dynamic_array<uint8_t>& bytes, size_t offset)
-    {
-        int32_t v;
-        memcpy(&v, bytes.data() + offset, 4);
-        return v;
-    }
 
     // A test object, deleted at the end of the scope.
     template<class T>
@@ -37,53 +32,6 @@ namespace
         ~Owned() { DeleteObjectInternal(object); }
         T* operator->() const { return object; }
         T& operator*() const { return *object; }
-    };
-
-    dynamic_array<uint8_t> Write(Object& object)
-    {
-        dynamic_array<uint8_t> bytes(kMemTest);
-        WriteObjectToMemory(object, bytes);
-        return bytes;
-    }
-
-    TypeTree TreeOf(Object& object)
-    {
-        TypeTree tree(kMemTest);
-        GenerateTypeTree(object, tree);
-        return tree;
-    }
-
-    bool ReadConverting(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
-                        uint32_t flags = kNoTransferFlags)
-    {
-        MemoryCacheReader cacher(bytes);
-        ConvertingReadTransfer transfer(stored.Root(), cacher, 0, bytes.size(), flags, kMemTest);
-        object.TransferConvertingRead(transfer);
-        transfer.End();
-        return !transfer.GetCachedReader().IsOutOfBounds();
-    }
-
-    enum ReadKind { kBinary, kSwapped, kConverting, kConvertingSwapped, kReadKindCount };
-
-    bool ReadAs(ReadKind kind, Object& target, const TypeTree& tree, const dynamic_array<uint8_t>& bytes)
-    {
-        switch (kind)
-        {
-            case kBinary: return ReadObjectFromMemory(target, bytes);
-            case kSwapped: return ReadObjectFromMemory(target, kinetratest::Swapped(tree, bytes), kNoTransferFlags, nullptr, true);
-            case kConverting: return ReadConverting(target, tree, bytes);
-            default: return ReadConverting(target, tree, kinetratest::Swapped(tree, bytes), kSwapEndianess);
-        }
-    }
-
-    struct RecordingRemap : GenerateIDFunctor
-    {
-        std::vector<std::pair<InstanceID, uint32_t>> seen;
-        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t metaFlags) override
-        {
-            seen.push_back({oldID, metaFlags});
-            return oldID + 100;
-        }
     };
 
     // The Animation's fields after Behaviour's, with two clips.
@@ -107,7 +55,7 @@ TEST(AnimationComponentForm, TwoClipsStreamAfterBehaviourAsTheFieldsLieOut)
     animation->m_PlayAutomatically = true;
     animation->m_AnimatePhysics = true;
     animation->m_CullingType = kAnimationBasedOnRenderers;
-    const dynamic_array<uint8_t> bytes = Write(*animation);
+    const dynamic_array<uint8_t> bytes = WriteObject(*animation);
     ASSERT_EQ((size_t)kAnimationSize, bytes.size());  // 12 + 4 + 24 + 4 + 2 + 2 + 4 after Behaviour
     EXPECT_EQ(5, I32At(bytes, kBehaviourSize));
     EXPECT_EQ(2, I32At(bytes, kAnimationCountAt));
@@ -119,14 +67,14 @@ TEST(AnimationComponentForm, TwoClipsStreamAfterBehaviourAsTheFieldsLieOut)
     EXPECT_EQ(0, bytes[kAnimationFlagsAt + 3]);
     EXPECT_EQ(1, I32At(bytes, kAnimationCullingAt));
 
-    const TypeTree tree = TreeOf(*animation);
+    const TypeTree tree = ObjectTree(*animation);
     EXPECT_EQ(3, tree.Root().GetNode().version);
     EXPECT_STREQ("Animation", tree.Root().GetType());
     for (int kind = 0; kind < kReadKindCount; ++kind)
     {
         SCOPED_TRACE(kind);
         Owned<Animation> read;
-        ASSERT_TRUE(ReadAs((ReadKind)kind, *read, tree, bytes));
+        ASSERT_TRUE(ReadObjectAs((ReadKind)kind, *read, tree, bytes));
         EXPECT_EQ(5, read->m_Animation.GetInstanceID());
         ASSERT_EQ(2u, read->m_Animations.size());
         EXPECT_EQ(2u, read->m_Animations.capacity());
@@ -145,14 +93,14 @@ TEST(AnimationComponentForm, RetiredCullingKindsReadAsOneAndAreWrittenAsTheyAre)
     {
         Owned<Animation> animation;
         animation->m_CullingType = c[0];
-        const dynamic_array<uint8_t> bytes = Write(*animation);
+        const dynamic_array<uint8_t> bytes = WriteObject(*animation);
         EXPECT_EQ(c[0], I32At(bytes, bytes.size() - 4));
         EXPECT_EQ(c[0], animation->m_CullingType);
-        const TypeTree tree = TreeOf(*animation);
+        const TypeTree tree = ObjectTree(*animation);
         for (int kind = 0; kind < kReadKindCount; ++kind)
         {
             Owned<Animation> read;
-            ASSERT_TRUE(ReadAs((ReadKind)kind, *read, tree, bytes));
+            ASSERT_TRUE(ReadObjectAs((ReadKind)kind, *read, tree, bytes));
             EXPECT_EQ(c[1], read->m_CullingType) << "stored " << c[0] << " kind " << kind;
         }
     }
@@ -216,7 +164,7 @@ TEST(AnimationComponentForm, VersionTwoTakesItsCullingFromTheVisibilityFlag)
         stored.culling = c.culling;
         Owned<Animation> read;
         read->m_CullingType = 5;
-        ASSERT_TRUE(ReadConverting(*read, kinetratest::TreeOf(stored), kinetratest::WriteConstant(stored)));
+        ASSERT_TRUE(ReadObjectConverting(*read, kinetratest::TreeOf(stored), kinetratest::WriteConstant(stored)));
         EXPECT_EQ(c.expected, read->m_CullingType);
         EXPECT_EQ(1, read->m_WrapMode);
     }
@@ -228,7 +176,7 @@ TEST(AnimationComponentForm, TheRemapVisitsTheGameObjectThenTheDefaultClipThenTh
     animation->m_Animation = PPtr<AnimationClip>::FromInstanceID(5);
     animation->m_Animations.push_back(PPtr<AnimationClip>::FromInstanceID(6));
     animation->m_Animations.push_back(PPtr<AnimationClip>::FromInstanceID(7));
-    RecordingRemap remap;
+    RecordingRemap remap(100);
     RemapPPtrTransfer transfer(kNoTransferFlags, true, &remap);
     animation->TransferRemapPPtr(transfer);
     // The game object first (with Component's own flags), then ours with none.
@@ -242,7 +190,7 @@ TEST(AnimationComponentForm, TheRemapVisitsTheGameObjectThenTheDefaultClipThenTh
 TEST(AnimatorComponentForm, FortyBytesFollowBehaviourWithPaddingAfterEachPairOfFlags)
 {
     Owned<Animator> animator;
-    const dynamic_array<uint8_t> empty = Write(*animator);
+    const dynamic_array<uint8_t> empty = WriteObject(*animator);
     ASSERT_EQ(kBehaviourSize + 40, empty.size());
     // No avatar, no controller: two (0, 0) references.
     for (size_t i = kBehaviourSize; i < kBehaviourSize + 24; ++i)
@@ -256,21 +204,21 @@ TEST(AnimatorComponentForm, FortyBytesFollowBehaviourWithPaddingAfterEachPairOfF
     animator->m_LinearVelocityBlending = true;
     animator->m_HasTransformHierarchy = false;
     animator->m_AllowConstantClipSamplingOptimization = true;
-    const dynamic_array<uint8_t> bytes = Write(*animator);
+    const dynamic_array<uint8_t> bytes = WriteObject(*animator);
     ASSERT_EQ(kBehaviourSize + 40, bytes.size());
     const size_t flags = kBehaviourSize + 32;
     const uint8_t expected[8] = {1, 1, 0, 0, 0, 1, 0, 0};
     EXPECT_EQ(0, memcmp(expected, bytes.data() + flags, 8));
     EXPECT_EQ(2, I32At(bytes, flags - 4));
 
-    const TypeTree tree = TreeOf(*animator);
+    const TypeTree tree = ObjectTree(*animator);
     EXPECT_EQ(3, tree.Root().GetNode().version);
     EXPECT_NE(std::string::npos, kinetratest::Dump(tree).find("PPtr<RuntimeAnimatorController>"));
     for (int kind = 0; kind < kReadKindCount; ++kind)
     {
         SCOPED_TRACE(kind);
         Owned<Animator> read;
-        ASSERT_TRUE(ReadAs((ReadKind)kind, *read, tree, bytes));
+        ASSERT_TRUE(ReadObjectAs((ReadKind)kind, *read, tree, bytes));
         EXPECT_EQ(8, read->m_Avatar.GetInstanceID());
         EXPECT_EQ(9, read->m_Controller.GetInstanceID());
         EXPECT_EQ(1, read->m_CullingMode);
@@ -343,7 +291,7 @@ TEST(AnimatorComponentForm, VersionTwoTakesItsUpdateModeFromAnimatePhysics)
         stored.withUpdateMode = c.withUpdateMode;
         Owned<Animator> read;
         read->m_UpdateMode = kAnimatorUpdateUnscaledTime;
-        ASSERT_TRUE(ReadConverting(*read, kinetratest::TreeOf(stored), kinetratest::WriteConstant(stored)));
+        ASSERT_TRUE(ReadObjectConverting(*read, kinetratest::TreeOf(stored), kinetratest::WriteConstant(stored)));
         EXPECT_EQ(c.expected, read->m_UpdateMode);
     }
 }
@@ -364,7 +312,7 @@ TEST(AnimatorComponentForm, ResetAndRemap)
     EXPECT_TRUE(animator->m_HasTransformHierarchy);
     EXPECT_EQ(8, animator->m_Avatar.GetInstanceID());
 
-    RecordingRemap remap;
+    RecordingRemap remap(100);
     RemapPPtrTransfer transfer(kNoTransferFlags, true, &remap);
     animator->TransferRemapPPtr(transfer);
     ASSERT_EQ(3u, remap.seen.size());

@@ -22,12 +22,7 @@ using kinetratest::ConstantFixture;
 
 namespace
 {
-    int32_t I32At(const dynamic_array<uint8_t>& bytes, size_t offset)
-    {
-        int32_t v;
-        memcpy(&v, bytes.data() + offset, 4);
-        return v;
-    }
+    using kinetratest::I32At;
 
     // Offsets in the stream of a HumanPose.
     enum : size_t
