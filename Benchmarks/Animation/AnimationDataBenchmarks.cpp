@@ -6,7 +6,9 @@
 //   streamed part) read from its binary stream by the clip's own entry point, beside memcpy
 //   of the same bytes. Counters: bytes per second, and the muscle blob's blocks per read
 //   (one: the stored size is reserved once). Aim: within 4 times memcpy's time. "ReadOnly"
-//   leaves the clips' construction and destruction out of the timing.
+//   leaves the clips' construction and destruction out of the timing; "FileBlocks" reads
+//   through the 7168-byte windows a serialized file is loaded with, where the others read
+//   the memory stream's 256-byte windows.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -26,6 +28,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Serialize/MemoryCacherRead.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -221,6 +224,29 @@ namespace animation_data_benchmarks
         state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
     }
     BENCHMARK(BM_LoadClipReadOnly);
+
+    // The persistent manager's stream cache block.
+    constexpr size_t kFileBlockSize = 7168;
+
+    void BM_LoadClipFileBlocks(benchmark::State& state)
+    {
+        const dynamic_array<uint8_t> bytes = WriteClip();
+        std::vector<uint8_t*> blocks;
+        for (size_t at = 0; at < bytes.size(); at += kFileBlockSize)
+            blocks.push_back(const_cast<uint8_t*>(bytes.data()) + at);
+        for (auto _ : state)
+        {
+            AnimationClip clip;
+            MemoryCacherReadBlocks cacher(blocks.data(), (int32_t)bytes.size(), kFileBlockSize);
+            BinaryReadTransfer transfer(kNoTransferFlags, nullptr, clip.GetMemoryLabel());
+            transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+            clip.TransferBinaryRead(transfer);
+            transfer.GetCachedReader().End();
+            benchmark::DoNotOptimize(clip.m_FloatCurves.data());
+        }
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+    }
+    BENCHMARK(BM_LoadClipFileBlocks);
 
     void BM_MemcpyClipBytes(benchmark::State& state)
     {
