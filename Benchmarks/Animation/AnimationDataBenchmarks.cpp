@@ -6,9 +6,9 @@
 //   streamed part) read from its binary stream by the clip's own entry point, beside memcpy
 //   of the same bytes. Counters: bytes per second, and the muscle blob's blocks per read
 //   (one: the stored size is reserved once). Aim: within 4 times memcpy's time. "ReadOnly"
-//   leaves the clips' construction and destruction out of the timing; "FileBlocks" reads
-//   through the 7168-byte windows a serialized file is loaded with, where the others read
-//   the memory stream's 256-byte windows.
+//   leaves the clips' construction and destruction out of the timing. Argument 0 reads the
+//   memory stream's 256-byte windows, 1 the 7168-byte windows a serialized file is loaded
+//   through.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -177,28 +177,59 @@ namespace animation_data_benchmarks
         return blocks;
     }
 
+    // The persistent manager's stream cache block.
+    constexpr size_t kFileBlockSize = 7168;
+
+    // A written clip and its reads: argument 0 through the memory stream's 256-byte
+    // windows, 1 through a serialized file's 7168-byte ones.
+    struct ClipSource
+    {
+        dynamic_array<uint8_t> bytes = WriteClip();
+        std::vector<uint8_t*> blocks;
+
+        ClipSource()
+        {
+            for (size_t at = 0; at < bytes.size(); at += kFileBlockSize)
+                blocks.push_back(bytes.data() + at);
+        }
+
+        void Read(AnimationClip& clip, int64_t fileBlocks) const
+        {
+            if (fileBlocks == 0)
+            {
+                ReadObjectFromMemory(clip, bytes);
+                return;
+            }
+            MemoryCacherReadBlocks cacher(blocks.data(), (int32_t)bytes.size(), kFileBlockSize);
+            BinaryReadTransfer transfer(kNoTransferFlags, nullptr, clip.GetMemoryLabel());
+            transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
+            clip.TransferBinaryRead(transfer);
+            transfer.GetCachedReader().End();
+        }
+    };
+
     void BM_LoadClip(benchmark::State& state)
     {
-        const dynamic_array<uint8_t> bytes = WriteClip();
+        const ClipSource source;
         uint64_t blocks = 0;
         for (auto _ : state)
         {
             AnimationClip clip;
-            ReadObjectFromMemory(clip, bytes);
+            source.Read(clip, state.range(0));
             blocks += CountBlocks(clip.m_ClipAllocator);
             benchmark::DoNotOptimize(clip.m_FloatCurves.data());
         }
-        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)source.bytes.size());
         state.counters["blobBlocks"] = (double)blocks / (double)state.iterations();
-        state.counters["bytes"] = (double)bytes.size();
+        state.counters["bytes"] = (double)source.bytes.size();
     }
-    BENCHMARK(BM_LoadClip);
+    BENCHMARK(BM_LoadClip)->Arg(0)->Arg(1);
 
     // The same reads with the clips' construction and destruction outside the timing: a
     // batch of fresh clips is read, then destroyed with the clock stopped.
     void BM_LoadClipReadOnly(benchmark::State& state)
     {
-        const dynamic_array<uint8_t> bytes = WriteClip();
+        const ClipSource source;
         constexpr int kBatch = 64;
         std::vector<AnimationClip*> clips;
         int next = kBatch;
@@ -215,38 +246,15 @@ namespace animation_data_benchmarks
                 next = 0;
                 state.ResumeTiming();
             }
-            ReadObjectFromMemory(*clips[(size_t)next], bytes);
+            source.Read(*clips[(size_t)next], state.range(0));
             benchmark::DoNotOptimize(clips[(size_t)next]->m_FloatCurves.data());
             ++next;
         }
         for (AnimationClip* clip : clips)
             delete clip;
-        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)source.bytes.size());
     }
-    BENCHMARK(BM_LoadClipReadOnly);
-
-    // The persistent manager's stream cache block.
-    constexpr size_t kFileBlockSize = 7168;
-
-    void BM_LoadClipFileBlocks(benchmark::State& state)
-    {
-        const dynamic_array<uint8_t> bytes = WriteClip();
-        std::vector<uint8_t*> blocks;
-        for (size_t at = 0; at < bytes.size(); at += kFileBlockSize)
-            blocks.push_back(const_cast<uint8_t*>(bytes.data()) + at);
-        for (auto _ : state)
-        {
-            AnimationClip clip;
-            MemoryCacherReadBlocks cacher(blocks.data(), (int32_t)bytes.size(), kFileBlockSize);
-            BinaryReadTransfer transfer(kNoTransferFlags, nullptr, clip.GetMemoryLabel());
-            transfer.GetCachedReader().InitRead(cacher, 0, bytes.size());
-            clip.TransferBinaryRead(transfer);
-            transfer.GetCachedReader().End();
-            benchmark::DoNotOptimize(clip.m_FloatCurves.data());
-        }
-        state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
-    }
-    BENCHMARK(BM_LoadClipFileBlocks);
+    BENCHMARK(BM_LoadClipReadOnly)->Arg(0)->Arg(1);
 
     void BM_MemcpyClipBytes(benchmark::State& state)
     {
