@@ -400,6 +400,45 @@ namespace
         }
     }
 
+    // Clips as the clip asset stores them: empty, and filled with curves, a muscle clip and
+    // events, plain and compressed; the reader byte's bit 2 gives the converting read the
+    // compressed clip's tree.
+    void AnimationClipSeeds()
+    {
+        for (bool compressed : {false, true})
+        {
+            fuzz::ClipCurveLists filled;
+            FillClipCurves(filled);
+            AnimationClip empty;
+            AnimationClip& clip = filled.clip;
+            clip.SetName("Walk");
+            clip.m_Compressed = compressed;
+            empty.m_Compressed = compressed;
+            const std::pair<const char*, AnimationClip*> samples[] = {{"empty", &empty}, {"filled", &clip}};
+            for (const auto& sample : samples)
+            {
+                dynamic_array<uint8_t> data(kMemTempAlloc);
+                WriteObjectToMemory(*sample.second, data);
+                TypeTree tree;
+                GenerateTypeTree(*sample.second, tree);
+                dynamic_array<uint8_t> swapped(data);
+                if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+                {
+                    fprintf(stderr, "the animation clip seed %s does not swap\n", sample.first);
+                    ++s_Failures;
+                }
+                for (uint8_t reader = 0; reader < 4; ++reader)
+                {
+                    const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+                    Bytes bytes{(uint8_t)(reader | (compressed ? 4 : 0))};
+                    bytes.insert(bytes.end(), stored.begin(), stored.end());
+                    Seed("animation_clip",
+                         std::string(sample.first) + (compressed ? "-compressed-" : "-") + std::to_string(reader), bytes);
+                }
+            }
+        }
+    }
+
     // [SECTION] Codecs
     Bytes EncodeLzma(const Bytes& data, uint32_t dictionary, bool endMark)
     {
@@ -1693,6 +1732,7 @@ int main(int argc, char** argv)
     Physics2DShapeSeeds();
     Collider2DSeeds();
     ClipCurveSeeds();
+    AnimationClipSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     NavMeshCarveSeeds();
