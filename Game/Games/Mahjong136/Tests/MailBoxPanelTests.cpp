@@ -311,7 +311,9 @@ namespace
             MailBoxPanel::OnClaimReply(Reply({ c.code }, "gift"), Str("{}"));
             EXPECT_EQ(LastNotice(), c.notice) << c.code;
             if (c.line != nullptr)
+            {
                 EXPECT_TRUE(log.Contains(c.line)) << c.code;
+            }
             EXPECT_EQ(gift->state, MailBoxPanel::kClaimed) << c.code;
             EXPECT_FALSE(panel->claimButton->get_interactable()) << c.code;
         }
