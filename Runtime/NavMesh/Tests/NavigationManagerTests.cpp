@@ -4,6 +4,8 @@
 // pre-update hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -327,7 +329,9 @@ TEST_F(NavigationManagerTest, AnAgentAndAnObstacleOnOneGameObjectAreWarnedAbout)
 
     GameObject* other = MakeGameObject("Other", "NavMeshObstacle", "NavMeshAgent");
     EXPECT_EQ(log.Count(warning), 2) << "the agent joins after the obstacle";
-    EXPECT_EQ(log.entries.back().instanceID, other->GetInstanceID());
+    // The agent then finds an empty tile store and says so too.
+    const auto last = std::find_if(log.entries.rbegin(), log.entries.rend(), [&](const auto& e) { return e.message == warning; });
+    EXPECT_EQ(last->instanceID, other->GetInstanceID());
 
     GameObject* alone = MakeGameObject("Alone", "NavMeshAgent");
     GameObject* rock = MakeGameObject("Rock", "NavMeshObstacle");
