@@ -12,22 +12,17 @@
 
 namespace crowd_simulation
 {
-// One query per job slice, shared by every crowd.
-NavMeshQuery* s_JobQueries[kCrowdJobQueryCount] = {};
+constexpr float kNotMeasured = -1.0f;
+}  // namespace crowd_simulation
 
-void DeleteJobQueries()
+void CrowdSimulation::DeleteJobQueries()
 {
-    for (NavMeshQuery*& query : s_JobQueries)
+    for (NavMeshQuery*& query : m_JobQueries)
     {
         MORVA_DELETE(query, kMemAI);
         query = nullptr;
     }
 }
-
-constexpr float kNotMeasured = -1.0f;
-}  // namespace crowd_simulation
-
-NavMeshQuery* CrowdSimulation::GetJobQuery(int i) { return crowd_simulation::s_JobQueries[i]; }
 
 // [SECTION] Life
 CrowdSimulation::CrowdSimulation()
@@ -35,7 +30,7 @@ CrowdSimulation::CrowdSimulation()
       m_AgentCapacity(0), m_FreeAgent(0), m_ActiveAgentCount(0), m_ObstacleCapacity(0), m_FreeObstacle(0), m_ActiveObstacleCount(0),
       m_Links(kMemAI), m_Filters(kMemAI), m_PathResult(kMemAI), m_Obstacles(kMemAI), m_MoveQueue(kMemAI), m_ActiveAgents(kMemAI),
       m_ActiveObstacles(kMemAI), m_DebugInfos(kMemAI), m_LinksInUse(kMemAI), m_CurrentRequestID(0), m_QueuedCount(0), m_MainQuery(nullptr),
-      m_HeightQuery(nullptr), m_LastJobGroupCount(0)
+      m_HeightQuery(nullptr), m_JobQueries(), m_LastJobGroupCount(0)
 {
     for (AvoidanceSettings& settings : m_Avoidance)
         settings = kDefaultAvoidanceSettings;
@@ -50,7 +45,7 @@ void CrowdSimulation::Purge()
     m_DebugInfos.clear();
     MORVA_DELETE(m_MainQuery, kMemAI);
     m_MainQuery = nullptr;
-    crowd_simulation::DeleteJobQueries();
+    DeleteJobQueries();
     m_Agents.clear();
     m_Links.clear();
     m_Filters.clear();
@@ -88,8 +83,8 @@ bool CrowdSimulation::InitQueries(const NavMesh* mesh, const HeightMeshQuery* he
     m_MainQuery = MORVA_NEW(NavMeshQuery, kMemAI)(mesh, std::min(maxNodes, kCrowdMainQueryMaxNodes));
     if (m_MainQuery->GetSearchNodePool() == nullptr)
         return false;
-    crowd_simulation::DeleteJobQueries();
-    for (NavMeshQuery*& query : crowd_simulation::s_JobQueries)
+    DeleteJobQueries();
+    for (NavMeshQuery*& query : m_JobQueries)
     {
         query = MORVA_NEW(NavMeshQuery, kMemAI)(mesh, kCrowdJobQueryNodes);
         if (query->GetSearchNodePool() == nullptr)

@@ -250,7 +250,7 @@ public:
     const NeighbourGrid& GetNeighbourGrid() const { return m_Grid; }
     bool IsLinkInUse(PolygonRef ref) const;
     int GetLastJobGroupCount() const { return m_LastJobGroupCount; }
-    static NavMeshQuery* GetJobQuery(int i);
+    NavMeshQuery* GetJobQuery(int i) const { return m_JobQueries[i]; }
 
 private:
     int ResolveAgent(CrowdHandle handle) const;
@@ -269,6 +269,7 @@ private:
     void FreeDebugInfo(CrowdHandle handle);
     void RunUpdatePhases(float dt);
     void CorrectHeight(Vector3f& position) const;
+    void DeleteJobQueries();
 
     int32_t m_AgentCapacity;
     int32_t m_FreeAgent;
@@ -294,5 +295,6 @@ private:
     int32_t m_QueuedCount;
     NavMeshQuery* m_MainQuery;
     const HeightMeshQuery* m_HeightQuery;
+    NavMeshQuery* m_JobQueries[kCrowdJobQueryCount];  // one per job slice
     int m_LastJobGroupCount;
 };

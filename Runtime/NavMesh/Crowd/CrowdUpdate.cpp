@@ -257,6 +257,13 @@ namespace crowd_update
 {
 void RunPhase(JobForEachFunc* phase, CrowdJobData& data, int groupCount)
 {
+    // Without a job system (tools, tests) the one slice runs here.
+    if (GetJobQueue() == nullptr)
+    {
+        for (int i = 0; i < groupCount; ++i)
+            phase(&data, unsigned(i));
+        return;
+    }
     JobFence fence;
     ScheduleJobForEach(fence, phase, &data, groupCount);
     SyncFence(fence);
