@@ -276,7 +276,8 @@ void NavMeshAgent::OnTransformChanged(int mask)
         return;
     if ((mask & kPositionChanged) != 0 && (m_UpdateFlags & kUpdatePosition) != 0)
         manager->GetCrowd()->MoveAgent(m_AgentHandle, GetFootPosition());
-    if (mask == kScaleChanged)
+    // A scale change arrives with the position and rotation bits as well.
+    if ((mask & kScaleChanged) != 0)
         UpdateParameters();
 }
 
