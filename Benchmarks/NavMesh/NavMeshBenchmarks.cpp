@@ -12,6 +12,7 @@
 // beside Clipper's offset of the same footprint by the agent radius (mitred) and its
 // difference from the same 64 polygons (aim: at most 4 times Clipper's time per tile);
 // counted for allocations outside TempAlloc (aim: the result tile alone).
+// CrowdBenchmarks.cpp measures the crowd step.
 
 #include "Benchmarks/BenchmarkMain.h"
 
@@ -470,5 +471,13 @@ void BM_ClipperCarveYardstick(benchmark::State& state, int which)
 BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, box, kCarveBenchBox)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, capsule, kCarveBenchCapsule)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// The counter for the other files of this program (CrowdBenchmarks.cpp): the header keeps
+// its state per file, so one file owns it.
+namespace navbench
+{
+bool InstallAllocationCounter() { return benchalloc::InstallAllocationCounter(); }
+uint64_t AllocationsOutsideTempAlloc() { return benchalloc::CountedAllocations() - benchalloc::CountedAllocationsOf(kMemTempAlloc); }
+}  // namespace navbench
 
 MORVA_BENCHMARK_MAIN()
