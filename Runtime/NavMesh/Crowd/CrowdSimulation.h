@@ -234,6 +234,9 @@ public:
     static void UpdateNeighboursAndWalls(void* data, unsigned i);
     static void UpdateSteering(void* data, unsigned i);
     static void PlanVelocitiesAndIntegrate(void* data, unsigned i);
+    // The neighbours (from the snapshot) and walls of the agent in that slot, in its surface
+    // frame: circles on the agent's own tile rotation, capsules across rotations.
+    static void GatherAvoidanceShapes(AvoidanceSolver& solver, int slot, const CrowdUpdateContext& context, const NavMesh& mesh);
     static void SlideOnSurface(void* data, unsigned i);
     static void ComputeActualVelocities(void* data, unsigned i);
 

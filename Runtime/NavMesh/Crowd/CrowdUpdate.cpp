@@ -680,6 +680,56 @@ void CrowdSimulation::UpdateSteering(void* userData, unsigned i)
 }
 
 // [SECTION] Phase 4: avoidance and integration
+void CrowdSimulation::GatherAvoidanceShapes(AvoidanceSolver& solver, int slot, const CrowdUpdateContext& context, const NavMesh& mesh)
+{
+    const CrowdMember& agent = context.agents[slot];
+    const Vector3f self = context.snapshotPositions[slot];
+    const Quaternionf rotation = SurfaceRotation(mesh, agent.corridor.GetFirstPolygon());
+    const Vector3f up = UpOf(rotation);
+    Matrix4x4f toLocal, toWorld;
+    toLocal.SetTRInverse(self, rotation);
+    toWorld.SetTR(Vector3f(0.0f, 0.0f, 0.0f), rotation);
+    solver.Begin(toLocal, toWorld, agent.params.radius, agent.params.height);
+    const CrowdHandle selfHandle = MakeCrowdHandle(kCrowdHandleAgent, uint32_t(slot), agent.generation);
+    for (int k = 0; k < agent.neighbourCount; ++k)
+    {
+        const CrowdHandle handle = agent.neighbours[k].handle;
+        const uint32_t other = GetCrowdHandleSlot(handle);
+        if (GetCrowdHandleKind(handle) == kCrowdHandleObstacle)
+        {
+            const CrowdObstacle& obstacle = context.obstacles[other];
+            if (obstacle.shape == kCrowdObstacleBox)
+                solver.AddBox(obstacle.position, obstacle.extents, obstacle.xAxis, obstacle.yAxis, obstacle.zAxis, obstacle.velocity);
+            else if (obstacle.shape == kCrowdObstacleCapsule)
+                solver.AddCapsule(obstacle.position, obstacle.extents, obstacle.yAxis, obstacle.velocity);
+            continue;
+        }
+        const CrowdMember& neighbour = context.agents[other];
+        float weight = 1.0f;
+        for (int j = 0; j < neighbour.neighbourCount; ++j)
+            if (neighbour.neighbours[j].handle == selfHandle)
+                weight = PriorityFactor(agent.params.priority, neighbour.params.priority, 0.5f, 1.0f, 0.0f);
+        const Vector3f position = context.snapshotPositions[other];
+        const Vector3f velocity = context.snapshotVelocities[other];
+        const Quaternionf theirRotation = SurfaceRotation(mesh, neighbour.corridor.GetFirstPolygon());
+        if (SameRotation(rotation, theirRotation))
+        {
+            const float h = Dot(position - self, up);
+            if (h >= -neighbour.params.height && h <= agent.params.height)
+                solver.AddCircle(position, velocity, neighbour.params.radius, weight);
+        }
+        else
+        {
+            const Vector3f theirUp = UpOf(theirRotation);
+            const float half = neighbour.params.height * 0.5f;
+            solver.AddCapsule(position + theirUp * half, Vector3f(neighbour.params.radius, half, neighbour.params.radius), theirUp,
+                              velocity);
+        }
+    }
+    for (int k = 0; k < agent.walls.segmentCount; ++k)
+        solver.AddSegment(agent.walls.segments[k].start, agent.walls.segments[k].end);
+}
+
 void CrowdSimulation::PlanVelocitiesAndIntegrate(void* userData, unsigned i)
 {
     CrowdJobData& data = *static_cast<CrowdJobData*>(userData);
@@ -700,51 +750,7 @@ void CrowdSimulation::PlanVelocitiesAndIntegrate(void* userData, unsigned i)
             agent.newVelocity = agent.desiredVelocity;
             continue;
         }
-        const Vector3f self = context.snapshotPositions[slot];
-        const Quaternionf rotation = SurfaceRotation(mesh, agent.corridor.GetFirstPolygon());
-        const Vector3f up = UpOf(rotation);
-        Matrix4x4f toLocal, toWorld;
-        toLocal.SetTRInverse(self, rotation);
-        toWorld.SetTR(Vector3f(0.0f, 0.0f, 0.0f), rotation);
-        solver.Begin(toLocal, toWorld, agent.params.radius, agent.params.height);
-        const CrowdHandle selfHandle = MakeCrowdHandle(kCrowdHandleAgent, uint32_t(slot), agent.generation);
-        for (int k = 0; k < agent.neighbourCount; ++k)
-        {
-            const CrowdHandle handle = agent.neighbours[k].handle;
-            const uint32_t other = GetCrowdHandleSlot(handle);
-            if (GetCrowdHandleKind(handle) == kCrowdHandleObstacle)
-            {
-                const CrowdObstacle& obstacle = context.obstacles[other];
-                if (obstacle.shape == kCrowdObstacleBox)
-                    solver.AddBox(obstacle.position, obstacle.extents, obstacle.xAxis, obstacle.yAxis, obstacle.zAxis, obstacle.velocity);
-                else if (obstacle.shape == kCrowdObstacleCapsule)
-                    solver.AddCapsule(obstacle.position, obstacle.extents, obstacle.yAxis, obstacle.velocity);
-                continue;
-            }
-            const CrowdMember& neighbour = group.agents[other];
-            float weight = 1.0f;
-            for (int j = 0; j < neighbour.neighbourCount; ++j)
-                if (neighbour.neighbours[j].handle == selfHandle)
-                    weight = PriorityFactor(agent.params.priority, neighbour.params.priority, 0.5f, 1.0f, 0.0f);
-            const Vector3f position = context.snapshotPositions[other];
-            const Vector3f velocity = context.snapshotVelocities[other];
-            const Quaternionf theirRotation = SurfaceRotation(mesh, neighbour.corridor.GetFirstPolygon());
-            if (SameRotation(rotation, theirRotation))
-            {
-                const float h = Dot(position - self, up);
-                if (h >= -neighbour.params.height && h <= agent.params.height)
-                    solver.AddCircle(position, velocity, neighbour.params.radius, weight);
-            }
-            else
-            {
-                const Vector3f theirUp = UpOf(theirRotation);
-                const float half = neighbour.params.height * 0.5f;
-                solver.AddCapsule(position + theirUp * half, Vector3f(neighbour.params.radius, half, neighbour.params.radius), theirUp,
-                                  velocity);
-            }
-        }
-        for (int k = 0; k < agent.walls.segmentCount; ++k)
-            solver.AddSegment(agent.walls.segments[k].start, agent.walls.segments[k].end);
+        GatherAvoidanceShapes(solver, slot, context, mesh);
         agent.newVelocity = solver.SolveVelocity(agent.velocity, agent.desiredVelocity, context.avoidance[agent.params.avoidanceType % kCrowdAvoidanceSetCount],
                                                  agent.desiredSpeed, context.horizon);
     }

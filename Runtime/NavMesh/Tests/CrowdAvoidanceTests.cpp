@@ -4,10 +4,13 @@
 #include <math.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Runtime/Core/Math/VectorOps.h"
 #include "Runtime/NavMesh/Crowd/Avoidance.h"
+#include "Runtime/NavMesh/Store/NavMesh.h"
 #include "Runtime/NavMesh/Tests/CrowdTestSupport.h"
+#include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
 
 namespace crowd_avoidance_tests
 {
@@ -172,5 +175,57 @@ TEST_F(NeighbourCollection, OnlyNeighboursAtLeastAsImportantAreListed)
     EXPECT_EQ(b.neighbours[0].handle, important) << "nearer first";
     EXPECT_EQ(b.neighbours[1].handle, peer);
     EXPECT_LE(b.neighbours[0].ranking, b.neighbours[1].ranking);
+}
+
+// A flat 4 m tile and beside it one tilted up by 30 degrees about z: a neighbour on the
+// tilted tile is a capsule along its own up axis, one on the flat tile a circle.
+TEST(AvoidanceShapes, AgentsOnTilesOfDifferentRotationsSeeCapsules)
+{
+    std::vector<uint8_t> flat = navtest::WriteNavTile(navtest::QuadTile(0, 0, 4.0f, 4));
+    std::vector<uint8_t> tilted = navtest::WriteNavTile(navtest::QuadTile(0, 0, 4.0f, 4));
+    NavMesh store;
+    const float half = 15.0f / 57.29578f;
+    const int32_t flatSurface = store.AddSurface(1, navtest::SettingsForTileWidth(4.0f), Vector3f(0, 0, 0), Quaternionf::identity);
+    const int32_t tiltedSurface =
+        store.AddSurface(1, navtest::SettingsForTileWidth(4.0f), Vector3f(4, 0, 0), Quaternionf(0.0f, 0.0f, sinf(half), cosf(half)));
+    ASSERT_EQ(store.AddTile(flat.data(), int32_t(flat.size()), 0, flatSurface, nullptr), kNavMeshSuccess);
+    ASSERT_EQ(store.AddTile(tilted.data(), int32_t(tilted.size()), 0, tiltedSurface, nullptr), kNavMeshSuccess);
+    CrowdSimulation crowd;
+    crowd.Init(4);
+    crowd.InitQueries(&store, nullptr, 4096);
+    const CrowdHandle self = crowd.AddAgent(Vector3f(3.5f, 0, 2), 0xFFFFFFFFu, -1, Params());
+    const CrowdHandle across = crowd.AddAgent(Vector3f(4.0f + 0.5f * cosf(2 * half), 0.5f * sinf(2 * half), 2), 0xFFFFFFFFu, -1, Params());
+    const CrowdHandle beside = crowd.AddAgent(Vector3f(2.5f, 0, 2), 0xFFFFFFFFu, -1, Params());
+    ASSERT_NE(across, 0u);
+    auto rotationOf = [&](CrowdHandle h) { return store.GetTileForRef(crowd.GetAgent(h)->corridor.GetFirstPolygon())->rotation; };
+    ASSERT_NE(rotationOf(across).z, rotationOf(self).z) << "placed on the tilted tile";
+    ASSERT_EQ(rotationOf(beside).z, rotationOf(self).z);
+
+    CrowdMember& agent = crowd.GetAgentAt(int(GetCrowdHandleSlot(self)));
+    std::vector<Vector3f> positions, velocities(size_t(crowd.GetAgentCapacity()), Vector3f(0, 0, 0));
+    for (int slot = 0; slot < crowd.GetAgentCapacity(); ++slot)
+        positions.push_back(crowd.GetAgentAt(slot).position);
+    CrowdUpdateContext context{};
+    context.agents = &crowd.GetAgentAt(0);
+    context.snapshotPositions = positions.data();
+    context.snapshotVelocities = velocities.data();
+    AvoidanceSolver solver;
+    const struct
+    {
+        CrowdHandle neighbour;
+        int circles;
+        int thickSegments;
+    } cases[] = {
+        {beside, 1, 0},
+        {across, 2, 1},  // the tilted spine cuts the height band in two section centres
+    };
+    for (const auto& c : cases)
+    {
+        agent.neighbours[0] = CrowdNeighbour{c.neighbour, 0.0f};
+        agent.neighbourCount = 1;
+        CrowdSimulation::GatherAvoidanceShapes(solver, int(GetCrowdHandleSlot(self)), context, store);
+        EXPECT_EQ(solver.GetCircleCount(), c.circles) << c.neighbour;
+        EXPECT_EQ(solver.GetThickSegmentCount(), c.thickSegments) << c.neighbour;
+    }
 }
 }  // namespace crowd_avoidance_tests

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Jobs/Jobs.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/NavMesh/Components/NavMeshAgent.h"
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
@@ -264,5 +266,82 @@ TEST_F(NavMeshAgentTest, AScaleChangeResendsRadiusAndHeightAndAMoveReachesTheCro
     EXPECT_EQ(mask, kPositionChanged | kRotationChanged);
     EXPECT_FLOAT_EQ(TransformOf(o)->GetPosition().x, 1.5f);
     EXPECT_EQ(member.remainingDistance, 4.0f);
+}
+
+// The manager's frame on three workers: 25 agents under one moved parent walk; every
+// transform follows its crowd record and the silent write-back never reaches the crowd as
+// a move (which would stop the walk).
+class NavMeshAgentWriteBackTest : public NavMeshAgentTest
+{
+protected:
+    void SetUp() override
+    {
+        NavMeshAgentTest::SetUp();
+        s_Now = 100.0;
+        TimeManager::SetRealTimeFunction(&Clock);
+        m_Time = Make<TimeManager>();
+        m_Time->Reset();
+        m_Time->ResetClocks(true);
+        m_PreviousTime = GetGameManagerIfExists(kTimeManagerSlot);
+        SetGameManager(kTimeManagerSlot, m_Time);
+        Frame();
+        Frame();
+        InitializeJobSystem(3);
+    }
+    void TearDown() override
+    {
+        ShutdownJobSystem();
+        SetGameManager(kTimeManagerSlot, m_PreviousTime);
+        TimeManager::SetRealTimeFunction(nullptr);
+        NavMeshAgentTest::TearDown();
+    }
+    void Frame()
+    {
+        s_Now += 1.0 / 30.0;
+        m_Time->Update();
+    }
+    static double Clock() { return s_Now; }
+
+    static inline double s_Now = 0.0;
+    TimeManager* m_Time = nullptr;
+    GameManager* m_PreviousTime = nullptr;
+};
+
+TEST_F(NavMeshAgentWriteBackTest, AgentsSharingAParentFollowTheirCrowdRecordsSilently)
+{
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int32_t z = 0; z < 3; ++z)
+        for (int32_t x = 0; x < 3; ++x)
+            tiles.push_back(QuadTileBytes(x, z, 4));
+    ASSERT_NE(Manager().LoadData(*MakeData(tiles)), 0);
+    GameObject* parent = MakeGameObject("Group");
+    TransformOf(parent)->SetPosition(Vector3f(0.5f, 0, 0.25f));
+    std::vector<GameObject*> walkers;
+    std::vector<float> startX;
+    for (int i = 0; i < 25; ++i)
+    {
+        GameObject* o = AgentAt(Vector3f(1.0f + 2.0f * float(i % 5), 0, 1.0f + 2.0f * float(i / 5)));
+        ASSERT_TRUE(TransformOf(o)->SetParent(TransformOf(parent)));
+        ASSERT_NE(Agent(o)->GetAgentHandle(), 0u);
+        ASSERT_TRUE(Manager().GetCrowd()->RequestDestination(Agent(o)->GetAgentHandle(), TransformOf(o)->GetPosition() + Vector3f(1.5f, 0, 0)));
+        walkers.push_back(o);
+        startX.push_back(TransformOf(o)->GetPosition().x);
+    }
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Frame();
+        ASSERT_GT(m_Time->GetDeltaTime(), 0.0f);
+        Manager().UpdateCrowd();
+        for (GameObject* o : walkers)
+        {
+            const CrowdMember& member = *Member(Agent(o));
+            const Vector3f p = TransformOf(o)->GetPosition();
+            EXPECT_NEAR(p.x, member.position.x, 1e-4f) << frame;
+            EXPECT_NEAR(p.z, member.position.z, 1e-4f) << frame;
+            EXPECT_EQ(member.state, kCrowdAgentWalking) << frame;
+        }
+    }
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_GT(TransformOf(walkers[i])->GetPosition().x, startX[i] + 0.1f) << "walked " << i;
 }
 }  // namespace nav_mesh_agent_tests
