@@ -2,7 +2,8 @@
 // agents walking between fixed-seed random points, single-threaded (no job system: one
 // slice on the calling thread) and on 3 job workers. Aims: 3 workers at least 2.5 times
 // faster than one thread at 1000 agents; 1000 agents at most 6 times the cost of 200; no
-// allocation outside TempAlloc in a step once the paths exist (counted by label).
+// allocation outside TempAlloc in a step once the paths exist (counted per allocator: on
+// workers the job system's own group nodes, when its pool runs dry, count as well).
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/QuaternionOps.h"
+#include "Runtime/NavMesh/Components/NavMeshComponentBounds.h"
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
 #include "Runtime/NavMesh/Manager/NavigationManager.h"
@@ -14,7 +14,6 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
-#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(NavMeshAgent, 195, &NavMeshAgent::InitializeClass, nullptr, nullptr);
@@ -42,28 +41,6 @@ inline float AtLeast(float value, float floor) { return value > floor ? value : 
 float HorizontalScale(const Vector3f& scale) { return fmaxf(fabsf(scale.x), fabsf(scale.z)); }
 }  // namespace nav_mesh_agent
 
-bool CalculateNavMeshLocalAABB(GameObject& gameObject, AABB& bounds)
-{
-    bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    Renderer* renderer = gameObject.QueryComponent<Renderer>();
-    Transform* transform = gameObject.QueryComponent<Transform>();
-    if (renderer == nullptr || transform == nullptr)
-        return false;
-    const AABB world = renderer->GetWorldAABB();
-    const Vector3f& e = world.m_Extent;
-    if (!(e.x > 0.0f || e.y > 0.0f || e.z > 0.0f))
-        return false;
-    const Matrix4x4f m = transform->GetWorldToLocalMatrix();
-    const Vector3f& c = world.m_Center;
-    Vector3f centre, extent;
-    for (int i = 0; i < 3; ++i)
-    {
-        centre[i] = m.Get(i, 0) * c.x + m.Get(i, 1) * c.y + m.Get(i, 2) * c.z + m.Get(i, 3);
-        extent[i] = fabsf(m.Get(i, 0)) * e.x + fabsf(m.Get(i, 1)) * e.y + fabsf(m.Get(i, 2)) * e.z;
-    }
-    bounds = AABB(centre, extent);
-    return true;
-}
 
 // [SECTION] Construction and class
 NavMeshAgent::NavMeshAgent(MemLabelIdentifier label, CreationMode mode) : Behaviour(label, mode), m_UpdateFlags(0), m_AgentHandle(0), m_ManagerIndex(-1)

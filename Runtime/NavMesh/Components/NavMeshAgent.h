@@ -25,11 +25,6 @@
 
 class GameObject;
 class Transform;
-struct AABB;
-
-// The object's renderer bounds in its local space; false and a zero box without a renderer
-// or with empty bounds. Shared by the navigation components.
-bool CalculateNavMeshLocalAABB(GameObject& gameObject, AABB& bounds);
 
 class NavMeshAgent : public Behaviour
 {
