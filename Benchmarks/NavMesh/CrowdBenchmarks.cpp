@@ -16,6 +16,7 @@
 #include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
+#include "Runtime/NavMesh/Tests/Support/NavXorshift.h"
 
 namespace navbench
 {
@@ -30,22 +31,6 @@ constexpr float kCrowdTileWidth = 4.0f;
 constexpr int kCrowdCellsPerTile = 4;
 constexpr float kStep = 1.0f / 30.0f;
 constexpr int kWarmUpSteps = 45;  // every request served and walking
-
-class CrowdXorshift
-{
-public:
-    explicit CrowdXorshift(uint32_t seed) : m_State(seed) {}
-    float Range(float lo, float hi)
-    {
-        m_State ^= m_State << 13;
-        m_State ^= m_State >> 17;
-        m_State ^= m_State << 5;
-        return lo + (hi - lo) * float(m_State >> 8) * (1.0f / 16777216.0f);
-    }
-
-private:
-    uint32_t m_State;
-};
 
 struct CrowdSurface
 {
@@ -74,7 +59,7 @@ std::unique_ptr<CrowdSimulation> MakeCrowd(int agents)
     std::unique_ptr<CrowdSimulation> crowd(new CrowdSimulation());
     crowd->Init(4);
     crowd->InitQueries(&SharedCrowdSurface().store, nullptr, 4096);
-    CrowdXorshift random(0x2545F491u);
+    navtest::Xorshift random(0x2545F491u);
     const float side = kCrowdTilesPerSide * kCrowdTileWidth;
     CrowdMemberParams params{0.4f, 2.0f, 8.0f, 1.5f, 0.0f, 50, uint8_t(kCrowdObstacleAvoidance | kCrowdAutoBraking | kCrowdAutoRepath), 4};
     for (int i = 0; i < agents; ++i)
