@@ -339,6 +339,7 @@ TEST_F(NavMeshAgentWriteBackTest, AgentsSharingAParentFollowTheirCrowdRecordsSil
             EXPECT_NEAR(p.x, member.position.x, 1e-4f) << frame;
             EXPECT_NEAR(p.z, member.position.z, 1e-4f) << frame;
             EXPECT_EQ(member.state, kCrowdAgentWalking) << frame;
+            EXPECT_GE(member.remainingDistance, 0.0f) << frame << ": a move leaves it unmeasured";
         }
     }
     for (size_t i = 0; i < walkers.size(); ++i)
