@@ -3,6 +3,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -15,9 +17,11 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleSystemRenderer, 199, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
+MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleSystemRenderer, 199, &ParticleSystemRenderer::InitializeClass, nullptr,
+                              &ParticleSystemRenderer::CleanupClass);
 
 namespace
 {
@@ -78,6 +82,7 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, Creatio
 {
     for (MeshCacheSlot& slot : m_MeshCache)
         slot.node.owner = this;
+    ResetParticleDrawRecord(m_DrawState);
     SetShadowCastingMode(0);
     SetReceiveShadows(false);
     SetLightProbeUsage(0);
@@ -91,8 +96,81 @@ void ParticleSystemRenderer::InitializeClass()
 {
     GetMessageHandler().RegisterMessageCallback(*::TypeOf<ParticleSystemRenderer>(), EngineMessages::OnDidModifyMeshDelete,
                                                 &OnMeshDeleted, nullptr);
+    RegisterRenderNodeType(kRendererParticleSystem, &FlattenParticlesMainThread, &FlattenParticlesJob, nullptr, nullptr);
     GetRendererUpdater().RegisterRendererType(kRendererParticleSystem, &UpdateBoundsJob, &RendererUpdater::CreateJobData,
                                               &RendererUpdater::CreateJobDataForRenderer, &RendererUpdater::DestroyJobData);
+}
+
+void ParticleSystemRenderer::CleanupClass()
+{
+    RegisterRenderNodeType(kRendererParticleSystem, nullptr, nullptr, nullptr, nullptr);
+}
+
+// [SECTION] Render nodes
+namespace
+{
+    // The draw record copied into the queue's pages and the node's callbacks; false, with the
+    // node released, when no page came.
+    bool AttachParticleDrawRecord(const ParticleSystemRenderer& renderer, RenderNode* nodes, uint32_t nodeIndex,
+                                  PagedLinearBuffer& buffer)
+    {
+        void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(ParticleDrawRecord));
+        if (memory == nullptr)
+        {
+            ReleaseRenderNode(nodes, nodeIndex);
+            return false;
+        }
+        RenderNode& node = nodes[nodeIndex];
+        node.customData = new (memory) ParticleDrawRecord(renderer.GetDrawState());
+        node.draw = &DrawParticleNode;
+        node.drawBatch = &DrawParticleNodes;
+        node.cleanup = nullptr;
+        // A trail material must be drawn alone: a batch cannot tell the material it draws.
+        const bool trailMaterial = renderer.GetMaterialCount() > 1 && renderer.GetMaterialID(1) != kInstanceIDNone;
+        node.batchKeys[0] = trailMaterial ? 0u : (uint32_t)kRenderNodeAllowBatching;
+        node.batchKeys[1] = renderer.GetVertexLayout().batchKey;
+        node.sortingFudge = renderer.GetSortingFudge();
+        return true;
+    }
+}
+
+int ParticleSystemRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+{
+    if (Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    if (!AttachParticleDrawRecord(*this, queue.GetNodes(), record.nodeIndex, *record.buffer))
+        return -1;
+    return (int)record.nodeIndex;
+}
+
+template<bool kJob>
+void ParticleSystemRenderer::FlattenParticles(RenderNodeQueueJob& job)
+{
+    for (; job.position < job.endPosition; ++job.position)
+    {
+        const SceneNode& sceneNode = job.GetSceneNode();
+        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererParticleSystem)
+            return;
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+            continue;
+        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(sceneNode.renderer->GetRendererComponent());
+        const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+        if (StartRenderNode(renderer, job, sceneNode, kJob) == nullptr)
+            continue;
+        if (!AttachParticleDrawRecord(renderer, job.nodes, nodeIndex, job.customDataBuffer))
+            continue;
+        ++job.outputIndex;
+    }
+}
+
+void ParticleSystemRenderer::FlattenParticlesJob(RenderNodeQueueJob& job)
+{
+    FlattenParticles<true>(job);
+}
+
+void ParticleSystemRenderer::FlattenParticlesMainThread(RenderNodeQueueJob& job)
+{
+    FlattenParticles<false>(job);
 }
 
 void ParticleSystemRenderer::Reset()

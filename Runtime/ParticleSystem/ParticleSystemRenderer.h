@@ -26,11 +26,13 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleDrawing.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleVertexStreams.h"
 #include "Runtime/Renderers/Renderer.h"
 
 class ParticleSystem;
 struct MessageData;
+struct RenderNodeQueueJob;
 struct RendererUpdateJobData;
 struct TransformHierarchyHandle;
 
@@ -116,8 +118,9 @@ public:
 
     ParticleSystemRenderer(MemLabelIdentifier label, CreationMode mode);
 
-    // Type 7's bounds job.
+    // Type 7's bounds job, render-node passes and the mesh deletion message.
     static void InitializeClass();
+    static void CleanupClass();
     static void UpdateBoundsJob(RendererUpdateJobData* data, int start, const TransformHierarchyHandle* accesses,
                                 int count);
 
@@ -128,6 +131,14 @@ public:
     void CheckConsistency() override;
     void BecameVisible() override;
     void BecameInvisible() override;
+    int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;
+    float GetSortingFudge() const { return m_SortingFudge; }
+    ParticleSystem* GetParticleSystem() const;
+
+    // [SECTION] Per-frame draw state
+    // Written per camera by ParticleSystem::PrepareGeometryJobs, copied into each render node.
+    const ParticleDrawRecord& GetDrawState() const { return m_DrawState; }
+    ParticleDrawRecord& GetWritableDrawState() { return m_DrawState; }
 
     // The particle system's world bounds; the scene node follows when registered.
     void SetParticleBounds(const AABB& worldBounds);
@@ -186,14 +197,18 @@ private:
         MeshUserNode node;  // links this renderer into the mesh's users
     };
 
-    ParticleSystem* GetParticleSystem() const;
     // The next layout update rebuilds it.
     void MarkVertexLayoutStale() { m_VertexLayout.builtForCustom = !m_UseCustomVertexStreams; }
     static void OnMeshDeleted(Object* receiver, int, MessageData& data);
     void UnlinkMeshCache();
+    static void FlattenParticlesJob(RenderNodeQueueJob& job);
+    static void FlattenParticlesMainThread(RenderNodeQueueJob& job);
+    template<bool kJob>
+    static void FlattenParticles(RenderNodeQueueJob& job);
 
     AABB m_ParticleBounds;
     ParticleVertexLayout m_VertexLayout;  // not stored
     MeshCacheSlot m_MeshCache[kMaxParticleMeshes];
     float m_MaxMeshExtent;
+    ParticleDrawRecord m_DrawState;  // not stored
 };

@@ -1,0 +1,93 @@
+#include "Runtime/ParticleSystem/Rendering/ParticleDrawing.h"
+
+#include <string.h>
+
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleGeometryJob.h"
+
+void ResetParticleDrawRecord(ParticleDrawRecord& record)
+{
+    memset(&record, 0, sizeof(record));
+    record.geometryChunk = DynamicChunkHandle();
+    record.trailChunk = DynamicChunkHandle();
+    record.particleToWorld = Matrix4x4f::identity;
+}
+
+int BuildParticleQuadRanges(const ParticleDrawRecord& record, DynamicDrawParams* out, int capacity)
+{
+    int n = 0;
+    uint32_t offset = record.vertexByteOffset;
+    for (uint32_t left = record.particleCount; left > 0 && n < capacity;)
+    {
+        const uint32_t run = left < (uint32_t)kParticleQuadsPerIndexRun ? left : (uint32_t)kParticleQuadsPerIndexRun;
+        out[n++] = DynamicDrawParams{record.stride, offset, kParticleVerticesPerQuad * run, record.indexByteOffset,
+                                     kParticleIndicesPerQuad * run};
+        offset += kParticleVerticesPerQuad * run * record.stride;
+        left -= run;
+    }
+    return n;
+}
+
+namespace
+{
+    bool DrawsParticleQuads(const ParticleDrawRecord* record)
+    {
+        return record != nullptr && record->renderMode != kParticleRenderNone &&
+               record->renderMode != kParticleRenderMesh && record->particleCount != 0 && record->vertexFormat != nullptr;
+    }
+
+    void DrawParticleEntries(const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count, uint32_t channels)
+    {
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
+        if (vbo == nullptr || count == 0)
+            return;
+        // The chunk is drawn once its geometry jobs have written it and it is released.
+        device->SyncAllGeometryJobs();
+        dynamic_array<DynamicDrawParams> ranges(kMemTempAlloc);
+        const ParticleDrawRecord* first = nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const RenderNode& node = nodes[nodeIndices[i]];
+            const ParticleDrawRecord* record = static_cast<const ParticleDrawRecord*>(node.customData);
+            if (!DrawsParticleQuads(record) || !vbo->IsChunkHandleValid(record->geometryChunk))
+                continue;
+            // One format per batch: the batch key is the layout's.
+            if (first != nullptr && record->vertexFormat != first->vertexFormat)
+                continue;
+            if (first == nullptr)
+                first = record;
+            if (node.propertySheet != nullptr)
+                device->SetShaderPropertiesShared(*node.propertySheet);
+            const uint32_t runs = (record->particleCount + kParticleQuadsPerIndexRun - 1) / kParticleQuadsPerIndexRun;
+            const size_t at = ranges.size();
+            ranges.resize_without_fill(at + runs);
+            BuildParticleQuadRanges(*record, ranges.data() + at, (int)runs);
+        }
+        if (first == nullptr)
+            return;
+        device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);  // the quads are in world space
+        vbo->DrawChunk(first->geometryChunk, channels, first->vertexFormat->GetChannelMask(),
+                       first->vertexFormat->GetVertexDeclaration(channels, nullptr, false), ranges.data(),
+                       (int)ranges.size());
+    }
+}
+
+void DrawParticleNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material)
+{
+    // Material 1 draws the trails, which are not made yet.
+    if (material == 1)
+        return;
+    DrawParticleEntries(nodes, &nodeIndex, 1, channels);
+}
+
+void DrawParticleNodes(const void*, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                       uint32_t channels)
+{
+    // Only nodes without a trail material batch, so every batch draws material 0.
+    DrawParticleEntries(nodes, nodeIndices, count, channels);
+}

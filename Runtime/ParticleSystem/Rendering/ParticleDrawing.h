@@ -1,0 +1,46 @@
+#pragma once
+// [SECTION] Particle drawing: what a particle renderer's render node draws, and the
+// callbacks that draw it.
+// ParticleSystem::PrepareGeometryJobs writes each visible renderer's draw state on the main
+// thread before its geometry jobs are scheduled; every render node of the renderer copies
+// it into a ParticleDrawRecord in the queue's pages, so drawing never touches the
+// component. Material 0 draws the particles; material 1 the trails (none are made yet: a
+// record's trail count stays 0). Quads are drawn in world space through the frame's shared
+// quad index list, cut into runs of at most 16 384 quads so 16-bit indices reach every
+// vertex; all nodes of one batch key become one draw call. Render thread or main thread.
+
+#include <stdint.h>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Mesh/Base/DynamicVBO.h"
+
+class VertexFormat;
+struct RenderNode;
+
+struct ParticleDrawRecord
+{
+    DynamicChunkHandle geometryChunk;  // of the frame; no chunk (ID kDynamicChunkNoID) when none
+    uint32_t vertexByteOffset;
+    uint32_t indexByteOffset;
+    uint32_t particleCount;  // 0: nothing to draw
+    Matrix4x4f particleToWorld;
+    const VertexFormat* vertexFormat;
+    uint32_t stride;
+    uint8_t oddNegativeScale;
+    DynamicChunkHandle trailChunk;
+    uint32_t trailVertexCount;  // 0: no trails
+    uint32_t trailVertexByteOffset;
+    uint32_t renderMode;
+};
+
+// An empty record: no chunks, nothing to draw.
+void ResetParticleDrawRecord(ParticleDrawRecord& record);
+
+// The draw ranges of a record's quads: at most 16 384 quads each, vertices advancing, one
+// index offset; answers the count written (at most capacity).
+int BuildParticleQuadRanges(const ParticleDrawRecord& record, DynamicDrawParams* out, int capacity);
+
+// Render-node callbacks of the non-mesh modes.
+void DrawParticleNode(const void* queue, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material);
+void DrawParticleNodes(const void* queue, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                       uint32_t channels);

@@ -1,0 +1,141 @@
+// ParticleSystem::PrepareGeometryJobs: once per camera, the visible particle renderers'
+// vertices planned into one chunk and written by geometry jobs.
+#include <math.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleDrawing.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleGeometryJob.h"
+
+namespace
+{
+    void StoreParticleGeometryFence(void* fence)
+    {
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->SetGeometryFence(ParticleSystemManager::kGeometryParticles, *static_cast<JobFence*>(fence));
+    }
+
+    uint32_t AlignParticleOffset(uint32_t offset, uint32_t stride)
+    {
+        return stride > 1 ? (offset + stride - 1) / stride * stride : offset;
+    }
+
+    ParticleCameraInfo ParticleCameraOf(Camera* camera, const Matrix4x4f& worldToCamera)
+    {
+        ParticleCameraInfo info;
+        info.worldToCamera = worldToCamera;
+        info.velocity = Vector3f(0.0f, 0.0f, 0.0f);
+        info.orthographic = false;
+        info.nearClip = 1.0f;
+        info.viewWidth = 0.0f;
+        if (camera == nullptr)
+            return info;
+        info.velocity = camera->GetVelocity();
+        info.orthographic = camera->GetOrthographic();
+        info.nearClip = camera->GetNear();
+        info.viewWidth = info.orthographic
+                             ? 2.0f * camera->GetOrthographicSize() * camera->GetAspect()
+                             : 2.0f * info.nearClip * tanf(camera->GetFov() * 0.5f * 0.017453292f) * camera->GetAspect();
+        return info;
+    }
+}
+
+void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int count, Camera* camera,
+                                         const Matrix4x4f& worldToCamera)
+{
+    if (count <= 0)
+        return;
+    ParticleGeometryJobBlock* block = AllocateGeometryJobBlock((uint32_t)count + 1);
+    if (block == nullptr)
+        return;
+    const ParticleCameraInfo cameraInfo = ParticleCameraOf(camera, worldToCamera);
+    DynamicVBOGeometryJobInstruction* requests = block->Requests();
+    ParticleGeometryJob* jobs = block->Jobs();
+    dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
+    scheduled.reserve((size_t)count);
+    uint32_t vertexOffset = 0;
+    uint32_t largestQuads = 0;
+    uint32_t j = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(renderers[i]->GetRendererComponent());
+        ParticleDrawRecord& draw = renderer.GetWritableDrawState();
+        ResetParticleDrawRecord(draw);
+        ParticleSystem* system = renderer.GetParticleSystem();
+        size_t particles = 0;
+        if (system != nullptr)
+        {
+            system->SyncJobs(false);
+            particles = system->GetParticles().GetParticleCount();
+        }
+        draw.particleCount = (uint32_t)particles;
+        draw.renderMode = renderer.m_RenderMode;
+        if (particles > 0)
+            UpdateVertexFormat(renderer);
+        const ParticleVertexLayout& layout = renderer.GetVertexLayout();
+        draw.stride = layout.stride;
+        draw.vertexFormat = layout.format;
+        if (system != nullptr)
+        {
+            const Vector3f& s = system->GetState().scalingScale;
+            draw.oddNegativeScale = (uint8_t)(((s.x < 0.0f) ^ (s.y < 0.0f) ^ (s.z < 0.0f)) ? 1 : 0);
+        }
+        // Mesh particles and trails are not written by these jobs: their renderers draw nothing.
+        if (renderer.m_RenderMode == kParticleRenderMesh || renderer.m_RenderMode == kParticleRenderNone)
+            draw.particleCount = 0;
+        if (draw.particleCount == 0 || layout.stride == 0)
+        {
+            draw.particleCount = 0;
+            continue;
+        }
+
+        ParticleGeometryJob& job = jobs[j];
+        ParticleSystemParticles& buffer = system->GetParticles();
+        buffer.AddReference();
+        job.particles = &buffer;
+        job.modules = &system->GetModules();
+        CopyRenderSettings(job, renderer);
+        SetupGeometryJob(renderer, *system, cameraInfo, job);
+        if (system->GetModules().shape.enabled && system->GetModules().shape.alignToDirection)
+            job.renderSettings.renderAlignment = kParticleAlignLocal;
+        if (system->GetReadOnlyState().moveWithTransform != kParticleSimulationWorld)
+            job.flags |= kParticleFlagLocalSpace;
+        draw.particleToWorld = job.particleToWorld;
+
+        const uint32_t stride = layout.stride;
+        const uint32_t quads = (uint32_t)((particles + 3) & ~(size_t)3);
+        vertexOffset = AlignParticleOffset(vertexOffset, stride);
+        draw.vertexByteOffset = vertexOffset;
+        draw.indexByteOffset = 0;
+        requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, kParticleVerticesPerQuad * quads, 0, stride, j};
+        vertexOffset += stride * kParticleVerticesPerQuad * quads;
+        if (quads > largestQuads)
+            largestQuads = quads;
+        scheduled.push_back(&renderer);
+        ++j;
+    }
+
+    GfxDevice* device = GetUncheckedGraphicsDevice();
+    if (j == 0 || device == nullptr)
+    {
+        FreeGeometryJobBlock(requests);
+        return;
+    }
+    // The shared quad index list for the largest renderer, at most one run long; its
+    // indices are the chunk's first.
+    const uint32_t indexQuads = largestQuads < (uint32_t)kParticleQuadsPerIndexRun ? largestQuads : (uint32_t)kParticleQuadsPerIndexRun;
+    requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, 0, kParticleIndicesPerQuad * indexQuads, 1, j};
+    ++j;
+    DynamicChunkHandle chunk;
+    device->ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &FreeGeometryJobBlock, &StoreParticleGeometryFence,
+                                           requests, (int)j, kGfxTopologyTriangles, &chunk);
+    for (ParticleSystemRenderer* renderer : scheduled)
+        renderer->GetWritableDrawState().geometryChunk = chunk;
+}
