@@ -1,0 +1,226 @@
+// Particle systems drawn by cameras on Mesa through the OpenGL ES back end, with a shader
+// that outputs the vertex colour, read back from a 64 x 64 back buffer. The orthographic
+// camera of size 1 at (0, 0, -10) looks along +z: world x and y in [-1, 1] cover the
+// target, 32 pixels per unit, row 0 at the bottom.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace particle_render_gles_tests
+{
+    // Reads every channel the default particle vertex holds (the back end takes a stream's
+    // stride from the declaration it is given).
+    const char kParticleProgram[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nin mediump vec4 in_COLOR0;\n"
+        "in highp vec2 in_TEXCOORD0;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
+        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
+
+    // As particles are usually drawn: no depth writes, so the draw order decides what is on top.
+    Shader* MakeParticleShader()
+    {
+        shaderkit::ShaderBuilder builder("Test/ParticleColor");
+        builder.SubShader();
+        builder.Pass("");
+        builder.State().culling = shaderkit::Constant(0);
+        builder.State().zWrite = shaderkit::Constant(0);
+        const std::vector<uint8_t> code(kParticleProgram, kParticleProgram + sizeof(kParticleProgram) - 1);
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
+        builder.Platform(9);
+        return shaderkit::ReadBackShader(builder.Build());
+    }
+
+    class ParticleRenderGLES : public cameratest::GLESCameraFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            GLESCameraFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            shader = MakeParticleShader();
+            ASSERT_NE(shader, nullptr);
+            objects.push_back(shader->GetInstanceID());
+            ASSERT_TRUE(shader->IsSupported());
+            material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+        }
+
+        Camera* MakeFrontCamera()
+        {
+            Camera* camera = MakeCamera("Front");
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(1.0f);
+            camera->SetClearFlags(2);
+            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+            camera->SetHDR(false);
+            camera->SetAllowMSAA(false);
+            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
+            return camera;
+        }
+
+        // A stopped, unlisted world-space system whose renderer draws with the test material.
+        ParticleSystem* MakeSystem(const char* name)
+        {
+            GameObject* go = MakeObjectAt(name, Vector3f(0, 0, 0));
+            auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*go, ::TypeOf<ParticleSystem>()));
+            system->Stop(false);
+            system->RemoveFromManager();
+            system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+            system->GetState().emitterScale = Vector3f(1, 1, 1);
+            ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+            renderer->SetMaterialCount(1);
+            renderer->SetMaterial(material->GetInstanceID(), 0);
+            renderer->SetParticleBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5)));
+            return system;
+        }
+
+        static void Add(ParticleSystem& system, Vector3f position, float size, ColorRGBA32 color)
+        {
+            ParticleSystemParticles& p = system.GetParticles();
+            const size_t i = p.GetParticleCount();
+            p.Resize(i + 1);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                p.position[axis][i] = position[axis];
+                p.velocity[axis][i] = 0.0f;
+                p.animatedVelocity[axis][i] = 0.0f;
+            }
+            p.size[0][i] = size;
+            p.rotation[2][i] = 0.0f;
+            p.color[i] = color;
+            p.randomSeed[i] = (uint32_t)i;
+            p.agePercent[i] = 10.0f;
+            p.invStartLifetime[i] = 1.0f;
+        }
+
+        static bool Is(const pixel_test::Image& image, int x, int y, int r, int g, int b)
+        {
+            const uint8_t* c = image.At(x, y);
+            return abs(c[0] - r) <= 2 && abs(c[1] - g) <= 2 && abs(c[2] - b) <= 2;
+        }
+
+        Shader* shader = nullptr;
+        Material* material = nullptr;
+    };
+
+    TEST_F(ParticleRenderGLES, BillboardsOfKnownColoursLandOnTheirProjectedPixels)
+    {
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* system = MakeSystem("S");
+        Add(*system, Vector3f(-0.5f, 0.5f, 0), 0.5f, ColorRGBA32(255, 0, 0, 255));
+        Add(*system, Vector3f(0.5f, -0.5f, 0), 0.5f, ColorRGBA32(0, 255, 0, 255));
+        const pixel_test::Image image = Frame({camera});
+        // (-0.5, 0.5) half 0.25: columns 8..23, rows 40..55.
+        EXPECT_TRUE(Is(image, 16, 48, 255, 0, 0));
+        EXPECT_TRUE(Is(image, 9, 41, 255, 0, 0));
+        EXPECT_TRUE(Is(image, 6, 48, 0, 0, 0)) << "outside the quad";
+        EXPECT_TRUE(Is(image, 48, 16, 0, 255, 0));
+        EXPECT_TRUE(Is(image, 32, 32, 0, 0, 0));
+        EXPECT_EQ(1, system->GetParticles().GetReferenceCount()) << "the jobs gave their references back";
+    }
+
+    TEST_F(ParticleRenderGLES, TwoRenderersShareTheFramesChunkAtAlignedOffsets)
+    {
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* a = MakeSystem("A");
+        ParticleSystem* b = MakeSystem("B");
+        // Strides 28 (position, colour, centre) and 32 (and a size).
+        const uint8_t streamsA[] = {kParticleStreamPosition, kParticleStreamColor, kParticleStreamCenter};
+        const uint8_t streamsB[] = {kParticleStreamPosition, kParticleStreamColor, kParticleStreamCenter,
+                                    kParticleStreamSize1};
+        ParticleSystemRenderer* ra = a->GetRenderer();
+        ParticleSystemRenderer* rb = b->GetRenderer();
+        ra->m_UseCustomVertexStreams = rb->m_UseCustomVertexStreams = true;
+        ra->SetVertexStreams(streamsA, 3);
+        rb->SetVertexStreams(streamsB, 4);
+        for (int i = 0; i < 5; ++i)
+            Add(*a, Vector3f(-0.5f, 0.5f, 0), 0.2f, ColorRGBA32(255, 0, 0, 255));
+        for (int i = 0; i < 3; ++i)
+            Add(*b, Vector3f(0.5f, 0.5f, 0), 0.2f, ColorRGBA32(0, 0, 255, 255));
+        BaseRenderer* renderers[] = {ra, rb};
+        ParticleSystem::PrepareGeometryJobs(renderers, 2, camera, camera->GetWorldToCameraMatrix());
+        device->SyncAllGeometryJobs();
+        EXPECT_EQ(28u, ra->GetDrawState().stride);
+        EXPECT_EQ(32u, rb->GetDrawState().stride);
+        EXPECT_EQ(0u, ra->GetDrawState().vertexByteOffset);
+        EXPECT_EQ(896u, rb->GetDrawState().vertexByteOffset) << "4 x 8 x 28, a multiple of 32";
+        EXPECT_EQ(5u, ra->GetDrawState().particleCount);
+        EXPECT_EQ(3u, rb->GetDrawState().particleCount);
+        ASSERT_NE(nullptr, device->GetDynamicVBO());
+        EXPECT_TRUE(device->GetDynamicVBO()->IsChunkHandleValid(ra->GetDrawState().geometryChunk));
+        EXPECT_EQ(ra->GetDrawState().geometryChunk.chunkID, rb->GetDrawState().geometryChunk.chunkID);
+        EXPECT_NE(ra->GetVertexLayout().batchKey, rb->GetVertexLayout().batchKey);
+        EXPECT_EQ(1, a->GetParticles().GetReferenceCount());
+        EXPECT_EQ(1, b->GetParticles().GetReferenceCount());
+    }
+
+    TEST_F(ParticleRenderGLES, SystemsWithoutParticlesOrGeometryScheduleNothing)
+    {
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* empty = MakeSystem("Empty");
+        ParticleSystem* none = MakeSystem("None");
+        none->GetRenderer()->m_RenderMode = kParticleRenderNone;
+        Add(*none, Vector3f(0, 0, 0), 1.0f, ColorRGBA32(255, 255, 255, 255));
+        const pixel_test::Image image = Frame({camera});
+        EXPECT_EQ(0u, empty->GetRenderer()->GetDrawState().particleCount);
+        EXPECT_EQ(1, empty->GetParticles().GetReferenceCount()) << "no reference taken";
+        EXPECT_EQ(1, none->GetParticles().GetReferenceCount());
+        EXPECT_TRUE(Is(image, 32, 32, 0, 0, 0)) << "render mode 5 draws no particles";
+    }
+
+    TEST_F(ParticleRenderGLES, SortingByDistancePutsTheNearerParticleOnTop)
+    {
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* system = MakeSystem("S");
+        system->GetRenderer()->m_SortMode = kParticleSortByDistance;
+        // The nearer one first in the buffer: unsorted it would be drawn over.
+        Add(*system, Vector3f(0, 0, -2), 0.5f, ColorRGBA32(255, 0, 0, 255));
+        Add(*system, Vector3f(0.1f, 0, 2), 0.5f, ColorRGBA32(0, 0, 255, 255));
+        const pixel_test::Image sorted = Frame({camera});
+        EXPECT_TRUE(Is(sorted, 32, 32, 255, 0, 0)) << "the nearer particle is drawn last";
+        system->GetRenderer()->m_SortMode = kParticleSortNone;
+        const pixel_test::Image unsorted = Frame({camera});
+        EXPECT_TRUE(Is(unsorted, 32, 32, 0, 0, 255));
+    }
+
+    TEST_F(ParticleRenderGLES, StretchedAndHorizontalGeometryColourTheirPixels)
+    {
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* system = MakeSystem("S");
+        ParticleSystemRenderer* renderer = system->GetRenderer();
+        renderer->m_RenderMode = kParticleRenderStretched;
+        renderer->m_LengthScale = 2.0f;
+        Add(*system, Vector3f(0.5f, 0, 0), 0.25f, ColorRGBA32(0, 255, 0, 255));
+        ParticleSystemParticles& p = system->GetParticles();
+        p.velocity[0][0] = 1.0f;
+        const pixel_test::Image stretched = Frame({camera});
+        // Head at x 0.5, tail 0.5 back (length scale 2 x size 0.25): columns 32..47 around row 32.
+        EXPECT_TRUE(Is(stretched, 36, 32, 0, 255, 0));
+        EXPECT_TRUE(Is(stretched, 46, 32, 0, 255, 0));
+        EXPECT_TRUE(Is(stretched, 52, 32, 0, 0, 0)) << "nothing ahead of the head";
+        EXPECT_TRUE(Is(stretched, 40, 40, 0, 0, 0)) << "the width is the size";
+
+        // Horizontal: the quad lies in the x-z plane, seen edge-on from the front camera.
+        renderer->m_RenderMode = kParticleRenderVertical;
+        const pixel_test::Image vertical = Frame({camera});
+        EXPECT_TRUE(Is(vertical, 48, 32, 0, 255, 0)) << "a vertical billboard faces the camera";
+    }
+}
