@@ -122,8 +122,9 @@ namespace
         }
         RenderNode& node = nodes[nodeIndex];
         node.customData = new (memory) ParticleDrawRecord(renderer.GetDrawState());
-        node.draw = &DrawParticleNode;
-        node.drawBatch = &DrawParticleNodes;
+        const bool mesh = renderer.m_RenderMode == kParticleRenderMesh;
+        node.draw = mesh ? &DrawMeshParticleNode : &DrawParticleNode;
+        node.drawBatch = mesh ? &DrawMeshParticleNodes : &DrawParticleNodes;
         node.cleanup = nullptr;
         // A trail material must be drawn alone: a batch cannot tell the material it draws.
         const bool trailMaterial = renderer.GetMaterialCount() > 1 && renderer.GetMaterialID(1) != kInstanceIDNone;

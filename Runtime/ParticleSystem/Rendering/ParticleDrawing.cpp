@@ -32,6 +32,23 @@ int BuildParticleQuadRanges(const ParticleDrawRecord& record, DynamicDrawParams*
     return n;
 }
 
+int BuildParticleMeshRanges(const ParticleDrawRecord& record, DynamicDrawParams* out, int capacity)
+{
+    int n = 0;
+    for (int k = 0; k < record.meshBatches.batchCount && k < kMaxParticleMeshBatches && n < capacity; ++k)
+    {
+        const uint32_t v0 = k > 0 ? record.meshBatches.endVertex[k - 1] : 0;
+        const uint32_t i0 = k > 0 ? record.meshBatches.endIndex[k - 1] : 0;
+        const uint32_t vertices = record.meshBatches.endVertex[k] - v0;
+        const uint32_t indices = record.meshBatches.endIndex[k] - i0;
+        if (vertices == 0 || indices == 0)
+            continue;
+        out[n++] = DynamicDrawParams{record.stride, record.vertexByteOffset + record.stride * v0, vertices,
+                                     record.indexByteOffset + 2 * i0, indices};
+    }
+    return n;
+}
+
 namespace
 {
     bool DrawsParticleQuads(const ParticleDrawRecord* record)
@@ -75,6 +92,47 @@ namespace
                        first->vertexFormat->GetVertexDeclaration(channels, nullptr, false), ranges.data(),
                        (int)ranges.size());
     }
+}
+
+namespace
+{
+    void DrawMeshParticleEntry(const RenderNode& node, uint32_t channels)
+    {
+        const ParticleDrawRecord* record = static_cast<const ParticleDrawRecord*>(node.customData);
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
+        if (record == nullptr || vbo == nullptr || record->renderMode != kParticleRenderMesh ||
+            record->particleCount == 0 || record->vertexFormat == nullptr)
+            return;
+        device->SyncAllGeometryJobs();
+        if (!vbo->IsChunkHandleValid(record->geometryChunk))
+            return;
+        DynamicDrawParams ranges[kMaxParticleMeshBatches];
+        const int n = BuildParticleMeshRanges(*record, ranges, kMaxParticleMeshBatches);
+        if (n == 0)
+            return;
+        device->SetWorldMatrixAndType(record->particleToWorld, record->oddNegativeScale != 0 ? kRenderNodeOddNegativeScale : 0);
+        if (node.propertySheet != nullptr)
+            device->SetShaderPropertiesShared(*node.propertySheet);
+        VertexDeclaration* declaration = record->vertexFormat->GetVertexDeclaration(channels, nullptr, false);
+        for (int k = 0; k < n; ++k)
+            vbo->DrawChunk(record->geometryChunk, channels, record->vertexFormat->GetChannelMask(), declaration,
+                           &ranges[k], 1);
+    }
+}
+
+void DrawMeshParticleNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material)
+{
+    if (material == 1)
+        return;
+    DrawMeshParticleEntry(nodes[nodeIndex], channels);
+}
+
+void DrawMeshParticleNodes(const void*, const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count,
+                           uint32_t channels)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        DrawMeshParticleEntry(nodes[nodeIndices[i]], channels);
 }
 
 void DrawParticleNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material)

@@ -128,7 +128,7 @@ void SetupGeometryJob(const ParticleSystemRenderer& renderer, ParticleSystem& sy
     const uint32_t tilesY = uv.enabled ? (uint32_t)std::clamp(uv.tilesY, 1, 4095) : 1u;
     job.flags = (job.flags & ~(kParticleFlagTilesXMask | kParticleFlagTilesYMask)) | tilesX |
                 (tilesY << kParticleFlagTilesYShift);
-    job.meshCount = 0;
+    memset(&job.meshBatches, 0, sizeof(job.meshBatches));
 }
 
 void SortParticlesForRendering(const ParticleGeometryJob& job, const ParticleSystemParticles& p, ParticleSortKey* keys)
@@ -335,6 +335,7 @@ namespace
 
 void ReleaseGeometryJob(ParticleGeometryJob& job)
 {
+    ReleaseMeshBatches(job.meshBatches);
     if (job.particles == nullptr)
         return;
     ReleaseParticleBuffer(job.particles, job.modules);
@@ -363,9 +364,18 @@ void ParticleGeometryJobFunc(void* data)
                               job.renderSettings.sortMode != kParticleSortNone, arrays))
         {
             ComputeParticleJobConstants(job, arrays);
-            // The request was sized for the count the job reads.
-            if ((size_t)request->vertexCount >= kParticleVerticesPerQuad * RoundUpTo4(p.GetParticleCount()) &&
-                request->vertexStride == job.renderSettings.layout.stride)
+            // Only into a request of the size the plan asked for.
+            const ParticleMeshBatches& batches = job.meshBatches;
+            const bool strideMatches = request->vertexStride == job.renderSettings.layout.stride;
+            if (batches.meshCount > 0)
+            {
+                const int last = batches.batchCount - 1;
+                if (strideMatches && last >= 0 && request->indexPointer != nullptr &&
+                    request->vertexCount >= batches.batchEndVertex[last] && request->indexCount >= batches.batchEndIndex[last])
+                    WriteMeshParticles(job, p, arrays, request->vertexPointer, request->indexPointer);
+            }
+            else if (strideMatches &&
+                     (size_t)request->vertexCount >= kParticleVerticesPerQuad * RoundUpTo4(p.GetParticleCount()))
                 GenerateParticleSystemQuads(request->vertexPointer, job, uv, p, arrays);
             FreeJobArrays(arrays);
         }

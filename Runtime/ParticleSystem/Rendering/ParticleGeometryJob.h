@@ -19,6 +19,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/ParticleSystem/Rendering/MeshParticleVertices.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleVertexStreams.h"
 
 class Mesh;
@@ -119,7 +120,7 @@ struct ParticleGeometryJob
     float normalBend;
     Vector3f baseNormal;
     Vector3f emitterScale;
-    uint32_t meshCount;  // mesh particles are not written by this job yet: always 0
+    ParticleMeshBatches meshBatches;  // mesh particles: planned on the main thread
     ParticleRenderSettings renderSettings;
     ParticleSystemParticles* particles;  // one reference held; null for the index job
     ParticleSystemModules* modules;  // left to the job with the buffer when the system goes
@@ -158,5 +159,5 @@ ParticleGeometryJobBlock* AllocateGeometryJobBlock(uint32_t count);
 void ParticleGeometryJobFunc(void* request);
 // The batch's block-release callback (its argument is the first request).
 void FreeGeometryJobBlock(void* firstRequest);
-// Drops the record's buffer reference (destroying a buffer whose system is gone).
+// Drops the record's buffer and mesh references (destroying a buffer whose system is gone).
 void ReleaseGeometryJob(ParticleGeometryJob& job);

@@ -1,10 +1,12 @@
 // ParticleSystem::PrepareGeometryJobs: once per camera, the visible particle renderers'
 // vertices planned into one chunk and written by geometry jobs.
 #include <math.h>
+#include <string.h>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -61,7 +63,10 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
     dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
     scheduled.reserve((size_t)count);
     uint32_t vertexOffset = 0;
+    uint32_t indexOffset = 0;  // bytes of the mesh renderers' indices so far
     uint32_t largestQuads = 0;
+    dynamic_array<ParticleSystemRenderer*> quadRenderers(kMemTempAlloc);
+    quadRenderers.reserve((size_t)count);
     uint32_t j = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -87,14 +92,31 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
             const Vector3f& s = system->GetState().scalingScale;
             draw.oddNegativeScale = (uint8_t)(((s.x < 0.0f) ^ (s.y < 0.0f) ^ (s.z < 0.0f)) ? 1 : 0);
         }
-        // Mesh particles and trails are not written by these jobs: their renderers draw nothing.
-        if (renderer.m_RenderMode == kParticleRenderMesh || renderer.m_RenderMode == kParticleRenderNone)
+        // Trails are not made yet: mode 5 draws nothing.
+        if (renderer.m_RenderMode == kParticleRenderNone || layout.stride == 0)
             draw.particleCount = 0;
-        if (draw.particleCount == 0 || layout.stride == 0)
+        const bool mesh = renderer.m_RenderMode == kParticleRenderMesh;
+        ParticleMeshBatches batches;
+        memset(&batches, 0, sizeof(batches));
+        if (mesh && draw.particleCount != 0)
         {
-            draw.particleCount = 0;
-            continue;
+            Mesh* meshes[4];
+            const uint16_t* converted[4];
+            uint32_t convertedCounts[4];
+            const int usable = renderer.GetMeshCount();
+            for (int m = 0; m < 4; ++m)
+            {
+                meshes[m] = m < usable ? renderer.GetCachedMesh(m) : nullptr;
+                converted[m] = renderer.GetCachedMeshIndices(m).data();
+                convertedCounts[m] = (uint32_t)renderer.GetCachedMeshIndices(m).size();
+            }
+            PlanMeshBatches(meshes, converted, convertedCounts, renderer.m_SortMode != kParticleSortNone,
+                            system->GetParticles(), batches);
+            if (batches.meshCount == 0)
+                draw.particleCount = 0;
         }
+        if (draw.particleCount == 0)
+            continue;
 
         ParticleGeometryJob& job = jobs[j];
         ParticleSystemParticles& buffer = system->GetParticles();
@@ -110,14 +132,31 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
         draw.particleToWorld = job.particleToWorld;
 
         const uint32_t stride = layout.stride;
-        const uint32_t quads = (uint32_t)((particles + 3) & ~(size_t)3);
         vertexOffset = AlignParticleOffset(vertexOffset, stride);
         draw.vertexByteOffset = vertexOffset;
-        draw.indexByteOffset = 0;
-        requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, kParticleVerticesPerQuad * quads, 0, stride, j};
-        vertexOffset += stride * kParticleVerticesPerQuad * quads;
-        if (quads > largestQuads)
-            largestQuads = quads;
+        if (mesh)
+        {
+            job.meshBatches = batches;
+            const int last = batches.batchCount - 1;
+            const uint32_t vertices = batches.batchEndVertex[last], indices = batches.batchEndIndex[last];
+            draw.indexByteOffset = indexOffset;
+            draw.meshBatches.meshCount = batches.meshCount;
+            draw.meshBatches.batchCount = batches.batchCount;
+            memcpy(draw.meshBatches.endVertex, batches.batchEndVertex, sizeof(batches.batchEndVertex));
+            memcpy(draw.meshBatches.endIndex, batches.batchEndIndex, sizeof(batches.batchEndIndex));
+            requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, vertices, indices, stride, j};
+            indexOffset += 2 * indices;
+            vertexOffset += stride * vertices;
+        }
+        else
+        {
+            const uint32_t quads = (uint32_t)((particles + 3) & ~(size_t)3);
+            requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, kParticleVerticesPerQuad * quads, 0, stride, j};
+            vertexOffset += stride * kParticleVerticesPerQuad * quads;
+            if (quads > largestQuads)
+                largestQuads = quads;
+            quadRenderers.push_back(&renderer);
+        }
         scheduled.push_back(&renderer);
         ++j;
     }
@@ -128,11 +167,17 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
         FreeGeometryJobBlock(requests);
         return;
     }
-    // The shared quad index list for the largest renderer, at most one run long; its
-    // indices are the chunk's first.
-    const uint32_t indexQuads = largestQuads < (uint32_t)kParticleQuadsPerIndexRun ? largestQuads : (uint32_t)kParticleQuadsPerIndexRun;
-    requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, 0, kParticleIndicesPerQuad * indexQuads, 1, j};
-    ++j;
+    // The shared quad index list for the largest billboard renderer, at most one run long,
+    // behind the mesh renderers' indices.
+    if (largestQuads > 0)
+    {
+        for (ParticleSystemRenderer* renderer : quadRenderers)
+            renderer->GetWritableDrawState().indexByteOffset = indexOffset;
+        const uint32_t indexQuads =
+            largestQuads < (uint32_t)kParticleQuadsPerIndexRun ? largestQuads : (uint32_t)kParticleQuadsPerIndexRun;
+        requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, 0, kParticleIndicesPerQuad * indexQuads, 1, j};
+        ++j;
+    }
     DynamicChunkHandle chunk;
     device->ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &FreeGeometryJobBlock, &StoreParticleGeometryFence,
                                            requests, (int)j, kGfxTopologyTriangles, &chunk);

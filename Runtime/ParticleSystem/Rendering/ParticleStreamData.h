@@ -13,11 +13,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Runtime/ParticleSystem/ParticleRandomConstants.h"
+
 class ParticleSystemParticles;
 struct ParticleGeometryJob;
 struct ParticleJobArrays;
-
-enum : uint32_t { kParticleRandomVertexStreams = 1068538453u };
 
 // Byte offset of each stream's slot in a record; -1 when not listed. Fixed streams
 // (position, normal, tangent, colour) get 0 when listed.

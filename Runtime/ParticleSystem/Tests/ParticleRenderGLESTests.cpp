@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -222,5 +223,50 @@ namespace particle_render_gles_tests
         renderer->m_RenderMode = kParticleRenderVertical;
         const pixel_test::Image vertical = Frame({camera});
         EXPECT_TRUE(Is(vertical, 48, 32, 0, 255, 0)) << "a vertical billboard faces the camera";
+    }
+
+    TEST_F(ParticleRenderGLES, MeshParticlesDrawTheirCube)
+    {
+        // A cube of side 1 (8 corners, 12 triangles) with normals and one UV set.
+        Mesh* cube = static_cast<Mesh*>(
+            Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        objects.push_back(cube->GetInstanceID());
+        std::vector<Vector3f> corners, normals;
+        std::vector<float> uv;
+        for (int i = 0; i < 8; ++i)
+        {
+            corners.push_back(Vector3f(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+            normals.push_back(corners.back() * 2.0f);
+            uv.push_back(0.5f);
+            uv.push_back(0.5f);
+        }
+        cube->SetVertices(corners.data(), 8);
+        cube->SetNormals(normals.data(), 8);
+        cube->SetUv(0, uv.data(), 2, 8);
+        const uint16_t faces[] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                  2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+        cube->SetIndices(faces, 36, 0, kMeshTopologyTriangles, kSetIndices16Bit);
+
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* system = MakeSystem("S");
+        ParticleSystemRenderer* renderer = system->GetRenderer();
+        renderer->m_RenderMode = kParticleRenderMesh;
+        renderer->m_Mesh = cube;
+        renderer->AwakeAfterLoad(0);
+        Add(*system, Vector3f(-0.5f, 0, 0), 0.5f, ColorRGBA32(255, 255, 0, 255));
+        Add(*system, Vector3f(0.5f, 0, 0), 0.25f, ColorRGBA32(0, 255, 255, 255));
+        const pixel_test::Image image = Frame({camera});
+        // Cube of side 0.5 at x -0.5: columns 8..23; of side 0.25 at 0.5: columns 44..51.
+        EXPECT_TRUE(Is(image, 16, 32, 255, 255, 0));
+        EXPECT_TRUE(Is(image, 9, 24, 255, 255, 0));
+        EXPECT_TRUE(Is(image, 5, 32, 0, 0, 0));
+        EXPECT_TRUE(Is(image, 48, 32, 0, 255, 255));
+        EXPECT_TRUE(Is(image, 54, 32, 0, 0, 0));
+        EXPECT_EQ(1, system->GetParticles().GetReferenceCount());
+
+        DestroyObjectImmediate(cube);
+        EXPECT_EQ(0, renderer->GetMeshCount());
+        const pixel_test::Image after = Frame({camera});
+        EXPECT_TRUE(Is(after, 16, 32, 0, 0, 0)) << "a destroyed mesh is never drawn again";
     }
 }
