@@ -19,11 +19,7 @@
 
 float ParticleMeshRandom(uint32_t seed)
 {
-    const uint32_t x = seed + kParticleRandomMeshChoice;
-    const uint32_t w = x * kXorshiftMultiplierCubed + kXorshiftWOffset;
-    const uint32_t t = x ^ (x << 11);
-    const uint32_t r = (w ^ (w >> 19) ^ t ^ (t >> 8)) & kXorshiftDrawMask;
-    return (float)r * (1.0f / 8388608.0f);
+    return Random01FromSeedBelowOne(seed + kParticleRandomMeshChoice);
 }
 
 int ChooseParticleMesh(float value, int meshCount)

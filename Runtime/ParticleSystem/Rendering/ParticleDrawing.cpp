@@ -8,12 +8,11 @@
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleGeometryJob.h"
+#include "Runtime/Textures/MeshDrawing.h"
 
 void ResetParticleDrawRecord(ParticleDrawRecord& record)
 {
-    memset(&record, 0, sizeof(record));
-    record.geometryChunk = DynamicChunkHandle();
-    record.trailChunk = DynamicChunkHandle();
+    record = ParticleDrawRecord{};
     record.particleToWorld = Matrix4x4f::identity;
 }
 
@@ -96,6 +95,38 @@ namespace
 
 namespace
 {
+    // The ribbons of the material-1 pass, one strip of all listed records.
+    void DrawParticleTrailEntries(const RenderNode* nodes, const uint32_t* nodeIndices, uint32_t count, uint32_t channels)
+    {
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        DynamicVBO* vbo = device != nullptr ? device->GetDynamicVBO() : nullptr;
+        const VertexFormat* format = GetDynamicGeometryVertexFormat().GetVertexFormat();
+        if (vbo == nullptr || format == nullptr || count == 0)
+            return;
+        device->SyncAllGeometryJobs();
+        dynamic_array<DynamicDrawParams> ranges(kMemTempAlloc);
+        const ParticleDrawRecord* first = nullptr;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const RenderNode& node = nodes[nodeIndices[i]];
+            const ParticleDrawRecord* record = static_cast<const ParticleDrawRecord*>(node.customData);
+            if (record == nullptr || record->particleCount == 0 || record->trailVertexCount == 0 ||
+                !vbo->IsChunkHandleValid(record->trailChunk))
+                continue;
+            if (first == nullptr)
+                first = record;
+            if (node.propertySheet != nullptr)
+                device->SetShaderPropertiesShared(*node.propertySheet);
+            ranges.push_back(DynamicDrawParams{(uint32_t)kDynamicGeometryStride, record->trailVertexByteOffset,
+                                               record->trailVertexCount, 0, 0});
+        }
+        if (first == nullptr)
+            return;
+        device->SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+        vbo->DrawChunk(first->trailChunk, channels, format->GetChannelMask(),
+                       format->GetVertexDeclaration(channels, nullptr, false), ranges.data(), (int)ranges.size());
+    }
+
     void DrawMeshParticleEntry(const RenderNode& node, uint32_t channels)
     {
         const ParticleDrawRecord* record = static_cast<const ParticleDrawRecord*>(node.customData);
@@ -111,7 +142,7 @@ namespace
         const int n = BuildParticleMeshRanges(*record, ranges, kMaxParticleMeshBatches);
         if (n == 0)
             return;
-        device->SetWorldMatrixAndType(record->particleToWorld, record->oddNegativeScale != 0 ? kRenderNodeOddNegativeScale : 0);
+        device->SetWorldMatrixAndType(record->particleToWorld, record->oddNegativeScale != 0 ? (int)kRenderNodeOddNegativeScale : 0);
         if (node.propertySheet != nullptr)
             device->SetShaderPropertiesShared(*node.propertySheet);
         VertexDeclaration* declaration = record->vertexFormat->GetVertexDeclaration(channels, nullptr, false);
@@ -124,7 +155,10 @@ namespace
 void DrawMeshParticleNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material)
 {
     if (material == 1)
+    {
+        DrawParticleTrailEntries(nodes, &nodeIndex, 1, channels);
         return;
+    }
     DrawMeshParticleEntry(nodes[nodeIndex], channels);
 }
 
@@ -137,9 +171,11 @@ void DrawMeshParticleNodes(const void*, const RenderNode* nodes, const uint32_t*
 
 void DrawParticleNode(const void*, const RenderNode* nodes, uint32_t nodeIndex, uint32_t channels, int material)
 {
-    // Material 1 draws the trails, which are not made yet.
     if (material == 1)
+    {
+        DrawParticleTrailEntries(nodes, &nodeIndex, 1, channels);
         return;
+    }
     DrawParticleEntries(nodes, &nodeIndex, 1, channels);
 }
 

@@ -4,11 +4,13 @@
 // ParticleSystem::PrepareGeometryJobs writes each visible renderer's draw state on the main
 // thread before its geometry jobs are scheduled; every render node of the renderer copies
 // it into a ParticleDrawRecord in the queue's pages, so drawing never touches the
-// component. Mesh particles draw one call per batch of at most 65 535 vertices, in the
-// record's particle-to-world space (mirrored winding for an odd negative scale). Material 0 draws the particles; material 1 the trails (none are made yet: a
-// record's trail count stays 0). Quads are drawn in world space through the frame's shared
-// quad index list, cut into runs of at most 16 384 quads so 16-bit indices reach every
-// vertex; all nodes of one batch key become one draw call. Render thread or main thread.
+// component. Quads are drawn in world space through the frame's shared quad index list, cut
+// into runs of at most 16 384 quads so 16-bit indices reach every vertex; all nodes of one
+// batch key become one draw call. Mesh particles draw one call per batch of at most 65 535
+// vertices, in the record's particle-to-world space (mirrored winding for an odd negative
+// scale). Material 0 draws the particles; material 1 the trails, as strips of the frame's
+// trail chunk (a node with a trail material is drawn alone: a batch cannot tell which
+// material it draws). Render thread or main thread.
 
 #include <stdint.h>
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -15,14 +16,43 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleDrawing.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleGeometryJob.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleTrails.h"
+#include "Runtime/Renderers/Lines/LineGeometry.h"
 
 namespace
 {
+    // The manager is the main thread's: behind the threaded client the batch is scheduled on
+    // the render thread, whose device keeps the fence.
     void StoreParticleGeometryFence(void* fence)
     {
+        if (!CurrentThreadIsMainThread())
+            return;
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             manager->SetGeometryFence(ParticleSystemManager::kGeometryParticles, *static_cast<JobFence*>(fence));
     }
+
+    void StoreParticleTrailFence(void* fence)
+    {
+        if (!CurrentThreadIsMainThread())
+            return;
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->SetGeometryFence(ParticleSystemManager::kGeometryTrails, *static_cast<JobFence*>(fence));
+    }
+
+    Matrix4x4f TrailProduct(const Matrix4x4f& a, const Matrix4x4f& b)
+    {
+        Matrix4x4f out;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
+                                a.Get(r, 3) * b.Get(3, c);
+        return out;
+    }
+
+    void ScheduleParticleGeometry(GfxDevice& device, DynamicVBOGeometryJobInstruction* requests, uint32_t j,
+                                  uint32_t largestQuads, uint32_t indexOffset,
+                                  const dynamic_array<ParticleSystemRenderer*>& quadRenderers,
+                                  const dynamic_array<ParticleSystemRenderer*>& scheduled);
 
     uint32_t AlignParticleOffset(uint32_t offset, uint32_t stride)
     {
@@ -63,6 +93,11 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
     dynamic_array<ParticleSystemRenderer*> scheduled(kMemTempAlloc);
     scheduled.reserve((size_t)count);
     uint32_t vertexOffset = 0;
+    ParticleTrailJobBlock* trailBlock = AllocateTrailJobBlock((uint32_t)count);
+    DynamicVBOGeometryJobInstruction* trailRequests = trailBlock != nullptr ? trailBlock->Requests() : nullptr;
+    dynamic_array<ParticleSystemRenderer*> trailRenderers(kMemTempAlloc);
+    trailRenderers.reserve((size_t)count);
+    uint32_t t = 0, trailOffset = 0;
     uint32_t indexOffset = 0;  // bytes of the mesh renderers' indices so far
     uint32_t largestQuads = 0;
     dynamic_array<ParticleSystemRenderer*> quadRenderers(kMemTempAlloc);
@@ -92,8 +127,7 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
             const Vector3f& s = system->GetState().scalingScale;
             draw.oddNegativeScale = (uint8_t)(((s.x < 0.0f) ^ (s.y < 0.0f) ^ (s.z < 0.0f)) ? 1 : 0);
         }
-        // Trails are not made yet: mode 5 draws nothing.
-        if (renderer.m_RenderMode == kParticleRenderNone || layout.stride == 0)
+        if (layout.stride == 0)
             draw.particleCount = 0;
         const bool mesh = renderer.m_RenderMode == kParticleRenderMesh;
         ParticleMeshBatches batches;
@@ -116,6 +150,39 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
                 draw.particleCount = 0;
         }
         if (draw.particleCount == 0)
+            continue;
+
+        // The ribbons: one record per renderer with trail vertices, in the trail batch.
+        const uint32_t trailVertices =
+            system->GetModules().trail.enabled ? CountParticleTrailVertices(system->GetParticles()) : 0;
+        if (trailVertices > 0 && trailBlock != nullptr)
+        {
+            ParticleTrailJob& trail = trailBlock->Jobs()[t];
+            ParticleSystemParticles& buffer = system->GetParticles();
+            buffer.AddReference();
+            trail.particles = &buffer;
+            trail.modules = &system->GetModules();
+            const bool worldSpace = system->GetReadOnlyState().moveWithTransform == kParticleSimulationWorld;
+            trail.worldSpaceTrail = system->GetModules().trail.worldSpace && !worldSpace;
+            trail.sizeAffectsWidth = system->GetModules().trail.sizeAffectsWidth;
+            trail.inheritParticleColor = system->GetModules().trail.inheritParticleColor;
+            trail.meshMode = mesh;
+            trail.emitterToWorld = system->GetState().localToWorld;
+            trail.emitterScale = system->GetState().emitterScale;
+            const Matrix4x4f particleToWorld = worldSpace ? Matrix4x4f::identity : system->GetState().localToWorld;
+            trail.pointsToCamera = trail.worldSpaceTrail ? worldToCamera : TrailProduct(worldToCamera, particleToWorld);
+            if (!Matrix4x4f::InvertGeneral3D(worldToCamera, trail.cameraToWorld))
+                trail.cameraToWorld = Matrix4x4f::identity;
+            draw.trailVertexCount = trailVertices;
+            draw.trailVertexByteOffset = trailOffset;
+            trailRequests[t] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, trailVertices, 0,
+                                                                (uint32_t)sizeof(LineVertex), t};
+            trailOffset += (uint32_t)sizeof(LineVertex) * trailVertices;
+            trailRenderers.push_back(&renderer);
+            ++t;
+        }
+        // Mode 5 draws only its trails.
+        if (renderer.m_RenderMode == kParticleRenderNone)
             continue;
 
         ParticleGeometryJob& job = jobs[j];
@@ -163,24 +230,46 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
 
     GfxDevice* device = GetUncheckedGraphicsDevice();
     if (j == 0 || device == nullptr)
-    {
         FreeGeometryJobBlock(requests);
+    else
+        ScheduleParticleGeometry(*device, requests, j, largestQuads, indexOffset, quadRenderers, scheduled);
+    if (trailBlock == nullptr)
+        return;
+    if (t == 0 || device == nullptr)
+    {
+        FreeTrailJobBlock(trailRequests);
         return;
     }
-    // The shared quad index list for the largest billboard renderer, at most one run long,
-    // behind the mesh renderers' indices.
-    if (largestQuads > 0)
+    // After the particles' batch: its jobs are done and its chunk released first.
+    DynamicChunkHandle trailChunk;
+    device->ScheduleDynamicVBOGeometryJobs(&ParticleTrailJobFunc, &FreeTrailJobBlock, &StoreParticleTrailFence,
+                                           trailRequests, (int)t, kGfxTopologyStrip, &trailChunk);
+    for (ParticleSystemRenderer* renderer : trailRenderers)
+        renderer->GetWritableDrawState().trailChunk = trailChunk;
+}
+
+namespace
+{
+    void ScheduleParticleGeometry(GfxDevice& device, DynamicVBOGeometryJobInstruction* requests, uint32_t j,
+                                  uint32_t largestQuads, uint32_t indexOffset,
+                                  const dynamic_array<ParticleSystemRenderer*>& quadRenderers,
+                                  const dynamic_array<ParticleSystemRenderer*>& scheduled)
     {
-        for (ParticleSystemRenderer* renderer : quadRenderers)
-            renderer->GetWritableDrawState().indexByteOffset = indexOffset;
-        const uint32_t indexQuads =
-            largestQuads < (uint32_t)kParticleQuadsPerIndexRun ? largestQuads : (uint32_t)kParticleQuadsPerIndexRun;
-        requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, 0, kParticleIndicesPerQuad * indexQuads, 1, j};
-        ++j;
+        // The shared quad index list for the largest billboard renderer, at most one run
+        // long, behind the mesh renderers' indices.
+        if (largestQuads > 0)
+        {
+            for (ParticleSystemRenderer* renderer : quadRenderers)
+                renderer->GetWritableDrawState().indexByteOffset = indexOffset;
+            const uint32_t indexQuads =
+                largestQuads < (uint32_t)kParticleQuadsPerIndexRun ? largestQuads : (uint32_t)kParticleQuadsPerIndexRun;
+            requests[j] = DynamicVBOGeometryJobInstruction{nullptr, nullptr, 0, kParticleIndicesPerQuad * indexQuads, 1, j};
+            ++j;
+        }
+        DynamicChunkHandle chunk;
+        device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &FreeGeometryJobBlock, &StoreParticleGeometryFence,
+                                              requests, (int)j, kGfxTopologyTriangles, &chunk);
+        for (ParticleSystemRenderer* renderer : scheduled)
+            renderer->GetWritableDrawState().geometryChunk = chunk;
     }
-    DynamicChunkHandle chunk;
-    device->ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &FreeGeometryJobBlock, &StoreParticleGeometryFence,
-                                           requests, (int)j, kGfxTopologyTriangles, &chunk);
-    for (ParticleSystemRenderer* renderer : scheduled)
-        renderer->GetWritableDrawState().geometryChunk = chunk;
 }

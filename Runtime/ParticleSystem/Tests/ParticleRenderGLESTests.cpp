@@ -8,6 +8,9 @@
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
@@ -268,5 +271,101 @@ namespace particle_render_gles_tests
         EXPECT_EQ(0, renderer->GetMeshCount());
         const pixel_test::Image after = Frame({camera});
         EXPECT_TRUE(Is(after, 16, 32, 0, 0, 0)) << "a destroyed mesh is never drawn again";
+    }
+
+    // Trails: position, colour and one texture coordinate.
+    const char kTrailProgram[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "in highp vec4 in_POSITION0;\nin mediump vec4 in_COLOR0;\nin highp vec2 in_TEXCOORD0;\n"
+        "out mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-1.0, in_TEXCOORD0.x);\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
+        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
+
+    TEST_F(ParticleRenderGLES, RenderModeFiveDrawsOnlyTheTrails)
+    {
+        Shader* trailShader = cameratest::MakeProgramShader("Test/TrailColor", kTrailProgram, sizeof(kTrailProgram) - 1);
+        ASSERT_NE(trailShader, nullptr);
+        objects.push_back(trailShader->GetInstanceID());
+        Material* trailMaterial = Material::CreateMaterial(trailShader, 0);
+        objects.push_back(trailMaterial->GetInstanceID());
+        StaticVertexFormat::InitializeAll();  // the trails' layout
+
+        Camera* camera = MakeFrontCamera();
+        ParticleSystem* system = MakeSystem("S");
+        ParticleSystemRenderer* renderer = system->GetRenderer();
+        renderer->m_RenderMode = kParticleRenderNone;
+        renderer->SetMaterialCount(2);
+        renderer->SetMaterial(trailMaterial->GetInstanceID(), 1);
+        TrailModule& trail = system->GetModules().trail;
+        trail.enabled = true;
+        trail.sizeAffectsWidth = false;
+        trail.inheritParticleColor = true;
+        trail.widthOverTrail.SetConstant(0.25f);
+        Add(*system, Vector3f(0.75f, 0, 0), 0.5f, ColorRGBA32(255, 0, 255, 255));
+        ParticleSystemParticles& p = system->GetParticles();
+        p.EnableTrails();
+        p.trails.PushPoint(0, ParticleTrailPoint{-0.75f, 0.0f, 0.0f, 0.0f});
+        const pixel_test::Image image = Frame({camera});
+        EXPECT_EQ(6u, renderer->GetDrawState().trailVertexCount);
+        // The ribbon from x -0.75 to 0.75, 0.25 wide: columns 8..55 around row 32.
+        EXPECT_TRUE(Is(image, 12, 32, 255, 0, 255));
+        EXPECT_TRUE(Is(image, 52, 32, 255, 0, 255));
+        EXPECT_TRUE(Is(image, 32, 33, 255, 0, 255));
+        EXPECT_TRUE(Is(image, 32, 40, 0, 0, 0)) << "the ribbon's width";
+        EXPECT_TRUE(Is(image, 60, 32, 0, 0, 0));
+        EXPECT_EQ(1, p.GetReferenceCount());
+    }
+
+    TEST_F(ParticleRenderGLES, BehindTheThreadedClientTheFrameIsTheSame)
+    {
+        const auto fill = [this](ParticleSystem& system) {
+            for (int i = 0; i < 40; ++i)
+                Add(system, Vector3f(-0.9f + 0.045f * (float)i, 0.6f * sinf((float)i), 0), 0.15f,
+                    ColorRGBA32((uint8_t)(6 * i), 200, (uint8_t)(255 - 6 * i), 255));
+            system.GetRenderer()->m_SortMode = kParticleSortYoungestInFront;
+        };
+        Camera* camera = MakeFrontCamera();
+        fill(*MakeSystem("Direct"));
+        const pixel_test::Image direct = Frame({camera});
+        DestroyGameObjects();
+
+        SetRealGfxDevice(device);
+        GfxDeviceClient* client = MORVA_NEW(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, true, 0, 0x400000);
+        client->AttachRealDevice(device, false);
+        ASSERT_TRUE(client->StartWorkerThread());
+        SetGfxDevice(client);
+        {
+            shader = MakeParticleShader();
+            objects.push_back(shader->GetInstanceID());
+            material = Material::CreateMaterial(shader, 0);
+            objects.push_back(material->GetInstanceID());
+            Camera* behindCamera = MakeFrontCamera();
+            ParticleSystem* threaded = MakeSystem("Threaded");
+            fill(*threaded);
+            behindCamera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+            RenderTexture::SetActive(nullptr);
+            const pixel_test::Image behind = cameratest::ReadActiveTarget(*client, kSize, kSize);
+            EXPECT_EQ(0, memcmp(behind.rgba.data(), direct.rgba.data(), direct.rgba.size())) << "the same pixels";
+            int lit = 0, litBehind = 0;
+            for (size_t i = 0; i < direct.rgba.size(); i += 4)
+            {
+                lit += direct.rgba[i + 1] > 100;
+                litBehind += behind.rgba[i + 1] > 100;
+            }
+            EXPECT_GT(lit, 100) << "the particles drew something";
+            EXPECT_EQ(lit, litBehind);
+            EXPECT_EQ(1, threaded->GetParticles().GetReferenceCount()) << "the render thread's jobs gave theirs back";
+            DestroyGameObjects();
+        }
+        client->Finish();
+        SetGfxDevice(device);
+        MORVA_DELETE(client, kMemGfxDevice);
+        SetRealGfxDevice(nullptr);
+        device->AcquireThreadOwnership();
     }
 }
