@@ -222,15 +222,30 @@ namespace
         float uv[4][2], next[4][2];
         memcpy(uv, kQuadDefaultUV, sizeof(uv));
         memcpy(next, kQuadDefaultUV, sizeof(next));
+        // The arrays once: the vertex stores could alias the arrays' own pointers otherwise.
+        const float* const px = ps.position[0].data();
+        const float* const py = ps.position[1].data();
+        const float* const pz = ps.position[2].data();
+        const float* const vx = ps.velocity[0].data();
+        const float* const vy = ps.velocity[1].data();
+        const float* const vz = ps.velocity[2].data();
+        const float* const ax = ps.animatedVelocity[0].data();
+        const float* const ay = ps.animatedVelocity[1].data();
+        const float* const az = ps.animatedVelocity[2].data();
+        const float* const ages = ps.agePercent.data();
+        const float* const sizesX = arrays.sizeX;
+        const float* const sizesY = arrays.sizeY;
+        const ParticleSortKey* const sortKeys = arrays.sortKeys;
+        const bool hasNormal = q.hasNormal, hasColor = q.hasColor, hasTangent = q.hasTangent;
+        const size_t stride = q.stride;
         for (size_t g = 0; g < padded; ++g)
         {
             // Entries past the count repeat the last particle (the arrays are padded alike).
             const size_t slot = g < count ? g : count - 1;
-            const size_t i = arrays.sortKeys != nullptr ? arrays.sortKeys[g].index : slot;
-            const Vector3f p(ps.position[0][i], ps.position[1][i], ps.position[2][i]);
-            const Vector3f v(ps.velocity[0][i] + ps.animatedVelocity[0][i], ps.velocity[1][i] + ps.animatedVelocity[1][i],
-                             ps.velocity[2][i] + ps.animatedVelocity[2][i]);
-            const float sx = arrays.sizeX[i], sy = arrays.sizeY[i];
+            const size_t i = sortKeys != nullptr ? sortKeys[g].index : slot;
+            const Vector3f p(px[i], py[i], pz[i]);
+            const Vector3f v(vx[i] + ax[i], vy[i] + ay[i], vz[i] + az[i]);
+            const float sx = sizesX[i], sy = sizesY[i];
             const Vector3f P = QuadMulPoint(job.particleToWorld, p);
 
             const float depth = job.depthPlane[0] * p.x + job.depthPlane[1] * p.y + job.depthPlane[2] * p.z + job.depthPlane[3];
@@ -240,20 +255,23 @@ namespace
             float half = lo >= 0.0f ? fmaxf(m, lo) * 0.5f : 0.0f;
             if (hi >= 0.0f)
                 half = fminf(half, hi * 0.5f);
-            const float k = ps.agePercent[i] < 100.0f ? half / m : 0.0f;
+            const float k = ages[i] < 100.0f ? half / m : 0.0f;
             const float hx = sx * k, hy = sy * k;
 
             QuadCorners corners;
             QuadCornersOf<kVariant>(q, P, p, v, sx, sy, hx, hy, i, corners);
 
             Vector3f normals[4];
-            const Vector3f bend0 = QuadNormalize(corners.offset[0]) * job.normalBend;
-            const Vector3f bend1 = QuadNormalize(corners.offset[1]) * job.normalBend;
-            normals[0] = job.baseNormal + bend0;
-            normals[1] = job.baseNormal + bend1;
-            normals[2] = job.baseNormal - bend0;
-            normals[3] = job.baseNormal - bend1;
-            const Vector3f tangent = QuadNormalize(corners.corner[1] - corners.corner[0]);
+            if (hasNormal)
+            {
+                const Vector3f bend0 = QuadNormalize(corners.offset[0]) * job.normalBend;
+                const Vector3f bend1 = QuadNormalize(corners.offset[1]) * job.normalBend;
+                normals[0] = job.baseNormal + bend0;
+                normals[1] = job.baseNormal + bend1;
+                normals[2] = job.baseNormal - bend0;
+                normals[3] = job.baseNormal - bend1;
+            }
+            const Vector3f tangent = hasTangent ? QuadNormalize(corners.corner[1] - corners.corner[0]) : Vector3f(0, 0, 0);
 
             if (q.sheet)
             {
@@ -295,12 +313,12 @@ namespace
                 uint8_t* w = out;
                 memcpy(w, &corners.corner[corner], 12);
                 w += 12;
-                if (q.hasNormal)
+                if (hasNormal)
                 {
                     memcpy(w, &normals[corner], 12);
                     w += 12;
                 }
-                if (q.hasColor)
+                if (hasColor)
                 {
                     memcpy(w, &color, 4);
                     w += 4;
@@ -320,12 +338,12 @@ namespace
                     memcpy(w, record, q.tailStride);
                     w += q.tailStride;
                 }
-                if (q.hasTangent)
+                if (hasTangent)
                 {
                     const float t[4] = {tangent.x, tangent.y, tangent.z, -1.0f};
                     memcpy(w, t, 16);
                 }
-                out += q.stride;
+                out += stride;
             }
         }
     }
