@@ -17,18 +17,18 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/Rendering/ParticleQuads.h"
 
+Matrix4x4f ParticleMatrixProduct(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    Matrix4x4f out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.Get(r, c) =
+                a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) + a.Get(r, 3) * b.Get(3, c);
+    return out;
+}
+
 namespace
 {
-    Matrix4x4f GeometryJobProduct(const Matrix4x4f& a, const Matrix4x4f& b)
-    {
-        Matrix4x4f out;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
-                                a.Get(r, 3) * b.Get(3, c);
-        return out;
-    }
-
     Vector3f GeometryJobMul3(const Matrix4x4f& m, const Vector3f& v)
     {
         return Vector3f(m.Get(0, 0) * v.x + m.Get(0, 1) * v.y + m.Get(0, 2) * v.z,
@@ -88,7 +88,7 @@ void SetupGeometryJob(const ParticleSystemRenderer& renderer, ParticleSystem& sy
             rotation = transform->GetRotation();
     job.localAlignment.SetTR(Vector3f(0.0f, 0.0f, 0.0f), rotation);
 
-    const Matrix4x4f depth = GeometryJobProduct(camera.worldToCamera, job.particleToWorld);
+    const Matrix4x4f depth = ParticleMatrixProduct(camera.worldToCamera, job.particleToWorld);
     for (int c = 0; c < 4; ++c)
         job.depthPlane[c] = depth.Get(2, c);
 
@@ -119,7 +119,7 @@ void SetupGeometryJob(const ParticleSystemRenderer& renderer, ParticleSystem& sy
     job.worldToCamera = camera.worldToCamera;
     if (!Matrix4x4f::InvertGeneral3D(job.worldToCamera, job.cameraToWorld))
         job.cameraToWorld = Matrix4x4f::identity;
-    job.particleToCamera = GeometryJobProduct(job.worldToCamera, job.particleToWorld);
+    job.particleToCamera = ParticleMatrixProduct(job.worldToCamera, job.particleToWorld);
     job.cameraVelocity = camera.velocity;
     job.emitterScale = state.emitterScale;
 

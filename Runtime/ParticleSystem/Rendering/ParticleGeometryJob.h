@@ -126,6 +126,9 @@ struct ParticleGeometryJob
     ParticleSystemModules* modules;  // left to the job with the buffer when the system goes
 };
 
+// a x b of two matrices, all 16 entries.
+Matrix4x4f ParticleMatrixProduct(const Matrix4x4f& a, const Matrix4x4f& b);
+
 void CopyRenderSettings(ParticleGeometryJob& job, const ParticleSystemRenderer& renderer);
 // Main thread: matrices, size limits and flags of the system and camera; the caller sets
 // flags bit 31.

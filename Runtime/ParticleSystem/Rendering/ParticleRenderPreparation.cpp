@@ -39,16 +39,6 @@ namespace
             manager->SetGeometryFence(ParticleSystemManager::kGeometryTrails, *static_cast<JobFence*>(fence));
     }
 
-    Matrix4x4f TrailProduct(const Matrix4x4f& a, const Matrix4x4f& b)
-    {
-        Matrix4x4f out;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                out.Get(r, c) = a.Get(r, 0) * b.Get(0, c) + a.Get(r, 1) * b.Get(1, c) + a.Get(r, 2) * b.Get(2, c) +
-                                a.Get(r, 3) * b.Get(3, c);
-        return out;
-    }
-
     void ScheduleParticleGeometry(GfxDevice& device, DynamicVBOGeometryJobInstruction* requests, uint32_t j,
                                   uint32_t largestQuads, uint32_t indexOffset,
                                   const dynamic_array<ParticleSystemRenderer*>& quadRenderers,
@@ -170,7 +160,7 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
             trail.emitterToWorld = system->GetState().localToWorld;
             trail.emitterScale = system->GetState().emitterScale;
             const Matrix4x4f particleToWorld = worldSpace ? Matrix4x4f::identity : system->GetState().localToWorld;
-            trail.pointsToCamera = trail.worldSpaceTrail ? worldToCamera : TrailProduct(worldToCamera, particleToWorld);
+            trail.pointsToCamera = trail.worldSpaceTrail ? worldToCamera : ParticleMatrixProduct(worldToCamera, particleToWorld);
             if (!Matrix4x4f::InvertGeneral3D(worldToCamera, trail.cameraToWorld))
                 trail.cameraToWorld = Matrix4x4f::identity;
             draw.trailVertexCount = trailVertices;
