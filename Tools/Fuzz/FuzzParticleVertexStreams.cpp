@@ -6,6 +6,7 @@
 // Input: byte flags (bit 0 custom streams, bits 1-3 render mode % 6, bit 4 meshes, bits 5-6
 // sort mode, bit 7 3D sizes), byte particle count (% 64), 40 bytes of stream list, then
 // per-particle values (position, velocity, size, rotation, age; missing bytes read as 0).
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -65,10 +66,12 @@ namespace
         return mesh;
     }
 
-    void Require(bool ok)
+    void Require(bool ok, const char* what)
     {
-        if (!ok)
-            abort();
+        if (ok)
+            return;
+        fprintf(stderr, "particle vertex streams: %s\n", what);
+        abort();
     }
 }
 
@@ -141,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VertexChannelFormatAndDimension formats[kShaderChannelCount];
     for (int c = 0; c < kShaderChannelCount; ++c)
         formats[c] = VertexChannelFormatAndDimension{layout.channels[c].format, layout.channels[c].dimension};
-    Require(ComputeChannelOffsets(mask, formats) == layout.stride);
+    Require(ComputeChannelOffsets(mask, formats) == layout.stride, "the stride is not the declaration's");
 
     ParticleGeometryJobBlock* block = AllocateGeometryJobBlock(1);
     ParticleGeometryJob& job = block->Jobs()[0];
@@ -184,10 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FreeGeometryJobBlock(block->Requests());
     for (size_t i = 0; i < kGuardBytes; ++i)
     {
-        Require(chunk[i] == kGuard && chunk[chunk.size() - 1 - i] == kGuard);
-        Require(index[i] == 0xA5A5 && index[index.size() - 1 - i] == 0xA5A5);
+        Require(chunk[i] == kGuard && chunk[chunk.size() - 1 - i] == kGuard, "a vertex outside the range");
+        Require(index[i] == 0xA5A5 && index[index.size() - 1 - i] == 0xA5A5, "an index outside the range");
     }
-    Require(p.GetReferenceCount() == 1);
+    Require(p.GetReferenceCount() == 1, "the job kept its reference");
     DestroyObjectImmediate(go);
     return 0;
 }

@@ -366,7 +366,9 @@ void ParticleGeometryJobFunc(void* data)
             ComputeParticleJobConstants(job, arrays);
             // Only into a request of the size the plan asked for.
             const ParticleMeshBatches& batches = job.meshBatches;
-            const bool strideMatches = request->vertexStride == job.renderSettings.layout.stride;
+            // Every vertex holds at least its position.
+            const bool strideMatches =
+                request->vertexStride == job.renderSettings.layout.stride && request->vertexStride >= 12;
             if (batches.meshCount > 0)
             {
                 const int last = batches.batchCount - 1;

@@ -133,7 +133,9 @@ void WriteParticleVertexStreams(const uint8_t* streams, uint8_t* tail, size_t st
         case kParticleStreamAgingRandom3:
         case kParticleStreamAgingRandom4:
             WriteStreamValues(tail, stride, offset, count, width, [&](size_t i, float* v) {
-                const uint32_t age = (uint32_t)(int64_t)truncf(p.agePercent[i] * 100000.0f);
+                // Ages lie in [0, 100]; anything else (no live particle has it) adds 0.
+                const float scaled = p.agePercent[i] * 100000.0f;
+                const uint32_t age = scaled >= 0.0f && scaled < 4294967296.0f ? (uint32_t)scaled : 0u;
                 for (int k = 0; k < width; ++k)
                     v[k] = Random01FromSeed(p.randomSeed[i] + kParticleRandomVertexStreams + age + (uint32_t)k);
             });

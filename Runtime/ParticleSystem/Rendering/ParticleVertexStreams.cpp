@@ -100,6 +100,10 @@ void ResetParticleVertexLayout(ParticleVertexLayout& layout, bool useCustomVerte
 
 bool IsParticleVertexLayoutStale(const ParticleVertexLayout& layout, const ParticleSystemRenderer& renderer)
 {
+    // Never built (a built layout holds at least a position): the custom flag alone cannot
+    // tell, when streams were switched on with an empty list.
+    if (layout.stride == 0)
+        return true;
     if (layout.builtForCustom != renderer.m_UseCustomVertexStreams)
         return true;
     if (renderer.m_UseCustomVertexStreams)

@@ -290,6 +290,17 @@ namespace particle_renderer_tests
         }
     }
 
+    TEST_F(ParticleRendererTest, CustomStreamsSwitchedOnWithAnEmptyListStillBuildALayout)
+    {
+        ParticleSystemRenderer* renderer = MakeRenderer("R");
+        renderer->m_UseCustomVertexStreams = true;
+        renderer->SetVertexStreams(nullptr, 0);
+        EXPECT_TRUE(renderer->IsVertexLayoutStale());
+        UpdateVertexFormat(*renderer);
+        EXPECT_EQ(12, renderer->GetVertexLayout().stride) << "the position every writer writes";
+        EXPECT_NE(nullptr, renderer->GetVertexLayout().format);
+    }
+
     TEST_F(ParticleRendererTest, UnexpectedStreamsAreReportedOncePerRebuildAndSkipped)
     {
         ParticleSystemRenderer* renderer = MakeRenderer("R");

@@ -1684,6 +1684,7 @@ namespace
             {"horizontal", 2 << 1, {}},
             {"mesh-sorted", (4 << 1) | 0x10 | (2 << 5), {}},
             {"mesh-custom", 1 | (4 << 1) | 0x10, {1, 3, 4, 8, 9, 23}},
+            {"mesh-custom-empty", 1 | (4 << 1) | 0x10, {}},
             {"trails-only", 5 << 1, {}},
         };
         for (const Layout& l : layouts)
