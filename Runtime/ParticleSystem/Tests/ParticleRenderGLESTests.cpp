@@ -368,4 +368,140 @@ namespace particle_render_gles_tests
         SetRealGfxDevice(nullptr);
         device->AcquireThreadOwnership();
     }
+
+    // [SECTION] ES 3 and ES 2: a device of the level per test and a program of its language.
+    const char kParticleProgramES2[] =
+        "#ifdef VERTEX\n"
+        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+        "attribute highp vec4 in_POSITION0;\nattribute highp vec3 in_NORMAL0;\nattribute mediump vec4 in_COLOR0;\n"
+        "attribute highp vec2 in_TEXCOORD0;\n"
+        "varying mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
+        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nprecision mediump float;\nvarying mediump vec4 vs_COLOR0;\n"
+        "void main()\n{\n    gl_FragColor = vs_COLOR0;\n}\n#endif\n";
+
+    class ParticleLevelsGLES : public cameratest::CameraFixture, public ::testing::WithParamInterface<uint32_t>
+    {
+    protected:
+        enum { kSize = 64 };
+
+        void SetUp() override
+        {
+            CameraFixture::SetUp();
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            if (!holder.Start(GetParam(), true))
+                GTEST_SKIP() << "no OpenGL ES context on this machine";
+            device = holder.device;
+            backBuffer.Attach(*device, kSize);
+            ASSERT_TRUE(backBuffer.complete);
+            device->InvalidateState();
+            SetGfxDevice(device);
+            SetScreenSize(kSize, kSize);
+            m_OwnGlobal = GetGlobalShaderState() == nullptr;
+            CreateGlobalShaderState();
+        }
+        void TearDown() override
+        {
+            if (device != nullptr)
+            {
+                DestroyGameObjects();
+                for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+                    if (Object* o = Object::IDToPointer(*it))
+                        DeleteObjectInternal(o);
+                objects.clear();
+                ProcessQueuedShaderChanges();
+                if (m_OwnGlobal)
+                    DestroyGlobalShaderState();
+                backBuffer.Release(*device);
+            }
+            CameraFixture::TearDown();
+            holder.Stop();
+        }
+
+        Shader* MakeLevelShader()
+        {
+            const bool es2 = GetParam() == kGLContextLevelES20;
+            const char* program = es2 ? kParticleProgramES2 : kParticleProgram;
+            const size_t length = es2 ? sizeof(kParticleProgramES2) - 1 : sizeof(kParticleProgram) - 1;
+            shaderkit::ShaderBuilder builder("Test/ParticleLevels");
+            builder.SubShader();
+            builder.Pass("");
+            builder.State().culling = shaderkit::Constant(0);
+            builder.State().zWrite = shaderkit::Constant(0);
+            const std::vector<uint8_t> code(program, program + length);
+            // GLSL ES 1.00 programs are type 5, ES 3.00 ones type 4.
+            const int32_t type = es2 ? 5 : 4;
+            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, type, code});
+            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, type, {}});
+            builder.Platform(9);
+            return shaderkit::ReadBackShader(builder.Build());
+        }
+
+        gles_test::DeviceHolder holder;
+        gles_test::DepthStencilBackBuffer backBuffer;
+        GfxDeviceGLES* device = nullptr;
+        std::vector<InstanceID> objects;
+        bool m_OwnGlobal = false;
+    };
+
+    TEST_P(ParticleLevelsGLES, BillboardsLandOnTheirPixels)
+    {
+        Shader* shader = MakeLevelShader();
+        ASSERT_NE(shader, nullptr);
+        objects.push_back(shader->GetInstanceID());
+        ASSERT_TRUE(shader->IsSupported());
+        Material* material = Material::CreateMaterial(shader, 0);
+        objects.push_back(material->GetInstanceID());
+
+        Camera* camera = MakeCamera("Front");
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(2);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera->SetHDR(false);
+        camera->SetAllowMSAA(false);
+        camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
+
+        GameObject* go = MakeObjectAt("S", Vector3f(0, 0, 0));
+        auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*go, ::TypeOf<ParticleSystem>()));
+        system->Stop(false);
+        system->RemoveFromManager();
+        system->GetReadOnlyState().moveWithTransform = kParticleSimulationWorld;
+        system->GetState().emitterScale = Vector3f(1, 1, 1);
+        ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+        renderer->SetParticleBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5)));
+        ParticleSystemParticles& p = system->GetParticles();
+        const Vector3f places[] = {Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, -0.5f, 0)};
+        const ColorRGBA32 colors[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255)};
+        p.Resize(2);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                p.position[axis][i] = places[i][axis];
+                p.velocity[axis][i] = p.animatedVelocity[axis][i] = 0.0f;
+            }
+            p.size[0][i] = 0.5f;
+            p.rotation[2][i] = 0.0f;
+            p.color[i] = colors[i];
+            p.randomSeed[i] = (uint32_t)i;
+            p.agePercent[i] = 10.0f;
+            p.invStartLifetime[i] = 1.0f;
+        }
+        camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
+        RenderTexture::SetActive(nullptr);
+        const pixel_test::Image image = cameratest::ReadActiveTarget(*device, kSize, kSize);
+        EXPECT_EQ(255, image.At(16, 48)[0]);
+        EXPECT_EQ(0, image.At(16, 48)[2]);
+        EXPECT_EQ(255, image.At(48, 16)[2]);
+        EXPECT_EQ(0, image.At(48, 16)[0]);
+        EXPECT_EQ(0, image.At(32, 32)[0] + image.At(32, 32)[2]);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(ES3AndES2, ParticleLevelsGLES,
+                             ::testing::Values((uint32_t)kGLContextLevelES30, (uint32_t)kGLContextLevelES20));
 }
