@@ -140,6 +140,130 @@ void ReleaseMeshBatches(ParticleMeshBatches& batches)
     batches.meshCount = 0;
 }
 
+// [SECTION] Sorting
+namespace
+{
+    enum { kIntroSortInsertionRun = 16 };
+
+    inline uint32_t IntroSortBits(const ParticleSortKey& key)
+    {
+        uint32_t bits;
+        memcpy(&bits, &key.key, 4);
+        return bits;
+    }
+
+    // a goes before b.
+    inline bool IntroSortBefore(const ParticleSortKey& a, const ParticleSortKey& b)
+    {
+        return IntroSortBits(a) > IntroSortBits(b);
+    }
+
+    void IntroSortInsertion(ParticleSortKey* keys, size_t count)
+    {
+        for (size_t i = 1; i < count; ++i)
+        {
+            const ParticleSortKey moving = keys[i];
+            size_t j = i;
+            for (; j > 0 && IntroSortBefore(moving, keys[j - 1]); --j)
+                keys[j] = keys[j - 1];
+            keys[j] = moving;
+        }
+    }
+
+    void IntroSortSiftDown(ParticleSortKey* keys, size_t root, size_t count)
+    {
+        for (size_t child; (child = 2 * root + 1) < count; root = child)
+        {
+            if (child + 1 < count && IntroSortBefore(keys[child], keys[child + 1]))
+                ++child;
+            if (!IntroSortBefore(keys[root], keys[child]))
+                return;
+            const ParticleSortKey swap = keys[root];
+            keys[root] = keys[child];
+            keys[child] = swap;
+        }
+    }
+
+    void IntroSortHeap(ParticleSortKey* keys, size_t count)
+    {
+        for (size_t i = count / 2; i-- > 0;)
+            IntroSortSiftDown(keys, i, count);
+        for (size_t end = count; end-- > 1;)
+        {
+            const ParticleSortKey swap = keys[0];
+            keys[0] = keys[end];
+            keys[end] = swap;
+            IntroSortSiftDown(keys, 0, end);
+        }
+    }
+
+    void IntroSortRange(ParticleSortKey* keys, size_t count, int depth)
+    {
+        while (count > kIntroSortInsertionRun)
+        {
+            if (depth-- == 0)
+            {
+                IntroSortHeap(keys, count);
+                return;
+            }
+            // The median of the first, middle and last entry moves to the front as the pivot.
+            ParticleSortKey* a = keys + 1;
+            ParticleSortKey* b = keys + count / 2;
+            ParticleSortKey* c = keys + count - 1;
+            if (IntroSortBefore(*b, *a))
+            {
+                const ParticleSortKey t = *a; *a = *b; *b = t;
+            }
+            if (IntroSortBefore(*c, *b))
+            {
+                const ParticleSortKey t = *b; *b = *c; *c = t;
+                if (IntroSortBefore(*b, *a))
+                {
+                    const ParticleSortKey u = *a; *a = *b; *b = u;
+                }
+            }
+            const ParticleSortKey t = keys[0]; keys[0] = *b; *b = t;
+            const ParticleSortKey pivot = keys[0];
+            size_t low = 1, high = count;
+            for (;;)
+            {
+                while (IntroSortBefore(keys[low], pivot))
+                    ++low;
+                --high;
+                while (IntroSortBefore(pivot, keys[high]))
+                    --high;
+                if (low >= high)
+                    break;
+                const ParticleSortKey swap = keys[low];
+                keys[low] = keys[high];
+                keys[high] = swap;
+                ++low;
+            }
+            // [0, low) goes first; the smaller side recurses, the larger loops.
+            if (low < count - low)
+            {
+                IntroSortRange(keys, low, depth);
+                keys += low;
+                count -= low;
+            }
+            else
+            {
+                IntroSortRange(keys + low, count - low, depth);
+                count = low;
+            }
+        }
+        IntroSortInsertion(keys, count);
+    }
+}
+
+void IntroSort(ParticleSortKey* keys, size_t count)
+{
+    int depth = 0;
+    for (size_t n = count; n > 1; n >>= 1)
+        depth += 2;
+    IntroSortRange(keys, count, depth);
+}
+
 // [SECTION] Writer
 namespace
 {

@@ -58,6 +58,12 @@ void PlanMeshBatches(Mesh* const meshes[4], const uint16_t* const convertedIndic
                      ParticleMeshBatches& batches);
 void ReleaseMeshBatches(ParticleMeshBatches& batches);
 
+// Draw order: the entries by their keys' bit patterns read as unsigned words, largest
+// first (not stable). Quicksort on a median of three, heapsort past 2 log2(n) levels, and
+// insertion sort for runs of 16 or fewer.
+struct ParticleSortKey;
+void IntroSort(ParticleSortKey* keys, size_t count);
+
 // Writes the planned copies into vertices (stride of the job's layout) and indices.
 void WriteMeshParticles(const ParticleGeometryJob& job, const ParticleSystemParticles& particles,
                         const ParticleJobArrays& arrays, void* vertices, uint16_t* indices);

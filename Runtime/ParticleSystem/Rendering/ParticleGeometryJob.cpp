@@ -42,14 +42,6 @@ namespace
         return length > 1e-5f ? v * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
     }
 
-    // The particles' sort keys order by their bit patterns as unsigned words, largest first.
-    uint32_t SortKeyBits(float key)
-    {
-        uint32_t bits;
-        memcpy(&bits, &key, 4);
-        return bits;
-    }
-
     size_t RoundUpTo4(size_t n) { return (n + 3) & ~(size_t)3; }
 }
 
@@ -163,9 +155,7 @@ void SortParticlesForRendering(const ParticleGeometryJob& job, const ParticleSys
             keys[i] = ParticleSortKey{(uint32_t)i, mode == kParticleSortOldestInFront ? fmaxf(100.0f - age, 0.0f) : age};
         }
     }
-    std::sort(keys, keys + count, [](const ParticleSortKey& a, const ParticleSortKey& b) {
-        return SortKeyBits(a.key) > SortKeyBits(b.key);
-    });
+    IntroSort(keys, count);
     for (size_t i = count; i < RoundUpTo4(count); ++i)
         keys[i] = keys[count - 1];
 }

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -135,6 +136,47 @@ namespace particle_mesh_tests
             ASSERT_GE(value, 0.0f);
             ASSERT_LT(value, 1.0f);
         }
+    }
+
+    TEST(ParticleIntroSort, OrdersByUnsignedKeyBitsWhateverTheInput)
+    {
+        const auto bits = [](float f) {
+            uint32_t b;
+            memcpy(&b, &f, 4);
+            return b;
+        };
+        uint32_t state = 12345u;
+        const auto next = [&state]() { return state = state * 1664525u + 1013904223u; };
+        for (size_t n : {0u, 1u, 2u, 15u, 16u, 17u, 100u, 2000u})
+            for (int pattern = 0; pattern < 5; ++pattern)
+            {
+                std::vector<ParticleSortKey> keys(n);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    float key = 0.0f;
+                    switch (pattern)
+                    {
+                    case 0: key = (float)(next() % 1000) - 500.0f; break;  // negative keys too: bits, not values
+                    case 1: key = 3.0f; break;
+                    case 2: key = (float)i; break;
+                    case 3: key = (float)(n - i); break;
+                    default: key = (float)(i < n / 2 ? i : n - i); break;
+                    }
+                    keys[i] = ParticleSortKey{(uint32_t)i, key};
+                }
+                std::vector<ParticleSortKey> expected = keys;
+                std::sort(expected.begin(), expected.end(),
+                          [&](const ParticleSortKey& a, const ParticleSortKey& b) { return bits(a.key) > bits(b.key); });
+                IntroSort(keys.data(), n);
+                std::vector<uint32_t> seen(n, 0);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ(bits(expected[i].key), bits(keys[i].key)) << n << " pattern " << pattern << " at " << i;
+                    ++seen[keys[i].index];
+                }
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(1u, seen[i]) << "every entry once";
+            }
     }
 
     // Writes the plan for the scene into a guarded range and checks the guards.
