@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -21,34 +22,29 @@
 
 namespace particle_render_gles_tests
 {
-    // Reads every channel the default particle vertex holds (the back end takes a stream's
-    // stride from the declaration it is given).
-    const char kParticleProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nin mediump vec4 in_COLOR0;\n"
-        "in highp vec2 in_TEXCOORD0;\n"
-        "out mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
-        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
-
-    // As particles are usually drawn: no depth writes, so the draw order decides what is on top.
     Shader* MakeParticleShader()
     {
-        shaderkit::ShaderBuilder builder("Test/ParticleColor");
-        builder.SubShader();
-        builder.Pass("");
-        builder.State().culling = shaderkit::Constant(0);
-        builder.State().zWrite = shaderkit::Constant(0);
-        const std::vector<uint8_t> code(kParticleProgram, kParticleProgram + sizeof(kParticleProgram) - 1);
-        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
-        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
-        builder.Platform(9);
-        return shaderkit::ReadBackShader(builder.Build());
+        return shaderkit::ReadBackShader(particletest::BuildVertexColorParticleShader("Test/ParticleColor", false));
+    }
+
+    // A live particle at position, still, of the size and colour.
+    void AddTestParticle(ParticleSystem& system, Vector3f position, float size, ColorRGBA32 color)
+    {
+        ParticleSystemParticles& p = system.GetParticles();
+        const size_t i = p.GetParticleCount();
+        p.Resize(i + 1);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            p.position[axis][i] = position[axis];
+            p.velocity[axis][i] = 0.0f;
+            p.animatedVelocity[axis][i] = 0.0f;
+        }
+        p.size[0][i] = size;
+        p.rotation[2][i] = 0.0f;
+        p.color[i] = color;
+        p.randomSeed[i] = (uint32_t)i;
+        p.agePercent[i] = 10.0f;
+        p.invStartLifetime[i] = 1.0f;
     }
 
     class ParticleRenderGLES : public cameratest::GLESCameraFixture
@@ -98,21 +94,7 @@ namespace particle_render_gles_tests
 
         static void Add(ParticleSystem& system, Vector3f position, float size, ColorRGBA32 color)
         {
-            ParticleSystemParticles& p = system.GetParticles();
-            const size_t i = p.GetParticleCount();
-            p.Resize(i + 1);
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                p.position[axis][i] = position[axis];
-                p.velocity[axis][i] = 0.0f;
-                p.animatedVelocity[axis][i] = 0.0f;
-            }
-            p.size[0][i] = size;
-            p.rotation[2][i] = 0.0f;
-            p.color[i] = color;
-            p.randomSeed[i] = (uint32_t)i;
-            p.agePercent[i] = 10.0f;
-            p.invStartLifetime[i] = 1.0f;
+            AddTestParticle(system, position, size, color);
         }
 
         static bool Is(const pixel_test::Image& image, int x, int y, int r, int g, int b)
@@ -370,18 +352,6 @@ namespace particle_render_gles_tests
     }
 
     // [SECTION] ES 3 and ES 2: a device of the level per test and a program of its language.
-    const char kParticleProgramES2[] =
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "attribute highp vec4 in_POSITION0;\nattribute highp vec3 in_NORMAL0;\nattribute mediump vec4 in_COLOR0;\n"
-        "attribute highp vec2 in_TEXCOORD0;\n"
-        "varying mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nvarying mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    gl_FragColor = vs_COLOR0;\n}\n#endif\n";
-
     class ParticleLevelsGLES : public cameratest::CameraFixture, public ::testing::WithParamInterface<uint32_t>
     {
     protected:
@@ -422,21 +392,8 @@ namespace particle_render_gles_tests
 
         Shader* MakeLevelShader()
         {
-            const bool es2 = GetParam() == kGLContextLevelES20;
-            const char* program = es2 ? kParticleProgramES2 : kParticleProgram;
-            const size_t length = es2 ? sizeof(kParticleProgramES2) - 1 : sizeof(kParticleProgram) - 1;
-            shaderkit::ShaderBuilder builder("Test/ParticleLevels");
-            builder.SubShader();
-            builder.Pass("");
-            builder.State().culling = shaderkit::Constant(0);
-            builder.State().zWrite = shaderkit::Constant(0);
-            const std::vector<uint8_t> code(program, program + length);
-            // GLSL ES 1.00 programs are type 5, ES 3.00 ones type 4.
-            const int32_t type = es2 ? 5 : 4;
-            builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, type, code});
-            builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, type, {}});
-            builder.Platform(9);
-            return shaderkit::ReadBackShader(builder.Build());
+            return shaderkit::ReadBackShader(
+                particletest::BuildVertexColorParticleShader("Test/ParticleLevels", GetParam() == kGLContextLevelES20));
         }
 
         gles_test::DeviceHolder holder;
@@ -474,24 +431,8 @@ namespace particle_render_gles_tests
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(material->GetInstanceID(), 0);
         renderer->SetParticleBounds(AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5)));
-        ParticleSystemParticles& p = system->GetParticles();
-        const Vector3f places[] = {Vector3f(-0.5f, 0.5f, 0), Vector3f(0.5f, -0.5f, 0)};
-        const ColorRGBA32 colors[] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255)};
-        p.Resize(2);
-        for (size_t i = 0; i < 2; ++i)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                p.position[axis][i] = places[i][axis];
-                p.velocity[axis][i] = p.animatedVelocity[axis][i] = 0.0f;
-            }
-            p.size[0][i] = 0.5f;
-            p.rotation[2][i] = 0.0f;
-            p.color[i] = colors[i];
-            p.randomSeed[i] = (uint32_t)i;
-            p.agePercent[i] = 10.0f;
-            p.invStartLifetime[i] = 1.0f;
-        }
+        AddTestParticle(*system, Vector3f(-0.5f, 0.5f, 0), 0.5f, ColorRGBA32(255, 0, 0, 255));
+        AddTestParticle(*system, Vector3f(0.5f, -0.5f, 0), 0.5f, ColorRGBA32(0, 0, 255, 255));
         camera->StandaloneRender(kCameraRenderSetTargets, nullptr, "", &Camera::GetDefaultPerformRenderFunction());
         RenderTexture::SetActive(nullptr);
         const pixel_test::Image image = cameratest::ReadActiveTarget(*device, kSize, kSize);

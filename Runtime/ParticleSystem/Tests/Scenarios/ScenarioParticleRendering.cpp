@@ -24,13 +24,13 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
-#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
 namespace scenario_particle_rendering
 {
@@ -38,34 +38,12 @@ namespace scenario_particle_rendering
     constexpr int kFrames = 30;
     constexpr double kFrameTime = 1.0 / 60.0;
 
-    const char kProgram[] =
-        "#version 300 es\n"
-        "#ifdef VERTEX\n"
-        "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nin mediump vec4 in_COLOR0;\n"
-        "in highp vec2 in_TEXCOORD0;\n"
-        "out mediump vec4 vs_COLOR0;\n"
-        "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
-        "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
-        "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
-
     InstanceID s_Material = kInstanceIDNone;
 
     // [SECTION] The data folder
     void MakeAssets(std::vector<Object*>& assets, void*)
     {
-        shaderkit::ShaderBuilder builder("Test/ParticleScenario");
-        builder.SubShader();
-        builder.Pass("");
-        builder.State().culling = shaderkit::Constant(0);
-        builder.State().zWrite = shaderkit::Constant(0);
-        const std::vector<uint8_t> code(kProgram, kProgram + sizeof(kProgram) - 1);
-        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, 4, code});
-        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, 4, {}});
-        builder.Platform(9);
-        Shader* shader = builder.Build();
+        Shader* shader = particletest::BuildVertexColorParticleShader("Test/ParticleScenario", false);
         CHECK(shader != nullptr);
         if (shader == nullptr)
             return;
