@@ -34,6 +34,15 @@ inline float Random01FromSeed(uint32_t seed)
     return static_cast<float>(value & kXorshiftDrawMask) * XorshiftRandom::kInverseMax23;
 }
 
+// The same draw scaled by 2^-23 instead, so it stays below 1 (the mesh choice and trails).
+inline float Random01FromSeedBelowOne(uint32_t seed)
+{
+    const uint32_t w0 = seed * kXorshiftMultiplierCubed + kXorshiftWOffset;
+    const uint32_t t = seed ^ (seed << 11);
+    const uint32_t value = w0 ^ (w0 >> 19) ^ t ^ (t >> 8);
+    return static_cast<float>(value & kXorshiftDrawMask) * (1.0f / 8388608.0f);
+}
+
 // A setting's stream for one particle: its first GetFloat() is Random01FromSeed(seed +
 // constant), the following draws continue the same generator.
 inline XorshiftRandom ParticleRandomStream(uint32_t particleSeed, uint32_t constant)

@@ -15,4 +15,9 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomGravityModifier = 0xE2B7C3C3u,   // the gravity modifier
     kParticleRandomFlipU = 0x294FB5C7u,             // the texture sheet's mirroring of u
     kParticleRandomFlipV = 0x00D4CB82u,             // and of v
+    kParticleRandomVertexStreams = 0x3FB09A55u,     // the fixed and ageing random vertex streams
+    kParticleRandomMeshChoice = 0xBC524E5Fu,        // which of a renderer's meshes a particle uses
+    kParticleRandomTrailWidth = 0xFEDC345Bu,        // a trail's width over the trail
+    kParticleRandomTrailColor = 0x6CF2AC20u,        // its colour over the trail
+    kParticleRandomTrailLifetimeColor = 0x591BC05Cu,  // its colour over the particle's lifetime
 };

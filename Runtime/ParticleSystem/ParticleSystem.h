@@ -33,6 +33,9 @@ class ParticleSystemParticles;
 class ParticleSystemRenderer;
 class JobBatchDispatcher;
 class Transform;
+class BaseRenderer;
+class Camera;
+struct ParticleJobArrays;
 struct Matrix4x4f;
 struct ParticleSystemEmissionState;
 struct ParticleSystemReadOnlyState;
@@ -147,6 +150,16 @@ public:
     const JobFence& GetUpdateFence() const { return m_UpdateFence; }
     // Messages, renderer bounds, the scaling-mode change and the lights callback.
     void FinishUpdate();
+
+    // [SECTION] Rendering (Rendering/ParticleRenderPreparation.cpp)
+    // Per camera, before its render nodes: the visible particle renderers' geometry jobs
+    // (willRenderCallbacks of renderer type 7; main thread).
+    static void PrepareGeometryJobs(BaseRenderer* const* renderers, int count, Camera* camera,
+                                    const Matrix4x4f& worldToCamera);
+    // The particles' colours and sizes as drawn (whole groups of four); the frame array, when
+    // given, from the texture sheet.
+    static void PrepareRenderColorsAndSizes(const ParticleSystemModules& modules, const ParticleSystemParticles& particles,
+                                            ParticleJobArrays& arrays);
     // One update on the calling thread.
     void SimulateNow(int flags, int collisionBudget, float time);
     // The optional particle arrays the enabled modules need.

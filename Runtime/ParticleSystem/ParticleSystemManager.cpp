@@ -4,6 +4,9 @@
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Renderers/RenderingCallbacks.h"
 
 namespace
 {
@@ -14,11 +17,13 @@ ParticleSystemManager::ParticleSystemManager() : m_ActiveSystems(kMemParticles),
 {
     m_ActiveSystems.reserve(kInitialCapacity);
     m_SeedGenerator.SetSeed((uint32_t)time(nullptr));
+    GetRenderingCallbacks().willRenderCallbacks[kRendererParticleSystem].Register(&ParticleSystem::PrepareGeometryJobs);
 }
 
 ParticleSystemManager::~ParticleSystemManager()
 {
     SyncGeometryJobs();
+    GetRenderingCallbacks().willRenderCallbacks[kRendererParticleSystem].Unregister(&ParticleSystem::PrepareGeometryJobs);
 }
 
 bool ParticleSystemManager::TakeCycleReport()

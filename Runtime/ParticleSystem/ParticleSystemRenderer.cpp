@@ -3,16 +3,25 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/SharedMeshData.h"
+#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/RendererUpdater.h"
 
-MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleSystemRenderer, 199, &ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
+MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleSystemRenderer, 199, &ParticleSystemRenderer::InitializeClass, nullptr,
+                              &ParticleSystemRenderer::CleanupClass);
 
 namespace
 {
@@ -69,8 +78,11 @@ namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, CreationMode mode)
     : Renderer(label, mode, kRendererParticleSystem),
-      m_ParticleBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f))
+      m_ParticleBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)), m_MaxMeshExtent(0.0f)
 {
+    for (MeshCacheSlot& slot : m_MeshCache)
+        slot.node.owner = this;
+    ResetParticleDrawRecord(m_DrawState);
     SetShadowCastingMode(0);
     SetReceiveShadows(false);
     SetLightProbeUsage(0);
@@ -78,12 +90,88 @@ ParticleSystemRenderer::ParticleSystemRenderer(MemLabelIdentifier label, Creatio
     Reset();
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() {}
+ParticleSystemRenderer::~ParticleSystemRenderer() { UnlinkMeshCache(); }
 
 void ParticleSystemRenderer::InitializeClass()
 {
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<ParticleSystemRenderer>(), EngineMessages::OnDidModifyMeshDelete,
+                                                &OnMeshDeleted, nullptr);
+    RegisterRenderNodeType(kRendererParticleSystem, &FlattenParticlesMainThread, &FlattenParticlesJob, nullptr, nullptr);
     GetRendererUpdater().RegisterRendererType(kRendererParticleSystem, &UpdateBoundsJob, &RendererUpdater::CreateJobData,
                                               &RendererUpdater::CreateJobDataForRenderer, &RendererUpdater::DestroyJobData);
+}
+
+void ParticleSystemRenderer::CleanupClass()
+{
+    RegisterRenderNodeType(kRendererParticleSystem, nullptr, nullptr, nullptr, nullptr);
+}
+
+// [SECTION] Render nodes
+namespace
+{
+    // The draw record copied into the queue's pages and the node's callbacks; false, with the
+    // node released, when no page came.
+    bool AttachParticleDrawRecord(const ParticleSystemRenderer& renderer, RenderNode* nodes, uint32_t nodeIndex,
+                                  PagedLinearBuffer& buffer)
+    {
+        void* memory = AllocateFromRenderNodeBuffer(buffer, sizeof(ParticleDrawRecord));
+        if (memory == nullptr)
+        {
+            ReleaseRenderNode(nodes, nodeIndex);
+            return false;
+        }
+        RenderNode& node = nodes[nodeIndex];
+        node.customData = new (memory) ParticleDrawRecord(renderer.GetDrawState());
+        const bool mesh = renderer.m_RenderMode == kParticleRenderMesh;
+        node.draw = mesh ? &DrawMeshParticleNode : &DrawParticleNode;
+        node.drawBatch = mesh ? &DrawMeshParticleNodes : &DrawParticleNodes;
+        node.cleanup = nullptr;
+        // A trail material must be drawn alone: a batch cannot tell the material it draws.
+        const bool trailMaterial = renderer.GetMaterialCount() > 1 && renderer.GetMaterialID(1) != kInstanceIDNone;
+        node.batchKeys[0] = trailMaterial ? 0u : (uint32_t)kRenderNodeAllowBatching;
+        node.batchKeys[1] = renderer.GetVertexLayout().batchKey;
+        node.sortingFudge = renderer.GetSortingFudge();
+        return true;
+    }
+}
+
+int ParticleSystemRenderer::FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record)
+{
+    if (Renderer::FlattenToRenderNode(queue, record) == -1)
+        return -1;
+    if (!AttachParticleDrawRecord(*this, queue.GetNodes(), record.nodeIndex, *record.buffer))
+        return -1;
+    return (int)record.nodeIndex;
+}
+
+template<bool kJob>
+void ParticleSystemRenderer::FlattenParticles(RenderNodeQueueJob& job)
+{
+    for (; job.position < job.endPosition; ++job.position)
+    {
+        const SceneNode& sceneNode = job.GetSceneNode();
+        if (sceneNode.renderer == nullptr || sceneNode.renderer->GetRendererType() != kRendererParticleSystem)
+            return;
+        if ((sceneNode.flags & kSceneNodeRemovalPending) != 0)
+            continue;
+        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(sceneNode.renderer->GetRendererComponent());
+        const uint32_t nodeIndex = (uint32_t)job.outputIndex;
+        if (StartRenderNode(renderer, job, sceneNode, kJob) == nullptr)
+            continue;
+        if (!AttachParticleDrawRecord(renderer, job.nodes, nodeIndex, job.customDataBuffer))
+            continue;
+        ++job.outputIndex;
+    }
+}
+
+void ParticleSystemRenderer::FlattenParticlesJob(RenderNodeQueueJob& job)
+{
+    FlattenParticles<true>(job);
+}
+
+void ParticleSystemRenderer::FlattenParticlesMainThread(RenderNodeQueueJob& job)
+{
+    FlattenParticles<false>(job);
 }
 
 void ParticleSystemRenderer::Reset()
@@ -103,8 +191,24 @@ void ParticleSystemRenderer::Reset()
     m_UseCustomVertexStreams = false;
     SetVertexStreams(kDefaultVertexStreams, (int)sizeof(kDefaultVertexStreams));
     m_Mesh = m_Mesh1 = m_Mesh2 = m_Mesh3 = PPtr<Mesh>();
-    m_AppliedVertexStreams[0] = kParticleStreamListEnd;
-    MarkVertexLayoutStale();
+    ResetParticleVertexLayout(m_VertexLayout, m_UseCustomVertexStreams);
+    m_MaxMeshExtent = 0.0f;
+    m_ParticleBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+void ParticleSystemRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    // The second slot is the trails' material.
+    if (GetMaterialCount() <= 1)
+        SetMaterialCount(2);
+    RefreshMeshCache();
+}
+
+void ParticleSystemRenderer::CleanupBeforeDestroy()
+{
+    UnlinkMeshCache();
+    Super::CleanupBeforeDestroy();
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -145,18 +249,98 @@ void ParticleSystemRenderer::SetVertexStreamsFromMask(uint32_t mask)
     SetVertexStreams(streams, n);
 }
 
-bool ParticleSystemRenderer::IsVertexLayoutStale() const
+// [SECTION] Mesh cache
+namespace
 {
-    if (m_AppliedUseCustomVertexStreams != m_UseCustomVertexStreams)
+    // The triangle list a particle mesh draws: true with out empty when the mesh's own
+    // indices serve, false when the mesh cannot be used (no triangles, or indices past its
+    // vertices, which the copies would read out of bounds).
+    bool ParticleMeshTriangles(const Mesh& mesh, dynamic_array<uint16_t>& out)
+    {
+        out.clear();
+        const SubMesh& subMesh = mesh.GetSubMesh(0);
+        const uint16_t* indices = mesh.GetSubMeshIndexData(0);
+        if (indices == nullptr)
+            return false;
+        const uint32_t available = (uint32_t)((mesh.GetSharedMeshData().m_IndexBuffer.size() - subMesh.firstByte) / 2);
+        const uint32_t count = subMesh.indexCount < available ? subMesh.indexCount : available;
+        const uint16_t* list = indices;
+        uint32_t listCount = count;
+        if (subMesh.topology == kMeshTopologyTriangleStrip || subMesh.topology == kMeshTopologyQuads)
+        {
+            if (subMesh.topology == kMeshTopologyTriangleStrip)
+                AppendTrianglesOfStrip(indices, count, out);
+            else
+                AppendTrianglesOfQuads(indices, count, out);
+            list = out.data();
+            listCount = (uint32_t)out.size();
+        }
+        else if (subMesh.topology != kMeshTopologyTriangles)
+            return false;
+        if (listCount < 3)
+            return false;
+        const uint32_t vertexCount = mesh.GetVertexCount();
+        for (uint32_t i = 0; i < listCount; ++i)
+            if (list[i] >= vertexCount)
+                return false;
         return true;
-    const int n = GetVertexStreamCount();
-    return memcmp(m_AppliedVertexStreams, m_VertexStreams, (size_t)n) != 0 || m_AppliedVertexStreams[n] != kParticleStreamListEnd;
+    }
 }
 
-void ParticleSystemRenderer::MarkVertexLayoutApplied()
+void ParticleSystemRenderer::UnlinkMeshCache()
 {
-    memcpy(m_AppliedVertexStreams, m_VertexStreams, sizeof(m_VertexStreams));
-    m_AppliedUseCustomVertexStreams = m_UseCustomVertexStreams;
+    for (MeshCacheSlot& slot : m_MeshCache)
+        slot.node.Unlink();
+}
+
+void ParticleSystemRenderer::RefreshMeshCache()
+{
+    m_MaxMeshExtent = 0.0f;
+    UnlinkMeshCache();
+    const PPtr<Mesh>* references[kMaxParticleMeshes] = {&m_Mesh, &m_Mesh1, &m_Mesh2, &m_Mesh3};
+    int valid = 0;
+    for (int i = 0; i < kMaxParticleMeshes; ++i)
+    {
+        m_MeshCache[i].mesh = nullptr;
+        Mesh* mesh = *references[i];
+        if (mesh == nullptr || mesh->GetSubMeshCount() != 1)
+            continue;
+        MeshCacheSlot& slot = m_MeshCache[valid];
+        if (!ParticleMeshTriangles(*mesh, slot.indices))
+            continue;
+        slot.mesh = mesh;
+        mesh->AddUser(slot.node);
+        const float extent = sqrtf(SqrMagnitude(mesh->GetBounds().GetExtent()));
+        if (extent > m_MaxMeshExtent)
+            m_MaxMeshExtent = extent;
+        ++valid;
+    }
+    for (int i = valid; i < kMaxParticleMeshes; ++i)
+    {
+        m_MeshCache[i].mesh = nullptr;
+        m_MeshCache[i].indices.clear();
+    }
+}
+
+int ParticleSystemRenderer::GetMeshCount() const
+{
+    int n = 0;
+    while (n < kMaxParticleMeshes && m_MeshCache[n].mesh != nullptr && m_MeshCache[n].mesh->GetVertexCount() > 0)
+        ++n;
+    return n;
+}
+
+void ParticleSystemRenderer::OnMeshDeleted(Object* receiver, int, MessageData& data)
+{
+    // The slots stay in place until the next refresh: a cleared first slot stops mesh particles.
+    ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(receiver);
+    const Mesh* deleted = data.GetData<Mesh*>();
+    for (MeshCacheSlot& slot : renderer.m_MeshCache)
+        if (slot.mesh == deleted)
+        {
+            slot.mesh = nullptr;
+            slot.node.Unlink();
+        }
 }
 
 ParticleSystem* ParticleSystemRenderer::GetParticleSystem() const

@@ -1,11 +1,16 @@
 #pragma once
 // [SECTION] ParticleSystemRenderer (class 199, renderer type 7): the renderer of the
-// ParticleSystem on the same game object (first cut: drawing is not built yet).
+// ParticleSystem on the same game object.
 // It holds the render settings (mode, sorting, size limits, stretching, alignment, pivot,
 // vertex streams, meshes) and keeps its scene bounds equal to the particle system's world
 // bounds, which the system hands over after each update; its type's update job writes them.
 // Visibility reaches the system: becoming invisible culls a system that can be simulated in
 // closed form, becoming visible catches it up.
+// Mesh particles use up to four cached meshes (AwakeAfterLoad resolves m_Mesh..m_Mesh3;
+// valid ones first). A mesh is cached only with exactly one sub-mesh of triangles, a strip
+// or quads (the last two converted once into the slot's own index list) whose indices stay
+// inside its vertices; a destroyed mesh leaves its slot through "OnDidModifyMeshDelete".
+// Material 0 draws the particles, material 1 the trails: a loaded renderer has two slots.
 //
 // The custom vertex layout is a fixed list of at most 39 stream numbers ended by
 // kParticleStreamListEnd; a 39 inside the list ends it for every consumer, and numbers of 40
@@ -18,11 +23,16 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleDrawing.h"
+#include "Runtime/ParticleSystem/Rendering/ParticleVertexStreams.h"
 #include "Runtime/Renderers/Renderer.h"
 
-class Mesh;
 class ParticleSystem;
+struct MessageData;
+struct RenderNodeQueueJob;
 struct RendererUpdateJobData;
 struct TransformHierarchyHandle;
 
@@ -102,28 +112,48 @@ class ParticleSystemRenderer : public Renderer
     MORVA_OBJECT_CLASS(ParticleSystemRenderer, Renderer)
     MORVA_DECLARE_TRANSFERS()
 public:
-    enum { kClassID = 199, kMaxVertexStreams = 39 };
+    enum { kClassID = 199, kMaxVertexStreams = 39, kMaxParticleMeshes = 4 };
     // The mask of data stored before the list (version 2 and older) when it is missing.
     enum { kDefaultVertexStreamMask = 27 };
 
     ParticleSystemRenderer(MemLabelIdentifier label, CreationMode mode);
 
-    // Type 7's bounds job.
+    // Type 7's bounds job, render-node passes and the mesh deletion message.
     static void InitializeClass();
+    static void CleanupClass();
     static void UpdateBoundsJob(RendererUpdateJobData* data, int start, const TransformHierarchyHandle* accesses,
                                 int count);
 
     void Reset() override;
+    void AwakeAfterLoad(int mode) override;
+    void CleanupBeforeDestroy() override;
     // Sizes at least 0 and max at least min; the normal direction into [0, 1].
     void CheckConsistency() override;
     void BecameVisible() override;
     void BecameInvisible() override;
+    int FlattenToRenderNode(RenderNodeQueue& queue, const RenderNodeFlattenRecord& record) override;
+    float GetSortingFudge() const { return m_SortingFudge; }
+    ParticleSystem* GetParticleSystem() const;
+
+    // [SECTION] Per-frame draw state
+    // Written per camera by ParticleSystem::PrepareGeometryJobs, copied into each render node.
+    const ParticleDrawRecord& GetDrawState() const { return m_DrawState; }
+    ParticleDrawRecord& GetWritableDrawState() { return m_DrawState; }
 
     // The particle system's world bounds; the scene node follows when registered.
     void SetParticleBounds(const AABB& worldBounds);
     const AABB& GetParticleBounds() const { return m_ParticleBounds; }
+    // [SECTION] Mesh cache
+    // Resolves the four mesh references into the cache (AwakeAfterLoad does this).
+    void RefreshMeshCache();
+    // The meshes drawn: the leading cached slots whose mesh has vertices.
+    int GetMeshCount() const;
+    // Slot i's mesh (null when empty); i < kMaxParticleMeshes.
+    Mesh* GetCachedMesh(int i) const { return i >= 0 && i < kMaxParticleMeshes ? m_MeshCache[i].mesh : nullptr; }
+    // Slot i's converted triangle list; empty: the mesh's own indices serve.
+    const dynamic_array<uint16_t>& GetCachedMeshIndices(int i) const { return m_MeshCache[i].indices; }
     // The largest half-size length among the cached meshes; 0 without meshes.
-    float GetMaxMeshExtent() const { return 0.0f; }
+    float GetMaxMeshExtent() const { return m_MaxMeshExtent; }
 
     // [SECTION] Vertex streams
     // The entries before the end marker (at most 39).
@@ -133,10 +163,10 @@ public:
     void SetVertexStreams(const uint8_t* streams, int count);
     // The list rebuilt from a stored bit mask, lowest bit first.
     void SetVertexStreamsFromMask(uint32_t mask);
-    // The layout no longer matches the settings it was built from.
-    bool IsVertexLayoutStale() const;
-    // The layout builder took the current settings.
-    void MarkVertexLayoutApplied();
+    // The next UpdateVertexFormat rebuilds the layout.
+    bool IsVertexLayoutStale() const { return IsParticleVertexLayoutStale(m_VertexLayout, *this); }
+    const ParticleVertexLayout& GetVertexLayout() const { return m_VertexLayout; }
+    ParticleVertexLayout& GetWritableVertexLayout() { return m_VertexLayout; }
 
     uint16_t m_RenderMode;
     uint16_t m_SortMode;
@@ -160,12 +190,25 @@ protected:
     ~ParticleSystemRenderer() override;
 
 private:
-    ParticleSystem* GetParticleSystem() const;
-    // The next read of the layout rebuilds it.
-    void MarkVertexLayoutStale() { m_AppliedUseCustomVertexStreams = !m_UseCustomVertexStreams; }
+    struct MeshCacheSlot
+    {
+        Mesh* mesh = nullptr;
+        dynamic_array<uint16_t> indices{kMemParticles};
+        MeshUserNode node;  // links this renderer into the mesh's users
+    };
+
+    // The next layout update rebuilds it.
+    void MarkVertexLayoutStale() { m_VertexLayout.builtForCustom = !m_UseCustomVertexStreams; }
+    static void OnMeshDeleted(Object* receiver, int, MessageData& data);
+    void UnlinkMeshCache();
+    static void FlattenParticlesJob(RenderNodeQueueJob& job);
+    static void FlattenParticlesMainThread(RenderNodeQueueJob& job);
+    template<bool kJob>
+    static void FlattenParticles(RenderNodeQueueJob& job);
 
     AABB m_ParticleBounds;
-    // The settings the vertex layout was last built from (not stored).
-    bool m_AppliedUseCustomVertexStreams;
-    uint8_t m_AppliedVertexStreams[kMaxVertexStreams + 1];
+    ParticleVertexLayout m_VertexLayout;  // not stored
+    MeshCacheSlot m_MeshCache[kMaxParticleMeshes];
+    float m_MaxMeshExtent;
+    ParticleDrawRecord m_DrawState;  // not stored
 };

@@ -140,8 +140,10 @@ void ThreadedDynamicVBO::DrawChunk(const DynamicChunkHandle& handle, uint32_t sh
     }
     m_Client.BeforeDrawCall();
     const uint32_t ranges = params != nullptr && paramCount > 0 ? (uint32_t)paramCount : 0u;
+    // Parts carry their own counts: a chunk that geometry jobs filled on the render thread was
+    // never released here.
     const uint32_t vertexCount = ranges != 0 ? params[0].vertexCount : m_ReleasedVertexCount;
-    if (vertexCount == 0 || m_ReleasedVertexCount == 0)
+    if (vertexCount == 0 || (ranges == 0 && m_ReleasedVertexCount == 0))
         return;
     ThreadedStreamBuffer& stream = m_Client.GetCommandStream();
     WriteGfxCommand(stream, kGfxCommandDrawDynamicVBOChunk);

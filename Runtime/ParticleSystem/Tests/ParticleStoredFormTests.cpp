@@ -527,7 +527,7 @@ namespace particle_stored_form_tests
     {
         ParticleSystemRenderer* source = MakeRenderer("Source");
         ParticleSystemRenderer* target = MakeRenderer("Target");
-        target->MarkVertexLayoutApplied();
+        UpdateVertexFormat(*target);
         ASSERT_FALSE(target->IsVertexLayoutStale());
         ASSERT_TRUE(ReadComponent(*target, WriteComponent(*source)));
         EXPECT_FALSE(target->IsVertexLayoutStale()) << "same mode, same streams";

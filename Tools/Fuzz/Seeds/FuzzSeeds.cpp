@@ -1705,6 +1705,38 @@ namespace
         ParticleObjectSeed("system-curves", *system, 0);
         DestroyObjectImmediate(go);
     }
+
+    // Flags, particle count, the 40-byte list, then particle values.
+    void ParticleVertexStreamSeeds()
+    {
+        struct Layout
+        {
+            const char* name;
+            uint8_t flags;
+            std::vector<uint8_t> streams;
+        };
+        const Layout layouts[] = {
+            {"default", 0, {}},
+            {"custom-tail", 1, {0, 3, 4, 10, 12, 21, 26, 30, 38}},
+            {"custom-overflow", 1, {2, 34, 38, 26, 30, 19, 45, 5, 6, 7}},
+            {"stretched-sorted", 1 | (1 << 1) | (1 << 5), {3, 4, 5, 11, 19, 20}},
+            {"horizontal", 2 << 1, {}},
+            {"mesh-sorted", (4 << 1) | 0x10 | (2 << 5), {}},
+            {"mesh-custom", 1 | (4 << 1) | 0x10, {1, 3, 4, 8, 9, 23}},
+            {"mesh-custom-empty", 1 | (4 << 1) | 0x10, {}},
+            {"trails-only", 5 << 1, {}},
+        };
+        for (const Layout& l : layouts)
+        {
+            Bytes seed = {l.flags, 9};
+            std::vector<uint8_t> list(40, 39);
+            std::copy(l.streams.begin(), l.streams.end(), list.begin());
+            seed.insert(seed.end(), list.begin(), list.end());
+            for (int i = 0; i < 9 * 16; ++i)
+                AppendU32(seed, (uint32_t)(i * 2654435761u) & 0x0FFFFFF0u);
+            Seed("particle_vertex_streams", l.name, seed);
+        }
+    }
 }
 
 int main(int argc, char** argv)
@@ -1749,6 +1781,7 @@ int main(int argc, char** argv)
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();
+    ParticleVertexStreamSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();

@@ -1,0 +1,59 @@
+#pragma once
+// Test support for particles drawn on OpenGL ES: a program that outputs the vertex colour and
+// reads every channel of the default particle vertex (the back end takes a stream's stride
+// from the declaration it is given), in GLSL ES 3.00 and 1.00, and a one-pass shader of it
+// as particles are usually drawn: nothing culled, no depth writes, so the draw order decides
+// what is on top.
+
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "Tools/ShaderAuthoring/ShaderAuthoring.h"
+
+namespace particletest
+{
+    inline const char* VertexColorParticleProgram(bool es2)
+    {
+        return es2 ? "#ifdef VERTEX\n"
+                     "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+                     "attribute highp vec4 in_POSITION0;\nattribute highp vec3 in_NORMAL0;\n"
+                     "attribute mediump vec4 in_COLOR0;\nattribute highp vec2 in_TEXCOORD0;\n"
+                     "varying mediump vec4 vs_COLOR0;\n"
+                     "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
+                     "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\nprecision mediump float;\nvarying mediump vec4 vs_COLOR0;\n"
+                     "void main()\n{\n    gl_FragColor = vs_COLOR0;\n}\n#endif\n"
+                   : "#version 300 es\n"
+                     "#ifdef VERTEX\n"
+                     "uniform highp mat4 morva_ObjectToWorld;\nuniform highp mat4 morva_MatrixVP;\n"
+                     "in highp vec4 in_POSITION0;\nin highp vec3 in_NORMAL0;\nin mediump vec4 in_COLOR0;\n"
+                     "in highp vec2 in_TEXCOORD0;\n"
+                     "out mediump vec4 vs_COLOR0;\n"
+                     "void main()\n{\n    vs_COLOR0 = in_COLOR0 * step(-2.0, in_TEXCOORD0.x + in_NORMAL0.z);\n"
+                     "    gl_Position = morva_MatrixVP * (morva_ObjectToWorld * in_POSITION0);\n}\n"
+                     "#endif\n"
+                     "#ifdef FRAGMENT\nprecision mediump float;\nin mediump vec4 vs_COLOR0;\n"
+                     "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
+    }
+
+    // Built, not yet read back (a data folder writes it as it is).
+    inline Shader* BuildVertexColorParticleShader(const char* name, bool es2)
+    {
+        shaderkit::ShaderBuilder builder(name);
+        builder.SubShader();
+        builder.Pass("");
+        builder.State().culling = shaderkit::Constant(0);
+        builder.State().zWrite = shaderkit::Constant(0);
+        const char* program = VertexColorParticleProgram(es2);
+        const std::vector<uint8_t> code(program, program + strlen(program));
+        // GLSL ES 1.00 programs are type 5, ES 3.00 ones type 4.
+        const int32_t type = es2 ? 5 : 4;
+        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, type, code});
+        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, type, {}});
+        builder.Platform(9);
+        return builder.Build();
+    }
+}

@@ -1,0 +1,179 @@
+// Particles drawn end to end in the headless player: the data folder's first scene holds a
+// system on a fixed seed that emits billboards up through its cone and a camera that draws
+// them into a 64 x 64 target through a vertex-colour material of the scene's own. After half
+// a second of frames the target's pixels, as a text map (one character per pixel: '.' dark,
+// 'r', 'g', 'b' or 'w' by the strongest channels), equal the reviewed golden record
+// (MORVA_UPDATE_GOLDEN=1 rewrites it).
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Player/PlayerEntryPoints.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace scenario_particle_rendering
+{
+    constexpr int kSize = 64;
+    constexpr int kFrames = 30;
+    constexpr double kFrameTime = 1.0 / 60.0;
+
+    InstanceID s_Material = kInstanceIDNone;
+
+    // [SECTION] The data folder
+    void MakeAssets(std::vector<Object*>& assets, void*)
+    {
+        Shader* shader = particletest::BuildVertexColorParticleShader("Test/ParticleScenario", false);
+        CHECK(shader != nullptr);
+        if (shader == nullptr)
+            return;
+        Material* material = Material::CreateMaterial(shader, 0);
+        s_Material = material->GetInstanceID();
+        assets = {shader, material};
+    }
+
+    void SetSystem(GameObject& gameObject, void*)
+    {
+        ParticleSystem& system = *gameObject.QueryComponent<ParticleSystem>();
+        ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
+        ParticleSystemModules& m = system.GetModules();
+        settings.autoRandomSeed = false;
+        settings.randomSeed = 2024u;
+        settings.moveWithTransform = kParticleSimulationWorld;
+        m.initial.startLifetime.SetConstant(5.0f);
+        m.initial.startSpeed.SetConstant(1.5f);
+        m.initial.startSize.SetConstant(0.3f);
+        m.initial.startColor.SetTwoColors(ColorRGBAf(0.15f, 0.15f, 1.0f, 1.0f), ColorRGBAf(1.0f, 0.15f, 0.15f, 1.0f));
+        m.emission.rateOverTime.SetConstant(40.0f);
+        // A quarter turn about x: the emission cone opens upwards, across the camera's view.
+        const float h = 0.70710678f;
+        gameObject.QueryComponent<Transform>()->SetRotation(Quaternionf(-h, 0.0f, 0.0f, h));
+        ParticleSystemRenderer* renderer = gameObject.QueryComponent<ParticleSystemRenderer>();
+        if (renderer == nullptr)
+            return;
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(s_Material, 0);
+        renderer->m_SortMode = kParticleSortOldestInFront;
+    }
+
+    // Orthographic, 4 units high, 10 before the system, black.
+    void SetView(GameObject& view, void*)
+    {
+        Camera* camera = view.QueryComponent<Camera>();
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(2.0f);
+        camera->SetClearFlags(2);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera->SetDepth(10.0f);
+        camera->SetHDR(false);
+        camera->SetAllowMSAA(false);
+    }
+
+    DataFolderOptions Options()
+    {
+        DataFolderOptions options;
+        DataFolderNativeObject particles;
+        particles.path = "Particles";
+        particles.components = {"ParticleSystem", "ParticleSystemRenderer"};
+        particles.setFields = &SetSystem;
+        DataFolderNativeObject view;
+        view.path = "View";
+        view.z = -10.0f;
+        view.components = {"Camera"};
+        view.setFields = &SetView;
+        options.m_NativeObjects = {particles, view};
+        options.makeLevelObjects = &MakeAssets;
+        return options;
+    }
+
+    // [SECTION] The play
+    char PixelCharacter(const uint8_t* rgba)
+    {
+        const int r = rgba[0], g = rgba[1], b = rgba[2];
+        const int most = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        if (most < 48)
+            return '.';
+        if (r > 2 * b && r > 2 * g)
+            return 'r';
+        if (b > 2 * r && b > 2 * g)
+            return 'b';
+        if (g > 2 * r && g > 2 * b)
+            return 'g';
+        return 'w';
+    }
+
+    void Play(const std::string& bundle, int argc, char** argv)
+    {
+        SetCurrentRenderingApi(kRenderingAPIOpenGLES3);
+        scenario::StartPlayer(bundle, argc, argv);
+        GameObject* viewObject = scenario::FindGameObject("View");
+        GameObject* particlesObject = scenario::FindGameObject("Particles");
+        CHECK(viewObject != nullptr && particlesObject != nullptr);
+        if (viewObject == nullptr || particlesObject == nullptr)
+            return;
+        ParticleSystem* system = particlesObject->QueryComponent<ParticleSystem>();
+        CHECK(system != nullptr);
+        if (system == nullptr)
+            return;
+        // The player has no back buffer (a surfaceless context): the camera draws into a target.
+        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+        target->AssignNewInstanceID();
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->AwakeAfterLoad(0);
+        viewObject->QueryComponent<Camera>()->SetTargetTexture(target);
+        for (int frame = 0; frame < kFrames; ++frame)
+            scenario::Frame(kFrameTime);
+        CHECK(system->GetParticleCount() > 10);
+
+        std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
+        ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, rgba.data());
+        RenderTexture::SetActive(target);
+        CHECK(GetGraphicsDevice().ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
+        RenderTexture::SetActive(nullptr);
+        std::string record;
+        int lit = 0;
+        for (int y = kSize - 1; y >= 0; --y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const char c = PixelCharacter(&rgba[((size_t)y * kSize + (size_t)x) * 4]);
+                lit += c != '.';
+                record += c;
+            }
+            record += '\n';
+        }
+        CHECK(lit > 50);
+        scenario::CheckGolden(record, MORVA_PARTICLE_RENDERING_GOLDEN);
+
+        viewObject->QueryComponent<Camera>()->SetTargetTexture(nullptr);
+        DestroyObjectImmediate(target);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv,
+                         {"morva_particle_rendering", &scenario_particle_rendering::Options,
+                          &scenario_particle_rendering::Play, "particle rendering scenario passed"});
+}
