@@ -21,15 +21,15 @@
 
 namespace game
 {
-    namespace texts = load_panel_texts;
+    namespace load_texts = load_panel_texts;
     using System::String;
 
     LoadProgressPanel::LoadProgressPanel()
     {
         tipIndex = kNoTip;
-        tips = Array<StringRef>::New(texts::kTipCount);
-        for (int32_t i = 0; i < texts::kTipCount; ++i)
-            tips->at(i) = Text(texts::kTips[i]);
+        tips = Array<StringRef>::New(load_texts::kTipCount);
+        for (int32_t i = 0; i < load_texts::kTipCount; ++i)
+            tips->at(i) = Text(load_texts::kTips[i]);
     }
 
     void LoadProgressPanel::Show(bool on)
@@ -50,7 +50,7 @@ namespace game
 
     void LoadProgressPanel::ShowStatus()
     {
-        statusLabel->set_text(Text(texts::kStatusText));
+        statusLabel->set_text(Text(load_texts::kStatusText));
         statusLabel->get_gameObject()->SetActive(true);
     }
 
@@ -59,7 +59,7 @@ namespace game
         try
         {
             Ref<FileData> data =
-                As<FileData>(BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(texts::kMarkerFile)), kReadTextMode));
+                As<FileData>(BaseFun::ReadFile(String::Concat(MorvaEngine::Application::get_persistentDataPath(), Text(load_texts::kMarkerFile)), kReadTextMode));
             return data.Get() == nullptr || String::IsNullOrEmpty(data->get_Text());
         }
         catch (const QuoraxExceptionWrapper& w)
@@ -75,7 +75,7 @@ namespace game
         Instance = Ref<LoadProgressPanel>(this);
         Show(false);
         isFirstRun = IsFirstRun();
-        LevelLog::Info(String::Concat(Text(texts::kLogFirstRun), System::ToString(isFirstRun)));
+        LevelLog::Info(String::Concat(Text(load_texts::kLogFirstRun), System::ToString(isFirstRun)));
         ContentLoader::Stage.Add(ContentLoader::StageHandler::Bind<&LoadProgressPanel::OnStage>(Instance));
         ContentLoader::Finished.Add(ContentLoader::FinishHandler::Bind<&LoadProgressPanel::OnFinished>(Instance));
         ContentLoader::Progress.Add(ContentLoader::ProgressHandler::Bind<&LoadProgressPanel::OnProgress>(Instance));
@@ -83,7 +83,7 @@ namespace game
 
     void LoadProgressPanel::OnStage(Ref<System::Object>)
     {
-        LevelLog::Info(Text(texts::kLogStage));
+        LevelLog::Info(Text(load_texts::kLogStage));
         Show(false);
     }
 
@@ -96,23 +96,23 @@ namespace game
         const bool hasPath = !String::IsNullOrEmpty(path);
         if (hasPath)
         {
-            StringRef rest = path->Substring(path->LastIndexOf(texts::kItemSeparator) + 1);
-            const int32_t end = rest->IndexOf(texts::kItemEndSeparator);
+            StringRef rest = path->Substring(path->LastIndexOf(load_texts::kItemSeparator) + 1);
+            const int32_t end = rest->IndexOf(load_texts::kItemEndSeparator);
             currentItem = end >= 0 ? rest->Substring(0, end) : rest;
         }
         bars->at(kItemBar)->set_fillAmount(hasPath ? ContentLoader::currentProgress : Round2(ContentLoadTotals::overallPercent / 100.0f));
         const int32_t remaining = ContentLoader::remainingCount > 0 ? ContentLoader::remainingCount : 0;
         const float overall = Round2(1.0f - (float)remaining / (float)total);
         bars->at(kOverallBar)->set_fillAmount(overall);
-        labels->at(kPercentLabel)->set_text(String::Concat(Text(isFirstRun ? texts::kFirstRunPrefix : texts::kUpdatePrefix),
-                                                           System::ToString(overall * 100.0f), Text(texts::kPercentSuffix)));
+        labels->at(kPercentLabel)->set_text(String::Concat(Text(isFirstRun ? load_texts::kFirstRunPrefix : load_texts::kUpdatePrefix),
+                                                           System::ToString(overall * 100.0f), Text(load_texts::kPercentSuffix)));
     }
 
     float LoadProgressPanel::Round2(float value) { return (float)System::Math::Round((double)value, 2); }
 
     bool LoadProgressPanel::HasPrefix(StringRef status, const char* prefix)
     {
-        return status.Get() != nullptr && status->get_Length() >= texts::kStatusPrefixLength && status->StartsWith(Text(prefix), System::StringComparison::Ordinal);
+        return status.Get() != nullptr && status->get_Length() >= load_texts::kStatusPrefixLength && status->StartsWith(Text(prefix), System::StringComparison::Ordinal);
     }
 
     void LoadProgressPanel::OnFinished(StringRef status, bool ok)
@@ -122,28 +122,28 @@ namespace game
         errorLabel->get_gameObject()->SetActive(false);
         Ref<AppMain> app = AppMain::get_Instance();
         if (app && app->logSetting > 0)
-            LevelLog::Error(String::Concat(Text(texts::kLogFinishPrefix), status));
+            LevelLog::Error(String::Concat(Text(load_texts::kLogFinishPrefix), status));
         if (!ok)
         {
-            MorvaEngine::Debug::Log(Text(texts::kLogFailed));
-            MorvaEngine::Debug::Log(Text(texts::kLogFailedNext));
-            errorLabel->set_text(Text(texts::kFailureText));
+            MorvaEngine::Debug::Log(Text(load_texts::kLogFailed));
+            MorvaEngine::Debug::Log(Text(load_texts::kLogFailedNext));
+            errorLabel->set_text(Text(load_texts::kFailureText));
             errorLabel->get_gameObject()->SetActive(true);
             Show(true);
             return;
         }
         bars->at(kOverallBar)->set_fillAmount(0.0f);
         bars->at(kItemBar)->set_fillAmount(0.0f);
-        const bool kindA = HasPrefix(status, texts::kStatusPrefixA);
+        const bool kindA = HasPrefix(status, load_texts::kStatusPrefixA);
         statusLabel->get_gameObject()->SetActive(kindA);
         busyObject->SetActive(!kindA);
-        MorvaEngine::Debug::Log(Text(texts::kLogDone));
-        MorvaEngine::Debug::Log(Text(texts::kLogDoneNext));
+        MorvaEngine::Debug::Log(Text(load_texts::kLogDone));
+        MorvaEngine::Debug::Log(Text(load_texts::kLogDoneNext));
         if (shown)
         {
-            if (HasPrefix(status, texts::kStatusPrefixB))
+            if (HasPrefix(status, load_texts::kStatusPrefixB))
                 shown = false;
-            MorvaEngine::Debug::LogError(String::Concat(Text(texts::kLogShownPrefix), System::ToString(shown)));
+            MorvaEngine::Debug::LogError(String::Concat(Text(load_texts::kLogShownPrefix), System::ToString(shown)));
             doneObject->SetActive(shown);
         }
         if (!kindA)
@@ -158,7 +158,7 @@ namespace game
         if (now - lastTipTime <= kTipSeconds)
             return;
         lastTipTime = now;
-        tipIndex = tipIndex == kNoTip ? MorvaEngine::Random::Range(0, texts::kTipCount) : (tipIndex + 1) % texts::kTipCount;
+        tipIndex = tipIndex == kNoTip ? MorvaEngine::Random::Range(0, load_texts::kTipCount) : (tipIndex + 1) % load_texts::kTipCount;
         tipLabel->set_text(tips->at(tipIndex));
     }
 }

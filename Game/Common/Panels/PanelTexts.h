@@ -40,3 +40,26 @@ namespace game::load_panel_texts
     inline constexpr const char* kLogFailed = "LoadProgressPanel: loading failed";
     inline constexpr const char* kLogFailedNext = "LoadProgressPanel: panel stays up";
 }
+
+namespace game::seat_row_texts
+{
+    inline constexpr const char* kDefaultDetail = "Waiting";
+    inline constexpr const char* kCodeTexts[] = { "Ready", "Away", "Offline", "Left" };
+    inline constexpr int32_t kCodeCount = 4;
+    // Entry 1 is the default detail text.
+    inline constexpr const char* kStateTexts[] = { "Seated", "Waiting", "Playing", "Watching", "Gone" };
+    inline constexpr int32_t kStateCount = 5;
+    inline constexpr const char* kNameLabel = "Name: ";
+    inline constexpr const char* kInfoLabel = ", info: ";
+    inline constexpr const char* kDetailLabel = ", detail: ";
+    inline constexpr const char* kLogSeat = "SeatRow: seat ";
+    inline constexpr const char* kLogSeparator = " | ";
+    inline constexpr const char* kLogStart = "RoomPlayerList: start";
+    inline constexpr const char* kLogPeriodic = "RoomPlayerList: periodic refresh";
+    // Item names (the first name part) BindItem fills.
+    inline constexpr const char* kNicknameItem = "nickname";
+    inline constexpr const char* kInfoItem = "info";
+    inline constexpr const char* kDetailItem = "detail";
+    inline constexpr const char* kCodeItem = "code";
+    inline constexpr const char* kStateItem = "state";
+}

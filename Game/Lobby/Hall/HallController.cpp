@@ -1,6 +1,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Common/GameText.h"
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/GuideHooks.h"
@@ -15,7 +16,16 @@ namespace game
 {
     using System::String;
 
-    void HallController::Start() { AttachView(TypeOf<HallScreen>()); }
+    void HallController::Start()
+    {
+        s_Instance = Ref<HallController>(this);
+        AttachView(TypeOf<HallScreen>());
+    }
+
+    void HallController::RefreshItems(GameObjectRef listObject)
+    {
+        CallRecord::Add(String::Concat(game::Text("HallController.RefreshItems("), listObject->get_name(), game::Text(")")));
+    }
 
     void HallController::OpenScenePage(Ref<MorvaEngine::GameObject> target, int32_t argument)
     {
@@ -110,6 +120,10 @@ QUORAX_REGISTER(game::HallController, game::kGameImage)
     QUORAX_FIELD(joinForm);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_Instance);
+    QUORAX_METHOD(set_Instance);
+    QUORAX_METHOD(RefreshItems);
     QUORAX_METHOD(OpenScenePage);
 }
 

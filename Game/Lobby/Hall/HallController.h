@@ -84,6 +84,12 @@ namespace game
         HallController() {}
         void Start();
         static void OpenScenePage(GameObjectRef target, int32_t argument);
+        // The live hall controller (set at start; null outside the hall).
+        static Ref<HallController> get_Instance() { return s_Instance; }
+        static void set_Instance(Ref<HallController> value) { s_Instance = value; }
+        // First cut of the hall's refresh of a list's item views: records
+        // "HallController.RefreshItems(<object name>)".
+        void RefreshItems(GameObjectRef listObject);
 
         Ref<ListView> gameListView;
         GameObjectRef chooserAnchor;
@@ -122,6 +128,9 @@ namespace game
         Ref<HallHints> hintHolder;
         Ref<DailyRecordsView> recordsPanel;
         Ref<JoinForm> joinForm;
+
+    private:
+        static inline Ref<HallController> s_Instance;
     };
 
     class ScreenBase;
