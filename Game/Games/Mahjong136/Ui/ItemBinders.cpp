@@ -145,7 +145,7 @@ namespace game::mahjong136
         Ref<ResultRowView> view = item->GetComponent<ResultRowView>();
         if (!view)
             return false;
-        const char* sign = "+";
+        const char* sign = kSignText;
         view->seatText->set_text(SeatUtil::SeatLabel(row->seatIndex));
         view->marker->set_enabled(row->marked);
         view->nameText->set_text(row->name);
@@ -158,10 +158,10 @@ namespace game::mahjong136
         view->gainCText->set_color(row->gainC <= 0 ? view->lossColor : view->gainColor);
         if (row->gainC > 0)
             view->gainCText->set_text(Signed(row->gainC, sign));
-        const bool kindShown = row->kind != 0 && row->kind != 3;
+        const bool kindShown = row->kind != kKindNone && row->kind != kKindHidden;
         view->kindIcon->get_gameObject()->SetActive(kindShown);
         if (kindShown)
-            GameUi::SetImageSprite(view->kindIcon, Text(row->kind == 1 ? kKindOneSprite : kKindOtherSprite), false, Text(kKindAtlas), kAtlasKind);
+            GameUi::SetImageSprite(view->kindIcon, Text(row->kind == kKindOne ? kKindOneSprite : kKindOtherSprite), false, Text(kKindAtlas), kAtlasKind);
         return true;
     }
 

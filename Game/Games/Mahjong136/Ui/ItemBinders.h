@@ -199,6 +199,10 @@ namespace game::mahjong136
         static constexpr const char* kKindAtlas = "result_kinds";
         static constexpr const char* kKindOneSprite = "kind_one";
         static constexpr const char* kKindOtherSprite = "kind_other";
+        static constexpr const char* kSignText = "+";
+        static constexpr int32_t kKindNone = 0;      // no kind icon
+        static constexpr int32_t kKindOne = 1;       // the first icon; any other shown kind the second
+        static constexpr int32_t kKindHidden = 3;    // no kind icon either
         ResultRowBinder() {}
         bool Bind(Ref<UiItem> item);
     };
