@@ -113,10 +113,10 @@ namespace game
         case kPanelCall:
         {
             LevelLog::Info(game::Text(kCallLog));
-            Ref<Array<Ref<IntPair>>> pairs = Array<Ref<IntPair>>::New(2);
+            Ref<Array<Ref<System::Object>>> pairs = Array<Ref<System::Object>>::New(2);
             for (int32_t i = 0; i < 2; ++i)
                 pairs->at(i) = New<IntPair>(kCallPairs[i][0], kCallPairs[i][1]);
-            ClientUi::NotifyPanelAndLoadScene(get_gameObject(), kCallAmount, game::Text(kCallTitle), pairs);
+            ClientUi::NotifyPanelAndLoadScene(get_gameObject(), kCallAmount, pairs);
             break;
         }
         case kShowA:

@@ -101,7 +101,6 @@ namespace game
         static constexpr int32_t kBoxMode = 2;
         static constexpr int32_t kBoxArgument = 1234;
         static constexpr const char* kCallLog = "card test: panel call";
-        static constexpr const char* kCallTitle = "card test";
         static constexpr int32_t kCallAmount = 0;
         static constexpr int32_t kCallPairs[2][2] = { { 0, 200 }, { 1, 2 } };
         static constexpr const char* kFirstButtonLog = "card test box, first button: ";

@@ -7,6 +7,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Services/UiTestScreen1.h"
 #include "Game/Common/Services/UiTestScreen2.h"
@@ -17,7 +18,10 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Hall/HallController.h"
+#include "Game/Tests/RecordingHost.h"
 #include "Game/UI/DataTables.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -181,6 +185,27 @@ namespace ui_test_screens_tests
         // A name outside the table does nothing.
         Click("showAB");
         EXPECT_FALSE(controller->panelA->get_activeSelf());
+    }
+
+    TEST_F(CardListTestScreenTest, TheCallClickSendsZeroAndTwoPairsToThePanelNamedLikeTheScreen)
+    {
+        RecordingHost::Install(RecordingHost::kNever);
+        Ref<game::PanelRecord> record = game::PanelRegistry::Open(QUORAX_STR("CardTest*SceneCardTest"));
+        Click("call");
+        EXPECT_EQ(Utf8(record->Tag), game::ClientUi::kRewardCall);
+        Ref<Array<Ref<System::Object>>> arguments = Cast<Array<Ref<System::Object>>>(record->Payload);
+        ASSERT_EQ(arguments->get_Length(), 2);
+        EXPECT_EQ(Unbox<int32_t>(arguments->at(0)), 0);
+        Ref<Array<Ref<System::Object>>> pairs = Cast<Array<Ref<System::Object>>>(arguments->at(1));
+        ASSERT_EQ(pairs->get_Length(), 2);
+        const std::pair<int32_t, int32_t> expected[] = { { 0, 200 }, { 1, 2 } };
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<game::IntPair> pair = Cast<game::IntPair>(pairs->at(i));
+            EXPECT_EQ(std::make_pair(pair->get_A(), pair->get_B()), expected[i]);
+        }
+        ASSERT_FALSE(s_Lines.empty());
+        EXPECT_EQ(s_Lines.front(), std::make_pair(0, std::string(CardListTestScreen::kCallLog)));
     }
 
     TEST_F(CardListTestScreenTest, TheNoticeClickAndTheEntryBinder)

@@ -45,6 +45,15 @@ namespace game
         GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
     }
 
+    void ClientUi::NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t number, Ref<Array<Ref<System::Object>>> values)
+    {
+        Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(2);
+        arguments->at(0) = Box(number);
+        arguments->at(1) = values;
+        ScreenCalls::SendToPanel(target, game::Text(kRewardCall), arguments);
+        GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
+    }
+
     void ClientUi::LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number)
     {
         Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(1);
@@ -129,6 +138,7 @@ QUORAX_REGISTER(game::HallController, game::kGameImage)
 
 QUORAX_REGISTER(game::ClientUi, game::kGameImage)
 {
-    QUORAX_METHOD(NotifyPanelAndLoadScene);
+    QUORAX_OVERLOAD(NotifyPanelAndLoadScene, void(Ref<MorvaEngine::GameObject>, int32_t, Ref<System::String>, Ref<System::Object>));
+    QUORAX_OVERLOAD(NotifyPanelAndLoadScene, void(Ref<MorvaEngine::GameObject>, int32_t, Ref<Array<Ref<System::Object>>>));
     QUORAX_METHOD(LoadSceneWithNumber);
 }
