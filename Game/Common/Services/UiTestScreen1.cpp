@@ -5,6 +5,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/TableHelpers.h"
+#include "Game/Common/Services/UiTestScreenParts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
@@ -12,33 +13,14 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/UI/DataTables.h"
 #include "Managed/UI/Widgets/Toggle.h"
-#include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
     using System::String;
     using StringRef = Ref<System::String>;
 
-    namespace ui_test_screen1
-    {
-        Ref<CardListTestScreen::NameTable> CardTestNameTable(const char* const* names, int32_t count)
-        {
-            Ref<CardListTestScreen::NameTable> table = New<CardListTestScreen::NameTable>();
-            for (int32_t i = 0; i < count; ++i)
-                table->set_Item(Text(names[i]), i);
-            return table;
-        }
-        bool CardTestNameIs(Ref<Array<StringRef>> parts, const char* name)
-        {
-            return parts->get_Length() > 0 && String::op_Equality(parts->at(0), Text(name));
-        }
-        void CardTestShow(Ref<MorvaEngine::GameObject> o, bool on)
-        {
-            if (MorvaEngine::Object::op_Implicit(o))
-                o->SetActive(on);
-        }
-    }
-    using namespace ui_test_screen1;
+    using namespace ui_test_screens;
 
     // [SECTION] TestCard
     StringRef TestCard::get_Name() { return DataTables::GetText(kTable, kNameColumn, card + kRowBase); }
@@ -70,22 +52,13 @@ namespace game
             v->boundList->itemBinder = ItemBinder::Bind<&CardListTestScreen::BindEntry>(Ref<CardListTestScreen>(this));
     }
 
-    Ref<Array<Ref<System::Object>>> CardListTestScreen::EntryItems()
-    {
-        const int32_t n = entries ? entries->get_Length() : 0;
-        Ref<Array<Ref<System::Object>>> items = Array<Ref<System::Object>>::New(n);
-        for (int32_t i = 0; i < n; ++i)
-            items->at(i) = entries->at(i);
-        return items;
-    }
-
     void CardListTestScreen::ClickHookA(Sender sender, Text)
     {
         Ref<UiItem> item = As<UiItem>(sender);
         if (!item)
             return;
         if (!s_ClickTable)
-            s_ClickTable = CardTestNameTable(kClickNames, kClickCount);
+            s_ClickTable = MakeNameTable(kClickNames, kClickCount);
         Ref<Array<StringRef>> parts = item->get_NameParts();
         int32_t click = -1;
         if (parts->get_Length() > 0 && s_ClickTable->TryGetValue(parts->at(0), click))
@@ -120,19 +93,19 @@ namespace game
             break;
         }
         case kShowA:
-            CardTestShow(v->panelA, true);
-            ListViewUtil::Fill(v->listA, EntryItems(), nullptr, 0);
+            ShowObject(v->panelA, true);
+            ListViewUtil::Fill(v->listA, AsItems(entries), nullptr, 0);
             break;
         case kHideA:
-            CardTestShow(v->panelA, false);
+            ShowObject(v->panelA, false);
             break;
         case kShowB:
-            CardTestShow(v->panelB, true);
+            ShowObject(v->panelB, true);
             v->listB->itemBinder = ItemBinder::Bind<&CardListTestScreen::BindEntry>(Ref<CardListTestScreen>(this));
-            ListViewUtil::Fill(v->listB, EntryItems(), nullptr, 0);
+            ListViewUtil::Fill(v->listB, AsItems(entries), nullptr, 0);
             break;
         case kHideB:
-            CardTestShow(v->panelB, false);
+            ShowObject(v->panelB, false);
             break;
         default:  // kTimedNotice: no timed notice bar yet
             break;
@@ -144,15 +117,14 @@ namespace game
         Ref<TestCard> entry = item ? As<TestCard>(item->GetData()) : Ref<TestCard>();
         if (!entry)
             return;
-        Ref<Array<StringRef>> parts = item->get_NameParts();
-        if (CardTestNameIs(parts, kEntryNames[0]))
+        if (FirstNamePartIs(item, kEntryNames[0]))
             GameUi::SetItemVisual(item, String::Concat(game::Text(kCardSpritePrefix), System::ToString(entry->card)), nullptr, false, game::Text(kCardAtlas),
                                   kSpriteKind);
-        else if (CardTestNameIs(parts, kEntryNames[1]))
+        else if (FirstNamePartIs(item, kEntryNames[1]))
             GameUi::SetItemVisual(item, nullptr, entry->get_Name(), false, nullptr, kSpriteKind);
-        else if (CardTestNameIs(parts, kEntryNames[2]))
+        else if (FirstNamePartIs(item, kEntryNames[2]))
             GameUi::SetItemVisual(item, nullptr, System::ToString(entry->score), false, nullptr, kSpriteKind);
-        else if (CardTestNameIs(parts, kEntryNames[3]))
+        else if (FirstNamePartIs(item, kEntryNames[3]))
             GameUi::SetItemVisual(item, nullptr, System::ToString(entry->get_Number()), false, nullptr, kSpriteKind);
     }
 

@@ -119,7 +119,6 @@ namespace game
 
     private:
         Ref<CardListTestController> cachedView;
-        Ref<Array<Ref<System::Object>>> EntryItems();
         static inline Ref<NameTable> s_ClickTable;
     };
 

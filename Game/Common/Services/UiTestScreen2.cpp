@@ -5,6 +5,7 @@
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"
 #include "Game/Common/MessageBoxArgs.h"
+#include "Game/Common/Services/UiTestScreenParts.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -12,7 +13,7 @@
 #include "Managed/Api/Math/Random.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Toggle.h"
-#include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -23,16 +24,6 @@ namespace game
 
     namespace ui_test_screen2
     {
-        bool ListTestNameIs(Ref<UiItem> item, const char* name)
-        {
-            Ref<Array<StringRef>> parts = item->get_NameParts();
-            return parts->get_Length() > 0 && String::op_Equality(parts->at(0), Text(name));
-        }
-        void ShowListTestObject(Ref<MorvaEngine::GameObject> o, bool on)
-        {
-            if (MorvaEngine::Object::op_Implicit(o))
-                o->SetActive(on);
-        }
         ObjectArray BoxArguments()
         {
             ObjectArray arguments = Array<Ref<System::Object>>::New(2);
@@ -40,16 +31,9 @@ namespace game
             arguments->at(1) = Text(ListTestScreen::kBoxArgumentText);
             return arguments;
         }
-        template<class T>
-        ObjectArray AsItems(Ref<Array<Ref<T>>> entries)
-        {
-            ObjectArray items = Array<Ref<System::Object>>::New(entries->get_Length());
-            for (int32_t i = 0; i < entries->get_Length(); ++i)
-                items->at(i) = entries->at(i);
-            return items;
-        }
     }
     using namespace ui_test_screen2;
+    using namespace ui_test_screens;
 
     // [SECTION] TestKind
     StringRef TestKind::get_KindName() { return Text(kind >= 1 && kind <= 4 ? kKindNames[kind - 1] : kDefaultKindName); }
@@ -73,11 +57,7 @@ namespace game
         if (!item)
             return;
         if (!s_ClickTable)
-        {
-            s_ClickTable = New<NameTable>();
-            for (int32_t i = 0; i < kClickCount; ++i)
-                s_ClickTable->set_Item(game::Text(kClickNames[i]), i);
-        }
+            s_ClickTable = MakeNameTable(kClickNames, kClickCount);
         int32_t click = -1;
         if (s_ClickTable->TryGetValue(item->get_name(), click))
             OnClick(click, item);
@@ -93,7 +73,7 @@ namespace game
             break;
         case kShowA:
         case kHideA:
-            ShowListTestObject(v->objectA, click == kShowA);
+            ShowObject(v->objectA, click == kShowA);
             break;
         case kOwnedBox3:
         case kOwnedBox4:
@@ -109,7 +89,7 @@ namespace game
             break;
         case kShowB:
         case kHideB:
-            ShowListTestObject(v->objectB, click == kShowB);
+            ShowObject(v->objectB, click == kShowB);
             break;
         case kPlainNotice:
             NoticeService::get_Instance()->Show(game::Text(kNoticeText));
@@ -165,9 +145,9 @@ namespace game
     {
         if (!item)
             return;
-        if (ListTestNameIs(item, kLuckyItem))
+        if (FirstNamePartIs(item, kLuckyItem))
             GameUi::SetItemVisual(item, nullptr, System::ToString(luckyNumber), false, nullptr, kSpriteKind);
-        else if (ListTestNameIs(item, kRowItem))
+        else if (FirstNamePartIs(item, kRowItem))
         {
             if (Ref<TestRow> row = As<TestRow>(item->GetData()))
                 GameUi::SetItemVisual(item, String::Concat(game::Text(kRowSpritePrefix), System::ToString(row->index)), nullptr, false, nullptr,
@@ -237,13 +217,13 @@ namespace game
             return true;
         if (!item)
             return false;
-        if (ListTestNameIs(item, ListTestScreen::kDataItem))
+        if (FirstNamePartIs(item, ListTestScreen::kDataItem))
         {
             Ref<System::Object> data = item->GetData();
             GameUi::SetItemVisual(item, nullptr, String::Concat(data), false, nullptr, ListTestScreen::kSpriteKind);
             return true;
         }
-        if (ListTestNameIs(item, ListTestScreen::kMarkItem))
+        if (FirstNamePartIs(item, ListTestScreen::kMarkItem))
         {
             Ref<MorvaEngine::UI::Toggle> toggle = item->GetComponent<MorvaEngine::UI::Toggle>();
             if (toggle && toggle->get_isOn() && MorvaEngine::Object::op_Implicit(item->image))
