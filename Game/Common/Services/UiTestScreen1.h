@@ -92,7 +92,6 @@ namespace game
         static constexpr const char* kCardAtlas = "cards";
         static constexpr int32_t kSpriteKind = 3;
         static constexpr const char* kNoticeText = "test notice";
-        static constexpr float kTimedSeconds = 5.0f;
         static constexpr int32_t kNoticeStyle = 0;
         static constexpr const char* kBoxKey = "card_test_box";
         static constexpr const char* kBoxTitle = "card test";

@@ -125,7 +125,6 @@ namespace game
         static constexpr const char* kBoxArgumentText = "list test argument";
         static constexpr int32_t kBoxValue = 10;
         static constexpr const char* kNoticeText = "list test notice";
-        static constexpr float kTimedSeconds = 3.0f;
         static constexpr int32_t kNoticeStyle = 0;
         static constexpr int32_t kPairCount = 4;
         static constexpr int32_t kAmountMin = 10;
