@@ -2,6 +2,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"

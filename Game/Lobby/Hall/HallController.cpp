@@ -1,6 +1,7 @@
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Common/GameText.h"
 
+#include "Game/Common/CallRecord.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/GuideHooks.h"
@@ -15,7 +16,16 @@ namespace game
 {
     using System::String;
 
-    void HallController::Start() { AttachView(TypeOf<HallScreen>()); }
+    void HallController::Start()
+    {
+        s_Instance = Ref<HallController>(this);
+        AttachView(TypeOf<HallScreen>());
+    }
+
+    void HallController::RefreshItems(GameObjectRef listObject)
+    {
+        CallRecord::Add(String::Concat(game::Text("HallController.RefreshItems("), listObject->get_name(), game::Text(")")));
+    }
 
     void HallController::OpenScenePage(Ref<MorvaEngine::GameObject> target, int32_t argument)
     {
@@ -31,6 +41,15 @@ namespace game
         arguments->at(0) = Box(amount);
         arguments->at(1) = title;
         arguments->at(2) = rewards;
+        ScreenCalls::SendToPanel(target, game::Text(kRewardCall), arguments);
+        GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
+    }
+
+    void ClientUi::NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t number, Ref<Array<Ref<System::Object>>> values)
+    {
+        Ref<Array<Ref<System::Object>>> arguments = Array<Ref<System::Object>>::New(2);
+        arguments->at(0) = Box(number);
+        arguments->at(1) = values;
         ScreenCalls::SendToPanel(target, game::Text(kRewardCall), arguments);
         GameRoot::LoadScene(game::Text(kRewardScene), 1, String::Empty());
     }
@@ -110,11 +129,16 @@ QUORAX_REGISTER(game::HallController, game::kGameImage)
     QUORAX_FIELD(joinForm);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
+    QUORAX_METHOD(get_Instance);
+    QUORAX_METHOD(set_Instance);
+    QUORAX_METHOD(RefreshItems);
     QUORAX_METHOD(OpenScenePage);
 }
 
 QUORAX_REGISTER(game::ClientUi, game::kGameImage)
 {
-    QUORAX_METHOD(NotifyPanelAndLoadScene);
+    QUORAX_OVERLOAD(NotifyPanelAndLoadScene, void(Ref<MorvaEngine::GameObject>, int32_t, Ref<System::String>, Ref<System::Object>));
+    QUORAX_OVERLOAD(NotifyPanelAndLoadScene, void(Ref<MorvaEngine::GameObject>, int32_t, Ref<Array<Ref<System::Object>>>));
     QUORAX_METHOD(LoadSceneWithNumber);
 }

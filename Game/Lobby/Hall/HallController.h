@@ -9,8 +9,9 @@
 //   - HallHints, DailyRecordsView and JoinForm: the plain holders three of the references
 //     point at (the hint objects; the daily records' two lists, toggles and list objects; the
 //     form's two inputs and its two icons).
-//   - ClientUi.NotifyPanelAndLoadScene (first cut): the reward call with its three values to
-//     the panel registered under the object's name, then the reward page's scene (mode 1).
+//   - ClientUi.NotifyPanelAndLoadScene: the reward call to the panel registered under the
+//     object's name, with a number and either an object array or a title and the rewards;
+//     then the reward page's scene (mode 1).
 //   - ClientUi.LoadSceneWithNumber: the number page's call (its one argument the number as
 //     text) to the panel registered under the screen object's name, then that page's scene
 //     (mode 1, no follow-up).
@@ -84,6 +85,12 @@ namespace game
         HallController() {}
         void Start();
         static void OpenScenePage(GameObjectRef target, int32_t argument);
+        // The live hall controller (set at start; null outside the hall).
+        static Ref<HallController> get_Instance() { return s_Instance; }
+        static void set_Instance(Ref<HallController> value) { s_Instance = value; }
+        // First cut of the hall's refresh of a list's item views: records
+        // "HallController.RefreshItems(<object name>)".
+        void RefreshItems(GameObjectRef listObject);
 
         Ref<ListView> gameListView;
         GameObjectRef chooserAnchor;
@@ -122,6 +129,9 @@ namespace game
         Ref<HallHints> hintHolder;
         Ref<DailyRecordsView> recordsPanel;
         Ref<JoinForm> joinForm;
+
+    private:
+        static inline Ref<HallController> s_Instance;
     };
 
     class ScreenBase;
@@ -138,6 +148,7 @@ namespace game
 
         static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t amount, Ref<System::String> title,
                                             Ref<System::Object> rewards);
+        static void NotifyPanelAndLoadScene(Ref<MorvaEngine::GameObject> target, int32_t number, Ref<Array<Ref<System::Object>>> values);
         static void LoadSceneWithNumber(Ref<MorvaEngine::Component> screen, int32_t number);
     };
 }

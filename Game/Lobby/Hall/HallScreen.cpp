@@ -5,6 +5,7 @@
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/ConfigTable.h"
+#include "Game/Common/RoomTiers.h"
 #include "Game/Common/GameImage.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ListView.h"

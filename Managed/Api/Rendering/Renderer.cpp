@@ -97,6 +97,8 @@ QUORAX_REGISTER(MorvaEngine::Renderer, MorvaEngine::kImage)
     QUORAX_METHOD(get_sortingOrder);
 }
 
+QUORAX_REGISTER(MorvaEngine::MeshRenderer, MorvaEngine::kImage) {}
+
 QUORAX_REGISTER(MorvaEngine::SkinnedMeshRenderer, MorvaEngine::kImage)
 {
     QUORAX_METHOD(get_bones);

@@ -1,5 +1,6 @@
 #pragma once
 // [SECTION] MorvaEngine.Renderer (on and off, materials, shadows, probes, sorting),
+// MorvaEngine.MeshRenderer (a mesh filter's mesh drawn, nothing of its own),
 // MorvaEngine.SkinnedMeshRenderer (bones and mesh) and the bone record
 // MorvaEngine.SkeletonBone. Every member is one internal call. Reading material or materials
 // gives the renderer its own copies (named after the shared material with " (Instance)").
@@ -39,6 +40,11 @@ namespace MorvaEngine
         void set_reflectionProbeUsage(Rendering::ReflectionProbeUsage value);
         int32_t get_sortingLayerID();
         int32_t get_sortingOrder();
+    };
+
+    class MeshRenderer final : public Renderer
+    {
+        QUORAX_CLASS(MeshRenderer, "MorvaEngine", "MeshRenderer", Renderer)
     };
 
     class SkinnedMeshRenderer final : public Renderer

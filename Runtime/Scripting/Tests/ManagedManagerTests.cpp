@@ -319,7 +319,7 @@ TEST(ClassTable, ATypeGetsItsOwnClassOrItsNearestBasesBelowObject)
         {"Camera", &ManagedClassOf<MorvaEngine::Camera>},
         {"Light", &ManagedClassOf<MorvaEngine::Light>},
         {"Projector", &ManagedClassOf<MorvaEngine::Behaviour>},       // Behaviour
-        {"MeshRenderer", &ManagedClassOf<MorvaEngine::Renderer>},     // Renderer
+        {"MeshRenderer", &ManagedClassOf<MorvaEngine::MeshRenderer>},
         {"Texture2D", &ManagedClassOf<MorvaEngine::Texture2D>},
         {"Cubemap", &ManagedClassOf<MorvaEngine::Texture2D>},         // Texture2D
         {"ScriptingTestWidget", &ManagedClassOf<ScriptingTestEngine::ScriptingTestWidget>},
