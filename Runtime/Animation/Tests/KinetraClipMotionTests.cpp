@@ -250,6 +250,39 @@ TEST(MuscleClip, NothingToMoveLeavesIdentity)
     EXPECT_EQ(out.m_BodyX.q.w, 1.0f);
 }
 
+TEST(MuscleClip, HumanEvaluationMeasuresTheFeet)
+{
+    ClipMuscleConstant constant;
+    constant.m_IndexArray[kGoalCurveEntry] = 0;                           // left foot t.x
+    constant.m_IndexArray[kGoalCurveEntry + kCurvesPerTransform + 2] = 1;  // right foot t.z
+    Samples previous, current;
+    current.values[0] = 0.3f;
+    current.values[1] = 0.6f;
+    ClipTimeRecord time;
+    time.m_NormalizedTime = 0.5f;
+    MotionOutput out;
+    ComputeClipMotion(constant, time, previous.buffer, current.buffer, out, false);
+    EXPECT_EQ(out.m_LeftFootSpeedT, 0.0f);  // no root or motion curves: nothing for a generic clip
+    ComputeClipMotion(constant, time, previous.buffer, current.buffer, out, true);
+    EXPECT_NEAR(out.m_DeltaTime, 0.5f, 1e-6f);
+    EXPECT_NEAR(out.m_LeftFootSpeedT, 0.6f, 1e-5f);
+    EXPECT_NEAR(out.m_RightFootSpeedT, 1.2f, 1e-5f);
+    EXPECT_NEAR(out.m_LeftFootDeltaX.t.x, 0.3f, 1e-6f);
+    EXPECT_EQ(out.m_LeftFootSpeedQ, 0.0f);
+
+    // Mirrored, the feet change sides.
+    time.m_Mirror = true;
+    ComputeClipMotion(constant, time, previous.buffer, current.buffer, out, true);
+    EXPECT_NEAR(out.m_LeftFootSpeedT, 1.2f, 1e-5f);
+    EXPECT_NEAR(out.m_RightFootDeltaX.t.x, -0.3f, 1e-6f);
+
+    // No time passed: no foot speeds.
+    time.m_Mirror = false;
+    time.m_NormalizedTime = 0.0f;
+    ComputeClipMotion(constant, time, previous.buffer, current.buffer, out, true);
+    EXPECT_EQ(out.m_LeftFootSpeedT, 0.0f);
+}
+
 TEST(MuscleClip, OrientationOffsetTurnsTheMotion)
 {
     RampClip clip(1.0f, 1.0f, false);
