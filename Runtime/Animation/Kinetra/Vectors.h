@@ -13,7 +13,7 @@
 //   quaternions  QuatMul (Hamilton: a * b applies b first), QuatConj, Dot (as
 //                (x·x' + y·y') + (z·z' + w·w') in every lane), TowardsHemisphere,
 //                QuatNormalize, WeightedRotation
-//   transforms   Rotate (the rotation matrix's columns weighted by v), identity
+//   transforms   Rotate (the rotation matrix's columns weighted by v), identity, XformMul
 
 #include <math.h>
 #include <stddef.h>
@@ -329,5 +329,16 @@ namespace math
         return Add(Add(Mul(c.c0, Broadcast<0>(v)), Mul(c.c1, Broadcast<1>(v))), Mul(c.c2, Broadcast<2>(v)));
     }
     inline v4 Rotate(v4 q, v4 v) { return MultiplyColumns(RotationColumns(q), v); }
+
+    // a ∘ b: t = a.t + rot(a.q, a.s ⊙ b.t), q = a.q × b.q, s = a.s ⊙ b.s.
+    inline xform XformMul(const xform& a, const xform& b)
+    {
+        const v4 as = Load(a.s), aq = Load(a.q);
+        xform r;
+        Store(r.t, Add(Load(a.t), Rotate(aq, Mul(as, Load(b.t)))));
+        Store(r.q, QuatMul(aq, Load(b.q)));
+        Store(r.s, Mul(as, Load(b.s)));
+        return r;
+    }
 }
 }
