@@ -18,6 +18,7 @@
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/Math.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/String.h"
 
 namespace game
 {
