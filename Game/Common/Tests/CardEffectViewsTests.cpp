@@ -1,6 +1,6 @@
 // The two card views on the fake engine's script runner: the card index and sprite number
 // rules of each (10010 special only to the drop mover), the drop onto a stacked slot with
-// its tween and arrival, the tinted face, and a flight from launch to landing, reused, or
+// its tween and arrival, the tinted face, the sprite face by name, and a flight from launch to landing, reused, or
 // never started when it begins on its target.
 #include "Game/Common/Tests/Support/CardRig.h"
 
@@ -10,6 +10,10 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/Panels/CardEffectViews.h"
 #include "Game/Common/Tween.h"
+#include "Game/Common/baseFun/BundleManager.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -137,6 +141,32 @@ namespace card_effect_views_tests
         EXPECT_FLOAT_EQ(face->get_Color().g, 1.0f);
         // A value text that is no number ends the call.
         EXPECT_TRUE(Raises<System::FormatException>([&] { CardDropMover::ShowCard(Ref<System::String>(QuoraxStringNew("3x")), face); }));
+    }
+
+    TEST_F(CardViewTest, TheSpriteFaceIsLoadedByItsNumberFromTheCardAtlas)
+    {
+        static std::vector<std::string> s_Loads;
+        s_Loads.clear();
+        Ref<MorvaEngine::Sprite> sprite = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "face"));
+        static Ref<MorvaEngine::Object> s_Sprite;
+        s_Sprite = sprite;
+        game::BundleManager::resourceLoader = game::ResourceLoader::Create(
+            [](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String> inner) {
+                s_Loads.push_back(Utf8(name) + "|" + (inner.Get() != nullptr ? Utf8(inner) : std::string()));
+                return s_Sprite;
+            });
+        Ref<GameObject> go = Engine().CreateGameObject("sprite");
+        Ref<MorvaEngine::SpriteRenderer> renderer = Cast<MorvaEngine::SpriteRenderer>(Engine().AddComponent(go, ClassOf<MorvaEngine::SpriteRenderer>()));
+        go->SetActive(false);
+        CardDropMover::ShowCardSprite(ValueText(10010), renderer);
+        CardFlight::ShowCardSprite(ValueText(10010), renderer);
+        CardFlight::ShowCardSprite(ValueText(54), renderer);
+        game::BundleManager::resourceLoader = nullptr;
+        s_Sprite = nullptr;
+        EXPECT_TRUE(go->get_activeSelf());
+        const std::string atlas = std::string(CardDropMover::kSpriteAtlas) + "|" + CardDropMover::kSpritePrefix;
+        EXPECT_EQ(s_Loads, (std::vector<std::string> { atlas + "59", atlas + "20", atlas + "54" }));
+        EXPECT_EQ(fake_engine::Recorder().Count("MorvaEngine.SpriteRenderer::SetSprite_INTERNAL(MorvaEngine.Sprite)"), 3u);
     }
 
     class CardFlightTest : public CardViewTest
