@@ -250,7 +250,10 @@ namespace
         const Routine first = manager->QueuedDownload(S(Url("one.txt")), a, nullptr);
         const Routine second = manager->QueuedDownload(S(Url("two.txt")), b, nullptr);
         bool firstRuns = first->MoveNext(), secondRuns = true;  // the first takes the slot
-        int firstEnded = -1, secondStarted = -1;
+        // A transfer the loopback server answers before the first step looks again has ended
+        // before frame 0.
+        constexpr int kNotEnded = -2;
+        int firstEnded = firstRuns ? kNotEnded : -1, secondStarted = -1;
         Frame();
         for (int frame = 0; (firstRuns || secondRuns) && frame < 500; ++frame)
         {
@@ -263,7 +266,7 @@ namespace
                 firstEnded = frame;
             Frame();
         }
-        ASSERT_GE(firstEnded, 0);
+        ASSERT_NE(firstEnded, kNotEnded);
         EXPECT_EQ(secondStarted, firstEnded + 1);
         EXPECT_EQ(Bytes(a->ToArray()), Pattern(1000));
         EXPECT_EQ(Bytes(b->ToArray()), Pattern(2000));
