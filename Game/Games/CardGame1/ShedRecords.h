@@ -1,199 +1,179 @@
 #pragma once
 // [SECTION] ShedRecords: the fixed-layout records card table game 1 exchanges with the server
 // in table messages (code 5004) as Base64 text of their byte image, with no header; the byte
-// length alone names the record. Little-endian, 4-byte packing, one layout per seat count
-// S (3 or 2), spelled out in ShedLayout<S> with static_asserts on the sizes and offsets:
+// length alone names the record. Layout rules and the conversions: Records/FixedLayout.h
+// (GameUtil.BytesToStruct / StructToBytes convert).
 //   ShedAutoPlayNotice 16, ShedPlayRecord 116, ShedSeatFlags 8, ShedCardRecord 12,
-//   ShedCardSet 648 (54 cards), ShedTableState 656 / 528, ShedPlayMessage (state + cards)
-//   1304 / 1176.
-//   - Reading allocates every array at its declared length (from too few bytes: false, the
-//     record untouched). Writing: an array shorter than declared is an error and nothing is
-//     written (false); a longer one is cut. Fields the rules only carry (infoByte,
+//   ShedCardSet 648 (54 cards), ShedTableState<S> 656 / 528, ShedPlayMessage<S> (state +
+//   cards) 1304 / 1176, S the seat count (3 or 2): the two variants are instances of one
+//   template, registered in namespaces "Shed3" and "Shed2".
+//   - Init (record by reference) gives every array its declared length; ShedPlayMessage.Init
+//     runs ShedTableState.Init and ShedCardSet.Init. Fields the rules only carry (infoByte,
 //     seatValuesA, extra64, extra32, tail, the cards' b4/b5/b7) round-trip unchanged.
-//   - cardsText holds at most 99 bytes of text and always a 0 after it; a seat's 63-byte
-//     card-text window may be full (no terminator).
-//   - DecodeBase64 turns text that is not Base64 (or null) into no bytes.
-// Records are plain values: copying one copies its arrays.
+//   - cardsText leaves with at most 99 bytes and its 0 (the text rule); a seat's 63-byte
+//     card-text window in seatCardTexts may be full, with no terminator.
+//   - ShedWire.DecodeBase64 turns text that is not Base64 (or null) into no bytes.
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "Game/GameImages.h"
+#include "Game/Common/Records/RecordParts.h"
 
 namespace game
 {
-    using ShedBytes = std::vector<uint8_t>;
+    using ShedBytes = Ref<Array<uint8_t>>;
+    using ShedInts = Ref<Array<int32_t>>;
 
-    // [SECTION] Byte layouts
-    struct ShedPlayLayout
-    {
-        static constexpr int32_t kSeat = 0, kCardCount = 4, kKeyRank = 8, kHandType = 12, kCardsText = 13;
-        static constexpr int32_t kCardsTextBytes = 100;
-        static constexpr int32_t kSize = 116;
-        static_assert(kCardsText + kCardsTextBytes <= kSize && kSize % 4 == 0);
-    };
-    struct ShedSeatFlagsLayout
-    {
-        static constexpr int32_t kAutoPlay = 0, kAutoPlayShown = 4, kSize = 8;
-    };
-    struct ShedCardLayout
-    {
-        static constexpr int32_t kValue = 0, kB4 = 4, kB5 = 5, kRank = 6, kB7 = 7, kOwner = 8, kUsed = 9, kSize = 12;
-        static constexpr int32_t kCardCount = 54;
-        static constexpr int32_t kSetSize = kSize * kCardCount;
-        static_assert(kSetSize == 648);
-    };
-    struct ShedNoticeLayout
-    {
-        static constexpr int32_t kOn = 0, kOnShown = 4, kSeat = 8, kPhase = 12, kSize = 16;
-    };
-
-    template<int32_t S>
-    struct ShedLayout
-    {
-        static constexpr int32_t kCardTextWindow = 63;
-        static constexpr int32_t kHistogramWindow = 24;
-        static constexpr int32_t kSeatCardTexts = 0;
-        static constexpr int32_t kSeatCardTextBytes = 64 * S;
-        static constexpr int32_t kSeatHistograms = kSeatCardTexts + kSeatCardTextBytes;
-        static constexpr int32_t kSeatHistogramBytes = kHistogramWindow * S;
-        static constexpr int32_t kMyPlay = kSeatHistograms + kSeatHistogramBytes;
-        static constexpr int32_t kLastPlay = kMyPlay + ShedPlayLayout::kSize;
-        static constexpr int32_t kPhase = kLastPlay + ShedPlayLayout::kSize;
-        static constexpr int32_t kSeatFlags = kPhase + 4;
-        static constexpr int32_t kInfoByte = kSeatFlags + ShedSeatFlagsLayout::kSize * S;
-        static constexpr int32_t kTurnSeat = kInfoByte + 1;
-        static constexpr int32_t kSeatValuesA = kInfoByte + 4;
-        static constexpr int32_t kSeatValuesB = kSeatValuesA + 4 * S;
-        static constexpr int32_t kSeatValuesC = kSeatValuesB + 4 * S;
-        static constexpr int32_t kCardsLeft = kSeatValuesC + 4 * S;
-        static constexpr int32_t kSeatValuesD = kCardsLeft + 4 * S;
-        static constexpr int32_t kSeatValuesE = kSeatValuesD + 4 * S;
-        static constexpr int32_t kTableValue = kSeatValuesE + 4 * S;
-        static constexpr int32_t kSeatValuesF = kTableValue + 4;
-        static constexpr int32_t kScoreDelta = kSeatValuesF + 4 * S;
-        static constexpr int32_t kExtra64 = kScoreDelta + 4 * S;
-        static constexpr int32_t kExtra32 = kExtra64 + 8;
-        static constexpr int32_t kTail = kExtra32 + 4;
-        static constexpr int32_t kTailBytes = 16;
-        static constexpr int32_t kStateSize = kTail + kTailBytes;
-        static constexpr int32_t kMessageSize = kStateSize + ShedCardLayout::kSetSize;
-    };
-
-    static_assert(ShedLayout<3>::kSeatHistograms == 192 && ShedLayout<2>::kSeatHistograms == 128);
-    static_assert(ShedLayout<3>::kMyPlay == 264 && ShedLayout<2>::kMyPlay == 176);
-    static_assert(ShedLayout<3>::kLastPlay == 380 && ShedLayout<2>::kLastPlay == 292);
-    static_assert(ShedLayout<3>::kPhase == 496 && ShedLayout<2>::kPhase == 408);
-    static_assert(ShedLayout<3>::kSeatFlags == 500 && ShedLayout<2>::kSeatFlags == 412);
-    static_assert(ShedLayout<3>::kTurnSeat == 525 && ShedLayout<2>::kTurnSeat == 429);
-    static_assert(ShedLayout<3>::kCardsLeft == 564 && ShedLayout<2>::kCardsLeft == 456);
-    static_assert(ShedLayout<3>::kScoreDelta == 616 && ShedLayout<2>::kScoreDelta == 492);
-    static_assert(ShedLayout<3>::kExtra64 == 628 && ShedLayout<2>::kExtra64 == 500);
-    static_assert(ShedLayout<3>::kTail == 640 && ShedLayout<2>::kTail == 512);
-    static_assert(ShedLayout<3>::kStateSize == 656 && ShedLayout<2>::kStateSize == 528);
-    static_assert(ShedLayout<3>::kMessageSize == 1304 && ShedLayout<2>::kMessageSize == 1176);
-
-    // The byte sizes of the variant with seatCount seats (3 or 2); anything else: 0.
-    struct ShedSizes
-    {
-        static int32_t StateSize(int32_t seatCount);
-        static int32_t MessageSize(int32_t seatCount);
-    };
-
-    // [SECTION] Records
     struct ShedPlayRecord
     {
-        int32_t seat = 0;
-        int32_t cardCount = 0;
-        int32_t keyRank = 0;
-        uint8_t handType = 0;
-        ShedBytes cardsText;  // 100 bytes, NUL-terminated text
-
-        static ShedPlayRecord Fresh();
-        bool Read(const uint8_t* data, size_t size);
-        bool Write(uint8_t* out, size_t size) const;
-        std::string Text() const;                  // up to the first 0
-        void SetText(const std::string& text);     // at most 99 bytes, then 0s
+        QUORAX_STRUCT(ShedPlayRecord, "", "ShedPlayRecord")
+        static constexpr int32_t kTextBytes = 100;
+        int32_t seat;
+        int32_t cardCount;
+        int32_t keyRank;
+        uint8_t handType;
+        Ref<System::String> cardsText;
+        FIXED_LAYOUT(ShedPlayRecord, FIXED_VALUE(seat), FIXED_VALUE(cardCount), FIXED_VALUE(keyRank), FIXED_VALUE(handType),
+                     FIXED_TEXT(cardsText, kTextBytes))
     };
 
     struct ShedSeatFlags
     {
-        int32_t autoPlay = 0;
-        int32_t autoPlayShown = 0;
+        QUORAX_STRUCT(ShedSeatFlags, "", "ShedSeatFlags")
+        int32_t autoPlay;
+        int32_t autoPlayShown;
+        FIXED_LAYOUT(ShedSeatFlags, FIXED_VALUE(autoPlay), FIXED_VALUE(autoPlayShown))
     };
 
     struct ShedCardRecord
     {
-        int32_t value = 0;
-        uint8_t b4 = 0, b5 = 0, rank = 0, b7 = 0, owner = 0, used = 0;
+        QUORAX_STRUCT(ShedCardRecord, "", "ShedCardRecord")
+        int32_t value;
+        uint8_t b4, b5, rank, b7, owner, used;
+        FIXED_LAYOUT(ShedCardRecord, FIXED_VALUE(value), FIXED_VALUE(b4), FIXED_VALUE(b5), FIXED_VALUE(rank), FIXED_VALUE(b7),
+                     FIXED_VALUE(owner), FIXED_VALUE(used))
     };
 
     struct ShedCardSet
     {
-        std::vector<ShedCardRecord> cards;  // 54
-
-        static ShedCardSet Fresh();
-        bool Read(const uint8_t* data, size_t size);
-        bool Write(uint8_t* out, size_t size) const;
-        ShedBytes ToBytes() const;  // empty when the record cannot be written
-    };
-
-    struct ShedTableState
-    {
-        int32_t seatCount = 0;  // 3 or 2: the layout it reads and writes
-        ShedBytes seatCardTexts;   // 64 × S
-        ShedBytes seatHistograms;  // 24 × S
-        ShedPlayRecord myPlay;
-        ShedPlayRecord lastPlay;
-        uint8_t phase = 0;
-        std::vector<ShedSeatFlags> seatFlags;  // S
-        uint8_t infoByte = 0;
-        uint8_t turnSeat = 0;
-        std::vector<int32_t> seatValuesA, seatValuesB, seatValuesC, cardsLeft, seatValuesD, seatValuesE;
-        int32_t tableValue = 0;
-        std::vector<int32_t> seatValuesF, scoreDelta;
-        ShedBytes extra64;  // 8
-        int32_t extra32 = 0;
-        ShedBytes tail;  // 16
-
-        static ShedTableState Fresh(int32_t seatCount);
-        bool Read(const uint8_t* data, size_t size, int32_t seats);
-        bool Write(uint8_t* out, size_t size) const;
-        ShedBytes ToBytes() const;
-
-        // The card text of a server seat (1-based): its 63-byte window up to the first 0;
-        // histogram digits of its 24-byte window, bytes below '0' skipped. Seat outside: "".
-        std::string SeatCardText(int32_t seat) const;
-        std::string SeatHistogram(int32_t seat) const;
-    };
-
-    struct ShedPlayMessage
-    {
-        ShedTableState state;
-        ShedCardSet cardSet;
-
-        static ShedPlayMessage Fresh(int32_t seatCount);
-        bool Read(const uint8_t* data, size_t size, int32_t seats);
-        ShedBytes ToBytes() const;
+        QUORAX_STRUCT(ShedCardSet, "", "ShedCardSet")
+        static constexpr int32_t kCardCount = 54;
+        static void Init(ShedCardSet& record);
+        Ref<Array<ShedCardRecord>> cards;
+        FIXED_LAYOUT(ShedCardSet, FIXED_RECORDS(cards, kCardCount))
     };
 
     struct ShedAutoPlayNotice
     {
-        int32_t on = 0;
-        int32_t onShown = 0;
-        int32_t seat = 0;
-        uint8_t phase = 0;
+        QUORAX_STRUCT(ShedAutoPlayNotice, "", "ShedAutoPlayNotice")
+        int32_t on;
+        int32_t onShown;
+        int32_t seat;
+        uint8_t phase;
+        FIXED_LAYOUT(ShedAutoPlayNotice, FIXED_VALUE(on), FIXED_VALUE(onShown), FIXED_VALUE(seat), FIXED_VALUE(phase))
+    };
 
-        bool Read(const uint8_t* data, size_t size);
-        ShedBytes ToBytes() const;
+    template<int32_t S>
+    struct ShedTableState
+    {
+        static_assert(S == 3 || S == 2, "the game is played by three or two seats");
+        QUORAX_STRUCT(ShedTableState, S == 3 ? "Shed3" : "Shed2", "ShedTableState")
+        static constexpr int32_t kSeatCount = S;
+        static constexpr int32_t kCardTextStride = 64;
+        static constexpr int32_t kCardTextWindow = 63;
+        static constexpr int32_t kHistogramWindow = 24;
+        static constexpr int32_t kTailBytes = 16;
+        static void Init(ShedTableState& record);
+        // A server seat's (1-based) card text: its window up to the first 0; its histogram:
+        // the window's digits, bytes below '0' skipped. A seat outside 1..S, or absent
+        // arrays: "".
+        static Ref<System::String> SeatCardText(const ShedTableState& record, int32_t seat);
+        static Ref<System::String> SeatHistogram(const ShedTableState& record, int32_t seat);
+        ShedBytes seatCardTexts;
+        ShedBytes seatHistograms;
+        ShedPlayRecord myPlay;
+        ShedPlayRecord lastPlay;
+        uint8_t phase;
+        Ref<Array<ShedSeatFlags>> seatFlags;
+        uint8_t infoByte;
+        uint8_t turnSeat;
+        ShedInts seatValuesA, seatValuesB, seatValuesC, cardsLeft, seatValuesD, seatValuesE;
+        int32_t tableValue;
+        ShedInts seatValuesF, scoreDelta;
+        Int32Pair extra64;
+        int32_t extra32;
+        ShedBytes tail;
+        FIXED_LAYOUT(ShedTableState, FIXED_ARRAY(seatCardTexts, kCardTextStride * S), FIXED_ARRAY(seatHistograms, kHistogramWindow * S),
+                     FIXED_RECORD(myPlay), FIXED_RECORD(lastPlay), FIXED_VALUE(phase), FIXED_RECORDS(seatFlags, S), FIXED_VALUE(infoByte),
+                     FIXED_VALUE(turnSeat), FIXED_ARRAY(seatValuesA, S), FIXED_ARRAY(seatValuesB, S), FIXED_ARRAY(seatValuesC, S),
+                     FIXED_ARRAY(cardsLeft, S), FIXED_ARRAY(seatValuesD, S), FIXED_ARRAY(seatValuesE, S), FIXED_VALUE(tableValue),
+                     FIXED_ARRAY(seatValuesF, S), FIXED_ARRAY(scoreDelta, S), FIXED_RECORD(extra64), FIXED_VALUE(extra32),
+                     FIXED_ARRAY(tail, kTailBytes))
+    };
+
+    template<int32_t S>
+    struct ShedPlayMessage
+    {
+        QUORAX_STRUCT(ShedPlayMessage, S == 3 ? "Shed3" : "Shed2", "ShedPlayMessage")
+        static void Init(ShedPlayMessage& record);
+        ShedTableState<S> state;
+        ShedCardSet cardSet;
+        FIXED_LAYOUT(ShedPlayMessage, FIXED_RECORD(state), FIXED_RECORD(cardSet))
+    };
+
+    template<int32_t S>
+    QUORAX_DESCRIBE(ShedTableState<S>)
+    {
+        FIXED_LAYOUT_FIELDS();
+        QUORAX_METHOD(Init);
+    }
+    template<int32_t S>
+    QUORAX_DESCRIBE(ShedPlayMessage<S>)
+    {
+        FIXED_LAYOUT_FIELDS();
+        QUORAX_METHOD(Init);
+    }
+    extern template struct ShedTableState<3>;
+    extern template struct ShedTableState<2>;
+    extern template struct ShedPlayMessage<3>;
+    extern template struct ShedPlayMessage<2>;
+
+    // The byte sizes of the variant with seatCount seats (3 or 2); anything else: 0.
+    struct ShedSizes
+    {
+        static constexpr int32_t StateSize(int32_t seatCount)
+        {
+            return seatCount == 3 ? records::LayoutOf<ShedTableState<3>>::kSize
+                                  : seatCount == 2 ? records::LayoutOf<ShedTableState<2>>::kSize : 0;
+        }
+        static constexpr int32_t MessageSize(int32_t seatCount)
+        {
+            return seatCount == 3 ? records::LayoutOf<ShedPlayMessage<3>>::kSize
+                                  : seatCount == 2 ? records::LayoutOf<ShedPlayMessage<2>>::kSize : 0;
+        }
     };
 
     // [SECTION] Base64 of the class library at the edges
     struct ShedWire
     {
-        static ShedBytes DecodeBase64(Ref<System::String> text);  // not Base64: empty
-        static Ref<System::String> EncodeBase64(const ShedBytes& bytes);
+        static ShedBytes DecodeBase64(Ref<System::String> text);  // not Base64, or null: no bytes
+        static Ref<System::String> EncodeBase64(ShedBytes bytes);  // null: ""
     };
+
+    template<int32_t S>
+    using ShedLayoutOf = records::LayoutOf<ShedTableState<S>>;
+    static_assert(records::LayoutOf<ShedAutoPlayNotice>::kSize == 16);
+    static_assert(records::LayoutOf<ShedPlayRecord>::kSize == 116 && records::LayoutOf<ShedPlayRecord>::OffsetOf("cardsText") == 13);
+    static_assert(records::LayoutOf<ShedSeatFlags>::kSize == 8);
+    static_assert(records::LayoutOf<ShedCardRecord>::kSize == 12 && records::LayoutOf<ShedCardRecord>::OffsetOf("used") == 9);
+    static_assert(records::LayoutOf<ShedCardSet>::kSize == 648);
+    static_assert(ShedLayoutOf<3>::OffsetOf("seatHistograms") == 192 && ShedLayoutOf<2>::OffsetOf("seatHistograms") == 128);
+    static_assert(ShedLayoutOf<3>::OffsetOf("myPlay") == 264 && ShedLayoutOf<2>::OffsetOf("myPlay") == 176);
+    static_assert(ShedLayoutOf<3>::OffsetOf("lastPlay") == 380 && ShedLayoutOf<2>::OffsetOf("lastPlay") == 292);
+    static_assert(ShedLayoutOf<3>::OffsetOf("phase") == 496 && ShedLayoutOf<2>::OffsetOf("phase") == 408);
+    static_assert(ShedLayoutOf<3>::OffsetOf("seatFlags") == 500 && ShedLayoutOf<2>::OffsetOf("seatFlags") == 412);
+    static_assert(ShedLayoutOf<3>::OffsetOf("turnSeat") == 525 && ShedLayoutOf<2>::OffsetOf("turnSeat") == 429);
+    static_assert(ShedLayoutOf<3>::OffsetOf("cardsLeft") == 564 && ShedLayoutOf<2>::OffsetOf("cardsLeft") == 456);
+    static_assert(ShedLayoutOf<3>::OffsetOf("scoreDelta") == 616 && ShedLayoutOf<2>::OffsetOf("scoreDelta") == 492);
+    static_assert(ShedLayoutOf<3>::OffsetOf("extra64") == 628 && ShedLayoutOf<2>::OffsetOf("extra64") == 500);
+    static_assert(ShedLayoutOf<3>::OffsetOf("tail") == 640 && ShedLayoutOf<2>::OffsetOf("tail") == 512);
+    static_assert(ShedSizes::StateSize(3) == 656 && ShedSizes::StateSize(2) == 528);
+    static_assert(ShedSizes::MessageSize(3) == 1304 && ShedSizes::MessageSize(2) == 1176);
 }

@@ -1,17 +1,21 @@
 // The game's wire records: sizes and field offsets of both variants against hand-assembled
-// bytes, round trips, fresh records, the writing errors, the text limits and Base64.
+// bytes, round trips, fresh records, short and long arrays, the text limits, too few bytes
+// and Base64.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
 
 namespace shed_records_tests
 {
 
 using namespace game_test;
+using game::GameUtil;
 using game::ShedAutoPlayNotice;
 using game::ShedBytes;
 using game::ShedCardSet;
@@ -22,225 +26,258 @@ using game::ShedWire;
 
 namespace
 {
-    void PutI32(ShedBytes& b, size_t at, int32_t v)
+    const char* const kShortArrayMessage =
+        "Type could not be marshaled because the length of an embedded array instance does not match the declared length in the layout.";
+
+    ShedBytes Zeros(int32_t length) { return Array<uint8_t>::New(length); }
+    void PutI32(const ShedBytes& b, int32_t at, int32_t v)
     {
-        for (int i = 0; i < 4; ++i)
-            b[at + (size_t)i] = (uint8_t)((uint32_t)v >> (8 * i));
+        for (int32_t i = 0; i < 4; ++i)
+            b->at(at + i) = (uint8_t)((uint32_t)v >> (8 * i));
     }
-    int32_t GetI32(const ShedBytes& b, size_t at)
+    int32_t GetI32(const ShedBytes& b, int32_t at)
     {
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = v << 8 | b[at + (size_t)i];
+        for (int32_t i = 3; i >= 0; --i)
+            v = v << 8 | b->at(at + i);
         return (int32_t)v;
+    }
+    std::vector<uint8_t> Plain(const ShedBytes& b)
+    {
+        std::vector<uint8_t> out;
+        for (int32_t i = 0; b.Get() != nullptr && i < b->get_Length(); ++i)
+            out.push_back(b->at(i));
+        return out;
     }
 
     struct VariantOffsets
     {
-        int32_t seats, state, message, histograms, myPlay, lastPlay, phase, seatFlags, turnSeat, cardsLeft, scoreDelta, extra64, tail;
+        int32_t state, message, histograms, myPlay, lastPlay, phase, seatFlags, turnSeat, cardsLeft, scoreDelta, extra64, tail;
     };
-    const VariantOffsets kVariants[] = {
-        { 3, 656, 1304, 192, 264, 380, 496, 500, 525, 564, 616, 628, 640 },
-        { 2, 528, 1176, 128, 176, 292, 408, 412, 429, 456, 492, 500, 512 },
-    };
+    template<int32_t S>
+    constexpr VariantOffsets kOffsets = S == 3 ? VariantOffsets{ 656, 1304, 192, 264, 380, 496, 500, 525, 564, 616, 628, 640 }
+                                               : VariantOffsets{ 528, 1176, 128, 176, 292, 408, 412, 429, 456, 492, 500, 512 };
 
-    // Random bytes with the padding and the play texts' terminators zeroed: what a writer
-    // produces, so a read and write give them back byte for byte.
+    // Random bytes as a writer leaves them: padding zeroed, and each play text valid text
+    // (digits and '/') with zeros after its end, so a read and a write give them back.
     ShedBytes WritableRandomBytes(const VariantOffsets& v, uint32_t seed)
     {
         std::mt19937 random(seed);
-        ShedBytes b((size_t)v.message);
-        for (uint8_t& x : b)
-            x = (uint8_t)random();
+        ShedBytes b = Zeros(v.message);
+        for (int32_t i = 0; i < v.message; ++i)
+            b->at(i) = (uint8_t)random();
         for (int32_t play : { v.myPlay, v.lastPlay })
         {
-            b[(size_t)play + 112] = 0;
-            for (int32_t i = 113; i < 116; ++i)
-                b[(size_t)(play + i)] = 0;
+            const int32_t length = (int32_t)(random() % 100);
+            for (int32_t i = 0; i < 103; ++i)
+                b->at(play + 13 + i) = i < length ? (uint8_t)"0123456789/"[random() % 11] : 0;
         }
         for (int32_t i = 1; i < 4; ++i)
-            b[(size_t)(v.phase + i)] = 0;
-        b[(size_t)v.turnSeat + 1] = b[(size_t)v.turnSeat + 2] = 0;
-        for (int32_t c = 0; c < 54; ++c)
-            b[(size_t)(v.state + 12 * c + 10)] = b[(size_t)(v.state + 12 * c + 11)] = 0;
+            b->at(v.phase + i) = 0;
+        b->at(v.turnSeat + 1) = b->at(v.turnSeat + 2) = 0;
+        for (int32_t c = 0; c < ShedCardSet::kCardCount; ++c)
+            b->at(v.state + 12 * c + 10) = b->at(v.state + 12 * c + 11) = 0;
         return b;
+    }
+
+    template<int32_t S>
+    void CheckOffsets()
+    {
+        SCOPED_TRACE(S);
+        const VariantOffsets v = kOffsets<S>;
+        const ShedBytes b = Zeros(v.message);
+        b->at(0) = '5';  // seat 1's card text
+        b->at(64) = '7';  // seat 2's window starts at 64
+        b->at(v.histograms) = '1';
+        b->at(v.histograms + 1) = 1;  // below '0': skipped
+        b->at(v.histograms + 2) = '2';
+        PutI32(b, v.myPlay, 2);
+        PutI32(b, v.myPlay + 4, 3);
+        PutI32(b, v.myPlay + 8, 14);
+        b->at(v.myPlay + 12) = 9;
+        b->at(v.myPlay + 13) = '1';
+        PutI32(b, v.lastPlay, 1);
+        b->at(v.phase) = 2;
+        PutI32(b, v.seatFlags + 8, 1);  // seat 2's autoPlay
+        PutI32(b, v.seatFlags + 12, 1);
+        b->at(v.turnSeat - 1) = 0x5a;  // infoByte
+        b->at(v.turnSeat) = 2;
+        PutI32(b, v.cardsLeft + 4, 11);
+        PutI32(b, v.scoreDelta, -40);
+        PutI32(b, v.extra64 + 4, 0x77000000);
+        PutI32(b, v.extra64 + 8, 123456);  // extra32
+        b->at(v.tail + 15) = 0x66;
+        PutI32(b, v.state + 12 * 53, 10000);  // the last card
+        b->at(v.state + 12 * 53 + 6) = 19;
+        b->at(v.state + 12 * 53 + 8) = 2;
+        b->at(v.state + 12 * 53 + 9) = 1;
+
+        const auto m = GameUtil::BytesToStruct<ShedPlayMessage<S>>(b);
+        using State = ShedTableState<S>;
+        EXPECT_EQ("5", Utf8(State::SeatCardText(m.state, 1)));
+        EXPECT_EQ("7", Utf8(State::SeatCardText(m.state, 2)));
+        EXPECT_EQ("12", Utf8(State::SeatHistogram(m.state, 1)));
+        EXPECT_EQ(2, m.state.myPlay.seat);
+        EXPECT_EQ(3, m.state.myPlay.cardCount);
+        EXPECT_EQ(14, m.state.myPlay.keyRank);
+        EXPECT_EQ(9, m.state.myPlay.handType);
+        EXPECT_EQ("1", Utf8(m.state.myPlay.cardsText));
+        EXPECT_EQ(1, m.state.lastPlay.seat);
+        EXPECT_EQ(2, m.state.phase);
+        EXPECT_EQ(1, m.state.seatFlags->at(1).autoPlay);
+        EXPECT_EQ(1, m.state.seatFlags->at(1).autoPlayShown);
+        EXPECT_EQ(0, m.state.seatFlags->at(0).autoPlay);
+        EXPECT_EQ(0x5a, m.state.infoByte);
+        EXPECT_EQ(2, m.state.turnSeat);
+        EXPECT_EQ(11, m.state.cardsLeft->at(1));
+        EXPECT_EQ(-40, m.state.scoreDelta->at(0));
+        EXPECT_EQ(0x77000000, m.state.extra64.second);
+        EXPECT_EQ(123456, m.state.extra32);
+        EXPECT_EQ(0x66, m.state.tail->at(15));
+        EXPECT_EQ(10000, m.cardSet.cards->at(53).value);
+        EXPECT_EQ(19, m.cardSet.cards->at(53).rank);
+        EXPECT_EQ(2, m.cardSet.cards->at(53).owner);
+        EXPECT_EQ(1, m.cardSet.cards->at(53).used);
+        EXPECT_EQ(Plain(b), Plain(GameUtil::StructToBytes(m)));
+        EXPECT_EQ(v.state, GameUtil::StructToBytes(m.state)->get_Length());
+    }
+
+    template<int32_t S>
+    void CheckRoundTrips()
+    {
+        for (uint32_t seed = 1; seed <= 20; ++seed)
+        {
+            const ShedBytes b = WritableRandomBytes(kOffsets<S>, seed);
+            const auto m = GameUtil::BytesToStruct<ShedPlayMessage<S>>(b);
+            ASSERT_EQ(Plain(b), Plain(GameUtil::StructToBytes(m))) << S << " seats, seed " << seed;
+        }
+    }
+
+    template<int32_t S>
+    void CheckFresh()
+    {
+        SCOPED_TRACE(S);
+        const VariantOffsets v = kOffsets<S>;
+        ShedPlayMessage<S> made{};
+        ShedPlayMessage<S>::Init(made);
+        const auto read = GameUtil::BytesToStruct<ShedPlayMessage<S>>(Zeros(v.message));
+        for (const ShedPlayMessage<S>* m : std::initializer_list<const ShedPlayMessage<S>*>{ &made, &read })
+        {
+            const ShedTableState<S>& s = m->state;
+            EXPECT_EQ(64 * S, s.seatCardTexts->get_Length());
+            EXPECT_EQ(24 * S, s.seatHistograms->get_Length());
+            for (const auto* a : { &s.seatValuesA, &s.seatValuesB, &s.seatValuesC, &s.cardsLeft, &s.seatValuesD, &s.seatValuesE,
+                                   &s.seatValuesF, &s.scoreDelta })
+                EXPECT_EQ(S, (*a)->get_Length());
+            EXPECT_EQ(S, s.seatFlags->get_Length());
+            EXPECT_EQ(16, s.tail->get_Length());
+            EXPECT_EQ(54, m->cardSet.cards->get_Length());
+            EXPECT_EQ(Plain(Zeros(v.message)), Plain(GameUtil::StructToBytes(*m)));
+        }
     }
 }
 
 TEST(ShedRecords, FieldsSitAtTheirOffsetsInBothVariants)
 {
-    for (const VariantOffsets& v : kVariants)
-    {
-        SCOPED_TRACE(v.seats);
-        ShedBytes b((size_t)v.message, 0);
-        b[0] = '5';                                      // seat 1's card text
-        b[63] = '7';                                     // seat 2's window starts at 63
-        b[(size_t)v.histograms] = '1';
-        b[(size_t)v.histograms + 1] = 1;                 // below '0': skipped
-        b[(size_t)v.histograms + 2] = '2';
-        PutI32(b, (size_t)v.myPlay, 2);
-        PutI32(b, (size_t)v.myPlay + 4, 3);
-        PutI32(b, (size_t)v.myPlay + 8, 14);
-        b[(size_t)v.myPlay + 12] = 9;
-        b[(size_t)v.myPlay + 13] = '1';
-        PutI32(b, (size_t)v.lastPlay, 1);
-        b[(size_t)v.phase] = 2;
-        PutI32(b, (size_t)v.seatFlags + 8, 1);           // seat 2's autoPlay
-        PutI32(b, (size_t)v.seatFlags + 12, 1);
-        b[(size_t)v.turnSeat - 1] = 0x5a;                // infoByte
-        b[(size_t)v.turnSeat] = 2;
-        PutI32(b, (size_t)v.cardsLeft + 4, 11);
-        PutI32(b, (size_t)v.scoreDelta, -40);
-        b[(size_t)v.extra64 + 7] = 0x77;
-        PutI32(b, (size_t)v.extra64 + 8, 123456);        // extra32
-        b[(size_t)v.tail + 15] = 0x66;
-        PutI32(b, (size_t)v.state + 12 * 53, 10000);     // the last card
-        b[(size_t)v.state + 12 * 53 + 6] = 19;
-        b[(size_t)v.state + 12 * 53 + 8] = 2;
-        b[(size_t)v.state + 12 * 53 + 9] = 1;
-
-        ShedPlayMessage m;
-        ASSERT_TRUE(m.Read(b.data(), b.size(), v.seats));
-        EXPECT_EQ(m.state.SeatCardText(1), "5");
-        EXPECT_EQ(m.state.SeatCardText(2), "7");
-        EXPECT_EQ(m.state.SeatHistogram(1), "12");
-        EXPECT_EQ(m.state.myPlay.seat, 2);
-        EXPECT_EQ(m.state.myPlay.cardCount, 3);
-        EXPECT_EQ(m.state.myPlay.keyRank, 14);
-        EXPECT_EQ(m.state.myPlay.handType, 9);
-        EXPECT_EQ(m.state.myPlay.Text(), "1");
-        EXPECT_EQ(m.state.lastPlay.seat, 1);
-        EXPECT_EQ(m.state.phase, 2);
-        EXPECT_EQ(m.state.seatFlags[1].autoPlay, 1);
-        EXPECT_EQ(m.state.seatFlags[1].autoPlayShown, 1);
-        EXPECT_EQ(m.state.seatFlags[0].autoPlay, 0);
-        EXPECT_EQ(m.state.infoByte, 0x5a);
-        EXPECT_EQ(m.state.turnSeat, 2);
-        EXPECT_EQ(m.state.cardsLeft[1], 11);
-        EXPECT_EQ(m.state.scoreDelta[0], -40);
-        EXPECT_EQ(m.state.extra64[7], 0x77);
-        EXPECT_EQ(m.state.extra32, 123456);
-        EXPECT_EQ(m.state.tail[15], 0x66);
-        EXPECT_EQ(m.cardSet.cards[53].value, 10000);
-        EXPECT_EQ(m.cardSet.cards[53].rank, 19);
-        EXPECT_EQ(m.cardSet.cards[53].owner, 2);
-        EXPECT_EQ(m.cardSet.cards[53].used, 1);
-        EXPECT_EQ(m.ToBytes(), b);
-        EXPECT_EQ(m.state.ToBytes().size(), (size_t)v.state);
-    }
+    CheckOffsets<3>();
+    CheckOffsets<2>();
+    static_assert(game::ShedSizes::StateSize(4) == 0 && game::ShedSizes::MessageSize(1) == 0);
 }
 
 TEST(ShedRecords, RandomBytesRoundTripUnchanged)
 {
-    for (const VariantOffsets& v : kVariants)
-        for (uint32_t seed = 1; seed <= 20; ++seed)
-        {
-            const ShedBytes b = WritableRandomBytes(v, seed);
-            ShedPlayMessage m;
-            ASSERT_TRUE(m.Read(b.data(), b.size(), v.seats));
-            ASSERT_EQ(m.ToBytes(), b) << v.seats << " seats, seed " << seed;
-            ShedPlayMessage copy = m;  // by value: the copy's arrays are its own
-            copy.state.tail[0] ^= 1;
-            EXPECT_EQ(m.ToBytes(), b);
-        }
+    CheckRoundTrips<3>();
+    CheckRoundTrips<2>();
 }
 
 TEST(ShedRecords, FreshRecordsHaveEveryArrayAtItsLength)
 {
-    for (const VariantOffsets& v : kVariants)
-    {
-        const ShedPlayMessage m = ShedPlayMessage::Fresh(v.seats);
-        const ShedTableState& s = m.state;
-        const size_t seats = (size_t)v.seats;
-        EXPECT_EQ(s.seatCount, v.seats);
-        EXPECT_EQ(s.seatCardTexts.size(), 64 * seats);
-        EXPECT_EQ(s.seatHistograms.size(), 24 * seats);
-        EXPECT_EQ(s.myPlay.cardsText.size(), 100u);
-        EXPECT_EQ(s.lastPlay.cardsText.size(), 100u);
-        for (const auto* a : { &s.seatValuesA, &s.seatValuesB, &s.seatValuesC, &s.cardsLeft, &s.seatValuesD, &s.seatValuesE, &s.seatValuesF, &s.scoreDelta })
-            EXPECT_EQ(a->size(), seats);
-        EXPECT_EQ(s.seatFlags.size(), seats);
-        EXPECT_EQ(s.extra64.size(), 8u);
-        EXPECT_EQ(s.tail.size(), 16u);
-        EXPECT_EQ(m.cardSet.cards.size(), 54u);
-        EXPECT_EQ(m.ToBytes(), ShedBytes((size_t)v.message, 0));
-    }
-    EXPECT_EQ(ShedTableState::Fresh(4).ToBytes(), ShedBytes());
+    CheckFresh<3>();
+    CheckFresh<2>();
 }
 
-TEST(ShedRecords, ShortArraysWriteNothingLongOnesAreCut)
+TEST(ShedRecords, ShortArraysAreRefusedLongOnesAreCut)
 {
-    ShedPlayMessage m = ShedPlayMessage::Fresh(3);
-    m.state.cardsLeft.pop_back();
-    EXPECT_TRUE(m.ToBytes().empty());
-    m = ShedPlayMessage::Fresh(3);
-    m.state.myPlay.cardsText.resize(99);
-    EXPECT_TRUE(m.ToBytes().empty());
-    m = ShedPlayMessage::Fresh(2);
-    m.cardSet.cards.pop_back();
-    EXPECT_TRUE(m.ToBytes().empty());
+    ShedPlayMessage<3> m{};
+    ShedPlayMessage<3>::Init(m);
+    m.state.cardsLeft = Array<int32_t>::New(2);
+    EXPECT_EQ(kShortArrayMessage, RaisedMessage<System::ArgumentException>([&] { GameUtil::StructToBytes(m); }));
+    ShedPlayMessage<3>::Init(m);
+    m.cardSet.cards = Array<game::ShedCardRecord>::New(53);
+    EXPECT_EQ(kShortArrayMessage, RaisedMessage<System::ArgumentException>([&] { GameUtil::StructToBytes(m); }));
 
-    m = ShedPlayMessage::Fresh(2);
-    m.state.cardsLeft = { 5, 6, 7 };
-    m.state.tail.assign(20, 0x11);
-    const ShedBytes b = m.ToBytes();
-    ASSERT_EQ(b.size(), 1176u);
-    EXPECT_EQ(GetI32(b, 456), 5);
-    EXPECT_EQ(GetI32(b, 460), 6);
-    EXPECT_EQ(GetI32(b, 464), 0);  // seatValuesD, not the cut third value
-    EXPECT_EQ(b[527], 0x11);
-    EXPECT_EQ(b[528], 0);          // the card set starts clean
+    ShedPlayMessage<2> two{};
+    ShedPlayMessage<2>::Init(two);
+    two.state.cardsLeft = Array<int32_t>::New(3);
+    for (int32_t i = 0; i < 3; ++i)
+        two.state.cardsLeft->at(i) = 5 + i;
+    two.state.tail = Array<uint8_t>::New(20);
+    for (int32_t i = 0; i < 20; ++i)
+        two.state.tail->at(i) = 0x11;
+    const ShedBytes b = GameUtil::StructToBytes(two);
+    ASSERT_EQ(1176, b->get_Length());
+    EXPECT_EQ(5, GetI32(b, 456));
+    EXPECT_EQ(6, GetI32(b, 460));
+    EXPECT_EQ(0, GetI32(b, 464));  // seatValuesD, not the cut third value
+    EXPECT_EQ(0x11, b->at(527));
+    EXPECT_EQ(0, b->at(528));  // the card set starts clean
 }
 
 TEST(ShedRecords, TextsKeepTheirLimits)
 {
-    ShedPlayRecord p = ShedPlayRecord::Fresh();
-    p.SetText(std::string(150, '9'));
-    EXPECT_EQ(p.Text(), std::string(99, '9'));
-    EXPECT_EQ(p.cardsText[99], 0);
-    // A text the server filled to the last byte still leaves with its terminator.
-    p.cardsText.assign(100, '8');
-    ShedBytes out(116, 0xff);
-    ASSERT_TRUE(p.Write(out.data(), out.size()));
-    EXPECT_EQ(out[112], 0);
-    EXPECT_EQ(out[111], '8');
-    EXPECT_EQ(out[113], 0);
+    ShedPlayRecord p{};
+    p.cardsText = Str(std::string(150, '9').c_str());
+    ShedBytes out = GameUtil::StructToBytes(p);
+    ASSERT_EQ(116, out->get_Length());
+    EXPECT_EQ(std::string(99, '9'), Utf8(GameUtil::BytesToStruct<ShedPlayRecord>(out).cardsText));
+    EXPECT_EQ(0, out->at(13 + 99));
+    // A text the server filled to the last byte reads whole and still leaves with its terminator.
+    const ShedBytes full = Zeros(116);
+    for (int32_t i = 13; i < 113; ++i)
+        full->at(i) = '8';
+    p = GameUtil::BytesToStruct<ShedPlayRecord>(full);
+    EXPECT_EQ(std::string(100, '8'), Utf8(p.cardsText));
+    out = GameUtil::StructToBytes(p);
+    EXPECT_EQ('8', out->at(111));
+    EXPECT_EQ(0, out->at(112));
 
-    ShedTableState s = ShedTableState::Fresh(3);
-    std::fill(s.seatCardTexts.begin() + 63, s.seatCardTexts.begin() + 126, (uint8_t)'3');
-    EXPECT_EQ(s.SeatCardText(2), std::string(63, '3'));
-    EXPECT_EQ(s.SeatCardText(1), "");
-    EXPECT_EQ(s.SeatCardText(0), "");
-    EXPECT_EQ(s.SeatCardText(4), "");
-    EXPECT_EQ(s.SeatHistogram(9), "");
+    ShedTableState<3> s{};
+    ShedTableState<3>::Init(s);
+    for (int32_t i = 64; i < 64 + 63; ++i)
+        s.seatCardTexts->at(i) = '3';
+    s.seatCardTexts->at(127) = '4';  // the byte after the window is not the seat's
+    EXPECT_EQ(std::string(63, '3'), Utf8(ShedTableState<3>::SeatCardText(s, 2)));
+    EXPECT_EQ("", Utf8(ShedTableState<3>::SeatCardText(s, 1)));
+    for (int32_t outside : { 0, 4, -1 })
+    {
+        EXPECT_EQ("", Utf8(ShedTableState<3>::SeatCardText(s, outside))) << outside;
+        EXPECT_EQ("", Utf8(ShedTableState<3>::SeatHistogram(s, outside))) << outside;
+    }
+    EXPECT_EQ("", Utf8(ShedTableState<2>::SeatCardText(ShedTableState<2>{}, 1)));  // absent arrays
 }
 
-TEST(ShedRecords, ReadingTooFewBytesLeavesTheRecord)
+TEST(ShedRecords, ReadingTooFewBytesIsRefused)
 {
-    ShedTableState s = ShedTableState::Fresh(2);
-    s.phase = 3;
-    const ShedBytes shortBytes(655, 1);
-    EXPECT_FALSE(s.Read(shortBytes.data(), shortBytes.size(), 3));
-    EXPECT_FALSE(s.Read(shortBytes.data(), shortBytes.size(), 5));
-    EXPECT_EQ(s.phase, 3);
-    EXPECT_EQ(s.seatCount, 2);
-    ShedAutoPlayNotice n;
-    EXPECT_FALSE(n.Read(shortBytes.data(), 15));
+    for (int32_t length : { 655, 0 })
+        EXPECT_NE(nullptr, Raised<System::ArgumentOutOfRangeException>([&] { GameUtil::BytesToStruct<ShedTableState<3>>(Zeros(length)); }).Get())
+            << length;
+    EXPECT_NE(nullptr,
+              Raised<System::ArgumentOutOfRangeException>([&] { GameUtil::BytesToStruct<ShedPlayMessage<2>>(Zeros(1175)); }).Get());
+    EXPECT_NE(nullptr, Raised<System::ArgumentOutOfRangeException>([&] { GameUtil::BytesToStruct<ShedAutoPlayNotice>(Zeros(15)); }).Get());
 }
 
 TEST(ShedRecords, AutoPlayNoticeLayout)
 {
-    ShedAutoPlayNotice n{ 1, 1, 3, 2 };
-    const ShedBytes b = n.ToBytes();
-    ASSERT_EQ(b.size(), 16u);
-    EXPECT_EQ(GetI32(b, 0), 1);
-    EXPECT_EQ(GetI32(b, 4), 1);
-    EXPECT_EQ(GetI32(b, 8), 3);
-    EXPECT_EQ(b[12], 2);
-    ShedAutoPlayNotice back;
-    ASSERT_TRUE(back.Read(b.data(), b.size()));
-    EXPECT_EQ(back.seat, 3);
-    EXPECT_EQ(back.phase, 2);
+    const ShedAutoPlayNotice n{ 1, 1, 3, 2 };
+    const ShedBytes b = GameUtil::StructToBytes(n);
+    ASSERT_EQ(16, b->get_Length());
+    EXPECT_EQ(1, GetI32(b, 0));
+    EXPECT_EQ(1, GetI32(b, 4));
+    EXPECT_EQ(3, GetI32(b, 8));
+    EXPECT_EQ(2, b->at(12));
+    const auto back = GameUtil::BytesToStruct<ShedAutoPlayNotice>(b);
+    EXPECT_EQ(3, back.seat);
+    EXPECT_EQ(2, back.phase);
 }
 
 class ShedWireTest : public GameTest
@@ -254,13 +291,16 @@ TEST_F(ShedWireTest, Base64FollowsTheStandardVectors)
     };
     for (const auto& [plain, encoded] : vectors)
     {
-        const ShedBytes bytes(plain.begin(), plain.end());
-        EXPECT_EQ(Utf8(ShedWire::EncodeBase64(bytes)), encoded);
-        EXPECT_EQ(ShedWire::DecodeBase64(Str(encoded.c_str())), bytes);
+        const ShedBytes bytes = Zeros((int32_t)plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            bytes->at((int32_t)i) = (uint8_t)plain[i];
+        EXPECT_EQ(encoded, Utf8(ShedWire::EncodeBase64(bytes)));
+        EXPECT_EQ(Plain(bytes), Plain(ShedWire::DecodeBase64(Str(encoded.c_str()))));
     }
-    EXPECT_TRUE(ShedWire::DecodeBase64(Str("not*base64")).empty());
-    EXPECT_TRUE(ShedWire::DecodeBase64(Str("Zm9")).empty());
-    EXPECT_TRUE(ShedWire::DecodeBase64(nullptr).empty());
+    for (const char* bad : { "not*base64", "Zm9" })
+        EXPECT_EQ(0, ShedWire::DecodeBase64(Str(bad))->get_Length()) << bad;
+    EXPECT_EQ(0, ShedWire::DecodeBase64(nullptr)->get_Length());
+    EXPECT_EQ("", Utf8(ShedWire::EncodeBase64(nullptr)));
 }
 
 }
