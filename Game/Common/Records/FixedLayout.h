@@ -26,6 +26,9 @@
 // ArgumentException; absent arrays and texts are zeros), back (every array at its declared
 // length), and the release of what ToLayout allocated outside the buffer, which is nothing
 // for every record of the family but is still called after each use.
+// A record whose layout depends on a constant (a seat count) is a class template: its
+// description a template QUORAX_DESCRIBE beside it, each instance registered with
+// FIXED_REGISTER_INSTANCE(Type<3>, Image) and named apart by its QUORAX_STRUCT namespace.
 
 #include <tuple>
 #include <type_traits>
@@ -276,3 +279,6 @@ namespace game::records
 #define FIXED_ENTRIES(name, n) FIXED_FIELD_(name, Entries, n)
 // In the record's registration: its fields, as its description lists them.
 #define FIXED_LAYOUT_FIELDS() ::game::records::DescribeFields(quoraxBuilder)
+// The registration of one instance of a record template (its description is the template's).
+#define FIXED_REGISTER_INSTANCE(Type, Image) \
+    static ::quorax::detail::StaticRegistration<Type> QUORAX_METADATA_CONCAT(s_QuoraxRegistration, __COUNTER__)(Image, true)
