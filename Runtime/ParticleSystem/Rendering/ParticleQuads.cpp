@@ -294,17 +294,13 @@ namespace
 
     inline __m128 QuadMadd(__m128 a, __m128 b, __m128 c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
 
-    // The basis times (a, b, 0) for four lanes, summed in the scalar order.
+    // The basis times (a, b, 0) for four lanes.
     inline QuadLanes3 QuadBasisTimes(const QuadBasis& basis, __m128 a, __m128 b)
     {
-        const __m128 zero = _mm_setzero_ps();
         QuadLanes3 r;
-        r.x = _mm_add_ps(QuadMadd(_mm_set1_ps(basis.c[0].x), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].x), b)),
-                         _mm_mul_ps(_mm_set1_ps(basis.c[2].x), zero));
-        r.y = _mm_add_ps(QuadMadd(_mm_set1_ps(basis.c[0].y), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].y), b)),
-                         _mm_mul_ps(_mm_set1_ps(basis.c[2].y), zero));
-        r.z = _mm_add_ps(QuadMadd(_mm_set1_ps(basis.c[0].z), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].z), b)),
-                         _mm_mul_ps(_mm_set1_ps(basis.c[2].z), zero));
+        r.x = QuadMadd(_mm_set1_ps(basis.c[0].x), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].x), b));
+        r.y = QuadMadd(_mm_set1_ps(basis.c[0].y), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].y), b));
+        r.z = QuadMadd(_mm_set1_ps(basis.c[0].z), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].z), b));
         return r;
     }
 
@@ -340,6 +336,7 @@ namespace
         return _mm_setr_ps(values[index[0]], values[index[1]], values[index[2]], values[index[3]]);
     }
 
+    template<bool kPivot>
     void WritePlainBillboards4(uint8_t* out, const QuadContext& q, size_t count)
     {
         const ParticleGeometryJob& job = *q.job;
@@ -408,15 +405,30 @@ namespace
 
             const QuadLanes3 X = QuadBasisTimes(basis, cosine, _mm_xor_ps(sine, _mm_set1_ps(-0.0f)));
             const QuadLanes3 Y = QuadBasisTimes(basis, sine, cosine);
-            const __m128 pivotX = _mm_mul_ps(_mm_set1_ps(q.pivot.x), sx), pivotY = _mm_mul_ps(_mm_set1_ps(q.pivot.y), sy);
-            const __m128 left = _mm_sub_ps(pivotX, hx), right = _mm_add_ps(pivotX, hx);
-            const __m128 top = _mm_add_ps(pivotY, hy), bottom = _mm_sub_ps(pivotY, hy);
-            const __m128 lift = _mm_mul_ps(_mm_set1_ps(q.pivot.z), sx);
             QuadLanes3 corners[4];
-            corners[0] = QuadCorner4(P, X, Y, Z, left, top, lift);
-            corners[1] = QuadCorner4(P, X, Y, Z, right, top, lift);
-            corners[2] = QuadCorner4(P, X, Y, Z, right, bottom, lift);
-            corners[3] = QuadCorner4(P, X, Y, Z, left, bottom, lift);
+            if constexpr (kPivot)
+            {
+                const __m128 pivotX = _mm_mul_ps(_mm_set1_ps(q.pivot.x), sx), pivotY = _mm_mul_ps(_mm_set1_ps(q.pivot.y), sy);
+                const __m128 left = _mm_sub_ps(pivotX, hx), right = _mm_add_ps(pivotX, hx);
+                const __m128 top = _mm_add_ps(pivotY, hy), bottom = _mm_sub_ps(pivotY, hy);
+                const __m128 lift = _mm_mul_ps(_mm_set1_ps(q.pivot.z), sx);
+                corners[0] = QuadCorner4(P, X, Y, Z, left, top, lift);
+                corners[1] = QuadCorner4(P, X, Y, Z, right, top, lift);
+                corners[2] = QuadCorner4(P, X, Y, Z, right, bottom, lift);
+                corners[3] = QuadCorner4(P, X, Y, Z, left, bottom, lift);
+            }
+            else
+            {
+                // Without a pivot the offsets are +-hx and +-hy: the same sums, shared.
+                const QuadLanes3 across = {_mm_mul_ps(X.x, hx), _mm_mul_ps(X.y, hx), _mm_mul_ps(X.z, hx)};
+                const QuadLanes3 up = {_mm_mul_ps(Y.x, hy), _mm_mul_ps(Y.y, hy), _mm_mul_ps(Y.z, hy)};
+                const QuadLanes3 leftEdge = {_mm_sub_ps(P.x, across.x), _mm_sub_ps(P.y, across.y), _mm_sub_ps(P.z, across.z)};
+                const QuadLanes3 rightEdge = {_mm_add_ps(P.x, across.x), _mm_add_ps(P.y, across.y), _mm_add_ps(P.z, across.z)};
+                corners[0] = {_mm_add_ps(leftEdge.x, up.x), _mm_add_ps(leftEdge.y, up.y), _mm_add_ps(leftEdge.z, up.z)};
+                corners[1] = {_mm_add_ps(rightEdge.x, up.x), _mm_add_ps(rightEdge.y, up.y), _mm_add_ps(rightEdge.z, up.z)};
+                corners[2] = {_mm_sub_ps(rightEdge.x, up.x), _mm_sub_ps(rightEdge.y, up.y), _mm_sub_ps(rightEdge.z, up.z)};
+                corners[3] = {_mm_sub_ps(leftEdge.x, up.x), _mm_sub_ps(leftEdge.y, up.y), _mm_sub_ps(leftEdge.z, up.z)};
+            }
             const QuadLanes3 offset0 = {_mm_sub_ps(corners[0].x, P.x), _mm_sub_ps(corners[0].y, P.y),
                                         _mm_sub_ps(corners[0].z, P.z)};
             const QuadLanes3 offset1 = {_mm_sub_ps(corners[1].x, P.x), _mm_sub_ps(corners[1].y, P.y),
@@ -428,20 +440,24 @@ namespace
             normals[2] = {_mm_sub_ps(baseNormal.x, bend0.x), _mm_sub_ps(baseNormal.y, bend0.y), _mm_sub_ps(baseNormal.z, bend0.z)};
             normals[3] = {_mm_sub_ps(baseNormal.x, bend1.x), _mm_sub_ps(baseNormal.y, bend1.y), _mm_sub_ps(baseNormal.z, bend1.z)};
 
-            // Lane j's corner k goes to vertex 4j + k: two transposed rows and the last float.
-            uint8_t* const group = out + g * kParticleVerticesPerQuad * kQuadPlainStride;
+            // Lane j's corner k is vertex 4j + k: two transposed rows and the last float.
+            __m128 rows[4][4][2];
             for (int corner = 0; corner < 4; ++corner)
             {
                 __m128 a0 = corners[corner].x, a1 = corners[corner].y, a2 = corners[corner].z, a3 = normals[corner].x;
                 __m128 b0 = normals[corner].y, b1 = normals[corner].z, b2 = color, b3 = _mm_set1_ps(kQuadDefaultUV[corner][0]);
                 _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
                 _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-                const __m128 rowsA[4] = {a0, a1, a2, a3}, rowsB[4] = {b0, b1, b2, b3};
-                for (int lane = 0; lane < 4; ++lane)
+                rows[0][corner][0] = a0, rows[1][corner][0] = a1, rows[2][corner][0] = a2, rows[3][corner][0] = a3;
+                rows[0][corner][1] = b0, rows[1][corner][1] = b1, rows[2][corner][1] = b2, rows[3][corner][1] = b3;
+            }
+            uint8_t* w = out + g * kParticleVerticesPerQuad * kQuadPlainStride;
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                for (int corner = 0; corner < 4; ++corner, w += kQuadPlainStride)
                 {
-                    uint8_t* const w = group + (size_t)(lane * 4 + corner) * kQuadPlainStride;
-                    _mm_storeu_ps(reinterpret_cast<float*>(w), rowsA[lane]);
-                    _mm_storeu_ps(reinterpret_cast<float*>(w + 16), rowsB[lane]);
+                    _mm_storeu_ps(reinterpret_cast<float*>(w), rows[lane][corner][0]);
+                    _mm_storeu_ps(reinterpret_cast<float*>(w + 16), rows[lane][corner][1]);
                     memcpy(w + 32, &kQuadDefaultUV[corner][1], 4);
                 }
             }
@@ -654,7 +670,10 @@ void GenerateParticleSystemQuads(void* vertices, const ParticleGeometryJob& job,
     if (variant == kQuadBillboard && !q.sheet && !q.randomFlip &&
         IsPlainBillboardLayout(layout, q.hasNormal, q.hasColor, q.hasTangent))
     {
-        WritePlainBillboards4(out, q, count);
+        if (q.usePivot)
+            WritePlainBillboards4<true>(out, q, count);
+        else
+            WritePlainBillboards4<false>(out, q, count);
         return;
     }
 
