@@ -239,9 +239,28 @@ namespace
         return tailStreams == 1;
     }
 
+    // Lanes past the four-lane range (and NaNs) from the library.
+    [[gnu::noinline]] void QuadSinCosFar(__m128 angle, __m128& sine, __m128& cosine)
+    {
+        alignas(16) float a[4], sv[4], cv[4];
+        _mm_store_ps(a, angle);
+        _mm_store_ps(sv, sine);
+        _mm_store_ps(cv, cosine);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            if (!(fabsf(a[lane]) < kQuadSinCosLaneLimit))
+            {
+                sv[lane] = sinf(a[lane]);
+                cv[lane] = cosf(a[lane]);
+            }
+        }
+        sine = _mm_load_ps(sv);
+        cosine = _mm_load_ps(cv);
+    }
+
     // Sine and cosine of four angles: octant reduction in three parts of pi/4 and the
     // minimax polynomials on [-pi/4, pi/4]; a few ulp from the library within the limit.
-    void QuadSinCos4(__m128 angle, __m128& sine, __m128& cosine)
+    inline void QuadSinCos4(__m128 angle, __m128& sine, __m128& cosine)
     {
         const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
         __m128 x = _mm_andnot_ps(signMask, angle);
@@ -269,22 +288,7 @@ namespace
         cosine = _mm_xor_ps(cosValue, cosFlip);
         const __m128 far = _mm_cmpnlt_ps(_mm_andnot_ps(signMask, angle), _mm_set1_ps(kQuadSinCosLaneLimit));
         if (_mm_movemask_ps(far) != 0)
-        {
-            alignas(16) float a[4], sv[4], cv[4];
-            _mm_store_ps(a, angle);
-            _mm_store_ps(sv, sine);
-            _mm_store_ps(cv, cosine);
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                if (!(fabsf(a[lane]) < kQuadSinCosLaneLimit))
-                {
-                    sv[lane] = sinf(a[lane]);
-                    cv[lane] = cosf(a[lane]);
-                }
-            }
-            sine = _mm_load_ps(sv);
-            cosine = _mm_load_ps(cv);
-        }
+            QuadSinCosFar(angle, sine, cosine);
     }
 
     struct QuadLanes3
