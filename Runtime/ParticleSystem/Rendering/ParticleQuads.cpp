@@ -444,26 +444,30 @@ namespace
             normals[2] = {_mm_sub_ps(baseNormal.x, bend0.x), _mm_sub_ps(baseNormal.y, bend0.y), _mm_sub_ps(baseNormal.z, bend0.z)};
             normals[3] = {_mm_sub_ps(baseNormal.x, bend1.x), _mm_sub_ps(baseNormal.y, bend1.y), _mm_sub_ps(baseNormal.z, bend1.z)};
 
-            // Lane j's corner k is vertex 4j + k: two transposed rows and the last float.
-            __m128 rows[4][4][2];
+            // Lane j's corner k is vertex 4j + k: two transposed rows and the last float, stored
+            // as soon as each corner is transposed so the rows stay in registers.
+            uint8_t* const group = out + g * kParticleVerticesPerQuad * kQuadPlainStride;
             for (int corner = 0; corner < 4; ++corner)
             {
                 __m128 a0 = corners[corner].x, a1 = corners[corner].y, a2 = corners[corner].z, a3 = normals[corner].x;
                 __m128 b0 = normals[corner].y, b1 = normals[corner].z, b2 = color, b3 = _mm_set1_ps(kQuadDefaultUV[corner][0]);
                 _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
                 _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-                rows[0][corner][0] = a0, rows[1][corner][0] = a1, rows[2][corner][0] = a2, rows[3][corner][0] = a3;
-                rows[0][corner][1] = b0, rows[1][corner][1] = b1, rows[2][corner][1] = b2, rows[3][corner][1] = b3;
-            }
-            uint8_t* w = out + g * kParticleVerticesPerQuad * kQuadPlainStride;
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                for (int corner = 0; corner < 4; ++corner, w += kQuadPlainStride)
-                {
-                    _mm_storeu_ps(reinterpret_cast<float*>(w), rows[lane][corner][0]);
-                    _mm_storeu_ps(reinterpret_cast<float*>(w + 16), rows[lane][corner][1]);
-                    memcpy(w + 32, &kQuadDefaultUV[corner][1], 4);
-                }
+                const __m128 v = _mm_set_ss(kQuadDefaultUV[corner][1]);
+                float* const w = reinterpret_cast<float*>(group + (size_t)corner * kQuadPlainStride);
+                constexpr size_t kLaneFloats = kParticleVerticesPerQuad * kQuadPlainStride / sizeof(float);
+                _mm_storeu_ps(w, a0);
+                _mm_storeu_ps(w + 4, b0);
+                _mm_store_ss(w + 8, v);
+                _mm_storeu_ps(w + kLaneFloats, a1);
+                _mm_storeu_ps(w + kLaneFloats + 4, b1);
+                _mm_store_ss(w + kLaneFloats + 8, v);
+                _mm_storeu_ps(w + 2 * kLaneFloats, a2);
+                _mm_storeu_ps(w + 2 * kLaneFloats + 4, b2);
+                _mm_store_ss(w + 2 * kLaneFloats + 8, v);
+                _mm_storeu_ps(w + 3 * kLaneFloats, a3);
+                _mm_storeu_ps(w + 3 * kLaneFloats + 4, b3);
+                _mm_store_ss(w + 3 * kLaneFloats + 8, v);
             }
         }
     }
