@@ -298,13 +298,19 @@ namespace
 
     inline __m128 QuadMadd(__m128 a, __m128 b, __m128 c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
 
+    // A basis column in every lane.
+    struct QuadLaneColumns
+    {
+        __m128 c[3][3];  // column, axis
+    };
+
     // The basis times (a, b, 0) for four lanes.
-    inline QuadLanes3 QuadBasisTimes(const QuadBasis& basis, __m128 a, __m128 b)
+    inline QuadLanes3 QuadBasisTimes(const QuadLaneColumns& basis, __m128 a, __m128 b)
     {
         QuadLanes3 r;
-        r.x = QuadMadd(_mm_set1_ps(basis.c[0].x), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].x), b));
-        r.y = QuadMadd(_mm_set1_ps(basis.c[0].y), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].y), b));
-        r.z = QuadMadd(_mm_set1_ps(basis.c[0].z), a, _mm_mul_ps(_mm_set1_ps(basis.c[1].z), b));
+        r.x = QuadMadd(basis.c[0][0], a, _mm_mul_ps(basis.c[1][0], b));
+        r.y = QuadMadd(basis.c[0][1], a, _mm_mul_ps(basis.c[1][1], b));
+        r.z = QuadMadd(basis.c[0][2], a, _mm_mul_ps(basis.c[1][2], b));
         return r;
     }
 
@@ -357,9 +363,23 @@ namespace
         const uint32_t* const colors = reinterpret_cast<const uint32_t*>(arrays.colors);
         const ParticleSortKey* const sortKeys = arrays.sortKeys;
         const Matrix4x4f& m = job.particleToWorld;
-        const QuadBasis& basis = q.basis;
+        // Every constant splatted once; inside the loop they are memory operands.
+        QuadLaneColumns basis;
+        for (int column = 0; column < 3; ++column)
+            for (int axis = 0; axis < 3; ++axis)
+                basis.c[column][axis] = _mm_set1_ps(q.basis.c[column][axis]);
+        __m128 toWorld[3][4];
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 4; ++column)
+                toWorld[row][column] = _mm_set1_ps(m.Get(row, column));
+        __m128 depthPlane[4];
+        for (int k = 0; k < 4; ++k)
+            depthPlane[k] = _mm_set1_ps(job.depthPlane[k]);
+        const __m128 minPerDepth = _mm_set1_ps(job.minSizePerDepth), minConstant = _mm_set1_ps(job.minSizeConstant);
+        const __m128 maxPerDepth = _mm_set1_ps(job.maxSizePerDepth), maxConstant = _mm_set1_ps(job.maxSizeConstant);
+        const __m128 pivot[3] = {_mm_set1_ps(q.pivot.x), _mm_set1_ps(q.pivot.y), _mm_set1_ps(q.pivot.z)};
         const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
-        const QuadLanes3 Z = {_mm_set1_ps(basis.c[2].x), _mm_set1_ps(basis.c[2].y), _mm_set1_ps(basis.c[2].z)};
+        const QuadLanes3 Z = {basis.c[2][0], basis.c[2][1], basis.c[2][2]};
         const QuadLanes3 baseNormal = {_mm_set1_ps(job.baseNormal.x), _mm_set1_ps(job.baseNormal.y),
                                        _mm_set1_ps(job.baseNormal.z)};
         const __m128 bend = _mm_set1_ps(job.normalBend);
@@ -385,20 +405,20 @@ namespace
                                                                               (int)colors[index[2]], (int)colors[index[3]]));
 
             QuadLanes3 P;
-            P.x = _mm_add_ps(QuadMadd(_mm_set1_ps(m.Get(0, 2)), z, QuadMadd(_mm_set1_ps(m.Get(0, 1)), y, _mm_mul_ps(_mm_set1_ps(m.Get(0, 0)), x))),
-                             _mm_set1_ps(m.Get(0, 3)));
-            P.y = _mm_add_ps(QuadMadd(_mm_set1_ps(m.Get(1, 2)), z, QuadMadd(_mm_set1_ps(m.Get(1, 1)), y, _mm_mul_ps(_mm_set1_ps(m.Get(1, 0)), x))),
-                             _mm_set1_ps(m.Get(1, 3)));
-            P.z = _mm_add_ps(QuadMadd(_mm_set1_ps(m.Get(2, 2)), z, QuadMadd(_mm_set1_ps(m.Get(2, 1)), y, _mm_mul_ps(_mm_set1_ps(m.Get(2, 0)), x))),
-                             _mm_set1_ps(m.Get(2, 3)));
+            P.x = _mm_add_ps(QuadMadd(toWorld[0][2], z, QuadMadd(toWorld[0][1], y, _mm_mul_ps(toWorld[0][0], x))),
+                             toWorld[0][3]);
+            P.y = _mm_add_ps(QuadMadd(toWorld[1][2], z, QuadMadd(toWorld[1][1], y, _mm_mul_ps(toWorld[1][0], x))),
+                             toWorld[1][3]);
+            P.z = _mm_add_ps(QuadMadd(toWorld[2][2], z, QuadMadd(toWorld[2][1], y, _mm_mul_ps(toWorld[2][0], x))),
+                             toWorld[2][3]);
 
             // Size limits by view depth, as the scalar writer.
             const __m128 depth = _mm_add_ps(
-                QuadMadd(_mm_set1_ps(job.depthPlane[2]), z,
-                         QuadMadd(_mm_set1_ps(job.depthPlane[1]), y, _mm_mul_ps(_mm_set1_ps(job.depthPlane[0]), x))),
-                _mm_set1_ps(job.depthPlane[3]));
-            const __m128 lo = QuadMadd(_mm_set1_ps(job.minSizePerDepth), depth, _mm_set1_ps(job.minSizeConstant));
-            const __m128 hi = QuadMadd(_mm_set1_ps(job.maxSizePerDepth), depth, _mm_set1_ps(job.maxSizeConstant));
+                QuadMadd(depthPlane[2], z,
+                         QuadMadd(depthPlane[1], y, _mm_mul_ps(depthPlane[0], x))),
+                depthPlane[3]);
+            const __m128 lo = QuadMadd(minPerDepth, depth, minConstant);
+            const __m128 hi = QuadMadd(maxPerDepth, depth, maxConstant);
             const __m128 largest = _mm_max_ps(_mm_max_ps(sx, sy), _mm_set1_ps(1e-6f));
             __m128 halfSize = _mm_and_ps(_mm_cmpge_ps(lo, zero), _mm_mul_ps(_mm_max_ps(largest, lo), half));
             const __m128 capped = _mm_min_ps(halfSize, _mm_mul_ps(hi, half));
@@ -412,10 +432,10 @@ namespace
             QuadLanes3 corners[4];
             if constexpr (kPivot)
             {
-                const __m128 pivotX = _mm_mul_ps(_mm_set1_ps(q.pivot.x), sx), pivotY = _mm_mul_ps(_mm_set1_ps(q.pivot.y), sy);
+                const __m128 pivotX = _mm_mul_ps(pivot[0], sx), pivotY = _mm_mul_ps(pivot[1], sy);
                 const __m128 left = _mm_sub_ps(pivotX, hx), right = _mm_add_ps(pivotX, hx);
                 const __m128 top = _mm_add_ps(pivotY, hy), bottom = _mm_sub_ps(pivotY, hy);
-                const __m128 lift = _mm_mul_ps(_mm_set1_ps(q.pivot.z), sx);
+                const __m128 lift = _mm_mul_ps(pivot[2], sx);
                 corners[0] = QuadCorner4(P, X, Y, Z, left, top, lift);
                 corners[1] = QuadCorner4(P, X, Y, Z, right, top, lift);
                 corners[2] = QuadCorner4(P, X, Y, Z, right, bottom, lift);
