@@ -17,6 +17,7 @@
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/IO/File.h"
 #include "Platform/ClassLibrary/Math.h"
+#include "Platform/ClassLibrary/String.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 

@@ -168,16 +168,19 @@ void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules&, c
         return;
     // Whole groups of four: the entries past the count repeat the last particle.
     const size_t padded = RoundUpTo4(count);
-    for (size_t i = 0; i < padded; ++i)
+    memcpy(arrays.colors, p.color.data(), count * sizeof(ColorRGBA32));
+    memcpy(arrays.sizeX, p.size[0].data(), count * sizeof(float));
+    if (p.uses3DSize)
     {
-        const size_t k = i < count ? i : count - 1;
-        arrays.colors[i] = p.color[k];
-        arrays.sizeX[i] = p.size[0][k];
-        if (p.uses3DSize)
-        {
-            arrays.sizeY[i] = p.size[1][k];
-            arrays.sizeZ[i] = p.size[2][k];
-        }
+        memcpy(arrays.sizeY, p.size[1].data(), count * sizeof(float));
+        memcpy(arrays.sizeZ, p.size[2].data(), count * sizeof(float));
+    }
+    for (size_t i = count; i < padded; ++i)
+    {
+        arrays.colors[i] = arrays.colors[count - 1];
+        arrays.sizeX[i] = arrays.sizeX[count - 1];
+        arrays.sizeY[i] = arrays.sizeY[count - 1];
+        arrays.sizeZ[i] = arrays.sizeZ[count - 1];
     }
     if (arrays.frame != nullptr)
         memset(arrays.frame, 0, padded * sizeof(float));

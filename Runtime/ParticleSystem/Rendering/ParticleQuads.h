@@ -6,6 +6,9 @@
 // (0, 0); each quad is drawn as the triangles (0, 1, 2) and (0, 2, 3). The size clamp keeps
 // the aspect; a negative minimum collapses the particle and a negative maximum is no limit.
 // The variant is chosen once per call, so the per-particle loop tests no mode.
+// Aligned billboards with a 2D rotation, no texture sheet or flip and the default 36-byte
+// vertex (position, normal, colour, TexCoord0) are written four particles at a time with
+// SSE; their sines and cosines come from a polynomial a few ulp from the library's.
 // Vertices: the renderer's layout (ParticleVertexStreams.h), stride bytes each; the count
 // written is 4 x the particle count rounded up to 4. Job threads.
 

@@ -361,6 +361,65 @@ namespace particle_geometry_tests
         EXPECT_EQ(0.0f, v.At<float>(2, 20));
     }
 
+    // The default billboard vertex is written four particles at a time; a layout with one more
+    // tail stream takes the general writer. Both must agree on every shared value, across a
+    // partial last group, sorted gathers, zero sizes, a pivot and an angle past the
+    // four-lane sine's range.
+    TEST_F(ParticleGeometryTest, FourLaneBillboardsMatchTheGeneralWriter)
+    {
+        struct Case
+        {
+            const char* name;
+            uint16_t sortMode;
+            Vector3f pivot;
+        };
+        const Case cases[] = {
+            {"unsorted", kParticleSortNone, Vector3f(0, 0, 0)},
+            {"sorted by distance", kParticleSortByDistance, Vector3f(0, 0, 0)},
+            {"with a pivot", kParticleSortNone, Vector3f(0.3f, -0.2f, 0.1f)},
+        };
+        const float angles[] = {0.0f, 0.5f, -2.0f, 3.14159265f, 40.0f, -700.25f, 10000.0f};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Scene lanes = MakeScene("Lanes");
+            Scene general = MakeScene("General");
+            const uint8_t streams[] = {kParticleStreamPosition, kParticleStreamNormal, kParticleStreamColor,
+                                       kParticleStreamTexCoord0, kParticleStreamCenter};
+            general.renderer->m_UseCustomVertexStreams = true;
+            general.renderer->SetVertexStreams(streams, 5);
+            for (Scene* scene : {&lanes, &general})
+            {
+                scene->renderer->m_SortMode = c.sortMode;
+                scene->renderer->m_Pivot = c.pivot;
+                for (size_t i = 0; i < 7; ++i)
+                {
+                    const float age = i == 5 ? 100.0f : 10.0f * (float)i;
+                    AddParticle(*scene->system, Vector3f(0.7f * (float)i - 2.0f, 0.3f * (float)i, -4.0f - (float)(i * 3 % 5)),
+                                Vector3f(0, 0, 0), 1.0f, age);
+                    ParticleSystemParticles& p = scene->system->GetParticles();
+                    p.rotation[2][i] = angles[i];
+                    p.size[0][i] = 0.25f + 0.5f * (float)i;
+                    p.color[i] = ColorRGBA32((uint8_t)(30 * i), 200, (uint8_t)(255 - 20 * i), 255);
+                }
+            }
+            GuardedVertices a = RunJob(lanes);
+            GuardedVertices b = RunJob(general);
+            ASSERT_EQ(36u, a.stride);
+            ASSERT_EQ(48u, b.stride);
+            EXPECT_TRUE(a.GuardsIntact());
+            for (size_t vertex = 0; vertex < 32; ++vertex)
+            {
+                SCOPED_TRACE(vertex);
+                EXPECT_TRUE(Near(b.Position(vertex), a.Position(vertex)));
+                EXPECT_TRUE(Near(b.At<Vector3f>(vertex, 12), a.At<Vector3f>(vertex, 12)));
+                EXPECT_EQ(b.At<uint32_t>(vertex, 24), a.At<uint32_t>(vertex, 24));
+                EXPECT_EQ(b.At<float>(vertex, 28), a.At<float>(vertex, 28));
+                EXPECT_EQ(b.At<float>(vertex, 32), a.At<float>(vertex, 32));
+            }
+        }
+    }
+
     TEST_F(ParticleGeometryTest, ThePrePassFillsPerParticleStreams)
     {
         Scene scene = MakeScene("S");
