@@ -13,7 +13,7 @@
 //     (its prefab could not be loaded) is skipped where the board walks every group.
 //   - The groups are cloned from one prefab per slot and style at run time
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
-//     table 201, row slot + 2, column style) + suffix. The first build clones, later builds
+//     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
 //     only reset; the own hand and drawn tiles live on their own layer.
 // The centre displays, tints, effects, the animated hand, the deal flows and the dice are
 // the board's further parts; their hooks that Start and Update call are declared here.
@@ -122,7 +122,7 @@ namespace game
         static constexpr int32_t kDieFaces = 6;
         static constexpr int32_t kOwnTileLayer = 11;
         static constexpr int32_t kStyleTable = 201;
-        static constexpr int32_t kStyleRowOffset = 2;
+        static constexpr int32_t kStyleColumnOffset = 2;  // table 201: a row per style, a column per slot from 2
         static constexpr int32_t kPrefabKind = 3;
         static constexpr float kShiftTime = 0.5f;
         static constexpr int32_t kShiftTileWidths = 2;

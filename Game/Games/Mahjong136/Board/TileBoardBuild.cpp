@@ -29,7 +29,7 @@ namespace game
         parts->at(0) = Text(board_texts::kPrefabPrefix);
         parts->at(1) = slotKinds->at(slot);
         parts->at(2) = Text(board_texts::kPrefabSeparator);
-        parts->at(3) = DataTables::GetText(kStyleTable, style, slot + kStyleRowOffset);
+        parts->at(3) = DataTables::GetText(kStyleTable, slot + kStyleColumnOffset, style);
         parts->at(4) = Text(board_texts::kPrefabSuffix);
         return As<GameObject>(AssetLoader::Load(String::Concat(parts), nullptr, kPrefabKind, false));
     }
