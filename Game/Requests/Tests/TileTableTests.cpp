@@ -2,7 +2,6 @@
 // switches) and the tile games' base (typed current object, release, the back-button rule).
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
@@ -73,7 +72,6 @@ namespace
             resume->RoomFlag = false;
             game::SessionController::Instance = New<game::SessionController>();
             game::SeatUtil::set_playerCount(4);
-            game::CallRecord::Clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { game::LevelLog::EngineSink(level, text); });
             board = New<TileSeatBoard>();
             board->onSeatSwitch = TileSeatBoard::SwitchCallback::Create([this](int32_t p, int32_t kind, bool v) {
