@@ -33,7 +33,7 @@ namespace game
         using Texts = Array<Ref<System::String>>;
 
         // [SECTION] Seats
-        static int32_t TilesPerSide();                  // wallTileCount / 4
+        static int32_t TilesPerSide();                    // wallTileCount / 4
         static int32_t ToTableSeat(int32_t serverSeat);   // x2 with 2 players
         static int8_t RelativeSeat(int32_t seat, int32_t mySeat);  // a negative seat stays
         static int32_t SeatOffset(int32_t a, int32_t b);  // (b - a + 4) mod 4
@@ -110,12 +110,12 @@ namespace game
 
         // In declaration order; what the type initialiser does not set starts at 0, false, null.
         static inline Ref<System::Object> sharedObject;  // unused here
-        static inline int32_t groupsPerSeat;                   // 7
+        static inline int32_t groupsPerSeat;             // 7: a seat's piece groups
         static inline int32_t wallTileCount;             // tiles in the wall, set by the table
         static inline int32_t tuning2, tuning3, tuning4, tuning5, tuning6, tuning7;  // 95, 20, 24, 0, 2, 1
         static inline int32_t tuning8;                   // 5
         static inline int32_t playerCount;               // set by the table; 2 and 3 change the seat rules
-        static inline float tileWidth;                // 0.3: wall stacks along a side, two tiles a stack
+        static inline float tileWidth;                   // 0.3: also the wall's stack spacing, two tiles a stack
         static inline float pieceHeight, tileDepth, layoutLength4;  // 0.4, 0.2, 0.005
         static inline bool tableSwitch;
         static inline Ref<System::String> tableText;

@@ -236,13 +236,13 @@ namespace game
         const Vector3 forward = set->groups->at(kDrawn)->get_transform()->get_forward();
         if (down)
         {
-            hand->set_position(hand->get_position() + forward * -0.5f);
+            hand->set_position(hand->get_position() + forward * -kLaidDownShift);
             set->SetTilted(true);
         }
         else
         {
             set->SetTilted(false);
-            hand->set_position(hand->get_position() + forward * 0.5f);
+            hand->set_position(hand->get_position() + forward * kLaidDownShift);
         }
         Ref<MorvaEngine::Transform> root = seatAnchors->at(seat)->root;
         const float degrees = down ? -kShiftedTurnDegrees : kShiftedTurnDegrees;

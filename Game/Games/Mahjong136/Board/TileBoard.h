@@ -127,6 +127,7 @@ namespace game
         static constexpr float kShiftTime = 0.5f;
         static constexpr int32_t kShiftTileWidths = 2;
         static constexpr float kShiftedTurnDegrees = 10.0f;
+        static constexpr float kLaidDownShift = 0.5f;  // the hand's step along the drawn tile's forward
         static constexpr float kMarkerInset = 0.01f;
 
         TileBoard();
