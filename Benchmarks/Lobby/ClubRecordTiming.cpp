@@ -21,7 +21,8 @@ namespace lobby_bench
     {
         constexpr int32_t kClubs = 100;
         constexpr int32_t kMessages = 50;
-        constexpr int kBlocks = 15;
+        constexpr int kBlocks = 21;
+        constexpr double kWarmUpNs = 200e6;
         constexpr double kReadAim = 3.0;
         constexpr double kWriteAim = 2.0;
 
@@ -88,23 +89,55 @@ namespace lobby_bench
             return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
         }
 
-        // The median over blocks of the time of one run, each block long enough to be timed.
-        double MedianNs(const std::function<void()>& run)
+        // Runs per block so that one block of `run` lasts about 2 ms, after a warm-up: the
+        // collector's first pass through its heap faults every fresh page in once per process
+        // (some 3000 faults here), which is no part of a read's cost.
+        int WarmUp(const std::function<void()>& run)
         {
+            for (double start = NowNs(); NowNs() - start < kWarmUpNs;)
+                run();
             int perBlock = 1;
             for (double start = NowNs(); NowNs() - start < 2e6; perBlock *= 2)
                 for (int i = 0; i < perBlock; ++i)
                     run();
-            std::vector<double> blocks;
+            return perBlock;
+        }
+
+        double BlockNs(const std::function<void()>& run, int perBlock)
+        {
+            const double start = NowNs();
+            for (int i = 0; i < perBlock; ++i)
+                run();
+            return (NowNs() - start) / perBlock;
+        }
+
+        double Median(std::vector<double> values)
+        {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        }
+
+        struct Timing
+        {
+            double ns;           // one run of ours, the median over blocks
+            double yardstickNs;  // one run of the yardstick, likewise
+            double ratio;        // the median of the ratios of neighbouring blocks
+        };
+
+        // Blocks of ours and of the yardstick alternate, so that a loaded machine's drift falls
+        // on both alike; each ratio compares two neighbouring blocks.
+        Timing Time(const std::function<void()>& ours, const std::function<void()>& yardstick)
+        {
+            const int oursPerBlock = WarmUp(ours);
+            const int yardstickPerBlock = WarmUp(yardstick);
+            std::vector<double> oursBlocks, yardstickBlocks, ratios;
             for (int b = 0; b < kBlocks; ++b)
             {
-                const double start = NowNs();
-                for (int i = 0; i < perBlock; ++i)
-                    run();
-                blocks.push_back((NowNs() - start) / perBlock);
+                oursBlocks.push_back(BlockNs(ours, oursPerBlock));
+                yardstickBlocks.push_back(BlockNs(yardstick, yardstickPerBlock));
+                ratios.push_back(oursBlocks.back() / yardstickBlocks.back());
             }
-            std::sort(blocks.begin(), blocks.end());
-            return blocks[blocks.size() / 2];
+            return { Median(oursBlocks), Median(yardstickBlocks), Median(ratios) };
         }
 
         template<class T>
@@ -123,28 +156,30 @@ namespace lobby_bench
             if (back.Get() == nullptr || Narrow(game::PackUtil::ToJson(back)) != text)
                 printf("%s: the record does not read back to the same text\n", name);
 
-            const double read = MedianNs([&] {
-                Ref<T> value = game::PackUtil::FromJson<T>(json);
-                asm volatile("" : : "r"(value.Get()) : "memory");
-            });
-            const double readYardstick = MedianNs([&] {
-                rapidjson::Document d;
-                d.Parse(text.c_str(), text.size());
-                asm volatile("" : : "r"(&d) : "memory");
-            });
-            const double write = MedianNs([&] {
-                Ref<System::String> out = game::PackUtil::ToJson(record);
-                asm volatile("" : : "r"(out.Get()) : "memory");
-            });
-            const double writeYardstick = MedianNs([&] {
-                JsonStringBuffer buffer;
-                JsonCompactWriter w(buffer);
-                document.Accept(w);
-                asm volatile("" : : "r"(buffer.GetString()) : "memory");
-            });
+            const Timing read = Time(
+                [&] {
+                    Ref<T> value = game::PackUtil::FromJson<T>(json);
+                    asm volatile("" : : "r"(value.Get()) : "memory");
+                },
+                [&] {
+                    rapidjson::Document d;
+                    d.Parse(text.c_str(), text.size());
+                    asm volatile("" : : "r"(&d) : "memory");
+                });
+            const Timing write = Time(
+                [&] {
+                    Ref<System::String> out = game::PackUtil::ToJson(record);
+                    asm volatile("" : : "r"(out.Get()) : "memory");
+                },
+                [&] {
+                    JsonStringBuffer buffer;
+                    JsonCompactWriter w(buffer);
+                    document.Accept(w);
+                    asm volatile("" : : "r"(buffer.GetString()) : "memory");
+                });
             printf("%s (%zu bytes): reading %.1f us against %.1f us (%.2fx, aim %.0fx); writing %.1f us against %.1f us (%.2fx, aim %.0fx)\n",
-                   name, text.size(), read / 1e3, readYardstick / 1e3, read / readYardstick, kReadAim, write / 1e3, writeYardstick / 1e3,
-                   write / writeYardstick, kWriteAim);
+                   name, text.size(), read.ns / 1e3, read.yardstickNs / 1e3, read.ratio, kReadAim, write.ns / 1e3, write.yardstickNs / 1e3,
+                   write.ratio, kWriteAim);
         }
     }
 

@@ -12,6 +12,7 @@
 // beside Clipper's offset of the same footprint by the agent radius (mitred) and its
 // difference from the same 64 polygons (aim: at most 4 times Clipper's time per tile);
 // counted for allocations outside TempAlloc (aim: the result tile alone).
+// CrowdBenchmarks.cpp measures the crowd step.
 
 #include "Benchmarks/BenchmarkMain.h"
 
@@ -34,6 +35,7 @@
 #include "Runtime/NavMesh/Store/NavMesh.h"
 #include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
 #include "Runtime/NavMesh/Tests/Support/NavTileBuilder.h"
+#include "Runtime/NavMesh/Tests/Support/NavXorshift.h"
 #include "Runtime/NavMesh/Tests/Support/ReferencePathSearch.h"
 
 namespace
@@ -42,22 +44,6 @@ constexpr int kTilesPerSide = 64;
 constexpr float kTileWidth = 4.0f;
 constexpr int kCellsPerTile = 4;
 constexpr int kQueryCount = 1024;
-
-class NavXorshift
-{
-public:
-    explicit NavXorshift(uint32_t seed) : m_State(seed) {}
-    float Range(float lo, float hi)
-    {
-        m_State ^= m_State << 13;
-        m_State ^= m_State >> 17;
-        m_State ^= m_State << 5;
-        return lo + (hi - lo) * float(m_State >> 8) * (1.0f / 16777216.0f);
-    }
-
-private:
-    uint32_t m_State;
-};
 
 struct LoadedSurface
 {
@@ -81,7 +67,7 @@ struct LoadedSurface
 // Points over the surface a little above it, none on a polygon edge.
 std::vector<Vector3f> QueryPoints()
 {
-    NavXorshift random(17);
+    navtest::Xorshift random(17);
     std::vector<Vector3f> points;
     for (int i = 0; i < kQueryCount; ++i)
         points.push_back(Vector3f(random.Range(0.01f, 255.99f), random.Range(0.05f, 0.5f), random.Range(0.01f, 255.99f)));
@@ -240,7 +226,7 @@ const std::vector<SearchPair>& SearchPairs()
         NavMeshQuery query(&store, 0);
         const QueryFilter filter;
         const float extent = kSearchTilesPerSide * kSearchTileWidth;
-        NavXorshift random(2024);
+        navtest::Xorshift random(2024);
         std::vector<SearchPair> out;
         while (out.size() < size_t(kSearchPairCount))
         {
@@ -470,5 +456,13 @@ void BM_ClipperCarveYardstick(benchmark::State& state, int which)
 BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, box, kCarveBenchBox)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ClipperCarveYardstick, capsule, kCarveBenchCapsule)->Unit(benchmark::kMicrosecond);
 }  // namespace
+
+// The counter for the other files of this program (CrowdBenchmarks.cpp): the header keeps
+// its state per file, so one file owns it.
+namespace navbench
+{
+bool InstallAllocationCounter() { return benchalloc::InstallAllocationCounter(); }
+uint64_t AllocationsOutsideTempAlloc() { return benchalloc::CountedAllocations() - benchalloc::CountedAllocationsOf(kMemTempAlloc); }
+}  // namespace navbench
 
 MORVA_BENCHMARK_MAIN()

@@ -5,8 +5,9 @@
 //     otherwise a notice says which. Then request kRequestId goes over HttpApi (the web host,
 //     "https://" unless a build or test says otherwise) with the user id, the session text and
 //     the texts of inputs 0 and 1, and one fixed line is logged.
-//   - HandleReply: the reply's code (AppEvents.OnHttpReply hands the replies to kRequestId here) picks
-//     a notice; success returns to the sign-in scene and empties the saved password file.
+//   - HandleReply: a reply code picks a notice; success returns to the sign-in scene and
+//     empties the saved password file. The request goes without a callback, so its reply is
+//     the default reply handler's account status (AppEvents.OnHttpReply); nothing calls this.
 //   - The inputs are credentials: no log line, notice or file holds what was typed.
 // The texts are AccountFormTexts.h's. Main thread only.
 

@@ -1,9 +1,16 @@
 #include "Game/Common/CardItem.h"
 
+#include "Game/Common/CardMesh.h"
+
 QUORAX_REGISTER(game::CardItem, game::kGameImage)
 {
+    QUORAX_FIELD(Mesh);
+    QUORAX_FIELD(IsRaised);
+    QUORAX_FIELD(Index);
     QUORAX_FIELD(homeX);
     QUORAX_FIELD(homeY);
     QUORAX_FIELD(homeZ);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_IsRaised);
+    QUORAX_METHOD(EmptyHook);
 }

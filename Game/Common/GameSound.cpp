@@ -20,14 +20,14 @@ namespace game
 
     namespace
     {
-        bool Live(const Ref<Object>& o) { return Object::op_Implicit(o); }
+        bool IsLive(const Ref<Object>& o) { return Object::op_Implicit(o); }
 
         template<class F>
         void ForEachEffect(const Ref<GameSound::SourceArray>& sources, F f)
         {
             const int32_t count = sources.Get() != nullptr ? sources->get_Length() : 0;
             for (int32_t i = 0; i < count; ++i)
-                if (Live(sources->at(i)))
+                if (IsLive(sources->at(i)))
                     f(sources->at(i));
         }
     }
@@ -60,7 +60,7 @@ namespace game
             currentMusic = name;
         }
         Ref<AudioClip> clip = As<AudioClip>(AssetLoader::Load(name, StringRef(), kClipKind, false));
-        if (!Live(clip))
+        if (!IsLive(clip))
         {
             LevelLog::Error(String::Concat(Text(kMissingClipLog), name));
             return nullptr;
@@ -74,7 +74,7 @@ namespace game
 
     Ref<AudioSource> GameSound::PlayClip(Ref<AudioClip> clip, int32_t channel, float volume)
     {
-        if (!Live(clip))
+        if (!IsLive(clip))
         {
             LevelLog::Error(Text(kNoClipLog));
             return nullptr;
@@ -82,7 +82,7 @@ namespace game
         switch (channel)
         {
             case kVoiceChannel:
-                if (!Live(voiceSource))
+                if (!IsLive(voiceSource))
                     return nullptr;
                 voiceSource->set_clip(clip);
                 voiceSource->set_volume(volume);
@@ -100,7 +100,7 @@ namespace game
 
     Ref<AudioSource> GameSound::PlayMusic(Ref<AudioClip> clip, float volume)
     {
-        if (!Live(musicSource))
+        if (!IsLive(musicSource))
             return nullptr;
         musicSource->set_volume(volume);
         if (Object::op_Equality(musicSource->get_clip(), clip))
@@ -116,7 +116,7 @@ namespace game
         for (int32_t i = 0; i < count; ++i)
         {
             SourceRef source = effectSources->at(i);
-            if (!Live(source) || source->get_isPlaying())
+            if (!IsLive(source) || source->get_isPlaying())
                 continue;
             source->set_clip(clip);
             source->set_volume(volume);
@@ -141,7 +141,7 @@ namespace game
             MorvaEngine::Debug::LogWarning(Text(kVolumeWarning));
             return;
         }
-        if (channel == kMusicChannel && Live(musicSource))
+        if (channel == kMusicChannel && IsLive(musicSource))
             musicSource->set_volume(volume);
         else if (channel == kEffectsChannel)
             ForEachEffect(effectSources, [volume](const SourceRef& s) { s->set_volume(volume); });
@@ -150,7 +150,7 @@ namespace game
     void GameSound::ClearClips()
     {
         ForEachEffect(effectSources, [](const SourceRef& s) { s->set_clip(nullptr); });
-        if (Live(musicSource))
+        if (IsLive(musicSource))
             musicSource->set_clip(nullptr);
         currentMusic = nullptr;
     }
@@ -161,7 +161,7 @@ namespace game
     // [SECTION] Switches and pause
     void GameSound::ApplyMusicMute(bool value)
     {
-        if (Live(musicSource))
+        if (IsLive(musicSource))
             musicSource->set_mute(value || allMuted);
     }
 
@@ -235,7 +235,7 @@ namespace game
     {
         if (value)
         {
-            if (Live(musicSource))
+            if (IsLive(musicSource))
                 musicSource->set_mute(true);
             ForEachEffect(effectSources, [](const SourceRef& s) { s->set_mute(true); });
             paused = true;

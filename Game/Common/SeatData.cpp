@@ -4,6 +4,8 @@
 
 QUORAX_REGISTER(game::SeatData, game::kGameImage)
 {
-    QUORAX_FIELD(model);
+    QUORAX_FIELD(seatRef);
+    QUORAX_FIELD(seatObject);
+    QUORAX_FIELD(seatRef2);
     QUORAX_CONSTRUCTOR();
 }

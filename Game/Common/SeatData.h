@@ -1,6 +1,9 @@
 #pragma once
-// [SECTION] SeatData: one seat's data object of a table game. First cut: its model object
-// (a game object; null when none).
+// [SECTION] SeatData: one seat's data object of a table game's rules, one per seat. Nothing
+// is set at construction: a game whose views never fill it keeps every field null. The
+// views copy references from their own seat objects; seatObject is an object of the seat's
+// display (the rules destroy it, when alive, as they reset the seat; the mall keeps its
+// shown model there).
 
 #include "Game/GameImages.h"
 
@@ -17,6 +20,8 @@ namespace game
 
     public:
         SeatData() {}
-        Ref<MorvaEngine::GameObject> model;
+        Ref<System::Object> seatRef;
+        Ref<MorvaEngine::GameObject> seatObject;
+        Ref<System::Object> seatRef2;
     };
 }

@@ -1,9 +1,11 @@
 #pragma once
-// [SECTION] ToggleItem: an on/off item of the lobby (a tab, a badge). First cut: its state
-// and SetState, which enables Effect, plays the on or off state of ParentAnimator (applied at
-// once) and enables it, shows Highlight's object, and stores the state; each step is skipped
-// when its component is missing. The three components are set in the scene; Awake takes the
-// parent's animator when none is set. Main thread only.
+// [SECTION] ToggleItem: an on/off item of the lobby (a tab, a badge): SetState enables Effect,
+// plays the on or off state of ParentAnimator (applied at once) and enables it, shows
+// Highlight's object, and stores the state; each step is skipped when its component is
+// missing. Awake takes what the scene left unset: the item's own mesh effect (Shadow, so an
+// outline too), the parent's animator, and the first image below the item (inactive ones
+// included). Start listens to the click of the parent's button (OnClick has nothing of its
+// own to do). Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -25,6 +27,8 @@ namespace game
 
         ToggleItem() {}
         void Awake();
+        void Start();
+        void OnClick() {}
         void SetState(bool on);
         void TurnOff() { SetState(false); }
         bool get_IsOn() { return IsOn; }

@@ -3,6 +3,9 @@
 #include "Platform/ClassLibrary/Action.h"
 
 #include "Game/Common/CallRecord.h"
+#include "Game/Common/Services/SmallShared.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/UI/DailyState.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -24,7 +27,35 @@ namespace game
             stopAction->Invoke();
     }
 
+    LobbyView::LobbyView()
+    {
+        countdown = New<LobbyCountdown>();
+        entries = New<EntryList>();
+    }
+
+    void LobbyView::SetEntry(int32_t key, int32_t value)
+    {
+        for (int32_t i = 0; i < entries->get_Count(); ++i)
+        {
+            if (entries->get_Item(i)->key == key)
+            {
+                entries->get_Item(i)->value = value;
+                return;
+            }
+        }
+        entries->Add(New<IntEntry>(key, value));
+    }
+
     void LobbyView::Refresh() { CallRecord::Add(QUORAX_STR("LobbyView.Refresh()")); }
+
+    void LobbyView::UpdateShareHint()
+    {
+        Ref<LobbyView> view = s_Instance;
+        if (!MorvaEngine::Object::op_Implicit(view) || !MorvaEngine::Object::op_Implicit(view->shareHint))
+            return;
+        if (!ShareDayRecord::get_Instance()->IsToday(RequestApi::get_Instance()->GetNow()))
+            view->shareHint->SetActive(true);
+    }
 
     Ref<PendingRoom> PendingRoom::get_Instance()
     {
@@ -67,11 +98,15 @@ QUORAX_REGISTER(game::LobbyCountdown, game::kGameImage)
 QUORAX_REGISTER(game::LobbyView, game::kGameImage)
 {
     QUORAX_FIELD(countdown);
+    QUORAX_FIELD(entries);
+    QUORAX_FIELD(shareHint);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);
     QUORAX_METHOD(set_Instance);
     QUORAX_METHOD(Refresh);
+    QUORAX_METHOD(UpdateShareHint);
+    QUORAX_METHOD(SetEntry);
 }
 
 QUORAX_REGISTER(game::ClientStatics, game::kGameImage)

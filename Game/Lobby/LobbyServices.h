@@ -4,6 +4,8 @@
 //   - LobbyView: the lobby's view; Refresh records "LobbyView.Refresh()". The instance is the
 //     live view the lobby scene registers (null outside the lobby). Its countdown record's
 //     Reset (at log-out) sets the counters to 0, 0, -1 and stops a running countdown once.
+//     UpdateShareHint shows the live view's share hint unless the day record is dated today.
+//     SetEntry updates the value of its IntEntry list's entry with the key, or appends one.
 //   - PlatformBridge (PlatformBridge.h): the behaviour on "G_instance".
 //   - ClientStatics: the client's device text and the build setting whose sign chooses the
 //     lobby scene's name.
@@ -26,6 +28,7 @@ namespace System
 
 namespace game
 {
+    class IntEntry;
     class MsgHead;
 
     // First cut of the lobby's screen type: the date from which its old offers end.
@@ -59,12 +62,17 @@ namespace game
         QUORAX_CLASS(LobbyView, "", "LobbyView", MorvaEngine::ManagedBehaviour)
 
     public:
-        LobbyView() { countdown = New<LobbyCountdown>(); }
+        using EntryList = System::Collections::Generic::List<Ref<IntEntry>>;
+        LobbyView();
         static Ref<LobbyView> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<LobbyView> value) { s_Instance = value; }
         void Refresh();
+        static void UpdateShareHint();
+        void SetEntry(int32_t key, int32_t value);
 
         Ref<LobbyCountdown> countdown;
+        Ref<EntryList> entries;
+        Ref<MorvaEngine::GameObject> shareHint;  // set in the scene
 
     private:
         static inline Ref<LobbyView> s_Instance;

@@ -1,4 +1,6 @@
 #include "Game/Lobby/PlatformBridge.h"
+#include "Game/Common/Panels/RequestPanels.h"
+#include "Game/Common/Services/SmallShared.h"
 
 #include <math.h>
 
@@ -158,6 +160,7 @@ namespace game
         LaunchCallbacks::OnPackageDone = entryCallback;
         connectState = 0;
         Instance = Ref<PlatformBridge>(this);
+        BridgeHelper::Instance = New<BridgeHelper>(get_gameObject());
         if (MorvaEngine::Object::op_Implicit(rootLink))
             DialogService::set_Instance(New<DialogService>(rootLink->get_gameObject()));
         else
@@ -323,6 +326,7 @@ namespace game
             code = code == 0 ? 1 : code;
         else
             code = 0;
+        ShareRewardPanel::OnShareResult(ShareRewardPanel::get_Current(), tag, code);
         if (!ShareResult)
             return;
         Ref<Array<Ref<System::Object>>> line = Array<Ref<System::Object>>::New(4);
@@ -498,6 +502,13 @@ namespace game
         }
     }
 
+    void PlatformBridge::JoinRoom(StringRef numberText, Ref<System::Action<>> done)
+    {
+        EnterGame(numberText, nullptr);
+        if (done.Get() != nullptr)
+            done->Invoke();
+    }
+
     void PlatformBridge::RetryGameEntry(StringRef gameIdText)
     {
         LevelLog::Info(String::Concat(QUORAX_STR("Retrying game "), gameIdText));
@@ -648,6 +659,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_FIELD(signInNotice);
     QUORAX_FIELD(signInFailure);
     QUORAX_FIELD(identifierText);
+    QUORAX_FIELD(signInJson);
     QUORAX_FIELD(location);
     QUORAX_FIELD(locationStamp);
     QUORAX_FIELD(lastLocationJson);
@@ -703,6 +715,7 @@ QUORAX_REGISTER(game::PlatformBridge, game::kGameImage)
     QUORAX_METHOD(SaveMarks);
     QUORAX_METHOD(IsUnmarked);
     QUORAX_METHOD(EnterGame);
+    QUORAX_METHOD(JoinRoom);
     QUORAX_METHOD(RetryGameEntry);
     QUORAX_METHOD(AbortGameEntry);
     QUORAX_METHOD(ConnectAndLogin);

@@ -7,12 +7,13 @@
 //     SecondLogin, IsAvailable.
 //   - Receivers: wx_login_state (fewer than 2 sign-in parts: signInFailure -888, the box
 //     comes from Update; else SavedLogin.OnSignInResult (100, text) whole), wx_share_state
-//     ("tag,code": ShareResult (tag, 1 for 0, the code, 0 for no number)),
+//     ("tag,code": the share-reward panel's OnShareResult, then ShareResult (tag, 1 for 0,
+//     the code, 0 for no number)),
 //     get_hardware_info_callback (nine fields; a blank city or address changes nothing; a
 //     changed record goes out as 5037 through RequestApi.SendLocation (888)), and the
 //     name-addressed OnSecondLoginResult, OnIdentifierText, LogInfo, LogError,
 //     OnListEntryText.
-//   - Life: Awake makes it Instance and hands the package-done slot its login hand-over
+//   - Life: Awake makes it Instance (and a BridgeHelper over its object) and hands the package-done slot its login hand-over
 //     (ConnectAndLogin on the main thread); Start fetches the public address, asks the
 //     configuration (60006: 10002 while the mode text is the full one, 10005 always; +300 in
 //     test mode) and starts the connection watch (0.1 s, then every second: the hall stamps
@@ -116,6 +117,8 @@ namespace game
         bool IsUnmarked(int32_t id);
         void EnterGame(StringRef gameIdText, Ref<ClubTableRecord> clubTable);
         void RetryGameEntry(StringRef gameIdText);
+        // Enters the room of that number (decimal text), then runs done when given.
+        void JoinRoom(StringRef numberText, Ref<System::Action<>> done);
         void AbortGameEntry();
         void ConnectAndLogin(StringRef text);
         void OnVersionReply(Ref<PackHead> header, StringRef text);
@@ -159,6 +162,7 @@ namespace game
         bool signInNotice;
         int32_t signInFailure;
         StringRef identifierText;
+        StringRef signInJson;  // the signed-in player's location record as JSON
         Ref<LocationInfo> location;
         System::DateTime locationStamp;
         StringRef lastLocationJson;

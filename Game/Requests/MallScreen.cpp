@@ -338,10 +338,10 @@ namespace game
         get_AvatarRunner()->StopAllCoroutines();
         if (rebuildModel)
         {
-            if (modelHolder->model.Get() != nullptr)
+            if (modelHolder->seatObject.Get() != nullptr)
             {
-                MorvaEngine::Object::Destroy(modelHolder->model);
-                modelHolder->model = nullptr;
+                MorvaEngine::Object::Destroy(modelHolder->seatObject);
+                modelHolder->seatObject = nullptr;
             }
             else if (avatarParams->avatar.Get() != nullptr)
             {
@@ -488,7 +488,7 @@ namespace game
         if (kind != 2 && kind != 3)
             return;
         // Nothing here stores a model in the holder: the assembled figure is the one to hide.
-        Ref<GameObject> model = modelHolder->model.Get() != nullptr ? modelHolder->model : avatarParams->avatar;
+        Ref<GameObject> model = modelHolder->seatObject.Get() != nullptr ? modelHolder->seatObject : avatarParams->avatar;
         if (model.Get() == nullptr)
             return;
         Ref<MorvaEngine::Renderer> renderer = model->GetComponent<MorvaEngine::Renderer>();

@@ -866,6 +866,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(previousScene);
     QUORAX_FIELD(sceneIndex);
     QUORAX_FIELD(myPlayer);
+    QUORAX_FIELD(signInPlayer);
     QUORAX_FIELD(lobbyObject);
     QUORAX_FIELD(textA);
     QUORAX_FIELD(textB);

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] SettingsStore: the client's local settings. First cut: the flags by index, the
-// stored region (the room order store's read of it) and Refresh, which records its call.
+// stored region (the room order store's read of it), Refresh, which records its call, and
+// the two value texts of boolean settings (what a stored setting's first letter tells).
 
 #include "Game/GameImages.h"
 #include "Game/UI/RegionChoice.h"
@@ -14,6 +15,8 @@ namespace game
     public:
         QUORAX_CLASS_FLAGS(kStaticClassFlags)
         static constexpr int32_t kFlagCount = 16;
+        static constexpr const char* kTrueText = "True";
+        static constexpr const char* kFalseText = "False";
         // IndexOutOfRangeException outside 0..kFlagCount-1.
         static void SetFlag(int32_t index, bool value);
         static bool GetFlag(int32_t index);

@@ -1,4 +1,5 @@
 #include "Game/Requests/TileGameBase.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"

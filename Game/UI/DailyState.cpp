@@ -117,6 +117,39 @@ QUORAX_REGISTER(game::ReliefRecord, game::kBaseUiImage)
     QUORAX_CONSTRUCTOR();
 }
 
+namespace game
+{
+    Ref<ShareDayRecord> ShareDayRecord::get_Instance()
+    {
+        if (s_Instance.Get() == nullptr)
+            s_Instance = New<ShareDayRecord>();
+        return s_Instance;
+    }
+
+    bool ShareDayRecord::IsToday(DateTime now)
+    {
+        return date.get_Year() == now.get_Year() && date.get_Month() == now.get_Month() && date.get_Day() == now.get_Day();
+    }
+
+    void ShareDayRecord::MarkShared(DateTime now)
+    {
+        date = now;
+        shared = true;
+    }
+}
+
+QUORAX_REGISTER(game::ShareDayRecord, game::kBaseUiImage)
+{
+    QUORAX_FIELD(date);
+    QUORAX_FIELD(shared);
+    QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Instance);
+    QUORAX_METHOD(IsToday);
+    QUORAX_METHOD(HasSharedToday);
+    QUORAX_METHOD(MarkShared);
+}
+
 QUORAX_REGISTER(game::DailyState, game::kBaseUiImage)
 {
     QUORAX_FIELD(Tag);

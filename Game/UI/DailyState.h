@@ -8,6 +8,10 @@
 //     missed day. CanClaimRelief: at most 1000 coins, nothing owed after them, and fewer than
 //     three grants today. RecordRelief counts a grant of the day (the server's count wins on
 //     a mismatch, with an error line) and answers the record's JSON. Kept in memory only.
+//   - ShareDayRecord (first cut; one instance, made on first use; DayRecord is the hall's
+//     daily-records message): the day-stamped record of the
+//     daily share: its date and whether the share reward was taken that day. IsToday
+//     compares the date with now by year, month and day; HasSharedToday needs both.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -70,5 +74,24 @@ namespace game
         int32_t Spare;
 
         static inline Ref<DailyState> Instance;
+    };
+
+    class ShareDayRecord final : public System::Object
+    {
+        QUORAX_CLASS(ShareDayRecord, "", "ShareDayRecord", System::Object)
+
+    public:
+        ShareDayRecord() : shared(false) {}
+        static Ref<ShareDayRecord> get_Instance();
+        static void ResetForTests() { s_Instance = nullptr; }
+        bool IsToday(System::DateTime now);
+        bool HasSharedToday(System::DateTime now) { return shared && IsToday(now); }
+        void MarkShared(System::DateTime now);
+
+        System::DateTime date;
+        bool shared;
+
+    private:
+        static inline Ref<ShareDayRecord> s_Instance;
     };
 }

@@ -24,28 +24,6 @@ namespace game
         }
     }
 
-    void SeatView::SetAnimInt(int32_t id, int32_t value)
-    {
-        if (MorvaEngine::Object::op_Implicit(animator))
-            animator->SetInteger(id, value);
-    }
-
-    void SeatView::SetCompact(bool value)
-    {
-        compact = value;
-        if (MorvaEngine::Object::op_Implicit(compactLayout))
-            compactLayout->SetActive(value);
-        if (MorvaEngine::Object::op_Implicit(fullLayout))
-            fullLayout->SetActive(!value);
-    }
-
-    void SeatView::Show(Ref<PlayerInfo> record, int32_t slot)
-    {
-        shownRecord = record;
-        shownSlot = slot;
-        get_gameObject()->SetActive(true);
-    }
-
     int32_t SeatViewGroup::ToViewIndex(int32_t seat, int32_t offset, int32_t mySeat, int32_t count)
     {
         if (InRange(seat, count))
@@ -156,25 +134,6 @@ namespace game
         if (Ref<SeatView> view = At(slot); view.Get() != nullptr)
             view->SetState(value);
     }
-}
-
-QUORAX_REGISTER(game::SeatView, game::kGameImage)
-{
-    QUORAX_FIELD(animator);
-    QUORAX_FIELD(seated);
-    QUORAX_FIELD(hideAvatar);
-    QUORAX_FIELD(compact);
-    QUORAX_FIELD(state);
-    QUORAX_FIELD(compactLayout);
-    QUORAX_FIELD(fullLayout);
-    QUORAX_FIELD(shownRecord);
-    QUORAX_FIELD(shownSlot);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(SetAnimInt);
-    QUORAX_METHOD(SetSeated);
-    QUORAX_METHOD(SetCompact);
-    QUORAX_METHOD(SetState);
-    QUORAX_METHOD(Show);
 }
 
 QUORAX_REGISTER(game::SeatViewGroup, game::kGameImage)

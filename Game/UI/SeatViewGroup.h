@@ -10,47 +10,11 @@
 //     whatever negative slot the conversion gave); a missing list is empty and a missing
 //     element is skipped.
 //   - SetHideAvatars sets each view's flag without redrawing it.
-//   - SeatView (first cut, until the shared scene helpers land): keeps the animator, the
-//     seated state, the hide-avatar flag, the layout (one of two objects), the state value
-//     and the shown record and slot.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
-
-namespace MorvaEngine
-{
-    class Animator;
-}
+#include "Game/Common/SeatView.h"
 
 namespace game
 {
-    class PlayerInfo;
-
-    class SeatView : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(SeatView, "", "SeatView", MorvaEngine::ManagedBehaviour)
-
-    public:
-        SeatView() : seated(false), hideAvatar(false), compact(false), state(0), shownSlot(-1) {}
-        void SetAnimInt(int32_t id, int32_t value);
-        void SetSeated(bool value) { seated = value; }
-        // Shows the compact object or the full one.
-        void SetCompact(bool value);
-        void SetState(int32_t value) { state = value; }
-        // Activates the view and keeps the record and the slot it is shown in.
-        void Show(Ref<PlayerInfo> record, int32_t slot);
-
-        Ref<MorvaEngine::Animator> animator;
-        bool seated;
-        bool hideAvatar;
-        bool compact;
-        int32_t state;
-        Ref<MorvaEngine::GameObject> compactLayout;
-        Ref<MorvaEngine::GameObject> fullLayout;
-        Ref<PlayerInfo> shownRecord;
-        int32_t shownSlot;
-    };
-
     class SeatViewGroup final : public System::Object
     {
         QUORAX_CLASS(SeatViewGroup, "", "SeatViewGroup", System::Object)

@@ -3,10 +3,13 @@
 // significant digits, then each format rounds those digits half away from zero; a result
 // that rounds to zero loses its sign.
 
+#include <float.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <charconv>
 
 #include "Platform/ClassLibrary/Format.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -330,6 +333,26 @@ const char* System::detail::OverflowMessageFloating(bool single)
     return single ? "Value was either too large or too small for a Single." : "Value was either too large or too small for a Double.";
 }
 
+namespace
+{
+    // Digits and scale from a "d.ddde±x" text.
+    void ScientificToDigits(const char* text, const char* end, DecimalDigits& number)
+    {
+        int count = 0;
+        const char* p = text;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                number.digits[count++] = *p;
+        int exponent = 0;
+        if (p < end)
+            std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
+        number.scale = exponent + 1;
+        while (count > 0 && number.digits[count - 1] == '0')
+            --count;
+        number.digits[count] = 0;
+    }
+}
+
 void System::detail::FloatingToDigits(double value, int precision, DecimalDigits& number)
 {
     number.negative = signbit(value) != 0;
@@ -337,18 +360,10 @@ void System::detail::FloatingToDigits(double value, int precision, DecimalDigits
     number.digits[0] = 0;
     if (value == 0)
         return;
-    // printf rounds the exact binary value correctly to the requested digits.
+    // Rounded correctly from the exact binary value, as printf rounds it.
     char text[64];
-    snprintf(text, sizeof(text), "%.*e", precision - 1, fabs(value));
-    int count = 0;
-    const char* p = text;
-    for (; *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            number.digits[count++] = *p;
-    number.scale = atoi(p + 1) + 1;
-    while (count > 0 && number.digits[count - 1] == '0')
-        --count;
-    number.digits[count] = 0;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof(text), fabs(value), std::chars_format::scientific, precision - 1);
+    ScientificToDigits(text, end.ptr, number);
 }
 
 void System::detail::AppendInteger(StringBuffer& out, int64_t value, int bytes, const char16_t* format, int32_t formatLength)
@@ -389,14 +404,35 @@ void System::detail::AppendFloating(StringBuffer& out, double value, bool single
     DecimalDigits number;
     if (spec.letter == u'R' || spec.letter == u'r')
     {
-        // The shorter form when it reads back as the same value.
-        FloatingToDigits(value, defaultPrecision, number);
-        char text[96];
-        snprintf(text, sizeof(text), "%s0.%se%d", number.negative ? "-" : "", number.digits[0] != 0 ? number.digits : "0", number.scale);
-        const bool same = single ? TextToFloat(text) == (float)value : TextToDouble(text) == value;
-        const int32_t precision = same ? defaultPrecision : widePrecision;
-        if (!same)
-            FloatingToDigits(value, precision, number);
+        // The default precision when it reads back as the same value, else the wide one.
+        int32_t precision = defaultPrecision;
+        if (!single && fabs(value) >= DBL_MIN)
+        {
+            // Every 15-digit decimal of the normal range reads back as itself: the 15-digit
+            // form reads back exactly when the shortest form that does has at most 15 digits,
+            // and then the two are the same digits.
+            char text[64];
+            const std::to_chars_result end = std::to_chars(text, text + sizeof(text), fabs(value), std::chars_format::scientific);
+            ScientificToDigits(text, end.ptr, number);
+            number.negative = signbit(value) != 0;
+            if ((int32_t)strlen(number.digits) > defaultPrecision)
+            {
+                precision = widePrecision;
+                FloatingToDigits(value, precision, number);
+            }
+        }
+        else
+        {
+            FloatingToDigits(value, defaultPrecision, number);
+            char text[96];
+            snprintf(text, sizeof(text), "%s0.%se%d", number.negative ? "-" : "", number.digits[0] != 0 ? number.digits : "0", number.scale);
+            const bool same = single ? TextToFloat(text) == (float)value : TextToDouble(text) == value;
+            if (!same)
+            {
+                precision = widePrecision;
+                FloatingToDigits(value, precision, number);
+            }
+        }
         AppendStandard(out, number, { u'G', precision }, precision);
         return;
     }

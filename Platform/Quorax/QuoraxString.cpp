@@ -133,23 +133,51 @@ namespace
     }
 }
 
+namespace
+{
+    // The length of the leading ASCII run, a unit (or byte) each; copied to out unless null.
+    template<class From, class To>
+    size_t AsciiRun(const From* in, size_t n, To* out)
+    {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            uint32_t any = 0;
+            for (size_t k = 0; k < 8; ++k)
+                any |= (uint32_t)in[i + k];
+            if (any >= 0x80)
+                break;
+            if (out != nullptr)
+                for (size_t k = 0; k < 8; ++k)
+                    out[i + k] = (To)in[i + k];
+        }
+        for (; i < n && (uint32_t)in[i] < 0x80; ++i)
+            if (out != nullptr)
+                out[i] = (To)in[i];
+        return i;
+    }
+}
+
 size_t QuoraxUTF8ToUTF16(const char* utf8, size_t bytes, char16_t* out)
 {
-    size_t units = 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
+    size_t units = AsciiRun(s, bytes, out);
+    const size_t ascii = units;
     if (out == nullptr)
-        DecodeUTF8(reinterpret_cast<const unsigned char*>(utf8), bytes, [&](char16_t) { ++units; });
+        DecodeUTF8(s + ascii, bytes - ascii, [&](char16_t) { ++units; });
     else
-        DecodeUTF8(reinterpret_cast<const unsigned char*>(utf8), bytes, [&](char16_t c) { out[units++] = c; });
+        DecodeUTF8(s + ascii, bytes - ascii, [&](char16_t c) { out[units++] = c; });
     return units;
 }
 
 size_t QuoraxUTF16ToUTF8(const char16_t* chars, size_t length, char* out)
 {
-    size_t bytes = 0;
+    size_t bytes = AsciiRun(chars, length, out);
+    const size_t ascii = bytes;
     if (out == nullptr)
-        EncodeUTF8(chars, length, [&](char) { ++bytes; });
+        EncodeUTF8(chars + ascii, length - ascii, [&](char) { ++bytes; });
     else
-        EncodeUTF8(chars, length, [&](char c) { out[bytes++] = c; });
+        EncodeUTF8(chars + ascii, length - ascii, [&](char c) { out[bytes++] = c; });
     return bytes;
 }
 

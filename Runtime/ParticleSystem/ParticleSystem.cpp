@@ -184,56 +184,120 @@ float ParticleSystem::GetLengthInSec() const { return m_ReadOnlyState->lengthInS
 size_t ParticleSystem::GetParticleCount() const { return m_Particles->GetParticleCount(); }
 
 // [SECTION] Stored form: the settings, then the modules under their class names.
+namespace
+{
+    // Versions whose settings the converting read turns into the current form.
+    enum ParticleSystemStoredVersion
+    {
+        kStoredStartDelayFloat = 1,      // "startDelay" a float; no "scalingMode"; inherit velocity in the initial module
+        kStoredSeedWithoutAuto = 3,      // no "autoRandomSeed": a seed of 0 meant a new one each play
+        kStoredMoveWithTransformBool = 4,  // "moveWithTransform" a bool: true = local space
+        kParticleSystemVersion = 5,
+    };
+
+    // A module and, when it has one, its consistency check.
+    template<class TransferFunction, class Module>
+    void TransferModule(TransferFunction& transfer, Module& module, const char* name, float lengthInSec)
+    {
+        transfer.Transfer(module, name);
+        if constexpr (requires { module.CheckConsistency(lengthInSec); })
+            module.CheckConsistency(lengthInSec);
+        else if constexpr (requires { module.CheckConsistency(); })
+            module.CheckConsistency();
+    }
+}
+
+template<class TransferFunction>
+void ParticleSystemReadOnlyState::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(lengthInSec, "lengthInSec");
+    transfer.Transfer(simulationSpeed, "simulationSpeed");
+    transfer.Transfer(looping, "looping");
+    transfer.Transfer(prewarm, "prewarm");
+    transfer.Transfer(playOnAwake, "playOnAwake");
+    transfer.Transfer(autoRandomSeed, "autoRandomSeed");
+    transfer.Align();
+    bool convertedDelay = false;
+    if constexpr (TransferFunction::IsConvertingRead())
+        if (transfer.IsStoredVersionAtMost(kStoredStartDelayFloat))
+        {
+            float delay = startDelay.GetScalar();
+            transfer.Transfer(delay, "startDelay");
+            startDelay.Reset(kMinMaxCurveConstant, delay);
+            convertedDelay = true;
+        }
+    if (!convertedDelay)
+        transfer.Transfer(startDelay, "startDelay");
+    transfer.Align();
+    bool convertedSpace = false;
+    if constexpr (TransferFunction::IsConvertingRead())
+        if (transfer.IsStoredVersionAtMost(kStoredMoveWithTransformBool))
+        {
+            bool local = moveWithTransform == kParticleSimulationLocal;
+            transfer.Transfer(local, "moveWithTransform");
+            if (transfer.DidReadLastField())
+                moveWithTransform = local ? kParticleSimulationLocal : kParticleSimulationWorld;
+            convertedSpace = true;
+        }
+    if (!convertedSpace)
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+    transfer.Align();
+    transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");
+    bool oldScaling = false;
+    if constexpr (TransferFunction::IsConvertingRead())
+        oldScaling = transfer.IsStoredVersionAtMost(kStoredStartDelayFloat);
+    if (oldScaling)
+        scalingMode = kParticleScalingShape;
+    else
+        transfer.Transfer(scalingMode, "scalingMode");
+    int32_t seed = (int32_t)randomSeed;
+    transfer.Transfer(seed, "randomSeed");
+    randomSeed = (uint32_t)seed;
+    if constexpr (TransferFunction::IsConvertingRead())
+        if (transfer.IsStoredVersionAtMost(kStoredSeedWithoutAuto))
+            autoRandomSeed = randomSeed == 0;
+    CheckConsistency();
+}
+
 template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.SetVersion(5);
+    transfer.SetVersion(kParticleSystemVersion);
     ParticleSystemReadOnlyState& settings = *m_ReadOnlyState;
     const int32_t scalingModeBefore = settings.scalingMode;
-    transfer.Transfer(settings.lengthInSec, "lengthInSec");
-    transfer.Transfer(settings.simulationSpeed, "simulationSpeed");
-    transfer.Transfer(settings.looping, "looping");
-    transfer.Transfer(settings.prewarm, "prewarm");
-    transfer.Transfer(settings.playOnAwake, "playOnAwake");
-    transfer.Transfer(settings.autoRandomSeed, "autoRandomSeed");
-    transfer.Align();
-    transfer.Transfer(settings.startDelay, "startDelay");
-    transfer.Align();
-    transfer.Transfer(settings.moveWithTransform, "moveWithTransform");
-    transfer.Align();
-    transfer.Transfer(settings.moveWithCustomTransform, "moveWithCustomTransform");
-    transfer.Transfer(settings.scalingMode, "scalingMode");
-    int32_t randomSeed = (int32_t)settings.randomSeed;
-    transfer.Transfer(randomSeed, "randomSeed");
-    settings.randomSeed = (uint32_t)randomSeed;
-    settings.CheckConsistency();
+    settings.Transfer(transfer);
 
     ParticleSystemModules& m = *m_Modules;
-    transfer.Transfer(m.initial, "InitialModule");
-    m.initial.CheckConsistency();
-    transfer.Transfer(m.shape, "ShapeModule");
-    transfer.Transfer(m.emission, "EmissionModule");
-    m.emission.CheckConsistency(settings.lengthInSec);
-    transfer.Transfer(m.size, "SizeModule");
-    transfer.Transfer(m.rotation, "RotationModule");
-    transfer.Transfer(m.color, "ColorModule");
-    transfer.Transfer(m.uv, "UVModule");
-    transfer.Transfer(m.velocity, "VelocityModule");
-    transfer.Transfer(m.inheritVelocity, "InheritVelocityModule");
-    transfer.Transfer(m.force, "ForceModule");
-    transfer.Transfer(m.externalForces, "ExternalForcesModule");
-    transfer.Transfer(m.clampVelocity, "ClampVelocityModule");
-    transfer.Transfer(m.noise, "NoiseModule");
-    transfer.Transfer(m.sizeBySpeed, "SizeBySpeedModule");
-    transfer.Transfer(m.rotationBySpeed, "RotationBySpeedModule");
-    transfer.Transfer(m.colorBySpeed, "ColorBySpeedModule");
-    transfer.Transfer(m.collision, "CollisionModule");
-    transfer.Transfer(m.trigger, "TriggerModule");
-    transfer.Transfer(m.sub, "SubModule");
-    transfer.Transfer(m.lights, "LightsModule");
-    transfer.Transfer(m.trail, "TrailModule");
-    transfer.Transfer(m.customData, "CustomDataModule");
+    const float length = settings.lengthInSec;
+    TransferModule(transfer, m.initial, "InitialModule", length);
+    TransferModule(transfer, m.shape, "ShapeModule", length);
+    TransferModule(transfer, m.emission, "EmissionModule", length);
+    TransferModule(transfer, m.size, "SizeModule", length);
+    TransferModule(transfer, m.rotation, "RotationModule", length);
+    TransferModule(transfer, m.color, "ColorModule", length);
+    TransferModule(transfer, m.uv, "UVModule", length);
+    TransferModule(transfer, m.velocity, "VelocityModule", length);
+    TransferModule(transfer, m.inheritVelocity, "InheritVelocityModule", length);
+    TransferModule(transfer, m.force, "ForceModule", length);
+    TransferModule(transfer, m.externalForces, "ExternalForcesModule", length);
+    TransferModule(transfer, m.clampVelocity, "ClampVelocityModule", length);
+    TransferModule(transfer, m.noise, "NoiseModule", length);
+    TransferModule(transfer, m.sizeBySpeed, "SizeBySpeedModule", length);
+    TransferModule(transfer, m.rotationBySpeed, "RotationBySpeedModule", length);
+    TransferModule(transfer, m.colorBySpeed, "ColorBySpeedModule", length);
+    TransferModule(transfer, m.collision, "CollisionModule", length);
+    TransferModule(transfer, m.trigger, "TriggerModule", length);
+    TransferModule(transfer, m.sub, "SubModule", length);
+    TransferModule(transfer, m.lights, "LightsModule", length);
+    TransferModule(transfer, m.trail, "TrailModule", length);
+    TransferModule(transfer, m.customData, "CustomDataModule", length);
+    if constexpr (TransferFunction::IsConvertingRead())
+        if (transfer.IsStoredVersionAtMost(kStoredStartDelayFloat) && m.initial.inheritVelocity > 0.0f)
+        {
+            m.inheritVelocity.enabled = true;
+            m.inheritVelocity.m_Curve.Reset(kMinMaxCurveConstant, m.initial.inheritVelocity);
+        }
 
     if (transfer.IsReading())
     {

@@ -221,8 +221,8 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
     }
     else
     {
-        const float lifetime = m.initial.startLifetime.GetRange().max;
-        const MinMaxCurveRange speed = m.initial.startSpeed.GetRange();
+        const float lifetime = m.initial.startLifetime.FindValueRange().max;
+        const MinMaxCurveRange speed = m.initial.startSpeed.FindValueRange();
         const float reachMin = speed.min * lifetime;
         const float reachMax = speed.max * lifetime;
         // The origin and the reach along +z, the emission direction.
@@ -251,7 +251,7 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
         }
         if (renderer != nullptr && renderer->m_RenderMode == kParticleRenderStretched)
         {
-            const MinMaxCurveRange size = (m.initial.size3D ? m.initial.startSizeY : m.initial.startSize).GetRange();
+            const MinMaxCurveRange size = (m.initial.size3D ? m.initial.startSizeY : m.initial.startSize).FindValueRange();
             const float margin = speed.max > 1e-5f
                                      ? speed.max * (renderer->m_VelocityScale + fabsf(renderer->m_LengthScale) * size.max / speed.max)
                                      : speed.max * renderer->m_VelocityScale;
@@ -259,22 +259,22 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
         }
     }
 
-    float margin = m.initial.startSize.GetRange().max;
+    float margin = m.initial.startSize.FindValueRange().max;
     if (p.uses3DSize)
-        margin = fmaxf(margin, fmaxf(m.initial.startSizeY.GetRange().max, m.initial.startSizeZ.GetRange().max));
+        margin = fmaxf(margin, fmaxf(m.initial.startSizeY.FindValueRange().max, m.initial.startSizeZ.FindValueRange().max));
     margin *= kSizeMargin;
     if (m.size.enabled)
     {
-        float factor = m.size.curve.GetRange().max;
+        float factor = m.size.curve.FindValueRange().max;
         if (p.uses3DSize)
-            factor = fmaxf(factor, fmaxf(m.size.y.GetRange().max, m.size.z.GetRange().max));
+            factor = fmaxf(factor, fmaxf(m.size.y.FindValueRange().max, m.size.z.FindValueRange().max));
         margin *= factor;
     }
     if (m.sizeBySpeed.enabled)
     {
-        float factor = m.sizeBySpeed.curve.GetRange().max;
+        float factor = m.sizeBySpeed.curve.FindValueRange().max;
         if (p.uses3DSize)
-            factor = fmaxf(factor, fmaxf(m.sizeBySpeed.y.GetRange().max, m.sizeBySpeed.z.GetRange().max));
+            factor = fmaxf(factor, fmaxf(m.sizeBySpeed.y.FindValueRange().max, m.sizeBySpeed.z.FindValueRange().max));
         margin *= factor;
     }
     if (m.lights.enabled)
@@ -313,15 +313,15 @@ bool ParticleSystem::SupportsProcedural() const
     if (m.shape.enabled && (m.shape.radius.mode != ShapeMultiModeParameter::kRandom ||
                             m.shape.arc.mode != ShapeMultiModeParameter::kRandom))
         return false;
-    if (m.rotation.enabled && (!m.rotation.curve.IsIntegrableInClosedForm() ||
+    if (m.rotation.enabled && (!m.rotation.curve.SupportsPolynomialForm() ||
                                (m.rotation.separateAxes &&
-                                (!m.rotation.x.IsIntegrableInClosedForm() || !m.rotation.y.IsIntegrableInClosedForm()))))
+                                (!m.rotation.x.SupportsPolynomialForm() || !m.rotation.y.SupportsPolynomialForm()))))
         return false;
-    if (m.velocity.enabled && (!m.velocity.x.IsIntegrableInClosedForm() || !m.velocity.y.IsIntegrableInClosedForm() ||
-                               !m.velocity.z.IsIntegrableInClosedForm()))
+    if (m.velocity.enabled && (!m.velocity.x.SupportsPolynomialForm() || !m.velocity.y.SupportsPolynomialForm() ||
+                               !m.velocity.z.SupportsPolynomialForm()))
         return false;
-    if (m.force.enabled && (!m.force.x.IsIntegrableInClosedForm() || !m.force.y.IsIntegrableInClosedForm() ||
-                            !m.force.z.IsIntegrableInClosedForm() || m.force.randomizePerFrame))
+    if (m.force.enabled && (!m.force.x.SupportsPolynomialForm() || !m.force.y.SupportsPolynomialForm() ||
+                            !m.force.z.SupportsPolynomialForm() || m.force.randomizePerFrame))
         return false;
     return true;
 }

@@ -31,8 +31,8 @@ namespace
 uint64_t ParticleSystem::EstimateMaxParticles() const
 {
     const ParticleSystemModules& m = *m_Modules;
-    const float maxLifetime = m.initial.startLifetime.GetRange().max;
-    const float rates = maxLifetime * (m.emission.rateOverTime.GetRange().max + m.emission.rateOverDistance.GetRange().max);
+    const float maxLifetime = m.initial.startLifetime.FindValueRange().max;
+    const float rates = maxLifetime * (m.emission.rateOverTime.FindValueRange().max + m.emission.rateOverDistance.FindValueRange().max);
     const uint64_t rateParticles = rates > 0.0f ? (uint64_t)ceilf(rates) : 0;
     uint64_t burstParticles = 0;
     const int bursts = m.emission.GetBurstCount();

@@ -64,7 +64,7 @@ namespace
                 ReportSubEmitterCycle(system);
                 continue;
             }
-            const float lifetime = sub->GetModules().initial.startLifetime.GetRange().max + accumulated;
+            const float lifetime = sub->GetModules().initial.startLifetime.FindValueRange().max + accumulated;
             result = fmaxf(result, lifetime);
             result = fmaxf(result, MaxSubEmitterLifetime(*sub, lifetime, chain, depth + 1));
         }
@@ -247,7 +247,7 @@ bool ParticleSystem::ComputePrewarmTime(float v, float& s)
     const ParticleSystemReadOnlyState& settings = *m_ReadOnlyState;
     const ParticleSystemModules& m = *m_Modules;
     const float step = FixedStep();
-    const float lifetime = m.initial.startLifetime.GetRange().max;
+    const float lifetime = m.initial.startLifetime.FindValueRange().max;
     const float duration = settings.lengthInSec;
     if (!settings.looping && v > duration + lifetime)
         return false;

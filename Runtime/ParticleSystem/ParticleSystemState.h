@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] The particle system's settings, run-time state and per-update records.
-// ParticleSystemReadOnlyState: the system's own stored settings (simulation space, loop,
-// speed, seed). ParticleSystemState: what playback and simulation keep between frames.
+// ParticleSystemReadOnlyState: the system's own stored settings, its main settings (simulation
+// space, loop, speed, seed, start delay). ParticleSystemState: what playback and simulation keep between frames.
 // ParticleSystemUpdateData: one update of one system, with the sub-emitter entries the
 // sub-emitter module built for it; it lives for that update only.
 
@@ -49,6 +49,10 @@ struct ParticleSystemReadOnlyState
     // lengthInSec into [0.1, 100000], startDelay at least 0, simulationSpeed into [0, 100],
     // prewarm only with looping, and no start delay with prewarm.
     void CheckConsistency();
+    // The stored settings in their stored order (ParticleSystem::Transfer runs it inside the
+    // component's node), converting older versions; ends with CheckConsistency.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     MinMaxCurve startDelay;
     float lengthInSec;

@@ -1,10 +1,14 @@
 #include "Game/Common/Services/AppEvents.h"
 
 #include "Game/Common/AccountFormPanel.h"
+#include "Game/Common/AccountFormTexts.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Managed/Api/Core/Time.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/SettingsStore.h"
 #include "Game/UI/PrivateChatCenter.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/LobbyTexts.h"
@@ -27,6 +31,7 @@ namespace game
     namespace
     {
         constexpr int32_t kSignInScene = 0;
+        constexpr int32_t kLobbyScene = 1;
     }
 
     void AppEvents::add_Reply50002Accepted(Ref<System::Action<>> handler) { Reply50002Accepted.Add(handler); }
@@ -124,11 +129,13 @@ namespace game
         enum ReplyId : int32_t
         {
             kServerNotice = 1,
+            kRoomEntry = 2,
             kNoticeText = 7,
             kConnectionLost = 8,
             kSignInLists = 50001,
             kRegister = lobby_texts::kRegisterId,
             kAccountNotice = 50003,
+            kSignIn = 50004,
             kAccountStatus = AccountFormPanel::kRequestId,
             kLoginReport = 50009,
             kClubForm = lobby_texts::hall::kClubFormId,
@@ -165,6 +172,9 @@ namespace game
         constexpr int32_t kStyleWarning = 1;
         constexpr int32_t kStyleRefused = 2;
         constexpr int32_t kBonusCountText = 2;
+        constexpr int32_t kAccountBoxValue = 2;
+        constexpr int32_t kAccountChanged = 1;
+        constexpr int32_t kNoRoom = -1;
 
         bool HasAny(const Ref<Array<int32_t>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
         bool HasAny(const Ref<Array<StringRef>>& a) { return a.Get() != nullptr && a->get_Length() > 0; }
@@ -197,6 +207,85 @@ namespace game
                                        System::ToString(count)));
         }
 
+        void OnRoomEntry(const StringRef& body)
+        {
+            Ref<EntryResult> entry = PackUtil::FromJson<EntryResult>(body);
+            if (entry.Get() == nullptr || entry->Result < 0)
+                return;
+            int32_t joined = kNoRoom;
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            Ref<RoomEntry> room = api->FindRoomById(entry->Result);
+            if (room.Get() != nullptr && api->get_CurrentTable().Get() == nullptr)
+            {
+                PlatformBridge::get_Instance()->JoinRoom(System::ToString(room->Id), nullptr);
+                joined = room->Id;
+            }
+            LogWith(app::kRoomEntryJoined, System::ToString(joined));
+        }
+
+        // The body and the player record carry session data: only the body's length and the
+        // player's id go to the log.
+        void OnSignIn(const StringRef& body)
+        {
+            Log(Text(app::kSignInReplyLine));
+            Ref<RequestApi> api = RequestApi::get_Instance();
+            api->signInPlayer = New<PlayerInfo>();
+            LogWith(app::kSignInReplyBody, System::ToString(body.Get() != nullptr ? body->get_Length() : 0));
+            Ref<SignInReply> reply = PackUtil::FromJson<SignInReply>(body);
+            if (reply.Get() == nullptr || reply->Player.Get() == nullptr)
+                return;
+            Ref<PlayerInfo> me = api->get_MyPlayer();
+            me->CopyFrom(reply->Player);
+            LogWith(app::kSignInPlayer, System::ToString(reply->Player->UserId));
+            PlatformBridge::get_Instance()->signInJson = PackUtil::ToJson(reply->Player->Extra);
+            api->userId = me->UserId;
+            if (api->get_SceneIndex() == kSignInScene)
+            {
+                Log(Text(app::kSignInToLobby));
+                api->ChangeScene(kLobbyScene, -1);
+            }
+            const float now = MorvaEngine::Time::get_time();
+            const float elapsed = now - AppEvents::loginMark;
+            AppEvents::loginMark = now;
+            if (elapsed > AppEvents::loginReportInterval)
+                HttpApi::get_Instance()->Send(New<MsgHead>(kLoginReport), nullptr, nullptr, true);
+            Log(Text(app::kSignInDone));
+        }
+
+        void ShowAccountBox(int32_t key)
+        {
+            GameUtil::ShowMessageBox(Text(app::kBoxKeys[key]), Text(app::kAccountStatusTitle), Text(app::kAccountStatusText),
+                                     kBoxMode, kAccountBoxValue, nullptr);
+        }
+
+        // Two steps, both always run: for code 1 the log-out runs twice and the second box
+        // stays; any other code's notice is replaced at once by the second step's.
+        void OnAccountStatus(const Ref<Array<int32_t>>& codes)
+        {
+            // Without a code the index error ends the handling; the runner logs it.
+            const int32_t code = codes->at(0);
+            MorvaEngine::Debug::LogError(System::String::Concat(Text(app::kAccountStatusPrefix), System::ToString(code)));
+            Ref<NoticeService> notices = NoticeService::get_Instance();
+            switch (code)
+            {
+            case -3: notices->ShowStyled(Text(account_form_texts::kRefusedNotice), kStyleWarning); break;
+            case -2: notices->ShowStyled(Text(account_form_texts::kNoAccountNotice), kStyleWarning); break;
+            case -1: notices->ShowStyled(Text(account_form_texts::kWrongOldNotice), kStyleWarning); break;
+            case kAccountChanged:
+                AppEvents::LogOut();
+                ShowAccountBox(app::kKeyInfo);
+                break;
+            default: break;
+            }
+            if (code == kAccountChanged)
+            {
+                AppEvents::LogOut();
+                ShowAccountBox(app::kKeyPlain);
+            }
+            else
+                notices->ShowStyled(Text(app::kAccountStatusNotice), kStyleWarning);
+        }
+
         void NoteEmptyChatBody(const StringRef& body)
         {
             if (System::String::IsNullOrEmpty(body))
@@ -215,6 +304,7 @@ namespace game
             if (Ref<ServerText> notice = PackUtil::FromJson<ServerText>(body); notice.Get() != nullptr)
                 Plain(notice->ToString());
             break;
+        case kRoomEntry: OnRoomEntry(body); break;
         case kNoticeText: ShowFirstText(header); break;
         case kConnectionLost: RequestApi::get_Instance()->CloseWithMessage(); break;
         case kSignInLists:
@@ -249,9 +339,8 @@ namespace game
                 ShowFirstText(header);
             }
             break;
-        case kAccountStatus:
-            AccountFormPanel::HandleReply(HasAny(codes) ? System::ToString(codes->at(0)) : StringRef());
-            break;
+        case kSignIn: OnSignIn(body); break;
+        case kAccountStatus: OnAccountStatus(codes); break;
         case kLoginReport:
         case kNoResult60038:
         case kNoResult60039:
@@ -321,7 +410,7 @@ namespace game
             if (!HasAny(texts))
                 break;
             Ref<System::String> key = Text(app::kBoxKeys[app::kKeyPlain]);
-            if (System::String::op_Equality(texts->at(0), Text(app::kBonusSuccess)))
+            if (System::String::op_Equality(texts->at(0), Text(SettingsStore::kTrueText)))
             {
                 const int32_t n = System::Parse<int32_t>(texts->at(kBonusCountText));
                 Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();

@@ -36,6 +36,29 @@ namespace game::app_texts
     };
     static_assert(sizeof(kBoxKeys) / sizeof(kBoxKeys[0]) == kBoxKeyCount);
 
+    // [SECTION] The UI hooks (UiHooks)
+    inline constexpr const char* kServiceItem = "btnService";  // a click opens kServiceAddress
+    inline constexpr const char* kServiceAddress = "https://www.example.net/service";
+    inline constexpr const char* kPageAddressA = "https://www.example.net/notice";
+    inline constexpr const char* kPageAddressB = "https://www.example.net/help";
+    inline constexpr const char* kTextTagA = "inputA";  // a typed text goes to the request API's text A
+    inline constexpr const char* kTextTagB = "inputB";
+    inline constexpr const char* kUpdatePrefab = "UpdatePanel";
+    inline constexpr const char* kWebSchemes[] = { "http://", "https://" };  // what a box may open
+    inline constexpr const char* kRefusedAddress = "Not a web address, not opened: ";
+    inline constexpr const char* kNextServerFragment = "quit";  // K9's other button ends the program
+    inline constexpr const char* kInfoBoxLine = "Information box answered";
+    inline constexpr const char* kDebugBoxLine = "Debug box answered";
+    inline constexpr const char* kBoxMode = "Box mode ";
+    inline constexpr const char* kBoxTitle = ", title ";
+    inline constexpr const char* kBoxKey = ", key ";
+    inline constexpr const char* kBoxArgument = ", argument ";
+    inline constexpr const char* kBoxText = ", text ";
+    inline constexpr const char* kToLobbyLine = "Back to the lobby from a box";
+    inline constexpr const char* kNextServerLine = "Trying the next server";
+    inline constexpr const char* kNoRoomTitle = "Notice";
+    inline constexpr const char* kNoRoomText = "That room is not open any more.";
+
     // [SECTION] Coded texts of the table (code 5030)
     inline constexpr const char* kCodedSeparator = "|";
     inline constexpr const char* kCodedPrefix = "[notice] ";
@@ -82,7 +105,6 @@ namespace game::app_texts
     inline constexpr const char* kServerNoticeLine = "Server notice";
     inline constexpr const char* kDailyCheckDone = "Check-in done, please sign in again";
     inline constexpr const char* kDailyCheckRefused = "Check-in refused";
-    inline constexpr const char* kBonusSuccess = "true";  // the settings store's true text
     inline constexpr const char* kBonusTitle = "Bonus";
     inline constexpr const char* kBonusRefusedTitle = "No bonus";
     inline constexpr const char* kBonusPrefix = "You received ";
@@ -90,4 +112,20 @@ namespace game::app_texts
     inline constexpr const char* kChatEmptyBody = "Chat reply without a body";
     inline constexpr const char* kChatPageLog = "Chat page kind ";
     inline constexpr const char* kChatPageCount = ", items: ";
+
+    // [SECTION] The room-entry reply (2)
+    inline constexpr const char* kRoomEntryJoined = "Room entry reply, joined: ";
+
+    // [SECTION] The sign-in reply (50004)
+    inline constexpr const char* kSignInReplyLine = "Sign-in reply";
+    inline constexpr const char* kSignInReplyBody = "Sign-in reply, characters: ";
+    inline constexpr const char* kSignInPlayer = "Signed in as player ";
+    inline constexpr const char* kSignInToLobby = "Signed in: to the lobby";
+    inline constexpr const char* kSignInDone = "Sign-in reply handled";
+
+    // [SECTION] The account status reply (50007; codes -3 to -1 take the account form's notices)
+    inline constexpr const char* kAccountStatusPrefix = "Account status: ";
+    inline constexpr const char* kAccountStatusNotice = "The account was not changed.";
+    inline constexpr const char* kAccountStatusTitle = "Account";
+    inline constexpr const char* kAccountStatusText = "The account changed; please sign in again.";
 }

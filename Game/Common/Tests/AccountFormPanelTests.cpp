@@ -1,5 +1,6 @@
 // The account form against the HTTP test server's frame gate: which inputs are checked and
-// what is sent, the notices of bad inputs, each reply code's notice and effects, the clicks,
+// what is sent, the notices of bad inputs, each reply code's notice and effects (HandleReply
+// called with the code: the default reply handler answers the request itself), the clicks,
 // and that nothing typed reaches the log.
 #include "Game/Tests/GameTestSupport.h"
 
@@ -195,34 +196,31 @@ namespace
     {
         struct Case
         {
-            const char* args;  // the reply header's integers ("" for none)
+            const char* code;  // null for none
             const char* notice;
             int32_t style;
             const char* logged;
         };
         const Case cases[] = {
-            { "[-1]", texts::kWrongOldNotice, AccountFormPanel::kNoticeStyle, nullptr },
-            { "[-2]", texts::kNoAccountNotice, AccountFormPanel::kNoticeStyle, texts::kNoAccountLine },
-            { "[-3]", texts::kRefusedNotice, AccountFormPanel::kNoticeStyle, nullptr },
-            { "[7]", "", AccountFormPanel::kNoticeStyle, "unknown reply code 7" },
-            { "", "", AccountFormPanel::kNoticeStyle, "unknown reply code " },
+            { "-1", texts::kWrongOldNotice, AccountFormPanel::kNoticeStyle, nullptr },
+            { "-2", texts::kNoAccountNotice, AccountFormPanel::kNoticeStyle, texts::kNoAccountLine },
+            { "-3", texts::kRefusedNotice, AccountFormPanel::kNoticeStyle, nullptr },
+            { "7", "", AccountFormPanel::kNoticeStyle, "unknown reply code 7" },
+            { nullptr, "", AccountFormPanel::kNoticeStyle, "unknown reply code " },
         };
         for (const Case& c : cases)
         {
             GameLogCapture log;
-            const std::string members = *c.args != '\0' ? std::string(",\"Args\":") + c.args : std::string();
-            web.server.ScriptGate(AccountFormPanel::kRequestId, { httptest::GateAnswer::Reply(AccountFormPanel::kRequestId, "", members) });
             game::NoticeService::get_ShownTexts()->Clear();
-            Type(kOld, kNew, kNew);
-            panel->Submit();
-            EXPECT_TRUE(LoopbackWebHost::Settle());
-            EXPECT_EQ(Notice(), c.notice) << c.args;
-            EXPECT_EQ(NoticeStyle(), c.style) << c.args;
+            AccountFormPanel::HandleReply(c.code != nullptr ? S(c.code) : Ref<System::String>());
+            const char* name = c.code != nullptr ? c.code : "none";
+            EXPECT_EQ(Notice(), c.notice) << name;
+            EXPECT_EQ(NoticeStyle(), c.style) << name;
             if (c.logged != nullptr)
             {
-                EXPECT_TRUE(log.Contains(c.logged)) << c.args;
+                EXPECT_TRUE(log.Contains(c.logged)) << name;
             }
-            EXPECT_EQ(api->sceneIndex, 1) << c.args;  // only success leaves
+            EXPECT_EQ(api->sceneIndex, 1) << name;  // only success leaves
         }
     }
 
@@ -232,10 +230,7 @@ namespace
             std::ofstream out(folder + game::RequestApi::kPasswordFile, std::ios::binary);
             out << "cipher-of-the-old-password";
         }
-        web.server.ScriptGate(AccountFormPanel::kRequestId, { httptest::GateAnswer::Reply(AccountFormPanel::kRequestId, "", ",\"Args\":[1]") });
-        Type(kOld, kNew, kNew);
-        panel->Submit();
-        EXPECT_TRUE(LoopbackWebHost::Settle());
+        AccountFormPanel::HandleReply(S(texts::kSuccessCode));
         EXPECT_EQ(Notice(), texts::kSuccessNotice);
         EXPECT_EQ(NoticeStyle(), AccountFormPanel::kPlainNoticeStyle);
         EXPECT_EQ(api->sceneIndex, 0);

@@ -2,12 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/AccountFormTexts.h"
+#include "Game/Common/GameBase.h"
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Services/AppTexts.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
+#include "Game/Common/Tests/Support/WebSends.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Tests/SceneProbe.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Requests/HttpApi.h"
+#include "Game/Requests/SettingsStore.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Tests/GameTestSupport.h"
@@ -177,7 +184,7 @@ namespace
     {
         api->set_MyPlayer(New<game::PlayerInfo>());
         api->get_MyPlayer()->Counter = 4;
-        Reply(60045, {}, { game::app_texts::kBonusSuccess, "", "15" });
+        Reply(60045, {}, { game::SettingsStore::kTrueText, "", "15" });
         EXPECT_EQ(api->get_MyPlayer()->Counter, 19);
         const std::string said = std::string(game::app_texts::kBonusPrefix) + "15" + game::app_texts::kBonusSuffix;
         EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{ "1,-1," + said }));
@@ -197,7 +204,7 @@ namespace
         };
         const std::vector<Case> cases = {
             { 60040, {}, {} },
-            { 60045, {}, { game::app_texts::kBonusSuccess, "" } },
+            { 60045, {}, { game::SettingsStore::kTrueText, "" } },
             { 60045, {}, { "false" } },
         };
         for (const Case& c : cases)
@@ -221,6 +228,176 @@ namespace
         EXPECT_TRUE(Notices().empty());
         Reply(1, {}, {}, "{}");
         EXPECT_EQ(Notices().size(), 1u);
+    }
+
+    TEST_F(AppRepliesTest, ARoomEntryReplyJoinsAKnownRoomOnlyAwayFromATable)
+    {
+        Ref<game::RoomEntry> room = New<game::RoomEntry>();
+        room->Id = 31;
+        api->rooms = New<game::RequestApi::RoomEntryList>();
+        api->rooms->Add(room);
+        const std::string joined = game::app_texts::kRoomEntryJoined;
+        struct Case
+        {
+            const char* body;
+            bool atTable;
+            const char* logged;  // null: no line at all
+        };
+        const Case cases[] = {
+            { "not json", false, nullptr },
+            { "{\"Result\":-2}", false, nullptr },
+            { "{\"Result\":7}", false, "-1" },
+            { "{\"Result\":31}", true, "-1" },
+            { "{\"Result\":31}", false, "31" },
+        };
+        for (const Case& c : cases)
+        {
+            GameLogCapture log;
+            api->set_CurrentTable(c.atTable ? New<game::GameBase>() : Ref<game::GameBase>());
+            Reply(2, {}, {}, c.body);
+            if (c.logged == nullptr)
+                EXPECT_FALSE(log.Contains(joined.c_str())) << c.body;
+            else
+                EXPECT_TRUE(log.Contains((joined + c.logged).c_str())) << c.body;
+        }
+        api->set_CurrentTable(nullptr);
+        api->rooms = nullptr;
+    }
+
+    class SignInReplyTest : public AppRepliesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            AppRepliesTest::SetUp();
+            ASSERT_TRUE(sends.Start(AddScript<game::GameRoot>("Runner")));
+            api->set_MyPlayer(New<game::PlayerInfo>());
+            api->set_SceneIndex(0);
+            AppEvents::loginMark = 0.0f;
+            Engine().time = 0.0f;
+        }
+        void TearDown() override
+        {
+            sends.Stop();
+            Engine().time = 0.0f;
+            AppEvents::loginMark = 0.0f;
+            AppRepliesTest::TearDown();
+        }
+        void SignIn(float at)
+        {
+            Engine().time = at;
+            Reply(50004, {}, {}, R"({"Player":{"UserId":812,"Nickname":"Ann","Extra":{"Kind":3,"TextA":"north"}}})");
+        }
+        std::vector<std::string> Reports()
+        {
+            std::vector<std::string> out;
+            for (const std::string& sent : sends.Sent())
+                if (sent.rfind("50009:", 0) == 0)
+                    out.push_back(sent);
+            return out;
+        }
+        WebSends sends;
+    };
+
+    TEST_F(SignInReplyTest, TheLoginReportGoesOnlyWhenMoreThanTheIntervalPassed)
+    {
+        AppEvents::loginMark = 10.0f;
+        SignIn(10.5f);
+        EXPECT_TRUE(Reports().empty());
+        AppEvents::loginMark = 10.0f;
+        SignIn(11.5f);
+        EXPECT_EQ(Reports().size(), 1u);
+        SignIn(12.0f);  // 0.5 s after the last sign-in reply
+        EXPECT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(AppEvents::loginMark, 12.0f);
+    }
+
+    TEST_F(SignInReplyTest, TheReplyFillsThePlayerAndLeavesTheSignInScene)
+    {
+        GameLogCapture log;
+        Ref<game::PlayerInfo> before = api->get_MyPlayer();
+        game_test::SceneProbe scenes;
+        SignIn(0.5f);
+        EXPECT_EQ(api->get_MyPlayer().Get(), before.Get());
+        EXPECT_EQ(api->get_MyPlayer()->UserId, 812);
+        EXPECT_EQ(Utf8(api->get_MyPlayer()->Nickname), "Ann");
+        EXPECT_EQ(api->userId, 812);
+        ASSERT_NE(api->signInPlayer.Get(), nullptr);
+        EXPECT_NE(api->signInPlayer.Get(), before.Get());
+        const std::string json = Utf8(game::PlatformBridge::get_Instance()->signInJson);
+        EXPECT_NE(json.find("north"), std::string::npos) << json;
+        EXPECT_EQ(scenes.Entered(), std::vector<int32_t>{ 1 });
+        // The player's texts stay out of the log.
+        EXPECT_FALSE(log.Contains("Ann"));
+        EXPECT_FALSE(log.Contains("north"));
+        SignIn(5.0f);  // already in the lobby
+        EXPECT_EQ(scenes.Entered(), std::vector<int32_t>{ 1 });
+    }
+
+    TEST_F(SignInReplyTest, AnUnreadableReplyStopsAfterTheFreshRecord)
+    {
+        game_test::SceneProbe scenes;
+        api->userId = 5;
+        AppEvents::loginMark = 0.0f;
+        Engine().time = 3.0f;
+        Reply(50004, {}, {}, "not json");
+        EXPECT_NE(api->signInPlayer.Get(), nullptr);
+        EXPECT_EQ(api->userId, 5);
+        EXPECT_TRUE(scenes.Entered().empty());
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(AppEvents::loginMark, 0.0f);
+    }
+
+    TEST_F(AppRepliesTest, AccountStatusNoticesAndTheLogOutOfAChangedAccount)
+    {
+        namespace app = game::app_texts;
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        game::GameRoot::SetInstanceForTests(root);
+        api->set_MyPlayer(New<game::PlayerInfo>());
+        struct Case
+        {
+            int32_t code;
+            std::vector<std::string> notices;
+            int boxes;
+        };
+        const std::string last = app::kAccountStatusNotice;
+        const std::vector<Case> cases = {
+            { -3, { game::account_form_texts::kRefusedNotice, last }, 0 },
+            { -2, { game::account_form_texts::kNoAccountNotice, last }, 0 },
+            { -1, { game::account_form_texts::kWrongOldNotice, last }, 0 },
+            { 0, { last }, 0 },
+            { 1, {}, 2 },
+        };
+        for (const Case& c : cases)
+        {
+            game::NoticeService::get_ShownTexts()->Clear();
+            const size_t boxesBefore = ShownBoxes().size();
+            api->set_SceneIndex(1);
+            api->get_MyPlayer()->State = 3;
+            game_test::SceneProbe scenes;
+            Reply(50007, { c.code }, {});
+            EXPECT_EQ(Notices(), c.notices) << c.code;
+            EXPECT_EQ(ShownBoxes().size() - boxesBefore, (size_t)c.boxes) << c.code;
+            if (c.code == 1)
+            {
+                EXPECT_EQ(api->get_MyPlayer()->State, 0);
+                EXPECT_EQ(scenes.Count(0), 2);  // the log-out runs twice
+                ASSERT_NE(LastBox().Get(), nullptr);
+                EXPECT_EQ(Utf8(LastBox()->boxId), app::kBoxKeys[app::kKeyPlain]);
+                EXPECT_EQ(LastBox()->countdown, 2);
+            }
+        }
+        bool threw = false;
+        try
+        {
+            Reply(50007, {}, {});
+        }
+        catch (const QuoraxExceptionWrapper&)
+        {
+            threw = true;
+        }
+        EXPECT_TRUE(threw);
+        game::GameRoot::SetInstanceForTests(nullptr);
     }
 }
 }

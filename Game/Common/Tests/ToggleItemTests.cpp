@@ -5,6 +5,7 @@
 
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/UI/Core/Outline.h"
 #include "Managed/UI/Widgets/Image.h"
 
 #include <string>
@@ -57,5 +58,20 @@ namespace toggle_item_tests
         EXPECT_EQ(Recorder().Count(kPlay), 2u);
         EXPECT_EQ(Recorder().Count(kUpdate), 2u);
         EXPECT_FALSE(animator->get_enabled());
+    }
+
+    TEST_F(ToggleItemTest, AwakeTakesWhatTheSceneLeftUnset)
+    {
+        Ref<game::ToggleItem> item = AddScript<game::ToggleItem>("Tab");
+        AddScriptTo<MorvaEngine::UI::Image>(item->get_gameObject());  // the item's own image is no highlight
+        Ref<MorvaEngine::UI::Shadow> effect = AddScriptTo<MorvaEngine::UI::Outline>(item->get_gameObject());
+        Ref<MorvaEngine::GameObject> glow = Engine().CreateGameObject("Glow", item->get_gameObject());
+        Ref<MorvaEngine::UI::Image> highlight = AddScriptTo<MorvaEngine::UI::Image>(glow);
+        glow->SetActive(false);
+        item->Awake();
+        EXPECT_EQ(effect.Get(), item->Effect.Get());
+        EXPECT_EQ(highlight.Get(), item->Highlight.Get());
+        item->SetState(true);
+        EXPECT_TRUE(glow->get_activeSelf());
     }
 }

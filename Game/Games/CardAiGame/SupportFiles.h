@@ -1,7 +1,9 @@
 #pragma once
 // [SECTION] SupportFiles: the card game's support files. First cut: the alternate-host switch,
 // true when the marker file is in the persistent data folder (checked by the class
-// initialiser and again by CheckMarker).
+// initialiser and again by CheckMarker), and the daily check: RunDailyCheck (code) reads the
+// date the code's marker file holds into lastDailyDate ("" without a file), writes today's
+// date (the request API's clock, short form) and answers whether it was today's already.
 
 #include "Game/GameImages.h"
 
@@ -17,7 +19,12 @@ namespace game
         static constexpr const char* kMarkerName = "/alternate_host.txt";
         static bool get_AlternateHost();
         static bool CheckMarker();  // sets and answers alternateHost
+        static constexpr const char* kDailyMarkerLead = "/daily_check_";
+        static constexpr const char* kDailyMarkerTail = ".txt";
+        static constexpr const char* kShortDate = "d";
+        static bool RunDailyCheck(int32_t code);
 
         static inline bool alternateHost;
+        static inline Ref<System::String> lastDailyDate;
     };
 }

@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 
+#include "Game/Common/CardMesh.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Rendering/Material.h"
@@ -32,6 +33,12 @@ namespace game
             return;
         for (Ref<MorvaEngine::Renderer> renderer : *renderers)
             renderer->set_enabled(visible);
+    }
+
+    void PieceView::SetColor(MorvaEngine::Color colour)
+    {
+        if (MorvaEngine::Object::op_Implicit(cardMesh))
+            cardMesh->SetColor(false, colour);
     }
 
     void PieceView::SaveRestPose()
@@ -180,6 +187,8 @@ QUORAX_REGISTER(game::PieceView, game::kGameImage)
     QUORAX_FIELD(restPosition);
     QUORAX_FIELD(restEuler);
     QUORAX_FIELD(restScale);
+    QUORAX_FIELD(cardMesh);
+    QUORAX_FIELD(baseHeight);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetValue);
     QUORAX_METHOD(GetValue);
@@ -187,6 +196,7 @@ QUORAX_REGISTER(game::PieceView, game::kGameImage)
     QUORAX_METHOD(SetVisible);
     QUORAX_METHOD(SaveRestPose);
     QUORAX_METHOD(RestoreRestPose);
+    QUORAX_METHOD(SetColor);
 }
 QUORAX_REGISTER(game::PieceMover, game::kGameImage)
 {
@@ -222,6 +232,7 @@ QUORAX_REGISTER(game::PieceGroup, game::kGameImage)
     QUORAX_METHOD(TipAllWith);
     QUORAX_METHOD(TipAllOrSet);
     QUORAX_METHOD(StopAll);
+    QUORAX_METHOD(AfterLayout);
 }
 QUORAX_REGISTER(game::PieceRecord, game::kGameImage)
 {

@@ -12,10 +12,14 @@
 //     scale does not slow it); the steps add up to the whole angle however the frames fall:
 //     the last one takes what remains up to the end.
 //   PieceRecord: a group's record: the values its pieces show, in order.
+//   For the layouts: a piece's base height (its y in a row) and SetColor, which writes
+//   through the piece's card mesh only when the colour differs; a group's AfterLayout, the
+//   step a layout ends with (nothing in the base).
 // Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Color.h"
 
 namespace MorvaEngine
 {
@@ -34,6 +38,8 @@ namespace System
 
 namespace game
 {
+    class CardMesh;
+
     class PieceView : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(PieceView, "", "PieceView", MorvaEngine::ManagedBehaviour)
@@ -59,6 +65,11 @@ namespace game
         MorvaEngine::Vector3 restPosition;
         MorvaEngine::Vector3 restEuler;
         MorvaEngine::Vector3 restScale;
+        Ref<CardMesh> cardMesh;
+
+        // [SECTION] For the layouts
+        void SetColor(MorvaEngine::Color colour);
+        float baseHeight;
     };
 
     class PieceMover : public MorvaEngine::ManagedBehaviour
@@ -116,6 +127,9 @@ namespace game
         uint8_t owner;
         Ref<PieceList> pieces;
         Ref<MoverList> movers;
+
+        // [SECTION] For the layouts
+        virtual void AfterLayout() {}
     };
 
     class PieceRecord final : public System::Object

@@ -1,7 +1,7 @@
 #include "Game/Games/Mahjong136/PresenceService.h"
 
 #include "Game/Common/GameText.h"
-#include "Game/Games/Mahjong136/MailBoxPanel.h"
+#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Requests/HttpApi.h"
 #include "Game/Session/Pack/PackHead.h"
 #include "Managed/Api/Core/Time.h"

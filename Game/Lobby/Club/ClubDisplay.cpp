@@ -1,5 +1,6 @@
 // ClubScreen: what the club screen's UI items show, by the item's first name part.
 #include "Game/Lobby/Club/ClubScreen.h"
+#include "Game/Lobby/Club/ClubListModel.h"
 
 #include "Game/Common/GameUi.h"
 #include "Game/Common/SettingsMenu.h"

@@ -1,7 +1,7 @@
 // ClubScreen: structure, the controller's references and the life cycle.
 #include "Game/Lobby/Club/ClubScreen.h"
-
 #include "Game/Common/LobbyTexts.h"
+#include "Game/Common/MessageBoxArgs.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubListModel.h"
 #include "Game/Lobby/Club/ClubRecords.h"

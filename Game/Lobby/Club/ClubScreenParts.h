@@ -58,12 +58,12 @@ namespace game::club_screen
         return out;
     }
 
-    bool ToggleOn(const ToggleArray& toggles, int32_t index)
+    inline bool ToggleOn(const ToggleArray& toggles, int32_t index)
     {
         return toggles.Get() != nullptr && index < toggles->get_Length() && MorvaEngine::Object::op_Implicit(toggles->at(index)) &&
            toggles->at(index)->get_isOn();
     }
-    void SetToggle(const ToggleArray& toggles, int32_t index, bool on)
+    inline void SetToggle(const ToggleArray& toggles, int32_t index, bool on)
     {
         if (toggles.Get() != nullptr && index < toggles->get_Length() && MorvaEngine::Object::op_Implicit(toggles->at(index)))
         toggles->at(index)->set_isOn(on);

@@ -11,7 +11,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
 #include "Game/Games/Mahjong108/AmountFormat.h"
-#include "Game/Games/Mahjong136/MailBoxPanel.h"
+#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
@@ -59,7 +59,7 @@ namespace game
 
         enum Mode0Name : int32_t
         {
-            kGameIcon,
+            kHallGameIcon,
             kGameState,
             kGameBanner,
             kGameName,
@@ -98,14 +98,14 @@ namespace game
             return found;
         }
 
-        void ShowText(const Ref<UiItem>& item, const StringRef& text) { GameUi::SetItemVisual(item, nullptr, text, false, nullptr, hall::kVisualKind); }
+        void ShowHallText(const Ref<UiItem>& item, const StringRef& text) { GameUi::SetItemVisual(item, nullptr, text, false, nullptr, hall::kVisualKind); }
 
         void ShowSprite(const Ref<UiItem>& item, const StringRef& sprite, const StringRef& bundle)
         {
             GameUi::SetItemVisual(item, sprite, nullptr, false, bundle, hall::kVisualKind);
         }
 
-        void EnableImage(const Ref<UiItem>& item, bool on)
+        void EnableHallImage(const Ref<UiItem>& item, bool on)
         {
             if (Object::op_Implicit(item->image))
                 item->image->set_enabled(on);
@@ -147,11 +147,11 @@ namespace game
         TypeInit<UiShared>();
         switch (rule)
         {
-            case kNoticeCount: ShowText(item, System::ToString(MailBoxPanel::get_UnreadCount())); break;
+            case kNoticeCount: ShowHallText(item, System::ToString(MailBoxPanel::get_UnreadCount())); break;
             case kNoticeDot: controller->unreadDot->SetActive(MailBoxPanel::get_UnreadCount() > 0); break;
-            case kListModeA: EnableImage(item, RoomOrderStore::get_Mode() == 0); break;
-            case kListModeB: EnableImage(item, RoomOrderStore::get_Mode() == 1); break;
-            case kLevelName: ShowText(item, UiShared::LevelName(me->Experience)); break;
+            case kListModeA: EnableHallImage(item, RoomOrderStore::get_Mode() == 0); break;
+            case kListModeB: EnableHallImage(item, RoomOrderStore::get_Mode() == 1); break;
+            case kLevelName: ShowHallText(item, UiShared::LevelName(me->Experience)); break;
             case kUnusedRule: break;
             case kReliefTint:
             {
@@ -165,16 +165,16 @@ namespace game
                 item->get_transform()->set_localRotation(controller->foldPanel->get_activeSelf() ? MorvaEngine::Quaternion::get_identity()
                                                                                                  : MorvaEngine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
                 break;
-            case kHallTitle: ShowText(item, game::Text(hall::kRuleNineText)); break;
+            case kHallTitle: ShowHallText(item, game::Text(hall::kRuleNineText)); break;
             case kAward:
             {
                 Ref<NameAmountRecord> award = As<NameAmountRecord>(item->GetData());
                 if (award.Get() == nullptr || parts->get_Length() < 2)
                     break;
                 if (String::op_Equality(parts->at(1), game::Text(hall::kAwardSubKeys[0])))
-                    ShowText(item, award->name);
+                    ShowHallText(item, award->name);
                 else if (String::op_Equality(parts->at(1), game::Text(hall::kAwardSubKeys[1])))
-                    ShowText(item, AmountFormat::ToShortText(award->amount));
+                    ShowHallText(item, AmountFormat::ToShortText(award->amount));
                 else if (String::op_Equality(parts->at(1), game::Text(hall::kAwardSubKeys[2])))
                     item->get_gameObject()->GetComponent<TextLabel>()->SetText(System::ToString(award->number));
                 break;
@@ -182,18 +182,18 @@ namespace game
             case kHeldText:
             {
                 Ref<System::Object> held = item->GetData();
-                ShowText(item, held.Get() != nullptr ? held->ToString() : StringRef());
+                ShowHallText(item, held.Get() != nullptr ? held->ToString() : StringRef());
                 break;
             }
             case kCountdown:
-                ShowText(item, switch2 ? String::Format(game::Text(hall::kCountdownFormat), Box(countdown), game::Text(hall::kCountdownUnit))
+                ShowHallText(item, switch2 ? String::Format(game::Text(hall::kCountdownFormat), Box(countdown), game::Text(hall::kCountdownUnit))
                                        : game::Text(hall::kCountdownIdle));
                 break;
-            case kJoinSwitch: ShowText(item, game::Text(hall::kJoinSwitchTexts[switch0 ? 0 : 1])); break;
+            case kJoinSwitch: ShowHallText(item, game::Text(hall::kJoinSwitchTexts[switch0 ? 0 : 1])); break;
             case kJoinName:
             {
                 const StringRef form = GetFormText();
-                ShowText(item, form.Get() != nullptr ? String::Concat(game::Text(hall::kJoinNamePrefix), form) : game::Text(hall::kJoinNameNone));
+                ShowHallText(item, form.Get() != nullptr ? String::Concat(game::Text(hall::kJoinNamePrefix), form) : game::Text(hall::kJoinNameNone));
                 break;
             }
         }
@@ -213,7 +213,7 @@ namespace game
         TypeInit<UiShared>();
         switch (name)
         {
-            case kGameIcon:
+            case kHallGameIcon:
                 ShowSprite(item,
                            String::Concat(UiShared::namePrefixA, game::Text(hall::kIconText),
                                           System::ToString(entry->iconNumber < 1 ? entry->Id : entry->iconNumber), game::Text(hall::kSpriteSuffix)),
@@ -236,7 +236,7 @@ namespace game
                                           game::Text(hall::kSpriteSuffix)),
                            nullptr);
                 break;
-            case kGameName: ShowText(item, entry->Name); break;
+            case kGameName: ShowHallText(item, entry->Name); break;
             case kGameDownload:
             {
                 TypeInit<MatchPanel>();
@@ -262,7 +262,7 @@ namespace game
         Ref<ListEntry> entry = Object::op_Implicit(item->listItem) ? item->listItem->entry : Ref<ListEntry>();
         switch (name)
         {
-            case kHallName: ShowText(item, api->GetTitle()); break;
+            case kHallName: ShowHallText(item, api->GetTitle()); break;
             case kTableNumber:
                 if (api->currentRoom.Get() != nullptr)
                     ShowSprite(item,
@@ -279,7 +279,7 @@ namespace game
             }
             case kSeatNumber:
                 if (entry.Get() != nullptr)
-                    ShowText(item, String::Concat(game::Text(hall::kSeatPrefix), System::ToString(entry->index + 1), game::Text(hall::kSeatSuffix)));
+                    ShowHallText(item, String::Concat(game::Text(hall::kSeatPrefix), System::ToString(entry->index + 1), game::Text(hall::kSeatSuffix)));
                 break;
             case kSeatFlag:
             {
@@ -287,7 +287,7 @@ namespace game
                     break;
                 if (entry->index == 0)
                 {
-                    EnableImage(item, true);
+                    EnableHallImage(item, true);
                     break;
                 }
                 Ref<PlaceholderRow> holder = As<PlaceholderRow>(item->GetData());
@@ -295,7 +295,7 @@ namespace game
                 if (holder.Get() == nullptr || parts->get_Length() < 2 || !System::TryParse<int32_t>(parts->at(1), seat) || seat < 0 ||
                     seat >= holder->seats->get_Length())
                     break;
-                EnableImage(item, holder->seats->at(seat) > 0);
+                EnableHallImage(item, holder->seats->at(seat) > 0);
                 break;
             }
         }

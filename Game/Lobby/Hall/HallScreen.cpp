@@ -1,5 +1,6 @@
 // HallScreen: fields and statics, the sub-panels, the accessors and the join form.
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/Common/RoomTiers.h"
 #include "Game/Common/GameText.h"
 
 #include "Game/Common/AssetLoader.h"
@@ -12,7 +13,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/ToggleItem.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/Mahjong136/MailBoxPanel.h"
+#include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyMainScreen.h"

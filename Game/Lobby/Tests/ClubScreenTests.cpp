@@ -11,6 +11,7 @@
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/Tests/Support/ClubFixture.h"
+#include "Game/Lobby/Tests/Support/ClubScene.h"
 #include "Game/UI/LobbyPanels.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -45,69 +46,12 @@ namespace club_screen_tests
             ClubTest::TearDown();
         }
 
-        GameObjectRef Obj(const char* name) { return Engine().CreateGameObject(name, root); }
-        Ref<game::ListView> List(const char* name) { return AddScriptTo<game::ListView>(Obj(name)); }
-        Ref<MorvaEngine::UI::InputField> Input(const char* name) { return AddScriptTo<MorvaEngine::UI::InputField>(Obj(name)); }
-        Ref<Array<Ref<MorvaEngine::UI::Toggle>>> Toggles(const char* name, int32_t n)
-        {
-            Ref<Array<Ref<MorvaEngine::UI::Toggle>>> out = Array<Ref<MorvaEngine::UI::Toggle>>::New(n);
-            for (int32_t i = 0; i < n; ++i)
-                out->at(i) = AddScriptTo<MorvaEngine::UI::Toggle>(Obj(name));
-            return out;
-        }
-
         // The scene, then the engine's first frame (the screen's Start).
         void Open()
         {
-            root = Engine().CreateGameObject("Club");
-            c = AddScriptTo<game::ClubController>(root);
-            c->waitIndicator = Obj("Wait");
-            c->homePanel = Obj("Home");
-            c->joinPanel = Obj("Join");
-            c->createPanel = Obj("Create");
-            c->clubListPanel = Obj("ClubListPanel");
-            c->clubPanel = Obj("ClubPanel");
-            c->createNameInput = Input("CreateName");
-            c->createSecondInput = Input("CreateSecond");
-            c->joinNumberInput = Input("JoinNumber");
-            c->clubListView = List("ClubList");
-            c->tableListView = List("TableList");
-            c->menuArrow = Obj("Arrow")->get_transform();
-            c->menuVariants = Array<GameObjectRef>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                c->menuVariants->at(i) = Obj("Variant");
-            c->tab1Panel = Obj("Tab1");
-            c->tab2Panel = Obj("Tab2");
-            c->tab3Panel = Obj("Tab3");
-            c->gamePickerPanel = Obj("Picker");
-            c->closablePanelA = Obj("Closable");
-            c->clubTabControl = AddScriptTo<game::KeyedPanel>(Obj("Tabs"));
-            c->tableStatusIcons = AddScriptTo<game::ClubTableHints>(Obj("TableHints"));
-            c->tableStatusIcons->first = Obj("HintA");
-            c->tableStatusIcons->second = Obj("HintB");
-            c->noticeInput = Input("Notice");
-            c->clubTablesView = List("ClubTables");
-            c->gamePickerView = List("PickerList");
-            c->tabToggles = Toggles("Tab", 2);
-            c->memberListView = List("Members");
-            c->applyListView = List("Applications");
-            c->messageListView = List("Messages");
-            c->messageEmptyHint = Obj("NoMessages");
-            c->rankLimitedPanel = Obj("RankLimited");
-            c->amountPanel = Obj("Amount");
-            c->memberTabExtras = Obj("MemberExtras");
-            c->settingsToggles = Toggles("Setting", 1);
-            c->slotToggles = Toggles("Slot", 1);
-            c->slotEmptyHint = Obj("SlotEmpty");
-            c->slotNoRecordsHint = Obj("SlotNoRecords");
-            c->slotListView = List("SlotList");
-            c->addTableButton = Obj("AddTable");
-            c->memberPanel = Obj("MemberPanel");
-            c->remarkInput = Input("Remark");
-            c->memberNameText = AddScriptTo<MorvaEngine::UI::Text>(Obj("MemberName"));
-            c->amountSlider = AddScriptTo<MorvaEngine::UI::Slider>(Obj("AmountSlider"));
-            c->numberInputA = Input("NumberA");
-            c->numberInputB = Input("NumberB");
+            club_test::ClubScene scene;
+            root = scene.root;
+            c = scene.c;
             c->Awake();
             screen = Cast<game::ClubScreen>(c->screen);
             ASSERT_NE(screen.Get(), nullptr);

@@ -555,7 +555,7 @@ namespace
             return fake_engine::Recorder().Count(kSetEnabled) == before ? "" : fake_engine::Recorder().Last(kSetEnabled)->args;
         };
         screen->avatarParams->avatar = nullptr;
-        screen->modelHolder->model = nullptr;
+        screen->modelHolder->seatObject = nullptr;
         EXPECT_EQ(Shown(2), "");  // no figure yet
         screen->avatarParams->avatar = Figure("figure", ClassOf<MorvaEngine::SkinnedMeshRenderer>());
         EXPECT_EQ(Shown(2), "<SkinnedMeshRenderer>, false");
@@ -563,11 +563,11 @@ namespace
         for (int32_t other : { 0, 1, 4 })
             EXPECT_EQ(Shown(other), "") << other;
         // A model in the holder is the one shown and hidden; one without a renderer: nothing.
-        screen->modelHolder->model = Figure("model", ClassOf<MorvaEngine::SpriteRenderer>());
+        screen->modelHolder->seatObject = Figure("model", ClassOf<MorvaEngine::SpriteRenderer>());
         EXPECT_EQ(Shown(2), "<SpriteRenderer>, false");
-        screen->modelHolder->model = Engine().CreateGameObject("bare");
+        screen->modelHolder->seatObject = Engine().CreateGameObject("bare");
         EXPECT_EQ(Shown(3), "");
-        screen->modelHolder->model = nullptr;
+        screen->modelHolder->seatObject = nullptr;
         screen->OnDestroy();
         EXPECT_EQ(Shown(2), "");  // no longer listening
     }

@@ -8,9 +8,11 @@
 
 #include <limits>
 
+#include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/DateTime.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
+#include "Platform/ClassLibrary/StringBuffer.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
 
 namespace game
@@ -36,12 +38,21 @@ namespace game
                    strcmp(d->nameSpace, "System.Collections.Generic") == 0;
         }
 
+        // Every List<T> shares its definition with List<int>.
+        const QuoraxClass* ListDefinition()
+        {
+            static const QuoraxClass* const definition = ClassOf<System::Collections::Generic::List<int32_t>>()->genericDefinition;
+            return definition;
+        }
+
         Kind KindOf(const QuoraxClass* k)
         {
             // The common kinds first: this runs for every member written or read.
             if (k == ClassOf<int32_t>()) return Kind::Int32;
             if (k == ClassOf<QuoraxString>()) return Kind::String;
             if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
+            if ((k->flags & kQuoraxClassGenericInstance) != 0 && k->genericDefinition != nullptr && k->genericDefinition == ListDefinition())
+                return Kind::List;
             if ((k->flags & (kQuoraxClassPrimitive | kQuoraxClassValueType | kQuoraxClassEnum | kQuoraxClassGenericInstance)) == 0 &&
                 k != ClassOf<QuoraxObject>() && k != ClassOf<JsonToken>())
                 return (k->flags & kQuoraxClassInterface) != 0 ? Kind::Unsupported : Kind::Record;
@@ -117,7 +128,7 @@ namespace game
                 if (m_Data != nullptr)
                     FreeWithLabel(m_Data, kMemTempAlloc);
             }
-            const char* From(const char16_t* units, size_t count, size_t* bytes)
+            char* From(const char16_t* units, size_t count, size_t* bytes)
             {
                 // At most 3 bytes per UTF-16 unit.
                 Reserve(count * 3 + 1);
@@ -182,8 +193,8 @@ namespace game
                     case Kind::UInt32: m_Writer.Uint(Load<uint32_t>(address)); return;
                     case Kind::Int64: m_Writer.Int64(Load<int64_t>(address)); return;
                     case Kind::UInt64: m_Writer.Uint64(Load<uint64_t>(address)); return;
-                    case Kind::Single: Number(System::ToString(Load<float>(address), QUORAX_STR("R"))); return;
-                    case Kind::Double: Number(System::ToString(Load<double>(address), QUORAX_STR("R"))); return;
+                    case Kind::Single: Number(Load<float>(address), true); return;
+                    case Kind::Double: Number(Load<double>(address), false); return;
                     case Kind::Char:
                     {
                         const char16_t c = Load<char16_t>(address);
@@ -329,10 +340,13 @@ namespace game
                 Text(text->Chars(), (size_t)text->get_Length());
             }
 
-            void Number(const Ref<System::String>& text)
+            // The round-trip ("R") text, built on the stack.
+            void Number(double value, bool single)
             {
+                System::detail::StringBuffer text;
+                System::detail::AppendFloating(text, value, single, u"R", 1);
                 size_t bytes = 0;
-                const char* utf8 = m_Scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+                const char* utf8 = m_Scratch.From(text.Units(), (size_t)text.Length(), &bytes);
                 m_Writer.RawValue(utf8, bytes, rapidjson::kNumberType);
             }
 
@@ -449,10 +463,20 @@ namespace game
                         FailType("Cannot make an instance of", type, member);
                     QuoraxObject* record = QuoraxObjectNew(type);
                     QuoraxObjectRunDefaultConstructor(record);
+                    const int32_t ownFields = QuoraxClassGetFieldCount(type);
+                    int32_t next = 0;  // members mostly come in field order: look on from the last one found
                     for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
                     {
                         const char* name = m->name.GetString();
-                        const QuoraxField* f = QuoraxClassGetFieldFromName(type, name);
+                        const QuoraxField* f = nullptr;
+                        for (int32_t i = next; i < ownFields && f == nullptr; ++i)
+                            if (strcmp(QuoraxFieldGetName(QuoraxClassGetField(type, i)), name) == 0)
+                            {
+                                f = QuoraxClassGetField(type, i);
+                                next = i + 1;
+                            }
+                        if (f == nullptr)
+                            f = QuoraxClassGetFieldFromName(type, name);
                         if (f == nullptr || !IsSerializedField(f))
                             continue;  // unknown members are ignored
                         const QuoraxClass* fieldType = QuoraxClassFromType(QuoraxFieldGetType(f));
@@ -565,9 +589,13 @@ namespace game
             Fail("No JSON text", nullptr);
         Utf8Scratch scratch;
         size_t bytes = 0;
-        const char* utf8 = scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+        char* utf8 = scratch.From(text->Chars(), (size_t)text->get_Length(), &bytes);
+        // Parsed in place: the strings stay in the scratch text, which outlives the walk. In
+        // place a zero byte ends the text; anywhere else it is no JSON.
+        if (memchr(utf8, 0, bytes) != nullptr)
+            Fail("The text is no JSON", nullptr);
         JsonDocument document;
-        document.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8, bytes);
+        document.ParseInsitu<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(utf8);
         if (document.HasParseError())
             Fail("The text is no JSON", nullptr);
         return ReadReference(klass, document, nullptr, 0);

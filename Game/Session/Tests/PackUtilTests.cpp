@@ -2,6 +2,8 @@
 // and the text frame.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
+
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireSettings.h"
 #include "Platform/ClassLibrary/Format.h"
@@ -272,6 +274,22 @@ namespace
         EXPECT_EQ(PackUtil::FromJson<Tile>(Str("{\"Name\":null}"))->Name.Get(), nullptr);
     }
 
+    // The reader looks for the next member after the last one found first: members out of
+    // field order, twice, or of the base record still land in their fields.
+    TEST_F(PackUtilTest, MembersInAnyOrderReachTheirFields)
+    {
+        Ref<Sample> s = PackUtil::FromJson<Sample>(
+            Str("{\"Double\":2.5,\"Flag\":true,\"Name\":\"n\",\"Long\":7,\"Rank\":3,\"Small\":-2,\"Long\":8,\"Hidden\":9}"));
+        ASSERT_NE(s.Get(), nullptr);
+        EXPECT_EQ(s->Double, 2.5);
+        EXPECT_TRUE(s->Flag);
+        EXPECT_EQ(Utf8(s->Name), "n");
+        EXPECT_EQ(s->Rank, 3);
+        EXPECT_EQ(s->Small, -2);
+        EXPECT_EQ(s->Long, 8);  // the last one wins
+        EXPECT_EQ(s->Hidden, 0);  // not public: not read
+    }
+
     class BadJsonTest : public GameTest, public ::testing::WithParamInterface<const char*> {};
     TEST_P(BadJsonTest, FromJsonGivesNullAndLogsNothingWhileParseJsonRaises)
     {
@@ -285,6 +303,19 @@ namespace
                                                "{\"Rank\":2147483648}", "{\"Byte\":-1}", "{\"Flag\":1}", "{\"Rank\":null}",
                                                "{\"Name\":5}", "{\"Numbers\":{}}", "{\"Letter\":\"ab\"}", "{\"Child\":[]}",
                                                "{\"Tiles\":[1]}"));
+
+    // A zero character: as an escape it is part of a string, written out it is no JSON, also
+    // after a whole value.
+    TEST_F(PackUtilTest, ZeroCharactersAreKeptEscapedAndRefusedRaw)
+    {
+        Ref<Sample> s = PackUtil::FromJson<Sample>(Str(R"({"Name":"a\u0000b","Words":["\u0000"]})"));
+        ASSERT_NE(s.Get(), nullptr);
+        EXPECT_EQ(s->Name->get_Length(), 3);
+        EXPECT_EQ(s->Name->Chars()[1], u'\0');
+        EXPECT_EQ(s->Words->at(0)->get_Length(), 1);
+        for (const std::string text : { std::string("{\"Rank\":1}\0", 11), std::string("{\"Rank\":1}\0{", 12), std::string("{\"Name\":\"a\0b\"}", 14) })
+            EXPECT_EQ(PackUtil::FromJson<Sample>(Ref<System::String>(QuoraxStringNewLength(text.data(), text.size()))).Get(), nullptr);
+    }
 
     TEST_F(PackUtilTest, DeepNestingAndMismatchedDatesAreRefused)
     {

@@ -126,6 +126,12 @@ TEST(NumberText, FloatSevenDigitsDoubleFifteen)
         { 1.0 / 3, false, u"R", u"0.33333333333333331" },
         { 0.1, false, u"R", u"0.1" },
         { 0.1f, true, u"R", u"0.1" },
+        { 0.1 + 0.2, false, u"R", u"0.30000000000000004" },
+        { -2.5, false, u"R", u"-2.5" },
+        { 1e23, false, u"R", u"1E+23" },
+        { 123456789012345680.0, false, u"R", u"1.2345678901234568E+17" },
+        { 5e-324, false, u"R", u"4.94065645841247E-324" },  // below the normal range
+        { 1.0f / 3, true, u"R", u"0.333333343" },
         { 2.345, false, u"F2", u"2.35" },  // the 15-digit form rounds half away from zero
         { 1234567.891, false, u"N2", u"1,234,567.89" },
         { -0.004, false, u"F2", u"0.00" },  // what rounds to zero loses its sign

@@ -32,6 +32,10 @@ namespace
         { "truncated four-byte", "\xF0\x9F\x98", u"\uFFFD" },
         { "invalid byte", "a\xFF" "b", u"a\uFFFDb" },
         { "embedded zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3) },
+        // ASCII runs are taken eight at a time: what breaks a run inside or after a block.
+        { "a pair after a long ascii run", "abcdefghij\xF0\x9F\x98\x80k", std::u16string(u"abcdefghij") + std::u16string{ 0xD83D, 0xDE00, u'k' } },
+        { "a two-byte form inside the second block", "abcdefghi\xC3\xA9jklmnopq", u"abcdefghi\u00E9jklmnopq" },
+        { "a stray byte right after a block", "abcdefgh\x80", u"abcdefgh\uFFFD" },
     };
 
     struct EncodeCase
@@ -49,6 +53,8 @@ namespace
         { "high surrogate last", std::u16string{ u'y', 0xDBFF }, "y\xEF\xBF\xBD" },
         { "reversed pair", std::u16string{ 0xDE00, 0xD83D }, "\xEF\xBF\xBD\xEF\xBF\xBD" },
         { "three bytes", u"\u20AC", "\xE2\x82\xAC" },
+        { "a pair split by a block's end", u"abcdefg" + std::u16string{ 0xD83D, 0xDE00 } + u"h", "abcdefg\xF0\x9F\x98\x80h" },
+        { "a lone surrogate after a long ascii run", u"abcdefghijklmnop" + std::u16string{ 0xDC00 }, "abcdefghijklmnop\xEF\xBF\xBD" },
     };
 
     void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }

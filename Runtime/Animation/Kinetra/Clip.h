@@ -9,6 +9,12 @@
 // is ((a·x + b)·x + c)·x + d. A curve keeps its segment until a later frame has a key for it.
 // Dense store: m_FrameCount frames of D samples each, m_SampleRate frames per second from
 // m_BeginTime. Constant store: one value per curve.
+//
+// Stored forms (Clip.cpp, every transfer kind): "StreamedClip" "data" (vector of unsigned
+// int: the words, each swapped as one 32-bit unit) and "curveCount"; "DenseClip"
+// "m_FrameCount", "m_CurveCount", "m_SampleRate", "m_BeginTime", "m_SampleArray" (vector of
+// float); "ConstantClip" "data" (vector of float); "Clip" the three, then "m_Binding"
+// (OffsetPtr to ValueArrayConstant). A Clip is made zeroed: every count 0, no binding.
 
 #include <stdint.h>
 
@@ -27,6 +33,11 @@ namespace kinetra
 
     struct StreamedClip
     {
+        static const char* GetTypeString() { return "StreamedClip"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+
         uint32_t dataSize;  // words
         OffsetPtr<uint32_t> data;
         uint32_t curveCount;
@@ -36,6 +47,11 @@ namespace kinetra
 
     struct DenseClip
     {
+        static const char* GetTypeString() { return "DenseClip"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+
         int32_t m_FrameCount;
         uint32_t m_CurveCount;
         float m_SampleRate;
@@ -48,6 +64,11 @@ namespace kinetra
 
     struct ConstantClip
     {
+        static const char* GetTypeString() { return "ConstantClip"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+
         uint32_t dataSize;
         OffsetPtr<float> data;
 
@@ -56,6 +77,11 @@ namespace kinetra
 
     struct Clip
     {
+        static const char* GetTypeString() { return "Clip"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
+
         StreamedClip m_StreamedClip;
         DenseClip m_DenseClip;
         ConstantClip m_ConstantClip;

@@ -43,12 +43,16 @@
 namespace kinetra
 {
     // [SECTION] Creation
-    // A default record, or null.
+    // A default record, or null. The storage is zeroed first, so padding and anything the
+    // record's defaults leave alone never carries old bytes into a blob.
     template<class T>
     T* NewConstant(memory::Allocator& allocator)
     {
         void* storage = allocator.Allocate(sizeof(T), alignof(T));
-        return storage != nullptr ? new (storage) T() : nullptr;
+        if (storage == nullptr)
+            return nullptr;
+        memset(storage, 0, sizeof(T));
+        return new (storage) T();
     }
 
     // count fresh elements (values zero, records default-constructed), or null; the caller
@@ -62,9 +66,8 @@ namespace kinetra
         if (storage == nullptr)
             return nullptr;
         T* elements = static_cast<T*>(storage);
-        if constexpr (std::is_arithmetic_v<T>)
-            memset(elements, 0, (size_t)count * sizeof(T));
-        else
+        memset((void*)elements, 0, (size_t)count * sizeof(T));
+        if constexpr (!std::is_arithmetic_v<T>)
         {
             for (uint32_t i = 0; i < count; ++i)
                 new (&elements[i]) T();
@@ -251,10 +254,11 @@ namespace kinetra
     }
 
     // [SECTION] Fixed-capacity arrays
+    // Elements are 4-byte values or records of a fixed stored size (kMinimumByteSize).
     template<class T, uint32_t N, class TransferFunction>
     uint32_t TransferStaticArray(TransferFunction& transfer, T (&elements)[N], const char* name)
     {
-        static_assert(std::is_arithmetic_v<T> && !__is_same(T, bool), "fixed-capacity arrays hold 4-byte values");
+        static_assert(!__is_same(T, bool), "fixed-capacity arrays hold 4-byte values or records");
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return N;
         else if constexpr (TransferFunction::IsTypeTreeTransfer())
@@ -296,12 +300,25 @@ namespace kinetra
                 FailConstantRead(transfer);
                 return 0;
             }
-            if (!reader.CheckReadLength((uint64_t)stored * sizeof(T)))
+            constexpr size_t kStoredSize = StoredElementSize<T>();
+            if (!reader.CheckReadLength((uint64_t)stored * kStoredSize))
                 return 0;
             const uint32_t kept = (uint32_t)stored < N ? (uint32_t)stored : N;
-            for (uint32_t i = 0; i < kept; ++i)
-                transfer.TransferBasicData(elements[i]);
-            reader.Skip((int64_t)((uint32_t)stored - kept) * (int64_t)sizeof(T));
+            if constexpr (std::is_arithmetic_v<T>)
+            {
+                reader.ReadDirect(elements, (size_t)kept * sizeof(T));
+                if (transfer.ConvertEndianess())
+                {
+                    for (uint32_t i = 0; i < kept; ++i)
+                        SwapEndianBytes(elements[i]);
+                }
+            }
+            else
+            {
+                for (uint32_t i = 0; i < kept; ++i)
+                    transfer.Transfer(elements[i], "data");
+            }
+            reader.Skip((int64_t)((uint32_t)stored - kept) * (int64_t)kStoredSize);
             return kept;
         }
         else
@@ -309,7 +326,12 @@ namespace kinetra
             int32_t stored = (int32_t)N;
             transfer.TransferBasicData(stored);
             for (uint32_t i = 0; i < N; ++i)
-                transfer.TransferBasicData(elements[i]);
+            {
+                if constexpr (std::is_arithmetic_v<T>)
+                    transfer.TransferBasicData(elements[i]);
+                else
+                    transfer.Transfer(elements[i], "data");
+            }
             return N;
         }
     }

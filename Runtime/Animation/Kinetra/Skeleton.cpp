@@ -83,7 +83,20 @@ namespace kinetra
     int32_t FindSkeletonNode(const Skeleton& skeleton, uint32_t id)
     {
         const uint32_t* ids = skeleton.m_ID.Get();
-        for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+        const uint32_t count = skeleton.m_Count;
+        uint32_t i = 0;
+#if KINETRA_SSE
+        // Binding scans the identifiers once per transform: four at a time.
+        const __m128i wanted = _mm_set1_epi32((int)id);
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + i));
+            const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+            if (hits != 0)
+                return (int32_t)(i + (uint32_t)__builtin_ctz((unsigned)hits));
+        }
+#endif
+        for (; i < count; ++i)
         {
             if (ids[i] == id)
                 return (int32_t)i;

@@ -3,7 +3,9 @@
 #include <new>
 #include <string.h>
 
+#include "Runtime/Animation/Kinetra/ConstantArrays.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
 
 namespace kinetra
 {
@@ -688,3 +690,14 @@ namespace kinetra
                 destination.m_FloatValues[i] += weight * (a.m_FloatValues[i] - b.m_FloatValues[i]);
     }
 }
+
+namespace kinetra
+{
+    template<class TransferFunction>
+    void ValueArrayConstant::Transfer(TransferFunction& transfer)
+    {
+        TransferConstantArray(transfer, m_ValueArray, m_Count, "m_ValueArray");
+    }
+}
+
+MORVA_EXPORT_TRANSFER_TEMPLATE(kinetra::ValueArrayConstant)

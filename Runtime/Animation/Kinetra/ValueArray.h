@@ -22,6 +22,7 @@
 // Index: type codes | records | constants | arrays, masks, weights | copies | mixing |
 // layers | additive references.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Animation/Kinetra/OffsetPtr.h"
@@ -54,6 +55,17 @@ namespace memory { class Allocator; }
         uint32_t m_Index;
 
         ValueConstant() : m_ID(0), m_Type(kValueTypeUnset), m_Index(0) {}
+
+        static const char* GetTypeString() { return "ValueConstant"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 12;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(m_ID, "m_ID");
+            transfer.Transfer(m_Type, "m_Type");
+            transfer.Transfer(m_Index, "m_Index");
+        }
     };
 
     struct ValueArrayConstant
@@ -62,6 +74,12 @@ namespace memory { class Allocator; }
         OffsetPtr<ValueConstant> m_ValueArray;
 
         ValueArrayConstant() : m_Count(0) {}
+
+        // "m_ValueArray", a vector of ValueConstant (ValueArray.cpp, every transfer kind).
+        static const char* GetTypeString() { return "ValueArrayConstant"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
     };
 
     struct ValueArray

@@ -457,7 +457,7 @@ TEST(ClipData, ForgedCountsReportCorruptionOnceAndAllocateNothing)
 TEST(ClipData, CompressedRotationsKeepTheirPrecisionAndNegativeTimesWarnOncePerCall)
 {
     AnimationClip clip;
-    clip.m_Name = "Walk";
+    clip.SetName("Walk");
     QuaternionCurve& curve = clip.m_RotationCurves.emplace_back();
     curve.path = "Hips";
     const float s = 0.57735026f;
@@ -473,7 +473,7 @@ TEST(ClipData, CompressedRotationsKeepTheirPrecisionAndNegativeTimesWarnOncePerC
     CompressedRotationCurveList stored;
     ASSERT_TRUE(kinetratest::ReadConstant<BinaryReadTransfer>(stored, kinetratest::WriteConstant(packed), nullptr));
     AnimationClip rebuilt;
-    rebuilt.m_Name = "Walk";
+    rebuilt.SetName("Walk");
     AnimationClip::DecompressRotationCurves(rebuilt, stored);
     ASSERT_EQ(rebuilt.m_RotationCurves.size(), 1u);
     const AnimationCurve<Quaternionf>& back = rebuilt.m_RotationCurves[0].curve;
@@ -511,7 +511,7 @@ TEST(ClipData, CompressedRotationsKeepTheirPrecisionAndNegativeTimesWarnOncePerC
 TEST(ClipData, AnInconsistentCompressedCurveIsSkippedWithOneReport)
 {
     AnimationClip clip;
-    clip.m_Name = "Run";
+    clip.SetName("Run");
     QuaternionCurve& three = clip.m_RotationCurves.emplace_back();
     for (int k = 0; k < 3; ++k)
         three.curve.AddKey(QuatKey((float)k, 0.0f, 0.0f, 0.0f, 1.0f));
@@ -524,7 +524,7 @@ TEST(ClipData, AnInconsistentCompressedCurveIsSkippedWithOneReport)
     shorter.CompressQuatCurve(two, core::string());
     packed[0].m_Values = shorter.m_Values;  // two rotations for three times
     AnimationClip target;
-    target.m_Name = "Run";
+    target.SetName("Run");
     target.m_RotationCurves.emplace_back().curve.AddKey(QuatKey(9.0f, 0.0f, 0.0f, 0.0f, 1.0f));
     LogCapture log;
     AnimationClip::DecompressRotationCurves(target, packed);

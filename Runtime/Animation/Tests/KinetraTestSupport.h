@@ -1,18 +1,24 @@
 #pragma once
-// Test support for the evaluation library: constants written and read back through each
-// transfer kind with an allocator on the transfer, stored forms of older versions, a log
+// Test support for the evaluation library and the animation objects' stored forms:
+// constants and objects written and read back through each transfer kind (constants with an
+// allocator on the transfer), stored forms of older versions, a recording remap, a log
 // capture, and builders of small skeletons and poses.
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/ConstantArrays.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
+#include "Runtime/Objects/Serialize/ConvertingReadTransfer.h"
 #include "Runtime/Objects/Serialize/MemoryCacherRead.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Tests/SerializeTestSupport.h"
@@ -84,6 +90,67 @@ namespace kinetratest
         EXPECT_TRUE(SwapObjectDataByTree(tree, swapped.data(), swapped.size()));
         return swapped;
     }
+
+    inline int32_t I32At(const dynamic_array<uint8_t>& bytes, size_t offset)
+    {
+        int32_t v;
+        memcpy(&v, bytes.data() + offset, 4);
+        return v;
+    }
+
+    // [SECTION] Objects
+    inline dynamic_array<uint8_t> WriteObject(Object& object, uint32_t flags = kNoTransferFlags)
+    {
+        dynamic_array<uint8_t> bytes(kMemTest);
+        WriteObjectToMemory(object, bytes, flags);
+        return bytes;
+    }
+
+    inline TypeTree ObjectTree(Object& object, uint32_t flags = kNoTransferFlags)
+    {
+        TypeTree tree(kMemTest);
+        GenerateTypeTree(object, tree, flags);
+        return tree;
+    }
+
+    // By field name against a stored tree, through the object's own entry point.
+    inline bool ReadObjectConverting(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes,
+                                     uint32_t flags = kNoTransferFlags)
+    {
+        MemoryCacheReader cacher(bytes);
+        ConvertingReadTransfer transfer(stored.Root(), cacher, 0, bytes.size(), flags, kMemTest);
+        object.TransferConvertingRead(transfer);
+        transfer.End();
+        return !transfer.GetCachedReader().IsOutOfBounds();
+    }
+
+    enum ReadKind { kBinary, kSwapped, kConverting, kConvertingSwapped, kReadKindCount };
+
+    // Little-endian bytes of tree read by kind; the swapped kinds read them big-endian.
+    inline bool ReadObjectAs(ReadKind kind, Object& target, const TypeTree& tree, const dynamic_array<uint8_t>& bytes,
+                             uint32_t flags = kNoTransferFlags)
+    {
+        switch (kind)
+        {
+            case kBinary: return ReadObjectFromMemory(target, bytes, flags);
+            case kSwapped: return ReadObjectFromMemory(target, Swapped(tree, bytes), flags, nullptr, true);
+            case kConverting: return ReadObjectConverting(target, tree, bytes, flags);
+            default: return ReadObjectConverting(target, tree, Swapped(tree, bytes), flags | kSwapEndianess);
+        }
+    }
+
+    // Every instance ID handed over with its meta flags; the result is the ID plus shift.
+    struct RecordingRemap : GenerateIDFunctor
+    {
+        explicit RecordingRemap(InstanceID shift = 0) : shift(shift) {}
+        InstanceID GenerateInstanceID(InstanceID oldID, uint32_t metaFlags) override
+        {
+            seen.push_back({oldID, metaFlags});
+            return oldID + shift;
+        }
+        InstanceID shift;
+        std::vector<std::pair<InstanceID, uint32_t>> seen;
+    };
 
     inline std::string Dump(const TypeTree& tree) { return DumpTypeTree(tree).c_str(); }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
 
 namespace
 {
@@ -88,4 +89,28 @@ void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& out)
 void MatrixToQuaternion(const Matrix4x4f& m, Quaternionf& out)
 {
     ToQuaternion(m, out);
+}
+
+Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to)
+{
+    const float fromLength = std::sqrt(Dot(from, from));
+    const float toLength = std::sqrt(Dot(to, to));
+    if (!(fromLength > 1e-6f) || !(toLength > 1e-6f))
+        return Quaternionf::identity;
+    const Vector3f a = from / fromLength;
+    const Vector3f b = to / toLength;
+    const float d = Dot(a, b);
+    if (d >= 1.0f - 1e-6f)
+        return Quaternionf::identity;
+    if (d <= -1.0f + 1e-6f)
+    {
+        Vector3f axis = Cross(Vector3f(1.0f, 0.0f, 0.0f), a);
+        if (Dot(axis, axis) < 1e-6f)
+            axis = Cross(Vector3f(0.0f, 1.0f, 0.0f), a);
+        axis = axis / std::sqrt(Dot(axis, axis));
+        return Quaternionf(axis.x, axis.y, axis.z, 0.0f);
+    }
+    const Vector3f c = Cross(a, b);
+    const float s = std::sqrt((1.0f + d) * 2.0f);
+    return Quaternionf(c.x / s, c.y / s, c.z / s, s * 0.5f);
 }

@@ -20,3 +20,9 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& out);
 // From a rotation matrix (the upper 3x3 of the 4x4 form); the result is normalised.
 void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& out);
 void MatrixToQuaternion(const Matrix4x4f& m, Quaternionf& out);
+
+struct Vector3f;
+// The shortest rotation that turns direction from onto direction to (neither needs unit
+// length); the identity for a zero direction, a half turn about some perpendicular for
+// opposite ones.
+Quaternionf FromToRotation(const Vector3f& from, const Vector3f& to);

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/NavMesh/Components/NavMeshAgent.h"
+#include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Components/NavMeshObstacle.h"
 #include "Runtime/NavMesh/Components/OffMeshLink.h"
 #include "Runtime/NavMesh/Data/NavMeshProjectSettings.h"
@@ -30,6 +31,20 @@ namespace navigation_manager
     constexpr int32_t kAgentsPerExtraJob = 10;
     constexpr int32_t kAnyAgentType = -1;
     constexpr int32_t kNotCarved = -1;
+    constexpr int kInitialCrowdCapacity = 4;
+
+    // The sampling of avoidance types 1 (lowest quality) to 4 (high); type 0 avoids nothing.
+    struct AvoidanceSampling
+    {
+        uint8_t divisions, rings, depth;
+    };
+    constexpr AvoidanceSampling kAvoidanceSampling[kCrowdAvoidanceSetCount] = {
+        {7, 3, 3},  // 0: unused
+        {5, 2, 1},  // 1
+        {5, 2, 2},  // 2
+        {7, 2, 3},  // 3
+        {7, 3, 3},  // 4
+    };
 
     NavigationManager* s_Manager = nullptr;
 
@@ -146,6 +161,8 @@ NavigationManager::~NavigationManager()
 {
     CleanupNavMesh();
     MORVA_DELETE(m_BuildManager, kMemAI);
+    MORVA_DELETE(m_Crowd, kMemAI);
+    m_Crowd = nullptr;
     // Components outliving the manager must not name entries of a later one.
     for (NavMeshAgent* agent : m_Agents)
         agent->m_ManagerIndex = -1;
@@ -195,9 +212,30 @@ void NavigationManager::InitializeNavMesh()
 
 bool NavigationManager::InitializeCrowd()
 {
-    // The crowd is made here, with its avoidance sets, horizon and path iterations, once it
-    // exists; there is nothing to fail without it.
-    return !navigation_manager_detail::TakeCreationFailure(kNavMeshCreateCrowd);
+    using namespace navigation_manager;
+    if (navigation_manager_detail::TakeCreationFailure(kNavMeshCreateCrowd))
+        return false;
+    if (m_Crowd == nullptr)
+    {
+        m_Crowd = MORVA_NEW(CrowdSimulation, kMemAI)();
+        if (!m_Crowd->Init(kInitialCrowdCapacity))
+        {
+            MORVA_DELETE(m_Crowd, kMemAI);
+            m_Crowd = nullptr;
+            return false;
+        }
+        for (int type = 1; type < kCrowdAvoidanceSetCount; ++type)
+        {
+            AvoidanceSettings settings = m_Crowd->GetAvoidanceSettings(0);
+            settings.sampleDivisions = kAvoidanceSampling[type].divisions;
+            settings.sampleRings = kAvoidanceSampling[type].rings;
+            settings.refinementDepth = kAvoidanceSampling[type].depth;
+            m_Crowd->SetAvoidanceSettings(type, settings);
+        }
+    }
+    m_Crowd->m_PredictionHorizon = m_CrowdHorizon;
+    m_Crowd->m_PathIterationsPerStep = m_CrowdPathIterations;
+    return m_Crowd->InitQueries(m_NavMesh, m_HeightQuery, kNavMeshQueryNodeCount);
 }
 
 void NavigationManager::ReportCreateFailure(const char* reason)
@@ -442,7 +480,8 @@ void NavigationManager::UpdateCrowd()
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     if (deltaTime == 0.0f || m_Agents.empty())
         return;
-    // The crowd steps here once it exists, its own job phases finished before it returns.
+    if (m_Crowd != nullptr)
+        m_Crowd->Update(deltaTime);
 
     const int32_t agentCount = (int32_t)m_Agents.size();
     dynamic_array<Transform*> transforms(kMemTempAlloc);

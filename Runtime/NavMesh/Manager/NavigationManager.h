@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] NavigationManager: the one process-wide object of the navigation module.
 // It owns every run-time piece of navigation (the tile store NavMesh, one NavMeshQuery with
-// 4096 search nodes, the HeightMeshQuery and the NavMeshBuildManager; the crowd and the
-// carving once they exist), keeps the registered NavMeshAgent, NavMeshObstacle and
+// 4096 search nodes, the HeightMeshQuery, the CrowdSimulation and the NavMeshBuildManager;
+// the carving once it exists), keeps the registered NavMeshAgent, NavMeshObstacle and
 // OffMeshLink components, the loaded surfaces and the scenes' data instances, and drives the
 // per-frame navigation work from two player-loop slots.
 //
@@ -36,7 +36,7 @@
 #include "Runtime/NavMesh/Store/NavMeshTypes.h"
 
 class AwakeFromLoadQueue;
-class CrowdSimulation;  // the crowd (none yet)
+class CrowdSimulation;
 class HeightMeshQuery;
 class MorvaScene;
 class NavMesh;

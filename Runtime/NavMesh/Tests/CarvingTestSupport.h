@@ -16,24 +16,11 @@
 #include "Runtime/NavMesh/Geometry/ObstacleShapes.h"
 #include "Runtime/NavMesh/Store/NavMeshTileFormat.h"
 #include "Runtime/NavMesh/Tests/Support/CarveShapeBuilder.h"
+#include "Runtime/NavMesh/Tests/Support/NavXorshift.h"
 
 namespace carving_test
 {
-class Xorshift
-{
-public:
-    explicit Xorshift(uint32_t seed) : m_State(seed) {}
-    float Range(float lo, float hi)
-    {
-        m_State ^= m_State << 13;
-        m_State ^= m_State >> 17;
-        m_State ^= m_State << 5;
-        return lo + (hi - lo) * float(m_State >> 8) * (1.0f / 16777216.0f);
-    }
-
-private:
-    uint32_t m_State;
-};
+using Xorshift = navtest::Xorshift;
 
 inline Quaternionf AxisAngle(const Vector3f& axis, float radians)
 {

@@ -4,6 +4,8 @@
 // pre-update hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "Runtime/NavMesh/Components/NavMeshAgent.h"
 #include "Runtime/NavMesh/Components/NavMeshObstacle.h"
 #include "Runtime/NavMesh/Components/OffMeshLink.h"
+#include "Runtime/NavMesh/Crowd/CrowdSimulation.h"
 #include "Runtime/NavMesh/Manager/NavMeshBuildManager.h"
 #include "Runtime/NavMesh/Query/NavMeshQuery.h"
 #include "Runtime/NavMesh/Store/NavMesh.h"
@@ -327,7 +330,9 @@ TEST_F(NavigationManagerTest, AnAgentAndAnObstacleOnOneGameObjectAreWarnedAbout)
 
     GameObject* other = MakeGameObject("Other", "NavMeshObstacle", "NavMeshAgent");
     EXPECT_EQ(log.Count(warning), 2) << "the agent joins after the obstacle";
-    EXPECT_EQ(log.entries.back().instanceID, other->GetInstanceID());
+    // The agent then finds an empty tile store and says so too.
+    const auto last = std::find_if(log.entries.rbegin(), log.entries.rend(), [&](const auto& e) { return e.message == warning; });
+    EXPECT_EQ(last->instanceID, other->GetInstanceID());
 
     GameObject* alone = MakeGameObject("Alone", "NavMeshAgent");
     GameObject* rock = MakeGameObject("Rock", "NavMeshObstacle");
@@ -438,5 +443,29 @@ TEST(NavigationWriteBack, SlicesGrowByOnePerTenAgentsUpTo16)
         const int jobs = ComputeAgentTransformSlices(c.agents, counts);
         EXPECT_EQ(std::vector<int32_t>(counts, counts + jobs), c.slices) << c.agents;
     }
+}
+
+TEST_F(NavigationManagerTest, TheCrowdGetsFourAvoidanceSetsTheHorizonAndTheIterations)
+{
+    MakeGameObject("Rock", "NavMeshObstacle");  // brings up the run-time state and the crowd
+    CrowdSimulation* crowd = Manager().GetCrowd();
+    ASSERT_NE(crowd, nullptr);
+    EXPECT_EQ(crowd->m_PredictionHorizon, Manager().GetCrowdHorizon());
+    EXPECT_EQ(crowd->m_PathIterationsPerStep, Manager().GetCrowdPathIterations());
+    EXPECT_EQ(crowd->GetAgentCapacity(), 4);
+    const uint8_t sampling[5][3] = {{7, 3, 3}, {5, 2, 1}, {5, 2, 2}, {7, 2, 3}, {7, 3, 3}};
+    for (int i = 0; i < 5; ++i)
+    {
+        const AvoidanceSettings& s = crowd->GetAvoidanceSettings(i);
+        EXPECT_EQ(s.velocityBias, 0.7f) << i;
+        EXPECT_EQ(s.weightDesiredVelocity, 0.2f) << i;
+        EXPECT_EQ(s.weightCurrentVelocity, 0.1f) << i;
+        EXPECT_EQ(s.weightTimeToImpact, 2.0f) << i;
+        EXPECT_EQ(s.sampleDivisions, sampling[i][0]) << i;
+        EXPECT_EQ(s.sampleRings, sampling[i][1]) << i;
+        EXPECT_EQ(s.refinementDepth, sampling[i][2]) << i;
+    }
+    EXPECT_NE(crowd->GetMainQuery(), nullptr);
+    EXPECT_EQ(crowd->GetMainQuery()->GetNavMesh(), Manager().GetNavMesh());
 }
 }

@@ -29,6 +29,9 @@ enum TransferFlags : uint32_t
     kPersistentManagerRead = 0x800000,
     // The object comes from a built-in resources file.
     kBuiltinResourcesFile = 0x01000000,
+    // Optional data is left out: compressed clips drop their compressed rotation curves (the
+    // clip's rotation curves stay as they are in memory).
+    kLeaveOutOptionalData = 0x02000000,
 };
 
 enum TransferMetaFlags : uint32_t

@@ -4,8 +4,6 @@
 // The counts share the caller's emission state: its generator draws the rate's random value
 // and the burst counts, its fraction carries the unemitted part of a particle from count to
 // count, its interval spreads the step's rate particles over the step.
-//
-// First cut: the rates are read through MinMaxCurve (complete for its constant modes).
 
 #include <stdint.h>
 

@@ -14,12 +14,6 @@
 
 namespace
 {
-    enum : uint32_t
-    {
-        kRandomRotationDirection = 0xff2bb1a4u,
-        kRandomGravityModifier = 0xe2b7c3c3u,
-    };
-
     const char* const kGravityWithoutPhysicsWarning =
         "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a default value  of "
         "9.81m/sec/sec for gravity. Disable stripping in Player Settings to fix this.";
@@ -143,7 +137,7 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& settings, ParticleS
         {
             const size_t i = block + lane;
             p.randomSeed.data()[i] = seeds[lane];
-            sign[lane] = Random01FromSeed(seeds[lane] + kRandomRotationDirection) > randomizeRotationDirection ? 1.0f : -1.0f;
+            sign[lane] = Random01FromSeed(seeds[lane] + kParticleRandomRotationSign) > randomizeRotationDirection ? 1.0f : -1.0f;
             for (int axisIndex = 0; axisIndex < 3; ++axisIndex)
             {
                 p.position[axisIndex].data()[i] = position[axisIndex];
@@ -266,7 +260,7 @@ void InitialModule::StartBatch(const ParticleSystemReadOnlyState& settings, Part
         {
             const size_t i = base + lane;
             p.randomSeed.data()[i] = seeds[lane];
-            sign[lane] = Random01FromSeed(seeds[lane] + kRandomRotationDirection) > randomizeRotationDirection ? 1.0f : -1.0f;
+            sign[lane] = Random01FromSeed(seeds[lane] + kParticleRandomRotationSign) > randomizeRotationDirection ? 1.0f : -1.0f;
             for (int axisIndex = 0; axisIndex < 3; ++axisIndex)
             {
                 p.position[axisIndex].data()[i] = position[axisIndex];
@@ -360,7 +354,7 @@ void InitialModule::Update(const ParticleModulePass& pass, bool clearRotationalS
         for (size_t block = pass.from; block < end; block += 4)
         {
             float r[4], m[4];
-            Random01FromSeed4(p.randomSeed.data() + block, kRandomGravityModifier, r);
+            Random01FromSeed4(p.randomSeed.data() + block, kParticleRandomGravityModifier, r);
             gravityModifier.Evaluate4(times, r, m);
             for (int lane = 0; lane < 4 && block + lane < end; ++lane)
                 for (int axis = 0; axis < 3; ++axis)

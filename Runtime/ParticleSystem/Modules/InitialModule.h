@@ -4,9 +4,6 @@
 // system's particle cap and its gravity; always applied, whatever enabled says. Its four-lane
 // generator is the system-level one: every new particle draws its seed and start values from
 // it in a fixed order, so a system with the same seed repeats exactly.
-//
-// First cut: the start values are read through MinMaxCurve and MinMaxGradient, complete for
-// their constant modes.
 
 #include <stdint.h>
 
@@ -55,6 +52,14 @@ public:
         transfer.Transfer(rotation3D, "rotation3D");
         transfer.Align();
         transfer.Transfer(gravityModifier, "gravityModifier");
+        // The first stored version kept the emitter velocity share here; the particle system
+        // turns it into its inherit velocity module once every module is read.
+        if constexpr (TransferFunction::IsConvertingRead())
+            if (transfer.IsStoredVersionAtMost(1))
+            {
+                inheritVelocity = 0.0f;
+                transfer.Transfer(inheritVelocity, "inheritVelocity");
+            }
     }
     static const char* GetTypeString() { return "InitialModule"; }
 
@@ -92,6 +97,7 @@ public:
     MinMaxCurve startRotationY;
     MinMaxCurve startRotation;
     MinMaxCurve gravityModifier;
+    float inheritVelocity = 0.0f;  // read from first-version data only; not stored
     float randomizeRotationDirection;
     int32_t maxNumParticles;
     bool size3D;

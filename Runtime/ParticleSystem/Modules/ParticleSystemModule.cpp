@@ -1,4 +1,5 @@
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Runtime/ParticleSystem/Modules/ParticleModuleProperties.h"
 
 #include <string.h>
 
@@ -32,6 +33,39 @@ void ParticleModuleSwitchBindings::SetFloatValue(ParticleSystem& system, int ind
 {
     if (index != 0)
         return;
-    system.SyncJobs(true);
+    PrepareParticleModuleWrite(system);
     m_Module(system).enabled = ParticlePropertyToBool(value);
+}
+
+// [SECTION] The common pattern
+float GetParticleCurveScalar(const MinMaxCurve& curve)
+{
+    return curve.GetScalar();
+}
+
+void SetParticleCurveScalar(MinMaxCurve& curve, float value)
+{
+    curve.SetScalar(value);
+}
+
+float GetParticleColorChannel(const MinMaxGradient& gradient, int channel)
+{
+    if (channel < 0 || channel >= kParticleColorChannelCount)
+        return 0.0f;
+    return channel < kParticleMaxColorR ? gradient.minColor[channel] : gradient.maxColor[channel - kParticleMaxColorR];
+}
+
+void SetParticleColorChannel(MinMaxGradient& gradient, int channel, float value)
+{
+    if (channel < 0 || channel >= kParticleColorChannelCount)
+        return;
+    if (channel < kParticleMaxColorR)
+        gradient.minColor[channel] = value;
+    else
+        gradient.maxColor[channel - kParticleMaxColorR] = value;
+}
+
+void PrepareParticleModuleWrite(ParticleSystem& system)
+{
+    system.SyncJobs(true);
 }

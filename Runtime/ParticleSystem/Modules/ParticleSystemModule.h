@@ -7,7 +7,8 @@
 // that appends its properties to the particle property table (ParticleSystemPropertyBinding.h)
 // and reads and writes them on the system it is given. Index 0 is the module's switch: it
 // reads 1 or 0 and is set on by a value outside [-0.001, 0.001]. Setters first complete the
-// system's pending update.
+// system's pending update. A module with more properties lists them in a table served by
+// ParticleModuleTableBindings (ParticleModuleProperties.h): the common get/set pattern.
 //
 // A step pass (ParticleModulePass) covers particles [from, to) of one update with a time per
 // lane; passes work on whole groups of four from an aligned start.

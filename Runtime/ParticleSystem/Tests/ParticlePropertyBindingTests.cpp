@@ -4,12 +4,16 @@
 
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Startup/IAnimation.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
+#include "Runtime/ParticleSystem/Modules/ParticleModuleProperties.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 
 namespace particle_property_binding_tests
@@ -183,7 +187,7 @@ namespace particle_property_binding_tests
         EXPECT_EQ(1.0f, renderer.m_NormalDirection);
         EXPECT_EQ(0, renderer.GetShadowCastingMode());
         EXPECT_FALSE(renderer.GetReceiveShadows());
-        EXPECT_EQ(4u, renderer.m_VertexStreams.size());
+        EXPECT_EQ(4, renderer.GetVertexStreamCount());
     }
 
     TEST_F(ParticleBindingTest, TheStoredFormKeepsSettingsAndModules)
@@ -234,5 +238,103 @@ namespace particle_property_binding_tests
         serializetest::ConvertingRead(*converted, serializetest::TreeOf(*source), bytes);
         EXPECT_EQ(3.0f, converted->GetLengthInSec());
         EXPECT_EQ(9u, converted->GetModules().emission.bursts[1].maxCount);
+    }
+
+    // [SECTION] The common pattern, on tables of two modules' settings.
+    ClampVelocityModule& ClampVelocityOf(ParticleSystem& system) { return system.GetModules().clampVelocity; }
+    ColorModule& ColorOf(ParticleSystem& system) { return system.GetModules().color; }
+
+    const ParticleModuleProperty<ClampVelocityModule> kClampProperties[] = {
+        ParticleSwitchProperty<ClampVelocityModule>("Test.clamp.enabled"),
+        ParticleCurveProperty("Test.clamp.x.scalar", &ClampVelocityModule::x),
+        ParticleFloatProperty("Test.clamp.dampen", &ClampVelocityModule::dampen),
+        ParticleSwitchProperty("Test.clamp.inWorldSpace", &ClampVelocityModule::inWorldSpace),
+    };
+    const ParticleModuleProperty<ColorModule> kColorProperties[] = {
+        ParticleColorProperty("Test.color.gradient.minColor.g", &ColorModule::gradient, kParticleMinColorR + 1),
+        ParticleColorProperty("Test.color.gradient.maxColor.a", &ColorModule::gradient, kParticleMaxColorR + 3),
+    };
+
+    TEST_F(ParticleBindingTest, ATableOfPropertiesServesTheCommonPattern)
+    {
+        ParticleModuleTableBindings<ClampVelocityModule> clamp(kClampProperties, 4, &ClampVelocityOf);
+        ParticleModuleTableBindings<ColorModule> color(kColorProperties, 2, &ColorOf);
+        ParticlePropertyTable table(kMemDefault);
+        clamp.RegisterProperties(table);
+        color.RegisterProperties(table);
+        ASSERT_EQ(6u, table.size());
+        EXPECT_EQ(ParticlePropertyHash("Test.clamp.x.scalar"), table[1].hash);
+        EXPECT_EQ(1, table[1].index);
+        EXPECT_EQ(::TypeOf<bool>(), table[0].valueType);
+        EXPECT_EQ(::TypeOf<float>(), table[2].valueType);
+        EXPECT_EQ(::TypeOf<bool>(), table[3].valueType) << "a bool field beside the switch";
+        EXPECT_EQ(::TypeOf<float>(), table[5].valueType);
+
+        ParticleSystem* system = MakeSystem("Animated");
+        ParticleSystem* other = MakeSystem("Other");
+        ClampVelocityModule& module = system->GetModules().clampVelocity;
+        clamp.SetFloatValue(*system, 0, -0.5f);
+        EXPECT_TRUE(module.enabled);
+        clamp.SetFloatValue(*system, 0, 0.0005f);
+        EXPECT_FALSE(module.enabled);
+        clamp.SetFloatValue(*system, 3, 1.0f);
+        EXPECT_TRUE(module.inWorldSpace);
+        EXPECT_EQ(1.0f, clamp.GetFloatValue(*system, 3));
+        clamp.SetFloatValue(*system, 2, -3.0f);
+        EXPECT_EQ(-3.0f, module.dampen) << "animation setters never clamp";
+
+        // A curve's scalar: the polynomial form follows at once (the scalar is folded in).
+        module.x.Reset(kMinMaxCurveCurve, 1.0f);
+        clamp.SetFloatValue(*system, 1, 4.0f);
+        EXPECT_EQ(4.0f, clamp.GetFloatValue(*system, 1));
+        EXPECT_TRUE(module.x.IsOptimized());
+        EXPECT_FLOAT_EQ(2.0f, module.x.Evaluate(0.5f, 0.0f));
+        EXPECT_EQ(1.0f, clamp.GetFloatValue(*other, 1)) << "reads come from the system passed in";
+
+        color.SetFloatValue(*system, 0, 0.25f);
+        color.SetFloatValue(*system, 1, 0.5f);
+        EXPECT_EQ(0.25f, system->GetModules().color.gradient.minColor.g);
+        EXPECT_EQ(0.5f, system->GetModules().color.gradient.maxColor.a);
+        EXPECT_EQ(0.5f, color.GetFloatValue(*system, 1));
+
+        // Outside the table: 0, and nothing written.
+        EXPECT_EQ(0.0f, clamp.GetFloatValue(*system, 4));
+        EXPECT_EQ(0.0f, clamp.GetFloatValue(*system, -1));
+        clamp.SetFloatValue(*system, 4, 9.0f);
+        EXPECT_EQ(-3.0f, module.dampen);
+    }
+
+    void SleepJob(void*) { usleep(30000); }
+
+    // Both workers sleep, so the system's update job is still queued when the setter runs:
+    // the setter must see it through before the module changes.
+    TEST_F(ParticleBindingTest, ASetterCompletesTheUpdateInFlight)
+    {
+        ParticleSystem* system = MakeSystem("Busy");
+        system->Play(true);
+        ParticleModuleTableBindings<ClampVelocityModule> clamp(kClampProperties, 4, &ClampVelocityOf);
+        BoundCurve clampSwitch;
+        Bind("ClampVelocityModule.enabled", system, clampSwitch);
+        for (int round = 0; round < 2; ++round)
+        {
+            JobFence sleepers[2];
+            for (JobFence& fence : sleepers)
+                ScheduleJob(fence, &SleepJob, nullptr);
+            const float before = system->GetState().t;
+            Tick(1.0 / 60.0);
+            ParticleSystem::BeginUpdateAll();
+            ASSERT_TRUE(system->HasPendingUpdateJob());
+            if (round == 0)
+                m_Binding.SetFloatValue(clampSwitch, 1.0f);
+            else
+                clamp.SetFloatValue(*system, 2, 0.5f);
+            EXPECT_FALSE(system->HasPendingUpdateJob()) << round;
+            EXPECT_GT(system->GetState().t, before) << "the update ran before the setter returned";
+            ParticleSystem::EndUpdateAll();
+            for (JobFence& fence : sleepers)
+                SyncFence(fence);
+        }
+        EXPECT_TRUE(system->GetModules().clampVelocity.enabled);
+        EXPECT_EQ(0.5f, system->GetModules().clampVelocity.dampen);
     }
 }

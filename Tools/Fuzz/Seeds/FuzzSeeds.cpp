@@ -28,6 +28,7 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Memory/MemoryManagerImpl.h"
 #include "Runtime/Core/Startup/CommandLine.h"
@@ -42,6 +43,11 @@
 #include "Runtime/Files/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -390,6 +396,45 @@ namespace
                 Bytes bytes{reader};
                 bytes.insert(bytes.end(), stored.begin(), stored.end());
                 Seed("clip_curves", std::string(sample.first) + "-" + std::to_string(reader), bytes);
+            }
+        }
+    }
+
+    // Clips as the clip asset stores them: empty, and filled with curves, a muscle clip and
+    // events, plain and compressed; the reader byte's bit 2 gives the converting read the
+    // compressed clip's tree.
+    void AnimationClipSeeds()
+    {
+        for (bool compressed : {false, true})
+        {
+            fuzz::ClipCurveLists filled;
+            FillClipCurves(filled);
+            AnimationClip empty;
+            AnimationClip& clip = filled.clip;
+            clip.SetName("Walk");
+            clip.m_Compressed = compressed;
+            empty.m_Compressed = compressed;
+            const std::pair<const char*, AnimationClip*> samples[] = {{"empty", &empty}, {"filled", &clip}};
+            for (const auto& sample : samples)
+            {
+                dynamic_array<uint8_t> data(kMemTempAlloc);
+                WriteObjectToMemory(*sample.second, data);
+                TypeTree tree;
+                GenerateTypeTree(*sample.second, tree);
+                dynamic_array<uint8_t> swapped(data);
+                if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+                {
+                    fprintf(stderr, "the animation clip seed %s does not swap\n", sample.first);
+                    ++s_Failures;
+                }
+                for (uint8_t reader = 0; reader < 4; ++reader)
+                {
+                    const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+                    Bytes bytes{(uint8_t)(reader | (compressed ? 4 : 0))};
+                    bytes.insert(bytes.end(), stored.begin(), stored.end());
+                    Seed("animation_clip",
+                         std::string(sample.first) + (compressed ? "-compressed-" : "-") + std::to_string(reader), bytes);
+                }
             }
         }
     }
@@ -1613,6 +1658,53 @@ namespace
         NavMeshObjectSeed("project-settings", *settings);
         DestroyObjectImmediate(settings, true);
     }
+
+    // Particle systems and their renderers (FuzzParticleSystemTransfer.cpp): the class, the
+    // reader and the stored version, then the component as the binary writer lays it out
+    // without the game object reference, in both byte orders; every curve and gradient mode.
+    void ParticleObjectSeed(const char* name, Object& object, uint8_t kind)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(object, bytes, kSkipGameObjectReference);
+        TypeTree tree;
+        GenerateTypeTree(object, tree, kSkipGameObjectReference);
+        for (uint8_t reader = 0; reader < 3; ++reader)
+        {
+            Bytes seed = {kind, reader, (uint8_t)(reader == 2 ? 0x84 : 0)};
+            dynamic_array<uint8_t> data = bytes;
+            if (reader == 1)
+                Check(SwapObjectDataByTree(tree, data.data(), data.size()), "particle seed byte order");
+            seed.insert(seed.end(), data.begin(), data.end());
+            Seed("particle_system_transfer", std::string(name) + "-" + std::to_string(reader), seed);
+        }
+    }
+
+    void ParticleSystemSeeds()
+    {
+        GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", nullptr);
+        ParticleSystem* system = static_cast<ParticleSystem*>(AddComponent(*go, TypeOf<ParticleSystem>()));
+        ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+        if (renderer == nullptr)
+            renderer = static_cast<ParticleSystemRenderer*>(AddComponent(*go, TypeOf<ParticleSystemRenderer>()));
+        Check(system != nullptr && renderer != nullptr, "particle seed components");
+        ParticleObjectSeed("system-default", *system, 0);
+        renderer->m_UseCustomVertexStreams = true;
+        const uint8_t streams[] = {0, 1, 3, 4, 10, 21, 38};
+        renderer->SetVertexStreams(streams, (int)sizeof(streams));
+        ParticleObjectSeed("renderer-custom", *renderer, 1);
+
+        ParticleSystemModules& m = system->GetModules();
+        system->GetReadOnlyState().startDelay.Reset(kMinMaxCurveCurve, 2.0f);
+        m.initial.startLifetime.Reset(kMinMaxCurveTwoCurves, 3.0f);
+        m.initial.startLifetime.GetMaxCurve().AddKey(Keyframe<float>(0.5f, 0.25f));
+        m.initial.startLifetime.optimized = m.initial.startLifetime.BuildOptimizedCurves();
+        m.initial.startSpeed.SetTwoConstants(1.0f, 4.0f);
+        m.initial.startColor.SetMode(kMinMaxGradientTwoGradients);
+        m.initial.startColor.GetMaxGradient().SetMode(Gradient::kModeFixed);
+        m.emission.rateOverTime.Reset(kMinMaxCurveCurve, 10.0f);
+        ParticleObjectSeed("system-curves", *system, 0);
+        DestroyObjectImmediate(go);
+    }
 }
 
 int main(int argc, char** argv)
@@ -1640,6 +1732,7 @@ int main(int argc, char** argv)
     Physics2DShapeSeeds();
     Collider2DSeeds();
     ClipCurveSeeds();
+    AnimationClipSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     NavMeshCarveSeeds();
@@ -1655,6 +1748,7 @@ int main(int argc, char** argv)
     MahjongTableSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
+    ParticleSystemSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();

@@ -1,6 +1,7 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Common/MeldGroup.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/Tween.h"
@@ -268,10 +269,6 @@ namespace game
             Tween::MoveBy(GroupAt(0, group)->get_gameObject(), Tween::Hash(pairs));
         }
     }
-
-    // [SECTION] MeldGroup
-
-    void MeldGroup::Bind(Ref<MeldList> list) { melds = list; }
 }
 
 QUORAX_REGISTER(game::DigitSet, game::kGameImage)
@@ -285,13 +282,6 @@ QUORAX_REGISTER(game::SeatAnchor, game::kGameImage)
     QUORAX_FIELD(slotAnchors);
     QUORAX_FIELD(root);
     QUORAX_CONSTRUCTOR();
-}
-
-QUORAX_REGISTER(game::MeldGroup, game::kGameImage)
-{
-    QUORAX_FIELD(melds);
-    QUORAX_CONSTRUCTOR();
-    QUORAX_METHOD(Bind);
 }
 
 QUORAX_REGISTER(game::TileBoard, game::kGameImage)

@@ -53,22 +53,8 @@ namespace game
 {
     class MahjongRoundState;
     class MahjongTable;
-    class MeldView;
     class PieceGroupSet;
     class TableScene;
-
-    // A seat's meld group (group 4): bound to the seat's meld list, which it lays out.
-    class MeldGroup : public PieceGroup
-    {
-        QUORAX_CLASS(MeldGroup, "", "MeldGroup", PieceGroup)
-
-    public:
-        using MeldList = System::Collections::Generic::List<Ref<MeldView>>;
-        MeldGroup() {}
-        void Bind(Ref<MeldList> list);
-
-        Ref<MeldList> melds;
-    };
 
     // Ten digit textures, index = digit.
     class DigitSet final : public System::Object

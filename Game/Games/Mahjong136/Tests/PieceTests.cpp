@@ -202,6 +202,8 @@ namespace
         void SetUp() override
         {
             GameTest::SetUp();
+            savedLoadMode = game::BundleManager::loadMode;
+            savedUseLoader = game::BundleManager::useResourceLoader;
             game::BundleManager::loadMode = 0;
             game::BundleManager::useResourceLoader = true;
             game::BundleManager::resourceLoader =
@@ -218,7 +220,8 @@ namespace
         void TearDown() override
         {
             game::BundleManager::resourceLoader = nullptr;
-            game::BundleManager::useResourceLoader = false;
+            game::BundleManager::useResourceLoader = savedUseLoader;
+            game::BundleManager::loadMode = savedLoadMode;
             sprite = nullptr;
             GameTest::TearDown();
         }
@@ -233,6 +236,8 @@ namespace
         Ref<game::SpriteNumber> number;
         Ref<MorvaEngine::Sprite> sprite;
         std::vector<std::string> loads;
+        int32_t savedLoadMode = 0;
+        bool savedUseLoader = true;
     };
 
     TEST_F(SpriteNumberTest, MinusOneHidesEveryImageAndLoadsNothing)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/MeldGroup.h"
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/baseFun/BaseFun.h"

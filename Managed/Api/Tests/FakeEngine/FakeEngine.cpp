@@ -1062,6 +1062,27 @@ namespace fake_engine
         });
     }
 
+    int32_t FakeEngine::LiveObjectCount(const QuoraxClass* klass) const
+    {
+        auto live = [](const NativeObject* native) {
+            QuoraxObject* wrapper = WrapperOf(native);
+            return wrapper != nullptr && NativeSlot(wrapper) == native;
+        };
+        int32_t count = 0;
+        for (const NativeObject* native : m_Objects)
+        {
+            if (!live(native))
+                continue;
+            // A destroyed game object's transform stays bound in this fake; it went with it.
+            const NativeComponent* c = dynamic_cast<const NativeComponent*>(native);
+            if (c != nullptr && (c->gameObject == nullptr || !live(c->gameObject)))
+                continue;
+            if (klass == nullptr || (c != nullptr && c->klass != nullptr && QuoraxClassHasParent(c->klass, klass)))
+                ++count;
+        }
+        return count;
+    }
+
     NativeObject* FakeEngine::NativeOf(Ref<MorvaEngine::Object> object) const
     {
         return object.Get() != nullptr ? static_cast<NativeObject*>(NativeSlot(object.GetObject())) : nullptr;

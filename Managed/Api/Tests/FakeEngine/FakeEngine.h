@@ -98,6 +98,9 @@ namespace fake_engine
         // game object stays while components point at it), so that long runs that make and
         // destroy objects keep a small scene.
         void ForgetDestroyed();
+        // For leak checks: the game objects not destroyed and their components (klass null), or
+        // only those components of klass or a class derived from it.
+        int32_t LiveObjectCount(const QuoraxClass* klass = nullptr) const;
         NativeObject* NativeOf(Ref<MorvaEngine::Object> object) const;
         NativeGameObject* NativeOf(Ref<MorvaEngine::GameObject> object) const;
         static QuoraxObject* WrapperOf(const NativeObject* native);
