@@ -170,12 +170,11 @@ namespace game
 
     void MeldGroup::ApplyTint()
     {
-        for (int32_t i = 0; i < pieces->get_Count(); ++i)
-            pieces->get_Item(i)->SetColor(Color::get_white());
+        ClearTints();
         if (highlighted.Get() == nullptr || tintColours->get_Length() == 0)
             return;
         for (int32_t i = 0; i < highlighted->get_Count(); ++i)
-            pieces->get_Item(highlighted->get_Item(i))->SetColor(tintColours->at(0));
+            pieces->get_Item(highlighted->get_Item(i))->SetTint(tintColours->at(0));
     }
 }
 

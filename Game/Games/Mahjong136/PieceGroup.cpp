@@ -25,7 +25,12 @@ namespace game
         RefreshFace(newValue);
     }
 
-    void PieceView::RefreshFace(int32_t shown) { SetVisible(shown >= 0); }
+    void PieceView::RefreshFace(int32_t shown)
+    {
+        SetVisible(shown >= 0);
+        if (shown >= 1 && MorvaEngine::Object::op_Implicit(cardMesh))
+            cardMesh->SetTileCode(shown);
+    }
 
     void PieceView::SetVisible(bool visible)
     {
@@ -35,10 +40,10 @@ namespace game
             renderer->set_enabled(visible);
     }
 
-    void PieceView::SetColor(MorvaEngine::Color colour)
+    void PieceView::SetTint(MorvaEngine::Color tint)
     {
         if (MorvaEngine::Object::op_Implicit(cardMesh))
-            cardMesh->SetColor(false, colour);
+            cardMesh->SetColor(false, tint);
     }
 
     void PieceView::SaveRestPose()
@@ -56,6 +61,7 @@ namespace game
         transform->set_localEulerAngles(restEuler);
         transform->set_localScale(restScale);
         SetValue(kNone);
+        SetTint(MorvaEngine::Color::get_white());
     }
 
     // [SECTION] PieceMover
@@ -154,6 +160,18 @@ namespace game
         transform->set_localScale(Vector3(1.0f, 1.0f, 1.0f));
     }
 
+    void PieceGroup::ClearTints()
+    {
+        for (Ref<PieceView> piece : *pieces)
+            piece->SetTint(MorvaEngine::Color::get_white());
+    }
+
+    void PieceGroup::HighlightValue(uint8_t shown, MorvaEngine::Color tint)
+    {
+        for (Ref<PieceView> piece : *pieces)
+            piece->SetTint(static_cast<uint8_t>(piece->value) == shown ? tint : MorvaEngine::Color::get_white());
+    }
+
     void PieceGroup::TipAll(bool backward)
     {
         for (Ref<PieceMover> mover : *movers)
@@ -196,7 +214,7 @@ QUORAX_REGISTER(game::PieceView, game::kGameImage)
     QUORAX_METHOD(SetVisible);
     QUORAX_METHOD(SaveRestPose);
     QUORAX_METHOD(RestoreRestPose);
-    QUORAX_METHOD(SetColor);
+    QUORAX_METHOD(SetTint);
 }
 QUORAX_REGISTER(game::PieceMover, game::kGameImage)
 {
@@ -228,6 +246,8 @@ QUORAX_REGISTER(game::PieceGroup, game::kGameImage)
     QUORAX_METHOD(SetPiecesIfOwner);
     QUORAX_METHOD(SetMaterial);
     QUORAX_METHOD(ResetAll);
+    QUORAX_METHOD(ClearTints);
+    QUORAX_METHOD(HighlightValue);
     QUORAX_METHOD(TipAll);
     QUORAX_METHOD(TipAllWith);
     QUORAX_METHOD(TipAllOrSet);

@@ -1,20 +1,22 @@
 #pragma once
 // [SECTION] Pieces of the tile and card tables:
 //   PieceView: one card or tile. Its value is a signed byte: -1 none (renderers off), 0 a
-//     blank or face-down piece (renderers on, face unchanged), above 0 a code. SetValue
-//     compares and stores the low byte; the callback gets the old value sign-extended. It
-//     also keeps a rest pose (local position, Euler angles, scale) that its group saves and
-//     restores.
+//     blank or face-down piece (renderers on, face unchanged), above 0 a code, whose atlas
+//     cell its card mesh shows. SetValue compares and stores the low byte; the callback gets
+//     the old value sign-extended. Its tint is its card mesh's colour: SetTint writes through
+//     only when the colour differs. It also keeps a rest pose (local position, Euler angles,
+//     scale) that its group saves and restores; restoring hides it and tints it white. A
+//     piece without a card mesh keeps only its visibility.
 //   PieceGroup: an ordered list of pieces (a hand, a wall side, a row) with operations over
 //     all of them. SetPieces, Init and Refresh are the steps derived groups override; their
-//     bases call the base step first.
+//     bases call the base step first. HighlightValue tints the pieces of one value and every
+//     other piece white.
 //   PieceMover: tips its piece over one of its bottom edges, in real time (the game's time
 //     scale does not slow it); the steps add up to the whole angle however the frames fall:
 //     the last one takes what remains up to the end.
 //   PieceRecord: a group's record: the values its pieces show, in order.
-//   For the layouts: a piece's base height (its y in a row) and SetColor, which writes
-//   through the piece's card mesh only when the colour differs; a group's AfterLayout, the
-//   step a layout ends with (nothing in the base).
+//   For the layouts: a piece's base height (its y in a row); a group's AfterLayout, the step
+//   a layout ends with (nothing in the base).
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -58,6 +60,7 @@ namespace game
         void SaveRestPose();
         // The rest pose back, the piece hidden.
         void RestoreRestPose();
+        void SetTint(MorvaEngine::Color tint);
 
         int8_t value;
         Ref<Array<Ref<MorvaEngine::Renderer>>> renderers;
@@ -68,7 +71,6 @@ namespace game
         Ref<CardMesh> cardMesh;
 
         // [SECTION] For the layouts
-        void SetColor(MorvaEngine::Color colour);
         float baseHeight;
     };
 
@@ -118,6 +120,8 @@ namespace game
         void SetMaterial(Ref<MorvaEngine::Material> material);
         // Every piece back to its rest pose and hidden; the group at position 0, scale 1.
         void ResetAll();
+        void ClearTints();
+        void HighlightValue(uint8_t shown, MorvaEngine::Color tint);
         void TipAll(bool backward);
         void TipAllWith(int32_t degrees, bool backward, float seconds);
         void TipAllOrSet(bool animated, bool backward, float value);

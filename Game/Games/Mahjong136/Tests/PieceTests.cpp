@@ -1,9 +1,11 @@
 // Pieces: values (the low byte, the callback once per change), rest poses, the
-// group's operations, the tip-over's pivot and its steps in real time, and the sprite number.
+// faces and tints through the card mesh, the group's operations, the tip-over's pivot and its steps in real time, and the sprite number.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Common/Tests/Support/CardRig.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Common/baseFun/BundleManager.h"
@@ -108,6 +110,94 @@ namespace
         EXPECT_EQ(piece->GetValue(), -1);
         EXPECT_EQ(group->get_transform()->get_localPosition().x, 0.0f);
         EXPECT_EQ(group->get_transform()->get_localScale().z, 1.0f);
+    }
+
+    // Pieces whose faces and tints a card mesh shows, over a 10 x 5 atlas (visibility is the
+    // renderers', whose enabled state the fake does not keep).
+    class PieceFaceTest : public CardRigTest
+    {
+    protected:
+        void SetUp() override
+        {
+            CardRigTest::SetUp();
+            atlas = MakeAtlas(game::CardMesh::kThirteenColumns, 10, 5);
+        }
+        Ref<game::PieceView> CardPiece()
+        {
+            Ref<game::PieceView> piece = AddScript<game::PieceView>("Piece");
+            Ref<MorvaEngine::MeshFilter> filter = Cast<MorvaEngine::MeshFilter>(Engine().AddComponent(piece->get_gameObject(), ClassOf<MorvaEngine::MeshFilter>()));
+            filter->set_mesh(MakeMesh(4));
+            Ref<game::CardMesh> card = AddScriptTo<game::CardMesh>(piece->get_gameObject());
+            card->atlas = atlas;
+            piece->value = game::PieceView::kNone;
+            piece->renderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+            piece->cardMesh = card;
+            return piece;
+        }
+        static MorvaEngine::Color Tint(Ref<game::PieceView> piece) { return ColoursOf(MeshOf(piece->cardMesh))[0]; }
+
+        Ref<game::MeshUVGrid> atlas;
+        const MorvaEngine::Color red { 1.0f, 0.0f, 0.0f, 1.0f };
+        const MorvaEngine::Color white { 1.0f, 1.0f, 1.0f, 1.0f };
+    };
+
+    TEST_F(PieceFaceTest, ACodeShowsItsCellAndBlankOrNoneKeepsTheFace)
+    {
+        Ref<game::PieceView> piece = CardPiece();
+        struct Step
+        {
+            int32_t value;
+            std::pair<int32_t, int32_t> cell;  // column units - 1, row code div 20
+        };
+        const Step steps[] = { { 25, { 4, 1 } }, { 0, { 4, 1 } }, { -1, { 4, 1 } }, { 11, { 0, 0 } }, { 47, { 6, 2 } } };
+        for (const Step& step : steps)
+        {
+            piece->SetValue(step.value);
+            EXPECT_EQ(CellOf(piece->cardMesh, atlas), step.cell) << step.value;
+        }
+    }
+
+    TEST_F(PieceFaceTest, HighlightingTintsThePiecesOfOneValueAndAnAbsentValueLeavesAllWhite)
+    {
+        Ref<game::PieceGroup> group = AddScript<game::PieceGroup>("Group");
+        for (int32_t v : { 12, 25, 12 })
+        {
+            Ref<game::PieceView> piece = CardPiece();
+            piece->SetValue(v);
+            group->pieces->Add(piece);
+        }
+        group->HighlightValue(12, red);
+        EXPECT_TRUE(Tint(group->pieces->get_Item(0)) == red);
+        EXPECT_TRUE(Tint(group->pieces->get_Item(1)) == white);
+        EXPECT_TRUE(Tint(group->pieces->get_Item(2)) == red);
+        group->HighlightValue(99, red);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(Tint(group->pieces->get_Item(i)) == white) << i;
+        // A value above 127 is stored as a negative byte and still matches its byte.
+        group->pieces->get_Item(1)->SetValue(200);
+        group->HighlightValue(200, red);
+        EXPECT_TRUE(Tint(group->pieces->get_Item(1)) == red);
+        group->ClearTints();
+        EXPECT_TRUE(Tint(group->pieces->get_Item(1)) == white);
+    }
+
+    TEST_F(PieceFaceTest, ResettingAGroupHidesItsPiecesAndTintsThemWhite)
+    {
+        Ref<game::PieceGroup> group = AddScript<game::PieceGroup>("Group");
+        Ref<game::PieceView> piece = CardPiece();
+        group->pieces->Add(piece);
+        group->Init(0);
+        piece->SetValue(25);
+        piece->SetTint(red);
+        EXPECT_TRUE(Tint(piece) == red);
+        group->ResetAll();
+        EXPECT_TRUE(Tint(piece) == white);
+        EXPECT_EQ(piece->GetValue(), game::PieceView::kNone);
+        // A piece without a card mesh keeps only its value and visibility.
+        piece->cardMesh = nullptr;
+        piece->SetValue(25);
+        piece->SetTint(red);
+        EXPECT_EQ(piece->GetValue(), 25);
     }
 
     // A group that counts the records it was given.
