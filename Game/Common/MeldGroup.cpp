@@ -1,7 +1,9 @@
 #include "Game/Common/MeldGroup.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Common/SeatTiles.h"
 #include "Game/Games/Mahjong136/TileMetrics.h"
+#include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -26,7 +28,7 @@ namespace game
         constexpr const char* kSidewaysQuadLog = "MeldGroup: quad with a claimed tile at ";
     }
 
-    MeldGroup::MeldGroup() : meldSpacing(TileMetrics::TileWidth * kSpacingInTiles), cursor(0.0f)
+    MeldGroup::MeldGroup() : meldSpacing(SeatUtil::get_tileWidth() * kSpacingInTiles), cursor(0.0f)
     {
         tintColours = Array<Color>::New(1);
         tintColours->at(0) = Color(0.91f, 0.878f, 0.878f, 1.0f);
@@ -34,12 +36,18 @@ namespace game
 
     void MeldGroup::Start() { highlighted = New<System::Collections::Generic::List<int32_t>>(); }
 
-    void MeldGroup::SetPieces(Ref<System::Object> record) { SetMelds(Cast<MeldList>(record)); }
+    void MeldGroup::SetPieces(Ref<System::Object> record)
+    {
+        // The board hands every group the seat's record; the melds come bound (Bind) instead.
+        Ref<MeldList> melds = As<MeldList>(record);
+        if (melds.Get() != nullptr)
+            SetMelds(melds);
+    }
 
     void MeldGroup::SetMelds(Ref<MeldList> melds)
     {
         PieceGroup::SetPieces(melds);
-        const int32_t n = Pieces->get_Length();
+        const int32_t n = pieces->get_Count();
         for (int32_t k = 0; k < kMelds; ++k)
         {
             if (n < kPiecesPerMeld * k + kPiecesPerMeld)
@@ -47,8 +55,8 @@ namespace game
             const bool present = k < melds->get_Count();
             const Meld meld = present ? melds->get_Item(k) : Meld {};
             for (int32_t i = 0; i < 3; ++i)
-                Pieces->at(kPiecesPerMeld * k + i)->SetValue(present ? TileOf(meld, i) : -1);
-            Ref<PieceView> fourth = Pieces->at(kPiecesPerMeld * k + 3);
+                pieces->get_Item(kPiecesPerMeld * k + i)->SetValue(present ? TileOf(meld, i) : -1);
+            Ref<PieceView> fourth = pieces->get_Item(kPiecesPerMeld * k + 3);
             if (!present)
                 fourth->SetValue(-1);
             else if (TypeOf(meld) == kQuad)
@@ -58,13 +66,13 @@ namespace game
 
     float MeldGroup::TileOffset(bool afterSideways, int32_t i)
     {
-        const float w = TileMetrics::TileWidth;
+        const float w = SeatUtil::get_tileWidth();
         return afterSideways ? TileMetrics::TileThickness + w * (float)(i - 1) + w * 0.5f : w * (float)i + w * 0.5f;
     }
 
     void MeldGroup::Place(int32_t piece, float x, float y, float z, float rotationX, float rotationY, float rotationZ)
     {
-        Ref<MorvaEngine::Transform> transform = Pieces->at(piece)->get_transform();
+        Ref<MorvaEngine::Transform> transform = pieces->get_Item(piece)->get_transform();
         transform->set_localPosition(Vector3(x, y, z));
         transform->set_localEulerAngles(Vector3(rotationX, rotationY, rotationZ));
     }
@@ -72,7 +80,7 @@ namespace game
     bool MeldGroup::IsClaimed(int32_t piece, int32_t i, const Meld& meld)
     {
         if (ClaimedByValue(TypeOf(meld)))
-            return (uint8_t)Pieces->at(piece)->GetValue() == ClaimedValue(meld);
+            return (uint8_t)pieces->get_Item(piece)->GetValue() == ClaimedValue(meld);
         return i == ClaimedPosition(meld) - 1;
     }
 
@@ -95,11 +103,11 @@ namespace game
             for (int32_t i = 0; i < 3; ++i)
             {
                 const int32_t piece = first + i;
-                Place(piece, cursor + TileOffset(false, i), Pieces->at(piece)->baseHeight, t * 0.5f, faceOfRow, 0.0f, 0.0f);
+                Place(piece, cursor + TileOffset(false, i), pieces->get_Item(piece)->baseHeight, t * 0.5f, faceOfRow, 0.0f, 0.0f);
             }
             const int32_t top = first + 3;
             const float faceOfTop = TileMetrics::RevealAll || side == kOwnSide ? kFaceUp : faceOfRow;
-            Place(top, cursor + TileOffset(false, 1), Pieces->at(top)->baseHeight + TileMetrics::StackHeight, t * 0.5f, faceOfTop, 0.0f, 0.0f);
+            Place(top, cursor + TileOffset(false, 1), pieces->get_Item(top)->baseHeight + TileMetrics::StackHeight, t * 0.5f, faceOfTop, 0.0f, 0.0f);
             cursor += meldSpacing;
             return;
         }
@@ -109,14 +117,14 @@ namespace game
             const int32_t piece = first + i;
             if (IsClaimed(piece, i, meld))
                 highlighted->Add(piece);
-            Place(piece, cursor + TileOffset(false, i), Pieces->at(piece)->baseHeight, t * 0.5f, kFaceUp, 0.0f, turn);
+            Place(piece, cursor + TileOffset(false, i), pieces->get_Item(piece)->baseHeight, t * 0.5f, kFaceUp, 0.0f, turn);
         }
         cursor += meldSpacing;
     }
 
     void MeldGroup::LayoutMeldClaimed(int32_t index, Meld meld)
     {
-        const float w = TileMetrics::TileWidth;
+        const float w = SeatUtil::get_tileWidth();
         const float t = TileMetrics::TileThickness;
         const int32_t first = kPiecesPerMeld * index;
         const bool quad = TypeOf(meld) == kQuad;
@@ -130,7 +138,7 @@ namespace game
                     face = kFaceUp;
                 else if (i == 0 && side == kOwnSide)
                     face = kFaceUp;
-                Place(piece, cursor + ((float)i + 0.5f) * w, Pieces->at(piece)->baseHeight, t * 0.5f, face, 0.0f, 0.0f);
+                Place(piece, cursor + ((float)i + 0.5f) * w, pieces->get_Item(piece)->baseHeight, t * 0.5f, face, 0.0f, 0.0f);
             }
             cursor += kPiecesPerMeld * w;
             return;
@@ -139,7 +147,7 @@ namespace game
         for (int32_t i = 0; i < 3; ++i)
         {
             const int32_t piece = first + i;
-            const float height = Pieces->at(piece)->baseHeight;
+            const float height = pieces->get_Item(piece)->baseHeight;
             const bool claimed = quad ? i == ClaimedPosition(meld) - 1 : IsClaimed(piece, i, meld);
             if (claimed)
             {
@@ -154,7 +162,7 @@ namespace game
         if (quad)
         {
             const int32_t top = first + 3;
-            Place(top, cursor + w * (float)(ClaimedPosition(meld) - 1) + t * 0.5f, Pieces->at(top)->baseHeight, w * 1.5f, kFaceUp,
+            Place(top, cursor + w * (float)(ClaimedPosition(meld) - 1) + t * 0.5f, pieces->get_Item(top)->baseHeight, w * 1.5f, kFaceUp,
                   kSidewaysQuad, 0.0f);
         }
         cursor += meldSpacing;
@@ -162,23 +170,22 @@ namespace game
 
     void MeldGroup::ApplyTint()
     {
-        for (int32_t i = 0; i < Pieces->get_Length(); ++i)
-            Pieces->at(i)->SetColor(Color::get_white());
+        ClearTints();
         if (highlighted.Get() == nullptr || tintColours->get_Length() == 0)
             return;
         for (int32_t i = 0; i < highlighted->get_Count(); ++i)
-            Pieces->at(highlighted->get_Item(i))->SetColor(tintColours->at(0));
+            pieces->get_Item(highlighted->get_Item(i))->SetTint(tintColours->at(0));
     }
 }
 
 QUORAX_REGISTER(game::MeldGroup, game::kGameImage)
 {
-    QUORAX_FIELD(Pieces);
     QUORAX_FIELD(side);
     QUORAX_FIELD(highlighted);
     QUORAX_FIELD(tintColours);
     QUORAX_FIELD(meldSpacing);
     QUORAX_FIELD(cursor);
+    QUORAX_FIELD(melds);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start);
     QUORAX_METHOD(SetPieces);
@@ -188,4 +195,5 @@ QUORAX_REGISTER(game::MeldGroup, game::kGameImage)
     QUORAX_METHOD(LayoutMeldClaimed);
     QUORAX_METHOD(ApplyTint);
     QUORAX_METHOD(TileOffset);
+    QUORAX_METHOD(Bind);
 }

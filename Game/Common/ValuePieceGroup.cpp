@@ -7,24 +7,23 @@ namespace game
     void ValuePieceGroup::SetValues(Ref<PieceRecord> record)
     {
         PieceGroup::SetPieces(record);
-        if (record.Get() == nullptr || Pieces.Get() == nullptr || record->values.Get() == nullptr)
+        if (record.Get() == nullptr || pieces.Get() == nullptr || record->values.Get() == nullptr)
             return;
-        for (int32_t i = 0; i < record->values->get_Count() && i < Pieces->get_Length(); ++i)
-            Pieces->at(i)->SetValue(record->values->get_Item(i));
+        for (int32_t i = 0; i < record->values->get_Count() && i < pieces->get_Count(); ++i)
+            pieces->get_Item(i)->SetValue(record->values->get_Item(i));
     }
 
     void ValuePieceGroup::ClearValues()
     {
-        if (Pieces.Get() == nullptr)
+        if (pieces.Get() == nullptr)
             return;
-        for (int32_t i = 0; i < Pieces->get_Length(); ++i)
-            Pieces->at(i)->SetValue(-1);
+        for (int32_t i = 0; i < pieces->get_Count(); ++i)
+            pieces->get_Item(i)->SetValue(-1);
     }
 }
 
 QUORAX_REGISTER(game::ValuePieceGroup, game::kGameImage)
 {
-    QUORAX_FIELD(Pieces);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(SetValues);
     QUORAX_METHOD(ClearValues);

@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] ValuePieceGroup: a piece group whose pieces show a record's values in order, as
-// far as both reach (a missing record, piece array or value list: nothing); ClearValues
+// far as both reach (a missing record, piece list or value list: nothing); ClearValues
 // hides every piece.
 
 #include "Game/Games/Mahjong136/PieceGroup.h"
@@ -17,7 +17,5 @@ namespace game
         void ClearValues();
         void SetPieces(Ref<System::Object> record) override { SetValues(Cast<PieceRecord>(record)); }
         void AfterLayout() override {}
-
-        Ref<Array<Ref<PieceView>>> Pieces;
     };
 }

@@ -24,7 +24,7 @@ namespace game
 
     void SeatUtil::StaticConstructor()
     {
-        tuning1 = 7;
+        groupsPerSeat = 7;
         tuning2 = 95;
         tuning3 = 20;
         tuning4 = 24;
@@ -32,9 +32,9 @@ namespace game
         tuning6 = 2;
         tuning7 = 1;
         tuning8 = 5;
-        stackSpacing = 0.3f;
-        layoutLength2 = 0.4f;
-        layoutLength3 = 0.2f;
+        tileWidth = 0.3f;
+        pieceHeight = 0.4f;
+        tileDepth = 0.2f;
         layoutLength4 = 0.005f;
         tableSwitch = false;
         tableText = QUORAX_STR("mj136");
@@ -46,7 +46,7 @@ namespace game
     }
 
     // [SECTION] Seats
-    int32_t SeatUtil::WallSideLength()
+    int32_t SeatUtil::TilesPerSide()
     {
         TypeInit<SeatUtil>();
         return wallTileCount / 4;
@@ -221,7 +221,7 @@ namespace game
 QUORAX_REGISTER(game::SeatUtil, game::kGameImage)
 {
     QUORAX_FIELD(sharedObject, QUORAX_PRIVATE);
-    QUORAX_FIELD(tuning1, QUORAX_PRIVATE);
+    QUORAX_FIELD(groupsPerSeat, QUORAX_PRIVATE);
     QUORAX_FIELD(wallTileCount);
     QUORAX_FIELD(tuning2, QUORAX_PRIVATE);
     QUORAX_FIELD(tuning3, QUORAX_PRIVATE);
@@ -231,9 +231,9 @@ QUORAX_REGISTER(game::SeatUtil, game::kGameImage)
     QUORAX_FIELD(tuning7, QUORAX_PRIVATE);
     QUORAX_FIELD(tuning8, QUORAX_PRIVATE);
     QUORAX_FIELD(playerCount);
-    QUORAX_FIELD(stackSpacing, QUORAX_PRIVATE);
-    QUORAX_FIELD(layoutLength2, QUORAX_PRIVATE);
-    QUORAX_FIELD(layoutLength3, QUORAX_PRIVATE);
+    QUORAX_FIELD(tileWidth, QUORAX_PRIVATE);
+    QUORAX_FIELD(pieceHeight, QUORAX_PRIVATE);
+    QUORAX_FIELD(tileDepth, QUORAX_PRIVATE);
     QUORAX_FIELD(layoutLength4, QUORAX_PRIVATE);
     QUORAX_FIELD(tableSwitch, QUORAX_PRIVATE);
     QUORAX_FIELD(tableText, QUORAX_PRIVATE);
@@ -242,7 +242,7 @@ QUORAX_REGISTER(game::SeatUtil, game::kGameImage)
     QUORAX_FIELD(nameLists);
     QUORAX_FIELD(tableObject, QUORAX_PRIVATE);
     QUORAX_FIELD(handEnded, QUORAX_PRIVATE);
-    QUORAX_METHOD(WallSideLength);
+    QUORAX_METHOD(TilesPerSide);
     QUORAX_METHOD(ToTableSeat);
     QUORAX_METHOD(RelativeSeat);
     QUORAX_METHOD(SeatOffset);

@@ -33,7 +33,7 @@ namespace game
         using Texts = Array<Ref<System::String>>;
 
         // [SECTION] Seats
-        static int32_t WallSideLength();                  // wallTileCount / 4
+        static int32_t TilesPerSide();                    // wallTileCount / 4
         static int32_t ToTableSeat(int32_t serverSeat);   // x2 with 2 players
         static int8_t RelativeSeat(int32_t seat, int32_t mySeat);  // a negative seat stays
         static int32_t SeatOffset(int32_t a, int32_t b);  // (b - a + 4) mod 4
@@ -61,8 +61,8 @@ namespace game
         // [SECTION] The statics (read and written by the 136-tile table)
         static Ref<System::Object> get_sharedObject() { TypeInit<SeatUtil>(); return sharedObject; }
         static void set_sharedObject(Ref<System::Object> v) { TypeInit<SeatUtil>(); sharedObject = v; }
-        static int32_t get_tuning1() { TypeInit<SeatUtil>(); return tuning1; }
-        static void set_tuning1(int32_t v) { TypeInit<SeatUtil>(); tuning1 = v; }
+        static int32_t get_groupsPerSeat() { TypeInit<SeatUtil>(); return groupsPerSeat; }
+        static void set_groupsPerSeat(int32_t v) { TypeInit<SeatUtil>(); groupsPerSeat = v; }
         static int32_t get_wallTileCount() { TypeInit<SeatUtil>(); return wallTileCount; }
         static void set_wallTileCount(int32_t v) { TypeInit<SeatUtil>(); wallTileCount = v; }
         static int32_t get_tuning2() { TypeInit<SeatUtil>(); return tuning2; }
@@ -81,12 +81,12 @@ namespace game
         static void set_tuning8(int32_t v) { TypeInit<SeatUtil>(); tuning8 = v; }
         static int32_t get_playerCount() { TypeInit<SeatUtil>(); return playerCount; }
         static void set_playerCount(int32_t v) { TypeInit<SeatUtil>(); playerCount = v; }
-        static float get_stackSpacing() { TypeInit<SeatUtil>(); return stackSpacing; }
-        static void set_stackSpacing(float v) { TypeInit<SeatUtil>(); stackSpacing = v; }
-        static float get_layoutLength2() { TypeInit<SeatUtil>(); return layoutLength2; }
-        static void set_layoutLength2(float v) { TypeInit<SeatUtil>(); layoutLength2 = v; }
-        static float get_layoutLength3() { TypeInit<SeatUtil>(); return layoutLength3; }
-        static void set_layoutLength3(float v) { TypeInit<SeatUtil>(); layoutLength3 = v; }
+        static float get_tileWidth() { TypeInit<SeatUtil>(); return tileWidth; }
+        static void set_tileWidth(float v) { TypeInit<SeatUtil>(); tileWidth = v; }
+        static float get_pieceHeight() { TypeInit<SeatUtil>(); return pieceHeight; }
+        static void set_pieceHeight(float v) { TypeInit<SeatUtil>(); pieceHeight = v; }
+        static float get_tileDepth() { TypeInit<SeatUtil>(); return tileDepth; }
+        static void set_tileDepth(float v) { TypeInit<SeatUtil>(); tileDepth = v; }
         static float get_layoutLength4() { TypeInit<SeatUtil>(); return layoutLength4; }
         static void set_layoutLength4(float v) { TypeInit<SeatUtil>(); layoutLength4 = v; }
         static bool get_tableSwitch() { TypeInit<SeatUtil>(); return tableSwitch; }
@@ -110,13 +110,13 @@ namespace game
 
         // In declaration order; what the type initialiser does not set starts at 0, false, null.
         static inline Ref<System::Object> sharedObject;  // unused here
-        static inline int32_t tuning1;                   // 7
+        static inline int32_t groupsPerSeat;             // 7: a seat's piece groups
         static inline int32_t wallTileCount;             // tiles in the wall, set by the table
         static inline int32_t tuning2, tuning3, tuning4, tuning5, tuning6, tuning7;  // 95, 20, 24, 0, 2, 1
         static inline int32_t tuning8;                   // 5
         static inline int32_t playerCount;               // set by the table; 2 and 3 change the seat rules
-        static inline float stackSpacing;                // 0.3: wall stacks along a side, two tiles a stack
-        static inline float layoutLength2, layoutLength3, layoutLength4;  // 0.4, 0.2, 0.005
+        static inline float tileWidth;                   // 0.3: also the wall's stack spacing, two tiles a stack
+        static inline float pieceHeight, tileDepth, layoutLength4;  // 0.4, 0.2, 0.005
         static inline bool tableSwitch;
         static inline Ref<System::String> tableText;
         static inline Ref<System::String> assetPathPrefix;  // of the asset names the table builds

@@ -4,7 +4,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/TileSeat.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
@@ -104,12 +104,12 @@ namespace game
     void TileSeatBoard::BuildSeats(int32_t mySeat)
     {
         const int32_t n = SeatCount();
-        seats = Array<Ref<TileSeat>>::New(4);
+        seats = Array<Ref<SeatPlayer>>::New(4);
         for (int32_t i = 0; i < 4; ++i)
         {
             const int32_t d = (mySeat - i + 4) % 4;
             if (n == 4 || (n == 3 && d != 3) || (n == 2 && d % 2 == 0))
-                seats->at(i) = New<TileSeat>(d, mySeat, Ref<TileSeatBoard>(this));
+                seats->at(i) = New<SeatPlayer>(d, mySeat, Ref<TileSeatBoard>(this));
         }
         RefreshSeats();
     }
@@ -126,28 +126,28 @@ namespace game
         const int32_t count = GetPlayerCount();
         for (int32_t i = 0; i < count; ++i)
         {
-            Ref<TileSeat> seat = seats->at(i);
+            Ref<SeatPlayer> seat = seats->at(i);
             if (seat.Get() == nullptr)
                 continue;
-            seat->SetSwitch6(false);
-            seat->SetSwitch8(false);
-            seat->SetSwitch7(false);
+            seat->SetMarkA(false);
+            seat->SetMarkC(false);
+            seat->SetMarkB(false);
         }
     }
 
-    void TileSeatBoard::SetPlayingSwitch(Ref<TileSeat> seat) { seat->SetSwitch8(GameBase::GetPlayerNumber(seat->get_PlayerId(), 3) == 3); }
+    void TileSeatBoard::SetPlayingSwitch(Ref<SeatPlayer> seat) { seat->SetMarkC(GameBase::GetPlayerNumber(seat->get_PlayerId(), 3) == 3); }
 
     void TileSeatBoard::ApplySeatStates(int32_t mySeat, Ref<Array<uint8_t>> flags, Ref<Array<int8_t>> values)
     {
         for (int32_t i = 0; i < seats->get_Length() && i < SeatUtil::get_playerCount(); ++i)
         {
-            Ref<TileSeat> seat = seats->at((mySeat - SeatUtil::ToTableSeat(i) + 4) % 4);
+            Ref<SeatPlayer> seat = seats->at((mySeat - SeatUtil::ToTableSeat(i) + 4) % 4);
             if (seat.Get() == nullptr)
                 continue;
-            seat->SetSwitch7(false);
+            seat->SetMarkB(false);
             SetPlayingSwitch(seat);
-            seat->SetSwitch6(flags->at(i) == 1);
-            seat->SetNumber(values->at(i));
+            seat->SetMarkA(flags->at(i) == 1);
+            seat->SetSlotValue(values->at(i));
         }
     }
 
@@ -155,7 +155,7 @@ namespace game
     {
         for (int32_t i = 0; i < seats->get_Length() && i < SeatUtil::get_playerCount(); ++i)
         {
-            Ref<TileSeat> seat = seats->at((mySeat - SeatUtil::ToTableSeat(i) + 4) % 4);
+            Ref<SeatPlayer> seat = seats->at((mySeat - SeatUtil::ToTableSeat(i) + 4) % 4);
             if (seat.Get() == nullptr)
                 continue;
             if (MahjongTable::get_Current().Get() == nullptr)
@@ -172,9 +172,11 @@ namespace game
         Ref<TileSeatBoard> copy = New<TileSeatBoard>();
         copy->onSeatSwitch = onSeatSwitch;
         copy->onSeatValue = onSeatValue;
+        copy->onSeatText = onSeatText;
+        copy->scoreMultiplierOn = scoreMultiplierOn;
         if (seats.Get() != nullptr)
         {
-            copy->seats = Array<Ref<TileSeat>>::New(seats->get_Length());
+            copy->seats = Array<Ref<SeatPlayer>>::New(seats->get_Length());
             for (int32_t i = 0; i < seats->get_Length(); ++i)
                 if (seats->at(i).Get() != nullptr)
                     copy->seats->at(i) = seats->at(i)->CopyFor(copy);
@@ -197,6 +199,8 @@ QUORAX_REGISTER(game::TileSeatBoard, game::kGameImage)
     QUORAX_FIELD(seats);
     QUORAX_FIELD(onSeatSwitch);
     QUORAX_FIELD(onSeatValue);
+    QUORAX_FIELD(onSeatText);
+    QUORAX_FIELD(scoreMultiplierOn);
     QUORAX_FIELD(frozen);
     QUORAX_FIELD(frozenLevelIndex);
     QUORAX_FIELD(frozenAttr16);

@@ -4,8 +4,8 @@
 // game and room state or, once Snapshot made a frozen copy, from that copy's fields.
 //   - The live answers need the current 136-tile table (MahjongTable.get_Current); a missing
 //     table raises NullReferenceException. GetRate is 1 while seated, frozen or not.
-//   - BuildSeats (a): seat i exists at view position d = (a - i + 4) mod 4 when the seat
-//     count n is 4, or 3 and d is not 3, or 2 and d is even.
+//   - BuildSeats (a): the player at slot i (server seat d = (a - i + 4) mod 4) exists when the
+//     seat count n is 4, or 3 and d is not 3, or 2 and d is even.
 //   - Snapshot copies the board with copies of its seats that report to the copy, so the
 //     copy shares nothing mutable with the live board.
 // Main thread only.
@@ -26,7 +26,7 @@ namespace System::Collections::Generic
 
 namespace game
 {
-    class TileSeat;
+    class SeatPlayer;
 
     class TileSeatBoard final : public System::Object
     {
@@ -35,6 +35,7 @@ namespace game
     public:
         using SwitchCallback = System::Action<int32_t, int32_t, bool>;
         using ValueCallback = System::Action<int32_t, int32_t, int32_t>;
+        using TextCallback = System::Action<int32_t, int32_t, Ref<System::String>>;
 
         TileSeatBoard() {}
 
@@ -57,9 +58,11 @@ namespace game
         void RefreshPlayStates(int32_t mySeat);
         Ref<TileSeatBoard> Snapshot();
 
-        Ref<Array<Ref<TileSeat>>> seats;
+        Ref<Array<Ref<SeatPlayer>>> seats;
         Ref<SwitchCallback> onSeatSwitch;
         Ref<ValueCallback> onSeatValue;
+        Ref<TextCallback> onSeatText;
+        bool scoreMultiplierOn;  // the seats' scores count their hand score times GetRate
         bool frozen;
         int32_t frozenLevelIndex;
         int32_t frozenAttr16;
@@ -70,7 +73,7 @@ namespace game
 
     private:
         int32_t SeatCount();
-        void SetPlayingSwitch(Ref<TileSeat> seat);
+        void SetPlayingSwitch(Ref<SeatPlayer> seat);
     };
 
     class TileEntryList final : public System::Object

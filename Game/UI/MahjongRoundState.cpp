@@ -95,7 +95,7 @@ namespace game
     {
         if (WallStartCache >= 0)
             return WallStartCache;
-        const int32_t perSide = SeatUtil::WallSideLength();
+        const int32_t perSide = SeatUtil::TilesPerSide();
         if (WallMode == 1)
         {
             int32_t high = 0, low = 0;
@@ -111,7 +111,7 @@ namespace game
 
     int32_t MahjongRoundState::GetTailPosition()
     {
-        const int32_t perSide = SeatUtil::WallSideLength();
+        const int32_t perSide = SeatUtil::TilesPerSide();
         int32_t position;
         if (WallMode == 1)
         {
@@ -134,7 +134,7 @@ namespace game
     void MahjongRoundState::MarkPosition(int32_t position)
     {
         const int32_t total = SeatUtil::get_wallTileCount();
-        const int32_t perSide = SeatUtil::WallSideLength();
+        const int32_t perSide = SeatUtil::TilesPerSide();
         const int32_t side = Div(NonNegative(position, total), perSide);
         WallSides->at(side)->Slots->at(NonNegative(position, perSide)) = -1;
     }

@@ -117,7 +117,7 @@ namespace
         table->hud->effects = AddScript<game::TableEffects>("Effects");
         table->scene = AddScript<game::TableScene>("Scene");
         table->scene->board = AddScript<game::TileBoard>("Board");
-        table->scene->board->roundData = New<game::MahjongRoundState>();
+        table->scene->board->round = New<game::MahjongRoundState>();
         table->tableState = (flags & kFlagAfterDeal) ? game::MahjongTable::kStateInitial : game::MahjongTable::kStateDealt;
         table->viewSeat = table->mySeat = (flags >> kViewSeatShift) & 3;
         return table;

@@ -16,6 +16,7 @@
 #include "Game/Common/AccountFormTexts.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
@@ -55,11 +56,7 @@ namespace
             ASSERT_TRUE(web.Start());
             web.UseServer();
             fake_engine::CoroutineDriver::Install();
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Array<Ref<MorvaEngine::GameObject>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-                notices->styles->at(i) = Engine().CreateGameObject("Style");
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(2);
             game::NoticeService::get_ShownTexts()->Clear();
             api = game::RequestApi::get_Instance();
             api->myPlayer = New<game::PlayerInfo>();
@@ -113,7 +110,7 @@ namespace
         int32_t NoticeStyle() const
         {
             for (int32_t i = 0; i < notices->styles->get_Length(); ++i)
-                if (notices->styles->at(i)->get_activeSelf())
+                if (notices->styles->at(i)->get_enabled())
                     return i;
             return -1;
         }

@@ -10,6 +10,7 @@
 
 #include "Game/Common/MeldGroup.h"
 #include "Game/Games/Mahjong136/TileMetrics.h"
+#include "Game/Requests/SeatUtil.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -31,25 +32,26 @@ namespace
         void SetUp() override
         {
             CardRigTest::SetUp();
-            game::TileMetrics::TileWidth = 2.0f;
+            savedWidth = game::SeatUtil::get_tileWidth();
+            game::SeatUtil::set_tileWidth(2.0f);
             game::TileMetrics::TileThickness = 1.0f;
             game::TileMetrics::StackHeight = 1.5f;
             game::TileMetrics::RevealAll = false;
             group = AddScript<MeldGroup>("Melds");
             group->Start();
-            group->Pieces = Array<Ref<game::PieceView>>::New(16);
             for (int32_t i = 0; i < 16; ++i)
-                group->Pieces->at(i) = AddScript<game::PieceView>("Tile");
+                group->pieces->Add(AddScript<game::PieceView>("Tile"));
             melds = New<MeldGroup::MeldList>();
         }
         void TearDown() override
         {
-            game::TileMetrics::TileWidth = game::TileMetrics::kDefaultTileWidth;
+            game::SeatUtil::set_tileWidth(savedWidth);
             game::TileMetrics::TileThickness = game::TileMetrics::kDefaultTileThickness;
             game::TileMetrics::StackHeight = game::TileMetrics::kDefaultStackHeight;
             game::TileMetrics::RevealAll = false;
             CardRigTest::TearDown();
         }
+        float savedWidth = 0.0f;
         static MeldGroup::Meld Meld(int32_t type, std::initializer_list<int32_t> tiles, int32_t claimedValue = 0, int32_t claimedPosition = 0,
                                     bool concealed = false)
         {
@@ -74,10 +76,10 @@ namespace
         // Piece i lies turned by these Euler angles.
         bool TurnedBy(int32_t i, float x, float y, float z)
         {
-            const Quaternion actual = group->Pieces->at(i)->get_transform()->get_localRotation();
+            const Quaternion actual = group->pieces->get_Item(i)->get_transform()->get_localRotation();
             return fabsf(Quaternion::Dot(actual, Quaternion::Euler(x, y, z))) > 0.9999f;
         }
-        MorvaEngine::Vector3 At(int32_t i) { return group->Pieces->at(i)->get_transform()->get_localPosition(); }
+        MorvaEngine::Vector3 At(int32_t i) { return group->pieces->get_Item(i)->get_transform()->get_localPosition(); }
         // The face-up (90) or face-down (270) x rotation of pieces first .. first + 3.
         std::vector<int32_t> Faces(int32_t first)
         {
@@ -109,12 +111,12 @@ namespace
         // The claimed tiles tinted, the others white.
         Ref<game::MeshUVGrid> atlas = MakeAtlas(0, 10, 5);
         for (int32_t i : { 0, 1, 5 })
-            group->Pieces->at(i)->cardMesh = MakeCard(atlas);
-        group->Pieces->at(0)->cardMesh->SetColor(false, MorvaEngine::Color(1, 0, 0, 1));
+            group->pieces->get_Item(i)->cardMesh = MakeCard(atlas);
+        group->pieces->get_Item(0)->cardMesh->SetColor(false, MorvaEngine::Color(1, 0, 0, 1));
         group->ApplyTint();
-        EXPECT_TRUE(ColoursOf(MeshOf(group->Pieces->at(0)->cardMesh))[0] == MorvaEngine::Color::get_white());
+        EXPECT_TRUE(ColoursOf(MeshOf(group->pieces->get_Item(0)->cardMesh))[0] == MorvaEngine::Color::get_white());
         for (int32_t i : { 1, 5 })
-            EXPECT_TRUE(ColoursOf(MeshOf(group->Pieces->at(i)->cardMesh))[0] == MorvaEngine::Color(0.91f, 0.878f, 0.878f, 1.0f)) << i;
+            EXPECT_TRUE(ColoursOf(MeshOf(group->pieces->get_Item(i)->cardMesh))[0] == MorvaEngine::Color(0.91f, 0.878f, 0.878f, 1.0f)) << i;
 
         group->Layout(melds);  // the cursor starts again
         EXPECT_FLOAT_EQ(14.0f, group->cursor);
@@ -124,7 +126,7 @@ namespace
     {
         melds->Add(Meld(game::MeldGroup::kQuad, { 9, 9, 9 }, 0, 0, true));
         group->SetMelds(melds);
-        EXPECT_EQ(9, group->Pieces->at(3)->GetValue());
+        EXPECT_EQ(9, group->pieces->get_Item(3)->GetValue());
 
         group->side = 0;
         group->Layout(melds);
@@ -165,19 +167,25 @@ namespace
         group->SetMelds(melds);
         melds->set_Item(0, Meld(kTriplet, { 5, 5, 5 }));
         group->SetMelds(melds);
-        EXPECT_EQ(5, group->Pieces->at(0)->GetValue());
-        EXPECT_EQ(8, group->Pieces->at(3)->GetValue());  // a triplet leaves piece 3 as the quad had it
-        EXPECT_EQ(3, group->Pieces->at(6)->GetValue());
+        EXPECT_EQ(5, group->pieces->get_Item(0)->GetValue());
+        EXPECT_EQ(8, group->pieces->get_Item(3)->GetValue());  // a triplet leaves piece 3 as the quad had it
+        EXPECT_EQ(3, group->pieces->get_Item(6)->GetValue());
         for (int32_t i = 8; i < 16; ++i)
-            EXPECT_EQ(-1, group->Pieces->at(i)->GetValue()) << i;
+            EXPECT_EQ(-1, group->pieces->get_Item(i)->GetValue()) << i;
+        // Through the base a list of melds sets the values; another record changes nothing.
+        melds->set_Item(1, Meld(kSequence, { 4, 5, 6 }));
+        group->SetPieces(melds);
+        EXPECT_EQ(6, group->pieces->get_Item(6)->GetValue());
+        group->SetPieces(New<game::PieceRecord>());
+        EXPECT_EQ(6, group->pieces->get_Item(6)->GetValue());
 
         // Too few pieces for a meld: that meld is skipped.
-        group->Pieces = Array<Ref<game::PieceView>>::New(6);
+        group->pieces->Clear();
         for (int32_t i = 0; i < 6; ++i)
-            group->Pieces->at(i) = AddScript<game::PieceView>("Short");
+            group->pieces->Add(AddScript<game::PieceView>("Short"));
         group->SetMelds(melds);
-        EXPECT_EQ(5, group->Pieces->at(0)->GetValue());
-        EXPECT_EQ(0, group->Pieces->at(4)->GetValue());
+        EXPECT_EQ(5, group->pieces->get_Item(0)->GetValue());
+        EXPECT_EQ(0, group->pieces->get_Item(4)->GetValue());
     }
 
     TEST_F(MeldGroupTest, TheClaimedStyleLaysTheClaimedTileSideways)

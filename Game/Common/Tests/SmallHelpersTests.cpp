@@ -2,10 +2,16 @@
 // and the value piece group.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <string>
+
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Common/ValuePieceGroup.h"
-#include "Platform/ClassLibrary/Collections/List.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
+#include "Managed/UI/Widgets/Image.h"
+#include "Platform/ClassLibrary/Collections/List.h"
 
 namespace small_helpers_tests
 {
@@ -16,6 +22,43 @@ namespace
 {
     class SmallHelpersTest : public GameTest
     {
+    protected:
+        // Every number's sprite is named by its decimal text.
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            savedLoadMode = game::BundleManager::loadMode;
+            savedUseLoader = game::BundleManager::useResourceLoader;
+            game::BundleManager::loadMode = 0;
+            game::BundleManager::useResourceLoader = true;
+            game::BundleManager::resourceLoader =
+                game::ResourceLoader::Create([](int32_t, Ref<System::String>, Ref<System::String>, Ref<System::String> sub) -> Ref<MorvaEngine::Object> {
+                    return Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), Utf8(sub).c_str()));
+                });
+        }
+        void TearDown() override
+        {
+            game::BundleManager::resourceLoader = nullptr;
+            game::BundleManager::useResourceLoader = savedUseLoader;
+            game::BundleManager::loadMode = savedLoadMode;
+            GameTest::TearDown();
+        }
+        int32_t savedLoadMode = 0;
+        bool savedUseLoader = true;
+        Ref<game::SpriteNumber> Digit()
+        {
+            Ref<game::SpriteNumber> digit = AddScript<game::SpriteNumber>("Digit");
+            digit->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                digit->images->at(i) = AddScript<MorvaEngine::UI::Image>("Image");
+            return digit;
+        }
+        // The number a digit shows; -1 when its images are off.
+        static int32_t Shown(Ref<game::SpriteNumber> digit)
+        {
+            Ref<MorvaEngine::UI::Image> image = digit->images->at(game::SpriteNumber::kNumberImage);
+            return image->get_enabled() ? std::stoi(Utf8(image->get_sprite()->get_name())) : -1;
+        }
     };
 
     TEST_F(SmallHelpersTest, TheNumberRowShowsItsFourthNumberOnlyForKindFour)
@@ -23,7 +66,7 @@ namespace
         Ref<game::NumberRow> row = AddScript<game::NumberRow>("Row");
         row->Digits = Array<Ref<game::SpriteNumber>>::New(4);
         for (int32_t i = 0; i < 4; ++i)
-            row->Digits->at(i) = AddScript<game::SpriteNumber>("Digit");
+            row->Digits->at(i) = Digit();
         Ref<game::NumberRowRecord> record = New<game::NumberRowRecord>();
         record->values = Array<int32_t>::New(3);
         record->values->at(0) = 5;
@@ -31,13 +74,13 @@ namespace
         record->values->at(2) = 7;
         record->kind = 4;
         row->Show(record);
-        EXPECT_EQ(5, row->Digits->at(0)->shown);
-        EXPECT_EQ(7, row->Digits->at(2)->shown);
-        EXPECT_EQ(5, row->Digits->at(3)->shown);
+        EXPECT_EQ(5, Shown(row->Digits->at(0)));
+        EXPECT_EQ(7, Shown(row->Digits->at(2)));
+        EXPECT_EQ(5, Shown(row->Digits->at(3)));
         record->kind = 3;
         row->Show(record);
-        EXPECT_EQ(-1, row->Digits->at(3)->shown);
-        EXPECT_EQ(6, row->Digits->at(1)->shown);
+        EXPECT_EQ(-1, Shown(row->Digits->at(3)));
+        EXPECT_EQ(6, Shown(row->Digits->at(1)));
 
         record->values = Array<int32_t>::New(2);
         EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { row->Show(record); }));
@@ -72,25 +115,24 @@ namespace
     {
         Ref<game::ValuePieceGroup> group = AddScript<game::ValuePieceGroup>("Group");
         group->SetValues(nullptr);  // nothing to show on: nothing
-        group->Pieces = Array<Ref<game::PieceView>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
-            group->Pieces->at(i) = AddScript<game::PieceView>("Piece");
+            group->pieces->Add(AddScript<game::PieceView>("Piece"));
         Ref<game::PieceRecord> record = New<game::PieceRecord>();
         group->SetValues(record);
         record->values = New<System::Collections::Generic::List<int32_t>>();
         for (int32_t v : { 4, 5, 6, 7 })
             record->values->Add(v);
         group->SetPieces(record);
-        EXPECT_EQ(6, group->Pieces->at(2)->GetValue());
+        EXPECT_EQ(6, group->pieces->get_Item(2)->GetValue());
         record->values->RemoveAt(3);
         record->values->RemoveAt(2);
         record->values->set_Item(0, 9);
         group->SetValues(record);
-        EXPECT_EQ(9, group->Pieces->at(0)->GetValue());
-        EXPECT_EQ(6, group->Pieces->at(2)->GetValue());  // past the values: as it was
+        EXPECT_EQ(9, group->pieces->get_Item(0)->GetValue());
+        EXPECT_EQ(6, group->pieces->get_Item(2)->GetValue());  // past the values: as it was
         group->ClearValues();
         for (int32_t i = 0; i < 3; ++i)
-            EXPECT_EQ(-1, group->Pieces->at(i)->GetValue());
+            EXPECT_EQ(-1, group->pieces->get_Item(i)->GetValue());
     }
 }
 

@@ -1,9 +1,16 @@
 #pragma once
-// [SECTION] SpriteNumber: a number display drawn with digit sprites. First cut: Show keeps
-// the value shown (-1: every image hidden) until the display's images land.
+// [SECTION] SpriteNumber: a number drawn as a sprite. Image 1 shows the number's sprite (its
+// decimal text, from the number atlas); the other images only follow its visibility. -1
+// hides every image and loads nothing; a number without a sprite shows the frame images
+// with an empty number image (the asset loader logs the miss).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+
+namespace MorvaEngine::UI
+{
+    class Image;
+}
 
 namespace game
 {
@@ -12,9 +19,13 @@ namespace game
         QUORAX_CLASS(SpriteNumber, "", "SpriteNumber", MorvaEngine::ManagedBehaviour)
 
     public:
-        SpriteNumber() { shown = -1; }
-        void Show(int32_t value) { shown = value; }
+        static constexpr const char* kAtlasName = "ui/numbers";
+        static constexpr int32_t kHidden = -1;
+        static constexpr int32_t kNumberImage = 1;
 
-        int32_t shown;
+        SpriteNumber() {}
+        void Show(int32_t number);
+
+        Ref<Array<Ref<MorvaEngine::UI::Image>>> images;
     };
 }

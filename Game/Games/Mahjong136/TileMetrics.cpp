@@ -2,7 +2,6 @@
 
 QUORAX_REGISTER(game::TileMetrics, game::kGameImage)
 {
-    QUORAX_FIELD(TileWidth);
     QUORAX_FIELD(TileThickness);
     QUORAX_FIELD(StackHeight);
     QUORAX_FIELD(RevealAll);

@@ -6,6 +6,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Club/ClubController.h"
 #include "Game/Lobby/Club/ClubScreen.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -32,11 +33,7 @@ namespace club_screen_tests
         {
             ClubTest::SetUp();
             ScriptRunner::Install();
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Array<GameObjectRef>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                notices->styles->at(i) = Engine().CreateGameObject("Style");
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(3);
             game::NoticeService::get_ShownTexts()->Clear();
         }
         void TearDown() override

@@ -8,6 +8,7 @@
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/LoginScreen.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/ClientInfo.h"
@@ -43,11 +44,7 @@ namespace
             web.UseServer();
             fake_engine::CoroutineDriver::Install();
             game::GameUtil::SetCipherKeyText(S(kCipherKey));
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Array<Ref<MorvaEngine::GameObject>>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                notices->styles->at(i) = Engine().CreateGameObject("Style");
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(3);
             game::NoticeService::get_ShownTexts()->Clear();
             game::ClientConfig::channelId = 0;
             game::ServerList::selected = 0;

@@ -18,6 +18,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HallPageScreen.h"
@@ -92,9 +93,7 @@ namespace
             screen->children->Add(text);
             screen->rewardPanelIndex = 0;
             screen->textPanelIndex = 1;
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Objects(3);
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(3);
             // The screen's own panel entry, and a second entry under its name that receives
             // the calls sent after it closed.
             RecordingHost::Install(RecordingHost::kNever);
@@ -144,7 +143,7 @@ namespace
         int ActiveStyle()
         {
             for (int32_t i = 0; i < 3; ++i)
-                if (notices->styles->at(i)->get_activeSelf())
+                if (notices->styles->at(i)->get_enabled())
                     return i;
             return -1;
         }

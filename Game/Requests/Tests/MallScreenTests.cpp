@@ -21,6 +21,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame5/RecordScreen.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/MallScreen.h"
@@ -109,9 +110,7 @@ namespace
             for (int32_t i = 0; i < 4; ++i)
                 api->myPlayer->Marks->at(i) = kPlayerMarks[i];
 
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Objects(3);
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(3);
             game::NoticeService::get_ShownTexts()->Clear();
 
             ctrl = AddScript<MallScreenCtrl>("Mall");

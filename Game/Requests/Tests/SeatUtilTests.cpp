@@ -179,13 +179,13 @@ namespace
 
     TEST_F(SeatUtilTest, TheStaticsStartAsTheTableExpects)
     {
-        EXPECT_EQ(SeatUtil::get_tuning1(), 7);
+        EXPECT_EQ(SeatUtil::get_groupsPerSeat(), 7);
         EXPECT_EQ((std::vector<int32_t>{ SeatUtil::get_tuning2(), SeatUtil::get_tuning3(), SeatUtil::get_tuning4(), SeatUtil::get_tuning5(),
                                          SeatUtil::get_tuning6(), SeatUtil::get_tuning7(), SeatUtil::get_tuning8() }),
                   (std::vector<int32_t>{ 95, 20, 24, 0, 2, 1, 5 }));
-        EXPECT_EQ(SeatUtil::get_stackSpacing(), 0.3f);
-        EXPECT_EQ(SeatUtil::get_layoutLength2(), 0.4f);
-        EXPECT_EQ(SeatUtil::get_layoutLength3(), 0.2f);
+        EXPECT_EQ(SeatUtil::get_tileWidth(), 0.3f);
+        EXPECT_EQ(SeatUtil::get_pieceHeight(), 0.4f);
+        EXPECT_EQ(SeatUtil::get_tileDepth(), 0.2f);
         EXPECT_EQ(SeatUtil::get_layoutLength4(), 0.005f);
         EXPECT_FALSE(SeatUtil::get_tableSwitch());
         EXPECT_EQ(SeatUtil::get_sharedObject().Get(), nullptr);
@@ -194,9 +194,9 @@ namespace
         EXPECT_NE(SeatUtil::get_assetPathPrefix().Get(), nullptr);
 
         SeatUtil::set_wallTileCount(136);
-        EXPECT_EQ(SeatUtil::WallSideLength(), 34);
+        EXPECT_EQ(SeatUtil::TilesPerSide(), 34);
         SeatUtil::set_wallTileCount(-7);
-        EXPECT_EQ(SeatUtil::WallSideLength(), -1);  // toward zero
+        EXPECT_EQ(SeatUtil::TilesPerSide(), -1);  // toward zero
 
         EXPECT_EQ(SeatUtil::CurrentNameList()->get_Length(), 25);
         SeatUtil::set_nameListIndex(1);

@@ -2,12 +2,11 @@
 // switches) and the tile games' base (typed current object, release, the back-button rule).
 #include "Game/Tests/GameTestSupport.h"
 
-#include "Game/Common/CallRecord.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
-#include "Game/Games/Mahjong136/TileSeat.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -73,7 +72,6 @@ namespace
             resume->RoomFlag = false;
             game::SessionController::Instance = New<game::SessionController>();
             game::SeatUtil::set_playerCount(4);
-            game::CallRecord::Clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { game::LevelLog::EngineSink(level, text); });
             board = New<TileSeatBoard>();
             board->onSeatSwitch = TileSeatBoard::SwitchCallback::Create([this](int32_t p, int32_t kind, bool v) {
@@ -134,17 +132,18 @@ namespace
             me->LevelIndex = c.levelIndex;
             game::SessionController::Instance->set_IsSeated(c.members > 0);
             game::RoomSession::get_Instance()->CurrentRoom = c.members > 0 ? Room(c.members) : nullptr;
-            game::CallRecord::Clear();
             board->BuildSeats(c.mySeat);
             EXPECT_EQ(board->seats->get_Length(), 4);
             EXPECT_EQ(SeatIndexes(), c.indexes) << c.mySeat << "/" << c.members;
             for (int32_t i : c.indexes)
             {
-                EXPECT_EQ(board->seats->at(i)->viewPosition, (c.mySeat - i + 4) % 4);
-                EXPECT_EQ(board->seats->at(i)->position, i);
-                EXPECT_EQ(board->seats->at(i)->get_PlayerId(), -1);
+                EXPECT_EQ(board->seats->at(i)->get_seat(), (c.mySeat - i + 4) % 4);
+                EXPECT_EQ(board->seats->at(i)->get_slot(), i);
+                EXPECT_EQ(board->seats->at(i)->get_baseSeat(), c.mySeat);
+                // Each seat refreshed: the own slot holds the user, the others the table's
+                // players at their seats (none here).
+                EXPECT_EQ(board->seats->at(i)->get_PlayerId(), i == 0 || board->seats->at(i)->get_seat() == 0 ? 700 : -1);
             }
-            EXPECT_EQ(game::CallRecord::get_Calls()->get_Count(), static_cast<int32_t>(c.indexes.size()));  // each seat refreshed
         }
     }
 
@@ -197,11 +196,11 @@ namespace
         for (int32_t i : { 0, 2, 3 })
         {
             EXPECT_NE(frozen->seats->at(i).Get(), board->seats->at(i).Get());
-            EXPECT_EQ(frozen->seats->at(i)->board.Get(), frozen.Get());
+            EXPECT_EQ(frozen->seats->at(i)->owner.Get(), frozen.Get());
         }
         EXPECT_EQ(frozen->seats->at(1).Get(), nullptr);
-        frozen->seats->at(0)->SetSwitch6(true);
-        EXPECT_FALSE(board->seats->at(0)->switch6);
+        frozen->seats->at(0)->SetMarkA(true);
+        EXPECT_FALSE(board->seats->at(0)->markA);
         // Frozen answers need no table; live ones fail without it.
         game::MahjongTable::set_Current(nullptr);
         EXPECT_EQ(frozen->GetAttr16(), 16);
@@ -237,10 +236,11 @@ namespace
         values->at(2) = 9;
         reports.clear();
         board->ApplySeatStates(1, flags, values);
-        // i = 0 at (1 + 4) mod 4 = 1, i = 1 at table seat 2: (1 - 2 + 4) mod 4 = 3.
-        EXPECT_EQ(reports, (std::vector<std::string>{ "0:7=0", "0:8=1", "0:6=1", "0:0=-3", "2:7=0", "2:8=0", "2:6=0", "2:0=7" }));
-        EXPECT_EQ(board->seats->at(3)->number, 7);
-        EXPECT_EQ(board->seats->at(0)->number, 0);
+        // i = 0 at (1 + 4) mod 4 = 1, i = 1 at table seat 2: (1 - 2 + 4) mod 4 = 3; reported
+        // by slot, changes only.
+        EXPECT_EQ(reports, (std::vector<std::string>{ "1:8=1", "1:6=1", "1:0=-3", "3:0=7" }));
+        EXPECT_EQ(board->seats->at(3)->slotValue, 7);
+        EXPECT_EQ(board->seats->at(0)->slotValue, 0);
     }
 
     TEST_F(TileTableTest, PlayStatesWithoutATableLogAndGoOnAndClearingSetsSixEightSeven)
@@ -248,10 +248,12 @@ namespace
         board->BuildSeats(0);
         board->seats->at(2)->playerId = 700;
         game::SeatUtil::set_playerCount(3);
+        for (int32_t i : { 0, 2, 3 })
+            board->seats->at(i)->markC = true;
         reports.clear();
         board->RefreshPlayStates(0);
-        // Reported by view position: i = 1 is table seat 1, at index 3 and view position 1.
-        EXPECT_EQ(reports, (std::vector<std::string>{ "0:8=0", "1:8=0", "2:8=0" }));
+        // Reported by slot: i = 1 is table seat 1, at slot 3.
+        EXPECT_EQ(reports, (std::vector<std::string>{ "0:8=0", "3:8=0", "2:8=0" }));
         game::MahjongTable::set_Current(nullptr);
         reports.clear();
         {
@@ -261,6 +263,8 @@ namespace
             EXPECT_TRUE(log.Contains("there is no current tile table"));
         }
         game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
+        for (int32_t i : { 0, 2, 3 })
+            board->seats->at(i)->markA = board->seats->at(i)->markB = board->seats->at(i)->markC = true;
         board->ClearSeats();  // 3 players: view positions 0, 1 and 2; seat 1 does not exist
         EXPECT_EQ(reports, (std::vector<std::string>{ "0:6=0", "0:8=0", "0:7=0", "2:6=0", "2:8=0", "2:7=0" }));
     }

@@ -33,6 +33,7 @@
 #include "Managed/Api/UI/Canvas.h"
 #include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/EventSystems/Raycasters.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -260,16 +261,24 @@ namespace
         Ref<game::DigitSlots> digits = AddScript<game::DigitSlots>("Digits");
         digits->slots = Array<Ref<game::SpriteNumber>>::New(3);
         for (int32_t i = 0; i < 3; ++i)
+        {
             digits->slots->at(i) = AddScript<game::SpriteNumber>("Number");
+            digits->slots->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            for (int32_t k = 0; k < 2; ++k)
+                digits->slots->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
+        }
         auto shown = [&] {
-            return std::vector<int32_t>{ digits->slots->at(0)->shown, digits->slots->at(1)->shown, digits->slots->at(2)->shown };
+            std::vector<bool> out;
+            for (int32_t i = 0; i < 3; ++i)
+                out.push_back(digits->slots->at(i)->images->at(1)->get_enabled());
+            return out;
         };
         digits->ShowAt(2, 7);
-        EXPECT_EQ(shown(), (std::vector<int32_t>{ -1, 7, -1 }));
+        EXPECT_EQ(shown(), (std::vector<bool>{ false, true, false }));
         digits->ShowAt(0, 7);
-        EXPECT_EQ(shown(), (std::vector<int32_t>{ -1, -1, -1 }));
+        EXPECT_EQ(shown(), (std::vector<bool>{ false, false, false }));
         digits->ShowAt(4, 7);
-        EXPECT_EQ(shown(), (std::vector<int32_t>{ -1, -1, -1 }));
+        EXPECT_EQ(shown(), (std::vector<bool>{ false, false, false }));
     }
 
     TEST_F(SmallTest, BoundsEntriesGrowAndPairsReplace)

@@ -1,49 +1,279 @@
 #pragma once
-// [SECTION] The 3D tile board of a 136-tile table and the scene set that holds it. First
-// cut, with what the table controller uses: the round state the board draws from, the
-// clock-warning handler the table installs, the board's label, the prefab preload for a
-// variant's kind (here it only keeps the kind it was asked for), the tile the dealer takes
-// at the end of the deal, the acting seat's position and the wall counter's value (kept
-// until the board draws them). Main thread only.
+// [SECTION] TileBoard: the behaviour that owns every 3D object of a 136-tile table: the four
+// seats' tile groups (PieceGroupSet, seven groups each, created on first use of get_Seats),
+// the centre displays, the dice, the animated hand and the tile effects. It reads the round
+// state from `round`, which is also the table's rules object.
+//   - Seats are indexed 0..3 as the table's views show them (0 the user's own, at the
+//     bottom). Groups by index: 0 hand, 1 wall, 2 discards, 3 a further row, 4 melds, 5
+//     set-aside tiles, 6 the drawn tile.
+//   - Wall index w: side (w mod count) div perSide, position w mod perSide, the remainder
+//     taken non-negative; count and perSide from SeatUtil. GetWallPiece first adds count to
+//     a negative w; GetWallCode and SetWallCode take w as it is (callers wrap it first).
+//   - Binding, refreshing and restoring forward to the seats in order 0..3; a missing group
+//     (its prefab could not be loaded) is skipped where the board walks every group.
+//   - The groups are cloned from one prefab per slot and style at run time
+//     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
+//     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
+//     only reset; the own hand and drawn tiles live on their own layer.
+// The centre displays, tints, effects, the animated hand, the deal flows and the dice are
+// the board's further parts; their hooks that Start and Update call are declared here.
+// Main thread only.
 
 #include "Game/GameImages.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Math/Color.h"
 
 namespace System
 {
     template<class... T> class Action;
+    namespace Collections
+    {
+        class IEnumerator;
+        namespace Generic
+        {
+            template<class T> class List;
+        }
+    }
 }
 
-namespace MorvaEngine::UI
+namespace MorvaEngine
 {
-    class Text;
+    class Animator;
+    class Material;
+    class Renderer;
+    class Texture;
+    namespace UI
+    {
+        class Text;
+    }
 }
 
 namespace game
 {
     class MahjongRoundState;
+    class MahjongTable;
+    class PieceGroupSet;
+    class TableScene;
+
+    // Ten digit textures, index = digit.
+    class DigitSet final : public System::Object
+    {
+        QUORAX_CLASS(DigitSet, "", "DigitSet", System::Object)
+
+    public:
+        DigitSet() {}
+        Ref<Array<Ref<MorvaEngine::Texture>>> digits;
+    };
+
+    // One seat's parents: the anchor of each slot's group and the seat's root.
+    class SeatAnchor final : public System::Object
+    {
+        QUORAX_CLASS(SeatAnchor, "", "SeatAnchor", System::Object)
+
+    public:
+        SeatAnchor() {}
+        Ref<Array<Ref<MorvaEngine::Transform>>> slotAnchors;
+        Ref<MorvaEngine::Transform> root;
+    };
 
     class TileBoard : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(TileBoard, "", "TileBoard", MorvaEngine::ManagedBehaviour)
 
     public:
-        TileBoard() { preloadKind = -1; }
-        void PreloadSlots(int32_t kind) { preloadKind = kind; }
-        void set_ActorSeat(int32_t position) { actorSeat = position; }
-        void SetCounter(int32_t value) { counter = value; }
+        using Routine = Ref<System::Collections::IEnumerator>;
+        using GameObjectList = System::Collections::Generic::List<Ref<MorvaEngine::GameObject>>;
+        using ObjectList = System::Collections::Generic::List<Ref<System::Object>>;
 
-        Ref<MahjongRoundState> roundData;
+        static constexpr int32_t kSeatCount = 4;
+        enum Group : int32_t
+        {
+            kHand = 0,
+            kWall = 1,
+            kDiscards = 2,
+            kRow = 3,
+            kMelds = 4,
+            kSetAside = 5,
+            kDrawn = 6,
+        };
+        static constexpr int32_t kOppositeSeat = 2;
+        static constexpr float kOppositeMeldDepth = 1.2f;
+        // Refresh arguments the board hands to the groups.
+        static constexpr int32_t kRefreshPlain = 0;
+        static constexpr int32_t kRefreshWall = 1;
+        static constexpr int32_t kRefreshDrawn = 6;
+        static constexpr uint8_t kNoHighlight = 255;
+        static constexpr int32_t kEffectCount = 8;
+        static constexpr int32_t kDieFaces = 6;
+        static constexpr int32_t kOwnTileLayer = 11;
+        static constexpr int32_t kStyleTable = 201;
+        static constexpr int32_t kStyleColumnOffset = 2;  // table 201: a row per style, a column per slot from 2
+        static constexpr int32_t kPrefabKind = 3;
+        static constexpr float kShiftTime = 0.5f;
+        static constexpr int32_t kShiftTileWidths = 2;
+        static constexpr float kShiftedTurnDegrees = 10.0f;
+        static constexpr float kLaidDownShift = 0.5f;  // the hand's step along the drawn tile's forward
+        static constexpr float kMarkerInset = 0.01f;
+
+        TileBoard();
+
+        // [SECTION] Engine hooks
+        void Start();
+        void Update();
+        void OnBoardIdle() {}  // declared by the board's type; nothing calls it
+
+        // [SECTION] Seats and table
+        Ref<MahjongTable> get_Table();
+        Ref<Array<Ref<PieceGroupSet>>> get_Seats();
+        void set_Seats(Ref<Array<Ref<PieceGroupSet>>> value) { seatSets = value; }
+        int32_t get_ActorSeat() { return actorSeat; }
+        void set_ActorSeat(int32_t position);
+
+        // [SECTION] Binding, refreshing and restoring
+        void BindSeatRecords();
+        void BindMeldGroups(int32_t seat);  // -1: all four
+        void BindSeats();
+        void RefreshAll(int32_t argument);
+        void RefreshSeat(int32_t argument, int32_t seat);
+        void RestoreGroup(int32_t group, int32_t seat);
+        void RestoreSeatGroups(int32_t seat);
+        void RestoreGroupAllSeats(int32_t group);
+        void RestoreAllGroups();
+        void ClearAllValues();
+        void DestroyAllGroups();
+        void ClearHands();
+        Ref<PieceView> GetGroupPiece(int32_t seat, int32_t group, int32_t k);
+        Ref<PieceView> GetGroupPieceAlt(int32_t seat, int32_t group, int32_t k) { return GetGroupPiece(seat, group, k); }
+
+        // [SECTION] The wall
+        Ref<PieceView> GetWallPiece(int32_t w);
+        int32_t GetWallCode(int32_t w);
+        void SetWallCode(int32_t w, int32_t code);
+
+        // [SECTION] Layout and laying down
+        void ApplyLayout(bool alt);
+        void SetSeatLaidDown(int32_t seat, bool down);
+        void SetSeatLaidDownShifted(int32_t seat, bool down);
+        void ShiftHand();
+
+        // [SECTION] Group build (TileBoardBuild.cpp)
+        Ref<MorvaEngine::GameObject> LoadSlotPrefab(int32_t style, int32_t slot);
+        void LoadSlot(int32_t style, int32_t slot);
+        void LoadAllSlots(int32_t style);
+        void LoadHandSlot(int32_t style) { LoadSlot(style, kHand); }
+        void LoadWallSlot(int32_t style) { LoadSlot(style, kWall); }
+        void LoadDiscardSlot(int32_t style) { LoadSlot(style, kDiscards); }
+        void LoadRowSlot(int32_t style) { LoadSlot(style, kRow); }
+        void LoadMeldSlot(int32_t style) { LoadSlot(style, kMelds); }
+        void LoadSetAsideSlot(int32_t style) { LoadSlot(style, kSetAside); }
+        void LoadDrawnSlot(int32_t style) { LoadSlot(style, kDrawn); }
+        Ref<MorvaEngine::GameObject> CloneUnder(Ref<MorvaEngine::GameObject> prefab, Ref<MorvaEngine::Transform> parent);
+        static void SetLayerDeep(Ref<MorvaEngine::Transform> transform, int32_t layer);
+        static void EnableCollidersDeep(Ref<MorvaEngine::Transform> transform);
+        Routine PreloadSlots(int32_t style);
+        Routine BuildFlow();
+        void MarkPositivePieces(int32_t seat, int32_t group);
+        void ClearSpawned();
+
+        // [SECTION] The board's further parts, called from here
+        void RegisterHandStates() {}
+        void SaveBreakMarkerPose() {}
+        void ResetClockTextures() {}
+        Routine PreloadEffects();
+        void ClockTick() {}
+        void HideEffectAWhenDone() {}
+        void HideEffectBWhenDone() {}
+        void ResetLights() {}
+        void TintWildForKind(int32_t, Ref<Array<int8_t>>) {}
+        void SetCounter(int32_t value) { counterValue = value; }
+
+        // [SECTION] Fields, in declaration order; references are set on the board's prefab.
+        Ref<TableScene> scene;
+        Ref<Array<Ref<PieceGroupSet>>> seatSets;
+        Ref<Array<MorvaEngine::Vector3>> meldPositions;
+        Ref<Array<MorvaEngine::Vector3>> meldPositionsAlt;
+        bool handShifted;
+        Ref<MahjongRoundState> round;
+        Ref<MorvaEngine::GameObject> markerPrefab;
+        Ref<GameObjectList> spawned;
+        uint8_t dealerTile;
+        Ref<MorvaEngine::Material> ownTileMaterial;
+        int32_t actorSeat;
+        Ref<MorvaEngine::Material> lightNormal;
+        Ref<MorvaEngine::Material> lightLit;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> directionLights;
+        Ref<DigitSet> clockDigits;
+        Ref<Array<Ref<MorvaEngine::Material>>> clockMaterials;
+        Ref<MorvaEngine::GameObject> clockObject;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> clockRenderers;
+        float clockTickTime;
+        int32_t clockSeconds;
+        bool clockVisible;
+        bool clockWarnArmed;
         Ref<System::Action<>> onClockWarning;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> seatMarkers;
+        Ref<Array<Ref<MorvaEngine::Material>>> seatMarkerMaterials;
+        bool built;
+        Ref<Array<Ref<SeatAnchor>>> seatAnchors;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> slotPrefabs;
+        Ref<Array<Ref<System::String>>> slotKinds;
+        Ref<Array<Ref<PieceView>>> breakPieces;
+        MorvaEngine::Color highlightColor;
+        uint8_t highlightCode;
+        MorvaEngine::Color wildColor;
+        Ref<MorvaEngine::Transform> pointer;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> dice;
+        int32_t throwSeat;
+        Ref<Array<MorvaEngine::Vector3>> dieFaceEuler;
+        bool diceRolling;
+        int32_t drawnSeat;
+        Ref<ObjectList> wallLifters;
+        Ref<MorvaEngine::Animator> effectAnimA;
+        Ref<MorvaEngine::Animator> effectAnimB;
+        int32_t effectEndA;
+        int32_t effectEndB;
+        int32_t counterValue;
+        Ref<Array<Ref<MorvaEngine::Material>>> counterMaterials;
+        Ref<DigitSet> counterDigits;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> extraRenderers;
+        Ref<System::String> textureProperty;
+        Ref<MorvaEngine::Component> breakMarker;
+        MorvaEngine::Vector3 breakMarkerRestPosition;
+        MorvaEngine::Quaternion breakMarkerRestRotation;
+        Ref<MorvaEngine::Transform> effectParent;
+        Ref<MorvaEngine::GameObject> effectPrefab;
+        Ref<Array<Ref<MorvaEngine::Component>>> effects;  // the tile effect pool
+        Ref<MorvaEngine::Component> handPlayer;           // plays the hand animations
+        Ref<PieceView> heldTileA;
+        Ref<PieceView> heldTileExtra;
+        Ref<PieceView> heldTileB;
+        Ref<PieceView> heldTileC;
+        Ref<MorvaEngine::Component> asideRigPivot;
+        Ref<MorvaEngine::Component> asideRigReference;
+        Ref<Array<MorvaEngine::Vector3>> seatRigEuler;
+        Ref<Array<Ref<MorvaEngine::Renderer>>> handModels;
+        bool handBusy;
+        Ref<System::Object> throwEffects;  // one particle system per seat
+        int32_t restoreSeat;
+        // The table's board label and its text (the table shows it while nobody is seated).
         Ref<MorvaEngine::GameObject> label;
         Ref<MorvaEngine::UI::Text> labelText;
-        int32_t preloadKind;  // -1 until a preload is asked for
-        uint8_t dealerTile;
-        int32_t actorSeat;
-        int32_t counter;
+
+    private:
+        Ref<PieceGroup> GroupAt(int32_t seat, int32_t group);
     };
 
-    // The table's scene set: its camera rig and its board.
+    // A board that replaces one hand flow.
+    class TileBoardVariant final : public TileBoard
+    {
+        QUORAX_CLASS(TileBoardVariant, "", "TileBoardVariant", TileBoard)
+
+    public:
+        TileBoardVariant() {}
+    };
+
+    // The table's scene set: its table, camera rig and board.
     class TableScene : public MorvaEngine::ManagedBehaviour
     {
         QUORAX_CLASS(TableScene, "", "TableScene", MorvaEngine::ManagedBehaviour)
@@ -51,6 +281,7 @@ namespace game
     public:
         TableScene() {}
 
+        Ref<MahjongTable> table;
         Ref<MorvaEngine::Component> cameraRig;
         Ref<TileBoard> board;
     };

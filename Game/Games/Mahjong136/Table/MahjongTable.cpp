@@ -138,7 +138,7 @@ namespace game
                     hud->bubbleFrames->at(i)->SetActive(frames);
             Ref<TileBoard> board = GetScene()->board;
             board->onClockWarning = System::Action<>::Bind<&MahjongTable::OnClockWarning>(self);
-            board->PreloadSlots(GetGameKind());
+            board->StartCoroutine(board->PreloadSlots(GetGameKind()));
             SetWaiting(true);
             LevelLog::Info(TableText(kStartedLog));
         }
@@ -231,9 +231,9 @@ namespace game
         scoreTracking = false;
     }
 
-    Ref<MahjongRoundState> MahjongTable::GetRoundData() { return GetScene()->board->roundData; }
+    Ref<MahjongRoundState> MahjongTable::GetRoundData() { return GetScene()->board->round; }
 
-    void MahjongTable::set_RoundData(Ref<MahjongRoundState> value) { GetScene()->board->roundData = value; }
+    void MahjongTable::set_RoundData(Ref<MahjongRoundState> value) { GetScene()->board->round = value; }
 
     Ref<TableController> MahjongTable::GetController()
     {

@@ -177,7 +177,7 @@ namespace game
             positions->at(position) = New<SeatTiles>();
         Ref<SeatTiles> tiles = positions->at(position);
         if (tableState >= kStateInitial || restart)
-            tiles->wallSegment = Array<int8_t>::New(SeatUtil::WallSideLength());
+            tiles->wallSegment = Array<int8_t>::New(SeatUtil::TilesPerSide());
         int32_t record = seat;
         if (TwoPlayers())
         {

@@ -29,6 +29,7 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Session/Tests/Support/LoopbackServers.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/TableChatPanel.h"
@@ -182,7 +183,7 @@ namespace table_core_tests
             table->hud->bubbleFrames->at(1) = Engine().CreateGameObject("Bubble");
             table->scene = AddScript<game::TableScene>("Scene");
             table->scene->board = AddScript<game::TileBoard>("Board");
-            table->scene->board->roundData = New<game::MahjongRoundState>();
+            table->scene->board->round = New<game::MahjongRoundState>();
             table->scene->board->label = Engine().CreateGameObject("Label");
             table->scene->board->labelText = AddScript<MorvaEngine::UI::Text>("LabelText");
             return table;
@@ -275,7 +276,11 @@ namespace table_core_tests
         EXPECT_TRUE(s_Table->hud->bubbleFrames->at(1)->get_activeSelf());
         Ref<game::TileBoard> board = s_Table->scene->board;
         EXPECT_NE(nullptr, board->onClockWarning.Get());
-        EXPECT_EQ(6, board->preloadKind);
+        // The board's slot preload runs as its own coroutine.
+        std::optional<fake_engine::RecordedCall> started =
+            fake_engine::Recorder().Last("MorvaEngine.ManagedBehaviour::StartCoroutine_Auto_Internal(System.Collections.IEnumerator)");
+        ASSERT_TRUE(started.has_value());
+        EXPECT_EQ(started->args.rfind("<TileBoard>, ", 0), 0u) << started->args;
         EXPECT_TRUE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
         EXPECT_TRUE(board->label->get_activeSelf());  // not seated in the session, no resume
     }

@@ -185,7 +185,7 @@ namespace table_event_tests
             table->hud->effects = AddScript<game::TableEffects>("Effects");
             table->scene = AddScript<game::TableScene>("Scene");
             table->scene->board = AddScript<game::TileBoard>("Board");
-            table->scene->board->roundData = New<game::MahjongRoundState>();
+            table->scene->board->round = New<game::MahjongRoundState>();
             table->tableState = 0;
         }
         void TearDown() override

@@ -29,6 +29,7 @@
 #include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/StatusPanel.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Tests/NoticeRig.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/Tests/Support/LobbyFixture.h"
@@ -78,11 +79,7 @@ namespace lobby_test
             api->currentRoom = nullptr;
             api->sceneIndex = 1;
             api->lobbyCallback = nullptr;
-            notices = AddScript<game::NoticeService>("Notices");
-            notices->styles = Array<GameObjectRef>::New(3);
-            for (int32_t i = 0; i < 3; ++i)
-                notices->styles->at(i) = Engine().CreateGameObject("Style");
-            game::NoticeService::set_Instance(notices);
+            notices = PlaceNoticeService(3);
             game::NoticeService::get_ShownTexts()->Clear();
             s_CacheBefore = game::VersionedFileCache::get_Instance();
             game::VersionedFileCache::set_Instance(AddScript<game::VersionedFileCache>("Cache"));  // the base's poll

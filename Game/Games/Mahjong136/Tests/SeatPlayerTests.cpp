@@ -1,0 +1,260 @@
+// The seat player model (announcements by slot and code, the user id's nickname first, the
+// score, the refresh's failure log), the tile-code successor rule and the hand record's
+// seat entries by player count.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/HashSet.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace seat_player_tests
+{
+
+using namespace game_test;
+using game::SeatPlayer;
+using game::TileSeatBoard;
+
+namespace
+{
+    class SeatPlayerTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            game::SeatUtil::set_playerCount(4);
+            game::ResumeState::get_Instance()->Resuming = false;
+            api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            board = New<TileSeatBoard>();
+            board->onSeatSwitch = TileSeatBoard::SwitchCallback::Create([this](int32_t slot, int32_t code, bool v) {
+                reports.push_back(std::to_string(slot) + ":" + std::to_string(code) + "=" + (v ? "1" : "0"));
+            });
+            board->onSeatValue = TileSeatBoard::ValueCallback::Create([this](int32_t slot, int32_t code, int32_t v) {
+                reports.push_back(std::to_string(slot) + ":" + std::to_string(code) + "=" + std::to_string(v));
+            });
+            board->onSeatText = TileSeatBoard::TextCallback::Create([this](int32_t slot, int32_t code, Ref<System::String> v) {
+                reports.push_back(std::to_string(slot) + ":" + std::to_string(code) + "=" + (v.Get() != nullptr ? Utf8(v) : "null"));
+            });
+            game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
+                logLines.push_back(std::to_string(level) + " " + Utf8(text));
+            });
+        }
+        void TearDown() override
+        {
+            api->players = New<game::RequestApi::PlayerList>();
+            api->myPlayer = nullptr;
+            game::LevelLog::sink = nullptr;
+            game::MahjongTable::set_Current(nullptr);
+            game::SessionController::Instance = nullptr;
+            GameTest::TearDown();
+        }
+        Ref<game::PlayerInfo> AddPlayer(int32_t userId, const char* nickname)
+        {
+            Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+            p->UserId = userId;
+            p->SecondaryId = userId + 1000;
+            p->Nickname = Ref<System::String>(QuoraxStringNew(nickname));
+            p->Coins = 250;
+            api->players->Add(p);
+            return p;
+        }
+
+        Ref<game::RequestApi> api;
+        Ref<TileSeatBoard> board;
+        std::vector<std::string> reports;
+        std::vector<std::string> logLines;
+    };
+
+    TEST_F(SeatPlayerTest, TheSlotComesFromTheBaseSeatAndTheSeatIsHalvedOnTwoPlayerTables)
+    {
+        Ref<SeatPlayer> p = New<SeatPlayer>(1, 3, board);
+        EXPECT_EQ(p->get_slot(), 2);
+        EXPECT_EQ(p->get_seat(), 1);
+        EXPECT_EQ(p->get_PlayerId(), -1);
+        game::SeatUtil::set_playerCount(2);
+        EXPECT_EQ(New<SeatPlayer>(2, 0, board)->get_seat(), 1);
+        // A seat number out of range gives a slot outside 0..3: logged at level 2 and kept.
+        Ref<SeatPlayer> odd = New<SeatPlayer>(9, 0, board);
+        EXPECT_EQ(odd->get_slot(), -1);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(logLines[0].substr(0, 2), "2 ");
+    }
+
+    TEST_F(SeatPlayerTest, AValueSetToItsValueAnnouncesNothingAndAChangeAnnouncesItsCode)
+    {
+        Ref<SeatPlayer> p = New<SeatPlayer>(3, 0, board);  // slot 1
+        p->SetMarkA(false);
+        p->SetCoins(0);
+        p->SetNickname(nullptr);
+        EXPECT_TRUE(reports.empty());
+        p->SetStatusFlag(true);
+        p->SetMarkA(true);
+        p->SetMarkB(true);
+        p->SetMarkC(true);
+        p->SetMarkD(true);
+        p->SetSlotValue(4);
+        p->SetCoins(90);
+        p->SetLevel(2);
+        p->SetHandScore(-8);
+        p->SetNickname(QUORAX_STR("Ann"));
+        p->SetMarkB(true);
+        p->SetNickname(QUORAX_STR("Ann"));  // equal text, another string object
+        EXPECT_EQ(reports, (std::vector<std::string>{ "1:5=1", "1:6=1", "1:7=1", "1:8=1", "1:1=1", "1:0=4", "1:3=90", "1:4=2", "1:10=-8",
+                                                      "1:9=Ann" }));
+        // Without a callback the value is still stored.
+        board->onSeatValue = nullptr;
+        p->SetCoins(91);
+        EXPECT_EQ(p->get_coins(), 91);
+    }
+
+    TEST_F(SeatPlayerTest, ANewUserIdAnnouncesTheNicknameBeforeItself)
+    {
+        AddPlayer(55, "Bo");
+        Ref<SeatPlayer> p = New<SeatPlayer>(0, 0, board);
+        p->SetUserId(55);
+        EXPECT_EQ(reports, (std::vector<std::string>{ "0:9=Bo", "0:2=55" }));
+        reports.clear();
+        p->SetUserId(55);
+        EXPECT_TRUE(reports.empty());
+    }
+
+    TEST_F(SeatPlayerTest, TheScoreCountsTheHandScoreOnlyWithTheMultiplierSwitchOn)
+    {
+        Ref<SeatPlayer> p = New<SeatPlayer>(0, 0, board);
+        p->SetCoins(300);
+        p->SetHandScore(12);
+        EXPECT_EQ(p->GetScore(), 300);
+        board->scoreMultiplierOn = true;
+        game::SessionController::Instance = New<game::SessionController>();
+        game::SessionController::Instance->set_IsSeated(true);  // the rate is 1 while seated
+        EXPECT_EQ(p->GetScore(), 312);
+    }
+
+    TEST_F(SeatPlayerTest, RefreshReadsTheTablesPlayerAndLogsTheStepThatFailed)
+    {
+        AddPlayer(70, "Me");
+        AddPlayer(71, "You");
+        api->myPlayer = api->players->get_Item(0);
+        Ref<SeatPlayer> other = New<SeatPlayer>(1, 0, board);  // slot 3, the table's player 1
+        other->Refresh();
+        EXPECT_EQ(other->get_PlayerId(), 71);
+        EXPECT_EQ(other->get_userId(), 1071);
+        EXPECT_EQ(other->get_coins(), 250);
+        EXPECT_TRUE(logLines.empty());
+        // Seated without a room: taking the coins from the session fails, and is logged.
+        game::SessionController::Instance = New<game::SessionController>();
+        game::SessionController::Instance->set_IsSeated(true);
+        Ref<SeatPlayer> own = New<SeatPlayer>(0, 0, board);
+        own->Refresh();
+        EXPECT_EQ(own->get_PlayerId(), 70);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_EQ(logLines[0].rfind("0 Seat player refresh failed at step 2: ", 0), 0u) << logLines[0];
+    }
+
+    TEST_F(SeatPlayerTest, WithoutACurrentTileTableNoSeatIsSeated)
+    {
+        Ref<SeatPlayer> p = New<SeatPlayer>(0, 0, board);
+        p->playerId = 5;
+        EXPECT_FALSE(p->IsSeated());
+        game::ResumeState::get_Instance()->Resuming = true;
+        EXPECT_TRUE(p->IsSeated());
+        p->playerId = -1;
+        EXPECT_FALSE(p->IsSeated());
+        game::ResumeState::get_Instance()->Resuming = false;
+    }
+
+    TEST(TileCodeTest, SuccessorsWrapInTheirGroupsAndPredecessorsGoBack)
+    {
+        const struct
+        {
+            int32_t code, next;
+        } cases[] = { { 19, 11 }, { 29, 21 }, { 74, 71 }, { 77, 78 }, { 79, 77 }, { 98, 91 }, { 95, 96 }, { 11, 12 }, { 71, 72 } };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(game::TileCodes::NextTileCode(c.code), c.next) << c.code;
+            EXPECT_EQ(game::SeatUtil::PrevTileCode(c.next), c.code) << c.next;
+        }
+        EXPECT_EQ(game::TileCodes::NextTileCode(-5), -1);
+        EXPECT_EQ(game::SeatUtil::PrevTileCode(-5), -1);
+    }
+
+    TEST_F(SeatPlayerTest, TheHonourSetsHoldTheWindsAndDragons)
+    {
+        Ref<game::TileCodes> codes = New<game::TileCodes>();
+        EXPECT_EQ(codes->winds->get_Count(), 4);
+        EXPECT_EQ(codes->dragons->get_Count(), 3);
+        EXPECT_EQ(codes->honours->get_Count(), 7);
+        EXPECT_TRUE(codes->honours->Contains(74));
+        EXPECT_TRUE(codes->honours->Contains(77));
+        EXPECT_FALSE(codes->honours->Contains(75));
+    }
+
+    // The server array: d[j + 6] amounts 100 + j, d[j + 10] flags (j odd set), d[j + 15] extras 200 + j.
+    Ref<Array<int32_t>> HandData(int32_t length)
+    {
+        Ref<Array<int32_t>> d = Array<int32_t>::New(length);
+        d->at(1) = 2;
+        d->at(14) = 0x119;  // the low byte is the indicator: 0x19 = 25
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            d->at(j + 6) = 100 + j;
+            d->at(j + 10) = j % 2;
+            if (j + 15 < length)
+                d->at(j + 15) = 200 + j;
+        }
+        return d;
+    }
+
+    TEST_F(SeatPlayerTest, AHandRecordFillsTheSeatsThatTakePartFromTheirScaledIndex)
+    {
+        const struct
+        {
+            int32_t players, baseSeat;
+            std::vector<int32_t> amounts;  // by entry k; 0 for an entry left empty
+        } cases[] = {
+            { 4, 1, { 101, 100, 103, 102 } },
+            { 3, 1, { 101, 100, 0, 102 } },  // c = (1 - k + 4) mod 4: 1, 0, 3, 2; c = 3 is left out
+            { 2, 0, { 100, 0, 101, 0 } },    // even c only, read at c / 2
+        };
+        for (const auto& c : cases)
+        {
+            game::SeatUtil::set_playerCount(c.players);
+            Ref<game::HandRecord> record = New<game::HandRecord>(HandData(19), c.baseSeat);
+            EXPECT_EQ(record->indicator, 25);
+            EXPECT_EQ(record->dealer, 2);
+            EXPECT_EQ(record->GetWildTile(), 26);
+            for (int32_t k = 0; k < 4; ++k)
+            {
+                Ref<game::HandSeatRecord> entry = record->seats->at(k);
+                EXPECT_EQ(entry->amount, c.amounts[k]) << c.players << " k=" << k;
+                if (c.amounts[k] != 0)
+                {
+                    EXPECT_EQ(entry->flag, (c.amounts[k] - 100) % 2 == 1);
+                    EXPECT_EQ(entry->extra, c.amounts[k] + 100);
+                }
+                else
+                    EXPECT_FALSE(entry->flag);
+            }
+        }
+        // Too short for the record, or for an entry that must be filled.
+        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([] { New<game::HandRecord>(HandData(14), 0); }));
+        game::SeatUtil::set_playerCount(4);
+        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([] { New<game::HandRecord>(HandData(16), 0); }));
+        EXPECT_EQ(New<game::HandRecord>()->seats->get_Length(), 4);
+    }
+}
+
+}  // namespace seat_player_tests
