@@ -173,6 +173,7 @@ public:
 
 // [SECTION] Foundation and physics
 class Scene;
+class CookedMesh;
 class TriangleMesh;
 class ConvexMesh;
 class RigidDynamic;
@@ -439,9 +440,21 @@ bool IsValidGeometry(const Geometry& geometry);
 // [SECTION] Meshes
 // Reference counted: creation gives the caller one reference, every shape using the mesh
 // holds one more; release() gives the caller's back and the last reference frees it.
-class TriangleMesh
+class CookedMesh
 {
 public:
+    // kGeometryTriangleMesh or kGeometryConvexMesh.
+    virtual GeometryType getGeometryType() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~CookedMesh() {}
+};
+
+class TriangleMesh : public CookedMesh
+{
+public:
+    GeometryType getGeometryType() const override { return kGeometryTriangleMesh; }
     virtual uint32_t getNbVertices() const = 0;
     virtual const Vector3f* getVertices() const = 0;
     virtual uint32_t getNbTriangles() const = 0;
@@ -450,15 +463,15 @@ public:
     virtual const uint32_t* getTrianglesRemap() const = 0;
     virtual Bounds3 getLocalBounds() const = 0;
     virtual uint32_t getReferenceCount() const = 0;
-    virtual void release() = 0;
 
 protected:
-    virtual ~TriangleMesh() {}
+    ~TriangleMesh() override {}
 };
 
-class ConvexMesh
+class ConvexMesh : public CookedMesh
 {
 public:
+    GeometryType getGeometryType() const override { return kGeometryConvexMesh; }
     virtual uint32_t getNbVertices() const = 0;  // at most kConvexVertexLimitMax
     virtual const Vector3f* getVertices() const = 0;
     virtual uint32_t getNbPolygons() const = 0;
@@ -466,10 +479,9 @@ public:
     virtual float getInflation() const = 0;
     virtual Bounds3 getLocalBounds() const = 0;
     virtual uint32_t getReferenceCount() const = 0;
-    virtual void release() = 0;
 
 protected:
-    virtual ~ConvexMesh() {}
+    ~ConvexMesh() override {}
 };
 
 // [SECTION] Shapes
