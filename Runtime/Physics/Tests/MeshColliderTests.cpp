@@ -384,3 +384,43 @@ TEST_F(MeshColliderFixture, ARayHitReportsTheSourceTriangle)
     EXPECT_EQ(collider, converted.collider);
 }
 }  // namespace mesh_collider_tests
+
+namespace mesh_collider_tests
+{
+TEST_F(MeshColliderFixture, TheSerializedFormFollowsTheColliderFieldsInVersionTwo)
+{
+    Mesh* cube = NewCube();
+    MeshCollider* collider = Collider(cube, Vector3f(1, 1, 1), true);
+    collider->SetInflateMesh(true);
+    collider->SetSkinWidth(0.25f);
+    TypeTree tree;
+    GenerateTypeTree(*collider, tree);
+    EXPECT_EQ("MeshCollider Base size=44 version=2 flags=0x8000\n"
+              "  PPtr<GameObject> m_GameObject size=12 flags=0x41\n"
+              "    int m_FileID size=4 flags=0x41\n"
+              "    SInt64 m_PathID size=8 flags=0x41\n"
+              "  PPtr<PhysicMaterial> m_Material size=12 flags=0x0\n"
+              "    int m_FileID size=4 flags=0x0\n"
+              "    SInt64 m_PathID size=8 flags=0x0\n"
+              "  bool m_IsTrigger size=1 flags=0x0\n"
+              "  bool m_Enabled size=1 flags=0x4000\n"
+              "  bool m_Convex size=1 flags=0x0\n"
+              "  bool m_InflateMesh size=1 flags=0x4000\n"
+              "  float m_SkinWidth size=4 flags=0x0\n"
+              "  PPtr<Mesh> m_Mesh size=12 flags=0x0\n"
+              "    int m_FileID size=4 flags=0x0\n"
+              "    SInt64 m_PathID size=8 flags=0x0\n",
+              std::string(DumpTypeTree(tree).c_str()));
+
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteObjectToMemory(*collider, bytes);
+    GameObject* go = Make("copy", {});
+    MeshCollider* copy =
+        static_cast<MeshCollider*>(AddComponentUnchecked(*go, GetTypeRegistry().FindTypeByName("MeshCollider")));
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes));
+    EXPECT_TRUE(copy->GetConvex());
+    EXPECT_TRUE(copy->GetInflateMesh());
+    EXPECT_EQ(0.25f, copy->GetSkinWidth());
+    EXPECT_EQ(cube->GetInstanceID(), copy->GetMeshReference());
+}
+}  // namespace mesh_collider_tests
