@@ -47,6 +47,9 @@ namespace
         void PutBytes(const void* data, size_t size)
         {
             const int start = m_Bytes.size();
+            // Bullet's arrays grow to the exact size asked: double by hand.
+            if (m_Bytes.capacity() < start + (int)size)
+                m_Bytes.reserve(2 * (start + (int)size));
             m_Bytes.resize(start + (int)size);
             if (size != 0)
                 memcpy(&m_Bytes[start], data, size);
