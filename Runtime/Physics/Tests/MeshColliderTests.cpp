@@ -424,3 +424,39 @@ TEST_F(MeshColliderFixture, TheSerializedFormFollowsTheColliderFieldsInVersionTw
     EXPECT_EQ(cube->GetInstanceID(), copy->GetMeshReference());
 }
 }  // namespace mesh_collider_tests
+
+namespace mesh_collider_tests
+{
+TEST_F(MeshColliderFixture, ALoadedConcaveTriggerMakesNoShapeAndReportsAtTheNextStep)
+{
+    Mesh* cube = NewCube();
+    MeshCollider* convexTrigger = Collider(cube, Vector3f(1, 1, 1), true);
+    convexTrigger->SetIsTrigger(true);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteObjectToMemory(*convexTrigger, bytes);
+    // m_Convex follows the two references and the two flags, aligned: offset 28.
+    ASSERT_GT(bytes.size(), 28u);
+    ASSERT_EQ(1, bytes[28]);
+    bytes[28] = 0;
+    GameObject* go = Make("loaded", {});
+    MeshCollider* loaded =
+        static_cast<MeshCollider*>(AddComponentUnchecked(*go, GetTypeRegistry().FindTypeByName("MeshCollider")));
+    ASSERT_TRUE(ReadObjectFromMemory(*loaded, bytes));
+    ASSERT_FALSE(loaded->GetConvex());
+    ASSERT_TRUE(loaded->GetIsTrigger());
+    loaded->CreateShape(nullptr);
+    EXPECT_EQ(nullptr, loaded->GetShape());
+    serializetest::LogCapture log;
+    Step();
+    int reported = 0;
+    for (const auto& entry : log.entries)
+        reported += entry.message.rfind("Non-convex MeshCollider cannot be used as a trigger in Morva 5.", 0) == 0 &&
+                    entry.message.find("Mesh name \"cube\"") != std::string::npos;
+    EXPECT_EQ(1, reported);
+    // Once per text and collider.
+    loaded->CreateShape(nullptr);
+    serializetest::LogCapture again;
+    Step();
+    EXPECT_EQ(0, again.CountStartingWith("Non-convex MeshCollider cannot be used as a trigger"));
+}
+}  // namespace mesh_collider_tests
