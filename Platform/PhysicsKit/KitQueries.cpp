@@ -516,7 +516,9 @@ namespace
                     hit.faceIndex = mesh.getTrianglesRemap()[triangle];
             }
             LocalHit exact;
-            if (RayGeometry(m_Origin, m_Dir, shape->m_Geometry.any(), shape->GetWorldPose(), 0.0f, exact))
+            // Bullet's triangle hits are exact already.
+            if (shape->m_Geometry.getType() != kGeometryTriangleMesh &&
+                RayGeometry(m_Origin, m_Dir, shape->m_Geometry.any(), shape->GetWorldPose(), 0.0f, exact))
             {
                 hit.distance = exact.t;
                 hit.normal = exact.normal;
