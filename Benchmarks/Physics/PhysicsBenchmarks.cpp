@@ -5,6 +5,9 @@
 // btDiscreteDynamicsWorld with the same shapes, margins, solver iterations, sleeping
 // thresholds and gravity.
 // Every 50 steps both scenes are put back (untimed), so the bodies never fall asleep.
+// Meshes: convex cooking of 256- and 2000-vertex spheres beside Bullet's hull computer alone,
+// and rays against a 10,000-triangle mesh collider beside btCollisionWorld::rayTest on a
+// tree of the same triangles.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Core/Geometry/Ray.h"
@@ -21,8 +25,12 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Physics/PhysicsQueries.h"
 #include "Runtime/Physics/PhysicsStep.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
@@ -273,6 +281,127 @@ namespace
             ++i;
         }
     }
+    // [SECTION] Meshes
+    std::vector<Vector3f> BenchSpherePoints(int count)
+    {
+        std::vector<Vector3f> points;
+        for (int i = 0; i < count; ++i)
+        {
+            const float y = 1.0f - 2.0f * (i + 0.5f) / count;
+            const float r = sqrtf(1.0f - y * y);
+            points.push_back(Vector3f(cosf(2.4f * i) * r, y, sinf(2.4f * i) * r));
+        }
+        return points;
+    }
+
+    Mesh* BenchMesh(const std::vector<Vector3f>& points, const std::vector<int32_t>& triangles)
+    {
+        Mesh* mesh = NewMesh();
+        mesh->SetVertices(points.data(), (uint32_t)points.size());
+        mesh->SetTriangles(triangles.data(), (uint32_t)triangles.size(), 0, true);
+        return mesh;
+    }
+
+    void BM_EngineCookConvex(benchmark::State& state)
+    {
+        const std::vector<Vector3f> points = BenchSpherePoints((int)state.range(0));
+        std::vector<int32_t> triangles;
+        for (int i = 0; i + 2 < (int)points.size(); i += 3)
+            triangles.insert(triangles.end(), {i, i + 1, i + 2});
+        Mesh* mesh = BenchMesh(points, triangles);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        for (auto _ : state)
+        {
+            void* hull = MeshCollider::CookMesh(*mesh, true, false, identity, kNoScaleTransform, 0.0f);
+            benchmark::DoNotOptimize(hull);
+            MeshCollider::ReleaseCookedMesh(hull, true);
+        }
+        DestroyObjectImmediate(mesh);
+    }
+
+    void BM_BulletHullComputer(benchmark::State& state)
+    {
+        const std::vector<Vector3f> points = BenchSpherePoints((int)state.range(0));
+        for (auto _ : state)
+        {
+            btConvexHullComputer hull;
+            benchmark::DoNotOptimize(hull.compute(&points[0].x, sizeof(Vector3f), (int)points.size(), 0.0f, 0.0f));
+        }
+    }
+
+    // A 50 x 100 grid of quads in the XZ plane: 5151 vertices, 10,000 triangles.
+    void BenchGrid(std::vector<Vector3f>& points, std::vector<int32_t>& triangles)
+    {
+        const int columns = 50, rows = 100;
+        for (int z = 0; z <= rows; ++z)
+            for (int x = 0; x <= columns; ++x)
+                points.push_back(Vector3f((float)x * 0.2f, 0.05f * sinf((float)(x + z)), (float)z * 0.1f));
+        for (int z = 0; z < rows; ++z)
+            for (int x = 0; x < columns; ++x)
+            {
+                const int32_t a = z * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+    }
+
+    Vector3f BenchGridRayOrigin(int i) { return Vector3f(0.1f + (float)(i % 97) * 0.1f, 5.0f, 0.05f + (float)((i / 97) % 97) * 0.1f); }
+
+    void BM_EngineMeshRaycast(benchmark::State& state)
+    {
+        std::vector<Vector3f> points;
+        std::vector<int32_t> triangles;
+        BenchGrid(points, triangles);
+        Mesh* mesh = BenchMesh(points, triangles);
+        EngineScene scene((std::vector<BodyPlan>()));
+        // The mesh's shared cooked meshes come through the physics module.
+        if (GetIPhysics() == nullptr)
+            InitializePhysicsModule();
+        GameObject* go = CreateGameObjectWithComponents("grid", "Transform", "MeshCollider", nullptr);
+        go->QueryComponent<MeshCollider>()->SetMesh(PPtr<Mesh>(mesh));
+        int i = 0;
+        RaycastHit hit;
+        if (!RaycastSingle(Ray(BenchGridRayOrigin(0), Vector3f(0, -1, 0)), 0xFFFFFFFBu, 0, hit, __builtin_inff()))
+            state.SkipWithError("the ray misses the grid");
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize(
+                RaycastSingle(Ray(BenchGridRayOrigin(i), Vector3f(0, -1, 0)), 0xFFFFFFFBu, 0, hit, __builtin_inff()));
+            ++i;
+        }
+        DestroyObjectImmediate(go);
+        DestroyObjectImmediate(mesh);
+    }
+
+    void BM_BulletMeshRaycast(benchmark::State& state)
+    {
+        std::vector<Vector3f> points;
+        std::vector<int32_t> triangles;
+        BenchGrid(points, triangles);
+        btTriangleIndexVertexArray array((int)triangles.size() / 3, triangles.data(), 3 * sizeof(int32_t), (int)points.size(),
+                                         &points[0].x, sizeof(Vector3f));
+        btBvhTriangleMeshShape shape(&array, true, true);
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+        btCollisionObject object;
+        object.setCollisionShape(&shape);
+        world.addCollisionObject(&object);
+        world.updateAabbs();
+        int i = 0;
+        for (auto _ : state)
+        {
+            const Vector3f o = BenchGridRayOrigin(i);
+            const btVector3 from(o.x, o.y, o.z);
+            const btVector3 to = from + btVector3(0, -1000.0f, 0);
+            btCollisionWorld::ClosestRayResultCallback result(from, to);
+            world.rayTest(from, to, result);
+            benchmark::DoNotOptimize(result.hasHit());
+            ++i;
+        }
+        world.removeCollisionObject(&object);
+    }
 }
 
 BENCHMARK(BM_EngineStackedBoxes)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -281,5 +410,9 @@ BENCHMARK(BM_EngineCardTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletCardTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineRaycast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineCookConvex)->Arg(256)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletHullComputer)->Arg(256)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineMeshRaycast)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletMeshRaycast)->Unit(benchmark::kMicrosecond);
 
 MORVA_BENCHMARK_MAIN_AFTER(StartObjectModel())

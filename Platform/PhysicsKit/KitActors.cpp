@@ -38,15 +38,36 @@ namespace
 }
 
 // [SECTION] Shapes
-ShapeImpl::ShapeImpl(ActorImpl& actor, const Geometry& geometry, btConvexShape* btShape, MaterialImpl& material,
+ShapeImpl::ShapeImpl(ActorImpl& actor, const Geometry& geometry, btCollisionShape* btShape, MaterialImpl& material,
                      uint8_t flags)
     : m_Actor(actor), m_Geometry(geometry), m_BtShape(btShape), m_Material(&material), m_Flags(flags),
       m_Serial(actor.m_Physics.m_NextShapeSerial++)
 {
     m_BtShape->setUserPointer(this);
+    KitAcquireGeometryMesh(m_Geometry.any());
 }
 
-ShapeImpl::~ShapeImpl() { KitDeleteBtShape(m_BtShape); }
+ShapeImpl::~ShapeImpl()
+{
+    KitDeleteBtShape(m_BtShape);
+    KitReleaseGeometryMesh(m_Geometry.any());
+}
+
+bool ShapeImpl::getTriangleMeshGeometry(TriangleMeshGeometry& out) const
+{
+    if (m_Geometry.getType() != kGeometryTriangleMesh)
+        return false;
+    out = m_Geometry.triangleMesh();
+    return true;
+}
+
+bool ShapeImpl::getConvexMeshGeometry(ConvexMeshGeometry& out) const
+{
+    if (m_Geometry.getType() != kGeometryConvexMesh)
+        return false;
+    out = m_Geometry.convexMesh();
+    return true;
+}
 
 bool ShapeImpl::getBoxGeometry(BoxGeometry& out) const
 {
@@ -79,13 +100,15 @@ void ShapeImpl::setGeometry(const Geometry& geometry)
         KIT_REPORT(kErrorInvalidParameter, "Shape::setGeometry: invalid geometry or a change of geometry type");
         return;
     }
-    btConvexShape* replacement = KitMakeBtShape(geometry);
+    btCollisionShape* replacement = KitMakeBtShape(geometry);
     if (replacement == nullptr)
         return;
     m_Actor.UnplaceShape(*this);
     KitDeleteBtShape(m_BtShape);
     m_BtShape = replacement;
     m_BtShape->setUserPointer(this);
+    KitAcquireGeometryMesh(geometry);
+    KitReleaseGeometryMesh(m_Geometry.any());
     m_Geometry = GeometryHolder(geometry);
     m_Actor.PlaceShape(*this);
     m_Actor.OnShapesChanged();
@@ -168,9 +191,12 @@ void ShapeImpl::setContactOffset(float offset)
     m_ContactOffset = offset;
 }
 
+// Triangle meshes stay objects of their own (moved with the body): a compound child would
+// hide the triangle a ray or contact touched.
 bool ShapeImpl::WantsCompoundPlacement() const
 {
-    return m_Actor.IsDynamic() && (m_Flags & kShapeSimulation) && !(m_Flags & kShapeTrigger);
+    return m_Actor.IsDynamic() && (m_Flags & kShapeSimulation) && !(m_Flags & kShapeTrigger) &&
+           m_Geometry.getType() != kGeometryTriangleMesh;
 }
 
 Pose ShapeImpl::GetWorldPose() const { return m_Actor.GetPose() * m_LocalPose; }
@@ -301,7 +327,7 @@ Shape* ActorImpl::CreateShapeImpl(const Geometry& geometry, Material& material, 
         KIT_REPORT(kErrorInvalidParameter, "createShape: a shape cannot be a simulation shape and a trigger");
         return nullptr;
     }
-    btConvexShape* btShape = KitMakeBtShape(geometry);
+    btCollisionShape* btShape = KitMakeBtShape(geometry);
     if (btShape == nullptr)
         return nullptr;
     ShapeImpl* shape = KitNew<ShapeImpl>(*this, geometry, btShape, static_cast<MaterialImpl&>(material), flags);
@@ -881,6 +907,14 @@ namespace
                 const float across = cylinder * (length * length / 12.0f + r * r / 4.0f) +
                                      caps * (0.4f * r * r + length * length / 4.0f + 3.0f * length * r / 8.0f);
                 part.inertia = Vector3f(axial, across, across) * (1.0f / part.volume);
+                return true;
+            }
+            case kGeometryConvexMesh:
+            {
+                Vector3f centroid;
+                if (!KitConvexMassProperties(shape.m_Geometry.convexMesh(), part.volume, centroid, part.inertia))
+                    return false;
+                part.centre = shape.m_LocalPose.TransformPoint(centroid);
                 return true;
             }
             default: return false;

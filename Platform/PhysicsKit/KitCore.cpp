@@ -359,6 +359,15 @@ namespace
     public:
         explicit CookingImpl(const CookingParams& params) : m_Params(params) {}
         const CookingParams& getParams() const override { return m_Params; }
+        void setParams(const CookingParams& params) override { m_Params = params; }
+        bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const override
+        {
+            return KitCookTriangleMesh(desc, stream);
+        }
+        bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) const override
+        {
+            return KitCookConvexMesh(m_Params, desc, stream);
+        }
         void release() override { KitDelete(this); }
 
         CookingParams m_Params;
@@ -422,6 +431,8 @@ GeometryHolder::GeometryHolder(const Geometry& geometry) : m_Box()
         case kGeometryBox: m_Box = static_cast<const BoxGeometry&>(geometry); break;
         case kGeometrySphere: m_Sphere = static_cast<const SphereGeometry&>(geometry); break;
         case kGeometryCapsule: m_Capsule = static_cast<const CapsuleGeometry&>(geometry); break;
+        case kGeometryTriangleMesh: m_TriangleMesh = static_cast<const TriangleMeshGeometry&>(geometry); break;
+        case kGeometryConvexMesh: m_ConvexMesh = static_cast<const ConvexMeshGeometry&>(geometry); break;
         default: m_Box.type = kGeometryInvalid; break;
     }
 }
@@ -445,11 +456,33 @@ bool IsValidGeometry(const Geometry& geometry)
             const CapsuleGeometry& c = static_cast<const CapsuleGeometry&>(geometry);
             return __builtin_isfinite(c.radius) && __builtin_isfinite(c.halfHeight) && c.radius > 0 && c.halfHeight > 0;
         }
+        case kGeometryTriangleMesh:
+        {
+            const TriangleMeshGeometry& m = static_cast<const TriangleMeshGeometry&>(geometry);
+            const Vector3f& s = m.scale.scale;
+            return m.triangleMesh != nullptr && IsFiniteVector(s) && s.x != 0 && s.y != 0 && s.z != 0;
+        }
+        case kGeometryConvexMesh:
+        {
+            const ConvexMeshGeometry& m = static_cast<const ConvexMeshGeometry&>(geometry);
+            const Vector3f& s = m.scale.scale;
+            return m.convexMesh != nullptr && IsFiniteVector(s) && s.x != 0 && s.y != 0 && s.z != 0;
+        }
         default: return false;
     }
 }
 
-btConvexShape* KitMakeBtShape(const Geometry& geometry)
+btCollisionShape* KitMakeBtShape(const Geometry& geometry)
+{
+    if (geometry.type != kGeometryTriangleMesh)
+        return KitMakeBtConvexShape(geometry);
+    const TriangleMeshGeometry& mesh = static_cast<const TriangleMeshGeometry&>(geometry);
+    void* memory = btAlignedAlloc(sizeof(btScaledBvhTriangleMeshShape), 16);
+    return new (memory) btScaledBvhTriangleMeshShape(static_cast<TriangleMeshImpl*>(mesh.triangleMesh)->m_Tree,
+                                                      ToBt(mesh.scale.scale));
+}
+
+btConvexShape* KitMakeBtConvexShape(const Geometry& geometry)
 {
     void* memory;
     switch (geometry.type)
@@ -475,6 +508,21 @@ btConvexShape* KitMakeBtShape(const Geometry& geometry)
             const CapsuleGeometry& c = static_cast<const CapsuleGeometry&>(geometry);
             memory = btAlignedAlloc(sizeof(btCapsuleShapeX), 16);
             return new (memory) btCapsuleShapeX(c.radius, 2.0f * c.halfHeight);
+        }
+        case kGeometryConvexMesh:
+        {
+            const ConvexMeshGeometry& c = static_cast<const ConvexMeshGeometry&>(geometry);
+            const ConvexMeshImpl& mesh = *static_cast<const ConvexMeshImpl*>(c.convexMesh);
+            memory = btAlignedAlloc(sizeof(btConvexHullShape), 16);
+            btConvexHullShape* hull = new (memory) btConvexHullShape();
+            for (int i = 0; i < mesh.m_Vertices.size(); ++i)
+                hull->addPoint(ToBt(mesh.m_Vertices[i]), false);
+            hull->recalcLocalAabb();
+            hull->setLocalScaling(ToBt(c.scale.scale));
+            // The margin is Bullet's rounding: the inflation where there is one, else a thin
+            // skin that keeps its contacts stable.
+            hull->setMargin(mesh.m_Inflation > 0.0f ? mesh.m_Inflation : kConvexMeshMinimumMargin);
+            return hull;
         }
         default: return nullptr;
     }

@@ -239,6 +239,13 @@ namespace
                 ok = RayCapsule(o, d, Vector3f(-c.halfHeight, 0, 0), Vector3f(c.halfHeight, 0, 0), c.radius + radius, hit);
                 break;
             }
+            case kGeometryConvexMesh:
+            {
+                // Grown by the radius face by face: a little wide at the hull's edges.
+                ConvexMeshGeometry grown = static_cast<const ConvexMeshGeometry&>(geometry);
+                ok = radius == 0.0f && KitRayConvexMesh(grown, o, d, hit.t, hit.normal);
+                break;
+            }
             default: return false;
         }
         if (ok)
@@ -254,6 +261,89 @@ namespace
         Vector3f normal;
         float distance;  // negative inside
     };
+
+    // Ericson's closest point of triangle abc to p.
+    Vector3f ClosestOnTriangle(const Vector3f& p, const Vector3f& a, const Vector3f& b, const Vector3f& c)
+    {
+        const Vector3f ab = b - a, ac = c - a, ap = p - a;
+        const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+        if (d1 <= 0.0f && d2 <= 0.0f)
+            return a;
+        const Vector3f bp = p - b;
+        const float d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+        if (d3 >= 0.0f && d4 <= d3)
+            return b;
+        const float vc = d1 * d4 - d3 * d2;
+        if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+            return a + ab * (d1 / (d1 - d3));
+        const Vector3f cp = p - c;
+        const float d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+        if (d6 >= 0.0f && d5 <= d6)
+            return c;
+        const float vb = d5 * d2 - d1 * d6;
+        if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+            return a + ac * (d2 / (d2 - d6));
+        const float va = d3 * d6 - d5 * d4;
+        if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+            return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+        const float denom = 1.0f / (va + vb + vc);
+        return a + ab * (vb * denom) + ac * (vc * denom);
+    }
+
+    // In the mesh's frame. A triangle mesh has no inside: the distance is never negative.
+    bool ClosestPointOnMesh(const Vector3f& p, const Geometry& geometry, ClosestPoint& out)
+    {
+        if (geometry.type == kGeometryConvexMesh)
+        {
+            btConvexShape* shape = KitMakeBtConvexShape(geometry);
+            if (shape == nullptr)
+                return false;
+            static_cast<btConvexHullShape*>(shape)->setMargin(0.0f);
+            btGjkEpaSolver2::sResults results;
+            const btScalar distance = btGjkEpaSolver2::SignedDistance(ToBt(p), 0.0f, shape, btTransform::getIdentity(), results);
+            KitDeleteBtShape(shape);
+            if (distance == SIMD_INFINITY)
+                return false;
+            const float inflation = static_cast<const ConvexMeshGeometry&>(geometry).convexMesh->getInflation();
+            out.point = FromBt(results.witnesses[0]);
+            out.normal = FromBt(results.normal);
+            if (distance < 0.0f)
+                out.normal = -out.normal;
+            const float length = sqrtf(Dot(out.normal, out.normal));
+            out.normal = length > 1e-9f ? out.normal / length : Vector3f(0, 1, 0);
+            out.point = out.point + out.normal * inflation;
+            out.distance = (float)distance - inflation;
+            return true;
+        }
+        const TriangleMeshGeometry& mesh = static_cast<const TriangleMeshGeometry&>(geometry);
+        const TriangleMesh& data = *mesh.triangleMesh;
+        const Vector3f* vertices = data.getVertices();
+        const uint16_t* indices = data.getTriangles();
+        const Vector3f s = mesh.scale.scale;
+        float best = kNoHit;
+        for (uint32_t t = 0; t < data.getNbTriangles(); ++t)
+        {
+            Vector3f corner[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const Vector3f& v = vertices[indices[3 * t + k]];
+                corner[k] = Vector3f(v.x * s.x, v.y * s.y, v.z * s.z);
+            }
+            const Vector3f q = ClosestOnTriangle(p, corner[0], corner[1], corner[2]);
+            const Vector3f delta = p - q;
+            const float d2 = Dot(delta, delta);
+            if (d2 < best)
+            {
+                best = d2;
+                out.point = q;
+            }
+        }
+        if (best == kNoHit)
+            return false;
+        out.distance = sqrtf(best);
+        out.normal = out.distance > 1e-9f ? (p - out.point) / out.distance : Vector3f(0, 1, 0);
+        return true;
+    }
 
     ClosestPoint ClosestPointOnGeometry(const Vector3f& world, const Geometry& geometry, const Pose& pose)
     {
@@ -314,6 +404,15 @@ namespace
                 out.distance = length - r;
                 break;
             }
+            case kGeometryConvexMesh:
+            case kGeometryTriangleMesh:
+                if (!ClosestPointOnMesh(p, geometry, out))
+                {
+                    out.point = p;
+                    out.normal = Vector3f(0, 1, 0);
+                    out.distance = kNoHit;
+                }
+                break;
             default:
                 out.point = p;
                 out.normal = Vector3f(0, 1, 0);
@@ -408,8 +507,18 @@ namespace
             hit.actor = actor;
             hit.shape = shape;
             hit.flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
+            if (shape->m_Geometry.getType() == kGeometryTriangleMesh && result.m_localShapeInfo != nullptr)
+            {
+                // The cooked triangle's source triangle.
+                const TriangleMesh& mesh = *shape->m_Geometry.triangleMesh().triangleMesh;
+                const uint32_t triangle = (uint32_t)result.m_localShapeInfo->m_triangleIndex;
+                if (triangle < mesh.getNbTriangles())
+                    hit.faceIndex = mesh.getTrianglesRemap()[triangle];
+            }
             LocalHit exact;
-            if (RayGeometry(m_Origin, m_Dir, shape->m_Geometry.any(), shape->GetWorldPose(), 0.0f, exact))
+            // Bullet's triangle hits are exact already.
+            if (shape->m_Geometry.getType() != kGeometryTriangleMesh &&
+                RayGeometry(m_Origin, m_Dir, shape->m_Geometry.any(), shape->GetWorldPose(), 0.0f, exact))
             {
                 hit.distance = exact.t;
                 hit.normal = exact.normal;
@@ -632,8 +741,13 @@ bool GeometryQuery::overlap(const Geometry& geometry0, const Pose& pose0, const 
         return ClosestPointOnGeometry(pose0.p, geometry1, pose1).distance <= static_cast<const SphereGeometry&>(geometry0).radius;
     if (geometry1.type == kGeometrySphere)
         return ClosestPointOnGeometry(pose1.p, geometry0, pose0).distance <= static_cast<const SphereGeometry&>(geometry1).radius;
-    btConvexShape* a = KitMakeBtShape(geometry0);
-    btConvexShape* b = KitMakeBtShape(geometry1);
+    if (geometry1.type == kGeometryTriangleMesh)
+        return geometry0.type != kGeometryTriangleMesh &&
+               KitOverlapTriangleMesh(geometry0, pose0, static_cast<const TriangleMeshGeometry&>(geometry1), pose1);
+    if (geometry0.type == kGeometryTriangleMesh)
+        return KitOverlapTriangleMesh(geometry1, pose1, static_cast<const TriangleMeshGeometry&>(geometry0), pose0);
+    btConvexShape* a = KitMakeBtConvexShape(geometry0);
+    btConvexShape* b = KitMakeBtConvexShape(geometry1);
     bool result = false;
     if (a != nullptr && b != nullptr)
     {
@@ -676,6 +790,21 @@ Bounds3 GeometryQuery::getWorldBounds(const Geometry& geometry, const Pose& pose
             for (int i = 0; i < 3; ++i)
                 extent[i] = fabsf(ex[i]) * c.halfHeight + c.radius;
             break;
+        }
+        case kGeometryConvexMesh:
+        case kGeometryTriangleMesh:
+        {
+            // The local box turned into the world, grown about its own centre.
+            const Bounds3 local = KitMeshLocalBounds(geometry);
+            const Vector3f centre = (local.minimum + local.maximum) * 0.5f;
+            const Vector3f h = (local.maximum - local.minimum) * 0.5f;
+            for (int i = 0; i < 3; ++i)
+                extent[i] = (fabsf(ex[i]) * h.x + fabsf(ey[i]) * h.y + fabsf(ez[i]) * h.z) * inflation;
+            const Vector3f world = pose.TransformPoint(centre);
+            Bounds3 out;
+            out.minimum = world - extent;
+            out.maximum = world + extent;
+            return out;
         }
         default: break;
     }

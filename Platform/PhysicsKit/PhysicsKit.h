@@ -173,6 +173,9 @@ public:
 
 // [SECTION] Foundation and physics
 class Scene;
+class CookedMesh;
+class TriangleMesh;
+class ConvexMesh;
 class RigidDynamic;
 class RigidStatic;
 class Material;
@@ -212,6 +215,10 @@ public:
     virtual uint32_t getMaterials(Material** buffer, uint32_t bufferSize, uint32_t start = 0) const = 0;
     virtual const TolerancesScale& getTolerancesScale() const = 0;
     virtual Foundation& getFoundation() = 0;
+    // Meshes from cooked bytes; null (with an error) for bytes that are not one whole
+    // cooked mesh of this kit's format and version.
+    virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
+    virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
     // Releases what is left of its scenes, actors and materials too.
     virtual void release() = 0;
 
@@ -240,10 +247,56 @@ struct CookingParams
     TolerancesScale scale;
 };
 
+// Points or triangles handed to cooking: count entries, stride bytes apart.
+struct BoundedData
+{
+    uint32_t count = 0;
+    uint32_t stride = 0;
+    const void* data = nullptr;
+};
+
+enum MeshFlag : uint16_t
+{
+    kMeshFlipNormals = 1,     // triangles wind the other way
+    kMesh16BitIndices = 2,    // three uint16_t per triangle, else three uint32_t
+};
+
+struct TriangleMeshDesc
+{
+    BoundedData points;     // Vector3f
+    BoundedData triangles;  // three indices each
+    uint16_t flags = 0;     // MeshFlag
+};
+
+enum ConvexFlag : uint16_t
+{
+    kConvexComputeConvex = 1,  // the hull of the points (the only form this kit cooks)
+    kConvexInflateConvex = 2,  // grown by the cooking skin width on every side
+};
+
+enum : uint16_t { kConvexVertexLimitMax = 256 };
+
+struct ConvexMeshDesc
+{
+    BoundedData points;  // Vector3f
+    uint16_t flags = kConvexComputeConvex;
+    uint16_t vertexLimit = kConvexVertexLimitMax;  // 4 .. 256
+};
+
+// Cooks meshes into bytes that Physics::createTriangleMesh / createConvexMesh read back.
+// Cooked bytes start with a kind tag and a format version of this kit.
 class Cooking
 {
 public:
     virtual const CookingParams& getParams() const = 0;
+    virtual void setParams(const CookingParams& params) = 0;
+    // False, with nothing written, for indices outside the points, non-finite points or a
+    // mesh without a triangle of non-zero area. Degenerate triangles are dropped; the
+    // remap table keeps each cooked triangle's source index.
+    virtual bool cookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream) const = 0;
+    // False, with nothing written, when the points span no volume (flat, a line, a point).
+    // Hulls above the vertex limit are reduced to at most that many vertices.
+    virtual bool cookConvexMesh(const ConvexMeshDesc& desc, OutputStream& stream) const = 0;
     virtual void release() = 0;
 
 protected:
@@ -329,6 +382,33 @@ struct CapsuleGeometry : Geometry
     float halfHeight;
 };
 
+// A mesh geometry's scale (the rotation of the scale axes is carried, not applied: this kit
+// scales along the mesh's own axes).
+struct MeshScale
+{
+    MeshScale() : scale(1, 1, 1), rotation(0, 0, 0, 1) {}
+    MeshScale(const Vector3f& s, const Quaternionf& r) : scale(s), rotation(r) {}
+    Vector3f scale;
+    Quaternionf rotation;
+};
+
+// A shape of either mesh kind holds a reference to its mesh while it lives.
+struct TriangleMeshGeometry : Geometry
+{
+    TriangleMeshGeometry() : Geometry(kGeometryTriangleMesh), triangleMesh(nullptr) {}
+    TriangleMeshGeometry(TriangleMesh* mesh, const MeshScale& s) : Geometry(kGeometryTriangleMesh), scale(s), triangleMesh(mesh) {}
+    MeshScale scale;
+    TriangleMesh* triangleMesh;
+};
+
+struct ConvexMeshGeometry : Geometry
+{
+    ConvexMeshGeometry() : Geometry(kGeometryConvexMesh), convexMesh(nullptr) {}
+    ConvexMeshGeometry(ConvexMesh* mesh, const MeshScale& s) : Geometry(kGeometryConvexMesh), scale(s), convexMesh(mesh) {}
+    MeshScale scale;
+    ConvexMesh* convexMesh;
+};
+
 // Any one of the geometries above.
 struct GeometryHolder
 {
@@ -339,6 +419,8 @@ struct GeometryHolder
     const BoxGeometry& box() const { return m_Box; }
     const SphereGeometry& sphere() const { return m_Sphere; }
     const CapsuleGeometry& capsule() const { return m_Capsule; }
+    const TriangleMeshGeometry& triangleMesh() const { return m_TriangleMesh; }
+    const ConvexMeshGeometry& convexMesh() const { return m_ConvexMesh; }
 
 private:
     union
@@ -346,11 +428,61 @@ private:
         BoxGeometry m_Box;
         SphereGeometry m_Sphere;
         CapsuleGeometry m_Capsule;
+        TriangleMeshGeometry m_TriangleMesh;
+        ConvexMeshGeometry m_ConvexMesh;
     };
 };
 
-// False for unknown types, non-finite or non-positive sizes.
+// False for unknown types, non-finite or non-positive sizes, meshes without a mesh or with
+// a zero or non-finite scale component.
 bool IsValidGeometry(const Geometry& geometry);
+
+// [SECTION] Meshes
+// Reference counted: creation gives the caller one reference, every shape using the mesh
+// holds one more; release() gives the caller's back and the last reference frees it.
+class CookedMesh
+{
+public:
+    // kGeometryTriangleMesh or kGeometryConvexMesh.
+    virtual GeometryType getGeometryType() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~CookedMesh() {}
+};
+
+class TriangleMesh : public CookedMesh
+{
+public:
+    GeometryType getGeometryType() const override { return kGeometryTriangleMesh; }
+    virtual uint32_t getNbVertices() const = 0;
+    virtual const Vector3f* getVertices() const = 0;
+    virtual uint32_t getNbTriangles() const = 0;
+    virtual const uint16_t* getTriangles() const = 0;  // three per triangle
+    // The source triangle of each cooked triangle.
+    virtual const uint32_t* getTrianglesRemap() const = 0;
+    virtual Bounds3 getLocalBounds() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+
+protected:
+    ~TriangleMesh() override {}
+};
+
+class ConvexMesh : public CookedMesh
+{
+public:
+    GeometryType getGeometryType() const override { return kGeometryConvexMesh; }
+    virtual uint32_t getNbVertices() const = 0;  // at most kConvexVertexLimitMax
+    virtual const Vector3f* getVertices() const = 0;
+    virtual uint32_t getNbPolygons() const = 0;
+    // The distance the hull is grown by on every side (the inflation), 0 without.
+    virtual float getInflation() const = 0;
+    virtual Bounds3 getLocalBounds() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+
+protected:
+    ~ConvexMesh() override {}
+};
 
 // [SECTION] Shapes
 enum ShapeFlag : uint8_t
@@ -385,6 +517,8 @@ public:
     virtual bool getBoxGeometry(BoxGeometry& out) const = 0;
     virtual bool getSphereGeometry(SphereGeometry& out) const = 0;
     virtual bool getCapsuleGeometry(CapsuleGeometry& out) const = 0;
+    virtual bool getTriangleMeshGeometry(TriangleMeshGeometry& out) const = 0;
+    virtual bool getConvexMeshGeometry(ConvexMeshGeometry& out) const = 0;
     // Of the shape's own type only; an invalid geometry is refused with an error.
     virtual void setGeometry(const Geometry& geometry) = 0;
     virtual RigidActor* getActor() const = 0;

@@ -59,9 +59,83 @@ inline Pose FromBt(const btTransform& t) { return Pose(FromBt(t.getOrigin()), Fr
 inline bool IsFiniteVector(const Vector3f& v) { return __builtin_isfinite(v.x) && __builtin_isfinite(v.y) && __builtin_isfinite(v.z); }
 
 // A Bullet shape for a kit geometry (user pointer null), or null for one this kit does not
-// build. Freed with KitDeleteBtShape.
-btConvexShape* KitMakeBtShape(const Geometry& geometry);
+// build. Convex for every geometry but the triangle mesh (a scaled view of the mesh's
+// shared tree). Freed with KitDeleteBtShape.
+btCollisionShape* KitMakeBtShape(const Geometry& geometry);
+btConvexShape* KitMakeBtConvexShape(const Geometry& geometry);
 void KitDeleteBtShape(btCollisionShape* shape);
+
+// [SECTION] Meshes
+const float kConvexMeshMinimumMargin = 0.001f;
+
+class TriangleMeshImpl final : public TriangleMesh
+{
+public:
+    TriangleMeshImpl() {}
+    ~TriangleMeshImpl() override;
+    // Builds Bullet's tree once the arrays are filled.
+    bool Build();
+
+    uint32_t getNbVertices() const override { return (uint32_t)m_Vertices.size(); }
+    const Vector3f* getVertices() const override { return m_Vertices.size() ? &m_Vertices[0] : nullptr; }
+    uint32_t getNbTriangles() const override { return (uint32_t)m_Remap.size(); }
+    const uint16_t* getTriangles() const override { return m_Indices.size() ? &m_Indices[0] : nullptr; }
+    const uint32_t* getTrianglesRemap() const override { return m_Remap.size() ? &m_Remap[0] : nullptr; }
+    Bounds3 getLocalBounds() const override { return m_Bounds; }
+    uint32_t getReferenceCount() const override { return m_References; }
+    void release() override { Drop(); }
+    void Acquire() { ++m_References; }
+    void Drop();
+
+    btAlignedObjectArray<Vector3f> m_Vertices;
+    btAlignedObjectArray<uint16_t> m_Indices;
+    btAlignedObjectArray<uint32_t> m_Remap;
+    Bounds3 m_Bounds;
+    btTriangleIndexVertexArray* m_Array = nullptr;
+    btBvhTriangleMeshShape* m_Tree = nullptr;
+    uint32_t m_References = 1;
+};
+
+class ConvexMeshImpl final : public ConvexMesh
+{
+public:
+    ConvexMeshImpl() {}
+    ~ConvexMeshImpl() override {}
+
+    uint32_t getNbVertices() const override { return (uint32_t)m_Vertices.size(); }
+    const Vector3f* getVertices() const override { return m_Vertices.size() ? &m_Vertices[0] : nullptr; }
+    uint32_t getNbPolygons() const override { return (uint32_t)m_Planes.size(); }
+    float getInflation() const override { return m_Inflation; }
+    Bounds3 getLocalBounds() const override { return m_Bounds; }
+    uint32_t getReferenceCount() const override { return m_References; }
+    void release() override { Drop(); }
+    void Acquire() { ++m_References; }
+    void Drop();
+
+    btAlignedObjectArray<Vector3f> m_Vertices;
+    btAlignedObjectArray<btVector4> m_Planes;  // outward normal, offset: n.p + d = 0 on the face
+    btAlignedObjectArray<uint16_t> m_Triangles;  // the faces as fans, for mass properties
+    float m_Inflation = 0.0f;
+    Bounds3 m_Bounds;
+    uint32_t m_References = 1;
+};
+
+// Cooking into this kit's byte format (KitMeshes.cpp holds the layout).
+bool KitCookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream);
+bool KitCookConvexMesh(const CookingParams& params, const ConvexMeshDesc& desc, OutputStream& stream);
+
+// Mesh references of shapes.
+void KitAcquireGeometryMesh(const Geometry& geometry);
+void KitReleaseGeometryMesh(const Geometry& geometry);
+// The geometry's bounds in its own frame (meshes scaled), for the mesh kinds only.
+Bounds3 KitMeshLocalBounds(const Geometry& geometry);
+// Volume, centroid and inertia per unit mass (about the centroid, along the mesh axes) of a
+// scaled convex mesh; false for an empty hull.
+bool KitConvexMassProperties(const ConvexMeshGeometry& geometry, float& volume, Vector3f& centroid, Vector3f& inertia);
+// A ray o + t d in the mesh's frame against the scaled, inflated hull; t = 0 from inside.
+bool KitRayConvexMesh(const ConvexMeshGeometry& geometry, const Vector3f& o, const Vector3f& d, float& t, Vector3f& normal);
+// Whether a convex geometry at pose0 overlaps a triangle mesh at pose1.
+bool KitOverlapTriangleMesh(const Geometry& convex, const Pose& pose0, const TriangleMeshGeometry& mesh, const Pose& pose1);
 
 // [SECTION] Materials
 class MaterialImpl final : public Material
@@ -92,7 +166,7 @@ public:
 class ShapeImpl final : public Shape
 {
 public:
-    ShapeImpl(ActorImpl& actor, const Geometry& geometry, btConvexShape* btShape, MaterialImpl& material, uint8_t flags);
+    ShapeImpl(ActorImpl& actor, const Geometry& geometry, btCollisionShape* btShape, MaterialImpl& material, uint8_t flags);
     ~ShapeImpl() override;
 
     GeometryType getGeometryType() const override { return m_Geometry.getType(); }
@@ -100,6 +174,8 @@ public:
     bool getBoxGeometry(BoxGeometry& out) const override;
     bool getSphereGeometry(SphereGeometry& out) const override;
     bool getCapsuleGeometry(CapsuleGeometry& out) const override;
+    bool getTriangleMeshGeometry(TriangleMeshGeometry& out) const override;
+    bool getConvexMeshGeometry(ConvexMeshGeometry& out) const override;
     void setGeometry(const Geometry& geometry) override;
     RigidActor* getActor() const override;
     void setLocalPose(const Pose& pose) override;
@@ -128,7 +204,7 @@ public:
 
     ActorImpl& m_Actor;
     GeometryHolder m_Geometry;
-    btConvexShape* m_BtShape;
+    btCollisionShape* m_BtShape;
     MaterialImpl* m_Material;
     Pose m_LocalPose = Pose::Identity();
     uint8_t m_Flags;
@@ -337,6 +413,8 @@ public:
     uint32_t getMaterials(Material** buffer, uint32_t bufferSize, uint32_t start) const override;
     const TolerancesScale& getTolerancesScale() const override { return m_Scale; }
     Foundation& getFoundation() override { return m_Foundation; }
+    TriangleMesh* createTriangleMesh(InputStream& stream) override;
+    ConvexMesh* createConvexMesh(InputStream& stream) override;
     void release() override;
 
     void ForgetMaterial(MaterialImpl& material);

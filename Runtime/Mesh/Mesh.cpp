@@ -118,10 +118,10 @@ void Mesh::NotifyBoundsChanged()
 }
 
 // [SECTION] Collision cache
-void CollisionMeshCache::MarkDirty()
+void CollisionMeshCache::MarkStale()
 {
     if (convexMesh != nullptr || triangleMesh != nullptr)
-        m_Dirty = true;
+        m_Stale = true;
 }
 
 void CollisionMeshCache::PrepareInBackground(Mesh& mesh, int32_t usageFlags)
@@ -172,7 +172,7 @@ void CollisionMeshCache::Release()
     }
     convexMesh = nullptr;
     triangleMesh = nullptr;
-    m_Dirty = false;
+    m_Stale = false;
 }
 
 // [SECTION] Construction and lifecycle
@@ -463,7 +463,7 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indicesChanged)
         m_StateFlags |= kIndexDataDirty;
     if (indicesChanged || (channels & 1u << kShaderChannelVertex) != 0)
     {
-        m_CollisionCache.MarkDirty();
+        m_CollisionCache.MarkStale();
         m_CachedBonesAABB.clear();
     }
     NotifyUsers(EngineMessages::OnDidModifyMesh);
@@ -779,7 +779,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     m_SharedData->m_SubMeshes = sourceData.m_SubMeshes;
     m_SharedData->m_Skin = sourceData.m_Skin;
     m_LocalAABB = source.m_LocalAABB;
-    m_CollisionCache.MarkDirty();
+    m_CollisionCache.MarkStale();
     SetChannelsDirty(from.GetChannelMask(), true);
     ClearSkinCaches();
 }

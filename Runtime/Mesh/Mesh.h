@@ -65,18 +65,21 @@ struct MeshBoundsListener
     void Unlink();
 };
 
-// The physics module's collision meshes of one mesh, each null until made, with a dirty
-// flag. The physics module's own objects: made, held and handed back through IPhysics.
+// The mesh's shared cooked collision meshes: a convex and a triangle kit mesh, each null
+// until first asked for, made and handed back through IPhysics (the physics module's own
+// objects). Once the positions or triangles change while either exists, the cache is
+// stale: the meshes stay, and mesh colliders on this mesh cook meshes of their own.
 class CollisionMeshCache
 {
 public:
-    // Sets the flag when either collision mesh exists.
-    void MarkDirty();
-    bool IsDirty() const { return m_Dirty; }
+    // Sets the stale flag when either collision mesh exists.
+    void MarkStale();
+    bool IsStale() const { return m_Stale; }
     // Loading thread: makes the triangle mesh for usage value 4, the convex one for 2, each
     // only when missing.
     void PrepareInBackground(Mesh& mesh, int32_t usageFlags);
-    // Made through the physics module on first use, then held.
+    // Made through the physics module on first use, then held; a failed cook is retried at
+    // the next request.
     void* GetConvex(Mesh& mesh);
     void* GetTriangle(Mesh& mesh);
     // Takes meshes the physics module made from baked bytes; a slot already holding one
@@ -89,7 +92,7 @@ public:
     void* triangleMesh = nullptr;
 
 private:
-    bool m_Dirty = false;
+    bool m_Stale = false;
 };
 
 // SetIndices option bits.

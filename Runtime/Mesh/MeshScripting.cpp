@@ -128,7 +128,7 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
         WriteChannelValues(kShaderChannelVertex, positions, count,
                            VertexChannelFormatAndDimension{kChannelFormatFloat, 3});
     m_StateFlags |= kVertexDataDirty;
-    GetCollisionMeshCache().MarkDirty();
+    GetCollisionMeshCache().MarkStale();
     m_CachedBonesAABB.clear();
     NotifyUsers(EngineMessages::OnDidModifyMesh);
     if (count != oldCount)
@@ -413,7 +413,7 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, uint32_t subMesh, int
             RecalculateSubMeshBounds(subMesh);
     }
     m_StateFlags |= kIndexDataDirty;
-    GetCollisionMeshCache().MarkDirty();
+    GetCollisionMeshCache().MarkStale();
     m_CachedBonesAABB.clear();
     NotifyUsers(EngineMessages::OnDidModifyMesh);
     return true;

@@ -117,6 +117,17 @@ public:
     uint8_t isWarning = 1;
 };
 
+// A non-convex mesh collider's entry in its rigidbody's list.
+class RigidbodyColliderNode : public ListElement
+{
+public:
+    explicit RigidbodyColliderNode(class Collider* owner) : m_Owner(owner) {}
+    class Collider* GetOwner() const { return m_Owner; }
+
+private:
+    class Collider* m_Owner;
+};
+
 // The node of a rigidbody in one of the manager's depth lists.
 class RigidbodyDepthNode : public ListElement
 {

@@ -8,6 +8,8 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsQueries.h"
@@ -124,6 +126,17 @@ bool PhysicsModule::DescribeCollider(Collider* collider, ColliderDescription& de
         description.size = Vector3f(2.0f * radius, height + 2.0f * radius, 2.0f * radius);
         return true;
     }
+    if (collider->Is<MeshCollider>())
+    {
+        Mesh* mesh = static_cast<MeshCollider*>(collider)->GetMesh();
+        if (mesh == nullptr)
+            return false;
+        description.kind = ColliderDescription::kMesh;
+        description.position = transform.GetPosition();
+        description.size = transform.GetLossyScale();
+        description.mesh = mesh;
+        return true;
+    }
     return false;
 }
 
@@ -167,8 +180,35 @@ ScriptingObject* PhysicsModule::BuildCollision(const CollisionRecord& record) { 
 
 int32_t PhysicsModule::GetMaterialReference(Collider& collider) { return collider.GetMaterialReference(); }
 
-int32_t PhysicsModule::GetMeshReference(Collider&) { return 0; }
+int32_t PhysicsModule::GetMeshReference(Collider& collider)
+{
+    return collider.Is<MeshCollider>() ? static_cast<MeshCollider&>(collider).GetMeshReference() : 0;
+}
 
-void* PhysicsModule::CreateCollisionMesh(Mesh&, bool) { return nullptr; }
-void PhysicsModule::ReleaseCollisionMesh(void*) {}
-void* PhysicsModule::CreateMeshFromBakedData(int, const void*, uint32_t) { return nullptr; }
+void* PhysicsModule::CreateCollisionMesh(Mesh& mesh, bool convex)
+{
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    return MeshCollider::CookMesh(mesh, convex, false, identity, kNoScaleTransform, 0.0f);
+}
+
+void PhysicsModule::ReleaseCollisionMesh(void* collisionMesh) { MeshCollider::ReleaseCookedMesh(collisionMesh, false); }
+
+bool PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool targetFlag, dynamic_array<uint8_t>& bytes)
+{
+    return MeshCollider::CookMeshToBytes(mesh, convex, inflate, targetFlag, bytes);
+}
+
+void* PhysicsModule::CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size)
+{
+    physicskit::Physics* physics = GetPhysicsKitState().physics;
+    if (physics == nullptr || bytes == nullptr || size == 0)
+        return nullptr;
+    MemoryStream stream(static_cast<uint8_t*>(const_cast<void*>(bytes)), size, kMemPhysics);
+    physicskit::CookedMesh* mesh = nullptr;
+    if (kind == kBakedConvexMesh)
+        mesh = physics->createConvexMesh(stream);
+    else if (kind == kBakedTriangleMesh)
+        mesh = physics->createTriangleMesh(stream);
+    return mesh;
+}

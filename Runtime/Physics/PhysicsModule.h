@@ -23,9 +23,10 @@ public:
     ScriptingObject* BuildCollision(const CollisionRecord& record) override;
     int32_t GetMaterialReference(Collider& collider) override;
     int32_t GetMeshReference(Collider& collider) override;
-    // The kit bakes no meshes yet: these answer null.
+    // Collision meshes are the kit's CookedMesh objects (convex or triangle).
     void* CreateCollisionMesh(Mesh& mesh, bool convex) override;
     void ReleaseCollisionMesh(void* collisionMesh) override;
+    bool CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool targetFlag, dynamic_array<uint8_t>& bytes) override;
     void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) override;
 };
 

@@ -235,8 +235,9 @@ void ConvertRaycastHit(const physicskit::RaycastHit& kitHit, RaycastHit& out)
     out.point = kitHit.position;
     out.normal = kitHit.normal;
     out.distance = kitHit.distance;
-    // Only triangle meshes map faces back to their source mesh; no primitive has one.
-    out.faceIndex = 0xFFFFFFFFu;
+    // A triangle mesh's hit names the source mesh's triangle (the kit applies its remap);
+    // other shapes answer 0xFFFFFFFF.
+    out.faceIndex = kitHit.faceIndex;
     out.uv = Vector2f(kitHit.u, kitHit.v);
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformChangeDispatch.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -42,6 +43,12 @@ namespace
             core::string text(entry->message);
             text += " ";
             text += GetHierarchyPathText(entry->object);
+            if (entry->object != nullptr && entry->object->Is<MeshCollider>())
+                if (Mesh* mesh = static_cast<MeshCollider*>(entry->object)->GetMesh())
+                {
+                    text += " ";
+                    text += MeshCollider::DescribeMesh(*mesh);
+                }
             const InstanceID id = entry->object != nullptr ? entry->object->GetInstanceID() : kInstanceIDNone;
             LogMessageOnce(text.c_str(), entry->isWarning ? kLogModeScriptingWarning : kLogModeError, id);
         }

@@ -190,6 +190,7 @@ void Rigidbody::Deactivate(DeactivateOperation operation)
 void Rigidbody::CleanupBeforeDestroy()
 {
     ReleaseActor(false);
+    m_NonConvexMeshColliders.clear();
     Super::CleanupBeforeDestroy();
 }
 
@@ -488,7 +489,19 @@ void Rigidbody::SetIsKinematic(bool value)
     const bool kitKinematic = (m_Actor->getRigidBodyFlags() & physicskit::kRigidBodyKinematic) != 0;
     if (kitKinematic == value)
         return;
+    // Their shapes exist only on a kinematic body: gone before it turns dynamic, made after
+    // it turns kinematic.
+    dynamic_array<Collider*> meshColliders(kMemTempAlloc);
+    for (RigidbodyColliderNode* node = m_NonConvexMeshColliders.front(); node != nullptr; node = m_NonConvexMeshColliders.next(*node))
+        meshColliders.push_back(node->GetOwner());
+    const bool inScene = m_Actor->getScene() != nullptr;
+    if (!value && inScene)
+        for (Collider* collider : meshColliders)
+            collider->RecreateShapeIgnoring(nullptr);
     m_Actor->setRigidBodyFlag(physicskit::kRigidBodyKinematic, value);
+    if (value && inScene)
+        for (Collider* collider : meshColliders)
+            collider->RecreateShapeIgnoring(nullptr);
     UpdateInterpolationRegistration();
     UpdateMassDistribution();
     m_IsKinematic = (m_Actor->getRigidBodyFlags() & physicskit::kRigidBodyKinematic) != 0;

@@ -80,6 +80,8 @@ public:
     bool GetUseGravity() const { return m_UseGravity; }
     void SetIsKinematic(bool value);
     bool IsKinematic() const { return m_IsKinematic; }
+    // Its non-convex mesh colliders: rebuilt around a change of the kinematic state.
+    List<RigidbodyColliderNode>& GetNonConvexMeshColliders() { return m_NonConvexMeshColliders; }
     void SetConstraints(int constraints);
     int GetConstraints() const { return m_Constraints; }
     void SetCollisionDetectionMode(int mode);
@@ -156,6 +158,7 @@ private:
     bool m_CenterOfMassAutomatic;
     bool m_UseGravity;
     bool m_IsKinematic;
+    List<RigidbodyColliderNode> m_NonConvexMeshColliders;
     int m_Constraints;
     int m_CollisionDetection;
     int m_AppliedCollisionDetection;

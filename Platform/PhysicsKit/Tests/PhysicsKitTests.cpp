@@ -5,6 +5,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <atomic>
 #include <mutex>
@@ -464,5 +465,223 @@ TEST_F(KitFixture, KinematicTargetsAreReachedAndForcesWaitForTheStep)
     EXPECT_EQ(Vector3f(0, 2, 0), body->getPendingImpulse());
     Step();
     EXPECT_NEAR(1.0f, body->getLinearVelocity().y, 1e-5f);
+}
+
+// [SECTION] Cooked meshes
+namespace
+{
+struct ByteStream final : OutputStream, InputStream
+{
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        bytes.insert(bytes.end(), (const uint8_t*)source, (const uint8_t*)source + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        const uint32_t left = (uint32_t)bytes.size() - position;
+        const uint32_t n = count < left ? count : left;
+        memcpy(destination, bytes.data() + position, n);
+        position += n;
+        return n;
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t position = 0;
+};
+
+// A unit cube's 8 corners and 12 triangles, outward, after one degenerate triangle.
+const Vector3f kCubePoints[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+const uint16_t kCubeTriangles[13 * 3] = {0, 0, 1,                                      // degenerate
+                                         0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                         2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+
+bool CookCube(ByteStream& out, uint16_t flags = kMesh16BitIndices)
+{
+    Cooking* cooking = CreateCooking(kVersion, *GetFoundation(), CookingParams(TolerancesScale()));
+    TriangleMeshDesc desc;
+    desc.points = {8, sizeof(Vector3f), kCubePoints};
+    desc.triangles = {13, 3 * sizeof(uint16_t), kCubeTriangles};
+    desc.flags = flags;
+    const bool ok = cooking->cookTriangleMesh(desc, out);
+    cooking->release();
+    return ok;
+}
+
+std::vector<Vector3f> SpherePoints(int count)
+{
+    std::vector<Vector3f> points;
+    for (int i = 0; i < count; ++i)
+    {
+        const float y = 1.0f - 2.0f * (i + 0.5f) / count;
+        const float r = sqrtf(1.0f - y * y);
+        points.push_back(Vector3f(cosf(2.4f * i) * r, y, sinf(2.4f * i) * r));
+    }
+    return points;
+}
+
+bool CookConvex(const std::vector<Vector3f>& points, ByteStream& out, float skinWidth = 0.0f)
+{
+    CookingParams params((TolerancesScale()));
+    params.skinWidth = skinWidth;
+    Cooking* cooking = CreateCooking(kVersion, *GetFoundation(), params);
+    ConvexMeshDesc desc;
+    desc.points = {(uint32_t)points.size(), sizeof(Vector3f), points.data()};
+    desc.flags = kConvexComputeConvex | (skinWidth > 0.0f ? kConvexInflateConvex : 0);
+    const bool ok = cooking->cookConvexMesh(desc, out);
+    cooking->release();
+    return ok;
+}
+}
+
+TEST_F(KitFixture, CookedTriangleMeshesRoundTripAndDamagedBytesGiveNull)
+{
+    ByteStream cooked;
+    ASSERT_TRUE(CookCube(cooked));
+    TriangleMesh* mesh = physics->createTriangleMesh(cooked);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(8u, mesh->getNbVertices());
+    ASSERT_EQ(12u, mesh->getNbTriangles());
+    EXPECT_EQ(1u, mesh->getTrianglesRemap()[0]);  // the degenerate source triangle is dropped
+    EXPECT_EQ(12u, mesh->getTrianglesRemap()[11]);
+    mesh->release();
+
+    // Every truncation, and damage to the tag, version, a count, an index and a remap entry.
+    for (size_t length = 0; length < cooked.bytes.size(); ++length)
+    {
+        ByteStream cut;
+        cut.bytes.assign(cooked.bytes.begin(), cooked.bytes.begin() + length);
+        EXPECT_EQ(nullptr, physics->createTriangleMesh(cut)) << length;
+    }
+    const size_t indexOffset = 20 + 8 * 12;
+    const size_t remapOffset = indexOffset + 12 * 6;
+    const std::pair<size_t, uint32_t> damage[] = {{0, 0x12345678u}, {4, 2}, {8, 0}, {8, 70000}, {12, 0xFFFFFFFFu},
+                                                  {16, 3}, {remapOffset, 13}};
+    for (const auto& d : damage)
+    {
+        ByteStream bad;
+        bad.bytes = cooked.bytes;
+        memcpy(bad.bytes.data() + d.first, &d.second, 4);
+        EXPECT_EQ(nullptr, physics->createTriangleMesh(bad)) << d.first;
+    }
+    ByteStream badIndex;
+    badIndex.bytes = cooked.bytes;
+    const uint16_t outside = 8;
+    memcpy(badIndex.bytes.data() + indexOffset, &outside, 2);
+    EXPECT_EQ(nullptr, physics->createTriangleMesh(badIndex));
+    ByteStream notFinite;
+    notFinite.bytes = cooked.bytes;
+    const float nan = NAN;
+    memcpy(notFinite.bytes.data() + 20, &nan, 4);
+    EXPECT_EQ(nullptr, physics->createTriangleMesh(notFinite));
+    // A convex reader refuses triangle bytes.
+    cooked.position = 0;
+    EXPECT_EQ(nullptr, physics->createConvexMesh(cooked));
+}
+
+TEST_F(KitFixture, ConvexCookingKeepsTheVertexLimitAndRefusesFlatSources)
+{
+    ByteStream cooked;
+    ASSERT_TRUE(CookConvex(SpherePoints(2000), cooked));
+    ConvexMesh* sphere = physics->createConvexMesh(cooked);
+    ASSERT_NE(nullptr, sphere);
+    EXPECT_LE(sphere->getNbVertices(), 256u);
+    EXPECT_GE(sphere->getNbVertices(), 100u);
+    EXPECT_EQ(0.0f, sphere->getInflation());
+    sphere->release();
+
+    const std::vector<Vector3f> flat = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0.5f, 0, 0.5f}};
+    const std::vector<Vector3f> line = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    const std::vector<Vector3f> point = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    const std::vector<Vector3f> notFinite = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, NAN}};
+    for (const auto* source : {&flat, &line, &point, &notFinite})
+    {
+        ByteStream none;
+        EXPECT_FALSE(CookConvex(*source, none));
+        EXPECT_TRUE(none.bytes.empty());
+    }
+
+    ByteStream inflated;
+    ASSERT_TRUE(CookConvex(std::vector<Vector3f>(kCubePoints, kCubePoints + 8), inflated, 0.25f));
+    ConvexMesh* cube = physics->createConvexMesh(inflated);
+    ASSERT_NE(nullptr, cube);
+    EXPECT_EQ(8u, cube->getNbVertices());
+    EXPECT_EQ(6u, cube->getNbPolygons());
+    EXPECT_FLOAT_EQ(0.25f, cube->getInflation());
+    // Truncated convex bytes give null too.
+    for (size_t length = 0; length < inflated.bytes.size(); length += 7)
+    {
+        ByteStream cut;
+        cut.bytes.assign(inflated.bytes.begin(), inflated.bytes.begin() + length);
+        EXPECT_EQ(nullptr, physics->createConvexMesh(cut)) << length;
+    }
+
+    // Rays hit the grown, scaled hull exactly.
+    RigidStatic* actor = physics->createRigidStatic(Pose::Identity());
+    ASSERT_NE(nullptr, actor->createShape(ConvexMeshGeometry(cube, MeshScale(Vector3f(2, 1, 1), Quaternionf(0, 0, 0, 1))),
+                                          *defaultMaterial));
+    cube->release();  // the shape keeps its own reference
+    scene->addActor(*actor);
+    HitBuffer<RaycastHit> hit;
+    ASSERT_TRUE(scene->raycast(Vector3f(-10, 0.2f, 0.1f), Vector3f(1, 0, 0), 100.0f, hit, kHitDefault, QueryFilterData(), nullptr));
+    EXPECT_NEAR(10.0f - 2.25f, hit.block.distance, 1e-4f);
+    EXPECT_NEAR(-1.0f, hit.block.normal.x, 1e-5f);
+    actor->release();
+}
+
+TEST_F(KitFixture, TriangleMeshShapesReportTheSourceTriangleAndCarryBodies)
+{
+    ByteStream cooked;
+    ASSERT_TRUE(CookCube(cooked));
+    TriangleMesh* mesh = physics->createTriangleMesh(cooked);
+    ASSERT_NE(nullptr, mesh);
+    // A wide flat ground: the cube scaled to 20 x 1 x 20, its top at y = 0.
+    RigidStatic* ground = physics->createRigidStatic(Pose(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1)));
+    Shape* shape = ground->createShape(TriangleMeshGeometry(mesh, MeshScale(Vector3f(20, 1, 20), Quaternionf(0, 0, 0, 1))),
+                                       *defaultMaterial);
+    ASSERT_NE(nullptr, shape);
+    EXPECT_EQ(2u, mesh->getReferenceCount());
+    mesh->release();
+    scene->addActor(*ground);
+
+    HitBuffer<RaycastHit> hit;
+    ASSERT_TRUE(scene->raycast(Vector3f(3, 5, 2), Vector3f(0, -1, 0), 100.0f, hit, kHitDefault, QueryFilterData(), nullptr));
+    EXPECT_NEAR(5.0f, hit.block.distance, 1e-4f);
+    EXPECT_NEAR(1.0f, hit.block.normal.y, 1e-4f);
+    // The top face is source triangles 7 and 8.
+    EXPECT_TRUE(hit.block.faceIndex == 7u || hit.block.faceIndex == 8u) << hit.block.faceIndex;
+
+    // Overlaps: a sphere above the top misses, one crossing it hits; so does a box.
+    HitBuffer<OverlapHit> above, crossing, box;
+    EXPECT_FALSE(scene->overlap(SphereGeometry(0.5f), Pose(Vector3f(0, 0.6f, 0), Quaternionf(0, 0, 0, 1)), above,
+                                QueryFilterData(), nullptr));
+    EXPECT_TRUE(scene->overlap(SphereGeometry(0.5f), Pose(Vector3f(0, 0.4f, 0), Quaternionf(0, 0, 0, 1)), crossing,
+                               QueryFilterData(), nullptr));
+    EXPECT_TRUE(scene->overlap(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Pose(Vector3f(4, 0.3f, 4), Quaternionf(0, 0, 0, 1)),
+                               box, QueryFilterData(), nullptr));
+
+    // A box dropped on it comes to rest on the top.
+    RigidDynamic* body = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(0, 2, 0));
+    Step(0.02f, 150);
+    EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
+    body->release();
+    ground->release();
+}
+
+TEST_F(KitFixture, ConvexMeshBodiesTakeTheirMassFromTheHull)
+{
+    ByteStream cooked;
+    ASSERT_TRUE(CookConvex(std::vector<Vector3f>(kCubePoints, kCubePoints + 8), cooked));
+    ConvexMesh* cube = physics->createConvexMesh(cooked);
+    ASSERT_NE(nullptr, cube);
+    Ground();
+    RigidDynamic* body = Body(ConvexMeshGeometry(cube, MeshScale(Vector3f(0.5f, 0.5f, 0.5f), Quaternionf(0, 0, 0, 1))),
+                              Vector3f(0, 2, 0));
+    cube->release();
+    // A solid cube of side 1 and mass 1: inertia 1/6 about each axis.
+    EXPECT_NEAR(1.0f / 6.0f, body->getMassSpaceInertiaTensor().x, 1e-4f);
+    EXPECT_NEAR(0.0f, body->getCMassLocalPose().p.y, 1e-5f);
+    Step(0.02f, 150);
+    EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
 }
 }  // namespace physicskit_tests

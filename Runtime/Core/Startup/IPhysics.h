@@ -84,6 +84,9 @@ public:
     virtual void* CreateCollisionMesh(Mesh& mesh, bool convex) = 0;
     // Hands a mesh back (null ignored).
     virtual void ReleaseCollisionMesh(void* collisionMesh) = 0;
+    // The cooked bytes of the mesh's convex or triangle collision mesh (for the target
+    // platform the flag picks); false with bytes emptied on failure.
+    virtual bool CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool targetFlag, dynamic_array<uint8_t>& bytes) = 0;
     // A physics mesh of kind from baked bytes (copied when the caller keeps them); null on
     // failure.
     virtual void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) = 0;

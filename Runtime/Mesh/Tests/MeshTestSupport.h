@@ -207,6 +207,11 @@ namespace meshtest
         ScriptingObject* BuildCollision(const CollisionRecord&) override { return nullptr; }
         int32_t GetMaterialReference(Collider&) override { return 0; }
         int32_t GetMeshReference(Collider&) override { return 0; }
+        bool CookMeshToBytes(Mesh&, bool, bool, bool, dynamic_array<uint8_t>& bytes) override
+        {
+            bytes.clear();
+            return false;
+        }
 
         // "baked <kind> <bytes as text>", "convex" or "triangle" per mesh made.
         std::vector<std::string> made;

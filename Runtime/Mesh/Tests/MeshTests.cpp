@@ -412,10 +412,10 @@ TEST_F(MeshTest, CollisionMeshesAreMadeOnceThroughThePhysicsModuleAndHandedBack)
         void* convex = mesh->GetCollisionMesh(true);
         EXPECT_EQ(mesh->GetCollisionMesh(true), convex);
         EXPECT_EQ(physics.made.size(), 2u);
-        EXPECT_FALSE(mesh->GetCollisionMeshCache().IsDirty());
+        EXPECT_FALSE(mesh->GetCollisionMeshCache().IsStale());
         const std::vector<Vector3f> p = Grid(3);
         mesh->SetVertices(p.data(), 3);
-        EXPECT_TRUE(mesh->GetCollisionMeshCache().IsDirty());
+        EXPECT_TRUE(mesh->GetCollisionMeshCache().IsStale());
     }
     EXPECT_EQ(physics.released, 2);
 }

@@ -59,6 +59,7 @@
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzClipCurveLists.h"
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
@@ -1737,6 +1738,68 @@ namespace
             Seed("particle_vertex_streams", l.name, seed);
         }
     }
+
+    // Cooked meshes, written by the kit's own cooking: a cube's triangles and hull, a
+    // flipped, partly degenerate triangle list and an inflated hull.
+    struct SeedKitAllocator final : physicskit::AllocatorCallback
+    {
+        void* allocate(size_t size, const char*, const char*, int) override
+        {
+            void* p = nullptr;
+            return posix_memalign(&p, 16, size) == 0 ? p : nullptr;
+        }
+        void deallocate(void* p) override { free(p); }
+    };
+    struct SeedKitErrors final : physicskit::ErrorCallback
+    {
+        void reportError(int, const char*, const char*, int) override {}
+    };
+    struct SeedKitBytes final : physicskit::OutputStream
+    {
+        uint32_t write(const void* source, uint32_t count) override
+        {
+            bytes.insert(bytes.end(), (const uint8_t*)source, (const uint8_t*)source + count);
+            return count;
+        }
+        Bytes bytes;
+    };
+
+    void CookedMeshSeeds()
+    {
+        SeedKitAllocator allocator;
+        SeedKitErrors errors;
+        physicskit::Foundation* foundation = physicskit::CreateFoundation(physicskit::kVersion, allocator, errors);
+        Check(foundation != nullptr, "cooked mesh seeds: kit foundation");
+        if (foundation == nullptr)
+            return;
+        physicskit::CookingParams params((physicskit::TolerancesScale()));
+        params.skinWidth = 0.05f;
+        physicskit::Cooking* cooking = physicskit::CreateCooking(physicskit::kVersion, *foundation, params);
+        const Vector3f corners[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+        const uint16_t triangles[13 * 3] = {0, 0, 1, 0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                            2, 3, 7, 2, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+        for (uint16_t flags : {(uint16_t)physicskit::kMesh16BitIndices, (uint16_t)(physicskit::kMesh16BitIndices | physicskit::kMeshFlipNormals)})
+        {
+            physicskit::TriangleMeshDesc desc;
+            desc.points = {8, sizeof(Vector3f), corners};
+            desc.triangles = {13, 3 * sizeof(uint16_t), triangles};
+            desc.flags = flags;
+            SeedKitBytes out;
+            Check(cooking->cookTriangleMesh(desc, out), "cooked mesh seeds: triangles");
+            Seed("cooked_mesh", flags & physicskit::kMeshFlipNormals ? "triangles-flipped" : "triangles", out.bytes);
+        }
+        for (uint16_t flags : {(uint16_t)physicskit::kConvexComputeConvex, (uint16_t)(physicskit::kConvexComputeConvex | physicskit::kConvexInflateConvex)})
+        {
+            physicskit::ConvexMeshDesc desc;
+            desc.points = {8, sizeof(Vector3f), corners};
+            desc.flags = flags;
+            SeedKitBytes out;
+            Check(cooking->cookConvexMesh(desc, out), "cooked mesh seeds: hull");
+            Seed("cooked_mesh", flags & physicskit::kConvexInflateConvex ? "hull-inflated" : "hull", out.bytes);
+        }
+        cooking->release();
+        foundation->release();
+    }
 }
 
 int main(int argc, char** argv)
@@ -1782,6 +1845,7 @@ int main(int argc, char** argv)
     SoundOpenSeeds();
     ParticleSystemSeeds();
     ParticleVertexStreamSeeds();
+    CookedMeshSeeds();
     StopObjectModel();
     QuoraxInit("QUORAX Root Domain");
     ServerFrameSeeds();
