@@ -1,0 +1,336 @@
+// The 2D joints: the connection to the ground or to another body, the guard, the break list
+// and the breaks after a step, the anchors, and the distance and spring joints in motion.
+
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+
+#include <box2d/b2_distance_joint.h>
+#include <box2d/b2_joint.h>
+
+#include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
+#include "Runtime/Physics2D/Joints/DistanceJoint2D.h"
+
+namespace joints2d_tests
+{
+    using physics2dtest::Journal2D;
+    using physics2dtest::Physics2DFixture;
+    using serializetest::LogCapture;
+
+    // Older anchored-distance data: the flags and the distance it stored, with its version.
+    struct StoredDistanceJoint
+    {
+        int version;
+        bool autoAnchor = true;
+        bool autoDistance = true;
+        float distance = 2.5f;
+        template<class T>
+        void Transfer(T& transfer)
+        {
+            transfer.SetVersion(version);
+            transfer.Transfer(autoAnchor, "m_AutoConfigureConnectedAnchor");
+            transfer.Align();
+            transfer.Transfer(autoDistance, "m_AutoConfigureDistance");
+            transfer.Align();
+            transfer.Transfer(distance, "m_Distance");
+        }
+        static const char* GetTypeString() { return "DistanceJoint2D"; }
+    };
+
+    class Joints2DTest : public Physics2DFixture
+    {
+    protected:
+        template<class T>
+        T* AddJoint(Rigidbody2D& body)
+        {
+            return static_cast<T*>(AddComponent(body.GetGameObject(), TypeOf<T>()));
+        }
+        // A body without gravity or drag.
+        Rigidbody2D* FloatingBody(const char* name, Vector3f position)
+        {
+            Rigidbody2D* body = MakeBody(name, position);
+            body->SetGravityScale(0.0f);
+            body->SetDragFields(0.0f, 0.0f);
+            body->AwakeAfterLoad(0);
+            return body;
+        }
+        static float Separation(b2Body& a, b2Body& b) { return b2Distance(a.GetPosition(), b.GetPosition()); }
+        bool IsListed(Joint2D& joint) { return joint.GetBreakLink().IsLinked(); }
+    };
+
+    TEST_F(Joints2DTest, WithoutConnectedBodyTheJointHoldsToTheGround)
+    {
+        Rigidbody2D* body = MakeBody("Swing", Vector3f(2.0f, 3.0f, 0.0f));
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+        ASSERT_NE(nullptr, joint->GetJoint());
+        EXPECT_EQ(body->GetBody(), joint->GetJoint()->GetBodyA());
+        EXPECT_EQ(Physics2DState::Get()->GetGroundBody(), joint->GetJoint()->GetBodyB());
+        EXPECT_EQ(joint, reinterpret_cast<Joint2D*>(joint->GetJoint()->GetUserData().pointer));
+        EXPECT_FALSE(joint->GetJoint()->GetCollideConnected());
+
+        // With auto-configuration the connected anchor is the anchor's world point; both
+        // anchors then coincide and the measured distance is the smallest stored.
+        joint->SetAutoConfigureConnectedAnchor(true);
+        joint->SetEnableCollision(true);
+        joint->SetAnchor(Vector2f(1.0f, 0.0f));
+        EXPECT_FLOAT_EQ(3.0f, joint->GetConnectedAnchor().x);
+        EXPECT_FLOAT_EQ(3.0f, joint->GetConnectedAnchor().y);
+        EXPECT_FLOAT_EQ(0.005f, joint->GetDistance());
+        EXPECT_TRUE(joint->GetJoint()->GetCollideConnected());
+    }
+
+    TEST_F(Joints2DTest, AnAutoAnchorOnAConnectedBodyIsInItsFrameAndScale)
+    {
+        Rigidbody2D* own = FloatingBody("Own", Vector3f(1.0f, 0.0f, 0.0f));
+        Rigidbody2D* other = FloatingBody("Other", Vector3f(5.0f, 0.0f, 0.0f));
+        other->GetTransformPtr()->SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*own);
+        joint->SetConnectedRigidbody(other);
+        joint->SetAutoConfigureConnectedAnchor(true);
+        joint->SetAnchor(Vector2f(1.0f, 0.0f));
+        ASSERT_NE(nullptr, joint->GetJoint());
+        EXPECT_EQ(other->GetBody(), joint->GetJoint()->GetBodyB());
+        // World point (2, 0) is (-3, 0) from the other body, (-1.5, 0) before its scale.
+        EXPECT_FLOAT_EQ(-1.5f, joint->GetConnectedAnchor().x);
+        EXPECT_FLOAT_EQ(-3.0f, static_cast<b2DistanceJoint*>(joint->GetJoint())->GetLocalAnchorB().x);
+        EXPECT_NEAR(0.005f, joint->GetDistance(), 1e-6f);
+    }
+
+    TEST_F(Joints2DTest, AJointToItsOwnBodyWarnsAtEachAttempt)
+    {
+        Rigidbody2D* body = MakeBody("Loop");
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+        LogCapture log;
+        joint->SetConnectedRigidbody(body);
+        joint->AwakeAfterLoad(0);
+        const std::string warning = "Cannot create 2D joint on 'Loop' as it connects to itself.\n";
+        EXPECT_EQ(1, log.Count(warning));
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_EQ(kLogTypeWarning, log.entries.front().logType);
+        EXPECT_EQ(nullptr, joint->GetJoint());
+        joint->Recreate(false);
+        EXPECT_EQ(2, log.Count(warning));
+    }
+
+    TEST_F(Joints2DTest, NoJointWhileTheConnectedBodyIsInactive)
+    {
+        Rigidbody2D* body = MakeBody("Body");
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+        Rigidbody2D* other = MakeBody("Other", Vector3f(0.0f, 2.0f, 0.0f));
+        joint->SetConnectedRigidbody(other);
+        other->GetGameObject().SetActive(false);
+        LogCapture log;
+        joint->AwakeAfterLoad(0);
+        EXPECT_EQ(nullptr, joint->GetJoint());
+        EXPECT_TRUE(log.entries.empty());
+        other->GetGameObject().SetActive(true);
+        joint->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, joint->GetJoint());
+
+        // Deactivating the connected body takes the library joint; the component stays.
+        other->GetGameObject().SetActive(false);
+        EXPECT_EQ(nullptr, joint->GetJoint());
+        Step();
+    }
+
+    TEST_F(Joints2DTest, FiniteBreakValuesListTheJointAtItsNextCreation)
+    {
+        Rigidbody2D* body = MakeBody("Body");
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+        EXPECT_FALSE(IsListed(*joint));
+        joint->SetBreakTorque(10.0f);
+        EXPECT_FALSE(IsListed(*joint)) << "stored only";
+        joint->Recreate(false);
+        EXPECT_TRUE(IsListed(*joint));
+        joint->SetBreakTorque(INFINITY);
+        joint->SetBreakForce(5.0f);
+        joint->Recreate(false);
+        EXPECT_TRUE(IsListed(*joint));
+        joint->SetBreakForce(INFINITY);
+        joint->Recreate(false);
+        EXPECT_FALSE(IsListed(*joint));
+        // Loaded negative values become 0.
+        joint->SetBreakForce(-3.0f);
+        EXPECT_EQ(0.0f, joint->GetBreakForce());
+    }
+
+    TEST_F(Joints2DTest, AnOverloadedJointBreaksAfterTheStep)
+    {
+        // A unit mass hanging 2 below a fixed point pulls with its weight, about 9.81.
+        struct Case
+        {
+            float breakForce;
+            bool breaks;
+        };
+        for (const Case& c : {Case{9.0f, true}, Case{20.0f, false}})
+        {
+            Journal2D().clear();
+            Rigidbody2D* body = MakeBody("Weight", Vector3f(0.0f, -2.0f, 0.0f));
+            AddRecorder(&body->GetGameObject());
+            DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+            joint->SetConnectedAnchor(Vector2f(0.0f, 0.0f));
+            joint->SetBreakForce(c.breakForce);
+            joint->Recreate(false);
+            ASSERT_NEAR(2.0f, joint->GetDistance(), 1e-5f);
+            const InstanceID id = joint->GetInstanceID();
+            Step(20);
+            EXPECT_EQ(c.breaks, Object::IDToPointer(id) == nullptr) << c.breakForce;
+            EXPECT_EQ(c.breaks, body->GetGameObject().QueryComponent<DistanceJoint2D>() == nullptr);
+            ASSERT_EQ(c.breaks ? 1u : 0u, Journal2D().size()) << c.breakForce;
+            if (c.breaks)
+            {
+                EXPECT_EQ("OnJointBreak2D", Journal2D()[0].message);
+                EXPECT_EQ("Weight", Journal2D()[0].receiver);
+                EXPECT_EQ("DistanceJoint2D", Journal2D()[0].other);
+                EXPECT_NE(0, Journal2D()[0].restrictions & kCallbackRestrictionPhysicsAndAnimationEvents);
+                EXPECT_EQ(0, GetCallbackRestrictionFlags());
+                EXPECT_FALSE(World().GetJointList() != nullptr && World().GetJointList()->GetUserData().pointer != 0);
+            }
+            DestroyObjectImmediate(&body->GetGameObject());
+        }
+    }
+
+    TEST_F(Joints2DTest, ADistanceJointKeepsItsMeasuredDistanceAndMeasuresAgainAfterATeleport)
+    {
+        Rigidbody2D* hub = FloatingBody("Hub", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* rim = FloatingBody("Rim", Vector3f(3.0f, 0.0f, 0.0f));
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*rim);
+        joint->SetConnectedRigidbody(hub);
+        joint->AwakeAfterLoad(0);
+        ASSERT_NEAR(3.0f, joint->GetDistance(), 1e-5f);
+        rim->GetBody()->SetLinearVelocity(b2Vec2(4.0f, 3.0f));
+        for (int i = 0; i < 50; ++i)
+        {
+            Step();
+            EXPECT_NEAR(3.0f, Separation(*hub->GetBody(), *rim->GetBody()), 0.02f);
+        }
+        // The hub was dragged along: the new distance is from where it is now.
+        rim->GetTransformPtr()->SetPosition(Vector3f(0.0f, 5.0f, 0.0f));
+        const float expected = b2Distance(hub->GetBody()->GetPosition(), b2Vec2(0.0f, 5.0f));
+        ASSERT_GT(fabsf(expected - 3.0f), 0.5f);
+        EXPECT_NEAR(expected, joint->GetDistance(), 1e-4f);
+        ASSERT_NE(nullptr, joint->GetJoint());
+        EXPECT_NEAR(expected, static_cast<b2DistanceJoint*>(joint->GetJoint())->GetLength(), 1e-4f);
+    }
+
+    TEST_F(Joints2DTest, TheRopeFormLetsTheBodiesComeCloserButNotFarther)
+    {
+        Rigidbody2D* body = MakeBody("Bob", Vector3f(0.0f, -2.0f, 0.0f));
+        DistanceJoint2D* joint = AddJoint<DistanceJoint2D>(*body);
+        joint->SetMaxDistanceOnly(true);
+        joint->Recreate(false);
+        ASSERT_NEAR(2.0f, joint->GetDistance(), 1e-5f);
+        body->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 4.0f));
+        float closest = 2.0f, farthest = 0.0f;
+        for (int i = 0; i < 120; ++i)
+        {
+            Step();
+            const float d = body->GetBody()->GetPosition().Length();
+            closest = std::min(closest, d);
+            farthest = std::max(farthest, d);
+        }
+        EXPECT_LT(closest, 1.5f);
+        EXPECT_LT(farthest, 2.02f);
+
+        // An animated distance reaches the live joint in its form, without a new joint.
+        b2Joint* live = joint->GetJoint();
+        joint->SetDistance(1.0f);
+        joint->SetMaxDistanceOnly(false);
+        joint->AwakeAfterLoad(16);
+        ASSERT_EQ(live, joint->GetJoint());
+        EXPECT_FLOAT_EQ(1.0f, static_cast<b2DistanceJoint*>(live)->GetMaxLength());
+        EXPECT_LT(static_cast<b2DistanceJoint*>(live)->GetMinLength(), 0.01f) << "still a rope";
+    }
+
+    TEST_F(Joints2DTest, ASpringOfFrequencyZeroIsRigid)
+    {
+        struct Case
+        {
+            float frequency;
+            bool rigid;
+        };
+        for (const Case& c : {Case{0.0f, true}, Case{1.0f, false}})
+        {
+            Rigidbody2D* anchor = FloatingBody("Anchor", Vector3f(0.0f, 0.0f, 0.0f));
+            anchor->SetBodyType(kRigidbodyStatic);
+            Rigidbody2D* body = FloatingBody("Bob", Vector3f(2.0f, 0.0f, 0.0f));
+            SpringJoint2D* spring = AddJoint<SpringJoint2D>(*body);
+            spring->SetConnectedRigidbody(anchor);
+            spring->SetFrequency(c.frequency);
+            spring->AwakeAfterLoad(0);
+            ASSERT_NE(nullptr, spring->GetJoint());
+            EXPECT_NEAR(2.0f, spring->GetDistance(), 1e-5f);
+            body->GetBody()->SetLinearVelocity(b2Vec2(5.0f, 0.0f));
+            float farthest = 0.0f;
+            for (int i = 0; i < 20; ++i)
+            {
+                Step();
+                farthest = std::max(farthest, Separation(*anchor->GetBody(), *body->GetBody()));
+            }
+            if (c.rigid)
+                EXPECT_LT(farthest, 2.02f);
+            else
+                EXPECT_GT(farthest, 2.5f);
+            DestroyObjectImmediate(&body->GetGameObject());
+            DestroyObjectImmediate(&anchor->GetGameObject());
+        }
+    }
+
+    TEST_F(Joints2DTest, DefaultsAndRanges)
+    {
+        managertest::ScopedObject<SpringJoint2D> spring;
+        spring->Reset();
+        EXPECT_FALSE(spring->GetAutoConfigureConnectedAnchor());
+        EXPECT_TRUE(spring->GetAutoConfigureDistance());
+        EXPECT_FLOAT_EQ(1.0f, spring->GetDistance());
+        EXPECT_FLOAT_EQ(1.0f, spring->GetFrequency());
+        EXPECT_EQ(INFINITY, spring->GetBreakForce());
+        spring->SetDistance(0.0f);
+        spring->SetDampingRatio(2.0f);
+        spring->SetFrequency(-1.0f);
+        spring->SetAnchor(Vector2f(NAN, 1.0f));
+        spring->CheckConsistency();
+        EXPECT_FLOAT_EQ(0.005f, spring->GetDistance());
+        EXPECT_FLOAT_EQ(1.0f, spring->GetDampingRatio());
+        EXPECT_FLOAT_EQ(0.0f, spring->GetFrequency());
+        EXPECT_EQ(0.0f, spring->GetAnchor().y);
+
+        managertest::ScopedObject<DistanceJoint2D> distance;
+        distance->Reset();
+        EXPECT_FALSE(distance->GetAutoConfigureConnectedAnchor());
+        EXPECT_FALSE(distance->GetMaxDistanceOnly());
+        distance->SetDistance(5e6f);
+        distance->CheckConsistency();
+        EXPECT_FLOAT_EQ(1e6f, distance->GetDistance());
+    }
+
+    TEST_F(Joints2DTest, OlderDataKeepsItsStoredDistanceAndAnchor)
+    {
+        for (int version : {3, 4})
+        {
+            managertest::ScopedObject<DistanceJoint2D> joint;
+            joint->Reset();
+            StoredDistanceJoint stored{version};
+            managertest::ConvertingReadFrom(*joint, stored);
+            EXPECT_EQ(version > 3, joint->GetAutoConfigureConnectedAnchor()) << version;
+            EXPECT_EQ(version > 3, joint->GetAutoConfigureDistance()) << version;
+            EXPECT_FLOAT_EQ(2.5f, joint->GetDistance());
+        }
+    }
+
+    TEST_F(Joints2DTest, TheBreakValuesAreHiddenInTheTypeTree)
+    {
+        managertest::ScopedObject<DistanceJoint2D> joint;
+        const std::string tree = managertest::DumpTreeOf(*joint);
+        const size_t start = tree.find("  bool m_EnableCollision");
+        ASSERT_NE(std::string::npos, start) << tree;
+        EXPECT_EQ("  bool m_EnableCollision size=1 flags=0x4000\n"
+                  "  PPtr<Rigidbody2D> m_ConnectedRigidBody size=12 flags=0x0\n"
+                  "    int m_FileID size=4 flags=0x0\n    SInt64 m_PathID size=8 flags=0x0\n"
+                  "  float m_BreakForce size=4 flags=0x1\n  float m_BreakTorque size=4 flags=0x1\n"
+                  "  bool m_AutoConfigureConnectedAnchor size=1 flags=0x4000\n"
+                  "  Vector2f m_Anchor size=8 flags=0x200000\n    float x size=4 flags=0x200000\n    float y size=4 flags=0x200000\n"
+                  "  Vector2f m_ConnectedAnchor size=8 flags=0x200000\n    float x size=4 flags=0x200000\n    float y size=4 flags=0x200000\n"
+                  "  bool m_AutoConfigureDistance size=1 flags=0x4000\n  float m_Distance size=4 flags=0x0\n"
+                  "  bool m_MaxDistanceOnly size=1 flags=0x4000\n",
+                  tree.substr(start));
+    }
+}
