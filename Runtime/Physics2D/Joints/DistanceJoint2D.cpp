@@ -14,7 +14,6 @@ MORVA_ATTACH_CLASS(SpringJoint2D, 231);
 namespace
 {
     constexpr float kJointMinimumDistance = 0.005f;
-    constexpr float kJointMaximumValue = 1000000.0f;
     constexpr int kDistanceLastVersionWithoutAutoConfigure = 3;
 
     float ClampDistance(float distance)

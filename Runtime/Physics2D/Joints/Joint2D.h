@@ -152,6 +152,11 @@ protected:
 };
 
 // [SECTION] Helpers
+// The largest value a joint field holds, and the angle conversions of the fields.
+constexpr float kJointMaximumValue = 1000000.0f;
+constexpr float kJointDegreesToRadians = 0.017453292f;
+constexpr float kJointRadiansToDegrees = 57.29578f;
+
 // Every library joint of the world whose user data is a Joint2D let go by its component
 // (the world is about to go).
 void ForgetLibraryJoints2D(b2World& world);

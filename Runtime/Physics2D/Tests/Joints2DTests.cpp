@@ -5,9 +5,13 @@
 
 #include <box2d/b2_distance_joint.h>
 #include <box2d/b2_joint.h>
+#include <box2d/b2_prismatic_joint.h>
+#include <box2d/b2_revolute_joint.h>
+#include <box2d/b2_wheel_joint.h>
 
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Physics2D/Joints/DistanceJoint2D.h"
+#include "Runtime/Physics2D/Joints/HingeJoint2D.h"
 
 namespace joints2d_tests
 {
@@ -35,6 +39,25 @@ namespace joints2d_tests
         static const char* GetTypeString() { return "DistanceJoint2D"; }
     };
 
+    // Older slider data: the angle, the auto flag and the motor it stored.
+    struct StoredSliderJoint
+    {
+        int version;
+        bool autoAngle = true;
+        float angle = 90.0f;
+        JointMotor2D motor{180.0f, 50.0f};
+        template<class T>
+        void Transfer(T& transfer)
+        {
+            transfer.SetVersion(version);
+            transfer.Transfer(autoAngle, "m_AutoConfigureAngle");
+            transfer.Align();
+            transfer.Transfer(angle, "m_Angle");
+            transfer.Transfer(motor, "m_Motor");
+        }
+        static const char* GetTypeString() { return "SliderJoint2D"; }
+    };
+
     class Joints2DTest : public Physics2DFixture
     {
     protected:
@@ -50,6 +73,13 @@ namespace joints2d_tests
             body->SetGravityScale(0.0f);
             body->SetDragFields(0.0f, 0.0f);
             body->AwakeAfterLoad(0);
+            return body;
+        }
+        // A floating body with a box of half size 0.5, so that it can turn.
+        Rigidbody2D* TurningBody(const char* name, Vector3f position)
+        {
+            Rigidbody2D* body = FloatingBody(name, position);
+            AddBox(*body, 0.5f, 1.0f);
             return body;
         }
         static float Separation(b2Body& a, b2Body& b) { return b2Distance(a.GetPosition(), b.GetPosition()); }
@@ -332,5 +362,170 @@ namespace joints2d_tests
                   "  bool m_AutoConfigureDistance size=1 flags=0x4000\n  float m_Distance size=4 flags=0x0\n"
                   "  bool m_MaxDistanceOnly size=1 flags=0x4000\n",
                   tree.substr(start));
+    }
+
+    // [SECTION] Hinge, slider and wheel
+    TEST_F(Joints2DTest, AHingeKeepsItsFirstRelativeAngleUntilItIsDestroyed)
+    {
+        Rigidbody2D* own = TurningBody("Door", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* other = TurningBody("Frame", Vector3f(1.0f, 0.0f, 0.0f));
+        HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*own);
+        hinge->SetConnectedRigidbody(other);
+        hinge->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, hinge->GetJoint());
+        EXPECT_NEAR(0.0f, static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), 1e-6f);
+
+        // Turning a body re-creates the joint; disabling and enabling too: the angle stays.
+        const float turn = 30.0f * kJointDegreesToRadians;
+        other->GetTransformPtr()->SetRotation(Quaternionf(0.0f, 0.0f, sinf(turn / 2.0f), cosf(turn / 2.0f)));
+        hinge->SetEnabled(false);
+        EXPECT_EQ(nullptr, hinge->GetJoint());
+        hinge->SetEnabled(true);
+        ASSERT_NE(nullptr, hinge->GetJoint());
+        EXPECT_NEAR(0.0f, static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), 1e-6f);
+
+        // A new hinge measures the angle now.
+        DestroyObjectImmediate(hinge);
+        HingeJoint2D* fresh = AddJoint<HingeJoint2D>(*own);
+        fresh->SetConnectedRigidbody(other);
+        fresh->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, fresh->GetJoint());
+        EXPECT_NEAR(turn, static_cast<b2RevoluteJoint*>(fresh->GetJoint())->GetReferenceAngle(), 1e-5f);
+    }
+
+    TEST_F(Joints2DTest, HingeLimitsAreOrderedForTheLibraryOnly)
+    {
+        Rigidbody2D* body = TurningBody("Flap", Vector3f(0.0f, 0.0f, 0.0f));
+        HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*body);
+        JointAngleLimits2D limits;
+        limits.m_LowerAngle = 30.0f;
+        limits.m_UpperAngle = -30.0f;
+        hinge->SetLimits(limits);
+        EXPECT_TRUE(hinge->GetUseLimits());
+        EXPECT_FLOAT_EQ(30.0f, hinge->GetLimits().m_LowerAngle);
+        const b2RevoluteJoint& joint = *static_cast<b2RevoluteJoint*>(hinge->GetJoint());
+        EXPECT_TRUE(joint.IsLimitEnabled());
+        EXPECT_NEAR(-30.0f * kJointDegreesToRadians, joint.GetLowerLimit(), 1e-6f);
+        EXPECT_NEAR(30.0f * kJointDegreesToRadians, joint.GetUpperLimit(), 1e-6f);
+        // The body spun hard stays within them.
+        body->GetBody()->SetAngularVelocity(20.0f);
+        for (int i = 0; i < 30; ++i)
+        {
+            Step();
+            EXPECT_LT(fabsf(body->GetBody()->GetAngle()), 30.5f * kJointDegreesToRadians);
+        }
+        // Re-creation orders them the same way.
+        hinge->Recreate(false);
+        EXPECT_NEAR(-30.0f * kJointDegreesToRadians, static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetLowerLimit(), 1e-6f);
+    }
+
+    TEST_F(Joints2DTest, MotorsTurnInRadiansAndSlideInUnits)
+    {
+        Rigidbody2D* wheel = TurningBody("Wheel", Vector3f(0.0f, 0.0f, 0.0f));
+        HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*wheel);
+        hinge->SetMotor(JointMotor2D{180.0f, 10000.0f});
+        EXPECT_TRUE(hinge->GetUseMotor());
+        Step(3);
+        const b2RevoluteJoint& revolute = *static_cast<b2RevoluteJoint*>(hinge->GetJoint());
+        EXPECT_NEAR(3.1415927f, revolute.GetJointSpeed(), 1e-3f);
+        EXPECT_NEAR(3.1415927f, fabsf(wheel->GetBody()->GetAngularVelocity()), 1e-3f);
+
+        // A slider between (0, 0) and (0, 5) measures 90 degrees and slides along it.
+        Rigidbody2D* rail = TurningBody("Rail", Vector3f(10.0f, 5.0f, 0.0f));
+        rail->SetBodyType(kRigidbodyStatic);
+        Rigidbody2D* cart = TurningBody("Cart", Vector3f(10.0f, 0.0f, 0.0f));
+        SliderJoint2D* slider = AddJoint<SliderJoint2D>(*cart);
+        slider->SetConnectedRigidbody(rail);
+        slider->AwakeAfterLoad(0);
+        EXPECT_NEAR(90.0f, slider->GetAngle(), 1e-4f);
+        slider->SetMotor(JointMotor2D{2.0f, 10000.0f});
+        Step(3);
+        const b2Vec2 v = cart->GetBody()->GetLinearVelocity();
+        EXPECT_NEAR(0.0f, v.x, 1e-4f);
+        EXPECT_NEAR(2.0f, fabsf(v.y), 1e-3f);
+        EXPECT_NEAR(2.0f, static_cast<b2PrismaticJoint*>(slider->GetJoint())->GetJointSpeed(), 1e-3f);
+    }
+
+    TEST_F(Joints2DTest, AnimatedMotorsReachTheLiveJointWithTheStoredUseFlag)
+    {
+        Rigidbody2D* body = TurningBody("Wheel", Vector3f(0.0f, 0.0f, 0.0f));
+        HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*body);
+        b2RevoluteJoint* live = static_cast<b2RevoluteJoint*>(hinge->GetJoint());
+        hinge->SetMotor(JointMotor2D{90.0f, 50.0f});
+        hinge->SetUseMotor(false);
+        hinge->AwakeAfterLoad(16);
+        ASSERT_EQ(live, hinge->GetJoint()) << "no new joint";
+        EXPECT_FALSE(live->IsMotorEnabled());
+        EXPECT_FALSE(live->IsLimitEnabled());
+        EXPECT_NEAR(90.0f * kJointDegreesToRadians, live->GetMotorSpeed(), 1e-6f);
+        EXPECT_FLOAT_EQ(50.0f, live->GetMaxMotorTorque());
+        EXPECT_FALSE(hinge->GetUseMotor());
+    }
+
+    TEST_F(Joints2DTest, TheSignedReactionTorqueBreaksAJoint)
+    {
+        // A motor at its largest torque against a heavy wheel: the reaction is that torque,
+        // signed by the motor's sense.
+        struct Case
+        {
+            float speed;
+            float maxTorque;
+            bool breaks;
+        };
+        for (const Case& c : {Case{1e6f, 10.5f, true}, Case{-1e6f, 20.0f, false}})
+        {
+            Rigidbody2D* body = TurningBody("Wheel", Vector3f(0.0f, 0.0f, 0.0f));
+            HingeJoint2D* hinge = AddJoint<HingeJoint2D>(*body);
+            hinge->SetBreakTorque(10.0f);
+            hinge->SetMotor(JointMotor2D{c.speed, c.maxTorque});
+            hinge->Recreate(false);
+            const InstanceID id = hinge->GetInstanceID();
+            Step();
+            EXPECT_EQ(c.breaks, Object::IDToPointer(id) == nullptr) << c.maxTorque;
+            DestroyObjectImmediate(&body->GetGameObject());
+        }
+    }
+
+    TEST_F(Joints2DTest, OlderSliderDataIsUpgraded)
+    {
+        struct Case
+        {
+            int version;
+            float angle;
+            bool autoAngle;
+            float speed;
+        };
+        for (const Case& c : {Case{1, 0.0f, true, 180.0f}, Case{2, 90.0f, false, 3.1415927f},
+                              Case{3, 90.0f, false, 3.1415927f}, Case{4, 90.0f, true, 180.0f}})
+        {
+            managertest::ScopedObject<SliderJoint2D> slider;
+            slider->Reset();
+            StoredSliderJoint stored{c.version};
+            managertest::ConvertingReadFrom(*slider, stored);
+            EXPECT_FLOAT_EQ(c.angle, slider->GetAngle()) << c.version;
+            EXPECT_EQ(c.autoAngle, slider->GetAutoConfigureAngle()) << c.version;
+            EXPECT_NEAR(c.speed, slider->GetMotor().m_MotorSpeed, 1e-5f) << c.version;
+        }
+    }
+
+    TEST_F(Joints2DTest, AWheelNeedsAConnectedBody)
+    {
+        Rigidbody2D* car = TurningBody("Car", Vector3f(0.0f, 0.0f, 0.0f));
+        WheelJoint2D* wheel = AddJoint<WheelJoint2D>(*car);
+        EXPECT_EQ(nullptr, wheel->GetJoint());
+        EXPECT_FLOAT_EQ(90.0f, wheel->GetSuspension().m_Angle);
+        Rigidbody2D* tyre = TurningBody("Tyre", Vector3f(1.0f, -1.0f, 0.0f));
+        wheel->SetConnectedRigidbody(tyre);
+        wheel->SetConnectedAnchor(Vector2f(0.0f, 0.0f));
+        wheel->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, wheel->GetJoint());
+        const b2WheelJoint& joint = *static_cast<b2WheelJoint*>(wheel->GetJoint());
+        EXPECT_NEAR(0.0f, joint.GetLocalAxisA().x, 1e-6f);
+        EXPECT_NEAR(1.0f, joint.GetLocalAxisA().y, 1e-6f);
+        EXPECT_GT(joint.GetStiffness(), 0.0f);
+        EXPECT_FALSE(joint.IsMotorEnabled());
+        wheel->SetMotor(JointMotor2D{90.0f, 5.0f});
+        EXPECT_TRUE(joint.IsMotorEnabled());
+        EXPECT_NEAR(90.0f * kJointDegreesToRadians, joint.GetMotorSpeed(), 1e-6f);
     }
 }
