@@ -4,6 +4,9 @@
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
 #include <box2d/b2_distance_joint.h>
+#include <box2d/b2_motor_joint.h>
+#include <box2d/b2_mouse_joint.h>
+#include <box2d/b2_weld_joint.h>
 #include <box2d/b2_joint.h>
 #include <box2d/b2_prismatic_joint.h>
 #include <box2d/b2_revolute_joint.h>
@@ -11,6 +14,7 @@
 
 #include "Runtime/Objects/Tests/ManagerSettingsTestSupport.h"
 #include "Runtime/Physics2D/Joints/DistanceJoint2D.h"
+#include "Runtime/Physics2D/Joints/FixedJoint2D.h"
 #include "Runtime/Physics2D/Joints/HingeJoint2D.h"
 
 namespace joints2d_tests
@@ -56,6 +60,19 @@ namespace joints2d_tests
             transfer.Transfer(motor, "m_Motor");
         }
         static const char* GetTypeString() { return "SliderJoint2D"; }
+    };
+
+    // Data naming the collision flag by its former name.
+    struct StoredCollideConnected
+    {
+        bool collide = true;
+        template<class T>
+        void Transfer(T& transfer)
+        {
+            transfer.SetVersion(4);
+            transfer.Transfer(collide, "m_CollideConnected");
+        }
+        static const char* GetTypeString() { return "HingeJoint2D"; }
     };
 
     class Joints2DTest : public Physics2DFixture
@@ -486,6 +503,15 @@ namespace joints2d_tests
         }
     }
 
+    TEST_F(Joints2DTest, TheFormerCollisionFieldNameIsRead)
+    {
+        managertest::ScopedObject<HingeJoint2D> hinge;
+        hinge->Reset();
+        StoredCollideConnected stored;
+        managertest::ConvertingReadFrom(*hinge, stored);
+        EXPECT_TRUE(hinge->GetEnableCollision());
+    }
+
     TEST_F(Joints2DTest, OlderSliderDataIsUpgraded)
     {
         struct Case
@@ -527,5 +553,130 @@ namespace joints2d_tests
         wheel->SetMotor(JointMotor2D{90.0f, 5.0f});
         EXPECT_TRUE(joint.IsMotorEnabled());
         EXPECT_NEAR(90.0f * kJointDegreesToRadians, joint.GetMotorSpeed(), 1e-6f);
+    }
+
+    // [SECTION] Fixed, friction, relative and target
+    Quaternionf TurnedBy(float degrees)
+    {
+        const float half = degrees * kJointDegreesToRadians / 2.0f;
+        return Quaternionf(0.0f, 0.0f, sinf(half), cosf(half));
+    }
+
+    TEST_F(Joints2DTest, AWeldKeepsItsAngleDifferenceAcrossReEnabling)
+    {
+        Rigidbody2D* own = TurningBody("Own", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* other = TurningBody("Other", Vector3f(1.0f, 0.0f, 0.0f));
+        other->GetTransformPtr()->SetRotation(TurnedBy(30.0f));
+        FixedJoint2D* weld = AddJoint<FixedJoint2D>(*own);
+        weld->SetConnectedRigidbody(other);
+        weld->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, weld->GetJoint());
+        EXPECT_NEAR(30.0f * kJointDegreesToRadians, static_cast<b2WeldJoint*>(weld->GetJoint())->GetReferenceAngle(), 1e-5f);
+        EXPECT_EQ(0.0f, static_cast<b2WeldJoint*>(weld->GetJoint())->GetStiffness()) << "frequency 0: rigid";
+        weld->SetEnabled(false);
+        other->GetTransformPtr()->SetRotation(TurnedBy(80.0f));
+        weld->SetEnabled(true);
+        EXPECT_NEAR(30.0f * kJointDegreesToRadians, static_cast<b2WeldJoint*>(weld->GetJoint())->GetReferenceAngle(), 1e-5f);
+        Step(60);
+        EXPECT_NEAR(30.0f * kJointDegreesToRadians, other->GetBody()->GetAngle() - own->GetBody()->GetAngle(), 0.02f);
+    }
+
+    TEST_F(Joints2DTest, FrictionOfZeroHasNoEffect)
+    {
+        struct Case
+        {
+            float maximum;
+            bool slows;
+        };
+        for (const Case& c : {Case{0.0f, false}, Case{5.0f, true}})
+        {
+            Rigidbody2D* body = TurningBody("Puck", Vector3f(0.0f, 0.0f, 0.0f));
+            FrictionJoint2D* friction = AddJoint<FrictionJoint2D>(*body);
+            friction->SetMaxForce(c.maximum);
+            friction->SetMaxTorque(c.maximum);
+            friction->Recreate(false);
+            ASSERT_NE(nullptr, friction->GetJoint());
+            body->GetBody()->SetLinearVelocity(b2Vec2(3.0f, 0.0f));
+            body->GetBody()->SetAngularVelocity(2.0f);
+            Step(10);
+            EXPECT_EQ(c.slows, body->GetBody()->GetLinearVelocity().x < 2.9f) << c.maximum;
+            EXPECT_EQ(c.slows, body->GetBody()->GetAngularVelocity() < 1.9f) << c.maximum;
+            DestroyObjectImmediate(&body->GetGameObject());
+        }
+    }
+
+    TEST_F(Joints2DTest, ARelativeJointHoldsItsMeasuredOffsetInDegrees)
+    {
+        Rigidbody2D* own = TurningBody("Own", Vector3f(0.0f, 0.0f, 0.0f));
+        own->SetBodyType(kRigidbodyStatic);
+        Rigidbody2D* other = TurningBody("Other", Vector3f(2.0f, 1.0f, 0.0f));
+        other->GetTransformPtr()->SetRotation(TurnedBy(45.0f));
+        RelativeJoint2D* relative = AddJoint<RelativeJoint2D>(*own);
+        relative->SetConnectedRigidbody(other);
+        relative->AwakeAfterLoad(0);
+        ASSERT_NE(nullptr, relative->GetJoint());
+        EXPECT_NEAR(2.0f, relative->GetLinearOffset().x, 1e-5f);
+        EXPECT_NEAR(1.0f, relative->GetLinearOffset().y, 1e-5f);
+        EXPECT_NEAR(45.0f, relative->GetAngularOffset(), 1e-3f);
+        const b2MotorJoint& motor = *static_cast<b2MotorJoint*>(relative->GetJoint());
+        EXPECT_NEAR(45.0f * kJointDegreesToRadians, motor.GetAngularOffset(), 1e-5f);
+
+        other->GetBody()->SetLinearVelocity(b2Vec2(2.0f, -1.0f));
+        Step(200);
+        EXPECT_NEAR(2.0f, other->GetBody()->GetPosition().x, 0.05f);
+        EXPECT_NEAR(1.0f, other->GetBody()->GetPosition().y, 0.05f);
+        EXPECT_NEAR(45.0f * kJointDegreesToRadians, other->GetBody()->GetAngle(), 0.02f);
+
+        // Moving a body measures again; an animated offset in degrees reaches the live joint.
+        other->GetTransformPtr()->SetPosition(Vector3f(3.0f, 3.0f, 0.0f));
+        EXPECT_NEAR(3.0f, relative->GetLinearOffset().x, 1e-4f);
+        relative->SetAngularOffset(90.0f);
+        relative->AwakeAfterLoad(16);
+        EXPECT_NEAR(90.0f * kJointDegreesToRadians, static_cast<b2MotorJoint*>(relative->GetJoint())->GetAngularOffset(), 1e-5f);
+    }
+
+    TEST_F(Joints2DTest, ATargetJointPullsItsScaledAnchorToTheTarget)
+    {
+        Rigidbody2D* body = TurningBody("Dragged", Vector3f(0.0f, 0.0f, 0.0f));
+        TargetJoint2D* target = AddJoint<TargetJoint2D>(*body);
+        ASSERT_NE(nullptr, target->GetJoint());
+        EXPECT_EQ(Physics2DState::Get()->GetGroundBody(), target->GetJoint()->GetBodyA());
+        EXPECT_TRUE(target->GetJoint()->GetCollideConnected());
+        Step(30);
+        EXPECT_NEAR(0.0f, body->GetBody()->GetPosition().Length(), 1e-4f) << "auto target: it stays";
+
+        body->GetTransformPtr()->SetLocalScale(Vector3f(2.0f, 2.0f, 1.0f));
+        target->SetAutoConfigureTarget(false);
+        target->SetAnchor(Vector2f(1.0f, 0.0f));
+        target->SetTarget(Vector2f(5.0f, 0.0f));
+        target->Recreate(false);
+        // The pulled point starts at the anchor's world point, not at the target.
+        EXPECT_NEAR(2.0f, target->GetJoint()->GetAnchorB().x, 1e-5f);
+        EXPECT_NEAR(5.0f, static_cast<b2MouseJoint*>(target->GetJoint())->GetTarget().x, 1e-5f);
+        Step(300);
+        // The body point 2 along local x sits on the target.
+        const b2Vec2 pulled = body->GetBody()->GetWorldPoint(b2Vec2(2.0f, 0.0f));
+        EXPECT_NEAR(5.0f, pulled.x, 0.05f);
+        EXPECT_NEAR(0.0f, pulled.y, 0.05f);
+    }
+
+    TEST_F(Joints2DTest, ATargetJointNeverKeepsAConnectedBody)
+    {
+        Rigidbody2D* body = TurningBody("Dragged", Vector3f(1.0f, 2.0f, 0.0f));
+        Rigidbody2D* other = TurningBody("Other", Vector3f(4.0f, 0.0f, 0.0f));
+        TargetJoint2D* target = AddJoint<TargetJoint2D>(*body);
+        target->SetConnectedRigidbody(other);
+        target->SetEnableCollision(false);
+        target->CheckConsistency();
+        EXPECT_EQ(nullptr, target->GetConnectedRigidbody());
+        EXPECT_TRUE(target->GetEnableCollision());
+        target->ResetToContext();
+        EXPECT_FLOAT_EQ(1.0f, target->GetTarget().x);
+        EXPECT_FLOAT_EQ(2.0f, target->GetTarget().y);
+
+        // Its type tree hides the connection it does not use.
+        const std::string tree = managertest::DumpTreeOf(*target);
+        EXPECT_NE(std::string::npos, tree.find("  bool m_EnableCollision size=1 flags=0x4001\n")) << tree;
+        EXPECT_NE(std::string::npos, tree.find("  PPtr<Rigidbody2D> m_ConnectedRigidBody size=12 flags=0x1\n")) << tree;
     }
 }
