@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_joint.h>
 #include <box2d/b2_world.h>
 
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -14,9 +15,11 @@
 #include "Runtime/Core/Math/QuaternionOps.h"
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Physics2D/Contacts/Collision2DScripting.h"
 #include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
 #include "Runtime/Physics2D/Effectors/Effector2D.h"
+#include "Runtime/Physics2D/Joints/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -172,8 +176,71 @@ void Physics2DManager::Simulate()
             effector->FixedUpdateEffector(dt);
         link = next;
     }
+    BreakOverloadedJoints(dt);
     if (CollisionListener2D* listener = state->GetContactListener())
         listener->FlushCallbacks(nullptr, true);
+}
+
+namespace
+{
+    // Below this the reaction at 1/dt means nothing: the joints do not break.
+    constexpr float kJointBreakMinimumStep = 0.0001f;
+
+    bool IsJointOverloaded(Joint2D& joint, float dt)
+    {
+        b2Joint* library = joint.GetJoint();
+        const bool measurable = dt >= kJointBreakMinimumStep && library != nullptr;
+        const float inverseStep = measurable ? 1.0f / dt : 0.0f;
+        if (joint.GetBreakForce() != INFINITY)
+        {
+            const b2Vec2 force = measurable ? library->GetReactionForce(inverseStep) : b2Vec2(0.0f, 0.0f);
+            if (force.Length() > joint.GetBreakForce())
+                return true;
+        }
+        if (joint.GetBreakTorque() != INFINITY)
+        {
+            // Signed: a torque against the limit's sense does not break it.
+            const float torque = measurable ? library->GetReactionTorque(inverseStep) : 0.0f;
+            if (torque > joint.GetBreakTorque())
+                return true;
+        }
+        return false;
+    }
+}
+
+void Physics2DManager::BreakOverloadedJoints(float dt)
+{
+    for (Physics2DLink* link = m_Joints.first; link != nullptr;)
+    {
+        Physics2DLink* next = link->next;
+        Joint2D* joint = link->GetOwner<Joint2D>();
+        if (!IsJointOverloaded(*joint, dt))
+        {
+            link = next;
+            continue;
+        }
+        // The message may destroy anything, the next joint included: the list is read again
+        // from the joint's successor only while the joint is still listed.
+        const InstanceID id = joint->GetInstanceID();
+        const InstanceID nextID = next != nullptr ? next->GetOwner<Joint2D>()->GetInstanceID() : kInstanceIDNone;
+        {
+            const int previous = SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kCallbackRestrictionPhysicsAndAnimationEvents);
+            if (GameObject* gameObject = joint->GetGameObjectPtr())
+            {
+                MessageData data;
+                data.SetData(joint, ::TypeOf<Joint2D>());
+                gameObject->SendMessageToComponents(EngineMessages::OnJointBreak2D, data);
+            }
+            SetCallbackRestrictionFlags(previous);
+        }
+        Object* still = Object::IDToPointer(id);
+        if (still != nullptr && static_cast<Joint2D*>(still)->GetGameObjectPtr() != nullptr)
+            DestroyObjectImmediate(still);
+        Object* nextObject = nextID != kInstanceIDNone ? Object::IDToPointer(nextID) : nullptr;
+        link = nextObject != nullptr && static_cast<Joint2D*>(nextObject)->GetBreakLink().list == &m_Joints
+                   ? &static_cast<Joint2D*>(nextObject)->GetBreakLink()
+                   : nullptr;
+    }
 }
 
 void Physics2DManager::WriteBackBodies()
@@ -517,6 +584,7 @@ void Physics2DState::DestroyWorld()
         return;
     if (m_Listener != nullptr)
         m_Listener->Clear();
+    ForgetLibraryJoints2D(*m_World);
     m_World->DestroyBody(m_GroundBody);
     m_GroundBody = nullptr;
     MORVA_DELETE(m_World, kMemPhysics);

@@ -14,8 +14,8 @@
 // unload a world that holds nothing but the ground body is made anew with the settings'
 // gravity. Main thread only.
 //
-// Each fixed step: the world step, the write-back, the effectors' step, then the contact
-// callbacks of the step.
+// Each fixed step: the world step, the write-back, the effectors' step, the joint breaks,
+// then the contact callbacks of the step.
 //
 // Sections: the manager (IPhysics2D, registrations, ignored pairs, contact callbacks,
 // message switches), the state.
@@ -113,6 +113,8 @@ private:
 
     void WriteBackBodies();
     void FindColliderTypes();
+    // The listed joints whose reaction exceeds a break value: "OnJointBreak2D", then gone.
+    void BreakOverloadedJoints(float dt);
 
     // Keyed and hashed as the contact pairs; the values mean nothing.
     ColliderPairTable2D<uint8_t> m_IgnoredPairs;

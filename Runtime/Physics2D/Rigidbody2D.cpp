@@ -21,6 +21,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/Colliders/Collider2D.h"
 #include "Runtime/Physics2D/Contacts/CollisionListener2D.h"
+#include "Runtime/Physics2D/Joints/Joint2D.h"
 #include "Runtime/Physics2D/Library/PhysicsShape2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -281,6 +282,8 @@ void Rigidbody2D::Deactivate(DeactivateOperation operation)
                 collider->DestroyShapes(kColliderDestroyDeactivation, operation != kDeactivateWillDestroyGameObject);
         }
     }
+    if (m_Body != nullptr && GetPhysics2DWorld() != nullptr)
+        DestroyJointsOnBody2D(*m_Body, operation != kDeactivateNormal);
     DestroyBody();
 }
 
@@ -318,6 +321,8 @@ void Rigidbody2D::DestroyBody()
             fixture = next;
         }
         UpdateConstraints(true);
+        // The world would take the joints with the body, behind their components' backs.
+        DestroyJointsOnBody2D(*m_Body, false);
         world->DestroyBody(m_Body);
         FindNewContactsOutsidePlay(*world);
     }
@@ -665,8 +670,9 @@ void Rigidbody2D::RefreshColliders()
 
 void Rigidbody2D::RecreateAttachedJoints()
 {
-    // The constraint joints carry no user data; the 2D joints' own components make theirs
-    // again when they see the body move (they come with the joints).
+    // The constraint joints carry no user data and are left alone.
+    if (m_Body != nullptr && GetPhysics2DWorld() != nullptr)
+        RecreateJointsOnBody2D(*m_Body, !IsWorldPlaying());
 }
 
 // [SECTION] Forces

@@ -2,11 +2,17 @@
 
 #include "Runtime/Physics2D/Effectors/Effector2D.h"
 
+#include <math.h>
+
+#include <algorithm>
+
+#include <box2d/b2_body.h>
 #include <box2d/b2_contact.h>
 #include <box2d/b2_fixture.h>
 
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/Colliders/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
@@ -15,6 +21,12 @@ MORVA_ATTACH_CLASS(Effector2D, 248);
 namespace
 {
     constexpr uint32_t kEffectorAllLayers = 0xFFFFFFFFu;
+
+    enum EffectorAwakeBits : int
+    {
+        kEffectorAwakeCreatedByCode = 4,
+        kEffectorAwakeAnimated = 16,
+    };
 }
 
 Effector2D::Effector2D(MemLabelIdentifier label, CreationMode mode)
@@ -41,6 +53,96 @@ void Effector2D::Reset()
     Super::Reset();
     m_UseColliderMask = true;
     m_ColliderMask.m_Bits = kEffectorAllLayers;
+}
+
+void Effector2D::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    if (mode == 0 || (mode & (kEffectorAwakeCreatedByCode | kEffectorAwakeAnimated)) != 0)
+        RefreshColliders();
+}
+
+void Effector2D::RefreshColliders()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!GetEnabled() || gameObject == nullptr)
+        return;
+    bool any = false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->Is<Collider2D>())
+            continue;
+        Collider2D* collider = static_cast<Collider2D*>(component);
+        if (!collider->GetUsedByEffector() || !collider->GetEnabled() || collider->GetShapeCount() == 0)
+            continue;
+        collider->RefilterFixtures();
+        any = true;
+    }
+    if (!any)
+        return;
+    for (const EffectorContact& record : m_Contacts)
+        if (record.targetBody != nullptr)
+            record.targetBody->SetAwake(record.targetBody->GetType() != b2_staticBody);
+}
+
+// [SECTION] Shared steps
+float Effector2D::Vary(RandomGenerator& random, float base, float variation)
+{
+    return base + variation * random.GetFloat();
+}
+
+float Effector2D::TransformAngle() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return 0.0f;
+    const Quaternionf q = transform->GetRotation();
+    float z = q.z, w = q.w;
+    if (w < 0.0f)
+    {
+        z = -z;
+        w = -w;
+    }
+    return 2.0f * atan2f(z, w);
+}
+
+void Effector2D::GroupRecordsByBody()
+{
+    std::sort(m_Contacts.begin(), m_Contacts.end(), [](const EffectorContact& a, const EffectorContact& b) {
+        if (a.targetBody != b.targetBody)
+            return std::less<const b2Body*>()(a.targetBody, b.targetBody);
+        return std::less<const b2Fixture*>()(a.targetFixture, b.targetFixture);
+    });
+}
+
+void Effector2D::ApplyForceAtPoint(b2Body& body, const b2Vec2& force, const b2Vec2& point)
+{
+    if (body.GetType() == b2_dynamicBody)
+        body.ApplyForce(force, point, true);
+}
+
+void Effector2D::ApplyLinearDrag(b2Body& body, float drag, float deltaTime)
+{
+    if (!(drag > 0.0f) || body.GetType() == b2_staticBody)
+        return;
+    const b2Vec2 v = (1.0f / (1.0f + drag * deltaTime)) * body.GetLinearVelocity();
+    body.SetLinearVelocity(v);
+}
+
+void Effector2D::ApplyAngularDrag(b2Body& body, float drag, float deltaTime)
+{
+    if (!(drag > 0.0f) || body.GetType() == b2_staticBody || body.IsFixedRotation())
+        return;
+    body.SetAngularVelocity(body.GetAngularVelocity() / (1.0f + drag * deltaTime));
+}
+
+b2AABB Effector2D::TargetBounds(const EffectorContact& record)
+{
+    b2AABB box;
+    record.targetFixture->GetShape()->ComputeAABB(&box, record.targetFixture->GetBody()->GetTransform(), record.targetChildIndex);
+    return box;
 }
 
 void Effector2D::CleanupBeforeDestroy()

@@ -5,13 +5,17 @@
 // another (one EffectorContact per library contact and side) and removes it when the
 // contact ends; the contact filter asks the effector's collider mask in place of the layer
 // matrix. The effector kinds say what a record does (OnContactBegin, OnContactPreSolve,
-// FixedUpdateEffector, run by the manager after each step).
+// FixedUpdateEffector, run by the manager after each step) through the shared steps below
+// (variation, transform angle, grouping by body, forces at a point, drag, fixture bounds).
 //
 // Main thread only: the hooks run inside the world step.
 
 #include <stdint.h>
 
+#include <box2d/b2_collision.h>
+
 #include "Runtime/Core/Math/BitField.h"
+#include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 #include "Runtime/Physics2D/Physics2DLists.h"
@@ -45,6 +49,8 @@ public:
     Effector2D(MemLabelIdentifier label, CreationMode mode);
 
     // [SECTION] Object and behaviour overrides
+    // The behaviour's, then the colliders refreshed for mode 0 and bits 4 and 16.
+    void AwakeAfterLoad(int mode) override;
     void Reset() override;
     void CleanupBeforeDestroy() override;
     // Into the manager's effector list when it records contacts.
@@ -60,6 +66,9 @@ public:
     virtual bool SupportsColliderMask() const { return true; }
     virtual bool SupportsTriggerColliders() const = 0;
     virtual bool SupportsSolidColliders() const = 0;
+    // While enabled: the effector's colliders filtered again, the touching bodies woken (a
+    // static one put to rest).
+    virtual void RefreshColliders();
 
     // [SECTION] The listener's and the filter's entry points
     // For a contact that begins, once for each side (effectorIsB false: collider is fixture A's).
@@ -80,6 +89,23 @@ public:
 
 protected:
     ~Effector2D() override;
+
+    // [SECTION] Shared steps of the effector kinds
+    // base + variation × a draw in [0, 1].
+    static float Vary(RandomGenerator& random, float base, float variation);
+    // The effector transform's turn about Z in radians.
+    float TransformAngle() const;
+    // The records sorted by (target body, target fixture): one body's records adjacent.
+    void GroupRecordsByBody();
+    dynamic_array<EffectorContact>& GetMutableRecords() { return m_Contacts; }
+    // A dynamic body woken and pushed at a world point.
+    static void ApplyForceAtPoint(b2Body& body, const b2Vec2& force, const b2Vec2& point);
+    // Velocities × 1 / (1 + coefficient · Δt), not on a static body (nor angular with fixed
+    // rotation); nothing for a coefficient of 0 or less.
+    static void ApplyLinearDrag(b2Body& body, float drag, float deltaTime);
+    static void ApplyAngularDrag(b2Body& body, float drag, float deltaTime);
+    // The world box of the record's target fixture for its child.
+    static b2AABB TargetBounds(const EffectorContact& record);
 
 private:
     static EffectorContact MakeRecord(bool effectorIsB, Collider2D* collider, Collider2D* other, b2Contact* contact);

@@ -79,6 +79,28 @@ namespace effector2d_hooks_tests
         EXPECT_EQ(steps, effector->steps) << "no records: no step";
     }
 
+    TEST_F(Effector2DHooksTest, AwakingWithCodeOrAnimationRefreshesTheColliders)
+    {
+        Step();
+        ASSERT_EQ(1u, effector->GetContactRecords().size());
+        struct Case
+        {
+            int mode;
+            bool wakes;
+        };
+        for (const Case& c : {Case{8, false}, Case{0, true}, Case{4, true}, Case{16, true}})
+        {
+            ball->GetBody()->SetAwake(false);
+            effector->AwakeAfterLoad(c.mode);
+            EXPECT_EQ(c.wakes, ball->GetBody()->IsAwake()) << c.mode;
+        }
+        // A disabled effector refreshes nothing.
+        effector->SetEnabled(false);
+        ball->GetBody()->SetAwake(false);
+        effector->AwakeAfterLoad(0);
+        EXPECT_FALSE(ball->GetBody()->IsAwake());
+    }
+
     TEST_F(Effector2DHooksTest, ADisabledEffectorRecordsButIsNotTold)
     {
         effector->SetEnabled(false);

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Physics2D/Colliders/Collider2D.h"
+#include "Runtime/Physics2D/Joints/Joint2D.h"
 
 class Collision2D;
 
@@ -76,6 +77,20 @@ namespace
     }
 }
 
+namespace
+{
+    void RecordJointBreak(Object* receiver, int messageIndex, MessageData& data)
+    {
+        physics2dtest::Received2D r;
+        r.message = GetEngineMessageByIndex(messageIndex)->name;
+        r.receiver = static_cast<Morva::Component*>(receiver)->GetGameObject().GetName();
+        Joint2D* joint = data.GetData<Joint2D*>();
+        r.other = joint != nullptr ? joint->GetTypeRecord()->className : "";
+        r.restrictions = GetCallbackRestrictionFlags();
+        Record(r);
+    }
+}
+
 void Physics2DMessageRecorder::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
@@ -84,4 +99,5 @@ void Physics2DMessageRecorder::InitializeClass()
         handler.RegisterMessageCallback(type, *m, &RecordTrigger, TypeOf<Collider2D>());
     for (EngineMessage* m : {&EngineMessages::OnCollisionEnter2D, &EngineMessages::OnCollisionExit2D, &EngineMessages::OnCollisionStay2D})
         handler.RegisterMessageCallback(type, *m, &RecordCollision, TypeOf<Collision2D>());
+    handler.RegisterMessageCallback(type, EngineMessages::OnJointBreak2D, &RecordJointBreak, TypeOf<Joint2D>());
 }

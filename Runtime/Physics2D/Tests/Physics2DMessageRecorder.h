@@ -1,6 +1,6 @@
 #pragma once
 // Test support: a component that records the 2D trigger and collision messages its game
-// object receives, with what each carries, in one journal shared by every recorder.
+// object receives (and "OnJointBreak2D", the joint's class in other), with what each carries, in one journal shared by every recorder.
 
 #include <string>
 #include <vector>
