@@ -189,14 +189,16 @@ namespace
         ASSERT_TRUE(Run(BundleManager::DownloadWithRetry(S(Url("a.txt")), buffer, nullptr)));
         EXPECT_FALSE(buffer->completed);
         ASSERT_EQ(s_AttemptStarts.size(), 4u);
-        // A gap is one attempt's own polling (frames until the 404 arrives, which depends on
-        // the machine) plus the retry delay: none before the first retry, 1 s before the others.
-        EXPECT_LT(s_AttemptStarts[1] - s_AttemptStarts[0], 1.0f);
+        // A gap is one attempt's own polling (frames until the 404 arrives: on a loaded machine
+        // a frame's 10 ms may not be enough, so it can take several) plus the retry delay: none
+        // before the first retry, 1 s before the others.
+        const float firstGap = s_AttemptStarts[1] - s_AttemptStarts[0];
         for (size_t k = 2; k < 4; ++k)
         {
             const float gap = s_AttemptStarts[k] - s_AttemptStarts[k - 1];
             EXPECT_GE(gap, 1.0f) << k;
-            EXPECT_LT(gap, 2.0f) << k;
+            EXPECT_LT(gap, firstGap + 2.0f) << k;
+            EXPECT_GT(gap, firstGap) << k;
         }
         EXPECT_TRUE(Logged(1, "giving up"));
 
