@@ -440,7 +440,11 @@ namespace
             ChainRounds(2000 / scale);
         }
         DrainPendingGroups();
-        EXPECT_EQ(JobMemoryInUse(), before);
+        // A worker the system left unscheduled for a while can leave the pools a few groups
+        // short once, which they then keep (seen on loaded machines: 656 bytes); memory kept per
+        // job would be megabytes over these rounds.
+        const size_t kPoolGrowthSlack = 16 * 1024;
+        EXPECT_LE(JobMemoryInUse(), before + kPoolGrowthSlack);
         ShutdownJobSystem();
     }
 }
