@@ -1,6 +1,9 @@
 #include "Runtime/Animation/Data/AnimationClip.h"
 
+#include <math.h>
 #include <string.h>
+
+#include <limits>
 
 #include "Runtime/Animation/Kinetra/Clip.h"
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
@@ -10,6 +13,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
 MORVA_ATTACH_CLASS(Motion, 207);
@@ -23,6 +27,7 @@ namespace
     enum : int32_t
     {
         kAnimatorClassID = 95,
+        kMaxFiredRepetitions = 1 << 20,
         kLegacyAnimationType = 1,  // the old "m_AnimationType" of a legacy clip
         kLastVersionWithMotionCurves = 4,
         kLastVersionWithAnimationType = 5,
@@ -45,6 +50,50 @@ namespace
     }
 }
 
+void Motion::CleanupBeforeDestroy()
+{
+    m_Dependents.Clear();
+    Super::CleanupBeforeDestroy();
+}
+
+namespace
+{
+    AnimationClip::ClipChangeHook s_ClipChangeHook = nullptr;
+
+    void WidenRange(std::pair<float, float>& range, float start, float stop)
+    {
+        range.first = std::min(range.first, start);
+        range.second = std::max(range.second, stop);
+    }
+
+    template<class CurveList>
+    void WidenByCurves(std::pair<float, float>& range, const CurveList& curves)
+    {
+        for (const auto& record : curves)
+        {
+            const int count = record.curve.GetKeyCount();
+            if (count > 0)
+                WidenRange(range, record.curve.GetKey(0).time, record.curve.GetKey(count - 1).time);
+        }
+    }
+
+    void WidenByEventTime(std::pair<float, float>& range, float time)
+    {
+        if (isfinite(time))
+            WidenRange(range, time, time);
+    }
+
+    // Repetitions a window ending at time spans: every whole duration of a looping clip.
+    int RepetitionCount(float time, float duration, bool loops)
+    {
+        if (!(time >= duration) || !loops || duration == 0.0f)
+            return 1;
+        const double count = floor((double)time / duration) + 1.0;
+        // A window so long that counting its repetitions would not end fires nothing.
+        return count < (double)kMaxFiredRepetitions ? (int)count : 0;
+    }
+}
+
 AnimationClip::AnimationClip(MemLabelIdentifier label, CreationMode mode)
     : Motion(label, mode), m_ClipAllocator(kinetra::memory::ChainedAllocator::kDefaultBlockSize, label)
 {
@@ -52,11 +101,157 @@ AnimationClip::AnimationClip(MemLabelIdentifier label, CreationMode mode)
 
 AnimationClip::~AnimationClip() {}
 
+void AnimationClip::SetClipChangeHook(ClipChangeHook hook)
+{
+    s_ClipChangeHook = hook;
+}
+
 void AnimationClip::CleanupBeforeDestroy()
 {
+    if (s_ClipChangeHook != nullptr)
+        s_ClipChangeHook(nullptr, m_UserStates);
+    m_UserStates.clear();
+    NotifyDependents(EngineMessages::OnDidDeleteMotion);
     m_MuscleClip = nullptr;
     m_ClipAllocator.Reset();
     Super::CleanupBeforeDestroy();
+}
+
+void AnimationClip::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    NotifyDependents(EngineMessages::OnDidModifyMotion);
+    m_RangeComputed = false;
+    if (s_ClipChangeHook != nullptr)
+        s_ClipChangeHook(this, m_UserStates);
+}
+
+void AnimationClip::SetName(const char* name)
+{
+    const bool changed = strcmp(GetName(), name != nullptr ? name : "") != 0;
+    Super::SetName(name);
+    if (changed)
+        NotifyDependents(EngineMessages::OnDidModifyMotion);
+}
+
+float AnimationClip::GetDuration() const
+{
+    const kinetra::ClipMuscleConstant* constant = PlayedMuscleClip();
+    return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetAverageAngularSpeed() const
+{
+    const kinetra::ClipMuscleConstant* constant = PlayedMuscleClip();
+    return constant != nullptr ? constant->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetAverageSpeed() const
+{
+    const kinetra::ClipMuscleConstant* constant = PlayedMuscleClip();
+    if (constant == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(constant->m_AverageSpeed.x, constant->m_AverageSpeed.y, constant->m_AverageSpeed.z);
+}
+
+float AnimationClip::GetSpeedWithTurning() const
+{
+    const Vector3f speed = GetAverageSpeed();
+    const double length = sqrt((double)speed.x * speed.x + (double)speed.y * speed.y + (double)speed.z * speed.z);
+    const double turning = (double)GetAverageAngularSpeed() * 0.5;
+    return (float)(length * (1.0 + turning * turning));
+}
+
+bool AnimationClip::GetLoopTime() const
+{
+    const kinetra::ClipMuscleConstant* constant = PlayedMuscleClip();
+    return constant != nullptr && constant->m_LoopTime;
+}
+
+dynamic_array<InstanceID> AnimationClip::GetClipList() const
+{
+    dynamic_array<InstanceID> clips(kMemDynamicArray);
+    clips.push_back(GetInstanceID());
+    return clips;
+}
+
+std::pair<float, float> AnimationClip::GetRange()
+{
+    if (m_RangeComputed)
+        return m_CachedRange;
+    std::pair<float, float> range(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    if (!m_Legacy && HasMuscleClip())
+        range = std::make_pair(m_MuscleClip->m_StartTime, m_MuscleClip->m_StopTime);
+    WidenByCurves(range, m_RotationCurves);
+    WidenByCurves(range, m_EulerCurves);
+    WidenByCurves(range, m_PositionCurves);
+    WidenByCurves(range, m_ScaleCurves);
+    WidenByCurves(range, m_FloatCurves);
+    for (const PPtrCurve& record : m_PPtrCurves)
+    {
+        if (!record.curve.empty())
+            WidenRange(range, record.curve[0].time, record.curve[record.curve.size() - 1].time + 1.0f / m_SampleRate);
+    }
+    if (!m_Events.empty())
+    {
+        WidenByEventTime(range, m_Events[0].time);
+        WidenByEventTime(range, m_Events[m_Events.size() - 1].time);
+    }
+    if (range.first == std::numeric_limits<float>::infinity() && range.second == -std::numeric_limits<float>::infinity())
+        range = std::make_pair(0.0f, 1.0f);
+    m_CachedRange = range;
+    m_RangeComputed = true;
+    return range;
+}
+
+void AnimationClip::CollectFiredEvents(const EventWindow& window, dynamic_array<const AnimationEvent*>& fired) const
+{
+    const float current = window.time;
+    const float previous = window.previousTime;
+    if (current == previous || (previous < current && window.speed < 0.0f))
+        return;
+    const float duration = GetDuration();
+    const int repetitions = RepetitionCount(current, duration, GetLoopTime());
+    const int eventCount = (int)m_Events.size();
+    for (int i = 0; i < repetitions; ++i)
+    {
+        const float offset = (float)i * duration;
+        if (previous < current)
+        {
+            const bool lastOfSeveral = repetitions >= 2 && i == repetitions - 1;
+            for (int e = 0; e < eventCount; ++e)
+            {
+                const AnimationEvent& event = m_Events[e];
+                if (!isfinite(event.time) || (lastOfSeveral && event.time == 0.0f && !window.fireAtZeroInLastLoop))
+                    continue;
+                const float t = offset + event.time;
+                if (t > current)
+                    break;
+                if (t > previous)
+                    fired.push_back(&event);
+            }
+        }
+        else
+        {
+            for (int e = eventCount - 1; e >= 0; --e)
+            {
+                const AnimationEvent& event = m_Events[e];
+                if (!isfinite(event.time))
+                    continue;
+                const float t = event.time - offset;
+                if (t >= current && t < previous)
+                    fired.push_back(&event);
+                if (t <= current)
+                    break;
+            }
+        }
+    }
+}
+
+PPtr<AnimationClip> AnimationClipOverride::GetEffectiveClip() const
+{
+    const bool resolves = m_OverrideClip.GetInstanceID() != kInstanceIDNone && m_OverrideClip.Get() != nullptr;
+    return resolves ? m_OverrideClip : m_OriginalClip;
 }
 
 bool AnimationClip::HasHumanoidCurves() const
