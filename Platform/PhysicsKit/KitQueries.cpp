@@ -693,6 +693,68 @@ bool SceneImpl::overlap(const Geometry& geometry, const Pose& pose, HitCallback<
 }
 
 // [SECTION] Geometry queries
+namespace
+{
+    // A sphere swept against a hull or a triangle mesh through Bullet's convex cast (meshes have
+    // no closed form for a grown ray). A hull's inflation grows the sphere instead.
+    bool KitSweepSphereMesh(const Vector3f& origin, const Vector3f& unitDir, float distance, float radius,
+                            const Geometry& mesh, const Pose& pose, SweepHit& hit)
+    {
+        if (!(distance > 0.0f))
+            return false;
+        btCollisionShape* shape = KitMakeBtShape(mesh);
+        if (shape == nullptr)
+            return false;
+        float swept = radius;
+        if (mesh.type == kGeometryConvexMesh)
+        {
+            shape->setMargin(0.0f);
+            swept += static_cast<const ConvexMeshGeometry&>(mesh).convexMesh->getInflation();
+        }
+        bool found = false;
+        if (swept > 0.0f)
+        {
+            btSphereShape sphere(swept);
+            const btVector3 from = ToBt(origin);
+            const btVector3 to = ToBt(origin + unitDir * distance);
+            btCollisionWorld::ClosestConvexResultCallback result(from, to);
+            btCollisionObject object;
+            object.setCollisionShape(shape);
+            object.setWorldTransform(ToBt(pose));
+            btTransform start = btTransform::getIdentity(), end = btTransform::getIdentity();
+            start.setOrigin(from);
+            end.setOrigin(to);
+            btCollisionWorld::objectQuerySingle(&sphere, start, end, &object, shape, object.getWorldTransform(), result, 0.0f);
+            found = result.hasHit();
+            if (found)
+            {
+                hit.distance = result.m_closestHitFraction * distance;
+                Vector3f normal = FromBt(result.m_hitNormalWorld);
+                const float length = sqrtf(Dot(normal, normal));
+                normal = length > 1e-9f ? normal / length : -unitDir;
+                // Towards the sphere's side.
+                if (Dot(normal, unitDir) > 0.0f)
+                    normal = -normal;
+                hit.normal = normal;
+                hit.position = origin + unitDir * hit.distance - normal * radius;
+            }
+        }
+        else
+        {
+            LocalHit exact;
+            found = RayGeometry(origin, unitDir, mesh, pose, 0.0f, exact) && exact.t <= distance;
+            if (found)
+            {
+                hit.distance = exact.t;
+                hit.normal = exact.normal;
+                hit.position = origin + unitDir * exact.t;
+            }
+        }
+        KitDeleteBtShape(shape);
+        return found;
+    }
+}
+
 bool GeometryQuery::sweep(const Vector3f& unitDir, float distance, const Geometry& geometry0, const Pose& pose0,
                           const Geometry& geometry1, const Pose& pose1, SweepHit& hit, uint16_t hitFlags, float inflation)
 {
@@ -725,6 +787,8 @@ bool GeometryQuery::sweep(const Vector3f& unitDir, float distance, const Geometr
             return true;
         }
     }
+    if (geometry1.type == kGeometryTriangleMesh || geometry1.type == kGeometryConvexMesh)
+        return KitSweepSphereMesh(pose0.p, unitDir, distance, radius, geometry1, pose1, hit);
     // The centre's ray against the geometry grown by the radius.
     LocalHit exact;
     if (!RayGeometry(pose0.p, unitDir, geometry1, pose1, radius, exact) || exact.t > distance)

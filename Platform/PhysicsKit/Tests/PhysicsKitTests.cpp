@@ -684,4 +684,49 @@ TEST_F(KitFixture, ConvexMeshBodiesTakeTheirMassFromTheHull)
     Step(0.02f, 150);
     EXPECT_NEAR(0.5f, body->getGlobalPose().p.y, 0.05f);
 }
+
+TEST_F(KitFixture, SpheresSweptAgainstMeshesStopAtTheSurface)
+{
+    ByteStream triangles, plainHull, grownHull;
+    ASSERT_TRUE(CookCube(triangles));
+    const std::vector<Vector3f> corners(kCubePoints, kCubePoints + 8);
+    ASSERT_TRUE(CookConvex(corners, plainHull));
+    ASSERT_TRUE(CookConvex(corners, grownHull, 0.25f));
+    TriangleMesh* mesh = physics->createTriangleMesh(triangles);
+    ConvexMesh* plain = physics->createConvexMesh(plainHull);
+    ConvexMesh* grown = physics->createConvexMesh(grownHull);
+    ASSERT_TRUE(mesh != nullptr && plain != nullptr && grown != nullptr);
+    const MeshScale wide(Vector3f(2, 1, 1), Quaternionf(0, 0, 0, 1));
+    const TriangleMeshGeometry meshShape(mesh, wide);
+    const ConvexMeshGeometry plainShape(plain, wide), grownShape(grown, wide);
+    struct Case
+    {
+        const char* name;
+        const Geometry* geometry;
+        float face;  // the surface's x on the side swept from
+    };
+    const Case cases[] = {{"triangle mesh", &meshShape, -2.0f}, {"hull", &plainShape, -2.0f}, {"grown hull", &grownShape, -2.25f}};
+    const Quaternionf none(0, 0, 0, 1);
+    for (const Case& c : cases)
+    {
+        // A sphere of radius 0.5 from x = -10 along +X stops half a unit before the face.
+        SweepHit hit;
+        ASSERT_TRUE(GeometryQuery::sweep(Vector3f(1, 0, 0), 20.0f, SphereGeometry(0.5f), Pose(Vector3f(-10, 0.2f, 0.1f), none),
+                                         *c.geometry, Pose::Identity(), hit, kHitDefault))
+            << c.name;
+        EXPECT_NEAR(10.0f + c.face - 0.5f, hit.distance, 2e-3f) << c.name;
+        EXPECT_NEAR(-1.0f, hit.normal.x, 1e-3f) << c.name;
+        EXPECT_NEAR(c.face, hit.position.x, 2e-3f) << c.name;
+        // Too short, or passing above: no hit.
+        EXPECT_FALSE(GeometryQuery::sweep(Vector3f(1, 0, 0), 5.0f, SphereGeometry(0.5f), Pose(Vector3f(-10, 0.2f, 0.1f), none),
+                                          *c.geometry, Pose::Identity(), hit, kHitDefault))
+            << c.name;
+        EXPECT_FALSE(GeometryQuery::sweep(Vector3f(1, 0, 0), 20.0f, SphereGeometry(0.5f), Pose(Vector3f(-10, 1.9f, 0), none),
+                                          *c.geometry, Pose::Identity(), hit, kHitDefault))
+            << c.name;
+    }
+    mesh->release();
+    plain->release();
+    grown->release();
+}
 }  // namespace physicskit_tests
