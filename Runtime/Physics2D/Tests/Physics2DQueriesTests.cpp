@@ -8,6 +8,7 @@
 #include "Runtime/Physics2D/Colliders/CircleCollider2D.h"
 #include "Runtime/Physics2D/Colliders/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Queries/Physics2DQueries.h"
+#include "Runtime/Physics2D/ScriptBindings/Physics2DBindings.h"
 
 namespace physics2dqueriestest
 {
@@ -285,5 +286,33 @@ namespace physics2dqueriestest
         ASSERT_EQ(2, Manager().GetCollidersFromInstanceIDs(ids, found, 4));
         EXPECT_EQ(box, found[0]);
         EXPECT_EQ(box, found[1]);
+    }
+}
+
+namespace physics2dquerybindingstest
+{
+    using namespace physics2dtest;
+
+    class Physics2DQueryBindingsTest : public Physics2DFixture
+    {
+    };
+
+    // The parts of the bindings that need no managed object.
+    TEST_F(Physics2DQueryBindingsTest, EmptyCallsAnswerNothing)
+    {
+        AddCollider<BoxCollider2D>(MakeObject("Box", Vector3f(3.0f, 0.0f, 0.0f)));
+        const Vector2f origin(0.0f, 0.0f);
+        const Vector2f direction(1.0f, 0.0f);
+        ContactFilter2D filter;
+        EXPECT_EQ(0, Physics2DBindings::INTERNAL_CALL_Internal_RaycastNonAlloc(&origin, &direction, 10.0f, &filter, nullptr));
+        EXPECT_EQ(nullptr, Physics2DBindings::GetColliderFromInstanceID(0));
+        EXPECT_EQ(nullptr, Physics2DBindings::GetRigidbodyFromInstanceID(0));
+        EXPECT_EQ(nullptr, Physics2DBindings::GetColliderFromInstanceID(987654321));
+
+        RaycastHit2D hit;
+        hit.collider = reinterpret_cast<Collider2D*>(&hit);  // what managed memory may hold
+        const Vector2f away(-1.0f, 0.0f);
+        Physics2DBindings::INTERNAL_CALL_Internal_Raycast(&origin, &away, 10.0f, &filter, &hit);
+        EXPECT_EQ(nullptr, hit.collider);
     }
 }
