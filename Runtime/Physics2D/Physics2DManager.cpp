@@ -352,24 +352,9 @@ ScriptingObject* Physics2DManager::CreateCollision2D(const Collision2DRecord& re
     return CreateCollision2DObject(record);
 }
 
-bool Physics2DManager::GetRayIntersectionFirst(const Ray&, uint32_t, RaycastHit2D&, float)
-{
-    return false;
-}
-
-GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D&)
-{
-    return nullptr;
-}
-
 void Physics2DManager::IntersectParticles(const ParticleQueryBlock2D*, int, int,
                                           dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>&, uint32_t, int)
 {
-}
-
-int Physics2DManager::GetCollidersFromInstanceIDs(const int32_t*, Collider2D**, int)
-{
-    return 0;
 }
 
 void Physics2DManager::TestParticleTriggers(ParticleQueryBlock2D*, int, Collider2D* const*, int)

@@ -34,6 +34,7 @@ class Collider2D;
 class CollisionListener2D;
 class Rigidbody2D;
 class WorldContactFilter2D;
+struct ContactFilter2D;
 struct TypeRecord;
 
 // The player-loop slots of the fixed step and of the interpolation pass.
@@ -57,7 +58,8 @@ public:
     void Simulate() override;
     void UpdateInterpolation() override;
     ScriptingObject* CreateCollision2D(const Collision2DRecord& record) override;
-    // The queries come with the 2D physics queries; until then nothing is hit.
+    // The queries (Queries/Physics2DQueries.cpp); the particle collision and trigger tests
+    // come with the particle modules' blocks and until then find nothing.
     bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override;
     GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
     void IntersectParticles(const ParticleQueryBlock2D* blocks, int blockCount, int particleCount,
@@ -68,6 +70,20 @@ public:
                               int colliderCount) override;
     Vector2f GetRigidbodyVelocity(const Rigidbody2D& body) override;
     bool IsRigidbodyKinematic(const Rigidbody2D& body) override;
+
+    // [SECTION] Queries (main thread)
+    // The hits along a ray, nearest first, at most maxCount written; start-in-collider hits
+    // by the settings. An infinite distance casts 100000 units and reports fractions as
+    // distances along the ray.
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, const ContactFilter2D& filter,
+                RaycastHit2D* results, int maxCount);
+    // The 2D colliders a 3D ray crosses within distance, in its depth order; each hit's point
+    // is where the ray meets the collider's plane. Empty for a ray that does not cross depth.
+    int GetRayIntersection(const Ray& ray, float distance, uint32_t layerMask, dynamic_array<RaycastHit2D>& hits);
+    int GetRayIntersectionNonAlloc(const Ray& ray, uint32_t layerMask, RaycastHit2D* results, int maxCount, float distance);
+    // The colliders whose shapes contain the point, by world z ascending.
+    int OverlapPoint(const Vector2f& point, const ContactFilter2D& filter, const Collider2D* ignored,
+                     dynamic_array<Collider2D*>& results);
 
     // [SECTION] Registrations
     // At the end of list min(depth, 63) (out of any depth list first); the lists are stale.

@@ -154,6 +154,7 @@ static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, true) =
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kClassRow, false) == 4);
 static_assert(CountRows(PhysicsManagedClassLookupRows::kRows, kMethodRow, true) == 2);
 static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kClassRow, true) == 1);
-static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kClassRow, false) == 2);
+static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kClassRow, false) == 3);
+static_assert(CountRows(Physics2DManagedClassLookupRows::kRows, kMethodRow, true) == 2);
 static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kMethodRow, true) == 1);
 static_assert(CountRows(NavigationManagedClassLookupRows::kRows, kClassRow, false) == 2);

@@ -386,11 +386,15 @@ PhysicsManagedClassLookup* GetPhysicsManagedClassLookupIfBuilt();  // null until
 void BuildPhysicsManagedClassLookup();
 void ReleasePhysicsManagedClassLookup();
 
-// [SECTION] The 2D physics table: 1 required and 1 optional class row. The 2D collision
-// messages make Collision2D objects with their ContactPoint2D arrays.
-#define MORVA_PHYSICS2D_MANAGED_CLASS_ROWS(CLASS, METHOD)       \
-    CLASS(collision2D, "MorvaEngine", "Collision2D", true)       \
-    CLASS(contactPoint2D, "MorvaEngine", "ContactPoint2D", false)
+// [SECTION] The 2D physics table: 1 required and 2 optional class rows, 2 required method
+// rows. The 2D collision messages make Collision2D objects with their ContactPoint2D arrays;
+// the ray intersection answers a new RaycastHit2D array.
+#define MORVA_PHYSICS2D_MANAGED_CLASS_ROWS(CLASS, METHOD)                             \
+    CLASS(collision2D, "MorvaEngine", "Collision2D", true)                             \
+    CLASS(contactPoint2D, "MorvaEngine", "ContactPoint2D", false)                      \
+    METHOD(physics2D_Raycast, "MorvaEngine", "Physics2D", "Raycast", true)             \
+    METHOD(physics2D_GetRayIntersectionAll, "MorvaEngine", "Physics2D", "GetRayIntersectionAll", true) \
+    CLASS(raycastHit2D, "MorvaEngine", "RaycastHit2D", false)
 
 struct Physics2DManagedClassLookup
 {
