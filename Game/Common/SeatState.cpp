@@ -30,7 +30,7 @@ namespace game
     }
 
     SeatState::SeatState()
-        : textB(QuoraxStringNew(kDefaultTextB)), valueA(0), valueB(0), mark(-1), valueC(0), valueD(0), valueE(0), valueF(0), valueG(0),
+        : textB(QuoraxStringNew(kDefaultTextB)), voiceKind(0), score(0), timeValue(0), level(0), mark(-1), valueC(0), valueD(0), valueE(0), valueF(0), valueG(0),
           textC(QuoraxStringNew(kDefaultTextC)), stamp(0)
     {
     }
@@ -39,8 +39,10 @@ namespace game
     {
         native.textA = CopyTextToNative(state.textA);
         native.textB = CopyTextToNative(state.textB);
-        native.valueA = state.valueA;
-        native.valueB = state.valueB;
+        native.voiceKind = state.voiceKind;
+        native.score = state.score;
+        native.timeValue = state.timeValue;
+        native.level = state.level;
         native.mark = state.mark;
         native.valueC = state.valueC;
         native.valueD = state.valueD;
@@ -56,8 +58,10 @@ namespace game
         SeatState state;
         state.textA = Ref<String>(QuoraxStringNew(native.textA));
         state.textB = Ref<String>(QuoraxStringNew(native.textB));
-        state.valueA = native.valueA;
-        state.valueB = native.valueB;
+        state.voiceKind = native.voiceKind;
+        state.score = native.score;
+        state.timeValue = native.timeValue;
+        state.level = native.level;
         state.mark = native.mark;
         state.valueC = native.valueC;
         state.valueD = native.valueD;
@@ -81,8 +85,10 @@ QUORAX_REGISTER(game::SeatState, game::kGameImage)
 {
     QUORAX_FIELD(textA);
     QUORAX_FIELD(textB);
-    QUORAX_FIELD(valueA);
-    QUORAX_FIELD(valueB);
+    QUORAX_FIELD(voiceKind);
+    QUORAX_FIELD(score);
+    QUORAX_FIELD(timeValue);
+    QUORAX_FIELD(level);
     QUORAX_FIELD(mark);
     QUORAX_FIELD(valueC);
     QUORAX_FIELD(valueD);

@@ -1,6 +1,6 @@
 #pragma once
-// [SECTION] SeatState: one seat's state record, 72 bytes in an array (two texts, 40 bytes of
-// numbers, a text, a 64-bit number). What the numbers mean is each game's; the construction
+// [SECTION] SeatState: one seat's state record, 72 bytes in an array (two texts, ten int32, a
+// text, a 64-bit number). What the numbers mean is each game's; the construction
 // values are the defaults below and `mark` -1. Games reset a record by assigning SeatState().
 // SeatStateNative is its form for native code, same size and order: the texts become
 // NUL-terminated UTF-8 copies in unmanaged memory (made by ToNative, null for a null text)
@@ -20,8 +20,10 @@ namespace game
 
         Ref<System::String> textA;
         Ref<System::String> textB;
-        int64_t valueA;
-        int64_t valueB;
+        int32_t voiceKind;  // the voice set of the seat's announcements
+        int32_t score;      // the player's coins
+        int32_t timeValue;
+        int32_t level;
         int32_t mark;
         int32_t valueC;
         int32_t valueD;
@@ -37,8 +39,10 @@ namespace game
     {
         char* textA;
         char* textB;
-        int64_t valueA;
-        int64_t valueB;
+        int32_t voiceKind;  // the voice set of the seat's announcements
+        int32_t score;      // the player's coins
+        int32_t timeValue;
+        int32_t level;
         int32_t mark;
         int32_t valueC;
         int32_t valueD;

@@ -75,7 +75,7 @@ namespace game
         wordListAsset = Text(kWordListAsset);
     }
 
-    TableRulesBase::TableRulesBase() : roundMark(-1), levelRate(0), stepFlag(true)
+    TableRulesBase::TableRulesBase() : myPlayerId(-1), mySeatCache(-1), mySeatValue(0), roundMark(-1), levelRate(0), stepFlag(true)
     {
         TypeInit<TableRulesBase>();
         activeFlag = true;
@@ -107,6 +107,8 @@ namespace game
     }
 
     int32_t TableRulesBase::get_MySeatNumber() { return RequestApi::get_Instance()->get_MyPlayer()->Place + 1; }
+
+    void TableRulesBase::RefreshMySeat() { mySeatValue = GameBase::GetMySeatValue(); }
 
     void TableRulesBase::LoadLevelRate()
     {
@@ -329,6 +331,10 @@ namespace game
 
 QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
 {
+    QUORAX_FIELD(myPlayerId);
+    QUORAX_FIELD(mySeatCache);
+    QUORAX_FIELD(mySeatValue);
+    QUORAX_FIELD(labelMode);
     QUORAX_FIELD(roundMark);
     QUORAX_FIELD(levelRate);
     QUORAX_FIELD(stepFlag);
@@ -358,6 +364,8 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(get_Attachment);
     QUORAX_METHOD(set_Attachment);
     QUORAX_METHOD(get_MySeatNumber);
+    QUORAX_METHOD(RefreshMySeat);
+    QUORAX_METHOD(SetLabelMode);
     QUORAX_METHOD(LoadLevelRate);
     QUORAX_METHOD(Release);
     QUORAX_METHOD(ApplySeatScore);

@@ -84,6 +84,8 @@ namespace game
         Ref<System::Object> get_Attachment() { return Attachment; }
         void set_Attachment(Ref<System::Object> value) { Attachment = value; }
         int32_t get_MySeatNumber();
+        virtual void RefreshMySeat();  // mySeatValue from the player records
+        virtual void SetLabelMode(StringRef name) { labelMode = name; }
         void LoadLevelRate();
         void Release();
         int32_t ApplySeatScore(int32_t seatNumber, int32_t amount, int32_t kind, bool fromRoomRecord);
@@ -110,6 +112,10 @@ namespace game
         static void SetActiveSafe(ObjectRef object, bool active);
         static StringRef get_BaseKey();
 
+        int32_t myPlayerId;   // -1 until known
+        int32_t mySeatCache;  // -1 until known
+        int32_t mySeatValue;
+        StringRef labelMode;
         int64_t roundMark;
         int32_t levelRate;
         bool stepFlag;

@@ -149,6 +149,10 @@ namespace
     {
         Ref<TableRulesBase> plain = New<TableRulesBase>();
         EXPECT_EQ(plain->roundMark, -1);
+        EXPECT_EQ(plain->myPlayerId, -1);
+        EXPECT_EQ(plain->mySeatCache, -1);
+        plain->SetLabelMode(S("mode_a"));
+        EXPECT_EQ(Utf8(plain->labelMode), "mode_a");
         EXPECT_EQ(plain->levelRate, 0);
         EXPECT_TRUE(plain->stepFlag);
         EXPECT_TRUE(plain->activeFlag);
@@ -188,8 +192,7 @@ namespace
         SeatState fresh;
         EXPECT_EQ(fresh.textA.Get(), nullptr);
         EXPECT_EQ(Utf8(fresh.textB), SeatState::kDefaultTextB);
-        EXPECT_EQ(fresh.valueA, 0);
-        EXPECT_EQ(fresh.valueB, 0);
+        EXPECT_EQ(fresh.voiceKind + fresh.score + fresh.timeValue + fresh.level, 0);
         EXPECT_EQ(fresh.mark, -1);
         EXPECT_EQ(fresh.valueC + fresh.valueD + fresh.valueE + fresh.valueF + fresh.valueG, 0);
         EXPECT_EQ(Utf8(fresh.textC), SeatState::kDefaultTextC);
@@ -197,7 +200,9 @@ namespace
 
         SeatState state;
         state.textA = S("南风 east");
-        state.valueA = 0x1122334455667788;
+        state.voiceKind = 2;
+        state.score = -1234567;
+        state.level = 5;
         state.mark = 7;
         state.valueG = -3;
         state.textC = nullptr;
@@ -207,7 +212,9 @@ namespace
         EXPECT_STREQ(native.textA, "南风 east");
         EXPECT_STREQ(native.textB, SeatState::kDefaultTextB);
         EXPECT_EQ(native.textC, nullptr);
-        EXPECT_EQ(native.valueA, 0x1122334455667788);
+        EXPECT_EQ(native.voiceKind, 2);
+        EXPECT_EQ(native.score, -1234567);
+        EXPECT_EQ(native.level, 5);
         EXPECT_EQ(native.mark, 7);
         EXPECT_EQ(native.valueG, -3);
         EXPECT_EQ(native.stamp, -9);
@@ -215,7 +222,9 @@ namespace
         EXPECT_EQ(Utf8(back.textA), "南风 east");
         EXPECT_EQ(Utf8(back.textB), SeatState::kDefaultTextB);
         EXPECT_EQ(back.textC.Get(), nullptr);
-        EXPECT_EQ(back.valueA, state.valueA);
+        EXPECT_EQ(back.voiceKind, 2);
+        EXPECT_EQ(back.score, -1234567);
+        EXPECT_EQ(back.level, 5);
         EXPECT_EQ(back.mark, 7);
         EXPECT_EQ(back.stamp, -9);
         SeatStateNative::FreeNative(native);  // the sanitizer build reports a leak otherwise
