@@ -269,6 +269,16 @@ void AudioSource::SetPitch(float pitch)
     });
 }
 
+void AudioSource::SetPitchFromScript(float pitch)
+{
+    if (isinf(pitch))
+        WarningStringObject("Attempt to set pitch to infinite value from script ignored!", GetInstanceID());
+    else if (isnan(pitch))
+        WarningStringObject("Attempt to set pitch to NaN value from script ignored!", GetInstanceID());
+    else
+        SetPitch(pitch);
+}
+
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = ClampTo(priority, 0, kMaxPriority);

@@ -66,6 +66,8 @@ public:
     float GetVolume() const { return m_Volume; }
     void SetPitch(float pitch);
     float GetPitch() const { return m_Pitch; }
+    // The managed setter: an infinite or NaN pitch is refused with the script's own warning.
+    void SetPitchFromScript(float pitch);
     void SetPriority(int priority);
     int GetPriority() const { return m_Priority; }
     void SetDopplerLevel(float level);

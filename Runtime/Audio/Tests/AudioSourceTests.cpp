@@ -495,6 +495,18 @@ TEST_F(AudioSourceTest, ANegativePitchIsRefusedOnlyForAClipDecodedWhilePlaying)
     EXPECT_EQ(source->GetPitch(), 1.0f);
     EXPECT_EQ(log.Count("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"), 1);
     EXPECT_EQ(log.Count("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"), 1);
+
+    // From a script the warning is the script's, and the setter's is not logged.
+    log.Clear();
+    source->SetPitchFromScript(-INFINITY);
+    source->SetPitchFromScript(NAN);
+    EXPECT_EQ(source->GetPitch(), 1.0f);
+    EXPECT_EQ(log.Count("Attempt to set pitch to infinite value from script ignored!"), 1);
+    EXPECT_EQ(log.Count("Attempt to set pitch to NaN value from script ignored!"), 1);
+    EXPECT_EQ(log.Entries().size(), 2u);
+    EXPECT_EQ(log.Entries()[0].instanceID, source->GetInstanceID());
+    source->SetPitchFromScript(5.0f);
+    EXPECT_EQ(source->GetPitch(), 5.0f);
 }
 
 TEST_F(AudioSourceTest, AnotherClipStopsEveryChannelAndTheSameClipNone)
