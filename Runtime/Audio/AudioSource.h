@@ -50,7 +50,7 @@ public:
     // A channel started by PlayOneShot.
     struct OneShot
     {
-        explicit OneShot() : node(this) {}
+        OneShot() : node(this) {}
         ListNode<OneShot> node;
         SoundChannel channel;
     };
