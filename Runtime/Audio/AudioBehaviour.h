@@ -1,7 +1,6 @@
 #pragma once
 // AudioBehaviour (class 180, abstract): the base of the audio components that play or hear
-// sound. First cut: the class between Behaviour and the audio source and listener, which
-// add what they need.
+// sound. It adds no fields to Behaviour.
 
 #include "Runtime/Objects/BaseObjects/Behaviour.h"
 
