@@ -3,6 +3,7 @@
 // tiles last.
 #include "Game/Common/Tests/Support/CardRig.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ namespace tile_board_tints_tests
         for (size_t i = 0; i < codes.size(); ++i)
             bytes->at((int32_t)i) = codes[i];
         return bytes;
+    }
+
+    Codes CodesOf(Ref<System::Collections::Generic::List<int8_t>> list)
+    {
+        Codes out;
+        for (int32_t i = 0; i < list->get_Count(); ++i)
+            out.push_back(list->get_Item(i));
+        return out;
     }
 
     class TileBoardTintsTest : public CardRigTest
@@ -125,10 +134,7 @@ namespace tile_board_tints_tests
             for (int8_t c : codes)
                 list->Add(c);
             board->SortHand(list, Bytes(wild));
-            Codes out;
-            for (int32_t i = 0; i < list->get_Count(); ++i)
-                out.push_back(list->get_Item(i));
-            return out;
+            return CodesOf(list);
         }
 
         Ref<TileBoard> board;
@@ -279,22 +285,15 @@ namespace tile_board_tints_tests
         for (int8_t c : Codes({ 12, 45, 33, 45, 91 }))
             hand->Add(c);
         board->SortOwnHand();
-        Codes sorted;
-        for (int32_t i = 0; i < hand->get_Count(); ++i)
-            sorted.push_back(hand->get_Item(i));
-        EXPECT_EQ(Codes({ 91, 45, 45, 33, 12 }), sorted);
+        EXPECT_EQ(Codes({ 91, 45, 45, 33, 12 }), CodesOf(hand));
 
         game::BaseFun::SeedRandom(7);
         board->ShuffleOwnHand();
-        Codes first;
-        for (int32_t i = 0; i < hand->get_Count(); ++i)
-            first.push_back(hand->get_Item(i));
+        const Codes first = CodesOf(hand);
         board->SortOwnHand();
         game::BaseFun::SeedRandom(7);
         board->ShuffleOwnHand();
-        Codes again;
-        for (int32_t i = 0; i < hand->get_Count(); ++i)
-            again.push_back(hand->get_Item(i));
+        Codes again = CodesOf(hand);
         EXPECT_EQ(first, again);  // the shared generator decides
         std::sort(again.begin(), again.end());
         EXPECT_EQ(Codes({ 12, 33, 45, 45, 91 }), again);  // the same codes
