@@ -5,8 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace table_wall_tests
+{
+    using namespace game_test;
+    using game::MahjongTable;
+
+    // A table that finds its scene set where the test put it.
+    class SceneTable final : public MahjongTable
+    {
+        QUORAX_CLASS(SceneTable, "", "TableWallTestSceneTable", MahjongTable)
+
+    public:
+        SceneTable() {}
+        Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableScene> scene;
+    };
+}
+
+QUORAX_REGISTER(table_wall_tests::SceneTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_wall_tests
 {
@@ -23,7 +48,7 @@ namespace table_wall_tests
             game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
                 lines.push_back(std::to_string(level) + " " + quorax_test::Utf8(text));
             });
-            table = AddScript<MahjongTable>("Table");
+            table = AddScript<SceneTable>("Table");
             MahjongTable::ResetWallCells();
         }
         void TearDown() override
@@ -46,7 +71,7 @@ namespace table_wall_tests
             return count;
         }
 
-        Ref<MahjongTable> table;
+        Ref<SceneTable> table;
         std::vector<std::string> lines;
     };
 
@@ -151,5 +176,24 @@ namespace table_wall_tests
         MahjongTable::SetWallCell(0, 1);
         ASSERT_EQ(1u, lines.size());
         EXPECT_NE(std::string::npos, lines[0].find("length 0")) << lines[0];
+    }
+
+    TEST_F(TableWallTest, TheHandFigureCountsTheBottomHandOnlyWhilePlaying)
+    {
+        table->scene = AddScript<game::TableScene>("Scene");
+        Ref<game::TileBoard> board = AddScript<game::TileBoard>("Board");
+        table->scene->board = board;
+        Ref<game::PieceGroup> hand = AddScript<game::PieceGroup>("Hand");
+        for (int32_t i = 0; i < 3; ++i)
+            hand->pieces->Add(AddScript<game::PieceView>("Tile"));
+        board->get_Seats()->at(0)->groups->at(game::TileBoard::kHand) = hand;
+        Ref<Array<uint8_t>> bytes5 = Array<uint8_t>::New(5);
+        bytes5->at(0) = 5;
+        board->round->set_Bytes5(bytes5);
+        game::SeatUtil::set_playerCount(4);
+        table->isPlaying = false;
+        EXPECT_EQ(0, table->HandFigure());
+        table->isPlaying = true;
+        EXPECT_EQ(5 + 4 * 3, table->HandFigure());
     }
 }
