@@ -120,8 +120,8 @@ namespace game
         void SetMaterial(Ref<MorvaEngine::Material> material);
         // Every piece back to its rest pose and hidden; the group at position 0, scale 1.
         void ResetAll();
-        void ClearTints();
-        void HighlightValue(uint8_t shown, MorvaEngine::Color tint);
+        virtual void ClearTints();
+        virtual void HighlightValue(uint8_t shown, MorvaEngine::Color tint);
         void TipAll(bool backward);
         void TipAllWith(int32_t degrees, bool backward, float seconds);
         void TipAllOrSet(bool animated, bool backward, float value);

@@ -15,3 +15,8 @@ namespace game::board_texts
     constexpr const char* kTextureProperty = "_MainTex";
     constexpr const char* kNoGroupLog = "TileBoard: no tile group could be made for slot ";
 }
+
+namespace game::board_texts
+{
+    constexpr const char* kPickSound = "tile_pick";
+}

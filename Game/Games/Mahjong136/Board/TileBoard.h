@@ -185,8 +185,28 @@ namespace game
         void HideEffectAWhenDone() {}
         void HideEffectBWhenDone() {}
         void ResetLights() {}
-        void TintWildForKind(int32_t, Ref<Array<int8_t>>) {}
         void SetCounter(int32_t value) { counterValue = value; }
+
+        // [SECTION] Tints, selection and hand order (TileBoardTints.cpp). Codes compare with a
+        // piece's value byte for byte; the wild codes are the first two bytes of `wild`.
+        uint8_t get_HighlightCode() { return highlightCode; }
+        void SetHighlightCode(int32_t code);  // its low byte; the same code again does nothing
+        void ApplyHighlight();
+        void TintPieces(Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces);  // up to the first null
+        void TintWildSeat(Ref<Array<int8_t>> wild, int32_t seat);
+        void TintWild(Ref<Array<int8_t>> wild, bool everySeat);  // every seat with a seat player
+        void TintWildForKind(int32_t kind, Ref<Array<int8_t>> wild);
+        void TintCodeAndNext(int32_t code);
+        void SelectHandTile(Ref<PieceView> piece);  // null lowers every own tile
+        static void RaiseSelected(Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces, Ref<PieceView> chosen);
+        // Descending codes, the wild codes last (descending too).
+        virtual void SortHand(Ref<System::Collections::Generic::List<int8_t>> codes, Ref<Array<int8_t>> wild);
+        void RefreshTinted(int32_t kind, Ref<System::Collections::Generic::List<int8_t>> codes, Ref<Array<int8_t>> wild);
+        void RefreshSeatTinted(int32_t kind, int32_t seat, Ref<Array<int8_t>> wild);
+        void ShuffleOwnHand();
+        void SortOwnHand();
+        static void SortDescending(Ref<System::Collections::Generic::List<int8_t>> codes);
+        static constexpr float kSelectedLift = 0.08f;
 
         // [SECTION] Fields, in declaration order; references are set on the board's prefab.
         Ref<TableScene> scene;

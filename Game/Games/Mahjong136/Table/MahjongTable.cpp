@@ -242,6 +242,12 @@ namespace game
         return tableController;
     }
 
+    Ref<TableSound> MahjongTable::GetSound()
+    {
+        Ref<TableController> controller = GetController();
+        return controller.Get() != nullptr ? controller->sound : Ref<TableSound>();
+    }
+
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
 
     void MahjongTable::RestartFromRoom()

@@ -90,6 +90,7 @@ namespace game
     class RoundEntry;
     class TableController;
     class TableScene;
+    class TableSound;
     class TableUiHub;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
@@ -213,6 +214,7 @@ namespace game
         Ref<MahjongRoundState> GetRoundData();
         void set_RoundData(Ref<MahjongRoundState> value);
         Ref<TableController> GetController();
+        Ref<TableSound> GetSound();  // the controller's; null without a controller
         int32_t get_MySeat() { return mySeat; }
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();
@@ -274,6 +276,21 @@ namespace game
         Ref<System::Collections::IEnumerator> RunFollowUp();
         Ref<System::Collections::IEnumerator> PlayHandEnd();
         Ref<System::Collections::IEnumerator> PlayStage();
+
+        // [SECTION] Wall cells (MahjongTableWall.cpp): one byte per tile position of the wall,
+        // shared by every table, split into equal segments, one per active wall side in seat
+        // order. Bad seats, inactive sides, offsets outside the segment and indexes outside the
+        // table log an error and write nothing; GetSeatCell past the table's end raises.
+        static Ref<Array<uint8_t>> ResetWallCells();
+        static void SetWallCell(int32_t index, uint8_t value);
+        int32_t ActiveSideCount();
+        int32_t SegmentLength();  // 0 with no active side
+        void EnableAllSides();
+        int32_t SidesBefore(int32_t seat);  // -1 for a seat above 3
+        int32_t CellIndex(int32_t seat, int32_t offset);
+        void SetSeatCell(int32_t seat, int32_t offset, uint8_t value);
+        int32_t GetSeatCell(int32_t seat, int32_t offset);
+        int32_t HandFigure();
 
         // [SECTION] Handlers the table binds
         void OnRoomState();

@@ -1,10 +1,11 @@
 #pragma once
 // [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase that
-// adds the table behaviour to its object through AttachView); its sound and effect players
-// come with the variants. DoneFlag: the plain flag through which one coroutine waits for
+// adds the table behaviour to its object through AttachView) and the table's sound player;
+// its effect player comes with the variants. DoneFlag: the plain flag through which one coroutine waits for
 // another.
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
+#include "Game/Games/MahjongVariants/TableSound.h"
 
 namespace game
 {
@@ -13,7 +14,9 @@ namespace game
         QUORAX_CLASS(TableController, "", "TableController", ControllerBase)
 
     public:
-        TableController() {}
+        TableController() { sound = New<TableSound>(); }
+
+        Ref<TableSound> sound;
     };
 
     class DoneFlag final : public System::Object

@@ -49,6 +49,13 @@ namespace game
         constexpr const char* kCommandPrefix = "cmd:";
         constexpr const char* kCommandSeparator = "|";
 
+        constexpr const char* kWallNegativeLog = "MahjongTable: negative wall cell index ";
+        constexpr const char* kWallIndexLog = "MahjongTable: wall cell index ";
+        constexpr const char* kWallLengthLog = " outside the table of length ";
+        constexpr const char* kWallSeatLog = "MahjongTable: no wall side for seat ";
+        constexpr const char* kWallSideOffLog = "MahjongTable: the wall side is not active for seat ";
+        constexpr const char* kWallOffsetLog = "MahjongTable: wall offset outside the segment: ";
+
         constexpr const char* kReplayStepLog = "MahjongTable: replay step";
         constexpr const char* kReplayEndLog = "MahjongTable: replay ended";
 

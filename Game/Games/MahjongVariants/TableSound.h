@@ -1,0 +1,28 @@
+#pragma once
+// [SECTION] TableSound: the sound player of a 136-tile table controller. First cut: effects
+// and music by name through the game's sound player (prefix + name + kSuffix), and an effect
+// that plays at most once per kThrottleSeconds of real time. Main thread only.
+
+#include "Game/GameImages.h"
+
+namespace game
+{
+    class TableSound final : public System::Object
+    {
+        QUORAX_CLASS(TableSound, "", "TableSound", System::Object)
+
+    public:
+        static constexpr const char* kSuffix = "";
+        static constexpr float kThrottleSeconds = 0.5f;
+        static constexpr int32_t kMusicCount = 6;
+
+        TableSound();
+
+        void PlayEffect(Ref<System::String> name);
+        void PlayEffectThrottled(Ref<System::String> name);
+        void PlayMusic(int32_t index);  // 0-5; other indexes play the bare prefix
+
+        Ref<System::String> prefix;
+        float lastThrottled;
+    };
+}
