@@ -707,4 +707,34 @@ namespace particle_stored_form_tests
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+
+    // The initial module's second version: the gravity modifier as a float.
+    struct StoredInitialV2
+    {
+        bool withGravity = true;
+        float gravityModifier = 0.5f;
+
+        static const char* GetTypeString() { return "InitialModule"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            if (withGravity)
+                transfer.Transfer(gravityModifier, "gravityModifier");
+        }
+    };
+
+    TEST(ParticleInitialStoredForm, AFloatGravityModifierBecomesAConstant)
+    {
+        for (bool withGravity : {true, false})
+        {
+            StoredInitialV2 stored;
+            stored.withGravity = withGravity;
+            InitialModule module;
+            module.gravityModifier.SetTwoConstants(1.0f, 2.0f);
+            ConvertFrom(stored, module);
+            EXPECT_EQ(kMinMaxCurveConstant, module.gravityModifier.GetMode()) << withGravity;
+            EXPECT_EQ(withGravity ? 0.5f : 0.0f, module.gravityModifier.GetScalar()) << withGravity;
+        }
+    }
 }
