@@ -48,7 +48,6 @@ Renderer* ShapeModule::GetShapeRenderer() const
     }
 
 MORVA_PARTICLE_SWITCH_BINDINGS(ShapeModule, shape)
-MORVA_PARTICLE_SWITCH_BINDINGS(SizeModule, size)
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
 MORVA_PARTICLE_SWITCH_BINDINGS(UVModule, uv)
 MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)
@@ -57,7 +56,6 @@ MORVA_PARTICLE_SWITCH_BINDINGS(ForceModule, force)
 MORVA_PARTICLE_SWITCH_BINDINGS(ExternalForcesModule, externalForces)
 MORVA_PARTICLE_SWITCH_BINDINGS(ClampVelocityModule, clampVelocity)
 MORVA_PARTICLE_SWITCH_BINDINGS(NoiseModule, noise)
-MORVA_PARTICLE_SWITCH_BINDINGS(SizeBySpeedModule, sizeBySpeed)
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationBySpeedModule, rotationBySpeed)
 MORVA_PARTICLE_SWITCH_BINDINGS(CollisionModule, collision)
 MORVA_PARTICLE_SWITCH_BINDINGS(TrailModule, trail)

@@ -179,6 +179,11 @@ void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules& mo
         memcpy(arrays.sizeY, p.size[1].data(), count * sizeof(float));
         memcpy(arrays.sizeZ, p.size[2].data(), count * sizeof(float));
     }
+    float* const sizes[3] = {arrays.sizeX, arrays.sizeY, arrays.sizeZ};
+    if (modules.size.enabled)
+        modules.size.Apply(p, sizes);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Apply(p, sizes);
     for (size_t i = count; i < padded; ++i)
     {
         arrays.colors[i] = arrays.colors[count - 1];
