@@ -1,6 +1,6 @@
 #pragma once
 // [SECTION] Small math helpers of the particle code: matrices (column-major 4x4 and 3x3),
-// the speed passes' length and speed mapping.
+// the speed passes' length.
 
 #include <math.h>
 #include <stdint.h>
@@ -63,13 +63,3 @@ inline float ParticleFastLength(float squaredLength)
     return squaredLength * y;
 }
 
-// t = clamp(offset + scale * speed, 0, 1) of a speed range; a NaN (equal ends) gives 0.
-inline float ParticleNormalizedSpeed(float speed, float rangeMin, float rangeMax)
-{
-    const float scale = 1.0f / (rangeMax - rangeMin);
-    const float offset = -rangeMin * scale;
-    const float t = offset + scale * speed;
-    if (!(t == t))
-        return 0.0f;
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}

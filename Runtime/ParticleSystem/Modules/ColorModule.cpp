@@ -1,7 +1,9 @@
 #include "Runtime/ParticleSystem/Modules/ColorModule.h"
 
 #include "Runtime/ParticleSystem/Modules/ColorBySpeedModule.h"
+#include "Runtime/ParticleSystem/ParticleModuleHelpers.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
+#include "Runtime/ParticleSystem/ParticleRandomConstants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMath.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -9,12 +11,6 @@
 
 namespace
 {
-    enum : uint32_t
-    {
-        kColorOverLifetimeSeed = 0x591BC05Cu,
-        kColorBySpeedSeed = 0x40EB95E4u,
-    };
-
     const ColorRGBA32 kOpaqueWhite(255, 255, 255, 255);
 
     uint8_t LerpByte(uint8_t a, uint8_t b, int w)
@@ -134,38 +130,18 @@ namespace
         return r.startLifetime != 0.0f ? (r.startLifetime - r.remainingLifetime) / r.startLifetime : 0.0f;
     }
 
-    float SquaredSpeed(const ParticleSystemParticles& p, size_t i)
-    {
-        float s = 0.0f;
-        for (int a = 0; a < 3; ++a)
-        {
-            const float v = p.velocity[a][i] + p.animatedVelocity[a][i];
-            s += v * v;
-        }
-        return s;
-    }
 
-    float RecordSpeed(const ParticleSystemParticle& r)
-    {
-        float s = 0.0f;
-        for (int a = 0; a < 3; ++a)
-        {
-            const float v = r.velocity[a] + r.animatedVelocity[a];
-            s += v * v;
-        }
-        return sqrtf(s);
-    }
 }
 
 // [SECTION] Colour over lifetime
 void ColorModule::Apply(const ParticleSystemParticles& p, ColorRGBA32* colors) const
 {
-    ApplyGradient(gradient, p, colors, kColorOverLifetimeSeed, [&](size_t i) { return p.agePercent[i] * 0.01f; });
+    ApplyGradient(gradient, p, colors, kParticleRandomColorOverLifetime, [&](size_t i) { return p.agePercent[i] * 0.01f; });
 }
 
 ColorRGBA32 ColorModule::ApplyToParticle(const ParticleSystemParticle& particle, ColorRGBA32& color) const
 {
-    return ApplyGradientToRecord(gradient, RecordAge(particle), particle.randomSeed + kColorOverLifetimeSeed, color);
+    return ApplyGradientToRecord(gradient, RecordAge(particle), particle.randomSeed + kParticleRandomColorOverLifetime, color);
 }
 
 // [SECTION] Colour by speed
@@ -173,15 +149,15 @@ void ColorBySpeedModule::CheckConsistency() { range.x = fminf(range.x, range.y -
 
 void ColorBySpeedModule::Apply(const ParticleSystemParticles& p, ColorRGBA32* colors) const
 {
-    ApplyGradient(gradient, p, colors, kColorBySpeedSeed, [&](size_t i) {
-        return ParticleNormalizedSpeed(ParticleFastLength(SquaredSpeed(p, i)), range.x, range.y);
+    ApplyGradient(gradient, p, colors, kParticleRandomColorBySpeed, [&](size_t i) {
+        return NormalizedSpeed(ParticleFastLength(ParticleSquaredSpeed(p, i)), range);
     });
 }
 
 ColorRGBA32 ColorBySpeedModule::ApplyToParticle(const ParticleSystemParticle& particle, ColorRGBA32& color) const
 {
-    const float t = ParticleNormalizedSpeed(RecordSpeed(particle), range.x, range.y);
-    return ApplyGradientToRecord(gradient, t, particle.randomSeed + kColorBySpeedSeed, color);
+    const float t = NormalizedSpeed(ParticleRecordSpeed(particle), range);
+    return ApplyGradientToRecord(gradient, t, particle.randomSeed + kParticleRandomColorBySpeed, color);
 }
 
 // [SECTION] Animation bindings

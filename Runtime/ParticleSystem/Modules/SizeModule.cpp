@@ -1,7 +1,9 @@
 #include "Runtime/ParticleSystem/Modules/SizeModule.h"
 
 #include "Runtime/ParticleSystem/Modules/SizeBySpeedModule.h"
+#include "Runtime/ParticleSystem/ParticleModuleHelpers.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
+#include "Runtime/ParticleSystem/ParticleRandomConstants.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemMath.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -9,12 +11,6 @@
 
 namespace
 {
-    enum : uint32_t
-    {
-        kSizeOverLifetimeSeed = 0x8D2C8431u,
-        kSizeBySpeedSeed = 0xF3857F6Fu,
-    };
-
     const MinMaxCurve& AxisCurve(const MinMaxCurve& curve, const MinMaxCurve& y, const MinMaxCurve& z, bool separate,
                                  int axis)
     {
@@ -57,33 +53,13 @@ namespace
             size[axis] *= fmaxf(0.0f, AxisCurve(curve, y, z, separate, axis).Evaluate(t, r));
     }
 
-    float SquaredSpeedOf(const ParticleSystemParticles& p, size_t i)
-    {
-        float s = 0.0f;
-        for (int a = 0; a < 3; ++a)
-        {
-            const float v = p.velocity[a][i] + p.animatedVelocity[a][i];
-            s += v * v;
-        }
-        return s;
-    }
 
-    float RecordSpeedOf(const ParticleSystemParticle& r)
-    {
-        float s = 0.0f;
-        for (int a = 0; a < 3; ++a)
-        {
-            const float v = r.velocity[a] + r.animatedVelocity[a];
-            s += v * v;
-        }
-        return sqrtf(s);
-    }
 }
 
 // [SECTION] Size over lifetime
 void SizeModule::Apply(const ParticleSystemParticles& p, float* const sizes[3]) const
 {
-    ScaleSizes(curve, y, z, separateAxes, p, sizes, kSizeOverLifetimeSeed, [&](size_t i) { return p.agePercent[i] * 0.01f; });
+    ScaleSizes(curve, y, z, separateAxes, p, sizes, kParticleRandomSizeOverLifetime, [&](size_t i) { return p.agePercent[i] * 0.01f; });
 }
 
 void SizeModule::ApplyToParticle(const ParticleSystemParticle& particle, bool size3D, float size[3]) const
@@ -91,7 +67,7 @@ void SizeModule::ApplyToParticle(const ParticleSystemParticle& particle, bool si
     const float t = particle.startLifetime != 0.0f
                         ? (particle.startLifetime - particle.remainingLifetime) / particle.startLifetime
                         : 0.0f;
-    ScaleRecord(curve, y, z, separateAxes, t, particle.randomSeed + kSizeOverLifetimeSeed, size3D, size);
+    ScaleRecord(curve, y, z, separateAxes, t, particle.randomSeed + kParticleRandomSizeOverLifetime, size3D, size);
 }
 
 // [SECTION] Size by speed
@@ -99,15 +75,15 @@ void SizeBySpeedModule::CheckConsistency() { range.x = fminf(range.x, range.y - 
 
 void SizeBySpeedModule::Apply(const ParticleSystemParticles& p, float* const sizes[3]) const
 {
-    ScaleSizes(curve, y, z, separateAxes, p, sizes, kSizeBySpeedSeed, [&](size_t i) {
-        return ParticleNormalizedSpeed(ParticleFastLength(SquaredSpeedOf(p, i)), range.x, range.y);
+    ScaleSizes(curve, y, z, separateAxes, p, sizes, kParticleRandomSizeBySpeed, [&](size_t i) {
+        return NormalizedSpeed(ParticleFastLength(ParticleSquaredSpeed(p, i)), range);
     });
 }
 
 void SizeBySpeedModule::ApplyToParticle(const ParticleSystemParticle& particle, bool size3D, float size[3]) const
 {
-    const float t = ParticleNormalizedSpeed(RecordSpeedOf(particle), range.x, range.y);
-    ScaleRecord(curve, y, z, separateAxes, t, particle.randomSeed + kSizeBySpeedSeed, size3D, size);
+    const float t = NormalizedSpeed(ParticleRecordSpeed(particle), range);
+    ScaleRecord(curve, y, z, separateAxes, t, particle.randomSeed + kParticleRandomSizeBySpeed, size3D, size);
 }
 
 // [SECTION] Animation bindings

@@ -129,7 +129,7 @@ namespace particle_color_module_tests
         Particles(p, {50.0f});
         // A seed whose colour draw is 0.
         uint32_t seed = 0;
-        while (Random01FromSeed(seed + 0x591BC05Cu) * 255.0f >= 1.0f)
+        while (Random01FromSeed(seed + kParticleRandomColorOverLifetime) * 255.0f >= 1.0f)
             ++seed;
         p.randomSeed[0] = seed;
         std::vector<ColorRGBA32> colors = CopyColors(p);
