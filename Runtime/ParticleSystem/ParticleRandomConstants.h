@@ -20,4 +20,8 @@ enum ParticleRandomConstant : uint32_t
     kParticleRandomTrailWidth = 0xFEDC345Bu,        // a trail's width over the trail
     kParticleRandomTrailColor = 0x6CF2AC20u,        // its colour over the trail
     kParticleRandomTrailLifetimeColor = 0x591BC05Cu,  // its colour over the particle's lifetime
+    kParticleRandomColorOverLifetime = 0x591BC05Cu,   // the colour module (the trails share its stream)
+    kParticleRandomColorBySpeed = 0x40EB95E4u,        // the colour by speed module
+    kParticleRandomSizeOverLifetime = 0x8D2C8431u,    // the size module
+    kParticleRandomSizeBySpeed = 0xF3857F6Fu,         // the size by speed module
 };

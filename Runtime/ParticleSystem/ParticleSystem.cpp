@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/IAnimation.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -30,6 +31,16 @@ namespace
     void OnParticleSystemTransformChanged(Object* receiver, int, MessageData& data)
     {
         static_cast<ParticleSystem*>(receiver)->OnTransformChanged(data.GetData<int>());
+    }
+
+    void OnParticleSystemMeshDeleted(Object* receiver, int, MessageData&)
+    {
+        static_cast<ParticleSystem*>(receiver)->GetModules().shape.OnMeshDeleted();
+    }
+
+    void OnParticleSystemMeshModified(Object* receiver, int, MessageData&)
+    {
+        static_cast<ParticleSystem*>(receiver)->GetModules().shape.OnMeshModified();
     }
 }
 
@@ -112,15 +123,23 @@ void ParticleSystem::InitializeClass()
     if (IAnimation* animation = GetIAnimation())
         animation->RegisterBinding(*::TypeOf<ParticleSystem>(), kParticleSystemCustomBinding,
                                    CreateParticleSystemPropertyBinding());
-    GetMessageHandler().RegisterMessageCallback(*::TypeOf<ParticleSystem>(), EngineMessages::OnTransformChanged,
-                                                &OnParticleSystemTransformChanged, ::TypeOf<int>());
+    MessageHandler& messages = GetMessageHandler();
+    messages.RegisterMessageCallback(*::TypeOf<ParticleSystem>(), EngineMessages::OnTransformChanged,
+                                     &OnParticleSystemTransformChanged, ::TypeOf<int>());
+    messages.RegisterMessageCallback(*::TypeOf<ParticleSystem>(), EngineMessages::OnDidModifyMeshDelete,
+                                     &OnParticleSystemMeshDeleted, nullptr);
+    messages.RegisterMessageCallback(*::TypeOf<ParticleSystem>(), EngineMessages::OnDidModifyMesh,
+                                     &OnParticleSystemMeshModified, nullptr);
     PlayerLoopSlots& slots = GetPlayerLoopSlots();
     slots.slots[kParticlesBeginUpdateSlot] = &ParticleSystem::BeginUpdateAll;
     slots.slots[kParticlesEndUpdateSlot] = &ParticleSystem::EndUpdateAll;
+    GetEngineCallbacks().resetAfterSceneLoad.Register(&ParticleSystem::UpdateAfterSceneLoad);
 }
 
 void ParticleSystem::CleanupClass()
 {
+    // Unlisted here so that a class initialised again holds one entry.
+    GetEngineCallbacks().resetAfterSceneLoad.Unregister(&ParticleSystem::UpdateAfterSceneLoad);
     PlayerLoopSlots& slots = GetPlayerLoopSlots();
     slots.slots[kParticlesBeginUpdateSlot] = nullptr;
     slots.slots[kParticlesEndUpdateSlot] = nullptr;

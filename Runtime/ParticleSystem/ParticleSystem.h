@@ -94,7 +94,8 @@ public:
     ParticleSystem(MemLabelIdentifier label, CreationMode mode);
 
     // [SECTION] Component
-    // The manager, the property binding (with an animation module), the player-loop slots.
+    // The manager, the property binding (with an animation module), the transform and mesh
+    // messages, the player-loop slots and the scene-load callback.
     static void InitializeClass();
     // The manager, then the binding.
     static void CleanupClass();
@@ -131,6 +132,8 @@ public:
     // [SECTION] Per-frame flow (main thread)
     static void BeginUpdateAll();
     static void EndUpdateAll();
+    // A completed scene load: a begin and an end update, so newly loaded systems start at once.
+    static void UpdateAfterSceneLoad();
     // SyncJobs without geometry for every listed system.
     static void SyncAll();
     void AddToManager();

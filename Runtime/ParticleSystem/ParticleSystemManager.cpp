@@ -4,6 +4,7 @@
 
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
@@ -13,10 +14,16 @@ namespace
     ParticleSystemManager* s_ParticleSystemManager = nullptr;
 }
 
-ParticleSystemManager::ParticleSystemManager() : m_ActiveSystems(kMemParticles), m_DeltaTime(1.0f), m_Frame(1), m_CycleReportFrame(0)
+uint32_t ParticleSystemManager::WallClockSeconds()
+{
+    return (uint32_t)time(nullptr);
+}
+
+ParticleSystemManager::ParticleSystemManager(SeedClock clock)
+    : m_ActiveSystems(kMemParticles), m_Geometry(), m_DeltaTime(1.0f), m_Frame(1), m_CycleReportFrame(0)
 {
     m_ActiveSystems.reserve(kInitialCapacity);
-    m_SeedGenerator.SetSeed((uint32_t)time(nullptr));
+    m_SeedGenerator.SetSeed(clock());
     GetRenderingCallbacks().willRenderCallbacks[kRendererParticleSystem].Register(&ParticleSystem::PrepareGeometryJobs);
 }
 
@@ -36,8 +43,16 @@ bool ParticleSystemManager::TakeCycleReport()
 
 void ParticleSystemManager::SyncGeometryJobs()
 {
-    for (JobFence& fence : m_GeometryFences)
-        SyncFence(fence);
+    for (PendingGeometry& pending : m_Geometry)
+    {
+        if (pending.deviceFence != 0)
+        {
+            if (GfxDevice* device = GetUncheckedGraphicsDevice())
+                device->WaitOnCPUFence(pending.deviceFence);
+            pending.deviceFence = 0;
+        }
+        SyncFence(pending.jobs);
+    }
 }
 
 ParticleSystemManager* GetParticleSystemManagerPtr()

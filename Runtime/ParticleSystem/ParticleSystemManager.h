@@ -2,10 +2,13 @@
 // [SECTION] ParticleSystemManager: the list of playing particle systems.
 // One for the process, made by the ParticleSystem class initialisation (particle label) and
 // destroyed by its clean-up. It lists every system that plays or still has particles (each
-// system keeps its own index), holds the fences of the frame's particle geometry work (render
-// jobs read particle buffers after the update, so the next update waits for them), the
-// generator of automatic seeds (seeded with the wall-clock seconds) and the frame's delta time.
-// Main thread.
+// system keeps its own index), holds the frame's two pending pieces of particle geometry work
+// (render jobs read particle buffers after the update, so the next update waits for them), the
+// generator of automatic seeds (seeded with the wall-clock seconds, through a clock tests can
+// replace) and the frame's delta time. Main thread, except the job fence of a geometry slot:
+// behind the threaded client the render thread stores it while running the schedule command,
+// before the device fence the main thread records for that slot, so the main thread reads it
+// only after waiting for that device fence.
 
 #include <stdint.h>
 
@@ -20,7 +23,11 @@ class ParticleSystemManager
 public:
     enum { kInitialCapacity = 32, kJobBatchSize = 100 };
 
-    ParticleSystemManager();
+    // Whole seconds of the wall clock.
+    typedef uint32_t (*SeedClock)();
+    static uint32_t WallClockSeconds();
+
+    explicit ParticleSystemManager(SeedClock clock = &WallClockSeconds);
     ~ParticleSystemManager();
     ParticleSystemManager(const ParticleSystemManager&) = delete;
     ParticleSystemManager& operator=(const ParticleSystemManager&) = delete;
@@ -34,16 +41,23 @@ public:
     // True once per frame.
     bool TakeCycleReport();
 
-    // Render-side work that reads particle buffers: a geometry job fence (and the job fence
-    // the device hands over when those jobs complete). Slot 0 particles, 1 trails.
+    // Render-side work that reads particle buffers: the device fence issued after the schedule
+    // (0 on a device without one) and the fence of the geometry jobs the device scheduled.
+    // Slot 0 particles, 1 trails.
     enum { kGeometryParticles = 0, kGeometryTrails = 1, kGeometrySlots = 2 };
-    void SetGeometryFence(int slot, const JobFence& fence) { m_GeometryFences[slot] = fence; }
-    // Waits for every pending geometry fence and clears it.
+    void SetGeometryFence(int slot, const JobFence& fence) { m_Geometry[slot].jobs = fence; }
+    void SetGeometryDeviceFence(int slot, uint32_t fence) { m_Geometry[slot].deviceFence = fence; }
+    // Waits for every pending slot, the device fence first, then its jobs, and clears it.
     void SyncGeometryJobs();
 
 private:
     dynamic_array<ParticleSystem*> m_ActiveSystems;
-    JobFence m_GeometryFences[kGeometrySlots];
+    struct PendingGeometry
+    {
+        uint32_t deviceFence;
+        JobFence jobs;
+    };
+    PendingGeometry m_Geometry[kGeometrySlots];
     RandomGenerator m_SeedGenerator;
     float m_DeltaTime;
     uint32_t m_Frame;

@@ -1,7 +1,9 @@
 #pragma once
-// [SECTION] Small matrix helpers of the particle code (column-major 4x4 and 3x3).
+// [SECTION] Small math helpers of the particle code: matrices (column-major 4x4 and 3x3),
+// the speed passes' length.
 
 #include <math.h>
+#include <stdint.h>
 
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
@@ -43,3 +45,21 @@ inline Vector3f ParticleMax(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(fmaxf(a.x, b.x), fmaxf(a.y, b.y), fmaxf(a.z, b.z));
 }
+
+// The speed passes' length: a portable reciprocal-square-root estimate refined by two Newton
+// steps, times the squared length (0 stays 0).
+inline float ParticleFastLength(float squaredLength)
+{
+    if (!(squaredLength > 0.0f))
+        return 0.0f;
+    uint32_t bits;
+    __builtin_memcpy(&bits, &squaredLength, sizeof(bits));
+    bits = 0x5F375A86u - (bits >> 1);
+    float y;
+    __builtin_memcpy(&y, &bits, sizeof(y));
+    const float half = 0.5f * squaredLength;
+    y = y * (1.5f - half * y * y);
+    y = y * (1.5f - half * y * y);
+    return squaredLength * y;
+}
+

@@ -446,3 +446,34 @@ int ParticleSystemParticles::GetReferenceCount() const
 {
     return __atomic_load_n(&m_ReferenceCount, __ATOMIC_SEQ_CST);
 }
+
+void ParticleSystemParticles::CopyToRecords(const ParticleSystemParticles& p, ParticleSystemParticle* records, int count,
+                                            size_t first)
+{
+    static_assert(kMaxEmitAccumulators == 2);
+    for (int k = 0; k < count; ++k)
+    {
+        ParticleSystemParticle& r = records[k];
+        const size_t i = first + (size_t)k;
+        for (int a = 0; a < 3; ++a)
+        {
+            r.position[a] = p.position[a][i];
+            r.velocity[a] = p.velocity[a][i];
+            r.animatedVelocity[a] = p.animatedVelocity[a][i];
+            r.emitterVelocity[a] = p.usesEmitterVelocity ? p.emitterVelocity[a][i] : 0.0f;
+            r.axisOfRotation[a] = p.usesAxisOfRotation ? p.axisOfRotation[a][i] : (a == 1 ? 1.0f : 0.0f);
+            const bool rotated = a == 2 || p.uses3DRotation;
+            r.rotation[a] = rotated ? p.rotation[a][i] : 0.0f;
+            if (p.usesRotationalSpeed)
+                r.rotationalSpeed[a] = rotated ? p.rotationalSpeed[a][i] : 0.0f;
+            r.size[a] = p.uses3DSize ? p.size[a][i] : p.size[0][i];
+        }
+        r.color = p.color[i];
+        r.randomSeed = p.randomSeed[i];
+        const float inverse = p.invStartLifetime[i];
+        r.remainingLifetime = (1.0f - p.agePercent[i] * 0.01f) / inverse;
+        r.startLifetime = 1.0f / inverse;
+        for (int a = 0; a < kMaxEmitAccumulators; ++a)
+            r.emitAccumulator[a] = a < p.emitAccumulatorCount ? p.emitAccumulator[a][i] : 0.0f;
+    }
+}

@@ -87,6 +87,26 @@ struct ParticleCollisionEvent
     int32_t colliderInstanceID;
 };
 
+// One particle as a flat record, for code that works on single particles (lights, trails,
+// the single-particle colour and size passes). Every field is 32 bits.
+struct ParticleSystemParticle
+{
+    float position[3];
+    float velocity[3];
+    float animatedVelocity[3];
+    float emitterVelocity[3];   // 0 when the buffer has none
+    float axisOfRotation[3];    // (0, 1, 0) when the buffer has none
+    float rotation[3];          // x, y 0 without 3D rotation
+    float rotationalSpeed[3];   // left as it was when the buffer has none
+    float size[3];              // y, z equal x without 3D size
+    ColorRGBA32 color;
+    uint32_t randomSeed;
+    float remainingLifetime;    // seconds
+    float startLifetime;        // seconds
+    float emitAccumulator[2];   // 0 for an array the buffer does not have
+};
+static_assert(sizeof(ParticleSystemParticle) == 30 * 4);
+
 // [SECTION] The buffer
 class ParticleSystemParticles
 {
@@ -130,6 +150,11 @@ public:
     void SetCollisionEventsEnabled(bool on);
     // Clears the trigger inside bits without changing their count.
     void ClearTriggerBits();
+
+    // Records of count particles from first on (nothing for count <= 0); callers start from
+    // zeroed records.
+    static void CopyToRecords(const ParticleSystemParticles& particles, ParticleSystemParticle* records, int count,
+                              size_t first);
 
     // [SECTION] Reference count (atomic, from 1)
     void AddReference();

@@ -147,6 +147,10 @@ enum SubEmitterInheritFlags : int32_t
     kSubEmitterInheritRotation = 4,
 };
 
+// The playback time advance of one step: a loop wraps once (and counts the loop), a single
+// cycle stops at its end.
+void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt);
+
 // One sub-emitter of one update.
 struct SubEmitterEntry
 {

@@ -46,22 +46,21 @@ namespace
     }
 
     void StoreLanes(float* p, ParticleLanes v) { __builtin_memcpy(p, &v, sizeof(v)); }
+}
 
-    // The playback time advance of one step: loops wrap once, a single cycle stops at its end.
-    void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt)
+void AdvancePlaybackTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt)
+{
+    state.t += dt;
+    if (settings.looping)
     {
-        state.t += dt;
-        if (settings.looping)
+        if (state.t > settings.lengthInSec)
         {
-            if (state.t > settings.lengthInSec)
-            {
-                state.t -= settings.lengthInSec;
-                state.loopCount += 1;
-            }
+            state.t -= settings.lengthInSec;
+            state.loopCount += 1;
         }
-        else if (state.t > settings.lengthInSec)
-            state.t = settings.lengthInSec;
     }
+    else if (state.t > settings.lengthInSec)
+        state.t = settings.lengthInSec;
 }
 
 void ParticleSystemUpdateData::ReleaseLists()
@@ -159,6 +158,12 @@ void ParticleSystem::EndUpdateAll()
         }
         ++i;
     }
+}
+
+void ParticleSystem::UpdateAfterSceneLoad()
+{
+    BeginUpdateAll();
+    EndUpdateAll();
 }
 
 void ParticleSystem::SyncAll()

@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include "Runtime/Core/Math/VectorOps.h"
@@ -14,13 +15,15 @@ namespace
 
     float UnitDraw(ParticleSystemEmissionState& state) { return state.random.GetFloat(); }
 
-    // The whole part of a non-negative float count.
+    // The whole part of a float count, saturated (NaN and negatives give 0).
     uint64_t TakeWhole(float total, float& fraction)
     {
-        const uint64_t whole = total > 0.0f ? (uint64_t)total : 0u;
-        fraction = total - (float)whole;
+        const uint64_t whole = total > 0.0f ? (total < 1.8446744e19f ? (uint64_t)total : UINT64_MAX) : 0u;
+        fraction = whole == UINT64_MAX ? 0.0f : total - (float)whole;
         return whole;
     }
+
+    int32_t AsSigned(uint32_t count) { return (int32_t)count; }
 }
 
 void EmissionModule::ResetDefaults()
@@ -41,8 +44,12 @@ void EmissionModule::CheckConsistency(float cycleLength)
     {
         ParticleSystemEmissionBurst& burst = bursts[i];
         burst.time = burst.time > cycleLength ? cycleLength : (burst.time < 0.0f ? 0.0f : burst.time);
-        if (burst.maxCount < burst.minCount)
+        if (AsSigned(burst.minCount) < 0)
+            burst.minCount = 0;
+        if (AsSigned(burst.maxCount) < AsSigned(burst.minCount))
             burst.maxCount = burst.minCount;
+        if (AsSigned(burst.cycleCount) < 0)
+            burst.cycleCount = 0;
         if (burst.repeatInterval < 0.01f)
             burst.repeatInterval = 0.01f;
     }
@@ -95,11 +102,16 @@ uint64_t EmissionModule::DrawBurstCount(ParticleSystemEmissionState& state, cons
 {
     const uint32_t lo = burst.minCount;
     const uint32_t hi = burst.maxCount;
-    if (lo <= hi)
-        return lo + state.random.Get() % (hi - lo + 1u);
+    if (AsSigned(lo) <= AsSigned(hi))
+    {
+        // The whole unsigned range has no modulus: the draw is the count.
+        const uint32_t span = hi - lo + 1u;
+        const uint32_t g = state.random.Get();
+        return (uint32_t)(lo + (span != 0u ? g % span : g));
+    }
     if (lo == hi + 1u)
         return lo;
-    return lo - state.random.Get() % (lo - hi - 1u);
+    return (uint32_t)(lo - state.random.Get() % (lo - hi - 1u));
 }
 
 uint64_t EmissionModule::CountBursts(ParticleSystemEmissionState& state, bool allowRepeats, float from, float to) const
@@ -109,11 +121,15 @@ uint64_t EmissionModule::CountBursts(ParticleSystemEmissionState& state, bool al
     {
         const ParticleSystemEmissionBurst& burst = bursts[i];
         bool fires = from <= burst.time && burst.time < to;
-        if (!fires && allowRepeats && burst.time < from && burst.cycleCount != 1u)
+        // An animated interval that is not a positive number cannot repeat.
+        const float interval = burst.repeatInterval;
+        const bool repeats = interval > 0.0f && isfinite(interval);
+        if (!fires && allowRepeats && repeats && burst.time < from && burst.cycleCount != 1u)
         {
-            const float kFrom = (from - burst.time) / burst.repeatInterval;
-            const bool over = burst.cycleCount != 0u && kFrom >= (float)(burst.cycleCount - 1u);
-            fires = !over && floorf((to - burst.time) / burst.repeatInterval) > floorf(kFrom);
+            const float kFrom = (from - burst.time) / interval;
+            const int32_t cycles = AsSigned(burst.cycleCount);
+            const bool over = cycles != 0 && kFrom >= (float)((int64_t)cycles - 1);
+            fires = !over && floorf((to - burst.time) / interval) > floorf(kFrom);
         }
         if (fires)
             total += DrawBurstCount(state, burst);
@@ -136,7 +152,22 @@ namespace
     static_assert(kBurstCountIndex + 1 == EmissionModulePropertyBindings::kPropertyCount);
     const char* const kBurstFieldNames[kBurstFieldCount] = {"minCount", "maxCount", "time", "cycleCount", "repeatInterval"};
 
-    uint32_t ToUnsignedCount(float value) { return value > 0.0f ? (uint32_t)value : 0u; }
+    // Truncation, saturated at the ends of the range; NaN gives 0.
+    uint32_t ToUnsignedCount(float value)
+    {
+        if (!(value > 0.0f))
+            return 0u;
+        return value < 4294967296.0f ? (uint32_t)value : UINT32_MAX;
+    }
+
+    int32_t ToSignedCount(float value)
+    {
+        if (!(value == value))
+            return 0;
+        if (value >= 2147483648.0f)
+            return INT32_MAX;
+        return value <= -2147483648.0f ? INT32_MIN : (int32_t)value;
+    }
 }
 
 void EmissionModulePropertyBindings::RegisterProperties(ParticlePropertyTable& table)
@@ -187,7 +218,7 @@ void EmissionModulePropertyBindings::SetFloatValue(ParticleSystem& system, int i
     else if (index == kRateOverDistanceIndex)
         module.rateOverDistance.SetScalar(value);
     else if (index == kBurstCountIndex)
-        module.burstCount = (int32_t)value;
+        module.burstCount = ToSignedCount(value);
     else
     {
         const int field = (index - kFirstBurstIndex) / EmissionModule::kMaxBursts;

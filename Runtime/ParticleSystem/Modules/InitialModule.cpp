@@ -79,6 +79,7 @@ void InitialModule::ResetDefaults()
     maxNumParticles = 1000;
     size3D = false;
     rotation3D = false;
+    inheritVelocity = 0.0f;
     ResetEmitOverrides();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// [SECTION] InitialModule: the main module (first cut).
+// [SECTION] InitialModule: the main module.
 // The values every particle gets at birth (lifetime, speed, colour, size, rotation), the
 // system's particle cap and its gravity; always applied, whatever enabled says. Its four-lane
 // generator is the system-level one: every new particle draws its seed and start values from
@@ -22,8 +22,12 @@ struct ParticleSystemState;
 class InitialModule : public ParticleSystemModule
 {
 public:
+    // The last stored version that kept gravityModifier as a float.
+    enum { kStoredGravityFloat = 2 };
+
     InitialModule();
 
+    // Every setting and run-time field but the generator.
     void ResetDefaults();
     // startLifetime into [0.05, 100000], startSpeed and gravityModifier into +-100000, the
     // sizes into [0, 100000], randomizeRotationDirection into [0, 1], maxNumParticles at least 0.
@@ -51,7 +55,18 @@ public:
         transfer.Transfer(size3D, "size3D");
         transfer.Transfer(rotation3D, "rotation3D");
         transfer.Align();
-        transfer.Transfer(gravityModifier, "gravityModifier");
+        // Up to the second stored version the modifier was a plain float (0 when absent).
+        bool convertedGravity = false;
+        if constexpr (TransferFunction::IsConvertingRead())
+            if (transfer.IsStoredVersionAtMost(kStoredGravityFloat))
+            {
+                float modifier = 0.0f;
+                transfer.Transfer(modifier, "gravityModifier");
+                gravityModifier.Reset(kMinMaxCurveConstant, modifier);
+                convertedGravity = true;
+            }
+        if (!convertedGravity)
+            transfer.Transfer(gravityModifier, "gravityModifier");
         // The first stored version kept the emitter velocity share here; the particle system
         // turns it into its inherit velocity module once every module is read.
         if constexpr (TransferFunction::IsConvertingRead())

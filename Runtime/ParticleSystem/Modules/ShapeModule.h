@@ -89,6 +89,9 @@ public:
     // The mesh data of a mesh shape for one update, and its release afterwards.
     void PrepareMeshData(const Matrix4x4f& /*worldToLocal*/) {}
     void ReleaseMeshData() {}
+    // A mesh the shape reads was deleted or changed (the class's mesh messages).
+    void OnMeshDeleted() {}
+    void OnMeshModified() {}
     void OnAwake(ParticleSystem&) {}
     void OnPlay(ParticleSystem&) {}
 

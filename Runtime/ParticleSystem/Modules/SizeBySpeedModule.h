@@ -1,22 +1,34 @@
 #pragma once
 // [SECTION] SizeBySpeedModule: size by speed.
-// Inert so far: the settings the core reads and its call points are here; its passes do
-// nothing until the module's behaviour is built.
+// As the size over lifetime (SizeModule.h), with the particle's speed mapped from range onto
+// 0..1 as the time.
 
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Objects/Serialize/TransferFlags.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
+
+class ParticleSystemParticles;
+struct ParticleSystemParticle;
 
 class SizeBySpeedModule : public ParticleSystemModule
 {
 public:
     SizeBySpeedModule() { ResetDefaults(); }
 
-    // Only the switch is stored so far.
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer) { TransferSwitch(transfer); }
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferSwitch(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(range, "range", kTransferUsingFlowMappingStyle);
+        transfer.Transfer(separateAxes, "separateAxes");
+        transfer.Align();
+    }
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
 
     void ResetDefaults()
@@ -28,6 +40,11 @@ public:
         range = Vector2f(0.0f, 1.0f);
         separateAxes = false;
     }
+    // range.x at most range.y - 0.001.
+    void CheckConsistency();
+
+    void Apply(const ParticleSystemParticles& particles, float* const sizes[3]) const;
+    void ApplyToParticle(const ParticleSystemParticle& particle, bool size3D, float size[3]) const;
 
     MinMaxCurve curve;
     MinMaxCurve y;
@@ -36,8 +53,12 @@ public:
     bool separateAxes;
 };
 
-class SizeBySpeedModulePropertyBindings : public ParticleModuleSwitchBindings
+// As SizeModulePropertyBindings, then 4 range.x and 5 range.y.
+class SizeBySpeedModulePropertyBindings : public IParticleSystemModulePropertyBindings
 {
 public:
-    SizeBySpeedModulePropertyBindings();
+    enum { kPropertyCount = 6 };
+    void RegisterProperties(ParticlePropertyTable& table) override;
+    float GetFloatValue(ParticleSystem& system, int index) const override;
+    void SetFloatValue(ParticleSystem& system, int index, float value) const override;
 };

@@ -160,7 +160,7 @@ void SortParticlesForRendering(const ParticleGeometryJob& job, const ParticleSys
         keys[i] = keys[count - 1];
 }
 
-void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules&, const ParticleSystemParticles& p,
+void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules& modules, const ParticleSystemParticles& p,
                                                  ParticleJobArrays& arrays)
 {
     const size_t count = p.GetParticleCount();
@@ -169,12 +169,21 @@ void ParticleSystem::PrepareRenderColorsAndSizes(const ParticleSystemModules&, c
     // Whole groups of four: the entries past the count repeat the last particle.
     const size_t padded = RoundUpTo4(count);
     memcpy(arrays.colors, p.color.data(), count * sizeof(ColorRGBA32));
+    if (modules.color.enabled)
+        modules.color.Apply(p, arrays.colors);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.Apply(p, arrays.colors);
     memcpy(arrays.sizeX, p.size[0].data(), count * sizeof(float));
     if (p.uses3DSize)
     {
         memcpy(arrays.sizeY, p.size[1].data(), count * sizeof(float));
         memcpy(arrays.sizeZ, p.size[2].data(), count * sizeof(float));
     }
+    float* const sizes[3] = {arrays.sizeX, arrays.sizeY, arrays.sizeZ};
+    if (modules.size.enabled)
+        modules.size.Apply(p, sizes);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Apply(p, sizes);
     for (size_t i = count; i < padded; ++i)
     {
         arrays.colors[i] = arrays.colors[count - 1];

@@ -21,22 +21,25 @@
 
 namespace
 {
-    // The manager is the main thread's: behind the threaded client the batch is scheduled on
-    // the render thread, whose device keeps the fence.
+    // Behind the threaded client these run on the render thread while it runs the schedule,
+    // before the device fence recorded right after it (RecordGeometryDeviceFence); the main
+    // thread reads the slot only once that fence has passed.
     void StoreParticleGeometryFence(void* fence)
     {
-        if (!CurrentThreadIsMainThread())
-            return;
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             manager->SetGeometryFence(ParticleSystemManager::kGeometryParticles, *static_cast<JobFence*>(fence));
     }
 
     void StoreParticleTrailFence(void* fence)
     {
-        if (!CurrentThreadIsMainThread())
-            return;
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             manager->SetGeometryFence(ParticleSystemManager::kGeometryTrails, *static_cast<JobFence*>(fence));
+    }
+
+    void RecordGeometryDeviceFence(GfxDevice& device, int slot)
+    {
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->SetGeometryDeviceFence(slot, device.InsertCPUFence());
     }
 
     void ScheduleParticleGeometry(GfxDevice& device, DynamicVBOGeometryJobInstruction* requests, uint32_t j,
@@ -234,6 +237,7 @@ void ParticleSystem::PrepareGeometryJobs(BaseRenderer* const* renderers, int cou
     DynamicChunkHandle trailChunk;
     device->ScheduleDynamicVBOGeometryJobs(&ParticleTrailJobFunc, &FreeTrailJobBlock, &StoreParticleTrailFence,
                                            trailRequests, (int)t, kGfxTopologyStrip, &trailChunk);
+    RecordGeometryDeviceFence(*device, ParticleSystemManager::kGeometryTrails);
     for (ParticleSystemRenderer* renderer : trailRenderers)
         renderer->GetWritableDrawState().trailChunk = trailChunk;
 }
@@ -259,6 +263,7 @@ namespace
         DynamicChunkHandle chunk;
         device.ScheduleDynamicVBOGeometryJobs(&ParticleGeometryJobFunc, &FreeGeometryJobBlock, &StoreParticleGeometryFence,
                                               requests, (int)j, kGfxTopologyTriangles, &chunk);
+        RecordGeometryDeviceFence(device, ParticleSystemManager::kGeometryParticles);
         for (ParticleSystemRenderer* renderer : scheduled)
             renderer->GetWritableDrawState().geometryChunk = chunk;
     }

@@ -707,4 +707,119 @@ namespace particle_stored_form_tests
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+
+    // The initial module's second version: the gravity modifier as a float.
+    struct StoredInitialV2
+    {
+        bool withGravity = true;
+        float gravityModifier = 0.5f;
+
+        static const char* GetTypeString() { return "InitialModule"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            if (withGravity)
+                transfer.Transfer(gravityModifier, "gravityModifier");
+        }
+    };
+
+    TEST(ParticleInitialStoredForm, AFloatGravityModifierBecomesAConstant)
+    {
+        for (bool withGravity : {true, false})
+        {
+            StoredInitialV2 stored;
+            stored.withGravity = withGravity;
+            InitialModule module;
+            module.gravityModifier.SetTwoConstants(1.0f, 2.0f);
+            ConvertFrom(stored, module);
+            EXPECT_EQ(kMinMaxCurveConstant, module.gravityModifier.GetMode()) << withGravity;
+            EXPECT_EQ(withGravity ? 0.5f : 0.0f, module.gravityModifier.GetScalar()) << withGravity;
+        }
+    }
+
+    // The emission module's older versions: one typed rate, then the bursts as loose fields.
+    struct StoredEmissionOld
+    {
+        int version = 2;
+        int32_t type = 1;
+        float rate = 5.0f;
+        uint32_t cnt[4] = {5u, 0u, 0u, 0u};
+        uint32_t cntmax[4] = {8u, 0u, 0u, 0u};
+        float time[4] = {2.0f, 0.0f, 0.0f, 0.0f};
+
+        static const char* GetTypeString() { return "EmissionModule"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(version);
+            if (version <= 2)
+            {
+                transfer.Transfer(type, "m_Type");
+                MinMaxCurve curve;
+                curve.SetConstant(rate);
+                transfer.Transfer(curve, "rate");
+            }
+            const char* const minNames[4] = {"cnt0", "cnt1", "cnt2", "cnt3"};
+            const char* const maxNames[4] = {"cntmax0", "cntmax1", "cntmax2", "cntmax3"};
+            const char* const timeNames[4] = {"time0", "time1", "time2", "time3"};
+            for (int i = 0; i < 4; ++i)
+                transfer.Transfer(cnt[i], minNames[i]);
+            if (version > 1)
+                for (int i = 0; i < 4; ++i)
+                    transfer.Transfer(cntmax[i], maxNames[i]);
+            for (int i = 0; i < 4; ++i)
+                transfer.Transfer(time[i], timeNames[i]);
+            if (version <= 2)
+                transfer.Transfer(burstCount, "m_BurstCount");
+        }
+        int32_t burstCount = 1;
+    };
+
+    TEST(ParticleEmissionStoredForm, OlderRatesAndBurstsAreConverted)
+    {
+        StoredEmissionOld v2;
+        EmissionModule distance;
+        ConvertFrom(v2, distance);
+        EXPECT_EQ(5.0f, distance.rateOverDistance.GetScalar());
+        EXPECT_EQ(0.0f, distance.rateOverTime.GetScalar());
+        EXPECT_EQ(0, distance.burstCount) << "a distance rate had no bursts";
+
+        v2.type = 0;
+        EmissionModule overTime;
+        ConvertFrom(v2, overTime);
+        EXPECT_EQ(5.0f, overTime.rateOverTime.GetScalar());
+        EXPECT_EQ(0.0f, overTime.rateOverDistance.GetScalar());
+
+        StoredEmissionOld v3;
+        v3.version = 3;
+        EmissionModule loose;
+        loose.burstCount = 1;
+        ConvertFrom(v3, loose);
+        EXPECT_EQ(5u, loose.bursts[0].minCount);
+        EXPECT_EQ(8u, loose.bursts[0].maxCount);
+        EXPECT_EQ(2.0f, loose.bursts[0].time);
+        EXPECT_EQ(10.0f, loose.rateOverTime.GetScalar()) << "absent rates keep their values";
+
+        StoredEmissionOld v1;
+        v1.version = 1;
+        EmissionModule exact;
+        ConvertFrom(v1, exact);
+        EXPECT_EQ(5u, exact.bursts[0].minCount);
+        EXPECT_EQ(5u, exact.bursts[0].maxCount) << "no maximum before the second version";
+    }
+
+    TEST(ParticleEmissionStoredForm, AnOutOfRangeBurstCountRoundTripsUnchanged)
+    {
+        for (int32_t count : {9, -1})
+        {
+            EmissionModule module;
+            module.burstCount = count;
+            module.bursts[0].minCount = 4u;
+            EmissionModule read;
+            ASSERT_TRUE(Read<BinaryReadTransfer>(read, Write(module))) << count;
+            EXPECT_EQ(count, read.burstCount);
+            EXPECT_EQ(count > 0 ? 4u : 30u, read.bursts[0].minCount) << count;
+        }
+    }
 }
