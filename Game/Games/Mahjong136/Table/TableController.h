@@ -1,6 +1,8 @@
 #pragma once
 // [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase that
-// adds the table behaviour to its object through AttachView); its sound and effect players
+// adds the table behaviour to its object through AttachView). First cut of its players: the
+// voice line player only (PlayVoice: the effects-channel clip kVoicePrefix + category + "_" +
+// seat slot + "_" + name, category 9 at kQuietVoiceVolume); the sound and effect players
 // come with the variants. DoneFlag: the plain flag through which one coroutine waits for
 // another.
 
@@ -13,7 +15,12 @@ namespace game
         QUORAX_CLASS(TableController, "", "TableController", ControllerBase)
 
     public:
+        static constexpr int32_t kQuietVoiceCategory = 9;
+        static constexpr float kVoiceVolume = 1.0f;
+        static constexpr float kQuietVoiceVolume = 0.6f;
+
         TableController() {}
+        void PlayVoice(int32_t category, int32_t slot, Ref<System::String> name);
     };
 
     class DoneFlag final : public System::Object
