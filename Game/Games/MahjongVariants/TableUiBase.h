@@ -5,8 +5,6 @@
 //   - TableUiPluginBase: the owning hub; get_Table is the hub's table (null without a hub).
 //   - VariantTableSettings: a variant's table settings record; prefixedPaths says whether
 //     the hub finds its seat panel under its path prefix.
-//   - NumberRow.ShowAt(index, value): number index - 1 shows the value, the others hide;
-//     (-1, -1) hides them all.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -15,7 +13,6 @@
 namespace game
 {
     class MahjongTable;
-    class SpriteNumber;
 
     class TableUiHubBase : public MorvaEngine::ManagedBehaviour
     {
@@ -47,18 +44,5 @@ namespace game
         VariantTableSettings() {}
 
         bool prefixedPaths;
-    };
-
-    class NumberRow final : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(NumberRow, "", "NumberRow", MorvaEngine::ManagedBehaviour)
-
-    public:
-        static constexpr int32_t kHideAll = -1;
-
-        NumberRow() {}
-        void ShowAt(int32_t index, int32_t value);
-
-        Ref<Array<Ref<SpriteNumber>>> numbers;
     };
 }

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "Game/Common/AssetLoader.h"
-#include "Game/Common/BundleManager.h"
+#include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/GameSound.h"
-#include "Game/Common/ResourceService.h"
+#include "Game/Common/SmallHelpers.h"
+#include "Game/UI/ResourceService.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
@@ -36,6 +37,8 @@ namespace table_ui_hub_tests
     using namespace game_test;
     namespace texts = game::table_texts;
     using Strings = std::vector<std::string>;
+
+    Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
 
     Strings& Asked()
     {
@@ -216,14 +219,14 @@ namespace table_ui_hub_tests
             for (int32_t i = 0; i < 5; ++i)
                 panel->toggles->at(i) = AddScript<MorvaEngine::UI::Toggle>("Toggle");
             hub->seatNumbers = AddScript<game::NumberRow>("Numbers");
-            hub->seatNumbers->numbers = Array<Ref<game::SpriteNumber>>::New(4);
+            hub->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
             {
                 Ref<game::SpriteNumber> number = AddScript<game::SpriteNumber>("Number");
                 number->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
                 for (int32_t k = 0; k < 2; ++k)
                     number->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
-                hub->seatNumbers->numbers->at(i) = number;
+                hub->seatNumbers->Digits->at(i) = number;
             }
         }
         std::string Toggles()
@@ -238,7 +241,7 @@ namespace table_ui_hub_tests
             int32_t shown = 0;
             for (int32_t i = 0; i < 4; ++i)
                 for (int32_t k = 0; k < 2; ++k)
-                    shown += hub->seatNumbers->numbers->at(i)->images->at(k)->get_enabled() ? 1 : 0;
+                    shown += hub->seatNumbers->Digits->at(i)->images->at(k)->get_enabled() ? 1 : 0;
             return shown;
         }
         Ref<game::TableSettingsPanel> panel;

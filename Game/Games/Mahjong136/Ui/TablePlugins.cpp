@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Game/Common/GameSound.h"
+#include "Game/Common/SmallHelpers.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ValueMarker.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
