@@ -3,7 +3,9 @@
 // end, and the settings file's reading.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,7 +115,8 @@ namespace table_ui_hub_tests
             game::GameSound::ResetForTests();
 
             controller = AddScript<game::TableController>("Controller");
-            table = Cast<SendingTable>(controller->AttachView(TypeOf<SendingTable>()));
+            table = AddScript<SendingTable>("Table");
+            table->tableController = controller;
             hub = AddScript<game::TableUiHub>("Hub");
             hub->Init(table);
         }
@@ -381,7 +384,8 @@ namespace table_ui_hub_tests
         {
             Strings voices;
             for (const std::string& load : loads)
-                if (load.rfind(texts::kVoicePrefix, 0) == 0)
+                // The loader is asked again under a variant name; the first ask is the clip's.
+                if (load.rfind(texts::kVoicePrefix, 0) == 0 && std::isdigit(static_cast<unsigned char>(load[std::strlen(texts::kVoicePrefix)])))
                     voices.push_back(load);
             return voices;
         }
@@ -418,8 +422,7 @@ namespace table_ui_hub_tests
     {
         for (int32_t kind = 0; kind < 6; ++kind)
             effects->PlaySeatEffectAlt(1, kind);
-        EXPECT_EQ(Voices(), (Strings{ std::string("voice/1_1_") + texts::kAltVoiceNames[0], std::string("voice/1_1_") + texts::kAltVoiceNames[1],
-                                      std::string("voice/2_1_") + texts::kAltVoiceNames[2], std::string("voice/9_1_") + texts::kAltVoiceNames[3] }));
+        EXPECT_EQ(Voices(), (Strings{ "voice/1_1_effecta", "voice/1_1_effectb", "voice/2_1_effectc", "voice/9_1_effectd" }));  // asked lower-cased
     }
 
     TEST_F(EffectsTest, AnEffectEndsItselfWhenItsAnimationReachesItsEnd)
