@@ -209,6 +209,34 @@ namespace table_ui_hub_tests
         EXPECT_EQ(plugin->get_Hub().Get(), nullptr);
     }
 
+    TEST_F(TableUiTest, TheHubFindsItsReferencesUnderItsPrefix)
+    {
+        Ref<MorvaEngine::GameObject> root = Engine().CreateGameObject("TableUi");
+        Ref<MorvaEngine::GameObject> quick = Engine().CreateGameObject(texts::kQuickBarPath);
+        quick->get_transform()->SetParent(root->get_transform());
+        Ref<MorvaEngine::GameObject> kept = Engine().CreateGameObject("Kept");
+        hub->newHandHidden = kept;
+        hub->Init(table);
+        EXPECT_EQ(hub->table.Get(), table.Get());
+        EXPECT_EQ(hub->quickBar.Get(), quick.Get());
+        EXPECT_EQ(hub->newHandHidden.Get(), kept.Get());  // nothing found there: kept
+
+        // The seat panel: without the prefix when the record says so; a present one stays.
+        Ref<MorvaEngine::GameObject> plain = Engine().CreateGameObject(texts::kSeatPanelPath);
+        Ref<MorvaEngine::GameObject> prefixed = Engine().CreateGameObject(texts::kSeatPanelPath);
+        prefixed->get_transform()->SetParent(root->get_transform());
+        Ref<game::VariantTableSettings> record = New<game::VariantTableSettings>();
+        record->prefixedPaths = true;
+        hub->EnsureSeatPanel(record);
+        EXPECT_EQ(hub->seatPanel.Get(), prefixed.Get());
+        hub->EnsureSeatPanel(nullptr);
+        EXPECT_EQ(hub->seatPanel.Get(), prefixed.Get());
+        hub->seatPanel = nullptr;
+        record->prefixedPaths = false;
+        hub->EnsureSeatPanel(record);
+        EXPECT_NE(hub->seatPanel.Get(), nullptr);
+    }
+
     // [SECTION] The settings panel
 
     class SettingsPanelTest : public TableUiTest
