@@ -11,6 +11,15 @@ namespace game
         Digits->at(3)->Show(record->kind == kKindWithFourth ? record->values->at(0) : kHidden);
     }
 
+    void NumberRow::ShowAt(int32_t index, int32_t value)
+    {
+        if (Digits.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < Digits->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(Digits->at(i)))
+                Digits->at(i)->Show(i == index - 1 ? value : kHidden);
+    }
+
     bool StructUtil::SetIfChanged(MorvaEngine::Color& value, float a, float b, float c, float d)
     {
         if (value.r == a && value.g == b && value.b == c && value.a == d)
@@ -32,6 +41,7 @@ QUORAX_REGISTER(game::NumberRow, game::kGameImage)
     QUORAX_FIELD(Digits);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Show);
+    QUORAX_METHOD(ShowAt);
 }
 
 QUORAX_REGISTER(game::CardFieldAttribute, game::kGameImage)

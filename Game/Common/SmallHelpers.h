@@ -2,7 +2,8 @@
 // [SECTION] The small helpers of the tables and screens:
 //   - NumberRow: four sprite numbers showing a record's first three values, the fourth
 //     showing value 0 only for kind 4 (hidden otherwise). The record holds at least three
-//     values (fewer: the runtime's index error).
+//     values (fewer: the runtime's index error). ShowAt(index, value): number index - 1
+//     shows the value, the others hide; (-1, -1) hides them all (the table's seat numbers).
 //   - CardFieldAttribute: names a card-drawing component's serialized field and whether it
 //     is in use; nothing of its own at run time.
 //   - StructUtil.SetIfChanged: assigns four components only when one differs, and says so.
@@ -32,9 +33,11 @@ namespace game
     public:
         static constexpr int32_t kKindWithFourth = 4;
         static constexpr int32_t kHidden = -1;
+        static constexpr int32_t kHideAll = -1;
 
         NumberRow() {}
         void Show(Ref<NumberRowRecord> record);
+        void ShowAt(int32_t index, int32_t value);
 
         Ref<Array<Ref<SpriteNumber>>> Digits;
     };

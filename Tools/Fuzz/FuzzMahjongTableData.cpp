@@ -20,6 +20,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Requests/SeatUtil.h"

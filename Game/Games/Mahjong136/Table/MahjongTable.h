@@ -9,7 +9,8 @@
 //     OnDestroy; the seat board reads it).
 //   - The overridable operations in slot order: GetGameKind, ShowsBubbleFrames,
 //     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
-//     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnReset,
+//     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnQuickAction (the quick bar's
+//     action B), OnReset,
 //     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction. Awake, Start, Update
 //     and OnDestroy are overridable too; a variant calls the base first.
 //   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
@@ -48,7 +49,7 @@
 //     Counts an event carries are clamped to their arrays with a warning; a missing code is
 //     no value; an event whose apply raises is dropped with an error line and a follow-up
 //     that raises counts as ended, so no event stops the queue.
-// The settings, room check and picking bodies come with their own parts (empty here). Main
+// The view style, room check and picking bodies come with their own parts (empty here). Main
 // thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
@@ -90,6 +91,7 @@ namespace game
     class RoundEntry;
     class TableController;
     class TableScene;
+    class TableSettings;
     class TableSound;
     class TableUiHub;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
@@ -191,6 +193,7 @@ namespace game
         virtual void OnRequestKind0(int32_t value) { (void)value; }
         virtual bool CanDiscard(int8_t tile) { (void)tile; return true; }
         virtual void PlayEvent(TableEvent& event);
+        virtual void OnQuickAction() {}
         virtual void OnReset() {}
         virtual void SetWaiting(bool waiting) { (void)waiting; }
         virtual void EnqueueEvent(TableEvent& event);
@@ -220,8 +223,20 @@ namespace game
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
 
-        // [SECTION] The operations of the settings, picking and round view parts (empty here)
-        void LoadSettings() {}
+        // [SECTION] The settings file (MahjongTableSettings.cpp): one line of five parts
+        // joined by "_": the version (settingsVersion), then firstSwitch, secondSwitch,
+        // thirdSwitch and viewStyle as kTrueText or kFalseText (read exactly; any other text
+        // is false). The file is persistent data path + kSettingsFile + the seat utilities'
+        // table text reduced to [A-Za-z0-9_-]. No file, another version or a short line:
+        // the defaults (true, false, true, 1) with an information line.
+        void LoadSettings();
+        Ref<TableSettings> GetSettings();
+        void set_Settings(Ref<TableSettings> value) { settings = value; }
+        void SaveSettings();
+        static Ref<TableSettings> DefaultSettings();
+        Ref<System::String> GetSettingsPath();
+
+        // [SECTION] The operations of the picking and round view parts (empty here)
         void ApplyViewStyleButton() {}
         void CheckRoomRestart() {}
         void PickUpdate() {}
@@ -357,7 +372,7 @@ namespace game
         bool discardSent;
         bool echoPending;
         int32_t settingsVersion;
-        Ref<System::Object> settings;
+        Ref<TableSettings> settings;
         Ref<Array<int32_t>> stageCodes;
         float halfSecondTick;
         float tileMoveTime;

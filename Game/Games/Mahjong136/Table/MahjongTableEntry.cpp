@@ -8,6 +8,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"

@@ -1,9 +1,32 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 
+#include "Game/Common/GameSound.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    void TableController::PlayVoice(int32_t category, int32_t slot, Ref<System::String> name)
+    {
+        using System::String;
+        Ref<String> separator = Ref<String>(QuoraxStringNew(table_texts::kVoiceSeparator));
+        Ref<Array<Ref<String>>> parts = Array<Ref<String>>::New(6);
+        parts->at(0) = Ref<String>(QuoraxStringNew(table_texts::kVoicePrefix));
+        parts->at(1) = System::ToString(category);
+        parts->at(2) = separator;
+        parts->at(3) = System::ToString(slot);
+        parts->at(4) = separator;
+        parts->at(5) = name;
+        GameSound::get_Instance()->Play(String::Concat(parts), GameSound::kEffectsChannel,
+                                        category == kQuietVoiceCategory ? kQuietVoiceVolume : kVoiceVolume);
+    }
+}
+
 QUORAX_REGISTER(game::TableController, game::kGameImage)
 {
     QUORAX_FIELD(sound);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(PlayVoice);
 }
 
 QUORAX_REGISTER(game::DoneFlag, game::kGameImage)

@@ -1,38 +1,80 @@
 #pragma once
-// [SECTION] TableUiHub: the view set of a 136-tile table. First cut, with the members the
-// table controller reads, in declaration order: the action panel, the seat view list, the
-// object a new-hand reset hides, the panel that carries the quick bar's root and the result
-// roots, the chat and menu panel; then the seat plates' bubble areas, which the table shows
-// or hides as it starts, the quick bar's root and the effects plug-in.
-// TableEffects: the effects plug-in, first cut with its second banner (shown by activating
-// its object).
+// [SECTION] TableUiHub: the UI hub of a 136-tile table: it owns the table's panels and its
+// plug-ins (TableUiPlugin, filled in by the variants) and offers each forwarded UI event to
+// the plug-ins in list order until one reports it handled (the first true answer is
+// returned; none, or no plug-ins: false).
+//   - The members the table reads, in declaration order: the plug-ins, the sub-panel, the
+//     per-seat number row, the action panel, the seat view list, the object a new-hand reset
+//     hides, the panel that carries the quick bar's root and the result roots, the chat and
+//     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in and
+//     the seat panel.
+//   - Init: the base's (the table stored), then each reference that is found at the hub's
+//     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
+//   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
+//     settings record asks for it, without it otherwise.
+// TableUiPlugin: the base of the plug-ins: a notification hook and six event hooks, all
+// answering false (not handled); the hub forwards the first five. get_Hub is the owner as a
+// TableUiHub (null for another hub type). Main thread only.
 
-#include "Game/GameImages.h"
-#include "Managed/Api/Components/Components.h"
+#include "Game/Games/MahjongVariants/TableUiBase.h"
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
 
 namespace game
 {
     class ActionPanel;
+    class NumberRow;
+    class PanelBase;
     class TableChatPanel;
+    class TableEffects;
+    class TableUiHub;
+    class UiItem;
+    class VariantTableSettings;
 
-    class TableEffects : public MorvaEngine::ManagedBehaviour
+    class TableUiPlugin : public TableUiPluginBase
     {
-        QUORAX_CLASS(TableEffects, "", "TableEffects", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(TableUiPlugin, "", "TableUiPlugin", TableUiPluginBase)
 
     public:
-        TableEffects() {}
-        void ShowBannerB();
+        using StringRef = Ref<System::String>;
 
-        Ref<MorvaEngine::GameObject> bannerB;
+        TableUiPlugin() {}
+        Ref<TableUiHub> get_Hub();
+
+        // The hooks, in slot order.
+        virtual void OnNotify() {}
+        virtual bool OnItemClick(Ref<UiItem> item) { (void)item; return false; }
+        virtual bool OnItemToggled(Ref<UiItem> item, bool on) { (void)item, (void)on; return false; }
+        virtual bool OnItemValue(Ref<UiItem> item, float value) { (void)item, (void)value; return false; }
+        virtual bool OnItemText(Ref<UiItem> item, StringRef text) { (void)item, (void)text; return false; }
+        virtual bool OnItemNumber(Ref<UiItem> item, int32_t number) { (void)item, (void)number; return false; }
+        virtual bool OnItemHeld(Ref<UiItem> item) { (void)item; return false; }
     };
 
-    class TableUiHub : public MorvaEngine::ManagedBehaviour
+    class TableUiHub : public TableUiHubBase
     {
-        QUORAX_CLASS(TableUiHub, "", "TableUiHub", MorvaEngine::ManagedBehaviour)
+        QUORAX_CLASS(TableUiHub, "", "TableUiHub", TableUiHubBase)
 
     public:
-        TableUiHub() {}
+        using StringRef = Ref<System::String>;
+        using PluginList = System::Collections::Generic::List<Ref<TableUiPlugin>>;
 
+        TableUiHub();
+        void Init(Ref<MahjongTable> value) override;
+        void EnsureSeatPanel(Ref<VariantTableSettings> record);
+
+        bool OnItemClick(Ref<UiItem> item);
+        bool OnItemToggled(Ref<UiItem> item, bool on);
+        bool OnItemValue(Ref<UiItem> item, float value);
+        bool OnItemText(Ref<UiItem> item, StringRef text);
+        bool OnItemNumber(Ref<UiItem> item, int32_t number);
+
+        Ref<PluginList> plugins;
+        Ref<PanelBase> subPanel;
+        Ref<NumberRow> seatNumbers;
         Ref<ActionPanel> actionPanel;
         Ref<MorvaEngine::Component> seatViews;
         Ref<MorvaEngine::GameObject> newHandHidden;
@@ -41,5 +83,10 @@ namespace game
         Ref<Array<Ref<MorvaEngine::GameObject>>> bubbleFrames;
         Ref<MorvaEngine::GameObject> quickBar;
         Ref<TableEffects> effects;
+        Ref<MorvaEngine::GameObject> seatPanel;
+
+    private:
+        template<class Hook>
+        bool Forward(Hook hook);
     };
 }

@@ -1,0 +1,104 @@
+#pragma once
+// [SECTION] TableTexts: the fixed texts of the 136-tile table, its UI hub, its plug-ins and its
+// settings file: log lines and notices, item names (the first part of an item's name selects
+// its action; each list is in action order), sprite, voice, state and child names.
+
+namespace game::table_texts
+{
+    // [SECTION] The table controller
+    constexpr const char* kAwakeLog = "MahjongTable: awake";
+    constexpr const char* kStartLog = "MahjongTable: start";
+    constexpr const char* kStartedLog = "MahjongTable: the table is set up";
+    constexpr const char* kResetLog = "MahjongTable: reset before the first deal";
+    constexpr const char* kRestartLog = "MahjongTable: restarting from the room";
+    constexpr const char* kRestartRoomLog = "MahjongTable: the room asks for a restart: ";
+    constexpr const char* kTooFastText = "Too fast, please wait a moment";
+    constexpr const char* kChatNamePrefix = "[";
+    constexpr const char* kChatNameSuffix = "]: ";
+    constexpr const char* kExtraText = "";
+    constexpr const char* kBoardLabelText = "Watching";
+    constexpr const char* kTableTexture = "tex_table";
+
+    constexpr const char* kCountClampedLog = "MahjongTable: count out of range, clamped: ";
+    constexpr const char* kHandCountName = "handCount ";
+    constexpr const char* kTableCountName = "tableCount ";
+    constexpr const char* kMeldCountName = "meldCount ";
+    constexpr const char* kEntryCountName = "entryCount ";
+    constexpr const char* kPairCountName = "pairs.count ";
+    constexpr const char* kNumberPairCountName = "numberPairs.count ";
+    constexpr const char* kEchoMissingLog = "MahjongTable: the discarded tile is not in the hand: ";
+    constexpr const char* kEchoBusyLog = "MahjongTable: no local echo, events are waiting";
+    constexpr const char* kEchoQueuedLog = "MahjongTable: queued event ";
+    constexpr const char* kEchoQueuedKindLog = " of kind ";
+
+    constexpr const char* kSpeedLog = "MahjongTable: speed control ";
+    constexpr const char* kSpeedValueLog = " value ";
+    constexpr const char* kConfigMissingLog = "MahjongTable: a configuration record without data";
+    constexpr const char* kConfigLog = "MahjongTable: configuration stored, wild option ";
+    constexpr const char* kSnapshotConfigLog = "MahjongTable: snapshot configuration stored";
+    constexpr const char* kSnapshotKindLog = "MahjongTable: snapshot event of kind ";
+    constexpr const char* kSnapshotTakenLog = "MahjongTable: snapshot event taken";
+    constexpr const char* kSnapshotApplyLog = "MahjongTable: applying the snapshot";
+    constexpr const char* kCommandPrefix = "cmd:";
+    constexpr const char* kCommandSeparator = "|";
+
+    constexpr const char* kWallNegativeLog = "MahjongTable: negative wall cell index ";
+    constexpr const char* kWallIndexLog = "MahjongTable: wall cell index ";
+    constexpr const char* kWallLengthLog = " outside the table of length ";
+    constexpr const char* kWallSeatLog = "MahjongTable: no wall side for seat ";
+    constexpr const char* kWallSideOffLog = "MahjongTable: the wall side is not active for seat ";
+    constexpr const char* kWallOffsetLog = "MahjongTable: wall offset outside the segment: ";
+
+    constexpr const char* kReplayStepLog = "MahjongTable: replay step";
+    constexpr const char* kReplayEndLog = "MahjongTable: replay ended";
+
+    constexpr const char* kScoresLog = "MahjongTable: seat scores";
+    constexpr const char* kRestartViewLog = "MahjongTable: the view seat follows my seat";
+    constexpr const char* kApplyFailedLog = "MahjongTable: the event could not be applied, dropped: ";
+    constexpr const char* kFollowUpFailedLog = "MahjongTable: the follow-up ended by an exception: ";
+    constexpr const char* kReplayNextLog = "MahjongTable: next replay event";
+    constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
+    constexpr const char* kWinLog = "MahjongTable: a win";
+
+    // [SECTION] The UI hub and its plug-ins
+    // The hub's references, each a child of kHubPathPrefix.
+    inline constexpr const char* kHubPathPrefix = "TableUi/";
+    inline constexpr const char* kSeatPanelPath = "SeatPanel";
+    inline constexpr const char* kActionPanelPath = "ActionPanel";
+    inline constexpr const char* kChatPanelPath = "ChatPanel";
+    inline constexpr const char* kEffectsPath = "Effects";
+    inline constexpr const char* kSeatNumbersPath = "SeatNumbers";
+    inline constexpr const char* kQuickBarPath = "QuickBar";
+    inline constexpr const char* kNewHandHiddenPath = "NewHandHidden";
+
+    // The settings panel: its value items (switch A, B, C), then its click items (close,
+    // confirm, music, effects, switch C's button).
+    inline constexpr const char* kSettingsValueNames[] = { "setSwitchA", "setSwitchB", "setSwitchC" };
+    inline constexpr const char* kSettingsClickNames[] = { "setClose", "setConfirm", "setMusic", "setEffects", "setSwitchCButton" };
+    // The sound items BindSoundItem draws, and their sprites (on, muted).
+    inline constexpr const char* kSoundItemNames[] = { "setMusic", "setEffects" };
+    inline constexpr const char* kSoundOnSprite = "set_sound_on";
+    inline constexpr const char* kSoundOffSprite = "set_sound_off";
+
+    // The quick bar's click items: action A (the request 12), B and C (the reset).
+    inline constexpr const char* kQuickBarNames[] = { "quickA", "quickB", "quickC" };
+
+    // The effects plug-in: the banners' end states and the second effect row's voice names.
+    inline constexpr const char* kBannerAState = "Base Layer.bannerA";
+    inline constexpr const char* kBannerBState = "Base Layer.bannerB";
+    inline constexpr const char* kAltVoiceNames[] = { "effectA", "effectB", "effectC", "effectD" };
+
+    // The settings file.
+    inline constexpr const char* kSettingsFile = "/table_settings_";
+    inline constexpr const char* kTrueText = "True";
+    inline constexpr const char* kFalseText = "False";
+    inline constexpr const char* kPartSeparator = "_";
+    inline constexpr const char* kSettingsMissingFormat = "table settings: no file at {0}{1}{2}, defaults used";
+    inline constexpr const char* kSettingsBrokenLog = "table settings: unreadable, defaults used: ";
+    inline constexpr const char* kSettingsSavedLog = "table settings saved: ";
+    inline constexpr const char* kLogSeparator = ", ";
+
+    // The table controller's voice lines: prefix + category + "_" + slot + "_" + name.
+    inline constexpr const char* kVoicePrefix = "voice/";
+    inline constexpr const char* kVoiceSeparator = "_";
+}
