@@ -1,6 +1,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 
 #include "Game/Common/GameBase.h"
+#include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"

@@ -1,6 +1,7 @@
 #include "Game/Games/MahjongVariants/TableSound.h"
 
 #include "Game/Common/GameSound.h"
+#include "Game/Common/GameText.h"
 #include "Managed/Api/Core/Time.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -13,8 +14,6 @@ namespace game
         constexpr const char* kMusicNames[TableSound::kMusicCount] = {
             "music_lobby", "music_table", "music_tension", "music_win", "music_lose", "music_draw",
         };
-
-        Ref<String> Text(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
     }
 
     TableSound::TableSound()

@@ -4,6 +4,7 @@
 
 #include "Game/Common/GameSound.h"
 #include "Game/Common/SmallHelpers.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ValueMarker.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
@@ -37,7 +38,7 @@ namespace game
             return toggles->at(index);
         }
 
-        void SetToggle(Ref<Array<Ref<MorvaEngine::UI::Toggle>>> toggles, int32_t index, bool on)
+        void SetPluginToggle(Ref<Array<Ref<MorvaEngine::UI::Toggle>>> toggles, int32_t index, bool on)
         {
             Ref<MorvaEngine::UI::Toggle> toggle = ToggleAt(toggles, index);
             if (Object::op_Implicit(toggle))
@@ -113,9 +114,9 @@ namespace game
         if (table.Get() == nullptr)
             return;
         Ref<TableSettings> settings = table->GetSettings();
-        SetToggle(toggles, kToggleFirst, settings->firstSwitch);
-        SetToggle(toggles, kToggleThird, settings->thirdSwitch);
-        SetToggle(toggles, kToggleSecond, settings->secondSwitch);
+        SetPluginToggle(toggles, kToggleFirst, settings->firstSwitch);
+        SetPluginToggle(toggles, kToggleThird, settings->thirdSwitch);
+        SetPluginToggle(toggles, kToggleSecond, settings->secondSwitch);
     }
 
     void TableSettingsPanel::Hide()
