@@ -481,7 +481,8 @@ struct ByteStream final : OutputStream, InputStream
     {
         const uint32_t left = (uint32_t)bytes.size() - position;
         const uint32_t n = count < left ? count : left;
-        memcpy(destination, bytes.data() + position, n);
+        if (n > 0)
+            memcpy(destination, bytes.data() + position, n);
         position += n;
         return n;
     }

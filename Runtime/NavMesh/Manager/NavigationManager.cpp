@@ -1,5 +1,7 @@
 #include "Runtime/NavMesh/Manager/NavigationManager.h"
 
+#include <algorithm>
+
 #include "Runtime/Core/Jobs/Jobs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
@@ -83,6 +85,22 @@ namespace navigation_manager
         const AgentTransformJobData& slice = static_cast<const AgentTransformJobData*>(userData)[index];
         for (int32_t i = 0; i < slice.count; ++i)
             slice.masks[i] = slice.agents[i]->SyncTransform(slice.deltaTime, slice.transforms[i]);
+    }
+
+    // Transforms of one hierarchy share its caches and change bookkeeping, so their writes
+    // may not run side by side: true when two agents' transforms lie in one hierarchy.
+    bool AgentsShareAHierarchy(const dynamic_array<NavMeshAgent*>& agents)
+    {
+        dynamic_array<const TransformHierarchy*> hierarchies(kMemTempAlloc);
+        hierarchies.reserve(agents.size());
+        for (NavMeshAgent* agent : agents)
+        {
+            const Transform* transform = agent->GetGameObject().QueryComponent<Transform>();
+            if (transform != nullptr && transform->GetHierarchy() != nullptr)
+                hierarchies.push_back(transform->GetHierarchy());
+        }
+        std::sort(hierarchies.begin(), hierarchies.end());
+        return std::adjacent_find(hierarchies.begin(), hierarchies.end()) != hierarchies.end();
     }
 
     // An agent that was traversing a connection when the frame began.
@@ -489,7 +507,12 @@ void NavigationManager::UpdateCrowd()
     transforms.resize(agentCount, nullptr, true);
     masks.resize(agentCount, 0, true);
     int32_t sliceCounts[kMaxAgentTransformJobs];
-    const int jobCount = ComputeAgentTransformSlices(agentCount, sliceCounts);
+    int jobCount = ComputeAgentTransformSlices(agentCount, sliceCounts);
+    if (jobCount > 1 && AgentsShareAHierarchy(m_Agents))
+    {
+        sliceCounts[0] = agentCount;
+        jobCount = 1;
+    }
     int32_t first = 0;
     for (int k = 0; k < jobCount; ++k)
     {

@@ -155,7 +155,8 @@ namespace game_test
             if (raw.Get() == nullptr)
                 return colours;
             colours.resize((size_t)raw->get_Length() / 4);
-            memcpy(colours.data(), raw->data(), sizeof(MorvaEngine::Color) * colours.size());
+            if (!colours.empty())
+                memcpy(colours.data(), raw->data(), sizeof(MorvaEngine::Color) * colours.size());
             return colours;
         }
     };
