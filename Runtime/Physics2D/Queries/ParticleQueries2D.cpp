@@ -187,7 +187,8 @@ b2AABB ComputeParticleQueryBox(const ParticleQueryBlock2D* blocks, int blockCoun
 ParticleIntersectQuery2D::ParticleIntersectQuery2D(const b2BroadPhase& broadPhase, const b2AABB& box, uint32_t layerMask,
                                                    int maxCandidates, int particleCount)
     : m_BroadPhase(broadPhase), m_Box(box), m_LayerMask(layerMask), m_MaxCandidates(maxCandidates),
-      m_ParticleCount(particleCount), m_HitTriggers(ParticleQueriesHitTriggers()), m_Candidates(kMemTempAlloc)
+      m_ParticleCount(particleCount), m_HitTriggers(ParticleQueriesHitTriggers()), m_Candidates(kMemTempAlloc),
+      m_CellStarts(kMemTempAlloc), m_CellEntries(kMemTempAlloc), m_Wide(kMemTempAlloc)
 {
 }
 
@@ -205,18 +206,83 @@ bool ParticleIntersectQuery2D::QueryCallback(int32_t proxyId)
     return static_cast<int>(m_Candidates.size()) < m_MaxCandidates;
 }
 
+void ParticleIntersectQuery2D::CellRange(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const
+{
+    auto cell = [](float value, float origin, float perUnit, int count) {
+        const float c = (value - origin) * perUnit;
+        if (!(c > 0.0f))
+            return 0;
+        return c >= (float)(count - 1) ? count - 1 : (int)c;
+    };
+    x0 = cell(box.lowerBound.x, m_Box.lowerBound.x, m_CellsPerUnitX, m_GridWidth);
+    x1 = cell(box.upperBound.x, m_Box.lowerBound.x, m_CellsPerUnitX, m_GridWidth);
+    y0 = cell(box.lowerBound.y, m_Box.lowerBound.y, m_CellsPerUnitY, m_GridHeight);
+    y1 = cell(box.upperBound.y, m_Box.lowerBound.y, m_CellsPerUnitY, m_GridHeight);
+}
+
+void ParticleIntersectQuery2D::BuildGrid()
+{
+    // About one cell per candidate, at most kMaxGridSide a side.
+    constexpr int kMaxGridSide = 256;
+    constexpr int kMaxCellsPerCandidate = 16;
+    const int count = static_cast<int>(m_Candidates.size());
+    const float width = std::max(m_Box.upperBound.x - m_Box.lowerBound.x, 1e-6f);
+    const float height = std::max(m_Box.upperBound.y - m_Box.lowerBound.y, 1e-6f);
+    const float cellSide = sqrtf(width * height / (float)count);
+    m_GridWidth = std::clamp((int)(width / cellSide) + 1, 1, kMaxGridSide);
+    m_GridHeight = std::clamp((int)(height / cellSide) + 1, 1, kMaxGridSide);
+    m_CellsPerUnitX = (float)m_GridWidth / width;
+    m_CellsPerUnitY = (float)m_GridHeight / height;
+
+    const int cells = m_GridWidth * m_GridHeight;
+    m_CellStarts.resize(cells + 1, 0);
+    dynamic_array<uint8_t> wide(kMemTempAlloc);
+    wide.resize(count, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        int x0, y0, x1, y1;
+        CellRange(m_Candidates[i].bounds, x0, y0, x1, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerCandidate)
+        {
+            wide[i] = 1;
+            m_Wide.push_back(i);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ++m_CellStarts[y * m_GridWidth + x + 1];
+    }
+    for (int c = 0; c < cells; ++c)
+        m_CellStarts[c + 1] += m_CellStarts[c];
+    m_CellEntries.resize_without_fill(m_CellStarts[cells]);
+    dynamic_array<int32_t> fill(kMemTempAlloc);
+    fill.resize_without_fill(cells);
+    std::copy(m_CellStarts.begin(), m_CellStarts.begin() + cells, fill.begin());
+    for (int i = 0; i < count; ++i)
+    {
+        if (wide[i])
+            continue;
+        int x0, y0, x1, y1;
+        CellRange(m_Candidates[i].bounds, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                m_CellEntries[fill[y * m_GridWidth + x]++] = i;
+    }
+}
+
 void ParticleIntersectQuery2D::Run(const ParticleQueryBlock2D* blocks, int blockCount,
                                    dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions)
 {
     if (m_MaxCandidates <= 0)
         return;
     m_BroadPhase.Query(this, m_Box);
-    const int candidateCount = static_cast<int>(m_Candidates.size());
-    if (candidateCount == 0)
+    if (m_Candidates.empty())
         return;
+    BuildGrid();
     for (int b = 0; b < blockCount; ++b)
     {
         const ParticleQueryBlock2D& block = blocks[b];
+        // Four lanes at a time: the lanes' swept boxes, grown by the block's largest radius.
         const float r = std::max(std::max(block.radius[0], block.radius[1]), std::max(block.radius[2], block.radius[3]));
         float lowX[kParticleQueryLanes], lowY[kParticleQueryLanes], highX[kParticleQueryLanes], highY[kParticleQueryLanes];
         for (int lane = 0; lane < kParticleQueryLanes; ++lane)
@@ -226,56 +292,64 @@ void ParticleIntersectQuery2D::Run(const ParticleQueryBlock2D* blocks, int block
             highX[lane] = std::max(block.startX[lane], block.endX[lane]) + r;
             highY[lane] = std::max(block.startY[lane], block.endY[lane]) + r;
         }
-        uint32_t anyLane = 0;
-        for (ParticleQueryCandidate2D& candidate : m_Candidates)
-        {
-            uint32_t mask = 0;
-            for (int lane = 0; lane < kParticleQueryLanes; ++lane)
-            {
-                const bool overlaps = lowX[lane] <= candidate.bounds.upperBound.x && highX[lane] >= candidate.bounds.lowerBound.x &&
-                                      lowY[lane] <= candidate.bounds.upperBound.y && highY[lane] >= candidate.bounds.lowerBound.y;
-                mask |= static_cast<uint32_t>(overlaps) << lane;
-            }
-            candidate.laneMask = mask;
-            anyLane |= mask;
-        }
-        if (anyLane == 0)
-            continue;
         for (int lane = 0; lane < kParticleQueryLanes; ++lane)
-            if ((anyLane >> lane) & 1u)
-                TestLane(block, lane, candidateCount, collisions);
+        {
+            if (block.index[lane] >= m_ParticleCount || !(block.radius[lane] > kParticleQueryMinRadius))
+                continue;
+            b2AABB swept;
+            swept.lowerBound.Set(lowX[lane], lowY[lane]);
+            swept.upperBound.Set(highX[lane], highY[lane]);
+            TestLane(block, lane, swept, collisions);
+        }
     }
 }
 
-void ParticleIntersectQuery2D::TestLane(const ParticleQueryBlock2D& block, int lane, int candidateCount,
-                                        dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions) const
+void ParticleIntersectQuery2D::TestLane(const ParticleQueryBlock2D& block, int lane, const b2AABB& swept,
+                                        dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions)
 {
     const float radius = block.radius[lane];
-    if (block.index[lane] >= m_ParticleCount || !(radius > kParticleQueryMinRadius))
-        return;
     const b2Vec2 start(block.startX[lane], block.startY[lane]);
     const b2Vec2 end(block.endX[lane], block.endY[lane]);
-    const ParticleQueryCandidate2D* winner = nullptr;
+    int winner = -1;
     float winnerT = INFINITY;
-    for (int i = 0; i < candidateCount; ++i)
-    {
-        const ParticleQueryCandidate2D& candidate = m_Candidates[i];
-        if (((candidate.laneMask >> lane) & 1u) == 0)
-            continue;
+    // Touching counts; an equal t of a later candidate (in broad-phase order) wins.
+    auto consider = [&](int index) {
+        ParticleQueryCandidate2D& candidate = m_Candidates[index];
+        if (candidate.visit == m_Visit)
+            return;
+        candidate.visit = m_Visit;
+        const b2AABB& bounds = candidate.bounds;
+        if (swept.lowerBound.x > bounds.upperBound.x || swept.upperBound.x < bounds.lowerBound.x ||
+            swept.lowerBound.y > bounds.upperBound.y || swept.upperBound.y < bounds.lowerBound.y)
+            return;
         float t;
-        if (SweepCircle(*candidate.fixture, candidate.childIndex, radius, start, end, t) && t <= winnerT)
+        if (SweepCircle(*candidate.fixture, candidate.childIndex, radius, start, end, t) &&
+            (t < winnerT || (t == winnerT && index > winner)))
         {
-            winner = &candidate;
+            winner = index;
             winnerT = t;
         }
-    }
-    if (winner == nullptr)
+    };
+    ++m_Visit;
+    for (int32_t index : m_Wide)
+        consider(index);
+    int x0, y0, x1, y1;
+    CellRange(swept, x0, y0, x1, y1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const int cell = y * m_GridWidth + x;
+            for (int32_t e = m_CellStarts[cell]; e < m_CellStarts[cell + 1]; ++e)
+                consider(m_CellEntries[e]);
+        }
+    if (winner < 0)
         return;
 
+    const ParticleQueryCandidate2D& won = m_Candidates[winner];
     b2Vec2 p = start + winnerT * (end - start);
     b2Vec2 normal(0.0f, 0.0f);
     float separation;
-    if (SeparationAt(*winner->fixture, winner->childIndex, radius, p, separation, normal) &&
+    if (SeparationAt(*won.fixture, won.childIndex, radius, p, separation, normal) &&
         separation < kParticleQueryTouchSeparation)
     {
         const Physics2DTuning& tuning = GetPhysics2DTuning();
@@ -284,7 +358,7 @@ void ParticleIntersectQuery2D::TestLane(const ParticleQueryBlock2D& block, int l
         p -= correction * normal;
     }
 
-    const Collider2D& collider = *ColliderOfParticleFixture(*winner->fixture);
+    const Collider2D& collider = *ColliderOfParticleFixture(*won.fixture);
     const float z = block.startZ[lane];
     b2Vec2 direction = end - start;
     const float length = direction.Length();

@@ -30,14 +30,14 @@ constexpr float kParticleQueryTouchSeparation = 0.0000011920929f;
 // The library's linear slop: the push-out leaves this much overlap.
 constexpr float kParticleQueryLinearSlop = 0.005f;
 
-// One broad-phase candidate: its proxy's bounds and which lanes of the current block its
-// bounds overlap.
+// One broad-phase candidate: its proxy's bounds, and the last lane that visited it (a lane
+// meets a candidate spanning several grid cells once).
 struct ParticleQueryCandidate2D
 {
     b2AABB bounds;
     const b2Fixture* fixture;
     int32_t childIndex;
-    uint32_t laneMask;
+    uint32_t visit;
 };
 
 class ParticleIntersectQuery2D
@@ -54,8 +54,13 @@ public:
              dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions);
 
 private:
-    void TestLane(const ParticleQueryBlock2D& block, int lane, int candidateCount,
-                  dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions) const;
+    // The candidates binned into a uniform grid over the query box, so that a lane's bounds
+    // test reaches only the candidates near it; candidates covering many cells are kept in
+    // a list every lane tests.
+    void BuildGrid();
+    void TestLane(const ParticleQueryBlock2D& block, int lane, const b2AABB& swept,
+                  dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>& collisions);
+    void CellRange(const b2AABB& box, int& x0, int& y0, int& x1, int& y1) const;
 
     const b2BroadPhase& m_BroadPhase;
     b2AABB m_Box;
@@ -63,7 +68,15 @@ private:
     int m_MaxCandidates;
     int m_ParticleCount;
     bool m_HitTriggers;
+    uint32_t m_Visit = 0;
     dynamic_array<ParticleQueryCandidate2D> m_Candidates;
+    int m_GridWidth = 0;
+    int m_GridHeight = 0;
+    float m_CellsPerUnitX = 0.0f;
+    float m_CellsPerUnitY = 0.0f;
+    dynamic_array<int32_t> m_CellStarts;   // m_GridWidth * m_GridHeight + 1 offsets into m_CellEntries
+    dynamic_array<int32_t> m_CellEntries;  // candidate indices, cell by cell
+    dynamic_array<int32_t> m_Wide;         // candidates every lane tests
 };
 
 // The smallest box holding every lane's start and end, grown by the largest radius and the

@@ -148,6 +148,32 @@ namespace particlequeries2dtest
         EXPECT_EQ(0u, Intersect({crossing}, 1).size());
     }
 
+    // Many candidates are binned into cells; a wide floor covering most cells is tested by
+    // every lane.
+    TEST_F(ParticleQueries2DTest, SmallAndWideCollidersAreBothReached)
+    {
+        std::vector<BoxCollider2D*> posts;
+        for (int i = 0; i < 30; ++i)
+            posts.push_back(Box("Post", Vector3f(3.0f * (float)i, 2.0f, 0.0f), 0.5f));
+        BoxCollider2D* floor = AddCollider<BoxCollider2D>(MakeObject("Floor", Vector3f(45.0f, -1.0f, 0.0f)));
+        floor->SetSize(Vector2f(100.0f, 1.0f));
+        std::vector<Particle> particles;
+        for (int i = 0; i < 30; ++i)
+        {
+            particles.push_back({b2Vec2(3.0f * (float)i, 3.0f), b2Vec2(3.0f * (float)i, 2.0f), 0.05f, 0.0f});  // onto a post
+            particles.push_back({b2Vec2(3.0f * (float)i + 1.5f, 0.0f), b2Vec2(3.0f * (float)i + 1.5f, -1.0f), 0.05f, 0.0f});
+        }
+        const CollisionList collisions = Intersect(particles, (int)particles.size(), ~0u, 64);
+        ASSERT_EQ(particles.size(), collisions.size());
+        for (const ParticleCollision2D& c : collisions)
+        {
+            const int i = c.particleIndex / 2;
+            const int32_t want = c.particleIndex % 2 == 0 ? posts[i]->GetInstanceID() : floor->GetInstanceID();
+            EXPECT_EQ(want, c.colliderInstanceID) << "particle " << c.particleIndex;
+            EXPECT_NEAR(1.0f, c.normal[1], 1e-5f);
+        }
+    }
+
     TEST_F(ParticleQueries2DTest, ParticleAgainstAnEdgeFromEitherSide)
     {
         EdgeCollider2D* edge = AddCollider<EdgeCollider2D>(MakeObject("Floor"));
