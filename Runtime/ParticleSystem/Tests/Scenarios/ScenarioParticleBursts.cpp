@@ -35,11 +35,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
+#include "Runtime/ParticleSystem/Tests/Scenarios/ParticleScenarioSupport.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -56,13 +55,7 @@ namespace scenario_particle_bursts
     // [SECTION] The data folder
     void MakeAssets(std::vector<Object*>& assets, void*)
     {
-        Shader* shader = particletest::BuildVertexColorParticleShader("Test/ParticleBurstScenario", false);
-        CHECK(shader != nullptr);
-        if (shader == nullptr)
-            return;
-        Material* material = Material::CreateMaterial(shader, 0);
-        s_Material = material->GetInstanceID();
-        assets = {shader, material};
+        particlescenario::MakeVertexColorMaterial("Test/ParticleBurstScenario", assets, s_Material);
     }
 
     void SetSystem(GameObject& gameObject, void*)
@@ -100,19 +93,6 @@ namespace scenario_particle_bursts
         renderer->m_SortMode = kParticleSortOldestInFront;
     }
 
-    // Orthographic, 4 units high, 10 before the system, black.
-    void SetView(GameObject& view, void*)
-    {
-        Camera* camera = view.QueryComponent<Camera>();
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(2.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetDepth(10.0f);
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
-    }
-
     DataFolderOptions Options()
     {
         DataFolderOptions options;
@@ -125,7 +105,7 @@ namespace scenario_particle_bursts
         view.path = "View";
         view.z = -10.0f;
         view.components = {"Camera"};
-        view.setFields = &SetView;
+        view.setFields = &particlescenario::SetBlackOrthographicView;
         options.m_NativeObjects = {particles, view};
         options.makeLevelObjects = &MakeAssets;
         return options;
@@ -156,11 +136,8 @@ namespace scenario_particle_bursts
     // The target's lit pixels (any channel above 8) by exact colour, most frequent first.
     void PrintPixels(FILE* out, RenderTexture& target)
     {
-        std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
-        ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, rgba.data());
-        RenderTexture::SetActive(&target);
-        const bool read = GetGraphicsDevice().ReadbackImage(view, 0, 0, kSize, kSize, 0, 0);
-        RenderTexture::SetActive(nullptr);
+        std::vector<uint8_t> rgba;
+        const bool read = particlescenario::ReadTarget(target, kSize, rgba);
         if (!read)
         {
             fprintf(out, "  pixels unread\n");
@@ -208,13 +185,7 @@ namespace scenario_particle_bursts
             fprintf(stderr, "the scene did not load as built\n");
             return 1;
         }
-        // The player has no back buffer (a surfaceless context): the camera draws into a target.
-        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        target->AssignNewInstanceID();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->AwakeAfterLoad(0);
-        viewObject->QueryComponent<Camera>()->SetTargetTexture(target);
+        RenderTexture* target = particlescenario::MakeCameraTarget(*viewObject->QueryComponent<Camera>(), kSize);
         size_t previous = 0;
         for (int frame = 0; frame < kFrames; ++frame)
         {
