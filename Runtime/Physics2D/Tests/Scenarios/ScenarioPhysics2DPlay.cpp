@@ -129,6 +129,10 @@ public:
         Add("GetRayIntersectionAll " + std::to_string(all == nullptr ? -1 : all->get_Length()));
         for (int32_t i = 0; all != nullptr && i < all->get_Length(); ++i)
             Add("  " + HitText(all->at(i)));
+        // Into the screen where nothing is: an empty array, not null.
+        const MorvaEngine::Ray miss(Vector3(0.0f, 7.5f, -10.0f), Vector3(0.0f, 0.0f, 1.0f));
+        Ref<quorax::Array<MorvaEngine::RaycastHit2D>> none = MorvaEngine::Physics2D::GetRayIntersectionAll(miss);
+        Add("GetRayIntersectionAll at nothing " + std::to_string(none == nullptr ? -1 : none->get_Length()));
         Ref<MorvaEngine::GameObject> picked =
             get_gameObject()->GetComponent<MorvaEngine::Camera>()->RaycastTry2D(ray, INFINITY, -1);
         Add("RaycastTry2D " + (picked == nullptr ? std::string("-") : scenario::Utf8(picked->get_name())));
