@@ -13,6 +13,7 @@
 //   quaternions  QuatMul (Hamilton: a * b applies b first), QuatConj, Dot (as
 //                (x·x' + y·y') + (z·z' + w·w') in every lane), TowardsHemisphere,
 //                QuatNormalize, WeightedRotation
+//   angles       SinTurns, HalfAngleCosSin (the fixed polynomial)
 //   transforms   Rotate (the rotation matrix's columns weighted by v), identity, XformMul
 
 #include <math.h>
@@ -329,6 +330,22 @@ namespace math
         return Add(Add(Mul(c.c0, Broadcast<0>(v)), Mul(c.c1, Broadcast<1>(v))), Mul(c.c2, Broadcast<2>(v)));
     }
     inline v4 Rotate(v4 q, v4 v) { return MultiplyColumns(RotationColumns(q), v); }
+
+    // [SECTION] Angles
+    // sin(2πx) on [−0.25, 0.25], the polynomial every rotation built from angles uses.
+    inline float SinTurns(float x)
+    {
+        const float x2 = x * x;
+        return x * (6.283185f + x2 * (-41.34166f + x2 * (81.60182f + x2 * (-76.56862f + x2 * 39.657032f))));
+    }
+    // cos and sin of half the angle θ (radians), through SinTurns.
+    inline void HalfAngleCosSin(float theta, float& c, float& s)
+    {
+        const float h = theta / (4.0f * 3.14159265f);
+        const float hs = h - 0.25f;
+        c = SinTurns(0.25f - fabsf(h - nearbyintf(h)));
+        s = SinTurns(0.25f - fabsf(hs - nearbyintf(hs)));
+    }
 
     // a ∘ b: t = a.t + rot(a.q, a.s ⊙ b.t), q = a.q × b.q, s = a.s ⊙ b.s.
     inline xform XformMul(const xform& a, const xform& b)
