@@ -2,8 +2,9 @@
 //   A 60-curve clip: 7 root curves, 8 positions, 5 quaternions, 9 floats, sampled at two
 //   times. BM_ClipMotionAndValues runs ComputeClipMotion on the root curves and
 //   WriteClipValues into the value array of the clip's bindings; BM_PlainCurveCopy copies the
-//   same 60 curves into the same slots through the same index arrays. Counter: curves per
-//   second. Aim: at most 2 times the plain copy's time.
+//   same 60 curves into the same slots through the same index arrays; BM_ClipValuesOnly is
+//   the value half alone. Counter: curves per second. Aim: at most 2 times the plain copy's
+//   time.
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -126,6 +127,20 @@ namespace clip_value_benchmarks
         state.counters["curves"] = benchmark::Counter((double)state.iterations() * kCurves, benchmark::Counter::kIsRate);
     }
     BENCHMARK(BM_ClipMotionAndValues);
+
+    // The two halves apart, to see where the time goes.
+    void BM_ClipValuesOnly(benchmark::State& state)
+    {
+        ClipStep& s = Step();
+        for (auto _ : state)
+        {
+            WriteClipValues(*s.defaults, s.current, s.entry, sizeof(int32_t), *s.output, *s.mask, 0);
+            benchmark::DoNotOptimize(s.output->m_PositionValues.Get());
+            benchmark::ClobberMemory();
+        }
+        state.counters["curves"] = benchmark::Counter((double)state.iterations() * (kCurves - kRootCurves), benchmark::Counter::kIsRate);
+    }
+    BENCHMARK(BM_ClipValuesOnly);
 
     void BM_PlainCurveCopy(benchmark::State& state)
     {

@@ -84,15 +84,17 @@ namespace
     {
         const float* s = samples.m_Values;
 
+        const float4* defaultPositions = defaults.m_PositionValues.Get();
         float4* positions = output.m_PositionValues.Get();
         uint8_t* positionMask = outputMask.m_PositionValues.Get();
         for (uint32_t i = 0; i < output.m_PositionCount; ++i)
         {
             const int32_t p = clip.m_PositionIndex != nullptr ? clip.m_PositionIndex[i] : -1;
-            positions[i] = p != -1 ? Vector3At(s, p) : defaults.m_PositionValues[i];
+            positions[i] = p != -1 ? Vector3At(s, p) : defaultPositions[i];
             positionMask[i] = p != -1 ? 1 : defaultMask;
         }
 
+        const float4* defaultRotations = defaults.m_QuaternionValues.Get();
         float4* rotations = output.m_QuaternionValues.Get();
         uint8_t* rotationMask = outputMask.m_QuaternionValues.Get();
         for (uint32_t i = 0; i < output.m_QuaternionCount; ++i)
@@ -104,34 +106,37 @@ namespace
             else if (e != -1)
                 Store(rotations[i], EulerToQuaternion(s[e], s[e + 1], s[e + 2], clip.m_EulerOrder[i]));
             else
-                rotations[i] = defaults.m_QuaternionValues[i];
+                rotations[i] = defaultRotations[i];
             rotationMask[i] = q != -1 || e != -1 ? 1 : defaultMask;
         }
 
+        const float4* defaultScales = defaults.m_ScaleValues.Get();
         float4* scales = output.m_ScaleValues.Get();
         uint8_t* scaleMask = outputMask.m_ScaleValues.Get();
         for (uint32_t i = 0; i < output.m_ScaleCount; ++i)
         {
             const int32_t p = clip.m_ScaleIndex != nullptr ? clip.m_ScaleIndex[i] : -1;
-            scales[i] = p != -1 ? Vector3At(s, p) : defaults.m_ScaleValues[i];
+            scales[i] = p != -1 ? Vector3At(s, p) : defaultScales[i];
             scaleMask[i] = p != -1 ? 1 : defaultMask;
         }
 
+        const float* defaultFloats = defaults.m_FloatValues.Get();
         float* floats = output.m_FloatValues.Get();
         uint8_t* floatMask = outputMask.m_FloatValues.Get();
         for (uint32_t i = 0; i < output.m_FloatCount; ++i)
         {
             const int32_t f = clip.m_FloatIndex != nullptr ? clip.m_FloatIndex[i] : -1;
-            floats[i] = f != -1 ? s[f] : defaults.m_FloatValues[i];
+            floats[i] = f != -1 ? s[f] : defaultFloats[i];
             floatMask[i] = f != -1 ? 1 : defaultMask;
         }
 
+        const int32_t* defaultInts = defaults.m_IntValues.Get();
         int32_t* ints = output.m_IntValues.Get();
         uint8_t* intMask = outputMask.m_IntValues.Get();
         for (uint32_t i = 0; i < output.m_IntCount; ++i)
         {
             const int32_t r = clip.m_PPtrIndex != nullptr ? clip.m_PPtrIndex[i] : -1;
-            ints[i] = defaults.m_IntValues[i];
+            ints[i] = defaultInts[i];
             intMask[i] = r != -1 ? 1 : defaultMask;
             if (r == -1)
                 continue;
