@@ -8,6 +8,7 @@
 
 #include "Managed/Api/Animation/AnimationEvent.h"
 #include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Data/AnimationEvent.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -58,6 +59,12 @@ namespace EventTest
                                   .c_str());
         }
         void TwoInts(int32_t, int32_t) { Heard().push_back("TwoInts"); }
+        Ref<System::Collections::IEnumerator> Walk()
+        {
+            Heard().push_back("walk 0");
+            co_yield Ref<System::Object>();
+            Heard().push_back("walk 1");
+        }
         void TakeDouble(double) { Heard().push_back("double"); }
         void Throws()
         {
@@ -81,6 +88,7 @@ QUORAX_REGISTER(animation_event_dispatch_tests::EventTest::Listener, "Game.dll")
     QUORAX_METHOD(TakeTransform);
     QUORAX_METHOD(TakeEvent);
     QUORAX_METHOD(TwoInts);
+    QUORAX_METHOD(Walk);
     QUORAX_METHOD(TakeDouble);
     QUORAX_METHOD(Throws);
 }
@@ -199,6 +207,13 @@ TEST_F(AnimationEventDispatch, AThrowReachesTheLogAndTheNextComponentStillHearsI
     EXPECT_EQ((std::vector<std::string>{"Throws", "Throws"}), EventTest::Heard());
     EXPECT_EQ(2, log.Count("System.InvalidOperationException: event failed"));
     EXPECT_EQ(0, GetCallbackRestrictionFlags());
+}
+
+TEST_F(AnimationEventDispatch, AnEnumeratorStartsACoroutineOfItsComponent)
+{
+    // The enumerator's body runs only when something steps it: starting the coroutine does.
+    EXPECT_TRUE(Fire(Event("Walk")));
+    EXPECT_EQ((std::vector<std::string>{"walk 0", "walk 0"}), EventTest::Heard());
 }
 
 TEST_F(AnimationEventDispatch, InactiveGameObjectsHearNothing)
