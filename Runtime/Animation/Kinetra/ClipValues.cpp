@@ -64,6 +64,31 @@ namespace
     float4 Lanes(const float* f) { return float4(f[0], f[1], f[2], f[3]); }
 
     float4 EulerLanes(const float* f, int32_t order) { return ToFloat4(EulerToQuaternion(f[0], f[1], f[2], order)); }
+
+    // Position or scale slots: three curves from the index, else the default.
+    void WriteVectors(const float* s, const int16_t* indices, const float4* defaults, uint32_t count, float4* out,
+                      uint8_t* mask, uint8_t defaultMask)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t p = indices != nullptr ? indices[i] : -1;
+            out[i] = p != -1 ? Vector3At(s, p) : defaults[i];
+            mask[i] = p != -1 ? 1 : defaultMask;
+        }
+    }
+
+    void BuildVectors(const ValueDelta* delta, const float* pose, const int16_t* indices, uint32_t count, const uint8_t* mask,
+                      float4* start, float4* stop, float4* reference)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t p = indices != nullptr ? indices[i] : -1;
+            if (!mask[i] || p == -1)
+                continue;
+            const SlotValues v = ReadSlot(delta, pose, p, 3);
+            start[i] = Lanes(v.start), stop[i] = Lanes(v.stop), reference[i] = Lanes(v.reference);
+        }
+    }
 }
 
     v4 EulerToQuaternion(float x, float y, float z, int32_t order)
@@ -84,15 +109,8 @@ namespace
     {
         const float* s = samples.m_Values;
 
-        const float4* defaultPositions = defaults.m_PositionValues.Get();
-        float4* positions = output.m_PositionValues.Get();
-        uint8_t* positionMask = outputMask.m_PositionValues.Get();
-        for (uint32_t i = 0; i < output.m_PositionCount; ++i)
-        {
-            const int32_t p = clip.m_PositionIndex != nullptr ? clip.m_PositionIndex[i] : -1;
-            positions[i] = p != -1 ? Vector3At(s, p) : defaultPositions[i];
-            positionMask[i] = p != -1 ? 1 : defaultMask;
-        }
+        WriteVectors(s, clip.m_PositionIndex, defaults.m_PositionValues.Get(), output.m_PositionCount,
+                     output.m_PositionValues.Get(), outputMask.m_PositionValues.Get(), defaultMask);
 
         const float4* defaultRotations = defaults.m_QuaternionValues.Get();
         float4* rotations = output.m_QuaternionValues.Get();
@@ -110,15 +128,8 @@ namespace
             rotationMask[i] = q != -1 || e != -1 ? 1 : defaultMask;
         }
 
-        const float4* defaultScales = defaults.m_ScaleValues.Get();
-        float4* scales = output.m_ScaleValues.Get();
-        uint8_t* scaleMask = outputMask.m_ScaleValues.Get();
-        for (uint32_t i = 0; i < output.m_ScaleCount; ++i)
-        {
-            const int32_t p = clip.m_ScaleIndex != nullptr ? clip.m_ScaleIndex[i] : -1;
-            scales[i] = p != -1 ? Vector3At(s, p) : defaultScales[i];
-            scaleMask[i] = p != -1 ? 1 : defaultMask;
-        }
+        WriteVectors(s, clip.m_ScaleIndex, defaults.m_ScaleValues.Get(), output.m_ScaleCount, output.m_ScaleValues.Get(),
+                     outputMask.m_ScaleValues.Get(), defaultMask);
 
         const float* defaultFloats = defaults.m_FloatValues.Get();
         float* floats = output.m_FloatValues.Get();
@@ -161,15 +172,8 @@ namespace
         const ValueDelta* delta = muscle.m_ValueArrayDelta.Get();
         const float* pose = referenceCount != 0 ? muscle.m_ValueArrayReferencePose.Get() : nullptr;
 
-        for (uint32_t i = 0; i < mask.m_PositionCount; ++i)
-        {
-            const int32_t p = clip.m_PositionIndex != nullptr ? clip.m_PositionIndex[i] : -1;
-            if (!mask.m_PositionValues[i] || p == -1)
-                continue;
-            const SlotValues v = ReadSlot(delta, pose, p, 3);
-            start.m_PositionValues[i] = Lanes(v.start), stop.m_PositionValues[i] = Lanes(v.stop);
-            reference.m_PositionValues[i] = Lanes(v.reference);
-        }
+        BuildVectors(delta, pose, clip.m_PositionIndex, mask.m_PositionCount, mask.m_PositionValues.Get(),
+                     start.m_PositionValues.Get(), stop.m_PositionValues.Get(), reference.m_PositionValues.Get());
         for (uint32_t i = 0; i < mask.m_QuaternionCount; ++i)
         {
             const int32_t q = clip.m_QuaternionIndex != nullptr ? clip.m_QuaternionIndex[i] : -1;
@@ -188,15 +192,8 @@ namespace
             start.m_QuaternionValues[i] = EulerLanes(v.start, order), stop.m_QuaternionValues[i] = EulerLanes(v.stop, order);
             reference.m_QuaternionValues[i] = EulerLanes(v.reference, order);
         }
-        for (uint32_t i = 0; i < mask.m_ScaleCount; ++i)
-        {
-            const int32_t p = clip.m_ScaleIndex != nullptr ? clip.m_ScaleIndex[i] : -1;
-            if (!mask.m_ScaleValues[i] || p == -1)
-                continue;
-            const SlotValues v = ReadSlot(delta, pose, p, 3);
-            start.m_ScaleValues[i] = Lanes(v.start), stop.m_ScaleValues[i] = Lanes(v.stop);
-            reference.m_ScaleValues[i] = Lanes(v.reference);
-        }
+        BuildVectors(delta, pose, clip.m_ScaleIndex, mask.m_ScaleCount, mask.m_ScaleValues.Get(), start.m_ScaleValues.Get(),
+                     stop.m_ScaleValues.Get(), reference.m_ScaleValues.Get());
         for (uint32_t i = 0; i < mask.m_FloatCount; ++i)
         {
             const int32_t f = clip.m_FloatIndex != nullptr ? clip.m_FloatIndex[i] : -1;
