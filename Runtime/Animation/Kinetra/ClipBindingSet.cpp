@@ -323,6 +323,32 @@ namespace
         }
     }
 
+    // One value per clip: on the stack for up to kStackClips clips, in scratch memory above.
+    template<class T>
+    class PerClip
+    {
+    public:
+        enum : uint32_t { kStackClips = 249 };
+        explicit PerClip(uint32_t count) : m_Heap(kMemTempAlloc), m_Data(m_Stack)
+        {
+            if (count > kStackClips)
+            {
+                m_Heap.resize(count, T());
+                m_Data = m_Heap.data();
+            }
+            else
+                for (uint32_t i = 0; i < count; ++i)
+                    m_Stack[i] = T();
+        }
+        T& operator[](uint32_t i) { return m_Data[i]; }
+        T* data() { return m_Data; }
+
+    private:
+        T m_Stack[kStackClips];
+        dynamic_array<T> m_Heap;
+        T* m_Data;
+    };
+
     void FreeIfSet(void* block, memory::Allocator& allocator)
     {
         if (block != nullptr)
@@ -375,8 +401,7 @@ namespace
     // [SECTION] Build
     ClipBindingSet* BuildClipBindingSet(const InstanceID* clips, uint32_t clipCount, memory::Allocator& allocator)
     {
-        dynamic_array<AnimationClip*> resolved(kMemAnimation);
-        resolved.resize(clipCount, nullptr);
+        PerClip<AnimationClip*> resolved(clipCount);
         for (uint32_t i = 0; i < clipCount; ++i)
             resolved[i] = dynamic_cast<AnimationClip*>(Object::IDToPointer(clips[i]));
         return BuildClipBindingSet(resolved.data(), clipCount, allocator);
@@ -390,8 +415,7 @@ namespace
         entries->m_State = kClipSetBindingsBuilt;
 
         // Which clips take part, and the union of their bindings with each one's constancy.
-        dynamic_array<ClipCurves> curves(kMemAnimation);
-        curves.resize(clipCount, ClipCurves());
+        PerClip<ClipCurves> curves(clipCount);
         dynamic_array<DistinctBinding> distinct(kMemAnimation);
         std::unordered_map<BindingKey, uint32_t, BindingKeyHash> lookup;
         for (uint32_t c = 0; c < clipCount; ++c)

@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -262,6 +263,26 @@ TEST_F(ClipBindingSetTest, ClipsResolveByInstanceIDAndRootCurvesRaiseTheFlag)
     EXPECT_TRUE(set->m_ClipBindings->m_HasRootMotion);
     EXPECT_EQ(1, Entry(0).m_CurveCount);
     DeleteObjectInternal(clip);
+}
+
+TEST_F(ClipBindingSetTest, LongClipListsBuildAsShortOnes)
+{
+    std::vector<std::unique_ptr<AnimationClip>> owned;
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 300; ++i)
+    {
+        owned.push_back(std::make_unique<AnimationClip>());
+        clips.push_back(owned.back().get());
+    }
+    GiveMuscleClip(*clips[299], 3);
+    Bind(*clips[299], 10, kPosition);
+    const ClipBindingSet& s = Build(clips);
+    ASSERT_EQ(300u, s.m_ClipBindings->m_ClipCount);
+    EXPECT_EQ(1, s.m_TransformBindingCount);
+    EXPECT_EQ(0, Entry(299).m_PositionIndex[0]);
+    EXPECT_EQ(3, Entry(299).m_CurveCount);
+    EXPECT_EQ(clips[0], Entry(0).m_Clip);
+    EXPECT_EQ(nullptr, Entry(0).m_PositionIndex);
 }
 
 // Indices that the clip's curves cannot back are refused when the set is built.
