@@ -41,8 +41,8 @@ namespace game
         Cards = New<CardList>();
         PlayedCards = New<CardList>();
         Groups = New<CardGroupList>();
-        Number = kNoNumber;
-        Name = Text(kDefaultName);
+        ComboType = kNoComboType;
+        NameText = Text(kDefaultName);
     }
 
     // [SECTION] Sorting and counting
@@ -508,8 +508,8 @@ QUORAX_REGISTER(game::PlayerHand, game::kGameImage)
     QUORAX_FIELD(Cards);
     QUORAX_FIELD(PlayedCards);
     QUORAX_FIELD(Groups);
-    QUORAX_FIELD(Number);
-    QUORAX_FIELD(Name);
+    QUORAX_FIELD(ComboType);
+    QUORAX_FIELD(NameText);
     QUORAX_CONSTRUCTOR(int16_t);
 }
 
