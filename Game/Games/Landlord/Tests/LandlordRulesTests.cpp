@@ -119,6 +119,7 @@ namespace
         for (const Case& c : cases)
         {
             Ref<LandlordRules> rules = New<LandlordRules>(true);
+            rules->BottomCards = Cards("3 4 5");  // no joker to shift the multiplier
             for (const BidStep& s : c.steps)
                 EXPECT_EQ(rules->Bid(s.seat, s.code, c.keepAsking), s.answer) << c.name << " seat " << s.seat;
             EXPECT_EQ(rules->multiplier, c.multiplier) << c.name;
@@ -161,6 +162,7 @@ namespace
         for (const Case& c : cases)
         {
             Ref<LandlordRules> rules = New<LandlordRules>(true);
+            rules->BottomCards = Cards("3 4 5");  // no joker to shift the multiplier
             for (const BidStep& s : c.steps)
                 EXPECT_EQ(rules->Bid(s.seat, s.code, false), s.answer) << c.name << " seat " << s.seat;
             EXPECT_EQ(rules->multiplier, c.multiplier) << c.name;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Common/GameText.h"
 #include "Game/Games/Landlord/WildLandlordRules.h"
 
 namespace landlord_test
@@ -20,8 +21,8 @@ namespace landlord_test
     using game::PlayerHand;
     using namespace game::landlord;
 
-    // The six is the wild rank of the wild-card tests.
-    inline constexpr int16_t kTestWildRank = 4;
+    // The six (weight 5) is the wild rank of the wild-card tests.
+    inline constexpr int16_t kTestWildRank = 5;
 
     inline int16_t RankOf(const std::string& t)
     {
