@@ -295,10 +295,11 @@ namespace game::landlord
         constexpr int32_t kCandidateCount = (int32_t)std::size(kCandidates);
         Ref<TriedList> tried = New<TriedList>();
         Ref<CardGroupList> mains = New<CardGroupList>();
+        Ref<IntList> values = New<IntList>();
         int32_t position[kMaxSearchedWild] = {};
         for (;;)
         {
-            Ref<IntList> values = New<IntList>();
+            values->Clear();
             for (int32_t i = 0; i < count; ++i)
                 values->Add(kCandidates[position[i]]);
             if (!IsRepeatCombination(tried, values))
@@ -314,36 +315,53 @@ namespace game::landlord
 
     bool WildLandlordRules::IsRepeatCombination(Ref<TriedList> tried, Ref<IntList> values)
     {
-        Ref<IntList> sorted = New<IntList>();
-        for (int32_t i = 0; i < values->size; ++i)
+        int32_t sorted[kMaxSearchedWild];
+        const int32_t count = values->size;
+        if (count > kMaxSearchedWild)
+            quorax::collections::ThrowIndexOutOfRange();
+        for (int32_t i = 0; i < count; ++i)
         {
             const int32_t v = ItemAt(values, i);
-            int32_t at = sorted->size;
-            while (at > 0 && ItemAt(sorted, at - 1) > v)
-                --at;
-            sorted->Insert(at, v);
+            int32_t at = i;
+            for (; at > 0 && sorted[at - 1] > v; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = v;
         }
-        for (int32_t t = 0; t < tried->size; ++t)
-        {
-            Ref<IntList> other = ItemAt(tried, t);
-            bool same = other->size == sorted->size;
-            for (int32_t i = 0; i < sorted->size && same; ++i)
-                same = ItemAt(other, i) == ItemAt(sorted, i);
-            if (same)
-                return true;
-        }
-        tried->Add(sorted);
-        return false;
+        // Seven bits a value under the count: one key per multiset.
+        int32_t key = count;
+        for (int32_t i = 0; i < count; ++i)
+            key = (key << 7) | sorted[i];
+        return !tried->Add(key);
     }
 
     void WildLandlordRules::TryWildValues(int32_t seat, Ref<CardList> cards, Ref<IntList> wildIndices, Ref<Texts> list, Ref<IntList> values,
                                           Ref<CardGroupList> mains)
     {
-        Ref<CardList> copy = CardListUtil::DeepCopy(cards);
+        // A field copy: classifying reorders the trial cards, never the selection.
+        if (m_TrialCards.Get() == nullptr)
+        {
+            m_TrialCards = New<CardList>();
+            m_TrialHand = New<PlayerHand>((int16_t)seat);
+        }
+        while (m_TrialCards->size < cards->size)
+            m_TrialCards->Add(New<Card>());
+        while (m_TrialCards->size > cards->size)
+            m_TrialCards->RemoveAt(m_TrialCards->size - 1);
+        for (int32_t i = 0; i < cards->size; ++i)
+        {
+            Ref<Card> from = ItemAt(cards, i);
+            Ref<Card> to = ItemAt(m_TrialCards, i);
+            to->OriginalValue = from->OriginalValue;
+            to->OriginalSuit = from->OriginalSuit;
+            to->Value = from->Value;
+            to->Suit = from->Suit;
+        }
         for (int32_t i = 0; i < wildIndices->size; ++i)
-            ItemAt(copy, ItemAt(wildIndices, i))->Value = (int16_t)ItemAt(values, i);
-        Ref<PlayerHand> trial = New<PlayerHand>((int16_t)seat);
-        trial->PlayedCards = copy;
+            ItemAt(m_TrialCards, ItemAt(wildIndices, i))->Value = (int16_t)ItemAt(values, i);
+        Ref<PlayerHand> trial = m_TrialHand;
+        trial->Seat = (int16_t)seat;
+        trial->PlayedCards = m_TrialCards;
+        trial->ComboType = kUnclassified;
         if (!Accepts(trial))
             return;
         if (trial->ComboType == kFourWithTwo || trial->ComboType == kTriplesWithWings)
@@ -470,6 +488,8 @@ namespace game::landlord
 
 QUORAX_REGISTER(game::landlord::WildLandlordRules, game::kGameImage)
 {
+    QUORAX_FIELD(m_TrialHand, QUORAX_PRIVATE);
+    QUORAX_FIELD(m_TrialCards, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(bool);
     QUORAX_METHOD(ListWildPlays);
