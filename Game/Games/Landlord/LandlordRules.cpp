@@ -19,6 +19,23 @@ namespace game::landlord
             return out;
         }
 
+        // CountPerValue of cards that DistinctValues has just sorted, in one pass (the wild-card
+        // search classifies every candidate substitution).
+        Ref<IntList> CountsOfSorted(const Ref<CardList>& sorted, const Ref<IntList>& weights)
+        {
+            Ref<IntList> counts = New<IntList>();
+            int32_t i = 0;
+            for (int32_t j = 0; j < weights->size; ++j)
+            {
+                const int32_t w = ItemAt(weights, j);
+                int32_t n = 0;
+                for (; i < sorted->size && ItemAt(sorted, i)->Value == w; ++i)
+                    ++n;
+                counts->Add(n);
+            }
+            return counts;
+        }
+
         int32_t WeightOfRank(int32_t rank, int32_t current)
         {
             switch (rank)
@@ -283,7 +300,7 @@ namespace game::landlord
             return false;
         }
         Ref<IntList> weights = CardListUtil::DistinctValues(cards);
-        Ref<IntList> counts = CardListUtil::CountPerValue(cards, weights);
+        Ref<IntList> counts = CountsOfSorted(cards, weights);
         Ref<CardGroupList> groups = CardListUtil::BuildGroups(cards, weights, counts);
         seat->Groups = groups;
         const int32_t seats = Players->size;

@@ -319,9 +319,10 @@ namespace game::landlord
         const int32_t count = values->size;
         if (count > kMaxSearchedWild)
             quorax::collections::ThrowIndexOutOfRange();
+        const int32_t* items = count > 0 ? &values->buffer->at(count - 1) - (count - 1) : nullptr;
         for (int32_t i = 0; i < count; ++i)
         {
-            const int32_t v = ItemAt(values, i);
+            const int32_t v = items[i];
             int32_t at = i;
             for (; at > 0 && sorted[at - 1] > v; --at)
                 sorted[at] = sorted[at - 1];
