@@ -9,12 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 
 #include "Benchmarks/ManagedBenchmarkMain.h"
 #include "Game/Common/GameText.h"
+#include "Game/Games/Landlord/Tests/LandlordNotation.h"
 #include "Game/Games/Landlord/WildLandlordRules.h"
 
 using namespace quorax;
@@ -26,32 +26,8 @@ using game::PlayerHand;
 
 namespace
 {
-    constexpr int16_t kBenchWildRank = 5;  // the six
-
-    // "3 3 10 K W": ranks as the tables write them, W a wild card.
-    Ref<CardList> BenchCards(const char* notation, int16_t wildWeight)
-    {
-        Ref<CardList> list = New<CardList>();
-        std::istringstream in(notation);
-        std::string t;
-        int16_t suit = 0;
-        while (in >> t)
-        {
-            suit = (int16_t)(suit % 4 + 1);
-            if (t == "W")
-            {
-                Ref<Card> c = New<Card>(kBenchWildRank, kWildTag);
-                c->Value = wildWeight;
-                list->Add(c);
-                continue;
-            }
-            const int16_t rank = t == "A" ? 0 : t == "2" ? 1 : t == "J" ? 10 : t == "Q" ? 11 : t == "K" ? 12 : (int16_t)(std::stoi(t) - 1);
-            Ref<Card> c = New<Card>(rank, suit);
-            c->Value = rank == 0 ? kAceWeight : rank == 1 ? kTwoWeight : rank;
-            list->Add(c);
-        }
-        return list;
-    }
+    using landlord_test::Cards;
+    constexpr int16_t kBenchWildRank = landlord_test::kTestWildRank;
 
     constexpr const char* kWorstSelection = "3 3 3 4 4 4 5 5 5 7 7 7 8 8 9 9 W W W W";
 
@@ -147,8 +123,8 @@ namespace
     void CheckReference()
     {
         Ref<WildLandlordRules> rules = WildTable();
-        Ref<Texts> listed = rules->ListWildPlays(0, BenchCards(kWorstSelection, kBenchWildRank));
-        Ref<Texts> reference = ReferenceSearch(rules, 0, BenchCards(kWorstSelection, kBenchWildRank));
+        Ref<Texts> listed = rules->ListWildPlays(0, Cards(kWorstSelection, kBenchWildRank));
+        Ref<Texts> reference = ReferenceSearch(rules, 0, Cards(kWorstSelection, kBenchWildRank));
         if (listed->size == 0 || !SameTexts(listed, reference))
         {
             std::fprintf(stderr, "the reference search lists other texts (%d against %d)\n", listed->size, reference->size);
@@ -160,7 +136,7 @@ namespace
     {
         CheckReference();
         Ref<WildLandlordRules> rules = WildTable();
-        Ref<CardList> cards = BenchCards(kWorstSelection, kBenchWildRank);
+        Ref<CardList> cards = Cards(kWorstSelection, kBenchWildRank);
         for (auto _ : state)
             benchmark::DoNotOptimize(rules->ListWildPlays(0, cards).Get());
     }
@@ -169,7 +145,7 @@ namespace
     void BM_ListWildPlaysReference(benchmark::State& state)
     {
         Ref<WildLandlordRules> rules = WildTable();
-        Ref<CardList> cards = BenchCards(kWorstSelection, kBenchWildRank);
+        Ref<CardList> cards = Cards(kWorstSelection, kBenchWildRank);
         for (auto _ : state)
             benchmark::DoNotOptimize(ReferenceSearch(rules, 0, cards).Get());
     }
@@ -180,9 +156,9 @@ namespace
         Ref<FourPlayerLandlordRules> rules = New<FourPlayerLandlordRules>(false);
         rules->CreatePlayers(4);
         Ref<PlayerHand> seat = rules->Players->get_Item(0);
-        seat->Cards = CardListUtil::SortByValue(BenchCards("3 3 3 4 4 5 5 5 6 7 7 7 8 8 8 9 10 10 J J Q K K A 2", kNoWildWeight));
+        seat->Cards = CardListUtil::SortByValue(Cards("3 3 3 4 4 5 5 5 6 7 7 7 8 8 8 9 10 10 J J Q K K A 2", kNoWildWeight));
         Ref<PlayerHand> last = rules->Players->get_Item(1);
-        last->PlayedCards = BenchCards("A A A A A", kNoWildWeight);
+        last->PlayedCards = Cards("A A A A A", kNoWildWeight);
         rules->Classify(last);
         rules->lastPlay = last;
         for (auto _ : state)

@@ -3,11 +3,41 @@
 #include "Game/Games/Landlord/Tests/LandlordTestSupport.h"
 
 #include <set>
+#include <vector>
 
 namespace landlord_rules_tests
 {
 
 using namespace landlord_test;
+
+// Each class with its shuffles noted (the swaps asked for, in order).
+#define LANDLORD_SHUFFLE_SPY(Spy, Base)                                                                  \
+    class Spy : public Base                                                                              \
+    {                                                                                                    \
+        QUORAX_CLASS(Spy, "", #Spy, Base)                                                                \
+                                                                                                         \
+    public:                                                                                              \
+        Spy() {}                                                                                         \
+        Ref<CardList> Shuffle(int32_t swaps) override                                                    \
+        {                                                                                                \
+            shuffles.push_back(swaps);                                                                   \
+            return Base::Shuffle(swaps);                                                                 \
+        }                                                                                                \
+        std::vector<int32_t> shuffles;                                                                   \
+    };
+LANDLORD_SHUFFLE_SPY(ShuffleSpyRules, LandlordRules)
+LANDLORD_SHUFFLE_SPY(ShuffleSpyFourPlayer, FourPlayerLandlordRules)
+LANDLORD_SHUFFLE_SPY(ShuffleSpyNoShuffle, NoShuffleLandlordRules)
+#undef LANDLORD_SHUFFLE_SPY
+
+}  // namespace landlord_rules_tests
+
+QUORAX_REGISTER(landlord_rules_tests::ShuffleSpyRules, "LandlordTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(landlord_rules_tests::ShuffleSpyFourPlayer, "LandlordTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(landlord_rules_tests::ShuffleSpyNoShuffle, "LandlordTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace landlord_rules_tests
+{
 
 namespace
 {
@@ -52,6 +82,22 @@ namespace
         }
         // Without startNow nothing is dealt.
         EXPECT_EQ(New<FourPlayerLandlordRules>(false)->Deck.Get(), nullptr);
+    }
+
+    TEST_F(LandlordRulesTest, EachClassShufflesItsSwapsOnItsDeals)
+    {
+        Ref<ShuffleSpyRules> three = New<ShuffleSpyRules>();
+        Ref<ShuffleSpyFourPlayer> four = New<ShuffleSpyFourPlayer>();
+        Ref<ShuffleSpyNoShuffle> kept = New<ShuffleSpyNoShuffle>();
+        for (int32_t deal = 0; deal < 2; ++deal)
+        {
+            three->StartDeal();
+            four->StartDeal();
+            kept->StartDeal();
+        }
+        EXPECT_EQ(three->shuffles, (std::vector<int32_t>{ 150, 150 }));
+        EXPECT_EQ(four->shuffles, (std::vector<int32_t>{ 300, 300 }));
+        EXPECT_EQ(kept->shuffles, (std::vector<int32_t>{ 32 }));  // only when the deck was made
     }
 
     TEST_F(LandlordRulesTest, WeightsFollowTheRanks)
