@@ -562,20 +562,28 @@ void AudioSource::UpdateEffectsActive(bool force)
 
 // [SECTION] Playback
 
-void AudioSource::Play(double delay)
+AudioManager* AudioSource::PrepareToPlay(AudioClip* clip)
 {
     AudioManager* manager = PlayingAudioManager();
     if (manager == nullptr)
-        return;
+        return nullptr;
     if (!IsActiveAndEnabled())
     {
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
+        return nullptr;
     }
     EnsureChannelGroups();
-    AudioClip* clip = GetAudioClip();
     if (clip != nullptr && clip->GetLoadState() == SoundHandle::kLoadStateNone)
         clip->PrepareForPlay();
+    return manager;
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioClip* clip = GetAudioClip();
+    AudioManager* manager = PrepareToPlay(clip);
+    if (manager == nullptr)
+        return;
     if (!m_Channel.IsNull())
     {
         m_Channel->setChannelGroup(m_dryGroup);
@@ -607,17 +615,9 @@ void AudioSource::Play(double delay)
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
 {
-    AudioManager* manager = PlayingAudioManager();
+    AudioManager* manager = PrepareToPlay(&clip);
     if (manager == nullptr)
         return;
-    if (!IsActiveAndEnabled())
-    {
-        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
-        return;
-    }
-    EnsureChannelGroups();
-    if (clip.GetLoadState() == SoundHandle::kLoadStateNone)
-        clip.PrepareForPlay();
     OneShot* shot = MORVA_NEW(OneShot, kMemAudio)();
     shot->channel = clip.CreateChannel(true);
     if (shot->channel.IsNull())

@@ -31,6 +31,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class AudioClip;
+class AudioManager;
 class AudioMixerGroup;
 
 class AudioSource : public AudioBehaviour
@@ -235,6 +236,9 @@ private:
     void ForEachChannel(Fn fn);
     void ClearCurves();
     bool IsActiveAndEnabled() const;
+    // The manager when the source may play (warning when it is inactive), with its groups
+    // made and the clip loading; else null.
+    AudioManager* PrepareToPlay(AudioClip* clip);
     // The group the source's groups hang under.
     soundkit::ChannelGroup* GetOutputGroup() const;
     void Update3DIfMode(VelocityUpdateMode mode);

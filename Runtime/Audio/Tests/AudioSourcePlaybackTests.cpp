@@ -208,10 +208,9 @@ TEST_F(AudioSourcePlaybackTest, ADelayedPlayStartsThatManySecondsOfClockAfterThe
     source->SetLoop(true);
     source->Play(-1.0);
     Frame();
-    const uint64_t updateClock = Clock();
     const std::vector<float> left = RenderLeft(kRate + 2 * BlockLength());
     // The clip's first frame is -25/64: it sounds from its first frame on.
-    EXPECT_EQ(updateClock + FirstSound(left), updateClock + kRate);
+    EXPECT_EQ(FirstSound(left), (size_t)kRate);
 }
 
 TEST_F(AudioSourcePlaybackTest, AGlobalPauseDelaysAPendingStartByItsLength)
