@@ -8,23 +8,9 @@
 #include "Benchmarks/AllocationCounter.h"
 #include "Benchmarks/BenchmarkMain.h"
 
-#include <math.h>
-
-#include <vector>
-
-#include "Platform/SoundKit/SoundKitTest.h"
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioListener.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Core/Managers/TimeManager.h"
-#include "Runtime/Core/Objects/ComponentRules.h"
-#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Benchmarks/Audio/MovingSourcesScene.h"
 #include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
-#include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/Transform/Transform.h"
 
 #if MORVA_BENCH_HAVE_OPENAL
 #define AL_ALEXT_PROTOTYPES 1
@@ -35,100 +21,28 @@
 
 namespace
 {
-constexpr int kSources = 32;
-constexpr int kRate = 48000;
-constexpr int kClipFrames = 4800;
+using namespace audioscene;
 constexpr float kFrameSeconds = 0.02f;
-
-// Source i's position at frame n: a circle of its own radius around the listener.
-void SourcePosition(int i, int64_t frame, float& x, float& y, float& z)
-{
-    const float angle = 0.05f * (float)frame + (float)i;
-    const float radius = 2.0f + (float)i;
-    x = radius * cosf(angle);
-    y = 0.5f * (float)(i % 4);
-    z = radius * sinf(angle);
-}
-
-template<class T>
-T* CreateManager(int slot)
-{
-    T* manager = static_cast<T*>(Object::CreateInstanceOfType(::TypeOf<T>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    manager->Reset();
-    SetGameManager(slot, manager);
-    return manager;
-}
 
 void EngineAudioFrame(benchmark::State& state)
 {
-    soundkit::Test_RenderOnCallingThread(true);
-    AudioManager* audio = CreateManager<AudioManager>(kAudioManagerSlot);
-    audio->AwakeAfterLoad(0);
-    TimeManager* time = CreateManager<TimeManager>(kTimeManagerSlot);
-    time->ResetClocks(true);
-    if (audio->GetFMODSystem() == nullptr)
+    MovingSourcesScene scene;
+    if (!scene.IsPlaying())
     {
         state.SkipWithError("no sound system");
         return;
     }
-    AudioClip* clip = AudioClip::Construct();
-    clip->InitFromScript("loop", kClipFrames, 1, kRate, false);
-    std::vector<float> samples(kClipFrames);
-    for (int k = 0; k < kClipFrames; ++k)
-        samples[(size_t)k] = 0.25f * sinf(2.0f * 3.14159265f * 440.0f * (float)k / (float)kRate);
-    clip->SetSamples(samples.data(), kClipFrames, 0);
-
-    std::vector<GameObject*> objects;
-    GameObject* listenerObject = CreateGameObjectWithComponents("listener", "Transform", nullptr);
-    AddComponent(*listenerObject, ::TypeOf<AudioListener>());
-    objects.push_back(listenerObject);
-    std::vector<Transform*> transforms;
-    for (int i = 0; i < kSources; ++i)
-    {
-        GameObject* go = CreateGameObjectWithComponents("source", "Transform", nullptr);
-        objects.push_back(go);
-        float x, y, z;
-        SourcePosition(i, 0, x, y, z);
-        go->QueryTransform()->SetPosition(Vector3f(x, y, z));
-        transforms.push_back(go->QueryTransform());
-        AudioSource* source = static_cast<AudioSource*>(AddComponent(*go, ::TypeOf<AudioSource>()));
-        source->SetAudioClip(clip);
-        source->m_PanLevelCustomCurve.GetKey(0).value = 1.0f;
-        source->m_PanLevelCustomCurve.InvalidateCache();
-        source->SetLoop(true);
-        source->SetVolume(0.5f);
-        source->SetPitch(1.0f + 0.01f * (float)i);
-        source->Play(0.0);
-    }
-    audio->Update();
-    GetSoundManager()->Update();
-
-    int64_t frame = 1;
     uint64_t allocations = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (int i = 0; i < kSources; ++i)
-        {
-            float x, y, z;
-            SourcePosition(i, frame, x, y, z);
-            transforms[(size_t)i]->SetPosition(Vector3f(x, y, z));
-        }
-        ++frame;
+        scene.Move();
         const uint64_t before = benchalloc::CountedAllocations();
         state.ResumeTiming();
-        audio->Update();
-        GetSoundManager()->Update();
+        scene.Update();
         allocations += benchalloc::CountedAllocations() - before;
     }
     state.counters["allocations"] = benchmark::Counter((double)allocations, benchmark::Counter::kAvgIterations);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        DestroyObjectImmediate(*it);
-    DestroyObjectImmediate(clip);
-    SetGameManager(kTimeManagerSlot, nullptr);
-    DestroyObjectImmediate(time);
-    DestroyObjectImmediate(audio);
-    soundkit::Test_RenderOnCallingThread(false);
 }
 BENCHMARK(EngineAudioFrame)->Unit(benchmark::kMicrosecond);
 
@@ -145,9 +59,7 @@ void OpenALSoftSourceFrame(benchmark::State& state)
                                  ALC_FREQUENCY, kRate, ALC_MONO_SOURCES, kSources, 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     alcMakeContextCurrent(context);
-    std::vector<float> samples(kClipFrames);
-    for (int k = 0; k < kClipFrames; ++k)
-        samples[(size_t)k] = 0.25f * sinf(2.0f * 3.14159265f * 440.0f * (float)k / (float)kRate);
+    const std::vector<float> samples = Tone();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     alBufferData(buffer, AL_FORMAT_MONO_FLOAT32, samples.data(), (ALsizei)(samples.size() * sizeof(float)), kRate);
@@ -158,7 +70,10 @@ void OpenALSoftSourceFrame(benchmark::State& state)
     {
         alSourcei(sources[i], AL_BUFFER, (ALint)buffer);
         alSourcei(sources[i], AL_LOOPING, AL_TRUE);
-        SourcePosition(i, 0, last[i][0], last[i][1], last[i][2]);
+        const Vector3f p = SourcePosition(i, 0);
+        last[i][0] = p.x;
+        last[i][1] = p.y;
+        last[i][2] = p.z;
         alSourcePlay(sources[i]);
     }
     if (alGetError() != AL_NO_ERROR)
@@ -172,7 +87,12 @@ void OpenALSoftSourceFrame(benchmark::State& state)
         state.PauseTiming();
         float next[kSources][3];
         for (int i = 0; i < kSources; ++i)
-            SourcePosition(i, frame, next[i][0], next[i][1], next[i][2]);
+        {
+            const Vector3f p = SourcePosition(i, frame);
+            next[i][0] = p.x;
+            next[i][1] = p.y;
+            next[i][2] = p.z;
+        }
         ++frame;
         state.ResumeTiming();
         for (int i = 0; i < kSources; ++i)
@@ -182,7 +102,7 @@ void OpenALSoftSourceFrame(benchmark::State& state)
             alSource3f(sources[i], AL_VELOCITY, (next[i][0] - last[i][0]) * inverseStep, (next[i][1] - last[i][1]) * inverseStep,
                        (next[i][2] - last[i][2]) * inverseStep);
             alSourcef(sources[i], AL_GAIN, 0.5f);
-            alSourcef(sources[i], AL_PITCH, 1.0f + 0.01f * (float)i);
+            alSourcef(sources[i], AL_PITCH, SourcePitch(i));
             last[i][0] = next[i][0];
             last[i][1] = next[i][1];
             last[i][2] = next[i][2];
