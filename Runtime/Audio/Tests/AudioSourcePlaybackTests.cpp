@@ -319,6 +319,21 @@ TEST_F(AudioSourcePlaybackTest, AOneShotResumesAMainChannelThatTheSourceHeldPaus
     EXPECT_FALSE(source->m_Channel->m_Paused);
 }
 
+TEST_F(AudioSourcePlaybackTest, AnEnabledSourcePlaysOnAwakeWhenAsked)
+{
+    for (bool playOnAwake : {true, false})
+    {
+        SCOPED_TRACE(playOnAwake);
+        AudioSource* source = MakeSource(nullptr);
+        source->SetEnabled(false);
+        source->SetAudioClip(MakeClip());
+        source->SetPlayOnAwake(playOnAwake);
+        source->SetEnabled(true);
+        EXPECT_EQ(source->IsPlaying(), playOnAwake);
+        EXPECT_EQ(source->m_ScheduledNode.IsInList(), playOnAwake);
+    }
+}
+
 TEST_F(AudioSourcePlaybackTest, AnInactiveSourceWarnsAndPlaysNothing)
 {
     LogRecorder log;
