@@ -50,6 +50,17 @@ struct StoredSetting
     static const char* GetTypeString() { return "AudioManager"; }
 };
 
+struct StoredSpatializer
+{
+    core::string name;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(name, "m_SpatializerPlugin");
+    }
+    static const char* GetTypeString() { return "AudioManager"; }
+};
+
 class AudioSourcePlaybackTest : public AudioManagerTest
 {
 protected:
@@ -412,6 +423,23 @@ TEST_F(AudioSourcePlaybackTest, SpatializeWithoutAPlugInMakesNothingAndSaysNothi
     Frame();
     EXPECT_EQ(source->m_SpatializerDSP, nullptr);
     EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(AudioSourcePlaybackTest, ASpatializerThatIsNotRegisteredIsReportedAtEachTry)
+{
+    StoredSpatializer stored{core::string("Missing Spatializer")};
+    Apply(stored);
+    LogRecorder log;
+    AudioSource* source = MakeSource(MakeClip());
+    source->SetSpatialize(true);
+    source->Play(0.0);
+    EXPECT_EQ(source->m_SpatializerDSP, nullptr);
+    EXPECT_GE(log.Count("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
+                        "project settings, but the associated plugin was not found or initialized properly. Please make "
+                        "sure that the selected spatializer is compatible with the target."),
+              2);
+    Frame();
+    EXPECT_TRUE(source->IsPlaying()) << "the source plays without it";
 }
 
 TEST_F(AudioSourcePlaybackTest, DeactivationReleasesTheGroupsAndAnotherPlayMakesThemAgain)
