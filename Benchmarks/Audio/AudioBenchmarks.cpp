@@ -4,7 +4,7 @@
 // velocity, gain and pitch each frame. Aim: at most 2 × OpenAL Soft's time. Neither side
 // mixes here (the kit renders only when asked, OpenAL Soft's loopback device likewise), so
 // both measure the per-frame control work. The counter "allocations" is the engine
-// allocations per frame (none is the aim).
+// allocations per frame on the main thread (none is the aim).
 #include "Benchmarks/AllocationCounter.h"
 #include "Benchmarks/BenchmarkMain.h"
 
@@ -37,10 +37,10 @@ void EngineAudioFrame(benchmark::State& state)
     {
         state.PauseTiming();
         scene.Move();
-        const uint64_t before = benchalloc::CountedAllocations();
+        const uint64_t before = benchalloc::CountedAllocationsOnThisThread();
         state.ResumeTiming();
         scene.Update();
-        allocations += benchalloc::CountedAllocations() - before;
+        allocations += benchalloc::CountedAllocationsOnThisThread() - before;
     }
     state.counters["allocations"] = benchmark::Counter((double)allocations, benchmark::Counter::kAvgIterations);
 }

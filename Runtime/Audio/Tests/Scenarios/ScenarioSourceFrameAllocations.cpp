@@ -1,7 +1,9 @@
 // The audio module's frame with 32 playing 3D sources moving around a listener allocates
 // nothing: neither through the engine's allocators nor through the kit's memory. A process
 // of its own, because the allocation counter rewrites the allocators' tables before it
-// counts.
+// counts. The engine's allocations are counted on the main thread: the object model's
+// start leaves other modules' workers behind (the procedural materials' thread), which
+// under load may still be starting while a frame is measured.
 #include <stdio.h>
 
 #include "Benchmarks/AllocationCounter.h"
@@ -39,9 +41,9 @@ namespace
             scene.Move();
             soundkit::MemoryStats kitBefore, kitAfter;
             soundkit::Memory_GetStats(&kitBefore);
-            const uint64_t engineBefore = benchalloc::CountedAllocations();
+            const uint64_t engineBefore = benchalloc::CountedAllocationsOnThisThread();
             scene.Update();
-            const uint64_t engineAfter = benchalloc::CountedAllocations();
+            const uint64_t engineAfter = benchalloc::CountedAllocationsOnThisThread();
             soundkit::Memory_GetStats(&kitAfter);
             passed &= Check(engineAfter == engineBefore, "the frame allocated through the engine's allocators");
             passed &= Check(kitAfter.allocations == kitBefore.allocations, "the frame allocated kit memory");
