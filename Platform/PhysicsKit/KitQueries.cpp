@@ -570,6 +570,101 @@ namespace
         bool m_Stop = false;
     };
 
+    // Bullet's convex sweep hands its candidates here; the nearest block is kept.
+    struct KitSweepCallback final : btCollisionWorld::ConvexResultCallback
+    {
+        KitSweepCallback(const Vector3f& dir, float distance, HitCallback<SweepHit>& callback, const QueryFilterData& filter,
+                         QueryFilterCallback* filterCallback)
+            : m_Dir(dir), m_Distance(distance), m_Callback(callback), m_Filter(filter), m_FilterCallback(filterCallback),
+              m_Touches(callback)
+        {
+        }
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            if (m_Stop)
+                return false;
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return IsDynamicObject(object) ? (m_Filter.flags & kQueryDynamic) != 0 : (m_Filter.flags & kQueryStatic) != 0;
+        }
+
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            if (m_Stop)
+                return m_closestHitFraction;
+            const btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
+                                                   : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                         result.m_hitNormalLocal;
+            // Touching at the start: a block only when the sweep moves into the surface.
+            if (!(result.m_hitFraction > 0.0f) && !(n.dot(ToBt(m_Dir)) < 0.0f))
+                return m_closestHitFraction;
+            const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+            ShapeImpl* shape = ShapeOfObject(result.m_hitCollisionObject, child);
+            if (shape == nullptr || !PassesQueryFlags(*shape, m_Filter.flags))
+                return m_closestHitFraction;
+            QueryHitType type = (m_Filter.flags & kQueryNoBlock) ? kQueryHitTouch : kQueryHitBlock;
+            RigidActor* actor = &shape->m_Actor.Kit();
+            if ((m_Filter.flags & kQueryPrefilter) && m_FilterCallback != nullptr)
+            {
+                uint16_t flags = m_Filter.flags;
+                type = m_FilterCallback->preFilter(m_Filter.data, shape, actor, flags);
+                if (type == kQueryHitNone)
+                    return m_closestHitFraction;
+            }
+            SweepHit hit;
+            hit.actor = actor;
+            hit.shape = shape;
+            hit.flags = kHitDefault;
+            if (shape->m_Geometry.getType() == kGeometryTriangleMesh && result.m_localShapeInfo != nullptr)
+            {
+                const TriangleMesh& mesh = *shape->m_Geometry.triangleMesh().triangleMesh;
+                const uint32_t triangle = (uint32_t)result.m_localShapeInfo->m_triangleIndex;
+                if (triangle < mesh.getNbTriangles())
+                    hit.faceIndex = mesh.getTrianglesRemap()[triangle];
+            }
+            hit.distance = btMax(result.m_hitFraction, btScalar(0)) * m_Distance;
+            Vector3f normal = FromBt(n);
+            const float length = sqrtf(Dot(normal, normal));
+            normal = length > 1e-9f ? normal / length : -m_Dir;
+            // Towards the swept geometry's side.
+            if (Dot(normal, m_Dir) > 0.0f)
+                normal = -normal;
+            hit.normal = normal;
+            hit.position = FromBt(result.m_hitPointLocal);
+            if ((m_Filter.flags & kQueryPostfilter) && m_FilterCallback != nullptr)
+            {
+                type = m_FilterCallback->postFilter(m_Filter.data, hit);
+                if (type == kQueryHitNone)
+                    return m_closestHitFraction;
+            }
+            if (type == kQueryHitBlock)
+            {
+                if (!m_Callback.hasBlock || hit.distance < m_Callback.block.distance)
+                {
+                    m_Callback.block = hit;
+                    m_Callback.hasBlock = true;
+                }
+                m_closestHitFraction = btMin(m_closestHitFraction, result.m_hitFraction);
+            }
+            else
+            {
+                m_Touches.Add(hit);
+                m_Stop = m_Touches.stopped;
+            }
+            if (m_Filter.flags & kQueryAnyHit)
+                m_Stop = true;
+            return m_closestHitFraction;
+        }
+
+        Vector3f m_Dir;
+        float m_Distance;
+        HitCallback<SweepHit>& m_Callback;
+        const QueryFilterData& m_Filter;
+        QueryFilterCallback* m_FilterCallback;
+        TouchSink<SweepHit> m_Touches;
+        bool m_Stop = false;
+    };
+
     struct CollectObjects final : btBroadphaseAabbCallback
     {
         bool process(const btBroadphaseProxy* proxy) override
@@ -689,6 +784,45 @@ bool SceneImpl::overlap(const Geometry& geometry, const Pose& pose, HitCallback<
         }
     }
     touches.Finish();
+    return callback.hasAnyHits();
+}
+
+bool SceneImpl::sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+                      HitCallback<SweepHit>& callback, uint16_t, const QueryFilterData& filter,
+                      QueryFilterCallback* filterCallback, float inflation)
+{
+    callback.hasBlock = false;
+    callback.nbTouches = 0;
+    const bool swept = geometry.type == kGeometrySphere || geometry.type == kGeometryCapsule || geometry.type == kGeometryBox;
+    if (!swept || !IsValidGeometry(geometry) || !pose.IsValid() || !IsFiniteVector(unitDir) || !(distance >= 0.0f) ||
+        !(distance < 3.4028235e38f) || !(inflation >= 0.0f) || fabsf(SqrMagnitude(unitDir) - 1.0f) > 1e-3f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "sweep: a sphere, capsule or box along a unit direction, finite values");
+        return false;
+    }
+    if (distance == 0.0f || m_World->getNumCollisionObjects() == 0)
+        return false;
+    GeometryHolder grown(geometry);
+    switch (geometry.type)
+    {
+        case kGeometrySphere: grown = GeometryHolder(SphereGeometry(grown.sphere().radius + inflation)); break;
+        case kGeometryCapsule:
+            grown = GeometryHolder(CapsuleGeometry(grown.capsule().radius + inflation, grown.capsule().halfHeight));
+            break;
+        default:
+            grown = GeometryHolder(BoxGeometry(grown.box().halfExtents + Vector3f(inflation, inflation, inflation)));
+            break;
+    }
+    btConvexShape* shape = KitMakeBtConvexShape(grown.any());
+    if (shape == nullptr)
+        return false;
+    btTransform from = ToBt(pose);
+    btTransform to = from;
+    to.setOrigin(ToBt(pose.p + unitDir * distance));
+    KitSweepCallback sweep(unitDir, distance, callback, filter, filterCallback);
+    m_World->convexSweepTest(shape, from, to, sweep, 0.0f);
+    sweep.m_Touches.Finish();
+    KitDeleteBtShape(shape);
     return callback.hasAnyHits();
 }
 

@@ -10,7 +10,8 @@
 // keeps triggers as objects without contact response and combines materials per contact.
 //
 // Sections: basics (math, callbacks, tasks, streams), foundation and physics, materials, geometry,
-// shapes, actors, simulation events and the pair filter, scenes, queries, extensions.
+// shapes, actors, simulation events and the pair filter, scenes, queries, character
+// controllers, extensions.
 //
 // Life of a world:
 //   Foundation* f = CreateFoundation(kVersion, allocator, errors);
@@ -840,6 +841,7 @@ struct SimulationStatistics
 struct QueryFilterData;
 class QueryFilterCallback;
 struct RaycastHit;
+struct SweepHit;
 struct OverlapHit;
 template<class Hit>
 struct HitCallback;
@@ -880,6 +882,13 @@ public:
     // Every shape whose geometry overlaps the given one at pose.
     virtual bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& callback,
                          const QueryFilterData& filter, QueryFilterCallback* filterCallback) = 0;
+    // A sphere, capsule or box moved from pose along unitDir over distance, grown by
+    // inflation on every side; the nearest blocking hit in callback.block, touches as for
+    // raycast. A shape touched at the start blocks at distance 0 when the sweep moves into
+    // it and is passed when it moves away.
+    virtual bool sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+                       HitCallback<SweepHit>& callback, uint16_t hitFlags, const QueryFilterData& filter,
+                       QueryFilterCallback* filterCallback, float inflation = 0.0f) = 0;
 
     // Releases the scene's actors too.
     virtual void release() = 0;
@@ -1008,6 +1017,154 @@ namespace GeometryQuery
     // Grown by inflation on every side.
     Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose, float inflation = 1.01f);
 }
+
+// [SECTION] Character controllers
+// A controller is a kinematic capsule moved by collide-and-slide over the scene's sweeps:
+// a move is split into an up pass (the upward part plus the step offset when it moves
+// sideways), a side pass and a down pass (the downward part plus the step climbed). Slopes
+// steeper than the slope limit are walls in the side pass; a step that lands on such a slope
+// is taken back and the move is redone without it. Every sweep uses the capsule grown by the
+// contact offset, so a resting controller floats that far above the ground. Both climbing
+// modes climb as the constrained one: edges only through the step offset.
+struct ExtendedVec3
+{
+    double x = 0, y = 0, z = 0;
+    ExtendedVec3() = default;
+    constexpr ExtendedVec3(double px, double py, double pz) : x(px), y(py), z(pz) {}
+};
+
+enum ControllerShapeType : int { kControllerBox = 0, kControllerCapsule = 1 };
+enum ControllerNonWalkableMode : int { kNonWalkablePreventClimbing = 0, kNonWalkablePreventClimbingAndForceSliding = 1 };
+enum CapsuleClimbingMode : int { kClimbingEasy = 0, kClimbingConstrained = 1 };
+
+enum ControllerCollisionFlag : uint8_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;  // the one that moved
+    ExtendedVec3 worldPos;             // the contact point
+    Vector3f worldNormal = Vector3f(0, 0, 0);
+    Vector3f dir = Vector3f(0, 0, 0);  // the move's direction
+    float length = 0;                  // and its length
+};
+
+struct ControllerShapeHit : ControllerHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+
+struct ControllersHit : ControllerHit
+{
+    Controller* other = nullptr;
+};
+
+// Called inside Controller::move, once per shape or controller touched in that move.
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() {}
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+};
+
+// Whether two controllers collide; without one they always do.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() {}
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
+};
+
+struct ControllerFilters
+{
+    const FilterData* filterData = nullptr;            // handed to the query filter; null: zeros
+    QueryFilterCallback* filterCallback = nullptr;     // per-shape pre- and post-filter
+    ControllerFilterCallback* cctFilterCallback = nullptr;
+    uint16_t filterFlags = kQueryStatic | kQueryDynamic | kQueryPrefilter;
+};
+
+struct CapsuleControllerDesc
+{
+    ExtendedVec3 position;                  // the capsule's centre
+    Vector3f upDirection = Vector3f(0, 1, 0);
+    float slopeLimit = 0.707f;              // the cosine of the steepest walkable slope
+    float invisibleWallHeight = 0;
+    float maxJumpHeight = 0;
+    float contactOffset = 0.1f;
+    float stepOffset = 0.5f;
+    float density = 10.0f;
+    float scaleCoeff = 0.8f;
+    float volumeGrowth = 1.5f;
+    UserControllerHitReport* reportCallback = nullptr;
+    void* behaviorCallback = nullptr;       // none is offered
+    ControllerNonWalkableMode nonWalkableMode = kNonWalkablePreventClimbing;
+    Material* material = nullptr;
+    void* userData = nullptr;
+    ControllerShapeType type = kControllerCapsule;
+    float radius = 0;
+    float height = 0;                       // the cylinder between the two caps
+    CapsuleClimbingMode climbingMode = kClimbingEasy;
+
+    // A capsule with positive sizes and contact offset, a material, no negative scale,
+    // density, step or slope, volume growth of at least 1, a step no higher than the capsule.
+    bool isValid() const;
+};
+
+class Controller
+{
+public:
+    // Flags of ControllerCollisionFlag. Displacements shorter than minDist are not carried
+    // out; the kit keeps no contact cache between moves.
+    virtual uint8_t move(const Vector3f& displacement, float minDist, float elapsedTime, const ControllerFilters& filters) = 0;
+    virtual ExtendedVec3 getPosition() const = 0;
+    // Places the controller without a sweep; false for a position that is not finite.
+    virtual bool setPosition(const ExtendedVec3& position) = 0;
+    // The kinematic actor with the controller's single capsule shape (the capsule stands
+    // along the up direction).
+    virtual RigidDynamic* getActor() const = 0;
+    virtual float getRadius() const = 0;
+    virtual bool setRadius(float radius) = 0;
+    virtual float getHeight() const = 0;
+    virtual bool setHeight(float height) = 0;
+    virtual float getStepOffset() const = 0;
+    virtual float getSlopeLimit() const = 0;
+    virtual float getContactOffset() const = 0;
+    virtual CapsuleClimbingMode getClimbingMode() const = 0;
+    // The elapsed time the last move was given.
+    virtual float getLastElapsedTime() const = 0;
+    // Releases the actor and its shape with it.
+    virtual void release() = 0;
+    void* userData = nullptr;
+
+protected:
+    virtual ~Controller() {}
+};
+
+// One per scene; releasing it releases its controllers.
+class ControllerManager
+{
+public:
+    // Null (with an error) for an invalid description.
+    virtual Controller* createController(const CapsuleControllerDesc& desc) = 0;
+    virtual uint32_t getNbControllers() const = 0;
+    virtual Controller* getController(uint32_t index) const = 0;
+    virtual Scene& getScene() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~ControllerManager() {}
+};
+
+ControllerManager* CreateControllerManager(Scene& scene);
 
 // [SECTION] Extensions
 namespace ShapeExt

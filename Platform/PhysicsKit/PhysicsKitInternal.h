@@ -487,6 +487,9 @@ public:
                  uint16_t hitFlags, const QueryFilterData& filter, QueryFilterCallback* filterCallback) override;
     bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& callback,
                  const QueryFilterData& filter, QueryFilterCallback* filterCallback) override;
+    bool sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+               HitCallback<SweepHit>& callback, uint16_t hitFlags, const QueryFilterData& filter,
+               QueryFilterCallback* filterCallback, float inflation) override;
     void release() override;
 
     // The filter's answer for two shapes, evaluated when the pair is new or either
