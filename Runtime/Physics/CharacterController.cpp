@@ -420,7 +420,8 @@ uint8_t CharacterController::Move(const Vector3f& displacement)
     filters.cctFilterCallback = &GetControllerFilterCallback();
     filters.filterFlags = kControllerQueryFlags;
 
-    const double now = GetTimeManager().GetTime();
+    const TimeManager* time = GetTimeManagerIfExists();
+    const double now = time != nullptr ? time->GetTime() : 0.0;
     const float elapsed = m_LastMoveTime > 0.0 ? (float)(now - m_LastMoveTime) : 0.0f;
     m_LastMoveTime = now;
     const uint8_t flags = m_Controller->move(displacement, m_MinMoveDistance, elapsed, filters);
@@ -451,7 +452,7 @@ uint8_t CharacterController::Move(const Vector3f& displacement)
         m_VerticalSpeed = 0.0f;
     const physicskit::ExtendedVec3 after = m_Controller->getPosition();
     const Vector3f moved((float)(after.x - before.x), (float)(after.y - before.y), (float)(after.z - before.z));
-    m_Velocity = moved * GetTimeManager().GetInverseDeltaTime();
+    m_Velocity = moved * (time != nullptr ? time->GetInverseDeltaTime() : 0.0f);
 
     Transform* transform = GetGameObject().QueryTransform();
     MessageHandler& handler = GetMessageHandler();
@@ -467,7 +468,8 @@ void CharacterController::OnAnimatorMoveBuiltin(RootMotionData& motion)
 {
     if (!GetEnabled())
         return;
-    const float dt = GetTimeManager().GetDeltaTime();
+    const TimeManager* time = GetTimeManagerIfExists();
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
     const PhysicsManager* manager = GetPhysicsManagerIfExists();
     m_VerticalSpeed += dt * (manager != nullptr ? manager->GetGravity().y : 0.0f);
     const float w = fminf(fmaxf(motion.gravityWeight, 0.0f), 1.0f);
