@@ -455,6 +455,8 @@ void KitAcquireGeometryMesh(const Geometry& geometry)
         static_cast<TriangleMeshImpl*>(static_cast<const TriangleMeshGeometry&>(geometry).triangleMesh)->Acquire();
     else if (geometry.type == kGeometryConvexMesh)
         static_cast<ConvexMeshImpl*>(static_cast<const ConvexMeshGeometry&>(geometry).convexMesh)->Acquire();
+    else if (geometry.type == kGeometryHeightField)
+        static_cast<HeightFieldImpl*>(static_cast<const HeightFieldGeometry&>(geometry).heightField)->Acquire();
 }
 
 void KitReleaseGeometryMesh(const Geometry& geometry)
@@ -463,11 +465,23 @@ void KitReleaseGeometryMesh(const Geometry& geometry)
         static_cast<TriangleMeshImpl*>(static_cast<const TriangleMeshGeometry&>(geometry).triangleMesh)->Drop();
     else if (geometry.type == kGeometryConvexMesh)
         static_cast<ConvexMeshImpl*>(static_cast<const ConvexMeshGeometry&>(geometry).convexMesh)->Drop();
+    else if (geometry.type == kGeometryHeightField)
+        static_cast<HeightFieldImpl*>(static_cast<const HeightFieldGeometry&>(geometry).heightField)->Drop();
 }
 
 // [SECTION] Mesh helpers of shapes and queries
 Bounds3 KitMeshLocalBounds(const Geometry& geometry)
 {
+    if (geometry.type == kGeometryHeightField)
+    {
+        const HeightFieldGeometry& h = static_cast<const HeightFieldGeometry&>(geometry);
+        const HeightFieldImpl& field = *static_cast<const HeightFieldImpl*>(h.heightField);
+        Bounds3 out;
+        out.minimum = Vector3f(0, field.m_Lowest * h.heightScale, 0);
+        out.maximum = Vector3f((float)(field.m_Rows - 1) * h.rowScale, field.m_Highest * h.heightScale,
+                               (float)(field.m_Columns - 1) * h.columnScale);
+        return out;
+    }
     if (geometry.type == kGeometryTriangleMesh)
     {
         const TriangleMeshGeometry& m = static_cast<const TriangleMeshGeometry&>(geometry);

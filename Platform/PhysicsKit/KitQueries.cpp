@@ -991,6 +991,7 @@ Bounds3 GeometryQuery::getWorldBounds(const Geometry& geometry, const Pose& pose
         }
         case kGeometryConvexMesh:
         case kGeometryTriangleMesh:
+        case kGeometryHeightField:
         {
             // The local box turned into the world, grown about its own centre.
             const Bounds3 local = KitMeshLocalBounds(geometry);

@@ -177,6 +177,8 @@ class Scene;
 class CookedMesh;
 class TriangleMesh;
 class ConvexMesh;
+class HeightField;
+struct HeightFieldDesc;
 class RigidDynamic;
 class RigidStatic;
 class Material;
@@ -220,6 +222,8 @@ public:
     // cooked mesh of this kit's format and version.
     virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    // Null (with an error) for a description that is not valid; the samples are copied.
+    virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
     // Releases what is left of its scenes, actors and materials too.
     virtual void release() = 0;
 
@@ -410,6 +414,24 @@ struct ConvexMeshGeometry : Geometry
     ConvexMesh* convexMesh;
 };
 
+// A grid of heights: the sample of row r and column c lies at (r x rowScale, height x
+// heightScale, c x columnScale) in the shape's frame. The shape holds a reference to its
+// height field while it lives.
+struct HeightFieldGeometry : Geometry
+{
+    HeightFieldGeometry() : Geometry(kGeometryHeightField), heightField(nullptr) {}
+    HeightFieldGeometry(HeightField* field, uint8_t flags, float height, float row, float column)
+        : Geometry(kGeometryHeightField), heightField(field), heightScale(height), rowScale(row), columnScale(column),
+          heightFieldFlags(flags)
+    {
+    }
+    HeightField* heightField;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint8_t heightFieldFlags = 0;
+};
+
 // Any one of the geometries above.
 struct GeometryHolder
 {
@@ -422,6 +444,7 @@ struct GeometryHolder
     const CapsuleGeometry& capsule() const { return m_Capsule; }
     const TriangleMeshGeometry& triangleMesh() const { return m_TriangleMesh; }
     const ConvexMeshGeometry& convexMesh() const { return m_ConvexMesh; }
+    const HeightFieldGeometry& heightField() const { return m_HeightField; }
 
 private:
     union
@@ -431,11 +454,13 @@ private:
         CapsuleGeometry m_Capsule;
         TriangleMeshGeometry m_TriangleMesh;
         ConvexMeshGeometry m_ConvexMesh;
+        HeightFieldGeometry m_HeightField;
     };
 };
 
 // False for unknown types, non-finite or non-positive sizes, meshes without a mesh or with
-// a zero or non-finite scale component.
+// a zero or non-finite scale component, height fields without a field or with scales that
+// are not positive and finite.
 bool IsValidGeometry(const Geometry& geometry);
 
 // [SECTION] Meshes
@@ -483,6 +508,48 @@ public:
 
 protected:
     ~ConvexMesh() override {}
+};
+
+// Height fields: rows x columns samples, row-major (the sample of row r, column c is
+// number r x columns + c).
+struct HeightFieldSample
+{
+    int16_t height;
+    uint8_t materialIndex0;  // bit 7: the tessellation flag
+    uint8_t materialIndex1;
+};
+static_assert(sizeof(HeightFieldSample) == 4, "height-field samples are 4 bytes");
+
+enum HeightFieldFormat : int { kHeightFieldS16TM = 1 };
+enum HeightFieldFlag : uint16_t { kHeightFieldNoBoundaryEdges = 1 };
+
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    HeightFieldFormat format = kHeightFieldS16TM;
+    BoundedData samples;  // HeightFieldSample, stride at least 4
+    float thickness = -1.0f;
+    float convexEdgeThreshold = 0.0f;
+    uint16_t flags = 0;
+    // At least 2 x 2 samples (and at most 2^30), the known format, samples present with a
+    // stride of at least their size, finite thickness and threshold.
+    bool isValid() const;
+};
+
+// Reference counted as the meshes are.
+class HeightField
+{
+public:
+    virtual uint32_t getNbRows() const = 0;
+    virtual uint32_t getNbColumns() const = 0;
+    virtual HeightFieldSample getSample(uint32_t row, uint32_t column) const = 0;
+    virtual float getThickness() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~HeightField() {}
 };
 
 // [SECTION] Shapes

@@ -1028,4 +1028,92 @@ TEST_F(ControllerFixture, HitsAreReportedOncePerShapeAndControllersFilterEachOth
     EXPECT_EQ(1u, manager->getNbControllers());
     EXPECT_EQ(1u, scene->getNbActors(kActorTypeRigidDynamic));
 }
+
+// [SECTION] Height fields
+TEST_F(KitFixture, HeightFieldsPlaceTheirSamplesOnTheGridAndAreShared)
+{
+    // 3 rows (x) by 4 columns (z); row 1, column 2 stands 2 high, the rest lies at 0.5.
+    HeightFieldSample samples[12];
+    for (HeightFieldSample& sample : samples)
+        sample = HeightFieldSample{50, 0, 0};
+    samples[1 * 4 + 2].height = 200;
+    HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 4;
+    desc.samples.data = samples;
+    desc.samples.stride = sizeof(HeightFieldSample);
+    ASSERT_TRUE(desc.isValid());
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(HeightFieldDesc&);
+    } cases[] = {
+        {"one row", [](HeightFieldDesc& d) { d.nbRows = 1; }},
+        {"no samples", [](HeightFieldDesc& d) { d.samples.data = nullptr; }},
+        {"short stride", [](HeightFieldDesc& d) { d.samples.stride = 2; }},
+        {"too many samples", [](HeightFieldDesc& d) { d.nbRows = d.nbColumns = 1u << 16; }},
+        {"infinite thickness", [](HeightFieldDesc& d) { d.thickness = INFINITY; }},
+    };
+    for (const Case& c : cases)
+    {
+        HeightFieldDesc spoiled = desc;
+        c.spoil(spoiled);
+        EXPECT_FALSE(spoiled.isValid()) << c.name;
+        EXPECT_EQ(nullptr, physics->createHeightField(spoiled)) << c.name;
+    }
+    HeightField* field = physics->createHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    samples[0].height = 0;  // copied: later changes do not reach it
+    EXPECT_EQ(50, field->getSample(0, 0).height);
+    EXPECT_EQ(200, field->getSample(1, 2).height);
+    EXPECT_EQ(3u, field->getNbRows());
+    EXPECT_EQ(4u, field->getNbColumns());
+
+    const HeightFieldGeometry geometry(field, 0, 0.01f, 2.0f, 1.0f);
+    EXPECT_TRUE(IsValidGeometry(geometry));
+    EXPECT_FALSE(IsValidGeometry(HeightFieldGeometry(field, 0, 0.0f, 2.0f, 1.0f)));
+    EXPECT_FALSE(IsValidGeometry(HeightFieldGeometry(nullptr, 0, 0.01f, 2.0f, 1.0f)));
+    RigidStatic* terrain = physics->createRigidStatic(Pose(Vector3f(10, 0, 20), kNoTurn));
+    Shape* shape = terrain->createShape(geometry, *defaultMaterial);
+    ASSERT_NE(nullptr, shape);
+    scene->addActor(*terrain);
+    // The shape holds the field after the caller lets it go.
+    EXPECT_EQ(2u, field->getReferenceCount());
+    field->release();
+    EXPECT_EQ(1u, field->getReferenceCount());
+
+    struct Probe
+    {
+        float x, z, height;
+    } probes[] = {
+        {10.0f, 20.0f, 0.5f},   // row 0, column 0
+        {12.0f, 22.0f, 2.0f},   // row 1, column 2: the peak
+        {13.9f, 20.1f, 0.5f},   // by row 2, column 0, where the peak does not reach
+        {11.0f, 22.0f, 1.25f},  // half way between rows 0 and 1 on column 2
+    };
+    const QueryFilterData filter(FilterData(), kQueryStatic | kQueryDynamic);
+    for (const Probe& p : probes)
+    {
+        HitBuffer<RaycastHit> hit;
+        ASSERT_TRUE(scene->raycast(Vector3f(p.x, 10, p.z), Vector3f(0, -1, 0), 20.0f, hit, kHitDefault, filter, nullptr))
+            << p.x << ", " << p.z;
+        EXPECT_EQ(shape, hit.block.shape);
+        EXPECT_NEAR(p.height, hit.block.position.y, 1e-4f) << p.x << ", " << p.z;
+    }
+    HitBuffer<RaycastHit> miss;
+    EXPECT_FALSE(scene->raycast(Vector3f(9.5f, 10, 20), Vector3f(0, -1, 0), 20.0f, miss, kHitDefault, filter, nullptr));
+    // Bounds cover the grid from the lowest to the highest sample.
+    const Bounds3 bounds = ShapeExt::getWorldBounds(*shape, *terrain, 1.0f);
+    EXPECT_NEAR(10.0f, bounds.minimum.x, 1e-5f);
+    EXPECT_NEAR(14.0f, bounds.maximum.x, 1e-5f);
+    EXPECT_NEAR(23.0f, bounds.maximum.z, 1e-5f);
+    EXPECT_NEAR(0.5f, bounds.minimum.y, 1e-5f);
+    EXPECT_NEAR(2.0f, bounds.maximum.y, 1e-5f);
+    // Sweeps meet it as they meet any surface: a sphere lands on the flat part.
+    HitBuffer<SweepHit> landing;
+    ASSERT_TRUE(scene->sweep(SphereGeometry(0.25f), Pose(Vector3f(10.2f, 5, 20.2f), kNoTurn), Vector3f(0, -1, 0), 10.0f, landing,
+                             kHitDefault, filter, nullptr));
+    EXPECT_NEAR(5.0f - 0.5f - 0.25f, landing.block.distance, 2e-3f);
+    terrain->release();
+}
 }  // namespace physicskit_tests
