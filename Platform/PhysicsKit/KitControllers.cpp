@@ -131,8 +131,8 @@ public:
 
 namespace
 {
-    // The controller's own actor never blocks it; other controllers go through the pair
-    // filter; the caller's filter decides the rest.
+    // The controller's own actor and triggers never block it; other controllers go through
+    // the pair filter; the caller's filter decides the rest.
     class SweepFilter final : public QueryFilterCallback
     {
     public:
@@ -140,7 +140,7 @@ namespace
 
         QueryHitType preFilter(const FilterData& data, const Shape* shape, const RigidActor* actor, uint16_t& flags) override
         {
-            if (actor == &m_Self.m_Actor)
+            if (actor == &m_Self.m_Actor || (shape != nullptr && (shape->getFlags() & kShapeTrigger)))
                 return kQueryHitNone;
             if (const ControllerImpl* other = m_Self.m_Manager.FindByActor(actor))
                 if (m_Filters.cctFilterCallback != nullptr && !m_Filters.cctFilterCallback->filter(m_Self, *other))

@@ -1091,7 +1091,8 @@ namespace GeometryQuery
 // sideways), a side pass and a down pass (the downward part plus the step climbed). Slopes
 // steeper than the slope limit are walls in the side pass; a step that lands on such a slope
 // is taken back and the move is redone without it. Every sweep uses the capsule grown by the
-// contact offset, so a resting controller floats that far above the ground. Both climbing
+// contact offset, so a resting controller floats that far above the ground. Triggers never
+// block a controller. Both climbing
 // modes climb as the constrained one: edges only through the step offset.
 struct ExtendedVec3
 {

@@ -910,7 +910,10 @@ TEST_F(ControllerFixture, DescriptionsAreCheckedAndControllersStandOnTheGround)
     EXPECT_EQ(0, controller->move(Vector3f(0.0005f, 0, 0), 0.001f, 0.5f, ControllerFilters()));
     EXPECT_NEAR(0.0f, At(*controller).x, 1e-6f);
     EXPECT_FLOAT_EQ(0.5f, controller->getLastElapsedTime());
-    // Upwards into a ceiling, sideways into a wall.
+    // Upwards into a ceiling, sideways into a wall; a trigger in the way is walked through.
+    RigidStatic* trigger = physics->createRigidStatic(Pose(Vector3f(1.5f, 1, 0), kNoTurn));
+    trigger->createShape(BoxGeometry(Vector3f(0.2f, 1, 2)), *defaultMaterial, kShapeTrigger | kShapeSceneQuery);
+    scene->addActor(*trigger);
     StaticBox(Vector3f(0, 4, 0), Vector3f(2, 0.5f, 2));
     EXPECT_EQ(kControllerCollisionUp, controller->move(Vector3f(0, 5, 0), 0.001f, 0.0f, ControllerFilters()));
     EXPECT_NEAR(3.5f - kRestHeight, At(*controller).y, 3e-3f);
