@@ -13,6 +13,7 @@
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsStep.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ManagedWrappers.h"
@@ -78,10 +79,7 @@ namespace
         ScriptingObjectPtr hit = ScriptingObjectNew(lookup->controllerColliderHit);
         if (hit == nullptr)
             return nullptr;
-        auto fieldAt = [&](const char* name) -> char* {
-            ScriptingFieldPtr field = ScriptingClassGetField(lookup->controllerColliderHit, name);
-            return field != nullptr ? reinterpret_cast<char*>(hit) + ScriptingFieldGetOffset(field) : nullptr;
-        };
+        auto fieldAt = [&](const char* name) { return ManagedFieldAddress(lookup->controllerColliderHit, hit, name); };
         if (char* p = fieldAt("m_Controller"))
             *reinterpret_cast<ScriptingObjectPtr*>(p) = GetOrCreateManagedWrapper(&controller);
         if (char* p = fieldAt("m_Collider"))
@@ -288,32 +286,29 @@ bool CharacterController::FillDescription(physicskit::CapsuleControllerDesc& des
 
 void CharacterController::ReportInvalidDescription() const
 {
-    bool reported = false;
-    if (m_SlopeLimit > 90.0f)
-    {
-        ErrorStringObject("Slope Limit must be smaller than 90 degrees.", GetInstanceID());
-        reported = true;
-    }
-    if (m_SlopeLimit < 0.0f)
-    {
-        WarningStringObject("Slope Limit should be positive or zero, clamping to zero.", GetInstanceID());
-        reported = true;
-    }
-    if (!(m_SkinWidth > 0.0f))
-    {
-        ErrorStringObject("Skin Width must be positive.", GetInstanceID());
-        reported = true;
-    }
-    if (!(m_StepOffset > 0.0f))
-    {
-        ErrorStringObject("Step Offset must be positive.", GetInstanceID());
-        reported = true;
-    }
     float radius, height;
     GetEffectiveCapsule(radius, height);
-    if (m_StepOffset > height + 2.0f * radius)
+    const struct
     {
-        ErrorStringObject("Step Offset must be less or equal to <scaled Height> + <scaled Radius> * 2", GetInstanceID());
+        bool applies;
+        bool warning;
+        const char* text;
+    } reasons[] = {
+        {m_SlopeLimit > 90.0f, false, "Slope Limit must be smaller than 90 degrees."},
+        {m_SlopeLimit < 0.0f, true, "Slope Limit should be positive or zero, clamping to zero."},
+        {!(m_SkinWidth > 0.0f), false, "Skin Width must be positive."},
+        {!(m_StepOffset > 0.0f), false, "Step Offset must be positive."},
+        {m_StepOffset > height + 2.0f * radius, false, "Step Offset must be less or equal to <scaled Height> + <scaled Radius> * 2"},
+    };
+    bool reported = false;
+    for (const auto& reason : reasons)
+    {
+        if (!reason.applies)
+            continue;
+        if (reason.warning)
+            WarningStringObject(reason.text, GetInstanceID());
+        else
+            ErrorStringObject(reason.text, GetInstanceID());
         reported = true;
     }
     if (!reported)
