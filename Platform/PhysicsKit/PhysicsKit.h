@@ -3,8 +3,9 @@
 // Our own layer in the shape the engine's physics code calls: a foundation with the
 // caller's allocator and error callbacks, a physics object that makes scenes, actors and
 // materials, scenes that simulate on the caller's CPU dispatcher and report contacts and
-// triggers through a simulation event callback inside fetchResults, and scene queries
-// (rays, box overlaps) plus geometry queries (sphere sweeps, bounds). Bullet does the
+// triggers through a simulation event callback inside fetchResults, scene queries (rays,
+// overlaps, sweeps of spheres, capsules and boxes) plus geometry queries (sphere sweeps,
+// bounds), height fields, and character controllers over the sweeps. Bullet does the
 // broadphase (dynamic AABB tree), narrowphase and solving; this layer keeps the
 // per-shape filter data, tracks manifolds across steps for found / persists / lost,
 // keeps triggers as objects without contact response and combines materials per contact.
