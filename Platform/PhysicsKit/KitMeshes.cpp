@@ -39,29 +39,44 @@ namespace
 
     bool IsFinite(float v) { return __builtin_isfinite(v); }
 
+    // Bullet's arrays grow to the exact size asked and construct every byte: a plain
+    // buffer that doubles instead.
     class ByteWriter
     {
     public:
+        ByteWriter() = default;
+        ByteWriter(const ByteWriter&) = delete;
+        ByteWriter& operator=(const ByteWriter&) = delete;
+        ~ByteWriter() { btAlignedFree(m_Bytes); }
+
         template<class T>
         void Put(const T& value) { PutBytes(&value, sizeof(T)); }
         void PutBytes(const void* data, size_t size)
         {
-            const int start = m_Bytes.size();
-            // Bullet's arrays grow to the exact size asked: double by hand.
-            if (m_Bytes.capacity() < start + (int)size)
-                m_Bytes.reserve(2 * (start + (int)size));
-            m_Bytes.resize(start + (int)size);
+            if (m_Size + size > m_Capacity)
+            {
+                const size_t capacity = 2 * (m_Size + size);
+                uint8_t* grown = static_cast<uint8_t*>(btAlignedAlloc(capacity, 16));
+                if (m_Size != 0)
+                    memcpy(grown, m_Bytes, m_Size);
+                btAlignedFree(m_Bytes);
+                m_Bytes = grown;
+                m_Capacity = capacity;
+            }
             if (size != 0)
-                memcpy(&m_Bytes[start], data, size);
+                memcpy(m_Bytes + m_Size, data, size);
+            m_Size += size;
         }
         bool Flush(OutputStream& stream) const
         {
-            const uint32_t size = (uint32_t)m_Bytes.size();
-            return size != 0 && stream.write(&m_Bytes[0], size) == size;
+            const uint32_t size = (uint32_t)m_Size;
+            return size != 0 && stream.write(m_Bytes, size) == size;
         }
 
     private:
-        btAlignedObjectArray<uint8_t> m_Bytes;
+        uint8_t* m_Bytes = nullptr;
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
     };
 
     class ByteReader
