@@ -1,5 +1,7 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 
+#include <algorithm>
+
 #include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"

@@ -58,7 +58,7 @@ namespace game
         constexpr int32_t kExitLeaving = 2;
         constexpr int32_t kExitPlain = 1;
         constexpr int32_t kLobbyScene = 1;
-        constexpr int32_t kBoxMode = 2;
+        constexpr int32_t kLeaveBoxMode = 2;
         constexpr int32_t kNoCountdown = -1;
         // The refresh arguments RefreshBoard hands to every seat, in its order, then the melds.
         constexpr int32_t kBoardRefreshOrder[] = { 2, 5, 6, 0 };
@@ -88,9 +88,8 @@ namespace game
         Ref<Array<int32_t>> codes = round->get_Codes();
         const bool noOptions = config.wildOptions.Get() == nullptr;
         const bool noCodes = codes.Get() == nullptr;
-        MorvaEngine::Debug::Log(String::Concat(TableText(kRebuildLog), ToText(config.playerCount), TableText(kRebuildOptionsLog),
-                                               TableText(noOptions ? kTrueText : kFalseText), TableText(kRebuildCodesLog),
-                                               TableText(noCodes ? kTrueText : kFalseText)));
+        MorvaEngine::Debug::Log(String::Concat(String::Concat(TableText(kRebuildLog), ToText(config.playerCount), TableText(kRebuildOptionsLog)),
+                                               SwitchText(noOptions), TableText(kRebuildCodesLog), SwitchText(noCodes)));
         int32_t second = 0;
         const bool hasSecond = TryCode(codes, 1, second);
         const bool optionShown = !noOptions && config.wildOptions->at(1) == kWildOptionShown;
@@ -480,18 +479,18 @@ namespace game
                 {
                     const bool owner = room->RoomValueB == 0 && room->OwnerId == api->get_UserId();
                     GameUi::ShowMessageBox(TableText(kBoxKeys[kKeyLeave]), TableText(owner ? kLeaveTitleA : kLeaveTitleB),
-                                           TableText(owner ? kLeaveTextA : kLeaveTextB), kNoCountdown, kBoxMode, nullptr);
+                                           TableText(owner ? kLeaveTextA : kLeaveTextB), kNoCountdown, kLeaveBoxMode, nullptr);
                     return;
                 }
                 if (room->FinishedRounds == room->Rules->TotalRounds)
                     return;
-                GameUtil::ShowMessageBox(TableText(kBoxKeys[kKeyTableReply]), TableText(kLeaveTitleC), TableText(kLeaveTextC), kBoxMode,
+                GameUtil::ShowMessageBox(TableText(kBoxKeys[kKeyTableReply]), TableText(kLeaveTitleC), TableText(kLeaveTextC), kLeaveBoxMode,
                                          kNoCountdown, nullptr);
                 return;
             }
             if (isPlaying)
             {
-                GameUi::ShowMessageBox(TableText(kBoxKeys[kKeyLeave]), TableText(kLeaveTitleD), TableText(kLeaveTextD), kNoCountdown, kBoxMode,
+                GameUi::ShowMessageBox(TableText(kBoxKeys[kKeyLeave]), TableText(kLeaveTitleD), TableText(kLeaveTextD), kNoCountdown, kLeaveBoxMode,
                                        nullptr);
                 return;
             }
