@@ -359,6 +359,7 @@ namespace game
         // The game's fee rule once per amount (GameUtil.PercentOf) at the rate of the frozen
         // seat set's player.
         Ref<Array<int32_t>> ApplyFee(Ref<Array<int32_t>> amounts);
+        static Ref<Array<int32_t>> ApplyFeeAt(Ref<Array<int32_t>> amounts, int32_t rate);
         Ref<MorvaEngine::Sprite> LoadNamedSprite(int32_t kind);
         Ref<TileSeatBoard> GetSeatPanels();
 

@@ -179,7 +179,11 @@ namespace game
 
     Ref<Array<int32_t>> MahjongTable::ApplyFee(Ref<Array<int32_t>> amounts)
     {
-        const int32_t rate = GameBase::GetPlayerNumber(resultPlayers->GetPlayerId(), kFeeRateKind);
+        return ApplyFeeAt(amounts, GameBase::GetPlayerNumber(resultPlayers->GetPlayerId(), kFeeRateKind));
+    }
+
+    Ref<Array<int32_t>> MahjongTable::ApplyFeeAt(Ref<Array<int32_t>> amounts, int32_t rate)
+    {
         Ref<Array<int32_t>> paid = Array<int32_t>::New(amounts->get_Length());
         for (int32_t i = 0; i < amounts->get_Length(); ++i)
             paid->at(i) = amounts->at(i) - GameUtil::PercentOf(rate, amounts->at(i));
