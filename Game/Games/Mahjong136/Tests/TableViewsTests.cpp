@@ -44,10 +44,12 @@
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace table_views_tests
 {
@@ -525,7 +527,9 @@ namespace table_views_tests
             for (int32_t i = 0; i < 2; ++i)
             {
                 hud->wildTile->numbers->at(i) = AddScript<game::SpriteNumber>("Number");
-                hud->wildTile->numbers->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(0);
+                hud->wildTile->numbers->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+                for (int32_t k = 0; k < 2; ++k)
+                    hud->wildTile->numbers->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
             }
             hud->seatViews = AddScript<game::SeatInfoList>("Plates");
             hud->seatViews->table = table;

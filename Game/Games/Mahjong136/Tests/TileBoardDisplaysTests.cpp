@@ -21,6 +21,7 @@
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Texture.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -31,6 +32,8 @@ namespace tile_board_displays_tests
     using game::TileBoard;
     using MorvaEngine::Material;
     using MorvaEngine::Vector3;
+
+    constexpr const char* kRotateAround = "MorvaEngine.Transform::INTERNAL_CALL_RotateAroundInternal(MorvaEngine.Transform,MorvaEngine.Vector3&,System.Single)";
 
     Ref<Material> NewMaterial() { return New<Material>(Ref<MorvaEngine::Shader>()); }
 
@@ -187,6 +190,7 @@ namespace tile_board_displays_tests
         EXPECT_EQ(2, DigitOf(board->counterMaterials->at(1)));
         EXPECT_EQ(0, DigitOf(board->counterMaterials->at(2)));
         board->SetCounter(21);
+        game::GameSound::get_Instance()->currentMusic = nullptr;  // the player skips a track that is playing
         board->SetCounter(20);
         EXPECT_EQ(2, Sounds(track.c_str()));
         board->SetCounter(135);
@@ -205,15 +209,18 @@ namespace tile_board_displays_tests
         marker->get_transform()->set_localPosition(Vector3(1.0f, 0.0f, 2.0f));
         board->SaveBreakMarkerPose();
 
-        struct Case { int32_t w; float x; float z; };
-        for (const Case& c : std::vector<Case>{ { 0, 1.0f, 2.0f }, { perSide + 3, 2.0f, -1.3f }, { 5, 1.6f, 2.0f } })
+        // The turn is the engine's (its angle in radians as recorded), the step the board's.
+        struct Case { int32_t w; float x; float radians; };
+        for (const Case& c : std::vector<Case>{ { 0, 1.0f, 0.0f }, { perSide + 3, 1.3f, 1.5707964f }, { 5, 1.6f, 0.0f }, { 2 * perSide, 1.0f, 3.1415927f } })
         {
             board->ResetBreakMarker();
             Ref<System::Collections::IEnumerator> placing = board->PlaceBreakMarker(c.w);
             EXPECT_FALSE(placing->MoveNext()) << c.w;  // one step, nothing yielded
             Vector3 at = marker->get_transform()->get_localPosition();
             EXPECT_NEAR(c.x, at.x, 1e-4f) << c.w;
-            EXPECT_NEAR(c.z, at.z, 1e-4f) << c.w;
+            EXPECT_NEAR(2.0f, at.z, 1e-4f) << c.w;
+            const std::string args = fake_engine::Recorder().Last(kRotateAround)->args;
+            EXPECT_NEAR(c.radians, std::stof(args.substr(args.rfind(", ") + 2)), 1e-4f) << c.w;
         }
     }
 

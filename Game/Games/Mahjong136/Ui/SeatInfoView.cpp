@@ -5,6 +5,7 @@
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game
