@@ -247,7 +247,10 @@ namespace game
             self->OnSeatText(slot, code, text);
         });
         seatPanels->BuildSeats(mySeat);
-        if (seatPanels->seats.Get() == nullptr)
+        bool anyPlayer = false;
+        for (int32_t slot = 0; slot < seatPanels->seats->get_Length(); ++slot)
+            anyPlayer = anyPlayer || seatPanels->seats->at(slot).Get() != nullptr;
+        if (!anyPlayer)
             return;
         if (refresh)
             RefreshSeatInfo();

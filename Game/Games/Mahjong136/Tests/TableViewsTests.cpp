@@ -31,6 +31,8 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/SeatInfoList.h"
+#include "Game/Games/MahjongVariants/TableUiBase.h"
+#include "Game/Requests/TableSettings.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
@@ -85,7 +87,41 @@ namespace table_views_tests
     };
 }
 
+namespace table_views_tests
+{
+    // A result panel that notes what it was given to display.
+    class NotingResultPanel final : public game::TableResultPanel
+    {
+        QUORAX_CLASS(NotingResultPanel, "", "TableViewsTestResultPanel", game::TableResultPanel)
+
+    public:
+        NotingResultPanel() {}
+        void Display(Ref<game::TileSeatBoard> players, Ref<game::MahjongRoundState> round, Ref<game::SeatTiles> tiles, int8_t winTile,
+                     int32_t basePosition, int32_t viewSeat, bool noWinner, Ref<Array<int32_t>> tableCounts,
+                     game::mahjong136::TableResult& result) override
+        {
+            shownPlayers = players;
+            shownTiles = tiles;
+            shownWinTile = winTile;
+            shownBase = basePosition;
+            shownNoWinner = noWinner;
+            shownWinner = result.winnerSeat;
+            (void)round, (void)viewSeat, (void)tableCounts;
+            ++displays;
+        }
+
+        Ref<game::TileSeatBoard> shownPlayers;
+        Ref<game::SeatTiles> shownTiles;
+        int32_t shownWinTile = 0;
+        int32_t shownBase = 0;
+        bool shownNoWinner = false;
+        int32_t shownWinner = 0;
+        int32_t displays = 0;
+    };
+}
+
 QUORAX_REGISTER(table_views_tests::ViewsTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_views_tests::NotingResultPanel, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_views_tests
 {
@@ -679,6 +715,112 @@ namespace table_views_tests
         table->SetSeatScores(true, values);
         EXPECT_EQ(8, table->seatPanels->seats->at(2)->get_handScore());
         EXPECT_EQ(3, table->seatPanels->seats->at(0)->get_handScore());
+    }
+
+    TEST_F(RoundViewsTest, TheResultPanelOpensOnTheWinnersPositionOrTheBottomForADraw)
+    {
+        Ref<NotingResultPanel> panel = AddScript<NotingResultPanel>("Result");
+        panel->get_gameObject()->SetActive(false);
+        hud->resultPanel = panel;
+        table->viewSeat = 0;
+        table->resultPlayers = table->seatPanels;
+        table->result.winnerSeat = 1;  // shown at position 3
+        table->result.winTile = 200;
+        Round()->set_BasePosition(2);
+        table->resultState = MahjongTable::kResultWinShown;
+        table->ShowResultPanel();
+        EXPECT_TRUE(panel->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(panel->shownTiles.Get() == Tiles(3).Get());
+        EXPECT_EQ(-56, panel->shownWinTile);  // the tile as a signed byte
+        EXPECT_EQ(2, panel->shownBase);
+        EXPECT_FALSE(panel->shownNoWinner);
+        EXPECT_EQ(1, panel->shownWinner);
+        EXPECT_TRUE(panel->shownPlayers.Get() == table->seatPanels.Get());
+
+        table->resultState = MahjongTable::kResultNoWinShown;
+        table->ShowResultPanel();
+        EXPECT_TRUE(panel->shownTiles.Get() == Tiles(0).Get());
+        EXPECT_TRUE(panel->shownNoWinner);
+    }
+
+    TEST_F(RoundViewsTest, ClearingTheWallMarksEverySegmentTakenAndRefreshesTheWalls)
+    {
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            Tiles(p)->wallSegment = Array<int8_t>::New(34);
+            Tiles(p)->wallSegment->at(5) = 17;
+        }
+        table->ClearWallSegments();
+        for (int32_t p = 0; p < 4; ++p)
+            for (int32_t i = 0; i < 34; ++i)
+                ASSERT_EQ(static_cast<int8_t>(game::SeatTiles::kNoTile), Tiles(p)->wallSegment->at(i)) << p << "," << i;
+    }
+
+    TEST_F(RoundViewsTest, AtTheEndTheHandsNotLaidDownStandFaceUpAndTheWallEmpties)
+    {
+        board->get_Seats()->at(1)->tilted = true;
+        const MorvaEngine::Vector3 lifted(0.0f, 0.5f, 0.0f);
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            Piece(p, TileBoard::kWall, 0)->value = 30;
+            Piece(p, TileBoard::kHand, 1)->get_transform()->set_localPosition(lifted);
+        }
+        table->pickEnabled = true;
+        table->RevealHandsAtEnd();
+        EXPECT_FALSE(table->pickEnabled);
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            EXPECT_EQ(PieceView::kNone, Piece(p, TileBoard::kWall, 0)->value) << p;
+            // Standing hands are set back at rest before they tip; the laid-down one stays.
+            EXPECT_EQ(p == 1, Piece(p, TileBoard::kHand, 1)->get_transform()->get_localPosition() == lifted) << p;
+        }
+    }
+
+    TEST_F(RoundViewsTest, AnIndexTextThatIsNoNumberShowsNothingAndOneOutsideTheTableRaises)
+    {
+        table->ShowTextByIndex(Str("two"));
+        table->ShowTextByIndex(Str(""));
+        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { table->ShowTextByIndex(Str("13")); }));
+    }
+
+    TEST_F(RoundViewsTest, ThePanelSwitchShowsOneObjectOfThePair)
+    {
+        hud->panelPair = Array<Ref<MorvaEngine::GameObject>>::New(2);
+        hud->panelPair->at(0) = Engine().CreateGameObject("First");
+        hud->panelPair->at(1) = Engine().CreateGameObject("Second");
+        table->SetPanelSwitch(true);
+        EXPECT_TRUE(table->get_PanelSwitch());
+        EXPECT_FALSE(hud->panelPair->at(0)->get_activeSelf());
+        EXPECT_TRUE(hud->panelPair->at(1)->get_activeSelf());
+        table->SetPanelSwitch(false);
+        EXPECT_TRUE(hud->panelPair->at(0)->get_activeSelf());
+        EXPECT_FALSE(hud->panelPair->at(1)->get_activeSelf());
+    }
+
+    TEST_F(RoundViewsTest, TheHudNumberShowsTheActingTileOnlyWithTheFirstSwitchOn)
+    {
+        hud->seatNumbers = AddScript<game::NumberRow>("Numbers");
+        hud->seatNumbers->Digits = Array<Ref<game::SpriteNumber>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            Ref<game::SpriteNumber> digit = AddScript<game::SpriteNumber>("Digit");
+            digit->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            for (int32_t k = 0; k < 2; ++k)
+                digit->images->at(k) = AddScript<MorvaEngine::UI::Image>("Image");
+            hud->seatNumbers->Digits->at(i) = digit;
+        }
+        auto shown = [&](int32_t i) { return hud->seatNumbers->Digits->at(i)->images->at(0)->get_enabled(); };
+        Ref<game::TableSettings> settings = MahjongTable::DefaultSettings();
+        settings->firstSwitch = false;
+        table->set_Settings(settings);
+        Round()->set_ActTile(23);
+        table->ShowHudNumber(2);
+        EXPECT_TRUE(shown(0) && shown(1) && shown(2));  // untouched
+        settings->firstSwitch = true;
+        table->ShowHudNumber(2);
+        EXPECT_FALSE(shown(0));
+        EXPECT_TRUE(shown(1));
+        EXPECT_FALSE(shown(2));
     }
 
     // [SECTION] The room file and leaving
