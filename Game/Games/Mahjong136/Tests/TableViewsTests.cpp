@@ -33,6 +33,7 @@
 #include "Game/Games/MahjongVariants/SeatInfoList.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Requests/TableSettings.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
@@ -79,11 +80,13 @@ namespace table_views_tests
         Ref<System::String> GetItemName(int32_t value) override { return System::String::Concat(Str("item"), System::ToString(value)); }
         Ref<TextList> GetTitleParts() override { return titleParts; }
         void OnNotPlaced() override { ++notPlaced; }
+        void SetWaiting(bool waiting) override { waits.push_back(waiting); }
 
         Ref<game::TableScene> scene;
         Ref<TextList> titleParts;
         std::vector<int32_t> shownWild;
         int32_t notPlaced = 0;
+        std::vector<bool> waits;
     };
 }
 
@@ -555,6 +558,7 @@ namespace table_views_tests
             for (int32_t i = 0; i < 2; ++i)
                 board->clockMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
             board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+            board->extraRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
             board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
             hud->actionPanel = AddScript<game::ActionPanel>("Actions");
             hud->actionPanel->table = table;
@@ -821,6 +825,74 @@ namespace table_views_tests
         EXPECT_FALSE(shown(0));
         EXPECT_TRUE(shown(1));
         EXPECT_FALSE(shown(2));
+    }
+
+    TEST_F(RoundViewsTest, ClearingTheTableStopsTheTurnAndClearsTheMarks)
+    {
+        hud->quickBar = Engine().CreateGameObject("QuickBar");
+        hud->seatNumbers = AddScript<game::NumberRow>("Numbers");
+        table->seatPanels->frozenPlayerCount = 4;
+        Ref<game::SeatPlayer> player = table->seatPanels->seats->at(0);
+        player->markA = true;
+        player->markB = true;
+        board->clockObject->SetActive(true);
+        table->styleLive = true;
+        table->promptSwitch = true;
+        table->ClearTableViews();
+        EXPECT_FALSE(table->styleLive);
+        EXPECT_FALSE(table->promptSwitch);
+        EXPECT_FALSE(board->clockObject->get_activeSelf());
+        EXPECT_FALSE(hud->quickBar->get_activeSelf());
+        EXPECT_EQ(MorvaEngine::Vector3(100.0f, 0.0f, 0.0f), board->pointer->get_localPosition());
+        EXPECT_FALSE(player->get_markA());
+        EXPECT_FALSE(player->get_markB());
+    }
+
+    TEST_F(RoundViewsTest, RoomStagesResetWaitOrRefreshTheSeats)
+    {
+        table->tableState = 0;
+        table->OnRoomStage(2);
+        EXPECT_EQ(3, table->tableState);
+        table->OnRoomStage(100);
+        EXPECT_EQ(std::vector<bool>{ true }, table->waits);
+        table->OnRoomStage(7);
+        EXPECT_EQ(3, table->tableState);
+        EXPECT_EQ(1u, table->waits.size());
+        // Stage 0 while a hand is played binds the plates again: the empty slot's plate hides.
+        Ref<game::SeatInfoView> empty = hud->seatViews->views->at(1);
+        empty->root->SetActive(true);
+        table->OnRoomStage(0);
+        EXPECT_TRUE(empty->root->get_activeSelf());
+        table->isPlaying = true;
+        table->OnRoomStage(0);
+        EXPECT_FALSE(empty->root->get_activeSelf());
+    }
+
+    TEST_F(RoundViewsTest, AUserWithoutASeatIsReportedOnceTheGameIsThere)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        me->UserId = 88;
+        me->Attr0 = -1;
+        api->players->Add(me);
+        api->myPlayer = me;
+        table->CheckPlaced(false);  // no tile game yet
+        EXPECT_EQ(0, table->notPlaced);
+        game::TileGameBase::Register(New<game::TileGameVariant>());
+        table->CheckPlaced(true);
+        EXPECT_EQ(0, table->notPlaced);
+        table->CheckPlaced(false);
+        EXPECT_EQ(1, table->notPlaced);
+        me->Attr0 = 2;
+        table->CheckPlaced(false);
+        EXPECT_EQ(1, table->notPlaced);
+        table->awaitingPlace = true;  // an answer is awaited: reported whatever the seat
+        table->CheckPlaced(false);
+        EXPECT_EQ(2, table->notPlaced);
+        EXPECT_FALSE(table->awaitingPlace);
+        game::GameBase::SetCurrent(nullptr);
+        api->players = New<game::RequestApi::PlayerList>();
+        api->myPlayer = nullptr;
     }
 
     // [SECTION] The room file and leaving
