@@ -895,6 +895,40 @@ namespace table_views_tests
         api->myPlayer = nullptr;
     }
 
+    TEST_F(RoundViewsTest, ANewSeatPanelSetTakesTheReplaysPlayerCountAndReportsToTheTable)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
+        me->UserId = 88;
+        api->myPlayer = me;
+        MahjongTable::set_Current(table);
+        MahjongTable::s_WallCells = nullptr;
+        // A seated user of a four-member room: four seats.
+        game::SessionController::Instance = New<game::SessionController>();
+        game::SessionController::Instance->set_IsSeated(true);
+        game::ResumeState::get_Instance()->RoomFlag = true;
+        Ref<game::RoomInfo> room = New<game::RoomInfo>();
+        room->Members = Array<Ref<game::RoomMember>>::New(4);
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+        table->replayMode = MahjongTable::kReplayPlaying;
+        table->config.playerCount = 2;
+        table->mySeat = 0;
+        table->InitSeatPanels(false);
+        EXPECT_EQ(2, game::SeatUtil::get_playerCount());
+        ASSERT_TRUE(table->seatPanels.Get() != nullptr);
+        EXPECT_TRUE(table->seatPanels->wallFlag);
+        ASSERT_TRUE(MahjongTable::s_WallCells.Get() != nullptr);  // the set has players
+        // The set's number callback reaches the plates.
+        table->seatPanels->onSeatValue->Invoke(0, game::SeatPlayer::kCodeHandScore, 5);
+        EXPECT_EQ("5", TextOf(hud->seatViews->views->at(0)->handScoreText));
+        MahjongTable::set_Current(nullptr);
+        MahjongTable::s_WallCells = nullptr;
+        api->myPlayer = nullptr;
+        game::SessionController::Instance = nullptr;
+        game::ResumeState::get_Instance()->RoomFlag = false;
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+    }
+
     // [SECTION] The room file and leaving
 
     class RoomViewsTest : public RoundViewsTest
