@@ -26,6 +26,7 @@
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
@@ -144,11 +145,7 @@ namespace table_views_tests
         void SetUp() override
         {
             GameTest::SetUp();
-            game::GameSound::ResetForTests();
-            lines.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
-                lines.push_back(std::to_string(level) + " " + quorax_test::Utf8(text));
-            });
+            log.Start();
             game::SeatUtil::set_playerCount(4);
             game::SeatUtil::set_wallTileCount(136);
             table = AddScript<ViewsTable>("Table");
@@ -176,8 +173,7 @@ namespace table_views_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
-            game::GameSound::ResetForTests();
+            log.Stop();
             game::SeatUtil::set_playerCount(4);
             GameTest::TearDown();
         }
@@ -207,13 +203,7 @@ namespace table_views_tests
                 Piece(position, TileBoard::kHand, k)->value = values[k];
             Piece(position, TileBoard::kDrawn, 0)->value = drawn;
         }
-        int32_t ErrorLines()
-        {
-            int32_t count = 0;
-            for (const std::string& line : lines)
-                count += line.rfind("2 ", 0) == 0 ? 1 : 0;
-            return count;
-        }
+        int32_t ErrorLines() { return log.Errors(); }
         // A seat panel set with players at the given slots (their hand scores as given).
         Ref<game::TileSeatBoard> Panels(std::vector<int32_t> handScores, int32_t rate)
         {
@@ -240,7 +230,7 @@ namespace table_views_tests
         Ref<ViewsTable> table;
         Ref<game::TableUiHub> hud;
         Ref<TileBoard> board;
-        std::vector<std::string> lines;
+        mahjong136_test::LevelLogLines log;
     };
 
     // [SECTION] Piece lookups

@@ -15,6 +15,7 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"
@@ -52,11 +53,7 @@ namespace tile_board_displays_tests
         void SetUp() override
         {
             GameTest::SetUp();
-            game::GameSound::ResetForTests();
-            lines.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
-                lines.push_back(std::to_string(level) + " " + quorax_test::Utf8(text));
-            });
+            log.Start();
             Engine().realtimeSinceStartup = 100.0f;
             board = AddScript<TileBoard>("Board");
             digits = New<game::DigitSet>();
@@ -82,8 +79,7 @@ namespace tile_board_displays_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
-            game::GameSound::ResetForTests();
+            log.Stop();
             GameTest::TearDown();
         }
         int32_t DigitOf(Ref<Material> material)
@@ -95,13 +91,7 @@ namespace tile_board_displays_tests
             return -1;
         }
         int32_t Clock() { return DigitOf(board->clockMaterials->at(0)) * 10 + DigitOf(board->clockMaterials->at(1)); }
-        int32_t Sounds(const char* name)
-        {
-            int32_t count = 0;
-            for (const std::string& line : lines)
-                count += line.find(name) != std::string::npos ? 1 : 0;
-            return count;
-        }
+        int32_t Sounds(const char* name) { return log.Count(name); }
         // A frame later by this many real seconds.
         void Frame(float seconds)
         {
@@ -112,7 +102,7 @@ namespace tile_board_displays_tests
         Ref<TileBoard> board;
         Ref<game::DigitSet> digits;
         Ref<game::MahjongTable> table;
-        std::vector<std::string> lines;
+        mahjong136_test::LevelLogLines log;
         int32_t warnings = 0;
     };
 
@@ -175,8 +165,8 @@ namespace tile_board_displays_tests
         board->StartClock(4000, true);
         board->StartClock(120000, true);
         EXPECT_EQ(4, Clock());
-        ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().find("2 " + std::string(game::board_texts::kClockRangeLog) + "120"), std::string::npos) << lines.back();
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_NE(log.lines.back().find("2 " + std::string(game::board_texts::kClockRangeLog) + "120"), std::string::npos) << log.lines.back();
     }
 
     TEST_F(TileBoardDisplaysTest, TheCounterSwitchesTheMusicWhenItReachesTwenty)
