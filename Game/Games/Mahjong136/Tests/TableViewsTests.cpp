@@ -28,6 +28,7 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
@@ -46,7 +47,9 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -82,6 +85,13 @@ namespace table_views_tests
         Ref<TextList> GetTitleParts() override { return titleParts; }
         void OnNotPlaced() override { ++notPlaced; }
         void SetWaiting(bool waiting) override { waits.push_back(waiting); }
+        // Slot s shows images s mod 2 and 2 with the amount 10 s - 15.
+        int32_t GetSeatResultA(int32_t slot, int32_t& value) override
+        {
+            value = 10 * slot - 15;
+            return slot % 2;
+        }
+        int32_t GetSeatResultB(int32_t slot) override { (void)slot; return 2; }
 
         Ref<game::TableScene> scene;
         Ref<TextList> titleParts;
@@ -917,6 +927,47 @@ namespace table_views_tests
         game::SessionController::Instance = nullptr;
         game::ResumeState::get_Instance()->RoomFlag = false;
         game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+    }
+
+    TEST_F(RoundViewsTest, SeatResultsShowEachPlayersLabelWithItsImagesAndAmount)
+    {
+        auto number = [&]() {
+            Ref<game::SpriteNumber> n = AddScript<game::SpriteNumber>("Number");
+            n->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            for (int32_t k = 0; k < 2; ++k)
+                n->images->at(k) = AddScript<MorvaEngine::UI::Image>("Image");
+            return n;
+        };
+        hud->effects = AddScript<game::TableEffects>("Effects");
+        hud->effects->scoreLabels = Array<Ref<game::SeatScoreLabel>>::New(4);
+        Ref<Array<Ref<MorvaEngine::Sprite>>> sprites = Array<Ref<MorvaEngine::Sprite>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            sprites->at(i) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "s"));
+        for (int32_t slot = 0; slot < 4; ++slot)
+        {
+            Ref<game::SeatScoreLabel> label = AddScript<game::SeatScoreLabel>("Label");
+            label->get_gameObject()->SetActive(false);
+            label->images = Array<Ref<MorvaEngine::UI::Image>>::New(2);
+            for (int32_t k = 0; k < 2; ++k)
+                label->images->at(k) = AddScript<MorvaEngine::UI::Image>("Image");
+            label->sprites = sprites;
+            label->number = number();
+            label->negativeNumber = number();
+            hud->effects->scoreLabels->at(slot) = label;
+        }
+        table->ShowSeatResults();  // players at slots 0 and 2
+        Ref<game::SeatScoreLabel> first = hud->effects->scoreLabels->at(0), third = hud->effects->scoreLabels->at(2);
+        EXPECT_FALSE(hud->effects->scoreLabels->at(1)->get_gameObject()->get_activeSelf());
+        ASSERT_TRUE(first->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(first->images->at(0)->get_sprite().Get() == sprites->at(0).Get());
+        EXPECT_TRUE(first->images->at(1)->get_sprite().Get() == sprites->at(2).Get());
+        EXPECT_FALSE(first->number->images->at(0)->get_enabled());  // -15: the negative look
+        EXPECT_TRUE(first->negativeNumber->images->at(0)->get_enabled());
+        EXPECT_TRUE(third->number->images->at(0)->get_enabled());  // 5
+        EXPECT_FALSE(third->negativeNumber->images->at(0)->get_enabled());
+        table->HideSeatResults();
+        EXPECT_FALSE(first->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(third->get_gameObject()->get_activeSelf());
     }
 
     // [SECTION] The room file and leaving
