@@ -49,8 +49,12 @@
 //     Counts an event carries are clamped to their arrays with a warning; a missing code is
 //     no value; an event whose apply raises is dropped with an error line and a follow-up
 //     that raises counts as ended, so no event stops the queue.
-// The view style, room check and picking bodies come with their own parts (empty here). Main
-// thread only.
+//   - The views and the hand's end, in files of their own: MahjongTableViews.cpp (the round
+//     views, the seat panel set, seat scores, the room file and leaving),
+//     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
+//     result's texts, figures and fee) and MahjongTableWall.cpp (the wall cells).
+// The view style, room check, picking and seat view bodies come with their own parts (empty
+// here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
