@@ -11,6 +11,7 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -195,5 +196,16 @@ namespace table_wall_tests
         EXPECT_EQ(0, table->HandFigure());
         table->isPlaying = true;
         EXPECT_EQ(5 + 4 * 3, table->HandFigure());
+    }
+
+    TEST_F(TableWallTest, TheTileGamesReleaseDropsTheCells)
+    {
+        ASSERT_TRUE(MahjongTable::s_WallCells.Get() != nullptr);
+        New<game::TileGameVariant>()->Release();
+        EXPECT_TRUE(MahjongTable::s_WallCells.Get() == nullptr);
+        MahjongTable::ResetWallCells();
+        game::TileGameBase::Register(New<game::TileGameVariant>());
+        game::TileGameBase::get_Current()->OnRelease();
+        EXPECT_TRUE(MahjongTable::s_WallCells.Get() == nullptr);
     }
 }
