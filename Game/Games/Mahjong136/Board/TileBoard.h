@@ -186,7 +186,8 @@ namespace game
 
         // [SECTION] Centre displays (TileBoardDisplays.cpp). The clock and its ticks run on
         // real time, one step a frame at most, down to 0; the displays 3 to 0 tick audibly
-        // unless quiet, and the warning fires once per LightSeat. Digits are textures set on
+        // unless quiet, and the warning fires once per countdown (a start with new seconds or
+        // a LightSeat arms it). Digits are textures set on
         // the digit materials under textureProperty; a clock value a digit set cannot show is
         // logged and left undrawn. The counter shows its value modulo 1000; reaching
         // kTensionCount switches the music to the tension track.

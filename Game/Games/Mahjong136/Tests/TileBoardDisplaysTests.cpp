@@ -125,13 +125,18 @@ namespace tile_board_displays_tests
         EXPECT_EQ((std::vector<int32_t>{ 0, 1, 2, 3, 4, 4 }), ticks);  // 3, 2, 1 and 0 tick
         EXPECT_EQ(1, warnings);
 
-        // Lighting a seat arms the warning again.
+        // A new countdown warns again; keeping the seconds does not.
+        board->StartClock(2000, false);
+        EXPECT_EQ(2, warnings);
+        board->StartClock(TileBoard::kKeepClockSeconds, false);
+        EXPECT_EQ(2, warnings);
+        // Lighting a seat arms it too.
         board->lightNormal = NewMaterial();
         board->lightLit = NewMaterial();
         board->directionLights = NewLights();
         board->LightSeat(1);
-        board->StartClock(2000, false);
-        EXPECT_EQ(2, warnings);
+        board->StartClock(TileBoard::kKeepClockSeconds, false);
+        EXPECT_EQ(3, warnings);
     }
 
     TEST_F(TileBoardDisplaysTest, TheClockIgnoresTheTimeScaleAndAQuietStartDoesNotTick)
