@@ -12,6 +12,8 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Material.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -403,6 +405,11 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_METHOD(MarkPositivePieces);
     QUORAX_METHOD(ClearSpawned);
     QUORAX_METHOD(SetCounter);
+    QUORAX_METHOD(StartClock);
+    QUORAX_METHOD(ClockTick);
+    QUORAX_METHOD(LightSeat);
+    QUORAX_METHOD(PointAt);
+    QUORAX_METHOD(PlaceBreakMarker);
 }
 
 QUORAX_REGISTER(game::TileBoardVariant, game::kGameImage)
@@ -415,5 +422,8 @@ QUORAX_REGISTER(game::TableScene, game::kGameImage)
     QUORAX_FIELD(table);
     QUORAX_FIELD(cameraRig);
     QUORAX_FIELD(board);
+    QUORAX_FIELD(camera);
+    QUORAX_FIELD(colors);
+    QUORAX_FIELD(material);
     QUORAX_CONSTRUCTOR();
 }

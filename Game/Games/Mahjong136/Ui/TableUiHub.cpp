@@ -3,7 +3,9 @@
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/MahjongVariants/SeatInfoList.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/TableChatPanel.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -124,6 +126,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatViews);
     QUORAX_FIELD(newHandHidden);
     QUORAX_FIELD(resultPanel);
+    QUORAX_FIELD(wildTile);
+    QUORAX_FIELD(panelPair);
     QUORAX_FIELD(chatPanel);
     QUORAX_FIELD(bubbleFrames);
     QUORAX_FIELD(quickBar);

@@ -6,8 +6,8 @@
 //   - The members the table reads, in declaration order: the plug-ins, the sub-panel, the
 //     per-seat number row, the action panel, the seat view list, the object a new-hand reset
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
-//     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in and
-//     the seat panel.
+//     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
+//     the seat panel, the wild tile display and the panel pair.
 //   - Init: the base's (the table stored), then each reference that is found at the hub's
 //     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
@@ -28,11 +28,13 @@ namespace game
     class ActionPanel;
     class NumberRow;
     class PanelBase;
+    class SeatInfoList;
     class TableChatPanel;
     class TableEffects;
     class TableUiHub;
     class UiItem;
     class VariantTableSettings;
+    class WildTileDisplay;
 
     class TableUiPlugin : public TableUiPluginBase
     {
@@ -76,14 +78,16 @@ namespace game
         Ref<PanelBase> subPanel;
         Ref<NumberRow> seatNumbers;
         Ref<ActionPanel> actionPanel;
-        Ref<MorvaEngine::Component> seatViews;
+        Ref<SeatInfoList> seatViews;
         Ref<MorvaEngine::GameObject> newHandHidden;
-        Ref<MorvaEngine::Component> resultPanel;
+        Ref<TableResultPanel> resultPanel;
         Ref<TableChatPanel> chatPanel;
         Ref<Array<Ref<MorvaEngine::GameObject>>> bubbleFrames;
         Ref<MorvaEngine::GameObject> quickBar;
         Ref<TableEffects> effects;
         Ref<MorvaEngine::GameObject> seatPanel;
+        Ref<WildTileDisplay> wildTile;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> panelPair;  // shown alternately (SetPanelSwitch)
 
     private:
         template<class Hook>
