@@ -1192,7 +1192,7 @@ namespace game
     template<int32_t S>
     typename ShedGameRules<S>::Message ShedGameRules<S>::BuildPlayMessage(StringRef cardsText, bool withCards)
     {
-        Message message;
+        Message message{};
         Message::Init(message);
         // A copy: the message's arrays are its own, so the state keeps what it had.
         message.state = GameUtil::BytesToStruct<State>(GameUtil::StructToBytes(state));
