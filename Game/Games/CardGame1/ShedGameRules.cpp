@@ -4,7 +4,10 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardMesh.h"
+#include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardPicker.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
@@ -20,6 +23,10 @@
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -46,6 +53,9 @@ namespace game
         constexpr const char* kCountdownUnit = "s";
         constexpr const char* kNoCardsText = "none";
         constexpr const char* kCardSpritePrefix = "card_";
+        constexpr const char* kCardTexturePrefix = "tex_card_";
+        constexpr const char* kCardTextureSuffix = "_t";
+        constexpr int32_t kSpriteKind = 3;
         constexpr const char* kChatPrefix = "shed_chat_";
         constexpr const char* kChatInfix = "_phrase";
         constexpr const char* kChatSuffix = "_v";
@@ -130,6 +140,27 @@ namespace game
         {
             if (Ref<CardPicker> picker = CardPicker::Current; MorvaEngine::Object::op_Implicit(picker))
                 picker->ResetSelection();
+        }
+
+        // A seat's cards still in hand (seat 0: none), in card-set order; the count gathered.
+        int32_t GatherSeatCards(const ShedCardSet& set, int32_t seat, Entry (&entries)[ShedNumbers::kHandSize])
+        {
+            int32_t gathered = 0;
+            for (int32_t i = 0; seat > 0 && set.cards.Get() != nullptr && i < set.cards->get_Length() && gathered < N::kHandSize; ++i)
+            {
+                const ShedCardRecord& c = set.cards->at(i);
+                if (c.owner == seat && c.used == 0)
+                    entries[gathered++] = { c.value, c.rank };
+            }
+            return gathered;
+        }
+        // Highest rank first (an exchange sort: equal ranks may change places, as the hand shows them).
+        void SortByRank(Entry (&entries)[ShedNumbers::kHandSize], int32_t count)
+        {
+            for (int32_t l = 0; l < count; ++l)
+                for (int32_t m = l + 1; m < count; ++m)
+                    if (entries[l].rank < entries[m].rank)
+                        std::swap(entries[l], entries[m]);
         }
 
         Ref<PlayerInfo> PlayerOfSeat(int32_t seat)
@@ -461,6 +492,54 @@ namespace game
     }
 
     template<int32_t S>
+    void ShedGameRules<S>::ShowCardSprite(StringRef valueText, ObjectRef slot)
+    {
+        if (!MorvaEngine::Object::op_Implicit(slot))
+            return;
+        Show(slot, true);
+        StringRef name = Join({ Text(kCardSpritePrefix), Num(ToSpriteNumber(GameUtil::ParseIntOr(valueText, 0))) });
+        GameUi::SetRendererSprite(slot->GetComponent<MorvaEngine::SpriteRenderer>(), name, false, nullptr, kSpriteKind);
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::ShowCardTexture(StringRef valueText, ObjectRef slot)
+    {
+        if (!MorvaEngine::Object::op_Implicit(slot))
+            return;
+        Show(slot, true);
+        StringRef name = Join({ Text(kCardTexturePrefix), Num(ToSpriteNumber(GameUtil::ParseIntOr(valueText, 0))), Text(kCardTextureSuffix) });
+        Ref<MorvaEngine::Texture> texture = As<MorvaEngine::Texture>(AssetLoader::Load(name, nullptr, kSpriteKind, false));
+        Ref<MorvaEngine::Renderer> renderer = slot->GetComponent<MorvaEngine::Renderer>();
+        if (MorvaEngine::Object::op_Implicit(renderer) && MorvaEngine::Object::op_Implicit(texture))
+            renderer->get_material()->set_texture(texture);
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::SetActive(ObjectRef object, bool on)
+    {
+        object->SetActive(on);
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::SplitDigits(int32_t value, int32_t& tens, int32_t& ones)
+    {
+        tens = value / 10;
+        ones = value % 10;
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::SetPooledMaterial(int32_t index, Ref<MorvaEngine::Renderer> renderer)
+    {
+        MaterialPool::get_Instance()->SetMaterial(index, renderer);
+    }
+
+    template<int32_t S>
+    bool ShedGameRules<S>::IsMaterialPooled(Ref<MorvaEngine::Object> object)
+    {
+        return MaterialPool::get_Instance()->IsMissing(object);
+    }
+
+    template<int32_t S>
     void ShedGameRules<S>::SetCardFace(ObjectRef object, int32_t value)
     {
         if (handLaidOut)
@@ -623,21 +702,9 @@ namespace game
             Show(card->get_gameObject(), false);
         }
         Entry entries[N::kHandSize];
-        int32_t gathered = 0;
-        const int32_t me = GetMySeat();
-        for (int32_t i = 0; cardSet.cards.Get() != nullptr && i < cardSet.cards->get_Length() && gathered < N::kHandSize; ++i)
-        {
-            const ShedCardRecord& c = cardSet.cards->at(i);
-            if (me > 0 && c.owner == me && c.used == 0)
-                entries[gathered++] = { c.value, c.rank };
-        }
+        const int32_t gathered = GatherSeatCards(cardSet, GetMySeat(), entries);
         if (sortMode == 0)
-        {
-            for (int32_t l = 0; l < N::kHandSize; ++l)
-                for (int32_t m = l + 1; m < N::kHandSize; ++m)
-                    if (entries[l].rank < entries[m].rank)
-                        std::swap(entries[l], entries[m]);
-        }
+            SortByRank(entries, gathered);
         else
         {
             constexpr int32_t kLow = 3, kHigh = 19;
@@ -690,20 +757,23 @@ namespace game
     void ShedGameRules<S>::ShowSeatCards(int32_t seat, CardRow slots)
     {
         Entry entries[N::kHandSize];
-        int32_t gathered = 0;
-        for (int32_t i = 0; cardSet.cards.Get() != nullptr && i < cardSet.cards->get_Length() && gathered < N::kHandSize; ++i)
-        {
-            const ShedCardRecord& c = cardSet.cards->at(i);
-            if (c.owner == seat && c.used == 0)
-                entries[gathered++] = { c.value, c.rank };
-        }
-        for (int32_t l = 0; l < gathered; ++l)
-            for (int32_t m = l + 1; m < gathered; ++m)
-                if (entries[l].rank < entries[m].rank)
-                    std::swap(entries[l], entries[m]);
+        const int32_t gathered = GatherSeatCards(cardSet, seat, entries);
+        SortByRank(entries, gathered);
         HideAll(slots);
         for (int32_t b = 0; b < gathered && b < LengthOf(slots); ++b)
             ShowCardMesh(Num(entries[b].value), slots->at(b));
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::ShowSeatCardSprites(int32_t seat, ObjectRow slots)
+    {
+        Entry entries[N::kHandSize];
+        const int32_t gathered = GatherSeatCards(cardSet, seat, entries);
+        SortByRank(entries, gathered);
+        for (int32_t i = 0; i < LengthOf(slots); ++i)
+            Show(slots->at(i), false);
+        for (int32_t b = 0; b < gathered && b < LengthOf(slots); ++b)
+            ShowCardSprite(Num(entries[b].value), slots->at(b));
     }
 
     template<int32_t S>

@@ -23,6 +23,8 @@
 namespace MorvaEngine
 {
     class GameObject;
+    class Object;
+    class Renderer;
     namespace UI
     {
         class Text;
@@ -200,7 +202,13 @@ namespace game
         static int32_t SlotOffset(int32_t count, int32_t index);
         void ShowCardMesh(StringRef valueText, CardRef slot);
         void SetCardItem(StringRef valueText, CardRef slot);
+        void ShowCardSprite(StringRef valueText, ObjectRef slot);
+        void ShowCardTexture(StringRef valueText, ObjectRef slot);
         void SetCardFace(ObjectRef object, int32_t value);
+        static void SetActive(ObjectRef object, bool on);
+        static void SplitDigits(int32_t value, int32_t& tens, int32_t& ones);
+        static void SetPooledMaterial(int32_t index, Ref<MorvaEngine::Renderer> renderer);
+        static bool IsMaterialPooled(Ref<MorvaEngine::Object> object);
         CardRow PlayRow(int32_t row);  // 1..S; null for any other
 
         // [SECTION] Card operations on the table state
@@ -217,6 +225,7 @@ namespace game
         // [SECTION] Hand layout and announcements
         void LayOutHand(bool visible, int32_t startX, int32_t spacing, int32_t maxCount, int32_t count, int32_t sortMode);
         void ShowSeatCards(int32_t seat, CardRow slots);
+        void ShowSeatCardSprites(int32_t seat, ObjectRow slots);
         void RevealHands(int32_t turnSeat);
         void ShowRoundResult(int32_t winnerSeat, bool show);
         int32_t HighlightSeat(int32_t seat, int32_t kind);
@@ -236,7 +245,7 @@ namespace game
         void SendPlay(StringRef cardsText, bool withCards);
         void PlayRaisedCards();
         void OnResume();
-        void OnRoomStateChanged(int32_t code);
+        void OnRoomStateChanged(int32_t code) override;
 
         // [SECTION] Settlement, second tick and automatic play
         void ShowRoundOver();

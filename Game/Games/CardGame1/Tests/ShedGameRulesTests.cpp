@@ -258,7 +258,9 @@ namespace
             SetMySeat(c.mySeat);
             EXPECT_EQ(rules->ToViewPosition(c.seat), c.position) << c.mySeat << " " << c.seat;
             if (c.position > 0)
+            {
                 EXPECT_EQ(rules->FromViewPosition(c.position), c.seat);
+            }
         }
         EXPECT_EQ(Rules3::PreviousSeat(1), 3);
         EXPECT_EQ(Rules3::PreviousSeat(2), 1);
@@ -565,7 +567,9 @@ namespace
             const std::string clip = Utf8(rules->PlayClipName());
             EXPECT_EQ(!clip.empty(), c.announced) << c.cards << " " << clip;
             if (c.announced)
+            {
                 EXPECT_NE(clip.find("/2"), std::string::npos) << clip;  // the seat's voice set
+            }
         }
     }
 
