@@ -573,6 +573,85 @@ namespace
         }
     }
 
+    TEST_F(ShedRules3Test, ResumingShowsThePlayingTableOnceAndAFinishedRoundIsCleared)
+    {
+        const size_t before = Sends();
+        rules->resumePending = true;
+        rules->OnTableMessage(PlayMessage(Cards({ { 3, 1 }, { 4, 1 } }), [](auto& s) {
+            s.phase = (uint8_t)ShedPhase::Dealt;
+            s.turnSeat = 2;
+            s.cardsLeft->at(0) = 2;
+            s.cardsLeft->at(1) = 5;
+            s.cardsLeft->at(2) = 5;
+        }));
+        EXPECT_FALSE(rules->handLaidOut);  // nothing shown while resuming
+        rules->OnResume();
+        EXPECT_FALSE(rules->resumePending);
+        EXPECT_EQ(rules->state.phase, (uint8_t)ShedPhase::Playing);
+        EXPECT_EQ(rules->state.myPlay.seat, 2);  // the turn seat stands in for the last player
+        EXPECT_EQ(Sends(), before + 1);          // automatic play switched off once
+        EXPECT_EQ(ShownValues(rules->handCards).size(), 2u);
+
+        rules->resumePending = true;
+        rules->state.phase = (uint8_t)ShedPhase::RoundOver;
+        rules->OnResume();
+        EXPECT_TRUE(rules->roundOver);
+        EXPECT_TRUE(Has("cleared"));
+    }
+
+    TEST_F(ShedRules3Test, ARoomStateClearsTheTableOutsideTheRoundsEnd)
+    {
+        rules->seatCountersB->at(1) = 4;
+        rules->state.phase = (uint8_t)ShedPhase::RoundOver;
+        rules->OnRoomStateChanged(100);
+        EXPECT_EQ(rules->seatCountersB->at(1), 4);  // round over: left alone
+        rules->state.phase = 9;
+        rules->OnRoomStateChanged(100);
+        EXPECT_EQ(rules->state.phase, (uint8_t)ShedPhase::Dealt);
+        EXPECT_EQ(rules->seatCountersB->at(1), 0);
+        EXPECT_TRUE(Has("cleared"));
+        s_ViewCalls.clear();
+        rules->settlementShown = true;
+        rules->state.phase = (uint8_t)ShedPhase::RoundOver;
+        rules->OnRoomStateChanged(3);
+        EXPECT_EQ(s_ViewCalls, std::vector<std::string>{ "firstseat" });
+    }
+
+    TEST_F(ShedRules3Test, StoppingAutoPlayOnMyTurnOffersWhatICanPlay)
+    {
+        const std::string hand = Utf8(ShedCardLogic::BuildHistogram(T("3/4")));
+        for (size_t k = 0; k < hand.size(); ++k)
+            rules->state.seatHistograms->at((int32_t)k) = (uint8_t)hand[k];
+        rules->state.turnSeat = 1;
+        rules->state.cardsLeft->at(0) = 2;
+        rules->state.lastPlay.cardCount = 1;
+        rules->state.lastPlay.handType = 1;
+        rules->state.lastPlay.keyRank = 14;  // nothing of 3 and 4 beats an ace
+        rules->playButton->SetActive(true);
+        rules->StopAutoPlay();
+        EXPECT_FALSE(Shown(rules->playButton));
+        EXPECT_TRUE(Shown(rules->turnControls));  // passing stays possible
+        rules->turnControls->SetActive(false);
+        rules->state.lastPlay.keyRank = 3;  // the 4 beats a 3
+        rules->StopAutoPlay();
+        EXPECT_TRUE(Shown(rules->playButton));
+        EXPECT_TRUE(Shown(rules->turnControls));
+    }
+
+    TEST_F(ShedRules3Test, TheSettlementWritesTheBalanceAtTheSeatsViewPosition)
+    {
+        api->tableConfig = New<game::TableConfig>();
+        api->tableConfig->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = New<game::LevelRecord>();
+        SetMySeat(2);
+        rules->ApplySeatScore(1, 5, 0);  // seat 1 sits at position 3
+        EXPECT_EQ(api->players->get_Item(0)->Coins, 1005);
+        EXPECT_EQ(rules->get_SeatStates()->at(2).score, 1005);
+        EXPECT_EQ(rules->get_SeatStates()->at(0).score, 0);
+        rules->ApplySeatScore(9, 5, 0);  // no such player: nothing
+        EXPECT_EQ(api->players->get_Item(2)->Coins, 3000);
+    }
+
     // [SECTION] Sending
     TEST_F(ShedRules3Test, APassAndAPlayCarryTheWholeStateBack)
     {
