@@ -18,6 +18,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
@@ -46,45 +47,6 @@ namespace
     void GetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { *value = PositionOf(self); }
     void SetLocalPosition(QuoraxObject* self, MorvaEngine::Vector3* value) { PositionOf(self) = *value; }
 
-    class SilentView final : public System::Object
-    {
-        QUORAX_CLASS(SilentView, "", "BenchShedView", System::Object, game::IShedTableView)
-
-    public:
-        SilentView() {}
-        void OnMessageReceived() {}
-        void SetCenterObjectVisible(bool) {}
-        void SetSeatPanelsState(int32_t) {}
-        void SetSeatViewsState(int32_t) {}
-        void ResetPlayRow(int32_t) {}
-        void ShowPlay(int32_t, Ref<System::String>, Ref<System::String>) {}
-        void ShowSeatEffect(int32_t, int32_t, int32_t) {}
-        void ShowPlayEffect(int32_t, int32_t) {}
-        void PopIn(Ref<MorvaEngine::GameObject>) {}
-        void OnTableCleared() {}
-        void OnRoundEnd() {}
-        void ShowSettlementResult(int32_t) {}
-        void CheckFirstSeatFlag() {}
-        void ClearSeatGridCell() {}
-    };
-
-    template<class T>
-    Ref<T> AddScript(Ref<MorvaEngine::GameObject> go)
-    {
-        Ref<MorvaEngine::Component> c = fake_engine::FakeEngine::Get().AddComponent(go, ClassOf<T>());
-        void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
-        void* bound = *native;
-        QuoraxObjectRunDefaultConstructor(c.GetObject());
-        *native = bound;
-        return Cast<T>(c);
-    }
-
-    Ref<MorvaEngine::GameObject> Hidden(const char* name)
-    {
-        Ref<MorvaEngine::GameObject> go = fake_engine::FakeEngine::Get().CreateGameObject(name);
-        go->SetActive(false);
-        return go;
-    }
 
     struct Table
     {
@@ -117,21 +79,21 @@ namespace
         }
         api->myPlayer = api->players->get_Item(0);
         Ref<Rules> rules = New<Rules>();
-        rules->set_TableView(New<SilentView>());
+        rules->set_TableView(New<game_test::QuietShedView>());
         auto row = [] {
             Ref<Array<Ref<game::CardItem>>> cards = Array<Ref<game::CardItem>>::New(game::ShedNumbers::kHandSize);
             for (int32_t i = 0; i < cards->get_Length(); ++i)
-                cards->at(i) = AddScript<game::CardItem>(Hidden("Card"));
+                cards->at(i) = game_test::AddHostedScript<game::CardItem>(game_test::HiddenObject("Card"));
             return cards;
         };
         rules->handCards = row();
         rules->playRow0 = row();
         rules->playRow1 = row();
         rules->playRow2 = row();
-        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>(Hidden("TurnControls"))->get_gameObject();
-        rules->passButton = Hidden("Pass");
-        rules->playButton = Hidden("Play");
-        rules->set_StateObject(Hidden("AutoPlay"));
+        rules->turnControls = game_test::AddHostedScript<MorvaEngine::UI::Selectable>(game_test::HiddenObject("TurnControls"))->get_gameObject();
+        rules->passButton = game_test::HiddenObject("Pass");
+        rules->playButton = game_test::HiddenObject("Play");
+        rules->set_StateObject(game_test::HiddenObject("AutoPlay"));
 
         Rules::Message m{};
         Rules::Message::Init(m);
@@ -190,7 +152,5 @@ namespace
     }
     BENCHMARK(BM_DecodeAndCopy);
 }
-
-QUORAX_REGISTER(SilentView, "ShedTableBenchmarks.dll") { QUORAX_CONSTRUCTOR(); }
 
 int main(int argc, char** argv) { return RunManagedBenchmarks(argc, argv); }

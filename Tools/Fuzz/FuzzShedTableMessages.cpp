@@ -19,6 +19,7 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedHostSupport.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
@@ -66,53 +67,11 @@ namespace
 
     void IgnoreLog(int32_t, QuoraxObject*, QuoraxObject*) {}
 
-    class QuietView final : public System::Object
-    {
-        QUORAX_CLASS(QuietView, "", "FuzzShedView", System::Object, game::IShedTableView)
-
-    public:
-        QuietView() {}
-        void OnMessageReceived() {}
-        void SetCenterObjectVisible(bool) {}
-        void SetSeatPanelsState(int32_t) {}
-        void SetSeatViewsState(int32_t) {}
-        void ResetPlayRow(int32_t) {}
-        void ShowPlay(int32_t, Ref<System::String>, Ref<System::String>) {}
-        void ShowSeatEffect(int32_t, int32_t, int32_t) {}
-        void ShowPlayEffect(int32_t, int32_t) {}
-        void PopIn(Ref<MorvaEngine::GameObject>) {}
-        void OnTableCleared() {}
-        void OnRoundEnd() {}
-        void ShowSettlementResult(int32_t) {}
-        void CheckFirstSeatFlag() {}
-        void ClearSeatGridCell() {}
-    };
-
-    // A script component on a new game object, its constructor run as the engine runs it
-    // (the binding the fake made first kept).
-    template<class T>
-    Ref<T> AddScript(Ref<MorvaEngine::GameObject> go)
-    {
-        Ref<MorvaEngine::Component> c = fake_engine::FakeEngine::Get().AddComponent(go, quorax::ClassOf<T>());
-        void** native = reinterpret_cast<void**>(reinterpret_cast<char*>(c.GetObject()) + 16);
-        void* bound = *native;
-        QuoraxObjectRunDefaultConstructor(c.GetObject());
-        *native = bound;
-        return quorax::Cast<T>(c);
-    }
-
-    Ref<MorvaEngine::GameObject> Hidden(const char* name)
-    {
-        Ref<MorvaEngine::GameObject> go = fake_engine::FakeEngine::Get().CreateGameObject(name);
-        go->SetActive(false);
-        return go;
-    }
-
     Ref<Array<Ref<game::CardItem>>> Row(const char* name)
     {
         Ref<Array<Ref<game::CardItem>>> row = Array<Ref<game::CardItem>>::New(game::ShedNumbers::kHandSize);
         for (int32_t i = 0; i < row->get_Length(); ++i)
-            row->at(i) = AddScript<game::CardItem>(Hidden(name));
+            row->at(i) = game_test::AddHostedScript<game::CardItem>(game_test::HiddenObject(name));
         return row;
     }
 
@@ -120,7 +79,7 @@ namespace
     {
         Ref<Array<Ref<MorvaEngine::GameObject>>> all = Array<Ref<MorvaEngine::GameObject>>::New(count);
         for (int32_t i = 0; i < count; ++i)
-            all->at(i) = Hidden(name);
+            all->at(i) = game_test::HiddenObject(name);
         return all;
     }
 
@@ -150,22 +109,22 @@ namespace
         game::GameBase::registrationCount = 0;
         game::GameBase::current = nullptr;
         game::ShedGameRules<S>::Register(rules);
-        rules->set_TableView(New<QuietView>());
+        rules->set_TableView(New<game_test::QuietShedView>());
         rules->handCards = Row("Hand");
         rules->playRow0 = Row("RowA");
         rules->playRow1 = Row("RowB");
         if (S == 3)
             rules->playRow2 = Row("RowC");
-        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>(Hidden("TurnControls"))->get_gameObject();
-        rules->turnButton = Hidden("Turn");
-        rules->passButton = Hidden("Pass");
-        rules->playButton = Hidden("Play");
-        rules->followButton = Hidden("Follow");
-        rules->readyButton = Hidden("Ready");
-        rules->winBanner = Hidden("Win");
-        rules->loseBanner = Hidden("Lose");
-        rules->settlementPanel = Hidden("Settlement");
-        rules->set_StateObject(Hidden("AutoPlay"));
+        rules->turnControls = game_test::AddHostedScript<MorvaEngine::UI::Selectable>(game_test::HiddenObject("TurnControls"))->get_gameObject();
+        rules->turnButton = game_test::HiddenObject("Turn");
+        rules->passButton = game_test::HiddenObject("Pass");
+        rules->playButton = game_test::HiddenObject("Play");
+        rules->followButton = game_test::HiddenObject("Follow");
+        rules->readyButton = game_test::HiddenObject("Ready");
+        rules->winBanner = game_test::HiddenObject("Win");
+        rules->loseBanner = game_test::HiddenObject("Lose");
+        rules->settlementPanel = game_test::HiddenObject("Settlement");
+        rules->set_StateObject(game_test::HiddenObject("AutoPlay"));
         rules->passMarks = Objects("PassMark", S);
         rules->resultCountMarks = Objects("CountMark", S);
         rules->resumePending = (flags & kFlagResuming) != 0;
@@ -275,8 +234,6 @@ namespace
         game::GameBase::registrationCount = 0;
     }
 }
-
-QUORAX_REGISTER(QuietView, "FuzzShedTableMessages.dll") { QUORAX_CONSTRUCTOR(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {

@@ -1496,27 +1496,26 @@ namespace game
     {
         if (state.phase != (uint8_t)ShedPhase::Playing || Shown(get_StateObject()))
             return;
-        const int32_t me = MySeatOrLog();
+        SwitchAutoPlay(MySeatOrLog(), true);
+    }
+
+    template<int32_t S>
+    void ShedGameRules<S>::SwitchAutoPlay(int32_t me, bool on)
+    {
         if (me > 0)
         {
-            state.seatFlags->at(me - 1).autoPlay = 1;
-            state.seatFlags->at(me - 1).autoPlayShown = 1;
+            state.seatFlags->at(me - 1).autoPlay = on ? 1 : 0;
+            state.seatFlags->at(me - 1).autoPlayShown = on ? 1 : 0;
         }
-        Show(get_StateObject(), true);
-        GameBase::SendStruct(MakeNotice(true));
+        Show(get_StateObject(), on);
+        GameBase::SendStruct(MakeNotice(on));
     }
 
     template<int32_t S>
     void ShedGameRules<S>::StopAutoPlay()
     {
         const int32_t me = GetMySeat();
-        if (me > 0)
-        {
-            state.seatFlags->at(me - 1).autoPlay = 0;
-            state.seatFlags->at(me - 1).autoPlayShown = 0;
-        }
-        Show(get_StateObject(), false);
-        GameBase::SendStruct(MakeNotice(false));
+        SwitchAutoPlay(me, false);
         if (MyTurn() && CardsLeft(me) > 0)
         {
             const bool following = state.lastPlay.cardCount != 0;

@@ -311,6 +311,7 @@ namespace game
         void HideFollowButton();
         void ShowFollowIfFollowing();
         void EvaluateRaisedCards(bool recordAlways);
+        void SwitchAutoPlay(int32_t mySeat, bool on);  // my flags, the indicator and the notice
         void ReplaceState(ShedBytes bytes);
         void ReplaceCards(ShedBytes bytes);
     };
