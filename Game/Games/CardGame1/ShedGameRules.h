@@ -16,6 +16,7 @@
 //   - The view is reached through IShedTableView, which the table view implements.
 // Main thread only.
 
+#include "Game/Common/GameText.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Games/CardGame1/ShedCardLogic.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
@@ -155,6 +156,7 @@ namespace game
         static constexpr const char* kLabelMode = "shed2_labels";
         static constexpr const char* kLabelModeMarked = "shed2_labels_pair";
         static constexpr const char* kRuleMarker = "pair";  // in the room record's rule text
+        static constexpr const char* kVariantText = "shed2";
     };
 
     template<int32_t S>
@@ -200,6 +202,7 @@ namespace game
         static int32_t ToSpriteNumber(int32_t value);
         static int32_t CenterStart(int32_t start, int32_t spacing, int32_t maxCount, int32_t count);
         static int32_t SlotOffset(int32_t count, int32_t index);
+        static StringRef GetVariantText() requires(S == 2) { return Text(Variant::kVariantText); }  // for the view
         void ShowCardMesh(StringRef valueText, CardRef slot);
         void SetCardItem(StringRef valueText, CardRef slot);
         void ShowCardSprite(StringRef valueText, ObjectRef slot);
