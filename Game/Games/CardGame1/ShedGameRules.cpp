@@ -1442,10 +1442,15 @@ namespace game
     template<int32_t S>
     void ShedGameRules<S>::OnSecondTick()
     {
-        if (state.phase == (uint8_t)ShedPhase::Playing && ++autoPlayMarkTick > N::kMarkTicks - 1)
+        if (state.phase == (uint8_t)ShedPhase::Playing)
         {
-            autoPlayMarkTick = 0;
-            ShowAutoPlayMarks();
+            if (autoPlayMarkTick < N::kMarkTickLast)
+                ++autoPlayMarkTick;
+            else
+            {
+                autoPlayMarkTick = 0;
+                ShowAutoPlayMarks();
+            }
         }
         if (chatCooldown > 0)
             --chatCooldown;

@@ -135,7 +135,7 @@ namespace game
         static constexpr int32_t kCountdownStart = 30;
         static constexpr int32_t kCountdownEnd = 39;
         static constexpr int32_t kCountdownShown = 40;  // the label shows kCountdownShown - value
-        static constexpr int32_t kMarkTicks = 5;        // the auto-play marks every sixth second
+        static constexpr int32_t kMarkTickLast = 5;     // the tick counts 0..5: the auto-play marks every sixth second
         static constexpr int32_t kNoSeat = -1;
     };
 

@@ -756,6 +756,30 @@ namespace
         game::SessionController::Instance = nullptr;
     }
 
+    TEST_F(ShedRules3Test, TheAutoPlayMarksComeEverySixthSecondOfPlay)
+    {
+        rules->state.phase = (uint8_t)ShedPhase::Playing;
+        rules->state.turnSeat = 2;
+        std::vector<int> marked;
+        for (int tick = 1; tick <= 12; ++tick)
+        {
+            s_ViewCalls.clear();
+            rules->OnSecondTick();
+            if (!s_ViewCalls.empty())
+                marked.push_back(tick);
+        }
+        EXPECT_EQ(marked, (std::vector<int>{ 6, 12 }));
+        EXPECT_TRUE(Has("effect 2 4 1"));  // the turn seat highlighted
+        EXPECT_TRUE(Has("effect 1 2 0"));
+        rules->chatCooldown = 2;
+        rules->state.phase = (uint8_t)ShedPhase::Dealt;
+        s_ViewCalls.clear();
+        for (int tick = 0; tick < 8; ++tick)
+            rules->OnSecondTick();
+        EXPECT_TRUE(s_ViewCalls.empty());
+        EXPECT_EQ(rules->chatCooldown, 0);
+    }
+
     TEST_F(ShedRules3Test, AutoPlayStartsOnlyInThePlayingPhaseAndStoppingAlwaysSends)
     {
         const size_t before = Sends();
