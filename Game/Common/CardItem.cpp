@@ -10,7 +10,15 @@ QUORAX_REGISTER(game::CardItem, game::kGameImage)
     QUORAX_FIELD(homeX);
     QUORAX_FIELD(homeY);
     QUORAX_FIELD(homeZ);
+    QUORAX_FIELD(Value);
+    QUORAX_FIELD(Rank);
+    QUORAX_FIELD(SelectionIndex);
+    QUORAX_FIELD(DisplayA);
+    QUORAX_FIELD(DisplayB);
+    QUORAX_FIELD(DisplayC);
+    QUORAX_FIELD(Moved);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_IsRaised);
     QUORAX_METHOD(EmptyHook);
+    QUORAX_METHOD(SetDisplayFlags);
 }

@@ -2,6 +2,9 @@
 // [SECTION] CardItem: the component of one card object of a hand or row: its card mesh (whose
 // object the card picker lifts and tints), whether it is raised (picked), its position in
 // the picker's hand, and the card's home world position, written when the card is placed.
+// The card games also keep on it the card's value and rank, a selection index (-1: none),
+// three display flags, and whether it was moved off its home position (a hand reset puts a
+// moved card back there).
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -19,6 +22,12 @@ namespace game
         bool get_IsRaised() { return IsRaised; }
         // Card games call it when a card's data changed; the plain card has nothing to redraw.
         void EmptyHook() {}
+        void SetDisplayFlags(bool a, bool b, bool c)
+        {
+            DisplayA = a;
+            DisplayB = b;
+            DisplayC = c;
+        }
 
         Ref<CardMesh> Mesh;
         bool IsRaised;
@@ -26,5 +35,10 @@ namespace game
         float homeX;
         float homeY;
         float homeZ;
+        int32_t Value;
+        int32_t Rank;
+        int32_t SelectionIndex;
+        bool DisplayA, DisplayB, DisplayC;
+        bool Moved;
     };
 }

@@ -404,6 +404,7 @@ QUORAX_REGISTER(game::GameBase, game::kGameImage)
     QUORAX_METHOD(UnsupportedCommand);
     QUORAX_METHOD(HandleQueuedMessage);
     QUORAX_METHOD(OnCountdownExpired);
+    QUORAX_METHOD(OnRoomStateChanged);
     QUORAX_METHOD(OnTableText);
     QUORAX_METHOD(add_SeatedStateChanged);
     QUORAX_METHOD(remove_SeatedStateChanged);

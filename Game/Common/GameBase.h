@@ -81,6 +81,7 @@ namespace game
         // [SECTION] What the games fill in
         virtual void HandleQueuedMessage(Ref<ReceivedMessage>) {}
         virtual void OnCountdownExpired(int32_t) {}
+        virtual void OnRoomStateChanged(int32_t) {}  // a room-state code for the current table
         virtual void OnTableText(StringRef text, int32_t mode);  // hides all panels
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }

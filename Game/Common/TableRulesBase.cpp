@@ -155,6 +155,11 @@ namespace game
         seat->SetActive(active);
     }
 
+    void TableRulesBase::SetControlState(ObjectRef control, StringRef name, int32_t index, int32_t active)
+    {
+        SetObjectSprite(control, name, index, active != 0);
+    }
+
     void TableRulesBase::SetObjectImage(ObjectRef object, StringRef text, int32_t second)
     {
         SetImageText(object->GetComponent<MorvaEngine::UI::Image>(), text, second);
@@ -371,6 +376,9 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(ApplySeatScore);
     QUORAX_METHOD(SetNamedSprite);
     QUORAX_METHOD(SetSeatReady);
+    QUORAX_METHOD(SetControlState);
+    QUORAX_METHOD(ResetForRound);
+    QUORAX_METHOD(OnRoundOver);
     QUORAX_METHOD(SetObjectImage);
     QUORAX_METHOD(PlayCueSound);
     QUORAX_METHOD(PlayPlayerVoice);

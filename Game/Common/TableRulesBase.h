@@ -87,12 +87,16 @@ namespace game
         virtual void RefreshMySeat();  // mySeatValue from the player records
         virtual void SetLabelMode(StringRef name) { labelMode = name; }
         void LoadLevelRate();
-        void Release();
+        virtual void Release();  // the view's release when it is destroyed
+        virtual void ResetForRound() {}
+        virtual void OnRoundOver() {}
         int32_t ApplySeatScore(int32_t seatNumber, int32_t amount, int32_t kind, bool fromRoomRecord);
 
         // [SECTION] Images, sprites and sounds
         void SetNamedSprite(ObjectRef object, int32_t index);
         void SetSeatReady(ObjectRef seat, bool ready, int32_t variant, bool active);
+        // A control's state as its sprite: SetObjectSprite with the name, index and whether shown.
+        virtual void SetControlState(ObjectRef control, StringRef name, int32_t index, int32_t active);
         void SetObjectImage(ObjectRef object, StringRef text, int32_t second);
         void PlayCueSound(int32_t kind);
         void PlayPlayerVoice(int32_t viewPosition, int32_t seatCount);

@@ -20,6 +20,7 @@
 #include "Tools/SoundBankWriter/SoundBankWriter.h"
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Games/CardGame1/ShedRecords.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -1239,6 +1240,142 @@ namespace
         Seed("mahjong_table_data", "recorded-hand-one-event", Input(0, { { 2, Text("0" + Base64(Config(3, 1)) + "\n2" + Base64(Event({ 9 }, 1))) } }));
     }
 
+    // [SECTION] Card table game 1's table messages: flags, then chunks (type, 16-bit length, bytes)
+    namespace shed_seeds
+    {
+        using game::records::LayoutOf;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kExact = 2,
+            kPlayer = 3,
+            kTwoSeats = 1,
+            kResuming = 8,
+        };
+        enum : uint8_t  // the player's steps
+        {
+            kTick,
+            kHint,
+            kPlayRaised,
+            kAutoOn,
+            kAutoOff,
+            kResume,
+            kRoomState,
+            kRaise,
+        };
+        uint8_t MySeat(int seat) { return (uint8_t)(seat << 1); }
+
+        void Put32(Bytes& bytes, size_t at, int32_t value)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + (size_t)i] = (uint8_t)((uint32_t)value >> (8 * i));
+        }
+
+        struct Play
+        {
+            int32_t seat = 0, cardCount = 0, keyRank = 0;
+            uint8_t handType = 0;
+            std::string text;
+        };
+
+        // A play message of seats seats: phase, turn, cards left per seat, my and the last
+        // play, and cards 1..n dealt round the seats (card i to seat i mod seats + 1).
+        template<int32_t S>
+        Bytes Message(uint8_t phase, uint8_t turnSeat, std::vector<int32_t> cardsLeft, const Play& mine, const Play& last, int cards)
+        {
+            using State = game::ShedTableState<S>;
+            using Layout = LayoutOf<State>;
+            using PlayLayout = LayoutOf<game::ShedPlayRecord>;
+            Bytes m(LayoutOf<game::ShedPlayMessage<S>>::kSize, 0);
+            m[Layout::OffsetOf("phase")] = phase;
+            m[Layout::OffsetOf("turnSeat")] = turnSeat;
+            for (size_t i = 0; i < cardsLeft.size() && i < (size_t)S; ++i)
+                Put32(m, Layout::OffsetOf("cardsLeft") + 4 * i, cardsLeft[i]);
+            for (const auto& [field, play] : { std::pair<const char*, const Play&>{ "myPlay", mine }, { "lastPlay", last } })
+            {
+                const size_t at = Layout::OffsetOf(field);
+                Put32(m, at + PlayLayout::OffsetOf("seat"), play.seat);
+                Put32(m, at + PlayLayout::OffsetOf("cardCount"), play.cardCount);
+                Put32(m, at + PlayLayout::OffsetOf("keyRank"), play.keyRank);
+                m[at + PlayLayout::OffsetOf("handType")] = play.handType;
+                memcpy(&m[at + PlayLayout::OffsetOf("cardsText")], play.text.data(), play.text.size());
+            }
+            const size_t cardsAt = LayoutOf<game::ShedPlayMessage<S>>::OffsetOf("cardSet");
+            for (int i = 0; i < cards; ++i)
+            {
+                const size_t at = cardsAt + (size_t)i * LayoutOf<game::ShedCardRecord>::kSize;
+                const int value = i + 1;
+                Put32(m, at + LayoutOf<game::ShedCardRecord>::OffsetOf("value"), value);
+                m[at + LayoutOf<game::ShedCardRecord>::OffsetOf("rank")] = (uint8_t)(value % 13 == 0 ? 13 : value % 13 == 1 ? 14 : value % 13 == 2 ? 16 : value % 13);
+                m[at + LayoutOf<game::ShedCardRecord>::OffsetOf("owner")] = (uint8_t)(i % S + 1);
+            }
+            return m;
+        }
+
+        Bytes Notice(int32_t on, int32_t seat, uint8_t phase)
+        {
+            Bytes n(LayoutOf<game::ShedAutoPlayNotice>::kSize, 0);
+            Put32(n, 0, on);
+            Put32(n, 4, on);
+            Put32(n, LayoutOf<game::ShedAutoPlayNotice>::OffsetOf("seat"), seat);
+            n[LayoutOf<game::ShedAutoPlayNotice>::OffsetOf("phase")] = phase;
+            return n;
+        }
+
+        Bytes Input(uint8_t flags, std::initializer_list<std::pair<uint8_t, Bytes>> chunks)
+        {
+            Bytes input{ flags };
+            for (const auto& [type, data] : chunks)
+            {
+                input.push_back(type);
+                input.push_back((uint8_t)data.size());
+                input.push_back((uint8_t)(data.size() >> 8));
+                input.insert(input.end(), data.begin(), data.end());
+            }
+            return input;
+        }
+        Bytes Exact(uint8_t pick, const Bytes& record)
+        {
+            Bytes out{ pick };
+            out.insert(out.end(), record.begin(), record.end());
+            return out;
+        }
+    }
+
+    void ShedTableSeeds()
+    {
+        using namespace shed_seeds;
+        const Play none;
+        const Play pass{ 2, 0, 0, 0, "" };  // seat 2 passed
+        const Play single{ 2, 1, 4, 1, "4" };
+        Seed("shed_table_messages", "dealt", Input(MySeat(1), { { kBytes, Message<3>(1, 1, { 5, 5, 5 }, none, none, 15) } }));
+        Seed("shed_table_messages", "pass-then-win",
+             Input(MySeat(1), { { kBytes, Message<3>(2, 3, { 5, 5, 5 }, pass, none, 15) },
+                                { kBytes, Message<3>(2, 1, { 5, 0, 4 }, single, single, 15) },
+                                { kPlayer, Bytes(12, kTick) } }));
+        Seed("shed_table_messages", "notice-and-auto-play",
+             Input(MySeat(2), { { kBytes, Message<3>(2, 2, { 5, 5, 5 }, none, none, 15) },
+                                { kExact, Exact(0, Notice(1, 2, 2)) },
+                                { kPlayer, Bytes{ kAutoOn, kAutoOff, kTick, kRoomState, 100 } } }));
+        Seed("shed_table_messages", "hint-and-play",
+             Input(MySeat(1), { { kBytes, Message<3>(2, 1, { 5, 5, 5 }, single, Play{ 2, 1, 3, 1, "3" }, 15) },
+                                { kPlayer, Bytes{ kHint, kPlayRaised, kRaise, 0, kPlayRaised } } }));
+        Seed("shed_table_messages", "two-seats",
+             Input(kTwoSeats | MySeat(2), { { kBytes, Message<2>(2, 2, { 8, 7 }, Play{ 1, 1, 5, 1, "5" }, Play{ 1, 1, 5, 1, "5" }, 15) },
+                                            { kPlayer, Bytes{ kHint, kAutoOn, kAutoOff } } }));
+        Seed("shed_table_messages", "other-variant-and-bad-seats",
+             Input(MySeat(1), { { kBytes, Message<2>(2, 1, { 1, 1 }, none, none, 4) },
+                                { kBytes, Message<3>(2, 9, { 5, 5, 5 }, Play{ 200, 1, 4, 1, "4" }, none, 15) },
+                                { kExact, Exact(0, Notice(0, 0, 2)) } }));
+        Seed("shed_table_messages", "not-base64", Input(MySeat(3), { { kText, Bytes{ 'n', 'o', 't', ' ', 'b', '6', '4', '!' } } }));
+        Seed("shed_table_messages", "settlement",
+             Input(MySeat(2), { { kBytes, Message<3>(3, 0, { 0, 3, 2 }, none, none, 15) }, { kPlayer, Bytes(11, kTick) } }));
+        Seed("shed_table_messages", "resume",
+             Input(MySeat(1) | kResuming, { { kBytes, Message<3>(2, 2, { 5, 5, 5 }, none, none, 15) }, { kPlayer, Bytes{ kResume } } }));
+        Seed("shed_table_messages", "unknown-seat", Input(0, { { kBytes, Message<3>(1, 1, { 5, 5, 5 }, none, none, 15) } }));
+    }
+
     // [SECTION] HTTP replies: the id pick, the header integers and texts, then the body
     void AppReplySeeds()
     {
@@ -1841,6 +1978,7 @@ int main(int argc, char** argv)
     RoomRuleSeeds();
     VoiceMessageSeeds();
     MahjongTableSeeds();
+    ShedTableSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();
