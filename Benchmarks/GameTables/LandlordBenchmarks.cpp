@@ -167,4 +167,3 @@ namespace
     BENCHMARK(BM_HintAgainstABomb)->Unit(benchmark::kMicrosecond);
 }
 
-int main(int argc, char** argv) { return RunManagedBenchmarks(argc, argv); }

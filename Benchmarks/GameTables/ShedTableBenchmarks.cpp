@@ -153,4 +153,3 @@ namespace
     BENCHMARK(BM_DecodeAndCopy);
 }
 
-int main(int argc, char** argv) { return RunManagedBenchmarks(argc, argv); }
