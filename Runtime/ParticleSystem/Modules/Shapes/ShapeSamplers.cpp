@@ -1,0 +1,485 @@
+// [SECTION] ShapeModule::Start: one loop per shape type (and per arc mode for the circular
+// shapes and the line), four particles at a time, each group ending in ApplySample4.
+// Every draw advances the four lanes of the module's generator together; particle
+// fromIndex + 4k + j always uses lane j. Range(a, b) = a u + b (1 - u), so u = 0 yields b.
+
+#include <math.h>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/Shapes/ShapeMath.h"
+#include "Runtime/ParticleSystem/ParticleSystemParticles.h"
+
+using namespace shapemath;
+
+namespace
+{
+    // Offsets and directions of one group in shape space.
+    struct ShapeSample4
+    {
+        float px[4], py[4], pz[4];
+        float dx[4], dy[4], dz[4];
+    };
+
+    inline float Range(float a, float b, float u)
+    {
+        return a * u + b * (1.0f - u);
+    }
+
+    struct ShapeEmission
+    {
+        ShapeModule& module;
+        ParticleSystemParticles& particles;
+        XorshiftRandom4& random;
+        float m[9];  // the 3x3 part, column-major
+        Vector3f scale;
+        EmitTiming timing;
+        size_t from;
+        size_t end;
+        uint64_t emitCount;
+        bool setRotationAxis;
+
+        void Draw(float u[4]) { random.GetFloat(u); }
+    };
+
+    inline void NormalizeOrX(float& x, float& y, float& z)
+    {
+        const float s = x * x + y * y + z * z;
+        const bool ok = s > kDegenerateLength;
+        const float inv = ok ? 1.0f / sqrtf(s) : 0.0f;
+        x = ok ? x * inv : 1.0f;
+        y = ok ? y * inv : 0.0f;
+        z = ok ? z * inv : 0.0f;
+    }
+
+    void ApplySample4(ShapeEmission& e, size_t group, ShapeSample4& s, float randomAmount)
+    {
+        for (int j = 0; j < 4; ++j)
+            NormalizeOrX(s.dx[j], s.dy[j], s.dz[j]);
+        if (randomAmount > 0.0f)
+        {
+            float u1[4], u2[4], theta[4], sn[4], cs[4];
+            e.Draw(u1);
+            e.Draw(u2);
+            for (int j = 0; j < 4; ++j)
+                theta[j] = Range(0.0f, kTwoPi, u2[j]);
+            FastSinCos(theta, sn, cs);
+            for (int j = 0; j < 4; ++j)
+            {
+                const float z = 1.0f - 2.0f * u1[j];
+                const float q = sqrtf(fmaxf(1.0f - z * z, 0.0f));
+                s.dx[j] += (q * cs[j] - s.dx[j]) * randomAmount;
+                s.dy[j] += (q * sn[j] - s.dy[j]) * randomAmount;
+                s.dz[j] += (z - s.dz[j]) * randomAmount;
+            }
+        }
+        const float spherical = e.module.sphericalDirectionAmount;
+        if (spherical > 0.0f)
+            for (int j = 0; j < 4; ++j)
+            {
+                float nx = s.px[j], ny = s.py[j], nz = s.pz[j];
+                NormalizeOrX(nx, ny, nz);
+                s.dx[j] += (nx - s.dx[j]) * spherical;
+                s.dy[j] += (ny - s.dy[j]) * spherical;
+                s.dz[j] += (nz - s.dz[j]) * spherical;
+            }
+
+        ParticleSystemParticles& p = e.particles;
+        const float* m = e.m;
+        const size_t lanes = e.end - group < 4 ? e.end - group : 4;
+        const bool align = p.uses3DRotation && e.module.alignToDirection;
+        const bool axis = p.usesAxisOfRotation && e.setRotationAxis;
+        for (size_t j = 0; j < lanes; ++j)
+        {
+            const size_t i = group + j;
+            const float ox = s.px[j] * e.scale.x, oy = s.py[j] * e.scale.y, oz = s.pz[j] * e.scale.z;
+            const float vx = p.velocity[0][i], vy = p.velocity[1][i], vz = p.velocity[2][i];
+            const float k = sqrtf(vx * vx + vy * vy + vz * vz);
+            const float Px = m[0] * ox + m[3] * oy + m[6] * oz;
+            const float Py = m[1] * ox + m[4] * oy + m[7] * oz;
+            const float Pz = m[2] * ox + m[5] * oy + m[8] * oz;
+            p.position[0][i] += Px;
+            p.position[1][i] += Py;
+            p.position[2][i] += Pz;
+            const float dx = s.dx[j] * k, dy = s.dy[j] * k, dz = s.dz[j] * k;
+            p.velocity[0][i] = m[0] * dx + m[3] * dy + m[6] * dz;
+            p.velocity[1][i] = m[1] * dx + m[4] * dy + m[7] * dz;
+            p.velocity[2][i] = m[2] * dx + m[5] * dy + m[8] * dz;
+            if (align)
+            {
+                const float ddx = s.dx[j], ddy = s.dy[j], ddz = s.dz[j];
+                const float l2 = ddx * ddx + ddz * ddz;
+                const bool ok = l2 > kDegenerateLength;
+                const float inv = ok ? 1.0f / sqrtf(l2) : 0.0f;
+                const float a = ok ? ddz * inv : 0.0f;
+                const float b = ok ? -ddx * inv : ddy;
+                p.rotation[0][i] += FastAtan2(-ddy, ddz * a - ddx * b);
+                p.rotation[1][i] += FastAtan2(-b, -a);
+            }
+            if (axis)
+            {
+                float cx = -s.dy[j], cy = s.dx[j];
+                if (cx * cx + cy * cy <= 0.01f)
+                {
+                    cx = -Py;
+                    cy = Px;
+                }
+                const float c2 = cx * cx + cy * cy;
+                const bool ok = c2 > 0.01f;
+                const float inv = ok ? 1.0f / sqrtf(c2) : 0.0f;
+                p.axisOfRotation[0][i] = ok ? cx * inv : 0.0f;
+                p.axisOfRotation[1][i] = ok ? cy * inv : 1.0f;
+                p.axisOfRotation[2][i] = 0.0f;
+            }
+        }
+    }
+
+    template<class Sampler>
+    void RunGroups(ShapeEmission& e, Sampler&& sampler)
+    {
+        for (size_t group = e.from; group < e.end; group += 4)
+        {
+            ShapeSample4 s;
+            const float amount = sampler(s, group);
+            ApplySample4(e, group, s, amount);
+        }
+    }
+
+    // [SECTION] Spheres, hemispheres and boxes
+    void UnitSphere4(ShapeEmission& e, float x[4], float y[4], float z[4])
+    {
+        float u1[4], u2[4], theta[4], sn[4], cs[4];
+        e.Draw(u1);
+        e.Draw(u2);
+        for (int j = 0; j < 4; ++j)
+            theta[j] = Range(0.0f, kTwoPi, u2[j]);
+        FastSinCos(theta, sn, cs);
+        for (int j = 0; j < 4; ++j)
+        {
+            z[j] = 1.0f - 2.0f * u1[j];
+            const float q = sqrtf(fmaxf(1.0f - z[j] * z[j], 0.0f));
+            x[j] = q * cs[j];
+            y[j] = q * sn[j];
+        }
+    }
+
+    void StartSphere(ShapeEmission& e, bool surface, bool hemisphere)
+    {
+        const float r = e.module.radius.value;
+        const float amount = e.module.randomDirectionAmount;
+        RunGroups(e, [&](ShapeSample4& s, size_t) {
+            UnitSphere4(e, s.px, s.py, s.pz);
+            float scale[4] = {r, r, r, r};
+            if (!surface)
+            {
+                float u3[4], fraction[4];
+                e.Draw(u3);
+                for (int j = 0; j < 4; ++j)
+                    u3[j] = Range(0.005f, 1.0f, u3[j]);
+                FastCubeRoot4(u3, fraction);
+                for (int j = 0; j < 4; ++j)
+                    scale[j] = r * fraction[j];
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                s.px[j] *= scale[j];
+                s.py[j] *= scale[j];
+                s.pz[j] = hemisphere ? fabsf(s.pz[j] * scale[j]) : s.pz[j] * scale[j];
+                s.dx[j] = s.px[j];
+                s.dy[j] = s.py[j];
+                s.dz[j] = s.pz[j];
+            }
+            return amount;
+        });
+    }
+
+    enum BoxPush
+    {
+        kBoxInside,
+        kBoxFace,   // the chosen coordinate to its face
+        kBoxEdge,   // every other coordinate to its face
+    };
+
+    void StartBox(ShapeEmission& e, BoxPush push)
+    {
+        const float h[3] = {0.5f * e.module.boxX, 0.5f * e.module.boxY, 0.5f * e.module.boxZ};
+        const float amount = e.module.randomDirectionAmount;
+        RunGroups(e, [&](ShapeSample4& s, size_t) {
+            float* c[3] = {s.px, s.py, s.pz};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                float u[4];
+                e.Draw(u);
+                for (int j = 0; j < 4; ++j)
+                    c[axis][j] = Range(-h[axis], h[axis], u[j]);
+            }
+            if (push != kBoxInside)
+            {
+                uint32_t raw[4];
+                e.random.Get(raw);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const uint32_t k = raw[j] % 3u;
+                    for (uint32_t axis = 0; axis < 3; ++axis)
+                        if ((axis == k) == (push == kBoxFace))
+                            c[axis][j] = copysignf(h[axis], c[axis][j]);
+                }
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                s.dx[j] = 0.0f;
+                s.dy[j] = 0.0f;
+                s.dz[j] = 1.0f;
+            }
+            return amount;
+        });
+    }
+
+    // [SECTION] Positions along an arc or the line
+    struct ArcTrack
+    {
+        float extent;    // X: radians of the arc, or the line's half length
+        float step;      // S, 0 for continuous
+        float phase;     // P
+        float previous;  // P0
+        float divisor;   // D of EvenSpread
+    };
+
+    inline float Quantize(float s, float step)
+    {
+        return step > 0.0f ? step * floorf(s / step) : s;
+    }
+
+    template<int Mode>
+    void TrackPosition4(ShapeEmission& e, const ArcTrack& track, size_t group, float s[4])
+    {
+        const float x = track.extent;
+        if constexpr (Mode == MultiModeParameter::kRandom)
+        {
+            float u[4];
+            e.Draw(u);
+            const float n = track.step > 0.0f ? ceilf(x / track.step) : 0.0f;
+            for (int j = 0; j < 4; ++j)
+                s[j] = track.step > 0.0f ? track.step * floorf(n * (1.0f - u[j])) : Range(0.0f, x, u[j]);
+        }
+        else if constexpr (Mode == MultiModeParameter::kEvenSpread)
+        {
+            const float inv = 1.0f / track.divisor;
+            for (int j = 0; j < 4; ++j)
+                s[j] = Quantize(x * (float)(group - e.from + j) * inv, track.step);
+        }
+        else
+        {
+            for (int j = 0; j < 4; ++j)
+            {
+                const float i = (float)(group - e.from + j);
+                const float t = fminf(fmaxf(e.timing.timeStep * (e.timing.timeOffset + i), 0.0f), 1.0f);
+                float v = Quantize(track.phase + (track.previous - track.phase) * t, track.step);
+                // A zero extent has a single position.
+                if (!(x > 0.0f))
+                {
+                    s[j] = 0.0f;
+                    continue;
+                }
+                if constexpr (Mode == MultiModeParameter::kLoop)
+                {
+                    v = v - x * truncf(v / x);
+                    s[j] = v < 0.0f ? v + x : v;
+                }
+                else
+                {
+                    const float turns = v * (1.0f / x);
+                    float h = fabsf(turns - 2.0f * truncf(turns / 2.0f));
+                    h = h >= 1.0f ? 2.0f - h - 0.000001f : h;
+                    s[j] = x * (h - floorf(h));
+                }
+            }
+        }
+    }
+
+    ArcTrack MakeTrack(const ShapeEmission& e, bool line)
+    {
+        const ShapeModule& m = e.module;
+        const MultiModeParameter& param = line ? m.radius : m.arc;
+        ArcTrack track;
+        track.extent = line ? m.radius.value : m.arc.value / 360.0f * kTwoPi;
+        track.step = track.extent * param.spread;
+        track.phase = line ? m.radiusPhase : kTwoPi * m.arcPhase;
+        track.previous = line ? m.previousRadiusPhase : kTwoPi * m.previousArcPhase;
+        // A full circle does not repeat its start; an arc or the line reaches its end.
+        const uint64_t n = e.emitCount;
+        const bool fullCircle = !line && m.arc.value == 360.0f;
+        const uint64_t divisor = fullCircle ? n : (n > 0 ? n - 1 : 0);
+        track.divisor = divisor == 0 ? 1.0f : (float)divisor;
+        return track;
+    }
+
+    inline float DiscRadius(float u)
+    {
+        return sqrtf(Range(0.005f, 1.0f, u));
+    }
+
+    // [SECTION] Cones, circles and the line
+    template<int Mode, int Type>
+    void StartTrackShape(ShapeEmission& e)
+    {
+        constexpr int type = Type;
+        const ShapeModule& m = e.module;
+        const ArcTrack track = MakeTrack(e, Type == ShapeModule::kShapeLine);
+        const float r = m.radius.value;
+        const float amount = m.randomDirectionAmount;
+        float alpha[4], sa[4], ca[4];
+        for (int j = 0; j < 4; ++j)
+            alpha[j] = m.angle / 360.0f * kTwoPi;
+        FastSinCos(alpha, sa, ca);
+        const float sinA = sa[0], cosA = ca[0];
+        const float reach = m.length;
+        RunGroups(e, [&](ShapeSample4& s, size_t group) {
+            float pos[4], sn[4], cs[4];
+            TrackPosition4<Mode>(e, track, group, pos);
+            if constexpr (Type != ShapeModule::kShapeLine)
+                FastSinCos(pos, sn, cs);
+            switch (type)
+            {
+            case ShapeModule::kShapeConeBase:
+            case ShapeModule::kShapeConeBaseRim:
+            {
+                float disc[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                if (type == ShapeModule::kShapeConeBase)
+                {
+                    e.Draw(disc);
+                    for (int j = 0; j < 4; ++j)
+                        disc[j] = DiscRadius(disc[j]);
+                }
+                float ex[4], ey[4];
+                for (int j = 0; j < 4; ++j)
+                {
+                    ex[j] = disc[j] * cs[j];
+                    ey[j] = disc[j] * sn[j];
+                }
+                if (amount > 0.0f)
+                {
+                    float u[4], theta[4], rho[4], ts[4], tc[4];
+                    e.Draw(u);
+                    for (int j = 0; j < 4; ++j)
+                        theta[j] = Range(0.0f, kTwoPi, u[j]);
+                    e.Draw(rho);
+                    for (int j = 0; j < 4; ++j)
+                        rho[j] = DiscRadius(rho[j]);
+                    FastSinCos(theta, ts, tc);
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        ex[j] += (rho[j] * tc[j] - ex[j]) * amount;
+                        ey[j] += (rho[j] * ts[j] - ey[j]) * amount;
+                    }
+                }
+                for (int j = 0; j < 4; ++j)
+                {
+                    s.px[j] = r * disc[j] * cs[j];
+                    s.py[j] = r * disc[j] * sn[j];
+                    s.pz[j] = 0.0f;
+                    s.dx[j] = sinA * ex[j];
+                    s.dy[j] = sinA * ey[j];
+                    s.dz[j] = cosA;
+                }
+                return 0.0f;
+            }
+            case ShapeModule::kShapeConeVolume:
+            case ShapeModule::kShapeConeVolumeRim:
+            {
+                float disc[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                if (type == ShapeModule::kShapeConeVolume)
+                {
+                    e.Draw(disc);
+                    for (int j = 0; j < 4; ++j)
+                        disc[j] = DiscRadius(disc[j]);
+                }
+                float v[4];
+                e.Draw(v);
+                for (int j = 0; j < 4; ++j)
+                {
+                    s.dx[j] = sinA * disc[j] * cs[j];
+                    s.dy[j] = sinA * disc[j] * sn[j];
+                    s.dz[j] = cosA;
+                    const float d2 = s.dx[j] * s.dx[j] + s.dy[j] * s.dy[j] + s.dz[j] * s.dz[j];
+                    const float k = d2 > kDegenerateLength ? reach * v[j] / sqrtf(d2) : 0.0f;
+                    s.px[j] = r * disc[j] * cs[j] + k * s.dx[j];
+                    s.py[j] = r * disc[j] * sn[j] + k * s.dy[j];
+                    s.pz[j] = k * s.dz[j];
+                }
+                return amount;
+            }
+            case ShapeModule::kShapeCircle:
+            case ShapeModule::kShapeCircleRim:
+            {
+                float rho[4] = {r, r, r, r};
+                if (type == ShapeModule::kShapeCircle)
+                {
+                    e.Draw(rho);
+                    for (int j = 0; j < 4; ++j)
+                        rho[j] = Range(0.005f, r, rho[j]);
+                }
+                for (int j = 0; j < 4; ++j)
+                {
+                    s.px[j] = s.dx[j] = rho[j] * cs[j];
+                    s.py[j] = s.dy[j] = rho[j] * sn[j];
+                    s.pz[j] = s.dz[j] = 0.0f;
+                }
+                return amount;
+            }
+            default:  // the line
+                for (int j = 0; j < 4; ++j)
+                {
+                    s.px[j] = 2.0f * pos[j] - r;
+                    s.py[j] = s.pz[j] = 0.0f;
+                    s.dx[j] = s.dz[j] = 0.0f;
+                    s.dy[j] = 1.0f;
+                }
+                return amount;
+            }
+        });
+    }
+
+    template<int Type>
+    void StartTrackType(ShapeEmission& e, int32_t mode)
+    {
+        switch (mode)
+        {
+        case MultiModeParameter::kLoop: StartTrackShape<MultiModeParameter::kLoop, Type>(e); break;
+        case MultiModeParameter::kPingPong: StartTrackShape<MultiModeParameter::kPingPong, Type>(e); break;
+        case MultiModeParameter::kEvenSpread: StartTrackShape<MultiModeParameter::kEvenSpread, Type>(e); break;
+        default: StartTrackShape<MultiModeParameter::kRandom, Type>(e); break;
+        }
+    }
+}
+
+void ShapeModule::Start(const Vector3f& emitterScale, ParticleSystemParticles& particles, const EmitTiming& timing,
+                        const Matrix4x4f& shapeToSimulation, size_t fromIndex, bool setRotationAxis, uint64_t emitCount)
+{
+    // The mesh shapes sample a cached triangle table; without one they leave the particles
+    // as the initial module made them.
+    if (IsMeshType() || type < 0 || type >= kShapeTypeCount)
+        return;
+    ShapeEmission e{*this, particles, shapeRandom, {}, emitterScale, timing, fromIndex, particles.GetParticleCount(),
+                    emitCount, setRotationAxis};
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            e.m[column * 3 + row] = shapeToSimulation.Get(row, column);
+    switch (type)
+    {
+    case kShapeSphere: StartSphere(e, false, false); break;
+    case kShapeSphereSurface: StartSphere(e, true, false); break;
+    case kShapeHemisphere: StartSphere(e, false, true); break;
+    case kShapeHemisphereSurface: StartSphere(e, true, true); break;
+    case kShapeBox: StartBox(e, kBoxInside); break;
+    case kShapeBoxSurface: StartBox(e, kBoxFace); break;
+    case kShapeBoxEdges: StartBox(e, kBoxEdge); break;
+    case kShapeConeBaseRim: StartTrackType<kShapeConeBaseRim>(e, arc.mode); break;
+    case kShapeConeVolume: StartTrackType<kShapeConeVolume>(e, arc.mode); break;
+    case kShapeConeVolumeRim: StartTrackType<kShapeConeVolumeRim>(e, arc.mode); break;
+    case kShapeCircle: StartTrackType<kShapeCircle>(e, arc.mode); break;
+    case kShapeCircleRim: StartTrackType<kShapeCircleRim>(e, arc.mode); break;
+    case kShapeLine: StartTrackType<kShapeLine>(e, radius.mode); break;
+    default: StartTrackType<kShapeConeBase>(e, arc.mode); break;  // a value set by animation
+    }
+}
