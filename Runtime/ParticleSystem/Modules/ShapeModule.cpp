@@ -40,7 +40,8 @@ namespace
 }
 
 ShapeModule::ShapeModule()
-    : cachedMesh(nullptr), cachedMeshBounds(kZeroBox)
+    : meshTotalArea(0.0f), cachedMesh(nullptr), cachedMeshBounds(kZeroBox), meshData(nullptr),
+      triangleTable(kMemParticles), subMeshColors(kMemParticles)
 {
     shapeRandom.SetSeed(0);
     // Every lane the same until the first reseed.
@@ -72,6 +73,7 @@ void ShapeModule::ResetDefaults()
     alignToDirection = false;
     randomDirectionAmount = 0.0f;
     sphericalDirectionAmount = 0.0f;
+    meshTotalArea = 0.0f;
     cachedMesh = nullptr;
     cachedMeshBounds = kZeroBox;
     radiusPhase = previousRadiusPhase = 0.0f;
@@ -106,29 +108,11 @@ Renderer* ShapeModule::GetShapeRenderer() const
     return nullptr;
 }
 
-void ShapeModule::AwakeAfterLoad(ParticleSystem&, const ParticleSystemReadOnlyState& settings)
+void ShapeModule::AwakeAfterLoad(ParticleSystem& system, const ParticleSystemReadOnlyState& settings)
 {
-    cachedMesh = nullptr;
-    cachedMeshBounds = kZeroBox;
-    if (type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
-    {
-        Renderer* renderer = GetShapeRenderer();
-        if (renderer != nullptr)
-        {
-            cachedMesh = type == kShapeMeshRenderer ? m_MeshRenderer.Get()->GetMesh()
-                                                    : m_SkinnedMeshRenderer.Get()->GetSharedMesh();
-            cachedMeshBounds = renderer->GetWorldAABB();
-        }
-    }
-    else if (Mesh* mesh = m_Mesh.Get())
-    {
-        cachedMesh = mesh;
-        // A mesh without sub-meshes has no stored box: the zero box.
-        if (mesh->GetSubMeshCount() != 0)
-            cachedMeshBounds = mesh->GetSubMesh(0).localAABB;
-    }
-    if (cachedMesh != nullptr)
-        m_MeshMaterialIndex = ClampMaterialIndex(m_MeshMaterialIndex, cachedMesh->GetSubMeshCount());
+    DetachFromMesh();
+    meshUserLink.owner = &system;
+    RefreshMeshCache();
     ResetSeed(settings);
 }
 

@@ -6,21 +6,24 @@
 // the Loop and PingPong positions. The samplers live in Shapes/: Start adds each new
 // particle's shape offset to its position and turns its velocity (keeping the speed);
 // CalculateProceduralBounds gives the box the shape can fill.
-//
-// Mesh sources (m_Mesh, m_MeshRenderer, m_SkinnedMeshRenderer) are stored and checked; the
-// mesh types emit nothing of their own while no triangle table is cached.
+// The mesh types sample a table of the cached mesh's triangles (Shapes/ShapeMesh.cpp),
+// built on the main thread when the mesh or the references change; the mesh's shared
+// vertex data is held by one reference from the update preparation to the job's end.
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Runtime/ParticleSystem/ParticleRandom.h"
 
-class Mesh;
+class SharedMeshData;
 class MeshRenderer;
 class Renderer;
 class SkinnedMeshRenderer;
@@ -63,6 +66,19 @@ struct MultiModeParameter
     float spread;
     MinMaxCurve speed;
 };
+
+// One triangle of the sampled sub-meshes (12 bytes): its area, its corners and the position
+// of its sub-mesh among the sampled ones (the index into the sub-mesh colours).
+struct ShapeMeshTriangle
+{
+    float area;
+    uint16_t index[3];
+    uint16_t slot;
+};
+static_assert(sizeof(ShapeMeshTriangle) == 12, "the triangle record is 12 bytes");
+
+// Largest area first; an in-place three-way introspective sort.
+void SortTrianglesByArea(ShapeMeshTriangle* triangles, size_t count);
 
 // When the new particles of one emission were born: particle i (from 0) left
 // clamp(timeStep * (timeOffset + i), 0, 1) of the step ago.
@@ -112,6 +128,9 @@ public:
     };
 
     ShapeModule();
+    ~ShapeModule();
+    ShapeModule(const ShapeModule&) = delete;
+    ShapeModule& operator=(const ShapeModule&) = delete;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -134,6 +153,9 @@ public:
 
     // Advances the Loop and PingPong phases by one step of dt at the playback time.
     void Update(float lengthInSec, float time, float dt);
+    bool IsCacheCurrent() const;
+    void StartFromMesh(const Vector3f& emitterScale, ParticleSystemParticles& particles,
+                       const Matrix4x4f& shapeToSimulation, size_t fromIndex, bool setRotationAxis);
     void UpdatePerStep(const ParticleModulePass& pass);
 
     // Offsets and directions of the particles from fromIndex to the particle count, four at
@@ -146,12 +168,25 @@ public:
     void CalculateProceduralBounds(Vector3f& min, Vector3f& max, const Vector3f& emitterScale, float& d0,
                                    float& d1) const;
 
-    // The mesh data of a mesh shape for one update, and its release afterwards.
-    void PrepareMeshData(const Matrix4x4f& /*worldToLocal*/) {}
-    void ReleaseMeshData() {}
-    // A mesh the shape reads was deleted or changed (the class's mesh messages).
-    void OnMeshDeleted() {}
-    void OnMeshModified() {}
+    // [SECTION] Mesh shapes (main thread unless noted)
+    // Resolves the cached mesh for the type, links the module into its users and rebuilds
+    // the tables.
+    void RefreshMeshCache();
+    // The triangle table and the size of the sub-mesh colours from the cached mesh; a mesh
+    // it cannot sample (a topology other than triangles or strips, indices outside the index
+    // data or past the vertices, positions not three floats) is dropped from the cache.
+    void BuildTriangleTable();
+    // The sub-mesh colours from the renderer's materials.
+    void UpdateSubMeshColors();
+    // Before an update job: brings the cache up to date and holds the mesh's shared data.
+    void AcquireMeshData(const Matrix4x4f& skinningMatrix);
+    // At the job's end, on its thread: gives the reference back.
+    void ReleaseMeshData();
+    void DetachFromMesh();
+    // The mesh messages: a deleted mesh is forgotten; a changed one is measured again once
+    // the owner's running job is done.
+    void OnMeshDeleted() { cachedMesh = nullptr; }
+    void OnMeshModified();
 
     // Settings, in stored order.
     int32_t type;  // ShapeType
@@ -174,8 +209,13 @@ public:
     float sphericalDirectionAmount;
 
     // Run-time values, never stored.
+    float meshTotalArea;
     Mesh* cachedMesh;
     AABB cachedMeshBounds;
+    SharedMeshData* meshData;
+    dynamic_array<ShapeMeshTriangle> triangleTable;
+    dynamic_array<ColorRGBA32> subMeshColors;
+    MeshUserNode meshUserLink;
     XorshiftRandom4 shapeRandom;
     float radiusPhase, previousRadiusPhase;
     float arcPhase, previousArcPhase;

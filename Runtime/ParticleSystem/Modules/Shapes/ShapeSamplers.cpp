@@ -8,19 +8,13 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/Shapes/ShapeMath.h"
+#include "Runtime/ParticleSystem/Modules/Shapes/ShapeSample.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 
 using namespace shapemath;
 
 namespace
 {
-    // Offsets and directions of one group in shape space.
-    struct ShapeSample4
-    {
-        float px[4], py[4], pz[4];
-        float dx[4], dy[4], dz[4];
-    };
-
     inline float Range(float a, float b, float u)
     {
         return a * u + b * (1.0f - u);
@@ -41,6 +35,13 @@ namespace
 
         void Draw(float u[4]) { random.GetFloat(u); }
     };
+
+    void TakeMatrix(const Matrix4x4f& shapeToSimulation, float m[9])
+    {
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                m[column * 3 + row] = shapeToSimulation.Get(row, column);
+    }
 
     inline void NormalizeOrX(float& x, float& y, float& z)
     {
@@ -456,15 +457,16 @@ namespace
 void ShapeModule::Start(const Vector3f& emitterScale, ParticleSystemParticles& particles, const EmitTiming& timing,
                         const Matrix4x4f& shapeToSimulation, size_t fromIndex, bool setRotationAxis, uint64_t emitCount)
 {
-    // The mesh shapes sample a cached triangle table; without one they leave the particles
-    // as the initial module made them.
-    if (IsMeshType() || type < 0 || type >= kShapeTypeCount)
+    if (IsMeshType())
+    {
+        StartFromMesh(emitterScale, particles, shapeToSimulation, fromIndex, setRotationAxis);
+        return;
+    }
+    if (type < 0 || type >= kShapeTypeCount)
         return;
     ShapeEmission e{*this, particles, shapeRandom, {}, emitterScale, timing, fromIndex, particles.GetParticleCount(),
                     emitCount, setRotationAxis};
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-            e.m[column * 3 + row] = shapeToSimulation.Get(row, column);
+    TakeMatrix(shapeToSimulation, e.m);
     switch (type)
     {
     case kShapeSphere: StartSphere(e, false, false); break;
@@ -482,4 +484,14 @@ void ShapeModule::Start(const Vector3f& emitterScale, ParticleSystemParticles& p
     case kShapeLine: StartTrackType<kShapeLine>(e, radius.mode); break;
     default: StartTrackType<kShapeConeBase>(e, arc.mode); break;  // a value set by animation
     }
+}
+
+void ApplyShapeSample4(ShapeModule& module, const Vector3f& emitterScale, ParticleSystemParticles& particles,
+                       const Matrix4x4f& shapeToSimulation, size_t group, bool setRotationAxis, ShapeSample4& sample,
+                       float randomAmount)
+{
+    ShapeEmission e{module, particles, module.shapeRandom, {}, emitterScale, EmitTiming{0.0f, 0.0f}, group,
+                    particles.GetParticleCount(), 0, setRotationAxis};
+    TakeMatrix(shapeToSimulation, e.m);
+    ApplySample4(e, group, sample, randomAmount);
 }
