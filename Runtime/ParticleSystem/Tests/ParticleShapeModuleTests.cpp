@@ -15,6 +15,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/Shapes/ShapeMath.h"
+#include "Runtime/ParticleSystem/Modules/Shapes/ShapeSample.h"
+#include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 
@@ -676,5 +678,225 @@ namespace particle_shape_module_tests
         EXPECT_EQ(2.0f, d0);
         EXPECT_EQ(3.0f, d1);
         EXPECT_EQ(4.0f, max.x);
+    }
+
+    // [SECTION] Mesh shapes
+    TEST(ParticleShapeMesh, TheSortPutsTheLargestAreaFirst)
+    {
+        for (size_t count : {size_t(0), size_t(1), size_t(7), size_t(31), size_t(32), size_t(66), size_t(5000)})
+        {
+            std::vector<ShapeMeshTriangle> table(count);
+            std::multiset<float> areas;
+            uint32_t state = 12345u;
+            for (size_t i = 0; i < count; ++i)
+            {
+                state = state * 1664525u + 1013904223u;
+                table[i] = ShapeMeshTriangle{(float)(state >> 24) * 0.5f, {(uint16_t)i, 0, 0}, 0};  // many ties
+                areas.insert(table[i].area);
+            }
+            SortTrianglesByArea(table.data(), count);
+            for (size_t i = 1; i < count; ++i)
+                ASSERT_GE(table[i - 1].area, table[i].area) << count << " at " << i;
+            std::multiset<float> after;
+            for (const ShapeMeshTriangle& t : table)
+                after.insert(t.area);
+            EXPECT_EQ(areas, after) << count;
+        }
+        // Already sorted either way round, and all equal.
+        std::vector<ShapeMeshTriangle> ordered(4000), equal(4000);
+        for (size_t i = 0; i < ordered.size(); ++i)
+        {
+            ordered[i] = ShapeMeshTriangle{(float)i, {0, 0, 0}, 0};
+            equal[i] = ShapeMeshTriangle{1.0f, {0, 0, 0}, 0};
+        }
+        SortTrianglesByArea(ordered.data(), ordered.size());
+        EXPECT_EQ(3999.0f, ordered.front().area);
+        EXPECT_EQ(0.0f, ordered.back().area);
+        SortTrianglesByArea(equal.data(), equal.size());
+        EXPECT_EQ(1.0f, equal[1234].area);
+    }
+
+    TEST(ParticleShapeMesh, EdgeAndTriangleWeights)
+    {
+        float w[3];
+        ShapeEdgeWeights(0.5f, w);
+        EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.0f), Vector3f(w[0], w[1], w[2])) << "between corners 0 and 1";
+        ShapeEdgeWeights(2.5f, w);
+        EXPECT_EQ(Vector3f(0.5f, 0.0f, 0.5f), Vector3f(w[0], w[1], w[2])) << "between corners 2 and 0";
+        ShapeTriangleWeights(0.7f, 0.6f, w);
+        EXPECT_NEAR(0.3f, w[0], 1e-6f);
+        EXPECT_NEAR(0.4f, w[1], 1e-6f);
+        EXPECT_NEAR(0.3f, w[2], 1e-6f);
+    }
+
+    class ParticleShapeMeshTest : public ParticleShapeTest
+    {
+    protected:
+        Mesh* MakeMesh(std::vector<Vector3f> positions, std::vector<std::vector<uint16_t>> subMeshes,
+                       std::vector<int32_t> topologies = {})
+        {
+            Mesh* mesh = ParticleShapeTest::MakeMesh(0);
+            mesh->SetVertices(positions.data(), (uint32_t)positions.size());
+            mesh->SetSubMeshCount((uint32_t)subMeshes.size(), false);
+            for (size_t s = 0; s < subMeshes.size(); ++s)
+                EXPECT_TRUE(mesh->SetIndices(subMeshes[s].data(), (uint32_t)subMeshes[s].size(), (uint32_t)s,
+                                             s < topologies.size() ? topologies[s] : kMeshTopologyTriangles,
+                                             kSetIndices16Bit));
+            return mesh;
+        }
+
+        // Areas 3 (first) and 1 (second), the smaller listed first.
+        Mesh* TwoTriangles()
+        {
+            return MakeMesh({Vector3f(10, 0, 0), Vector3f(11, 0, 0), Vector3f(10, 2, 0), Vector3f(0, 0, 0),
+                             Vector3f(3, 0, 0), Vector3f(0, 2, 0)},
+                            {{0, 1, 2, 3, 4, 5}});
+        }
+
+        static void UseMesh(ShapeModule& m, Mesh* mesh)
+        {
+            Seed(m);
+            m.type = ShapeModule::kShapeMeshAsset;
+            m.m_Mesh = mesh;
+            m.AcquireMeshData(Matrix4x4f::identity);
+        }
+    };
+
+    TEST_F(ParticleShapeMeshTest, TrianglesAreDrawnByArea)
+    {
+        ShapeModule m;
+        UseMesh(m, TwoTriangles());
+        ASSERT_EQ(2u, m.triangleTable.size());
+        EXPECT_EQ(3.0f, m.triangleTable[0].area);
+        EXPECT_EQ(3, m.triangleTable[0].index[0]) << "largest first";
+        EXPECT_EQ(4.0f, m.meshTotalArea);
+        for (int mode : {(int)ShapeModule::kPlacementEdge, (int)ShapeModule::kPlacementTriangle})
+        {
+            m.placementMode = mode;
+            ShapeRun run;
+            run.Emit(m, 4000);
+            int large = 0;
+            for (size_t i = 0; i < run.Count(); ++i)
+                large += run.Position(i).x < 5.0f;
+            EXPECT_NEAR(0.75f, (float)large / 4000.0f, 0.03f) << "mode " << mode;
+        }
+        m.ReleaseMeshData();
+        EXPECT_EQ(nullptr, m.meshData);
+    }
+
+    TEST_F(ParticleShapeMeshTest, StripsBecomeTrianglesWithTheOddOnesTurned)
+    {
+        ShapeModule m;
+        UseMesh(m, MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0), Vector3f(2, 2, 0)},
+                            {{0, 1, 2, 2, 3, 4}}, {kMeshTopologyTriangleStrip}));
+        ASSERT_EQ(2u, m.triangleTable.size());
+        std::set<std::vector<int>> triangles;
+        for (const ShapeMeshTriangle& t : m.triangleTable)
+            triangles.insert({t.index[0], t.index[1], t.index[2]});
+        EXPECT_EQ((std::set<std::vector<int>>{{0, 1, 2}, {3, 2, 4}}), triangles);
+        m.ReleaseMeshData();
+    }
+
+    TEST_F(ParticleShapeMeshTest, OneSubMeshCanBeChosenAndALineSubMeshSpoilsTheMesh)
+    {
+        const std::vector<Vector3f> positions = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                                 Vector3f(5, 0, 0), Vector3f(6, 0, 0), Vector3f(5, 1, 0)};
+        ShapeModule m;
+        m.m_UseMeshMaterialIndex = true;
+        m.m_MeshMaterialIndex = 1;
+        UseMesh(m, MakeMesh(positions, {{0, 1, 2}, {3, 4, 5}, {0, 2, 1}}));
+        ASSERT_EQ(1u, m.triangleTable.size());
+        EXPECT_EQ(3, m.triangleTable[0].index[0]);
+        EXPECT_EQ(0, m.triangleTable[0].slot);
+        EXPECT_EQ(1u, m.subMeshColors.size());
+        m.ReleaseMeshData();
+
+        ShapeModule lines;
+        Mesh* mixed = MakeMesh(positions, {{0, 1, 2}, {3, 4}}, {kMeshTopologyTriangles, kMeshTopologyLines});
+        UseMesh(lines, mixed);
+        EXPECT_EQ(nullptr, lines.cachedMesh);
+        EXPECT_TRUE(lines.triangleTable.empty());
+        ShapeRun run;
+        run.Emit(lines, 4);
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), run.Position(0)) << "nothing emitted from the shape";
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 1.0f), run.Velocity(0));
+        lines.m_UseMeshMaterialIndex = true;
+        lines.m_MeshMaterialIndex = 0;
+        lines.AcquireMeshData(Matrix4x4f::identity);
+        EXPECT_EQ(mixed, lines.cachedMesh) << "the whole build runs again at every acquire";
+        EXPECT_EQ(1u, lines.triangleTable.size());
+        lines.ReleaseMeshData();
+    }
+
+    TEST_F(ParticleShapeMeshTest, AnIndexPastTheVerticesMakesTheMeshUnusable)
+    {
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {{0, 1, 2}});
+        SharedMeshData& shared = mesh->GetWritableSharedMeshData();
+        uint16_t* indices = reinterpret_cast<uint16_t*>(shared.m_IndexBuffer.data());
+        indices[2] = 40;
+        ShapeModule m;
+        UseMesh(m, mesh);
+        EXPECT_EQ(nullptr, m.cachedMesh);
+        EXPECT_EQ(nullptr, m.meshData);
+        ShapeRun run;
+        run.Emit(m, 8);
+        for (size_t i = 0; i < 8; ++i)
+            EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), run.Position(i));
+    }
+
+    TEST_F(ParticleShapeMeshTest, VerticesTakeScaleNormalOffsetAndTheirColours)
+    {
+        Mesh* mesh = MakeMesh({Vector3f(1, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 0, 0)}, {{0, 1, 2}});
+        const Vector3f normals[3] = {Vector3f(0, 1, 0), Vector3f(0, 1, 0), Vector3f(0, 1, 0)};
+        mesh->SetNormals(normals, 3);
+        const ColorRGBA32 red[3] = {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)};
+        mesh->SetColors32(red, 3);
+        ShapeModule m;
+        m.m_MeshScale = 2.0f;
+        m.m_MeshNormalOffset = 0.5f;
+        UseMesh(m, mesh);
+        ASSERT_EQ(mesh, m.cachedMesh);
+        ShapeRun run;
+        run.p.Reserve(8);
+        run.p.Resize(5);
+        for (size_t i = 0; i < 5; ++i)
+            run.p.color[i] = ColorRGBA32(255, 255, 255, 128);
+        run.Emit(m, 5);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(Vector3f(2.0f, 0.5f, 0.0f), run.Position(i));
+            EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), run.Velocity(i)) << "along the normal";
+            const ColorRGBA32 c = run.p.color[i];
+            EXPECT_EQ(ColorRGBA32(255, 0, 0, 128).AsUInt32(), c.AsUInt32()) << "the vertex colour tints";
+        }
+        m.ReleaseMeshData();
+    }
+
+    TEST_F(ParticleShapeMeshTest, AReplacedOrDeletedMeshIsNoticedBeforeEmission)
+    {
+        ParticleSystem* system = MakeSystem("Mesh");
+        ShapeModule& shape = system->GetModules().shape;
+        shape.type = ShapeModule::kShapeMeshAsset;
+        shape.m_Mesh = TwoTriangles();
+        system->Play(true);
+        Frame();
+        ASSERT_EQ(2u, shape.triangleTable.size());
+        shape.m_Mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {{0, 1, 2}});
+        Frame();
+        EXPECT_EQ(1u, shape.triangleTable.size()) << "rebuilt for the new mesh";
+        EXPECT_EQ(nullptr, shape.meshData) << "released at the job's end";
+
+        DestroyObjectImmediate(shape.m_Mesh.Get());
+        EXPECT_EQ(nullptr, shape.cachedMesh);
+        system->Clear();
+        for (int i = 0; i < 12; ++i)
+            Frame();
+        const ParticleSystemParticles& p = system->GetParticles();
+        ASSERT_GT(p.GetParticleCount(), 0u);
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        {
+            EXPECT_EQ(0.0f, p.position[0][i]);
+            EXPECT_EQ(0.0f, p.position[1][i]);
+        }
     }
 }
