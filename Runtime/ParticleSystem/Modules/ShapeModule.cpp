@@ -41,7 +41,7 @@ namespace
 
 ShapeModule::ShapeModule()
     : meshTotalArea(0.0f), cachedMesh(nullptr), cachedMeshBounds(kZeroBox), meshData(nullptr),
-      triangleTable(kMemParticles), subMeshColors(kMemParticles)
+      triangleTable(kMemParticles), triangleAreaSums(kMemParticles), subMeshColors(kMemParticles)
 {
     shapeRandom.SetSeed(0);
     // Every lane the same until the first reseed.

@@ -214,6 +214,9 @@ public:
     AABB cachedMeshBounds;
     SharedMeshData* meshData;
     dynamic_array<ShapeMeshTriangle> triangleTable;
+    // The running sums of the table's areas in table order: the area-weighted choice finds
+    // the record where the walk down the table would stop by a binary search.
+    dynamic_array<float> triangleAreaSums;
     dynamic_array<ColorRGBA32> subMeshColors;
     MeshUserNode meshUserLink;
     XorshiftRandom4 shapeRandom;

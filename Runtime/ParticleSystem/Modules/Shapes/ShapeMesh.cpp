@@ -271,6 +271,7 @@ namespace
 void ShapeModule::BuildTriangleTable()
 {
     triangleTable.resize_without_fill(0);
+    triangleAreaSums.resize_without_fill(0);
     subMeshColors.resize_without_fill(0);
     meshTotalArea = 0.0f;
     if (cachedMesh == nullptr)
@@ -321,6 +322,10 @@ void ShapeModule::BuildTriangleTable()
     }
     subMeshColors.resize(slot, kShapeOpaqueWhite);
     SortTrianglesByArea(triangleTable.data(), triangleTable.size());
+    triangleAreaSums.resize_without_fill(triangleTable.size(), true);
+    float sum = 0.0f;
+    for (size_t t = 0; t < triangleTable.size(); ++t)
+        triangleAreaSums[t] = sum += triangleTable[t].area;
 }
 
 void ShapeModule::UpdateSubMeshColors()
@@ -427,32 +432,27 @@ namespace
         }
     }
 
-    // The area-weighted choice: one walk down the table, largest first, serves four lanes.
-    void ChooseTriangles(XorshiftRandom4& random, const dynamic_array<ShapeMeshTriangle>& table, float totalArea,
-                         uint32_t out[4])
+    // The area-weighted choice: the first record, largest first, at which the running sum of
+    // the areas reaches the lane's target (the last record when none does).
+    void ChooseTriangles(XorshiftRandom4& random, const dynamic_array<float>& sums, float totalArea, uint32_t out[4])
     {
-        float u[4], target[4];
+        float u[4];
         random.GetFloat(u);
-        bool resolved[4] = {};
+        const size_t n = sums.size();
         for (int j = 0; j < 4; ++j)
-            target[j] = 0.0f * u[j] + totalArea * (1.0f - u[j]);
-        int left = 4;
-        float sum = 0.0f;
-        const uint32_t n = (uint32_t)table.size();
-        for (uint32_t t = 0; t < n && left > 0; ++t)
         {
-            sum += table[t].area;
-            for (int j = 0; j < 4; ++j)
-                if (!resolved[j] && sum >= target[j])
-                {
-                    resolved[j] = true;
-                    out[j] = t;
-                    --left;
-                }
+            const float target = 0.0f * u[j] + totalArea * (1.0f - u[j]);
+            size_t low = 0, high = n;  // the answer lies in [low, high]
+            while (low < high)
+            {
+                const size_t mid = (low + high) / 2;
+                if (sums[mid] >= target)
+                    high = mid;
+                else
+                    low = mid + 1;
+            }
+            out[j] = (uint32_t)(low < n ? low : n - 1);
         }
-        for (int j = 0; j < 4; ++j)
-            if (!resolved[j])
-                out[j] = n - 1;
     }
 
     inline float Clamp01(float x)
@@ -549,7 +549,7 @@ void ShapeModule::StartFromMesh(const Vector3f& emitterScale, ParticleSystemPart
         }
         else
         {
-            ChooseTriangles(shapeRandom, triangleTable, meshTotalArea, triangle);
+            ChooseTriangles(shapeRandom, triangleAreaSums, meshTotalArea, triangle);
             MeshVertex4 corners[3];
             for (uint32_t k = 0; k < 3; ++k)
             {

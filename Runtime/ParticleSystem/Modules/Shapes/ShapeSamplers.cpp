@@ -43,23 +43,28 @@ namespace
                 m[column * 3 + row] = shapeToSimulation.Get(row, column);
     }
 
-    inline void NormalizeOrX(float& x, float& y, float& z)
+    // Unit vectors of four directions; those of squared length at most 1e-5 become +x.
+    inline void NormalizeOrX4(float x[4], float y[4], float z[4])
     {
-        const float s = x * x + y * y + z * z;
-        const bool ok = s > kDegenerateLength;
-        const float inv = ok ? 1.0f / sqrtf(s) : 0.0f;
-        x = ok ? x * inv : 1.0f;
-        y = ok ? y * inv : 0.0f;
-        z = ok ? z * inv : 0.0f;
+        float s[4], inv[4];
+        for (int j = 0; j < 4; ++j)
+            s[j] = x[j] * x[j] + y[j] * y[j] + z[j] * z[j];
+        Rsqrt4(s, inv);
+        for (int j = 0; j < 4; ++j)
+        {
+            const bool ok = s[j] > kDegenerateLength;
+            x[j] = ok ? x[j] * inv[j] : 1.0f;
+            y[j] = ok ? y[j] * inv[j] : 0.0f;
+            z[j] = ok ? z[j] * inv[j] : 0.0f;
+        }
     }
 
     void ApplySample4(ShapeEmission& e, size_t group, ShapeSample4& s, float randomAmount)
     {
-        for (int j = 0; j < 4; ++j)
-            NormalizeOrX(s.dx[j], s.dy[j], s.dz[j]);
+        NormalizeOrX4(s.dx, s.dy, s.dz);
         if (randomAmount > 0.0f)
         {
-            float u1[4], u2[4], theta[4], sn[4], cs[4];
+            float u1[4], u2[4], theta[4], sn[4], cs[4], q2[4], invQ[4];
             e.Draw(u1);
             e.Draw(u2);
             for (int j = 0; j < 4; ++j)
@@ -68,7 +73,13 @@ namespace
             for (int j = 0; j < 4; ++j)
             {
                 const float z = 1.0f - 2.0f * u1[j];
-                const float q = sqrtf(fmaxf(1.0f - z * z, 0.0f));
+                q2[j] = fmaxf(1.0f - z * z, 0.0f);
+            }
+            Rsqrt4(q2, invQ);
+            for (int j = 0; j < 4; ++j)
+            {
+                const float z = 1.0f - 2.0f * u1[j];
+                const float q = q2[j] * invQ[j];
                 s.dx[j] += (q * cs[j] - s.dx[j]) * randomAmount;
                 s.dy[j] += (q * sn[j] - s.dy[j]) * randomAmount;
                 s.dz[j] += (z - s.dz[j]) * randomAmount;
@@ -76,61 +87,95 @@ namespace
         }
         const float spherical = e.module.sphericalDirectionAmount;
         if (spherical > 0.0f)
+        {
+            float nx[4], ny[4], nz[4];
             for (int j = 0; j < 4; ++j)
             {
-                float nx = s.px[j], ny = s.py[j], nz = s.pz[j];
-                NormalizeOrX(nx, ny, nz);
-                s.dx[j] += (nx - s.dx[j]) * spherical;
-                s.dy[j] += (ny - s.dy[j]) * spherical;
-                s.dz[j] += (nz - s.dz[j]) * spherical;
+                nx[j] = s.px[j];
+                ny[j] = s.py[j];
+                nz[j] = s.pz[j];
             }
+            NormalizeOrX4(nx, ny, nz);
+            for (int j = 0; j < 4; ++j)
+            {
+                s.dx[j] += (nx[j] - s.dx[j]) * spherical;
+                s.dy[j] += (ny[j] - s.dy[j]) * spherical;
+                s.dz[j] += (nz[j] - s.dz[j]) * spherical;
+            }
+        }
 
         ParticleSystemParticles& p = e.particles;
         const float* m = e.m;
         const size_t lanes = e.end - group < 4 ? e.end - group : 4;
-        const bool align = p.uses3DRotation && e.module.alignToDirection;
-        const bool axis = p.usesAxisOfRotation && e.setRotationAxis;
-        for (size_t j = 0; j < lanes; ++j)
+        // The whole group in registers; only the lanes below the count are read and written.
+        float P[3][4], V[3][4], speed2[4], speed[4];
+        for (int a = 0; a < 3; ++a)
+            for (int j = 0; j < 4; ++j)
+                V[a][j] = (size_t)j < lanes ? p.velocity[a][group + j] : 0.0f;
+        for (int j = 0; j < 4; ++j)
+            speed2[j] = V[0][j] * V[0][j] + V[1][j] * V[1][j] + V[2][j] * V[2][j];
+        Rsqrt4(speed2, speed);
+        for (int j = 0; j < 4; ++j)
         {
-            const size_t i = group + j;
+            const float k = speed2[j] * speed[j];
             const float ox = s.px[j] * e.scale.x, oy = s.py[j] * e.scale.y, oz = s.pz[j] * e.scale.z;
-            const float vx = p.velocity[0][i], vy = p.velocity[1][i], vz = p.velocity[2][i];
-            const float k = sqrtf(vx * vx + vy * vy + vz * vz);
-            const float Px = m[0] * ox + m[3] * oy + m[6] * oz;
-            const float Py = m[1] * ox + m[4] * oy + m[7] * oz;
-            const float Pz = m[2] * ox + m[5] * oy + m[8] * oz;
-            p.position[0][i] += Px;
-            p.position[1][i] += Py;
-            p.position[2][i] += Pz;
             const float dx = s.dx[j] * k, dy = s.dy[j] * k, dz = s.dz[j] * k;
-            p.velocity[0][i] = m[0] * dx + m[3] * dy + m[6] * dz;
-            p.velocity[1][i] = m[1] * dx + m[4] * dy + m[7] * dz;
-            p.velocity[2][i] = m[2] * dx + m[5] * dy + m[8] * dz;
-            if (align)
+            for (int a = 0; a < 3; ++a)
             {
-                const float ddx = s.dx[j], ddy = s.dy[j], ddz = s.dz[j];
-                const float l2 = ddx * ddx + ddz * ddz;
-                const bool ok = l2 > kDegenerateLength;
-                const float inv = ok ? 1.0f / sqrtf(l2) : 0.0f;
-                const float a = ok ? ddz * inv : 0.0f;
-                const float b = ok ? -ddx * inv : ddy;
-                p.rotation[0][i] += FastAtan2(-ddy, ddz * a - ddx * b);
-                p.rotation[1][i] += FastAtan2(-b, -a);
+                P[a][j] = m[a] * ox + m[3 + a] * oy + m[6 + a] * oz;
+                V[a][j] = m[a] * dx + m[3 + a] * dy + m[6 + a] * dz;
             }
-            if (axis)
+        }
+        for (int a = 0; a < 3; ++a)
+            for (size_t j = 0; j < lanes; ++j)
             {
-                float cx = -s.dy[j], cy = s.dx[j];
-                if (cx * cx + cy * cy <= 0.01f)
-                {
-                    cx = -Py;
-                    cy = Px;
-                }
-                const float c2 = cx * cx + cy * cy;
-                const bool ok = c2 > 0.01f;
-                const float inv = ok ? 1.0f / sqrtf(c2) : 0.0f;
-                p.axisOfRotation[0][i] = ok ? cx * inv : 0.0f;
-                p.axisOfRotation[1][i] = ok ? cy * inv : 1.0f;
-                p.axisOfRotation[2][i] = 0.0f;
+                p.position[a][group + j] += P[a][j];
+                p.velocity[a][group + j] = V[a][j];
+            }
+
+        if (p.uses3DRotation && e.module.alignToDirection)
+        {
+            float l2[4], inv[4], rx[4], ry[4], y0[4], x0[4], y1[4], x1[4];
+            for (int j = 0; j < 4; ++j)
+                l2[j] = s.dx[j] * s.dx[j] + s.dz[j] * s.dz[j];
+            Rsqrt4(l2, inv);
+            for (int j = 0; j < 4; ++j)
+            {
+                const bool ok = l2[j] > kDegenerateLength;
+                const float a = ok ? s.dz[j] * inv[j] : 0.0f;
+                const float b = ok ? -s.dx[j] * inv[j] : s.dy[j];
+                y0[j] = -s.dy[j];
+                x0[j] = s.dz[j] * a - s.dx[j] * b;
+                y1[j] = -b;
+                x1[j] = -a;
+            }
+            FastAtan2_4(y0, x0, rx);
+            FastAtan2_4(y1, x1, ry);
+            for (size_t j = 0; j < lanes; ++j)
+            {
+                p.rotation[0][group + j] += rx[j];
+                p.rotation[1][group + j] += ry[j];
+            }
+        }
+        if (p.usesAxisOfRotation && e.setRotationAxis)
+        {
+            float cx[4], cy[4], c2[4], inv[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                cx[j] = -s.dy[j];
+                cy[j] = s.dx[j];
+                const bool fromOffset = cx[j] * cx[j] + cy[j] * cy[j] <= 0.01f;
+                cx[j] = fromOffset ? -P[1][j] : cx[j];
+                cy[j] = fromOffset ? P[0][j] : cy[j];
+                c2[j] = cx[j] * cx[j] + cy[j] * cy[j];
+            }
+            Rsqrt4(c2, inv);
+            for (size_t j = 0; j < lanes; ++j)
+            {
+                const bool ok = c2[j] > 0.01f;
+                p.axisOfRotation[0][group + j] = ok ? cx[j] * inv[j] : 0.0f;
+                p.axisOfRotation[1][group + j] = ok ? cy[j] * inv[j] : 1.0f;
+                p.axisOfRotation[2][group + j] = 0.0f;
             }
         }
     }
