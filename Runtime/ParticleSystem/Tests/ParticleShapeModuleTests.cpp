@@ -899,4 +899,28 @@ namespace particle_shape_module_tests
             EXPECT_EQ(0.0f, p.position[1][i]);
         }
     }
+
+    TEST_F(ParticleShapeMeshTest, AChangedMeshWaitsForTheRunningJobThenIsMeasuredAgain)
+    {
+        ParticleSystem* system = MakeSystem("Changed");
+        Mesh* mesh = TwoTriangles();
+        ShapeModule& shape = system->GetModules().shape;
+        shape.type = ShapeModule::kShapeMeshAsset;
+        shape.m_Mesh = mesh;
+        system->Play(true);
+        Frame();
+        ASSERT_EQ(4.0f, shape.meshTotalArea);
+        particletest::TestClock() += 1.0 / 60.0;
+        ParticleSystem::BeginUpdateAll();
+        ASSERT_TRUE(system->HasPendingUpdateJob());
+        std::vector<Vector3f> doubled(mesh->GetVertexCount());
+        mesh->GetPositions(doubled.data());
+        for (Vector3f& v : doubled)
+            v = v * 2.0f;
+        mesh->SetVertices(doubled.data(), (uint32_t)doubled.size());
+        EXPECT_FALSE(system->HasPendingUpdateJob()) << "the job finished before the table changed";
+        EXPECT_EQ(16.0f, shape.meshTotalArea);
+        EXPECT_EQ(12.0f, shape.triangleTable[0].area);
+        ParticleSystem::EndUpdateAll();
+    }
 }
