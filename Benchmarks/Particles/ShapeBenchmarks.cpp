@@ -202,6 +202,23 @@ namespace shape_benchmarks
         }
     }
 
+    // The yardstick's loop: fn fills the particles once per iteration.
+    template<class Fn>
+    void RunScalar(benchmark::State& state, Fn&& fn)
+    {
+        ParticleSystemParticles& p = Particles();
+        RandomGenerator random(11u);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            ResetParticles(p);
+            state.ResumeTiming();
+            fn(p, random);
+            benchmark::DoNotOptimize(p.position[0].data());
+        }
+        state.SetItemsProcessed(state.iterations() * kParticles);
+    }
+
     // [SECTION] Cases
     void BM_ShapeConeFourLane(benchmark::State& state)
     {
@@ -214,17 +231,7 @@ namespace shape_benchmarks
     void BM_ShapeConeScalar(benchmark::State& state)
     {
         ShapeModule m;
-        ParticleSystemParticles& p = Particles();
-        RandomGenerator random(11u);
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            ResetParticles(p);
-            state.ResumeTiming();
-            ScalarCone(p, random, m);
-            benchmark::DoNotOptimize(p.position[0].data());
-        }
-        state.SetItemsProcessed(state.iterations() * kParticles);
+        RunScalar(state, [&](ParticleSystemParticles& p, RandomGenerator& random) { ScalarCone(p, random, m); });
     }
 
     void BM_ShapeSphereFourLane(benchmark::State& state)
@@ -239,17 +246,7 @@ namespace shape_benchmarks
     void BM_ShapeSphereScalar(benchmark::State& state)
     {
         ShapeModule m;
-        ParticleSystemParticles& p = Particles();
-        RandomGenerator random(11u);
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            ResetParticles(p);
-            state.ResumeTiming();
-            ScalarSphere(p, random, m);
-            benchmark::DoNotOptimize(p.position[0].data());
-        }
-        state.SetItemsProcessed(state.iterations() * kParticles);
+        RunScalar(state, [&](ParticleSystemParticles& p, RandomGenerator& random) { ScalarSphere(p, random, m); });
     }
 
     void BM_ShapeMeshFourLane(benchmark::State& state)
@@ -273,17 +270,7 @@ namespace shape_benchmarks
         m.RefreshMeshCache();
         std::vector<Vector3f> positions(GridMesh()->GetVertexCount());
         GridMesh()->GetPositions(positions.data());
-        ParticleSystemParticles& p = Particles();
-        RandomGenerator random(11u);
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            ResetParticles(p);
-            state.ResumeTiming();
-            ScalarMesh(p, random, m, positions);
-            benchmark::DoNotOptimize(p.position[0].data());
-        }
-        state.SetItemsProcessed(state.iterations() * kParticles);
+        RunScalar(state, [&](ParticleSystemParticles& p, RandomGenerator& random) { ScalarMesh(p, random, m, positions); });
     }
 
     std::vector<ShapeMeshTriangle> UnsortedRecords()

@@ -149,6 +149,21 @@ namespace particle_shape_module_tests
             return mesh;
         }
 
+        // After some frames there are particles and each was born at the emitter, heading along z.
+        void ExpectEverythingOnTheEmitterAxis(ParticleSystem& system, int frames)
+        {
+            for (int i = 0; i < frames; ++i)
+                Frame();
+            const ParticleSystemParticles& p = system.GetParticles();
+            ASSERT_GT(p.GetParticleCount(), 0u);
+            for (size_t i = 0; i < p.GetParticleCount(); ++i)
+            {
+                EXPECT_EQ(0.0f, p.position[0][i]);
+                EXPECT_EQ(0.0f, p.position[1][i]);
+                EXPECT_GT(p.velocity[2][i], 0.0f);
+            }
+        }
+
         std::vector<InstanceID> m_Meshes;
     };
 
@@ -619,16 +634,7 @@ namespace particle_shape_module_tests
         system->GetModules().shape.enabled = false;
         system->GetModules().shape.type = ShapeModule::kShapeSphere;
         system->Play(true);
-        for (int i = 0; i < 10; ++i)
-            Frame();
-        const ParticleSystemParticles& p = system->GetParticles();
-        ASSERT_GT(p.GetParticleCount(), 0u);
-        for (size_t i = 0; i < p.GetParticleCount(); ++i)
-        {
-            EXPECT_EQ(0.0f, p.position[0][i]);
-            EXPECT_EQ(0.0f, p.position[1][i]);
-            EXPECT_GT(p.velocity[2][i], 0.0f);
-        }
+        ExpectEverythingOnTheEmitterAxis(*system, 10);
     }
 
     // [SECTION] Bounds
@@ -889,15 +895,7 @@ namespace particle_shape_module_tests
         DestroyObjectImmediate(shape.m_Mesh.Get());
         EXPECT_EQ(nullptr, shape.cachedMesh);
         system->Clear();
-        for (int i = 0; i < 12; ++i)
-            Frame();
-        const ParticleSystemParticles& p = system->GetParticles();
-        ASSERT_GT(p.GetParticleCount(), 0u);
-        for (size_t i = 0; i < p.GetParticleCount(); ++i)
-        {
-            EXPECT_EQ(0.0f, p.position[0][i]);
-            EXPECT_EQ(0.0f, p.position[1][i]);
-        }
+        ExpectEverythingOnTheEmitterAxis(*system, 12);
     }
 
     TEST_F(ParticleShapeMeshTest, AChangedMeshWaitsForTheRunningJobThenIsMeasuredAgain)

@@ -150,10 +150,23 @@ void SortTrianglesByArea(ShapeMeshTriangle* triangles, size_t count)
         ShapeMeshTriangle* gt = last;
         while (i < gt)
         {
-            if (i->area > pivot)
-                SwapTriangles(*lt++, *i++);
-            else if (i->area < pivot)
-                SwapTriangles(*i, *--gt);
+            const float area = i->area;
+            if (area > pivot)
+            {
+                if (lt != i)
+                    SwapTriangles(*lt, *i);
+                ++lt;
+                ++i;
+            }
+            else if (area < pivot)
+            {
+                // Take the next record from the right that is not smaller, if any.
+                do
+                    --gt;
+                while (gt > i && gt->area < pivot);
+                if (gt > i)
+                    SwapTriangles(*i, *gt);
+            }
             else
                 ++i;
         }

@@ -365,6 +365,18 @@ namespace
         return sqrtf(Range(0.005f, 1.0f, u));
     }
 
+    // Area-uniform radii on the unit disc from one draw, or the rim (1) without a draw.
+    void DiscRadius4(ShapeEmission& e, bool inside, float disc[4])
+    {
+        for (int j = 0; j < 4; ++j)
+            disc[j] = 1.0f;
+        if (!inside)
+            return;
+        e.Draw(disc);
+        for (int j = 0; j < 4; ++j)
+            disc[j] = DiscRadius(disc[j]);
+    }
+
     // [SECTION] Cones, circles and the line
     template<int Mode, int Type>
     void StartTrackShape(ShapeEmission& e)
@@ -390,13 +402,8 @@ namespace
             case ShapeModule::kShapeConeBase:
             case ShapeModule::kShapeConeBaseRim:
             {
-                float disc[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                if (type == ShapeModule::kShapeConeBase)
-                {
-                    e.Draw(disc);
-                    for (int j = 0; j < 4; ++j)
-                        disc[j] = DiscRadius(disc[j]);
-                }
+                float disc[4];
+                DiscRadius4(e, type == ShapeModule::kShapeConeBase, disc);
                 float ex[4], ey[4];
                 for (int j = 0; j < 4; ++j)
                 {
@@ -433,13 +440,8 @@ namespace
             case ShapeModule::kShapeConeVolume:
             case ShapeModule::kShapeConeVolumeRim:
             {
-                float disc[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                if (type == ShapeModule::kShapeConeVolume)
-                {
-                    e.Draw(disc);
-                    for (int j = 0; j < 4; ++j)
-                        disc[j] = DiscRadius(disc[j]);
-                }
+                float disc[4];
+                DiscRadius4(e, type == ShapeModule::kShapeConeVolume, disc);
                 float v[4];
                 e.Draw(v);
                 for (int j = 0; j < 4; ++j)
