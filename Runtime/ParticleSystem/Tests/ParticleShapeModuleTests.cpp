@@ -13,6 +13,12 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/Modules/Shapes/ShapeMath.h"
 #include "Runtime/ParticleSystem/Modules/Shapes/ShapeSample.h"
@@ -920,5 +926,44 @@ namespace particle_shape_module_tests
         EXPECT_EQ(16.0f, shape.meshTotalArea);
         EXPECT_EQ(12.0f, shape.triangleTable[0].area);
         ParticleSystem::EndUpdateAll();
+    }
+
+    TEST_F(ParticleShapeMeshTest, ARendererMaterialWithOnlyATintGivesTheTint)
+    {
+        Mesh* mesh = TwoTriangles();
+        GameObject* go = MakeObject("Drawn");
+        MeshFilter* filter = static_cast<MeshFilter*>(AddComponent(*go, TypeOf<MeshFilter>()));
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(AddComponent(*go, TypeOf<MeshRenderer>()));
+        filter->SetSharedMesh(mesh->GetInstanceID());
+        Shader* shader = particletest::BuildVertexColorParticleShader("Test/ParticleShapeTint", false);
+        ASSERT_NE(nullptr, shader);
+        Material* material = Material::CreateMaterial(shader, 0);
+        FastPropertyName color, tint;
+        color.Init("_Color");
+        tint.Init("_TintColor");
+        ASSERT_FALSE(material->HasProperty(color.index));
+        material->SetColor(tint.index, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(material->GetInstanceID(), 0);
+
+        ShapeModule m;
+        Seed(m);
+        m.type = ShapeModule::kShapeMeshRenderer;
+        m.m_MeshRenderer = renderer;
+        m.AcquireMeshData(Matrix4x4f::identity);
+        ASSERT_EQ(mesh, m.cachedMesh);
+        ASSERT_EQ(1u, m.subMeshColors.size());
+        EXPECT_EQ(ColorRGBA32(0, 255, 0, 255).AsUInt32(), m.subMeshColors[0].AsUInt32());
+        ShapeRun run;
+        run.p.Reserve(8);
+        run.p.Resize(4);
+        for (size_t i = 0; i < 4; ++i)
+            run.p.color[i] = ColorRGBA32(200, 200, 200, 255);
+        run.Emit(m, 4);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(ColorRGBA32(0, 200, 0, 255).AsUInt32(), run.p.color[i].AsUInt32()) << "the mesh has no colours";
+        m.ReleaseMeshData();
+        DestroyObjectImmediate(material);
+        DestroyObjectImmediate(shader);
     }
 }
