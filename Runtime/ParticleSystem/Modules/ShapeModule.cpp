@@ -41,7 +41,8 @@ namespace
 
 ShapeModule::ShapeModule()
     : meshTotalArea(0.0f), cachedMesh(nullptr), cachedMeshBounds(kZeroBox), meshData(nullptr),
-      triangleTable(kMemParticles), triangleAreaSums(kMemParticles), subMeshColors(kMemParticles)
+      triangleTable(kMemParticles), triangleAreaSums(kMemParticles), subMeshColors(kMemParticles),
+      skinnedVertices(kMemParticles), skinnedStride(0), skinnedNormalOffset(0)
 {
     shapeRandom.SetSeed(0);
     // Every lane the same until the first reseed.

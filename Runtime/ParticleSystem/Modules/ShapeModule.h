@@ -180,8 +180,9 @@ public:
     void UpdateSubMeshColors();
     // Before an update job: brings the cache up to date and holds the mesh's shared data.
     void AcquireMeshData(const Matrix4x4f& skinningMatrix);
-    // At the job's end, on its thread: gives the reference back.
+    // At the job's end, on its thread: gives the reference and the skinned vertices back.
     void ReleaseMeshData();
+    void TakeSkinnedSnapshot(SkinnedMeshRenderer& renderer);
     void DetachFromMesh();
     // The mesh messages: a deleted mesh is forgotten; a changed one is measured again once
     // the owner's running job is done.
@@ -219,6 +220,11 @@ public:
     dynamic_array<float> triangleAreaSums;
     dynamic_array<ColorRGBA32> subMeshColors;
     MeshUserNode meshUserLink;
+    // SkinnedRendererMesh: the renderer's vertices skinned on the CPU at acquire (stream 0's
+    // layout), held until the release; empty when the renderer could not be skinned.
+    dynamic_array<uint8_t> skinnedVertices;
+    uint32_t skinnedStride;
+    uint32_t skinnedNormalOffset;  // 0: the snapshot holds no normals
     XorshiftRandom4 shapeRandom;
     float radiusPhase, previousRadiusPhase;
     float arcPhase, previousArcPhase;

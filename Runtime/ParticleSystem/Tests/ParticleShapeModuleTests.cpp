@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
+#include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -965,5 +968,59 @@ namespace particle_shape_module_tests
         m.ReleaseMeshData();
         DestroyObjectImmediate(material);
         DestroyObjectImmediate(shader);
+    }
+
+    TEST_F(ParticleShapeMeshTest, ASkinnedRendererIsSampledAtItsPoseWithItsBlendShapes)
+    {
+        // Vertex v follows bone v % 2 (bones at z 10 and 20, bind poses identity); a blend
+        // shape at half weight lifts vertex 1 by 0.5.
+        Mesh* mesh = MakeMesh({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {{0, 1, 2}});
+        SharedMeshData& data = mesh->GetWritableSharedMeshData();
+        data.m_Skin.resize(3, BoneInfluence());
+        for (int v = 0; v < 3; ++v)
+            data.m_Skin[(size_t)v] = BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}};
+        data.m_BindPose.resize(2, Matrix4x4f::identity);
+        meshtest::AddOneFrameChannel(mesh->GetWritableBlendShapes(), {1}, Vector3f(0, 0, 1));
+        mesh->ClearSkinCaches();
+        InstanceID bones[2];
+        for (int b = 0; b < 2; ++b)
+            bones[b] = MakeObject(b == 0 ? "Hips" : "Spine", Vector3f(0, 0, 10.0f * (float)(b + 1)))->QueryTransform()->GetInstanceID();
+        GameObject* body = MakeObject("Body");
+        SkinnedMeshRenderer* renderer =
+            static_cast<SkinnedMeshRenderer*>(AddComponent(*body, TypeOf<SkinnedMeshRenderer>()));
+        renderer->SetMesh(mesh->GetInstanceID());
+        renderer->SetQuality(1);
+        renderer->SetBones(bones, 2);
+        renderer->SetBlendShapeWeight(0, 50.0f);
+
+        ShapeModule m;
+        Seed(m);
+        m.type = ShapeModule::kShapeSkinnedMeshRenderer;
+        m.m_SkinnedMeshRenderer = renderer;
+        m.AcquireMeshData(Matrix4x4f::identity);
+        ASSERT_EQ(mesh, m.cachedMesh);
+        ASSERT_FALSE(m.skinnedVertices.empty());
+        ShapeRun run;
+        run.Emit(m, 60);
+        const std::vector<Vector3f> skinned = {Vector3f(0, 0, 10), Vector3f(1, 0, 20.5f), Vector3f(0, 1, 10)};
+        std::set<int> seen;
+        for (size_t i = 0; i < run.Count(); ++i)
+        {
+            const auto at = std::find(skinned.begin(), skinned.end(), run.Position(i));
+            ASSERT_NE(skinned.end(), at) << i;
+            seen.insert((int)(at - skinned.begin()));
+        }
+        EXPECT_EQ(3u, seen.size());
+        m.ReleaseMeshData();
+        EXPECT_TRUE(m.skinnedVertices.empty());
+
+        // An influence on a bone past the bind poses: nothing is skinned and nothing emitted.
+        data.m_Skin[2].boneIndex[0] = 5;
+        mesh->ClearSkinCaches();
+        m.AcquireMeshData(Matrix4x4f::identity);
+        EXPECT_TRUE(m.skinnedVertices.empty());
+        run.Emit(m, 4);
+        EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), run.Position(0));
+        m.ReleaseMeshData();
     }
 }

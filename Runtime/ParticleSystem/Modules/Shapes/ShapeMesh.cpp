@@ -10,6 +10,7 @@
 #include "Runtime/Mesh/MeshRecords.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Mesh/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Renderers/Skinning.h"
 #include "Runtime/Mesh/SharedMeshData.h"
 #include "Runtime/Mesh/VertexData.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
@@ -380,7 +381,28 @@ void ShapeModule::AcquireMeshData(const Matrix4x4f&)
     {
         meshData = cachedMesh->AcquireSharedMeshData();
         UpdateSubMeshColors();
+        if (type == kShapeSkinnedMeshRenderer)
+            if (SkinnedMeshRenderer* renderer = m_SkinnedMeshRenderer.Get())
+                TakeSkinnedSnapshot(*renderer);
     }
+}
+
+void ShapeModule::TakeSkinnedSnapshot(SkinnedMeshRenderer& renderer)
+{
+    // The landed skinning refuses influences on bones past the bind poses (no record).
+    SkinMeshInfo* info = PrepareSkin(renderer, kSkinNoOutputBuffer);
+    if (info == nullptr)
+        return;
+    if (info->vertexCount == cachedMesh->GetVertexCount() && info->stride >= sizeof(Vector3f) && !info->gpuSkinning)
+    {
+        skinnedVertices.resize_without_fill((size_t)info->vertexCount * info->stride);
+        info->destination = skinnedVertices.data();
+        SkinMesh(*info);
+        info->destination = nullptr;
+        skinnedStride = info->stride;
+        skinnedNormalOffset = info->skinNormals ? info->normalOffset : 0;
+    }
+    ReleaseSkinMeshInfo(info);
 }
 
 void ShapeModule::ReleaseMeshData()
@@ -390,6 +412,8 @@ void ShapeModule::ReleaseMeshData()
         meshData->Release();
         meshData = nullptr;
     }
+    skinnedVertices.resize_without_fill(0);
+    skinnedStride = skinnedNormalOffset = 0;
 }
 
 void ShapeModule::OnMeshModified()
@@ -532,6 +556,19 @@ void ShapeModule::StartFromMesh(const Vector3f& emitterScale, ParticleSystemPart
     {
         c.normal = static_cast<const uint8_t*>(vertices.GetChannelPointer(kShaderChannelNormal));
         c.normalStride = vertices.GetChannelStride(kShaderChannelNormal);
+    }
+    if (type == kShapeSkinnedMeshRenderer)
+    {
+        // Without a snapshot the skinned shape has no points of its own.
+        if (skinnedVertices.empty())
+            return;
+        c.position = skinnedVertices.data();
+        c.positionStride = skinnedStride;
+        if (skinnedNormalOffset != 0)
+        {
+            c.normal = skinnedVertices.data() + skinnedNormalOffset;
+            c.normalStride = skinnedStride;
+        }
     }
     if (m_UseMeshColors && vertices.HasChannel(kShaderChannelColor) && vertices.GetChannel(kShaderChannelColor).dimension == 4)
     {
