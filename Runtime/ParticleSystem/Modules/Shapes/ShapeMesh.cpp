@@ -245,7 +245,7 @@ void ShapeModule::RefreshMeshCache()
     }
     if (cachedMesh != nullptr)
     {
-        cachedMesh->AddUser(meshUserLink);
+        cachedMesh->AddUserAtFront(meshUserLink);
         const int32_t last = (int32_t)cachedMesh->GetSubMeshCount() - 1;
         m_MeshMaterialIndex = m_MeshMaterialIndex < 0 ? 0 : (m_MeshMaterialIndex > last ? last : m_MeshMaterialIndex);
     }
