@@ -43,6 +43,24 @@ namespace
                 m[column * 3 + row] = shapeToSimulation.Get(row, column);
     }
 
+    // A uniformly random unit vector per lane from two draws.
+    void UnitSphere4(ShapeEmission& e, float x[4], float y[4], float z[4])
+    {
+        float u1[4], u2[4], theta[4], sn[4], cs[4];
+        e.Draw(u1);
+        e.Draw(u2);
+        for (int j = 0; j < 4; ++j)
+            theta[j] = Range(0.0f, kTwoPi, u2[j]);
+        FastSinCos(theta, sn, cs);
+        for (int j = 0; j < 4; ++j)
+        {
+            z[j] = 1.0f - 2.0f * u1[j];
+            const float q = sqrtf(fmaxf(1.0f - z[j] * z[j], 0.0f));
+            x[j] = q * cs[j];
+            y[j] = q * sn[j];
+        }
+    }
+
     // Unit vectors of four directions; those of squared length at most 1e-5 become +x.
     inline void NormalizeOrX4(float x[4], float y[4], float z[4])
     {
@@ -64,25 +82,13 @@ namespace
         NormalizeOrX4(s.dx, s.dy, s.dz);
         if (randomAmount > 0.0f)
         {
-            float u1[4], u2[4], theta[4], sn[4], cs[4], q2[4], invQ[4];
-            e.Draw(u1);
-            e.Draw(u2);
-            for (int j = 0; j < 4; ++j)
-                theta[j] = Range(0.0f, kTwoPi, u2[j]);
-            FastSinCos(theta, sn, cs);
+            float rx[4], ry[4], rz[4];
+            UnitSphere4(e, rx, ry, rz);
             for (int j = 0; j < 4; ++j)
             {
-                const float z = 1.0f - 2.0f * u1[j];
-                q2[j] = fmaxf(1.0f - z * z, 0.0f);
-            }
-            Rsqrt4(q2, invQ);
-            for (int j = 0; j < 4; ++j)
-            {
-                const float z = 1.0f - 2.0f * u1[j];
-                const float q = q2[j] * invQ[j];
-                s.dx[j] += (q * cs[j] - s.dx[j]) * randomAmount;
-                s.dy[j] += (q * sn[j] - s.dy[j]) * randomAmount;
-                s.dz[j] += (z - s.dz[j]) * randomAmount;
+                s.dx[j] += (rx[j] - s.dx[j]) * randomAmount;
+                s.dy[j] += (ry[j] - s.dy[j]) * randomAmount;
+                s.dz[j] += (rz[j] - s.dz[j]) * randomAmount;
             }
         }
         const float spherical = e.module.sphericalDirectionAmount;
@@ -192,23 +198,6 @@ namespace
     }
 
     // [SECTION] Spheres, hemispheres and boxes
-    void UnitSphere4(ShapeEmission& e, float x[4], float y[4], float z[4])
-    {
-        float u1[4], u2[4], theta[4], sn[4], cs[4];
-        e.Draw(u1);
-        e.Draw(u2);
-        for (int j = 0; j < 4; ++j)
-            theta[j] = Range(0.0f, kTwoPi, u2[j]);
-        FastSinCos(theta, sn, cs);
-        for (int j = 0; j < 4; ++j)
-        {
-            z[j] = 1.0f - 2.0f * u1[j];
-            const float q = sqrtf(fmaxf(1.0f - z[j] * z[j], 0.0f));
-            x[j] = q * cs[j];
-            y[j] = q * sn[j];
-        }
-    }
-
     void StartSphere(ShapeEmission& e, bool surface, bool hemisphere)
     {
         const float r = e.module.radius.value;
