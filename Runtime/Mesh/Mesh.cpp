@@ -80,6 +80,17 @@ void Mesh::AddUser(MeshUserNode& node)
     m_Users.previous = &node;
 }
 
+void Mesh::AddUserAtFront(MeshUserNode& node)
+{
+    if (&node == &m_Users)
+        return;
+    node.Unlink();
+    node.next = m_Users.next;
+    node.previous = &m_Users;
+    m_Users.next->previous = &node;
+    m_Users.next = &node;
+}
+
 void Mesh::AddBoundsListener(MeshBoundsListener& listener)
 {
     if (&listener == &m_BoundsListeners)

@@ -233,6 +233,8 @@ public:
 
     // [SECTION] Users and listeners (main thread)
     void AddUser(MeshUserNode& node);
+    // The same at the front of the list (its messages reach this user first).
+    void AddUserAtFront(MeshUserNode& node);
     void AddBoundsListener(MeshBoundsListener& listener);
     void NotifyUsers(const struct EngineMessage& message);
 

@@ -170,6 +170,7 @@ void ParticleSystem::CleanupBeforeDestroy()
     SyncJobs(true);
     RemoveFromManager();
     m_Modules->shape.ReleaseMeshData();
+    m_Modules->shape.DetachFromMesh();
     m_Modules->lights.Reset();
     Super::CleanupBeforeDestroy();
 }

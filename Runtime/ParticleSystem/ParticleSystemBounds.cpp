@@ -229,7 +229,10 @@ void ParticleSystem::UpdateBounds(ParticleSystem& system, ParticleSystemParticle
         min = Vector3f(0.0f, 0.0f, fminf(0.0f, fminf(reachMin, reachMax)));
         max = Vector3f(0.0f, 0.0f, fmaxf(0.0f, fmaxf(reachMin, reachMax)));
         if (m.shape.enabled)
-            m.shape.WidenBounds(min, max, state.emitterScale, reachMin, reachMax);
+        {
+            float d0 = reachMin, d1 = reachMax;
+            m.shape.CalculateProceduralBounds(min, max, state.emitterScale, d0, d1);
+        }
         Vector3f gravity = m.initial.GetGravity() * (m.initial.gravityModifier.GetScalar() * lifetime * lifetime * 0.5f);
         if (!world)
             gravity = ParticleMultiplyVector(state.worldToLocal, gravity);
@@ -310,8 +313,8 @@ bool ParticleSystem::SupportsProcedural() const
         m.trigger.enabled || m.sub.enabled || m.noise.enabled || m.trail.enabled ||
         m.initial.gravityModifier.GetMode() != kMinMaxCurveConstant)
         return false;
-    if (m.shape.enabled && (m.shape.radius.mode != ShapeMultiModeParameter::kRandom ||
-                            m.shape.arc.mode != ShapeMultiModeParameter::kRandom))
+    if (m.shape.enabled && (m.shape.radius.mode != MultiModeParameter::kRandom ||
+                            m.shape.arc.mode != MultiModeParameter::kRandom))
         return false;
     if (m.rotation.enabled && (!m.rotation.curve.SupportsPolynomialForm() ||
                                (m.rotation.separateAxes &&

@@ -122,7 +122,8 @@ void ParticleSystem::InitializeParticles(ParticleSystemUpdateData& data, Particl
     const size_t end = p.GetParticleCount();
     m.initial.Start(*data.readOnlyState, p, emitter, a, t);
     if (m.shape.enabled)
-        m.shape.Start(emission.random, emitter, shapeFlag, p, a, count);
+        m.shape.Start(data.state->emitterScale, p, EmitTiming{emission.interval, emission.fraction}, emitter, a, shapeFlag,
+                      count);
     if (m.lights.enabled)
         m.lights.Start(p, a, count);
     ApplyStartSpeedAndInheritVelocity(system, p, a, emitterVelocity, t, true, world);
@@ -249,10 +250,8 @@ void ParticleSystem::EmitQueuedBatches(ParticleSystemUpdateData& data, ParticleS
     p.Resize(running);
     if (running != 0)
     {
-        ParticleSystemEmissionState shapeEmission;
-        shapeEmission.Reset(settings.randomSeed);
         if (m.shape.enabled)
-            m.shape.Start(shapeEmission.random, emitter, true, p, 0, running);
+            m.shape.Start(state.emitterScale, p, EmitTiming{0.0f, 0.0f}, emitter, 0, true, running);
         if (m.lights.enabled)
             m.lights.Start(p, 0, running);
     }

@@ -30,15 +30,6 @@ void ParticleSystemModules::ResetDefaults()
     customData.ResetDefaults();
 }
 
-Renderer* ShapeModule::GetShapeRenderer() const
-{
-    if (type == kShapeMeshRenderer)
-        return m_MeshRenderer.Get();
-    if (type == kShapeSkinnedMeshRenderer)
-        return m_SkinnedMeshRenderer.Get();
-    return nullptr;
-}
-
 // [SECTION] The switch-only bindings of the modules whose settings are not animatable yet.
 #define MORVA_PARTICLE_SWITCH_BINDINGS(CLASS, MEMBER)                                                   \
     CLASS##PropertyBindings::CLASS##PropertyBindings()                                                  \
@@ -47,7 +38,6 @@ Renderer* ShapeModule::GetShapeRenderer() const
     {                                                                                                   \
     }
 
-MORVA_PARTICLE_SWITCH_BINDINGS(ShapeModule, shape)
 MORVA_PARTICLE_SWITCH_BINDINGS(RotationModule, rotation)
 MORVA_PARTICLE_SWITCH_BINDINGS(UVModule, uv)
 MORVA_PARTICLE_SWITCH_BINDINGS(VelocityModule, velocity)

@@ -79,14 +79,14 @@ void ParticleSystem::RunModuleHooks(bool play)
     m.initial.ResetSeed(m_ReadOnlyState->randomSeed);
     if (play)
     {
-        m.shape.OnPlay(*this);
+        m.shape.ResetSeed(*m_ReadOnlyState);
         m.collision.OnPlay(*this);
         m.lights.OnPlay(*this);
         m.force.OnPlay(*this);
         m.noise.OnPlay(*this);
         return;
     }
-    m.shape.OnAwake(*this);
+    m.shape.AwakeAfterLoad(*this, *m_ReadOnlyState);
     m.collision.OnAwake(*this);
     m.lights.OnAwake(*this);
     m.force.OnAwake(*this);

@@ -156,7 +156,7 @@ void ParticleSystem::PrepareModules(ParticleSystemUpdateData& data)
     if (m.collision.enabled)
         m.collision.PrepareWorld(data);
     if (m.shape.enabled)
-        m.shape.PrepareMeshData(data.state->worldToLocal);
+        m.shape.AcquireMeshData(data.state->worldToLocal);
     if (m.lights.enabled)
         m.lights.Prepare(system);
 }
@@ -213,7 +213,7 @@ void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateData& data)
         state.isSubEmitter = true;
         state.usedAsSubEmitter = true;
         if (subSystem.m_Modules->shape.enabled)
-            subSystem.m_Modules->shape.PrepareMeshData(state.worldToLocal);
+            subSystem.m_Modules->shape.AcquireMeshData(state.worldToLocal);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
+#include <math.h>
+
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/ParticleSystem/ParticleModuleHelpers.h"
@@ -52,8 +54,10 @@ namespace particle_bounds_tests
         AddParticle(*system, Vector3f(50.0f, 50.0f, 50.0f), Vector3f(0.0f, 0.0f, 0.0f), 5.0f);  // not looked at
         ParticleSystem::UpdateBounds(*system, system->GetParticles(), system->GetState());
         const ParticleSystemState& state = system->GetState();
-        EXPECT_NEAR(-kMargin, state.boundsMin.x, 1e-6f);
-        EXPECT_NEAR(kMargin, state.boundsMax.x, 1e-6f);
+        // The default cone: base radius 1, opened by 25 degrees over the reach of 10.
+        const float side = 1.0f + sinf(25.0f / 360.0f * 6.2831855f) * 10.0f;
+        EXPECT_NEAR(-side - kMargin, state.boundsMin.x, 1e-5f);
+        EXPECT_NEAR(side + kMargin, state.boundsMax.x, 1e-5f);
         EXPECT_NEAR(-kMargin, state.boundsMin.z, 1e-6f);
         EXPECT_NEAR(10.0f + kMargin, state.boundsMax.z, 1e-5f);
     }
@@ -102,7 +106,7 @@ namespace particle_bounds_tests
             Frame(0.1);
         const AABB bounds = system->GetRenderer()->GetParticleBounds();
         EXPECT_NEAR(10.0f, bounds.GetCenter().x, 1e-4f);
-        EXPECT_NEAR(kMargin, bounds.GetExtent().x, 1e-4f);
+        EXPECT_NEAR(1.0f + kMargin, bounds.GetExtent().x, 1e-4f) << "the default cone's base of radius 1";
     }
 
     // [SECTION] Module helpers

@@ -72,6 +72,7 @@ namespace particle_emission_tests
     TEST_F(ParticleEmissionTest, ARateParticleIsBornAtItsShareOfTheStep)
     {
         ParticleSystem* system = MakeSystem("Rate");
+        system->GetModules().shape.enabled = false;  // straight along z
         system->Play(true);
         // Half a particle carried from the step before: this step's particle is due halfway.
         system->GetState().emission.fraction = 0.5f;

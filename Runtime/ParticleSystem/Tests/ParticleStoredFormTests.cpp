@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Curves/MinMaxGradient.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -821,5 +822,96 @@ namespace particle_stored_form_tests
             EXPECT_EQ(count, read.burstCount);
             EXPECT_EQ(count > 0 ? 4u : 30u, read.bursts[0].minCount) << count;
         }
+    }
+
+    // [SECTION] The shape module
+    // The shape module as the third stored version kept it: single floats for the radius
+    // (here 2.5) and the arc (absent), and before that the random-direction switch.
+    struct StoredShapeOld
+    {
+        int version = 3;
+        bool enabled = true;
+        int32_t type = 0;
+        float radius = 2.5f;
+        bool randomDirection = true;
+        static const char* GetTypeString() { return "ShapeModule"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(version);
+            transfer.Transfer(enabled, "enabled");
+            transfer.Align();
+            transfer.Transfer(type, "type");
+            transfer.Transfer(radius, "radius");
+            if (version <= 2 && randomDirection)
+                transfer.Transfer(randomDirection, "randomDirection");
+        }
+    };
+
+    void ExpectParameter(const MultiModeParameter& p, float value, const char* what)
+    {
+        EXPECT_EQ(value, p.value) << what;
+        EXPECT_EQ(MultiModeParameter::kRandom, p.mode) << what;
+        EXPECT_EQ(0.0f, p.spread) << what;
+        EXPECT_EQ(kMinMaxCurveConstant, p.speed.GetMode()) << what;
+        EXPECT_EQ(1.0f, p.speed.GetScalar()) << what;
+    }
+
+    TEST(ParticleShapeStoredForm, OlderVersionsConvertTheArcsAndTheRandomDirection)
+    {
+        StoredShapeOld v3;
+        ShapeModule shape;
+        shape.arc.value = 90.0f;
+        shape.arc.mode = MultiModeParameter::kLoop;
+        shape.radius.speed.SetConstant(4.0f);
+        shape.randomDirectionAmount = 0.5f;
+        ConvertFrom(v3, shape);
+        ExpectParameter(shape.radius, 2.5f, "radius");
+        ExpectParameter(shape.arc, 360.0f, "a missing arc is the old default");
+        EXPECT_EQ(0.5f, shape.randomDirectionAmount) << "the third version already had the amount";
+
+        StoredShapeOld v2;
+        v2.version = 2;
+        ConvertFrom(v2, shape);
+        EXPECT_EQ(1.0f, shape.randomDirectionAmount);
+        v2.randomDirection = false;  // not stored at all
+        shape.randomDirectionAmount = 0.5f;
+        ConvertFrom(v2, shape);
+        EXPECT_EQ(0.0f, shape.randomDirectionAmount) << "a missing switch means off";
+    }
+
+    TEST(ParticleShapeStoredForm, EveryReaderKeepsTheBytesAndTheRemapReachesTheReferences)
+    {
+        ShapeModule shape;
+        shape.type = ShapeModule::kShapeCircleRim;
+        shape.arc.value = 180.0f;
+        shape.arc.mode = MultiModeParameter::kPingPong;
+        shape.arc.spread = 0.25f;
+        shape.radius.speed.Reset(kMinMaxCurveCurve, 2.0f);
+        shape.placementMode = ShapeModule::kPlacementTriangle;
+        shape.m_MeshMaterialIndex = 2;
+        shape.m_UseMeshMaterialIndex = true;
+        shape.alignToDirection = true;
+        shape.sphericalDirectionAmount = 0.75f;
+        ExpectEveryReaderKeepsTheBytes(shape, "shape");
+        EXPECT_EQ("Base ShapeModule", std::string(TreeOf(shape).Root().GetName()) + " " + TreeOf(shape).Root().GetType());
+
+        struct Offset : GenerateIDFunctor
+        {
+            std::vector<InstanceID> seen;
+            InstanceID GenerateInstanceID(InstanceID oldID, uint32_t) override
+            {
+                seen.push_back(oldID);
+                return oldID + 1000;
+            }
+        } remapper;
+        shape.m_Mesh = PPtr<Mesh>::FromInstanceID(5);
+        shape.m_MeshRenderer = PPtr<MeshRenderer>::FromInstanceID(6);
+        shape.m_SkinnedMeshRenderer = PPtr<SkinnedMeshRenderer>::FromInstanceID(7);
+        RemapPPtrTransfer transfer(kNoTransferFlags, true, &remapper);
+        transfer.Transfer(shape, "Base");
+        EXPECT_EQ((std::vector<InstanceID>{5, 6, 7}), remapper.seen);
+        EXPECT_EQ(1005, shape.m_Mesh.GetInstanceID());
+        EXPECT_EQ(1007, shape.m_SkinnedMeshRenderer.GetInstanceID());
     }
 }
