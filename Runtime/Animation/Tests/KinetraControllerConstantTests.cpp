@@ -218,22 +218,27 @@ TEST(ControllerConstantRecords, NewRecordsStartWithTheirDefaults)
 
 namespace
 {
-    // Links to a transition and to a condition stored without any of their fields (an
-    // unknown one stands in, so the element has bytes).
-    template<const char* kType>
-    struct StoredEmptyLink
+    // A stored OffsetPtr to a record of another shape.
+    template<class T>
+    struct StoredLink
     {
-        struct Empty
-        {
-            int32_t unknown = 3;
-            static const char* GetTypeString() { return kType; }
-            template<class T>
-            void Transfer(T& transfer) { transfer.Transfer(unknown, "m_Unknown"); }
-        } data;
+        T data;
         static const char* GetTypeString() { return "OffsetPtr"; }
-        template<class T>
-        void Transfer(T& transfer) { transfer.Transfer(data, "data"); }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer) { transfer.Transfer(data, "data"); }
     };
+
+    // A record stored without any of its fields (an unknown one stands in, so it has bytes).
+    template<const char* kType>
+    struct StoredEmpty
+    {
+        int32_t unknown = 3;
+        static const char* GetTypeString() { return kType; }
+        template<class T>
+        void Transfer(T& transfer) { transfer.Transfer(unknown, "m_Unknown"); }
+    };
+    template<const char* kType>
+    using StoredEmptyLink = StoredLink<StoredEmpty<kType>>;
     constexpr char kTransitionType[] = "TransitionConstant";
     constexpr char kConditionType[] = "ConditionConstant";
 
@@ -448,7 +453,7 @@ namespace
 
     struct StoredController
     {
-        dynamic_array<StoredLayer> layers;
+        dynamic_array<StoredLink<StoredLayer>> layers;
         StoredController() : layers(kMemTest) {}
         static const char* GetTypeString() { return "ControllerConstant"; }
         template<class T>
@@ -462,12 +467,13 @@ namespace
 TEST_F(ConstantFixture, FormerLayerNamesLoadButTheBlendingModeNeedsItsCastName)
 {
     StoredController stored;
-    stored.layers.push_back(StoredLayer());
-    stored.layers.push_back(StoredLayer());
+    stored.layers.push_back({});
+    stored.layers.push_back({});
     const dynamic_array<uint8_t> bytes = kinetratest::WriteConstant(stored);
     ControllerConstant constant;
     ASSERT_TRUE(kinetratest::ReadConverting(constant, kinetratest::TreeOf(stored), bytes, &allocator));
     ASSERT_EQ(constant.m_LayerCount, 2u);
+    ASSERT_FALSE(constant.m_LayerArray[1].IsNull());
     const LayerConstant& layer = *constant.m_LayerArray[1];
     EXPECT_EQ(layer.m_LayerBlendingMode, 0);
     EXPECT_EQ(layer.m_DefaultWeight, 0.5f);
