@@ -21,6 +21,7 @@
 // stored node has its link; version 1 kept the thresholds in the node ("m_ChildThresholdArray")
 // and always gets a 1D record. Values are not checked here (ValidateControllerConstant does).
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Animation/Kinetra/OffsetPtr.h"

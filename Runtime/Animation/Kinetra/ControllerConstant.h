@@ -24,6 +24,7 @@
 // Reading takes indices as stored (written-back data depends on them); the loader then runs
 // ValidateControllerConstant once, and evaluation trusts a constant that passed it.
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"

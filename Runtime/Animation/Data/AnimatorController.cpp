@@ -1,0 +1,80 @@
+#include "Runtime/Animation/Data/AnimatorController.h"
+
+#include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Kinetra/ConstantArrays.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+
+MORVA_ATTACH_CLASS(RuntimeAnimatorController, 93);
+MORVA_ATTACH_CLASS(AnimatorController, 91);
+
+AnimatorController::AnimatorController(MemLabelIdentifier label, CreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_AnimationClips(label),
+      m_Allocator(kinetra::memory::ChainedAllocator::kDefaultBlockSize, label),
+      m_StateMachineBehaviourVectorDescription(label), m_StateMachineBehaviours(label)
+{
+}
+
+AnimatorController::~AnimatorController()
+{
+    m_Allocator.Reset();
+}
+
+void AnimatorController::ValidateConstant()
+{
+    m_ConstantValid = m_Controller != nullptr &&
+                      kinetra::ValidateControllerConstant(*m_Controller, (uint32_t)m_AnimationClips.size(), GetName());
+}
+
+void AnimatorController::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    ValidateConstant();
+}
+
+void AnimatorController::SetControllerConstant(kinetra::ControllerConstant* constant, uint32_t size)
+{
+    m_Controller = constant;
+    m_ControllerSize = size;
+    ValidateConstant();
+}
+
+void AnimatorController::CleanupBeforeDestroy()
+{
+    m_Controller = nullptr;
+    m_ConstantValid = false;
+    m_TOS.clear();
+    m_Allocator.Reset();
+    m_AnimationClips = dynamic_array<PPtr<AnimationClip>>(GetMemoryLabel());
+    m_StateMachineBehaviours = dynamic_array<PPtr<ManagedBehaviour>>(GetMemoryLabel());
+    m_StateMachineBehaviourVectorDescription = StateMachineBehaviourVectorDescription(GetMemoryLabel());
+    m_MultiThreadedStateMachine = true;
+    Super::CleanupBeforeDestroy();
+}
+
+const char* AnimatorController::GetStringFromID(uint32_t id) const
+{
+    StringTable::const_iterator found = m_TOS.find(id);
+    return found != m_TOS.end() ? found->second.c_str() : "";
+}
+
+template<class TransferFunction>
+void AnimatorController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kVersion);
+    kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        transfer.Transfer(m_TOS, "m_TOS");
+    transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+    transfer.Transfer(m_StateMachineBehaviourVectorDescription, "m_StateMachineBehaviourVectorDescription");
+    transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_MultiThreadedStateMachine, "m_MultiThreadedStateMachine", kHideInEditorMask);
+        transfer.Align();
+    }
+}
+
+MORVA_IMPLEMENT_TRANSFERS(AnimatorController)
