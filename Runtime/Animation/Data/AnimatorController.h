@@ -99,6 +99,8 @@ public:
 
 private:
     void ValidateConstant();
+    template<class TransferFunction>
+    void TransferStringTable(TransferFunction& transfer);
 
     dynamic_array<PPtr<AnimationClip>> m_AnimationClips;
     kinetra::memory::ChainedAllocator m_Allocator;
