@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 
 namespace kinetra_controller_constant_tests
@@ -599,5 +600,29 @@ TEST_F(ConstantFixture, TheValidationRefusesEveryIndexOutsideItsArray)
         EXPECT_NE(log.entries[0].message.find("'Dealer' holds corrupted data"), std::string::npos) << c.name;
     }
     EXPECT_TRUE(ValidateControllerConstant(ControllerConstant(), 0, "empty"));
+}
+
+TEST_F(ConstantFixture, BuiltControllersPassTheValidationAndNameTheirClips)
+{
+    ControllerShape shape;
+    shape.layerCount = 3;
+    shape.statesPerLayer = 4;
+    shape.clipCount = 5;
+    shape.parameterCount = 2;
+    const ControllerConstant* constant = BuildControllerConstant(shape, allocator);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_TRUE(ValidateControllerConstant(*constant, 5, "built"));
+    ASSERT_EQ(constant->m_LayerCount, 3u);
+    const StateMachineConstant& machine = *constant->m_StateMachineArray[2];
+    ASSERT_EQ(machine.m_StateConstantCount, 4u);
+    EXPECT_EQ(machine.m_StateConstantArray[3]->m_TransitionConstantArray[0]->m_DestinationState, 0u);
+    EXPECT_EQ(machine.m_StateConstantArray[3]->m_BlendTreeConstantArray[0]->m_NodeArray[2]->m_ClipID, 4u);
+    EXPECT_EQ(constant->m_DefaultValues->m_FloatValues[1], 1.0f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(ValidateControllerConstant(*constant, 4, "fewer clips"));
+    }
+    shape.clipCount = 0;
+    EXPECT_EQ(BuildControllerConstant(shape, allocator), nullptr);
 }
 }
