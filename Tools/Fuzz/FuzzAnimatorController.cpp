@@ -1,9 +1,9 @@
 // The controller asset's stored form: bytes through the controller's binary, byte-swapped
 // and converting read entry points (the converting read by the tree of a controller, either
 // byte order), then the after-load validation and the controller written back. Whatever the
-// data: no fault, no read past the bytes, the blob never reserves more than the bytes it
-// came in, and a constant that passes validation is walked along every index it holds
-// without leaving its arrays.
+// data: no fault, no read past the bytes, the blob never reserves more than its bound
+// (kControllerBlobBytesPerStoredByte per byte it came in), and a constant that passes
+// validation is walked along every index it holds without leaving its arrays.
 //
 // Input: byte 0 reader (0 binary, 1 swapped, 2 converting, 3 converting swapped), then the data.
 #include <string.h>
@@ -155,8 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (const memory::ChainedAllocator::BlockHeader* first = controller.GetBlobAllocator().GetFirstBlock())
         {
-            const size_t limit = bytes.size() > memory::ChainedAllocator::kDefaultBlockSize
-                                     ? bytes.size()
+            const size_t stored = bytes.size() * kControllerBlobBytesPerStoredByte;
+            const size_t limit = stored > memory::ChainedAllocator::kDefaultBlockSize
+                                     ? stored
                                      : (size_t)memory::ChainedAllocator::kDefaultBlockSize;
             if (first->payloadSize > limit)
                 fuzz::Fail("the controller blob reserved more than its data");

@@ -113,7 +113,8 @@ void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(kVersion);
-    kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize");
+    kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize",
+                                  kinetra::kControllerBlobBytesPerStoredByte);
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
         TransferStringTable(transfer);
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");

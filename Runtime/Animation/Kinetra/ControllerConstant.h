@@ -38,6 +38,10 @@ namespace kinetra
     constexpr uint32_t kSelectorStateEncoding = 30000;
     constexpr uint32_t kDefaultConditionMode = 1;
     constexpr float kDefaultTransitionExitTime = 0.9f;
+    // A controller blob takes at most this much memory per stored byte (a stored empty array
+    // of links, 4 bytes, is a 24-byte record and link in memory); a reader reserves the
+    // stored size up to this multiple of the bytes left.
+    constexpr uint32_t kControllerBlobBytesPerStoredByte = 8;
 
     struct SkeletonMaskElement
     {

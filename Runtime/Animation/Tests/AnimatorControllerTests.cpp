@@ -2,7 +2,11 @@
 // reads, the behaviour ranges and list, the remap, clean-up and the validation on load.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <utility>
@@ -10,10 +14,14 @@
 
 #include "Runtime/Animation/Data/AnimatorController.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/Persistence/PersistentManager.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace animator_controller_tests
 {
@@ -363,5 +371,96 @@ TEST_F(StoredFixture, AConstantWithAnIndexOutsideItsArraysIsReportedOnceAndNotPl
         EXPECT_EQ(4u, read->GetStoredControllerConstant()->m_LayerArray[0]->m_StateMachineIndex);  // kept as stored
         EXPECT_EQ(bytes.size(), WriteObject(*read).size());
     }
+}
+
+// [SECTION] Whole assets
+namespace
+{
+    bool WriteFile(Object& object, const std::string& name, bool bigEndian, SerializedFileImage& image)
+    {
+        SerializedFileWriter writer;
+        SerializedFileFormat format;
+        format.bigEndian = bigEndian;
+        const int file = writer.AddFile(name.c_str(), format);
+        return writer.AddObject(file, object, 1) && writer.WriteToMemory(file, image);
+    }
+
+    // A built controller with a table, clips and behaviours, its size field as given.
+    void FillController(AnimatorController& controller, uint32_t size)
+    {
+        controller.SetName("Dealer");
+        kinetra::ControllerShape shape;
+        shape.layerCount = 2;
+        shape.statesPerLayer = 2;
+        shape.clipCount = 2;
+        shape.parameterCount = 3;
+        controller.GetAnimationClips().push_back(PPtr<AnimationClip>());
+        controller.GetAnimationClips().push_back(PPtr<AnimationClip>());
+        controller.SetControllerConstant(kinetra::BuildControllerConstant(shape, controller.GetBlobAllocator()), size);
+        controller.GetStringTable()[0x1000] = core::string("Idle");
+        controller.GetStringTable()[0x100] = core::string("Base Layer");
+        StateMachineBehaviourRange range;
+        range.first.m_StateID = 0x1000;
+        range.first.m_LayerIndex = 0;
+        controller.GetBehaviourDescription().m_StateMachineBehaviourRanges.push_back(range);
+    }
+}
+
+TEST(AnimatorControllerFile, AControllerLoadsThroughThePersistentManagerAndWritesBackByteForByte)
+{
+    // The blob's size: what a read of it takes, measured in one default block.
+    uint32_t size = 0;
+    {
+        Owned<AnimatorController> probe;
+        FillController(*probe, 0);
+        Owned<AnimatorController> measured;
+        ASSERT_TRUE(ReadObjectFromMemory(*measured, WriteObject(*probe)));
+        const kinetra::memory::ChainedAllocator& blob = measured->GetBlobAllocator();
+        ASSERT_EQ(nullptr, blob.GetFirstBlock()->next) << "the sample must fit one default block to be measured";
+        size = (uint32_t)(blob.GetCursor() - blob.GetFirstBlock()->payload);
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("morva_controllerfile_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian);
+        AnimatorController* source = CreateTestObject<AnimatorController>();
+        FillController(*source, size);
+        ASSERT_NE(nullptr, source->GetControllerConstant());
+        static int s_Run = 0;
+        const std::string name = "controller" + std::to_string(s_Run++) + ".assets";
+        const std::string path = (folder / name).string();
+        SerializedFileImage original;
+        ASSERT_TRUE(WriteFile(*source, name, bigEndian, original));
+        DestroyObjectImmediate(source);
+        FILE* out = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, out);
+        ASSERT_EQ(original.bytes.size(), fwrite(original.bytes.data(), 1, original.bytes.size(), out));
+        fclose(out);
+
+        PersistentManager& manager = *GetPersistentManager();
+        manager.SetPathRemap(name.c_str(), path.c_str());
+        const InstanceID id = manager.GetInstanceIDFromPathAndPathID(name.c_str(), 1);
+        AnimatorController* loaded = dynamic_cast<AnimatorController*>(PPtr<Object>::FromInstanceID(id).Get());
+        ASSERT_NE(nullptr, loaded);
+        EXPECT_STREQ("Dealer", loaded->GetName());
+        EXPECT_STREQ("Base Layer", loaded->GetStringFromID(0x100));
+        ASSERT_NE(nullptr, loaded->GetControllerConstant());  // validated after loading
+        EXPECT_EQ(size, loaded->GetControllerSize());
+        const kinetra::memory::ChainedAllocator& blob = loaded->GetBlobAllocator();
+        ASSERT_NE(nullptr, blob.GetFirstBlock());
+        EXPECT_EQ(nullptr, blob.GetFirstBlock()->next);  // one reserved block
+        EXPECT_EQ(size, blob.GetFirstBlock()->payloadSize);
+        EXPECT_EQ(size, (uint32_t)(blob.GetCursor() - blob.GetFirstBlock()->payload));
+
+        SerializedFileImage rewritten;
+        ASSERT_TRUE(WriteFile(*loaded, name, bigEndian, rewritten));
+        ASSERT_EQ(original.bytes.size(), rewritten.bytes.size());
+        EXPECT_EQ(0, memcmp(original.bytes.data(), rewritten.bytes.data(), original.bytes.size()));
+        DestroyObjectImmediate(loaded);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 }
