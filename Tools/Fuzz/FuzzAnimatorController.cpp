@@ -33,6 +33,7 @@ namespace
 
     // Follows every index the way evaluation does, trusting the validation.
     volatile uint32_t s_Sink;
+    volatile float s_FloatSink;
 
     void WalkTransitions(const OffsetPtr<TransitionConstant>* transitions, uint32_t count, const StateMachineConstant& machine)
     {
@@ -58,21 +59,21 @@ namespace
             {
                 s_Sink = tree.m_NodeArray[node.m_ChildIndices[c]]->m_ClipID;
                 if (node.m_BlendType == kBlendTree1d)
-                    s_Sink = (uint32_t)node.m_Blend1dData->m_ChildThresholdArray[c];
+                    s_FloatSink = node.m_Blend1dData->m_ChildThresholdArray[c];
                 else if (node.m_BlendType == kBlendTreeDirect)
                     s_Sink = node.m_BlendDirectData->m_ChildBlendEventIDArray[c];
                 else
                 {
                     const Blend2dDataConstant& data = *node.m_Blend2dData;
-                    s_Sink = (uint32_t)data.m_ChildPositionArray[c].x;
+                    s_FloatSink = data.m_ChildPositionArray[c].x;
                     if (node.m_BlendType != kBlendTreeSimpleDirectional2d)
                     {
-                        s_Sink = (uint32_t)data.m_ChildMagnitudeArray[c];
-                        s_Sink = (uint32_t)data.m_ChildPairAvgMagInvArray[c * node.m_ChildCount + c];
-                        s_Sink = (uint32_t)data.m_ChildPairVectorArray[c * node.m_ChildCount + c].y;
+                        s_FloatSink = data.m_ChildMagnitudeArray[c];
+                        s_FloatSink = data.m_ChildPairAvgMagInvArray[c * node.m_ChildCount + c];
+                        s_FloatSink = data.m_ChildPairVectorArray[c * node.m_ChildCount + c].y;
                         const MotionNeighborList& list = data.m_ChildNeighborListArray[c];
                         for (uint32_t k = 0; k < list.m_Count; ++k)
-                            s_Sink = (uint32_t)data.m_ChildPositionArray[list.m_NeighborArray[k]].x;
+                            s_FloatSink = data.m_ChildPositionArray[list.m_NeighborArray[k]].x;
                     }
                 }
             }
