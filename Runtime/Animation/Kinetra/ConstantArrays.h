@@ -17,7 +17,8 @@
 //       stream's elements are skipped) and answers how many it stored.
 //   blob root of an asset  TransferConstantBlob(transfer, blobAllocator, m_Root, "m_Root", m_Size, "m_Size")
 //       the size ("unsigned int"), then the root record. A reader or writer without a root
-//       reserves the size (a reader at most the bytes left in its stream) in the asset's
+//       reserves the size (a reader at most the bytes left in its stream, times the blob's
+//       memory per stored byte where its records grow in memory) in the asset's
 //       chained allocator and creates a default root; the allocator is the transfer's while
 //       the blob is transferred. The tree is made from a default root; the remap skips it.
 //
@@ -337,9 +338,12 @@ namespace kinetra
     }
 
     // [SECTION] Blob roots
+    // bytesPerStoredByte: how much memory one stored byte may stand for in the blob (a stored
+    // empty link of 4 bytes becomes a record and its 8-byte link), so that a correct size
+    // still lands in one block while the reservation stays bounded by the input.
     template<class T, class TransferFunction>
     void TransferConstantBlob(TransferFunction& transfer, memory::ChainedAllocator& allocator, T*& root,
-                              const char* rootName, uint32_t& size, const char* sizeName)
+                              const char* rootName, uint32_t& size, const char* sizeName, uint32_t bytesPerStoredByte = 1)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
@@ -359,7 +363,7 @@ namespace kinetra
                 uint64_t reserve = size;
                 if constexpr (TransferFunction::IsReading())
                 {
-                    const uint64_t left = transfer.GetCachedReader().GetBytesLeft();
+                    const uint64_t left = transfer.GetCachedReader().GetBytesLeft() * bytesPerStoredByte;
                     reserve = reserve < left ? reserve : left;
                 }
                 allocator.Reserve((size_t)reserve);

@@ -59,6 +59,18 @@ namespace kinetra
         bool IsFull() const { return word0 == 0xFFFFFFFFu && word1 == 0xFFFFFFFFu && (word2 & 0x3Fu) == 0x3Fu; }
         bool operator==(const HumanPoseMask& o) const { return word0 == o.word0 && word1 == o.word1 && word2 == o.word2; }
 
+        // Stored as "word0", "word1", "word2" (a controller layer's body mask).
+        static const char* GetTypeString() { return "HumanPoseMask"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 12;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(word0, "word0");
+            transfer.Transfer(word1, "word1");
+            transfer.Transfer(word2, "word2");
+        }
+
     private:
         uint32_t Word(uint32_t bit) const { return bit < 32 ? word0 : bit < 64 ? word1 : word2; }
     };

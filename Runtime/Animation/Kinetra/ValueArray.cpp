@@ -698,6 +698,35 @@ namespace kinetra
     {
         TransferConstantArray(transfer, m_ValueArray, m_Count, "m_ValueArray");
     }
+
+    namespace
+    {
+        // The stored element type differs from the lane type in memory (positions and scales
+        // are float4 lanes stored as float3, bools are bytes): the array goes through a link
+        // of the stored type and its storage is handed back.
+        template<class Stored, class Lane, class TransferFunction>
+        void TransferArrayAs(TransferFunction& transfer, OffsetPtr<Lane>& data, uint32_t& count, const char* name)
+        {
+            static_assert(sizeof(Stored) == sizeof(Lane) && alignof(Stored) == alignof(Lane));
+            OffsetPtr<Stored> stored;
+            stored.Set(reinterpret_cast<Stored*>(data.Get()));
+            TransferConstantArray(transfer, stored, count, name);
+            data.Set(reinterpret_cast<Lane*>(stored.Get()));
+        }
+    }
+
+    template<class TransferFunction>
+    void ValueArray::Transfer(TransferFunction& transfer)
+    {
+        TransferArrayAs<float3>(transfer, m_PositionValues, m_PositionCount, "m_PositionValues");
+        TransferConstantArray(transfer, m_QuaternionValues, m_QuaternionCount, "m_QuaternionValues");
+        TransferArrayAs<float3>(transfer, m_ScaleValues, m_ScaleCount, "m_ScaleValues");
+        TransferConstantArray(transfer, m_FloatValues, m_FloatCount, "m_FloatValues");
+        TransferConstantArray(transfer, m_IntValues, m_IntCount, "m_IntValues");
+        TransferArrayAs<bool>(transfer, m_BoolValues, m_BoolCount, "m_BoolValues");
+        transfer.Align();
+    }
 }
 
 MORVA_EXPORT_TRANSFER_TEMPLATE(kinetra::ValueArrayConstant)
+MORVA_EXPORT_TRANSFER_TEMPLATE(kinetra::ValueArray)

@@ -101,6 +101,14 @@ namespace memory { class Allocator; }
             : m_PositionCount(0), m_QuaternionCount(0), m_ScaleCount(0), m_FloatCount(0), m_IntCount(0), m_BoolCount(0)
         {
         }
+
+        // A controller's default values: "m_PositionValues" and "m_ScaleValues" as "float3"
+        // (12 bytes each), "m_QuaternionValues", "m_FloatValues", "m_IntValues", "m_BoolValues"
+        // (bytes, then the stream is aligned to 4) (ValueArray.cpp, every transfer kind).
+        static const char* GetTypeString() { return "ValueArray"; }
+        static constexpr bool kMightContainPPtr = false;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer);
     };
 
     struct ValueArrayMask

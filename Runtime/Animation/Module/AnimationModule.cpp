@@ -1,6 +1,8 @@
 // The animation module's start-up and shut-down: it registers itself during static
 // initialisation (the library is linked whole); the engine's initialisers install its
-// player-loop entries and its clean-up nulls them again.
+// player-loop entries and its clean-up nulls them again; the animation unit's deferred
+// globals join the same steps.
+#include "Runtime/Animation/Data/AnimationRuntimeSupport.h"
 #include "Runtime/Animation/Director/DirectorPlayerLoop.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 
@@ -17,4 +19,9 @@ namespace
     }
 
     InitializeAndCleanupRegistrar s_AnimationModuleRegistrar(&InitializeAnimationModule, &CleanupAnimationModule);
+
+    struct AnimationGlobalsDeclaration
+    {
+        AnimationGlobalsDeclaration() { DeclareAnimationRuntimeGlobals(); }
+    } s_AnimationGlobalsDeclaration;
 }

@@ -60,6 +60,9 @@
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzClipCurveLists.h"
+#include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Tools/Fuzz/FuzzRecord.h"
 #include "Tools/Fuzz/FuzzSupport.h"
@@ -437,6 +440,58 @@ namespace
                     Seed("animation_clip",
                          std::string(sample.first) + (compressed ? "-compressed-" : "-") + std::to_string(reader), bytes);
                 }
+            }
+        }
+    }
+
+    // Controllers as the controller asset stores them: empty; built with layers, states,
+    // blend trees, a string table, clips and behaviours; and the same with a layer naming a
+    // state machine it lacks (read, then refused by the validation).
+    void AnimatorControllerSeeds()
+    {
+        for (const char* sample : {"empty", "built", "refused"})
+        {
+            AnimatorController controller;
+            controller.SetName("Dealer");
+            if (strcmp(sample, "empty") != 0)
+            {
+                kinetra::ControllerShape shape;
+                shape.layerCount = 2;
+                shape.statesPerLayer = 3;
+                shape.clipCount = 2;
+                shape.parameterCount = 2;
+                kinetra::ControllerConstant* constant = kinetra::BuildControllerConstant(shape, controller.GetBlobAllocator());
+                if (constant != nullptr && strcmp(sample, "refused") == 0)
+                    constant->m_LayerArray[1]->m_StateMachineIndex = 9;
+                controller.SetControllerConstant(constant, 4096);
+                controller.GetStringTable()[0x1000] = core::string("Idle");
+                controller.GetStringTable()[0x1001] = core::string("Walk");
+                controller.GetAnimationClips().push_back(PPtr<AnimationClip>::FromInstanceID(3));
+                controller.GetAnimationClips().push_back(PPtr<AnimationClip>::FromInstanceID(5));
+                StateMachineBehaviourRange range;
+                range.first.m_StateID = 0x1000;
+                range.first.m_LayerIndex = 0;
+                range.second.m_Count = 1;
+                controller.GetBehaviourDescription().m_StateMachineBehaviourRanges.push_back(range);
+                controller.GetBehaviourDescription().m_StateMachineBehaviourIndices.push_back(0);
+                controller.GetBehaviours().push_back(PPtr<ManagedBehaviour>::FromInstanceID(7));
+            }
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteObjectToMemory(controller, data);
+            TypeTree tree;
+            GenerateTypeTree(controller, tree);
+            dynamic_array<uint8_t> swapped(data);
+            if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+            {
+                fprintf(stderr, "the animator controller seed %s does not swap\n", sample);
+                ++s_Failures;
+            }
+            for (uint8_t reader = 0; reader < 4; ++reader)
+            {
+                const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+                Bytes bytes{reader};
+                bytes.insert(bytes.end(), stored.begin(), stored.end());
+                Seed("animator_controller", std::string(sample) + "-" + std::to_string(reader), bytes);
             }
         }
     }
@@ -1965,6 +2020,7 @@ int main(int argc, char** argv)
     Collider2DSeeds();
     ClipCurveSeeds();
     AnimationClipSeeds();
+    AnimatorControllerSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     NavMeshCarveSeeds();

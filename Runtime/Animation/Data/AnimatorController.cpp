@@ -1,0 +1,130 @@
+#include "Runtime/Animation/Data/AnimatorController.h"
+
+#include <vector>
+
+#include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Kinetra/ConstantArrays.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+
+MORVA_ATTACH_CLASS(RuntimeAnimatorController, 93);
+MORVA_ATTACH_CLASS(AnimatorController, 91);
+
+AnimatorController::AnimatorController(MemLabelIdentifier label, CreationMode mode)
+    : RuntimeAnimatorController(label, mode), m_AnimationClips(label),
+      m_Allocator(kinetra::memory::ChainedAllocator::kDefaultBlockSize, label),
+      m_StateMachineBehaviourVectorDescription(label), m_StateMachineBehaviours(label)
+{
+}
+
+AnimatorController::~AnimatorController()
+{
+    m_Allocator.Reset();
+}
+
+void AnimatorController::ValidateConstant()
+{
+    m_ConstantValid = m_Controller != nullptr &&
+                      kinetra::ValidateControllerConstant(*m_Controller, (uint32_t)m_AnimationClips.size(), GetName());
+}
+
+void AnimatorController::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    ValidateConstant();
+}
+
+void AnimatorController::SetControllerConstant(kinetra::ControllerConstant* constant, uint32_t size)
+{
+    m_Controller = constant;
+    m_ControllerSize = size;
+    ValidateConstant();
+}
+
+void AnimatorController::CleanupBeforeDestroy()
+{
+    m_Controller = nullptr;
+    m_ConstantValid = false;
+    m_TOS.clear();
+    m_Allocator.Reset();
+    m_AnimationClips = dynamic_array<PPtr<AnimationClip>>(GetMemoryLabel());
+    m_StateMachineBehaviours = dynamic_array<PPtr<ManagedBehaviour>>(GetMemoryLabel());
+    m_StateMachineBehaviourVectorDescription = StateMachineBehaviourVectorDescription(GetMemoryLabel());
+    m_MultiThreadedStateMachine = true;
+    Super::CleanupBeforeDestroy();
+}
+
+const char* AnimatorController::GetStringFromID(uint32_t id) const
+{
+    StringTable::const_iterator found = m_TOS.find(id);
+    return found != m_TOS.end() ? found->second.c_str() : "";
+}
+
+namespace
+{
+    // One stored entry of the string table: the key, the text, then the stream aligned.
+    struct StringTableEntry
+    {
+        uint32_t first = 0;
+        core::string second;
+
+        static const char* GetTypeString() { return "pair"; }
+        static constexpr bool kMightContainPPtr = false;
+        static constexpr size_t kMinimumByteSize = 8;
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(first, "first");
+            transfer.Transfer(second, "second");
+            transfer.Align();
+        }
+    };
+    typedef std::vector<StringTableEntry, LabelledAllocator<StringTableEntry, kMemAnimation>> StringTableEntries;
+}
+
+template<class TransferFunction>
+void AnimatorController::TransferStringTable(TransferFunction& transfer)
+{
+    StringTableEntries entries;
+    if constexpr (TransferFunction::IsReading())
+    {
+        transfer.TransferWithTypeString(entries, "m_TOS", "map");
+        if constexpr (TransferFunction::IsConvertingRead())
+        {
+            if (!transfer.DidReadLastField())
+                return;  // not stored: the table stays
+        }
+        m_TOS.clear();
+        for (const StringTableEntry& entry : entries)
+            m_TOS.insert(StringTable::value_type(entry.first, entry.second));  // the first of a key wins
+    }
+    else
+    {
+        entries.reserve(m_TOS.size());
+        for (const StringTable::value_type& entry : m_TOS)
+            entries.push_back(StringTableEntry{entry.first, entry.second});
+        transfer.TransferWithTypeString(entries, "m_TOS", "map");
+    }
+}
+
+template<class TransferFunction>
+void AnimatorController::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kVersion);
+    kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize",
+                                  kinetra::kControllerBlobBytesPerStoredByte);
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+        TransferStringTable(transfer);
+    transfer.Transfer(m_AnimationClips, "m_AnimationClips");
+    transfer.Transfer(m_StateMachineBehaviourVectorDescription, "m_StateMachineBehaviourVectorDescription");
+    transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
+    {
+        transfer.Transfer(m_MultiThreadedStateMachine, "m_MultiThreadedStateMachine", kHideInEditorMask);
+        transfer.Align();
+    }
+}
+
+MORVA_IMPLEMENT_TRANSFERS(AnimatorController)
