@@ -518,6 +518,8 @@ void AudioSource::AttachFilterDSPs()
 void AudioSource::ReleaseChannelGroups()
 {
     Stop(true);
+    if (GetGameObjectPtr() != nullptr)
+        ReleaseGameObjectFilterDSPs(GetGameObject());
     if (m_SpatializerDSP != nullptr)
     {
         SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");

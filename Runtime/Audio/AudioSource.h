@@ -173,6 +173,8 @@ public:
     float GetDistanceAttenuation() const;
     // The kit's 3D rolloff: the owning source's attenuation; 1 for other channels.
     static float RolloffCallback(soundkit::Channel* channel, float distance);
+    // The game object's low-pass cutoff from its curve at the distance.
+    void ApplyLowPassCurve(float distance);
     void Apply3DPanning(SoundChannelInstance& channel, float distance);
     void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
     void ApplyDopplerPitch(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity, float distance);
