@@ -136,7 +136,11 @@ public:
     void AttachFilterDSPs();
     // The units of the filters on the game object, in component order (created first when
     // asked); whether there are any.
-    bool CollectFilterDSPs(dynamic_array<soundkit::DSP*>& dsps, bool create) { return CollectGameObjectFilterDSPs(GetGameObject(), dsps, create); }
+    bool CollectFilterDSPs(dynamic_array<soundkit::DSP*>& dsps, bool create)
+    {
+        dsps.clear();
+        return GetGameObjectPtr() != nullptr && CollectGameObjectFilterDSPs(GetGameObject(), dsps, create);
+    }
     // Delays a pending DSP-clock start by ticks.
     void ShiftScheduledStart(uint64_t ticks);
     // True when every channel is virtual, or there are none.
