@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -559,7 +560,20 @@ void AudioSource::UpdateEffectsActive(bool force)
     const bool active = virtualize ? !AllChannelsVirtual() : true;
     if (m_SpatializerDSP != nullptr)
         SOURCE_REPORT(m_SpatializerDSP->setActive(active), "m_SpatializerDSP->setActive(active)");
-    // Built-in filters follow (active and not BypassEffects) once the filter module is there.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // Script filters keep running: their scripts may count on every block.
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->Is<AudioFilter>())
+            continue;
+        AudioFilter* filter = static_cast<AudioFilter*>(component);
+        filter->GetOrCreateDSP();
+        if (filter->GetDSP() != nullptr)
+            SOURCE_REPORT(filter->GetDSP()->setActive(active && !m_BypassEffects), "dsp->setActive(active && !m_BypassEffects)");
+    }
 }
 
 // [SECTION] Playback

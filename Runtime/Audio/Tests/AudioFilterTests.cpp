@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -359,6 +360,47 @@ TEST_F(AudioFilterTest, TheChainHasTheFilterUnitsInComponentOrderADisabledOneByp
     EXPECT_EQ(echo->GetDSP(), nullptr);
     EXPECT_EQ(chorus->GetDSP(), nullptr);
     EXPECT_FALSE(AudioBehaviour::CollectGameObjectFilterDSPs(*go, dsps, false));
+}
+
+// The source's effect switch (effects virtualised, as by default): units run while a channel
+// of the source is real and BypassEffects is off; a unit still missing is made first.
+TEST_F(AudioFilterTest, TheSourceSwitchesItsFiltersWithItsChannelsAndBypassEffects)
+{
+    ASSERT_TRUE(m_Manager->GetVirtualizeEffects());
+    GameObject* go = MakeObject();
+    AudioSource* source = Add<AudioSource>(*go);
+    AudioHighPassFilter* highpass = Add<AudioHighPassFilter>(*go);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(highpass, nullptr);
+    AudioClip* clip = AudioClip::Construct();
+    m_Components.push_back(clip);
+    ASSERT_TRUE(clip->InitFromScript("clip", kRate, 1, kRate, false));
+    const std::vector<float> samples(kRate, 0.25f);
+    ASSERT_TRUE(clip->SetSamples(samples.data(), kRate, 0));
+    source->SetAudioClip(clip);
+    const struct
+    {
+        bool playing;
+        bool bypassEffects;
+        bool active;
+    } cases[] = {{false, false, false}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.playing << c.bypassEffects);
+        highpass->ReleaseDSP();
+        if (c.playing && !source->IsPlaying())
+        {
+            source->Play(0.0);
+            m_Manager->Update();
+        }
+        source->m_BypassEffects = c.bypassEffects;
+        source->UpdateEffectsActive(true);
+        ASSERT_NE(highpass->GetDSP(), nullptr);
+        bool active = !c.active;
+        EXPECT_EQ(highpass->GetDSP()->getActive(&active), soundkit::kOk);
+        EXPECT_EQ(active, c.active);
+    }
+    source->Stop(true);
 }
 
 // [SECTION] The low-pass curve
