@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/VideoAudioChannel.h"
 
 #include <math.h>
 
@@ -77,6 +78,8 @@ void AudioSource::Update3DAllChannels()
 {
     for (ListNode<OneShot>* node = m_OneShots.front(); node != nullptr; node = m_OneShots.next(*node))
         Update3D(node->GetData()->channel);
+    for (ListNode<VideoAudioChannel>* node = m_VideoChannels.front(); node != nullptr; node = m_VideoChannels.next(*node))
+        Update3D(node->GetData()->m_Channel);
     Update3D(m_Channel);
 }
 
