@@ -50,52 +50,40 @@ void AudioSampleRing::SetPositions(uint32_t read, uint32_t write)
 
 uint32_t AudioSampleRing::Read(float* out, uint32_t floats, uint32_t frameFloats)
 {
-    const uint32_t frameBytes = frameFloats * kBytesPerFloat;
-    if (frameBytes == 0)
-        return 0;
-    uint32_t requested = floats * kBytesPerFloat;
-    uint32_t available = m_WritePosition.load() - m_ReadPosition.load();
-    uint8_t* target = reinterpret_cast<uint8_t*>(out);
-    uint32_t copied = 0;
-    // At most two pieces: to the buffer's end, then from its start.
-    for (int piece = 0; piece < 2 && requested > 0; ++piece)
-    {
-        const uint32_t index = m_ReadPosition.load() & (m_Size - 1);
-        const uint32_t span = MinOf(MinOf(m_Size - index, available), requested);
-        const uint32_t bytes = span - span % frameBytes;
-        memcpy(target + copied, m_Data + index, bytes);
-        copied += bytes;
-        requested -= bytes;
-        // A frame straddling the end is skipped, as the writer skips it.
-        const uint32_t advance = requested == 0 ? bytes : span;
-        m_ReadPosition.fetch_add(advance);
-        available -= advance;
-        if (advance == 0)
-            break;
-    }
-    return copied / kBytesPerFloat;
+    const uint32_t available = m_WritePosition.load() - m_ReadPosition.load();
+    return Copy(reinterpret_cast<uint8_t*>(out), floats, frameFloats, m_ReadPosition, available, false);
 }
 
 uint32_t AudioSampleRing::Write(const float* in, uint32_t floats, uint32_t frameFloats)
+{
+    const uint32_t space = m_Size - (m_WritePosition.load() - m_ReadPosition.load());
+    return Copy(reinterpret_cast<uint8_t*>(const_cast<float*>(in)), floats, frameFloats, m_WritePosition, space, true);
+}
+
+uint32_t AudioSampleRing::Copy(uint8_t* outside, uint32_t floats, uint32_t frameFloats, std::atomic<uint32_t>& position,
+                               uint32_t room, bool intoRing)
 {
     const uint32_t frameBytes = frameFloats * kBytesPerFloat;
     if (frameBytes == 0)
         return 0;
     uint32_t requested = floats * kBytesPerFloat;
-    uint32_t space = m_Size - (m_WritePosition.load() - m_ReadPosition.load());
-    const uint8_t* source = reinterpret_cast<const uint8_t*>(in);
     uint32_t copied = 0;
+    // At most two pieces: to the buffer's end, then from its start.
     for (int piece = 0; piece < 2 && requested > 0; ++piece)
     {
-        const uint32_t index = m_WritePosition.load() & (m_Size - 1);
-        const uint32_t span = MinOf(MinOf(m_Size - index, space), requested);
+        const uint32_t index = position.load() & (m_Size - 1);
+        const uint32_t span = MinOf(MinOf(m_Size - index, room), requested);
         const uint32_t bytes = span - span % frameBytes;
-        memcpy(m_Data + index, source + copied, bytes);
+        if (intoRing)
+            memcpy(m_Data + index, outside + copied, bytes);
+        else
+            memcpy(outside + copied, m_Data + index, bytes);
         copied += bytes;
         requested -= bytes;
+        // A frame straddling the end is skipped by both sides alike.
         const uint32_t advance = requested == 0 ? bytes : span;
-        m_WritePosition.fetch_add(advance);
-        space -= advance;
+        position.fetch_add(advance);
+        room -= advance;
         if (advance == 0)
             break;
     }

@@ -50,6 +50,11 @@ public:
     void SetPositions(uint32_t read, uint32_t write);
 
 private:
+    // Whole frames between outside and the ring at position, within room bytes; the
+    // position advances after each piece.
+    uint32_t Copy(uint8_t* outside, uint32_t floats, uint32_t frameFloats, std::atomic<uint32_t>& position, uint32_t room,
+                  bool intoRing);
+
     uint8_t* m_Data;
     uint32_t m_Size;
     std::atomic<uint32_t> m_ReadPosition;
