@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioBehaviour.h"
 
+#include "Runtime/Audio/AudioFilter.h"
+
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ObjectQueries.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -20,10 +22,29 @@ Vector3f AudioBehaviour::VelocityFromDisplacement(const Vector3f& position, cons
     return (position - lastPosition) * inverseStep;
 }
 
-bool AudioBehaviour::CollectGameObjectFilterDSPs(GameObject&, dynamic_array<soundkit::DSP*>& dsps, bool)
+bool AudioBehaviour::CollectGameObjectFilterDSPs(GameObject& gameObject, dynamic_array<soundkit::DSP*>& dsps, bool create)
 {
-    // The filter components (built-in and script filters) come with the filter module:
-    // until it is there no component of a game object yields a unit.
     dsps.clear();
-    return false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->Is<AudioFilter>())
+            continue;
+        AudioFilter* filter = static_cast<AudioFilter*>(component);
+        if (create)
+            filter->GetOrCreateDSP();
+        if (filter->GetDSP() != nullptr)
+            dsps.push_back(filter->GetDSP());
+    }
+    return !dsps.empty();
+}
+
+void AudioBehaviour::ReleaseGameObjectFilterDSPs(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->Is<AudioFilter>())
+            static_cast<AudioFilter*>(component)->ReleaseDSP();
+    }
 }

@@ -33,6 +33,8 @@ public:
     // The units of the filter components on the game object, in component order (created
     // first when asked); whether there are any.
     static bool CollectGameObjectFilterDSPs(GameObject& gameObject, dynamic_array<soundkit::DSP*>& dsps, bool create);
+    // The sound system goes: each filter component of the game object releases its unit.
+    static void ReleaseGameObjectFilterDSPs(GameObject& gameObject);
 
 protected:
     ~AudioBehaviour() override {}

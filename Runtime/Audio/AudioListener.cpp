@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
@@ -107,7 +108,11 @@ void AudioListener::UpdateListenerAttributes()
                               "GetAudioManager().GetFMODSystem()->set3DListenerAttributes(0, &pos, &vel, &forward, &up)");
     }
     m_LastPosition = position;
-    // The low-pass filter's cutoff from its curve joins with the filter module.
+    // The listener has no distance: the curve's first key decides; without keys the
+    // cutoff stays as it is.
+    AudioLowPassFilter* filter = GetGameObject().QueryComponent<AudioLowPassFilter>();
+    if (filter != nullptr && filter->GetDSP() != nullptr && filter->m_LowpassLevelCustomCurve.GetKeyCount() > 0)
+        filter->SetCutoffFrequency(AudioLowPassFilter::CutoffForLevel(filter->m_LowpassLevelCustomCurve.GetKey(0).value));
 }
 
 void AudioListener::AttachFilterDSPs()
@@ -127,5 +132,6 @@ void AudioListener::AttachFilterDSPs()
 
 void AudioListener::ReleaseFilterDSPs()
 {
-    // Each filter component releases its own unit; they come with the filter module.
+    if (GetGameObjectPtr() != nullptr)
+        ReleaseGameObjectFilterDSPs(GetGameObject());
 }

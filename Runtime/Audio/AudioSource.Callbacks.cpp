@@ -3,6 +3,9 @@
 // and the doppler pitch.
 #include "Runtime/Audio/AudioSource.h"
 
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/VideoAudioChannel.h"
+
 #include <math.h>
 
 #include "Runtime/Audio/AudioListener.h"
@@ -75,6 +78,8 @@ void AudioSource::Update3DAllChannels()
 {
     for (ListNode<OneShot>* node = m_OneShots.front(); node != nullptr; node = m_OneShots.next(*node))
         Update3D(node->GetData()->channel);
+    for (ListNode<VideoAudioChannel>* node = m_VideoChannels.front(); node != nullptr; node = m_VideoChannels.next(*node))
+        Update3D(node->GetData()->m_Channel);
     Update3D(m_Channel);
 }
 
@@ -103,6 +108,7 @@ void AudioSource::Update3D(SoundChannel& handle)
 
     AudioListener* listener = FirstListener();
     const float distance = listener != nullptr ? DistanceBetween(position, listener->GetPosition()) : 0.0f;
+    ApplyLowPassCurve(distance);
     Apply3DPanning(channel, distance);
     ApplyReverbZoneMix(channel, distance);
     ApplyDopplerPitch(channel, position, velocity, distance);
@@ -171,7 +177,14 @@ float AudioSource::RolloffCallback(soundkit::Channel* channel, float)
     return instance->m_AudioSource->GetDistanceAttenuation();
 }
 
-// [SECTION] Panning, reverb send, doppler
+// [SECTION] Low-pass, panning, reverb send, doppler
+
+void AudioSource::ApplyLowPassCurve(float distance)
+{
+    AudioLowPassFilter* filter = GetGameObject().QueryComponent<AudioLowPassFilter>();
+    if (filter != nullptr)
+        filter->SetCutoffFrequency(AudioLowPassFilter::CutoffForLevel(filter->LevelAtDistance(distance, m_MaxDistance)));
+}
 
 void AudioSource::Apply3DPanning(SoundChannelInstance& channel, float distance)
 {

@@ -3,7 +3,9 @@
 #include <math.h>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/VideoAudioChannel.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -92,6 +94,7 @@ AudioSource::AudioSource(MemLabelIdentifier label, CreationMode mode)
 
 AudioSource::~AudioSource()
 {
+    ReleaseVideoChannels();
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
     // Channels that play on must not call back into a source that is gone.
@@ -108,11 +111,16 @@ template<class Fn>
 void AudioSource::ForEachChannel(Fn fn)
 {
     if (!m_Channel.IsNull())
-        fn(*m_Channel.operator->(), false);
+        fn(*m_Channel.operator->(), kMainChannel);
     for (ListNode<OneShot>* node = m_OneShots.front(); node != nullptr; node = m_OneShots.next(*node))
     {
         if (!node->GetData()->channel.IsNull())
-            fn(*node->GetData()->channel.operator->(), true);
+            fn(*node->GetData()->channel.operator->(), kOneShotChannel);
+    }
+    for (ListNode<VideoAudioChannel>* node = m_VideoChannels.front(); node != nullptr; node = m_VideoChannels.next(*node))
+    {
+        if (!node->GetData()->m_Channel.IsNull())
+            fn(*node->GetData()->m_Channel.operator->(), kVideoChannel);
     }
 }
 
@@ -300,7 +308,10 @@ void AudioSource::SetPitch(float pitch)
         return;
     }
     m_Pitch = pitch;
-    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+    // A video plays at its own rate.
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind kind) {
+        if (kind == kVideoChannel)
+            return;
         channel.m_Pitch = m_Pitch;
         channel.UpdatePitch();
     });
@@ -344,7 +355,10 @@ void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
     // A one-shot never loops.
-    ForEachChannel([&](SoundChannelInstance& channel, bool oneShot) { channel.SetLoop(oneShot ? false : m_Loop); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind kind) {
+        if (kind != kVideoChannel)
+            channel.SetLoop(kind == kOneShotChannel ? false : m_Loop);
+    });
 }
 
 void AudioSource::SetMute(bool mute)
@@ -422,6 +436,7 @@ void AudioSource::AwakeAfterLoad(int mode)
 
 void AudioSource::AddToManager()
 {
+    ReattachVideoChannels();
     if (m_PlayOnAwake && IsWorldPlaying())
         Play(0.0);
 }
@@ -430,6 +445,7 @@ void AudioSource::RemoveFromManager()
 {
     Stop(true);
     ReleaseChannelGroups();
+    MuteVideoChannels();
 }
 
 // [SECTION] Channel groups
@@ -518,6 +534,8 @@ void AudioSource::AttachFilterDSPs()
 void AudioSource::ReleaseChannelGroups()
 {
     Stop(true);
+    if (GetGameObjectPtr() != nullptr)
+        ReleaseGameObjectFilterDSPs(GetGameObject());
     if (m_SpatializerDSP != nullptr)
     {
         SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
@@ -557,7 +575,20 @@ void AudioSource::UpdateEffectsActive(bool force)
     const bool active = virtualize ? !AllChannelsVirtual() : true;
     if (m_SpatializerDSP != nullptr)
         SOURCE_REPORT(m_SpatializerDSP->setActive(active), "m_SpatializerDSP->setActive(active)");
-    // Built-in filters follow (active and not BypassEffects) once the filter module is there.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    // Script filters keep running: their scripts may count on every block.
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Morva::Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !component->Is<AudioFilter>())
+            continue;
+        AudioFilter* filter = static_cast<AudioFilter*>(component);
+        filter->GetOrCreateDSP();
+        if (filter->GetDSP() != nullptr)
+            SOURCE_REPORT(filter->GetDSP()->setActive(active && !m_BypassEffects), "dsp->setActive(active && !m_BypassEffects)");
+    }
 }
 
 // [SECTION] Playback
@@ -706,11 +737,89 @@ void AudioSource::UpdatePauseState()
             ShiftScheduledStart(manager->GetDSPClock() - m_PauseStartClock);
         m_PauseStartClock = 0;
     }
-    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+    // The video keeps the time: its channels ignore every pause.
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind kind) {
+        if (kind == kVideoChannel)
+            return;
         channel.m_Paused = paused || m_Paused;
         channel.UpdatePauseState();
     });
     UpdateEffectsActive(false);
+}
+
+// [SECTION] Video audio
+
+VideoAudioChannel* AudioSource::CreateVideoChannel(int channels, int sampleRate)
+{
+    AudioManager* manager = PlayingAudioManager();
+    if (manager == nullptr || channels <= 0 || channels > soundkit::kMaxInputChannels || sampleRate <= 0)
+        return nullptr;
+    EnsureChannelGroups();
+    VideoAudioChannel* record = MORVA_NEW(VideoAudioChannel, kMemVideo)(channels, sampleRate);
+    if (!record->CreateDSP(*this))
+    {
+        MORVA_DELETE(record, kMemVideo);
+        return nullptr;
+    }
+    m_VideoChannels.push_back(record->m_Node);
+    if (!record->m_Channel.IsNull())
+        record->m_Channel->setChannelGroup(m_dryGroup);
+    AttachFilterDSPs();
+    ApplyAllSettings();
+    Update3D(record->m_Channel);
+    if (!m_Node.IsInList())
+        manager->AddActiveSource(this);
+    return record;
+}
+
+void AudioSource::DestroyVideoChannel(VideoAudioChannel* channel)
+{
+    if (channel == nullptr)
+        return;
+    channel->Release();
+    channel->m_Node.RemoveFromList();
+    MORVA_DELETE(channel, kMemVideo);
+    DetachIfIdle(false);
+}
+
+void AudioSource::ReattachVideoChannels()
+{
+    if (m_VideoChannels.empty())
+        return;
+    EnsureChannelGroups();
+    for (ListNode<VideoAudioChannel>* node = m_VideoChannels.front(); node != nullptr; node = m_VideoChannels.next(*node))
+    {
+        SoundChannel& channel = node->GetData()->m_Channel;
+        if (channel.IsNull())
+            continue;
+        channel->setChannelGroup(m_dryGroup);
+        Update3D(channel);
+        channel->setMute(m_Mute);
+    }
+    AttachFilterDSPs();
+    ApplyAllSettings();
+}
+
+void AudioSource::MuteVideoChannels()
+{
+    for (ListNode<VideoAudioChannel>* node = m_VideoChannels.front(); node != nullptr; node = m_VideoChannels.next(*node))
+        if (!node->GetData()->m_Channel.IsNull())
+            node->GetData()->m_Channel->setMute(true);
+    DetachIfIdle(true);
+}
+
+void AudioSource::ReleaseVideoChannels()
+{
+    const bool any = !m_VideoChannels.empty();
+    while (!m_VideoChannels.empty())
+    {
+        VideoAudioChannel* record = m_VideoChannels.front()->GetData();
+        record->Release();
+        record->m_Node.RemoveFromList();
+        record->m_Orphaned = true;
+    }
+    if (any)
+        DetachIfIdle(false);
 }
 
 void AudioSource::ShiftScheduledStart(uint64_t ticks)
@@ -753,10 +862,9 @@ void AudioSource::OnChannelEnded(const SoundChannel& channel)
     }
 }
 
-void AudioSource::DetachIfIdle(bool)
+void AudioSource::DetachIfIdle(bool ignoreVideoChannels)
 {
-    // Video channels keep a source attached once they play through sources.
-    if (!m_Channel.IsNull() || !m_OneShots.empty())
+    if (!m_Channel.IsNull() || !m_OneShots.empty() || (!ignoreVideoChannels && !m_VideoChannels.empty()))
         return;
     dynamic_array<soundkit::DSP*> dsps(kMemTempAlloc);
     CollectFilterDSPs(dsps, false);

@@ -33,6 +33,7 @@
 class AudioClip;
 class AudioManager;
 class AudioMixerGroup;
+class VideoAudioChannel;
 
 class AudioSource : public AudioBehaviour
 {
@@ -136,7 +137,25 @@ public:
     void AttachFilterDSPs();
     // The units of the filters on the game object, in component order (created first when
     // asked); whether there are any.
-    bool CollectFilterDSPs(dynamic_array<soundkit::DSP*>& dsps, bool create) { return CollectGameObjectFilterDSPs(GetGameObject(), dsps, create); }
+    bool CollectFilterDSPs(dynamic_array<soundkit::DSP*>& dsps, bool create)
+    {
+        dsps.clear();
+        return GetGameObjectPtr() != nullptr && CollectGameObjectFilterDSPs(GetGameObject(), dsps, create);
+    }
+    // [SECTION] Video audio (VideoAudioChannel.h)
+    // A channel for one track of a video, playing at once; null without a running sound
+    // system or when the unit cannot be made.
+    VideoAudioChannel* CreateVideoChannel(int channels, int sampleRate);
+    // The video side is done with a record that is not orphaned.
+    void DestroyVideoChannel(VideoAudioChannel* channel);
+    // Active and enabled again: the video channels rejoin the groups, unmuted unless Mute.
+    void ReattachVideoChannels();
+    // Inactive or disabled: the video channels are muted; the source leaves the manager's lists.
+    void MuteVideoChannels();
+    // The source goes: every record is released and left orphaned to the video side.
+    void ReleaseVideoChannels();
+    bool HasVideoChannels() const { return !m_VideoChannels.empty(); }
+
     // Delays a pending DSP-clock start by ticks.
     void ShiftScheduledStart(uint64_t ticks);
     // True when every channel is virtual, or there are none.
@@ -173,6 +192,8 @@ public:
     float GetDistanceAttenuation() const;
     // The kit's 3D rolloff: the owning source's attenuation; 1 for other channels.
     static float RolloffCallback(soundkit::Channel* channel, float distance);
+    // The game object's low-pass cutoff from its curve at the distance.
+    void ApplyLowPassCurve(float distance);
     void Apply3DPanning(SoundChannelInstance& channel, float distance);
     void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
     void ApplyDopplerPitch(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity, float distance);
@@ -218,6 +239,7 @@ public:
     bool m_HasScheduledStartDelay;  // the main channel waits for a DSP-clock start
     SoundChannel m_Channel;         // the main channel
     List<ListNode<OneShot>> m_OneShots;  // oldest first
+    List<ListNode<VideoAudioChannel>> m_VideoChannels;  // in creation order
     bool m_Paused;                  // set until Play or PlayOneShot
     bool m_LegacyFixUp;             // the stored data was of another version
     soundkit::ChannelGroup* m_dryGroup;  // every channel of the source
@@ -231,7 +253,14 @@ protected:
     ~AudioSource() override;
 
 private:
-    // Calls fn for the main channel and every one-shot that still has an instance.
+    enum ChannelKind
+    {
+        kMainChannel = 0,
+        kOneShotChannel = 1,
+        kVideoChannel = 2,
+    };
+    // Calls fn(instance, kind) for the main channel, every one-shot and every video channel
+    // that still has an instance.
     template<class Fn>
     void ForEachChannel(Fn fn);
     void ClearCurves();

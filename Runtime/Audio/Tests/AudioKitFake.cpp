@@ -210,6 +210,47 @@ extern "C" Result __wrap__ZN8soundkit6System9setDriverEi(System* self, int drive
     return __real__ZN8soundkit6System9setDriverEi(self, driver);
 }
 
+// Reverbs: the created handle, the properties' Environment, Room and RoomHF, the radii, the
+// active flag.
+extern "C" Result __real__ZN8soundkit6System12createReverbEPPNS_6ReverbE(System* self, Reverb** reverb);
+extern "C" Result __wrap__ZN8soundkit6System12createReverbEPPNS_6ReverbE(System* self, Reverb** reverb)
+{
+    const Result result = __real__ZN8soundkit6System12createReverbEPPNS_6ReverbE(self, reverb);
+    Record("createReverb", {(double)(uintptr_t)(reverb != nullptr ? *reverb : nullptr)});
+    return result;
+}
+
+extern "C" Result __real__ZN8soundkit6Reverb13setPropertiesEPKNS_16ReverbPropertiesE(Reverb* self, const ReverbProperties* properties);
+extern "C" Result __wrap__ZN8soundkit6Reverb13setPropertiesEPKNS_16ReverbPropertiesE(Reverb* self, const ReverbProperties* properties)
+{
+    if (properties != nullptr)
+        Record("Reverb::setProperties", {(double)properties->Environment, (double)properties->Room, (double)properties->RoomHF});
+    return __real__ZN8soundkit6Reverb13setPropertiesEPKNS_16ReverbPropertiesE(self, properties);
+}
+
+extern "C" Result __real__ZN8soundkit6Reverb15set3DAttributesEPKNS_6VectorEff(Reverb* self, const Vector* position, float minDistance,
+                                                                             float maxDistance);
+extern "C" Result __wrap__ZN8soundkit6Reverb15set3DAttributesEPKNS_6VectorEff(Reverb* self, const Vector* position, float minDistance,
+                                                                             float maxDistance)
+{
+    Record("Reverb::set3DAttributes", {minDistance, maxDistance});
+    return __real__ZN8soundkit6Reverb15set3DAttributesEPKNS_6VectorEff(self, position, minDistance, maxDistance);
+}
+
+extern "C" Result __real__ZN8soundkit6Reverb9setActiveEb(Reverb* self, bool active);
+extern "C" Result __wrap__ZN8soundkit6Reverb9setActiveEb(Reverb* self, bool active)
+{
+    Record("Reverb::setActive", {(double)active});
+    return __real__ZN8soundkit6Reverb9setActiveEb(self, active);
+}
+
+extern "C" Result __real__ZN8soundkit6Reverb7releaseEv(Reverb* self);
+extern "C" Result __wrap__ZN8soundkit6Reverb7releaseEv(Reverb* self)
+{
+    Record("Reverb::release", {(double)(uintptr_t)self});
+    return __real__ZN8soundkit6Reverb7releaseEv(self);
+}
+
 // Files by path come from memory; the sound-bank suggestion may be refused.
 extern "C" Result __real__ZN8soundkit6System11createSoundEPKcjPNS_17CreateSoundExInfoEPPNS_5SoundE(System* self, const char* nameOrData,
                                                                                                   Mode mode, CreateSoundExInfo* exinfo,

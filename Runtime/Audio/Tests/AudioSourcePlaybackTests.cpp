@@ -5,7 +5,10 @@
 
 #include <math.h>
 
+#include <complex>
+
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -627,6 +630,60 @@ TEST_F(AudioSourcePlaybackTest, SourcesHearTheListenerEnabledFirst)
     AudioSource* source = MakeSource(nullptr, Vector3f(0.0f, 0.0f, 10.0f), true);
     EXPECT_EQ(m_Manager->GetFirstListener(), first);
     EXPECT_FLOAT_EQ(source->GetDistanceAttenuation(), 0.1f);
+}
+
+// [SECTION] Filters in the chain
+// The gain of the resonant low-pass biquad at a frequency.
+double LowPassGain(double cutoff, double q, double frequency, double rate)
+{
+    const double w0 = 2.0 * M_PI * cutoff / rate;
+    const double alpha = sin(w0) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    const double b0 = (1.0 - cos(w0)) * 0.5 / a0, b1 = (1.0 - cos(w0)) / a0;
+    const double a1 = -2.0 * cos(w0) / a0, a2 = (1.0 - alpha) / a0;
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * frequency / rate);
+    return std::abs((b0 + b1 * z1 + b0 * z1 * z1) / (1.0 + a1 * z1 + a2 * z1 * z1));
+}
+
+// Below, at and above the cutoff: at 18 kHz the gain is about a seventh.
+TEST_F(AudioSourcePlaybackTest, ALowPassFilterAtLevelHalfCutsAt11005HzWithTheBiquadsGain)
+{
+    for (double frequency : {1000.0, 11005.0, 18000.0})
+    {
+        SCOPED_TRACE(frequency);
+        const unsigned int frames = kRate;
+        AudioClip* clip = AudioClip::Construct();
+        m_Components.push_back(clip);
+        ASSERT_TRUE(clip->InitFromScript("tone", (int32_t)frames, 1, kRate, false));
+        std::vector<float> tone(frames);
+        for (unsigned int k = 0; k < frames; ++k)
+            tone[k] = 0.5f * (float)sin(2.0 * M_PI * frequency * k / kRate);
+        ASSERT_TRUE(clip->SetSamples(tone.data(), frames, 0));
+        AudioSource* source = MakeSource(clip);
+        AudioLowPassFilter* filter =
+            static_cast<AudioLowPassFilter*>(AddComponent(source->GetGameObject(), ::TypeOf<AudioLowPassFilter>()));
+        ASSERT_NE(filter, nullptr);
+        filter->m_LowpassLevelCustomCurve.GetKey(0).value = 0.5f;
+        filter->m_LowpassLevelCustomCurve.InvalidateCache();
+        source->Play(0.0);
+        Frame();
+        source->Update3DAllChannels();
+        ASSERT_NE(filter->GetDSP(), nullptr);
+        float cutoff = 0.0f;
+        ASSERT_EQ(filter->GetDSP()->getParameter(soundkit::kDSPLowpassCutoff, &cutoff, nullptr, 0), soundkit::kOk);
+        EXPECT_EQ(cutoff, 11005.0f);
+
+        RenderLeft(kRate / 10);  // settling
+        const std::vector<float> left = RenderLeft(kRate / 10);
+        double power = 0.0;
+        for (float x : left)
+            power += (double)x * x;
+        const double amplitude = sqrt(2.0 * power / left.size());
+        EXPECT_NEAR(amplitude, 0.5 * LowPassGain(11005.0, 1.0, frequency, kRate), 0.005);
+        source->Stop(true);
+        Frame();
+        Drain();
+    }
 }
 }  // namespace audiosourceplaybacktests
 }  // namespace audiotest
