@@ -12,7 +12,7 @@
 //
 // Sections: basics (math, callbacks, tasks, streams), foundation and physics, materials, geometry,
 // shapes, actors, simulation events and the pair filter, scenes, queries, character
-// controllers, extensions.
+// controllers, joints, extensions.
 //
 // Life of a world:
 //   Foundation* f = CreateFoundation(kVersion, allocator, errors);
@@ -184,6 +184,7 @@ class RigidDynamic;
 class RigidStatic;
 class Material;
 struct SceneDesc;
+class Joint;
 
 class Foundation
 {
@@ -225,7 +226,8 @@ public:
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
     // Null (with an error) for a description that is not valid; the samples are copied.
     virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
-    // Releases what is left of its scenes, actors and materials too.
+    virtual uint32_t getNbJoints() const = 0;
+    // Releases what is left of its scenes, joints, actors and materials too.
     virtual void release() = 0;
 
 protected:
@@ -1234,6 +1236,71 @@ protected:
 };
 
 ControllerManager* CreateControllerManager(Scene& scene);
+
+// [SECTION] Joints
+// A joint ties two actors (or one actor and the world, null) at two local frames, one per
+// actor. It simulates while one actor is a dynamic body in a scene and the other is null or
+// in that scene; a released actor leaves the joint with null in its place. After each step
+// the joint's linear force and torque about its frame are measured; beyond the break force
+// or torque the joint stops acting, gains kConstraintBroken and is reported once through
+// onConstraintBreak (constraint: its Constraint, externalReference: the joint's userData).
+enum ConstraintFlag : uint16_t
+{
+    kConstraintBroken = 1,
+    kConstraintProjection = 6,
+    kConstraintCollisionEnabled = 8,
+    kConstraintVisualization = 32,
+    kConstraintDisablePreprocessing = 512,
+};
+
+enum JointType : uint32_t
+{
+    kJointFixed = 0,
+};
+
+class Constraint
+{
+public:
+    // Of the last step, in world space; zero before the first.
+    virtual void getForce(Vector3f& linear, Vector3f& angular) const = 0;
+    virtual void setMinResponseThreshold(float threshold) = 0;
+    virtual float getMinResponseThreshold() const = 0;
+    virtual uint16_t getFlags() const = 0;
+
+protected:
+    virtual ~Constraint() {}
+};
+
+class Joint
+{
+public:
+    virtual JointType getType() const = 0;
+    // Either may be null (the world), not both; a static actor holds its side in place.
+    virtual void setActors(RigidActor* actor0, RigidActor* actor1) = 0;
+    virtual void getActors(RigidActor*& actor0, RigidActor*& actor1) const = 0;
+    // The frame on actor index (0 or 1) in that actor's space; in world space for null.
+    virtual void setLocalPose(uint32_t index, const Pose& pose) = 0;
+    virtual Pose getLocalPose(uint32_t index) const = 0;
+    virtual void setBreakForce(float force, float torque) = 0;
+    virtual void getBreakForce(float& force, float& torque) const = 0;
+    virtual void setConstraintFlag(ConstraintFlag flag, bool value) = 0;
+    virtual uint16_t getConstraintFlags() const = 0;
+    virtual Constraint* getConstraint() const = 0;
+    virtual void release() = 0;
+    void* userData = nullptr;
+
+protected:
+    virtual ~Joint() {}
+};
+
+// Holds the two frames together.
+class FixedJoint : public Joint
+{
+};
+
+// Null when both actors are null or the same, or a frame is invalid.
+FixedJoint* FixedJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                             const Pose& frame1);
 
 // [SECTION] Extensions
 namespace ShapeExt

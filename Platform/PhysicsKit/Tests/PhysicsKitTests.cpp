@@ -108,7 +108,10 @@ struct Recorder final : SimulationEventCallback
         uint16_t events;
         std::vector<ContactPairPoint> points;
     };
-    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
+    void onConstraintBreak(ConstraintInfo* infos, uint32_t count) override
+    {
+        breaks.insert(breaks.end(), infos, infos + count);
+    }
     void onWake(Actor**, uint32_t) override {}
     void onSleep(Actor**, uint32_t) override {}
     void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
@@ -124,6 +127,7 @@ struct Recorder final : SimulationEventCallback
     void onTrigger(TriggerPair* pairs, uint32_t count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
     std::vector<Contact> contacts;
     std::vector<TriggerPair> triggers;
+    std::vector<ConstraintInfo> breaks;
 };
 
 // Every pair reports touches found, persisting and lost with contact points.
@@ -1118,5 +1122,129 @@ TEST_F(KitFixture, HeightFieldsPlaceTheirSamplesOnTheGridAndAreShared)
                              kHitDefault, filter, nullptr));
     EXPECT_NEAR(5.0f - 0.5f - 0.25f, landing.block.distance, 2e-3f);
     terrain->release();
+}
+
+// [SECTION] Joints
+TEST_F(KitFixture, FixedJointsHoldTheirFramesTogetherAndMeasureTheLoad)
+{
+    // A 2 kg box hung from the world one metre above its centre, and a second box held
+    // beside the first.
+    RigidDynamic* hung = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(0, 5, 0));
+    RigidBodyExt::setMassAndUpdateInertia(*hung, 2.0f);
+    hung->setSolverIterationCounts(30);
+    FixedJoint* toWorld = FixedJointCreate(*physics, hung, Pose(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1)), nullptr,
+                                           Pose(Vector3f(0, 6, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, toWorld);
+    RigidDynamic* side = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(2, 5, 0));
+    FixedJoint* between = FixedJointCreate(*physics, hung, Pose(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1)), side,
+                                           Pose(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, between);
+    EXPECT_EQ(2u, physics->getNbJoints());
+    EXPECT_EQ(kConstraintVisualization, toWorld->getConstraintFlags());
+    Vector3f force, torque;
+    toWorld->getConstraint()->getForce(force, torque);
+    EXPECT_EQ(Vector3f(0, 0, 0), force);
+
+    Step(0.02f, 100);
+    EXPECT_NEAR(5.0f, hung->getGlobalPose().p.y, 0.02f);
+    EXPECT_NEAR(2.0f, side->getGlobalPose().p.x, 0.02f);
+    EXPECT_NEAR(5.0f, side->getGlobalPose().p.y, 0.05f);
+    // The world joint carries both boxes: 3 kg, and the side box's weight one metre out.
+    toWorld->getConstraint()->getForce(force, torque);
+    EXPECT_NEAR(3.0f * 9.81f, sqrtf(SqrMagnitude(force)), 0.5f);
+    EXPECT_NEAR(2.0f * 9.81f, sqrtf(SqrMagnitude(torque)), 0.5f);
+    EXPECT_TRUE(recorder.breaks.empty());
+
+    // Releasing a body leaves the joints with the world in its place; they stop acting.
+    side->release();
+    RigidActor* a0 = nullptr;
+    RigidActor* a1 = hung;
+    between->getActors(a0, a1);
+    EXPECT_EQ(hung, a0);
+    EXPECT_EQ(nullptr, a1);
+    Step(0.02f, 10);
+    EXPECT_NEAR(5.0f, hung->getGlobalPose().p.y, 0.02f);
+    between->release();
+    EXPECT_EQ(1u, physics->getNbJoints());
+}
+
+TEST_F(KitFixture, JointsBreakOnceBeyondTheirThresholds)
+{
+    struct Case
+    {
+        float mass, breakForce, breakTorque;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {150.0f / 9.81f, 100.0f, 3.4028235e38f, true},   // 150 N on a 100 N joint
+        {50.0f / 9.81f, 100.0f, 3.4028235e38f, false},   // 50 N holds
+        {1.0f, 3.4028235e38f, 1.0f, true},               // 9.81 N m about the frame
+    };
+    for (const Case& c : cases)
+    {
+        recorder.breaks.clear();
+        // The torque case hangs the body one metre to the side of its frame.
+        const bool sideways = c.breakTorque < 100.0f;
+        RigidDynamic* body = Body(SphereGeometry(0.25f), Vector3f(0, 10, 0));
+        body->setMass(c.mass);
+        const Vector3f offset = sideways ? Vector3f(-1, 0, 0) : Vector3f(0, 1, 0);
+        FixedJoint* joint = FixedJointCreate(*physics, body, Pose(offset, Quaternionf(0, 0, 0, 1)), nullptr,
+                                             Pose(Vector3f(0, 10, 0) + offset, Quaternionf(0, 0, 0, 1)));
+        ASSERT_NE(nullptr, joint);
+        int tag = 0;
+        joint->userData = &tag;
+        joint->setBreakForce(c.breakForce, c.breakTorque);
+        Step(0.02f, 20);
+        const bool broken = (joint->getConstraintFlags() & kConstraintBroken) != 0;
+        EXPECT_EQ(c.breaks, broken) << c.mass;
+        ASSERT_EQ(c.breaks ? 1u : 0u, recorder.breaks.size()) << c.mass;
+        if (c.breaks)
+        {
+            EXPECT_EQ(&tag, recorder.breaks[0].externalReference);
+            EXPECT_EQ(static_cast<void*>(joint->getConstraint()), recorder.breaks[0].constraint);
+            // A broken joint no longer holds: the body falls.
+            EXPECT_LT(body->getGlobalPose().p.y, 9.5f);
+            // Nobody but the kit sets the broken flag, nor clears it.
+            joint->setConstraintFlag(kConstraintBroken, false);
+            EXPECT_TRUE(joint->getConstraintFlags() & kConstraintBroken);
+        }
+        else
+            EXPECT_NEAR(10.0f, body->getGlobalPose().p.y, 0.02f);
+        joint->release();
+        body->release();
+    }
+}
+
+TEST_F(KitFixture, JointsRefuseMissingActorsAndKeepTheirSettings)
+{
+    RigidDynamic* body = Body(SphereGeometry(0.5f), Vector3f(0, 5, 0));
+    EXPECT_EQ(nullptr, FixedJointCreate(*physics, nullptr, Pose::Identity(), nullptr, Pose::Identity()));
+    EXPECT_EQ(nullptr, FixedJointCreate(*physics, body, Pose::Identity(), body, Pose::Identity()));
+    FixedJoint* joint = FixedJointCreate(*physics, body, Pose::Identity(), nullptr, Pose(Vector3f(0, 5, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, joint);
+    joint->setActors(nullptr, nullptr);
+    RigidActor* a0 = nullptr;
+    RigidActor* a1 = nullptr;
+    joint->getActors(a0, a1);
+    EXPECT_EQ(body, a0);
+    joint->setActors(nullptr, body);
+    joint->getActors(a0, a1);
+    EXPECT_EQ(nullptr, a0);
+    EXPECT_EQ(body, a1);
+    joint->setConstraintFlag(kConstraintDisablePreprocessing, true);
+    joint->setConstraintFlag(kConstraintCollisionEnabled, true);
+    EXPECT_EQ(kConstraintVisualization | kConstraintDisablePreprocessing | kConstraintCollisionEnabled,
+              joint->getConstraintFlags());
+    joint->getConstraint()->setMinResponseThreshold(1e-8f);
+    EXPECT_EQ(1e-8f, joint->getConstraint()->getMinResponseThreshold());
+    float force = 0.0f, torque = 0.0f;
+    joint->setBreakForce(10.0f, 20.0f);
+    joint->getBreakForce(force, torque);
+    EXPECT_EQ(10.0f, force);
+    EXPECT_EQ(20.0f, torque);
+    const Pose frame(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1));
+    joint->setLocalPose(1, frame);
+    EXPECT_EQ(frame.p, joint->getLocalPose(1).p);
+    // The joint left when the physics goes (TearDown counts the blocks).
 }
 }  // namespace physicskit_tests
