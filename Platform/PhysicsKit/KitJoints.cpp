@@ -71,6 +71,7 @@ void JointImpl::SetActors(RigidActor* actor0, RigidActor* actor1)
     }
     m_Actors[0] = a0;
     m_Actors[1] = a1;
+    m_LostActor = false;
     m_Dirty = true;
 }
 
@@ -109,6 +110,8 @@ void JointImpl::SetConstraintFlag(ConstraintFlag flag, bool value)
 
 SceneImpl* JointImpl::TargetScene() const
 {
+    if (m_LostActor)
+        return nullptr;
     SceneImpl* scene = nullptr;
     for (int side = 0; side < 2; ++side)
         if (m_Actors[side] != nullptr && m_Actors[side]->IsDynamic() && m_Actors[side]->m_Scene != nullptr)
@@ -148,6 +151,7 @@ void JointImpl::ForgetActor(ActorImpl& actor)
         if (m_Actors[side] == &actor)
         {
             m_Actors[side] = nullptr;
+            m_LostActor = true;
             m_Dirty = true;
         }
 }
@@ -162,10 +166,16 @@ void JointImpl::Sync()
         rebuild = !SamePose(SideAnchor(m_Actors[side]), m_BuiltAnchors[side]);
     if (!rebuild)
         return;
+    const bool changed = m_Dirty;
     RemoveFromWorld();
     m_Dirty = false;
     if (target == nullptr)
         return;
+    // New actors or frames move the bodies: they wake.
+    if (changed)
+        for (int side = 0; side < 2; ++side)
+            if (m_Actors[side] != nullptr && m_Actors[side]->IsDynamic() && !m_Actors[side]->IsKinematic())
+                static_cast<DynamicImpl*>(m_Actors[side])->wakeUp();
     btRigidBody* bodies[2];
     btTransform frames[2];
     for (int side = 0; side < 2; ++side)

@@ -1240,7 +1240,8 @@ ControllerManager* CreateControllerManager(Scene& scene);
 // [SECTION] Joints
 // A joint ties two actors (or one actor and the world, null) at two local frames, one per
 // actor. It simulates while one actor is a dynamic body in a scene and the other is null or
-// in that scene; a released actor leaves the joint with null in its place. After each step
+// in that scene; a released actor leaves null in its place and the joint idle until
+// setActors. After each step
 // the joint's linear force and torque about its frame are measured; beyond the break force
 // or torque the joint stops acting, gains kConstraintBroken and is reported once through
 // onConstraintBreak (constraint: its Constraint, externalReference: the joint's userData).

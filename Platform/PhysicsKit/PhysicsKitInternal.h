@@ -518,6 +518,7 @@ public:
     btTypedConstraint* m_Bt = nullptr;
     SceneImpl* m_Scene = nullptr;
     bool m_Dirty = true;
+    bool m_LostActor = false;  // an actor was released: idle until setActors
     btJointFeedback m_Feedback;
 };
 

@@ -1155,15 +1155,16 @@ TEST_F(KitFixture, FixedJointsHoldTheirFramesTogetherAndMeasureTheLoad)
     EXPECT_NEAR(2.0f * 9.81f, sqrtf(SqrMagnitude(torque)), 0.5f);
     EXPECT_TRUE(recorder.breaks.empty());
 
-    // Releasing a body leaves the joints with the world in its place; they stop acting.
+    // Releasing a body leaves null in its place and the joint idle: no pull to the world.
     side->release();
     RigidActor* a0 = nullptr;
     RigidActor* a1 = hung;
     between->getActors(a0, a1);
     EXPECT_EQ(hung, a0);
     EXPECT_EQ(nullptr, a1);
-    Step(0.02f, 10);
+    Step(0.02f, 100);
     EXPECT_NEAR(5.0f, hung->getGlobalPose().p.y, 0.02f);
+    EXPECT_NEAR(0.0f, hung->getGlobalPose().p.x, 0.02f);
     between->release();
     EXPECT_EQ(1u, physics->getNbJoints());
 }
