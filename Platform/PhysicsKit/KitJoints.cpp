@@ -33,6 +33,236 @@ namespace
             return new btFixedConstraint(body0, body1, frame0, frame1);
         }
     };
+
+    // The twist angle of a rotation about x, in (-pi, pi].
+    float TwistAngle(const Quaternionf& q)
+    {
+        float angle = 2.0f * atan2f(q.x, q.w);
+        if (angle > SIMD_PI)
+            angle -= SIMD_2_PI;
+        else if (angle <= -SIMD_PI)
+            angle += SIMD_2_PI;
+        return angle;
+    }
+
+    // Limits are pushed back nearly at once (Bullet's default lets them sink in).
+    const float kStopErp = 0.9f;
+
+    // Bullet's hinge turns about its frames' z: the kit's x is put there.
+    const btQuaternion kHingeFromKit(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+
+    class RevoluteJointImpl final : public JointOf<RevoluteJoint>
+    {
+    public:
+        using JointOf<RevoluteJoint>::JointOf;
+        JointType getType() const override { return kJointRevolute; }
+        void setLimit(const JointAngularLimitPair& limit) override
+        {
+            if (!(limit.lower <= limit.upper))
+            {
+                KIT_REPORT(kErrorInvalidParameter, "setLimit: the lower limit exceeds the upper");
+                return;
+            }
+            m_Limit = limit;
+        }
+        JointAngularLimitPair getLimit() const override { return m_Limit; }
+        void setDriveVelocity(float velocity) override { m_DriveVelocity = velocity; }
+        float getDriveVelocity() const override { return m_DriveVelocity; }
+        void setDriveForceLimit(float limit) override { m_DriveForceLimit = limit >= 0.0f ? limit : 0.0f; }
+        float getDriveForceLimit() const override { return m_DriveForceLimit; }
+        void setRevoluteJointFlag(RevoluteJointFlag flag, bool value) override
+        {
+            m_RevoluteFlags = value ? (uint16_t)(m_RevoluteFlags | flag) : (uint16_t)(m_RevoluteFlags & ~flag);
+        }
+        uint16_t getRevoluteJointFlags() const override { return m_RevoluteFlags; }
+        float getAngle() const override { return TwistAngle(RelativeFrame().q); }
+
+        btTypedConstraint* Build(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                 const btTransform& frame1) override
+        {
+            btTransform a = frame0, b = frame1;
+            a.setRotation(frame0.getRotation() * kHingeFromKit);
+            b.setRotation(frame1.getRotation() * kHingeFromKit);
+            return new btHingeConstraint(body0, body1, a, b, false);
+        }
+        void BeforeStep(float dt) override
+        {
+            btHingeConstraint& hinge = *static_cast<btHingeConstraint*>(m_Bt);
+            // Bullet measures the hinge angle the other way round.
+            if (m_RevoluteFlags & kRevoluteLimitEnabled)
+                hinge.setLimit(-m_Limit.upper, -m_Limit.lower, 0.9f, 0.3f, 1.0f - m_Limit.restitution);
+            else
+                hinge.setLimit(1.0f, -1.0f);
+            bool drive = (m_RevoluteFlags & kRevoluteDriveEnabled) != 0;
+            if (drive && (m_RevoluteFlags & kRevoluteDriveFreeSpin))
+            {
+                // Free spin: the drive never holds the joint back.
+                const btVector3 axis = m_Bt->getRigidBodyA().getWorldTransform().getBasis() * hinge.getAFrame().getBasis().getColumn(2);
+                const float speed = -(m_Bt->getRigidBodyB().getAngularVelocity() - m_Bt->getRigidBodyA().getAngularVelocity()).dot(axis);
+                drive = m_DriveVelocity > 0.0f ? speed < m_DriveVelocity : speed > m_DriveVelocity;
+            }
+            const float impulse = m_DriveForceLimit < 3.4028235e38f ? m_DriveForceLimit * dt : 3.4028235e38f;
+            hinge.enableAngularMotor(drive, -m_DriveVelocity, impulse);
+        }
+
+    private:
+        JointAngularLimitPair m_Limit;
+        float m_DriveVelocity = 0.0f;
+        float m_DriveForceLimit = 3.4028235e38f;
+        uint16_t m_RevoluteFlags = 0;
+    };
+
+    class D6JointImpl final : public JointOf<D6Joint>
+    {
+    public:
+        D6JointImpl(PhysicsImpl& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1, const Pose& frame1)
+            : JointOf<D6Joint>(physics, actor0, frame0, actor1, frame1)
+        {
+            for (int i = 0; i < kD6AxisCount; ++i)
+                m_Motions[i] = kD6Locked;
+        }
+        JointType getType() const override { return kJointD6; }
+        void setMotion(D6Axis axis, D6Motion motion) override
+        {
+            if (axis >= 0 && axis < kD6AxisCount && motion >= kD6Locked && motion <= kD6Free)
+                m_Motions[axis] = motion;
+        }
+        D6Motion getMotion(D6Axis axis) const override
+        {
+            return axis >= 0 && axis < kD6AxisCount ? m_Motions[axis] : kD6Locked;
+        }
+        void setLinearLimit(const JointLinearLimit& limit) override { m_LinearLimit = limit; }
+        JointLinearLimit getLinearLimit() const override { return m_LinearLimit; }
+        void setTwistLimit(const JointAngularLimitPair& limit) override
+        {
+            if (!(limit.lower <= limit.upper))
+            {
+                KIT_REPORT(kErrorInvalidParameter, "setTwistLimit: the lower limit exceeds the upper");
+                return;
+            }
+            m_TwistLimit = limit;
+        }
+        JointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
+        void setSwingLimit(const JointLimitCone& limit) override { m_SwingLimit = limit; }
+        JointLimitCone getSwingLimit() const override { return m_SwingLimit; }
+        void setDrive(D6Drive index, const D6JointDrive& drive) override
+        {
+            if (index >= 0 && index < kD6DriveCount)
+                m_Drives[index] = drive;
+        }
+        D6JointDrive getDrive(D6Drive index) const override
+        {
+            return index >= 0 && index < kD6DriveCount ? m_Drives[index] : D6JointDrive();
+        }
+        void setDrivePosition(const Pose& pose) override { m_DrivePosition = pose; }
+        Pose getDrivePosition() const override { return m_DrivePosition; }
+        void setDriveVelocity(const Vector3f& linear, const Vector3f& angular) override
+        {
+            m_DriveLinearVelocity = linear;
+            m_DriveAngularVelocity = angular;
+        }
+        void getDriveVelocity(Vector3f& linear, Vector3f& angular) const override
+        {
+            linear = m_DriveLinearVelocity;
+            angular = m_DriveAngularVelocity;
+        }
+        void setProjectionLinearTolerance(float tolerance) override { m_ProjectionLinear = tolerance; }
+        float getProjectionLinearTolerance() const override { return m_ProjectionLinear; }
+        void setProjectionAngularTolerance(float tolerance) override { m_ProjectionAngular = tolerance; }
+        float getProjectionAngularTolerance() const override { return m_ProjectionAngular; }
+        float getTwist() const override { return TwistAngle(RelativeFrame().q); }
+
+        btTypedConstraint* Build(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                 const btTransform& frame1) override
+        {
+            return new btGeneric6DofSpring2Constraint(body0, body1, frame0, frame1, RO_XYZ);
+        }
+        void BeforeStep(float) override
+        {
+            btGeneric6DofSpring2Constraint& d6 = *static_cast<btGeneric6DofSpring2Constraint*>(m_Bt);
+            const float kFree[2] = {1.0f, -1.0f};  // lower above upper: Bullet leaves the axis free
+            for (int axis = 0; axis < kD6AxisCount; ++axis)
+            {
+                float lower = 0.0f, upper = 0.0f, restitution = 0.0f;
+                if (m_Motions[axis] == kD6Free)
+                {
+                    lower = kFree[0];
+                    upper = kFree[1];
+                }
+                else if (m_Motions[axis] == kD6Limited)
+                {
+                    if (axis < kD6Twist)
+                    {
+                        upper = m_LinearLimit.value;
+                        lower = -upper;
+                        restitution = m_LinearLimit.restitution;
+                    }
+                    else if (axis == kD6Twist)
+                    {
+                        lower = m_TwistLimit.lower;
+                        upper = m_TwistLimit.upper;
+                        restitution = m_TwistLimit.restitution;
+                    }
+                    else
+                    {
+                        // Bullet's middle angle stays inside a quarter turn.
+                        float angle = axis == kD6Swing1 ? m_SwingLimit.yAngle : m_SwingLimit.zAngle;
+                        if (axis == kD6Swing1 && angle > 1.5607964f)
+                            angle = 1.5607964f;
+                        upper = angle;
+                        lower = -angle;
+                        restitution = m_SwingLimit.restitution;
+                    }
+                }
+                // Bullet turns the angles the other way round; free stays free.
+                if (axis >= kD6Twist && lower <= upper)
+                    d6.setLimit(axis, -upper, -lower);
+                else
+                    d6.setLimit(axis, lower, upper);
+                d6.setBounce(axis, restitution);
+                d6.setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, axis);
+            }
+            const Vector3f target = m_DrivePosition.p;
+            const Quaternionf& q = m_DrivePosition.q;
+            const float angles[3] = {2.0f * atan2f(q.x, q.w), 2.0f * atan2f(q.y, q.w), 2.0f * atan2f(q.z, q.w)};
+            const bool slerp = m_Drives[kD6DriveSlerp].stiffness > 0.0f || m_Drives[kD6DriveSlerp].damping > 0.0f;
+            for (int axis = 0; axis < kD6AxisCount; ++axis)
+            {
+                const D6JointDrive& drive = axis < kD6Twist ? m_Drives[axis]
+                                            : slerp         ? m_Drives[kD6DriveSlerp]
+                                            : axis == kD6Twist ? m_Drives[kD6DriveTwist]
+                                                               : m_Drives[kD6DriveSwing];
+                const bool spring = drive.stiffness > 0.0f;
+                d6.enableSpring(axis, spring);
+                if (spring)
+                {
+                    d6.setStiffness(axis, drive.stiffness, false);
+                    d6.setDamping(axis, drive.damping, false);
+                    d6.setEquilibriumPoint(axis, axis < kD6Twist ? target[axis] : -angles[axis - kD6Twist]);
+                }
+                const float velocity = axis < kD6Twist ? m_DriveLinearVelocity[axis] : m_DriveAngularVelocity[axis - kD6Twist];
+                const bool motor = drive.damping > 0.0f && velocity != 0.0f;
+                d6.enableMotor(axis, motor);
+                if (motor)
+                {
+                    d6.setTargetVelocity(axis, axis < kD6Twist ? velocity : -velocity);
+                    d6.setMaxMotorForce(axis, drive.forceLimit);
+                }
+            }
+        }
+
+    private:
+        D6Motion m_Motions[kD6AxisCount];
+        JointLinearLimit m_LinearLimit;
+        JointAngularLimitPair m_TwistLimit;
+        JointLimitCone m_SwingLimit;
+        D6JointDrive m_Drives[kD6DriveCount];
+        Pose m_DrivePosition = Pose::Identity();
+        Vector3f m_DriveLinearVelocity = Vector3f(0, 0, 0);
+        Vector3f m_DriveAngularVelocity = Vector3f(0, 0, 0);
+        float m_ProjectionLinear = 1e10f;
+        float m_ProjectionAngular = 3.1415927f;
+    };
 }  // namespace
 
 JointImpl::JointImpl(PhysicsImpl& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
@@ -156,7 +386,7 @@ void JointImpl::ForgetActor(ActorImpl& actor)
         }
 }
 
-void JointImpl::Sync()
+void JointImpl::Sync(float dt)
 {
     if (m_Flags & kConstraintBroken)
         return;
@@ -165,7 +395,11 @@ void JointImpl::Sync()
     for (int side = 0; side < 2 && !rebuild; ++side)
         rebuild = !SamePose(SideAnchor(m_Actors[side]), m_BuiltAnchors[side]);
     if (!rebuild)
+    {
+        if (m_Bt != nullptr)
+            BeforeStep(dt);
         return;
+    }
     const bool changed = m_Dirty;
     RemoveFromWorld();
     m_Dirty = false;
@@ -195,6 +429,16 @@ void JointImpl::Sync()
     m_Scene = target;
     if (!(m_Flags & kConstraintCollisionEnabled))
         RefilterActors();
+    BeforeStep(dt);
+}
+
+Pose JointImpl::RelativeFrame() const
+{
+    if (m_Bt == nullptr)
+        return Pose::Identity();
+    const Pose world0 = FromBt(m_Bt->getRigidBodyA().getWorldTransform()) * m_BuiltAnchors[0] * m_Frames[0];
+    const Pose world1 = FromBt(m_Bt->getRigidBodyB().getWorldTransform()) * m_BuiltAnchors[1] * m_Frames[1];
+    return world0.Inverse() * world1;
 }
 
 bool JointImpl::CheckBreak(float dt)
@@ -244,12 +488,12 @@ bool SceneImpl::JointKeepsApart(const ActorImpl& a, const ActorImpl& b) const
     return false;
 }
 
-void SceneImpl::SyncJoints()
+void SceneImpl::SyncJoints(float dt)
 {
     btAlignedObjectArray<JointImpl*>& joints = m_Physics.m_Joints;
     for (int i = 0; i < joints.size(); ++i)
         if (joints[i]->m_Scene == this || joints[i]->TargetScene() == this)
-            joints[i]->Sync();
+            joints[i]->Sync(dt);
 }
 
 void SceneImpl::ReportBrokenJoints()
@@ -283,6 +527,21 @@ namespace
         return true;
     }
 }  // namespace
+
+RevoluteJoint* RevoluteJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1)
+{
+    if (!JointArgumentsValid(actor0, frame0, actor1, frame1))
+        return nullptr;
+    return KitNew<RevoluteJointImpl>(static_cast<PhysicsImpl&>(physics), actor0, frame0, actor1, frame1);
+}
+
+D6Joint* D6JointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1, const Pose& frame1)
+{
+    if (!JointArgumentsValid(actor0, frame0, actor1, frame1))
+        return nullptr;
+    return KitNew<D6JointImpl>(static_cast<PhysicsImpl&>(physics), actor0, frame0, actor1, frame1);
+}
 
 FixedJoint* FixedJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
                              const Pose& frame1)

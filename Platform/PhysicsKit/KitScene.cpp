@@ -342,7 +342,7 @@ bool SceneImpl::simulate(float dt, BaseTask* completion, void*, uint32_t, bool)
         return false;
     }
     FlushDirty();
-    SyncJoints();
+    SyncJoints(dt);
     m_World->getSolverInfo().m_numIterations = (int)getSolverIterationCount();
     for (int i = 0; i < m_Actors.size(); ++i)
         if (m_Actors[i]->IsDynamic())

@@ -1257,6 +1257,8 @@ enum ConstraintFlag : uint16_t
 enum JointType : uint32_t
 {
     kJointFixed = 0,
+    kJointRevolute = 1,
+    kJointD6 = 2,
 };
 
 class Constraint
@@ -1299,7 +1301,144 @@ class FixedJoint : public Joint
 {
 };
 
+// Limits. Bullet's limits are hard: stiffness and damping are kept, not simulated, as are
+// the contact distance and bounce threshold; restitution makes the limit bounce.
+struct JointLimitParameters
+{
+    float restitution = 0.0f;
+    float bounceThreshold = 0.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float contactDistance = 0.0f;
+};
+
+// Radians about the frame's x axis of actor 1's frame against actor 0's.
+struct JointAngularLimitPair : JointLimitParameters
+{
+    float upper = 1.5707964f;
+    float lower = -1.5707964f;
+    JointAngularLimitPair() = default;
+    JointAngularLimitPair(float lowerLimit, float upperLimit, float contact = 0.01f)
+        : upper(upperLimit), lower(lowerLimit)
+    {
+        contactDistance = contact;
+    }
+};
+
+// Each limited linear axis keeps within value of the other frame's origin.
+struct JointLinearLimit : JointLimitParameters
+{
+    float value = 3.4028235e38f;
+};
+
+// Swing about y and z of actor 0's frame, each within its angle.
+struct JointLimitCone : JointLimitParameters
+{
+    float yAngle = 1.5707964f;
+    float zAngle = 1.5707964f;
+};
+
+enum RevoluteJointFlag : uint16_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteDriveEnabled = 2,
+    kRevoluteDriveFreeSpin = 4,
+};
+
+// Turns about the frames' x axis; the drive turns actor 1 against actor 0 at the drive
+// velocity (radians per second) with at most the force limit; with free spin it only
+// speeds the joint up.
+class RevoluteJoint : public Joint
+{
+public:
+    virtual void setLimit(const JointAngularLimitPair& limit) = 0;
+    virtual JointAngularLimitPair getLimit() const = 0;
+    virtual void setDriveVelocity(float velocity) = 0;
+    virtual float getDriveVelocity() const = 0;
+    virtual void setDriveForceLimit(float limit) = 0;
+    virtual float getDriveForceLimit() const = 0;
+    virtual void setRevoluteJointFlag(RevoluteJointFlag flag, bool value) = 0;
+    virtual uint16_t getRevoluteJointFlags() const = 0;
+    // Of actor 1's frame against actor 0's about x, in (-pi, pi]; 0 while not simulated.
+    virtual float getAngle() const = 0;
+};
+
+enum D6Axis : int
+{
+    kD6X = 0,
+    kD6Y = 1,
+    kD6Z = 2,
+    kD6Twist = 3,
+    kD6Swing1 = 4,
+    kD6Swing2 = 5,
+    kD6AxisCount = 6,
+};
+
+enum D6Motion : int
+{
+    kD6Locked = 0,
+    kD6Limited = 1,
+    kD6Free = 2,
+};
+
+enum D6Drive : int
+{
+    kD6DriveX = 0,
+    kD6DriveY = 1,
+    kD6DriveZ = 2,
+    kD6DriveSwing = 3,
+    kD6DriveTwist = 4,
+    kD6DriveSlerp = 5,
+    kD6DriveCount = 6,
+};
+
+struct D6JointDrive
+{
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+    uint32_t flags = 0;
+    D6JointDrive() = default;
+    D6JointDrive(float driveStiffness, float driveDamping, float driveForceLimit, uint32_t driveFlags = 0)
+        : stiffness(driveStiffness), damping(driveDamping), forceLimit(driveForceLimit), flags(driveFlags)
+    {
+    }
+};
+
+// Six degrees of freedom, each locked, limited or free, in actor 0's frame: X, Y, Z, then
+// the twist about x and the swings about y and z. Drives pull towards the drive position
+// (springs) and the drive velocity (damping); the slerp drive acts on all three angles.
+// Every motion starts locked. Projection tolerances are kept, not simulated.
+class D6Joint : public Joint
+{
+public:
+    virtual void setMotion(D6Axis axis, D6Motion motion) = 0;
+    virtual D6Motion getMotion(D6Axis axis) const = 0;
+    virtual void setLinearLimit(const JointLinearLimit& limit) = 0;
+    virtual JointLinearLimit getLinearLimit() const = 0;
+    virtual void setTwistLimit(const JointAngularLimitPair& limit) = 0;
+    virtual JointAngularLimitPair getTwistLimit() const = 0;
+    virtual void setSwingLimit(const JointLimitCone& limit) = 0;
+    virtual JointLimitCone getSwingLimit() const = 0;
+    virtual void setDrive(D6Drive index, const D6JointDrive& drive) = 0;
+    virtual D6JointDrive getDrive(D6Drive index) const = 0;
+    virtual void setDrivePosition(const Pose& pose) = 0;
+    virtual Pose getDrivePosition() const = 0;
+    virtual void setDriveVelocity(const Vector3f& linear, const Vector3f& angular) = 0;
+    virtual void getDriveVelocity(Vector3f& linear, Vector3f& angular) const = 0;
+    virtual void setProjectionLinearTolerance(float tolerance) = 0;
+    virtual float getProjectionLinearTolerance() const = 0;
+    virtual void setProjectionAngularTolerance(float tolerance) = 0;
+    virtual float getProjectionAngularTolerance() const = 0;
+    // Twist of actor 1's frame against actor 0's; 0 while not simulated.
+    virtual float getTwist() const = 0;
+};
+
 // Null when both actors are null or the same, or a frame is invalid.
+RevoluteJoint* RevoluteJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1);
+D6Joint* D6JointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                       const Pose& frame1);
 FixedJoint* FixedJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
                              const Pose& frame1);
 

@@ -479,6 +479,10 @@ public:
     // The kind's Bullet constraint between two bodies at frames in their centre-of-mass spaces.
     virtual btTypedConstraint* Build(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                      const btTransform& frame1) = 0;
+    // The kind's settings onto the built constraint, before every step.
+    virtual void BeforeStep(float) {}
+    // Actor 1's frame against actor 0's in world space (identity while not simulated).
+    Pose RelativeFrame() const;
 
     void getForce(Vector3f& linear, Vector3f& angular) const override;
     void setMinResponseThreshold(float threshold) override { m_MinResponseThreshold = threshold; }
@@ -496,7 +500,7 @@ public:
     // The scene the joint acts in: where a dynamic actor is and the other side is null or too.
     SceneImpl* TargetScene() const;
     // Places, moves or rebuilds the Bullet constraint before a step.
-    void Sync();
+    void Sync(float dt);
     void RemoveFromWorld();
     void ForgetActor(ActorImpl& actor);
     bool Uses(const ActorImpl& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
@@ -628,7 +632,7 @@ public:
     void OnShapeRemoved(ShapeImpl& shape);
     void MarkDirty(ActorImpl& actor);
     void FlushDirty();
-    void SyncJoints();
+    void SyncJoints(float dt);
     void ReportBrokenJoints();
     void RunStep();
     void ReportEvents();

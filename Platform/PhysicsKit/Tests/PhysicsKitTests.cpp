@@ -1248,4 +1248,79 @@ TEST_F(KitFixture, JointsRefuseMissingActorsAndKeepTheirSettings)
     EXPECT_EQ(frame.p, joint->getLocalPose(1).p);
     // The joint left when the physics goes (TearDown counts the blocks).
 }
+
+TEST_F(KitFixture, RevoluteAndD6PendulumsStopAtTheirLimits)
+{
+    // A sphere one metre out along x swings down about world z (the frames' x axis), so its
+    // angle goes negative and stops at the lower limit; drives turn it the other way.
+    const Quaternionf xToZ(0.0f, -0.70710677f, 0.0f, 0.70710677f);
+    struct Case
+    {
+        bool d6;
+        float lower, upper, expected;
+    };
+    const Case cases[] = {
+        {false, -0.5f, 0.7f, -0.5f},
+        {true, -0.5f, 0.7f, -0.5f},
+        {false, -1.2f, -0.2f, -1.2f},
+        {true, -1.2f, -0.2f, -1.2f},
+    };
+    for (const Case& c : cases)
+    {
+        RigidDynamic* bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+        bob->setSolverIterationCounts(20);
+        const Pose worldFrame(Vector3f(0, 5, 0), xToZ);
+        const Pose bobFrame(Vector3f(-1, 0, 0), xToZ);
+        Joint* joint = nullptr;
+        float angle = 0.0f;
+        if (c.d6)
+        {
+            D6Joint* d6 = D6JointCreate(*physics, nullptr, worldFrame, bob, bobFrame);
+            ASSERT_NE(nullptr, d6);
+            d6->setMotion(kD6Twist, kD6Limited);
+            d6->setTwistLimit(JointAngularLimitPair(c.lower, c.upper));
+            joint = d6;
+            Step(0.02f, 200);
+            angle = d6->getTwist();
+        }
+        else
+        {
+            RevoluteJoint* hinge = RevoluteJointCreate(*physics, nullptr, worldFrame, bob, bobFrame);
+            ASSERT_NE(nullptr, hinge);
+            hinge->setLimit(JointAngularLimitPair(c.lower, c.upper));
+            hinge->setRevoluteJointFlag(kRevoluteLimitEnabled, true);
+            joint = hinge;
+            Step(0.02f, 200);
+            angle = hinge->getAngle();
+        }
+        // Within half a degree on the hinge; Bullet's six-axis limit gives a little more.
+        EXPECT_NEAR(c.expected, angle, c.d6 ? 0.02f : 0.0087f) << c.d6 << " " << c.lower;
+        // The pivot holds: the bob stays one metre from it.
+        EXPECT_NEAR(1.0f, sqrtf(SqrMagnitude(bob->getGlobalPose().p - Vector3f(0, 5, 0))), 0.01f);
+        joint->release();
+        bob->release();
+    }
+
+    // A revolute drive turns the bob against gravity, a D6 twist spring holds it at its target.
+    RigidDynamic* bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+    RevoluteJoint* motor = RevoluteJointCreate(*physics, nullptr, Pose(Vector3f(0, 5, 0), xToZ), bob,
+                                               Pose(Vector3f(-1, 0, 0), xToZ));
+    motor->setRevoluteJointFlag(kRevoluteDriveEnabled, true);
+    motor->setDriveVelocity(1.0f);
+    motor->setDriveForceLimit(1000.0f);
+    Step(0.02f, 25);
+    EXPECT_NEAR(0.5f, motor->getAngle(), 0.05f);
+    motor->release();
+    bob->release();
+
+    bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+    D6Joint* spring = D6JointCreate(*physics, nullptr, Pose(Vector3f(0, 5, 0), xToZ), bob, Pose(Vector3f(-1, 0, 0), xToZ));
+    spring->setMotion(kD6Twist, kD6Free);
+    spring->setDrive(kD6DriveTwist, D6JointDrive(2000.0f, 100.0f, 3.4028235e38f));
+    spring->setDrivePosition(Pose(Vector3f(0, 0, 0), Quaternionf(sinf(0.15f), 0, 0, cosf(0.15f))));
+    Step(0.02f, 200);
+    // Bullet's springs are softer than their stiffness: near the target, on its side.
+    EXPECT_NEAR(0.3f, spring->getTwist(), 0.1f);
+    spring->release();
+}
 }  // namespace physicskit_tests
