@@ -112,6 +112,127 @@ namespace
         uint16_t m_RevoluteFlags = 0;
     };
 
+    // One row along the line between the two anchors, pulling beyond the maximum and pushing
+    // inside the minimum; soft when the spring is on.
+    class DistanceConstraint final : public btTypedConstraint
+    {
+    public:
+        DistanceConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
+            : btTypedConstraint(D6_SPRING_2_CONSTRAINT_TYPE, a, b), m_FrameA(frameA), m_FrameB(frameB)
+        {
+        }
+        void Configure(float minimum, float maximum, float tolerance, float stiffness, float damping, uint16_t flags,
+                       float dt)
+        {
+            m_Min = minimum;
+            m_Max = maximum;
+            m_Tolerance = tolerance;
+            m_Stiffness = stiffness;
+            m_Damping = damping;
+            m_Flags = flags;
+            m_Dt = dt;
+        }
+        float Distance() const { return (WorldB() - WorldA()).length(); }
+
+        void getInfo1(btConstraintInfo1* info) override
+        {
+            const float d = Distance();
+            m_Side = 0;
+            if ((m_Flags & kDistanceMaxEnabled) && d > m_Max + m_Tolerance)
+                m_Side = 1;
+            else if ((m_Flags & kDistanceMinEnabled) && d < m_Min - m_Tolerance)
+                m_Side = -1;
+            info->m_numConstraintRows = m_Side != 0 ? 1 : 0;
+            info->nub = m_Side != 0 ? 5 : 6;
+        }
+        void getInfo2(btConstraintInfo2* info) override
+        {
+            const btVector3 pa = WorldA(), pb = WorldB();
+            btVector3 n = pb - pa;
+            const float d = n.length();
+            n = d > SIMD_EPSILON ? n / d : btVector3(1, 0, 0);
+            const btVector3 ra = pa - m_rbA.getCenterOfMassPosition();
+            const btVector3 rb = pb - m_rbB.getCenterOfMassPosition();
+            for (int k = 0; k < 3; ++k)
+            {
+                info->m_J1linearAxis[k] = n[k];
+                info->m_J1angularAxis[k] = ra.cross(n)[k];
+                info->m_J2linearAxis[k] = -n[k];
+                info->m_J2angularAxis[k] = -rb.cross(n)[k];
+            }
+            const float error = d - (m_Side > 0 ? m_Max : m_Min);
+            if ((m_Flags & kDistanceSpringEnabled) && m_Dt > 0.0f)
+            {
+                // The spring's impulse for this step, applied as it is: its bounds meet.
+                const float separating =
+                    n.dot(m_rbB.getVelocityInLocalPoint(rb) - m_rbA.getVelocityInLocalPoint(ra));
+                float impulse = (m_Stiffness * error + m_Damping * separating) * m_Dt;
+                impulse = m_Side > 0 ? btMax(impulse, 0.0f) : btMin(impulse, 0.0f);
+                info->m_constraintError[0] = impulse > 0.0f ? SIMD_INFINITY : -SIMD_INFINITY;
+                info->m_lowerLimit[0] = impulse;
+                info->m_upperLimit[0] = impulse;
+                return;
+            }
+            info->m_constraintError[0] = info->fps * info->erp * error;
+            info->m_lowerLimit[0] = m_Side > 0 ? 0.0f : -SIMD_INFINITY;
+            info->m_upperLimit[0] = m_Side > 0 ? SIMD_INFINITY : 0.0f;
+        }
+        void setParam(int, btScalar, int) override {}
+        btScalar getParam(int, int) const override { return 0.0f; }
+
+    private:
+        btVector3 WorldA() const { return (m_rbA.getCenterOfMassTransform() * m_FrameA).getOrigin(); }
+        btVector3 WorldB() const { return (m_rbB.getCenterOfMassTransform() * m_FrameB).getOrigin(); }
+
+        btTransform m_FrameA, m_FrameB;
+        float m_Min = 0.0f, m_Max = 0.0f, m_Tolerance = 0.0f, m_Stiffness = 0.0f, m_Damping = 0.0f, m_Dt = 0.0f;
+        uint16_t m_Flags = 0;
+        int m_Side = 0;
+    };
+
+    class DistanceJointImpl final : public JointOf<DistanceJoint>
+    {
+    public:
+        using JointOf<DistanceJoint>::JointOf;
+        JointType getType() const override { return kJointDistance; }
+        float getDistance() const override
+        {
+            return m_Bt != nullptr ? static_cast<const DistanceConstraint*>(m_Bt)->Distance() : 0.0f;
+        }
+        void setMinDistance(float distance) override { m_Min = NonNegative(distance); }
+        float getMinDistance() const override { return m_Min; }
+        void setMaxDistance(float distance) override { m_Max = NonNegative(distance); }
+        float getMaxDistance() const override { return m_Max; }
+        void setTolerance(float tolerance) override { m_Tolerance = NonNegative(tolerance); }
+        float getTolerance() const override { return m_Tolerance; }
+        void setStiffness(float stiffness) override { m_Stiffness = NonNegative(stiffness); }
+        float getStiffness() const override { return m_Stiffness; }
+        void setDamping(float damping) override { m_Damping = NonNegative(damping); }
+        float getDamping() const override { return m_Damping; }
+        void setDistanceJointFlags(uint16_t flags) override { m_DistanceFlags = flags; }
+        uint16_t getDistanceJointFlags() const override { return m_DistanceFlags; }
+
+        btTypedConstraint* Build(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                 const btTransform& frame1) override
+        {
+            return new DistanceConstraint(body0, body1, frame0, frame1);
+        }
+        void BeforeStep(float dt) override
+        {
+            static_cast<DistanceConstraint*>(m_Bt)->Configure(m_Min, m_Max, m_Tolerance, m_Stiffness, m_Damping,
+                                                              m_DistanceFlags, dt);
+        }
+
+    private:
+        static float NonNegative(float v) { return v > 0.0f ? v : 0.0f; }
+        float m_Min = 0.0f;
+        float m_Max = 0.0f;
+        float m_Tolerance = 0.025f;
+        float m_Stiffness = 0.0f;
+        float m_Damping = 0.0f;
+        uint16_t m_DistanceFlags = kDistanceMaxEnabled;
+    };
+
     class D6JointImpl final : public JointOf<D6Joint>
     {
     public:
@@ -527,6 +648,14 @@ namespace
         return true;
     }
 }  // namespace
+
+DistanceJoint* DistanceJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1)
+{
+    if (!JointArgumentsValid(actor0, frame0, actor1, frame1))
+        return nullptr;
+    return KitNew<DistanceJointImpl>(static_cast<PhysicsImpl&>(physics), actor0, frame0, actor1, frame1);
+}
 
 RevoluteJoint* RevoluteJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
                                    const Pose& frame1)

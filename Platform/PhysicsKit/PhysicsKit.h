@@ -1259,6 +1259,7 @@ enum JointType : uint32_t
     kJointFixed = 0,
     kJointRevolute = 1,
     kJointD6 = 2,
+    kJointDistance = 3,
 };
 
 class Constraint
@@ -1434,7 +1435,38 @@ public:
     virtual float getTwist() const = 0;
 };
 
+enum DistanceJointFlag : uint16_t
+{
+    kDistanceMaxEnabled = 2,
+    kDistanceMinEnabled = 4,
+    kDistanceSpringEnabled = 8,
+};
+
+// Keeps the frames' origins between a minimum and a maximum distance: hard, or as a
+// spring of the given stiffness and damping. It acts once the distance leaves the range
+// by more than the tolerance. Starts with the maximum flag only, distances 0, tolerance
+// 0.025.
+class DistanceJoint : public Joint
+{
+public:
+    virtual float getDistance() const = 0;  // of the last step
+    virtual void setMinDistance(float distance) = 0;
+    virtual float getMinDistance() const = 0;
+    virtual void setMaxDistance(float distance) = 0;
+    virtual float getMaxDistance() const = 0;
+    virtual void setTolerance(float tolerance) = 0;
+    virtual float getTolerance() const = 0;
+    virtual void setStiffness(float stiffness) = 0;
+    virtual float getStiffness() const = 0;
+    virtual void setDamping(float damping) = 0;
+    virtual float getDamping() const = 0;
+    virtual void setDistanceJointFlags(uint16_t flags) = 0;
+    virtual uint16_t getDistanceJointFlags() const = 0;
+};
+
 // Null when both actors are null or the same, or a frame is invalid.
+DistanceJoint* DistanceJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1);
 RevoluteJoint* RevoluteJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
                                    const Pose& frame1);
 D6Joint* D6JointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,

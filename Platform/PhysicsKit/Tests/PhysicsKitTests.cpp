@@ -1323,4 +1323,39 @@ TEST_F(KitFixture, RevoluteAndD6PendulumsStopAtTheirLimits)
     EXPECT_NEAR(0.3f, spring->getTwist(), 0.1f);
     spring->release();
 }
+
+TEST_F(KitFixture, DistanceJointsKeepTheirRangeHardOrAsASpring)
+{
+    struct Case
+    {
+        uint16_t flags;
+        float minimum, maximum, start, expected, tolerance;
+    };
+    const Case cases[] = {
+        {kDistanceMaxEnabled, 0.0f, 2.0f, 1.0f, 2.0f, 0.05f},                      // falls to the maximum
+        {kDistanceMaxEnabled | kDistanceMinEnabled, 3.0f, 4.0f, -1.0f, 3.0f, 0.05f},  // held above at the minimum
+        {kDistanceMaxEnabled | kDistanceSpringEnabled, 0.0f, 2.0f, 1.0f, 2.0f + 9.81f / 400.0f, 0.05f},
+    };
+    for (const Case& c : cases)
+    {
+        // A 1 kg ball below (or above) a world point.
+        RigidDynamic* ball = Body(SphereGeometry(0.1f), Vector3f(0, 10.0f - c.start, 0));
+        DistanceJoint* joint = DistanceJointCreate(*physics, nullptr, Pose(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1)),
+                                                   ball, Pose::Identity());
+        ASSERT_NE(nullptr, joint);
+        EXPECT_EQ(kDistanceMaxEnabled, joint->getDistanceJointFlags());
+        joint->setMinDistance(c.minimum);
+        joint->setMaxDistance(c.maximum);
+        joint->setTolerance(0.0f);
+        joint->setStiffness(400.0f);
+        joint->setDamping(20.0f);
+        joint->setDistanceJointFlags(c.flags);
+        Step(0.02f, 300);
+        EXPECT_NEAR(c.expected, sqrtf(SqrMagnitude(ball->getGlobalPose().p - Vector3f(0, 10, 0))), c.tolerance)
+            << c.flags << " " << c.minimum;
+        EXPECT_NEAR(c.expected, joint->getDistance(), c.tolerance);
+        joint->release();
+        ball->release();
+    }
+}
 }  // namespace physicskit_tests
