@@ -13,7 +13,6 @@ namespace Morva
 {
 namespace
 {
-    const float kBelowLargest = 3.4028233e38f;
     const float kLargestForce = 3.4028235e38f;
     const float kLimitCut = 177.0f;
     const float kContactFloor = 0.2f;
@@ -21,8 +20,6 @@ namespace
     const float kAutoContactShare = 0.49f;
     const float kAutoContactCeiling = 0.1f;
     const float kHalfTurn = 180.0f;
-
-    float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 }  // namespace
 
 HingeJoint::HingeJoint(MemLabelIdentifier label, CreationMode mode)
@@ -33,30 +30,30 @@ HingeJoint::HingeJoint(MemLabelIdentifier label, CreationMode mode)
 void HingeJoint::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Motor.targetVelocity = Clamp(m_Motor.targetVelocity, -kBelowLargest, kBelowLargest);
-    m_Motor.force = Clamp(m_Motor.force, 0.0f, kBelowLargest);
-    m_Limits.min = Clamp(m_Limits.min, -kBelowLargest, kBelowLargest);
-    m_Limits.max = Clamp(m_Limits.max, -kBelowLargest, kBelowLargest);
+    m_Motor.targetVelocity = JointClamp(m_Motor.targetVelocity, -kJointBelowLargest, kJointBelowLargest);
+    m_Motor.force = JointClamp(m_Motor.force, 0.0f, kJointBelowLargest);
+    m_Limits.min = JointClamp(m_Limits.min, -kJointBelowLargest, kJointBelowLargest);
+    m_Limits.max = JointClamp(m_Limits.max, -kJointBelowLargest, kJointBelowLargest);
     if (m_Limits.max < m_Limits.min)
     {
         const float low = m_Limits.max;
         m_Limits.max = m_Limits.min;
         m_Limits.min = low;
     }
-    m_Limits.bounciness = Clamp(m_Limits.bounciness, 0.0f, kBelowLargest);
-    m_Limits.bounceMinVelocity = Clamp(m_Limits.bounceMinVelocity, 0.0f, kBelowLargest);
-    m_Limits.contactDistance = Clamp(m_Limits.contactDistance, 0.0f, kBelowLargest);
-    m_Spring.spring = Clamp(m_Spring.spring, 0.0f, kBelowLargest);
-    m_Spring.damper = Clamp(m_Spring.damper, 0.0f, kBelowLargest);
-    m_Spring.targetPosition = Clamp(m_Spring.targetPosition, -kHalfTurn, kHalfTurn);
+    m_Limits.bounciness = JointClamp(m_Limits.bounciness, 0.0f, kJointBelowLargest);
+    m_Limits.bounceMinVelocity = JointClamp(m_Limits.bounceMinVelocity, 0.0f, kJointBelowLargest);
+    m_Limits.contactDistance = JointClamp(m_Limits.contactDistance, 0.0f, kJointBelowLargest);
+    m_Spring.spring = JointClamp(m_Spring.spring, 0.0f, kJointBelowLargest);
+    m_Spring.damper = JointClamp(m_Spring.damper, 0.0f, kJointBelowLargest);
+    m_Spring.targetPosition = JointClamp(m_Spring.targetPosition, -kHalfTurn, kHalfTurn);
 }
 
 physicskit::JointAngularLimitPair HingeJoint::KitLimits() const
 {
-    const float upper = JointRadians(-Clamp(m_Limits.min, -kLimitCut, kLimitCut));
-    const float lower = JointRadians(-Clamp(m_Limits.max, -kLimitCut, kLimitCut));
+    const float upper = JointRadians(-JointClamp(m_Limits.min, -kLimitCut, kLimitCut));
+    const float lower = JointRadians(-JointClamp(m_Limits.max, -kLimitCut, kLimitCut));
     const float range = upper - lower;
-    float d = m_Limits.contactDistance > 0.0f ? Clamp(JointRadians(m_Limits.contactDistance), 0.0f, range)
+    float d = m_Limits.contactDistance > 0.0f ? JointClamp(JointRadians(m_Limits.contactDistance), 0.0f, range)
                                               : fminf(kAutoContactShare * range, kAutoContactCeiling);
     d = fmaxf(d, kContactFloor);
     if (m_Limits.bounciness > 0.0f)

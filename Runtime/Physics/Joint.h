@@ -144,6 +144,9 @@ Quaternionf JointFrameRotation(const Vector3f& x, const Vector3f& y);
 // normalised, or the perpendicular of OrthoNormalVector when too little of it remains.
 void OrthoNormalize(Vector3f& a, Vector3f& n);
 Vector3f OrthoNormalVector(const Vector3f& a);
+// The float just below the largest: the ceiling of validated settings.
+const float kJointBelowLargest = 3.4028233e38f;
+inline float JointClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 // Degrees to the kit's radians.
 inline float JointRadians(float degrees) { return degrees / 360.0f * 2.0f * 3.1415927f; }
 }  // namespace Morva
