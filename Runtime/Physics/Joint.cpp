@@ -77,36 +77,6 @@ Joint::Joint(MemLabelIdentifier label, CreationMode mode)
 
 Joint::~Joint() {}
 
-template<class TransferFunction>
-void Joint::TransferFirstHalf(TransferFunction& transfer, int fields)
-{
-    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
-    if (fields == kJointFirstHalfBodyOnly)
-        return;
-    transfer.Transfer(m_Anchor, "m_Anchor");
-    if (fields == kJointFirstHalfAll)
-        transfer.Transfer(m_Axis, "m_Axis");
-    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
-    transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
-}
-
-template<class TransferFunction>
-void Joint::TransferSecondHalf(TransferFunction& transfer)
-{
-    transfer.Transfer(m_BreakForce, "m_BreakForce");
-    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
-    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
-    transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
-}
-
-// The base's own transfer is the component's: the kinds write the two halves around
-// their fields.
-template<class TransferFunction>
-void Joint::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
 MORVA_IMPLEMENT_TRANSFERS(Joint)
 
 // [SECTION] Lifecycle

@@ -138,6 +138,37 @@ protected:
     ~FixedJoint() override {}
 };
 
+template<class TransferFunction>
+inline void Joint::TransferFirstHalf(TransferFunction& transfer, int fields)
+{
+    transfer.Transfer(m_ConnectedBody, "m_ConnectedBody");
+    if (fields == kJointFirstHalfBodyOnly)
+        return;
+    transfer.Transfer(m_Anchor, "m_Anchor");
+    if (fields == kJointFirstHalfAll)
+        transfer.Transfer(m_Axis, "m_Axis");
+    transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor");
+    transfer.Align();
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
+}
+
+template<class TransferFunction>
+inline void Joint::TransferSecondHalf(TransferFunction& transfer)
+{
+    transfer.Transfer(m_BreakForce, "m_BreakForce");
+    transfer.Transfer(m_BreakTorque, "m_BreakTorque");
+    transfer.Transfer(m_EnableCollision, "m_EnableCollision");
+    transfer.Transfer(m_EnablePreprocessing, "m_EnablePreprocessing");
+}
+
+// The base's own transfer is the component's: the kinds write the two halves around
+// their fields.
+template<class TransferFunction>
+inline void Joint::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
 // The frame rotation whose columns are x, y and x × y.
 Quaternionf JointFrameRotation(const Vector3f& x, const Vector3f& y);
 // a normalised ((1, 0, 0) when shorter than 1e-5); n made perpendicular to it and
