@@ -45,6 +45,14 @@ namespace
         return angle;
     }
 
+    bool OrderedPair(const JointAngularLimitPair& limit, const char* operation)
+    {
+        if (limit.lower <= limit.upper)
+            return true;
+        KIT_REPORT(kErrorInvalidParameter, "%s: the lower limit exceeds the upper", operation);
+        return false;
+    }
+
     // Limits are pushed back nearly at once (Bullet's default lets them sink in).
     const float kStopErp = 0.9f;
 
@@ -58,12 +66,8 @@ namespace
         JointType getType() const override { return kJointRevolute; }
         void setLimit(const JointAngularLimitPair& limit) override
         {
-            if (!(limit.lower <= limit.upper))
-            {
-                KIT_REPORT(kErrorInvalidParameter, "setLimit: the lower limit exceeds the upper");
-                return;
-            }
-            m_Limit = limit;
+            if (OrderedPair(limit, "setLimit"))
+                m_Limit = limit;
         }
         JointAngularLimitPair getLimit() const override { return m_Limit; }
         void setDriveVelocity(float velocity) override { m_DriveVelocity = velocity; }
@@ -256,12 +260,8 @@ namespace
         JointLinearLimit getLinearLimit() const override { return m_LinearLimit; }
         void setTwistLimit(const JointAngularLimitPair& limit) override
         {
-            if (!(limit.lower <= limit.upper))
-            {
-                KIT_REPORT(kErrorInvalidParameter, "setTwistLimit: the lower limit exceeds the upper");
-                return;
-            }
-            m_TwistLimit = limit;
+            if (OrderedPair(limit, "setTwistLimit"))
+                m_TwistLimit = limit;
         }
         JointAngularLimitPair getTwistLimit() const override { return m_TwistLimit; }
         void setSwingLimit(const JointLimitCone& limit) override { m_SwingLimit = limit; }
