@@ -118,14 +118,7 @@ void CharacterJoint::CheckConsistency()
 
 void CharacterJoint::ComputeWorldJointSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    GameObject* go = GetGameObjectPtr();
-    Transform* t = go != nullptr ? go->QueryTransform() : nullptr;
-    Vector3f a = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
-    Vector3f n = m_SwingAxis;
-    OrthoNormalize(a, n);
-    anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
-    axis = t != nullptr ? t->TransformDirection(a) : a;
-    normal = t != nullptr ? t->TransformDirection(n) : n;
+    ComputeJointSpaceWithNormal(m_SwingAxis, false, anchor, axis, normal);
 }
 
 void CharacterJoint::SetSwingAxis(const Vector3f& axis)

@@ -109,15 +109,7 @@ void ConfigurableJoint::CheckConsistency()
 
 void ConfigurableJoint::ComputeWorldJointSpace(Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-    GameObject* go = GetGameObjectPtr();
-    Transform* t = go != nullptr ? go->QueryTransform() : nullptr;
-    Vector3f a = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
-    Vector3f n = m_SecondaryAxis;
-    OrthoNormalize(a, n);
-    anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
-    const bool turn = t != nullptr && !m_ConfiguredInWorldSpace;
-    axis = turn ? t->TransformDirection(a) : a;
-    normal = turn ? t->TransformDirection(n) : n;
+    ComputeJointSpaceWithNormal(m_SecondaryAxis, m_ConfiguredInWorldSpace, anchor, axis, normal);
 }
 
 void ConfigurableJoint::CreateKitJoint()

@@ -215,6 +215,19 @@ void Joint::ComputeWorldJointSpace(Vector3f& anchor, Vector3f& axis, Vector3f& n
     normal = t != nullptr ? t->TransformDirection(n) : n;
 }
 
+void Joint::ComputeJointSpaceWithNormal(const Vector3f& secondary, bool worldAxes, Vector3f& anchor, Vector3f& axis,
+                                        Vector3f& normal) const
+{
+    Transform* t = TransformOf(*this);
+    Vector3f a = SqrMagnitude(m_Axis) < kShortAxis ? Vector3f(1, 0, 0) : m_Axis;
+    Vector3f n = secondary;
+    OrthoNormalize(a, n);
+    anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
+    const bool turn = t != nullptr && !worldAxes;
+    axis = turn ? t->TransformDirection(a) : a;
+    normal = turn ? t->TransformDirection(n) : n;
+}
+
 Vector3f Joint::ComputeWorldConnectedAnchor(bool autoConfigure)
 {
     Rigidbody* connected = m_ConnectedBody;

@@ -95,6 +95,10 @@ public:
 
 protected:
     ~Joint() override;
+    // The joint space with the given secondary axis as the normal; worldAxes keeps the
+    // orthonormalised axes as world directions.
+    void ComputeJointSpaceWithNormal(const Vector3f& secondary, bool worldAxes, Vector3f& anchor, Vector3f& axis,
+                                     Vector3f& normal) const;
     // Every kind's RefreshFrames: only for an active, unbroken kit joint.
     void RefreshFramesIfLive(int mask);
     // The kit actors a new kit joint starts with: the own body's and the connected one's.
