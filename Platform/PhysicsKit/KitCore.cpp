@@ -285,6 +285,8 @@ Physics* CreatePhysics(uint32_t version, Foundation& foundation, const Tolerance
 
 void PhysicsImpl::release()
 {
+    while (m_Joints.size() > 0)
+        m_Joints[m_Joints.size() - 1]->Kit().release();
     while (m_Scenes.size() > 0)
         m_Scenes[m_Scenes.size() - 1]->release();
     while (m_Actors.size() > 0)
@@ -349,7 +351,12 @@ uint32_t PhysicsImpl::getMaterials(Material** buffer, uint32_t bufferSize, uint3
 
 void PhysicsImpl::ForgetMaterial(MaterialImpl& material) { m_Materials.remove(&material); }
 void PhysicsImpl::ForgetScene(SceneImpl& scene) { m_Scenes.remove(&scene); }
-void PhysicsImpl::ForgetActor(ActorImpl& actor) { m_Actors.remove(&actor); }
+void PhysicsImpl::ForgetActor(ActorImpl& actor)
+{
+    m_Actors.remove(&actor);
+    for (int i = 0; i < m_Joints.size(); ++i)
+        m_Joints[i]->ForgetActor(actor);
+}
 
 // [SECTION] Cooking
 namespace

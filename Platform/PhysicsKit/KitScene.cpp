@@ -184,6 +184,7 @@ void SceneImpl::removeActor(Actor& actor, bool wakeOnLostTouch)
     ActorImpl* impl = ActorOf(&actor);
     if (impl->m_Scene != this)
         return;
+    m_Physics.DetachJoints(*impl, *this);
     if (impl->IsDynamic())
     {
         DynamicImpl& body = *static_cast<DynamicImpl*>(impl);
@@ -289,6 +290,8 @@ bool SceneImpl::ObjectsMayCollide(const btCollisionObject* a, const btCollisionO
     ShapeImpl* shapesB[16];
     const int countA = ShapesOfObject(a, shapesA, 16);
     const int countB = ShapesOfObject(b, shapesB, 16);
+    if (countA > 0 && countB > 0 && JointKeepsApart(shapesA[0]->m_Actor, shapesB[0]->m_Actor))
+        return false;
     for (int i = 0; i < countA; ++i)
         for (int j = 0; j < countB; ++j)
             if (!EvaluatePair(*shapesA[i], *shapesB[j]).suppressed)
@@ -339,6 +342,7 @@ bool SceneImpl::simulate(float dt, BaseTask* completion, void*, uint32_t, bool)
         return false;
     }
     FlushDirty();
+    SyncJoints(dt);
     m_World->getSolverInfo().m_numIterations = (int)getSolverIterationCount();
     for (int i = 0; i < m_Actors.size(); ++i)
         if (m_Actors[i]->IsDynamic())
@@ -383,6 +387,7 @@ bool SceneImpl::fetchResults(bool block, uint32_t* errorState)
     for (int i = 0; i < m_Actors.size(); ++i)
         if (m_Actors[i]->IsDynamic())
             static_cast<DynamicImpl*>(m_Actors[i])->AfterStep();
+    ReportBrokenJoints();
     ReportEvents();
     return true;
 }

@@ -12,7 +12,7 @@
 //
 // Sections: basics (math, callbacks, tasks, streams), foundation and physics, materials, geometry,
 // shapes, actors, simulation events and the pair filter, scenes, queries, character
-// controllers, extensions.
+// controllers, joints, extensions.
 //
 // Life of a world:
 //   Foundation* f = CreateFoundation(kVersion, allocator, errors);
@@ -184,6 +184,7 @@ class RigidDynamic;
 class RigidStatic;
 class Material;
 struct SceneDesc;
+class Joint;
 
 class Foundation
 {
@@ -225,7 +226,8 @@ public:
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
     // Null (with an error) for a description that is not valid; the samples are copied.
     virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
-    // Releases what is left of its scenes, actors and materials too.
+    virtual uint32_t getNbJoints() const = 0;
+    // Releases what is left of its scenes, joints, actors and materials too.
     virtual void release() = 0;
 
 protected:
@@ -1234,6 +1236,243 @@ protected:
 };
 
 ControllerManager* CreateControllerManager(Scene& scene);
+
+// [SECTION] Joints
+// A joint ties two actors (or one actor and the world, null) at two local frames, one per
+// actor. It simulates while one actor is a dynamic body in a scene and the other is null or
+// in that scene; a released actor leaves null in its place and the joint idle until
+// setActors. After each step
+// the joint's linear force and torque about its frame are measured; beyond the break force
+// or torque the joint stops acting, gains kConstraintBroken and is reported once through
+// onConstraintBreak (constraint: its Constraint, externalReference: the joint's userData).
+enum ConstraintFlag : uint16_t
+{
+    kConstraintBroken = 1,
+    kConstraintProjection = 6,
+    kConstraintCollisionEnabled = 8,
+    kConstraintVisualization = 32,
+    kConstraintDisablePreprocessing = 512,
+};
+
+enum JointType : uint32_t
+{
+    kJointFixed = 0,
+    kJointRevolute = 1,
+    kJointD6 = 2,
+    kJointDistance = 3,
+};
+
+class Constraint
+{
+public:
+    // Of the last step, in world space; zero before the first.
+    virtual void getForce(Vector3f& linear, Vector3f& angular) const = 0;
+    virtual void setMinResponseThreshold(float threshold) = 0;
+    virtual float getMinResponseThreshold() const = 0;
+    virtual uint16_t getFlags() const = 0;
+
+protected:
+    virtual ~Constraint() {}
+};
+
+class Joint
+{
+public:
+    virtual JointType getType() const = 0;
+    // Either may be null (the world), not both; a static actor holds its side in place.
+    virtual void setActors(RigidActor* actor0, RigidActor* actor1) = 0;
+    virtual void getActors(RigidActor*& actor0, RigidActor*& actor1) const = 0;
+    // The frame on actor index (0 or 1) in that actor's space; in world space for null.
+    virtual void setLocalPose(uint32_t index, const Pose& pose) = 0;
+    virtual Pose getLocalPose(uint32_t index) const = 0;
+    virtual void setBreakForce(float force, float torque) = 0;
+    virtual void getBreakForce(float& force, float& torque) const = 0;
+    virtual void setConstraintFlag(ConstraintFlag flag, bool value) = 0;
+    virtual uint16_t getConstraintFlags() const = 0;
+    virtual Constraint* getConstraint() const = 0;
+    virtual void release() = 0;
+    void* userData = nullptr;
+
+protected:
+    virtual ~Joint() {}
+};
+
+// Holds the two frames together.
+class FixedJoint : public Joint
+{
+};
+
+// Limits. Bullet's limits are hard: stiffness and damping are kept, not simulated, as are
+// the contact distance and bounce threshold; restitution makes the limit bounce.
+struct JointLimitParameters
+{
+    float restitution = 0.0f;
+    float bounceThreshold = 0.0f;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float contactDistance = 0.0f;
+};
+
+// Radians about the frame's x axis of actor 1's frame against actor 0's.
+struct JointAngularLimitPair : JointLimitParameters
+{
+    float upper = 1.5707964f;
+    float lower = -1.5707964f;
+    JointAngularLimitPair() = default;
+    JointAngularLimitPair(float lowerLimit, float upperLimit, float contact = 0.01f)
+        : upper(upperLimit), lower(lowerLimit)
+    {
+        contactDistance = contact;
+    }
+};
+
+// Each limited linear axis keeps within value of the other frame's origin.
+struct JointLinearLimit : JointLimitParameters
+{
+    float value = 3.4028235e38f;
+};
+
+// Swing about y and z of actor 0's frame, each within its angle.
+struct JointLimitCone : JointLimitParameters
+{
+    float yAngle = 1.5707964f;
+    float zAngle = 1.5707964f;
+};
+
+enum RevoluteJointFlag : uint16_t
+{
+    kRevoluteLimitEnabled = 1,
+    kRevoluteDriveEnabled = 2,
+    kRevoluteDriveFreeSpin = 4,
+};
+
+// Turns about the frames' x axis; the drive turns actor 1 against actor 0 at the drive
+// velocity (radians per second) with at most the force limit; with free spin it only
+// speeds the joint up.
+class RevoluteJoint : public Joint
+{
+public:
+    virtual void setLimit(const JointAngularLimitPair& limit) = 0;
+    virtual JointAngularLimitPair getLimit() const = 0;
+    virtual void setDriveVelocity(float velocity) = 0;
+    virtual float getDriveVelocity() const = 0;
+    virtual void setDriveForceLimit(float limit) = 0;
+    virtual float getDriveForceLimit() const = 0;
+    virtual void setRevoluteJointFlag(RevoluteJointFlag flag, bool value) = 0;
+    virtual uint16_t getRevoluteJointFlags() const = 0;
+    // Of actor 1's frame against actor 0's about x, in (-pi, pi]; 0 while not simulated.
+    virtual float getAngle() const = 0;
+};
+
+enum D6Axis : int
+{
+    kD6X = 0,
+    kD6Y = 1,
+    kD6Z = 2,
+    kD6Twist = 3,
+    kD6Swing1 = 4,
+    kD6Swing2 = 5,
+    kD6AxisCount = 6,
+};
+
+enum D6Motion : int
+{
+    kD6Locked = 0,
+    kD6Limited = 1,
+    kD6Free = 2,
+};
+
+enum D6Drive : int
+{
+    kD6DriveX = 0,
+    kD6DriveY = 1,
+    kD6DriveZ = 2,
+    kD6DriveSwing = 3,
+    kD6DriveTwist = 4,
+    kD6DriveSlerp = 5,
+    kD6DriveCount = 6,
+};
+
+struct D6JointDrive
+{
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f;
+    uint32_t flags = 0;
+    D6JointDrive() = default;
+    D6JointDrive(float driveStiffness, float driveDamping, float driveForceLimit, uint32_t driveFlags = 0)
+        : stiffness(driveStiffness), damping(driveDamping), forceLimit(driveForceLimit), flags(driveFlags)
+    {
+    }
+};
+
+// Six degrees of freedom, each locked, limited or free, in actor 0's frame: X, Y, Z, then
+// the twist about x and the swings about y and z. Drives pull towards the drive position
+// (springs) and the drive velocity (damping); the slerp drive acts on all three angles.
+// Every motion starts locked. Projection tolerances are kept, not simulated.
+class D6Joint : public Joint
+{
+public:
+    virtual void setMotion(D6Axis axis, D6Motion motion) = 0;
+    virtual D6Motion getMotion(D6Axis axis) const = 0;
+    virtual void setLinearLimit(const JointLinearLimit& limit) = 0;
+    virtual JointLinearLimit getLinearLimit() const = 0;
+    virtual void setTwistLimit(const JointAngularLimitPair& limit) = 0;
+    virtual JointAngularLimitPair getTwistLimit() const = 0;
+    virtual void setSwingLimit(const JointLimitCone& limit) = 0;
+    virtual JointLimitCone getSwingLimit() const = 0;
+    virtual void setDrive(D6Drive index, const D6JointDrive& drive) = 0;
+    virtual D6JointDrive getDrive(D6Drive index) const = 0;
+    virtual void setDrivePosition(const Pose& pose) = 0;
+    virtual Pose getDrivePosition() const = 0;
+    virtual void setDriveVelocity(const Vector3f& linear, const Vector3f& angular) = 0;
+    virtual void getDriveVelocity(Vector3f& linear, Vector3f& angular) const = 0;
+    virtual void setProjectionLinearTolerance(float tolerance) = 0;
+    virtual float getProjectionLinearTolerance() const = 0;
+    virtual void setProjectionAngularTolerance(float tolerance) = 0;
+    virtual float getProjectionAngularTolerance() const = 0;
+    // Twist of actor 1's frame against actor 0's; 0 while not simulated.
+    virtual float getTwist() const = 0;
+};
+
+enum DistanceJointFlag : uint16_t
+{
+    kDistanceMaxEnabled = 2,
+    kDistanceMinEnabled = 4,
+    kDistanceSpringEnabled = 8,
+};
+
+// Keeps the frames' origins between a minimum and a maximum distance: hard, or as a
+// spring of the given stiffness and damping. It acts once the distance leaves the range
+// by more than the tolerance. Starts with the maximum flag only, distances 0, tolerance
+// 0.025.
+class DistanceJoint : public Joint
+{
+public:
+    virtual float getDistance() const = 0;  // of the last step
+    virtual void setMinDistance(float distance) = 0;
+    virtual float getMinDistance() const = 0;
+    virtual void setMaxDistance(float distance) = 0;
+    virtual float getMaxDistance() const = 0;
+    virtual void setTolerance(float tolerance) = 0;
+    virtual float getTolerance() const = 0;
+    virtual void setStiffness(float stiffness) = 0;
+    virtual float getStiffness() const = 0;
+    virtual void setDamping(float damping) = 0;
+    virtual float getDamping() const = 0;
+    virtual void setDistanceJointFlags(uint16_t flags) = 0;
+    virtual uint16_t getDistanceJointFlags() const = 0;
+};
+
+// Null when both actors are null or the same, or a frame is invalid.
+DistanceJoint* DistanceJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1);
+RevoluteJoint* RevoluteJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                                   const Pose& frame1);
+D6Joint* D6JointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                       const Pose& frame1);
+FixedJoint* FixedJointCreate(Physics& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1,
+                             const Pose& frame1);
 
 // [SECTION] Extensions
 namespace ShapeExt

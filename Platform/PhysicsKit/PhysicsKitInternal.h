@@ -451,15 +451,114 @@ public:
     void ForgetMaterial(MaterialImpl& material);
     void ForgetScene(SceneImpl& scene);
     void ForgetActor(ActorImpl& actor);
+    uint32_t getNbJoints() const override { return (uint32_t)m_Joints.size(); }
+    // Joints acting in scene let go of the actor's body before it leaves the world.
+    void DetachJoints(ActorImpl& actor, SceneImpl& scene);
 
     Foundation& m_Foundation;
     TolerancesScale m_Scale;
     btAlignedObjectArray<MaterialImpl*> m_Materials;
     btAlignedObjectArray<SceneImpl*> m_Scenes;
     btAlignedObjectArray<ActorImpl*> m_Actors;
+    btAlignedObjectArray<class JointImpl*> m_Joints;
     uint32_t m_NextShapeSerial = 1;
 };
 PhysicsImpl* GetPhysicsImpl();
+
+// [SECTION] Joints
+// The shared half of every joint kind: actors, frames, flags and the break check. The
+// Bullet constraint is built when the joint is placed in a scene and rebuilt whenever the
+// actors, frames, collision flag or an actor's centre of mass (a static actor's pose) change.
+class JointImpl : public Constraint
+{
+public:
+    JointImpl(PhysicsImpl& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1, const Pose& frame1);
+    ~JointImpl() override;
+
+    virtual Joint& Kit() = 0;
+    // The kind's Bullet constraint between two bodies at frames in their centre-of-mass spaces.
+    virtual btTypedConstraint* Build(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                     const btTransform& frame1) = 0;
+    // The kind's settings onto the built constraint, before every step.
+    virtual void BeforeStep(float) {}
+    // Actor 1's frame against actor 0's in world space (identity while not simulated).
+    Pose RelativeFrame() const;
+
+    void getForce(Vector3f& linear, Vector3f& angular) const override;
+    void setMinResponseThreshold(float threshold) override { m_MinResponseThreshold = threshold; }
+    float getMinResponseThreshold() const override { return m_MinResponseThreshold; }
+    uint16_t getFlags() const override { return m_Flags; }
+
+    void SetActors(RigidActor* actor0, RigidActor* actor1);
+    void SetLocalPose(uint32_t index, const Pose& pose);
+    Pose GetLocalPose(uint32_t index) const { return m_Frames[index < 2 ? index : 1]; }
+    void SetBreakForce(float force, float torque);
+    void SetConstraintFlag(ConstraintFlag flag, bool value);
+    // Leaves the world and the physics' list; the kind deletes itself after.
+    void Release();
+
+    // The scene the joint acts in: where a dynamic actor is and the other side is null or too.
+    SceneImpl* TargetScene() const;
+    // Places, moves or rebuilds the Bullet constraint before a step.
+    void Sync(float dt);
+    void RemoveFromWorld();
+    void ForgetActor(ActorImpl& actor);
+    bool Uses(const ActorImpl& actor) const { return m_Actors[0] == &actor || m_Actors[1] == &actor; }
+    // The actors' pairs are filtered again (joints without collision keep them apart).
+    void RefilterActors();
+    // After a step: measures the force and torque; true when the joint broke in it.
+    bool CheckBreak(float dt);
+
+    PhysicsImpl& m_Physics;
+    ActorImpl* m_Actors[2];
+    Pose m_Frames[2];
+    Pose m_BuiltAnchors[2];  // what each side's frame was built against (centre of mass or pose)
+    float m_BreakForce = 3.4028235e38f;
+    float m_BreakTorque = 3.4028235e38f;
+    float m_MinResponseThreshold = 0.0f;
+    uint16_t m_Flags = kConstraintVisualization;
+    Vector3f m_Force = Vector3f(0, 0, 0);
+    Vector3f m_Torque = Vector3f(0, 0, 0);
+    btTypedConstraint* m_Bt = nullptr;
+    SceneImpl* m_Scene = nullptr;
+    bool m_Dirty = true;
+    bool m_LostActor = false;  // an actor was released: idle until setActors
+    btJointFeedback m_Feedback;
+};
+
+// The Joint interface over a JointImpl, for each kind.
+template<class Interface>
+class JointOf : public Interface, public JointImpl
+{
+public:
+    JointOf(PhysicsImpl& physics, RigidActor* actor0, const Pose& frame0, RigidActor* actor1, const Pose& frame1)
+        : JointImpl(physics, actor0, frame0, actor1, frame1)
+    {
+    }
+    Joint& Kit() override { return *this; }
+    void setActors(RigidActor* actor0, RigidActor* actor1) override { SetActors(actor0, actor1); }
+    void getActors(RigidActor*& actor0, RigidActor*& actor1) const override
+    {
+        actor0 = m_Actors[0] != nullptr ? &m_Actors[0]->Kit() : nullptr;
+        actor1 = m_Actors[1] != nullptr ? &m_Actors[1]->Kit() : nullptr;
+    }
+    void setLocalPose(uint32_t index, const Pose& pose) override { SetLocalPose(index, pose); }
+    Pose getLocalPose(uint32_t index) const override { return GetLocalPose(index); }
+    void setBreakForce(float force, float torque) override { SetBreakForce(force, torque); }
+    void getBreakForce(float& force, float& torque) const override
+    {
+        force = m_BreakForce;
+        torque = m_BreakTorque;
+    }
+    void setConstraintFlag(ConstraintFlag flag, bool value) override { SetConstraintFlag(flag, value); }
+    uint16_t getConstraintFlags() const override { return m_Flags; }
+    Constraint* getConstraint() const override { return const_cast<JointOf*>(this); }
+    void release() override
+    {
+        Release();
+        KitDelete(this);
+    }
+};
 
 // [SECTION] Scenes
 // One pair of shapes the filter has seen: its answer and whether it touches.
@@ -527,10 +626,14 @@ public:
     // shape's filter data changed since.
     const PairState& EvaluatePair(ShapeImpl& a, ShapeImpl& b);
     bool ObjectsMayCollide(const btCollisionObject* a, const btCollisionObject* b);
+    // A joint acting here without the collision flag ties the two actors.
+    bool JointKeepsApart(const ActorImpl& a, const ActorImpl& b) const;
     // A shape goes away: its tracked pairs end with the removed flag at the next report.
     void OnShapeRemoved(ShapeImpl& shape);
     void MarkDirty(ActorImpl& actor);
     void FlushDirty();
+    void SyncJoints(float dt);
+    void ReportBrokenJoints();
     void RunStep();
     void ReportEvents();
 

@@ -4,12 +4,15 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
+#include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/EngineMessages.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/BaseObjects/TypeRegistry.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitBridge.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -490,6 +493,54 @@ void PhysicsManager::onConstraintBreak(physicskit::ConstraintInfo* constraints, 
     }
 }
 
+namespace
+{
+    Morva::Joint* LiveJoint(InstanceID id)
+    {
+        Object* object = Object::IDToPointer(id);
+        return object != nullptr && object->Is<Morva::Joint>() ? static_cast<Morva::Joint*>(object) : nullptr;
+    }
+}
+
+void PhysicsManager::DispatchBrokenJoints()
+{
+    const size_t count = m_BrokenJoints.size();
+    if (count == 0)
+        return;
+    dynamic_array<float> magnitudes(kMemTempAlloc);
+    magnitudes.resize(count, 0.0f);
+    for (size_t i = 0; i < count; ++i)
+    {
+        magnitudes[i] = 0.0f;
+        Morva::Joint* joint = LiveJoint(m_BrokenJoints[i]);
+        GameObject* go = joint != nullptr ? joint->GetGameObjectPtr() : nullptr;
+        if (go == nullptr || !go->IsActiveInHierarchy())
+            continue;
+        Vector3f force, torque;
+        joint->GetCurrentForces(force, torque);
+        magnitudes[i] = Magnitude(force);
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        Morva::Joint* joint = LiveJoint(m_BrokenJoints[i]);
+        GameObject* go = joint != nullptr ? joint->GetGameObjectPtr() : nullptr;
+        if (go != nullptr && go->IsActiveInHierarchy())
+        {
+            const int previous =
+                SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kCallbackRestrictionPhysicsAndAnimationEvents);
+            MessageData data;
+            data.SetData(magnitudes[i], TypeOf<float>());
+            go->SendMessageToComponents(EngineMessages::OnJointBreak, data);
+            SetCallbackRestrictionFlags(previous);
+        }
+        // The message may have destroyed it or anything else.
+        joint = LiveJoint(m_BrokenJoints[i]);
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+            DestroyObjectImmediate(joint);
+    }
+    m_BrokenJoints.clear();
+}
+
 void PhysicsManager::FreeCollisionRecords()
 {
     for (CollisionRecord* record : m_CollisionRecords)
@@ -709,7 +760,7 @@ void PhysicsManager::DispatchTriggerAndCollisionEvents()
     FreeCollisionRecords();
     SetCallbackRestrictionFlags(previous);
 
-    // 4. Joint breaks: no joint kind is built yet that the kit could break.
-    m_BrokenJoints.clear();
+    // 4. Joint breaks: the forces are read before any message can change the joints.
+    DispatchBrokenJoints();
     EraseRemovedPairs();
 }

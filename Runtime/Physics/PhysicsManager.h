@@ -247,6 +247,8 @@ public:
     dynamic_array<TriggerEvent>& GetTriggerQueue() { return m_TriggerQueue; }
     dynamic_array<CollisionRecord*>& GetCollisionRecords() { return m_CollisionRecords; }
     dynamic_array<InstanceID>& GetBrokenJoints() { return m_BrokenJoints; }
+    // "OnJointBreak" with each broken joint's force, then the joint is destroyed.
+    void DispatchBrokenJoints();
     void DispatchTriggerAndCollisionEvents();
     // Frees the collision records and empties the queue.
     void FreeCollisionRecords();

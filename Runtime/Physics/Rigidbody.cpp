@@ -709,6 +709,19 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     m_Actor->setGlobalPose(physicskit::Pose(m_Actor->getGlobalPose().p, rotation), true);
 }
 
+void Rigidbody::PlaceActorAtTransform()
+{
+    if (m_Actor == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    Vector3f tp;
+    Quaternionf tq;
+    GetGameObject().QueryTransform()->GetPositionAndRotation(tp, tq);
+    const physicskit::Pose pose(tp, tq);
+    m_Actor->setGlobalPose(pose, false);
+    if (m_IsKinematic && m_InScene)
+        m_Actor->setKinematicTarget(pose);
+}
+
 void Rigidbody::WakeUp()
 {
     if (m_Actor != nullptr && !m_IsKinematic && m_InScene && m_Actor->isSleeping())

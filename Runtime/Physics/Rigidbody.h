@@ -131,6 +131,8 @@ public:
     // "OnAnimatorMoveBuiltin": the animator's root motion, unless another receiver applied it.
     void AnimatorMove(struct RootMotionData& motion);
     physicskit::RigidDynamic* GetActor() const { return m_Actor; }
+    // The kit body takes the transform's pose (a kinematic body also as its target).
+    void PlaceActorAtTransform();
     bool IsInScene() const { return m_InScene; }
     // Set while the transform was moved directly since the last step.
     bool IsPoseSetDirectly() const { return (m_PoseSetDirectly & 1) != 0; }
@@ -145,7 +147,6 @@ protected:
     ~Rigidbody() override;
 
 private:
-    void SetKitGlobalPose(const physicskit::Pose& pose, bool wake);
     void ApplyReportBits(uint32_t mask);
 
     RigidbodyDepthNode m_DepthNode;

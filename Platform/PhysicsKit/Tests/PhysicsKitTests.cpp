@@ -108,7 +108,10 @@ struct Recorder final : SimulationEventCallback
         uint16_t events;
         std::vector<ContactPairPoint> points;
     };
-    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
+    void onConstraintBreak(ConstraintInfo* infos, uint32_t count) override
+    {
+        breaks.insert(breaks.end(), infos, infos + count);
+    }
     void onWake(Actor**, uint32_t) override {}
     void onSleep(Actor**, uint32_t) override {}
     void onContact(const ContactPairHeader&, const ContactPair* pairs, uint32_t count) override
@@ -124,6 +127,7 @@ struct Recorder final : SimulationEventCallback
     void onTrigger(TriggerPair* pairs, uint32_t count) override { triggers.insert(triggers.end(), pairs, pairs + count); }
     std::vector<Contact> contacts;
     std::vector<TriggerPair> triggers;
+    std::vector<ConstraintInfo> breaks;
 };
 
 // Every pair reports touches found, persisting and lost with contact points.
@@ -1118,5 +1122,240 @@ TEST_F(KitFixture, HeightFieldsPlaceTheirSamplesOnTheGridAndAreShared)
                              kHitDefault, filter, nullptr));
     EXPECT_NEAR(5.0f - 0.5f - 0.25f, landing.block.distance, 2e-3f);
     terrain->release();
+}
+
+// [SECTION] Joints
+TEST_F(KitFixture, FixedJointsHoldTheirFramesTogetherAndMeasureTheLoad)
+{
+    // A 2 kg box hung from the world one metre above its centre, and a second box held
+    // beside the first.
+    RigidDynamic* hung = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(0, 5, 0));
+    RigidBodyExt::setMassAndUpdateInertia(*hung, 2.0f);
+    hung->setSolverIterationCounts(30);
+    FixedJoint* toWorld = FixedJointCreate(*physics, hung, Pose(Vector3f(0, 1, 0), Quaternionf(0, 0, 0, 1)), nullptr,
+                                           Pose(Vector3f(0, 6, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, toWorld);
+    RigidDynamic* side = Body(BoxGeometry(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(2, 5, 0));
+    FixedJoint* between = FixedJointCreate(*physics, hung, Pose(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1)), side,
+                                           Pose(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, between);
+    EXPECT_EQ(2u, physics->getNbJoints());
+    EXPECT_EQ(kConstraintVisualization, toWorld->getConstraintFlags());
+    Vector3f force, torque;
+    toWorld->getConstraint()->getForce(force, torque);
+    EXPECT_EQ(Vector3f(0, 0, 0), force);
+
+    Step(0.02f, 100);
+    EXPECT_NEAR(5.0f, hung->getGlobalPose().p.y, 0.02f);
+    EXPECT_NEAR(2.0f, side->getGlobalPose().p.x, 0.02f);
+    EXPECT_NEAR(5.0f, side->getGlobalPose().p.y, 0.05f);
+    // The world joint carries both boxes: 3 kg, and the side box's weight one metre out.
+    toWorld->getConstraint()->getForce(force, torque);
+    EXPECT_NEAR(3.0f * 9.81f, sqrtf(SqrMagnitude(force)), 0.5f);
+    EXPECT_NEAR(2.0f * 9.81f, sqrtf(SqrMagnitude(torque)), 0.5f);
+    EXPECT_TRUE(recorder.breaks.empty());
+
+    // Releasing a body leaves null in its place and the joint idle: no pull to the world.
+    side->release();
+    RigidActor* a0 = nullptr;
+    RigidActor* a1 = hung;
+    between->getActors(a0, a1);
+    EXPECT_EQ(hung, a0);
+    EXPECT_EQ(nullptr, a1);
+    Step(0.02f, 100);
+    EXPECT_NEAR(5.0f, hung->getGlobalPose().p.y, 0.02f);
+    EXPECT_NEAR(0.0f, hung->getGlobalPose().p.x, 0.02f);
+    between->release();
+    EXPECT_EQ(1u, physics->getNbJoints());
+}
+
+TEST_F(KitFixture, JointsBreakOnceBeyondTheirThresholds)
+{
+    struct Case
+    {
+        float mass, breakForce, breakTorque;
+        bool breaks;
+    };
+    const Case cases[] = {
+        {150.0f / 9.81f, 100.0f, 3.4028235e38f, true},   // 150 N on a 100 N joint
+        {50.0f / 9.81f, 100.0f, 3.4028235e38f, false},   // 50 N holds
+        {1.0f, 3.4028235e38f, 1.0f, true},               // 9.81 N m about the frame
+    };
+    for (const Case& c : cases)
+    {
+        recorder.breaks.clear();
+        // The torque case hangs the body one metre to the side of its frame.
+        const bool sideways = c.breakTorque < 100.0f;
+        RigidDynamic* body = Body(SphereGeometry(0.25f), Vector3f(0, 10, 0));
+        body->setMass(c.mass);
+        const Vector3f offset = sideways ? Vector3f(-1, 0, 0) : Vector3f(0, 1, 0);
+        FixedJoint* joint = FixedJointCreate(*physics, body, Pose(offset, Quaternionf(0, 0, 0, 1)), nullptr,
+                                             Pose(Vector3f(0, 10, 0) + offset, Quaternionf(0, 0, 0, 1)));
+        ASSERT_NE(nullptr, joint);
+        int tag = 0;
+        joint->userData = &tag;
+        joint->setBreakForce(c.breakForce, c.breakTorque);
+        Step(0.02f, 20);
+        const bool broken = (joint->getConstraintFlags() & kConstraintBroken) != 0;
+        EXPECT_EQ(c.breaks, broken) << c.mass;
+        ASSERT_EQ(c.breaks ? 1u : 0u, recorder.breaks.size()) << c.mass;
+        if (c.breaks)
+        {
+            EXPECT_EQ(&tag, recorder.breaks[0].externalReference);
+            EXPECT_EQ(static_cast<void*>(joint->getConstraint()), recorder.breaks[0].constraint);
+            // A broken joint no longer holds: the body falls.
+            EXPECT_LT(body->getGlobalPose().p.y, 9.5f);
+            // Nobody but the kit sets the broken flag, nor clears it.
+            joint->setConstraintFlag(kConstraintBroken, false);
+            EXPECT_TRUE(joint->getConstraintFlags() & kConstraintBroken);
+        }
+        else
+            EXPECT_NEAR(10.0f, body->getGlobalPose().p.y, 0.02f);
+        joint->release();
+        body->release();
+    }
+}
+
+TEST_F(KitFixture, JointsRefuseMissingActorsAndKeepTheirSettings)
+{
+    RigidDynamic* body = Body(SphereGeometry(0.5f), Vector3f(0, 5, 0));
+    EXPECT_EQ(nullptr, FixedJointCreate(*physics, nullptr, Pose::Identity(), nullptr, Pose::Identity()));
+    EXPECT_EQ(nullptr, FixedJointCreate(*physics, body, Pose::Identity(), body, Pose::Identity()));
+    FixedJoint* joint = FixedJointCreate(*physics, body, Pose::Identity(), nullptr, Pose(Vector3f(0, 5, 0), Quaternionf(0, 0, 0, 1)));
+    ASSERT_NE(nullptr, joint);
+    joint->setActors(nullptr, nullptr);
+    RigidActor* a0 = nullptr;
+    RigidActor* a1 = nullptr;
+    joint->getActors(a0, a1);
+    EXPECT_EQ(body, a0);
+    joint->setActors(nullptr, body);
+    joint->getActors(a0, a1);
+    EXPECT_EQ(nullptr, a0);
+    EXPECT_EQ(body, a1);
+    joint->setConstraintFlag(kConstraintDisablePreprocessing, true);
+    joint->setConstraintFlag(kConstraintCollisionEnabled, true);
+    EXPECT_EQ(kConstraintVisualization | kConstraintDisablePreprocessing | kConstraintCollisionEnabled,
+              joint->getConstraintFlags());
+    joint->getConstraint()->setMinResponseThreshold(1e-8f);
+    EXPECT_EQ(1e-8f, joint->getConstraint()->getMinResponseThreshold());
+    float force = 0.0f, torque = 0.0f;
+    joint->setBreakForce(10.0f, 20.0f);
+    joint->getBreakForce(force, torque);
+    EXPECT_EQ(10.0f, force);
+    EXPECT_EQ(20.0f, torque);
+    const Pose frame(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1));
+    joint->setLocalPose(1, frame);
+    EXPECT_EQ(frame.p, joint->getLocalPose(1).p);
+    // The joint left when the physics goes (TearDown counts the blocks).
+}
+
+TEST_F(KitFixture, RevoluteAndD6PendulumsStopAtTheirLimits)
+{
+    // A sphere one metre out along x swings down about world z (the frames' x axis), so its
+    // angle goes negative and stops at the lower limit; drives turn it the other way.
+    const Quaternionf xToZ(0.0f, -0.70710677f, 0.0f, 0.70710677f);
+    struct Case
+    {
+        bool d6;
+        float lower, upper, expected;
+    };
+    const Case cases[] = {
+        {false, -0.5f, 0.7f, -0.5f},
+        {true, -0.5f, 0.7f, -0.5f},
+        {false, -1.2f, -0.2f, -1.2f},
+        {true, -1.2f, -0.2f, -1.2f},
+    };
+    for (const Case& c : cases)
+    {
+        RigidDynamic* bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+        bob->setSolverIterationCounts(20);
+        const Pose worldFrame(Vector3f(0, 5, 0), xToZ);
+        const Pose bobFrame(Vector3f(-1, 0, 0), xToZ);
+        Joint* joint = nullptr;
+        float angle = 0.0f;
+        if (c.d6)
+        {
+            D6Joint* d6 = D6JointCreate(*physics, nullptr, worldFrame, bob, bobFrame);
+            ASSERT_NE(nullptr, d6);
+            d6->setMotion(kD6Twist, kD6Limited);
+            d6->setTwistLimit(JointAngularLimitPair(c.lower, c.upper));
+            joint = d6;
+            Step(0.02f, 200);
+            angle = d6->getTwist();
+        }
+        else
+        {
+            RevoluteJoint* hinge = RevoluteJointCreate(*physics, nullptr, worldFrame, bob, bobFrame);
+            ASSERT_NE(nullptr, hinge);
+            hinge->setLimit(JointAngularLimitPair(c.lower, c.upper));
+            hinge->setRevoluteJointFlag(kRevoluteLimitEnabled, true);
+            joint = hinge;
+            Step(0.02f, 200);
+            angle = hinge->getAngle();
+        }
+        // Within half a degree on the hinge; Bullet's six-axis limit gives a little more.
+        EXPECT_NEAR(c.expected, angle, c.d6 ? 0.02f : 0.0087f) << c.d6 << " " << c.lower;
+        // The pivot holds: the bob stays one metre from it.
+        EXPECT_NEAR(1.0f, sqrtf(SqrMagnitude(bob->getGlobalPose().p - Vector3f(0, 5, 0))), 0.01f);
+        joint->release();
+        bob->release();
+    }
+
+    // A revolute drive turns the bob against gravity, a D6 twist spring holds it at its target.
+    RigidDynamic* bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+    RevoluteJoint* motor = RevoluteJointCreate(*physics, nullptr, Pose(Vector3f(0, 5, 0), xToZ), bob,
+                                               Pose(Vector3f(-1, 0, 0), xToZ));
+    motor->setRevoluteJointFlag(kRevoluteDriveEnabled, true);
+    motor->setDriveVelocity(1.0f);
+    motor->setDriveForceLimit(1000.0f);
+    Step(0.02f, 25);
+    EXPECT_NEAR(0.5f, motor->getAngle(), 0.05f);
+    motor->release();
+    bob->release();
+
+    bob = Body(SphereGeometry(0.2f), Vector3f(1, 5, 0));
+    D6Joint* spring = D6JointCreate(*physics, nullptr, Pose(Vector3f(0, 5, 0), xToZ), bob, Pose(Vector3f(-1, 0, 0), xToZ));
+    spring->setMotion(kD6Twist, kD6Free);
+    spring->setDrive(kD6DriveTwist, D6JointDrive(2000.0f, 100.0f, 3.4028235e38f));
+    spring->setDrivePosition(Pose(Vector3f(0, 0, 0), Quaternionf(sinf(0.15f), 0, 0, cosf(0.15f))));
+    Step(0.02f, 200);
+    // Bullet's springs are softer than their stiffness: near the target, on its side.
+    EXPECT_NEAR(0.3f, spring->getTwist(), 0.1f);
+    spring->release();
+}
+
+TEST_F(KitFixture, DistanceJointsKeepTheirRangeHardOrAsASpring)
+{
+    struct Case
+    {
+        uint16_t flags;
+        float minimum, maximum, start, expected, tolerance;
+    };
+    const Case cases[] = {
+        {kDistanceMaxEnabled, 0.0f, 2.0f, 1.0f, 2.0f, 0.05f},                      // falls to the maximum
+        {kDistanceMaxEnabled | kDistanceMinEnabled, 3.0f, 4.0f, -1.0f, 3.0f, 0.05f},  // held above at the minimum
+        {kDistanceMaxEnabled | kDistanceSpringEnabled, 0.0f, 2.0f, 1.0f, 2.0f + 9.81f / 400.0f, 0.05f},
+    };
+    for (const Case& c : cases)
+    {
+        // A 1 kg ball below (or above) a world point.
+        RigidDynamic* ball = Body(SphereGeometry(0.1f), Vector3f(0, 10.0f - c.start, 0));
+        DistanceJoint* joint = DistanceJointCreate(*physics, nullptr, Pose(Vector3f(0, 10, 0), Quaternionf(0, 0, 0, 1)),
+                                                   ball, Pose::Identity());
+        ASSERT_NE(nullptr, joint);
+        EXPECT_EQ(kDistanceMaxEnabled, joint->getDistanceJointFlags());
+        joint->setMinDistance(c.minimum);
+        joint->setMaxDistance(c.maximum);
+        joint->setTolerance(0.0f);
+        joint->setStiffness(400.0f);
+        joint->setDamping(20.0f);
+        joint->setDistanceJointFlags(c.flags);
+        Step(0.02f, 300);
+        EXPECT_NEAR(c.expected, sqrtf(SqrMagnitude(ball->getGlobalPose().p - Vector3f(0, 10, 0))), c.tolerance)
+            << c.flags << " " << c.minimum;
+        EXPECT_NEAR(c.expected, joint->getDistance(), c.tolerance);
+        joint->release();
+        ball->release();
+    }
 }
 }  // namespace physicskit_tests

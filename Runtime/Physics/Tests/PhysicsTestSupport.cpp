@@ -51,6 +51,17 @@ namespace
         physicstest::Journal().push_back(r);
     }
 
+    void RecordJointBreak(Object* receiver, int messageIndex, MessageData& data)
+    {
+        physicstest::Received r;
+        r.message = GetEngineMessageByIndex(messageIndex)->name;
+        r.receiver = static_cast<Morva::Component*>(receiver)->GetGameObject().GetInstanceID();
+        r.other = 0;
+        r.collision = CollisionRecord();
+        r.value = data.GetData<float>();
+        physicstest::Journal().push_back(r);
+    }
+
     void RecordControllerHit(Object* receiver, int messageIndex, MessageData& data)
     {
         physicstest::Received r;
@@ -79,6 +90,7 @@ void PhysicsMessageRecorder::InitializeClass()
         handler.RegisterMessageCallback(type, *m, &RecordCollision, TypeOf<Collision>());
     handler.RegisterMessageCallback(type, EngineMessages::OnControllerColliderHit, &RecordControllerHit,
                                     EngineMessages::OnControllerColliderHit.parameterType);
+    handler.RegisterMessageCallback(type, EngineMessages::OnJointBreak, &RecordJointBreak, TypeOf<float>());
 }
 
 void PhysicsMessageRecorder::Claim(std::initializer_list<const EngineMessage*> messages)

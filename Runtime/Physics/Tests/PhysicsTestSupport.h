@@ -1,7 +1,8 @@
 #pragma once
 // Test support for 3D physics: a fixture with its own physics manager in slot 9, game
 // objects with bodies and colliders destroyed at the end, steps of the physics scene, a
-// component that records the trigger, collision and controller hit messages it receives
+// component that records the trigger, collision, controller hit and joint break messages it
+// receives
 // (class ID 902400)
 // and the converting read of older layouts.
 
@@ -38,6 +39,7 @@ namespace physicstest
         CollisionRecord collision;  // collision messages: the record as delivered
         std::vector<ContactRecord> contacts;
         void* managedObject = nullptr;  // "OnControllerColliderHit": the managed hit
+        float value = 0.0f;             // "OnJointBreak": the force
     };
     std::vector<Received>& Journal();
     // When set, the object destroyed by the next "OnControllerColliderHit" a recorder gets.
