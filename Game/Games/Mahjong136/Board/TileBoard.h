@@ -15,9 +15,9 @@
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
 //     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
 //     only reset; the own hand and drawn tiles live on their own layer.
-// The tints and the centre displays have files of their own; the effects, the animated hand,
-// the deal flows and the dice are the board's further parts; their hooks that Start and
-// Update call are declared here.
+// The tints, the centre displays and the tile effect pool have files of their own; the
+// animated hand, the deal flows and the dice are the board's further parts; their hooks that
+// Start and Update call are declared here.
 // Main thread only.
 
 #include "Game/GameImages.h"

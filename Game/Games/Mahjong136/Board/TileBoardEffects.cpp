@@ -131,7 +131,8 @@ namespace game
         {
             if (effects->at(i).Get() != nullptr && effects->at(i)->InUse())
                 continue;
-            effects->at(i) = CreateEffect(i);
+            if (effects->at(i).Get() == nullptr)
+                effects->at(i) = CreateEffect(i);  // a free record keeps its instance
             effects->at(i)->Attach(seat, kDiscards, k, GetGroupPiece(seat, kDiscards, k), true);
             return;
         }

@@ -52,7 +52,8 @@
 //   - The views and the hand's end, in files of their own: MahjongTableViews.cpp (the round
 //     views, the seat panel set, seat scores, the room file and leaving),
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
-//     result's texts, figures and fee) and MahjongTableWall.cpp (the wall cells).
+//     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
+//     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
 // The view style, room check, picking and seat view bodies come with their own parts (empty
 // here). Main thread only.
 
