@@ -199,6 +199,9 @@ namespace tile_board_effects_tests
         EXPECT_TRUE(board->effects->at(0)->animator->get_gameObject()->get_activeSelf());
         board->ReleaseEffects();
         EXPECT_EQ(0, InUse());
+        board->MarkDiscardTile(1, 4);  // the free record moves: no new instance
+        EXPECT_EQ(1, Made());
+        EXPECT_EQ(4, board->effects->at(0)->piece);
     }
 
     TEST_F(TileBoardEffectsTest, ThePreloadFillsOneSlotASecondAfterFiveSecondsSkippingFilledOnes)
