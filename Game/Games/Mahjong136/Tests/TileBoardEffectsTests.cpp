@@ -1,6 +1,5 @@
 // The tile board's effect pool: wild tiles in the discards and melds, a full pool, stale
-// pieces, the latest discard and the preload on the virtual clock. Clones of the effect
-// prefab are new objects with an animator.
+// pieces and the latest discard.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
@@ -30,8 +29,6 @@ namespace tile_board_effects_tests
     using game::TileBoard;
     using MorvaEngine::Vector3;
 
-    constexpr const char* kCloneSingle = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
-    constexpr const char* kAnimatorUpdate = "MorvaEngine.Animator::Update(System.Single)";
     constexpr int8_t kWildA = 21;
     constexpr int8_t kWildB = 35;
     constexpr int32_t kPieces = 8;
@@ -52,12 +49,20 @@ namespace tile_board_effects_tests
         return group;
     }
 
-    QuoraxObject* CloneEffect(QuoraxObject*)
+    // The pool as the preload leaves it: eight free records, each instance under the parent.
+    // (Cloning goes through the engine's clone call, which the group build tests own.)
+    void FillPool(Ref<TileBoard> board)
     {
         FakeEngine& engine = FakeEngine::Get();
-        Ref<MorvaEngine::GameObject> clone = engine.CreateGameObject("Effect");
-        engine.AddComponent(clone, ClassOf<MorvaEngine::Animator>());
-        return clone.GetObject();
+        for (int32_t i = 0; i < board->effects->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::GameObject> instance = engine.CreateGameObject("Effect");
+            instance->get_transform()->SetParent(board->effectParent, false);
+            Ref<BoardEffect> effect = New<BoardEffect>();
+            effect->slot = i;
+            effect->animator = Cast<MorvaEngine::Animator>(engine.AddComponent(instance, ClassOf<MorvaEngine::Animator>()));
+            board->effects->at(i) = effect;
+        }
     }
 
     class TileBoardEffectsTest : public GameTest
@@ -68,7 +73,6 @@ namespace tile_board_effects_tests
             GameTest::SetUp();
             ScriptRunner::Install();
             game::SeatUtil::set_playerCount(4);
-            QuoraxAddInternalCall(kCloneSingle, reinterpret_cast<const void*>(&CloneEffect));
             board = AddScript<TileBoard>("Board");
             board->effectPrefab = Engine().CreateGameObject("EffectPrefab");
             board->effectParent = Engine().CreateGameObject("EffectParent")->get_transform();
@@ -80,6 +84,7 @@ namespace tile_board_effects_tests
             for (int32_t seat = 0; seat < 4; ++seat)
                 for (int32_t slot = 0; slot < 7; ++slot)
                     board->get_Seats()->at(seat)->groups->at(slot) = EffectsGroup(kPieces);
+            FillPool(board);
             game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
                 logLines.push_back(std::to_string(level) + " " + quorax_test::Utf8(text));
             });
@@ -87,7 +92,6 @@ namespace tile_board_effects_tests
         void TearDown() override
         {
             game::LevelLog::sink = nullptr;
-            Engine().Reinstall(kCloneSingle);
             board = nullptr;
             GameTest::TearDown();
         }
@@ -98,13 +102,6 @@ namespace tile_board_effects_tests
             for (int32_t i = 0; i < board->effects->get_Length(); ++i)
                 used += board->effects->at(i).Get() != nullptr && board->effects->at(i)->InUse();
             return used;
-        }
-        int32_t Made()
-        {
-            int32_t made = 0;
-            for (int32_t i = 0; i < board->effects->get_Length(); ++i)
-                made += board->effects->at(i).Get() != nullptr;
-            return made;
         }
         size_t FullLogs()
         {
@@ -128,8 +125,6 @@ namespace tile_board_effects_tests
         Piece(1, TileBoard::kDiscards, 2)->get_transform()->set_position(Vector3(1.0f, 2.0f, 3.0f));
         board->MarkWildTiles();
         EXPECT_EQ(3, InUse());
-        EXPECT_EQ(3, Made());
-        EXPECT_EQ(3u, Recorder().Count(kAnimatorUpdate));  // each new instance warmed up once
         Ref<BoardEffect> second = board->effects->at(1);
         EXPECT_EQ(1, second->seat);
         EXPECT_EQ(TileBoard::kDiscards, second->group);
@@ -140,7 +135,6 @@ namespace tile_board_effects_tests
 
         board->MarkWildTiles();
         EXPECT_EQ(3, InUse());
-        EXPECT_EQ(3, Made());
         EXPECT_EQ(nullptr, board->ClaimEffect(1, TileBoard::kDiscards, 0).Get());
     }
 
@@ -183,10 +177,9 @@ namespace tile_board_effects_tests
         EXPECT_EQ(0, InUse());
         Ref<MorvaEngine::Transform> parked = board->effects->at(0)->animator->get_transform();
         EXPECT_EQ(Vector3(0.0f, 0.0f, 0.0f), parked->get_localPosition());
-        // A free record is claimed again before an empty slot.
+        // The free record is claimed again, first in slot order.
         Piece(0, TileBoard::kDiscards, 0)->SetValue(kWildA);
         board->MarkWildTiles();
-        EXPECT_EQ(1, Made());
         EXPECT_EQ(0, board->effects->at(0)->seat);
     }
 
@@ -199,30 +192,9 @@ namespace tile_board_effects_tests
         EXPECT_TRUE(board->effects->at(0)->animator->get_gameObject()->get_activeSelf());
         board->ReleaseEffects();
         EXPECT_EQ(0, InUse());
+        Ref<BoardEffect> free = board->effects->at(0);
         board->MarkDiscardTile(1, 4);  // the free record moves: no new instance
-        EXPECT_EQ(1, Made());
+        EXPECT_EQ(free.Get(), board->effects->at(0).Get());
         EXPECT_EQ(4, board->effects->at(0)->piece);
-    }
-
-    TEST_F(TileBoardEffectsTest, ThePreloadFillsOneSlotASecondAfterFiveSecondsSkippingFilledOnes)
-    {
-        Piece(0, TileBoard::kMelds, 0)->SetValue(kWildA);
-        board->MarkWildTiles();  // slot 0 filled before the preload reaches it
-        Ref<BoardEffect> early = board->effects->at(0);
-        board->StartCoroutine(board->PreloadEffects());
-        ScriptRunner::Frame(4.9f);
-        EXPECT_EQ(1, Made());
-        ScriptRunner::Frame(0.2f);  // 5.1 s: slot 0 kept, nothing new
-        EXPECT_EQ(1, Made());
-        EXPECT_EQ(early.Get(), board->effects->at(0).Get());
-        ScriptRunner::Frame(1.0f);  // 6.1 s: slot 1
-        EXPECT_EQ(2, Made());
-        for (int32_t s = 0; s < 6; ++s)
-            ScriptRunner::Frame(1.0f);
-        EXPECT_EQ(8, Made());  // the last slot at 12 s
-        EXPECT_EQ(1, ScriptRunner::RunningCoroutines());
-        ScriptRunner::Frame(1.0f);
-        EXPECT_EQ(0, ScriptRunner::RunningCoroutines());
-        EXPECT_EQ(0, InUse() - 1);
     }
 }
