@@ -3,6 +3,8 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -96,6 +98,20 @@ namespace game
     }
 }
 
+namespace game
+{
+    void ActionPanel::ShowTwoDigits(int32_t value)
+    {
+        constexpr int32_t kLimit = 100;
+        if (value < 0 || value >= kLimit || digitSprites.Get() == nullptr)
+            return;
+        if (MorvaEngine::Object::op_Implicit(tensDigit))
+            tensDigit->set_sprite(digitSprites->at(value / 10));
+        if (MorvaEngine::Object::op_Implicit(unitsDigit))
+            unitsDigit->set_sprite(digitSprites->at(value % 10));
+    }
+}
+
 QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
 {
     QUORAX_FIELD(table);
@@ -109,6 +125,11 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_FIELD(marks);
     QUORAX_FIELD(options);
     QUORAX_FIELD(optionItems);
+    QUORAX_FIELD(countdown);
+    QUORAX_FIELD(countdownB);
+    QUORAX_FIELD(tensDigit);
+    QUORAX_FIELD(unitsDigit);
+    QUORAX_FIELD(digitSprites);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(ShowStopped);
     QUORAX_METHOD(RefreshReplayBar);
@@ -117,4 +138,5 @@ QUORAX_REGISTER(game::ActionPanel, game::kGameImage)
     QUORAX_METHOD(Refresh);
     QUORAX_METHOD(RefreshMarks);
     QUORAX_METHOD(HideOptions);
+    QUORAX_METHOD(ShowTwoDigits);
 }

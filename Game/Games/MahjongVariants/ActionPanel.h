@@ -10,10 +10,21 @@
 //     whether any item shows; RefreshMarks shows the marks object while an item shows;
 //     HideOptions hides the option object and forgets its option items; `extra` is the
 //     element the table hides on its own.
+//   - The countdown: two objects the table's countdown switches, and ShowTwoDigits (a number
+//     below 100 as tens and units sprites out of `digitSprites`; anything else shows nothing).
 // Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+
+namespace MorvaEngine
+{
+    class Sprite;
+    namespace UI
+    {
+        class Image;
+    }
+}
 
 namespace System::Collections::Generic
 {
@@ -41,6 +52,7 @@ namespace game
         bool Refresh();
         void RefreshMarks();
         void HideOptions();
+        void ShowTwoDigits(int32_t value);
 
         Ref<MahjongTable> table;
         Ref<MorvaEngine::GameObject> replayBar;
@@ -53,5 +65,10 @@ namespace game
         Ref<MorvaEngine::GameObject> marks;
         Ref<MorvaEngine::GameObject> options;
         Ref<System::Collections::Generic::List<Ref<MorvaEngine::GameObject>>> optionItems;
+        Ref<MorvaEngine::GameObject> countdown;
+        Ref<MorvaEngine::GameObject> countdownB;
+        Ref<MorvaEngine::UI::Image> tensDigit;
+        Ref<MorvaEngine::UI::Image> unitsDigit;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> digitSprites;  // 0-9
     };
 }

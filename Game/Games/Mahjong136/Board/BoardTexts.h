@@ -22,4 +22,5 @@ namespace game::board_texts
     constexpr const char* kClockTickSound = "clock_tick";
     constexpr const char* kEffectBSound = "effect_b";
     constexpr const char* kClockRangeLog = "TileBoard: the clock cannot show ";
+    constexpr const char* kEffectsFullLog = "TileBoard: every tile effect is in use";
 }

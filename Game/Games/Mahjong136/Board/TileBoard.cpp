@@ -50,7 +50,7 @@ namespace game
         effectEndA = MorvaEngine::Animator::StringToHash(Text(board_texts::kEffectEndA));
         effectEndB = MorvaEngine::Animator::StringToHash(Text(board_texts::kEffectEndB));
         textureProperty = Text(board_texts::kTextureProperty);
-        effects = Array<Ref<MorvaEngine::Component>>::New(kEffectCount);
+        effects = Array<Ref<BoardEffect>>::New(kEffectCount);
     }
 
     // [SECTION] Engine hooks
@@ -70,7 +70,6 @@ namespace game
         HideEffectBWhenDone();
     }
 
-    TileBoard::Routine TileBoard::PreloadEffects() { co_return; }
 
     // [SECTION] Seats and table
 
@@ -410,6 +409,13 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_METHOD(LightSeat);
     QUORAX_METHOD(PointAt);
     QUORAX_METHOD(PlaceBreakMarker);
+    QUORAX_METHOD(PreloadEffects);
+    QUORAX_METHOD(CreateEffect);
+    QUORAX_METHOD(ReleaseEffects);
+    QUORAX_METHOD(ReleaseStaleEffects);
+    QUORAX_METHOD(ClaimEffect);
+    QUORAX_METHOD(MarkWildTiles);
+    QUORAX_METHOD(MarkDiscardTile);
 }
 
 QUORAX_REGISTER(game::TileBoardVariant, game::kGameImage)

@@ -15,9 +15,9 @@
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
 //     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
 //     only reset; the own hand and drawn tiles live on their own layer.
-// The tints and the centre displays have files of their own; the effects, the animated hand,
-// the deal flows and the dice are the board's further parts; their hooks that Start and
-// Update call are declared here.
+// The tints, the centre displays and the tile effect pool have files of their own; the
+// animated hand, the deal flows and the dice are the board's further parts; their hooks that
+// Start and Update call are declared here.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -57,6 +57,27 @@ namespace game
     class MahjongTable;
     class PieceGroupSet;
     class TableScene;
+
+    // A record of the tile effect pool: the effect instance and the piece it sits on (seat -1:
+    // free, the instance parked at the effect parent's origin).
+    class BoardEffect final : public System::Object
+    {
+        QUORAX_CLASS(BoardEffect, "", "BoardEffect", System::Object)
+
+    public:
+        BoardEffect() { seat = -1; }
+        bool InUse() { return seat != -1; }
+        void Release();
+        void ReleaseIfUsed();
+        // Onto the target's world pose; restart plays the effect from its start.
+        void Attach(int32_t seatIndex, int32_t groupIndex, int32_t pieceIndex, Ref<PieceView> target, bool restart);
+
+        int32_t slot;
+        int32_t seat;
+        int32_t group;
+        int32_t piece;
+        Ref<MorvaEngine::Animator> animator;
+    };
 
     // Ten digit textures, index = digit.
     class DigitSet final : public System::Object
@@ -180,9 +201,22 @@ namespace game
 
         // [SECTION] The board's further parts, called from here
         void RegisterHandStates() {}
-        Routine PreloadEffects();
         void ShowBreakTiles(int32_t stage) { (void)stage; }
-        void ReleaseEffects() {}
+
+        // [SECTION] The tile effect pool (TileBoardEffects.cpp): kEffectCount records made
+        // lazily from effectPrefab under effectParent, moved between wild tiles in the
+        // discards and melds and onto the latest discard. A full pool logs and marks nothing;
+        // a piece marked already is not marked again.
+        static constexpr float kEffectWarmUp = 1.0f;
+        static constexpr float kPreloadDelay = 5.0f;
+        static constexpr float kPreloadGap = 1.0f;
+        Routine PreloadEffects();
+        Ref<BoardEffect> CreateEffect(int32_t slot);
+        void ReleaseEffects();
+        void ReleaseStaleEffects();
+        Ref<BoardEffect> ClaimEffect(int32_t seat, int32_t group, int32_t piece);
+        void MarkWildTiles();
+        void MarkDiscardTile(int32_t seat, int32_t k);
 
         // [SECTION] Centre displays (TileBoardDisplays.cpp). The clock and its ticks run on
         // real time, one step a frame at most, down to 0; the displays 3 to 0 tick audibly
@@ -297,7 +331,7 @@ namespace game
         MorvaEngine::Quaternion breakMarkerRestRotation;
         Ref<MorvaEngine::Transform> effectParent;
         Ref<MorvaEngine::GameObject> effectPrefab;
-        Ref<Array<Ref<MorvaEngine::Component>>> effects;  // the tile effect pool
+        Ref<Array<Ref<BoardEffect>>> effects;  // the tile effect pool
         Ref<MorvaEngine::Component> handPlayer;           // plays the hand animations
         Ref<PieceView> heldTileA;
         Ref<PieceView> heldTileExtra;

@@ -438,6 +438,11 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(RunFollowUp);
     QUORAX_METHOD(PlayHandEnd);
     QUORAX_METHOD(PlayStage);
+    QUORAX_METHOD(OnCleanUp);
+    QUORAX_METHOD(ShowItemNotices);
+    QUORAX_METHOD(HookAfterDelay);
+    QUORAX_METHOD(MarkSeatLater);
+    QUORAX_METHOD(RunCountdown);
     QUORAX_METHOD(OnRoomState);
     QUORAX_METHOD(OnMembersChanged);
     QUORAX_METHOD(OnMembersUpdated);

@@ -52,7 +52,8 @@
 //   - The views and the hand's end, in files of their own: MahjongTableViews.cpp (the round
 //     views, the seat panel set, seat scores, the room file and leaving),
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
-//     result's texts, figures and fee) and MahjongTableWall.cpp (the wall cells).
+//     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
+//     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
 // The view style, room check, picking and seat view bodies come with their own parts (empty
 // here). Main thread only.
 
@@ -240,6 +241,8 @@ namespace game
         virtual Ref<System::String> GetSpriteName(int32_t kind);
         // The board's break marker is placed (true) and its reveal has ended (false).
         virtual void OnBreakMarkerPhase(bool placed) { (void)placed; }
+        virtual void OnCleanUp() {}  // the hand end's clean-up hook
+        virtual Ref<System::Collections::IEnumerator> ShowItemNotices();
 
         // [SECTION] Core operations
         void ResetTable();
@@ -416,6 +419,21 @@ namespace game
         Ref<System::Collections::IEnumerator> RunFollowUp();
         Ref<System::Collections::IEnumerator> PlayHandEnd();
         Ref<System::Collections::IEnumerator> PlayStage();
+
+        // [SECTION] Timed coroutines (MahjongTableTimed.cpp). ShowItemNotices: one notice per
+        // scoring item the result counts, 1.0 s apart (an item id outside the counts or texts
+        // raises). HookAfterDelay: the clean-up hook after 5.0 s. MarkSeatLater: the marker on
+        // group 5's valued pieces after 0.5 s. RunCountdown: countdownSeconds down to 0 in real
+        // time from countdownTick on the action panel's digits, one step when the user's
+        // record has no seat.
+        static constexpr float kNoticeGap = 1.0f;
+        static constexpr float kHookDelay = 5.0f;
+        static constexpr float kMarkDelay = 0.5f;
+        static constexpr float kCountdownStep = 0.02f;
+        static constexpr int32_t kWinnerGroup = 5;
+        Ref<System::Collections::IEnumerator> HookAfterDelay();
+        Ref<System::Collections::IEnumerator> MarkSeatLater(int32_t position);
+        Ref<System::Collections::IEnumerator> RunCountdown();
 
         // [SECTION] Wall cells (MahjongTableWall.cpp): one byte per tile position of the wall,
         // shared by every table, split into equal segments, one per active wall side in seat

@@ -2,6 +2,7 @@
 
 #include "Game/Common/GameSound.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -20,6 +21,23 @@ namespace game
         GameSound::get_Instance()->Play(String::Concat(parts), GameSound::kEffectsChannel,
                                         category == kQuietVoiceCategory ? kQuietVoiceVolume : kVoiceVolume);
     }
+
+    int32_t SeatNumbers::SeatFactor(int32_t seat)
+    {
+        if (seat == x)
+            return SeatUtil::get_tuning6();
+        if (seat == y)
+            return SeatUtil::get_tuning7();
+        return 0;
+    }
+
+    int32_t SeatNumbers::NetAmount(int32_t index)
+    {
+        int32_t sum = 0;
+        for (int32_t i = 0; i < v->get_Length(); ++i)
+            sum += v->at(i);
+        return v->at(index) * SeatUtil::get_playerCount() - sum;
+    }
 }
 
 QUORAX_REGISTER(game::TableController, game::kGameImage)
@@ -33,4 +51,14 @@ QUORAX_REGISTER(game::DoneFlag, game::kGameImage)
 {
     QUORAX_FIELD(done);
     QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(game::SeatNumbers, game::kGameImage)
+{
+    QUORAX_FIELD(x);
+    QUORAX_FIELD(y);
+    QUORAX_FIELD(v);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(SeatFactor);
+    QUORAX_METHOD(NetAmount);
 }

@@ -4,7 +4,10 @@
 // first cut of the voice line player (PlayVoice: the effects-channel clip kVoicePrefix +
 // category + "_" + seat slot + "_" + name, category 9 at kQuietVoiceVolume); the effect player
 // comes with the variants. DoneFlag: the plain flag through which one coroutine waits for
-// another.
+// another. SeatNumbers: the per-seat figures of the variants' score display (x, y and the
+// per-seat totals v that the variants fill): SeatFactor is SeatUtil's tuning6 for x, tuning7
+// for y (x first), else 0; NetAmount(i) is v[i] times the player count minus the sum of v (an
+// index outside v raises).
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
@@ -33,5 +36,19 @@ namespace game
     public:
         DoneFlag() {}
         bool done;
+    };
+
+    class SeatNumbers final : public System::Object
+    {
+        QUORAX_CLASS(SeatNumbers, "", "SeatNumbers", System::Object)
+
+    public:
+        SeatNumbers() {}
+        int32_t SeatFactor(int32_t seat);
+        int32_t NetAmount(int32_t index);
+
+        int32_t x;
+        int32_t y;
+        Ref<Array<int32_t>> v;
     };
 }
