@@ -269,6 +269,29 @@ namespace game
             Tween::MoveBy(GroupAt(0, group)->get_gameObject(), Tween::Hash(pairs));
         }
     }
+
+    // [SECTION] Seat lights and markers
+    void TileBoard::LightSeat(int32_t seat)
+    {
+        for (int32_t i = 0; directionLights.Get() != nullptr && i < kSeatCount && i < directionLights->get_Length(); ++i)
+            if (MorvaEngine::Object::op_Implicit(directionLights->at(i)))
+                directionLights->at(i)->set_material(i == seat ? lightLit : lightNormal);
+        clockWarnArmed = true;
+    }
+
+    void TileBoard::SetSeatMarkers(int32_t mySeat)
+    {
+        Ref<Array<Ref<PieceGroupSet>>> seats = get_Seats();
+        for (int32_t i = 0; seats.Get() != nullptr && i < seats->get_Length(); ++i)
+        {
+            const int32_t relative = SeatUtil::SeatOffset(i, mySeat);
+            seats->at(i)->relativeSeat = static_cast<uint8_t>(relative);
+            if (seatMarkers.Get() == nullptr || i >= seatMarkers->get_Length() || !MorvaEngine::Object::op_Implicit(seatMarkers->at(i)))
+                continue;
+            if (seatMarkerMaterials.Get() != nullptr && relative >= 0 && relative < seatMarkerMaterials->get_Length())
+                seatMarkers->at(i)->set_material(seatMarkerMaterials->at(relative));
+        }
+    }
 }
 
 QUORAX_REGISTER(game::DigitSet, game::kGameImage)

@@ -185,6 +185,10 @@ namespace game
         void HideEffectAWhenDone() {}
         void HideEffectBWhenDone() {}
         void ResetLights() {}
+        // Light i lit exactly at the seat (-1: none); arms the clock's warning.
+        void LightSeat(int32_t seat);
+        // Each seat's relative seat for mySeat; marker i takes the material of that relative seat.
+        void SetSeatMarkers(int32_t mySeat);
         void SetCounter(int32_t value) { counterValue = value; }
 
         // [SECTION] Tints, selection and hand order (TileBoardTints.cpp). Codes compare with a

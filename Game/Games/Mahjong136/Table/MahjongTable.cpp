@@ -400,6 +400,16 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(set_MySeat);
     QUORAX_METHOD(GetMyPlayerId);
     QUORAX_METHOD(RestartFromRoom);
+    QUORAX_METHOD(DetermineMySeat);
+    QUORAX_METHOD(SetSeatIndicator);
+    QUORAX_METHOD(MarkTurn);
+    QUORAX_METHOD(DimTurnView);
+    QUORAX_METHOD(RefreshSeatModels);
+    QUORAX_METHOD(RefreshAllRoomMarkers);
+    QUORAX_METHOD(ShowSeatBubble);
+    QUORAX_METHOD(ShowChatLine);
+    QUORAX_METHOD(SendChatText);
+    QUORAX_METHOD(SendChatPhrase);
     QUORAX_METHOD(ApplyHeadEvent);
     QUORAX_METHOD(RebuildSeats);
     QUORAX_METHOD(RebuildSeat);

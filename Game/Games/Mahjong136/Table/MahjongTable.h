@@ -88,6 +88,8 @@ namespace game
     class NumberPair;
     class PieceView;
     class RecordedEntry;
+    class ResumeState;
+    class SeatInfoList;
     class RoundEntry;
     class TableController;
     class TableScene;
@@ -170,6 +172,21 @@ namespace game
         static constexpr int32_t kTextureKind = 3;
         static constexpr float kTextureMipBias = -0.4f;
         static constexpr float kTickSeconds = 0.5f;
+        // Seat plate indicators (SetSeatIndicator's kinds).
+        static constexpr int32_t kIndicatorB = 1;
+        static constexpr int32_t kIndicatorStatus = 5;
+        static constexpr int32_t kIndicatorMarkA = 6;
+        static constexpr int32_t kIndicatorMarkB = 7;
+        static constexpr int32_t kIndicatorMarkC = 8;
+        static constexpr int32_t kStatusEffectKind = 9;
+        static constexpr int32_t kTurnFromRound = -1;  // MarkTurn: the round state's turn position
+        static constexpr int32_t kSeatAttribute = 1;   // the player's seat number
+        // Chat lines: "content#kind/seat/name"; outgoing lines are table request kChatRequest.
+        static constexpr int32_t kChatParts = 3;
+        static constexpr int32_t kChatFree = 0;
+        static constexpr int32_t kChatPhrase = 2;
+        static constexpr int32_t kPhraseVoiceKind = 3;
+        static constexpr int32_t kChatRequest = 2;
 
         MahjongTable();
 
@@ -241,6 +258,24 @@ namespace game
         void CheckRoomRestart() {}
         void PickUpdate() {}
         void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
+
+        // [SECTION] The user's seat, the plates, bubbles and chat lines (MahjongTableSeats.cpp).
+        // A chat line ("content#kind/seat/name") from a seat outside 0..3 or without a seated
+        // model is dropped; kind 0 is free text, kind 2 a phrase index (one outside the phrase
+        // list is dropped); an unparsable kind is logged. Outgoing content has "/" and "#"
+        // replaced by spaces, so it cannot pose as another kind or sender.
+        void DetermineMySeat();
+        Ref<SeatInfoList> GetSeatViews();  // the hub's plates; null without them
+        void SetSeatIndicator(int32_t position, int32_t kind, bool on);
+        void MarkTurn(int32_t position);
+        void DimTurnView();
+        bool SeatByteF(int32_t position);  // the round state's seatBytesF, non-zero = on
+        void RefreshSeatModels();
+        void RefreshAllRoomMarkers();
+        void ShowSeatBubble(int32_t unused, int32_t seat, float seconds, bool show);
+        void ShowChatLine(Ref<System::String> text, int32_t unused);
+        void SendChatText(Ref<System::String> content);
+        void SendChatPhrase(Ref<System::String> content);
 
         // [SECTION] Applying an event (MahjongTableEvents.cpp). Every count an event carries
         // is clamped to its array (one warning each), so a malformed event still applies.
@@ -407,6 +442,11 @@ namespace game
         static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
 
     private:
+        int32_t ResumedSeat(Ref<ResumeState> resume);
+        void SendChat(Ref<System::String> content, const char* separator);
+        template<class Plugin>
+        Ref<Plugin> FindPlugin();
+
         static inline Ref<MahjongTable> s_Current;
     };
 }

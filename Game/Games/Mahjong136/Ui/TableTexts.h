@@ -60,6 +60,24 @@ namespace game::table_texts
     constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
     constexpr const char* kWinLog = "MahjongTable: a win";
 
+    constexpr const char* kMySeatLog = "MahjongTable: my seat ";
+    constexpr const char* kBadSeatLog = "MahjongTable: my seat is outside the table: ";
+    constexpr const char* kBadSeatResumeLog = " resuming ";
+    constexpr const char* kBadSeatPlayerLog = " player ";
+    constexpr const char* kBadSeatStateLog = " seat value ";
+    constexpr const char* kStatusEffectName = "status";
+    constexpr const char* kSeatBubbleText = "...";
+    constexpr const char* kChatKindLog = "MahjongTable: chat line of an unreadable kind: ";
+    constexpr const char* kChatFreeSeparator = "#0/";
+    constexpr const char* kChatPhraseSeparator = "#2/";
+    constexpr const char* kChatClosing = "/";
+
+    // [SECTION] The seat plates
+    inline constexpr const char* kSlotPrefix = "x";
+    inline constexpr const char* kSlotZeroText = "-";
+    inline constexpr const char* kRoomMarkerFormat = "{0} agreed";
+    inline constexpr const char* kHighlightState = "highlight";
+
     // [SECTION] The UI hub and its plug-ins
     // The hub's references, each a child of kHubPathPrefix.
     inline constexpr const char* kHubPathPrefix = "TableUi/";

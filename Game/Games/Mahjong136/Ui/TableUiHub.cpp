@@ -1,6 +1,7 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 
 #include "Game/Common/SmallHelpers.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"

@@ -28,6 +28,7 @@ namespace game
     class ActionPanel;
     class NumberRow;
     class PanelBase;
+    class SeatInfoList;
     class TableChatPanel;
     class TableEffects;
     class TableUiHub;
@@ -76,7 +77,7 @@ namespace game
         Ref<PanelBase> subPanel;
         Ref<NumberRow> seatNumbers;
         Ref<ActionPanel> actionPanel;
-        Ref<MorvaEngine::Component> seatViews;
+        Ref<SeatInfoList> seatViews;
         Ref<MorvaEngine::GameObject> newHandHidden;
         Ref<MorvaEngine::Component> resultPanel;
         Ref<TableChatPanel> chatPanel;
