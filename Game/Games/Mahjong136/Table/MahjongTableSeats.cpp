@@ -48,15 +48,6 @@ namespace game
             return content->Replace(u'/', u' ')->Replace(u'#', u' ');
         }
 
-        void AddChatLine(Ref<TableChatPanel> panel, Ref<String> line)
-        {
-            if (!Object::op_Implicit(panel) || !Object::op_Implicit(panel->chatLog))
-                return;
-            Ref<TextListEntry> entry = New<TextListEntry>();
-            entry->firstText = line;
-            panel->chatLog->AddRecord(entry);
-        }
-
         int32_t MemberIndex(int32_t userId, Ref<RoomInfo> room)
         {
             for (int32_t i = 0; room->Members.Get() != nullptr && i < room->Members->get_Length(); ++i)
@@ -253,7 +244,8 @@ namespace game
             if (!System::TryParse<int32_t>(content->at(0), index) || phrases.Get() == nullptr || index < 0 || index >= phrases->get_Length())
                 return;
             shown = phrases->at(index);
-            AddChatLine(panel, String::Concat(line, shown));
+            if (Object::op_Implicit(panel))
+                panel->ShowMessage(String::Concat(line, shown));
             if (list.Get() != nullptr)
                 list->ShowBubbleText(position, shown, SeatInfoList::kBubbleSeconds);
             if (Ref<TableController> controller = GetController(); controller.Get() != nullptr)
@@ -262,7 +254,8 @@ namespace game
         else if (kind == kChatFree)
         {
             shown = content->at(0);
-            AddChatLine(panel, String::Concat(line, shown));
+            if (Object::op_Implicit(panel))
+                panel->ShowMessage(String::Concat(line, shown));
             if (list.Get() != nullptr)
                 list->ShowBubbleText(position, shown, SeatInfoList::kBubbleSeconds);
         }
