@@ -392,6 +392,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayDiscard);
     QUORAX_METHOD(PlayMeld);
     QUORAX_METHOD(PlaySeatSignal);
+    QUORAX_METHOD(AddChatLine);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
     QUORAX_METHOD(set_RoundData);

@@ -228,6 +228,7 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> PlayDiscard();
         virtual Ref<System::Collections::IEnumerator> PlayMeld();
         virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
+        virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
 
         // [SECTION] Core operations
         void ResetTable();

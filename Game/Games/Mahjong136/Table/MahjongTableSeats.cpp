@@ -233,8 +233,6 @@ namespace game
             return;
         }
         Ref<String> line = String::Concat(chatNamePrefix, parts->at(2), chatNameSuffix);
-        Ref<TableUiHub> hud = GetHud();
-        Ref<TableChatPanel> panel = Object::op_Implicit(hud) ? hud->chatPanel : Ref<TableChatPanel>();
         Ref<SeatInfoList> list = GetSeatViews();
         Ref<String> shown;
         if (kind == kChatPhrase)
@@ -244,8 +242,7 @@ namespace game
             if (!System::TryParse<int32_t>(content->at(0), index) || phrases.Get() == nullptr || index < 0 || index >= phrases->get_Length())
                 return;
             shown = phrases->at(index);
-            if (Object::op_Implicit(panel))
-                panel->ShowMessage(String::Concat(line, shown));
+            AddChatLine(String::Concat(line, shown));
             if (list.Get() != nullptr)
                 list->ShowBubbleText(position, shown, SeatInfoList::kBubbleSeconds);
             if (Ref<TableController> controller = GetController(); controller.Get() != nullptr)
@@ -254,11 +251,17 @@ namespace game
         else if (kind == kChatFree)
         {
             shown = content->at(0);
-            if (Object::op_Implicit(panel))
-                panel->ShowMessage(String::Concat(line, shown));
+            AddChatLine(String::Concat(line, shown));
             if (list.Get() != nullptr)
                 list->ShowBubbleText(position, shown, SeatInfoList::kBubbleSeconds);
         }
+    }
+
+    void MahjongTable::AddChatLine(Ref<String> line)
+    {
+        Ref<TableUiHub> hud = GetHud();
+        if (Object::op_Implicit(hud) && Object::op_Implicit(hud->chatPanel))
+            hud->chatPanel->ShowMessage(line);
     }
 
     void MahjongTable::SendChatText(Ref<String> content)

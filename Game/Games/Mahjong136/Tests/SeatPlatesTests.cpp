@@ -32,7 +32,6 @@
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Game/UI/TableChatPanel.h"
-#include "Game/UI/Tests/Support/TextListBuilder.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -58,14 +57,15 @@ namespace seat_plates_tests
         PlateTable() {}
         Ref<game::TableUiHub> GetHud() override { return hud; }
         Ref<game::TableScene> GetScene() override { return scene; }
+        void AddChatLine(Ref<System::String> line) override { lines.push_back(Utf8(line)); }
 
+        std::vector<std::string> lines;
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
     };
 }
 
 QUORAX_REGISTER(seat_plates_tests::PlateTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(game_test::SizedText, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace seat_plates_tests
 {
@@ -118,7 +118,6 @@ namespace seat_plates_tests
         {
             game::MahjongTable::set_Current(nullptr);
             game::SeatUtil::set_playerCount(4);
-            game::SeatUtil::set_nameLists(nullptr);
             api->myPlayer = keptPlayer;
             api->players = keptPlayers;
             fake_engine::SpatialFakes::Get().Reset();
@@ -147,7 +146,7 @@ namespace seat_plates_tests
             view->avatar = AddScript<game::GameImage>("avatar");
             view->bubble = Engine().CreateGameObject("bubble");
             Ref<game::TipBubble> tip = AddScriptTo<game::TipBubble>(view->bubble);
-            tip->Label = AddScript<SizedText>("bubbleText");
+            tip->Label = AddScript<MorvaEngine::UI::Text>("bubbleText");
             tip->Background = AddScript<MorvaEngine::UI::Text>("bubbleBack");
             return view;
         }
@@ -287,21 +286,20 @@ namespace seat_plates_tests
         {
             SeatPlatesTest::SetUp();
             chat = AddScript<game::TableChatPanel>("Chat");
-            chat->chatLog = TextListBuilder::List(300.0f, 200.0f, 20, false);
             table->hud->chatPanel = chat;
+            keptLists = game::SeatUtil::get_nameLists();
             Ref<Array<Ref<game::SeatUtil::Texts>>> lists = Array<Ref<game::SeatUtil::Texts>>::New(1);
             lists->at(0) = Array<Ref<System::String>>::New(2);
             lists->at(0)->at(0) = S("hello all");
             lists->at(0)->at(1) = S("hurry up");
             game::SeatUtil::set_nameLists(lists);
         }
-        std::vector<std::string> Lines()
+        void TearDown() override
         {
-            std::vector<std::string> lines;
-            for (int32_t i = 0; i < chat->chatLog->get_Count(); ++i)
-                lines.push_back(Utf8(chat->chatLog->GetRecord(i)->secondText));
-            return lines;
+            game::SeatUtil::set_nameLists(keptLists);
+            SeatPlatesTest::TearDown();
         }
+        Ref<Array<Ref<game::SeatUtil::Texts>>> keptLists;
         Ref<game::TableChatPanel> chat;
     };
 
@@ -336,17 +334,15 @@ namespace seat_plates_tests
         {
             game::SeatUtil::set_playerCount(c.players);
             table->mySeat = c.mySeat;
-            chat->chatLog->Clear();
+            table->lines.clear();
             for (int32_t i = 0; i < 4; ++i)
                 panels->seats->at(i) = nullptr, Bubble(i)->Visible = false;
             Seated(2, 70, "ann");
-            if (c.line != nullptr)
-                TextListBuilder::NextClone(20.0f, 20.0f, false);
             std::vector<std::string> errors;
             game::LevelLog::sink = game::LevelLogSink::Create([&errors](int32_t, Ref<System::String> text) { errors.push_back(Utf8(text)); });
             table->ShowChatLine(S(c.text), 0);
             game::LevelLog::sink = nullptr;
-            EXPECT_EQ(Lines(), c.line ? std::vector<std::string>{ c.line } : std::vector<std::string>{}) << c.text;
+            EXPECT_EQ(table->lines, c.line ? std::vector<std::string>{ c.line } : std::vector<std::string>{}) << c.text;
             for (int32_t i = 0; i < 4; ++i)
                 EXPECT_EQ(Bubble(i)->Visible, i == c.position) << c.text << " at " << i;
             if (c.position >= 0)
