@@ -22,6 +22,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DataTables.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/TableChatPanel.h"
 #include "Managed/Api/Core/Time.h"
@@ -150,6 +151,8 @@ namespace game
             VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         }
         ApplyViewStyleButton();
+        if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+            menu->set_InputEnabled(atTable);
         if (IsResuming())
             StartRecordedHand();
         CheckRoomRestart();
@@ -393,6 +396,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayMeld);
     QUORAX_METHOD(PlaySeatSignal);
     QUORAX_METHOD(AddChatLine);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(OnMenuOperation);
+    QUORAX_METHOD(OnDelayedOperation);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
     QUORAX_METHOD(set_RoundData);

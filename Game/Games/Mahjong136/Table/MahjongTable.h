@@ -90,6 +90,10 @@ namespace game
     class RecordedEntry;
     class ResumeState;
     class SeatInfoList;
+    namespace mahjong136
+    {
+        class TableChatPanel;
+    }
     class RoundEntry;
     class TableController;
     class TableScene;
@@ -229,6 +233,12 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> PlayMeld();
         virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
+        // The chat and menu panel's table operations: the leave (onLeave hears the variant's
+        // text of data table 201, column 13, row GetGameKind; then the lobby scene loads) and
+        // the two menu operations the variants fill.
+        virtual void LeaveTable();
+        virtual void OnMenuOperation() {}
+        virtual void OnDelayedOperation() {}
 
         // [SECTION] Core operations
         void ResetTable();
@@ -267,6 +277,7 @@ namespace game
         // replaced by spaces, so it cannot pose as another kind or sender.
         void DetermineMySeat();
         Ref<SeatInfoList> GetSeatViews();  // the hub's plates; null without them
+        Ref<mahjong136::TableChatPanel> GetChatMenu();  // the chat and menu plug-in, or null
         void SetSeatIndicator(int32_t position, int32_t kind, bool on);
         void MarkTurn(int32_t position);
         void DimTurnView();
@@ -434,6 +445,7 @@ namespace game
         bool wallModelOn;
         Ref<Array<uint8_t>> wallSegmentsOn;
         bool eventSeen;
+        Ref<System::Action<Ref<System::String>>> onLeave;
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;

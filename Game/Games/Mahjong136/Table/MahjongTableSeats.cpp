@@ -9,15 +9,16 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
-#include "Game/UI/ScrollingTextList.h"
-#include "Game/UI/TableChatPanel.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -57,6 +58,20 @@ namespace game
         }
     }
     using namespace table_seats;
+
+    template<class Plugin>
+    Ref<Plugin> MahjongTable::FindPlugin()
+    {
+        Ref<TableUiHub> hud = GetHud();
+        if (!Object::op_Implicit(hud) || hud->plugins.Get() == nullptr)
+            return nullptr;
+        for (int32_t i = 0; i < hud->plugins->get_Count(); ++i)
+            if (Ref<Plugin> plugin = As<Plugin>(hud->plugins->get_Item(i)); Object::op_Implicit(plugin))
+                return plugin;
+        return nullptr;
+    }
+
+    Ref<mahjong136::TableChatPanel> MahjongTable::GetChatMenu() { return FindPlugin<mahjong136::TableChatPanel>(); }
 
     Ref<SeatInfoList> MahjongTable::GetSeatViews()
     {
@@ -259,16 +274,23 @@ namespace game
 
     void MahjongTable::AddChatLine(Ref<String> line)
     {
-        Ref<TableUiHub> hud = GetHud();
-        if (Object::op_Implicit(hud) && Object::op_Implicit(hud->chatPanel))
-            hud->chatPanel->ShowMessage(line);
+        if (Ref<mahjong136::TableChatPanel> chat = GetChatMenu(); chat.Get() != nullptr)
+            chat->AddChatLine(line);
+    }
+
+    void MahjongTable::LeaveTable()
+    {
+        Ref<String> text = DataTableReader::GetText(kDataTableB, GetGameKind(), kLeaveTextColumn, false);
+        if (onLeave.Get() != nullptr)
+            onLeave->Invoke(text);
+        GameRoot::LoadScene(TableText(kLeaveScene), mahjong136::TableChatPanel::kLeaveSceneMode, nullptr);
     }
 
     void MahjongTable::SendChatText(Ref<String> content)
     {
-        Ref<TableUiHub> hud = GetHud();
-        if (Object::op_Implicit(hud) && Object::op_Implicit(hud->chatPanel) && Object::op_Implicit(hud->chatPanel->inputField))
-            hud->chatPanel->inputField->get_gameObject()->SetActive(false);
+        Ref<mahjong136::TableChatPanel> chat = GetChatMenu();
+        if (chat.Get() != nullptr && Object::op_Implicit(chat->inputField))
+            chat->inputField->get_gameObject()->SetActive(false);
         SendChat(content, kChatFreeSeparator);
     }
 
@@ -280,15 +302,5 @@ namespace game
         GameUtil::SendTableRequest(text, kChatRequest);
     }
 
-    template<class Plugin>
-    Ref<Plugin> MahjongTable::FindPlugin()
-    {
-        Ref<TableUiHub> hud = GetHud();
-        if (!Object::op_Implicit(hud) || hud->plugins.Get() == nullptr)
-            return nullptr;
-        for (int32_t i = 0; i < hud->plugins->get_Count(); ++i)
-            if (Ref<Plugin> plugin = As<Plugin>(hud->plugins->get_Item(i)); Object::op_Implicit(plugin))
-                return plugin;
-        return nullptr;
-    }
+
 }

@@ -17,6 +17,7 @@
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
@@ -31,7 +32,6 @@
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/ScrollingTextList.h"
-#include "Game/UI/TableChatPanel.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
@@ -285,8 +285,9 @@ namespace seat_plates_tests
         void SetUp() override
         {
             SeatPlatesTest::SetUp();
-            chat = AddScript<game::TableChatPanel>("Chat");
-            table->hud->chatPanel = chat;
+            chat = AddScript<game::mahjong136::TableChatPanel>("Chat");
+            table->hud->plugins = New<game::TableUiHub::PluginList>();
+            table->hud->plugins->Add(chat);
             keptLists = game::SeatUtil::get_nameLists();
             Ref<Array<Ref<game::SeatUtil::Texts>>> lists = Array<Ref<game::SeatUtil::Texts>>::New(1);
             lists->at(0) = Array<Ref<System::String>>::New(2);
@@ -300,7 +301,7 @@ namespace seat_plates_tests
             SeatPlatesTest::TearDown();
         }
         Ref<Array<Ref<game::SeatUtil::Texts>>> keptLists;
-        Ref<game::TableChatPanel> chat;
+        Ref<game::mahjong136::TableChatPanel> chat;
     };
 
     TEST_F(SeatChatTest, IncomingLinesAsATableOfCases)

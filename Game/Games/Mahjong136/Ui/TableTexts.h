@@ -72,6 +72,23 @@ namespace game::table_texts
     constexpr const char* kChatPhraseSeparator = "#2/";
     constexpr const char* kChatClosing = "/";
 
+    // [SECTION] The chat and menu panel: its click items in action order (send, menu, leave,
+    // request 12, table operation, panel switch, phrases, delayed action, info, phrase item,
+    // close phrases, chat log, hint done), its notices, the refused substrings and the hint file.
+    inline constexpr const char* kChatMenuNames[] = { "chatSend", "chatMenu", "chatLeave", "chatQuick", "chatOperation", "chatPanelSwitch",
+                                                      "chatPhrases", "chatDelayed", "chatInfo", "chatPhrase", "chatClosePhrases", "chatLog",
+                                                      "chatHintDone" };
+    inline constexpr const char* kChatEmptyNotice = "Please enter a message";
+    inline constexpr const char* kChatRefusedNotice = "This message cannot be sent";
+    inline constexpr const char* kChatForbidden[] = { "http", "www.", ".com" };
+    inline constexpr const char* kChatSendLog = "table chat: sending a typed line";
+    inline constexpr const char* kHintFile = "/table_chat_hint.txt";
+    inline constexpr const char* kHintKey = "hint";
+    inline constexpr const char* kHintOn = "1";
+    inline constexpr const char* kHintOff = "0";
+    inline constexpr const char* kLeaveScene = "Lobby";
+    inline constexpr int32_t kLeaveTextColumn = 13;
+
     // [SECTION] The seat plates
     inline constexpr const char* kSlotPrefix = "x";
     inline constexpr const char* kSlotZeroText = "-";
