@@ -55,6 +55,7 @@ namespace game
     class MahjongTable;
     class PieceGroupSet;
     class TableScene;
+    class CameraRig;
 
     // Ten digit textures, index = digit.
     class DigitSet final : public System::Object
@@ -306,7 +307,7 @@ namespace game
         TableScene() {}
 
         Ref<MahjongTable> table;
-        Ref<MorvaEngine::Component> cameraRig;
+        Ref<CameraRig> cameraRig;
         Ref<TileBoard> board;
     };
 }

@@ -407,6 +407,10 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(set_MySeat);
     QUORAX_METHOD(GetMyPlayerId);
     QUORAX_METHOD(RestartFromRoom);
+    QUORAX_METHOD(ToggleViewStyle);
+    QUORAX_METHOD(ApplyViewStyle);
+    QUORAX_METHOD(ApplyViewStyleButton);
+    QUORAX_METHOD(CheckRoomRestart);
     QUORAX_METHOD(DetermineMySeat);
     QUORAX_METHOD(SetSeatIndicator);
     QUORAX_METHOD(MarkTurn);

@@ -49,8 +49,7 @@
 //     Counts an event carries are clamped to their arrays with a warning; a missing code is
 //     no value; an event whose apply raises is dropped with an error line and a follow-up
 //     that raises counts as ended, so no event stops the queue.
-// The view style, room check and picking bodies come with their own parts (empty here). Main
-// thread only.
+// The picking body comes with its own part (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
@@ -264,9 +263,20 @@ namespace game
         static Ref<TableSettings> DefaultSettings();
         Ref<System::String> GetSettingsPath();
 
+        // The view style (the view-style button): toggled and saved; the button shows the
+        // hub's sprite of the style; the scene's camera rig follows it, and while styleLive the
+        // board's layout too.
+        void ToggleViewStyle();
+        void ApplyViewStyle();
+        void ApplyViewStyleButton();
+        // The room restart check (Start, seated and not resuming): a room without hands or with
+        // its first flag set reads no room file; a room file that cannot be loaded, or that
+        // holds the room's hand count under the room's key, restarts the table from the room.
+        // The key is the room number text followed by the day of the room's start date.
+        void CheckRoomRestart();
+        Ref<System::String> GetRoomFilePath();
+
         // [SECTION] The operations of the picking and round view parts (empty here)
-        void ApplyViewStyleButton() {}
-        void CheckRoomRestart() {}
         void PickUpdate() {}
         void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
 

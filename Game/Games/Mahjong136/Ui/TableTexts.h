@@ -132,6 +132,7 @@ namespace game::table_texts
     inline constexpr const char* kSettingsBrokenLog = "table settings: unreadable, defaults used: ";
     inline constexpr const char* kSettingsSavedLog = "table settings saved: ";
     inline constexpr const char* kLogSeparator = ", ";
+    inline constexpr const char* kRoomFile = "/room_progress.txt";
 
     // The table controller's voice lines: prefix + category + "_" + slot + "_" + name.
     inline constexpr const char* kVoicePrefix = "voice/";

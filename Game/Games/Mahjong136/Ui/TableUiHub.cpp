@@ -130,6 +130,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(quickBar);
     QUORAX_FIELD(effects);
     QUORAX_FIELD(seatPanel);
+    QUORAX_FIELD(viewStyleImage);
+    QUORAX_FIELD(viewStyleSprites);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Init);
     QUORAX_METHOD(EnsureSeatPanel);

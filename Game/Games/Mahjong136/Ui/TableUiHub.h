@@ -18,6 +18,15 @@
 
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 
+namespace MorvaEngine
+{
+    class Sprite;
+    namespace UI
+    {
+        class Image;
+    }
+}
+
 namespace System::Collections::Generic
 {
     template<class T> class List;
@@ -85,6 +94,9 @@ namespace game
         Ref<MorvaEngine::GameObject> quickBar;
         Ref<TableEffects> effects;
         Ref<MorvaEngine::GameObject> seatPanel;
+        // The view-style button's image and its two sprites (view style 0, 1).
+        Ref<MorvaEngine::UI::Image> viewStyleImage;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> viewStyleSprites;
 
     private:
         template<class Hook>
