@@ -358,6 +358,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(wallModelOn);
     QUORAX_FIELD(wallSegmentsOn);
     QUORAX_FIELD(eventSeen);
+    QUORAX_FIELD(onVariantPage);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -396,7 +397,18 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayMeld);
     QUORAX_METHOD(PlaySeatSignal);
     QUORAX_METHOD(AddChatLine);
-    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(ThrottledRequest);
+    QUORAX_METHOD(GetVariantName);
+    QUORAX_METHOD(ShowVariantHelp);
+    QUORAX_METHOD(GetShownSpecialTiles);
+    QUORAX_METHOD(RefreshSeatPlayers);
+    QUORAX_METHOD(UpdateSeatLabel);
+    QUORAX_METHOD(ClearHandEndedFlag);
+    QUORAX_METHOD(set_SeatPanels);
+    QUORAX_METHOD(SetWaitingOn);
+    QUORAX_METHOD(SetWaitingOn2);
+    QUORAX_METHOD(GetTileCount);
+    QUORAX_METHOD(GetHandSize);
     QUORAX_METHOD(OnMenuOperation);
     QUORAX_METHOD(OnDelayedOperation);
     QUORAX_METHOD(ResetTable);

@@ -172,9 +172,18 @@ namespace game
         static constexpr int32_t kDataTableB = 201;
         static constexpr int32_t kVariantCount = 13;
         static constexpr int32_t kWallCellCount = 136;
+        static constexpr int32_t kHandSize = 13;
         static constexpr int32_t kTextureKind = 3;
         static constexpr float kTextureMipBias = -0.4f;
         static constexpr float kTickSeconds = 0.5f;
+        // ThrottledRequest: one request per requestInterval of real time; kinds 0 and 2 only.
+        static constexpr int32_t kRequestKind0 = 0;
+        static constexpr int32_t kRequestKind2 = 2;
+        static constexpr float kTooFastSeconds = 3.0f;
+        // The variant's texts in data table 201 (row: GetGameKind), and its help page.
+        static constexpr int32_t kVariantNameColumn = 1;
+        static constexpr int32_t kVariantHelpColumn = 13;
+        static constexpr int32_t kVariantPageMode = 1;
         // Seat plate indicators (SetSeatIndicator's kinds).
         static constexpr int32_t kIndicatorB = 1;
         static constexpr int32_t kIndicatorStatus = 5;
@@ -232,10 +241,7 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> PlayMeld();
         virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
-        // The chat and menu panel's table operations: the leave (onLeave hears the variant's
-        // text of data table 201, column 13, row GetGameKind; then the lobby scene loads) and
-        // the two menu operations the variants fill.
-        virtual void LeaveTable();
+        // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
         virtual void OnDelayedOperation() {}
 
@@ -279,6 +285,22 @@ namespace game
         // [SECTION] The operations of the picking and round view parts (empty here)
         void PickUpdate() {}
         void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
+
+        // [SECTION] Small operations (MahjongTableWiring.cpp). GetShownSpecialTiles: null
+        // without a round state or wild tiles; with the configuration's showPreviousTile a new
+        // array of each tile's preceding code (a negative entry stays -1).
+        bool ThrottledRequest(int32_t value, int32_t kind);
+        Ref<System::String> GetVariantName();
+        void ShowVariantHelp();  // onVariantPage hears the help text, then the page's scene loads
+        Ref<Array<uint8_t>> GetShownSpecialTiles();
+        void RefreshSeatPlayers();  // not while a draw is announced or a hand is played
+        void UpdateSeatLabel();
+        void ClearHandEndedFlag();
+        void set_SeatPanels(Ref<System::Object> value) { seatPanels = value; }
+        void SetWaitingOn() { SetWaiting(true); }
+        void SetWaitingOn2() { SetWaiting(true); }
+        virtual int32_t GetTileCount() { return kWallCellCount; }
+        virtual int32_t GetHandSize() { return kHandSize; }
 
         // [SECTION] The user's seat, the plates, bubbles and chat lines (MahjongTableSeats.cpp).
         // A chat line ("content#kind/seat/name") from a seat outside 0..3 or without a seated
@@ -455,7 +477,7 @@ namespace game
         bool wallModelOn;
         Ref<Array<uint8_t>> wallSegmentsOn;
         bool eventSeen;
-        Ref<System::Action<Ref<System::String>>> onLeave;
+        Ref<System::Action<Ref<System::String>>> onVariantPage;  // hears the help text before the page's scene loads
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;

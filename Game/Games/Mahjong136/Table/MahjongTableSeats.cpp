@@ -9,8 +9,6 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
-#include "Game/Common/GameRoot.h"
-#include "Game/Common/baseFun/DataTableReader.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
@@ -276,14 +274,6 @@ namespace game
     {
         if (Ref<mahjong136::TableChatPanel> chat = GetChatMenu(); chat.Get() != nullptr)
             chat->AddChatLine(line);
-    }
-
-    void MahjongTable::LeaveTable()
-    {
-        Ref<String> text = DataTableReader::GetText(kDataTableB, GetGameKind(), kLeaveTextColumn, false);
-        if (onLeave.Get() != nullptr)
-            onLeave->Invoke(text);
-        GameRoot::LoadScene(TableText(kLeaveScene), mahjong136::TableChatPanel::kLeaveSceneMode, nullptr);
     }
 
     void MahjongTable::SendChatText(Ref<String> content)

@@ -229,7 +229,7 @@ namespace game::mahjong136
                 return true;
             }
             case kLeave:
-                table->LeaveTable();
+                table->ShowVariantHelp();
                 return true;
             case kRequest12:
             {

@@ -63,7 +63,6 @@ namespace game::mahjong136
         };
         static constexpr int32_t kQuickRequest = 12;
         static constexpr int32_t kFromChatPanel = 1;  // the request's third element
-        static constexpr int32_t kLeaveSceneMode = 1;
 
         TableChatPanel();
         void Start();      // engine message

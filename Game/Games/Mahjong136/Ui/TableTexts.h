@@ -60,6 +60,8 @@ namespace game::table_texts
     constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
     constexpr const char* kWinLog = "MahjongTable: a win";
 
+    constexpr const char* kVariantPageScene = "HelpPage";
+    constexpr const char* kSeatLabelText = "Seat ";
     constexpr const char* kMySeatLog = "MahjongTable: my seat ";
     constexpr const char* kBadSeatLog = "MahjongTable: my seat is outside the table: ";
     constexpr const char* kBadSeatResumeLog = " resuming ";
@@ -86,8 +88,6 @@ namespace game::table_texts
     inline constexpr const char* kHintKey = "hint";
     inline constexpr const char* kHintOn = "1";
     inline constexpr const char* kHintOff = "0";
-    inline constexpr const char* kLeaveScene = "Lobby";
-    inline constexpr int32_t kLeaveTextColumn = 13;
 
     // [SECTION] The seat plates
     inline constexpr const char* kSlotPrefix = "x";
