@@ -59,6 +59,10 @@
 namespace MorvaEngine
 {
     class AudioClip;
+    namespace UI
+    {
+        class Graphic;
+    }
 }
 
 namespace System
@@ -485,6 +489,11 @@ namespace game
         static inline Ref<System::Action<bool>> s_WaitingHandler;
         static inline Ref<Array<uint8_t>> s_WallCells;
         static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
+        // The style handlers a table state button hands its graphic to (TableHelpers.h).
+        using StyleHandler = System::Action<Ref<MorvaEngine::UI::Graphic>>;
+        static inline Ref<StyleHandler> s_StyleHandlerA;
+        static inline Ref<StyleHandler> s_StyleHandlerB;
+        static inline Ref<StyleHandler> s_StyleHandlerC;
 
     private:
         int32_t ResumedSeat(Ref<ResumeState> resume);

@@ -89,6 +89,10 @@ namespace game::table_texts
     inline constexpr const char* kHintOn = "1";
     inline constexpr const char* kHintOff = "0";
 
+    // [SECTION] The player state panel
+    inline constexpr const char* kPlayerStateNoticeText = "Your account is under review";
+    inline constexpr const char* kPlayerStatePlainText = "Your account is in good standing";
+
     // [SECTION] The seat plates
     inline constexpr const char* kSlotPrefix = "x";
     inline constexpr const char* kSlotZeroText = "-";
