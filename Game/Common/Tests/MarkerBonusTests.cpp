@@ -8,6 +8,11 @@
 #include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Game/Games/MahjongVariants/BonusSeatView.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -202,5 +207,42 @@ namespace marker_bonus_tests
         settlement->totals = nullptr;
         EXPECT_TRUE(Run(settlement->SettleFromResult(panels, Of(Ints(14, 0)), round)).empty());
         EXPECT_EQ(settlement->totals.Get(), nullptr);
+    }
+
+    TEST_F(MarkerBonusTest, TheBannerShowsTheMarkerAndItsFollowerForItsTimeAndKeepsItsFrame)
+    {
+        fake_engine::ScriptedAnimator::Get().Install();
+        fake_engine::ScriptedAnimator::Get().Reset();
+        Ref<game::MarkerTileBanner> banner = AddScript<game::MarkerTileBanner>("Banner");
+        banner->animator = AddScript<MorvaEngine::Animator>("Animation");
+        banner->panel = Engine().CreateGameObject("Frame");
+        banner->icon = AddScript<MorvaEngine::UI::Image>("Icon");
+        banner->numbers = Array<Ref<game::SpriteNumber>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            banner->numbers->at(i) = AddScript<game::SpriteNumber>("Number");
+            banner->numbers->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(game::SpriteNumber::kNumberImage + 1);
+            for (int32_t k = 0; k <= game::SpriteNumber::kNumberImage; ++k)
+            {
+                banner->numbers->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
+                banner->numbers->at(i)->images->at(k)->set_enabled(false);
+            }
+        }
+        banner->panel->SetActive(false);
+        Ref<System::Collections::IEnumerator> routine = banner->Show(Marker(19), nullptr, true, false);
+        ASSERT_TRUE(routine->MoveNext());
+        EXPECT_FLOAT_EQ(As<MorvaEngine::WaitForSeconds>(routine->get_Current())->seconds, 1.5f);
+        EXPECT_TRUE(banner->panel->get_activeSelf());
+        EXPECT_TRUE(banner->animator->get_gameObject()->get_activeSelf());
+        size_t plays = 0;
+        for (const fake_engine::RecordedCall& call : fake_engine::Recorder().All())
+            plays += call.name.rfind("MorvaEngine.Animator::Play", 0) == 0;
+        EXPECT_EQ(plays, 1u);
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_TRUE(banner->numbers->at(i)->images->at(0)->get_enabled()) << i;
+        EXPECT_FALSE(routine->MoveNext());
+        EXPECT_FALSE(banner->animator->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(banner->panel->get_activeSelf());
+        fake_engine::ScriptedAnimator::Get().Reset();
     }
 }
