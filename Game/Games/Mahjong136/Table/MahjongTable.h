@@ -11,7 +11,8 @@
 //     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
 //     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnQuickAction (the quick bar's
 //     action B), OnReset,
-//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction. Awake, Start, Update
+//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction; appended after them the
+//     follow-ups, AddChatLine, the two menu operations, GetTileCount and GetHandSize. Awake, Start, Update
 //     and OnDestroy are overridable too; a variant calls the base first.
 //   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
 //     handler each; a log line and data tables 200 and 201 (forced); the three statics; a

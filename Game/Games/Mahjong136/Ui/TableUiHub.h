@@ -6,8 +6,8 @@
 //   - The members the table reads, in declaration order: the plug-ins, the sub-panel, the
 //     per-seat number row, the action panel, the seat view list, the object a new-hand reset
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
-//     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in and
-//     the seat panel.
+//     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
+//     the seat panel and the view-style button's image with its two sprites.
 //   - Init: the base's (the table stored), then each reference that is found at the hub's
 //     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
