@@ -20,6 +20,7 @@ namespace benchalloc
     namespace
     {
         std::atomic<uint64_t> s_Allocations{0};
+        thread_local uint64_t t_Allocations = 0;
 
         enum { kCopiedSlots = 22, kTableHead = 2 };  // offset-to-top and type info before slot 0
         struct HookedAllocator
@@ -46,6 +47,7 @@ namespace benchalloc
         void* const* Count(BaseAllocator* allocator)
         {
             s_Allocations.fetch_add(1, std::memory_order_relaxed);
+            ++t_Allocations;
             const int i = HookedIndex(allocator);
             if (i < 0 || i >= kMaxHooked)
                 return nullptr;
@@ -96,6 +98,13 @@ namespace benchalloc
     inline uint64_t CountedAllocations()
     {
         return s_Allocations.load();
+    }
+
+    // Those made on the calling thread: what a measured step does itself, whatever threads of
+    // other modules allocate meanwhile (a worker that starts late under load, say).
+    inline uint64_t CountedAllocationsOnThisThread()
+    {
+        return t_Allocations;
     }
 
     // Those made by the allocator serving label.

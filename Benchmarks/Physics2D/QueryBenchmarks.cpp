@@ -2,11 +2,16 @@
 // box colliders, every hit gathered and sorted (a results array of 128), against plain
 // b2World::RayCast of the same rays on the same world with a callback that gathers every
 // fixture it reports into a vector (aim: within 1.5x).
+// The particle query: IntersectParticles of 10,000 particles (radius 0.05, one step each)
+// among 1,000 static boxes, against a per-particle loop of b2World::RayCast from start to
+// end keeping the nearest fixture (aim: at least 2x faster). Its world lies far from the grid.
 // Quick run: morva_physics2d_bench --benchmark_filter=Query
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "Runtime/Core/Math/Random.h"
 
 #include <box2d/b2_world.h>
 #include <box2d/b2_world_callbacks.h>
@@ -16,6 +21,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics2D/Colliders/BoxCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
+#include "Runtime/Physics2D/Queries/ParticleQueries2D.h"
 #include "Runtime/Physics2D/Queries/Physics2DQueries.h"
 
 namespace query_benchmarks
@@ -102,6 +108,107 @@ namespace query_benchmarks
         state.counters["hits/ray"] = (double)total / (double)(state.iterations() * kRays);
     }
 
+    // [SECTION] The particle query
+    constexpr int kParticleColliderColumns = 40;  // 40 x 25 boxes
+    constexpr int kParticleColliderRows = 25;
+    constexpr int kParticles = 10000;
+    constexpr float kParticleOffset = 10000.0f;  // away from the ray grid
+    constexpr float kParticleRadius = 0.05f;
+
+    struct ParticleScene
+    {
+        std::vector<ParticleQueryBlock2D> blocks;
+    };
+
+    const ParticleScene& Particles()
+    {
+        static ParticleScene s_Scene;
+        if (!s_Scene.blocks.empty())
+            return s_Scene;
+        for (int i = 0; i < kParticleColliderColumns * kParticleColliderRows; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Post", "Transform", nullptr);
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(kParticleOffset + kSpacing * (float)(i % kParticleColliderColumns),
+                                                                  kSpacing * (float)(i / kParticleColliderColumns), 0.0f));
+            static_cast<BoxCollider2D*>(AddComponent(*go, TypeOf<BoxCollider2D>()))->SetSize(Vector2f(0.5f, 0.5f));
+        }
+        // Particles over the whole field, each moving up to 0.3 units in its step.
+        RandomGenerator random(7);
+        s_Scene.blocks.resize(kParticles / 4);
+        for (int i = 0; i < kParticles; ++i)
+        {
+            ParticleQueryBlock2D& block = s_Scene.blocks[i / 4];
+            const int lane = i % 4;
+            const float x = kParticleOffset - 1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderColumns;
+            const float y = -1.0f + random.GetFloat() * kSpacing * (float)kParticleColliderRows;
+            block.index[lane] = i;
+            block.startX[lane] = x;
+            block.startY[lane] = y;
+            block.startZ[lane] = 0.0f;
+            block.endX[lane] = x + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
+            block.endY[lane] = y + 0.3f * (random.GetFloat() - 0.5f) * 2.0f;
+            block.endZ[lane] = 0.0f;
+            block.radius[lane] = kParticleRadius;
+            block.result[lane] = 0;
+        }
+        return s_Scene;
+    }
+
+    void BM_QueryIntersectParticles(benchmark::State& state)
+    {
+        const ParticleScene& scene = Particles();
+        Physics2DManager& manager = *GetPhysics2DManager();
+        dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)> collisions;
+        int64_t total = 0;
+        for (auto _ : state)
+        {
+            collisions.clear();
+            manager.IntersectParticles(scene.blocks.data(), (int)scene.blocks.size(), kParticles, collisions, ~0u,
+                                       kParticleColliderColumns * kParticleColliderRows);
+            total += (int64_t)collisions.size();
+        }
+        benchmark::DoNotOptimize(total);
+        state.SetItemsProcessed(state.iterations() * kParticles);
+        state.counters["hits"] = (double)total / (double)state.iterations();
+    }
+
+    struct KeepNearest : b2RayCastCallback
+    {
+        b2Fixture* fixture = nullptr;
+        b2Vec2 point;
+        b2Vec2 normal;
+        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override
+        {
+            fixture = f;
+            point = p;
+            normal = n;
+            return fraction;
+        }
+    };
+
+    void BM_QueryParticlesPlainRayCasts(benchmark::State& state)
+    {
+        const ParticleScene& scene = Particles();
+        b2World& world = *Physics2DState::Get()->GetWorld();
+        int64_t total = 0;
+        for (auto _ : state)
+            for (const ParticleQueryBlock2D& block : scene.blocks)
+                for (int lane = 0; lane < kParticleQueryLanes; ++lane)
+                {
+                    KeepNearest nearest;
+                    const b2Vec2 p1(block.startX[lane], block.startY[lane]);
+                    const b2Vec2 p2(block.endX[lane], block.endY[lane]);
+                    if ((p2 - p1).LengthSquared() > kQueryMinRayLengthSquared)
+                        world.RayCast(&nearest, p1, p2);
+                    total += nearest.fixture != nullptr;
+                }
+        benchmark::DoNotOptimize(total);
+        state.SetItemsProcessed(state.iterations() * kParticles);
+        state.counters["hits"] = (double)total / (double)state.iterations();
+    }
+
+    BENCHMARK(BM_QueryIntersectParticles)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_QueryParticlesPlainRayCasts)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_QueryRaycast)->Unit(benchmark::kMillisecond);
     BENCHMARK(BM_QueryPlainWorldRayCast)->Unit(benchmark::kMillisecond);
 }

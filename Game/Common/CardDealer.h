@@ -32,9 +32,9 @@ namespace game
 
         virtual Ref<CardList> BuildDeck(int32_t packs);
         virtual Ref<GrowableList<Ref<PlayerHand>>> CreatePlayers(int32_t count);
+        virtual void Deal(int32_t perSeat, int32_t bottomCount);
         virtual Ref<CardList> Shuffle(int32_t swaps);  // null when there is no deck
         Ref<CardList> Shuffle(int32_t swaps, int32_t seed);
-        virtual void Deal(int32_t perSeat, int32_t bottomCount);
         virtual int32_t NextSeat(int32_t seat);
         virtual bool CheckFinished(int32_t seat);
         virtual void SortAll();

@@ -41,18 +41,28 @@ namespace game
         Cards = New<CardList>();
         PlayedCards = New<CardList>();
         Groups = New<CardGroupList>();
-        Number = kNoNumber;
-        Name = Text(kDefaultName);
+        ComboType = kNoComboType;
+        NameText = Text(kDefaultName);
     }
 
     // [SECTION] Sorting and counting
     Ref<CardList> CardListUtil::SortByValue(Ref<CardList> cards)
     {
         const int32_t n = cards->size;
+        if (n < 2)
+            return cards;
+        // The hint and wild-card searches sort on every evaluation: the elements are read in
+        // place, the size checked once against the buffer.
+        (void)cards->buffer->at(n - 1);
+        Ref<Card>* items = cards->buffer->data();
         for (int32_t i = 0; i < n - 1; ++i)
             for (int32_t j = i + 1; j < n; ++j)
-                if (ItemAt(cards, i)->Value < ItemAt(cards, j)->Value)
-                    SwapCardListEntries(cards, i, j);
+                if (items[i]->Value < items[j]->Value)
+                {
+                    Ref<Card> moved = items[i];
+                    items[i] = items[j];
+                    items[j] = moved;
+                }
         return cards;
     }
 
@@ -77,12 +87,16 @@ namespace game
         if (distinct.Get() == nullptr)
             return Ref<IntList>();
         Ref<IntList> counts = New<IntList>();
+        const int32_t size = cards->size;
+        if (size > 0)
+            (void)cards->buffer->at(size - 1);
+        Ref<Card>* items = size > 0 ? cards->buffer->data() : nullptr;
         for (int32_t j = 0; j < distinct->size; ++j)
         {
             const int32_t v = ItemAt(distinct, j);
             int32_t n = 0;
-            for (int32_t i = 0; i < cards->size; ++i)
-                if (ItemAt(cards, i)->Value == v)
+            for (int32_t i = 0; i < size; ++i)
+                if (items[i]->Value == v)
                     ++n;
             counts->Add(n);
         }
@@ -508,8 +522,8 @@ QUORAX_REGISTER(game::PlayerHand, game::kGameImage)
     QUORAX_FIELD(Cards);
     QUORAX_FIELD(PlayedCards);
     QUORAX_FIELD(Groups);
-    QUORAX_FIELD(Number);
-    QUORAX_FIELD(Name);
+    QUORAX_FIELD(ComboType);
+    QUORAX_FIELD(NameText);
     QUORAX_CONSTRUCTOR(int16_t);
 }
 

@@ -58,7 +58,7 @@ namespace game
         QUORAX_CLASS(PlayerHand, "", "PlayerHand", System::Object)
 
     public:
-        static constexpr int32_t kNoNumber = -1;
+        static constexpr int32_t kNoComboType = -1;
         static constexpr const char* kDefaultName = "Player";
 
         PlayerHand() {}
@@ -68,8 +68,8 @@ namespace game
         Ref<CardList> Cards;
         Ref<CardList> PlayedCards;
         Ref<CardGroupList> Groups;
-        int32_t Number;            // kNoNumber; the games that deal locally give it its meaning
-        Ref<System::String> Name;  // kDefaultName
+        int32_t ComboType;             // kNoComboType until a game classifies the played cards
+        Ref<System::String> NameText;  // kDefaultName
     };
 
     // The element at index, within the list's size (ArgumentOutOfRangeException outside it;

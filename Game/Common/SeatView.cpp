@@ -208,6 +208,7 @@ QUORAX_REGISTER(game::SeatView, game::kGameImage)
     QUORAX_FIELD(fullLayout);
     QUORAX_FIELD(shownRecord);
     QUORAX_FIELD(shownSlot);
+    QUORAX_FIELD(objects);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Visible);
     QUORAX_METHOD(set_Visible);
@@ -217,6 +218,7 @@ QUORAX_REGISTER(game::SeatView, game::kGameImage)
     QUORAX_METHOD(SetSeated);
     QUORAX_METHOD(SetCompact);
     QUORAX_METHOD(SetState);
+    QUORAX_METHOD(SetData);
     QUORAX_METHOD(Show);
     QUORAX_METHOD(RebuildFigure);
 }

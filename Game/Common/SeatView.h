@@ -50,6 +50,10 @@ namespace game
         static constexpr int32_t kFigureLayer = 8;
 
         SeatView();
+        // The seat's per-seat state value and its data record; the tables' own seat views
+        // show them (the base keeps the state and has no record to show).
+        virtual void SetState(int32_t value) { state = value; }
+        virtual void SetData(Ref<System::Object> data) { (void)data; }
         bool get_Visible() { return visible; }
         void set_Visible(bool value) { visible = value; }
         virtual void SetVisible(bool value);
@@ -58,7 +62,6 @@ namespace game
         void SetSeated(bool value) { seated = value; }
         // Shows the compact layout or the normal one.
         void SetCompact(bool value);
-        void SetState(int32_t value) { state = value; }
         // Keeps the record and the slot it is shown in, and shows the seat.
         virtual void Show(Ref<PlayerInfo> record, int32_t slot);
         Ref<System::Collections::IEnumerator> RebuildFigure(Ref<PlayerInfo> player);
@@ -83,6 +86,7 @@ namespace game
         Ref<MorvaEngine::GameObject> fullLayout;
         Ref<PlayerInfo> shownRecord;
         int32_t shownSlot;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> objects;  // scene data; the first is the seat's visible object
     };
 
     class PlayerSeatView : public SeatView

@@ -3,6 +3,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -21,10 +22,14 @@ namespace game
     void TileGameBase::OnRelease()
     {
         GameBase::SetCurrent(Ref<GameBase>());
-        GameBase::ReleaseTable();
+        Release();
     }
 
-    void TileGameBase::Release() { GameBase::ReleaseTable(); }
+    void TileGameBase::Release()
+    {
+        GameBase::ReleaseTable();
+        MahjongTable::s_WallCells = nullptr;  // the next table starts its own
+    }
 
     void TileGameBase::LogNotice() { LevelLog::Info(QUORAX_STR("The tile game's rules object is ready.")); }
 

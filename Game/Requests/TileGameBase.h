@@ -36,7 +36,7 @@ namespace game
         static void Register(Ref<TileGameBase> game);
         // One registration less, then the table is released.
         void OnRelease();
-        // The table is released; the registration stays.
+        // The table is released with the 136-tile table's wall cells; the registration stays.
         void Release();
         void LogNotice();
         // Logs and raises ArgumentException.

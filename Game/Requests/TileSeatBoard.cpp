@@ -196,6 +196,7 @@ namespace game
 
 QUORAX_REGISTER(game::TileSeatBoard, game::kGameImage)
 {
+    QUORAX_FIELD(wallFlag);
     QUORAX_FIELD(seats);
     QUORAX_FIELD(onSeatSwitch);
     QUORAX_FIELD(onSeatValue);

@@ -58,6 +58,7 @@ namespace game
         void RefreshPlayStates(int32_t mySeat);
         Ref<TileSeatBoard> Snapshot();
 
+        bool wallFlag;  // read by the board's wall-break reveal; set when the table makes the set
         Ref<Array<Ref<SeatPlayer>>> seats;
         Ref<SwitchCallback> onSeatSwitch;
         Ref<ValueCallback> onSeatValue;

@@ -127,7 +127,8 @@ void ShapeImpl::setLocalPose(const Pose& pose)
     if (m_ChildIndex >= 0)
     {
         DynamicImpl& body = static_cast<DynamicImpl&>(m_Actor);
-        body.m_Compound->updateChildTransform(m_ChildIndex, ToBt(body.m_CMassLocalPose.Inverse() * pose), true);
+        body.m_Compound->updateChildTransform(m_ChildIndex,
+                                             ToBt(body.m_CMassLocalPose.Inverse() * pose * KitBulletOffset(m_Geometry.any())), true);
         body.OnShapesChanged();
     }
     else if (m_Object != nullptr)
@@ -243,7 +244,10 @@ RigidActor& ActorImpl::Kit()
 
 const RigidActor& ActorImpl::Kit() const { return const_cast<ActorImpl*>(this)->Kit(); }
 
-btTransform ActorImpl::OwnObjectTransform(const ShapeImpl& shape) const { return ToBt(GetPose() * shape.m_LocalPose); }
+btTransform ActorImpl::OwnObjectTransform(const ShapeImpl& shape) const
+{
+    return ToBt(GetPose() * shape.m_LocalPose * KitBulletOffset(shape.m_Geometry.any()));
+}
 
 void ActorImpl::PlaceShape(ShapeImpl& shape)
 {
@@ -493,7 +497,8 @@ void DynamicImpl::PlaceShape(ShapeImpl& shape)
         ActorImpl::PlaceShape(shape);
         return;
     }
-    m_Compound->addChildShape(ToBt(m_CMassLocalPose.Inverse() * shape.m_LocalPose), shape.m_BtShape);
+    m_Compound->addChildShape(ToBt(m_CMassLocalPose.Inverse() * shape.m_LocalPose * KitBulletOffset(shape.m_Geometry.any())),
+                              shape.m_BtShape);
     shape.m_ChildIndex = m_Compound->getNumChildShapes() - 1;
 }
 
@@ -658,7 +663,9 @@ void DynamicImpl::setCMassLocalPose(const Pose& pose)
     const Pose inverse = pose.Inverse();
     for (int i = 0; i < m_Shapes.size(); ++i)
         if (m_Shapes[i]->m_ChildIndex >= 0)
-            m_Compound->updateChildTransform(m_Shapes[i]->m_ChildIndex, ToBt(inverse * m_Shapes[i]->m_LocalPose), false);
+            m_Compound->updateChildTransform(m_Shapes[i]->m_ChildIndex,
+                                             ToBt(inverse * m_Shapes[i]->m_LocalPose * KitBulletOffset(m_Shapes[i]->m_Geometry.any())),
+                                             false);
     if (m_Compound->getNumChildShapes() > 0)
         m_Compound->recalculateLocalAabb();
     // The actor stays where it is; its centre of mass moves.

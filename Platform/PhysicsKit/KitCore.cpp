@@ -433,6 +433,7 @@ GeometryHolder::GeometryHolder(const Geometry& geometry) : m_Box()
         case kGeometryCapsule: m_Capsule = static_cast<const CapsuleGeometry&>(geometry); break;
         case kGeometryTriangleMesh: m_TriangleMesh = static_cast<const TriangleMeshGeometry&>(geometry); break;
         case kGeometryConvexMesh: m_ConvexMesh = static_cast<const ConvexMeshGeometry&>(geometry); break;
+        case kGeometryHeightField: m_HeightField = static_cast<const HeightFieldGeometry&>(geometry); break;
         default: m_Box.type = kGeometryInvalid; break;
     }
 }
@@ -468,12 +469,20 @@ bool IsValidGeometry(const Geometry& geometry)
             const Vector3f& s = m.scale.scale;
             return m.convexMesh != nullptr && IsFiniteVector(s) && s.x != 0 && s.y != 0 && s.z != 0;
         }
+        case kGeometryHeightField:
+        {
+            const HeightFieldGeometry& h = static_cast<const HeightFieldGeometry&>(geometry);
+            return h.heightField != nullptr && IsFiniteVector(Vector3f(h.rowScale, h.heightScale, h.columnScale)) &&
+                   h.rowScale > 0 && h.heightScale > 0 && h.columnScale > 0;
+        }
         default: return false;
     }
 }
 
 btCollisionShape* KitMakeBtShape(const Geometry& geometry)
 {
+    if (geometry.type == kGeometryHeightField)
+        return KitMakeBtHeightField(static_cast<const HeightFieldGeometry&>(geometry));
     if (geometry.type != kGeometryTriangleMesh)
         return KitMakeBtConvexShape(geometry);
     const TriangleMeshGeometry& mesh = static_cast<const TriangleMeshGeometry&>(geometry);

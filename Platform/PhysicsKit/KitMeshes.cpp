@@ -39,29 +39,44 @@ namespace
 
     bool IsFinite(float v) { return __builtin_isfinite(v); }
 
+    // Bullet's arrays grow to the exact size asked and construct every byte: a plain
+    // buffer that doubles instead.
     class ByteWriter
     {
     public:
+        ByteWriter() = default;
+        ByteWriter(const ByteWriter&) = delete;
+        ByteWriter& operator=(const ByteWriter&) = delete;
+        ~ByteWriter() { btAlignedFree(m_Bytes); }
+
         template<class T>
         void Put(const T& value) { PutBytes(&value, sizeof(T)); }
         void PutBytes(const void* data, size_t size)
         {
-            const int start = m_Bytes.size();
-            // Bullet's arrays grow to the exact size asked: double by hand.
-            if (m_Bytes.capacity() < start + (int)size)
-                m_Bytes.reserve(2 * (start + (int)size));
-            m_Bytes.resize(start + (int)size);
+            if (m_Size + size > m_Capacity)
+            {
+                const size_t capacity = 2 * (m_Size + size);
+                uint8_t* grown = static_cast<uint8_t*>(btAlignedAlloc(capacity, 16));
+                if (m_Size != 0)
+                    memcpy(grown, m_Bytes, m_Size);
+                btAlignedFree(m_Bytes);
+                m_Bytes = grown;
+                m_Capacity = capacity;
+            }
             if (size != 0)
-                memcpy(&m_Bytes[start], data, size);
+                memcpy(m_Bytes + m_Size, data, size);
+            m_Size += size;
         }
         bool Flush(OutputStream& stream) const
         {
-            const uint32_t size = (uint32_t)m_Bytes.size();
-            return size != 0 && stream.write(&m_Bytes[0], size) == size;
+            const uint32_t size = (uint32_t)m_Size;
+            return size != 0 && stream.write(m_Bytes, size) == size;
         }
 
     private:
-        btAlignedObjectArray<uint8_t> m_Bytes;
+        uint8_t* m_Bytes = nullptr;
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
     };
 
     class ByteReader
@@ -127,34 +142,71 @@ namespace
         return out;
     }
 
-    // Up to limit of the points, each the farthest along one of limit directions spread
-    // evenly over the sphere; their hull keeps the shape's outline.
-    void ReducePoints(const btAlignedObjectArray<btVector3>& points, int limit, btAlignedObjectArray<btVector3>& out)
+    // Up to limit of the hull's vertices, each the farthest along one of limit directions
+    // spread evenly over the sphere; their hull keeps the shape's outline. Each search climbs
+    // the hull's edges (on a convex hull the climb ends at the farthest vertex), starting
+    // from the answer of the nearest earlier direction: on the golden spiral those lie a
+    // Fibonacci number of steps back.
+    void ReducePoints(const btConvexHullComputer& hull, int limit, btAlignedObjectArray<btVector3>& out)
     {
-        btAlignedObjectArray<int> picked;
+        const int count = hull.vertices.size();
+        btAlignedObjectArray<int> firstEdge;
+        firstEdge.resize(count, -1);
+        for (int e = 0; e < hull.edges.size(); ++e)
+            firstEdge[hull.edges[e].getSourceVertex()] = e;
+        btAlignedObjectArray<uint8_t> taken;
+        taken.resize(count, 0);
+        out.resize(0);
         const float golden = 2.3999632f;  // pi (3 - sqrt 5)
+        const int kBack[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+        btAlignedObjectArray<int> answers;
+        answers.resize(limit, 0);
         for (int i = 0; i < limit; ++i)
         {
             const float y = 1.0f - 2.0f * (i + 0.5f) / (float)limit;
             const float r = sqrtf(1.0f - y * y);
             const btVector3 dir(cosf(golden * i) * r, y, sinf(golden * i) * r);
             int best = 0;
-            btScalar bestDot = points[0].dot(dir);
-            for (int p = 1; p < points.size(); ++p)
-            {
-                const btScalar d = points[p].dot(dir);
-                if (d > bestDot)
+            btScalar bestDot = hull.vertices[0].dot(dir);
+            for (int back : kBack)
+                if (back <= i)
                 {
-                    bestDot = d;
-                    best = p;
+                    const int candidate = answers[i - back];
+                    const btScalar d = hull.vertices[candidate].dot(dir);
+                    if (d > bestDot)
+                    {
+                        bestDot = d;
+                        best = candidate;
+                    }
                 }
+            for (bool climbed = true; climbed;)
+            {
+                climbed = false;
+                if (firstEdge[best] < 0)
+                    break;
+                const btConvexHullComputer::Edge* first = &hull.edges[firstEdge[best]];
+                const btConvexHullComputer::Edge* edge = first;
+                do
+                {
+                    const int next = edge->getTargetVertex();
+                    const btScalar d = hull.vertices[next].dot(dir);
+                    if (d > bestDot)
+                    {
+                        bestDot = d;
+                        best = next;
+                        climbed = true;
+                        break;
+                    }
+                    edge = edge->getNextEdgeOfVertex();
+                } while (edge != first);
             }
-            if (picked.findLinearSearch(best) == picked.size())
-                picked.push_back(best);
+            answers[i] = best;
+            if (!taken[best])
+            {
+                taken[best] = 1;
+                out.push_back(hull.vertices[best]);
+            }
         }
-        out.resize(0);
-        for (int i = 0; i < picked.size(); ++i)
-            out.push_back(points[picked[i]]);
     }
 
     // The volume of the closed fan triangles around the origin.
@@ -257,7 +309,7 @@ bool KitCookConvexMesh(const CookingParams& params, const ConvexMeshDesc& desc, 
     if (hull.vertices.size() > limit)
     {
         btAlignedObjectArray<btVector3> reduced;
-        ReducePoints(hull.vertices, limit, reduced);
+        ReducePoints(hull, limit, reduced);
         hull.compute(&reduced[0].x(), sizeof(btVector3), reduced.size(), 0.0f, 0.0f);
     }
     if (hull.vertices.size() < kConvexMinVertices || hull.faces.size() < 4)
@@ -455,6 +507,8 @@ void KitAcquireGeometryMesh(const Geometry& geometry)
         static_cast<TriangleMeshImpl*>(static_cast<const TriangleMeshGeometry&>(geometry).triangleMesh)->Acquire();
     else if (geometry.type == kGeometryConvexMesh)
         static_cast<ConvexMeshImpl*>(static_cast<const ConvexMeshGeometry&>(geometry).convexMesh)->Acquire();
+    else if (geometry.type == kGeometryHeightField)
+        static_cast<HeightFieldImpl*>(static_cast<const HeightFieldGeometry&>(geometry).heightField)->Acquire();
 }
 
 void KitReleaseGeometryMesh(const Geometry& geometry)
@@ -463,11 +517,23 @@ void KitReleaseGeometryMesh(const Geometry& geometry)
         static_cast<TriangleMeshImpl*>(static_cast<const TriangleMeshGeometry&>(geometry).triangleMesh)->Drop();
     else if (geometry.type == kGeometryConvexMesh)
         static_cast<ConvexMeshImpl*>(static_cast<const ConvexMeshGeometry&>(geometry).convexMesh)->Drop();
+    else if (geometry.type == kGeometryHeightField)
+        static_cast<HeightFieldImpl*>(static_cast<const HeightFieldGeometry&>(geometry).heightField)->Drop();
 }
 
 // [SECTION] Mesh helpers of shapes and queries
 Bounds3 KitMeshLocalBounds(const Geometry& geometry)
 {
+    if (geometry.type == kGeometryHeightField)
+    {
+        const HeightFieldGeometry& h = static_cast<const HeightFieldGeometry&>(geometry);
+        const HeightFieldImpl& field = *static_cast<const HeightFieldImpl*>(h.heightField);
+        Bounds3 out;
+        out.minimum = Vector3f(0, field.m_Lowest * h.heightScale, 0);
+        out.maximum = Vector3f((float)(field.m_Rows - 1) * h.rowScale, field.m_Highest * h.heightScale,
+                               (float)(field.m_Columns - 1) * h.columnScale);
+        return out;
+    }
     if (geometry.type == kGeometryTriangleMesh)
     {
         const TriangleMeshGeometry& m = static_cast<const TriangleMeshGeometry&>(geometry);

@@ -468,17 +468,18 @@ namespace
         }
     };
 
-    // Bullet's ray test hands its candidates here; hits are redone exactly per kit shape.
-    struct KitRayCallback final : btCollisionWorld::RayResultCallback
+    // What the ray and sweep callbacks share: which objects and shapes are candidates (the
+    // query flags and the pre-filter), and where a hit goes (the post-filter, then the block
+    // or the touches).
+    template<class Hit>
+    struct KitQuerySink
     {
-        KitRayCallback(const Vector3f& origin, const Vector3f& dir, float length, float maxDistance,
-                       HitCallback<RaycastHit>& callback, const QueryFilterData& filter, QueryFilterCallback* filterCallback)
-            : m_Origin(origin), m_Dir(dir), m_Length(length), m_MaxDistance(maxDistance), m_Callback(callback),
-              m_Filter(filter), m_FilterCallback(filterCallback), m_Touches(callback)
+        KitQuerySink(HitCallback<Hit>& callback, const QueryFilterData& filter, QueryFilterCallback* filterCallback)
+            : m_Callback(callback), m_Filter(filter), m_FilterCallback(filterCallback), m_Touches(callback)
         {
         }
 
-        bool needsCollision(btBroadphaseProxy* proxy) const override
+        bool Wants(const btBroadphaseProxy* proxy) const
         {
             if (m_Stop)
                 return false;
@@ -486,35 +487,95 @@ namespace
             return IsDynamicObject(object) ? (m_Filter.flags & kQueryDynamic) != 0 : (m_Filter.flags & kQueryStatic) != 0;
         }
 
+        // The hit's kit shape, or null when it is not a candidate; type is what the
+        // pre-filter made of it.
+        ShapeImpl* Candidate(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info, QueryHitType& type)
+        {
+            ShapeImpl* shape = ShapeOfObject(object, info != nullptr ? info->m_triangleIndex : -1);
+            if (shape == nullptr || !PassesQueryFlags(*shape, m_Filter.flags))
+                return nullptr;
+            type = (m_Filter.flags & kQueryNoBlock) ? kQueryHitTouch : kQueryHitBlock;
+            if ((m_Filter.flags & kQueryPrefilter) && m_FilterCallback != nullptr)
+            {
+                uint16_t flags = m_Filter.flags;
+                type = m_FilterCallback->preFilter(m_Filter.data, shape, &shape->m_Actor.Kit(), flags);
+                if (type == kQueryHitNone)
+                    return nullptr;
+            }
+            return shape;
+        }
+
+        // The actor, the shape and a triangle mesh's source triangle.
+        static void Identify(ShapeImpl& shape, const btCollisionWorld::LocalShapeInfo* info, Hit& hit)
+        {
+            hit.actor = &shape.m_Actor.Kit();
+            hit.shape = &shape;
+            if (shape.m_Geometry.getType() == kGeometryTriangleMesh && info != nullptr)
+            {
+                const TriangleMesh& mesh = *shape.m_Geometry.triangleMesh().triangleMesh;
+                const uint32_t triangle = (uint32_t)info->m_triangleIndex;
+                if (triangle < mesh.getNbTriangles())
+                    hit.faceIndex = mesh.getTrianglesRemap()[triangle];
+            }
+        }
+
+        // True when the hit blocks (the caller shortens its search to it).
+        bool Deliver(const Hit& hit, QueryHitType type)
+        {
+            if ((m_Filter.flags & kQueryPostfilter) && m_FilterCallback != nullptr)
+            {
+                type = m_FilterCallback->postFilter(m_Filter.data, hit);
+                if (type == kQueryHitNone)
+                    return false;
+            }
+            if (type == kQueryHitBlock)
+            {
+                if (!m_Callback.hasBlock || hit.distance < m_Callback.block.distance)
+                {
+                    m_Callback.block = hit;
+                    m_Callback.hasBlock = true;
+                }
+            }
+            else
+            {
+                m_Touches.Add(hit);
+                m_Stop = m_Touches.stopped;
+            }
+            if (m_Filter.flags & kQueryAnyHit)
+                m_Stop = true;
+            return type == kQueryHitBlock;
+        }
+
+        HitCallback<Hit>& m_Callback;
+        const QueryFilterData& m_Filter;
+        QueryFilterCallback* m_FilterCallback;
+        TouchSink<Hit> m_Touches;
+        bool m_Stop = false;
+    };
+
+    // Bullet's ray test hands its candidates here; hits are redone exactly per kit shape.
+    struct KitRayCallback final : btCollisionWorld::RayResultCallback, KitQuerySink<RaycastHit>
+    {
+        KitRayCallback(const Vector3f& origin, const Vector3f& dir, float length, float maxDistance,
+                       HitCallback<RaycastHit>& callback, const QueryFilterData& filter, QueryFilterCallback* filterCallback)
+            : KitQuerySink<RaycastHit>(callback, filter, filterCallback), m_Origin(origin), m_Dir(dir), m_Length(length),
+              m_MaxDistance(maxDistance)
+        {
+        }
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
         {
             if (m_Stop)
                 return 0.0f;
-            const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-            ShapeImpl* shape = ShapeOfObject(result.m_collisionObject, child);
-            if (shape == nullptr || !PassesQueryFlags(*shape, m_Filter.flags))
+            QueryHitType type = kQueryHitNone;
+            ShapeImpl* shape = Candidate(result.m_collisionObject, result.m_localShapeInfo, type);
+            if (shape == nullptr)
                 return m_closestHitFraction;
-            QueryHitType type = (m_Filter.flags & kQueryNoBlock) ? kQueryHitTouch : kQueryHitBlock;
-            RigidActor* actor = &shape->m_Actor.Kit();
-            if ((m_Filter.flags & kQueryPrefilter) && m_FilterCallback != nullptr)
-            {
-                uint16_t flags = m_Filter.flags;
-                type = m_FilterCallback->preFilter(m_Filter.data, shape, actor, flags);
-                if (type == kQueryHitNone)
-                    return m_closestHitFraction;
-            }
             RaycastHit hit;
-            hit.actor = actor;
-            hit.shape = shape;
             hit.flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
-            if (shape->m_Geometry.getType() == kGeometryTriangleMesh && result.m_localShapeInfo != nullptr)
-            {
-                // The cooked triangle's source triangle.
-                const TriangleMesh& mesh = *shape->m_Geometry.triangleMesh().triangleMesh;
-                const uint32_t triangle = (uint32_t)result.m_localShapeInfo->m_triangleIndex;
-                if (triangle < mesh.getNbTriangles())
-                    hit.faceIndex = mesh.getTrianglesRemap()[triangle];
-            }
+            Identify(*shape, result.m_localShapeInfo, hit);
             LocalHit exact;
             // Bullet's triangle hits are exact already.
             if (shape->m_Geometry.getType() != kGeometryTriangleMesh &&
@@ -534,28 +595,8 @@ namespace
             if (hit.distance > m_MaxDistance)
                 return m_closestHitFraction;
             hit.position = m_Origin + m_Dir * hit.distance;
-            if ((m_Filter.flags & kQueryPostfilter) && m_FilterCallback != nullptr)
-            {
-                type = m_FilterCallback->postFilter(m_Filter.data, hit);
-                if (type == kQueryHitNone)
-                    return m_closestHitFraction;
-            }
-            if (type == kQueryHitBlock)
-            {
-                if (!m_Callback.hasBlock || hit.distance < m_Callback.block.distance)
-                {
-                    m_Callback.block = hit;
-                    m_Callback.hasBlock = true;
-                }
+            if (Deliver(hit, type))
                 m_closestHitFraction = btMin(m_closestHitFraction, btScalar(hit.distance / m_Length) + btScalar(1e-6f));
-            }
-            else
-            {
-                m_Touches.Add(hit);
-                m_Stop = m_Touches.stopped;
-            }
-            if (m_Filter.flags & kQueryAnyHit)
-                m_Stop = true;
             if (m_Stop)
                 m_closestHitFraction = 0.0f;
             return m_closestHitFraction;
@@ -563,11 +604,52 @@ namespace
 
         Vector3f m_Origin, m_Dir;
         float m_Length, m_MaxDistance;
-        HitCallback<RaycastHit>& m_Callback;
-        const QueryFilterData& m_Filter;
-        QueryFilterCallback* m_FilterCallback;
-        TouchSink<RaycastHit> m_Touches;
-        bool m_Stop = false;
+    };
+
+    // Bullet's convex sweep hands its candidates here; the nearest block is kept.
+    struct KitSweepCallback final : btCollisionWorld::ConvexResultCallback, KitQuerySink<SweepHit>
+    {
+        KitSweepCallback(const Vector3f& dir, float distance, HitCallback<SweepHit>& callback, const QueryFilterData& filter,
+                         QueryFilterCallback* filterCallback)
+            : KitQuerySink<SweepHit>(callback, filter, filterCallback), m_Dir(dir), m_Distance(distance)
+        {
+        }
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+        {
+            if (m_Stop)
+                return m_closestHitFraction;
+            const btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
+                                                   : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                         result.m_hitNormalLocal;
+            // Touching at the start: a block only when the sweep moves into the surface.
+            if (!(result.m_hitFraction > 0.0f) && !(n.dot(ToBt(m_Dir)) < 0.0f))
+                return m_closestHitFraction;
+            QueryHitType type = kQueryHitNone;
+            ShapeImpl* shape = Candidate(result.m_hitCollisionObject, result.m_localShapeInfo, type);
+            if (shape == nullptr)
+                return m_closestHitFraction;
+            SweepHit hit;
+            hit.flags = kHitDefault;
+            Identify(*shape, result.m_localShapeInfo, hit);
+            hit.distance = btMax(result.m_hitFraction, btScalar(0)) * m_Distance;
+            Vector3f normal = FromBt(n);
+            const float length = sqrtf(Dot(normal, normal));
+            normal = length > 1e-9f ? normal / length : -m_Dir;
+            // Towards the swept geometry's side.
+            if (Dot(normal, m_Dir) > 0.0f)
+                normal = -normal;
+            hit.normal = normal;
+            hit.position = FromBt(result.m_hitPointLocal);
+            if (Deliver(hit, type))
+                m_closestHitFraction = btMin(m_closestHitFraction, result.m_hitFraction);
+            return m_closestHitFraction;
+        }
+
+        Vector3f m_Dir;
+        float m_Distance;
     };
 
     struct CollectObjects final : btBroadphaseAabbCallback
@@ -689,6 +771,45 @@ bool SceneImpl::overlap(const Geometry& geometry, const Pose& pose, HitCallback<
         }
     }
     touches.Finish();
+    return callback.hasAnyHits();
+}
+
+bool SceneImpl::sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+                      HitCallback<SweepHit>& callback, uint16_t, const QueryFilterData& filter,
+                      QueryFilterCallback* filterCallback, float inflation)
+{
+    callback.hasBlock = false;
+    callback.nbTouches = 0;
+    const bool swept = geometry.type == kGeometrySphere || geometry.type == kGeometryCapsule || geometry.type == kGeometryBox;
+    if (!swept || !IsValidGeometry(geometry) || !pose.IsValid() || !IsFiniteVector(unitDir) || !(distance >= 0.0f) ||
+        !(distance < 3.4028235e38f) || !(inflation >= 0.0f) || fabsf(SqrMagnitude(unitDir) - 1.0f) > 1e-3f)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "sweep: a sphere, capsule or box along a unit direction, finite values");
+        return false;
+    }
+    if (distance == 0.0f || m_World->getNumCollisionObjects() == 0)
+        return false;
+    GeometryHolder grown(geometry);
+    switch (geometry.type)
+    {
+        case kGeometrySphere: grown = GeometryHolder(SphereGeometry(grown.sphere().radius + inflation)); break;
+        case kGeometryCapsule:
+            grown = GeometryHolder(CapsuleGeometry(grown.capsule().radius + inflation, grown.capsule().halfHeight));
+            break;
+        default:
+            grown = GeometryHolder(BoxGeometry(grown.box().halfExtents + Vector3f(inflation, inflation, inflation)));
+            break;
+    }
+    btConvexShape* shape = KitMakeBtConvexShape(grown.any());
+    if (shape == nullptr)
+        return false;
+    btTransform from = ToBt(pose);
+    btTransform to = from;
+    to.setOrigin(ToBt(pose.p + unitDir * distance));
+    KitSweepCallback sweep(unitDir, distance, callback, filter, filterCallback);
+    m_World->convexSweepTest(shape, from, to, sweep, 0.0f);
+    sweep.m_Touches.Finish();
+    KitDeleteBtShape(shape);
     return callback.hasAnyHits();
 }
 
@@ -857,6 +978,7 @@ Bounds3 GeometryQuery::getWorldBounds(const Geometry& geometry, const Pose& pose
         }
         case kGeometryConvexMesh:
         case kGeometryTriangleMesh:
+        case kGeometryHeightField:
         {
             // The local box turned into the world, grown about its own centre.
             const Bounds3 local = KitMeshLocalBounds(geometry);

@@ -3,14 +3,16 @@
 // Our own layer in the shape the engine's physics code calls: a foundation with the
 // caller's allocator and error callbacks, a physics object that makes scenes, actors and
 // materials, scenes that simulate on the caller's CPU dispatcher and report contacts and
-// triggers through a simulation event callback inside fetchResults, and scene queries
-// (rays, box overlaps) plus geometry queries (sphere sweeps, bounds). Bullet does the
+// triggers through a simulation event callback inside fetchResults, scene queries (rays,
+// overlaps, sweeps of spheres, capsules and boxes) plus geometry queries (sphere sweeps,
+// bounds), height fields, and character controllers over the sweeps. Bullet does the
 // broadphase (dynamic AABB tree), narrowphase and solving; this layer keeps the
 // per-shape filter data, tracks manifolds across steps for found / persists / lost,
 // keeps triggers as objects without contact response and combines materials per contact.
 //
 // Sections: basics (math, callbacks, tasks, streams), foundation and physics, materials, geometry,
-// shapes, actors, simulation events and the pair filter, scenes, queries, extensions.
+// shapes, actors, simulation events and the pair filter, scenes, queries, character
+// controllers, extensions.
 //
 // Life of a world:
 //   Foundation* f = CreateFoundation(kVersion, allocator, errors);
@@ -176,6 +178,8 @@ class Scene;
 class CookedMesh;
 class TriangleMesh;
 class ConvexMesh;
+class HeightField;
+struct HeightFieldDesc;
 class RigidDynamic;
 class RigidStatic;
 class Material;
@@ -219,6 +223,8 @@ public:
     // cooked mesh of this kit's format and version.
     virtual TriangleMesh* createTriangleMesh(InputStream& stream) = 0;
     virtual ConvexMesh* createConvexMesh(InputStream& stream) = 0;
+    // Null (with an error) for a description that is not valid; the samples are copied.
+    virtual HeightField* createHeightField(const HeightFieldDesc& desc) = 0;
     // Releases what is left of its scenes, actors and materials too.
     virtual void release() = 0;
 
@@ -409,6 +415,24 @@ struct ConvexMeshGeometry : Geometry
     ConvexMesh* convexMesh;
 };
 
+// A grid of heights: the sample of row r and column c lies at (r x rowScale, height x
+// heightScale, c x columnScale) in the shape's frame. The shape holds a reference to its
+// height field while it lives.
+struct HeightFieldGeometry : Geometry
+{
+    HeightFieldGeometry() : Geometry(kGeometryHeightField), heightField(nullptr) {}
+    HeightFieldGeometry(HeightField* field, uint8_t flags, float height, float row, float column)
+        : Geometry(kGeometryHeightField), heightField(field), heightScale(height), rowScale(row), columnScale(column),
+          heightFieldFlags(flags)
+    {
+    }
+    HeightField* heightField;
+    float heightScale = 1.0f;
+    float rowScale = 1.0f;
+    float columnScale = 1.0f;
+    uint8_t heightFieldFlags = 0;
+};
+
 // Any one of the geometries above.
 struct GeometryHolder
 {
@@ -421,6 +445,7 @@ struct GeometryHolder
     const CapsuleGeometry& capsule() const { return m_Capsule; }
     const TriangleMeshGeometry& triangleMesh() const { return m_TriangleMesh; }
     const ConvexMeshGeometry& convexMesh() const { return m_ConvexMesh; }
+    const HeightFieldGeometry& heightField() const { return m_HeightField; }
 
 private:
     union
@@ -430,11 +455,13 @@ private:
         CapsuleGeometry m_Capsule;
         TriangleMeshGeometry m_TriangleMesh;
         ConvexMeshGeometry m_ConvexMesh;
+        HeightFieldGeometry m_HeightField;
     };
 };
 
 // False for unknown types, non-finite or non-positive sizes, meshes without a mesh or with
-// a zero or non-finite scale component.
+// a zero or non-finite scale component, height fields without a field or with scales that
+// are not positive and finite.
 bool IsValidGeometry(const Geometry& geometry);
 
 // [SECTION] Meshes
@@ -482,6 +509,48 @@ public:
 
 protected:
     ~ConvexMesh() override {}
+};
+
+// Height fields: rows x columns samples, row-major (the sample of row r, column c is
+// number r x columns + c).
+struct HeightFieldSample
+{
+    int16_t height;
+    uint8_t materialIndex0;  // bit 7: the tessellation flag
+    uint8_t materialIndex1;
+};
+static_assert(sizeof(HeightFieldSample) == 4, "height-field samples are 4 bytes");
+
+enum HeightFieldFormat : int { kHeightFieldS16TM = 1 };
+enum HeightFieldFlag : uint16_t { kHeightFieldNoBoundaryEdges = 1 };
+
+struct HeightFieldDesc
+{
+    uint32_t nbRows = 0;
+    uint32_t nbColumns = 0;
+    HeightFieldFormat format = kHeightFieldS16TM;
+    BoundedData samples;  // HeightFieldSample, stride at least 4
+    float thickness = -1.0f;
+    float convexEdgeThreshold = 0.0f;
+    uint16_t flags = 0;
+    // At least 2 x 2 samples (and at most 2^30), the known format, samples present with a
+    // stride of at least their size, finite thickness and threshold.
+    bool isValid() const;
+};
+
+// Reference counted as the meshes are.
+class HeightField
+{
+public:
+    virtual uint32_t getNbRows() const = 0;
+    virtual uint32_t getNbColumns() const = 0;
+    virtual HeightFieldSample getSample(uint32_t row, uint32_t column) const = 0;
+    virtual float getThickness() const = 0;
+    virtual uint32_t getReferenceCount() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~HeightField() {}
 };
 
 // [SECTION] Shapes
@@ -840,6 +909,7 @@ struct SimulationStatistics
 struct QueryFilterData;
 class QueryFilterCallback;
 struct RaycastHit;
+struct SweepHit;
 struct OverlapHit;
 template<class Hit>
 struct HitCallback;
@@ -880,6 +950,13 @@ public:
     // Every shape whose geometry overlaps the given one at pose.
     virtual bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& callback,
                          const QueryFilterData& filter, QueryFilterCallback* filterCallback) = 0;
+    // A sphere, capsule or box moved from pose along unitDir over distance, grown by
+    // inflation on every side; the nearest blocking hit in callback.block, touches as for
+    // raycast. A shape touched at the start blocks at distance 0 when the sweep moves into
+    // it and is passed when it moves away.
+    virtual bool sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+                       HitCallback<SweepHit>& callback, uint16_t hitFlags, const QueryFilterData& filter,
+                       QueryFilterCallback* filterCallback, float inflation = 0.0f) = 0;
 
     // Releases the scene's actors too.
     virtual void release() = 0;
@@ -1008,6 +1085,155 @@ namespace GeometryQuery
     // Grown by inflation on every side.
     Bounds3 getWorldBounds(const Geometry& geometry, const Pose& pose, float inflation = 1.01f);
 }
+
+// [SECTION] Character controllers
+// A controller is a kinematic capsule moved by collide-and-slide over the scene's sweeps:
+// a move is split into an up pass (the upward part plus the step offset when it moves
+// sideways), a side pass and a down pass (the downward part plus the step climbed). Slopes
+// steeper than the slope limit are walls in the side pass; a step that lands on such a slope
+// is taken back and the move is redone without it. Every sweep uses the capsule grown by the
+// contact offset, so a resting controller floats that far above the ground. Triggers never
+// block a controller. Both climbing
+// modes climb as the constrained one: edges only through the step offset.
+struct ExtendedVec3
+{
+    double x = 0, y = 0, z = 0;
+    ExtendedVec3() = default;
+    constexpr ExtendedVec3(double px, double py, double pz) : x(px), y(py), z(pz) {}
+};
+
+enum ControllerShapeType : int { kControllerBox = 0, kControllerCapsule = 1 };
+enum ControllerNonWalkableMode : int { kNonWalkablePreventClimbing = 0, kNonWalkablePreventClimbingAndForceSliding = 1 };
+enum CapsuleClimbingMode : int { kClimbingEasy = 0, kClimbingConstrained = 1 };
+
+enum ControllerCollisionFlag : uint8_t
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+class Controller;
+
+struct ControllerHit
+{
+    Controller* controller = nullptr;  // the one that moved
+    ExtendedVec3 worldPos;             // the contact point
+    Vector3f worldNormal = Vector3f(0, 0, 0);
+    Vector3f dir = Vector3f(0, 0, 0);  // the move's direction
+    float length = 0;                  // and its length
+};
+
+struct ControllerShapeHit : ControllerHit
+{
+    Shape* shape = nullptr;
+    RigidActor* actor = nullptr;
+    uint32_t triangleIndex = 0xFFFFFFFFu;
+};
+
+struct ControllersHit : ControllerHit
+{
+    Controller* other = nullptr;
+};
+
+// Called inside Controller::move, once per shape or controller touched in that move.
+class UserControllerHitReport
+{
+public:
+    virtual ~UserControllerHitReport() {}
+    virtual void onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const ControllersHit& hit) = 0;
+};
+
+// Whether two controllers collide; without one they always do.
+class ControllerFilterCallback
+{
+public:
+    virtual ~ControllerFilterCallback() {}
+    virtual bool filter(const Controller& a, const Controller& b) = 0;
+};
+
+struct ControllerFilters
+{
+    const FilterData* filterData = nullptr;            // handed to the query filter; null: zeros
+    QueryFilterCallback* filterCallback = nullptr;     // per-shape pre- and post-filter
+    ControllerFilterCallback* cctFilterCallback = nullptr;
+    uint16_t filterFlags = kQueryStatic | kQueryDynamic | kQueryPrefilter;
+};
+
+struct CapsuleControllerDesc
+{
+    ExtendedVec3 position;                  // the capsule's centre
+    Vector3f upDirection = Vector3f(0, 1, 0);
+    float slopeLimit = 0.707f;              // the cosine of the steepest walkable slope
+    float invisibleWallHeight = 0;
+    float maxJumpHeight = 0;
+    float contactOffset = 0.1f;
+    float stepOffset = 0.5f;
+    float density = 10.0f;
+    float scaleCoeff = 0.8f;
+    float volumeGrowth = 1.5f;
+    UserControllerHitReport* reportCallback = nullptr;
+    void* behaviorCallback = nullptr;       // none is offered
+    ControllerNonWalkableMode nonWalkableMode = kNonWalkablePreventClimbing;
+    Material* material = nullptr;
+    void* userData = nullptr;
+    ControllerShapeType type = kControllerCapsule;
+    float radius = 0;
+    float height = 0;                       // the cylinder between the two caps
+    CapsuleClimbingMode climbingMode = kClimbingEasy;
+
+    // A capsule with positive sizes and contact offset, a material, no negative scale,
+    // density, step or slope, volume growth of at least 1, a step no higher than the capsule.
+    bool isValid() const;
+};
+
+class Controller
+{
+public:
+    // Flags of ControllerCollisionFlag. Displacements shorter than minDist are not carried
+    // out; the kit keeps no contact cache between moves.
+    virtual uint8_t move(const Vector3f& displacement, float minDist, float elapsedTime, const ControllerFilters& filters) = 0;
+    virtual ExtendedVec3 getPosition() const = 0;
+    // Places the controller without a sweep; false for a position that is not finite.
+    virtual bool setPosition(const ExtendedVec3& position) = 0;
+    // The kinematic actor with the controller's single capsule shape (the capsule stands
+    // along the up direction).
+    virtual RigidDynamic* getActor() const = 0;
+    virtual float getRadius() const = 0;
+    virtual bool setRadius(float radius) = 0;
+    virtual float getHeight() const = 0;
+    virtual bool setHeight(float height) = 0;
+    virtual float getStepOffset() const = 0;
+    virtual float getSlopeLimit() const = 0;
+    virtual float getContactOffset() const = 0;
+    virtual CapsuleClimbingMode getClimbingMode() const = 0;
+    // The elapsed time the last move was given.
+    virtual float getLastElapsedTime() const = 0;
+    // Releases the actor and its shape with it.
+    virtual void release() = 0;
+    void* userData = nullptr;
+
+protected:
+    virtual ~Controller() {}
+};
+
+// One per scene; releasing it releases its controllers.
+class ControllerManager
+{
+public:
+    // Null (with an error) for an invalid description.
+    virtual Controller* createController(const CapsuleControllerDesc& desc) = 0;
+    virtual uint32_t getNbControllers() const = 0;
+    virtual Controller* getController(uint32_t index) const = 0;
+    virtual Scene& getScene() const = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~ControllerManager() {}
+};
+
+ControllerManager* CreateControllerManager(Scene& scene);
 
 // [SECTION] Extensions
 namespace ShapeExt

@@ -120,6 +120,36 @@ public:
     uint32_t m_References = 1;
 };
 
+class HeightFieldImpl final : public HeightField
+{
+public:
+    HeightFieldImpl() {}
+    ~HeightFieldImpl() override {}
+    uint32_t getNbRows() const override { return m_Rows; }
+    uint32_t getNbColumns() const override { return m_Columns; }
+    HeightFieldSample getSample(uint32_t row, uint32_t column) const override;
+    float getThickness() const override { return m_Thickness; }
+    uint32_t getReferenceCount() const override { return m_References; }
+    void release() override { Drop(); }
+    void Acquire() { ++m_References; }
+    void Drop();
+
+    uint32_t m_Rows = 0;
+    uint32_t m_Columns = 0;
+    btAlignedObjectArray<HeightFieldSample> m_Samples;  // row-major, as given
+    btAlignedObjectArray<short> m_Heights;              // column-major, as Bullet reads them
+    int16_t m_Lowest = 0;
+    int16_t m_Highest = 0;
+    float m_Thickness = -1.0f;
+    uint32_t m_References = 1;
+};
+
+// Bullet's height field over the kit's: its own frame sits at the middle of the grid.
+btCollisionShape* KitMakeBtHeightField(const HeightFieldGeometry& geometry);
+// Where a geometry's Bullet shape sits in the kit shape's frame (identity but for height
+// fields).
+Pose KitBulletOffset(const Geometry& geometry);
+
 // Cooking into this kit's byte format (KitMeshes.cpp holds the layout).
 bool KitCookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& stream);
 bool KitCookConvexMesh(const CookingParams& params, const ConvexMeshDesc& desc, OutputStream& stream);
@@ -415,6 +445,7 @@ public:
     Foundation& getFoundation() override { return m_Foundation; }
     TriangleMesh* createTriangleMesh(InputStream& stream) override;
     ConvexMesh* createConvexMesh(InputStream& stream) override;
+    HeightField* createHeightField(const HeightFieldDesc& desc) override;
     void release() override;
 
     void ForgetMaterial(MaterialImpl& material);
@@ -487,6 +518,9 @@ public:
                  uint16_t hitFlags, const QueryFilterData& filter, QueryFilterCallback* filterCallback) override;
     bool overlap(const Geometry& geometry, const Pose& pose, HitCallback<OverlapHit>& callback,
                  const QueryFilterData& filter, QueryFilterCallback* filterCallback) override;
+    bool sweep(const Geometry& geometry, const Pose& pose, const Vector3f& unitDir, float distance,
+               HitCallback<SweepHit>& callback, uint16_t hitFlags, const QueryFilterData& filter,
+               QueryFilterCallback* filterCallback, float inflation) override;
     void release() override;
 
     // The filter's answer for two shapes, evaluated when the pair is new or either

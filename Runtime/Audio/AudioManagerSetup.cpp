@@ -232,8 +232,8 @@ bool AudioManager::OpenSoundSystem()
         return false;
     if (!CheckFMODResult(m_FMODSystem->setCallback(&AudioManager::SystemCallback), "FMOD failed to setup system callbacks ... "))
         return false;
-    // The audio sources bring their own distance rolloff; until they do, the kit's default.
-    if (!CheckFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... "))
+    // The audio sources measure their own distance rolloff.
+    if (!CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSource::RolloffCallback), "FMOD failed to setup channel callbacks ... "))
         return false;
 
     if (!OpenOutput())

@@ -4,12 +4,37 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+MORVA_ATTACH_CLASS_WITH_HOOKS(AudioSource, 82, &AudioSource::InitializeClass, nullptr, nullptr);
+
+#define SOURCE_REPORT(expression, callText) FMOD_REPORT_IF_FAILED(kAudioSourceFile, expression, callText)
 
 namespace
 {
+const char kAudioSourceFile[] = "Runtime/Audio/AudioSource";
+// Load modes after which the last position is taken from the transform.
+constexpr int kAwakeModesTakingPosition = 0xD;
+
+// The manager when it has a running sound system, else null.
+AudioManager* PlayingAudioManager()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    return manager != nullptr && !manager->IsAudioDisabled() && manager->GetFMODSystem() != nullptr ? manager : nullptr;
+}
+
+void OnDidAddComponent(Object* receiver, int, MessageData&)
+{
+    static_cast<AudioSource*>(receiver)->AttachFilterDSPs();
+}
+
 template<class T>
 T ClampTo(T value, T low, T high)
 {
@@ -52,7 +77,13 @@ AudioSource::AudioSource(MemLabelIdentifier label, CreationMode mode)
       m_ScheduledTime(0.0),
       m_HasScheduledStartDelay(false),
       m_Paused(true),
-      m_LegacyFixUp(false)
+      m_LegacyFixUp(false),
+      m_dryGroup(nullptr),
+      m_wetGroup(nullptr),
+      m_SpatializerDSP(nullptr),
+      m_PauseStartClock(0),
+      m_VelocityUpdateMode(kVelocityUpdateUnknown),
+      m_LastPosition(0.0f, 0.0f, 0.0f)
 {
     m_PanLevelCustomCurve.AddKey(Curve::KeyframeType(0.0f, 1.0f));
     m_SpreadCustomCurve.AddKey(Curve::KeyframeType(0.0f, 0.0f));
@@ -63,6 +94,8 @@ AudioSource::~AudioSource()
 {
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
+    // Channels that play on must not call back into a source that is gone.
+    ForEachChannel([](SoundChannelInstance& channel, bool) { channel.m_AudioSource = nullptr; });
     m_Channel = SoundChannel();
     while (OneShot* shot = m_OneShots.empty() ? nullptr : m_OneShots.front()->GetData())
     {
@@ -238,6 +271,10 @@ void AudioSource::SetVolume(float volume)
         channel.m_Volume = m_Volume;
         channel.UpdateVolume();
     });
+    // The distance gain reaches the kit through the rolloff callback; a spatializer would
+    // take it instead, so the voice ranking sees the plain volume.
+    if (m_dryGroup != nullptr)
+        SOURCE_REPORT(m_dryGroup->setAudibilityFactor(1.0f), "m_dryGroup->setAudibilityFactor(audibilityFactor)");
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -330,31 +367,401 @@ void AudioSource::SetAudioClip(AudioClip* clip)
     m_AudioClip.SetInstanceID(id);
 }
 
-// [SECTION] Stopping
+void AudioSource::SetSpatialize(bool spatialize)
+{
+    const bool changed = spatialize != m_Spatialize;
+    m_Spatialize = spatialize;
+    if (spatialize != (m_SpatializerDSP != nullptr))
+        EnsureChannelGroups();
+    else if (!changed)
+        return;
+    RefreshConeOrientation();
+}
+
+void AudioSource::ApplyAllSettings()
+{
+    RouteChannelGroups();
+    SetDopplerLevel(m_DopplerLevel);
+    SetPitch(m_Pitch);
+    SetPriority(m_Priority);
+    SetMinDistance(m_MinDistance);
+    SetMaxDistance(m_MaxDistance);
+    m_Pan2D = ClampTo(m_Pan2D, -1.0f, 1.0f);
+    Update3DAllChannels();
+    SetVolume(m_Volume);
+    SetLoop(m_Loop);
+    SetMute(m_Mute);
+    SetSpatialize(m_Spatialize);
+}
+
+// [SECTION] Behaviour overrides
+
+void AudioSource::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(*::TypeOf<AudioSource>(), EngineMessages::OnDidAddComponent, &OnDidAddComponent,
+                                                nullptr);
+}
+
+bool AudioSource::IsActiveAndEnabled() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
+}
+
+void AudioSource::AwakeAfterLoad(int mode)
+{
+    if (IsActiveAndEnabled())
+    {
+        ApplyAllSettings();
+        if ((mode & kAwakeModesTakingPosition) != 0)
+            if (Transform* transform = GetGameObject().QueryTransform())
+                m_LastPosition = transform->GetPosition();
+    }
+    Super::AwakeAfterLoad(mode);
+}
+
+void AudioSource::AddToManager()
+{
+    if (m_PlayOnAwake && IsWorldPlaying())
+        Play(0.0);
+}
+
+void AudioSource::RemoveFromManager()
+{
+    Stop(true);
+    ReleaseChannelGroups();
+}
+
+// [SECTION] Channel groups
+
+soundkit::ChannelGroup* AudioSource::GetOutputGroup() const
+{
+    // A mixer group's own channel group comes with the mixer; until then the defaults.
+    AudioManager& manager = GetAudioManager();
+    return m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume() : manager.GetChannelGroup_FX_UseVolume();
+}
+
+void AudioSource::EnsureChannelGroups()
+{
+    AudioManager* manager = PlayingAudioManager();
+    if (manager == nullptr)
+        return;
+    soundkit::System* system = manager->GetFMODSystem();
+    if (m_dryGroup == nullptr)
+        SOURCE_REPORT(system->createChannelGroup("ASrcDryGroup", &m_dryGroup),
+                      "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+    if (m_wetGroup == nullptr)
+        SOURCE_REPORT(system->createChannelGroup("ASrcWetGroup", &m_wetGroup),
+                      "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+    if (!m_Spatialize && m_SpatializerDSP != nullptr)
+    {
+        SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
+        m_SpatializerDSP = nullptr;
+    }
+    else if (m_Spatialize && m_SpatializerDSP == nullptr && manager->HasSpatializerPlugin())
+    {
+        // Plug-in effects register with the effect module; none is registered without it.
+        WarningStringObject("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
+                            "project settings, but the associated plugin was not found or initialized properly. Please make "
+                            "sure that the selected spatializer is compatible with the target.",
+                            GetInstanceID());
+    }
+    RouteChannelGroups();
+    Update3DAllChannels();
+}
+
+void AudioSource::RouteChannelGroups()
+{
+    if (m_dryGroup == nullptr || m_wetGroup == nullptr)
+        return;
+    soundkit::ChannelGroup* output = GetOutputGroup();
+    soundkit::ChannelGroup* parentGroup = nullptr;
+    SOURCE_REPORT(m_dryGroup->getParentGroup(&parentGroup), "m_dryGroup->getParentGroup(&parentGroup)");
+    if (m_BypassEffects)
+    {
+        if (parentGroup != output)
+            SOURCE_REPORT(output->addGroup(m_dryGroup), "newParentGroup->addGroup(m_dryGroup)");
+    }
+    else if (parentGroup != m_wetGroup)
+    {
+        SOURCE_REPORT(m_wetGroup->addGroup(m_dryGroup), "m_wetGroup->addGroup(m_dryGroup)");
+    }
+    parentGroup = nullptr;
+    SOURCE_REPORT(m_wetGroup->getParentGroup(&parentGroup), "m_wetGroup->getParentGroup(&parentGroup)");
+    if (parentGroup != output)
+        SOURCE_REPORT(output->addGroup(m_wetGroup), "newParentGroup->addGroup(m_wetGroup)");
+    AttachFilterDSPs();
+    UpdateEffectsActive(false);
+}
+
+void AudioSource::AttachFilterDSPs()
+{
+    if (m_wetGroup == nullptr)
+        return;
+    dynamic_array<soundkit::DSP*> dsps(kMemTempAlloc);
+    CollectFilterDSPs(dsps, true);
+    for (soundkit::DSP* dsp : dsps)
+    {
+        SOURCE_REPORT(dsp->remove(), "dsp->remove()");
+        SOURCE_REPORT(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
+    }
+    if (m_SpatializerDSP != nullptr)
+    {
+        SOURCE_REPORT(m_SpatializerDSP->remove(), "m_SpatializerDSP->remove()");
+        if (m_BypassEffects || !m_SpatializePostEffects)
+            SOURCE_REPORT(m_dryGroup->addDSP(m_SpatializerDSP, nullptr), "m_dryGroup->addDSP(m_SpatializerDSP, NULL)");
+        else
+            SOURCE_REPORT(m_wetGroup->addDSP(m_SpatializerDSP, nullptr), "m_wetGroup->addDSP(m_SpatializerDSP, NULL)");
+    }
+}
+
+void AudioSource::ReleaseChannelGroups()
+{
+    Stop(true);
+    if (m_SpatializerDSP != nullptr)
+    {
+        SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
+        m_SpatializerDSP = nullptr;
+    }
+    if (m_dryGroup != nullptr)
+    {
+        SOURCE_REPORT(m_dryGroup->release(), "m_dryGroup->release()");
+        m_dryGroup = nullptr;
+    }
+    if (m_wetGroup != nullptr)
+    {
+        SOURCE_REPORT(m_wetGroup->release(), "m_wetGroup->release()");
+        m_wetGroup = nullptr;
+    }
+}
+
+// [SECTION] Effects
+
+bool AudioSource::AllChannelsVirtual()
+{
+    bool allVirtual = true;
+    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+        bool isVirtual = true;
+        channel.isVirtual(&isVirtual);
+        allVirtual = allVirtual && isVirtual;
+    });
+    return allVirtual;
+}
+
+void AudioSource::UpdateEffectsActive(bool force)
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    const bool virtualize = manager != nullptr && manager->GetVirtualizeEffects();
+    if (!force && !virtualize)
+        return;
+    const bool active = virtualize ? !AllChannelsVirtual() : true;
+    if (m_SpatializerDSP != nullptr)
+        SOURCE_REPORT(m_SpatializerDSP->setActive(active), "m_SpatializerDSP->setActive(active)");
+    // Built-in filters follow (active and not BypassEffects) once the filter module is there.
+}
+
+// [SECTION] Playback
+
+AudioManager* AudioSource::PrepareToPlay(AudioClip* clip)
+{
+    AudioManager* manager = PlayingAudioManager();
+    if (manager == nullptr)
+        return nullptr;
+    if (!IsActiveAndEnabled())
+    {
+        WarningStringObject("Can not play a disabled audio source", GetInstanceID());
+        return nullptr;
+    }
+    EnsureChannelGroups();
+    if (clip != nullptr && clip->GetLoadState() == SoundHandle::kLoadStateNone)
+        clip->PrepareForPlay();
+    return manager;
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioClip* clip = GetAudioClip();
+    AudioManager* manager = PrepareToPlay(clip);
+    if (manager == nullptr)
+        return;
+    if (!m_Channel.IsNull())
+    {
+        m_Channel->setChannelGroup(m_dryGroup);
+        if (m_Channel->m_Paused)
+        {
+            // Not started yet, or paused by the source: a resume, not a restart.
+            ApplyAllSettings();
+            m_Paused = false;
+            UpdatePauseState();
+            return;
+        }
+        Stop(false);
+    }
+    // Without a clip a script filter would play as the sound; those come with the filter
+    // module, so there is nothing to play.
+    if (clip == nullptr)
+        return;
+    m_Channel = clip->CreateChannel(true);
+    if (m_Channel.IsNull())
+        return;
+    m_Channel->m_AudioSource = this;
+    m_Channel->setChannelGroup(m_dryGroup);
+    AttachFilterDSPs();
+    ApplyAllSettings();
+    m_Paused = false;
+    m_Channel->SetPositionPCM(0);
+    manager->ScheduleSource(this, delay);
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    AudioManager* manager = PrepareToPlay(&clip);
+    if (manager == nullptr)
+        return;
+    OneShot* shot = MORVA_NEW(OneShot, kMemAudio)();
+    shot->channel = clip.CreateChannel(true);
+    if (shot->channel.IsNull())
+    {
+        MORVA_DELETE(shot, kMemAudio);
+        return;
+    }
+    SoundChannelInstance& channel = *shot->channel.operator->();
+    channel.m_VolumeScale = volumeScale;
+    channel.m_IsOneShot = true;
+    channel.UpdateVolume();
+    channel.SetLoop(false);
+    channel.m_AudioSource = this;
+    AttachFilterDSPs();
+    if (m_dryGroup != nullptr)
+        channel.setChannelGroup(m_dryGroup);
+    if (Transform* transform = GetGameObject().QueryTransform())
+    {
+        const Vector3f position = transform->GetPosition();
+        const soundkit::Vector kitPosition = {position.x, position.y, position.z};
+        channel.set3DAttributes(&kitPosition, nullptr);
+    }
+    m_OneShots.push_back(shot->node);
+    ApplyAllSettings();
+    Update3D(shot->channel);
+    manager->AddActiveSource(this);
+    m_Paused = false;
+    UpdatePauseState();
+}
 
 void AudioSource::Stop(bool stopOneShots)
 {
     m_HasScheduledStartDelay = false;
+    // A channel that ends inside Stop drops itself through OnChannelEnded.
     if (!m_Channel.IsNull())
         m_Channel->Stop();
+    if (!m_Channel.IsNull())
+        m_Channel->m_AudioSource = nullptr;
     m_Channel = SoundChannel();
     if (stopOneShots)
     {
-        // Taken off the list first: a channel that ends inside Stop must not find its record.
-        List<ListNode<OneShot>> stopping;
-        stopping.append(m_OneShots);
-        while (ListNode<OneShot>* node = stopping.front())
+        // Each stopped channel's end frees its own record; a record whose channel never
+        // started (no end comes) is freed here.
+        while (ListNode<OneShot>* node = m_OneShots.front())
         {
             OneShot* shot = node->GetData();
+            SoundChannel channel = shot->channel;
+            if (!channel.IsNull())
+                channel->Stop();
+            if (m_OneShots.front() != node)
+                continue;
             shot->node.RemoveFromList();
-            if (!shot->channel.IsNull())
-                shot->channel->Stop();
+            if (!channel.IsNull())
+                channel->m_AudioSource = nullptr;
             MORVA_DELETE(shot, kMemAudio);
         }
     }
-    if (m_Channel.IsNull() && m_OneShots.empty())
+    DetachIfIdle(false);
+}
+
+bool AudioSource::IsPlaying()
+{
+    if (!m_Paused && (m_ScheduledNode.IsInList() || !m_OneShots.empty()))
+        return true;
+    if (m_Channel.IsNull() || m_Channel->m_Paused)
+        return false;
+    bool playing = false;
+    if (m_Channel->isPlaying(&playing) == soundkit::kOk && playing)
+        return true;
+    return m_Channel->IsWaiting();
+}
+
+// [SECTION] Pause
+
+void AudioSource::UpdatePauseState()
+{
+    AudioManager* manager = PlayingAudioManager();
+    if (manager == nullptr)
+        return;
+    const bool paused = manager->IsPausedFor(false);
+    if (paused && m_PauseStartClock == 0)
+        m_PauseStartClock = manager->GetDSPClock();
+    else if (!paused && m_PauseStartClock != 0)
     {
-        m_Node.RemoveFromList();
-        m_ScheduledNode.RemoveFromList();
+        if (m_HasScheduledStartDelay)
+            ShiftScheduledStart(manager->GetDSPClock() - m_PauseStartClock);
+        m_PauseStartClock = 0;
     }
+    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+        channel.m_Paused = paused || m_Paused;
+        channel.UpdatePauseState();
+    });
+    UpdateEffectsActive(false);
+}
+
+void AudioSource::ShiftScheduledStart(uint64_t ticks)
+{
+    if (m_Channel.IsNull() || !m_HasScheduledStartDelay)
+        return;
+    unsigned int high = 0, low = 0;
+    SOURCE_REPORT(m_Channel->getDelay(soundkit::kDelayTypeDspClockStart, &high, &low),
+                  "m_Channel->getDelay(FMOD_DELAYTYPE_DSPCLOCK_START, &hi, &lo)");
+    const uint64_t start = (((uint64_t)high << 32) | low) + ticks;
+    SOURCE_REPORT(m_Channel->setDelay(soundkit::kDelayTypeDspClockStart, (unsigned int)(start >> 32), (unsigned int)start),
+                  "m_Channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, hi, lo)");
+}
+
+// [SECTION] Channel ends
+
+void AudioSource::OnChannelEnded(const SoundChannel& channel)
+{
+    SoundChannelInstance* ended = channel.IsNull() ? nullptr : channel.operator->();
+    if (ended == nullptr)
+        return;
+    if (!m_Channel.IsNull() && m_Channel.operator->() == ended)
+    {
+        m_Channel = SoundChannel();
+        m_HasScheduledStartDelay = false;
+        m_ScheduledNode.RemoveFromList();
+        return;
+    }
+    ListNode<OneShot>* node = m_OneShots.front();
+    while (node != nullptr)
+    {
+        ListNode<OneShot>* next = m_OneShots.next(*node);
+        OneShot* shot = node->GetData();
+        if (!shot->channel.IsNull() && shot->channel.operator->() == ended)
+        {
+            shot->node.RemoveFromList();
+            MORVA_DELETE(shot, kMemAudio);
+        }
+        node = next;
+    }
+}
+
+void AudioSource::DetachIfIdle(bool)
+{
+    // Video channels keep a source attached once they play through sources.
+    if (!m_Channel.IsNull() || !m_OneShots.empty())
+        return;
+    dynamic_array<soundkit::DSP*> dsps(kMemTempAlloc);
+    CollectFilterDSPs(dsps, false);
+    for (soundkit::DSP* dsp : dsps)
+        SOURCE_REPORT(dsp->remove(), "dsp->remove()");
+    m_Node.RemoveFromList();
+    m_ScheduledNode.RemoveFromList();
 }

@@ -11,8 +11,16 @@
 //   negative pitch is refused for a clip that is coded and decoded while playing.
 // - Serialized version 4; older data sets the legacy fix-up flag. Version 1 had a rolloff
 //   factor, converted to a custom curve; version 2 stored the curves over world units.
-// - The manager's operations (pause state, 3D update, effects, channel groups) belong to
-//   the playing side of the component and stay abstract here.
+// - Playback (AudioSource.cpp): every channel of the source plays in its dry group
+//   "ASrcDryGroup", under its wet group "ASrcWetGroup" (which carries the filter units of
+//   the game object) or, with BypassEffects, straight under the output group: NoFX_UseVol
+//   with BypassListenerEffects, else FX_UseVol. Play hands the paused main channel to the
+//   manager's scheduled list; the manager's next update starts it, a negative delay that
+//   many seconds of DSP clock later. A channel tells its source when it ends.
+// - 3D (AudioSource.Callbacks.cpp): each frame (or fixed step, for a source moved by a
+//   Rigidbody on it or an ancestor) every channel gets position, velocity, pan level,
+//   spread, pan, reverb send and doppler pitch; the kit asks RolloffCallback for the
+//   distance gain of each 3D channel. Distances are to the manager's first listener.
 
 #include <stdint.h>
 
@@ -23,6 +31,7 @@
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 
 class AudioClip;
+class AudioManager;
 class AudioMixerGroup;
 
 class AudioSource : public AudioBehaviour
@@ -44,6 +53,11 @@ public:
     static constexpr float kMaxDopplerLevel = 5.0f;
     static constexpr float kMaxReverbZoneMix = 1.1f;
     static constexpr float kMinMaxDistanceGap = 0.000001f;
+    // World units per second; the doppler pitch compares closing speed with it.
+    static constexpr float kSpeedOfSound = 340.0f;
+    // The kit's reverb send in mB: nothing at kReverbRoomOff, at most kReverbRoomMax.
+    static constexpr int kReverbRoomOff = -10000;
+    static constexpr int kReverbRoomMax = 1000;
 
     typedef AnimationCurve<float> Curve;
 
@@ -87,22 +101,89 @@ public:
     // The clip, or null when none is set or it no longer resolves.
     AudioClip* GetAudioClip() const;
 
+    void SetSpatialize(bool spatialize);
+    bool GetSpatialize() const { return m_Spatialize; }
+    // Every channel in line with the settings, through the setters, in a fixed order.
+    void ApplyAllSettings();
+
+    // [SECTION] Behaviour overrides
+    // Active and enabled: ApplyAllSettings, and the last position for a load (mode bits 0xD).
+    void AwakeAfterLoad(int mode) override;
+    // Plays on awake while the world is playing.
+    void AddToManager() override;
+    // Stops everything and lets go of the groups.
+    void RemoveFromManager() override;
+    // The 3D update, per frame or per fixed step by the velocity update mode.
+    void Update() override;
+    void FixedUpdate() override;
+    static void InitializeClass();
+
+    // [SECTION] Playback (AudioSource.cpp)
+    // delay 0 or negative, in seconds after the manager's next update. A paused main channel
+    // resumes instead; a playing one restarts on a new channel, one-shots going on.
+    void Play(double delay);
+    // The clip once more on a channel of its own, at volumeScale × the source volume.
+    void PlayOneShot(AudioClip& clip, float volumeScale);
     // Stops the main channel, and the one-shots when asked.
     void Stop(bool stopOneShots);
+    // Scheduled or with one-shots, unless paused; else the main channel plays or waits for
+    // its sound.
+    bool IsPlaying();
+    // Creates the two groups when missing, sets up or drops the spatializer, routes.
+    void EnsureChannelGroups();
+    void RouteChannelGroups();
+    // The filter units of the game object into the wet group, in component order.
+    void AttachFilterDSPs();
+    // The units of the filters on the game object, in component order (created first when
+    // asked); whether there are any.
+    bool CollectFilterDSPs(dynamic_array<soundkit::DSP*>& dsps, bool create) { return CollectGameObjectFilterDSPs(GetGameObject(), dsps, create); }
+    // Delays a pending DSP-clock start by ticks.
+    void ShiftScheduledStart(uint64_t ticks);
+    // True when every channel is virtual, or there are none.
+    bool AllChannelsVirtual();
+    // The channel's instance is going: forget it (main or one-shot).
+    void OnChannelEnded(const SoundChannel& channel);
+    // Without channels: filter units disconnected, out of both manager lists.
+    void DetachIfIdle(bool ignoreVideoChannels);
+    soundkit::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
+    soundkit::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
 
     // The rolloff curve of the old volume settings: keys at 0, 0.1, 0.2, 0.4, ... below
     // MaxDistance and at MaxDistance, in world units.
     void ConvertLegacyRolloff(float rolloffFactor, float minVolume, float maxVolume);
 
     // [SECTION] What the audio manager asks of a source
-    // Pauses or resumes its channels as the manager's IsPausedFor answers for it.
-    virtual void UpdatePauseState() = 0;
+    // Pauses or resumes its channels as the manager's IsPausedFor answers for it; moves a
+    // pending DSP-clock start past a pause that ended.
+    virtual void UpdatePauseState();
     // Pushes position, velocity and the 3D settings to every channel.
-    virtual void Update3DAllChannels() = 0;
-    // Stops or resumes its effect processing (force: whatever it did before).
-    virtual void UpdateEffectsActive(bool force) = 0;
-    // The sound system shuts down: the source lets go of its channel groups and units.
-    virtual void ReleaseChannelGroups() = 0;
+    virtual void Update3DAllChannels();
+    // With effect virtualisation, an all-virtual source stops its spatializer and filters
+    // (force: also re-evaluates when virtualisation is off).
+    virtual void UpdateEffectsActive(bool force);
+    // The sound system shuts down (or the source goes inactive): everything stops and the
+    // groups and units go.
+    virtual void ReleaseChannelGroups();
+
+    // [SECTION] 3D (AudioSource.Callbacks.cpp)
+    void Update3D(SoundChannel& channel);
+    // 0..1 by the rolloff mode at a distance in world units.
+    float GetRolloffAttenuation(float distance) const;
+    // The rolloff at the distance to the first listener.
+    float GetDistanceAttenuation() const;
+    // The kit's 3D rolloff: the owning source's attenuation; 1 for other channels.
+    static float RolloffCallback(soundkit::Channel* channel, float distance);
+    void Apply3DPanning(SoundChannelInstance& channel, float distance);
+    void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
+    void ApplyDopplerPitch(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity, float distance);
+    // Re-writes each channel's cone orientation so the kit re-evaluates its 3D state.
+    void RefreshConeOrientation();
+    // A curve at distance / MaxDistance; a one-key curve (or MaxDistance 0) is its first key.
+    float EvaluateOverDistance(const Curve& curve, float distance) const;
+    // The send in mB for a reverb zone mix level.
+    static int ReverbRoomForMix(float mix);
+    // The doppler pitch factor for a spatial blend and a closing speed (positive: apart).
+    static float DopplerFactor(float blend, float dopplerFactor, float dopplerLevel, float closingSpeed);
 
     // [SECTION] Serialized settings
     PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
@@ -139,6 +220,12 @@ public:
     List<ListNode<OneShot>> m_OneShots;  // oldest first
     bool m_Paused;                  // set until Play or PlayOneShot
     bool m_LegacyFixUp;             // the stored data was of another version
+    soundkit::ChannelGroup* m_dryGroup;  // every channel of the source
+    soundkit::ChannelGroup* m_wetGroup;  // the dry group's parent unless BypassEffects; the filters
+    soundkit::DSP* m_SpatializerDSP;     // the spatializer plug-in's unit
+    uint64_t m_PauseStartClock;          // DSP clock when the global pause began; 0: none
+    int32_t m_VelocityUpdateMode;        // VelocityUpdateMode
+    Vector3f m_LastPosition;             // world position at the last 3D update
 
 protected:
     ~AudioSource() override;
@@ -148,4 +235,11 @@ private:
     template<class Fn>
     void ForEachChannel(Fn fn);
     void ClearCurves();
+    bool IsActiveAndEnabled() const;
+    // The manager when the source may play (warning when it is inactive), with its groups
+    // made and the clip loading; else null.
+    AudioManager* PrepareToPlay(AudioClip* clip);
+    // The group the source's groups hang under.
+    soundkit::ChannelGroup* GetOutputGroup() const;
+    void Update3DIfMode(VelocityUpdateMode mode);
 };

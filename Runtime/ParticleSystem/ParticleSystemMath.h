@@ -36,6 +36,13 @@ inline Vector3f ParticleMultiplyVector(const Matrix3x3f& m, const Vector3f& v)
                     m.Get(2, 0) * v.x + m.Get(2, 1) * v.y + m.Get(2, 2) * v.z);
 }
 
+// fmaxf(bound, value) for a bound that is not NaN (a NaN value gives the bound), without
+// the library call the per-particle passes would otherwise make.
+inline float ParticleMaxOf(float bound, float value)
+{
+    return value > bound ? value : bound;
+}
+
 inline Vector3f ParticleMin(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(fminf(a.x, b.x), fminf(a.y, b.y), fminf(a.z, b.z));

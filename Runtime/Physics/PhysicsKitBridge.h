@@ -56,6 +56,8 @@ struct PhysicsKitState : public PhysxJobDispatcher
     physicskit::Cooking* cooking = nullptr;
     bool initialised = false;
     physicskit::Scene* scene = nullptr;
+    // The scene's character controllers; made and released with the scene.
+    physicskit::ControllerManager* controllerManager = nullptr;
 };
 
 PhysicsKitState& GetPhysicsKitState();

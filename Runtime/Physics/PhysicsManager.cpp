@@ -328,6 +328,7 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
     kit.scene = kit.physics->createScene(desc);
     if (kit.scene == nullptr)
         return;
+    kit.controllerManager = physicskit::CreateControllerManager(*kit.scene);
     // The kit offers no visual debugger: nothing to connect.
     kit.scene->setGravity(kDefaultGravity);
     physicskit::Material* kitDefault = nullptr;
@@ -344,6 +345,9 @@ void PhysicsManager::CreateScene(bool adaptiveForce, bool persistentContactManif
 void PhysicsManager::ReleaseScene()
 {
     PhysicsKitState& kit = GetPhysicsKitState();
+    if (kit.controllerManager != nullptr)
+        kit.controllerManager->release();
+    kit.controllerManager = nullptr;
     if (kit.scene != nullptr)
         kit.scene->release();
     kit.scene = nullptr;

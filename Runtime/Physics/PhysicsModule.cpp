@@ -199,6 +199,12 @@ bool PhysicsModule::CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool 
     return MeshCollider::CookMeshToBytes(mesh, convex, inflate, targetFlag, bytes);
 }
 
+physicskit::HeightField* PhysicsModule::CreateHeightField(const physicskit::HeightFieldDesc& desc)
+{
+    physicskit::Physics* physics = GetPhysicsKitState().physics;
+    return physics != nullptr ? physics->createHeightField(desc) : nullptr;
+}
+
 void* PhysicsModule::CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size)
 {
     physicskit::Physics* physics = GetPhysicsKitState().physics;

@@ -27,6 +27,7 @@ public:
     void* CreateCollisionMesh(Mesh& mesh, bool convex) override;
     void ReleaseCollisionMesh(void* collisionMesh) override;
     bool CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool targetFlag, dynamic_array<uint8_t>& bytes) override;
+    physicskit::HeightField* CreateHeightField(const physicskit::HeightFieldDesc& desc) override;
     void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) override;
 };
 

@@ -315,10 +315,7 @@ ScriptingObjectPtr BuildCollision(const CollisionRecord& record)
     ScriptingObjectPtr collision = ScriptingObjectNew(lookup->collision);
     if (collision == nullptr)
         return nullptr;
-    auto fieldAt = [&](const char* name) -> char* {
-        ScriptingFieldPtr field = ScriptingClassGetField(lookup->collision, name);
-        return field != nullptr ? reinterpret_cast<char*>(collision) + ScriptingFieldGetOffset(field) : nullptr;
-    };
+    auto fieldAt = [&](const char* name) { return ManagedFieldAddress(lookup->collision, collision, name); };
     if (char* p = fieldAt("m_Impulse"))
         *reinterpret_cast<Vector3f*>(p) = record.impulse;
     if (char* p = fieldAt("m_RelativeVelocity"))
@@ -330,6 +327,12 @@ ScriptingObjectPtr BuildCollision(const CollisionRecord& record)
     if (char* p = fieldAt("m_Contacts"))
         *reinterpret_cast<ScriptingArrayPtr*>(p) = contacts;
     return collision;
+}
+
+char* ManagedFieldAddress(ScriptingClassPtr klass, ScriptingObjectPtr object, const char* name)
+{
+    ScriptingFieldPtr field = ScriptingClassGetField(klass, name);
+    return field != nullptr ? reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field) : nullptr;
 }
 
 ScriptingObjectPtr ConvertCollisionForScripts(intptr_t nativeCollision)

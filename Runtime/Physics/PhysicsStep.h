@@ -29,3 +29,5 @@ void InterpolatePhysicsBodies(float t, float dt);
 // side); the scripting bridge's converter for collision messages.
 ScriptingObjectPtr BuildCollision(const CollisionRecord& record);
 ScriptingObjectPtr ConvertCollisionForScripts(intptr_t nativeCollision);
+// Where the named field of a managed object of the class lies, or null without the field.
+char* ManagedFieldAddress(ScriptingClassPtr klass, ScriptingObjectPtr object, const char* name);

@@ -352,15 +352,6 @@ ScriptingObject* Physics2DManager::CreateCollision2D(const Collision2DRecord& re
     return CreateCollision2DObject(record);
 }
 
-void Physics2DManager::IntersectParticles(const ParticleQueryBlock2D*, int, int,
-                                          dynamic_array<ParticleCollision2D, alignof(ParticleCollision2D)>&, uint32_t, int)
-{
-}
-
-void Physics2DManager::TestParticleTriggers(ParticleQueryBlock2D*, int, Collider2D* const*, int)
-{
-}
-
 Vector2f Physics2DManager::GetRigidbodyVelocity(const Rigidbody2D& rigidbody)
 {
     const b2Body* body = rigidbody.GetBody();

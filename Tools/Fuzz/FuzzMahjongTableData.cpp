@@ -19,14 +19,18 @@
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -119,6 +123,15 @@ namespace
         table->scene = AddScript<game::TableScene>("Scene");
         table->scene->board = AddScript<game::TileBoard>("Board");
         table->scene->board->round = New<game::MahjongRoundState>();
+        // The counter the drain sets, and the seats whose scores the score events keep.
+        Ref<game::TileBoard> board = table->scene->board;
+        board->counterDigits = New<game::DigitSet>();
+        board->counterDigits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
+        board->counterMaterials = Array<Ref<MorvaEngine::Material>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            board->counterMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+        table->seatPanels = New<game::TileSeatBoard>();
+        table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
         table->tableState = (flags & kFlagAfterDeal) ? game::MahjongTable::kStateInitial : game::MahjongTable::kStateDealt;
         table->viewSeat = table->mySeat = (flags >> kViewSeatShift) & 3;
         return table;

@@ -73,6 +73,9 @@ namespace game
         case kPlainNotice:
             NoticeService::get_Instance()->Show(game::Text(kNoticeText));
             break;
+        case kTimedNotice:
+            NoticeService::get_Instance()->ShowTimed(game::Text(kNoticeText), kTimedSeconds);
+            break;
         case kStyledNotice:
             NoticeService::get_Instance()->ShowStyled(game::Text(kNoticeText), kNoticeStyle);
             break;
@@ -107,7 +110,7 @@ namespace game
         case kHideB:
             ShowObject(v->panelB, false);
             break;
-        default:  // kTimedNotice: no timed notice bar yet
+        default:
             break;
         }
     }

@@ -8,8 +8,8 @@
 //   - A click goes by the item's first name part (kClickNames, the table built once): the
 //     plain notice, the styled notice 0, a message box owned by the item (value -1, mode 2,
 //     the boxed 1234), a log line with the panel call and scene of ClientUi, and panel A or B
-//     shown (and its list filled with the cards) or hidden. The timed notice (kTimedNotice)
-//     waits for the notice service's timed bar and does nothing yet.
+//     shown (and its list filled with the cards) or hidden; the timed notice shows for
+//     kTimedSeconds.
 //   - BindEntry fills a card's items: its sprite, name, score and number (kEntryNames).
 //     CardListTestBinder does the same for items with a toggle that the switch binder
 //     declined.
@@ -93,6 +93,7 @@ namespace game
         static constexpr int32_t kSpriteKind = 3;
         static constexpr const char* kNoticeText = "test notice";
         static constexpr int32_t kNoticeStyle = 0;
+        static constexpr float kTimedSeconds = 5.0f;
         static constexpr const char* kBoxKey = "card_test_box";
         static constexpr const char* kBoxTitle = "card test";
         static constexpr const char* kBoxText = "card test box";

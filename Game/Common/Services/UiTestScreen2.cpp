@@ -94,6 +94,9 @@ namespace game
         case kPlainNotice:
             NoticeService::get_Instance()->Show(game::Text(kNoticeText));
             break;
+        case kTimedNotice:
+            NoticeService::get_Instance()->ShowTimed(game::Text(kNoticeText), kTimedSeconds);
+            break;
         case kStyledNotice:
             NoticeService::get_Instance()->ShowStyled(game::Text(kNoticeText), kNoticeStyle);
             break;
@@ -136,7 +139,7 @@ namespace game
         case kNewLuckyNumber:
             luckyNumber = MorvaEngine::Random::Range(0, kLuckyEnd);
             break;
-        default:  // kTimedNotice: no timed notice bar yet
+        default:
             break;
         }
     }

@@ -8,8 +8,8 @@
 //     by the item and two without owner (value 10, modes 1 and 2, arguments 0 and a text),
 //     the plain and styled notices, 4 TestPairs (amounts in [10, 20) from the engine's
 //     generator) into list B, the selected entries of list B logged, the first pair's entry
-//     selected, 50 TestRows into list C and a new lucky number in [0, 10). The timed notice
-//     (kTimedNotice) waits for the notice service's timed bar and does nothing yet.
+//     selected, 50 TestRows into list C and a new lucky number in [0, 10); the timed notice
+//     shows for kTimedSeconds.
 //   - BindItem: the lucky-number items show luckyNumber, the row items the row's sprite.
 //     ListTestBinder, after the switch binder declined: the data's text on kDataItem items,
 //     the item's image enabled on kMarkItem items whose toggle is on.
@@ -126,6 +126,7 @@ namespace game
         static constexpr int32_t kBoxValue = 10;
         static constexpr const char* kNoticeText = "list test notice";
         static constexpr int32_t kNoticeStyle = 0;
+        static constexpr float kTimedSeconds = 3.0f;
         static constexpr int32_t kPairCount = 4;
         static constexpr int32_t kAmountMin = 10;
         static constexpr int32_t kAmountEnd = 20;

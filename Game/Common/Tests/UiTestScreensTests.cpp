@@ -63,6 +63,8 @@ namespace ui_test_screens_tests
         }
         void TearDown() override
         {
+            game::NoticeService::set_Instance(nullptr);
+            Engine().transformClass = nullptr;
             game::LevelLog::sink = nullptr;
             fake_engine::SettingsFakes::Get().Reset();
             fake_engine::SpatialFakes::Get().Reset();
@@ -88,6 +90,23 @@ namespace ui_test_screens_tests
             return item;
         }
         std::string Label(Ref<UiItem> item) { return Utf8(item->label->get_text()); }
+        // A live notice service with its timed bar, which the timed clicks reach.
+        Ref<game::NoticeBar> PlaceNoticeBar()
+        {
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+            Ref<game::NoticeService> notices = AddScript<game::NoticeService>("Notices");
+            notices->Awake();
+            notices->bar = AddScript<game::NoticeBar>("Bar");
+            notices->bar->text = AddScript<MorvaEngine::UI::Text>("BarText");
+            notices->bar->get_gameObject()->SetActive(false);
+            return notices->bar;
+        }
+        void ExpectTimedNotice(Ref<game::NoticeBar> bar, const char* text, float seconds)
+        {
+            EXPECT_TRUE(bar->get_gameObject()->get_activeSelf());
+            EXPECT_EQ(Utf8(bar->text->get_text()), text);
+            EXPECT_EQ(bar->duration, seconds);
+        }
         static int32_t Count(Ref<ListView> list) { return list->items ? list->items->get_Count() : 0; }
         static Ref<System::Object> DataAt(Ref<ListView> list, int32_t i) { return Cast<ListEntry>(list->items->get_Item(i))->data; }
     };
@@ -247,6 +266,13 @@ namespace ui_test_screens_tests
         EXPECT_EQ(Label(switched), "42");
     }
 
+    TEST_F(CardListTestScreenTest, TheTimedClickShowsTheBarForFiveSeconds)
+    {
+        Ref<game::NoticeBar> bar = PlaceNoticeBar();
+        Click("timed");
+        ExpectTimedNotice(bar, CardListTestScreen::kNoticeText, 5.0f);
+    }
+
     TEST_F(CardListTestScreenTest, TheBoxAnswerIsLoggedForItsOwnBoxOnly)
     {
         Ref<game::MessageBoxArgs> box = New<game::MessageBoxArgs>();
@@ -304,6 +330,13 @@ namespace ui_test_screens_tests
         screen->BindItem(lucky);
         EXPECT_EQ(Label(lucky), "3");
         EXPECT_EQ(fake_engine::Recorder().Last(kIntDraw)->args, "0, 10");
+    }
+
+    TEST_F(ListTestScreenTest, TheTimedClickShowsTheBarForThreeSeconds)
+    {
+        Ref<game::NoticeBar> bar = PlaceNoticeBar();
+        Click("timed");
+        ExpectTimedNotice(bar, ListTestScreen::kNoticeText, 3.0f);
     }
 
     TEST_F(ListTestScreenTest, PairsFillListBAndTheFirstPairIsSelected)

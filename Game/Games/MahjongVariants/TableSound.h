@@ -15,6 +15,7 @@ namespace game
         static constexpr const char* kSuffix = "";
         static constexpr float kThrottleSeconds = 0.5f;
         static constexpr int32_t kMusicCount = 6;
+        static constexpr int32_t kTensionTrack = 2;  // the few last tiles of the wall
 
         TableSound();
 

@@ -17,6 +17,11 @@ QUORAX_REGISTER(game::TableUiHubBase, game::kGameImage)
     QUORAX_METHOD(Init);
 }
 
+QUORAX_REGISTER(game::TableResultPanel, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::TableUiPluginBase, game::kGameImage)
 {
     QUORAX_FIELD(hub);

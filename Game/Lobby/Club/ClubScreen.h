@@ -46,6 +46,54 @@ namespace MorvaEngine::UI
     class Toggle;
 }
 
+// The screen's references, each read from its controller: X(type, name) per reference.
+#define CLUB_SCREEN_REFERENCES(X) \
+    X(GameObjectRef, waitIndicator) \
+    X(StringRef, countLabel) \
+    X(GameObjectRef, homePanel) \
+    X(GameObjectRef, joinPanel) \
+    X(GameObjectRef, createPanel) \
+    X(GameObjectRef, clubListPanel) \
+    X(GameObjectRef, clubPanel) \
+    X(Ref<MorvaEngine::UI::InputField>, createNameInput) \
+    X(Ref<MorvaEngine::UI::InputField>, createSecondInput) \
+    X(Ref<MorvaEngine::UI::InputField>, joinNumberInput) \
+    X(Ref<ListView>, clubListView) \
+    X(Ref<MorvaEngine::Object>, spareRef1) \
+    X(Ref<ListView>, tableListView) \
+    X(Ref<MorvaEngine::Transform>, menuArrow) \
+    X(Ref<Array<GameObjectRef>>, menuVariants) \
+    X(GameObjectRef, tab2Panel) \
+    X(GameObjectRef, tab1Panel) \
+    X(GameObjectRef, tab3Panel) \
+    X(GameObjectRef, gamePickerPanel) \
+    X(GameObjectRef, closablePanelA) \
+    X(GameObjectRef, tab4Panel) \
+    X(Ref<KeyedPanel>, clubTabControl) \
+    X(Ref<ClubTableHints>, tableStatusIcons) \
+    X(Ref<MorvaEngine::UI::InputField>, noticeInput) \
+    X(Ref<ListView>, clubTablesView) \
+    X(Ref<ListView>, gamePickerView) \
+    X(ToggleArray, tabToggles) \
+    X(Ref<ListView>, memberListView) \
+    X(Ref<ListView>, applyListView) \
+    X(Ref<ListView>, messageListView) \
+    X(GameObjectRef, messageEmptyHint) \
+    X(GameObjectRef, rankLimitedPanel) \
+    X(GameObjectRef, amountPanel) \
+    X(GameObjectRef, memberTabExtras) \
+    X(ToggleArray, settingsToggles) \
+    X(ToggleArray, slotToggles) \
+    X(GameObjectRef, slotEmptyHint) \
+    X(GameObjectRef, slotNoRecordsHint) \
+    X(Ref<ListView>, slotListView) \
+    X(GameObjectRef, addTableButton) \
+    X(GameObjectRef, memberPanel) \
+    X(Ref<MorvaEngine::UI::InputField>, remarkInput) \
+    X(Ref<MorvaEngine::UI::Text>, memberNameText) \
+    X(Ref<MorvaEngine::Object>, spareRef3) \
+    X(Ref<MorvaEngine::UI::Slider>, amountSlider)
+
 namespace game
 {
     class ClubController;
@@ -86,53 +134,9 @@ namespace game
         int32_t ReadNumberB();
         void EnqueueAction(Ref<System::Action<>> action);
 
-#define CLUB_SCREEN_REFERENCE(type, name) type get_##name();
-        CLUB_SCREEN_REFERENCE(GameObjectRef, waitIndicator)
-        CLUB_SCREEN_REFERENCE(StringRef, countLabel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, homePanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, joinPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, createPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, clubListPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, clubPanel)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, createNameInput)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, createSecondInput)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, joinNumberInput)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, clubListView)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Object>, spareRef1)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, tableListView)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Transform>, menuArrow)
-        CLUB_SCREEN_REFERENCE(Ref<Array<GameObjectRef>>, menuVariants)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, tab2Panel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, tab1Panel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, tab3Panel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, gamePickerPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, closablePanelA)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, tab4Panel)
-        CLUB_SCREEN_REFERENCE(Ref<KeyedPanel>, clubTabControl)
-        CLUB_SCREEN_REFERENCE(Ref<ClubTableHints>, tableStatusIcons)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, noticeInput)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, clubTablesView)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, gamePickerView)
-        CLUB_SCREEN_REFERENCE(ToggleArray, tabToggles)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, memberListView)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, applyListView)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, messageListView)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, messageEmptyHint)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, rankLimitedPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, amountPanel)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, memberTabExtras)
-        CLUB_SCREEN_REFERENCE(ToggleArray, settingsToggles)
-        CLUB_SCREEN_REFERENCE(ToggleArray, slotToggles)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, slotEmptyHint)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, slotNoRecordsHint)
-        CLUB_SCREEN_REFERENCE(Ref<ListView>, slotListView)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, addTableButton)
-        CLUB_SCREEN_REFERENCE(GameObjectRef, memberPanel)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::InputField>, remarkInput)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::Text>, memberNameText)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::Object>, spareRef3)
-        CLUB_SCREEN_REFERENCE(Ref<MorvaEngine::UI::Slider>, amountSlider)
-#undef CLUB_SCREEN_REFERENCE
+#define CLUB_SCREEN_GETTER(type, name) type get_##name();
+        CLUB_SCREEN_REFERENCES(CLUB_SCREEN_GETTER)
+#undef CLUB_SCREEN_GETTER
 
         // [SECTION] Life cycle
         void Start();

@@ -455,8 +455,11 @@ namespace
     TEST_F(ConnectionTest, APeerThatClosesClosesTheConnectionAsLost)
     {
         Serve({ Script::OnAccept({ Step::Send({ 11, "last" }), Step::Close() }) });
-        ASSERT_TRUE(Connected());
+        // The peer may close before Connect returns, so the connection may already be gone
+        // by then; a lost connection shows that it was made.
+        client->Connect();
         ASSERT_TRUE(Pump([] { return !client->get_IsConnected() && inbox->disconnects == 1; }));
+        EXPECT_EQ(server->Accepted(), 1);
         EXPECT_TRUE(client->ConnectionLost);
         EXPECT_EQ(root->get_ConnectionState(), GameRoot::kStateLost);
         EXPECT_TRUE(inbox->onMainThreadInUpdate);

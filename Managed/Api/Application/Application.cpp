@@ -77,6 +77,14 @@ namespace MorvaEngine
     bool Application::UnloadScene(Ref<System::String> sceneName) { return SceneManagement::SceneManager::UnloadScene(sceneName); }
 
     // [SECTION] Log and low-memory callbacks
+    void Application::add_logMessageReceived(Ref<LogCallback> value)
+    {
+        s_LogCallbackHandler.Add(value);
+        SetLogCallbackDefined(true);
+    }
+
+    void Application::remove_logMessageReceived(Ref<LogCallback> value) { s_LogCallbackHandler.Remove(value); }
+
     void Application::add_logMessageAnyThread(Ref<LogCallback> value)
     {
         s_LogCallbackHandlerAnyThread.Add(value);
@@ -94,7 +102,7 @@ namespace MorvaEngine
     {
         if (invokedOnMainThread)
         {
-            Ref<LogCallback> handler = s_LogCallbackHandler;
+            Ref<LogCallback> handler = s_LogCallbackHandler.Get();
             if (handler.Get() != nullptr)
                 handler->Invoke(logString, stackTrace, type);
         }
@@ -143,6 +151,8 @@ QUORAX_REGISTER(MorvaEngine::Application, MorvaEngine::kImage)
     QUORAX_METHOD(set_targetFrameRate);
     QUORAX_METHOD(LoadSceneAdditiveAsync);
     QUORAX_METHOD(UnloadScene);
+    QUORAX_METHOD(add_logMessageReceived);
+    QUORAX_METHOD(remove_logMessageReceived);
     QUORAX_METHOD(add_logMessageAnyThread);
     QUORAX_METHOD(remove_logMessageAnyThread);
     QUORAX_METHOD(SetLogCallbackDefined, QUORAX_PRIVATE);

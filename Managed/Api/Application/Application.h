@@ -4,12 +4,11 @@
 //   - Log delivery: while the engine's hook is registered (SetLogCallbackDefined), every log
 //     entry of an attached thread reaches CallLogCallback on that thread; it hands the entry
 //     to the main-thread handler (only for main-thread entries) and then to the any-thread
-//     handler. Subscribing to the any-thread handler registers the hook; unsubscribing the
-//     last handler leaves it (entries then end here).
+//     handler. Subscribing to either handler registers the hook; unsubscribing the last
+//     handler leaves it (entries then end here).
 //   - Subscription is a compare-and-exchange loop: safe against concurrent subscribing and
 //     logging, so no handler is lost.
-//   - The low-memory and main-thread log handlers have no setter: the engine-facing methods
-//     find them null.
+//   - The low-memory handler has no setter: the engine-facing method finds it null.
 
 #include "Managed/Api/Logging/Debug.h"
 #include "Platform/ClassLibrary/Delegate.h"
@@ -64,6 +63,8 @@ namespace MorvaEngine
         static bool UnloadScene(Ref<System::String> sceneName);
 
         // [SECTION] Log and low-memory callbacks
+        static void add_logMessageReceived(Ref<LogCallback> value);
+        static void remove_logMessageReceived(Ref<LogCallback> value);
         static void add_logMessageAnyThread(Ref<LogCallback> value);
         static void remove_logMessageAnyThread(Ref<LogCallback> value);
         static void SetLogCallbackDefined(bool defined);
@@ -74,7 +75,7 @@ namespace MorvaEngine
 
     private:
         static inline Ref<LowMemoryCallback> lowMemory;
-        static inline Ref<LogCallback> s_LogCallbackHandler;
+        static inline quorax::Event<LogCallback> s_LogCallbackHandler;
         static inline quorax::Event<LogCallback> s_LogCallbackHandlerAnyThread;
     };
 }

@@ -97,6 +97,28 @@ TEST_F(ApplicationTest, AMainThreadEntryReachesTheAnyThreadHandlerOnce)
     Application::remove_logMessageAnyThread(handler);
 }
 
+TEST_F(ApplicationTest, TheMainThreadHandlerTakesMainThreadEntriesUntilRemoved)
+{
+    LogSink sink;
+    Ref<LogListener> listener = New<LogListener>();
+    Ref<Callback> handler = HandlerOf(listener);
+    const size_t asked = Recorder().Count("MorvaEngine.Application::SetLogCallbackDefined(System.Boolean)");
+    Application::add_logMessageReceived(handler);
+    EXPECT_EQ(asked + 1, Recorder().Count("MorvaEngine.Application::SetLogCallbackDefined(System.Boolean)"));
+    Debug::LogWarning(QUORAX_STR("seen"));
+    EXPECT_EQ(1, listener->calls.load());
+    EXPECT_EQ("seen", Utf8(listener->lastMessage));
+    EXPECT_EQ(MorvaEngine::LogType::Warning, listener->lastType);
+
+    // An entry from another thread skips it.
+    RunAttached([] { Debug::Log(QUORAX_STR("elsewhere")); });
+    EXPECT_EQ(1, listener->calls.load());
+
+    Application::remove_logMessageReceived(handler);
+    Debug::Log(QUORAX_STR("gone"));
+    EXPECT_EQ(1, listener->calls.load());
+}
+
 TEST_F(ApplicationTest, TheHookIsRegisteredOnceAndStaysAfterTheLastHandlerLeaves)
 {
     LogSink sink;

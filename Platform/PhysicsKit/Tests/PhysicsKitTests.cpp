@@ -1,5 +1,6 @@
 // The physics kit through its own interface: foundation and allocation, materials, the
-// integrator, contact and trigger reports, the pair filter, queries and the dispatcher.
+// integrator, contact and trigger reports, the pair filter, queries, the dispatcher and the
+// character controllers.
 
 #include <gtest/gtest.h>
 
@@ -729,5 +730,393 @@ TEST_F(KitFixture, SpheresSweptAgainstMeshesStopAtTheSurface)
     mesh->release();
     plain->release();
     grown->release();
+}
+
+// [SECTION] Scene sweeps and character controllers
+namespace
+{
+struct SkipShape final : QueryFilterCallback
+{
+    const Shape* skipped = nullptr;
+    QueryHitType preFilter(const FilterData&, const Shape* shape, const RigidActor*, uint16_t&) override
+    {
+        return shape == skipped ? kQueryHitNone : kQueryHitBlock;
+    }
+    QueryHitType postFilter(const FilterData&, const QueryHit&) override { return kQueryHitBlock; }
+};
+
+struct HitLog final : UserControllerHitReport
+{
+    std::vector<const Shape*> shapes;
+    std::vector<const Controller*> controllers;
+    std::vector<Vector3f> normals;
+    void onShapeHit(const ControllerShapeHit& hit) override
+    {
+        shapes.push_back(hit.shape);
+        normals.push_back(hit.worldNormal);
+    }
+    void onControllerHit(const ControllersHit& hit) override { controllers.push_back(hit.other); }
+};
+
+struct RefuseControllers final : ControllerFilterCallback
+{
+    bool filter(const Controller&, const Controller&) override { return false; }
+};
+
+const Quaternionf kNoTurn(0, 0, 0, 1);
+const float kControllerRadius = 0.3f;
+const float kControllerCylinder = 1.4f;
+const float kControllerSkin = 0.08f;
+// The centre of a controller resting on y = 0.
+const float kRestHeight = kControllerSkin + kControllerRadius + 0.5f * kControllerCylinder;
+
+class ControllerFixture : public KitFixture
+{
+protected:
+    void SetUp() override
+    {
+        KitFixture::SetUp();
+        manager = CreateControllerManager(*scene);
+        ASSERT_NE(nullptr, manager);
+    }
+    void TearDown() override
+    {
+        manager->release();
+        KitFixture::TearDown();
+    }
+
+    Controller* Make(const Vector3f& position, float slopeDegrees = 45.0f, UserControllerHitReport* report = nullptr)
+    {
+        CapsuleControllerDesc desc;
+        desc.position = ExtendedVec3(position.x, position.y, position.z);
+        desc.slopeLimit = cosf(slopeDegrees / 360.0f * 2.0f * 3.1415927f);
+        desc.contactOffset = kControllerSkin;
+        desc.stepOffset = 0.3f;
+        desc.material = defaultMaterial;
+        desc.radius = kControllerRadius;
+        desc.height = kControllerCylinder;
+        desc.climbingMode = kClimbingConstrained;
+        desc.reportCallback = report;
+        return manager->createController(desc);
+    }
+
+    RigidStatic* StaticBox(const Vector3f& centre, const Vector3f& half, const Quaternionf& turn = kNoTurn)
+    {
+        RigidStatic* box = physics->createRigidStatic(Pose(centre, turn));
+        box->createShape(BoxGeometry(half), *defaultMaterial);
+        scene->addActor(*box);
+        return box;
+    }
+
+    // Walks along +x in equal moves with a downward part, as a character under gravity.
+    uint8_t Walk(Controller& controller, int moves, float stride = 0.05f, const ControllerFilters& filters = ControllerFilters())
+    {
+        uint8_t flags = 0;
+        for (int i = 0; i < moves; ++i)
+            flags = controller.move(Vector3f(stride, -0.05f, 0), 0.001f, 0.02f, filters);
+        return flags;
+    }
+
+    static Vector3f At(const Controller& controller)
+    {
+        const ExtendedVec3 p = controller.getPosition();
+        return Vector3f((float)p.x, (float)p.y, (float)p.z);
+    }
+
+    ControllerManager* manager = nullptr;
+};
+}
+
+TEST_F(KitFixture, CapsuleSweepsStopAtTheSurfaceAndSkipWhatTheFilterRefuses)
+{
+    RigidStatic* wall = physics->createRigidStatic(Pose(Vector3f(0, 0, 0), kNoTurn));
+    Shape* wallShape = wall->createShape(BoxGeometry(Vector3f(1, 1, 1)), *defaultMaterial);
+    scene->addActor(*wall);
+    RigidStatic* behind = physics->createRigidStatic(Pose(Vector3f(-4, 0, 0), kNoTurn));
+    behind->createShape(BoxGeometry(Vector3f(1, 1, 1)), *defaultMaterial);
+    scene->addActor(*behind);
+    const QueryFilterData filter(FilterData(), kQueryStatic | kQueryDynamic | kQueryPrefilter);
+    // A standing capsule (radius 0.25, grown by 0.05) from x = 5 stops with its side at x = 1.
+    const Pose standing(Vector3f(5, 0, 0), Quaternionf(0, 0, 0.70710677f, 0.70710677f));
+    HitBuffer<SweepHit> hit;
+    ASSERT_TRUE(scene->sweep(CapsuleGeometry(0.25f, 0.5f), standing, Vector3f(-1, 0, 0), 10.0f, hit, kHitDefault, filter,
+                             nullptr, 0.05f));
+    ASSERT_TRUE(hit.hasBlock);
+    EXPECT_EQ(wallShape, hit.block.shape);
+    EXPECT_NEAR(3.7f, hit.block.distance, 2e-3f);
+    EXPECT_NEAR(1.0f, hit.block.normal.x, 1e-3f);
+    EXPECT_NEAR(1.0f, hit.block.position.x, 2e-3f);
+    // Too short, or refused by the filter: the next box answers.
+    EXPECT_FALSE(scene->sweep(CapsuleGeometry(0.25f, 0.5f), standing, Vector3f(-1, 0, 0), 3.5f, hit, kHitDefault, filter, nullptr,
+                              0.05f));
+    SkipShape skip;
+    skip.skipped = wallShape;
+    ASSERT_TRUE(scene->sweep(CapsuleGeometry(0.25f, 0.5f), standing, Vector3f(-1, 0, 0), 10.0f, hit, kHitDefault, filter, &skip,
+                             0.05f));
+    EXPECT_NEAR(7.7f, hit.block.distance, 2e-3f);
+    // A shape touched at the start blocks at once when the sweep moves into it, and is
+    // passed when it moves away.
+    const Pose touching(Vector3f(1.5f, 0, 0), kNoTurn);
+    ASSERT_TRUE(scene->sweep(SphereGeometry(0.5f), touching, Vector3f(-1, 0, 0), 10.0f, hit, kHitDefault, filter, nullptr));
+    EXPECT_EQ(wallShape, hit.block.shape);
+    EXPECT_NEAR(0.0f, hit.block.distance, 2e-3f);
+    EXPECT_FALSE(scene->sweep(SphereGeometry(0.5f), touching, Vector3f(1, 0, 0), 10.0f, hit, kHitDefault, filter, nullptr));
+    // Only spheres, capsules and boxes along a unit direction.
+    EXPECT_FALSE(scene->sweep(CapsuleGeometry(0.25f, 0.5f), standing, Vector3f(-2, 0, 0), 10.0f, hit, kHitDefault, filter, nullptr));
+    EXPECT_FALSE(errors.entries.empty());
+}
+
+TEST_F(ControllerFixture, DescriptionsAreCheckedAndControllersStandOnTheGround)
+{
+    CapsuleControllerDesc desc;
+    desc.material = defaultMaterial;
+    desc.radius = 0.3f;
+    desc.height = 1.4f;
+    desc.stepOffset = 0.3f;
+    EXPECT_TRUE(desc.isValid());
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(CapsuleControllerDesc&);
+    } cases[] = {
+        {"step above the capsule", [](CapsuleControllerDesc& d) { d.stepOffset = 2.01f; }},
+        {"no material", [](CapsuleControllerDesc& d) { d.material = nullptr; }},
+        {"zero contact offset", [](CapsuleControllerDesc& d) { d.contactOffset = 0; }},
+        {"negative slope", [](CapsuleControllerDesc& d) { d.slopeLimit = -0.1f; }},
+        {"volume growth below 1", [](CapsuleControllerDesc& d) { d.volumeGrowth = 0.9f; }},
+        {"zero radius", [](CapsuleControllerDesc& d) { d.radius = 0; }},
+        {"box shape", [](CapsuleControllerDesc& d) { d.type = kControllerBox; }},
+    };
+    for (const Case& c : cases)
+    {
+        CapsuleControllerDesc spoiled = desc;
+        c.spoil(spoiled);
+        EXPECT_FALSE(spoiled.isValid()) << c.name;
+        EXPECT_EQ(nullptr, manager->createController(spoiled)) << c.name;
+    }
+    EXPECT_EQ(0u, manager->getNbControllers());
+
+    Ground();
+    Controller* controller = Make(Vector3f(0, 3, 0));
+    ASSERT_NE(nullptr, controller);
+    EXPECT_EQ(1u, manager->getNbControllers());
+    ASSERT_EQ(1u, controller->getActor()->getNbShapes());
+    EXPECT_TRUE(controller->getActor()->getRigidBodyFlags() & kRigidBodyKinematic);
+    // Falling onto the ground: below, resting at the contact offset.
+    EXPECT_EQ(kControllerCollisionDown, controller->move(Vector3f(0, -5, 0), 0.001f, 0.0f, ControllerFilters()));
+    EXPECT_NEAR(kRestHeight, At(*controller).y, 3e-3f);
+    EXPECT_NEAR(kRestHeight, controller->getActor()->getGlobalPose().p.y, 3e-3f);
+    // Moves below the minimum distance are not carried out.
+    EXPECT_EQ(0, controller->move(Vector3f(0.0005f, 0, 0), 0.001f, 0.5f, ControllerFilters()));
+    EXPECT_NEAR(0.0f, At(*controller).x, 1e-6f);
+    EXPECT_FLOAT_EQ(0.5f, controller->getLastElapsedTime());
+    // Upwards into a ceiling, sideways into a wall; a trigger in the way is walked through.
+    RigidStatic* trigger = physics->createRigidStatic(Pose(Vector3f(1.5f, 1, 0), kNoTurn));
+    trigger->createShape(BoxGeometry(Vector3f(0.2f, 1, 2)), *defaultMaterial, kShapeTrigger | kShapeSceneQuery);
+    scene->addActor(*trigger);
+    StaticBox(Vector3f(0, 4, 0), Vector3f(2, 0.5f, 2));
+    EXPECT_EQ(kControllerCollisionUp, controller->move(Vector3f(0, 5, 0), 0.001f, 0.0f, ControllerFilters()));
+    EXPECT_NEAR(3.5f - kRestHeight, At(*controller).y, 3e-3f);
+    controller->move(Vector3f(0, -5, 0), 0.001f, 0.0f, ControllerFilters());
+    StaticBox(Vector3f(3, 1, 0), Vector3f(0.5f, 1, 2));
+    const uint8_t flags = Walk(*controller, 60);
+    EXPECT_TRUE(flags & kControllerCollisionSides);
+    EXPECT_TRUE(flags & kControllerCollisionDown);
+    EXPECT_NEAR(2.5f - kControllerRadius - kControllerSkin, At(*controller).x, 3e-3f);
+    EXPECT_FALSE(controller->setPosition(ExtendedVec3(NAN, 0, 0)));
+    ASSERT_TRUE(controller->setPosition(ExtendedVec3(-5, 2, 1)));
+    EXPECT_NEAR(-5.0f, controller->getActor()->getGlobalPose().p.x, 1e-6f);
+    ASSERT_TRUE(controller->setRadius(0.5f));
+    CapsuleGeometry capsule;
+    Shape* shape = nullptr;
+    controller->getActor()->getShapes(&shape, 1);
+    ASSERT_TRUE(shape->getCapsuleGeometry(capsule));
+    EXPECT_FLOAT_EQ(0.5f, capsule.radius);
+    EXPECT_FALSE(controller->setHeight(0));
+}
+
+TEST_F(ControllerFixture, SlopesAreClimbedUpToTheLimitAndStepsUpToTheStepOffset)
+{
+    // A 45-degree ramp whose foot is at x = 1.
+    const float s = 0.70710677f;
+    const Quaternionf tilt(0, 0, 0.38268343f, 0.92387953f);
+    struct Case
+    {
+        float slopeLimit;
+        bool climbs;
+    } ramps[] = {{50.0f, true}, {40.0f, false}};
+    for (const Case& c : ramps)
+    {
+        Ground();
+        RigidStatic* ramp = StaticBox(Vector3f(1 + 5 * s + 0.5f * s, 5 * s - 0.5f * s, 0), Vector3f(5, 0.5f, 2), tilt);
+        Controller* controller = Make(Vector3f(-1, kRestHeight + 0.01f, 0), c.slopeLimit);
+        ASSERT_NE(nullptr, controller);
+        Walk(*controller, 80);
+        if (c.climbs)
+        {
+            EXPECT_GT(At(*controller).x, 2.5f) << c.slopeLimit;
+            EXPECT_GT(At(*controller).y, kRestHeight + 1.5f) << c.slopeLimit;
+        }
+        else
+        {
+            EXPECT_LT(At(*controller).x, 1.2f) << c.slopeLimit;
+            EXPECT_NEAR(kRestHeight, At(*controller).y, 0.01f) << c.slopeLimit;
+        }
+        controller->release();
+        ramp->release();
+    }
+    struct Step
+    {
+        float height;
+        bool climbed;
+    } steps[] = {{0.3f, true}, {0.35f, false}};
+    for (const Step& step : steps)
+    {
+        RigidStatic* block = StaticBox(Vector3f(4, 0.5f * step.height, 0), Vector3f(2.5f, 0.5f * step.height, 2));
+        Controller* controller = Make(Vector3f(-1, kRestHeight + 0.01f, 0));
+        ASSERT_NE(nullptr, controller);
+        const uint8_t flags = Walk(*controller, 60);
+        if (step.climbed)
+        {
+            EXPECT_GT(At(*controller).x, 1.5f) << step.height;
+            EXPECT_NEAR(kRestHeight + step.height, At(*controller).y, 5e-3f) << step.height;
+            EXPECT_EQ(kControllerCollisionDown, flags) << step.height;
+        }
+        else
+        {
+            // Against the step's top edge, just below the grown capsule's lower sphere centre.
+            const float reach = kControllerRadius + kControllerSkin;
+            EXPECT_NEAR(1.5f - sqrtf(reach * reach - 0.03f * 0.03f), At(*controller).x, 5e-3f) << step.height;
+            EXPECT_NEAR(kRestHeight, At(*controller).y, 5e-3f) << step.height;
+        }
+        controller->release();
+        block->release();
+    }
+}
+
+TEST_F(ControllerFixture, HitsAreReportedOncePerShapeAndControllersFilterEachOther)
+{
+    RigidStatic* ground = Ground();
+    Shape* groundShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+    HitLog log;
+    Controller* walker = Make(Vector3f(0, kRestHeight + 0.01f, 0), 45.0f, &log);
+    Controller* other = Make(Vector3f(2, kRestHeight + 0.01f, 0));
+    ASSERT_NE(nullptr, walker);
+    ASSERT_NE(nullptr, other);
+    // Walking into the other controller: one ground hit and one controller hit.
+    walker->move(Vector3f(3, -0.05f, 0), 0.001f, 0.0f, ControllerFilters());
+    ASSERT_EQ(1u, log.shapes.size());
+    EXPECT_EQ(groundShape, log.shapes[0]);
+    EXPECT_NEAR(1.0f, log.normals[0].y, 1e-3f);
+    ASSERT_EQ(1u, log.controllers.size());
+    EXPECT_EQ(other, log.controllers[0]);
+    EXPECT_NEAR(2.0f - 2 * (kControllerRadius + kControllerSkin), At(*walker).x, 0.1f);
+    // A pair filter that refuses lets it pass; a query filter that refuses the ground lets it fall.
+    log = HitLog();
+    RefuseControllers refuse;
+    ControllerFilters filters;
+    filters.cctFilterCallback = &refuse;
+    walker->move(Vector3f(3, 0, 0), 0.001f, 0.0f, filters);
+    EXPECT_TRUE(log.controllers.empty());
+    EXPECT_GT(At(*walker).x, 3.0f);
+    SkipShape skip;
+    skip.skipped = groundShape;
+    filters.filterCallback = &skip;
+    EXPECT_EQ(0, walker->move(Vector3f(0, -1, 0), 0.001f, 0.0f, filters));
+    EXPECT_LT(At(*walker).y, kRestHeight - 0.9f);
+    // Releasing the manager releases what is left of its controllers with their actors.
+    EXPECT_EQ(2u, scene->getNbActors(kActorTypeRigidDynamic));
+    other->release();
+    EXPECT_EQ(1u, manager->getNbControllers());
+    EXPECT_EQ(1u, scene->getNbActors(kActorTypeRigidDynamic));
+}
+
+// [SECTION] Height fields
+TEST_F(KitFixture, HeightFieldsPlaceTheirSamplesOnTheGridAndAreShared)
+{
+    // 3 rows (x) by 4 columns (z); row 1, column 2 stands 2 high, the rest lies at 0.5.
+    HeightFieldSample samples[12];
+    for (HeightFieldSample& sample : samples)
+        sample = HeightFieldSample{50, 0, 0};
+    samples[1 * 4 + 2].height = 200;
+    HeightFieldDesc desc;
+    desc.nbRows = 3;
+    desc.nbColumns = 4;
+    desc.samples.data = samples;
+    desc.samples.stride = sizeof(HeightFieldSample);
+    ASSERT_TRUE(desc.isValid());
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(HeightFieldDesc&);
+    } cases[] = {
+        {"one row", [](HeightFieldDesc& d) { d.nbRows = 1; }},
+        {"no samples", [](HeightFieldDesc& d) { d.samples.data = nullptr; }},
+        {"short stride", [](HeightFieldDesc& d) { d.samples.stride = 2; }},
+        {"too many samples", [](HeightFieldDesc& d) { d.nbRows = d.nbColumns = 1u << 16; }},
+        {"infinite thickness", [](HeightFieldDesc& d) { d.thickness = INFINITY; }},
+    };
+    for (const Case& c : cases)
+    {
+        HeightFieldDesc spoiled = desc;
+        c.spoil(spoiled);
+        EXPECT_FALSE(spoiled.isValid()) << c.name;
+        EXPECT_EQ(nullptr, physics->createHeightField(spoiled)) << c.name;
+    }
+    HeightField* field = physics->createHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    samples[0].height = 0;  // copied: later changes do not reach it
+    EXPECT_EQ(50, field->getSample(0, 0).height);
+    EXPECT_EQ(200, field->getSample(1, 2).height);
+    EXPECT_EQ(3u, field->getNbRows());
+    EXPECT_EQ(4u, field->getNbColumns());
+
+    const HeightFieldGeometry geometry(field, 0, 0.01f, 2.0f, 1.0f);
+    EXPECT_TRUE(IsValidGeometry(geometry));
+    EXPECT_FALSE(IsValidGeometry(HeightFieldGeometry(field, 0, 0.0f, 2.0f, 1.0f)));
+    EXPECT_FALSE(IsValidGeometry(HeightFieldGeometry(nullptr, 0, 0.01f, 2.0f, 1.0f)));
+    RigidStatic* terrain = physics->createRigidStatic(Pose(Vector3f(10, 0, 20), kNoTurn));
+    Shape* shape = terrain->createShape(geometry, *defaultMaterial);
+    ASSERT_NE(nullptr, shape);
+    scene->addActor(*terrain);
+    // The shape holds the field after the caller lets it go.
+    EXPECT_EQ(2u, field->getReferenceCount());
+    field->release();
+    EXPECT_EQ(1u, field->getReferenceCount());
+
+    struct Probe
+    {
+        float x, z, height;
+    } probes[] = {
+        {10.0f, 20.0f, 0.5f},   // row 0, column 0
+        {12.0f, 22.0f, 2.0f},   // row 1, column 2: the peak
+        {13.9f, 20.1f, 0.5f},   // by row 2, column 0, where the peak does not reach
+        {11.0f, 22.0f, 1.25f},  // half way between rows 0 and 1 on column 2
+    };
+    const QueryFilterData filter(FilterData(), kQueryStatic | kQueryDynamic);
+    for (const Probe& p : probes)
+    {
+        HitBuffer<RaycastHit> hit;
+        ASSERT_TRUE(scene->raycast(Vector3f(p.x, 10, p.z), Vector3f(0, -1, 0), 20.0f, hit, kHitDefault, filter, nullptr))
+            << p.x << ", " << p.z;
+        EXPECT_EQ(shape, hit.block.shape);
+        EXPECT_NEAR(p.height, hit.block.position.y, 1e-4f) << p.x << ", " << p.z;
+    }
+    HitBuffer<RaycastHit> miss;
+    EXPECT_FALSE(scene->raycast(Vector3f(9.5f, 10, 20), Vector3f(0, -1, 0), 20.0f, miss, kHitDefault, filter, nullptr));
+    // Bounds cover the grid from the lowest to the highest sample.
+    const Bounds3 bounds = ShapeExt::getWorldBounds(*shape, *terrain, 1.0f);
+    EXPECT_NEAR(10.0f, bounds.minimum.x, 1e-5f);
+    EXPECT_NEAR(14.0f, bounds.maximum.x, 1e-5f);
+    EXPECT_NEAR(23.0f, bounds.maximum.z, 1e-5f);
+    EXPECT_NEAR(0.5f, bounds.minimum.y, 1e-5f);
+    EXPECT_NEAR(2.0f, bounds.maximum.y, 1e-5f);
+    // Sweeps meet it as they meet any surface: a sphere lands on the flat part.
+    HitBuffer<SweepHit> landing;
+    ASSERT_TRUE(scene->sweep(SphereGeometry(0.25f), Pose(Vector3f(10.2f, 5, 20.2f), kNoTurn), Vector3f(0, -1, 0), 10.0f, landing,
+                             kHitDefault, filter, nullptr));
+    EXPECT_NEAR(5.0f - 0.5f - 0.25f, landing.block.distance, 2e-3f);
+    terrain->release();
 }
 }  // namespace physicskit_tests

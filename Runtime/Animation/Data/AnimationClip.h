@@ -142,10 +142,14 @@ public:
     {
         float time = 0.0f;
         float previousTime = 0.0f;
+        AnimatorStateInfo stateInfo;
+        AnimatorClipInfo clipInfo;
         float speed = 1.0f;  // only its sign counts
         bool fireAtZeroInLastLoop = false;
     };
     void CollectFiredEvents(const EventWindow& window, dynamic_array<const AnimationEvent*>& fired) const;
+    // Each collected event through FireAnimationEvent with the window's state and clip info.
+    void FireAnimationEvents(const EventWindow& window, Morva::Component& animator) const;
 
     // The legacy states playing this clip. The hook, installed by the legacy animation
     // module, hears (clip, states) after a load and (null, states) before destruction.

@@ -107,21 +107,6 @@ namespace kinetra
             x.q = float4(x.q.x, -x.q.y, -x.q.z, x.q.w);
         }
 
-        // sin(2πx) on [−0.25, 0.25].
-        float SinTurns(float x)
-        {
-            const float x2 = x * x;
-            return x * (6.283185f + x2 * (-41.34166f + x2 * (81.60182f + x2 * (-76.56862f + x2 * 39.657032f))));
-        }
-        // cos and sin of half the angle θ.
-        void HalfAngleCosSin(float theta, float& c, float& s)
-        {
-            const float h = theta / (4.0f * kPi);
-            const float hs = h - 0.25f;
-            c = SinTurns(0.25f - fabsf(h - nearbyintf(h)));
-            s = SinTurns(0.25f - fabsf(hs - nearbyintf(hs)));
-        }
-
         float AtanPolynomial(float x)
         {
             const bool inverted = fabsf(x) > 1.0f;

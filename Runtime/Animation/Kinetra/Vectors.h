@@ -13,6 +13,7 @@
 //   quaternions  QuatMul (Hamilton: a * b applies b first), QuatConj, Dot (as
 //                (x·x' + y·y') + (z·z' + w·w') in every lane), TowardsHemisphere,
 //                QuatNormalize, WeightedRotation
+//   angles       SinTurns, HalfAngleCosSin (the fixed polynomial)
 //   transforms   Rotate (the rotation matrix's columns weighted by v), identity, XformMul
 
 #include <math.h>
@@ -28,6 +29,10 @@
 #endif
 
 #include "Runtime/Objects/Serialize/TransferFlags.h"
+
+// The four-lane helpers are always inlined: evaluation code calls them per value, and an
+// outlined call costs more than the arithmetic.
+#define KINETRA_INLINE inline __attribute__((always_inline))
 
 class BlobWrite;
 
@@ -131,38 +136,38 @@ namespace math
 #if KINETRA_SSE
     typedef __m128 v4;
 
-    inline v4 Load(const float4& v) { return _mm_load_ps(&v.x); }
-    inline v4 Load(const float3& v) { return _mm_load_ps(&v.x); }
-    inline void Store(float4& out, v4 v) { _mm_store_ps(&out.x, v); }
-    inline void Store(float3& out, v4 v) { _mm_store_ps(&out.x, v); }
-    inline v4 Set(float x, float y, float z, float w) { return _mm_setr_ps(x, y, z, w); }
-    inline v4 Splat(float f) { return _mm_set1_ps(f); }
-    inline v4 Add(v4 a, v4 b) { return _mm_add_ps(a, b); }
-    inline v4 Sub(v4 a, v4 b) { return _mm_sub_ps(a, b); }
-    inline v4 Mul(v4 a, v4 b) { return _mm_mul_ps(a, b); }
-    inline v4 Div(v4 a, v4 b) { return _mm_div_ps(a, b); }
-    inline float Lane0(v4 v) { return _mm_cvtss_f32(v); }
+    KINETRA_INLINE v4 Load(const float4& v) { return _mm_load_ps(&v.x); }
+    KINETRA_INLINE v4 Load(const float3& v) { return _mm_load_ps(&v.x); }
+    KINETRA_INLINE void Store(float4& out, v4 v) { _mm_store_ps(&out.x, v); }
+    KINETRA_INLINE void Store(float3& out, v4 v) { _mm_store_ps(&out.x, v); }
+    KINETRA_INLINE v4 Set(float x, float y, float z, float w) { return _mm_setr_ps(x, y, z, w); }
+    KINETRA_INLINE v4 Splat(float f) { return _mm_set1_ps(f); }
+    KINETRA_INLINE v4 Add(v4 a, v4 b) { return _mm_add_ps(a, b); }
+    KINETRA_INLINE v4 Sub(v4 a, v4 b) { return _mm_sub_ps(a, b); }
+    KINETRA_INLINE v4 Mul(v4 a, v4 b) { return _mm_mul_ps(a, b); }
+    KINETRA_INLINE v4 Div(v4 a, v4 b) { return _mm_div_ps(a, b); }
+    KINETRA_INLINE float Lane0(v4 v) { return _mm_cvtss_f32(v); }
     template<int L>
-    inline v4 Broadcast(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L)); }
+    KINETRA_INLINE v4 Broadcast(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L)); }
     // Every lane's sign flipped where the mask's lane has its sign bit set.
-    inline v4 FlipSigns(v4 v, v4 signMask) { return _mm_xor_ps(v, _mm_and_ps(signMask, _mm_set1_ps(-0.0f))); }
-    inline v4 Negate(v4 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
+    KINETRA_INLINE v4 FlipSigns(v4 v, v4 signMask) { return _mm_xor_ps(v, _mm_and_ps(signMask, _mm_set1_ps(-0.0f))); }
+    KINETRA_INLINE v4 Negate(v4 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }
     // a where the sign bit of mask's lane is set, else b.
-    inline v4 SelectBySign(v4 mask, v4 a, v4 b)
+    KINETRA_INLINE v4 SelectBySign(v4 mask, v4 a, v4 b)
     {
         const v4 m = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(mask), 31));
         return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
     }
     // Lanes whose magnitude is below limit become replacement.
-    inline v4 ReplaceSmall(v4 v, float limit, float replacement)
+    KINETRA_INLINE v4 ReplaceSmall(v4 v, float limit, float replacement)
     {
         const v4 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
         const v4 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(limit));
         return _mm_or_ps(_mm_and_ps(small, _mm_set1_ps(replacement)), _mm_andnot_ps(small, v));
     }
-    inline v4 RsqrtEstimate(v4 v) { return _mm_rsqrt_ps(v); }
+    KINETRA_INLINE v4 RsqrtEstimate(v4 v) { return _mm_rsqrt_ps(v); }
     // (x·x' + y·y') + (z·z' + w·w') in every lane.
-    inline v4 Dot(v4 a, v4 b)
+    KINETRA_INLINE v4 Dot(v4 a, v4 b)
     {
         const v4 m = _mm_mul_ps(a, b);
         const v4 pairs = _mm_add_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));  // x+y x+y z+w z+w
@@ -170,83 +175,83 @@ namespace math
     }
     // The lanes in the order (i0, i1, i2, i3) of a, with the given lanes negated.
     template<int I0, int I1, int I2, int I3>
-    inline v4 Swizzle(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I3, I2, I1, I0)); }
-    inline v4 SignMask(bool n0, bool n1, bool n2, bool n3)
+    KINETRA_INLINE v4 Swizzle(v4 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I3, I2, I1, I0)); }
+    KINETRA_INLINE v4 SignMask(bool n0, bool n1, bool n2, bool n3)
     {
         return _mm_setr_ps(n0 ? -0.0f : 0.0f, n1 ? -0.0f : 0.0f, n2 ? -0.0f : 0.0f, n3 ? -0.0f : 0.0f);
     }
-    inline v4 XorSigns(v4 v, v4 mask) { return _mm_xor_ps(v, mask); }
-    inline void ToFloats(v4 v, float* out) { _mm_storeu_ps(out, v); }
+    KINETRA_INLINE v4 XorSigns(v4 v, v4 mask) { return _mm_xor_ps(v, mask); }
+    KINETRA_INLINE void ToFloats(v4 v, float* out) { _mm_storeu_ps(out, v); }
 #else
     struct v4
     {
         float f[4];
     };
 
-    inline v4 Load(const float4& v) { return v4{{v.x, v.y, v.z, v.w}}; }
-    inline v4 Load(const float3& v) { return v4{{v.x, v.y, v.z, v.w}}; }
-    inline void Store(float4& out, v4 v) { out = float4(v.f[0], v.f[1], v.f[2], v.f[3]); }
-    inline void Store(float3& out, v4 v) { out = float3(v.f[0], v.f[1], v.f[2], v.f[3]); }
-    inline v4 Set(float x, float y, float z, float w) { return v4{{x, y, z, w}}; }
-    inline v4 Splat(float f) { return v4{{f, f, f, f}}; }
-    inline v4 Add(v4 a, v4 b) { return v4{{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}}; }
-    inline v4 Sub(v4 a, v4 b) { return v4{{a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3]}}; }
-    inline v4 Mul(v4 a, v4 b) { return v4{{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}}; }
-    inline v4 Div(v4 a, v4 b) { return v4{{a.f[0] / b.f[0], a.f[1] / b.f[1], a.f[2] / b.f[2], a.f[3] / b.f[3]}}; }
-    inline float Lane0(v4 v) { return v.f[0]; }
+    KINETRA_INLINE v4 Load(const float4& v) { return v4{{v.x, v.y, v.z, v.w}}; }
+    KINETRA_INLINE v4 Load(const float3& v) { return v4{{v.x, v.y, v.z, v.w}}; }
+    KINETRA_INLINE void Store(float4& out, v4 v) { out = float4(v.f[0], v.f[1], v.f[2], v.f[3]); }
+    KINETRA_INLINE void Store(float3& out, v4 v) { out = float3(v.f[0], v.f[1], v.f[2], v.f[3]); }
+    KINETRA_INLINE v4 Set(float x, float y, float z, float w) { return v4{{x, y, z, w}}; }
+    KINETRA_INLINE v4 Splat(float f) { return v4{{f, f, f, f}}; }
+    KINETRA_INLINE v4 Add(v4 a, v4 b) { return v4{{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}}; }
+    KINETRA_INLINE v4 Sub(v4 a, v4 b) { return v4{{a.f[0] - b.f[0], a.f[1] - b.f[1], a.f[2] - b.f[2], a.f[3] - b.f[3]}}; }
+    KINETRA_INLINE v4 Mul(v4 a, v4 b) { return v4{{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}}; }
+    KINETRA_INLINE v4 Div(v4 a, v4 b) { return v4{{a.f[0] / b.f[0], a.f[1] / b.f[1], a.f[2] / b.f[2], a.f[3] / b.f[3]}}; }
+    KINETRA_INLINE float Lane0(v4 v) { return v.f[0]; }
     template<int L>
-    inline v4 Broadcast(v4 v) { return Splat(v.f[L]); }
-    inline v4 FlipSigns(v4 v, v4 signMask)
+    KINETRA_INLINE v4 Broadcast(v4 v) { return Splat(v.f[L]); }
+    KINETRA_INLINE v4 FlipSigns(v4 v, v4 signMask)
     {
         v4 r;
         for (int i = 0; i < 4; ++i)
             r.f[i] = SignBitSet(signMask.f[i]) ? -v.f[i] : v.f[i];
         return r;
     }
-    inline v4 Negate(v4 v) { return v4{{-v.f[0], -v.f[1], -v.f[2], -v.f[3]}}; }
-    inline v4 SelectBySign(v4 mask, v4 a, v4 b)
+    KINETRA_INLINE v4 Negate(v4 v) { return v4{{-v.f[0], -v.f[1], -v.f[2], -v.f[3]}}; }
+    KINETRA_INLINE v4 SelectBySign(v4 mask, v4 a, v4 b)
     {
         v4 r;
         for (int i = 0; i < 4; ++i)
             r.f[i] = SignBitSet(mask.f[i]) ? a.f[i] : b.f[i];
         return r;
     }
-    inline v4 ReplaceSmall(v4 v, float limit, float replacement)
+    KINETRA_INLINE v4 ReplaceSmall(v4 v, float limit, float replacement)
     {
         v4 r;
         for (int i = 0; i < 4; ++i)
             r.f[i] = fabsf(v.f[i]) < limit ? replacement : v.f[i];
         return r;
     }
-    inline v4 RsqrtEstimate(v4 v)
+    KINETRA_INLINE v4 RsqrtEstimate(v4 v)
     {
         v4 r;
         for (int i = 0; i < 4; ++i)
             r.f[i] = 1.0f / sqrtf(v.f[i]);
         return r;
     }
-    inline v4 Dot(v4 a, v4 b)
+    KINETRA_INLINE v4 Dot(v4 a, v4 b)
     {
         const float d = (a.f[0] * b.f[0] + a.f[1] * b.f[1]) + (a.f[2] * b.f[2] + a.f[3] * b.f[3]);
         return Splat(d);
     }
     template<int I0, int I1, int I2, int I3>
-    inline v4 Swizzle(v4 v) { return v4{{v.f[I0], v.f[I1], v.f[I2], v.f[I3]}}; }
-    inline v4 SignMask(bool n0, bool n1, bool n2, bool n3)
+    KINETRA_INLINE v4 Swizzle(v4 v) { return v4{{v.f[I0], v.f[I1], v.f[I2], v.f[I3]}}; }
+    KINETRA_INLINE v4 SignMask(bool n0, bool n1, bool n2, bool n3)
     {
         return v4{{n0 ? -0.0f : 0.0f, n1 ? -0.0f : 0.0f, n2 ? -0.0f : 0.0f, n3 ? -0.0f : 0.0f}};
     }
-    inline v4 XorSigns(v4 v, v4 mask) { return FlipSigns(v, mask); }
-    inline void ToFloats(v4 v, float* out) { memcpy(out, v.f, sizeof(v.f)); }
+    KINETRA_INLINE v4 XorSigns(v4 v, v4 mask) { return FlipSigns(v, mask); }
+    KINETRA_INLINE void ToFloats(v4 v, float* out) { memcpy(out, v.f, sizeof(v.f)); }
 #endif
 
-    inline v4 Scale(v4 v, float f) { return Mul(v, Splat(f)); }
-    inline v4 Load(const float* f) { return Set(f[0], f[1], f[2], f[3]); }
+    KINETRA_INLINE v4 Scale(v4 v, float f) { return Mul(v, Splat(f)); }
+    KINETRA_INLINE v4 Load(const float* f) { return Set(f[0], f[1], f[2], f[3]); }
 
     // [SECTION] Quaternions
     // x = aw·bx + ax·bw + ay·bz − az·by, y = aw·by − ax·bz + ay·bw + az·bx,
     // z = aw·bz + ax·by − ay·bx + az·bw, w = aw·bw − ax·bx − ay·by − az·bz, summed left to right.
-    inline v4 QuatMul(v4 a, v4 b)
+    KINETRA_INLINE v4 QuatMul(v4 a, v4 b)
     {
         const v4 t0 = Mul(Broadcast<3>(a), b);
         const v4 t1 = Mul(Broadcast<0>(a), XorSigns(Swizzle<3, 2, 1, 0>(b), SignMask(false, true, false, true)));
@@ -254,12 +259,12 @@ namespace math
         const v4 t3 = Mul(Broadcast<2>(a), XorSigns(Swizzle<1, 0, 3, 2>(b), SignMask(true, false, false, true)));
         return Add(Add(Add(t0, t1), t2), t3);
     }
-    inline v4 QuatConj(v4 q) { return XorSigns(q, SignMask(true, true, true, false)); }
+    KINETRA_INLINE v4 QuatConj(v4 q) { return XorSigns(q, SignMask(true, true, true, false)); }
     // q when dot(r, q) has its sign bit clear, else −q (a dot of −0 counts as negative).
-    inline v4 TowardsHemisphere(v4 q, v4 r) { return FlipSigns(q, Dot(r, q)); }
+    KINETRA_INLINE v4 TowardsHemisphere(v4 q, v4 r) { return FlipSigns(q, Dot(r, q)); }
     // q times the reciprocal square root of its squared length (the estimate and two
     // Newton–Raphson steps); the identity when the squared length is at most 1e-30.
-    inline v4 QuatNormalize(v4 q)
+    KINETRA_INLINE v4 QuatNormalize(v4 q)
     {
         const v4 d = Dot(q, q);
         if (!(Lane0(d) > kQuaternionEpsilon))
@@ -271,7 +276,7 @@ namespace math
         return Mul(q, r);
     }
     // normalise(w·qx, w·qy, w·qz, qw).
-    inline v4 WeightedRotation(v4 q, float weight)
+    KINETRA_INLINE v4 WeightedRotation(v4 q, float weight)
     {
         return QuatNormalize(Mul(q, Set(weight, weight, weight, 1.0f)));
     }
@@ -287,7 +292,7 @@ namespace math
     // With x2 = 2x ..., every entry as xx·2-style products: 1 − (y·2y + z·2z) is 1 − 2(y² + z²)
     // exactly, and so on, so both forms give the same results.
 #if KINETRA_SSE
-    inline Columns RotationColumns(v4 q)
+    KINETRA_INLINE Columns RotationColumns(v4 q)
     {
         const v4 q2 = _mm_add_ps(q, q);
         const v4 squares = _mm_mul_ps(q, q2);                                     // 2xx 2yy 2zz
@@ -313,7 +318,7 @@ namespace math
         return c;
     }
 #else
-    inline Columns RotationColumns(v4 q)
+    KINETRA_INLINE Columns RotationColumns(v4 q)
     {
         const float x = q.f[0], y = q.f[1], z = q.f[2], w = q.f[3];
         const float x2 = x + x, y2 = y + y, z2 = z + z;
@@ -324,14 +329,30 @@ namespace math
         return c;
     }
 #endif
-    inline v4 MultiplyColumns(const Columns& c, v4 v)
+    KINETRA_INLINE v4 MultiplyColumns(const Columns& c, v4 v)
     {
         return Add(Add(Mul(c.c0, Broadcast<0>(v)), Mul(c.c1, Broadcast<1>(v))), Mul(c.c2, Broadcast<2>(v)));
     }
-    inline v4 Rotate(v4 q, v4 v) { return MultiplyColumns(RotationColumns(q), v); }
+    KINETRA_INLINE v4 Rotate(v4 q, v4 v) { return MultiplyColumns(RotationColumns(q), v); }
+
+    // [SECTION] Angles
+    // sin(2πx) on [−0.25, 0.25], the polynomial every rotation built from angles uses.
+    KINETRA_INLINE float SinTurns(float x)
+    {
+        const float x2 = x * x;
+        return x * (6.283185f + x2 * (-41.34166f + x2 * (81.60182f + x2 * (-76.56862f + x2 * 39.657032f))));
+    }
+    // cos and sin of half the angle θ (radians), through SinTurns.
+    KINETRA_INLINE void HalfAngleCosSin(float theta, float& c, float& s)
+    {
+        const float h = theta / (4.0f * 3.14159265f);
+        const float hs = h - 0.25f;
+        c = SinTurns(0.25f - fabsf(h - nearbyintf(h)));
+        s = SinTurns(0.25f - fabsf(hs - nearbyintf(hs)));
+    }
 
     // a ∘ b: t = a.t + rot(a.q, a.s ⊙ b.t), q = a.q × b.q, s = a.s ⊙ b.s.
-    inline xform XformMul(const xform& a, const xform& b)
+    KINETRA_INLINE xform XformMul(const xform& a, const xform& b)
     {
         const v4 as = Load(a.s), aq = Load(a.q);
         xform r;

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/sound/SoundChannel.h"
 
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/SampleClip.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Threads/MainThreadCheck.h"
@@ -58,6 +59,11 @@ SoundChannelInstance::SoundChannelInstance(SoundHandle sound, bool paused)
 SoundChannelInstance::~SoundChannelInstance()
 {
     CheckMainThread("virtual SoundChannelInstance::~SoundChannelInstance()");
+    if (AudioSource* source = m_AudioSource)
+    {
+        m_AudioSource = nullptr;
+        source->OnChannelEnded(SoundChannel(m_WeakData));
+    }
     m_SoundChannelsNode.RemoveFromList();
     m_SoundPendingNode.RemoveFromList();
     m_ManagerNode.RemoveFromList();
@@ -89,6 +95,8 @@ void SoundChannelInstance::ApplyBufferedParameters()
     UpdateVolume();
     UpdatePitch();
     UpdatePauseState();
+    if (m_AudioSource != nullptr)
+        m_AudioSource->UpdateEffectsActive(false);
 }
 
 void SoundChannelInstance::ParameterBuffer::Apply(soundkit::Channel* channel)
@@ -159,7 +167,13 @@ soundkit::Result SoundChannelInstance::FMODChannelCallback(soundkit::Channel* ch
     void* userData = nullptr;
     CHANNEL_REPORT(fmodchannel->getUserData((void**)&userData), "fmodchannel->getUserData((void**)&userData)");
     SoundChannelInstance* self = SoundUserDataGeneric<SoundChannelInstance>::OwnerOf(userData);
-    if (self == nullptr || type != soundkit::kChannelCallbackTypeEnd)
+    if (self == nullptr)
+        return soundkit::kOk;
+    // The source's effects follow whether any of its channels is still mixed.
+    if (type == soundkit::kChannelCallbackTypeVirtualVoice || type == soundkit::kChannelCallbackTypeEnd)
+        if (self->m_AudioSource != nullptr)
+            self->m_AudioSource->UpdateEffectsActive(false);
+    if (type != soundkit::kChannelCallbackTypeEnd)
         return soundkit::kOk;
     CHANNEL_REPORT(fmodchannel->setUserData(NULL), "fmodchannel->setUserData(NULL)");
     // A stream opened from a resource is not kept once it has played: its clip lets it go.
@@ -179,7 +193,11 @@ void SoundChannelInstance::Stop()
     if (m_SoundPendingNode.IsInList())
     {
         // A waiting channel never starts; its owner forgets it.
-        m_AudioSource = nullptr;
+        if (AudioSource* source = m_AudioSource)
+        {
+            m_AudioSource = nullptr;
+            source->OnChannelEnded(SoundChannel(m_WeakData));
+        }
         m_Stopped = true;
     }
     if (soundkit::Channel* channel = m_FMODChannel)

@@ -16,27 +16,6 @@ void RandomGenerator4::SetSeed(uint32_t seed)
     }
 }
 
-void RandomGenerator4::Get(uint32_t out[4])
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        const uint32_t t = x[i] ^ (x[i] << 11);
-        x[i] = y[i];
-        y[i] = z[i];
-        z[i] = w[i];
-        w[i] = w[i] ^ (w[i] >> 19) ^ t ^ (t >> 8);
-        out[i] = w[i];
-    }
-}
-
-void RandomGenerator4::GetFloat(float out[4])
-{
-    uint32_t bits[4];
-    Get(bits);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<float>(bits[i] & 0x7FFFFFu) * RandomGenerator::kInverseMax23;
-}
-
 RandomGenerator RandomGenerator4::GetLane(int lane) const
 {
     RandomGenerator g;

@@ -47,10 +47,34 @@ public:
 
     // Lane i gets RandomGenerator::SetSeed(seed + 367 * i).
     void SetSeed(uint32_t seed);
-    // One step of every lane; out[i] is lane i's Get().
-    void Get(uint32_t out[4]);
+    // One step of every lane; out[i] is lane i's Get(). Inline and through locals, so the
+    // four lanes step as one vector (out may not alias the words).
+    void Get(uint32_t out[4])
+    {
+        uint32_t t[4], next[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            t[i] = x[i] ^ (x[i] << 11);
+            next[i] = w[i] ^ (w[i] >> 19) ^ t[i] ^ (t[i] >> 8);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            x[i] = y[i];
+            y[i] = z[i];
+            z[i] = w[i];
+            w[i] = next[i];
+        }
+        for (int i = 0; i < 4; ++i)
+            out[i] = next[i];
+    }
     // Lane i's GetFloat().
-    void GetFloat(float out[4]);
+    void GetFloat(float out[4])
+    {
+        uint32_t bits[4];
+        Get(bits);
+        for (int i = 0; i < 4; ++i)
+            out[i] = static_cast<float>(static_cast<int32_t>(bits[i] & 0x7FFFFFu)) * RandomGenerator::kInverseMax23;
+    }
 
     RandomGenerator GetLane(int lane) const;
 };

@@ -17,6 +17,11 @@ class Mesh;
 class Rigidbody;
 struct CollisionRecord;
 struct ScriptingObject;
+namespace physicskit
+{
+class HeightField;
+struct HeightFieldDesc;
+}
 
 // A collider described as a primitive for other systems.
 struct ColliderDescription
@@ -87,6 +92,9 @@ public:
     // The cooked bytes of the mesh's convex or triangle collision mesh (for the target
     // platform the flag picks); false with bytes emptied on failure.
     virtual bool CookMeshToBytes(Mesh& mesh, bool convex, bool inflate, bool targetFlag, dynamic_array<uint8_t>& bytes) = 0;
+    // A new height field from the description (read during the call only), owned by the
+    // caller and released through its own release; null on failure.
+    virtual physicskit::HeightField* CreateHeightField(const physicskit::HeightFieldDesc& desc) = 0;
     // A physics mesh of kind from baked bytes (copied when the caller keeps them); null on
     // failure.
     virtual void* CreateMeshFromBakedData(int kind, const void* bytes, uint32_t size) = 0;

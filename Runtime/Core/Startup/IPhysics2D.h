@@ -18,9 +18,22 @@ template<class T, size_t Align> class dynamic_array;
 // What a contact callback hands its collision argument over as (the contact dispatch
 // defines it).
 struct Collision2DRecord;
-// A particle module's block of four particles for the world queries (the particle
-// modules define it).
-struct ParticleQueryBlock2D;
+// Four particles for the world queries, each quantity as four lanes (one particle a lane).
+// Spare lanes of the last block copy the last particle; their index (not below the
+// particle count) excludes them. The collision query reads neither endZ nor result; the
+// trigger test sets result to 1 for a lane that meets a collider and never clears it.
+struct alignas(16) ParticleQueryBlock2D
+{
+    int32_t index[4];
+    float startX[4];
+    float startY[4];
+    float startZ[4];
+    float endX[4];
+    float endY[4];
+    float endZ[4];
+    float radius[4];
+    int32_t result[4];
+};
 
 // A 2D collider a query met.
 struct RaycastHit2D

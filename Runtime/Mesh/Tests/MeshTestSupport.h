@@ -212,6 +212,7 @@ namespace meshtest
             bytes.clear();
             return false;
         }
+        physicskit::HeightField* CreateHeightField(const physicskit::HeightFieldDesc&) override { return nullptr; }
 
         // "baked <kind> <bytes as text>", "convex" or "triangle" per mesh made.
         std::vector<std::string> made;

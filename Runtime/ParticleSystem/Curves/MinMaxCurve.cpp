@@ -230,8 +230,10 @@ void MinMaxCurve::Evaluate4(const float* times, const float* randoms, float out[
 {
     if (minMaxState == kMinMaxCurveTwoConstants)
     {
+        // Locals: out may alias nothing of this, but the compiler cannot know it.
+        const float lo = minScalar, span = scalar - minScalar;
         for (int i = 0; i < 4; ++i)
-            out[i] = minScalar + randoms[i] * (scalar - minScalar);
+            out[i] = lo + randoms[i] * span;
         return;
     }
     // A mode written past the setters without its curves counts as the constant.

@@ -13,18 +13,21 @@ namespace
 {
     const ColorRGBA32 kOpaqueWhite(255, 255, 255, 255);
 
-    uint8_t LerpByte(uint8_t a, uint8_t b, int w)
+    // The per-particle helpers of the full passes are inlined into their loops: called, they
+    // cost more than the work they do.
+#define MORVA_PARTICLE_COLOR_INLINE __attribute__((always_inline)) inline
+    MORVA_PARTICLE_COLOR_INLINE uint8_t LerpByte(uint8_t a, uint8_t b, int w)
     {
         const int d = (int)(int16_t)((int)b - (int)a);
         return (uint8_t)((int)a + ((d * w + 128) >> 8));
     }
 
-    ColorRGBA32 LerpColor(ColorRGBA32 a, ColorRGBA32 b, int w)
+    MORVA_PARTICLE_COLOR_INLINE ColorRGBA32 LerpColor(ColorRGBA32 a, ColorRGBA32 b, int w)
     {
         return ColorRGBA32(LerpByte(a.r, b.r, w), LerpByte(a.g, b.g, w), LerpByte(a.b, b.b, w), LerpByte(a.a, b.a, w));
     }
 
-    ColorRGBA32 SampleBlend(const GradientSampleTable& g, float t)
+    MORVA_PARTICLE_COLOR_INLINE ColorRGBA32 SampleBlend(const GradientSampleTable& g, float t)
     {
         if (t <= g.m_Times[0])
             return g.m_Colors[0];
@@ -37,7 +40,7 @@ namespace
         return kOpaqueWhite;
     }
 
-    ColorRGBA32 SampleFixed(const GradientSampleTable& g, float t)
+    MORVA_PARTICLE_COLOR_INLINE ColorRGBA32 SampleFixed(const GradientSampleTable& g, float t)
     {
         for (int j = 0; j < g.m_Count; ++j)
             if (t <= g.m_Times[j])
@@ -45,19 +48,19 @@ namespace
         return kOpaqueWhite;
     }
 
-    ColorRGBA32 Sample(const GradientSampleTable& g, bool fixed, float t)
+    MORVA_PARTICLE_COLOR_INLINE ColorRGBA32 Sample(const GradientSampleTable& g, bool fixed, float t)
     {
         return fixed ? SampleFixed(g, t) : SampleBlend(g, t);
     }
 
     // c * g / 255 rounded.
-    uint8_t MultiplyRounded(uint8_t c, uint8_t g)
+    MORVA_PARTICLE_COLOR_INLINE uint8_t MultiplyRounded(uint8_t c, uint8_t g)
     {
         const uint32_t u = (uint32_t)c * g + 128u;
         return (uint8_t)((u + (u >> 8)) >> 8);
     }
 
-    ColorRGBA32 MultiplyRounded(ColorRGBA32 c, ColorRGBA32 g)
+    MORVA_PARTICLE_COLOR_INLINE ColorRGBA32 MultiplyRounded(ColorRGBA32 c, ColorRGBA32 g)
     {
         return ColorRGBA32(MultiplyRounded(c.r, g.r), MultiplyRounded(c.g, g.g), MultiplyRounded(c.b, g.b),
                            MultiplyRounded(c.a, g.a));
@@ -132,6 +135,8 @@ namespace
 
 
 }
+
+#undef MORVA_PARTICLE_COLOR_INLINE
 
 // [SECTION] Colour over lifetime
 void ColorModule::Apply(const ParticleSystemParticles& p, ColorRGBA32* colors) const

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Startup/IPhysics.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
@@ -129,6 +131,16 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& settings, ParticleS
     const Vector3f position = ParticleMatrixColumn(emitter, 3);
     const Vector3f direction = EmitterDirection(emitter);
     const Vector3f axis = SqrMagnitude(emitRotationAxis) > 1e-5f ? emitRotationAxis : Vector3f(0.0f, 0.0f, 1.0f);
+    // The values every new particle shares, array by array (whole groups of four).
+    const size_t filledEnd = RoundUpToMultipleOf4(end);
+    for (int axisIndex = 0; axisIndex < 3; ++axisIndex)
+    {
+        std::fill(p.position[axisIndex].data() + first, p.position[axisIndex].data() + filledEnd, position[axisIndex]);
+        std::fill(p.velocity[axisIndex].data() + first, p.velocity[axisIndex].data() + filledEnd, direction[axisIndex]);
+        std::fill(p.animatedVelocity[axisIndex].data() + first, p.animatedVelocity[axisIndex].data() + filledEnd, 0.0f);
+    }
+    std::fill(p.agePercent.data() + first, p.agePercent.data() + filledEnd, 0.0f);
+    const float rotationDirection = randomizeRotationDirection;
     for (size_t block = first; block < end; block += 4)
     {
         uint32_t seeds[4];
@@ -136,21 +148,13 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& settings, ParticleS
         float sign[4], r[4], v[4];
         for (int lane = 0; lane < 4; ++lane)
         {
-            const size_t i = block + lane;
-            p.randomSeed.data()[i] = seeds[lane];
-            sign[lane] = Random01FromSeed(seeds[lane] + kParticleRandomRotationSign) > randomizeRotationDirection ? 1.0f : -1.0f;
-            for (int axisIndex = 0; axisIndex < 3; ++axisIndex)
-            {
-                p.position[axisIndex].data()[i] = position[axisIndex];
-                p.velocity[axisIndex].data()[i] = direction[axisIndex];
-                p.animatedVelocity[axisIndex].data()[i] = 0.0f;
-            }
-            p.agePercent.data()[i] = 0.0f;
+            p.randomSeed.data()[block + lane] = seeds[lane];
+            sign[lane] = Random01FromSeed(seeds[lane] + kParticleRandomRotationSign) > rotationDirection ? 1.0f : -1.0f;
         }
         random.GetFloat(r);
         startLifetime.Evaluate4(times, r, v);
         for (int lane = 0; lane < 4; ++lane)
-            p.invStartLifetime.data()[block + lane] = 1.0f / fmaxf(1e-5f, v[lane]);
+            p.invStartLifetime.data()[block + lane] = 1.0f / ParticleMaxOf(1e-5f, v[lane]);
 
         random.GetFloat(r);
         float sx[4];
@@ -168,15 +172,15 @@ void InitialModule::Start(const ParticleSystemReadOnlyState& settings, ParticleS
             for (int lane = 0; lane < 4; ++lane)
             {
                 const size_t i = block + lane;
-                p.size[0].data()[i] = fmaxf(0.0f, sx[lane]) * emitSizeScale.x;
-                p.size[1].data()[i] = fmaxf(0.0f, size3D ? sy[lane] : sx[lane]) * emitSizeScale.y;
-                p.size[2].data()[i] = fmaxf(0.0f, size3D ? sz[lane] : sx[lane]) * emitSizeScale.z;
+                p.size[0].data()[i] = ParticleMaxOf(0.0f, sx[lane]) * emitSizeScale.x;
+                p.size[1].data()[i] = ParticleMaxOf(0.0f, size3D ? sy[lane] : sx[lane]) * emitSizeScale.y;
+                p.size[2].data()[i] = ParticleMaxOf(0.0f, size3D ? sz[lane] : sx[lane]) * emitSizeScale.z;
             }
         }
         else
         {
             for (int lane = 0; lane < 4; ++lane)
-                p.size[0].data()[block + lane] = fmaxf(0.0f, sx[lane]) * emitSizeScale.x;
+                p.size[0].data()[block + lane] = ParticleMaxOf(0.0f, sx[lane]) * emitSizeScale.x;
         }
 
         random.GetFloat(r);
@@ -245,7 +249,7 @@ void InitialModule::StartBatch(const ParticleSystemReadOnlyState& settings, Part
         {
             const uint64_t index = (uint64_t)(k + lane);
             const float shift = index < batch.rateCount ? (batch.fraction + (float)index) * batch.spacing : 0.0f;
-            lifetime[lane] = fmaxf(1e-5f, v[lane]);
+            lifetime[lane] = ParticleMaxOf(1e-5f, v[lane]);
             remaining[lane] = lifetime[lane] - batch.age - shift;
             anyAlive |= remaining[lane] > 0.0f;
         }
@@ -298,11 +302,11 @@ void InitialModule::StartBatch(const ParticleSystemReadOnlyState& settings, Part
         for (int lane = 0; lane < 4; ++lane)
         {
             const size_t i = base + lane;
-            p.size[0].data()[i] = fmaxf(0.0f, sx[lane]);
+            p.size[0].data()[i] = ParticleMaxOf(0.0f, sx[lane]);
             if (p.uses3DSize)
             {
-                p.size[1].data()[i] = fmaxf(0.0f, size3D ? sy[lane] : sx[lane]);
-                p.size[2].data()[i] = fmaxf(0.0f, size3D ? sz[lane] : sx[lane]);
+                p.size[1].data()[i] = ParticleMaxOf(0.0f, size3D ? sy[lane] : sx[lane]);
+                p.size[2].data()[i] = ParticleMaxOf(0.0f, size3D ? sz[lane] : sx[lane]);
             }
             p.rotation[2].data()[i] = sign[lane] * v[lane];
             if (p.uses3DRotation)

@@ -40,7 +40,7 @@ namespace
                 float f[4];
                 AxisCurve(curve, y, z, separate, axis).Evaluate4(t, r, f);
                 for (int lane = 0; lane < 4 && block + lane < count; ++lane)
-                    sizes[axis][block + lane] *= fmaxf(0.0f, f[lane]);
+                    sizes[axis][block + lane] *= ParticleMaxOf(0.0f, f[lane]);
             }
         }
     }
@@ -50,7 +50,7 @@ namespace
     {
         const float r = Random01FromSeed(seed);
         for (int axis = 0; axis < (size3D ? 3 : 1); ++axis)
-            size[axis] *= fmaxf(0.0f, AxisCurve(curve, y, z, separate, axis).Evaluate(t, r));
+            size[axis] *= ParticleMaxOf(0.0f, AxisCurve(curve, y, z, separate, axis).Evaluate(t, r));
     }
 
 

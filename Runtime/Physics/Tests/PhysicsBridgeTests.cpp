@@ -1,5 +1,6 @@
 // The bridge to the physics kit: kit messages into the log, kit memory, cooked-byte
-// streams, the step's task on the job system, and a start-up that cannot load the kit.
+// streams, the step's task on the job system, the controller manager beside the scene, the
+// module's height fields, and a start-up that cannot load the kit.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,38 @@ TEST_F(PhysicsFixture, TheStepRunsAsAJobAndTheMainThreadWaitsForItsCompletion)
     EXPECT_TRUE(GetPhysicsCompletionTask().IsDone());
     EXPECT_LT(T(ball).GetPosition().y, 10.0f);
     EXPECT_GE(GetPhysicsKitState().getWorkerCount(), 2u);
+}
+
+TEST_F(PhysicsFixture, TheControllerManagerComesAndGoesWithTheScene)
+{
+    PhysicsKitState& kit = GetPhysicsKitState();
+    ASSERT_NE(nullptr, kit.controllerManager);
+    EXPECT_EQ(kit.scene, &kit.controllerManager->getScene());
+    // An unloaded scene with nothing left in it is made anew, with a manager of its own.
+    ASSERT_EQ(0u, kit.scene->getNbActors(physicskit::kActorTypeRigidStatic | physicskit::kActorTypeRigidDynamic));
+    PhysicsManager::OnSceneUnloaded(0);
+    ASSERT_NE(nullptr, kit.controllerManager);
+    EXPECT_EQ(kit.scene, &kit.controllerManager->getScene());
+    EXPECT_EQ(0u, kit.controllerManager->getNbControllers());
+}
+
+TEST_F(PhysicsFixture, TheModuleMakesHeightFieldsTheCallerOwns)
+{
+    physicskit::HeightFieldSample samples[4] = {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+    physicskit::HeightFieldDesc desc;
+    desc.nbRows = 2;
+    desc.nbColumns = 2;
+    desc.samples.data = samples;
+    desc.samples.stride = sizeof(samples[0]);
+    desc.thickness = -1.0f;
+    desc.convexEdgeThreshold = 4.0f;
+    physicskit::HeightField* field = GetIPhysics()->CreateHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(30, field->getSample(1, 0).height);
+    EXPECT_EQ(1u, field->getReferenceCount());
+    field->release();
+    desc.nbColumns = 1;
+    EXPECT_EQ(nullptr, GetIPhysics()->CreateHeightField(desc));
 }
 
 TEST(PhysicsKitStartup, WithoutAFoundationLogsCouldNotLoadAndSkipsTheKit)

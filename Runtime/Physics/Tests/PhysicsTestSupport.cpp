@@ -18,6 +18,12 @@ namespace physicstest
         static std::vector<Received> journal;
         return journal;
     }
+
+    InstanceID& DestroyOnControllerHit()
+    {
+        static InstanceID target = kInstanceIDNone;
+        return target;
+    }
 }
 
 namespace
@@ -44,6 +50,23 @@ namespace
         r.contacts.assign(record.contacts, record.contacts + record.contactCount);
         physicstest::Journal().push_back(r);
     }
+
+    void RecordControllerHit(Object* receiver, int messageIndex, MessageData& data)
+    {
+        physicstest::Received r;
+        r.message = GetEngineMessageByIndex(messageIndex)->name;
+        r.receiver = static_cast<Morva::Component*>(receiver)->GetGameObject().GetInstanceID();
+        r.other = 0;
+        r.collision = CollisionRecord();
+        r.managedObject = data.managedObject;
+        physicstest::Journal().push_back(r);
+        InstanceID& target = physicstest::DestroyOnControllerHit();
+        if (Object* object = Object::IDToPointer(target))
+        {
+            target = kInstanceIDNone;
+            DestroyObjectImmediate(object);
+        }
+    }
 }
 
 void PhysicsMessageRecorder::InitializeClass()
@@ -54,6 +77,8 @@ void PhysicsMessageRecorder::InitializeClass()
         handler.RegisterMessageCallback(type, *m, &RecordTrigger, TypeOf<Collider>());
     for (EngineMessage* m : {&EngineMessages::OnCollisionEnter, &EngineMessages::OnCollisionExit, &EngineMessages::OnCollisionStay})
         handler.RegisterMessageCallback(type, *m, &RecordCollision, TypeOf<Collision>());
+    handler.RegisterMessageCallback(type, EngineMessages::OnControllerColliderHit, &RecordControllerHit,
+                                    EngineMessages::OnControllerColliderHit.parameterType);
 }
 
 void PhysicsMessageRecorder::Claim(std::initializer_list<const EngineMessage*> messages)
@@ -69,6 +94,7 @@ namespace physicstest
     {
         ClearLogMessageOnce();
         Journal().clear();
+        DestroyOnControllerHit() = kInstanceIDNone;
         ASSERT_TRUE(GetPhysicsKitState().initialised);
         m_Previous = GetGameManagerIfExists(kPhysicsManagerSlot);
         manager = static_cast<PhysicsManager*>(

@@ -1,7 +1,8 @@
 #pragma once
 // Test support for 3D physics: a fixture with its own physics manager in slot 9, game
 // objects with bodies and colliders destroyed at the end, steps of the physics scene, a
-// component that records the trigger and collision messages it receives (class ID 902400)
+// component that records the trigger, collision and controller hit messages it receives
+// (class ID 902400)
 // and the converting read of older layouts.
 
 #include <gtest/gtest.h>
@@ -36,8 +37,11 @@ namespace physicstest
         InstanceID other;          // trigger messages: the other collider
         CollisionRecord collision;  // collision messages: the record as delivered
         std::vector<ContactRecord> contacts;
+        void* managedObject = nullptr;  // "OnControllerColliderHit": the managed hit
     };
     std::vector<Received>& Journal();
+    // When set, the object destroyed by the next "OnControllerColliderHit" a recorder gets.
+    InstanceID& DestroyOnControllerHit();
 }
 
 // Handles the trigger and collision messages and claims the supported messages in its mask.

@@ -288,7 +288,7 @@ void Joint2D::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(kJointVersion);
-    const int connectionFlags = UsesConnectedBody() ? kNoMetaFlags : kJointHiddenMetaFlag;
+    const int connectionFlags = UsesConnectedBody() ? static_cast<int>(kNoMetaFlags) : kJointHiddenMetaFlag;
     transfer.Transfer(m_EnableCollision, "m_EnableCollision", connectionFlags);
     transfer.Align();
     transfer.Transfer(m_ConnectedRigidBody, "m_ConnectedRigidBody", connectionFlags);

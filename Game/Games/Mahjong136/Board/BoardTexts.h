@@ -19,4 +19,7 @@ namespace game::board_texts
 namespace game::board_texts
 {
     constexpr const char* kPickSound = "tile_pick";
+    constexpr const char* kClockTickSound = "clock_tick";
+    constexpr const char* kEffectBSound = "effect_b";
+    constexpr const char* kClockRangeLog = "TileBoard: the clock cannot show ";
 }

@@ -13,6 +13,8 @@
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Material.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -270,29 +272,6 @@ namespace game
             Tween::MoveBy(GroupAt(0, group)->get_gameObject(), Tween::Hash(pairs));
         }
     }
-
-    // [SECTION] Seat lights and markers
-    void TileBoard::LightSeat(int32_t seat)
-    {
-        for (int32_t i = 0; directionLights.Get() != nullptr && i < kSeatCount && i < directionLights->get_Length(); ++i)
-            if (MorvaEngine::Object::op_Implicit(directionLights->at(i)))
-                directionLights->at(i)->set_material(i == seat ? lightLit : lightNormal);
-        clockWarnArmed = true;
-    }
-
-    void TileBoard::SetSeatMarkers(int32_t mySeat)
-    {
-        Ref<Array<Ref<PieceGroupSet>>> seats = get_Seats();
-        for (int32_t i = 0; seats.Get() != nullptr && i < seats->get_Length(); ++i)
-        {
-            const int32_t relative = SeatUtil::SeatOffset(i, mySeat);
-            seats->at(i)->relativeSeat = static_cast<uint8_t>(relative);
-            if (seatMarkers.Get() == nullptr || i >= seatMarkers->get_Length() || !MorvaEngine::Object::op_Implicit(seatMarkers->at(i)))
-                continue;
-            if (seatMarkerMaterials.Get() != nullptr && relative >= 0 && relative < seatMarkerMaterials->get_Length())
-                seatMarkers->at(i)->set_material(seatMarkerMaterials->at(relative));
-        }
-    }
 }
 
 QUORAX_REGISTER(game::DigitSet, game::kGameImage)
@@ -427,6 +406,11 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_METHOD(MarkPositivePieces);
     QUORAX_METHOD(ClearSpawned);
     QUORAX_METHOD(SetCounter);
+    QUORAX_METHOD(StartClock);
+    QUORAX_METHOD(ClockTick);
+    QUORAX_METHOD(LightSeat);
+    QUORAX_METHOD(PointAt);
+    QUORAX_METHOD(PlaceBreakMarker);
 }
 
 QUORAX_REGISTER(game::TileBoardVariant, game::kGameImage)
@@ -439,5 +423,8 @@ QUORAX_REGISTER(game::TableScene, game::kGameImage)
     QUORAX_FIELD(table);
     QUORAX_FIELD(cameraRig);
     QUORAX_FIELD(board);
+    QUORAX_FIELD(camera);
+    QUORAX_FIELD(colors);
+    QUORAX_FIELD(material);
     QUORAX_CONSTRUCTOR();
 }

@@ -15,8 +15,9 @@
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
 //     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
 //     only reset; the own hand and drawn tiles live on their own layer.
-// The centre displays, tints, effects, the animated hand, the deal flows and the dice are
-// the board's further parts; their hooks that Start and Update call are declared here.
+// The tints and the centre displays have files of their own; the effects, the animated hand,
+// the deal flows and the dice are the board's further parts; their hooks that Start and
+// Update call are declared here.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -40,6 +41,7 @@ namespace System
 namespace MorvaEngine
 {
     class Animator;
+    class Camera;
     class Material;
     class Renderer;
     class Texture;
@@ -179,18 +181,46 @@ namespace game
 
         // [SECTION] The board's further parts, called from here
         void RegisterHandStates() {}
-        void SaveBreakMarkerPose() {}
-        void ResetClockTextures() {}
         Routine PreloadEffects();
-        void ClockTick() {}
-        void HideEffectAWhenDone() {}
-        void HideEffectBWhenDone() {}
-        void ResetLights() {}
-        // Light i lit exactly at the seat (-1: none); arms the clock's warning.
+        void ShowBreakTiles(int32_t stage) { (void)stage; }
+        void ReleaseEffects() {}
+
+        // [SECTION] Centre displays (TileBoardDisplays.cpp). The clock and its ticks run on
+        // real time, one step a frame at most, down to 0; the displays 3 to 0 tick audibly
+        // unless quiet, and the warning fires once per countdown (a start with new seconds or
+        // a LightSeat arms it). Digits are textures set on
+        // the digit materials under textureProperty; a clock value a digit set cannot show is
+        // logged and left undrawn. The counter shows its value modulo 1000; reaching
+        // kTensionCount switches the music to the tension track.
+        static constexpr int32_t kKeepClockSeconds = -1;  // StartClock: restart the second only
+        static constexpr int32_t kTensionCount = 20;
+        void ResetClockTextures();
+        void StartClock(int32_t milliseconds, bool quiet);
+        void ShowClock(bool on) { SetClockVisible(on); }
+        void SetClockVisible(bool on);
+        void SetClockActive(bool on);
+        void ClockTick();
+        void DrawClock(bool quiet);
+        void SetCounter(int32_t value);
+        void DrawCounter(int32_t value);
+        int32_t get_Counter() { return counterValue; }
         void LightSeat(int32_t seat);
-        // Each seat's relative seat for mySeat; marker i takes the material of that relative seat.
+        void ResetLights();
         void SetSeatMarkers(int32_t mySeat);
-        void SetCounter(int32_t value) { counterValue = value; }
+        void SetExtraRenderers(bool on);
+        void ShowEffectA();
+        void ShowEffectB();
+        void HideEffectAWhenDone();
+        void HideEffectBWhenDone();
+        // The break marker steps one tile width per stack along its side and turns a quarter
+        // about its parent's up axis per side: wall index w lies on side w div perSide.
+        void SaveBreakMarkerPose();
+        void ResetBreakMarker();
+        void MoveBreakMarker(int32_t w);
+        void TurnBreakMarker(int32_t w);
+        Routine PlaceBreakMarker(int32_t w);
+        void PointAt(Ref<MorvaEngine::Transform> target);  // null parks it out of sight
+        void PointAtLastDiscard();
 
         // [SECTION] Tints, selection and hand order (TileBoardTints.cpp). Codes compare with a
         // piece's value byte for byte; the wild codes are the first two bytes of `wild`.
@@ -287,6 +317,7 @@ namespace game
 
     private:
         Ref<PieceGroup> GroupAt(int32_t seat, int32_t group);
+        void PlayBoardEffect(const char* name);
     };
 
     // A board that replaces one hand flow.
@@ -309,5 +340,8 @@ namespace game
         Ref<MahjongTable> table;
         Ref<CameraRig> cameraRig;
         Ref<TileBoard> board;
+        Ref<MorvaEngine::Camera> camera;
+        Ref<Array<MorvaEngine::Color>> colors;  // the table cloth's colours, CycleColor's list
+        Ref<MorvaEngine::Material> material;
     };
 }

@@ -17,6 +17,7 @@
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"

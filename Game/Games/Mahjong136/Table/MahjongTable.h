@@ -50,6 +50,10 @@
 //     Counts an event carries are clamped to their arrays with a warning; a missing code is
 //     no value; an event whose apply raises is dropped with an error line and a follow-up
 //     that raises counts as ended, so no event stops the queue.
+//   - The views and the hand's end, in files of their own: MahjongTableViews.cpp (the round
+//     views, the seat panel set, seat scores, the room file and leaving),
+//     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
+//     result's texts, figures and fee) and MahjongTableWall.cpp (the wall cells).
 // The picking body comes with its own part (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
@@ -64,6 +68,8 @@ namespace MorvaEngine
     {
         class Graphic;
     }
+    class Object;
+    class Sprite;
 }
 
 namespace System
@@ -90,8 +96,10 @@ namespace game
     class MahjongRoundState;
     class MeldView;
     class NumberPair;
+    class PieceGroup;
     class PieceView;
     class RecordedEntry;
+    class RoomInfo;
     class ResumeState;
     class SeatInfoList;
     namespace mahjong136
@@ -99,11 +107,13 @@ namespace game
         class TableChatPanel;
     }
     class RoundEntry;
+    class SeatTiles;
     class TableController;
     class TableScene;
     class TableSettings;
     class TableSound;
     class TableUiHub;
+    class TileSeatBoard;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class MahjongTable : public ScreenBase
@@ -249,6 +259,26 @@ namespace game
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
         virtual void OnDelayedOperation() {}
+        // The piece lookups the variants may replace, in this order.
+        virtual int32_t FindHandSlot(int32_t code, int32_t position);
+        virtual int32_t IndexOfHandPiece(Ref<PieceView> piece);
+        virtual void ArrangeHandHook(int32_t value) { (void)value; }
+        virtual int32_t FindSortedSlot(int32_t position, int32_t removed, int32_t code);
+        // The round views' and the hand result's steps the variants give their effects.
+        virtual void InitSeatPanels(bool refresh);
+        virtual void ShowWildTile(int32_t code);
+        virtual void OnNotPlaced() {}
+        virtual int32_t GetSeatResultA(int32_t slot, int32_t& value) { (void)slot, (void)value; return 0; }
+        virtual int32_t GetSeatResultB(int32_t slot) { (void)slot; return 0; }
+        virtual Ref<Array<int32_t>> GetItemIds();
+        virtual Ref<Array<Ref<System::String>>> GetItemObjects();
+        virtual Ref<System::String> BuildItemText(int32_t position, int32_t& total);
+        virtual Ref<System::String> GetItemName(int32_t value);
+        virtual int32_t GetLoserSeat();
+        virtual Ref<System::Collections::Generic::List<Ref<System::String>>> GetTitleParts();
+        virtual Ref<System::String> GetSpriteName(int32_t kind);
+        // The board's break marker is placed (true) and its reveal has ended (false).
+        virtual void OnBreakMarkerPhase(bool placed) { (void)placed; }
 
         // [SECTION] Core operations
         void ResetTable();
@@ -283,13 +313,105 @@ namespace game
         // The room restart check (Start, seated and not resuming): a room without hands or with
         // its first flag set reads no room file; a room file that cannot be loaded, or that
         // holds the room's hand count under the room's key, restarts the table from the room.
-        // The key is the room number text followed by the day of the room's start date.
+        // The file and key are SaveRoomProgress's.
         void CheckRoomRestart();
-        Ref<System::String> GetRoomFilePath();
 
-        // [SECTION] The operations of the picking and round view parts (empty here)
+        // [SECTION] The operations of the picking part and the seat texts (empty here)
         void PickUpdate() {}
-        void AddSeatScore(bool add, int32_t slot, int32_t value) { (void)add, (void)slot, (void)value; }
+        void OnSeatText(int32_t slot, int32_t code, Ref<System::String> text) { (void)slot, (void)code, (void)text; }
+
+        // [SECTION] Round views (MahjongTableViews.cpp). Missing views, seat sets or players
+        // end the operation with the runtime's null error.
+        //   - StartTurn (k): nothing while a replay sits at its first event, or for a rule k
+        //     (not -1) other than GetWildRule; else the turn marked, the clock restarted
+        //     quietly with the round's time and the action panel refreshed.
+        //   - SaveRoomProgress keeps one room per file: the key is the room number followed by
+        //     the start date's yyyyMMdd, the value the hand count; a key the file lacks clears
+        //     every line first. A file error is logged, never raised.
+        //   - LeaveTable: in a replay scene 1; at a table a seated user of a room not begun and
+        //     not expired sees box A (the owner, second flag clear) or B; a begun room that has
+        //     not played every hand box C; an unseated player in a hand box D; otherwise the
+        //     game leaves with exit code 2 when its table state attribute is 2, else 1.
+        //   - OnSeatNumber: a slot above 3 is logged, then its view read through the checked
+        //     index, which ends the call.
+        static constexpr int32_t kWildRuleAny = -1;
+        static constexpr int32_t kNoWildRule = 255;
+        void RebuildViews();
+        void StartTurn(int32_t rule);
+        void RevealHandsAtEnd();
+        void ClearTableViews();
+        void ClearSeatReadyMarks();
+        void HideActionItems();
+        void RefreshBoard();
+        void ClearWallSegments();
+        void LayDownSeats(bool down);
+        void ShowHudNumber(int32_t index);
+        void HideActionExtra();
+        void ShowTextByIndex(Ref<System::String> text);
+        void OnRoomStage(int32_t stage);
+        void CheckPlaced(bool skip);
+        void OnSeatNumber(int32_t slot, int32_t code, int32_t value);
+        void RefreshSeatCoins(int32_t slot);
+        int32_t ClearSeatScores();
+        void AddSeatScore(bool add, int32_t slot, int32_t value);
+        void SetSeatScores(bool add, Ref<Array<int32_t>> values);
+        void set_ScoreTracking(bool on);
+        bool get_ScoreTracking() { return scoreTracking; }
+        void ShowSeatResults();
+        void HideSeatResults();
+        void SetPanelSwitch(bool on);
+        bool get_PanelSwitch() { return panelSwitch; }
+        void CycleColor();
+        void SaveRoomProgress();
+        Ref<System::String> GetRoomFilePath();
+        static Ref<System::String> RoomProgressKey(Ref<RoomInfo> room);
+        void LeaveTable();
+        void OnNamedNotice(Ref<MorvaEngine::Object> named);
+        static Ref<System::String> SwitchText(bool on);
+        void RefreshSeatInfo();
+
+        // [SECTION] Piece lookups (MahjongTableLookups.cpp). Pieces by screen position: group
+        // 0 the hand, 2 the table tiles, 4 the melds (four pieces each), 6 the drawn tile. A
+        // code no piece shows is logged; a bad index raises. Win source w of the result: below
+        // 0 the winner drew it, 0-9 the last table tile of seat w, from 10 a meld tile of seat
+        // w - 10.
+        static constexpr int32_t kWinSourceMeld = 10;
+        // A hand the user cannot see gives up a random piece (BaseFun.RandomRange) and takes
+        // the drawn tile at a random index, unless the seat discarded its drawn tile.
+        void ChooseLeavingPiece(Ref<System::Collections::Generic::List<Ref<PieceView>>> pieces, Ref<PieceView> drawn,
+                                int32_t position, int32_t& removed, int32_t& insert);
+        void TakeFirstAsDrawn(int32_t position);
+        void ShiftHandForMelds();
+        int32_t ClaimEffectIndex();
+        void ShiftHandPieces(int32_t a, int32_t b, int32_t position, float seconds);
+        Ref<PieceView> FindWinningPiece();
+        Ref<PieceView> LastTablePiece(int32_t position, int32_t unusedA, int32_t unusedB);
+        Ref<PieceView> FindMeldPiece(int32_t position);
+        int32_t GetWinSource();
+        bool IsSelfDrawnWin();
+        bool HasEntryKind(uint8_t kind);
+        MorvaEngine::Vector3 ScreenPointAbove(Ref<PieceView> piece);
+
+        // [SECTION] Hand results (MahjongTableResults.cpp). A seat's entry in a section of the
+        // result's values is at the section start + its result slot: (viewSeat - position + 4)
+        // mod 4, halved with two players. Sections A, B, C, D start at SeatUtil's tuning2-5,
+        // the final scores at 90; a slot outside the values is logged and raises.
+        bool IsDrawResult();
+        int32_t ResultSlot(int32_t position);
+        int32_t ResultValue(int32_t start, int32_t slot);
+        void ShowResultPanel();
+        Ref<System::String> BuildSeatTitle(int32_t position);
+        static Ref<System::String> FormatAffixed(int32_t value);
+        static Ref<System::String> GetResultKindText(int32_t kind);  // "" for an unknown kind
+        Ref<Array<Ref<System::String>>> CollectReachedItems();
+        Ref<Array<int32_t>> GetScoreDeltas();
+        Ref<Array<int32_t>> GetFinalScores();
+        // The game's fee rule once per amount (GameUtil.PercentOf) at the rate of the frozen
+        // seat set's player.
+        Ref<Array<int32_t>> ApplyFee(Ref<Array<int32_t>> amounts);
+        static Ref<Array<int32_t>> ApplyFeeAt(Ref<Array<int32_t>> amounts, int32_t rate);
+        Ref<MorvaEngine::Sprite> LoadNamedSprite(int32_t kind);
+        Ref<TileSeatBoard> GetSeatPanels();
 
         // [SECTION] Small operations (MahjongTableWiring.cpp). GetShownSpecialTiles: null
         // without a round state or wild tiles; with the configuration's showPreviousTile a new
@@ -301,7 +423,7 @@ namespace game
         void RefreshSeatPlayers();  // not while a draw is announced or a hand is played
         void UpdateSeatLabel();
         void ClearHandEndedFlag();
-        void set_SeatPanels(Ref<System::Object> value) { seatPanels = value; }
+        void set_SeatPanels(Ref<TileSeatBoard> value) { seatPanels = value; }
         void SetWaitingOn() { SetWaiting(true); }
         void SetWaitingOn2() { SetWaiting(true); }
         virtual int32_t GetTileCount() { return kWallCellCount; }
@@ -432,8 +554,8 @@ namespace game
         bool drawAnnounced;
         bool promptSwitch;
         Ref<FollowUp> followUp;
-        Ref<System::Object> seatPanels;
-        Ref<System::Object> resultPlayers;
+        Ref<TileSeatBoard> seatPanels;
+        Ref<TileSeatBoard> resultPlayers;
         bool holdBeforeDiscard;
         bool isPlaying;
         bool awaitingPlace;
@@ -501,6 +623,8 @@ namespace game
         void SendChat(Ref<System::String> content, const char* separator);
         template<class Plugin>
         Ref<Plugin> FindPlugin();
+        Ref<PieceGroup> BoardGroup(int32_t position, int32_t group);
+        Ref<SeatTiles> PositionTiles(int32_t position);
 
         static inline Ref<MahjongTable> s_Current;
     };

@@ -15,6 +15,7 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/UI/Widgets/InputField.h"

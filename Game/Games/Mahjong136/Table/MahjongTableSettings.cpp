@@ -8,6 +8,7 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/UI/Widgets/Image.h"
@@ -183,11 +184,6 @@ namespace game
     }
 
     // [SECTION] The room restart check
-    Ref<String> MahjongTable::GetRoomFilePath()
-    {
-        return String::Concat(MorvaEngine::Application::get_persistentDataPath(), TableText(kRoomFile));
-    }
-
     void MahjongTable::CheckRoomRestart()
     {
         Ref<SessionController> session = SessionController::Instance;
@@ -204,8 +200,7 @@ namespace game
             RestartFromRoom();
             return;
         }
-        Ref<String> key = String::Concat(room->RoomNumber, ToText(room->StartTime.get_Day()));
-        if (String::op_Equality(roomSettings->GetValue(key), ToText(room->FinishedRounds)))
+        if (String::op_Equality(roomSettings->GetValue(RoomProgressKey(room)), ToText(room->FinishedRounds)))
             RestartFromRoom();
     }
 }

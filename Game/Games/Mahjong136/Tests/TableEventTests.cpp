@@ -19,9 +19,11 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/Tests/Support/LoopbackConnection.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -851,6 +853,8 @@ namespace table_event_tests
             Calls().clear();
             s_Lines.clear();
             table->scoreTracking = false;
+            table->seatPanels = New<game::TileSeatBoard>();
+            table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
             game::SessionController::Instance->IsSeated = seated;
             table->viewSeat = 1;
             table->eventQueue->Enqueue(ServerEvent({ 30, 10, 20, 30, 40 }));

@@ -562,15 +562,15 @@ namespace table_ui_hub_tests
         table->scene = AddScript<game::TableScene>("Scene");
         table->scene->board = AddScript<game::TileBoard>("Board");
         table->scene->board->round = New<game::MahjongRoundState>();
-        const std::string roomFile = folder + texts::kRoomFile;
+        const std::string roomFile = folder + texts::kRoomFileName;
         struct Case { int32_t hands; const char* file; bool restarts; };
         const Case cases[] = {
             { 0, nullptr, false },          // no hands yet: no file is read
-            { 0, "80114=0\n", false },
+            { 0, "80120260314=0\n", false },
             { 2, nullptr, true },           // a room file that cannot be loaded
-            { 2, "80114=1\n", false },
-            { 2, "80114=2\n", true },
-            { 2, "80115=2\n", false },     // another start day
+            { 2, "80120260314=1\n", false },
+            { 2, "80120260314=2\n", true },
+            { 2, "80120260315=2\n", false },     // another start day
         };
         for (const Case& c : cases)
         {

@@ -11,6 +11,8 @@
 #include "Game/Games/Mahjong136/PieceGroup.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
@@ -195,5 +197,18 @@ namespace table_wall_tests
         EXPECT_EQ(0, table->HandFigure());
         table->isPlaying = true;
         EXPECT_EQ(5 + 4 * 3, table->HandFigure());
+    }
+
+    TEST_F(TableWallTest, TheTileGamesReleaseDropsTheCells)
+    {
+        ASSERT_TRUE(MahjongTable::s_WallCells.Get() != nullptr);
+        game::SessionController::Instance = New<game::SessionController>();  // the release clears its seat
+        New<game::TileGameVariant>()->Release();
+        EXPECT_TRUE(MahjongTable::s_WallCells.Get() == nullptr);
+        MahjongTable::ResetWallCells();
+        game::TileGameBase::Register(New<game::TileGameVariant>());
+        game::TileGameBase::get_Current()->OnRelease();
+        EXPECT_TRUE(MahjongTable::s_WallCells.Get() == nullptr);
+        game::SessionController::Instance = nullptr;
     }
 }

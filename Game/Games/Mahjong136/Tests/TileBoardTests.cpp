@@ -27,6 +27,7 @@
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -109,6 +110,7 @@ namespace
             game::SeatUtil::set_playerCount(4);
             game::ResumeState::get_Instance()->Resuming = false;
             board = AddScript<TileBoard>("Board");
+            GiveDisplays();
             Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
             {
@@ -145,6 +147,21 @@ namespace
                     return { seat, p };
             }
             return { -1, -1 };
+        }
+
+        // The centre displays that Start and the build flow reset.
+        void GiveDisplays()
+        {
+            FakeEngine& engine = FakeEngine::Get();
+            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                board->directionLights->at(i) = Cast<MorvaEngine::Renderer>(engine.AddComponent(engine.CreateGameObject("Light"), ClassOf<MorvaEngine::Renderer>()));
+            board->clockDigits = New<game::DigitSet>();
+            board->clockDigits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
+            board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                board->clockMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+            board->breakMarker = AddScript<PieceView>("BreakMarker");
         }
 
         Ref<TileBoard> board;
@@ -563,7 +580,7 @@ namespace
         EXPECT_EQ(Group(0, TileBoard::kHand)->get_gameObject()->get_layer(), TileBoard::kOwnTileLayer);
         EXPECT_EQ(Group(1, TileBoard::kHand)->get_gameObject()->get_layer(), 0);
         const size_t materials = Recorder().Count("MorvaEngine.Renderer::set_material(MorvaEngine.Material)");
-        EXPECT_EQ(materials, 28u);  // the own hand's and drawn tiles, 14 each
+        EXPECT_EQ(materials, 32u);  // the own hand's and drawn tiles, 14 each, and the four lights reset
     }
 
     TEST_F(TileGroupBuildTest, ARebuildNeitherReloadsNorReclonesAndResetsTheGroups)

@@ -19,6 +19,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -64,11 +65,7 @@ namespace tile_board_tints_tests
         void SetUp() override
         {
             CardRigTest::SetUp();
-            game::GameSound::ResetForTests();
-            lines.clear();
-            game::LevelLog::sink = game::LevelLogSink::Create([this](int32_t level, Ref<System::String> text) {
-                lines.push_back(std::to_string(level) + " " + quorax_test::Utf8(text));
-            });
+            log.Start();
             board = AddScript<TileBoard>("Board");
             board->highlightColor = kLit;
             board->wildColor = kWild;
@@ -89,8 +86,7 @@ namespace tile_board_tints_tests
         }
         void TearDown() override
         {
-            game::LevelLog::sink = nullptr;
-            game::GameSound::ResetForTests();
+            log.Stop();
             CardRigTest::TearDown();
         }
         Ref<PieceGroup> MakeGroup(int32_t count)
@@ -123,13 +119,7 @@ namespace tile_board_tints_tests
                     for (Ref<PieceView> piece : *board->get_Seats()->at(seat)->groups->at(g)->pieces)
                         piece->SetTint(colour);
         }
-        int32_t PickSounds()
-        {
-            int32_t count = 0;
-            for (const std::string& line : lines)
-                count += line.find(game::board_texts::kPickSound) != std::string::npos ? 1 : 0;
-            return count;
-        }
+        int32_t PickSounds() { return log.Count(game::board_texts::kPickSound); }
         Codes Sorted(Codes codes, Codes wild)
         {
             Ref<System::Collections::Generic::List<int8_t>> list = New<System::Collections::Generic::List<int8_t>>();
@@ -141,7 +131,7 @@ namespace tile_board_tints_tests
 
         Ref<TileBoard> board;
         Ref<game::MahjongTable> table;
-        std::vector<std::string> lines;
+        mahjong136_test::LevelLogLines log;
     };
 
     TEST_F(TileBoardTintsTest, AHighlightLightsItsCodeOnEveryGroupAndNoHighlightClearsEveryTint)

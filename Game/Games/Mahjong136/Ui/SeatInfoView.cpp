@@ -227,6 +227,10 @@ namespace game
         return Object::op_Implicit(view) ? view : Ref<SeatInfoView>();
     }
 
+    void SeatInfoList::Awake() { restPosition = get_transform()->get_localPosition(); }
+
+    void SeatInfoList::ResetOffset() { get_transform()->set_localPosition(restPosition); }
+
     void SeatInfoList::RefreshRoomMarkers()
     {
         Ref<RoomSession> rooms = RoomSession::get_Instance();
@@ -346,6 +350,9 @@ QUORAX_REGISTER(game::SeatInfoList, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_FIELD(owner);
     QUORAX_FIELD(views);
+    QUORAX_FIELD(restPosition);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(ResetOffset);
     QUORAX_METHOD(BindAll);
     QUORAX_METHOD(MarkTurnView);
     QUORAX_METHOD(RefreshIndicators);

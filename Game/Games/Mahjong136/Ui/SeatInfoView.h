@@ -8,7 +8,8 @@
 // is open with 2 or 3 members and the model's member (through the room's seat order) has
 // voted. Unset references are skipped.
 // [SECTION] SeatInfoList: the table's plates, one per screen position (0 = bottom), with the
-// operations the table calls on all of them. Main thread only.
+// operations the table calls on all of them; ResetOffset puts the list back at the local
+// position it woke at. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -110,6 +111,8 @@ namespace game
         static constexpr float kBubbleSeconds = 2.5f;
 
         SeatInfoList() {}
+        void Awake();  // engine message: the rest position
+        void ResetOffset();
         void RefreshRoomMarkers();
         void BindAll();
         void MarkTurnView(int32_t position);
@@ -123,6 +126,7 @@ namespace game
 
         Ref<MahjongTable> owner;
         Ref<Array<Ref<SeatInfoView>>> views;
+        MorvaEngine::Vector3 restPosition;
 
     private:
         Ref<SeatInfoView> ViewAt(int32_t position);

@@ -7,6 +7,7 @@
 #include "Game/Common/UiItem.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/ValueMarker.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -16,6 +17,7 @@
 #include "Game/UI/NameDispatch.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Particles/ParticleSystem.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -336,6 +338,24 @@ namespace game
             overlay->SetActive(on);
     }
 
+    void TableEffects::ShowScoreLabel(int32_t slot, int32_t imageA, int32_t imageB, int32_t amount)
+    {
+        scoreLabels->at(slot)->Show(imageA, imageB, amount);
+    }
+
+    void TableEffects::HideScoreLabel(int32_t slot) { scoreLabels->at(slot)->Hide(); }
+
+    void SeatScoreLabel::Show(int32_t imageA, int32_t imageB, int32_t amount)
+    {
+        get_gameObject()->SetActive(true);
+        images->at(0)->set_sprite(sprites->at(imageA));
+        images->at(1)->set_sprite(sprites->at(imageB));
+        number->Show(amount >= 0 ? amount : SpriteNumber::kHidden);
+        negativeNumber->Show(amount < 0 ? -amount : SpriteNumber::kHidden);
+    }
+
+    void SeatScoreLabel::Hide() { get_gameObject()->SetActive(false); }
+
     void TableEffects::Update()
     {
         HideBannerAtEnd(bannerA, bannerAState);
@@ -386,6 +406,17 @@ QUORAX_REGISTER(game::SeatEffectAlt, game::kGameImage)
     QUORAX_METHOD(Update);
 }
 
+QUORAX_REGISTER(game::SeatScoreLabel, game::kGameImage)
+{
+    QUORAX_FIELD(images);
+    QUORAX_FIELD(sprites);
+    QUORAX_FIELD(number);
+    QUORAX_FIELD(negativeNumber);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Show);
+    QUORAX_METHOD(Hide);
+}
+
 QUORAX_REGISTER(game::TableEffects, game::kGameImage)
 {
     QUORAX_FIELD(seatEffects);
@@ -397,6 +428,7 @@ QUORAX_REGISTER(game::TableEffects, game::kGameImage)
     QUORAX_FIELD(marker);
     QUORAX_FIELD(particles);
     QUORAX_FIELD(overlay);
+    QUORAX_FIELD(scoreLabels);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(ShowNotice);
     QUORAX_METHOD(PlaySeatEffect);

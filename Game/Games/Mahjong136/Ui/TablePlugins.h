@@ -16,6 +16,7 @@
 //   - SeatEffect and SeatEffectAlt (the two rows, the same shape): Play shows sprite number
 //     kind on every image and the animation; it ends by itself at normalised time 1.
 //   - ParticleAnchor: plays its effect with its children at a world position.
+//   - SeatScoreLabel: a seat's score over the overlay (TableEffects.ShowScoreLabel).
 // Main thread only.
 
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
@@ -35,7 +36,25 @@ namespace MorvaEngine::UI
 
 namespace game
 {
+    class SpriteNumber;
     class ValueMarker;
+
+    // One seat's score label over the overlay: two images chosen by index, then the amount as
+    // a sprite number; a negative amount shows its size on the negative number instead.
+    class SeatScoreLabel : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(SeatScoreLabel, "", "SeatScoreLabel", MorvaEngine::ManagedBehaviour)
+
+    public:
+        SeatScoreLabel() {}
+        void Show(int32_t imageA, int32_t imageB, int32_t amount);
+        void Hide();
+
+        Ref<Array<Ref<MorvaEngine::UI::Image>>> images;  // two
+        Ref<Array<Ref<MorvaEngine::Sprite>>> sprites;
+        Ref<SpriteNumber> number;
+        Ref<SpriteNumber> negativeNumber;
+    };
 
     class TableSettingsPanel : public TableUiPlugin
     {
@@ -153,6 +172,8 @@ namespace game
         void SetMarker(int32_t value);
         void PlayParticles(Ref<Array<int32_t>> counts);
         void SetOverlay(bool on);
+        void ShowScoreLabel(int32_t slot, int32_t imageA, int32_t imageB, int32_t amount);
+        void HideScoreLabel(int32_t slot);
         void Update();  // engine message
 
         Ref<SeatEffectList> seatEffects;
@@ -164,6 +185,7 @@ namespace game
         Ref<ValueMarker> marker;
         Ref<Array<Ref<MorvaEngine::ParticleSystem>>> particles;
         Ref<MorvaEngine::GameObject> overlay;
+        Ref<Array<Ref<SeatScoreLabel>>> scoreLabels;  // one per seat slot
 
     private:
         void PlayVoice(int32_t category, int32_t slot, StringRef name);

@@ -98,6 +98,61 @@ namespace game::table_texts
     inline constexpr const char* kSlotZeroText = "-";
     inline constexpr const char* kRoomMarkerFormat = "{0} agreed";
     inline constexpr const char* kHighlightState = "highlight";
+    // [SECTION] Round views
+    constexpr const char* kRebuildLog = "MahjongTable: rebuilding the views, configuration byte ";
+    constexpr const char* kRebuildOptionsLog = ", no wild options: ";
+    constexpr const char* kRebuildCodesLog = ", no codes: ";
+    constexpr const char* kSeatPanelsLog = "MahjongTable: a new seat panel set";
+    constexpr const char* kSeatSlotLog = "MahjongTable: a seat number for a slot above 3: ";
+    constexpr const char* kTableColorProperty = "_Color";
+    constexpr const char* kNamedNoticeName = "btnRuleNotice";
+    constexpr const char* kNamedNoticeText = "The rules of this table are shown at the start of each hand";
+    constexpr const char* kStageDealtLog = "MahjongTable: room stage 2, the table resets";
+    constexpr const char* kStageWaitingLog = "MahjongTable: room stage 100, waiting";
+    constexpr const char* kRoomFileName = "/room_progress.txt";
+    constexpr const char* kRoomFileSeparator = "=";
+    constexpr const char* kRoomSavedLog = "MahjongTable: room progress saved, hands ";
+    constexpr const char* kRoomSaveFailedLog = "MahjongTable: the room progress could not be saved: ";
+    // The leave boxes: A the owner of a room not begun, B another member of it, C a room
+    // under way, D a player in a hand who holds no seat.
+    constexpr const char* kLeaveTitleA = "Close the room";
+    constexpr const char* kLeaveTextA = "Nobody has played yet. Close the room and leave?";
+    constexpr const char* kLeaveTitleB = "Leave the room";
+    constexpr const char* kLeaveTextB = "Nobody has played yet. Leave the room?";
+    constexpr const char* kLeaveTitleC = "End the room";
+    constexpr const char* kLeaveTextC = "The room is under way. Ask the others to end it?";
+    constexpr const char* kLeaveTitleD = "Leave the table";
+    constexpr const char* kLeaveTextD = "A hand is being played. Leave the table anyway?";
+
+    // [SECTION] Piece lookups
+    constexpr const char* kNoHandSlotLog = "MahjongTable: no hand piece shows ";
+    constexpr const char* kNoHandPieceLog = "MahjongTable: the piece is not in the own hand: ";
+    constexpr const char* kNoSortedSlotLog = "MahjongTable: the sorted hand lacks ";
+    constexpr const char* kNoLeavingPieceLog = "MahjongTable: no piece of the hand left it";
+    constexpr const char* kLeavingPieceGoneLog = "MahjongTable: the leaving piece is gone";
+
+    // [SECTION] Hand results
+    constexpr const char* kResultIndexLog = "MahjongTable: result value index outside the record: ";
+    constexpr const char* kItemSlotLog = "MahjongTable: result texts for slot ";
+    constexpr const char* kSectionLabelA = "Hand: ";
+    constexpr const char* kSectionLabelB = "Bonus: ";
+    constexpr const char* kSectionLabelC = "Flowers: ";
+    constexpr const char* kSectionLabelD = "Extra: ";
+    constexpr const char* kItemSeparator = " ";
+    constexpr const char* kSelfDrawTitle = "Self-drawn ";
+    constexpr const char* kLoserTitle = "Dealt in";
+    constexpr const char* kTitleClosing = "...";
+    constexpr const char* kAffixPrefix = "x";
+    constexpr const char* kAffixSuffix = "";
+    constexpr const char* kResultKindNone = "No result";
+    constexpr const char* kResultKindDraw = "Drawn hand";
+    constexpr const char* kResultKindSelf = "Self-drawn win";
+    constexpr const char* kResultKindDiscard = "Win on a discard";
+    constexpr const char* kResultKindRobbed = "Robbed a meld";
+    constexpr const char* kResultKindExtra = "Win on a replacement tile";
+    constexpr const char* kResultKindOver = "Hand over";
+    constexpr const char* kFinalScoresLog = "MahjongTable: final scores, multiplier ";
+    constexpr const char* kResultSpriteBundle = "result_sprites";
 
     // [SECTION] The UI hub and its plug-ins
     // The hub's references, each a child of kHubPathPrefix.
@@ -136,7 +191,6 @@ namespace game::table_texts
     inline constexpr const char* kSettingsBrokenLog = "table settings: unreadable, defaults used: ";
     inline constexpr const char* kSettingsSavedLog = "table settings saved: ";
     inline constexpr const char* kLogSeparator = ", ";
-    inline constexpr const char* kRoomFile = "/room_progress.txt";
 
     // The table controller's voice lines: prefix + category + "_" + slot + "_" + name.
     inline constexpr const char* kVoicePrefix = "voice/";

@@ -2,11 +2,14 @@
 
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/TableChatPanel.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -125,6 +128,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatViews);
     QUORAX_FIELD(newHandHidden);
     QUORAX_FIELD(resultPanel);
+    QUORAX_FIELD(wildTile);
+    QUORAX_FIELD(panelPair);
     QUORAX_FIELD(chatPanel);
     QUORAX_FIELD(bubbleFrames);
     QUORAX_FIELD(quickBar);

@@ -7,7 +7,8 @@
 //     per-seat number row, the action panel, the seat view list, the object a new-hand reset
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
 //     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
-//     the seat panel and the view-style button's image with its two sprites.
+//     the seat panel, the view-style button's image with its two sprites, the wild tile
+//     display and the panel pair.
 //   - Init: the base's (the table stored), then each reference that is found at the hub's
 //     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
@@ -43,6 +44,7 @@ namespace game
     class TableUiHub;
     class UiItem;
     class VariantTableSettings;
+    class WildTileDisplay;
 
     class TableUiPlugin : public TableUiPluginBase
     {
@@ -88,7 +90,7 @@ namespace game
         Ref<ActionPanel> actionPanel;
         Ref<SeatInfoList> seatViews;
         Ref<MorvaEngine::GameObject> newHandHidden;
-        Ref<MorvaEngine::Component> resultPanel;
+        Ref<TableResultPanel> resultPanel;
         Ref<TableChatPanel> chatPanel;
         Ref<Array<Ref<MorvaEngine::GameObject>>> bubbleFrames;
         Ref<MorvaEngine::GameObject> quickBar;
@@ -97,6 +99,8 @@ namespace game
         // The view-style button's image and its two sprites (view style 0, 1).
         Ref<MorvaEngine::UI::Image> viewStyleImage;
         Ref<Array<Ref<MorvaEngine::Sprite>>> viewStyleSprites;
+        Ref<WildTileDisplay> wildTile;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> panelPair;  // shown alternately (SetPanelSwitch)
 
     private:
         template<class Hook>

@@ -24,11 +24,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
-#include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
+#include "Runtime/ParticleSystem/Tests/Scenarios/ParticleScenarioSupport.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -43,13 +42,7 @@ namespace scenario_particle_rendering
     // [SECTION] The data folder
     void MakeAssets(std::vector<Object*>& assets, void*)
     {
-        Shader* shader = particletest::BuildVertexColorParticleShader("Test/ParticleScenario", false);
-        CHECK(shader != nullptr);
-        if (shader == nullptr)
-            return;
-        Material* material = Material::CreateMaterial(shader, 0);
-        s_Material = material->GetInstanceID();
-        assets = {shader, material};
+        particlescenario::MakeVertexColorMaterial("Test/ParticleScenario", assets, s_Material);
     }
 
     void SetSystem(GameObject& gameObject, void*)
@@ -76,19 +69,6 @@ namespace scenario_particle_rendering
         renderer->m_SortMode = kParticleSortOldestInFront;
     }
 
-    // Orthographic, 4 units high, 10 before the system, black.
-    void SetView(GameObject& view, void*)
-    {
-        Camera* camera = view.QueryComponent<Camera>();
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(2.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetDepth(10.0f);
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
-    }
-
     DataFolderOptions Options()
     {
         DataFolderOptions options;
@@ -100,7 +80,7 @@ namespace scenario_particle_rendering
         view.path = "View";
         view.z = -10.0f;
         view.components = {"Camera"};
-        view.setFields = &SetView;
+        view.setFields = &particlescenario::SetBlackOrthographicView;
         options.m_NativeObjects = {particles, view};
         options.makeLevelObjects = &MakeAssets;
         return options;
@@ -135,22 +115,13 @@ namespace scenario_particle_rendering
         CHECK(system != nullptr);
         if (system == nullptr)
             return;
-        // The player has no back buffer (a surfaceless context): the camera draws into a target.
-        RenderTexture* target = MORVA_NEW(RenderTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-        target->AssignNewInstanceID();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->AwakeAfterLoad(0);
-        viewObject->QueryComponent<Camera>()->SetTargetTexture(target);
+        RenderTexture* target = particlescenario::MakeCameraTarget(*viewObject->QueryComponent<Camera>(), kSize);
         for (int frame = 0; frame < kFrames; ++frame)
             scenario::Frame(kFrameTime);
         CHECK(system->GetParticleCount() > 10);
 
-        std::vector<uint8_t> rgba((size_t)kSize * kSize * 4);
-        ImageView view(kSize, kSize, kSize * 4, kTexFormatRGBA32, rgba.data());
-        RenderTexture::SetActive(target);
-        CHECK(GetGraphicsDevice().ReadbackImage(view, 0, 0, kSize, kSize, 0, 0));
-        RenderTexture::SetActive(nullptr);
+        std::vector<uint8_t> rgba;
+        CHECK(particlescenario::ReadTarget(*target, kSize, rgba));
         std::string record;
         int lit = 0;
         for (int y = kSize - 1; y >= 0; --y)

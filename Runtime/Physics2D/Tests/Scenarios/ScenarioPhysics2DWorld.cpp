@@ -121,29 +121,7 @@ namespace scenario_physics2d_world
     // [SECTION] The comparison
     bool RunChild(const std::string& bundle, const std::string& poses, std::string& output)
     {
-        char self[4096];
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (length <= 0)
-            return false;
-        self[length] = '\0';
-        const std::string command = "'" + std::string(self) + "' --play '" + bundle + "' '" + poses + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        char buffer[4096];
-        std::string log;
-        size_t read;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            log.append(buffer, read);
-        const int status = pclose(pipe);
-        const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!ran)
-            printf("the play child failed:\n%s\n", log.c_str());
-        std::ifstream in(poses, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        output = text.str();
-        return ran;
+        return scenario::RunSelf("--play '" + bundle + "' '" + poses + "'", poses, output, "the play child");
     }
 
     void Play(const std::string& bundle, int, char**)
@@ -153,35 +131,7 @@ namespace scenario_physics2d_world
         CHECK(RunChild(bundle, bundle + "/../poses-2.txt", second));
         CHECK(!first.empty());
         CHECK(first == second);
-        if (getenv("MORVA_UPDATE_GOLDEN") != nullptr)
-        {
-            std::ofstream(MORVA_PHYSICS2D_GOLDEN, std::ios::binary) << first;
-            printf("wrote %s\n", MORVA_PHYSICS2D_GOLDEN);
-            return;
-        }
-        std::ifstream in(MORVA_PHYSICS2D_GOLDEN, std::ios::binary);
-        std::stringstream golden;
-        golden << in.rdbuf();
-        CHECK(!golden.str().empty());
-        CHECK(first == golden.str());
-        if (first != golden.str())
-        {
-            // The first line that differs.
-            std::istringstream a(first), b(golden.str());
-            std::string la, lb;
-            for (int line = 1;; ++line)
-            {
-                const bool moreA = (bool)std::getline(a, la);
-                const bool moreB = (bool)std::getline(b, lb);
-                if (!moreA && !moreB)
-                    break;
-                if (!moreA || !moreB || la != lb)
-                {
-                    printf("line %d: got '%s', golden '%s'\n", line, moreA ? la.c_str() : "", moreB ? lb.c_str() : "");
-                    break;
-                }
-            }
-        }
+        scenario::CheckGolden(first, MORVA_PHYSICS2D_GOLDEN);
     }
 }
 
