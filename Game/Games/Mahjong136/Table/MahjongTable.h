@@ -54,7 +54,7 @@
 //     views, the seat panel set, seat scores, the room file and leaving),
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
 //     result's texts, figures and fee) and MahjongTableWall.cpp (the wall cells).
-// The picking body comes with its own part (empty here). Main thread only.
+// The picking and seat text bodies come with their own parts (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
