@@ -8,6 +8,7 @@
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/BoardTexts.h"
 #include "Game/Games/Mahjong136/PieceGroup.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/MahjongRoundState.h"

@@ -57,6 +57,7 @@ namespace game
     class MahjongTable;
     class PieceGroupSet;
     class TableScene;
+    class CameraRig;
 
     // A record of the tile effect pool: the effect instance and the piece it sits on (seat -1:
     // free, the instance parked at the effect parent's origin).
@@ -371,7 +372,7 @@ namespace game
         TableScene() {}
 
         Ref<MahjongTable> table;
-        Ref<MorvaEngine::Component> cameraRig;
+        Ref<CameraRig> cameraRig;
         Ref<TileBoard> board;
         Ref<MorvaEngine::Camera> camera;
         Ref<Array<MorvaEngine::Color>> colors;  // the table cloth's colours, CycleColor's list

@@ -17,11 +17,13 @@
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/DataTables.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/TableChatPanel.h"
 #include "Managed/Api/Core/Time.h"
@@ -150,6 +152,8 @@ namespace game
             VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
         }
         ApplyViewStyleButton();
+        if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+            menu->set_InputEnabled(atTable);
         if (IsResuming())
             StartRecordedHand();
         CheckRoomRestart();
@@ -355,6 +359,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(wallModelOn);
     QUORAX_FIELD(wallSegmentsOn);
     QUORAX_FIELD(eventSeen);
+    QUORAX_FIELD(onVariantPage);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -392,6 +397,21 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(PlayDiscard);
     QUORAX_METHOD(PlayMeld);
     QUORAX_METHOD(PlaySeatSignal);
+    QUORAX_METHOD(AddChatLine);
+    QUORAX_METHOD(ThrottledRequest);
+    QUORAX_METHOD(GetVariantName);
+    QUORAX_METHOD(ShowVariantHelp);
+    QUORAX_METHOD(GetShownSpecialTiles);
+    QUORAX_METHOD(RefreshSeatPlayers);
+    QUORAX_METHOD(UpdateSeatLabel);
+    QUORAX_METHOD(ClearHandEndedFlag);
+    QUORAX_METHOD(set_SeatPanels);
+    QUORAX_METHOD(SetWaitingOn);
+    QUORAX_METHOD(SetWaitingOn2);
+    QUORAX_METHOD(GetTileCount);
+    QUORAX_METHOD(GetHandSize);
+    QUORAX_METHOD(OnMenuOperation);
+    QUORAX_METHOD(OnDelayedOperation);
     QUORAX_METHOD(ResetTable);
     QUORAX_METHOD(GetRoundData);
     QUORAX_METHOD(set_RoundData);
@@ -400,6 +420,20 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(set_MySeat);
     QUORAX_METHOD(GetMyPlayerId);
     QUORAX_METHOD(RestartFromRoom);
+    QUORAX_METHOD(ToggleViewStyle);
+    QUORAX_METHOD(ApplyViewStyle);
+    QUORAX_METHOD(ApplyViewStyleButton);
+    QUORAX_METHOD(CheckRoomRestart);
+    QUORAX_METHOD(DetermineMySeat);
+    QUORAX_METHOD(SetSeatIndicator);
+    QUORAX_METHOD(MarkTurn);
+    QUORAX_METHOD(DimTurnView);
+    QUORAX_METHOD(RefreshSeatModels);
+    QUORAX_METHOD(RefreshAllRoomMarkers);
+    QUORAX_METHOD(ShowSeatBubble);
+    QUORAX_METHOD(ShowChatLine);
+    QUORAX_METHOD(SendChatText);
+    QUORAX_METHOD(SendChatPhrase);
     QUORAX_METHOD(ApplyHeadEvent);
     QUORAX_METHOD(RebuildSeats);
     QUORAX_METHOD(RebuildSeat);

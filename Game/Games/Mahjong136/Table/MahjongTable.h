@@ -11,7 +11,8 @@
 //     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
 //     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnQuickAction (the quick bar's
 //     action B), OnReset,
-//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction. Awake, Start, Update
+//     SetWaiting, EnqueueEvent, DrainEvents, ApplySnapshot, SendAction; appended after them the
+//     follow-ups, AddChatLine, the two menu operations, GetTileCount and GetHandSize. Awake, Start, Update
 //     and OnDestroy are overridable too; a variant calls the base first.
 //   - Awake: the three room events of the session controller (5029, 5041, 5042) get a
 //     handler each; a log line and data tables 200 and 201 (forced); the three statics; a
@@ -54,8 +55,7 @@
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
 //     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
 //     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
-// The view style, room check, picking and seat view bodies come with their own parts (empty
-// here). Main thread only.
+// The picking and seat text bodies come with their own parts (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
@@ -65,6 +65,10 @@
 namespace MorvaEngine
 {
     class AudioClip;
+    namespace UI
+    {
+        class Graphic;
+    }
     class Object;
     class Sprite;
 }
@@ -96,6 +100,13 @@ namespace game
     class PieceGroup;
     class PieceView;
     class RecordedEntry;
+    class RoomInfo;
+    class ResumeState;
+    class SeatInfoList;
+    namespace mahjong136
+    {
+        class TableChatPanel;
+    }
     class RoundEntry;
     class SeatTiles;
     class TableController;
@@ -177,9 +188,33 @@ namespace game
         static constexpr int32_t kDataTableB = 201;
         static constexpr int32_t kVariantCount = 13;
         static constexpr int32_t kWallCellCount = 136;
+        static constexpr int32_t kHandSize = 13;
         static constexpr int32_t kTextureKind = 3;
         static constexpr float kTextureMipBias = -0.4f;
         static constexpr float kTickSeconds = 0.5f;
+        // ThrottledRequest: one request per requestInterval of real time; kinds 0 and 2 only.
+        static constexpr int32_t kRequestKind0 = 0;
+        static constexpr int32_t kRequestKind2 = 2;
+        static constexpr float kTooFastSeconds = 3.0f;
+        // The variant's texts in data table 201 (row: GetGameKind), and its help page.
+        static constexpr int32_t kVariantNameColumn = 1;
+        static constexpr int32_t kVariantHelpColumn = 13;
+        static constexpr int32_t kVariantPageMode = 1;
+        // Seat plate indicators (SetSeatIndicator's kinds).
+        static constexpr int32_t kIndicatorB = 1;
+        static constexpr int32_t kIndicatorStatus = 5;
+        static constexpr int32_t kIndicatorMarkA = 6;
+        static constexpr int32_t kIndicatorMarkB = 7;
+        static constexpr int32_t kIndicatorMarkC = 8;
+        static constexpr int32_t kStatusEffectKind = 9;
+        static constexpr int32_t kTurnFromRound = -1;  // MarkTurn: the round state's turn position
+        static constexpr int32_t kSeatAttribute = 1;   // the player's seat number
+        // Chat lines: "content#kind/seat/name"; outgoing lines are table request kChatRequest.
+        static constexpr int32_t kChatParts = 3;
+        static constexpr int32_t kChatFree = 0;
+        static constexpr int32_t kChatPhrase = 2;
+        static constexpr int32_t kPhraseVoiceKind = 3;
+        static constexpr int32_t kChatRequest = 2;
 
         MahjongTable();
 
@@ -221,6 +256,10 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> PlayDiscard();
         virtual Ref<System::Collections::IEnumerator> PlayMeld();
         virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
+        virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
+        // The chat and menu panel's two menu operations the variants fill.
+        virtual void OnMenuOperation() {}
+        virtual void OnDelayedOperation() {}
         // The piece lookups the variants may replace, in this order.
         virtual int32_t FindHandSlot(int32_t code, int32_t position);
         virtual int32_t IndexOfHandPiece(Ref<PieceView> piece);
@@ -268,15 +307,21 @@ namespace game
         static Ref<TableSettings> DefaultSettings();
         Ref<System::String> GetSettingsPath();
 
-        // [SECTION] The operations of the picking, seat view and view style parts (empty here)
-        void ApplyViewStyleButton() {}
-        void ApplyViewStyle() {}
-        void CheckRoomRestart() {}
+        // The view style (the view-style button): toggled and saved; the button shows the
+        // hub's sprite of the style; the scene's camera rig follows it, and while styleLive the
+        // board's layout too.
+        void ToggleViewStyle();
+        void ApplyViewStyle();
+        void ApplyViewStyleButton();
+        // The room restart check (Start, seated and not resuming): a room without hands or with
+        // its first flag set reads no room file; a room file that cannot be loaded, or that
+        // holds the room's hand count under the room's key, restarts the table from the room.
+        // The file and key are SaveRoomProgress's.
+        void CheckRoomRestart();
+
+        // [SECTION] The operations of the picking part and the seat texts (empty here)
         void PickUpdate() {}
-        void SetSeatIndicator(int32_t slot, int32_t code, bool on) { (void)slot, (void)code, (void)on; }
         void OnSeatText(int32_t slot, int32_t code, Ref<System::String> text) { (void)slot, (void)code, (void)text; }
-        void MarkTurn(int32_t position) { (void)position; }
-        void RefreshIndicators() {}
 
         // [SECTION] Round views (MahjongTableViews.cpp). Missing views, seat sets or players
         // end the operation with the runtime's null error.
@@ -322,6 +367,7 @@ namespace game
         void CycleColor();
         void SaveRoomProgress();
         Ref<System::String> GetRoomFilePath();
+        static Ref<System::String> RoomProgressKey(Ref<RoomInfo> room);
         void LeaveTable();
         void OnNamedNotice(Ref<MorvaEngine::Object> named);
         static Ref<System::String> SwitchText(bool on);
@@ -369,6 +415,41 @@ namespace game
         static Ref<Array<int32_t>> ApplyFeeAt(Ref<Array<int32_t>> amounts, int32_t rate);
         Ref<MorvaEngine::Sprite> LoadNamedSprite(int32_t kind);
         Ref<TileSeatBoard> GetSeatPanels();
+
+        // [SECTION] Small operations (MahjongTableWiring.cpp). GetShownSpecialTiles: null
+        // without a round state or wild tiles; with the configuration's showPreviousTile a new
+        // array of each tile's preceding code (a negative entry stays -1).
+        bool ThrottledRequest(int32_t value, int32_t kind);
+        Ref<System::String> GetVariantName();
+        void ShowVariantHelp();  // onVariantPage hears the help text, then the page's scene loads
+        Ref<Array<uint8_t>> GetShownSpecialTiles();
+        void RefreshSeatPlayers();  // not while a draw is announced or a hand is played
+        void UpdateSeatLabel();
+        void ClearHandEndedFlag();
+        void set_SeatPanels(Ref<TileSeatBoard> value) { seatPanels = value; }
+        void SetWaitingOn() { SetWaiting(true); }
+        void SetWaitingOn2() { SetWaiting(true); }
+        virtual int32_t GetTileCount() { return kWallCellCount; }
+        virtual int32_t GetHandSize() { return kHandSize; }
+
+        // [SECTION] The user's seat, the plates, bubbles and chat lines (MahjongTableSeats.cpp).
+        // A chat line ("content#kind/seat/name") from a seat outside 0..3 or without a seated
+        // model is dropped; kind 0 is free text, kind 2 a phrase index (one outside the phrase
+        // list is dropped); an unparsable kind is logged. Outgoing content has "/" and "#"
+        // replaced by spaces, so it cannot pose as another kind or sender.
+        void DetermineMySeat();
+        Ref<SeatInfoList> GetSeatViews();  // the hub's plates; null without them
+        Ref<mahjong136::TableChatPanel> GetChatMenu();  // the chat and menu plug-in, or null
+        void SetSeatIndicator(int32_t position, int32_t kind, bool on);
+        void MarkTurn(int32_t position);
+        void DimTurnView();
+        bool SeatByteF(int32_t position);  // the round state's seatBytesF, non-zero = on
+        void RefreshSeatModels();
+        void RefreshAllRoomMarkers();
+        void ShowSeatBubble(int32_t unused, int32_t seat, float seconds, bool show);
+        void ShowChatLine(Ref<System::String> text, int32_t unused);
+        void SendChatText(Ref<System::String> content);
+        void SendChatPhrase(Ref<System::String> content);
 
         // [SECTION] Applying an event (MahjongTableEvents.cpp). Every count an event carries
         // is clamped to its array (one warning each), so a malformed event still applies.
@@ -541,6 +622,7 @@ namespace game
         bool wallModelOn;
         Ref<Array<uint8_t>> wallSegmentsOn;
         bool eventSeen;
+        Ref<System::Action<Ref<System::String>>> onVariantPage;  // hears the help text before the page's scene loads
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
@@ -548,8 +630,17 @@ namespace game
         static inline Ref<System::Action<bool>> s_WaitingHandler;
         static inline Ref<Array<uint8_t>> s_WallCells;
         static inline Ref<GameBase> s_ReleasedGame;  // cleared when the tile game is released
+        // The style handlers a table state button hands its graphic to (TableHelpers.h).
+        using StyleHandler = System::Action<Ref<MorvaEngine::UI::Graphic>>;
+        static inline Ref<StyleHandler> s_StyleHandlerA;
+        static inline Ref<StyleHandler> s_StyleHandlerB;
+        static inline Ref<StyleHandler> s_StyleHandlerC;
 
     private:
+        int32_t ResumedSeat(Ref<ResumeState> resume);
+        void SendChat(Ref<System::String> content, const char* separator);
+        template<class Plugin>
+        Ref<Plugin> FindPlugin();
         Ref<PieceGroup> BoardGroup(int32_t position, int32_t group);
         Ref<SeatTiles> PositionTiles(int32_t position);
 

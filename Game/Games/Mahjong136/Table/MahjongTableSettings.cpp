@@ -1,7 +1,17 @@
-// The table's settings file: its path, reading with the defaults as the fallback, writing.
+// The table's settings file: its path, reading with the defaults as the fallback, writing;
+// the view style and the room restart check.
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
+#include "Game/Common/ConfigTable.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Requests/SeatUtil.h"
@@ -138,5 +148,59 @@ namespace game
         values->at(kThirdPart) = System::ToString(current->thirdSwitch);
         values->at(kViewStylePart) = System::ToString(current->viewStyle != 0);
         LevelLog::Info(String::Concat(TableText(kSettingsSavedLog), String::Join(TableText(kLogSeparator), values)));
+    }
+
+    // [SECTION] The view style
+    void MahjongTable::ToggleViewStyle()
+    {
+        Ref<TableSettings> current = GetSettings();
+        current->viewStyle = current->viewStyle != 0 ? 0 : 1;
+        SaveSettings();
+        ApplyViewStyleButton();
+        ApplyViewStyle();
+    }
+
+    void MahjongTable::ApplyViewStyleButton()
+    {
+        Ref<TableUiHub> hud = GetHud();
+        if (!MorvaEngine::Object::op_Implicit(hud) || !MorvaEngine::Object::op_Implicit(hud->viewStyleImage))
+            return;
+        const int32_t index = GetSettings()->viewStyle != 0 ? 1 : 0;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> sprites = hud->viewStyleSprites;
+        if (sprites.Get() != nullptr && index < sprites->get_Length())
+            hud->viewStyleImage->set_sprite(sprites->at(index));
+    }
+
+    void MahjongTable::ApplyViewStyle()
+    {
+        const bool style = GetSettings()->viewStyle != 0;
+        Ref<TableScene> scene = GetScene();
+        if (!MorvaEngine::Object::op_Implicit(scene))
+            return;
+        if (MorvaEngine::Object::op_Implicit(scene->cameraRig))
+            scene->cameraRig->Refresh(style);
+        if (styleLive && MorvaEngine::Object::op_Implicit(scene->board))
+            scene->board->ApplyLayout(style);
+    }
+
+    // [SECTION] The room restart check
+    void MahjongTable::CheckRoomRestart()
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        Ref<ResumeState> resume = ResumeState::get_Instance();
+        if (!MorvaEngine::Object::op_Implicit(session) || !session->get_IsSeated() || (resume.Get() != nullptr && resume->Resuming))
+            return;
+        roomSettings = New<ConfigTable>();
+        Ref<RoomSession> rooms = RoomSession::get_Instance();
+        Ref<RoomInfo> room = rooms.Get() != nullptr ? rooms->CurrentRoom : Ref<RoomInfo>();
+        if (room.Get() == nullptr || room->RoomValueA != 0 || room->FinishedRounds < 1)
+            return;
+        if (!roomSettings->Load(GetRoomFilePath(), true))
+        {
+            RestartFromRoom();
+            return;
+        }
+        if (String::op_Equality(roomSettings->GetValue(RoomProgressKey(room)), ToText(room->FinishedRounds)))
+            RestartFromRoom();
     }
 }

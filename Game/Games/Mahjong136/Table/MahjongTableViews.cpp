@@ -16,10 +16,10 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
-#include "Game/Games/MahjongVariants/SeatInfoList.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
@@ -85,7 +85,7 @@ namespace game
         Ref<MahjongRoundState> round = GetRoundData();
         Ref<TileBoard> board = GetScene()->board;
         hud->seatViews->MarkDealer(round->get_BasePosition());
-        RefreshIndicators();
+        hud->seatViews->RefreshIndicators();
         Ref<Array<int32_t>> codes = round->get_Codes();
         const bool noOptions = config.wildOptions.Get() == nullptr;
         const bool noCodes = codes.Get() == nullptr;
@@ -430,6 +430,11 @@ namespace game
         return String::Concat(MorvaEngine::Application::get_persistentDataPath(), TableText(kRoomFileName));
     }
 
+    Ref<String> MahjongTable::RoomProgressKey(Ref<RoomInfo> room)
+    {
+        return String::Concat(room->RoomNumber, ToText(DateNumber(room->StartTime)));
+    }
+
     void MahjongTable::SaveRoomProgress()
     {
         if (!UserIsSeated())
@@ -437,7 +442,7 @@ namespace game
         try
         {
             Ref<RoomInfo> room = CurrentRoom();
-            Ref<String> key = String::Concat(room->RoomNumber, ToText(DateNumber(room->StartTime)));
+            Ref<String> key = RoomProgressKey(room);
             Ref<String> count = ToText(room->FinishedRounds);
             bool unread = false;
             if (roomSettings.Get() == nullptr)

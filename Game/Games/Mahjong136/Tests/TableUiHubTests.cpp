@@ -25,6 +25,14 @@
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Common/ConfigTable.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -77,6 +85,11 @@ namespace table_ui_hub_tests
         void SendAction(Ref<Array<int32_t>> action) override { sent.push_back(action); }
         void OnQuickAction() override { Asked().push_back("quick action"); }
         void OnReset() override { Asked().push_back("reset"); }
+        Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableUiHub> GetHud() override { return shownHud.Get() != nullptr ? shownHud : MahjongTable::GetHud(); }
+
+        Ref<game::TableScene> scene;
+        Ref<game::TableUiHub> shownHud;
 
         std::vector<Ref<Array<int32_t>>> sent;
     };
@@ -510,5 +523,74 @@ namespace table_ui_hub_tests
         table->LoadSettings();
         table->SaveSettings();
         EXPECT_EQ(ReadSettings(), "5_True_False_True_True");
+    }
+
+    TEST_F(TableUiTest, TogglingTheViewStyleTwiceRestoresTheFileAndTheButtonFollowsTheStyle)
+    {
+        table->shownHud = hub;
+        hub->viewStyleImage = AddScript<MorvaEngine::UI::Image>("ViewStyle");
+        hub->viewStyleSprites = Array<Ref<MorvaEngine::Sprite>>::New(2);
+        for (int32_t i = 0; i < 2; ++i)
+            hub->viewStyleSprites->at(i) = Ref<MorvaEngine::Sprite>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), i ? "styleB" : "styleA"));
+        table->scene = AddScript<game::TableScene>("Scene");
+        table->scene->cameraRig = AddScript<game::CameraRig>("Rig");
+        table->scene->cameraRig->cameraBehaviour = AddScript<game::CameraRig>("Follow");
+        WriteSettings("5_True_False_False_True");
+        table->settings = nullptr;
+        table->ToggleViewStyle();
+        EXPECT_EQ(ReadSettings(), "5_True_False_False_False");
+        EXPECT_EQ(hub->viewStyleImage->get_sprite().Get(), hub->viewStyleSprites->at(0).Get());
+        EXPECT_TRUE(table->scene->cameraRig->cameraBehaviour->get_enabled());  // style off: the rig's camera follows
+        table->ToggleViewStyle();
+        EXPECT_EQ(ReadSettings(), "5_True_False_False_True");
+        EXPECT_EQ(hub->viewStyleImage->get_sprite().Get(), hub->viewStyleSprites->at(1).Get());
+        EXPECT_FALSE(table->scene->cameraRig->cameraBehaviour->get_enabled());
+    }
+
+    TEST_F(TableUiTest, TheRoomCheckRestartsOnlyWhenTheRoomFileHoldsTheRoomsHandCount)
+    {
+        Ref<game::SessionController> keptSession = game::SessionController::Instance;
+        game::SessionController::Instance = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance->set_IsSeated(true);
+        Ref<game::RoomSession> rooms = game::RoomSession::get_Instance();
+        Ref<game::RoomInfo> keptRoom = rooms->CurrentRoom;
+        Ref<game::RoomInfo> room = New<game::RoomInfo>();
+        room->RoomNumber = S("801");
+        room->RoomKey = S("key-801");
+        room->StartTime = System::DateTime(2026, 3, 14);
+        rooms->CurrentRoom = room;
+        table->scene = AddScript<game::TableScene>("Scene");
+        table->scene->board = AddScript<game::TileBoard>("Board");
+        table->scene->board->round = New<game::MahjongRoundState>();
+        const std::string roomFile = folder + texts::kRoomFileName;
+        struct Case { int32_t hands; const char* file; bool restarts; };
+        const Case cases[] = {
+            { 0, nullptr, false },          // no hands yet: no file is read
+            { 0, "80120260314=0\n", false },
+            { 2, nullptr, true },           // a room file that cannot be loaded
+            { 2, "80120260314=1\n", false },
+            { 2, "80120260314=2\n", true },
+            { 2, "80120260315=2\n", false },     // another start day
+        };
+        for (const Case& c : cases)
+        {
+            std::filesystem::remove(roomFile);
+            if (c.file != nullptr)
+                std::ofstream(roomFile) << c.file;
+            room->FinishedRounds = c.hands;
+            table->tableState = game::MahjongTable::kStateInitial;
+            table->roomSettings = nullptr;
+            table->CheckRoomRestart();
+            EXPECT_EQ(table->tableState == game::MahjongTable::kStateRestart, c.restarts) << c.hands << " " << (c.file ? c.file : "no file");
+            EXPECT_NE(table->roomSettings.Get(), nullptr);
+            EXPECT_EQ(table->roomSettings->Count() > 0, c.file != nullptr && c.hands > 0) << c.hands;
+        }
+        // Not seated: nothing is checked.
+        game::SessionController::Instance->set_IsSeated(false);
+        table->roomSettings = nullptr;
+        table->CheckRoomRestart();
+        EXPECT_EQ(table->roomSettings.Get(), nullptr);
+        rooms->CurrentRoom = keptRoom;
+        game::SessionController::Instance = keptSession;
     }
 }

@@ -28,15 +28,16 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
-#include "Game/Games/MahjongVariants/SeatInfoList.h"
 #include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
@@ -47,6 +48,7 @@
 #include "Game/UI/PanelRegistry.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeForwarders.h"
@@ -560,6 +562,15 @@ namespace table_views_tests
             board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
             board->extraRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
             board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
+            // A turn lights the board's seat lights.
+            board->lightNormal = New<MorvaEngine::Material>();
+            board->lightLit = New<MorvaEngine::Material>();
+            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                board->directionLights->at(i) = AddScript<MorvaEngine::Renderer>("Light");
+            // A turn applies the view style to the board's meld rows.
+            board->meldPositions = Array<MorvaEngine::Vector3>::New(4);
+            board->meldPositionsAlt = Array<MorvaEngine::Vector3>::New(4);
             hud->actionPanel = AddScript<game::ActionPanel>("Actions");
             hud->actionPanel->table = table;
             hud->wildTile = AddScript<game::WildTileDisplay>("Wild");
@@ -572,14 +583,14 @@ namespace table_views_tests
                     hud->wildTile->numbers->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
             }
             hud->seatViews = AddScript<game::SeatInfoList>("Plates");
-            hud->seatViews->table = table;
+            hud->seatViews->owner = table;
             hud->seatViews->views = Array<Ref<game::SeatInfoView>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
             {
                 Ref<game::SeatInfoView> view = AddScript<game::SeatInfoView>("Plate");
                 view->root = Engine().CreateGameObject("PlateRoot");
                 view->extraIconA = AddScript<game::SpriteNumber>("IconA");
-                view->slotValueLabel = AddScript<MorvaEngine::UI::Text>("Slot");
+                view->slotValueLabel = AddScript<game::TextLabel>("Slot");
                 view->coinText = AddScript<MorvaEngine::UI::Text>("Coins");
                 view->handScoreText = AddScript<MorvaEngine::UI::Text>("Hand");
                 hud->seatViews->views->at(i) = view;
@@ -680,8 +691,11 @@ namespace table_views_tests
         Ref<game::SeatInfoView> plate = hud->seatViews->views->at(2);
         Ref<game::SeatPlayer> player = table->seatPanels->seats->at(2);
         player->coins = 40;
+        // The slot label builds its characters as UI elements.
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
         table->OnSeatNumber(2, game::SeatPlayer::kCodeSlotValue, 3);
-        EXPECT_EQ(std::string(game::SeatInfoView::kSlotValuePrefix) + "3", TextOf(plate->slotValueLabel));
+        Engine().transformClass = nullptr;
+        EXPECT_EQ(std::string(game::table_texts::kSlotPrefix) + "3", quorax_test::Utf8(plate->slotValueLabel->get_Tag()));
         table->OnSeatNumber(2, game::SeatPlayer::kCodeCoins, 0);
         EXPECT_EQ("40", TextOf(plate->coinText));
         player->coins = 55;

@@ -403,6 +403,8 @@ namespace
     public:
         BuildRig()
         {
+            keptLoadMode = game::BundleManager::loadMode;
+            keptUseLoader = game::BundleManager::useResourceLoader;
             game::BundleManager::loadMode = 0;
             game::BundleManager::useResourceLoader = true;
             game::BundleManager::resourceLoader = game::ResourceLoader::Create(
@@ -421,7 +423,9 @@ namespace
             Loads().clear();
             Kinds().clear();
             game::BundleManager::resourceLoader = nullptr;
-            game::BundleManager::useResourceLoader = false;
+            // The loader switches go back as they were, so later suites load as before.
+            game::BundleManager::loadMode = keptLoadMode;
+            game::BundleManager::useResourceLoader = keptUseLoader;
             FakeEngine::Get().Reinstall(kCloneSingle);
         }
         // The prefab of a slot in a style ("hand"/"wall"... and the style's name).
@@ -465,6 +469,8 @@ namespace
             return kinds;
         }
         static inline int32_t s_Clones = 0;
+        int32_t keptLoadMode = 0;
+        bool keptUseLoader = true;
 
     public:
         static void ResetClones() { s_Clones = 0; }

@@ -20,8 +20,10 @@
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
+#include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace tile_board_tints_tests

@@ -17,6 +17,7 @@
 #include "Game/UI/NameDispatch.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Particles/ParticleSystem.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Image.h"
 #include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"

@@ -60,6 +60,44 @@ namespace game::table_texts
     constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
     constexpr const char* kWinLog = "MahjongTable: a win";
 
+    constexpr const char* kVariantPageScene = "HelpPage";
+    constexpr const char* kSeatLabelText = "Seat ";
+    constexpr const char* kMySeatLog = "MahjongTable: my seat ";
+    constexpr const char* kBadSeatLog = "MahjongTable: my seat is outside the table: ";
+    constexpr const char* kBadSeatResumeLog = " resuming ";
+    constexpr const char* kBadSeatPlayerLog = " player ";
+    constexpr const char* kBadSeatStateLog = " seat value ";
+    constexpr const char* kStatusEffectName = "status";
+    constexpr const char* kSeatBubbleText = "...";
+    constexpr const char* kChatKindLog = "MahjongTable: chat line of an unreadable kind: ";
+    constexpr const char* kChatFreeSeparator = "#0/";
+    constexpr const char* kChatPhraseSeparator = "#2/";
+    constexpr const char* kChatClosing = "/";
+
+    // [SECTION] The chat and menu panel: its click items in action order (send, menu, leave,
+    // request 12, table operation, panel switch, phrases, delayed action, info, phrase item,
+    // close phrases, chat log, hint done), its notices, the refused substrings and the hint file.
+    inline constexpr const char* kChatMenuNames[] = { "chatSend", "chatMenu", "chatLeave", "chatQuick", "chatOperation", "chatPanelSwitch",
+                                                      "chatPhrases", "chatDelayed", "chatInfo", "chatPhrase", "chatClosePhrases", "chatLog",
+                                                      "chatHintDone" };
+    inline constexpr const char* kChatEmptyNotice = "Please enter a message";
+    inline constexpr const char* kChatRefusedNotice = "This message cannot be sent";
+    inline constexpr const char* kChatForbidden[] = { "http", "www.", ".com" };
+    inline constexpr const char* kChatSendLog = "table chat: sending a typed line";
+    inline constexpr const char* kHintFile = "/table_chat_hint.txt";
+    inline constexpr const char* kHintKey = "hint";
+    inline constexpr const char* kHintOn = "1";
+    inline constexpr const char* kHintOff = "0";
+
+    // [SECTION] The player state panel
+    inline constexpr const char* kPlayerStateNoticeText = "Your account is under review";
+    inline constexpr const char* kPlayerStatePlainText = "Your account is in good standing";
+
+    // [SECTION] The seat plates
+    inline constexpr const char* kSlotPrefix = "x";
+    inline constexpr const char* kSlotZeroText = "-";
+    inline constexpr const char* kRoomMarkerFormat = "{0} agreed";
+    inline constexpr const char* kHighlightState = "highlight";
     // [SECTION] Round views
     constexpr const char* kRebuildLog = "MahjongTable: rebuilding the views, configuration byte ";
     constexpr const char* kRebuildOptionsLog = ", no wild options: ";

@@ -1,13 +1,15 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 
 #include "Game/Common/SmallHelpers.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
-#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
-#include "Game/Games/MahjongVariants/SeatInfoList.h"
 #include "Game/UI/PanelBase.h"
 #include "Game/UI/TableChatPanel.h"
+#include "Managed/Api/Rendering/Sprite.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game
@@ -133,6 +135,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(quickBar);
     QUORAX_FIELD(effects);
     QUORAX_FIELD(seatPanel);
+    QUORAX_FIELD(viewStyleImage);
+    QUORAX_FIELD(viewStyleSprites);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Init);
     QUORAX_METHOD(EnsureSeatPanel);

@@ -7,7 +7,8 @@
 //     per-seat number row, the action panel, the seat view list, the object a new-hand reset
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
 //     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
-//     the seat panel, the wild tile display and the panel pair.
+//     the seat panel, the view-style button's image with its two sprites, the wild tile
+//     display and the panel pair.
 //   - Init: the base's (the table stored), then each reference that is found at the hub's
 //     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
@@ -17,6 +18,15 @@
 // TableUiHub (null for another hub type). Main thread only.
 
 #include "Game/Games/MahjongVariants/TableUiBase.h"
+
+namespace MorvaEngine
+{
+    class Sprite;
+    namespace UI
+    {
+        class Image;
+    }
+}
 
 namespace System::Collections::Generic
 {
@@ -86,6 +96,9 @@ namespace game
         Ref<MorvaEngine::GameObject> quickBar;
         Ref<TableEffects> effects;
         Ref<MorvaEngine::GameObject> seatPanel;
+        // The view-style button's image and its two sprites (view style 0, 1).
+        Ref<MorvaEngine::UI::Image> viewStyleImage;
+        Ref<Array<Ref<MorvaEngine::Sprite>>> viewStyleSprites;
         Ref<WildTileDisplay> wildTile;
         Ref<Array<Ref<MorvaEngine::GameObject>>> panelPair;  // shown alternately (SetPanelSwitch)
 

@@ -1,0 +1,197 @@
+// The table's chat and menu plug-in: typed chat refused when empty or holding a forbidden
+// substring, the phrase panel's toggle, the request-12 item, and the hint file across starts.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Game/Common/UiItem.h"
+#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace table_chat_menu_tests
+{
+    using namespace game_test;
+    namespace texts = game::table_texts;
+    using game::mahjong136::ChatHint;
+    using game::mahjong136::TableChatPanel;
+
+    Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
+
+    class MenuTable final : public game::MahjongTable
+    {
+        QUORAX_CLASS(MenuTable, "", "TableChatMenuTestTable", game::MahjongTable)
+
+    public:
+        MenuTable() {}
+        void SendAction(Ref<Array<int32_t>> action) override { sent.push_back(action); }
+        void AddChatLine(Ref<System::String> line) override { (void)line; }
+
+        std::vector<Ref<Array<int32_t>>> sent;
+    };
+}
+
+QUORAX_REGISTER(table_chat_menu_tests::MenuTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace table_chat_menu_tests
+{
+    class TableChatMenuTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            game::NoticeService::get_ShownTexts()->Clear();
+            char pattern[] = "/tmp/morva-chat-menu-XXXXXX";
+            folder = mkdtemp(pattern);
+            fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", S(folder).Get());
+            table = AddScript<MenuTable>("Table");
+            hub = AddScript<game::TableUiHub>("Hub");
+            hub->Init(table);
+            panel = NewPanel();
+        }
+        void TearDown() override
+        {
+            game::SeatUtil::set_playerCount(4);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            GameTest::TearDown();
+        }
+        Ref<TableChatPanel> NewPanel()
+        {
+            Ref<TableChatPanel> p = AddScript<TableChatPanel>("Chat");
+            p->hub = hub;
+            p->inputField = AddScript<MorvaEngine::UI::InputField>("Input");
+            p->phrasePanel = Engine().CreateGameObject("Phrases");
+            p->hintRoot = Engine().CreateGameObject("Hint");
+            AddScriptTo<ChatHint>(p->hintRoot);
+            AddScriptTo<ChatHint>(p->hintRoot);
+            return p;
+        }
+        Ref<game::UiItem> Item(const char* name, Ref<System::Object> data = nullptr)
+        {
+            Ref<game::UiItem> item = AddScript<game::UiItem>(name);
+            if (data.Get() != nullptr)
+            {
+                item->valueHolder = AddScriptTo<game::ParamNode>(item->get_gameObject());
+                item->valueHolder->value = data;
+            }
+            return item;
+        }
+        std::vector<std::string> Notices()
+        {
+            std::vector<std::string> out;
+            for (const Ref<System::String>& t : *game::NoticeService::get_ShownTexts())
+                out.push_back(Utf8(t));
+            return out;
+        }
+        std::string HintPath() { return folder + texts::kHintFile; }
+        void WriteHint(const std::string& content) { std::ofstream(HintPath()) << content; }
+        std::string ReadHint()
+        {
+            std::ifstream in(HintPath());
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        Ref<MorvaEngine::GameObject> FirstHint() { return panel->hintRoot->GetComponents<ChatHint>()->at(0)->get_gameObject(); }
+
+        std::string folder;
+        Ref<MenuTable> table;
+        Ref<game::TableUiHub> hub;
+        Ref<TableChatPanel> panel;
+    };
+
+    TEST_F(TableChatMenuTest, TypedChatIsRefusedWhenEmptyOrHoldingAForbiddenPartAnywhere)
+    {
+        panel->set_InputEnabled(true);
+        panel->phrasePanel->SetActive(true);
+        struct Case { const char* text; const char* notice; };
+        const std::string inside = std::string("see") + texts::kChatForbidden[0] + "s";
+        for (const Case& c : { Case{ "", texts::kChatEmptyNotice }, Case{ inside.c_str(), texts::kChatRefusedNotice } })
+        {
+            game::NoticeService::get_ShownTexts()->Clear();
+            panel->inputField->set_text(S(c.text));
+            EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kSend])));
+            EXPECT_EQ(Notices(), std::vector<std::string>{ c.notice }) << c.text;
+            EXPECT_EQ(Utf8(panel->inputField->get_text()), c.text);  // nothing was sent: the text stays
+            EXPECT_TRUE(panel->phrasePanel->get_activeSelf());
+        }
+        // Input not allowed: the send item does nothing at all.
+        game::NoticeService::get_ShownTexts()->Clear();
+        panel->set_InputEnabled(false);
+        EXPECT_FALSE(panel->inputField->get_gameObject()->get_activeSelf());
+        panel->inputField->set_text(S(""));
+        panel->SendTypedChat();
+        EXPECT_TRUE(Notices().empty());
+    }
+
+    TEST_F(TableChatMenuTest, ThePhrasePanelTogglesAndRequestTwelveCarriesTheScaledViewSeat)
+    {
+        Ref<game::UiItem> phrases = Item(texts::kChatMenuNames[TableChatPanel::kPhrases]);
+        panel->phrasePanel->SetActive(false);
+        panel->OnItemClick(phrases);
+        EXPECT_TRUE(panel->phrasePanel->get_activeSelf());
+        panel->OnItemClick(phrases);
+        EXPECT_FALSE(panel->phrasePanel->get_activeSelf());
+        panel->OnItemClick(phrases);
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kClosePhrases]));
+        EXPECT_FALSE(panel->phrasePanel->get_activeSelf());
+
+        game::SeatUtil::set_playerCount(2);
+        table->viewSeat = 2;
+        EXPECT_TRUE(panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kRequest12])));
+        ASSERT_EQ(table->sent.size(), 1u);
+        EXPECT_EQ(table->sent[0]->get_Length(), 3);
+        EXPECT_EQ(table->sent[0]->at(0), 12);
+        EXPECT_EQ(table->sent[0]->at(1), 1);
+        EXPECT_EQ(table->sent[0]->at(2), 1);
+
+        table->panelSwitch = true;
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kPanelSwitch]));
+        EXPECT_FALSE(table->panelSwitch);
+        EXPECT_FALSE(panel->OnItemClick(Item("somethingElse")));
+    }
+
+    TEST_F(TableChatMenuTest, TheHintFileAcrossStarts)
+    {
+        // No file: the hint stays off and no file is made.
+        panel->Start();
+        EXPECT_FALSE(panel->hintEnabled);
+        EXPECT_FALSE(std::filesystem::exists(HintPath()));
+        panel->OnDestroy();
+
+        // An unexpected value is rewritten with the on value.
+        WriteHint(std::string(texts::kHintKey) + "=maybe\n");
+        panel = NewPanel();
+        panel->Start();
+        EXPECT_TRUE(panel->hintEnabled);
+        EXPECT_EQ(ReadHint(), std::string(texts::kHintKey) + "=" + texts::kHintOn + "\n");
+        FirstHint()->SetActive(false);
+        panel->ShowHint();
+        EXPECT_TRUE(FirstHint()->get_activeSelf());
+
+        // Hint done: the off value is stored and a later start shows no hint.
+        panel->OnItemClick(Item(texts::kChatMenuNames[TableChatPanel::kHintDone]));
+        EXPECT_FALSE(panel->hintEnabled);
+        EXPECT_FALSE(FirstHint()->get_activeSelf());
+        EXPECT_EQ(ReadHint(), std::string(texts::kHintKey) + "=" + texts::kHintOff + "\n");
+        panel->OnDestroy();
+        panel = NewPanel();
+        panel->Start();
+        EXPECT_FALSE(panel->hintEnabled);
+        FirstHint()->SetActive(false);
+        panel->ShowHint();
+        EXPECT_FALSE(FirstHint()->get_activeSelf());
+        panel->OnDestroy();
+    }
+}

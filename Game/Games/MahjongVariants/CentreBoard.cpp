@@ -1,0 +1,108 @@
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+
+#include <iterator>
+
+#include "Game/Common/Tween.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    using MorvaEngine::Object;
+    using MorvaEngine::Quaternion;
+    using MorvaEngine::Vector3;
+
+    namespace centre_board
+    {
+        constexpr const char* kTooManyMarkersLog = "CentreBoard: more markers than pieces to shuffle: ";
+
+        Ref<System::String> BoardText(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+
+        template<class T>
+        int32_t LengthOf(const Ref<Array<T>>& values) { return values.Get() != nullptr ? values->get_Length() : 0; }
+    }
+    using namespace centre_board;
+
+    void CentreBoard::MovePieceAlongPath(int32_t index, float seconds)
+    {
+        if (index < 0 || index >= LengthOf(pieces) || index >= LengthOf(anchors) || anchors->at(index).Get() == nullptr)
+            return;
+        Ref<Array<Ref<System::Object>>> pairs = Array<Ref<System::Object>>::New(8);
+        pairs->at(0) = BoardText(Tween::kEase);
+        pairs->at(1) = quorax::Box(kPathEase);
+        pairs->at(2) = BoardText(Tween::kTime);
+        pairs->at(3) = quorax::Box(seconds);
+        pairs->at(4) = BoardText(Tween::kPath);
+        pairs->at(5) = anchors->at(index)->nodes;
+        pairs->at(6) = BoardText(Tween::kIsLocal);
+        pairs->at(7) = quorax::Box(false);
+        Tween::MoveTo(pieces->at(index)->get_gameObject(), Tween::Hash(pairs));
+    }
+
+    void CentreBoard::ResetPieces()
+    {
+        shaking = false;
+        for (int32_t i = 0; i < LengthOf(pieces); ++i)
+        {
+            Ref<MorvaEngine::Component> piece = pieces->at(i);
+            if (!Object::op_Implicit(piece))
+                continue;
+            Tween::Stop(piece->get_gameObject());
+            piece->get_transform()->set_localRotation(Quaternion::Euler(0.0f, 0.0f, 0.0f));
+            piece->get_transform()->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
+        }
+    }
+
+    int32_t CentreBoard::ShownCount()
+    {
+        const int32_t wanted = LengthOf(markers);
+        int32_t shown = wanted < static_cast<int32_t>(std::size(kShuffleOrder)) ? wanted : static_cast<int32_t>(std::size(kShuffleOrder));
+        shown = shown < LengthOf(pieces) ? shown : LengthOf(pieces);
+        shown = shown < LengthOf(anchors) ? shown : LengthOf(anchors);
+        if (wanted > shown)
+            MorvaEngine::Debug::Log(System::String::Concat(BoardText(kTooManyMarkersLog), System::ToString(wanted)));
+        return shown;
+    }
+
+    Ref<System::Collections::IEnumerator> CentreBoard::Shuffle()
+    {
+        const int32_t count = ShownCount();
+        for (int32_t i = 0; i < count; ++i)
+            MovePieceAlongPath(i, kShuffleTimes[0]);
+        co_yield New<MorvaEngine::WaitForSeconds>(kShuffleTimes[0]);
+        shaking = true;
+        co_yield New<MorvaEngine::WaitForSeconds>(kShuffleTimes[1]);
+        shaking = false;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<MorvaEngine::Component> piece = pieces->at(i);
+            Ref<ShufflePath> path = anchors->at(kShuffleOrder[i]);
+            if (!Object::op_Implicit(piece) || path.Get() == nullptr || LengthOf(path->nodes) == 0 || !Object::op_Implicit(path->nodes->at(0)))
+                continue;
+            piece->get_transform()->set_rotation(Quaternion::Euler(0.0f, 0.0f, 0.0f));
+            Tween::MoveToPosition(piece->get_gameObject(), path->nodes->at(0)->get_position(), kShuffleTimes[0]);
+        }
+        co_yield New<MorvaEngine::WaitForSeconds>(kShuffleTimes[0]);
+        ResetPieces();
+    }
+}
+
+QUORAX_REGISTER(game::ShufflePath, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(nodes);
+}
+
+QUORAX_REGISTER(game::CentreBoard, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(markers);
+    QUORAX_FIELD(pieces);
+    QUORAX_FIELD(anchors);
+    QUORAX_FIELD(shaking);
+    QUORAX_METHOD(MovePieceAlongPath);
+    QUORAX_METHOD(ResetPieces);
+    QUORAX_METHOD(Shuffle);
+}

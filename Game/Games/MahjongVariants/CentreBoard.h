@@ -1,0 +1,56 @@
+#pragma once
+// [SECTION] CentreBoard: the object in the middle of a 136-tile table. First cut, with what the
+// table's shuffle show uses: the markers (their count is the number of pieces shown), the
+// pieces, one path per piece (its nodes; the first is the piece's end place) and the shaking
+// flag; MovePieceAlongPath sends piece i along path i.
+//   - ResetPieces: shaking cleared; each piece's tweens stopped, its local rotation and
+//     position zero.
+//   - Shuffle: the show's coroutine: the pieces along their paths (0.5 s), shaking (1.0 s),
+//     then each piece upright and to the first node of the path kShuffleOrder gives it
+//     (0.5 s), then ResetPieces. It animates at most one piece per order entry, piece and
+//     path (one log line when there are more markers); disposing it leaves shaking as it was.
+// Main thread only.
+
+#include "Game/GameImages.h"
+#include "Managed/Api/Components/Components.h"
+
+namespace System::Collections
+{
+    class IEnumerator;
+}
+
+namespace game
+{
+    // One piece's path: its node transforms in order.
+    class ShufflePath final : public System::Object
+    {
+        QUORAX_CLASS(ShufflePath, "", "ShufflePath", System::Object)
+
+    public:
+        ShufflePath() {}
+        Ref<Array<Ref<MorvaEngine::Transform>>> nodes;
+    };
+
+    class CentreBoard : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(CentreBoard, "", "CentreBoard", MorvaEngine::ManagedBehaviour)
+
+    public:
+        static constexpr int32_t kShuffleOrder[4] = { 2, 3, 0, 1 };  // the path whose first node ends piece i
+        static constexpr float kShuffleTimes[2] = { 0.5f, 1.0f };
+        static constexpr int32_t kPathEase = 3;
+
+        CentreBoard() {}
+        void MovePieceAlongPath(int32_t index, float seconds);
+        void ResetPieces();
+        Ref<System::Collections::IEnumerator> Shuffle();
+
+        Ref<Array<Ref<MorvaEngine::Component>>> markers;
+        Ref<Array<Ref<MorvaEngine::Component>>> pieces;
+        Ref<Array<Ref<ShufflePath>>> anchors;
+        bool shaking;
+
+    private:
+        int32_t ShownCount();
+    };
+}
