@@ -69,27 +69,32 @@ TABLES = {
         (902, U8, 5, 'v902', 'v'), (907, U8, 5, 'v907', 'v'), (912, U8, 1, 'v912', 'v'), (913, U8, 1, 'v913', 'v'),
         (914, U8, 1, 'v914', 'v'), (915, U8, 5, 'v915', 'v'), (920, I32, 5, 'v920', 'v'), (940, U8, 5, 'v940', 'v'),
         (945, U8, 3, '', 'pad')]),
-    'Mahjong108TileList': (436, [(0, I32, 108, 'v0', 'v'), (432, I32, 1, 'v432', 'v')]),
-    'Mahjong108TilePair': (876, [(0, 'Mahjong108TileList', 1, 'v0', 'r'), (436, I32, 1, 'v436', 'v'),
-                                 (440, 'Mahjong108TileList', 1, 'v440', 'r')]),
-    'Mahjong108Record1604': (1604, [(0, 'Int32Pair', 200, 'v0', 'r'), (1600, I32, 1, 'v1600', 'v')]),
-    'Mahjong108Record8296': (8296, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, 'Mahjong108TileList', 1, 'v8', 'r'), (444, I32, 1, 'v444', 'v'),
-        (448, 'Mahjong108TileList', 1, 'v448', 'r'), (884, 'Mahjong108Record1604', 1, 'v884', 'r'), (2488, I32, 1, 'v2488', 'v'),
-        (2492, I32, 1, 'v2492', 'v'), (2496, U8, 1, 'v2496', 'v'), (2497, U8, 1, 'v2497', 'v'), (2498, U8, 1, 'v2498', 'v'),
-        (2499, U8, 1, 'v2499', 'v'), (2500, U8, 1, 'v2500', 'v'), (2501, U8, 3, '', 'pad'), (2504, I32, 1, 'v2504', 'v'),
-        (2508, I32, 1, 'v2508', 'v'), (2512, I32, 4, 'v2512', 'v'), (2528, 'Mahjong108TilePair', 4, 'v2528', 'r'),
-        (6032, 'Mahjong108TileList', 1, 'v6032', 'r'), (6468, I32, 4, 'v6468', 'v'), (6484, I32, 4, 'v6484', 'v'),
-        (6500, I32, 4, 'v6500', 'v'), (6516, 'Mahjong108TileList', 4, 'v6516', 'r'), (8260, I32, 1, 'v8260', 'v'),
-        (8264, I32, 4, 'v8264', 'v'), (8280, I32, 4, 'v8280', 'v')]),
+    'TwoDeckCard': (4, [(0, U8, 1, 'suit', 'v'), (1, U8, 1, 'face', 'v'), (2, U8, 1, 'group', 'v'), (3, U8, 1, 'order', 'v')]),
+    'TwoDeckCardList': (436, [(0, 'TwoDeckCard', 108, 'cards', 'r'), (432, I32, 1, 'count', 'v')]),
+    'TwoDeckSeatCards': (876, [(0, 'TwoDeckCardList', 1, 'hand', 'r'), (436, I32, 1, 'seatValue', 'v'),
+                               (440, 'TwoDeckCardList', 1, 'played', 'r')]),
+    'TwoDeckPatternPart': (8, [(0, 'TwoDeckCard', 1, 'card', 'r'), (4, I16, 1, 'runLength', 'v'), (6, I16, 1, 'groupSize', 'v')]),
+    'TwoDeckPatternList': (1604, [(0, 'TwoDeckPatternPart', 200, 'parts', 'r'), (1600, I32, 1, 'count', 'v')]),
+    'TwoDeckTableRecord': (8296, [
+        (0, I32, 1, 'recordValue', 'v'), (4, I32, 1, 'actorSeat', 'v'), (8, 'TwoDeckCardList', 1, 'actorCards', 'r'),
+        (444, I32, 1, 'trickWinnerSeat', 'v'), (448, 'TwoDeckCardList', 1, 'trickWinnerCards', 'r'),
+        (884, 'TwoDeckPatternList', 1, 'leadPattern', 'r'), (2488, U8, 1, 'playerCount', 'v'), (2489, U8, 1, 'ruleFlag', 'v'),
+        (2490, U8, 1, 'ruleFlag2', 'v'), (2491, U8, 1, 'reserved1', 'v'), (2492, U8, 1, 'bid', 'v'), (2493, U8, 1, 'trumpSuit', 'v'),
+        (2494, U8, 1, 'declarerSeat', 'v'), (2495, U8, 1, 'recordType', 'v'), (2496, U8, 1, 'turnSeat', 'v'),
+        (2497, U8, 1, 'firstBidSeat', 'v'), (2498, U8, 1, 'reserved2', 'v'), (2499, U8, 1, 'leadGroup', 'v'),
+        (2500, U8, 1, 'leadCount', 'v'), (2501, U8, 3, '', 'pad'), (2504, I32, 1, 'recordValue2', 'v'),
+        (2508, I32, 1, 'attackerPoints', 'v'), (2512, I32, 4, 'bids', 'v'), (2528, 'TwoDeckSeatCards', 4, 'seats', 'r'),
+        (6032, 'TwoDeckCardList', 1, 'kitty', 'r'), (6468, I32, 4, 'seatValuesA', 'v'), (6484, I32, 4, 'seatValuesB', 'v'),
+        (6500, I32, 4, 'seatValuesC', 'v'), (6516, 'TwoDeckCardList', 4, 'seatLists', 'r'), (8260, I32, 1, 'recordValue3', 'v'),
+        (8264, I32, 4, 'seatValuesD', 'v'), (8280, I32, 4, 'bidLimits', 'v')]),
     'Mahjong108Record7924': (7924, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'b'), (12, 'Mahjong108TileList', 1, 'v12', 'r'),
-        (448, 'Mahjong108TilePair', 8, 'v448', 'r'), (7456, 'Mahjong108TileList', 1, 'v7456', 'r'),
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'b'), (12, 'TwoDeckCardList', 1, 'v12', 'r'),
+        (448, 'TwoDeckSeatCards', 8, 'v448', 'r'), (7456, 'TwoDeckCardList', 1, 'v7456', 'r'),
         (7892, I32, 1, 'v7892', 'v'), (7896, I32, 1, 'v7896', 'v'), (7900, I32, 1, 'v7900', 'v'), (7904, I32, 1, 'v7904', 'v'),
         (7908, I32, 1, 'v7908', 'v'), (7912, I32, 1, 'v7912', 'v'), (7916, I32, 1, 'v7916', 'v'), (7920, I32, 1, 'v7920', 'v')]),
 }
 # The records a vector is written for.
-VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'Mahjong108Record8296',
+VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'TwoDeckTableRecord',
            'Mahjong108Record7924']
 
 
