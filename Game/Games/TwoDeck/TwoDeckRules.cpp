@@ -1,7 +1,15 @@
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/SeatData.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/TwoDeck/TwoDeckTableView.h"
+#include "Game/Requests/RequestApi.h"
+#include "Platform/ClassLibrary/Convert.h"
 
 namespace game::twodeck
 {
@@ -73,6 +81,38 @@ namespace game::twodeck
         }
 
         Ref<System::String> TwoDeckText(const std::string& utf8) { return Ref<System::String>(QuoraxStringNew(utf8.c_str())); }
+
+        bool TwoDeckListValid(const CardList& list) { return list.count >= 0 && list.count <= CardList::kCapacity; }
+
+        int32_t TwoDeckCardPoints(const CardList& list)
+        {
+            constexpr int32_t kFive = 5, kTen = 10, kKing = 13;
+            int32_t points = 0;
+            const int32_t n = TwoDeckValidCount(list.cards, list.count);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const int32_t face = list.cards->at(i).face;
+                points += face == kFive ? kFive : (face == kTen || face == kKing) ? kTen : 0;
+            }
+            return points;
+        }
+
+        // The record's bytes from a 5004 text, or null when the text is not Base64.
+        Ref<Array<uint8_t>> TwoDeckDecode(Ref<System::String> text)
+        {
+            if (text.Get() == nullptr)
+                return nullptr;
+            try
+            {
+                return System::Convert::FromBase64String(text);
+            }
+            catch (const QuoraxExceptionWrapper& w)
+            {
+                if (As<System::FormatException>(w.Exception()).Get() == nullptr)
+                    throw;
+                return nullptr;
+            }
+        }
     }
 
     CardSet::CardSet() : cards(Array<Card>::New(CardList::kCapacity)), count(0) {}
@@ -87,7 +127,189 @@ namespace game::twodeck
         return list;
     }
 
-    TwoDeckRules::TwoDeckRules() {}
+    TwoDeckRules::TwoDeckRules()
+        : playerCount(4), record{}, savedBaseValue(0), lastAttackerPoints(0), pointsGained(0), endFlag(false), receivedCount(0)
+    {
+    }
+
+    Ref<TwoDeckRules> TwoDeckRules::get_Current() { return As<TwoDeckRules>(TableRulesBase::get_Current()); }
+
+    void TwoDeckRules::SetCurrent(Ref<TwoDeckRules> rules) { TableRulesBase::SetCurrent(rules); }
+
+    Ref<TwoDeckTableView> TwoDeckRules::get_View108()
+    {
+        if (MorvaEngine::Object::op_Implicit(typedView))
+            return typedView;
+        typedView = As<TwoDeckTableView>(get_View());
+        return typedView;
+    }
+
+    // [SECTION] The table record and its intake
+    Ref<System::String> TwoDeckRules::CheckRecord(const TableRecord& r)
+    {
+        const CardList* lists[] = { &r.actorCards, &r.trickWinnerCards, &r.kitty };
+        for (const CardList* list : lists)
+            if (!TwoDeckListValid(*list))
+                return TwoDeckText("card count " + std::to_string(list->count));
+        for (int32_t s = 1; s <= TableRecord::kSeatCount; ++s)
+        {
+            const SeatCards& seat = BySeat(r.seats, s);
+            for (const CardList* list : std::initializer_list<const CardList*>{ &seat.hand, &seat.played, &BySeat(r.seatLists, s) })
+                if (!TwoDeckListValid(*list))
+                    return TwoDeckText("card count " + std::to_string(list->count));
+        }
+        if (r.leadPattern.count < 0 || r.leadPattern.count > PatternList::kCapacity)
+            return TwoDeckText("pattern count " + std::to_string(r.leadPattern.count));
+        if (r.playerCount > kMaxSeat)
+            return TwoDeckText("player count " + std::to_string(r.playerCount));
+        const int32_t seats[] = { r.actorSeat, r.trickWinnerSeat, r.declarerSeat, r.turnSeat, r.firstBidSeat };
+        for (int32_t seat : seats)
+            if (seat < 0 || seat > kMaxSeat)
+                return TwoDeckText("seat " + std::to_string(seat));
+        return nullptr;
+    }
+
+    void TwoDeckRules::OnTableData(StringRef text)
+    {
+        ++receivedCount;
+        Ref<Array<uint8_t>> bytes = TwoDeckDecode(text);
+        Ref<System::String> problem;
+        if (bytes.Get() == nullptr)
+            problem = TwoDeckText("not Base64");
+        else if (bytes->get_Length() != records::LayoutOf<TableRecord>::kSize)
+            problem = TwoDeckText("length " + std::to_string(bytes->get_Length()));
+        if (problem.Get() == nullptr)
+        {
+            const TableRecord received = GameUtil::BytesToStruct<TableRecord>(bytes);
+            problem = CheckRecord(received);
+            if (problem.Get() == nullptr)
+            {
+                record = received;
+                DispatchRecord();
+                if (Ref<TwoDeckTableView> view = get_View108(); view.Get() != nullptr)
+                    view->OnRecordReceived();
+            }
+        }
+        if (problem.Get() != nullptr)
+            LevelLog::Error(System::String::Concat(TwoDeckText(kBadRecordText), problem));
+        GameBase::HidePanels(nullptr);
+    }
+
+    void TwoDeckRules::DispatchRecord()
+    {
+        const int32_t type = record.recordType;
+        try
+        {
+            switch (type)
+            {
+            case kSeatSync:
+                savedBaseValue = mySeatValue;
+                SyncSeat();
+                break;
+            case kDeal:
+                savedBaseValue = mySeatValue;
+                endFlag = false;
+                OnDeal();
+                break;
+            case kBidding:
+                savedBaseValue = mySeatValue;
+                OnBidding();
+                break;
+            case kTrumpChoice:
+                OnTrumpChoice();
+                break;
+            case kBurial:
+                OnBurial();
+                break;
+            case kPlay:
+                savedBaseValue = mySeatValue;
+                CountTurnAndPoints();
+                ApplyPlay();
+                break;
+            case kHandEnd:
+                get_View108()->OnHandEnd();
+                break;
+            case kDealReveal:
+            {
+                endFlag = true;
+                Ref<TwoDeckTableView> view = get_View108();
+                const int32_t seatObjects = get_SeatData()->get_Length();
+                for (int32_t i = 0; i < seatObjects; ++i)
+                {
+                    ShowTrickMarkers(i, false);
+                    view->PlaceSeatCards(i + 1);
+                }
+                OnDealReveal();
+                break;
+            }
+            case kHandResult:
+                savedBaseValue = mySeatValue;
+                OnHandResult();
+                break;
+            default:
+                break;
+            }
+        }
+        catch (const QuoraxExceptionWrapper& w)
+        {
+            if (As<System::Exception>(w.Exception()).Get() == nullptr)
+                throw;
+            LevelLog::Error(System::String::Concat(TwoDeckText(kHandlerErrorText), System::ToString(type), TwoDeckText(kHandlerErrorMiddle),
+                                                   w.Exception()->get_Message()));
+        }
+    }
+
+    void TwoDeckRules::CountTurnAndPoints()
+    {
+        const int32_t view = SeatToView(record.turnSeat);
+        Ref<TwoDeckTableView> table = get_View108();
+        const int32_t seatCount = table.Get() != nullptr ? table->SeatCount() : playerCount;
+        constexpr int32_t kThreePlayers = 3, kUnusedThreePlayerPosition = 4, kThreePlayerPrevious = 2;
+        const int32_t position = playerCount == kThreePlayers && view == kUnusedThreePlayerPosition ? kThreePlayerPrevious : view - 1;
+        RequestApi::get_Instance()->SetPlayerValueAtView(position, kTurnValue, seatCount);
+        if (record.attackerPoints > 0)
+        {
+            const bool handOver = BySeat(record.seats, 1).hand.count == 0;
+            pointsGained = record.attackerPoints - (handOver ? TrickPoints() : 0) - lastAttackerPoints;
+            lastAttackerPoints = record.attackerPoints;
+        }
+    }
+
+    int32_t TwoDeckRules::TrickPoints() const
+    {
+        if (record.trickWinnerSeat == record.declarerSeat)
+            return 0;
+        int32_t points = 0;
+        for (int32_t s = 1; s <= TableRecord::kSeatCount; ++s)
+            points += TwoDeckCardPoints(BySeat(record.seats, s).played);
+        return points;
+    }
+
+    int32_t TwoDeckRules::SeatToView(int32_t seat)
+    {
+        if (mySeatValue <= 0)
+            RefreshMySeat();
+        const int32_t m = mySeatValue;
+        if (playerCount == 4)
+        {
+            if (m == 1)
+                return seat;
+            if (m < 1 || m > 4 || seat < 1 || seat > 4)
+                return 0;
+            return (seat - m + 4) % 4 + 1;
+        }
+        if (playerCount == 3)
+        {
+            // Positions 1 (self), 2 (next) and 4 (previous); 3 is never used.
+            static constexpr int32_t kThreeSeatViews[3][3] = { { 1, 2, 4 }, { 4, 1, 2 }, { 2, 4, 1 } };
+            if (m < 1 || m > 3)
+                return 0;
+            if (m == 1)
+                return seat == 1 ? 1 : seat == 2 ? 2 : 4;
+            return seat >= 1 && seat <= 3 ? kThreeSeatViews[m - 1][seat - 1] : 0;
+        }
+        return 0;
+    }
 
     int32_t TwoDeckRules::SortKey(const Card& card) const
     {
@@ -237,8 +459,32 @@ QUORAX_REGISTER(game::twodeck::CardSet, game::kGameImage)
 
 QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
 {
+    QUORAX_FIELD(typedView);
+    QUORAX_FIELD(playerCount);
     QUORAX_FIELD(record);
+    QUORAX_FIELD(savedBaseValue);
+    QUORAX_FIELD(lastAttackerPoints);
+    QUORAX_FIELD(pointsGained);
+    QUORAX_FIELD(endFlag);
+    QUORAX_FIELD(receivedCount);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(get_Current);
+    QUORAX_METHOD(SetCurrent);
+    QUORAX_METHOD(get_View108);
+    QUORAX_METHOD(OnTableData);
+    QUORAX_METHOD(DispatchRecord);
+    QUORAX_METHOD(TrickPoints);
+    QUORAX_METHOD(SeatToView);
+    QUORAX_METHOD(CheckRecord);
+    QUORAX_METHOD(SyncSeat);
+    QUORAX_METHOD(OnDeal);
+    QUORAX_METHOD(OnBidding);
+    QUORAX_METHOD(OnTrumpChoice);
+    QUORAX_METHOD(OnBurial);
+    QUORAX_METHOD(ApplyPlay);
+    QUORAX_METHOD(OnDealReveal);
+    QUORAX_METHOD(OnHandResult);
+    QUORAX_METHOD(ShowTrickMarkers);
     QUORAX_METHOD(SortCards);
     QUORAX_METHOD(SortCardSet);
     QUORAX_METHOD(FindGroups);

@@ -8,10 +8,29 @@
 //     quicksort (SortKeys) and writes the cards back largest key first; equal keys are
 //     equal in group, order and suit, so their order does not matter.
 //   - Lists stop at their capacity (108) whatever their count says.
+//   - Intake (OnTableData): each 5004 text is a Base64 TableRecord. A text that is not
+//     Base64 or not 8296 bytes, a card count outside 0..108, a pattern count outside 0..200,
+//     more than 4 players or a seat field above 4 is logged at error level and dropped (the
+//     previous record stays); a handler's failure is logged with the record type and the
+//     record stays as received.
+//   - Seats are 1-4, per-seat arrays indexed seat - 1 (BySeat); view position 1 is the user,
+//     a three-player table uses positions 1, 2 and 4.
 // Main thread only.
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
+
+namespace game::twodeck
+{
+    class TwoDeckTableView;
+
+    // The element of a per-seat array for seat s (1-4).
+    template<class T>
+    T& BySeat(const Ref<Array<T>>& values, int32_t seat)
+    {
+        return values->at(seat - 1);
+    }
+}
 
 namespace game::twodeck
 {
@@ -48,7 +67,50 @@ namespace game::twodeck
         static constexpr const char* kCardsSeparator = ",";
         static constexpr const char* kSuitNames[4] = { "diamonds", "clubs", "hearts", "spades" };
 
+        static constexpr int32_t kMaxSeat = 4;
+        static constexpr int32_t kTurnValue = 19;  // the player record's value for the seat to play
+        static constexpr int32_t kOtherValue = -1;
+        static constexpr const char* kBadRecordText = "TwoDeckRules: table record dropped: ";
+        static constexpr const char* kHandlerErrorText = "TwoDeckRules: record type ";
+        static constexpr const char* kHandlerErrorMiddle = " failed: ";
+
+        enum RecordType : uint8_t
+        {
+            kSeatSync = 0,
+            kDeal = 1,
+            kBidding = 2,
+            kTrumpChoice = 3,
+            kBurial = 4,
+            kPlay = 5,
+            kHandEnd = 6,
+            kDealReveal = 7,
+            kHandResult = 10,
+        };
+
         TwoDeckRules();
+
+        static Ref<TwoDeckRules> get_Current();
+        static void SetCurrent(Ref<TwoDeckRules> rules);
+        Ref<TwoDeckTableView> get_View108();
+        int32_t PlayerCount() override { return playerCount; }
+
+        // [SECTION] The table record and its intake
+        void OnTableData(StringRef text);
+        void DispatchRecord();
+        int32_t TrickPoints() const;
+        int32_t SeatToView(int32_t seat);
+        static StringRef CheckRecord(const TableRecord& record);  // null when the record may be used
+
+        // What each record type hands over to (the hand flow).
+        virtual void SyncSeat() {}
+        virtual void OnDeal() {}
+        virtual void OnBidding() {}
+        virtual void OnTrumpChoice() {}
+        virtual void OnBurial() {}
+        virtual void ApplyPlay() {}
+        virtual void OnDealReveal() {}
+        virtual void OnHandResult() {}
+        virtual void ShowTrickMarkers(int32_t, bool) {}
 
         // [SECTION] Cards and card lists
         int32_t SortKey(const Card& card) const;
@@ -68,6 +130,16 @@ namespace game::twodeck
         static StringRef SuitName(int32_t suit);
         static void SortKeys(Ref<Array<int32_t>> keys, Ref<Array<int32_t>> index, int32_t first, int32_t last);
 
+        Ref<TwoDeckTableView> typedView;
+        int32_t playerCount;
         TableRecord record;
+        int32_t savedBaseValue;
+        int32_t lastAttackerPoints;
+        int32_t pointsGained;
+        bool endFlag;
+        int32_t receivedCount;
+
+    private:
+        void CountTurnAndPoints();
     };
 }
