@@ -275,6 +275,13 @@ namespace game::twodeck
         }
     }
 
+    void TwoDeckRules::ResetAll()
+    {
+        RefreshMySeat();
+        ResetTableUi();
+        AfterSeatSync();
+    }
+
     int32_t TwoDeckRules::TrickPoints() const
     {
         if (record.trickWinnerSeat == record.declarerSeat)
@@ -485,6 +492,8 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(OnDealReveal);
     QUORAX_METHOD(OnHandResult);
     QUORAX_METHOD(ShowTrickMarkers);
+    QUORAX_METHOD(ResetTableUi);
+    QUORAX_METHOD(ResetAll);
     QUORAX_METHOD(SortCards);
     QUORAX_METHOD(SortCardSet);
     QUORAX_METHOD(FindGroups);

@@ -111,6 +111,8 @@ namespace game::twodeck
         virtual void OnDealReveal() {}
         virtual void OnHandResult() {}
         virtual void ShowTrickMarkers(int32_t, bool) {}
+        virtual void ResetTableUi() {}
+        void ResetAll() override;
 
         // [SECTION] Cards and card lists
         int32_t SortKey(const Card& card) const;

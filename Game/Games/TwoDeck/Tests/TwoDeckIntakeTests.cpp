@@ -42,6 +42,9 @@ namespace two_deck_intake_tests
         void OnDealReveal() override { Called("reveal"); }
         void OnHandResult() override { Called("result"); }
         void ShowTrickMarkers(int32_t position, bool) override { Called("markers " + std::to_string(position)); }
+        void RefreshMySeat() override { Called("seat refresh"); }
+        void ResetTableUi() override { Called("ui reset"); }
+        void AfterSeatSync() override { Called("after sync"); }
         void Called(const std::string& what)
         {
             s_IntakeCalls.push_back(what);
@@ -299,6 +302,12 @@ namespace two_deck_intake_tests
         game::GameBase::current = rules;
         EXPECT_EQ(rules.Get(), TwoDeckRules::get_Current().Get());
         game::GameBase::current = nullptr;
+    }
+
+    TEST_F(TwoDeckIntakeTest, ResetAllRefreshesTheSeatResetsTheUiThenRunsTheAfterSyncStep)
+    {
+        rules->ResetAll();
+        EXPECT_EQ((Strings{ "seat refresh", "ui reset", "after sync" }), s_IntakeCalls);
     }
 
     TEST(TwoDeckCardImageTest, IndexByCard)
