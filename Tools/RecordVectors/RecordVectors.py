@@ -6,10 +6,13 @@ For each record: <Name>.bin, the record's bytes with a marker in every byte of e
 and <Name>.offsets, one "name offset" line per field. The tables give offsets and sizes as
 the layout documents them; the script checks that they tile the record without overlap and
 that only declared padding lies between them, so a record's C++ description is checked
-against an independent reading of the same tables.
+against an independent reading of the same tables. The 108-card table's records also come
+as hands the server sends (TwoDeckDeal, TwoDeckBid, TwoDeckLead, TwoDeckHandResult), each
+with its Base64 text (<Name>.b64), as is the marked TwoDeckTableRecord.
 
 usage: RecordVectors.py OUTPUT_DIR
 """
+import base64
 import os
 import struct
 import sys
@@ -128,6 +131,59 @@ def fill(name, data, base):
         raise SystemExit('%s: fields end at %d, the record is %d bytes' % (name, end, size))
 
 
+# Hands of the 108-card table written by offset: (name, {offset: (format, value)}, card lists).
+TWO_DECK_SEATS, TWO_DECK_SEAT_SIZE, TWO_DECK_LIST_SIZE = 2528, 876, 436
+
+
+def two_deck_list(data, at, cards):
+    for i, (suit, face, group, order) in enumerate(cards):
+        struct.pack_into('<BBBb', data, at + 4 * i, suit, face, group, order)
+    struct.pack_into('<i', data, at + 432, len(cards))
+
+
+def two_deck_hand(seat, n):
+    return [(1 + (seat + i) % 4, 1 + (i * 5 + seat) % 13, 1 + (seat + i) % 4, 1 + (i * 5 + seat) % 13) for i in range(n)]
+
+
+def two_deck_records():
+    """The deal, a bid, a three-part lead and a hand result as the server sends them."""
+    out = {}
+    deal = bytearray(8296)
+    struct.pack_into('<BBBBBBBBBB', deal, 2488, 4, 1, 0, 0, 0, 0, 0, 1, 1, 1)
+    for k in range(4):
+        two_deck_list(deal, TWO_DECK_SEATS + k * TWO_DECK_SEAT_SIZE, two_deck_hand(k, 25))
+    two_deck_list(deal, 6032, [(5, 92, 6, 19), (5, 93, 6, 20)] + two_deck_hand(0, 6))
+    struct.pack_into('<4i', deal, 8280, 100, 95, 90, 85)
+    out['TwoDeckDeal'] = deal
+    bid = bytearray(deal)
+    struct.pack_into('<BB', bid, 2492, 60, 0)
+    bid[2495], bid[2496] = 2, 3
+    struct.pack_into('<4i', bid, 2512, 60, 255, 0, 0)
+    out['TwoDeckBid'] = bid
+    lead = bytearray(deal)
+    # Spades 9 9 8 8 (a run of two pairs), 6 6, then a single 3: three parts, seven cards.
+    led = [(4, 9, 4, 9), (4, 9, 4, 9), (4, 8, 4, 8), (4, 8, 4, 8), (4, 6, 4, 6), (4, 6, 4, 6), (4, 3, 4, 3)]
+    struct.pack_into('<i', lead, 4, 2)
+    two_deck_list(lead, 8, led)
+    for i, (card, run, size) in enumerate([(led[0], 2, 2), (led[4], 1, 2), (led[6], 1, 1)]):
+        struct.pack_into('<BBBbhh', lead, 884 + 8 * i, *card, run, size)
+    struct.pack_into('<i', lead, 884 + 1600, 3)
+    struct.pack_into('<BBB', lead, 2492, 80, 3, 1)
+    lead[2495], lead[2496], lead[2499], lead[2500] = 5, 3, 4, 7
+    struct.pack_into('<i', lead, 2508, 25)
+    two_deck_list(lead, TWO_DECK_SEATS + 1 * TWO_DECK_SEAT_SIZE + 440, led)
+    out['TwoDeckLead'] = lead
+    result = bytearray(deal)
+    struct.pack_into('<BBB', result, 2492, 80, 3, 1)
+    result[2495] = 10
+    struct.pack_into('<i', result, 2508, 85)
+    struct.pack_into('<4i', result, 6468, 1, 0, 2, 0)
+    struct.pack_into('<4i', result, 6484, 0, 1, 0, 0)
+    struct.pack_into('<4i', result, 6500, 0, 0, 0, 3)
+    out['TwoDeckHandResult'] = result
+    return out
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -141,6 +197,16 @@ def main():
             for offset, _element, _count, field, kind in fields:
                 if kind != 'pad':
                     f.write('%s %d\n' % (field, offset))
+    marked = bytearray(TABLES['TwoDeckTableRecord'][0])
+    fill('TwoDeckTableRecord', marked, 0)
+    records = two_deck_records()
+    records['TwoDeckTableRecord'] = marked
+    for name, data in records.items():
+        if name != 'TwoDeckTableRecord':
+            with open(os.path.join(out, name + '.bin'), 'wb') as f:
+                f.write(data)
+        with open(os.path.join(out, name + '.b64'), 'w') as f:
+            f.write(base64.b64encode(bytes(data)).decode('ascii'))
 
 
 if __name__ == '__main__':

@@ -4,6 +4,8 @@
 // image index.
 #include "Game/Tests/GameTestSupport.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,6 +310,65 @@ namespace two_deck_intake_tests
     {
         rules->ResetAll();
         EXPECT_EQ((Strings{ "seat refresh", "ui reset", "after sync" }), s_IntakeCalls);
+    }
+
+    std::string ReadGolden(const std::string& file)
+    {
+        std::ifstream in(std::string(MORVA_RECORD_VECTORS) + "/" + file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    Ref<System::String> GoldenText(const std::string& name) { return Ref<System::String>(QuoraxStringNew(ReadGolden(name + ".b64").c_str())); }
+
+    TEST_F(TwoDeckIntakeTest, TheGoldenHandsArriveFieldByField)
+    {
+        rules->OnTableData(GoldenText("TwoDeckDeal"));
+        EXPECT_EQ((Strings{ "deal", "hook" }), s_IntakeCalls);
+        EXPECT_EQ(4, rules->record.playerCount);
+        EXPECT_EQ(25, BySeat(rules->record.seats, 4).hand.count);
+        EXPECT_EQ(8, rules->record.kitty.count);
+        EXPECT_EQ(93, rules->record.kitty.cards->at(1).face);
+        EXPECT_EQ(85, BySeat(rules->record.bidLimits, 4));
+
+        rules->OnTableData(GoldenText("TwoDeckBid"));
+        EXPECT_EQ(60, rules->record.bid);
+        EXPECT_EQ(255, BySeat(rules->record.bids, 2));
+        EXPECT_EQ(3, rules->record.turnSeat);
+
+        rules->OnTableData(GoldenText("TwoDeckLead"));
+        const game::twodeck::PatternList& lead = rules->record.leadPattern;
+        ASSERT_EQ(3, lead.count);
+        EXPECT_EQ(2, lead.parts->at(0).runLength);
+        EXPECT_EQ(2, lead.parts->at(0).groupSize);
+        EXPECT_EQ(6, lead.parts->at(1).card.face);
+        EXPECT_EQ(1, lead.parts->at(2).groupSize);
+        EXPECT_EQ(7, rules->record.leadCount);
+        EXPECT_EQ(4, rules->record.leadGroup);
+        EXPECT_EQ(7, BySeat(rules->record.seats, 2).played.count);
+        EXPECT_EQ(25, rules->pointsGained);
+
+        rules->OnTableData(GoldenText("TwoDeckHandResult"));
+        EXPECT_EQ(10, rules->record.recordType);
+        EXPECT_EQ(85, rules->record.attackerPoints);
+        EXPECT_EQ(3, BySeat(rules->record.seatValuesC, 4));
+        EXPECT_EQ(0, rules->TrickPoints());  // no cards in the trick
+    }
+
+    TEST_F(TwoDeckIntakeTest, TheGoldenTextsAreTheirRecordsAndGoBackByteForByte)
+    {
+        for (const char* name : { "TwoDeckDeal", "TwoDeckBid", "TwoDeckLead", "TwoDeckHandResult", "TwoDeckTableRecord" })
+        {
+            const std::string bin = ReadGolden(std::string(name) + ".bin");
+            Ref<Array<uint8_t>> bytes = System::Convert::FromBase64String(GoldenText(name));
+            ASSERT_EQ(bin, std::string(bytes->data(), bytes->data() + bytes->get_Length())) << name;
+            const TableRecord record = game::GameUtil::BytesToStruct<TableRecord>(bytes);
+            Ref<Array<uint8_t>> back = game::GameUtil::StructToBytes(record);
+            EXPECT_EQ(bin, std::string(back->data(), back->data() + back->get_Length())) << name;
+        }
+        // The marked record's counts are markers: it is refused, and nothing is dispatched.
+        rules->OnTableData(GoldenText("TwoDeckTableRecord"));
+        EXPECT_TRUE(Logged("card count"));
+        EXPECT_TRUE(s_IntakeCalls.empty());
     }
 
     TEST(TwoDeckCardImageTest, IndexByCard)
