@@ -30,26 +30,71 @@ namespace game::twodeck
                 list.cards->at(list.count++) = card;
         }
 
-        // The shared body of SortCards and SortCardSet.
+        // The quicksort of SortKeys on plain arrays: keys[first..last] ascending, each move
+        // applied to index too. Short ranges are finished by insertion, which the profile of
+        // a hand's sort showed to be most of its cost; equal keys may end in either order.
+        constexpr int32_t kTwoDeckInsertionRange = 12;
+
+        void TwoDeckSortKeys(int32_t* keys, int32_t* index, int32_t first, int32_t last)
+        {
+            while (last - first >= kTwoDeckInsertionRange)
+            {
+                const int32_t pivot = keys[(first + last) / 2];
+                int32_t left = first;
+                int32_t right = last;
+                while (left <= right)
+                {
+                    while (keys[left] < pivot)
+                        ++left;
+                    while (keys[right] > pivot)
+                        --right;
+                    if (left <= right)
+                    {
+                        std::swap(keys[left], keys[right]);
+                        std::swap(index[left], index[right]);
+                        ++left;
+                        --right;
+                    }
+                }
+                if (first < right)
+                    TwoDeckSortKeys(keys, index, first, right);
+                first = left;
+            }
+            for (int32_t i = first + 1; i <= last; ++i)
+            {
+                const int32_t key = keys[i], at = index[i];
+                int32_t j = i - 1;
+                for (; j >= first && keys[j] > key; --j)
+                {
+                    keys[j + 1] = keys[j];
+                    index[j + 1] = index[j];
+                }
+                keys[j + 1] = key;
+                index[j + 1] = at;
+            }
+        }
+
+        // The shared body of SortCards and SortCardSet; the work arrays live on the stack, as
+        // a hand is sorted after every change.
         void TwoDeckSortCards(const TwoDeckRules& rules, Ref<Array<Card>> cards, int32_t count, bool ascending)
         {
             const int32_t n = TwoDeckValidCount(cards, count);
             if (n == 0)
                 return;
-            Ref<Array<int32_t>> keys = Array<int32_t>::New(TwoDeckRules::kSortSlots);
-            Ref<Array<int32_t>> index = Array<int32_t>::New(TwoDeckRules::kSortSlots);
+            int32_t keys[TwoDeckRules::kSortSlots];
+            int32_t index[TwoDeckRules::kSortSlots];
+            Card* at = cards->data();
             for (int32_t i = 0; i < n; ++i)
             {
-                const int32_t key = rules.SortKey(cards->at(i));
-                keys->at(i) = ascending ? -key : key;
-                index->at(i) = i;
+                const int32_t key = rules.SortKey(at[i]);
+                keys[i] = ascending ? -key : key;
+                index[i] = i;
             }
-            TwoDeckRules::SortKeys(keys, index, 0, n - 1);
-            Ref<Array<Card>> sorted = Array<Card>::New(CardList::kCapacity);
+            TwoDeckSortKeys(keys, index, 0, n - 1);
+            Card sorted[CardList::kCapacity];
             for (int32_t i = 0; i < n; ++i)
-                sorted->at(i) = cards->at(index->at(n - 1 - i));
-            for (int32_t i = 0; i < n; ++i)
-                cards->at(i) = sorted->at(i);
+                sorted[i] = at[index[n - 1 - i]];
+            std::copy(sorted, sorted + n, at);
         }
 
         bool TwoDeckIdentical(const Card& a, const Card& b) { return a.suit == b.suit && a.group == b.group && a.order == b.order; }
@@ -429,29 +474,12 @@ namespace game::twodeck
 
     void TwoDeckRules::SortKeys(Ref<Array<int32_t>> keys, Ref<Array<int32_t>> index, int32_t first, int32_t last)
     {
-        while (first < last)
-        {
-            const int32_t pivot = keys->at((first + last) / 2);
-            int32_t left = first;
-            int32_t right = last;
-            while (left <= right)
-            {
-                while (keys->at(left) < pivot)
-                    ++left;
-                while (keys->at(right) > pivot)
-                    --right;
-                if (left <= right)
-                {
-                    std::swap(keys->at(left), keys->at(right));
-                    std::swap(index->at(left), index->at(right));
-                    ++left;
-                    --right;
-                }
-            }
-            if (first < right)
-                SortKeys(keys, index, first, right);
-            first = left;
-        }
+        if (first >= last)
+            return;
+        // Every position of the range must exist in both arrays.
+        if (first < 0 || last >= keys->get_Length() || last >= index->get_Length())
+            quorax::ThrowArgument("SortKeys: the range is outside the arrays");
+        TwoDeckSortKeys(keys->data(), index->data(), first, last);
     }
 }
 
