@@ -492,6 +492,13 @@ QUORAX_REGISTER(game::twodeck::CardSet, game::kGameImage)
     QUORAX_METHOD(ToList);
 }
 
+QUORAX_REGISTER(game::twodeck::CardStack, game::kGameImage)
+{
+    QUORAX_FIELD(cards);
+    QUORAX_FIELD(top);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
 {
     QUORAX_FIELD(typedView);
@@ -537,4 +544,10 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(CardsText);
     QUORAX_METHOD(SuitName);
     QUORAX_METHOD(SortKeys);
+    QUORAX_METHOD(ExtractRuns);
+    QUORAX_METHOD(DecomposeLead);
+    QUORAX_METHOD(MatchPattern);
+    QUORAX_METHOD(SamePatternShape);
+    QUORAX_METHOD(NoOtherSeatHasTrump);
+    QUORAX_METHOD(CanPlay);
 }

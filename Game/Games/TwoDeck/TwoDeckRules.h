@@ -15,6 +15,11 @@
 //     record stays as received.
 //   - Seats are 1-4, per-seat arrays indexed seat - 1 (BySeat); view position 1 is the user,
 //     a three-player table uses positions 1, 2 and 4.
+//   - The play check (CanPlay): the chosen cards must be in the hand, 1-29 of them; a lead
+//     is of one group (a lead of several parts outside the trumps needs every other seat
+//     without trumps); a follow has the lead's count, as many cards of the led group as the
+//     hand allows and, within the led group, as much of the lead's shape as the hand allows.
+//     Shapes come from the lead pattern: runs of pairs by falling length, pairs, singles.
 // Main thread only.
 
 #include "Game/Common/Records/TwoDeckRecords.h"
@@ -47,6 +52,18 @@ namespace game::twodeck
         int32_t count;
     };
 
+    // The cards taken out of a list while its parts are extracted, packed as CardText reads
+    // them (suit, face, group, order from the low byte up).
+    class CardStack final : public System::Object
+    {
+        QUORAX_CLASS(CardStack, "TwoDeck", "CardStack", System::Object)
+
+    public:
+        CardStack() : cards(Array<int32_t>::New(CardList::kCapacity)), top(0) {}
+        Ref<Array<int32_t>> cards;
+        int32_t top;
+    };
+
     class TwoDeckRules : public TableRulesBase
     {
         QUORAX_CLASS(TwoDeckRules, "TwoDeck", "TwoDeckRules", TableRulesBase)
@@ -66,6 +83,9 @@ namespace game::twodeck
         static constexpr const char* kCardsItem = " [";
         static constexpr const char* kCardsSeparator = ",";
         static constexpr const char* kSuitNames[4] = { "diamonds", "clubs", "hearts", "spades" };
+        static constexpr int32_t kMaxChosenCards = 29;
+        static constexpr int32_t kUncheckedLeadCount = 6;  // follows of this many cards or more pass
+        static constexpr const char* kExtractErrorText = "TwoDeckRules.ExtractRuns: ";
 
         static constexpr int32_t kMaxSeat = 4;
         static constexpr int32_t kTurnValue = 19;  // the player record's value for the seat to play
@@ -93,6 +113,14 @@ namespace game::twodeck
         static void SetCurrent(Ref<TwoDeckRules> rules);
         Ref<TwoDeckTableView> get_View108();
         int32_t PlayerCount() override { return playerCount; }
+
+        // [SECTION] Lead patterns and the play check
+        void ExtractRuns(CardList& list, Ref<CardStack> stack, PatternList& pattern, int32_t runLength, int32_t groupSize, int32_t maxParts) const;
+        void DecomposeLead(CardList& list, Ref<CardStack> stack, PatternList& pattern) const;
+        void MatchPattern(CardList& list, Ref<CardStack> stack, PatternList& pattern, const PatternList& reference) const;
+        static bool SamePatternShape(const PatternList& a, const PatternList& b);
+        bool NoOtherSeatHasTrump(const TableRecord& table) const;
+        bool CanPlay(int32_t seatIndex, const CardList& chosen) const;
 
         // [SECTION] The table record and its intake
         void OnTableData(StringRef text);
