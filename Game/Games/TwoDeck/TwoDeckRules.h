@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] TwoDeckRules: the rules and state object of the two-deck (108-card) table, and
-// CardSet, a card list held by reference. This file holds the card list operations.
+// CardSet, a card list held by reference. First cut: the card lists, the record intake and
+// the play check (TwoDeckPlayCheck.cpp); the rest of the state object is not here yet.
 //   - Sort key of a card: group x 441 + order x 21 + tie, group and order signed bytes; tie
 //     is 0 outside the trump group (6), else the card's suit, or 6 for every trump while
 //     the record's trumpSuit is 6 (no suit chosen).
