@@ -370,6 +370,8 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(set_Attachment);
     QUORAX_METHOD(get_MySeatNumber);
     QUORAX_METHOD(RefreshMySeat);
+    QUORAX_METHOD(AfterSeatSync);
+    QUORAX_METHOD(ResetAll);
     QUORAX_METHOD(SetLabelMode);
     QUORAX_METHOD(LoadLevelRate);
     QUORAX_METHOD(Release);

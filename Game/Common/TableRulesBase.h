@@ -85,6 +85,8 @@ namespace game
         void set_Attachment(Ref<System::Object> value) { Attachment = value; }
         int32_t get_MySeatNumber();
         virtual void RefreshMySeat();  // mySeatValue from the player records
+        virtual void AfterSeatSync() {}
+        virtual void ResetAll() {}
         virtual void SetLabelMode(StringRef name) { labelMode = name; }
         void LoadLevelRate();
         virtual void Release();  // the view's release when it is destroyed

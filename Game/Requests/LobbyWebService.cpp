@@ -11,7 +11,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
 #include "Game/Games/CardGame5/SceneFlow.h"
-#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/LobbyCounters.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -501,6 +501,7 @@ QUORAX_REGISTER(game::TableViewBase, game::kGameImage)
     QUORAX_METHOD(set_CardDepth);
     QUORAX_METHOD(CardScale);
     QUORAX_METHOD(TextHook);
+    QUORAX_METHOD(OnRecordReceived);
     QUORAX_METHOD(NumberAction);
     QUORAX_METHOD(BannerRoutine);
     QUORAX_METHOD(LeaveFromMenu);

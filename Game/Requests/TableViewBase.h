@@ -103,6 +103,7 @@ namespace game
         virtual void set_CardDepth(float value) { cardDepth = value; }
         virtual MorvaEngine::Vector3 CardScale() { return MorvaEngine::Vector3(1.0f, 1.0f, 1.0f); }
         virtual void TextHook(StringRef) {}
+        virtual void OnRecordReceived() {}  // after each table record the rules take in
         virtual void NumberAction(int32_t) {}
         virtual Ref<System::Collections::IEnumerator> BannerRoutine(int32_t, int32_t, float) { return nullptr; }
         virtual void LeaveFromMenu() {}

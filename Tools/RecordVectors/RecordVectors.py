@@ -6,10 +6,13 @@ For each record: <Name>.bin, the record's bytes with a marker in every byte of e
 and <Name>.offsets, one "name offset" line per field. The tables give offsets and sizes as
 the layout documents them; the script checks that they tile the record without overlap and
 that only declared padding lies between them, so a record's C++ description is checked
-against an independent reading of the same tables.
+against an independent reading of the same tables. The 108-card table's records also come
+as hands the server sends (TwoDeckDeal, TwoDeckBid, TwoDeckLead, TwoDeckHandResult), each
+with its Base64 text (<Name>.b64), as is the marked TwoDeckTableRecord.
 
 usage: RecordVectors.py OUTPUT_DIR
 """
+import base64
 import os
 import struct
 import sys
@@ -69,27 +72,32 @@ TABLES = {
         (902, U8, 5, 'v902', 'v'), (907, U8, 5, 'v907', 'v'), (912, U8, 1, 'v912', 'v'), (913, U8, 1, 'v913', 'v'),
         (914, U8, 1, 'v914', 'v'), (915, U8, 5, 'v915', 'v'), (920, I32, 5, 'v920', 'v'), (940, U8, 5, 'v940', 'v'),
         (945, U8, 3, '', 'pad')]),
-    'Mahjong108TileList': (436, [(0, I32, 108, 'v0', 'v'), (432, I32, 1, 'v432', 'v')]),
-    'Mahjong108TilePair': (876, [(0, 'Mahjong108TileList', 1, 'v0', 'r'), (436, I32, 1, 'v436', 'v'),
-                                 (440, 'Mahjong108TileList', 1, 'v440', 'r')]),
-    'Mahjong108Record1604': (1604, [(0, 'Int32Pair', 200, 'v0', 'r'), (1600, I32, 1, 'v1600', 'v')]),
-    'Mahjong108Record8296': (8296, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, 'Mahjong108TileList', 1, 'v8', 'r'), (444, I32, 1, 'v444', 'v'),
-        (448, 'Mahjong108TileList', 1, 'v448', 'r'), (884, 'Mahjong108Record1604', 1, 'v884', 'r'), (2488, I32, 1, 'v2488', 'v'),
-        (2492, I32, 1, 'v2492', 'v'), (2496, U8, 1, 'v2496', 'v'), (2497, U8, 1, 'v2497', 'v'), (2498, U8, 1, 'v2498', 'v'),
-        (2499, U8, 1, 'v2499', 'v'), (2500, U8, 1, 'v2500', 'v'), (2501, U8, 3, '', 'pad'), (2504, I32, 1, 'v2504', 'v'),
-        (2508, I32, 1, 'v2508', 'v'), (2512, I32, 4, 'v2512', 'v'), (2528, 'Mahjong108TilePair', 4, 'v2528', 'r'),
-        (6032, 'Mahjong108TileList', 1, 'v6032', 'r'), (6468, I32, 4, 'v6468', 'v'), (6484, I32, 4, 'v6484', 'v'),
-        (6500, I32, 4, 'v6500', 'v'), (6516, 'Mahjong108TileList', 4, 'v6516', 'r'), (8260, I32, 1, 'v8260', 'v'),
-        (8264, I32, 4, 'v8264', 'v'), (8280, I32, 4, 'v8280', 'v')]),
+    'TwoDeckCard': (4, [(0, U8, 1, 'suit', 'v'), (1, U8, 1, 'face', 'v'), (2, U8, 1, 'group', 'v'), (3, U8, 1, 'order', 'v')]),
+    'TwoDeckCardList': (436, [(0, 'TwoDeckCard', 108, 'cards', 'r'), (432, I32, 1, 'count', 'v')]),
+    'TwoDeckSeatCards': (876, [(0, 'TwoDeckCardList', 1, 'hand', 'r'), (436, I32, 1, 'seatValue', 'v'),
+                               (440, 'TwoDeckCardList', 1, 'played', 'r')]),
+    'TwoDeckPatternPart': (8, [(0, 'TwoDeckCard', 1, 'card', 'r'), (4, I16, 1, 'runLength', 'v'), (6, I16, 1, 'groupSize', 'v')]),
+    'TwoDeckPatternList': (1604, [(0, 'TwoDeckPatternPart', 200, 'parts', 'r'), (1600, I32, 1, 'count', 'v')]),
+    'TwoDeckTableRecord': (8296, [
+        (0, I32, 1, 'recordValue', 'v'), (4, I32, 1, 'actorSeat', 'v'), (8, 'TwoDeckCardList', 1, 'actorCards', 'r'),
+        (444, I32, 1, 'trickWinnerSeat', 'v'), (448, 'TwoDeckCardList', 1, 'trickWinnerCards', 'r'),
+        (884, 'TwoDeckPatternList', 1, 'leadPattern', 'r'), (2488, U8, 1, 'playerCount', 'v'), (2489, U8, 1, 'ruleFlag', 'v'),
+        (2490, U8, 1, 'ruleFlag2', 'v'), (2491, U8, 1, 'reserved1', 'v'), (2492, U8, 1, 'bid', 'v'), (2493, U8, 1, 'trumpSuit', 'v'),
+        (2494, U8, 1, 'declarerSeat', 'v'), (2495, U8, 1, 'recordType', 'v'), (2496, U8, 1, 'turnSeat', 'v'),
+        (2497, U8, 1, 'firstBidSeat', 'v'), (2498, U8, 1, 'reserved2', 'v'), (2499, U8, 1, 'leadGroup', 'v'),
+        (2500, U8, 1, 'leadCount', 'v'), (2501, U8, 3, '', 'pad'), (2504, I32, 1, 'recordValue2', 'v'),
+        (2508, I32, 1, 'attackerPoints', 'v'), (2512, I32, 4, 'bids', 'v'), (2528, 'TwoDeckSeatCards', 4, 'seats', 'r'),
+        (6032, 'TwoDeckCardList', 1, 'kitty', 'r'), (6468, I32, 4, 'seatValuesA', 'v'), (6484, I32, 4, 'seatValuesB', 'v'),
+        (6500, I32, 4, 'seatValuesC', 'v'), (6516, 'TwoDeckCardList', 4, 'seatLists', 'r'), (8260, I32, 1, 'recordValue3', 'v'),
+        (8264, I32, 4, 'seatValuesD', 'v'), (8280, I32, 4, 'bidLimits', 'v')]),
     'Mahjong108Record7924': (7924, [
-        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'b'), (12, 'Mahjong108TileList', 1, 'v12', 'r'),
-        (448, 'Mahjong108TilePair', 8, 'v448', 'r'), (7456, 'Mahjong108TileList', 1, 'v7456', 'r'),
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, I32, 1, 'v8', 'b'), (12, 'TwoDeckCardList', 1, 'v12', 'r'),
+        (448, 'TwoDeckSeatCards', 8, 'v448', 'r'), (7456, 'TwoDeckCardList', 1, 'v7456', 'r'),
         (7892, I32, 1, 'v7892', 'v'), (7896, I32, 1, 'v7896', 'v'), (7900, I32, 1, 'v7900', 'v'), (7904, I32, 1, 'v7904', 'v'),
         (7908, I32, 1, 'v7908', 'v'), (7912, I32, 1, 'v7912', 'v'), (7916, I32, 1, 'v7916', 'v'), (7920, I32, 1, 'v7920', 'v')]),
 }
 # The records a vector is written for.
-VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'Mahjong108Record8296',
+VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'TwoDeckTableRecord',
            'Mahjong108Record7924']
 
 
@@ -123,6 +131,59 @@ def fill(name, data, base):
         raise SystemExit('%s: fields end at %d, the record is %d bytes' % (name, end, size))
 
 
+# Hands of the 108-card table written by offset: (name, {offset: (format, value)}, card lists).
+TWO_DECK_SEATS, TWO_DECK_SEAT_SIZE, TWO_DECK_LIST_SIZE = 2528, 876, 436
+
+
+def two_deck_list(data, at, cards):
+    for i, (suit, face, group, order) in enumerate(cards):
+        struct.pack_into('<BBBb', data, at + 4 * i, suit, face, group, order)
+    struct.pack_into('<i', data, at + 432, len(cards))
+
+
+def two_deck_hand(seat, n):
+    return [(1 + (seat + i) % 4, 1 + (i * 5 + seat) % 13, 1 + (seat + i) % 4, 1 + (i * 5 + seat) % 13) for i in range(n)]
+
+
+def two_deck_records():
+    """The deal, a bid, a three-part lead and a hand result as the server sends them."""
+    out = {}
+    deal = bytearray(8296)
+    struct.pack_into('<BBBBBBBBBB', deal, 2488, 4, 1, 0, 0, 0, 0, 0, 1, 1, 1)
+    for k in range(4):
+        two_deck_list(deal, TWO_DECK_SEATS + k * TWO_DECK_SEAT_SIZE, two_deck_hand(k, 25))
+    two_deck_list(deal, 6032, [(5, 92, 6, 19), (5, 93, 6, 20)] + two_deck_hand(0, 6))
+    struct.pack_into('<4i', deal, 8280, 100, 95, 90, 85)
+    out['TwoDeckDeal'] = deal
+    bid = bytearray(deal)
+    struct.pack_into('<BB', bid, 2492, 60, 0)
+    bid[2495], bid[2496] = 2, 3
+    struct.pack_into('<4i', bid, 2512, 60, 255, 0, 0)
+    out['TwoDeckBid'] = bid
+    lead = bytearray(deal)
+    # Spades 9 9 8 8 (a run of two pairs), 6 6, then a single 3: three parts, seven cards.
+    led = [(4, 9, 4, 9), (4, 9, 4, 9), (4, 8, 4, 8), (4, 8, 4, 8), (4, 6, 4, 6), (4, 6, 4, 6), (4, 3, 4, 3)]
+    struct.pack_into('<i', lead, 4, 2)
+    two_deck_list(lead, 8, led)
+    for i, (card, run, size) in enumerate([(led[0], 2, 2), (led[4], 1, 2), (led[6], 1, 1)]):
+        struct.pack_into('<BBBbhh', lead, 884 + 8 * i, *card, run, size)
+    struct.pack_into('<i', lead, 884 + 1600, 3)
+    struct.pack_into('<BBB', lead, 2492, 80, 3, 1)
+    lead[2495], lead[2496], lead[2499], lead[2500] = 5, 3, 4, 7
+    struct.pack_into('<i', lead, 2508, 25)
+    two_deck_list(lead, TWO_DECK_SEATS + 1 * TWO_DECK_SEAT_SIZE + 440, led)
+    out['TwoDeckLead'] = lead
+    result = bytearray(deal)
+    struct.pack_into('<BBB', result, 2492, 80, 3, 1)
+    result[2495] = 10
+    struct.pack_into('<i', result, 2508, 85)
+    struct.pack_into('<4i', result, 6468, 1, 0, 2, 0)
+    struct.pack_into('<4i', result, 6484, 0, 1, 0, 0)
+    struct.pack_into('<4i', result, 6500, 0, 0, 0, 3)
+    out['TwoDeckHandResult'] = result
+    return out
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -136,6 +197,16 @@ def main():
             for offset, _element, _count, field, kind in fields:
                 if kind != 'pad':
                     f.write('%s %d\n' % (field, offset))
+    marked = bytearray(TABLES['TwoDeckTableRecord'][0])
+    fill('TwoDeckTableRecord', marked, 0)
+    records = two_deck_records()
+    records['TwoDeckTableRecord'] = marked
+    for name, data in records.items():
+        if name != 'TwoDeckTableRecord':
+            with open(os.path.join(out, name + '.bin'), 'wb') as f:
+                f.write(data)
+        with open(os.path.join(out, name + '.b64'), 'w') as f:
+            f.write(base64.b64encode(bytes(data)).decode('ascii'))
 
 
 if __name__ == '__main__':

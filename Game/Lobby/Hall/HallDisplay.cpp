@@ -10,7 +10,7 @@
 #include "Game/Common/SettingsMenu.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/VariantChoice.h"
-#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"

@@ -21,6 +21,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Wire/WireConstants.h"
@@ -1429,6 +1430,53 @@ namespace
         Seed("shed_table_messages", "resume",
              Input(MySeat(1) | kResuming, { { kBytes, Message<3>(2, 2, { 5, 5, 5 }, none, none, 15) }, { kPlayer, Bytes{ kResume } } }));
         Seed("shed_table_messages", "unknown-seat", Input(0, { { kBytes, Message<3>(1, 1, { 5, 5, 5 }, none, none, 15) } }));
+    // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
+    void TwoDeckRecordSeeds()
+    {
+        using game::records::LayoutOf;
+        using Record = game::twodeck::TableRecord;
+        using Seat = game::twodeck::SeatCards;
+        constexpr size_t kSeats = LayoutOf<Record>::OffsetOf("seats");
+        constexpr size_t kSeatSize = LayoutOf<Seat>::kSize;
+        constexpr size_t kCountAt = LayoutOf<game::twodeck::CardList>::OffsetOf("count");
+        using table_seeds::Put32;
+        auto cards = [](Bytes& r, size_t at, size_t n, uint8_t suit) {
+            for (size_t i = 0; i < n; ++i)
+            {
+                const uint8_t face = (uint8_t)(1 + (i * 5) % 13);
+                r[at + 4 * i] = suit;
+                r[at + 4 * i + 1] = face;
+                r[at + 4 * i + 2] = suit;
+                r[at + 4 * i + 3] = face;
+            }
+            Put32(r, at + kCountAt, (int32_t)n);
+        };
+        auto record = [&](uint8_t type, uint8_t players) {
+            Bytes r(LayoutOf<Record>::kSize, 0);
+            r[LayoutOf<Record>::OffsetOf("playerCount")] = players;
+            r[LayoutOf<Record>::OffsetOf("recordType")] = type;
+            r[LayoutOf<Record>::OffsetOf("turnSeat")] = 1;
+            for (size_t seat = 0; seat < players; ++seat)
+                cards(r, kSeats + seat * kSeatSize, 25, (uint8_t)(1 + seat));
+            cards(r, LayoutOf<Record>::OffsetOf("kitty"), 8, 4);
+            return r;
+        };
+        Bytes lead = record(5, 4);
+        cards(lead, LayoutOf<Record>::OffsetOf("actorCards"), 3, 2);
+        cards(lead, kSeats + kSeatSize + LayoutOf<Seat>::OffsetOf("played"), 3, 2);
+        Put32(lead, LayoutOf<Record>::OffsetOf("attackerPoints"), 25);
+        Put32(lead, LayoutOf<Record>::OffsetOf("leadPattern") + LayoutOf<game::twodeck::PatternList>::OffsetOf("count"), 3);
+        lead[LayoutOf<Record>::OffsetOf("leadCount")] = 3;
+        Bytes reveal = record(7, 3);
+        Bytes tooMany = record(1, 4);
+        Put32(tooMany, kSeats + kCountAt, 109);
+        const std::string deal = table_seeds::Base64(record(1, 4));
+        Seed("two_deck_record", "deal", deal);
+        Seed("two_deck_record", "hand", deal + "\n" + table_seeds::Base64(record(2, 4)) + "\n" + table_seeds::Base64(lead) + "\n" +
+                                            table_seeds::Base64(record(10, 4)) + "\n" + table_seeds::Base64(record(6, 4)));
+        Seed("two_deck_record", "three-players-reveal", table_seeds::Base64(reveal));
+        Seed("two_deck_record", "bad-count", table_seeds::Base64(tooMany) + "\n" + deal);
+        Seed("two_deck_record", "short-and-not-base64", table_seeds::Base64(Bytes(100, 1)) + "\nnot*base64\n");
     }
 
     // [SECTION] HTTP replies: the id pick, the header integers and texts, then the body
@@ -2035,6 +2083,7 @@ int main(int argc, char** argv)
     VoiceMessageSeeds();
     MahjongTableSeeds();
     ShedTableSeeds();
+    TwoDeckRecordSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();

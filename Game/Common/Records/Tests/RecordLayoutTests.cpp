@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
-#include "Game/Common/Records/Mahjong108Records.h"
+#include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 
@@ -152,15 +152,15 @@ namespace record_layout_tests
         EXPECT_EQ(Marker(216 + 4 * 108 + 8), five.v216->at(4).v8->at(0));
         EXPECT_EQ(Marker32(772 + 4 * 8 + 4), five.v772->at(4).second);
 
-        const Mahjong108Record8296 tiles = CheckVector<Mahjong108Record8296>("Mahjong108Record8296");
+        const twodeck::TableRecord cards = CheckVector<twodeck::TableRecord>("TwoDeckTableRecord");
         for (int32_t k = 0; k < 4; ++k)
         {
-            EXPECT_EQ(Marker32(2528 + k * 876 + 436), tiles.v2528->at(k).v436) << k;
-            EXPECT_EQ(Marker32(6516 + k * 436), tiles.v6516->at(k).v0->at(0)) << k;
+            EXPECT_EQ(Marker32(2528 + k * 876 + 436), cards.seats->at(k).seatValue) << k;
+            EXPECT_EQ(Marker(6516 + k * 436 + 1), cards.seatLists->at(k).cards->at(0).face) << k;
         }
 
         const Mahjong108Record7924 seven = CheckVector<Mahjong108Record7924>("Mahjong108Record7924");
         EXPECT_TRUE(seven.v8);
-        EXPECT_EQ(Marker32(448 + 7 * 876 + 440 + 432), seven.v448->at(7).v440.v432);
+        EXPECT_EQ(Marker32(448 + 7 * 876 + 440 + 432), seven.v448->at(7).played.count);
     }
 }

@@ -14,7 +14,7 @@
 #include "Game/Common/Tests/Support/WebSends.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/Ui/MailBoxPanel.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/ListView.h"
 #include "Game/Common/Panels/RequestPanels.h"
 #include "Game/Common/UiItem.h"
-#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/PlayerInfo.h"

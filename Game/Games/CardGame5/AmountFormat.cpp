@@ -1,4 +1,4 @@
-#include "Game/Games/Mahjong108/AmountFormat.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 
 #include "Platform/ClassLibrary/NumberFormat.h"
 

@@ -1,0 +1,30 @@
+#pragma once
+// [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
+// image index and the operations the rules' record dispatch calls (hand end, seat cards);
+// the view's start, input, animation and buttons are not here yet.
+//   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
+//     the small joker, 53 the big joker, 54 the card back for the empty card and anything
+//     else; image names use index + 1.
+// Main thread only.
+
+#include "Game/Common/Records/TwoDeckRecords.h"
+#include "Game/Requests/TableViewBase.h"
+
+namespace game::twodeck
+{
+    class TwoDeckTableView : public TableViewBase
+    {
+        QUORAX_CLASS(TwoDeckTableView, "TwoDeck", "TwoDeckTableView", TableViewBase)
+
+    public:
+        static constexpr int32_t kSmallJokerImage = 52;
+        static constexpr int32_t kBigJokerImage = 53;
+        static constexpr int32_t kCardBackImage = 54;
+
+        TwoDeckTableView() {}
+
+        static int32_t CardImageIndex(Card card);
+        virtual void OnHandEnd() {}
+        virtual void PlaceSeatCards(int32_t) {}
+    };
+}
