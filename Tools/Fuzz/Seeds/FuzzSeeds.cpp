@@ -1430,6 +1430,8 @@ namespace
         Seed("shed_table_messages", "resume",
              Input(MySeat(1) | kResuming, { { kBytes, Message<3>(2, 2, { 5, 5, 5 }, none, none, 15) }, { kPlayer, Bytes{ kResume } } }));
         Seed("shed_table_messages", "unknown-seat", Input(0, { { kBytes, Message<3>(1, 1, { 5, 5, 5 }, none, none, 15) } }));
+    }
+
     // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
     void TwoDeckRecordSeeds()
     {
