@@ -50,6 +50,8 @@ namespace game
 
     Ref<GameRoot> GameRoot::get_Instance() { return System::Threading::Volatile::Read(s_Instance); }
 
+    void GameRoot::SetInstanceForTests(Ref<GameRoot> root) { System::Threading::Volatile::Write(s_Instance, root); }
+
     void GameRoot::Awake()
     {
         MorvaEngine::Debug::Log(QUORAX_STR("GameRoot: awake"));

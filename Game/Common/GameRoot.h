@@ -65,8 +65,9 @@ namespace game
 
         GameRoot();
         static Ref<GameRoot> get_Instance();
-        // Tests: the root a later Awake sees as the instance (null: none yet).
-        static void SetInstanceForTests(Ref<GameRoot> root) { s_Instance = root; }
+        // Tests: the root a later Awake sees as the instance (null: none yet). Written as Awake
+        // writes it: a connection's completion thread may read it meanwhile.
+        static void SetInstanceForTests(Ref<GameRoot> root);
 
         // Engine messages (called by name).
         void Awake();

@@ -68,7 +68,7 @@ void AudioListener::RemoveFromManager()
 
 void AudioListener::UpdateIfMode(VelocityUpdateMode mode)
 {
-    if (m_VelocityUpdateMode == kVelocityUpdateUnknown)
+    if (m_VelocityUpdateMode == kVelocityUpdateUnknown && GetGameObjectPtr() != nullptr)
         m_VelocityUpdateMode = GetVelocityUpdateMode(GetGameObject());
     if (m_VelocityUpdateMode == mode)
         UpdateListenerAttributes();

@@ -181,7 +181,7 @@ float AudioSource::RolloffCallback(soundkit::Channel* channel, float)
 
 void AudioSource::ApplyLowPassCurve(float distance)
 {
-    AudioLowPassFilter* filter = GetGameObject().QueryComponent<AudioLowPassFilter>();
+    AudioLowPassFilter* filter = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<AudioLowPassFilter>() : nullptr;
     if (filter != nullptr)
         filter->SetCutoffFrequency(AudioLowPassFilter::CutoffForLevel(filter->LevelAtDistance(distance, m_MaxDistance)));
 }

@@ -665,7 +665,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     AttachFilterDSPs();
     if (m_dryGroup != nullptr)
         channel.setChannelGroup(m_dryGroup);
-    if (Transform* transform = GetGameObject().QueryTransform())
+    if (Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr)
     {
         const Vector3f position = transform->GetPosition();
         const soundkit::Vector kitPosition = {position.x, position.y, position.z};
