@@ -4,11 +4,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatData.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Convert.h"
 
 namespace game::twodeck
@@ -172,9 +176,98 @@ namespace game::twodeck
         return list;
     }
 
-    TwoDeckRules::TwoDeckRules()
-        : playerCount(4), record{}, savedBaseValue(0), lastAttackerPoints(0), pointsGained(0), endFlag(false), receivedCount(0)
+    namespace
     {
+        Ref<Array<int32_t>> SeatInts() { return Array<int32_t>::New(TwoDeckRules::kSeats); }
+    }
+
+    TwoDeckRules::TwoDeckRules()
+        : roomTotals(SeatInts()), spareSeatInts(SeatInts()), playerCount(kFourPlayers), compactLayoutLimit(22), wideLayoutLimit(15),
+          lowThresholdRule(1), record{}, ruleDigits{}, savedBaseValue(0), savedLeadGroup(0), shownBids(SeatInts()),
+          trumpCountByView(SeatInts()), clearSeatMarks(false), noTrumpLatch(0), trumpPairsByView(SeatInts()), bindValue(0),
+          dealTotals(SeatInts()), dealPartC(SeatInts()), dealPartB(SeatInts()), bonusTotals(SeatInts()), revealCounts(SeatInts()),
+          revealedCards(Array<CardList>::New(kSeats)), handState(0), showAllowed(false), autoPlay(false), spare696(0), historyPage(0),
+          trickIndex(0), pointCards(New<CardPile>()), kittyFlag(false), kittyDelay(0), spareInts1(SeatInts()), spareInts2(SeatInts()),
+          seatRefreshTicks(0), bidEffectCount(0), seatWaitValues(SeatInts()), bidReachedShown(0), bidReachedState(-1), pointFlag(0),
+          lastAttackerPoints(0), pointsGained(0), spare796(1), pointEffectShown(Array<int32_t>::New(2)), panelMoveFlag(false),
+          handLaidOut(false), chatCooldown(0), endFlag(false), compactApplied(false), wideApplied(false), laidOutCount(0), layoutTicks(0),
+          spare828(0), spareInts3(SeatInts()), resultCoins(Array<int64_t>::New(kSeats)), resultNames(Array<StringRef>::New(kSeats)),
+          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
+          outcomeLineNames(Array<StringRef>::New(std::size(kOutcomeLineNames))), receivedCount(0)
+    {
+        RenewTrickHistory();
+        for (int32_t i = 0; i < outcomeLineNames->get_Length(); ++i)
+            outcomeLineNames->at(i) = TwoDeckText(kOutcomeLineNames[i]);
+        Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
+        for (int32_t i = 0; i < seats->get_Length(); ++i)
+            seats->at(i) = New<game::SeatData>();
+        SetLabelMode(TwoDeckText(kFlagTexts[0]));
+    }
+
+    Ref<TwoDeckRules> TwoDeckRules::GetOrCreate()
+    {
+        if (Ref<TwoDeckRules> current = get_Current(); current.Get() != nullptr)
+            return current;
+        Ref<TwoDeckRules> created = New<TwoDeckRules>();
+        SetCurrent(created);
+        return created;
+    }
+
+    void TwoDeckRules::SetTableKind(int32_t kind)
+    {
+        switch (kind)
+        {
+            case kFourPlayerKind:
+                playerCount = kFourPlayers;
+                lowThresholdRule = 0;
+                break;
+            case kFourPlayerLowKind:
+                playerCount = kFourPlayers;
+                lowThresholdRule = 1;
+                break;
+            case kRoomRuleKind:
+            {
+                Ref<SessionController> session = SessionController::Instance;
+                Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
+                Ref<System::String> rule = room.Get() != nullptr && room->Rules.Get() != nullptr ? room->Rules->OptionText : Ref<System::String>();
+                const bool fourPlayers = session.Get() != nullptr && session->get_IsSeated() && rule.Get() != nullptr && rule->get_Length() > 0 &&
+                                         rule->get_Chars(0) != kThreePlayerRuleDigit;
+                playerCount = fourPlayers ? kFourPlayers : kThreePlayers;
+                lowThresholdRule = fourPlayers ? 0 : 1;
+                break;
+            }
+            default:
+                break;
+        }
+        RenewTrickHistory();
+    }
+
+    void TwoDeckRules::RenewTrickHistory()
+    {
+        trickHistory = Array<Ref<Array<Ref<CardPile>>>>::New(playerCount);
+        for (int32_t seat = 0; seat < playerCount; ++seat)
+            trickHistory->at(seat) = Array<Ref<CardPile>>::New(kHistoryTricks);
+    }
+
+    Ref<System::String> TwoDeckRules::GetTableTitle()
+    {
+        const Ref<SessionController> session = SessionController::Instance;
+        const bool seated = session.Get() != nullptr && session->get_IsSeated();
+        const bool three = playerCount == kThreePlayers;
+        const int32_t title = seated ? (three ? 0 : 1) : three ? 2 : lowThresholdRule != 0 ? 4 : 3;
+        return TwoDeckText(kTitleTexts[title]);
+    }
+
+    void TwoDeckRules::SplitDigits(int32_t value, int32_t& tens, int32_t& units)
+    {
+        tens = value / 10;
+        units = value % 10;
+    }
+
+    void TwoDeckRules::Release()
+    {
+        SetCurrent(nullptr);
+        GameBase::ReleaseTable();
     }
 
     Ref<TwoDeckRules> TwoDeckRules::get_Current() { return As<TwoDeckRules>(TableRulesBase::get_Current()); }
@@ -499,15 +592,107 @@ QUORAX_REGISTER(game::twodeck::CardStack, game::kGameImage)
     QUORAX_CONSTRUCTOR();
 }
 
+QUORAX_REGISTER(game::twodeck::CardPile, game::kGameImage)
+{
+    QUORAX_FIELD(cards);
+    QUORAX_FIELD(count);
+    QUORAX_CONSTRUCTOR();
+}
+
+QUORAX_REGISTER(game::twodeck::SeatResult, game::kGameImage)
+{
+    QUORAX_FIELD(total);
+    QUORAX_FIELD(bonusA);
+    QUORAX_FIELD(bonusB);
+    QUORAX_FIELD(bonusC);
+    QUORAX_FIELD(contractScore);
+    QUORAX_CONSTRUCTOR();
+}
+
 QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
 {
     QUORAX_FIELD(typedView);
+    QUORAX_FIELD(viewLink);
+    QUORAX_FIELD(roomTotals);
+    QUORAX_FIELD(spareSeatInts);
+    QUORAX_FIELD(bidPanel);
+    QUORAX_FIELD(trumpPanel);
+    QUORAX_FIELD(waitingPanel);
+    QUORAX_FIELD(buryButton);
+    QUORAX_FIELD(concedeButton);
+    QUORAX_FIELD(declarerMarks);
+    QUORAX_FIELD(trumpSuitItem);
+    QUORAX_FIELD(pointCardItems);
+    QUORAX_FIELD(trumpInfoObjects);
+    QUORAX_FIELD(passMarkers);
+    QUORAX_FIELD(infoPanel);
+    QUORAX_FIELD(handCardItems);
+    QUORAX_FIELD(kittyPanel);
+    QUORAX_FIELD(kittySlots);
+    QUORAX_FIELD(revealFrames);
+    QUORAX_FIELD(phaseObjects);
+    QUORAX_FIELD(bidValueMarkers);
+    QUORAX_FIELD(bidEffects);
+    QUORAX_FIELD(pointsPopup);
+    QUORAX_FIELD(openingLimitLabel);
+    QUORAX_FIELD(waitObjects);
     QUORAX_FIELD(playerCount);
+    QUORAX_FIELD(compactLayoutLimit);
+    QUORAX_FIELD(wideLayoutLimit);
+    QUORAX_FIELD(lowThresholdRule);
     QUORAX_FIELD(record);
     QUORAX_FIELD(savedBaseValue);
+    QUORAX_FIELD(savedLeadGroup);
+    QUORAX_FIELD(shownBids);
+    QUORAX_FIELD(trumpCountByView);
+    QUORAX_FIELD(clearSeatMarks);
+    QUORAX_FIELD(noTrumpLatch);
+    QUORAX_FIELD(trumpPairsByView);
+    QUORAX_FIELD(bindValue);
+    QUORAX_FIELD(dealTotals);
+    QUORAX_FIELD(dealPartC);
+    QUORAX_FIELD(dealPartB);
+    QUORAX_FIELD(bonusTotals);
+    QUORAX_FIELD(revealCounts);
+    QUORAX_FIELD(revealedCards);
+    QUORAX_FIELD(handState);
+    QUORAX_FIELD(showAllowed);
+    QUORAX_FIELD(autoPlay);
+    QUORAX_FIELD(spare696);
+    QUORAX_FIELD(trickHistory);
+    QUORAX_FIELD(historyPage);
+    QUORAX_FIELD(trickIndex);
+    QUORAX_FIELD(pointCards);
+    QUORAX_FIELD(kittyFlag);
+    QUORAX_FIELD(kittyDelay);
+    QUORAX_FIELD(spareInts1);
+    QUORAX_FIELD(spareInts2);
+    QUORAX_FIELD(seatRefreshTicks);
+    QUORAX_FIELD(bidEffectCount);
+    QUORAX_FIELD(seatWaitValues);
+    QUORAX_FIELD(bidReachedShown);
+    QUORAX_FIELD(bidReachedState);
+    QUORAX_FIELD(pointFlag);
     QUORAX_FIELD(lastAttackerPoints);
     QUORAX_FIELD(pointsGained);
+    QUORAX_FIELD(spare796);
+    QUORAX_FIELD(pointEffectShown);
+    QUORAX_FIELD(panelMoveFlag);
+    QUORAX_FIELD(handLaidOut);
+    QUORAX_FIELD(chatCooldown);
     QUORAX_FIELD(endFlag);
+    QUORAX_FIELD(compactApplied);
+    QUORAX_FIELD(wideApplied);
+    QUORAX_FIELD(laidOutCount);
+    QUORAX_FIELD(layoutTicks);
+    QUORAX_FIELD(spare828);
+    QUORAX_FIELD(spareInts3);
+    QUORAX_FIELD(resultCoins);
+    QUORAX_FIELD(resultNames);
+    QUORAX_FIELD(resultIsDeclarer);
+    QUORAX_FIELD(roomRuleText);
+    QUORAX_FIELD(seatResults);
+    QUORAX_FIELD(outcomeLineNames);
     QUORAX_FIELD(receivedCount);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Current);
@@ -517,6 +702,12 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(DispatchRecord);
     QUORAX_METHOD(TrickPoints);
     QUORAX_METHOD(SeatToView);
+    QUORAX_METHOD(GetOrCreate);
+    QUORAX_METHOD(SetTableKind);
+    QUORAX_METHOD(GetTableTitle);
+    QUORAX_METHOD(SplitDigits);
+    QUORAX_METHOD(Release);
+    QUORAX_METHOD(EmptyHook);
     QUORAX_METHOD(CheckRecord);
     QUORAX_METHOD(SyncSeat);
     QUORAX_METHOD(OnDeal);

@@ -1,7 +1,12 @@
 #pragma once
 // [SECTION] TwoDeckRules: the rules and state object of the two-deck (108-card) table, and
-// CardSet, a card list held by reference. First cut: the card lists, the record intake and
-// the play check (TwoDeckPlayCheck.cpp); the rest of the state object is not here yet.
+// CardSet, a card list held by reference, and the small types the state keeps (CardPile,
+// RuleDigits, SeatResult). First cut: the fields and table kinds, the card lists, the record
+// intake and the play check (TwoDeckPlayCheck.cpp); the hand flow is not here yet.
+//   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
+//     players unless seated at a room whose rule text starts with a digit other than 0 (no
+//     room or no rule text: three players); other kinds keep the count. Every kind renews
+//     the trick history (playerCount rows of kHistoryTricks empty cells).
 //   - Sort key of a card: group x 441 + order x 21 + tie, group and order signed bytes; tie
 //     is 0 outside the trump group (6), else the card's suit, or 6 for every trump while
 //     the record's trumpSuit is 6 (no suit chosen).
@@ -23,8 +28,20 @@
 //     Shapes come from the lead pattern: runs of pairs by falling length, pairs, singles.
 // Main thread only.
 
+#include <array>
+
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
+
+namespace MorvaEngine
+{
+    class Component;
+}
+
+namespace game
+{
+    class CardItem;
+}
 
 namespace game::twodeck
 {
@@ -65,6 +82,41 @@ namespace game::twodeck
         int32_t top;
     };
 
+    // The cards of one seat in one trick, or the collected point cards.
+    class CardPile final : public System::Object
+    {
+        QUORAX_CLASS(CardPile, "TwoDeck", "CardPile", System::Object)
+
+    public:
+        static constexpr int32_t kCapacity = 30;
+        CardPile() : cards(Array<Card>::New(kCapacity)), count(0) {}
+        Ref<Array<Card>> cards;
+        int32_t count;
+    };
+
+    // Digits 1-4 of the room's rule text.
+    struct RuleDigits
+    {
+        uint8_t digit1;
+        uint8_t digit2;
+        uint8_t digit3;
+        uint8_t digit4;
+    };
+
+    // One view position's settlement.
+    class SeatResult final : public System::Object
+    {
+        QUORAX_CLASS(SeatResult, "TwoDeck", "SeatResult", System::Object)
+
+    public:
+        SeatResult() : total(0), bonusA(0), bonusB(0), bonusC(0), contractScore(0) {}
+        int32_t total;
+        int32_t bonusA;
+        int32_t bonusB;
+        int32_t bonusC;
+        int32_t contractScore;
+    };
+
     class TwoDeckRules : public TableRulesBase
     {
         QUORAX_CLASS(TwoDeckRules, "TwoDeck", "TwoDeckRules", TableRulesBase)
@@ -88,6 +140,26 @@ namespace game::twodeck
         static constexpr int32_t kUncheckedLeadCount = 6;  // follows of this many cards or more pass
         static constexpr const char* kExtractErrorText = "TwoDeckRules.ExtractRuns: ";
 
+        using ComponentRef = Ref<MorvaEngine::Component>;
+        using Components = Ref<Array<ComponentRef>>;
+        using Objects = Ref<Array<ObjectRef>>;
+        using Ints = Ref<Array<int32_t>>;
+        static constexpr int32_t kSeats = 4;  // per-seat arrays, whatever playerCount is
+        static constexpr int32_t kHistoryTricks = 30;
+        static constexpr int32_t kThreePlayers = 3;
+        static constexpr int32_t kFourPlayers = 4;
+        enum TableKind : int32_t
+        {
+            kFourPlayerKind = 7,
+            kFourPlayerLowKind = 8,
+            kRoomRuleKind = 9,
+        };
+        static constexpr char16_t kThreePlayerRuleDigit = u'0';
+        static constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
+        // Seated three players, seated four, open three, open four, open four with the lowered thresholds.
+        static constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
+                                                        "Two decks - 4 players", "Two decks - 4 players, low calls" };
+        static constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };
         static constexpr int32_t kMaxSeat = 4;
         static constexpr int32_t kTurnValue = 19;  // the player record's value for the seat to play
         static constexpr int32_t kOtherValue = -1;
@@ -112,8 +184,14 @@ namespace game::twodeck
 
         static Ref<TwoDeckRules> get_Current();
         static void SetCurrent(Ref<TwoDeckRules> rules);
+        static Ref<TwoDeckRules> GetOrCreate();
         Ref<TwoDeckTableView> get_View108();
         int32_t PlayerCount() override { return playerCount; }
+        void SetTableKind(int32_t kind);
+        StringRef GetTableTitle();
+        static void SplitDigits(int32_t value, int32_t& tens, int32_t& units);
+        void Release() override;  // unregisters the rules, then releases the table
+        void EmptyHook() {}
 
         // [SECTION] Lead patterns and the play check
         void ExtractRuns(CardList& list, Ref<CardStack> stack, PatternList& pattern, int32_t runLength, int32_t groupSize, int32_t maxParts) const;
@@ -161,16 +239,96 @@ namespace game::twodeck
         static StringRef SuitName(int32_t suit);
         static void SortKeys(Ref<Array<int32_t>> keys, Ref<Array<int32_t>> index, int32_t first, int32_t last);
 
+        // [SECTION] State, in declaration order
         Ref<TwoDeckTableView> typedView;
+        Ref<System::Object> viewLink;
+        Ints roomTotals;
+        Ints spareSeatInts;
+        ObjectRef bidPanel;
+        ObjectRef trumpPanel;
+        ObjectRef waitingPanel;
+        ComponentRef buryButton;
+        ComponentRef concedeButton;
+        Components declarerMarks;
+        ComponentRef trumpSuitItem;
+        std::array<ComponentRef, 2> playButtons;  // the play button, a second control of the play phase
+        Components pointCardItems;
+        Objects trumpInfoObjects;
+        Components passMarkers;
+        ComponentRef infoPanel;
+        Ref<Array<Ref<CardItem>>> handCardItems;
+        std::array<Components, 4> trickSlots;  // view positions 1-4
+        ComponentRef kittyPanel;
+        Components kittySlots;
+        Objects revealFrames;
+        Objects phaseObjects;
+        Objects bidValueMarkers;
+        Objects bidEffects;
+        ObjectRef pointsPopup;
+        ComponentRef openingLimitLabel;
+        Objects waitObjects;
         int32_t playerCount;
+        int32_t compactLayoutLimit;
+        int32_t wideLayoutLimit;
+        int32_t lowThresholdRule;
         TableRecord record;
+        RuleDigits ruleDigits;
         int32_t savedBaseValue;
+        int32_t savedLeadGroup;
+        Ints shownBids;
+        Ints trumpCountByView;
+        bool clearSeatMarks;
+        uint8_t noTrumpLatch;
+        Ints trumpPairsByView;
+        int32_t bindValue;
+        Ints dealTotals;
+        Ints dealPartC;
+        Ints dealPartB;
+        Ints bonusTotals;
+        Ints revealCounts;
+        Ref<Array<CardList>> revealedCards;
+        int32_t handState;
+        bool showAllowed;
+        bool autoPlay;
+        int32_t spare696;
+        Ref<Array<Ref<Array<Ref<CardPile>>>>> trickHistory;  // [seat index][trick]
+        int32_t historyPage;
+        int32_t trickIndex;
+        Ref<CardPile> pointCards;
+        bool kittyFlag;
+        int32_t kittyDelay;
+        Ints spareInts1;
+        Ints spareInts2;
+        int32_t seatRefreshTicks;
+        int32_t bidEffectCount;
+        Ints seatWaitValues;
+        int32_t bidReachedShown;
+        int32_t bidReachedState;
+        uint8_t pointFlag;
         int32_t lastAttackerPoints;
         int32_t pointsGained;
+        int32_t spare796;
+        Ints pointEffectShown;
+        bool panelMoveFlag;
+        bool handLaidOut;
+        int32_t chatCooldown;
         bool endFlag;
+        bool compactApplied;
+        bool wideApplied;
+        int32_t laidOutCount;
+        int32_t layoutTicks;
+        int32_t spare828;
+        Ints spareInts3;
+        Ref<Array<int64_t>> resultCoins;
+        Ref<Array<StringRef>> resultNames;
+        Ref<Array<bool>> resultIsDeclarer;
+        StringRef roomRuleText;
+        Ref<Array<Ref<SeatResult>>> seatResults;
+        Ref<Array<StringRef>> outcomeLineNames;
         int32_t receivedCount;
 
     private:
         void CountTurnAndPoints();
+        void RenewTrickHistory();
     };
 }
