@@ -103,6 +103,8 @@ namespace game
         static void set_tableObject(Ref<System::Object> v) { TypeInit<SeatUtil>(); tableObject = v; }
         static bool get_handEnded() { TypeInit<SeatUtil>(); return handEnded; }
         static void set_handEnded(bool v) { TypeInit<SeatUtil>(); handEnded = v; }
+        static Ref<Texts> get_variantTexts() { TypeInit<SeatUtil>(); return variantTexts; }
+        static void set_variantTexts(Ref<Texts> v) { TypeInit<SeatUtil>(); variantTexts = v; }
 
     private:
         template<class E>
@@ -124,6 +126,7 @@ namespace game
         static inline Ref<Array<Ref<Texts>>> nameLists;     // 25 names, then 17
         static inline Ref<System::Object> tableObject;
         static inline bool handEnded;  // set by the hand end, cleared by the new-hand reset
+        static inline Ref<Texts> variantTexts;  // the one text the revealed-hands table sets
     };
 
     class TileOptionFlags final : public System::Object

@@ -345,7 +345,7 @@ namespace game
         void ClearTableViews();
         void ClearSeatReadyMarks();
         void HideActionItems();
-        void RefreshBoard();
+        virtual void RefreshBoard();
         void ClearWallSegments();
         void LayDownSeats(bool down);
         void ShowHudNumber(int32_t index);

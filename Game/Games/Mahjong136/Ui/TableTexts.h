@@ -139,6 +139,8 @@ namespace game::table_texts
     constexpr const char* kSectionLabelC = "Flowers: ";
     constexpr const char* kSectionLabelD = "Extra: ";
     constexpr const char* kItemSeparator = " ";
+    constexpr const char* kRevealVariantText = "Opening hands shown";
+    constexpr const char* kRevealNotice = "The opening hands";
     constexpr const char* kSelfDrawTitle = "Self-drawn ";
     constexpr const char* kLoserTitle = "Dealt in";
     constexpr const char* kTitleClosing = "...";

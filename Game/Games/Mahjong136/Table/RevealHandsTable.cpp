@@ -1,0 +1,162 @@
+#include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
+
+#include "Game/Common/SeatTiles.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/String.h"
+
+namespace game
+{
+    using namespace table_texts;
+    using System::Collections::IEnumerator;
+    using System::String;
+
+    namespace
+    {
+        // Marks the caller's flag when the reveal ends: finished, or disposed before that.
+        struct RevealDoneOnExit
+        {
+            Ref<DoneFlag> flag;
+            ~RevealDoneOnExit()
+            {
+                if (flag.Get() != nullptr)
+                    flag->done = true;
+            }
+        };
+    }
+
+    RevealHandsTable::RevealHandsTable() { handSize = kOpeningHandSize; }
+
+    Ref<VariantViewController> RevealHandsTable::GetVariantController()
+    {
+        if (!Object::op_Implicit(typedController))
+            typedController = As<VariantViewController>(view);
+        return typedController;
+    }
+
+    void RevealHandsTable::Awake()
+    {
+        Ref<SeatUtil::Texts> texts = SeatUtil::Texts::New(1);
+        texts->at(0) = TableText(kRevealVariantText);
+        SeatUtil::set_variantTexts(texts);
+        MahjongTable::Awake();
+        TileGameBase::Register(New<TileGameVariant>());
+    }
+
+    uint8_t RevealHandsTable::RuleOption(int32_t index)
+    {
+        Ref<Array<uint8_t>> bytes = config.ruleBytes;
+        return bytes.Get() != nullptr && index < bytes->get_Length() ? bytes->at(index) : 0;
+    }
+
+    Ref<System::Collections::Generic::List<int32_t>> RevealHandsTable::OpeningHand(int32_t slot)
+    {
+        Ref<System::Collections::Generic::List<int32_t>> hand = New<System::Collections::Generic::List<int32_t>>();
+        Ref<Array<uint8_t>> cells = GetRoundData()->get_WallTiles();
+        for (int32_t i = 0; i < handSize; ++i)
+            hand->Add(cells->at(kOpeningStart + slot * handSize + i));
+        // Selection order, so equal codes move as the first of the maxima found.
+        for (int32_t j = 0; j < hand->get_Count(); ++j)
+        {
+            int32_t best = j;
+            for (int32_t k = j + 1; k < hand->get_Count(); ++k)
+                if (hand->get_Item(k) > hand->get_Item(best))
+                    best = k;
+            const int32_t value = hand->get_Item(best);
+            hand->set_Item(best, hand->get_Item(j));
+            hand->set_Item(j, value);
+        }
+        return hand;
+    }
+
+    Ref<String> RevealHandsTable::BuildItemText(int32_t position, int32_t& total)
+    {
+        if (result.plainResult == 1)
+            return nullptr;
+        const int32_t slot = ResultSlot(position);
+        Ref<String> text = String::Empty();
+        auto append = [&](int32_t start, const char* label) {
+            const int32_t value = ResultValue(start, slot);
+            if (value == 0)
+                return false;
+            text = String::Concat(text, TableText(label), GetItemName(value), TableText(kItemSeparator));
+            total += value;
+            return true;
+        };
+        append(SeatUtil::get_tuning2(), kSectionLabelA);
+        text = String::Concat(text, GetExtraItemText(slot, total));
+        append(SeatUtil::get_tuning3(), kSectionLabelB);
+        append(SeatUtil::get_tuning4(), kSectionLabelC);
+        return text;
+    }
+
+    Ref<String> RevealHandsTable::GetExtraItemText(int32_t slot, int32_t& total)
+    {
+        (void)slot, (void)total;
+        return String::Empty();
+    }
+
+    Ref<IEnumerator> RevealHandsTable::RunAfterReveal(int32_t value)
+    {
+        (void)value;
+        co_return;
+    }
+
+    Ref<IEnumerator> RevealHandsTable::RunOpeningReveal(Ref<DoneFlag> done)
+    {
+        Ref<RevealHandsTable> self(this);
+        RevealDoneOnExit onExit{ done };
+        Ref<DoneFlag> opening = New<DoneFlag>();
+        GetCoroutineHost()->StartCoroutine(PlayOpening(opening));
+        while (!opening->done)
+            co_yield nullptr;
+        if (RuleOption(kRevealRule) != kRevealOption)
+            co_return;
+
+        Ref<MahjongRoundState> round = GetRoundData();
+        savedSeatTiles = round->get_SeatTiles();
+        Ref<Array<Ref<SeatTiles>>> shown = Array<Ref<SeatTiles>>::New(kPositions);
+        for (int32_t position = 0; position < kPositions; ++position)
+        {
+            Ref<SeatTiles> tiles = New<SeatTiles>();
+            for (int32_t code : *OpeningHand(ResultSlot(position)))
+                tiles->hand->Add(static_cast<int8_t>(code));
+            tiles->drawnTile = position == round->get_BasePosition() ? round->get_WallTiles()->at(kDealerExtraCell) : SeatTiles::kNoTile;
+            shown->at(position) = tiles;
+        }
+        round->set_SeatTiles(shown);
+        NoticeService::get_Instance()->ShowTimed(TableText(kRevealNotice), kRevealSeconds);
+        RefreshBoard();
+        co_yield New<MorvaEngine::WaitForSeconds>(kRevealSeconds);
+        co_yield StartCoroutine(RunAfterReveal(0));
+
+        round->set_SeatTiles(As<Array<Ref<SeatTiles>>>(savedSeatTiles));
+        RefreshBoard();
+        savedSeatTiles = nullptr;
+    }
+}
+
+QUORAX_REGISTER(game::RevealHandsTable, game::kGameImage)
+{
+    QUORAX_FIELD(typedController);
+    QUORAX_FIELD(handSize);
+    QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(GetVariantController);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(Update);
+    QUORAX_METHOD(OnDestroy);
+    QUORAX_METHOD(BuildItemText);
+    QUORAX_METHOD(GetExtraItemText);
+    QUORAX_METHOD(RunOpeningReveal);
+    QUORAX_METHOD(RunAfterReveal);
+    QUORAX_METHOD(OpeningHand);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// [SECTION] RevealHandsTable: the 136-tile variant that can show every seat's opening hand
+// face up for a moment at the end of a hand (rule option 0 = kRevealOption), after the
+// parent's opening. The opening hand of result slot s is the handSize wall cells from
+// kOpeningStart + s * handSize, sorted descending by selection (the first of equal maxima
+// moves first); the dealer's position also shows cell kDealerExtraCell as its drawn tile.
+// While the reveal runs the real per-position tiles wait in savedSeatTiles; a reveal stopped
+// early leaves them there (the table's reset rebuilds the round), but its Dispose still marks
+// the caller's flag done, so the hand end never waits for it forever. BuildItemText: sections
+// A, the variant's extra items (GetExtraItemText), B and C. Main thread only.
+
+#include "Game/Games/MahjongVariants/TallyTable.h"
+
+namespace System::Collections::Generic
+{
+    template<class T> class List;
+}
+
+namespace game
+{
+    class VariantViewController;
+
+    class RevealHandsTable : public TallyTable
+    {
+        QUORAX_CLASS(RevealHandsTable, "", "RevealHandsTable", TallyTable)
+
+    public:
+        static constexpr int32_t kOpeningHandSize = 13;
+        static constexpr int32_t kOpeningStart = 400;
+        static constexpr int32_t kDealerExtraCell = 453;
+        static constexpr int32_t kRevealRule = 0;  // rule option: kRevealOption shows the hands
+        static constexpr uint8_t kRevealOption = 2;
+        static constexpr float kRevealSeconds = 1.5f;
+        static constexpr int32_t kPositions = 4;
+
+        RevealHandsTable();
+        Ref<VariantViewController> GetVariantController();
+        int32_t GetGameKind() override { return 0; }
+        void Awake() override;
+        void Start() override { MahjongTable::Start(); }
+        void Update() override { MahjongTable::Update(); }
+        void OnDestroy() override { MahjongTable::OnDestroy(); }
+
+        Ref<System::String> BuildItemText(int32_t position, int32_t& total) override;
+        virtual Ref<System::String> GetExtraItemText(int32_t slot, int32_t& total);
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
+        virtual Ref<System::Collections::IEnumerator> RunAfterReveal(int32_t value);
+        Ref<System::Collections::Generic::List<int32_t>> OpeningHand(int32_t slot);
+        uint8_t RuleOption(int32_t index);  // 0 when the configuration has no such byte
+
+        Ref<VariantViewController> typedController;
+        int32_t handSize;
+    };
+}
