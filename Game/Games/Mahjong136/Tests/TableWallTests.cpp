@@ -14,6 +14,7 @@
 #include "Game/Requests/TileGameBase.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace table_wall_tests
@@ -55,6 +56,7 @@ namespace table_wall_tests
         }
         void TearDown() override
         {
+            fake_engine::SettingsFakes::Get().Reset();
             game::LevelLog::sink = nullptr;
             MahjongTable::s_WallCells = nullptr;
             GameTest::TearDown();
@@ -201,6 +203,7 @@ namespace table_wall_tests
 
     TEST_F(TableWallTest, TheTileGamesReleaseDropsTheCells)
     {
+        fake_engine::SettingsFakes::Get().Install();  // the release unloads assets
         ASSERT_TRUE(MahjongTable::s_WallCells.Get() != nullptr);
         game::SessionController::Instance = New<game::SessionController>();  // the release clears its seat
         New<game::TileGameVariant>()->Release();
