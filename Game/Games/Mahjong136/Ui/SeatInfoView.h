@@ -13,6 +13,7 @@
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace MorvaEngine
 {
