@@ -93,7 +93,7 @@ namespace game
             co_yield StartCoroutine(AwaitDiceThrow(round->get_BasePosition()));
             co_yield StartCoroutine(RevealWallBreak());
             StartTurn(config.wildOptions->at(1) == 1 ? 1 : 0);
-            if (Ref<TileBoard> board = GetScene()->board; MorvaEngine::Object::op_Implicit(board))
+            if (Ref<TileBoard> board = GetScene().Get() != nullptr ? GetScene()->board : Ref<TileBoard>(); MorvaEngine::Object::op_Implicit(board))
             {
                 board->RefreshAll(2);
                 board->RefreshAll(0);
@@ -160,7 +160,8 @@ namespace game
         co_yield nullptr;
         if (hasBoard)
             for (Ref<PieceGroupSet> set : *board->get_Seats())
-                set->groups->at(kSeatGroupShown)->get_gameObject()->SetActive(true);
+                if (Ref<PieceGroup> group = set->groups->at(kSeatGroupShown); MorvaEngine::Object::op_Implicit(group))
+                    group->get_gameObject()->SetActive(true);
         co_yield nullptr;
         HideActionItems();
         co_yield nullptr;
