@@ -95,6 +95,7 @@ namespace game
     class DoneFlag;
     class GameBase;
     class MahjongRoundState;
+    class HandRecord;
     class MeldView;
     class NumberPair;
     class PieceGroup;
@@ -256,6 +257,11 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> PlayDiscard();
         virtual Ref<System::Collections::IEnumerator> PlayMeld();
         virtual Ref<System::Collections::IEnumerator> PlaySeatSignal();
+        virtual Ref<System::Collections::IEnumerator> PlayDeal();
+        virtual Ref<System::Collections::IEnumerator> AwaitDiceThrow(int32_t position);
+        virtual Ref<System::Collections::IEnumerator> RevealWallBreak();
+        virtual Ref<System::Collections::IEnumerator> PlayHandOpening(Ref<HandRecord> record, int32_t mode);
+        virtual Ref<System::Collections::IEnumerator> PlaySeatRecords(Ref<System::Object> records, bool flag);
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -499,7 +505,24 @@ namespace game
         // [SECTION] The drain and the follow-ups (MahjongTableDrain.cpp)
         Ref<System::Collections::IEnumerator> RunFollowUp();
         Ref<System::Collections::IEnumerator> PlayHandEnd();
+
+        // [SECTION] Stages, restore and a new hand (MahjongTableStages.cpp). Stage codes of a
+        // kind-20 event: 0 dice and wall break, 1 the hand record (after 1.0 s when rule byte
+        // 0 is 1), 2 indicator and hand record, -9 restart and deal; 3, 4 and 6-9 are kept in
+        // stageCodes for the variants; any other is logged and played as a hand record.
+        static constexpr int32_t kStageDice = 0;
+        static constexpr int32_t kStageRecord = 1;
+        static constexpr int32_t kStageIndicator = 2;
+        static constexpr int32_t kStageUnknown = 5;
+        static constexpr int32_t kOpeningMode = 1;
+        static constexpr float kRecordDelay = 1.0f;
+        static constexpr int32_t kSeatAction = 30;  // the action that tells the server the view seat
+        static constexpr int32_t kResumeMusic = 1;
         Ref<System::Collections::IEnumerator> PlayStage();
+        Ref<System::Collections::IEnumerator> PlayHandRecord(Ref<MahjongRoundState> round);
+        Ref<System::Collections::IEnumerator> RestartHand();
+        Ref<System::Collections::IEnumerator> ResetForNewHand();
+        static Ref<System::String> PhaseName(int32_t state);
 
         // [SECTION] Timed coroutines (MahjongTableTimed.cpp). ShowItemNotices: one notice per
         // scoring item the result counts, 1.0 s apart (an item id outside the counts or texts

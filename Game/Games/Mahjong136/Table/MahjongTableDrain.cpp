@@ -195,11 +195,12 @@ namespace game
     }
 
     // [SECTION] Follow-ups the hand coroutines complete
-    Ref<IEnumerator> MahjongTable::RestoreTable() { co_return; }
     Ref<IEnumerator> MahjongTable::PlayDraw() { co_return; }
     Ref<IEnumerator> MahjongTable::PlayDiscard() { co_return; }
     Ref<IEnumerator> MahjongTable::PlayMeld() { co_return; }
     Ref<IEnumerator> MahjongTable::PlaySeatSignal() { co_return; }
     Ref<IEnumerator> MahjongTable::PlayHandEnd() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayStage() { co_return; }
+    Ref<IEnumerator> MahjongTable::PlayDeal() { co_return; }
+    Ref<IEnumerator> MahjongTable::AwaitDiceThrow(int32_t position) { (void)position; co_return; }
+    Ref<IEnumerator> MahjongTable::RevealWallBreak() { co_return; }
 }

@@ -59,6 +59,18 @@ namespace game::table_texts
     constexpr const char* kReplayNextLog = "MahjongTable: next replay event";
     constexpr const char* kResumeDoneLog = "MahjongTable: no replay events, resume settled";
     constexpr const char* kWinLog = "MahjongTable: a win";
+    constexpr const char* kUnknownStageLog = "MahjongTable: unknown stage, played as a hand record: ";
+    constexpr const char* kNewHandLog = "MahjongTable: new hand";
+    constexpr const char* kRestoreStateLog = "MahjongTable: restore, player state 4: ";
+    constexpr const char* kRestorePhaseLog = "MahjongTable: restore from ";
+    constexpr const char* kRestoreResumeLog = "MahjongTable: restore, resume busy: ";
+    constexpr const char* kRestoreSeatLog = "MahjongTable: restore sent the view seat ";
+    constexpr const char* kRestoreLabel = "Seat value ";
+    constexpr const char* kRestoredNotice = "The table has been restored";
+    // Phase names of tableState 1 to 9, then the one for any other value.
+    inline constexpr const char* kPhaseNames[] = { "initial", "snapshot", "room stage", "reset", "phase 5",
+                                                   "room restart", "phase 7", "phase 8", "replay jump" };
+    constexpr const char* kPhaseOther = "other";
 
     constexpr const char* kVariantPageScene = "HelpPage";
     constexpr const char* kSeatLabelText = "Seat ";
