@@ -521,6 +521,9 @@ void AudioSource::AttachFilterDSPs()
     CollectFilterDSPs(dsps, true);
     for (soundkit::DSP* dsp : dsps)
     {
+        // The unit played as the sound feeds its own channel; chained too, it would be taken off it.
+        if (dsp == m_PlayingDSP)
+            continue;
         SOURCE_REPORT(dsp->remove(), "dsp->remove()");
         SOURCE_REPORT(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }

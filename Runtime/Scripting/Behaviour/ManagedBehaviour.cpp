@@ -221,13 +221,18 @@ soundkit::DSP* ManagedBehaviour::GetOrCreateAudioFilterDSP()
     IAudio* audio = GetIAudio();
     if (audio == nullptr)
         return nullptr;
+    const bool existed = m_AudioFilter != nullptr && audio->GetFilterDSP(m_AudioFilter) != nullptr;
     if (m_AudioFilter == nullptr)
     {
         if (!GetMethod(kScriptMethodOnAudioFilterRead) || !IsActiveInHierarchy())
             return nullptr;
         m_AudioFilter = audio->CreateCustomFilter(this);
     }
-    return audio->GetOrCreateFilterDSP(m_AudioFilter);
+    soundkit::DSP* dsp = audio->GetOrCreateFilterDSP(m_AudioFilter);
+    // A unit starts bypassed; one made for an enabled script must run without a toggle.
+    if (dsp != nullptr && !existed)
+        audio->SetDSPBypass(dsp, !GetEnabled());
+    return dsp;
 }
 
 soundkit::DSP* ManagedBehaviour::GetAudioFilterDSP() const
