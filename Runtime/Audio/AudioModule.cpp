@@ -103,7 +103,8 @@ soundkit::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter) { re
 
 AudioCustomFilter* AudioModule::CreateCustomFilter(ManagedBehaviour* behaviour)
 {
-    return MORVA_NEW(AudioCustomFilter, kMemDefault)(behaviour);
+    // A filter calls its owner from every block: none without one.
+    return behaviour != nullptr ? MORVA_NEW(AudioCustomFilter, kMemDefault)(behaviour) : nullptr;
 }
 
 void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
