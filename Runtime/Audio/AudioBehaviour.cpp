@@ -1,10 +1,12 @@
 #include "Runtime/Audio/AudioBehaviour.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
 
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ObjectQueries.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 class Rigidbody;
 
@@ -28,6 +30,14 @@ bool AudioBehaviour::CollectGameObjectFilterDSPs(GameObject& gameObject, dynamic
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && component->Is<ManagedBehaviour>())
+        {
+            ManagedBehaviour* behaviour = static_cast<ManagedBehaviour*>(component);
+            soundkit::DSP* dsp = create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSP();
+            if (dsp != nullptr)
+                dsps.push_back(dsp);
+            continue;
+        }
         if (component == nullptr || !component->Is<AudioFilter>())
             continue;
         AudioFilter* filter = static_cast<AudioFilter*>(component);
@@ -46,5 +56,8 @@ void AudioBehaviour::ReleaseGameObjectFilterDSPs(GameObject& gameObject)
         Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
         if (component != nullptr && component->Is<AudioFilter>())
             static_cast<AudioFilter*>(component)->ReleaseDSP();
+        else if (component != nullptr && component->Is<ManagedBehaviour>())
+            if (AudioCustomFilter* filter = static_cast<ManagedBehaviour*>(component)->GetAudioFilter())
+                filter->ReleaseDSP();
     }
 }

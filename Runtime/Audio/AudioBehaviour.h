@@ -30,10 +30,11 @@ public:
     // (position - last) per second of the current step (the fixed one inside a fixed step).
     static Vector3f VelocityFromDisplacement(const Vector3f& position, const Vector3f& lastPosition);
 
-    // The units of the filter components on the game object, in component order (created
-    // first when asked); whether there are any.
+    // The units of the filter components and script filters on the game object, in
+    // component order (created first when asked); whether there are any.
     static bool CollectGameObjectFilterDSPs(GameObject& gameObject, dynamic_array<soundkit::DSP*>& dsps, bool create);
-    // The sound system goes: each filter component of the game object releases its unit.
+    // The sound system goes: each filter component and script filter of the game object
+    // releases its unit (a source playing a script's unit stops first).
     static void ReleaseGameObjectFilterDSPs(GameObject& gameObject);
 
 protected:

@@ -5,6 +5,7 @@
 #include <new>
 #include <string.h>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioKitHooks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Files/FileAccessor.h"
 #include "Runtime/Files/FileOperations.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -436,13 +438,41 @@ namespace
     void ReleaseListenerFilters(AudioListener& listener) { listener.ReleaseFilterDSPs(); }
     void ReleaseZoneReverb(AudioReverbZone& zone) { zone.ReleaseReverb(); }
     void AwakeSourceAgain(AudioSource& source) { source.AwakeAfterLoad(0); }
+
+    void SaveFilterBypass(ManagedBehaviour& behaviour)
+    {
+        soundkit::DSP* dsp = behaviour.GetAudioFilterDSP();
+        if (dsp == nullptr)
+            return;
+        void* userData = nullptr;
+        FMOD_REPORT_IF_FAILED(kAudioSetupFile, dsp->getUserData(&userData), "result = dsp->getUserData((void**)&customFilter)");
+        if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData))
+            FMOD_REPORT_IF_FAILED(kAudioSetupFile, dsp->getBypass(&filter->m_SavedBypassState),
+                                  "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
+
+    void RestoreFilterBypass(ManagedBehaviour& behaviour)
+    {
+        soundkit::DSP* dsp = behaviour.GetOrCreateAudioFilterDSP();
+        if (dsp == nullptr)
+            return;
+        void* userData = nullptr;
+        const soundkit::Result result = dsp->getUserData(&userData);
+        FMOD_REPORT_IF_FAILED(kAudioSetupFile, result, "result = dsp->getUserData((void**)&customFilter)");
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+        if (result != soundkit::kOk || filter == nullptr)
+            FMOD_REPORT_IF_FAILED(kAudioSetupFile, dsp->setBypass(!behaviour.GetEnabled()), "dsp->setBypass(!behaviour->GetEnabled())");
+        else
+            FMOD_REPORT_IF_FAILED(kAudioSetupFile, dsp->setBypass(filter->m_SavedBypassState),
+                                  "dsp->setBypass(customFilter->m_SavedBypassState)");
+    }
 }
 
 void AudioManager::CloseSoundSystem()
 {
     if (m_FMODSystem == nullptr)
         return;
-    // Script filters keep their bypass across a restart once they exist (their module).
+    ForEachLoaded<ManagedBehaviour>(&SaveFilterBypass);
     ForEachLoaded<AudioSource>(&ReleaseSourceGroups);
     ForEachLoaded<AudioListener>(&ReleaseListenerFilters);
     ForEachLoaded<AudioReverbZone>(&ReleaseZoneReverb);
@@ -481,6 +511,7 @@ void AudioManager::RestartSoundSystem()
         while (ListNode<AudioListener>* node = listeners.Next())
             node->GetData()->AttachFilterDSPs();
     }
+    ForEachLoaded<ManagedBehaviour>(&RestoreFilterBypass);
     {
         SafeListIterator<ListNode<AudioReverbZone>> zones(m_ReverbZones);
         while (ListNode<AudioReverbZone>* node = zones.Next())

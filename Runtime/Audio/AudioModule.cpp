@@ -2,6 +2,7 @@
 
 #include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/VideoTextureList.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
@@ -98,10 +99,21 @@ AudioClip* AudioModule::CreateAudioClipFromStream(DownloadByteSource* source, co
 }
 
 bool AudioModule::IsStreamableURL(const char* url) { return ::IsStreamableURL(url); }
-soundkit::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*) { return nullptr; }
-AudioCustomFilter* AudioModule::CreateCustomFilter(ManagedBehaviour*) { return nullptr; }
-void AudioModule::DestroyCustomFilter(AudioCustomFilter*) {}
-soundkit::DSP* AudioModule::GetFilterDSP(AudioCustomFilter*) { return nullptr; }
+soundkit::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter) { return filter != nullptr ? filter->GetOrCreateDSP() : nullptr; }
+
+AudioCustomFilter* AudioModule::CreateCustomFilter(ManagedBehaviour* behaviour)
+{
+    // A filter calls its owner from every block: none without one.
+    return behaviour != nullptr ? MORVA_NEW(AudioCustomFilter, kMemDefault)(behaviour) : nullptr;
+}
+
+void AudioModule::DestroyCustomFilter(AudioCustomFilter* filter)
+{
+    if (filter != nullptr)
+        MORVA_DELETE(filter, kMemDefault);
+}
+
+soundkit::DSP* AudioModule::GetFilterDSP(AudioCustomFilter* filter) { return filter != nullptr ? filter->GetDSP() : nullptr; }
 
 void AudioModule::SetDSPBypass(soundkit::DSP* dsp, bool bypass)
 {

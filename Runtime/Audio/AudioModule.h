@@ -28,7 +28,7 @@ public:
     AudioClip* CreateAudioClipFromStream(DownloadByteSource* source, const char* url, bool stream, bool compressed,
                                          int audioType) override;
     bool IsStreamableURL(const char* url) override;
-    // Script filters come with the filters' module: none until then.
+    // Script filters (AudioCustomFilter.h), made in the general label.
     soundkit::DSP* GetOrCreateFilterDSP(AudioCustomFilter* filter) override;
     AudioCustomFilter* CreateCustomFilter(ManagedBehaviour* behaviour) override;
     void DestroyCustomFilter(AudioCustomFilter* filter) override;

@@ -3,7 +3,9 @@
 #include <math.h>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/VideoAudioChannel.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(AudioSource, 82, &AudioSource::InitializeClass, nullptr, nullptr);
 
@@ -82,7 +85,7 @@ AudioSource::AudioSource(MemLabelIdentifier label, CreationMode mode)
       m_LegacyFixUp(false),
       m_dryGroup(nullptr),
       m_wetGroup(nullptr),
-      m_SpatializerDSP(nullptr),
+      m_SpatializerDSP(nullptr), m_PlayingDSP(nullptr),
       m_PauseStartClock(0),
       m_VelocityUpdateMode(kVelocityUpdateUnknown),
       m_LastPosition(0.0f, 0.0f, 0.0f)
@@ -518,6 +521,9 @@ void AudioSource::AttachFilterDSPs()
     CollectFilterDSPs(dsps, true);
     for (soundkit::DSP* dsp : dsps)
     {
+        // The unit played as the sound feeds its own channel; chained too, it would be taken off it.
+        if (dsp == m_PlayingDSP)
+            continue;
         SOURCE_REPORT(dsp->remove(), "dsp->remove()");
         SOURCE_REPORT(m_wetGroup->addDSP(dsp, nullptr), "m_wetGroup->addDSP(dsp, 0)");
     }
@@ -628,13 +634,17 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    // Without a clip a script filter would play as the sound; those come with the filter
-    // module, so there is nothing to play.
     if (clip == nullptr)
-        return;
-    m_Channel = clip->CreateChannel(true);
-    if (m_Channel.IsNull())
-        return;
+    {
+        if (!PlayFilterAsSound(*manager))
+            return;
+    }
+    else
+    {
+        m_Channel = clip->CreateChannel(true);
+        if (m_Channel.IsNull())
+            return;
+    }
     m_Channel->m_AudioSource = this;
     m_Channel->setChannelGroup(m_dryGroup);
     AttachFilterDSPs();
@@ -642,6 +652,62 @@ void AudioSource::Play(double delay)
     m_Paused = false;
     m_Channel->SetPositionPCM(0);
     manager->ScheduleSource(this, delay);
+}
+
+namespace
+{
+    constexpr soundkit::Mode kFilterSoundMode = soundkit::kLoopNormal | soundkit::kSoftware | soundkit::k3D;
+}
+
+bool AudioSource::PlayFilterAsSound(AudioManager& manager)
+{
+    dynamic_array<soundkit::DSP*> dsps(kMemTempAlloc);
+    if (!CollectFilterDSPs(dsps, true))
+        return false;
+    void* userData = nullptr;
+    dsps[0]->getUserData(&userData);
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter == nullptr)
+    {
+        WarningString(Format("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                             GetGameObject().GetName()).c_str());
+        return false;
+    }
+    if (filter->m_Owner != nullptr && filter->m_Owner->GetGameObjectPtr() != nullptr &&
+        filter->m_Owner->GetGameObject().QueryComponent<AudioListener>() != nullptr)
+    {
+        WarningString("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+                      "instantiated separately, the custom script DSP filter components may only be used by either the "
+                      "AudioSource or AudioListener at a time. In this case it was attached to the AudioListener first, so it "
+                      "remains connected to this.");
+        return false;
+    }
+    soundkit::System* system = manager.GetFMODSystem();
+    filter->m_PlayingSource = this;
+    m_PlayingDSP = dsps[0];
+    SOURCE_REPORT(m_PlayingDSP->remove(), "m_PlayingDSP->remove()");
+    soundkit::Channel* channel = nullptr;
+    const soundkit::Result result = system->playDSP(soundkit::kChannelFree, m_PlayingDSP, true, &channel);
+    if (result == soundkit::kErrChannelAlloc)
+    {
+        WarningString("Ran out of virtual channels. Sound will not be played.");
+        return false;
+    }
+    if (result != soundkit::kOk)
+    {
+        ErrorString(Format("Sound could not be played. FMOD Error: %s", (soundkit::ErrorString)(result)).c_str());
+        return false;
+    }
+    SOURCE_REPORT(channel->setMode(kFilterSoundMode), "fmodChannel->setMode(mode)");
+    int sampleRate = 0;
+    SOURCE_REPORT(system->getSoftwareFormat(&sampleRate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  "GetAudioManager().GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL)");
+    SOURCE_REPORT(channel->setFrequency((float)sampleRate), "fmodChannel->setFrequency(samplerate)");
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (m_Channel.IsNull())
+        return false;
+    m_Channel->SetFMODChannel(channel);
+    return true;
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -688,6 +754,13 @@ void AudioSource::Stop(bool stopOneShots)
     if (!m_Channel.IsNull())
         m_Channel->m_AudioSource = nullptr;
     m_Channel = SoundChannel();
+    if (m_PlayingDSP != nullptr)
+    {
+        void* userData = nullptr;
+        if (m_PlayingDSP->getUserData(&userData) == soundkit::kOk && userData != nullptr)
+            static_cast<AudioCustomFilter*>(userData)->m_PlayingSource = nullptr;
+        m_PlayingDSP = nullptr;
+    }
     if (stopOneShots)
     {
         // Each stopped channel's end frees its own record; a record whose channel never

@@ -127,6 +127,8 @@ public:
     void PlayOneShot(AudioClip& clip, float volumeScale);
     // Stops the main channel, and the one-shots when asked.
     void Stop(bool stopOneShots);
+    // Without a clip: the first filter unit, a script filter's, becomes the main channel.
+    bool PlayFilterAsSound(AudioManager& manager);
     // Scheduled or with one-shots, unless paused; else the main channel plays or waits for
     // its sound.
     bool IsPlaying();
@@ -245,6 +247,7 @@ public:
     soundkit::ChannelGroup* m_dryGroup;  // every channel of the source
     soundkit::ChannelGroup* m_wetGroup;  // the dry group's parent unless BypassEffects; the filters
     soundkit::DSP* m_SpatializerDSP;     // the spatializer plug-in's unit
+    soundkit::DSP* m_PlayingDSP;         // a script filter's unit played as the sound (no clip)
     uint64_t m_PauseStartClock;          // DSP clock when the global pause began; 0: none
     int32_t m_VelocityUpdateMode;        // VelocityUpdateMode
     Vector3f m_LastPosition;             // world position at the last 3D update

@@ -129,7 +129,7 @@ TEST(AudioModuleLifeTest, WithoutAudioSettingsTheModuleAnswersNothingAndChangesN
     EXPECT_TRUE(clip->m_Sound.IsNull());
     DeleteObjectInternal(clip);
     EXPECT_TRUE(audio->IsStreamableURL("http://host/clip.ogg")) << "the URL alone decides";
-    EXPECT_EQ(audio->CreateCustomFilter(nullptr), nullptr);
+    EXPECT_EQ(audio->CreateCustomFilter(nullptr), nullptr) << "no filter without its script";
     EXPECT_EQ(audio->GetFilterDSP(nullptr), nullptr);
     EXPECT_EQ(audio->GetOrCreateFilterDSP(nullptr), nullptr);
     audio->DestroyCustomFilter(nullptr);

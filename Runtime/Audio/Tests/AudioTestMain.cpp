@@ -20,6 +20,8 @@ namespace audio_test_main
             m_Manager = static_cast<ManagedManager*>(
                 Object::CreateInstanceOfType(TypeOf<ManagedManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
             m_Manager->GetAssemblyNames().push_back(core::string("MorvaEngine.dll"));
+            // The script filters' test scripts.
+            m_Manager->GetAssemblyNames().push_back(core::string("Game.dll"));
             m_Manager->AwakeAfterLoad(kManagerStartMode);
         }
         void TearDown() override

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ScriptingHooks.h"
+#include "Runtime/Core/Startup/IAudio.h"
 #include "Runtime/Core/Startup/IIMGUI.h"
 #include "Runtime/Text/ObjectGUIState.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
@@ -182,6 +183,9 @@ void ManagedBehaviour::CleanupBeforeDestroy()
     // The pending calls of its coroutines find no object any more and only clean up; the
     // records must not point into this behaviour then.
     DetachCoroutinesFromBehaviour(*this);
+    if (IAudio* audio = GetIAudio())
+        audio->DestroyCustomFilter(m_AudioFilter);
+    m_AudioFilter = nullptr;
     ReleaseScriptCache();
     Super::CleanupBeforeDestroy();
 }
@@ -210,6 +214,38 @@ ScriptingClassPtr ManagedBehaviour::GetClass() const
 int ManagedBehaviour::GetScriptType() const
 {
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptType : kScriptTypeNotInitialized;
+}
+
+soundkit::DSP* ManagedBehaviour::GetOrCreateAudioFilterDSP()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    const bool existed = m_AudioFilter != nullptr && audio->GetFilterDSP(m_AudioFilter) != nullptr;
+    if (m_AudioFilter == nullptr)
+    {
+        if (!GetMethod(kScriptMethodOnAudioFilterRead) || !IsActiveInHierarchy())
+            return nullptr;
+        m_AudioFilter = audio->CreateCustomFilter(this);
+    }
+    soundkit::DSP* dsp = audio->GetOrCreateFilterDSP(m_AudioFilter);
+    // A unit starts bypassed; one made for an enabled script must run without a toggle.
+    if (dsp != nullptr && !existed)
+        audio->SetDSPBypass(dsp, !GetEnabled());
+    return dsp;
+}
+
+soundkit::DSP* ManagedBehaviour::GetAudioFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioFilter != nullptr ? audio->GetFilterDSP(m_AudioFilter) : nullptr;
+}
+
+void ManagedBehaviour::SetAudioFilterBypass(bool bypass)
+{
+    if (IAudio* audio = GetIAudio())
+        if (soundkit::DSP* dsp = GetAudioFilterDSP())
+            audio->SetDSPBypass(dsp, bypass);
 }
 
 ScriptingMethod ManagedBehaviour::GetMethod(int row) const
@@ -659,11 +695,13 @@ void ManagedBehaviour::AddToManager()
             return;
     }
     AddImageFilter();
+    SetAudioFilterBypass(false);
 }
 
 void ManagedBehaviour::RemoveFromManager()
 {
     LeaveManagers();
+    SetAudioFilterBypass(true);
     ScriptingObjectPtr instance = GetInstance();
     if (!IsInstanceBoundTo(instance) || m_Methods == nullptr)
         return;

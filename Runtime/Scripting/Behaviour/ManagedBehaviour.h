@@ -30,6 +30,8 @@
 #include "Runtime/Objects/Persistence/ScriptingExecutionOrderFwd.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class AudioCustomFilter;
+namespace soundkit { class DSP; }
 class Camera;
 class ManagedScript;
 class RenderTexture;
@@ -120,6 +122,12 @@ public:
     // The managed instance (the object's wrapper), or null.
     ScriptingObjectPtr GetInstance() const;
     bool HasInstance() const { return m_Methods != nullptr && GetInstance() != nullptr; }
+
+    // [SECTION] Script filter (through the audio module; null without one)
+    // Made for a script with OnAudioFilterRead on an active game object.
+    soundkit::DSP* GetOrCreateAudioFilterDSP();
+    soundkit::DSP* GetAudioFilterDSP() const;
+    AudioCustomFilter* GetAudioFilter() const { return m_AudioFilter; }
 
     // [SECTION] Calls into the script
     // The row's method, null without instance or outside the table.
@@ -227,7 +235,8 @@ private:
     BehaviourListNode m_RenderObjectNode;  // joined by the render manager's OnRenderObject list
     ObjectGUIState* m_GUIState;  // owned; null until the first GUI call
     int32_t m_GUITargetDisplays;
-    void* m_AudioFilter;
+    AudioCustomFilter* m_AudioFilter;  // owned by the audio module's side
+    void SetAudioFilterBypass(bool bypass);
 };
 
 // [SECTION] Render callbacks
