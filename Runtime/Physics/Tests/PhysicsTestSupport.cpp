@@ -95,8 +95,10 @@ void PhysicsMessageRecorder::InitializeClass()
 
 void PhysicsMessageRecorder::Claim(std::initializer_list<const EngineMessage*> messages)
 {
+    // The mask holds the first 32 messages; a later one (the joint break) is sent unclaimed.
     for (const EngineMessage* m : messages)
-        supported |= 1u << m->index;
+        if (m->index < 32)
+            supported |= 1u << m->index;
     GetGameObject().UpdateSupportedMessages();
 }
 
