@@ -202,7 +202,10 @@ namespace game
         static int32_t ToSpriteNumber(int32_t value);
         static int32_t CenterStart(int32_t start, int32_t spacing, int32_t maxCount, int32_t count);
         static int32_t SlotOffset(int32_t count, int32_t index);
-        static StringRef GetVariantText() requires(S == 2) { return Text(Variant::kVariantText); }  // for the view
+        // For the view; a member template, so that the three-seat rules' explicit instantiation leaves it out.
+        template<int32_t T = S>
+            requires(T == 2)
+        static StringRef GetVariantText() { return Text(ShedVariant<T>::kVariantText); }
         void ShowCardMesh(StringRef valueText, CardRef slot);
         void SetCardItem(StringRef valueText, CardRef slot);
         void ShowCardSprite(StringRef valueText, ObjectRef slot);
