@@ -17,7 +17,7 @@
 // group analysis of CardListUtil::BuildGroups. An invalid set rebuilds the seat's groups and
 // keeps its previous type.
 // [SECTION] Hints (Hint, FindBeating, AddBeatingGroup, FindGroup, FindRun): a group
-// specification over the hand's weights in ascending order, turned into cards at the end;
+// description over the hand's weights in ascending order, turned into cards at the end;
 // the lowest play of the last play's shape, else the lowest bomb or the rocket.
 // [SECTION] Variants: four seats on two decks, a deck kept from deal to deal, and the wild
 // rank (WildLandlordRules.h).

@@ -1,5 +1,6 @@
 #pragma once
-// [SECTION] ActionPanel: the action panel of a 136-tile table. First cut, with what the table
+// [SECTION] ActionPanel: the action panel of a 136-tile table. First cut (issue 196 completes
+// it), with what the table
 // uses of it:
 //   - The replay bar: the paused look (the play button shown, the pause button hidden, or the
 //     reverse), the refresh (the position it shows: the current replay event and the last

@@ -1,5 +1,6 @@
 #pragma once
-// [SECTION] CameraRig: the camera set-up of a 136-tile table's scene. First cut, with what the
+// [SECTION] CameraRig: the camera set-up of a 136-tile table's scene. First cut (issue 196
+// completes it), with what the
 // table's view style uses: Refresh(false) enables the rig's camera behaviour; Refresh(true)
 // disables it, gives the camera the stored field of view and starts the rig's settle
 // coroutine (one frame here; the camera helpers give it its moves). Main thread only.

@@ -1,5 +1,6 @@
 #pragma once
-// [SECTION] CentreBoard: the object in the middle of a 136-tile table. First cut, with what the
+// [SECTION] CentreBoard: the object in the middle of a 136-tile table. First cut (issue 196
+// completes it), with what the
 // table's shuffle show uses: the markers (their count is the number of pieces shown), the
 // pieces, one path per piece (its nodes; the first is the piece's end place) and the shaking
 // flag; MovePieceAlongPath sends piece i along path i.

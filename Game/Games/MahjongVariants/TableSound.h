@@ -1,5 +1,6 @@
 #pragma once
-// [SECTION] TableSound: the sound player of a 136-tile table controller. First cut: effects
+// [SECTION] TableSound: the sound player of a 136-tile table controller. First cut (issue 196
+// completes it): effects
 // and music by name through the game's sound player (prefix + name + kSuffix), and an effect
 // that plays at most once per kThrottleSeconds of real time. Main thread only.
 

@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] TallyTable: the variant table that keeps a count per tile kind, the parent of the
-// revealed-hands table. First cut, with what the 136-tile table's parts use: the 34-entry
+// revealed-hands table. First cut (issue 193 completes it), with what the 136-tile table's parts
+// use: the 34-entry
 // tile-kind table (zeroed by the constructor), the coroutine host (the table itself) and the
 // opening coroutine, which marks its flag done. Main thread only.
 

@@ -2,7 +2,7 @@
 // [SECTION] TwoDeckRules: the rules and state object of the two-deck (108-card) table, and
 // CardSet, a card list held by reference, and the small types the state keeps (CardPile,
 // RuleDigits, SeatResult). First cut: the fields and table kinds, the card lists, the record
-// intake and the play check (TwoDeckPlayCheck.cpp); the hand flow is not here yet.
+// intake and the play check (TwoDeckPlayCheck.cpp); the hand flow comes with issue 195.
 //   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
 //     players unless seated at a room whose rule text starts with a digit other than 0 (no
 //     room or no rule text: three players); other kinds keep the count. Every kind renews
@@ -156,7 +156,8 @@ namespace game::twodeck
         };
         static constexpr char16_t kThreePlayerRuleDigit = u'0';
         static constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
-        // Seated three players, seated four, open three, open four, open four with the lowered thresholds.
+        // Seated three players, seated four, open three, open four, open four with the lowered
+        // thresholds.
         static constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
                                                         "Two decks - 4 players", "Two decks - 4 players, low calls" };
         static constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };

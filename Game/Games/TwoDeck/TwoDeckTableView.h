@@ -1,7 +1,7 @@
 #pragma once
 // [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
 // image index and the operations the rules' record dispatch calls (hand end, seat cards);
-// the view's start, input, animation and buttons are not here yet.
+// the view's start, input, animation and buttons come with issue 197.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.

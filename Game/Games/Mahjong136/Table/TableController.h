@@ -2,8 +2,9 @@
 // [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase that
 // adds the table behaviour to its object through AttachView), the table's sound player and a
 // first cut of the voice line player (PlayVoice: the effects-channel clip kVoicePrefix +
-// category + "_" + seat slot + "_" + name, category 9 at kQuietVoiceVolume); the effect player
-// comes with the variants. DoneFlag: the plain flag through which one coroutine waits for
+// category + "_" + seat slot + "_" + name, category 9 at kQuietVoiceVolume; issue 196
+// completes it with the table sound); the effect player comes with the variants. DoneFlag: the
+// plain flag through which one coroutine waits for
 // another. SeatNumbers: the per-seat figures of the variants' score display (x, y and the
 // per-seat totals v that the variants fill): SeatFactor is SeatUtil's tuning6 for x, tuning7
 // for y (x first), else 0; NetAmount(i) is v[i] times the player count minus the sum of v (an
