@@ -604,9 +604,13 @@ namespace
                 buffer.WriteSubmitData();
             if (c.writerPauseEvery > 0 && (sequence + 1) % (uint64_t)c.writerPauseEvery == 0)
             {
-                // Out before the pause: the reader must not wait for more to come first.
+                // Out before the pause: the reader must not wait for more to come first. The
+                // pause lasts until the reader has gone to sleep (or 0.1 s): a slow reader on a
+                // loaded machine may need more than one step to drain the ring.
                 buffer.WriteSubmitData();
-                Thread::Sleep(0.002);
+                const int sleepsBefore = s_ReaderSleeps.load();
+                for (int step = 0; step < 50 && (step == 0 || s_ReaderSleeps.load() == sleepsBefore); ++step)
+                    Thread::Sleep(0.002);
             }
         }
         buffer.WriteSubmitData();
