@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -85,6 +86,7 @@ AudioManager::AudioManager(MemLabelIdentifier label, CreationMode mode)
       m_ResetRequested(false),
       m_ConfigurationCallbackDepth(0),
       m_MasterDSP(nullptr),
+      m_NativeEffects(kMemDynamicArray),
       m_ScriptSampleBuffers(nullptr),
       m_LastErrorResult(soundkit::kOk)
 {
@@ -98,7 +100,11 @@ AudioManager::AudioManager(MemLabelIdentifier label, CreationMode mode)
         assembliesLoaded.Register(&AudioManager::RecreateScriptSampleBuffers);
 }
 
-AudioManager::~AudioManager() {}
+AudioManager::~AudioManager()
+{
+    for (AudioEffectHandle* handle : m_NativeEffects)
+        MORVA_DELETE(handle, kMemAudio);
+}
 
 AudioManager& GetAudioManager()
 {
@@ -409,6 +415,18 @@ void AudioManager::AddReverbZone(AudioReverbZone* zone)
 void AudioManager::RemoveReverbZone(AudioReverbZone* zone)
 {
     zone->m_Node.RemoveFromList();
+}
+
+AudioEffectHandle* AudioManager::GetSpatializerPlugin()
+{
+    if (m_SpatializerPlugin.empty())
+        return nullptr;
+    dynamic_array<AudioEffectHandle*> spatializers(kMemTempAlloc);
+    CollectSpatializerEffects(spatializers);
+    for (AudioEffectHandle* handle : spatializers)
+        if (strcmp(handle->GetDefinition().name, m_SpatializerPlugin.c_str()) == 0)
+            return handle;
+    return nullptr;
 }
 
 // [SECTION] Pause and clock

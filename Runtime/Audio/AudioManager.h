@@ -12,7 +12,7 @@
 //   [SECTION] Devices          output drivers by identifier and the recording device
 //   [SECTION] Microphone       recording devices and recording into clips (AudioManagerMicrophone.cpp)
 //   [SECTION] Script samples   the arrays shared by script clips and script filters
-//   [SECTION] Registries       sources, scheduled sources, listeners, reverb zones
+//   [SECTION] Registries       sources, scheduled sources, listeners, reverb zones; plug-in effects
 //   [SECTION] Pause and clock  the two pause flags and the pause-free DSP clock
 //   [SECTION] Mixers           the mixer operations the manager carries
 //
@@ -34,10 +34,12 @@
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 
 class AudioClip;
+class AudioEffectHandle;
 class AudioListener;
 class AudioMixer;
 class AudioReverbZone;
@@ -106,6 +108,11 @@ public:
     int32_t GetRealVoiceCount() const { return m_RealVoiceCount; }
     const core::string& GetSpatializerPluginName() const { return m_SpatializerPlugin; }
     bool HasSpatializerPlugin() const { return !m_SpatializerPlugin.empty(); }
+    // The first spatializer of the effect registry (brought up to date) with exactly the
+    // settings' name; null when none is named or none has it.
+    AudioEffectHandle* GetSpatializerPlugin();
+    // The plug-in effect registry (AudioEffect.h keeps it up to date).
+    dynamic_array<AudioEffectHandle*>& GetNativeEffects() { return m_NativeEffects; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
     bool GetVirtualizeEffects() const { return m_VirtualizeEffects; }
 
@@ -303,6 +310,7 @@ private:
     bool m_ResetRequested;
     int32_t m_ConfigurationCallbackDepth;
     soundkit::DSP* m_MasterDSP;
+    dynamic_array<AudioEffectHandle*> m_NativeEffects;  // owned
     soundkit::Guid m_RecordDeviceGUID;  // all zero: none
     soundkit::Guid m_OutputDeviceGUID;  // all zero: the default driver
     std::atomic<ScriptSampleBuffers*> m_ScriptSampleBuffers;  // made on first use, from any thread

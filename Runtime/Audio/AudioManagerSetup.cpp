@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioKitHooks.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -63,27 +64,13 @@ namespace
     }
 
     // [SECTION] The master unit: counts the frames it processes and passes them on.
-    soundkit::Result MasterDSPCreate(soundkit::DSPState* state)
+    int MasterDSPProcess(AudioEffectState* state, float* inBuffer, float* outBuffer, unsigned int length, int inChannels,
+                         int outChannels)
     {
-        state->plugindata = &GetEffectHostRecord();
-        return soundkit::kOk;
-    }
-
-    soundkit::Result MasterDSPProcess(soundkit::DSPState* state, float* inBuffer, float* outBuffer, unsigned int length,
-                                      int inChannels, int outChannels)
-    {
-        EffectHostRecord* host = static_cast<EffectHostRecord*>(state->plugindata);
+        EffectHostRecord* host = static_cast<EffectHostRecord*>(state->effectdata);
         host->dspClock.fetch_add(length, std::memory_order_relaxed);
-        if (inChannels == outChannels)
-        {
-            memcpy(outBuffer, inBuffer, (size_t)length * (size_t)outChannels * sizeof(float));
-            return soundkit::kOk;
-        }
-        const int channels = inChannels < outChannels ? inChannels : outChannels;
-        for (unsigned int frame = 0; frame < length; ++frame)
-            for (int c = 0; c < channels; ++c)
-                outBuffer[(size_t)frame * outChannels + c] = inBuffer[(size_t)frame * inChannels + c];
-        return soundkit::kOk;
+        CopyAudioBlock(inBuffer, outBuffer, length, inChannels, outChannels);
+        return 0;
     }
 
     template<class T>
@@ -276,17 +263,18 @@ bool AudioManager::OpenSoundSystem()
 
 bool AudioManager::CreateMasterDSP()
 {
-    soundkit::DSPDescription description;
-    memset(&description, 0, sizeof(description));
-    strncpy(description.name, "MasterDSP", sizeof(description.name) - 1);
-    description.create = &MasterDSPCreate;
-    description.read = &MasterDSPProcess;
-    if (FMOD_REPORT_IF_FAILED(kAudioSetupFile, m_FMODSystem->createDSP(&description, &m_MasterDSP),
-                              "m_FMODSystem->createDSP(&masterDSPDescription, &m_MasterDSP)") != soundkit::kOk)
+    AudioEffectDefinition definition;
+    memset(&definition, 0, sizeof(definition));
+    definition.structsize = sizeof(AudioEffectDefinition);
+    definition.paramstructsize = sizeof(AudioEffectParameterDefinition);
+    strncpy(definition.name, "MasterDSP", sizeof(definition.name) - 1);
+    definition.process = &MasterDSPProcess;
     {
-        m_MasterDSP = nullptr;
-        return false;
+        AudioEffectHandle handle(definition);
+        m_MasterDSP = handle.CreateDSP(m_FMODSystem, &GetEffectHostRecord(), nullptr);
     }
+    if (m_MasterDSP == nullptr)
+        return false;
     FMOD_REPORT_IF_FAILED(kAudioSetupFile, m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, nullptr),
                           "m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL)");
     return true;

@@ -7,7 +7,9 @@
 #include "Runtime/Audio/VideoAudioChannel.h"
 
 #include <math.h>
+#include <string.h>
 
+#include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
@@ -112,6 +114,7 @@ void AudioSource::Update3D(SoundChannel& handle)
     Apply3DPanning(channel, distance);
     ApplyReverbZoneMix(channel, distance);
     ApplyDopplerPitch(channel, position, velocity, distance);
+    UpdateSpatializerMatrices();
     m_LastPosition = position;
     SetVolume(m_Volume);
 }
@@ -162,7 +165,16 @@ float AudioSource::GetDistanceAttenuation() const
     Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObject().QueryTransform() : nullptr;
     const float distance =
         listener != nullptr && transform != nullptr ? DistanceBetween(transform->GetPosition(), listener->GetPosition()) : 0.0f;
-    return GetRolloffAttenuation(distance);
+    float attenuation = GetRolloffAttenuation(distance);
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr || m_SpatializerData->distanceattenuationcallback == nullptr)
+        return attenuation;
+    void* state = nullptr;
+    CALLBACKS_REPORT(m_SpatializerDSP->getUserData(&state), "m_SpatializerDSP->getUserData((void**)&state)");
+    float output = attenuation;
+    if (state != nullptr &&
+        m_SpatializerData->distanceattenuationcallback(static_cast<AudioEffectState*>(state), distance, attenuation, &output) == 0)
+        attenuation = output;
+    return attenuation;
 }
 
 float AudioSource::RolloffCallback(soundkit::Channel* channel, float)
@@ -196,6 +208,35 @@ void AudioSource::Apply3DPanning(SoundChannelInstance& channel, float distance)
     channel.set3DPanLevel(spatialized ? 0.0f : blend);
     channel.set3DSpread(spread * 360.0f);
     channel.setPan(spatialized ? 0.0f : pan);
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->spatialblend = blend;
+        m_SpatializerData->spread = spread * 360.0f;
+        m_SpatializerData->stereopan = pan;
+    }
+}
+
+void AudioSource::UpdateSpatializerMatrices()
+{
+    if (m_SpatializerDSP == nullptr || m_SpatializerData == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    Transform* transform = GetGameObject().QueryTransform();
+    if (transform == nullptr)
+        return;
+    Matrix4x4f source;
+    transform->GetLocalToWorldMatrix(source);
+    AudioListener* listener = FirstListener();
+    const Matrix4x4f& listenerMatrix = listener != nullptr ? listener->GetWorldToLocalMatrix() : source;
+    memcpy(m_SpatializerData->sourcematrix, source.m_Data, sizeof(m_SpatializerData->sourcematrix));
+    memcpy(m_SpatializerData->listenermatrix, listenerMatrix.m_Data, sizeof(m_SpatializerData->listenermatrix));
+}
+
+void AudioSource::SetSpatializerInputGain(float gain)
+{
+    soundkit::DSPConnection* connection = nullptr;
+    CALLBACKS_REPORT(m_SpatializerDSP->getInput(0, nullptr, &connection), "m_SpatializerDSP->getInput(0, NULL, &dspCon)");
+    if (connection != nullptr)
+        CALLBACKS_REPORT(connection->setMix(gain), "dspCon->setMix(gain)");
 }
 
 int AudioSource::ReverbRoomForMix(float mix)

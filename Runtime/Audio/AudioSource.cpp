@@ -4,6 +4,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -85,7 +86,7 @@ AudioSource::AudioSource(MemLabelIdentifier label, CreationMode mode)
       m_LegacyFixUp(false),
       m_dryGroup(nullptr),
       m_wetGroup(nullptr),
-      m_SpatializerDSP(nullptr), m_PlayingDSP(nullptr),
+      m_SpatializerDSP(nullptr), m_SpatializerData(nullptr), m_PlayingDSP(nullptr),
       m_PauseStartClock(0),
       m_VelocityUpdateMode(kVelocityUpdateUnknown),
       m_LastPosition(0.0f, 0.0f, 0.0f)
@@ -101,7 +102,7 @@ AudioSource::~AudioSource()
     m_Node.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
     // Channels that play on must not call back into a source that is gone.
-    ForEachChannel([](SoundChannelInstance& channel, bool) { channel.m_AudioSource = nullptr; });
+    ForEachChannel([](SoundChannelInstance& channel, ChannelKind) { channel.m_AudioSource = nullptr; });
     m_Channel = SoundChannel();
     while (OneShot* shot = m_OneShots.empty() ? nullptr : m_OneShots.front()->GetData())
     {
@@ -278,14 +279,30 @@ MORVA_IMPLEMENT_TRANSFERS(AudioSource)
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = ClampTo(volume, 0.0f, 1.0f);
-    ForEachChannel([&](SoundChannelInstance& channel, bool) {
-        channel.m_Volume = m_Volume;
+    // Without a spatializer the distance gain reaches the kit through the rolloff callback.
+    // With one it scales the channels when the spatializer comes first, else its input.
+    float channelVolume = m_Volume;
+    float audibilityFactor = 1.0f;
+    if (m_SpatializerDSP != nullptr && m_SpatializerData != nullptr)
+    {
+        const float gain = 1.0f + (GetDistanceAttenuation() - 1.0f) * m_SpatializerData->spatialblend;
+        if (!m_SpatializePostEffects || m_BypassEffects)
+        {
+            SetSpatializerInputGain(1.0f);
+            channelVolume *= gain;
+        }
+        else
+        {
+            SetSpatializerInputGain(gain);
+            audibilityFactor = gain;
+        }
+    }
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) {
+        channel.m_Volume = channelVolume;
         channel.UpdateVolume();
     });
-    // The distance gain reaches the kit through the rolloff callback; a spatializer would
-    // take it instead, so the voice ranking sees the plain volume.
     if (m_dryGroup != nullptr)
-        SOURCE_REPORT(m_dryGroup->setAudibilityFactor(1.0f), "m_dryGroup->setAudibilityFactor(audibilityFactor)");
+        SOURCE_REPORT(m_dryGroup->setAudibilityFactor(audibilityFactor), "m_dryGroup->setAudibilityFactor(audibilityFactor)");
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -333,25 +350,25 @@ void AudioSource::SetPitchFromScript(float pitch)
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = ClampTo(priority, 0, kMaxPriority);
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.setPriority(m_Priority); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) { channel.setPriority(m_Priority); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
     m_DopplerLevel = ClampTo(level, 0.0f, kMaxDopplerLevel);
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DDopplerLevel(m_DopplerLevel); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) { channel.set3DDopplerLevel(m_DopplerLevel); });
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = distance > 0.0f ? distance : 0.0f;
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance < m_MinDistance ? m_MinDistance : distance;
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) { channel.set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetLoop(bool loop)
@@ -367,7 +384,7 @@ void AudioSource::SetLoop(bool loop)
 void AudioSource::SetMute(bool mute)
 {
     m_Mute = mute;
-    ForEachChannel([&](SoundChannelInstance& channel, bool) { channel.setMute(m_Mute); });
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) { channel.setMute(m_Mute); });
 }
 
 AudioClip* AudioSource::GetAudioClip() const
@@ -472,21 +489,46 @@ void AudioSource::EnsureChannelGroups()
     if (m_wetGroup == nullptr)
         SOURCE_REPORT(system->createChannelGroup("ASrcWetGroup", &m_wetGroup),
                       "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
-    if (!m_Spatialize && m_SpatializerDSP != nullptr)
+    if (!m_Spatialize)
+        ReleaseSpatializer();
+    else if (m_SpatializerDSP == nullptr && manager->HasSpatializerPlugin())
+        CreateSpatializer();
+    RouteChannelGroups();
+    Update3DAllChannels();
+}
+
+void AudioSource::CreateSpatializer()
+{
+    AudioManager& manager = GetAudioManager();
+    AudioEffectHandle* plugin = manager.GetSpatializerPlugin();
+    if (plugin == nullptr)
     {
-        SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
-        m_SpatializerDSP = nullptr;
-    }
-    else if (m_Spatialize && m_SpatializerDSP == nullptr && manager->HasSpatializerPlugin())
-    {
-        // Plug-in effects register with the effect module; none is registered without it.
         WarningStringObject("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
                             "project settings, but the associated plugin was not found or initialized properly. Please make "
                             "sure that the selected spatializer is compatible with the target.",
                             GetInstanceID());
+        return;
     }
-    RouteChannelGroups();
-    Update3DAllChannels();
+    m_SpatializerDSP = plugin->CreateDSP(manager.GetFMODSystem(), nullptr, nullptr, &m_SpatializerData);
+    if (m_SpatializerDSP == nullptr)
+    {
+        m_SpatializerData = nullptr;
+        WarningStringObject("Audio source failed to initialize audio spatializer. Please check that the project audio settings "
+                            "and make sure that the selected spatializer is compatible with the target.",
+                            GetInstanceID());
+        return;
+    }
+    AttachFilterDSPs();
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    // The data goes with the unit.
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP == nullptr)
+        return;
+    SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
+    m_SpatializerDSP = nullptr;
 }
 
 void AudioSource::RouteChannelGroups()
@@ -542,11 +584,7 @@ void AudioSource::ReleaseChannelGroups()
     Stop(true);
     if (GetGameObjectPtr() != nullptr)
         ReleaseGameObjectFilterDSPs(GetGameObject());
-    if (m_SpatializerDSP != nullptr)
-    {
-        SOURCE_REPORT(m_SpatializerDSP->release(), "m_SpatializerDSP->release()");
-        m_SpatializerDSP = nullptr;
-    }
+    ReleaseSpatializer();
     if (m_dryGroup != nullptr)
     {
         SOURCE_REPORT(m_dryGroup->release(), "m_dryGroup->release()");
@@ -564,7 +602,7 @@ void AudioSource::ReleaseChannelGroups()
 bool AudioSource::AllChannelsVirtual()
 {
     bool allVirtual = true;
-    ForEachChannel([&](SoundChannelInstance& channel, bool) {
+    ForEachChannel([&](SoundChannelInstance& channel, ChannelKind) {
         bool isVirtual = true;
         channel.isVirtual(&isVirtual);
         allVirtual = allVirtual && isVirtual;

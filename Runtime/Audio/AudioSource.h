@@ -34,6 +34,7 @@ class AudioClip;
 class AudioManager;
 class AudioMixerGroup;
 class VideoAudioChannel;
+struct AudioSpatializerData;
 
 class AudioSource : public AudioBehaviour
 {
@@ -199,6 +200,14 @@ public:
     void Apply3DPanning(SoundChannelInstance& channel, float distance);
     void ApplyReverbZoneMix(SoundChannelInstance& channel, float distance);
     void ApplyDopplerPitch(SoundChannelInstance& channel, const Vector3f& position, const Vector3f& velocity, float distance);
+    // The spatializer's matrices: the source's local-to-world, and the first listener's
+    // world-to-local (the source's own without a listener).
+    void UpdateSpatializerMatrices();
+    // The mix of the spatializer unit's first input.
+    void SetSpatializerInputGain(float gain);
+    // Makes the spatializer unit of the settings' plug-in, warning when there is none.
+    void CreateSpatializer();
+    void ReleaseSpatializer();
     // Re-writes each channel's cone orientation so the kit re-evaluates its 3D state.
     void RefreshConeOrientation();
     // A curve at distance / MaxDistance; a one-key curve (or MaxDistance 0) is its first key.
@@ -247,6 +256,7 @@ public:
     soundkit::ChannelGroup* m_dryGroup;  // every channel of the source
     soundkit::ChannelGroup* m_wetGroup;  // the dry group's parent unless BypassEffects; the filters
     soundkit::DSP* m_SpatializerDSP;     // the spatializer plug-in's unit
+    AudioSpatializerData* m_SpatializerData;  // owned by m_SpatializerDSP; null without it
     soundkit::DSP* m_PlayingDSP;         // a script filter's unit played as the sound (no clip)
     uint64_t m_PauseStartClock;          // DSP clock when the global pause began; 0: none
     int32_t m_VelocityUpdateMode;        // VelocityUpdateMode
