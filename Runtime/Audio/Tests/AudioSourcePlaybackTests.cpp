@@ -8,7 +8,9 @@
 #include <complex>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/Tests/AudioTestPlugin.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -443,6 +445,75 @@ TEST_F(AudioSourcePlaybackTest, ASpatializerThatIsNotRegisteredIsReportedAtEachT
               2);
     Frame();
     EXPECT_TRUE(source->IsPlaying()) << "the source plays without it";
+}
+
+// The test plug-in's record in the plug-in list for one test.
+struct RegisteredTestPlugin
+{
+    RegisteredTestPlugin() { audiotestplugin::Register(); }
+    ~RegisteredTestPlugin() { audiotestplugin::Unregister(); }
+};
+
+constexpr char kSpatializerFailedWarning[] =
+    "Audio source failed to initialize audio spatializer. Please check that the project audio settings and make sure that "
+    "the selected spatializer is compatible with the target.";
+
+TEST_F(AudioSourcePlaybackTest, ARegisteredSpatializerTakesThePanningAndTheDistanceGain)
+{
+    RegisteredTestPlugin plugin;
+    StoredSpatializer stored{core::string(audiotestplugin::kSpatializerName)};
+    Apply(stored);
+    LogRecorder log;
+    AudioListener* listener = MakeListener();
+    AudioSource* source = MakeSource(MakeClip(), Vector3f(3.0f, 0.0f, 4.0f), true);
+    source->SetSpatialize(true);
+    source->Play(0.0);
+    Frame();
+    ASSERT_NE(source->m_SpatializerDSP, nullptr);
+    ASSERT_NE(source->m_SpatializerData, nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+    ASSERT_EQ(audiotestplugin::GetNotes().spatializerMatrices.size(), 1u) << "one unit for the source";
+
+    const AudioSpatializerData& data = *source->m_SpatializerData;
+    EXPECT_EQ(data.sourcematrix[12], 3.0f);
+    EXPECT_EQ(data.sourcematrix[14], 4.0f);
+    EXPECT_EQ(memcmp(data.listenermatrix, listener->GetWorldToLocalMatrix().m_Data, sizeof(data.listenermatrix)), 0);
+    EXPECT_EQ(data.spatialblend, 1.0f);
+    EXPECT_EQ(data.stereopan, 0.0f);
+
+    // The plug-in's distance attenuation replaces the rolloff; with the spatializer before
+    // the filters it scales the channel.
+    const float rolloff = source->GetRolloffAttenuation(5.0f);
+    EXPECT_FLOAT_EQ(source->GetDistanceAttenuation(), rolloff * audiotestplugin::kAttenuationShare);
+    EXPECT_FLOAT_EQ(source->m_Channel->m_Volume, source->GetVolume() * rolloff * audiotestplugin::kAttenuationShare);
+    kitfake::StartRecording();
+    Frame();
+    const std::vector<KitCall> panLevels = kitfake::CallsNamed("set3DPanLevel");
+    ASSERT_FALSE(panLevels.empty());
+    EXPECT_EQ(panLevels.back().args, std::vector<double>{0.0}) << "the plug-in pans";
+
+    source->SetSpatialize(false);
+    EXPECT_EQ(source->m_SpatializerDSP, nullptr);
+    EXPECT_EQ(source->m_SpatializerData, nullptr);
+    EXPECT_EQ(audiotestplugin::GetNotes().releases, 1);
+    EXPECT_FLOAT_EQ(source->m_Channel->m_Volume, source->GetVolume());
+}
+
+TEST_F(AudioSourcePlaybackTest, ASpatializerThatFailsToStartIsReportedAndTheSourcePlaysWithoutIt)
+{
+    RegisteredTestPlugin plugin;
+    audiotestplugin::SetSpatializerCreateAnswer(1);
+    StoredSpatializer stored{core::string(audiotestplugin::kSpatializerName)};
+    Apply(stored);
+    LogRecorder log;
+    AudioSource* source = MakeSource(MakeClip());
+    source->SetSpatialize(true);
+    source->Play(0.0);
+    Frame();
+    EXPECT_EQ(source->m_SpatializerDSP, nullptr);
+    EXPECT_EQ(source->m_SpatializerData, nullptr);
+    EXPECT_GE(log.Count(kSpatializerFailedWarning), 1);
+    EXPECT_TRUE(source->IsPlaying());
 }
 
 TEST_F(AudioSourcePlaybackTest, DeactivationReleasesTheGroupsAndAnotherPlayMakesThemAgain)
