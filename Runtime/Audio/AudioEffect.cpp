@@ -167,46 +167,33 @@ namespace
         return result;
     }
 
-    soundkit::Result ForwardReset(soundkit::DSPState* dspState)
+    // Calls the definition's callback in slot with the state and the kit's arguments; kOk without one.
+    template<class Callback, class... Args>
+    soundkit::Result ForwardToDefinition(soundkit::DSPState* dspState, Callback AudioEffectDefinition::*slot, Args... args)
     {
         soundkit::Result result;
         AudioEffectState* state = StateOf(dspState, result);
         if (state == nullptr)
             return result;
-        const AudioEffectDefinition& definition = DefinitionOf(state);
-        return definition.reset != nullptr ? PluginResult(definition.reset(state)) : soundkit::kOk;
+        const Callback callback = DefinitionOf(state).*slot;
+        return callback != nullptr ? PluginResult(callback(state, args...)) : soundkit::kOk;
     }
+
+    soundkit::Result ForwardReset(soundkit::DSPState* dspState) { return ForwardToDefinition(dspState, &AudioEffectDefinition::reset); }
 
     soundkit::Result ForwardSetPosition(soundkit::DSPState* dspState, unsigned int position)
     {
-        soundkit::Result result;
-        AudioEffectState* state = StateOf(dspState, result);
-        if (state == nullptr)
-            return result;
-        const AudioEffectDefinition& definition = DefinitionOf(state);
-        return definition.setposition != nullptr ? PluginResult(definition.setposition(state, position)) : soundkit::kOk;
+        return ForwardToDefinition(dspState, &AudioEffectDefinition::setposition, position);
     }
 
     soundkit::Result ForwardSetParameter(soundkit::DSPState* dspState, int index, float value)
     {
-        soundkit::Result result;
-        AudioEffectState* state = StateOf(dspState, result);
-        if (state == nullptr)
-            return result;
-        const AudioEffectDefinition& definition = DefinitionOf(state);
-        return definition.setfloatparameter != nullptr ? PluginResult(definition.setfloatparameter(state, index, value))
-                                                       : soundkit::kOk;
+        return ForwardToDefinition(dspState, &AudioEffectDefinition::setfloatparameter, index, value);
     }
 
     soundkit::Result ForwardGetParameter(soundkit::DSPState* dspState, int index, float* value, char* valueText)
     {
-        soundkit::Result result;
-        AudioEffectState* state = StateOf(dspState, result);
-        if (state == nullptr)
-            return result;
-        const AudioEffectDefinition& definition = DefinitionOf(state);
-        return definition.getfloatparameter != nullptr ? PluginResult(definition.getfloatparameter(state, index, value, valueText))
-                                                       : soundkit::kOk;
+        return ForwardToDefinition(dspState, &AudioEffectDefinition::getfloatparameter, index, value, valueText);
     }
 
     soundkit::Result ForwardRead(soundkit::DSPState* dspState, float* inBuffer, float* outBuffer, unsigned int length,

@@ -18,17 +18,6 @@ const char kClipPath[] = "Sounds/clips.resource";
 // Ramp values fit 16 bits up to 4095 frames.
 constexpr unsigned int kClipFrames = 2400;  // 0.05 s at kRate
 
-struct StoredDisabled
-{
-    bool disableAudio = true;
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(disableAudio, "m_DisableAudio");
-    }
-    static const char* GetTypeString() { return "AudioManager"; }
-};
-
 class AudioClipTest : public AudioManagerTest
 {
 protected:

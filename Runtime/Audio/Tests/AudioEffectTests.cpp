@@ -14,17 +14,6 @@ using namespace audiotest;
 
 namespace audioeffecttests
 {
-struct StoredDisabled
-{
-    bool disableAudio = true;
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(disableAudio, "m_DisableAudio");
-    }
-    static const char* GetTypeString() { return "AudioManager"; }
-};
-
 class AudioEffectTest : public AudioManagerTest
 {
 protected:

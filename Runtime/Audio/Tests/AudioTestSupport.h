@@ -88,6 +88,18 @@ namespace audiotest
 constexpr int kRate = 48000;
 constexpr unsigned int kBlock = 256;
 
+// The audio settings' switch that disables audio, set, for a converting read.
+struct StoredDisabled
+{
+    bool disableAudio = true;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(disableAudio, "m_DisableAudio");
+    }
+    static const char* GetTypeString() { return "AudioManager"; }
+};
+
 // A ramp's sample k is (k + 1) * 8: every frame is non-zero and tells its index.
 std::vector<int16_t> Ramp(unsigned int frames);
 inline float RampValue(unsigned int k) { return (float)((k + 1) * 8) / 32768.0f; }

@@ -25,17 +25,6 @@ void Number(ScriptingArrayPtr array, float first)
         elements[i] = first + (float)i;
 }
 
-struct StoredDisabled
-{
-    bool disableAudio = true;
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(disableAudio, "m_DisableAudio");
-    }
-    static const char* GetTypeString() { return "AudioManager"; }
-};
-
 // A kit system of its own format, for the filter array's length.
 class KitSystem
 {

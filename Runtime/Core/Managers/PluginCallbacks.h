@@ -24,7 +24,7 @@ enum PluginDeviceEventType : int
     kPluginDeviceEventShutdown = 1,
 };
 
-struct PluginAudioEffectDefinition;  // the plug-in's description of one audio effect
+struct PluginAudioEffectDefinition;  // the plug-in's description of one audio effect (Runtime/Audio/AudioEffect.h)
 
 // One plug-in; a null slot means the plug-in does not take part in that kind of call.
 struct PluginCallbackRecord
