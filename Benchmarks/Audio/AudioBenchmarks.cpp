@@ -9,6 +9,7 @@
 #include "Benchmarks/BenchmarkMain.h"
 
 #include "Benchmarks/Audio/MovingSourcesScene.h"
+#include "Platform/Quorax/QuoraxApi.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 
@@ -118,4 +119,6 @@ BENCHMARK(OpenALSoftSourceFrame)->Unit(benchmark::kMicrosecond);
 #endif
 }  // namespace
 
-MORVA_BENCHMARK_MAIN_AFTER((Thread::SetMainThreadID(Thread::GetCurrentThreadID()), benchalloc::InstallAllocationCounter(), StartObjectModel()))
+// The managed runtime for the script filter's benchmark.
+MORVA_BENCHMARK_MAIN_AFTER((Thread::SetMainThreadID(Thread::GetCurrentThreadID()), benchalloc::InstallAllocationCounter(),
+                            StartObjectModel(), QuoraxInit("QUORAX Root Domain")))

@@ -26,15 +26,22 @@ namespace
     ScriptingObjectPtr SampleBufferObject(ScriptingArrayPtr array) { return reinterpret_cast<ScriptingObjectPtr>(array); }
 }  // namespace
 
-ScriptSampleBuffers::ScriptSampleBuffers(soundkit::System* system) : m_PCMReaderLength(0), m_FilterLength(0)
+ScriptSampleBuffers::ScriptSampleBuffers(soundkit::System* system)
 {
     Recreate(system);
 }
 
 ScriptSampleBuffers::~ScriptSampleBuffers()
 {
-    m_PCMReaderArray.Release();
-    m_FilterArray.Release();
+    m_PCMReader.Release();
+    m_Filter.Release();
+}
+
+void ScriptSampleBuffers::Arrays::Release()
+{
+    shared.Release();
+    other.Release();
+    sharedLength = otherLength = 0;
 }
 
 void ScriptSampleBuffers::Recreate(soundkit::System* system)
@@ -54,32 +61,42 @@ void ScriptSampleBuffers::Recreate(soundkit::System* system)
                               system->getSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr),
                               "system->getSoftwareFormat(NULL, NULL, &outputChannels, &maxInputChannels, NULL, NULL)");
     }
-    m_PCMReaderLength = kPCMReaderLength;
-    m_PCMReaderArray.Acquire(SampleBufferObject(NewSampleBufferArray(m_PCMReaderLength)), ScriptingGCHandle::kStrong);
+    m_PCMReader.Release();
+    m_PCMReader.sharedLength = kPCMReaderLength;
+    m_PCMReader.shared.Acquire(SampleBufferObject(NewSampleBufferArray(m_PCMReader.sharedLength)), ScriptingGCHandle::kStrong);
     const int channels = outputChannels > maxInputChannels ? outputChannels : maxInputChannels;
-    m_FilterLength = (int32_t)bufferLength * channels;
-    m_FilterArray.Acquire(SampleBufferObject(NewSampleBufferArray(m_FilterLength)), ScriptingGCHandle::kStrong);
+    m_Filter.Release();
+    m_Filter.sharedLength = (int32_t)bufferLength * channels;
+    m_Filter.shared.Acquire(SampleBufferObject(NewSampleBufferArray(m_Filter.sharedLength)), ScriptingGCHandle::kStrong);
 }
 
-ScriptingArrayPtr ScriptSampleBuffers::SharedOrFresh(const ScriptingGCHandle& shared, int32_t sharedLength, int32_t floats)
+ScriptingArrayPtr ScriptSampleBuffers::SharedOrOther(Arrays& arrays, int32_t floats, bool fillFromShared)
 {
-    ScriptingArrayPtr array = reinterpret_cast<ScriptingArrayPtr>(shared.Resolve());
-    if (array != nullptr && floats == sharedLength)
-        return array;
-    ScriptingArrayPtr fresh = NewSampleBufferArray(floats);
-    const int32_t copied = array == nullptr ? 0 : (floats < sharedLength ? floats : sharedLength);
-    if (fresh != nullptr && copied > 0)
-        memcpy(ScriptingArrayElementAddress(fresh, sizeof(float), 0), ScriptingArrayElementAddress(array, sizeof(float), 0),
+    ScriptingArrayPtr shared = reinterpret_cast<ScriptingArrayPtr>(arrays.shared.Resolve());
+    if (shared != nullptr && floats == arrays.sharedLength)
+        return shared;
+    ScriptingArrayPtr other = floats == arrays.otherLength ? reinterpret_cast<ScriptingArrayPtr>(arrays.other.Resolve()) : nullptr;
+    if (other == nullptr)
+    {
+        other = NewSampleBufferArray(floats);
+        if (other == nullptr)
+            return nullptr;
+        arrays.other.Acquire(SampleBufferObject(other), ScriptingGCHandle::kStrong);
+        arrays.otherLength = floats;
+    }
+    const int32_t copied = shared == nullptr || !fillFromShared ? 0 : (floats < arrays.sharedLength ? floats : arrays.sharedLength);
+    if (copied > 0)
+        memcpy(ScriptingArrayElementAddress(other, sizeof(float), 0), ScriptingArrayElementAddress(shared, sizeof(float), 0),
                (size_t)copied * sizeof(float));
-    return fresh;
+    return other;
 }
 
 ScriptingArrayPtr ScriptSampleBuffers::GetPCMReaderArray(int32_t floats)
 {
-    return SharedOrFresh(m_PCMReaderArray, m_PCMReaderLength, floats);
+    return SharedOrOther(m_PCMReader, floats, true);
 }
 
 ScriptingArrayPtr ScriptSampleBuffers::GetFilterArray(int32_t floats)
 {
-    return SharedOrFresh(m_FilterArray, m_FilterLength, floats);
+    return SharedOrOther(m_Filter, floats, false);
 }

@@ -37,23 +37,32 @@ public:
     // buffer length times the larger of the output and the maximum input channel counts.
     void Recreate(soundkit::System* system);
 
-    // With the matching lock held: the shared array when floats is its length, else a new
-    // array of floats elements holding the shared array's first values.
+    // With the matching lock held: the shared array when floats is its length, else the
+    // kind's array of floats elements (kept from the last such call, or new), for the
+    // reader holding the shared array's first values; a filter's array is left as it is,
+    // since the filter callback writes its whole block into it first.
     ScriptingArrayPtr GetPCMReaderArray(int32_t floats);
     ScriptingArrayPtr GetFilterArray(int32_t floats);
 
     Mutex& GetPCMReaderLock() { return m_PCMReaderLock; }
     Mutex& GetFilterLock() { return m_FilterLock; }
-    int32_t GetPCMReaderLength() const { return m_PCMReaderLength; }
-    int32_t GetFilterLength() const { return m_FilterLength; }
+    int32_t GetPCMReaderLength() const { return m_PCMReader.sharedLength; }
+    int32_t GetFilterLength() const { return m_Filter.sharedLength; }
 
 private:
-    static ScriptingArrayPtr SharedOrFresh(const ScriptingGCHandle& shared, int32_t sharedLength, int32_t floats);
+    // The shared array of one kind and the array kept for the last other length.
+    struct Arrays
+    {
+        ScriptingGCHandle shared;
+        int32_t sharedLength = 0;
+        ScriptingGCHandle other;
+        int32_t otherLength = 0;
+        void Release();
+    };
+    static ScriptingArrayPtr SharedOrOther(Arrays& arrays, int32_t floats, bool fillFromShared);
 
-    ScriptingGCHandle m_PCMReaderArray;
-    int32_t m_PCMReaderLength;
-    ScriptingGCHandle m_FilterArray;
-    int32_t m_FilterLength;
+    Arrays m_PCMReader;
+    Arrays m_Filter;
     Mutex m_FilterLock;
     Mutex m_PCMReaderLock;
 };

@@ -90,7 +90,7 @@ TEST_F(ScriptSampleBuffersTest, TheFiltersLengthIsABlockOfTheWidestChannelCount)
     EXPECT_EQ(ScriptingArrayLength(buffers.GetPCMReaderArray(4096)), 4096);
 }
 
-TEST_F(ScriptSampleBuffersTest, TheSharedLengthGetsTheSharedArrayAndAnyOtherAFreshCopy)
+TEST_F(ScriptSampleBuffersTest, TheSharedLengthGetsTheSharedArrayAndAnyOtherACopyKeptForItsLength)
 {
     KitSystem system(256, 2, 8);
     ScriptSampleBuffers buffers(system.Get());
@@ -101,10 +101,11 @@ TEST_F(ScriptSampleBuffersTest, TheSharedLengthGetsTheSharedArrayAndAnyOtherAFre
         Mutex& lock;
         Getter get;
         int32_t shared;
+        bool filled;  // another length starts with the shared values
     };
     const Case cases[] = {
-        {"readers", buffers.GetPCMReaderLock(), &ScriptSampleBuffers::GetPCMReaderArray, 4096},
-        {"filters", buffers.GetFilterLock(), &ScriptSampleBuffers::GetFilterArray, 2048},
+        {"readers", buffers.GetPCMReaderLock(), &ScriptSampleBuffers::GetPCMReaderArray, 4096, true},
+        {"filters", buffers.GetFilterLock(), &ScriptSampleBuffers::GetFilterArray, 2048, false},
     };
     for (const Case& c : cases)
     {
@@ -116,21 +117,24 @@ TEST_F(ScriptSampleBuffersTest, TheSharedLengthGetsTheSharedArrayAndAnyOtherAFre
         Number(shared, 1.0f);
 
         ScriptingArrayPtr shorter = (buffers.*c.get)(1000);
-        ScriptingArrayPtr again = (buffers.*c.get)(1000);
         ASSERT_EQ(ScriptingArrayLength(shorter), 1000);
         EXPECT_NE(shorter, shared);
-        EXPECT_NE(again, shorter) << "a different one each time";
         for (int32_t i = 0; i < 1000; ++i)
-            ASSERT_EQ(Elements(shorter)[i], 1.0f + (float)i) << i;
+            ASSERT_EQ(Elements(shorter)[i], c.filled ? 1.0f + (float)i : 0.0f) << i;
         // Writing into a copy leaves the shared array as it was.
         Elements(shorter)[0] = -7.0f;
         EXPECT_EQ(Elements(shared)[0], 1.0f);
+        // The copy serves the next call of its length, a reader's filled from the shared array again.
+        ScriptingArrayPtr again = (buffers.*c.get)(1000);
+        EXPECT_EQ(again, shorter) << "kept for its length";
+        EXPECT_EQ(Elements(again)[0], c.filled ? 1.0f : -7.0f);
 
-        // A longer one starts with all shared values; the rest is zero.
+        // A longer one (a reader's) starts with all shared values; the rest is zero.
         ScriptingArrayPtr longer = (buffers.*c.get)(c.shared + 100);
         ASSERT_EQ(ScriptingArrayLength(longer), c.shared + 100);
+        EXPECT_NE(longer, shorter) << "another length, another array";
         for (int32_t i = 0; i < c.shared + 100; ++i)
-            ASSERT_EQ(Elements(longer)[i], i < c.shared ? 1.0f + (float)i : 0.0f) << i;
+            ASSERT_EQ(Elements(longer)[i], c.filled && i < c.shared ? 1.0f + (float)i : 0.0f) << i;
         EXPECT_EQ((buffers.*c.get)(c.shared), shared) << "the shared array was not replaced";
         EXPECT_EQ(ScriptingArrayLength((buffers.*c.get)(0)), 0);
     }
@@ -192,11 +196,11 @@ TEST_F(ScriptSampleBuffersTest, WithAudioDisabledNothingIsMade)
     ScriptSampleBuffers buffers(System());
     EXPECT_EQ(buffers.GetPCMReaderLength(), 0);
     EXPECT_EQ(buffers.GetFilterLength(), 0);
-    // Every request is then a fresh array of its length.
+    // Every request is then served by the array kept for its length.
     Mutex::AutoLock lock(buffers.GetPCMReaderLock());
     ScriptingArrayPtr first = buffers.GetPCMReaderArray(4096);
     EXPECT_EQ(ScriptingArrayLength(first), 4096);
-    EXPECT_NE(buffers.GetPCMReaderArray(4096), first);
+    EXPECT_EQ(ScriptingArrayLength(buffers.GetPCMReaderArray(512)), 512);
 }
 }  // namespace
 }  // namespace script_sample_buffers_tests
