@@ -40,6 +40,8 @@ static_assert(sizeof(EffectHostRecord) == 24 && offsetof(EffectHostRecord, dspCl
                   offsetof(EffectHostRecord, dspBufferLength) == 16 && sizeof(std::atomic<uint64_t>) == 8,
               "the host record: clock at 0, flags and rate in the word at 8, buffer length at 16");
 
+static_assert(sizeof(AudioEffectHandle) == 16, "a handle is a description reference, the present mark and a kit DSP type");
+
 // The kit description, the definition's copy and the count of handles and units on it.
 struct AudioEffectDescription
 {
