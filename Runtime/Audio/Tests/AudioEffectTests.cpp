@@ -187,6 +187,39 @@ TEST_F(AudioEffectTest, SideChainBufferIsSeenOncePerBlockAndClearedAfterASkipped
     EXPECT_NE(audiotestplugin::GetNotes().stateFlags.back() & kAudioEffectStateFlagIsSideChainTarget, 0u);
 }
 
+TEST_F(AudioEffectTest, InTheMixConsecutiveBlocksSeeWhatWasSentAndAPauseClearsIt)
+{
+    Open();
+    // A unit's previous clock starts at 0: past the first block, its first block follows none.
+    Render(3);
+    AudioEffectHandle* handle = Named(audiotestplugin::kSideChainName);
+    ASSERT_NE(handle, nullptr);
+    std::vector<float> sideChain(BlockLength() * 2u, 0.0f);
+    soundkit::DSP* dsp = Unit(*handle, sideChain.data());
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(m_Manager->GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, nullptr), soundkit::kOk);
+    const float full = (float)sideChain.size();
+    std::vector<float>& seen = audiotestplugin::GetNotes().sideChainSums;
+    for (int block = 0; block < 3; ++block)
+    {
+        std::fill(sideChain.begin(), sideChain.end(), 1.0f);
+        Render(1);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 0.0f) << "no block before the first";
+    EXPECT_EQ(seen[1], full);
+    EXPECT_EQ(seen[2], full);
+
+    // A block the unit sits out makes what was sent meanwhile stale.
+    ASSERT_EQ(dsp->setActive(false), soundkit::kOk);
+    Render(1);
+    ASSERT_EQ(dsp->setActive(true), soundkit::kOk);
+    std::fill(sideChain.begin(), sideChain.end(), 1.0f);
+    Render(1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[3], 0.0f);
+}
+
 TEST_F(AudioEffectTest, AFailingProcessCallbackAnswersUnsupported)
 {
     Open();
