@@ -111,6 +111,14 @@ protected:
         source->m_PanLevelCustomCurve.InvalidateCache();
         return source;
     }
+    // A source of a new clip, spatialized, playing.
+    AudioSource* PlaySpatialized(Vector3f position = Vector3f(0.0f, 0.0f, 0.0f), bool is3D = false)
+    {
+        AudioSource* source = MakeSource(MakeClip(), position, is3D);
+        source->SetSpatialize(true);
+        source->Play(0.0);
+        return source;
+    }
     AudioListener* MakeListener(Vector3f position = Vector3f(0.0f, 0.0f, 0.0f), GameObject* parent = nullptr)
     {
         GameObject* go = MakeObject("listener", position, parent);
@@ -422,9 +430,7 @@ TEST_F(AudioSourcePlaybackTest, TheGroupsHangUnderTheOutputGroupOfTheBypassSwitc
 TEST_F(AudioSourcePlaybackTest, SpatializeWithoutAPlugInMakesNothingAndSaysNothing)
 {
     LogRecorder log;
-    AudioSource* source = MakeSource(MakeClip());
-    source->SetSpatialize(true);
-    source->Play(0.0);
+    AudioSource* source = PlaySpatialized();
     Frame();
     EXPECT_EQ(source->m_SpatializerDSP, nullptr);
     EXPECT_TRUE(log.Entries().empty());
@@ -435,9 +441,7 @@ TEST_F(AudioSourcePlaybackTest, ASpatializerThatIsNotRegisteredIsReportedAtEachT
     StoredSpatializer stored{core::string("Missing Spatializer")};
     Apply(stored);
     LogRecorder log;
-    AudioSource* source = MakeSource(MakeClip());
-    source->SetSpatialize(true);
-    source->Play(0.0);
+    AudioSource* source = PlaySpatialized();
     EXPECT_EQ(source->m_SpatializerDSP, nullptr);
     EXPECT_GE(log.Count("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
                         "project settings, but the associated plugin was not found or initialized properly. Please make "
@@ -465,9 +469,7 @@ TEST_F(AudioSourcePlaybackTest, ARegisteredSpatializerTakesThePanningAndTheDista
     Apply(stored);
     LogRecorder log;
     AudioListener* listener = MakeListener();
-    AudioSource* source = MakeSource(MakeClip(), Vector3f(3.0f, 0.0f, 4.0f), true);
-    source->SetSpatialize(true);
-    source->Play(0.0);
+    AudioSource* source = PlaySpatialized(Vector3f(3.0f, 0.0f, 4.0f), true);
     Frame();
     ASSERT_NE(source->m_SpatializerDSP, nullptr);
     ASSERT_NE(source->m_SpatializerData, nullptr);
@@ -506,9 +508,7 @@ TEST_F(AudioSourcePlaybackTest, ASpatializerThatFailsToStartIsReportedAndTheSour
     StoredSpatializer stored{core::string(audiotestplugin::kSpatializerName)};
     Apply(stored);
     LogRecorder log;
-    AudioSource* source = MakeSource(MakeClip());
-    source->SetSpatialize(true);
-    source->Play(0.0);
+    AudioSource* source = PlaySpatialized();
     Frame();
     EXPECT_EQ(source->m_SpatializerDSP, nullptr);
     EXPECT_EQ(source->m_SpatializerData, nullptr);
