@@ -97,7 +97,7 @@ struct AudioSpatializerData
     float listenermatrix[16];
     float sourcematrix[16];
     float spatialblend;
-    float reverbzonemix;  // not written by the audio source
+    float reserved;  // not written by the audio source
     float spread;
     float stereopan;
     DistanceAttenuationCallback distanceattenuationcallback;

@@ -38,7 +38,7 @@ namespace
         return 0;
     }
 
-    int HalfAttenuation(AudioEffectState*, float, float attenuation, float* output)
+    int ShareOfAttenuation(AudioEffectState*, float, float attenuation, float* output)
     {
         *output = attenuation * kAttenuationShare;
         return 0;
@@ -52,7 +52,7 @@ namespace
         {
             memcpy(matrices.data(), data->listenermatrix, 16 * sizeof(float));
             memcpy(matrices.data() + 16, data->sourcematrix, 16 * sizeof(float));
-            data->distanceattenuationcallback = &HalfAttenuation;
+            data->distanceattenuationcallback = &ShareOfAttenuation;
         }
         s_Notes.spatializerMatrices.push_back(matrices);
         return s_SpatializerCreateAnswer;
