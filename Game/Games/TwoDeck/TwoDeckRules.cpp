@@ -14,6 +14,8 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::twodeck
 {
@@ -192,7 +194,7 @@ namespace game::twodeck
           lastAttackerPoints(0), pointsGained(0), spare796(1), pointEffectShown(Array<int32_t>::New(2)), panelMoveFlag(false),
           handLaidOut(false), chatCooldown(0), endFlag(false), compactApplied(false), wideApplied(false), laidOutCount(0), layoutTicks(0),
           spare828(0), spareInts3(SeatInts()), resultCoins(Array<int64_t>::New(kSeats)), resultNames(Array<StringRef>::New(kSeats)),
-          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
+          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(System::String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
           outcomeLineNames(Array<StringRef>::New(std::size(kOutcomeLineNames))), receivedCount(0)
     {
         RenewTrickHistory();
@@ -741,4 +743,35 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(SamePatternShape);
     QUORAX_METHOD(NoOtherSeatHasTrump);
     QUORAX_METHOD(CanPlay);
+    QUORAX_METHOD(SendRecord);
+    QUORAX_METHOD(SendPlay);
+    QUORAX_METHOD(SendKitty);
+    QUORAX_METHOD(SubmitRaised);
+    QUORAX_METHOD(IsSelectionPlayable);
+    QUORAX_METHOD(HasEightRaised);
+    QUORAX_METHOD(RefreshPlayButton);
+    QUORAX_METHOD(LayoutHand);
+    QUORAX_METHOD(LayOutHandGroup);
+    QUORAX_METHOD(ShowPointCards);
+    QUORAX_METHOD(SetCardSprite);
+    QUORAX_METHOD(SetObjectTexture);
+    QUORAX_METHOD(SetObjectSprite);
+    QUORAX_METHOD(SetSharedMaterial);
+    QUORAX_METHOD(IsObjectMissing);
+    QUORAX_METHOD(SetActiveIfAllowed);
+    QUORAX_METHOD(SpreadOffset);
+    QUORAX_METHOD(CollectRaised);
+    QUORAX_METHOD(RaiseBidChoice);
+    QUORAX_METHOD(LowerBidChoice);
+    QUORAX_METHOD(BidMultiplier);
+    QUORAX_METHOD(RecordMultiplier);
+    QUORAX_METHOD(MultiplierName);
+    QUORAX_METHOD(SendBid);
+    QUORAX_METHOD(SendTrump);
+    QUORAX_METHOD(SendHighBidRequest);
+    QUORAX_METHOD(CheckBidReached);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(SendReadyIfIdle);
+    QUORAX_METHOD(ScoreSteps);
+    QUORAX_METHOD(ScoreStepsAlt);
 }
