@@ -3,20 +3,30 @@
 // the bid choice, multipliers, score steps and the bid-reached notice.
 #include "Game/Common/Tests/Support/CardRig.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardPicker.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/SeatView.h"
+#include "Game/Common/Tests/Support/RootReset.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
+#include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/Tests/Support/LoopbackConnection.h"
+#include "Game/UI/PanelRegistry.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Managed/UI/Widgets/Selectable.h"
 
 namespace two_deck_hand_tests
@@ -465,5 +475,253 @@ namespace two_deck_hand_tests
         rules->CheckBidReached();
         EXPECT_FALSE(rules->bidEffects->at(2)->get_activeSelf());
         EXPECT_EQ(rules->bidReachedState, 0);
+    }
+
+    // [SECTION] Sending, against the loopback game server
+    class TwoDeckSendTest : public TwoDeckHandTest
+    {
+    protected:
+        static constexpr int32_t kGameId = 12;
+        static constexpr int32_t kTableTextId = kGameId * 10000 + 5004;
+        static constexpr int32_t kReadyId = kGameId * 10000 + 5003;
+
+        void SetUp() override
+        {
+            TwoDeckHandTest::SetUp();
+            ForgetRootInstance();
+            root = AddScript<game::GameRoot>("Root");
+            root->Awake();
+            api = game::RequestApi::get_Instance();
+            api->myPlayer = New<game::PlayerInfo>();
+            api->myPlayer->UserId = 55;
+            api->players = New<game::RequestApi::PlayerList>();
+            api->players->Add(api->myPlayer);
+            api->gameId = kGameId;
+            connection = std::make_unique<LoopbackConnection>(root);
+            ASSERT_TRUE(connection->Connect());
+            rules->record.recordValue = 0x11223344;
+            rules->record.reserved1 = 9;
+            BySeat(rules->record.seatValuesD, 3) = 77;
+        }
+        void TearDown() override
+        {
+            connection.reset();
+            api->gameId = 0;
+            api->myPlayer = nullptr;
+            api->players = New<game::RequestApi::PlayerList>();
+            game::SessionController::Instance = nullptr;
+            ForgetRootInstance();
+            root = nullptr;
+            TwoDeckHandTest::TearDown();
+        }
+
+        // Every frame sent since the last call: a marker text goes out last and is waited for.
+        std::vector<loopback::Frame> Flush()
+        {
+            const std::string marker = "end " + std::to_string(++flushes);
+            game::GameBase::SendText(Str(marker.c_str()));
+            for (size_t n = markersSeen + 1;; ++n)
+            {
+                const std::vector<loopback::Frame> texts = connection->FramesOf(kTableTextId, n, 5000);
+                if (texts.size() < n)
+                {
+                    ADD_FAILURE() << "the marker did not arrive";
+                    return {};
+                }
+                if (texts.back().body == marker)
+                    break;
+            }
+            const std::vector<loopback::Frame> all = connection->server->Frames();
+            std::vector<loopback::Frame> since(all.begin() + (std::ptrdiff_t)framesSeen, all.end() - 1);
+            framesSeen = all.size();
+            markersSeen = 0;
+            for (const loopback::Frame& f : all)
+                markersSeen += f.msgId == kTableTextId ? 1 : 0;
+            return since;
+        }
+        // The table records sent since the last flush.
+        std::vector<TableRecord> SentRecords()
+        {
+            std::vector<TableRecord> records;
+            for (const loopback::Frame& f : Flush())
+                if (f.msgId == kTableTextId)
+                    records.push_back(game::GameUtil::BytesToStruct<TableRecord>(System::Convert::FromBase64String(Str(f.body.c_str()))));
+            return records;
+        }
+        void ExpectUnreadFieldsKept(const TableRecord& sent)
+        {
+            EXPECT_EQ(sent.recordValue, 0x11223344);
+            EXPECT_EQ(sent.reserved1, 9);
+            EXPECT_EQ(BySeat(sent.seatValuesD, 3), 77);
+        }
+
+        Ref<game::GameRoot> root;
+        Ref<game::RequestApi> api;
+        std::unique_ptr<LoopbackConnection> connection;
+        int32_t flushes = 0;
+        size_t framesSeen = 0;
+        size_t markersSeen = 0;
+    };
+
+    TEST_F(TwoDeckSendTest, APlayOfTheLeadsCountGoesOutForTheSeatToPlayInHandOrder)
+    {
+        SetHandOf(10);
+        Lay();
+        rules->record.leadCount = 2;
+        rules->record.turnSeat = 3;
+        Raise({ 0, 2, 4 });
+        rules->SubmitRaised();
+        EXPECT_TRUE(SentRecords().empty()) << "three cards against a lead of two";
+
+        picker->ResetSelection();
+        Raise({ 4, 1 });
+        rules->SubmitRaised();
+        std::vector<TableRecord> sent = SentRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kPlay);
+        EXPECT_EQ(sent[0].actorSeat, 3);
+        ASSERT_EQ(sent[0].actorCards.count, 2);
+        EXPECT_TRUE(SameCards(sent[0].actorCards.cards->at(0), Hand().cards->at(1)));
+        EXPECT_TRUE(SameCards(sent[0].actorCards.cards->at(1), Hand().cards->at(4)));
+        ExpectUnreadFieldsKept(sent[0]);
+
+        // Leading: any number of cards; nothing raised: nothing.
+        rules->record.leadCount = 0;
+        picker->ResetSelection();
+        rules->SubmitRaised();
+        EXPECT_TRUE(SentRecords().empty());
+        Raise({ 7 });
+        rules->SubmitRaised();
+        sent = SentRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].actorCards.count, 1);
+    }
+
+    TEST_F(TwoDeckSendTest, TheKittyGoesOutWithExactlyEightCards)
+    {
+        SetHandOf(33);
+        Lay();
+        rules->record.recordType = TwoDeckRules::kBurial;
+        Raise({ 0, 1, 2, 3, 4, 5, 6 });
+        rules->SubmitRaised();
+        EXPECT_TRUE(SentRecords().empty());
+        EXPECT_TRUE(Logged(2, game::twodeck::texts::kBurialCountError));
+        rules->SendKitty(rules->CollectRaised());
+        EXPECT_TRUE(SentRecords().empty());
+
+        Raise({ 30 });
+        rules->SubmitRaised();
+        const std::vector<TableRecord> sent = SentRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kBurial);
+        ASSERT_EQ(sent[0].kitty.count, 8);
+        EXPECT_TRUE(SameCards(sent[0].kitty.cards->at(6), Hand().cards->at(6)));
+        EXPECT_TRUE(SameCards(sent[0].kitty.cards->at(7), Hand().cards->at(30)));
+        ExpectUnreadFieldsKept(sent[0]);
+    }
+
+    TEST_F(TwoDeckSendTest, BidsPassesAndTheTrumpSuitAreChecked)
+    {
+        rules->record.turnSeat = 2;
+        struct Case
+        {
+            int32_t bid, ownBid, value;
+            bool sent;
+        };
+        const std::vector<Case> cases = {
+            { 0, 0, 255, false }, { 0, 0, 125, false }, { 0, 0, 3, false },   { 0, 0, 120, true },
+            { 0, 0, 5, true },    { 60, 0, 255, true }, { 60, 255, 55, false },
+        };
+        for (const Case& c : cases)
+        {
+            rules->record.bid = (uint8_t)c.bid;
+            BySeat(rules->record.bids, 2) = c.ownBid;
+            rules->record.recordType = TwoDeckRules::kDeal;
+            rules->SendBid(c.value);
+            const std::vector<TableRecord> sent = SentRecords();
+            ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.bid << " " << c.ownBid << " " << c.value;
+            if (c.sent)
+            {
+                EXPECT_EQ(sent[0].recordType, TwoDeckRules::kBidding);
+                EXPECT_EQ(BySeat(sent[0].bids, 2), c.value);
+                ExpectUnreadFieldsKept(sent[0]);
+            }
+        }
+        rules->SendTrump(5);
+        rules->SendTrump(0);
+        EXPECT_TRUE(SentRecords().empty());
+        rules->SendTrump(4);
+        const std::vector<TableRecord> sent = SentRecords();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kTrumpChoice);
+        EXPECT_EQ(sent[0].trumpSuit, 4);
+    }
+
+    TEST_F(TwoDeckSendTest, TheConcessionNeedsTheTablesThreshold)
+    {
+        game::SessionController::Instance = New<game::SessionController>();
+        struct Case
+        {
+            int32_t players;
+            bool seated;
+            int32_t lowRule, bid;
+            bool sent;
+        };
+        const std::vector<Case> cases = {
+            { 3, true, 0, 64, false },  { 3, true, 0, 65, true },  { 3, false, 0, 69, false }, { 3, false, 0, 70, true },
+            { 4, false, 1, 74, false }, { 4, false, 1, 75, true }, { 4, true, 0, 84, false },  { 4, false, 0, 85, true },
+        };
+        for (const Case& c : cases)
+        {
+            rules->playerCount = c.players;
+            game::SessionController::Instance->IsSeated = c.seated;
+            rules->lowThresholdRule = c.lowRule;
+            rules->record.bid = (uint8_t)c.bid;
+            rules->SendHighBidRequest();
+            const std::vector<TableRecord> sent = SentRecords();
+            ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.players << " players, bid " << c.bid;
+            if (c.sent)
+                EXPECT_EQ(sent[0].recordType, TwoDeckRules::kHandResult);
+        }
+    }
+
+    TEST_F(TwoDeckSendTest, TheReadyRequestGoesOutOnlyForAnIdlePlayer)
+    {
+        struct Case
+        {
+            int32_t state;
+            size_t requests;
+            int32_t logLevel;  // -1: none
+            const char* text;
+        };
+        const std::vector<Case> cases = {
+            { 2, 1, -1, "" },
+            { 3, 1, -1, "" },
+            { 4, 0, 1, game::twodeck::texts::kReadyInGameWarning },
+            { 9, 0, 2, game::twodeck::texts::kReadyStateError },
+        };
+        for (const Case& c : cases)
+        {
+            s_HandLines.clear();
+            api->myPlayer->State = c.state;
+            TwoDeckRules::SendReadyIfIdle();
+            size_t requests = 0;
+            for (const loopback::Frame& f : Flush())
+                requests += f.msgId == kReadyId ? 1 : 0;
+            EXPECT_EQ(requests, c.requests) << c.state;
+            if (c.logLevel >= 0)
+                EXPECT_TRUE(Logged(c.logLevel, std::string(c.text) + (c.logLevel == 2 ? std::to_string(c.state) : ""))) << c.state;
+        }
+    }
+
+    TEST_F(TwoDeckSendTest, LeavingWhileAPlayerIsInARunningGameOnlyPrompts)
+    {
+        Ref<game::PlayerInfo> other = New<game::PlayerInfo>();
+        other->State = TwoDeckRules::kRunningGameState;
+        api->players->Add(other);
+        api->myPlayer->State = 2;
+        rules->LeaveTable();
+        EXPECT_NE(game::PanelRegistry::Find(Str(game::GameUi::kSecondBoxPanel)).Get(), nullptr);
+        EXPECT_TRUE(Flush().empty()) << "nothing goes to the server";
     }
 }
