@@ -272,9 +272,11 @@ namespace game::twodeck
         GameBase::ReleaseTable();
     }
 
-    Ref<TwoDeckRules> TwoDeckRules::get_Current() { return As<TwoDeckRules>(TableRulesBase::get_Current()); }
+    Ref<TwoDeckRules> TwoDeckRules::get_Current() { return GameBase::CurrentAs<TwoDeckRules>(); }
 
     void TwoDeckRules::SetCurrent(Ref<TwoDeckRules> rules) { TableRulesBase::SetCurrent(rules); }
+
+    TwoDeckRules::ComponentRef TwoDeckRules::get_RecordPanel() { return get_View108()->recordPanel; }
 
     Ref<TwoDeckTableView> TwoDeckRules::get_View108()
     {
@@ -700,6 +702,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(get_Current);
     QUORAX_METHOD(SetCurrent);
     QUORAX_METHOD(get_View108);
+    QUORAX_METHOD(get_RecordPanel);
     QUORAX_METHOD(OnTableData);
     QUORAX_METHOD(DispatchRecord);
     QUORAX_METHOD(TrickPoints);

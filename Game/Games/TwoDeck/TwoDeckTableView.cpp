@@ -36,6 +36,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(selectedBid);
     QUORAX_FIELD(bidValueText);
     QUORAX_FIELD(bidTierImage);
+    QUORAX_FIELD(recordPanel);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);

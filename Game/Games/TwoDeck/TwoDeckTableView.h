@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
 // image index, the operations the rules' record dispatch calls (hand end, seat cards), the
-// camera mode flag, the bid choice with its label and tier image, and the own seat's state
-// toggle; the view's start, input, animation and buttons come with issue 197.
+// camera mode flag, the bid choice with its label and tier image, the record panel and the
+// own seat's state toggle; the view's start, input, animation and buttons come with issue 197.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
@@ -41,5 +41,6 @@ namespace game::twodeck
         int32_t selectedBid;
         Ref<TextLabel> bidValueText;
         Ref<UiItem> bidTierImage;
+        Ref<MorvaEngine::Component> recordPanel;
     };
 }
