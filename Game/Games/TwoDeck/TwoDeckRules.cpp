@@ -195,15 +195,15 @@ namespace game::twodeck
           handLaidOut(false), chatCooldown(0), endFlag(false), compactApplied(false), wideApplied(false), laidOutCount(0), layoutTicks(0),
           spare828(0), spareInts3(SeatInts()), resultCoins(Array<int64_t>::New(kSeats)), resultNames(Array<StringRef>::New(kSeats)),
           resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(System::String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
-          outcomeLineNames(Array<StringRef>::New(std::size(kOutcomeLineNames))), receivedCount(0)
+          outcomeLineNames(Array<StringRef>::New(std::size(texts::kOutcomeLineNames))), receivedCount(0)
     {
         RenewTrickHistory();
         for (int32_t i = 0; i < outcomeLineNames->get_Length(); ++i)
-            outcomeLineNames->at(i) = TwoDeckText(kOutcomeLineNames[i]);
+            outcomeLineNames->at(i) = TwoDeckText(texts::kOutcomeLineNames[i]);
         Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = New<game::SeatData>();
-        SetLabelMode(TwoDeckText(kFlagTexts[0]));
+        SetLabelMode(TwoDeckText(texts::kFlagTexts[0]));
     }
 
     Ref<TwoDeckRules> TwoDeckRules::GetOrCreate()
@@ -257,7 +257,7 @@ namespace game::twodeck
         const bool seated = session.Get() != nullptr && session->get_IsSeated();
         const bool three = playerCount == kThreePlayers;
         const int32_t title = seated ? (three ? 0 : 1) : three ? 2 : lowThresholdRule != 0 ? 4 : 3;
-        return TwoDeckText(kTitleTexts[title]);
+        return TwoDeckText(texts::kTitleTexts[title]);
     }
 
     void TwoDeckRules::SplitDigits(int32_t value, int32_t& tens, int32_t& units)
@@ -333,7 +333,7 @@ namespace game::twodeck
             }
         }
         if (problem.Get() != nullptr)
-            LevelLog::Error(System::String::Concat(TwoDeckText(kBadRecordText), problem));
+            LevelLog::Error(System::String::Concat(TwoDeckText(texts::kBadRecordText), problem));
         GameBase::HidePanels(nullptr);
     }
 
@@ -396,7 +396,7 @@ namespace game::twodeck
         {
             if (As<System::Exception>(w.Exception()).Get() == nullptr)
                 throw;
-            LevelLog::Error(System::String::Concat(TwoDeckText(kHandlerErrorText), System::ToString(type), TwoDeckText(kHandlerErrorMiddle),
+            LevelLog::Error(System::String::Concat(TwoDeckText(texts::kHandlerErrorText), System::ToString(type), TwoDeckText(texts::kHandlerErrorMiddle),
                                                    w.Exception()->get_Message()));
         }
     }
@@ -550,24 +550,24 @@ namespace game::twodeck
         const int32_t parts[4] = { (int32_t)(bits & 0xFF), (int32_t)(bits >> 8 & 0xFF), (int32_t)(bits >> 16 & 0xFF), (int32_t)(int8_t)(bits >> 24) };
         std::string text;
         for (int32_t i = 0; i < 4; ++i)
-            text += std::string(kCardTexts[i]) + std::to_string(parts[i]);
+            text += std::string(texts::kCardTexts[i]) + std::to_string(parts[i]);
         return TwoDeckText(text);
     }
 
     Ref<System::String> TwoDeckRules::CardsText(Ref<Array<Card>> cards, int32_t count)
     {
-        std::string text = std::to_string(count) + kCardsHead;
+        std::string text = std::to_string(count) + texts::kCardsHead;
         const int32_t n = TwoDeckValidCount(cards, count);
         for (int32_t i = 0; i < n; ++i)
         {
             const Card& c = cards->at(i);
-            text += kCardsItem + std::to_string(c.suit) + kCardsSeparator + std::to_string(c.face) + kCardsSeparator + std::to_string(c.group) +
-                    kCardsSeparator + std::to_string(c.order);
+            text += texts::kCardsItem + std::to_string(c.suit) + texts::kCardsSeparator + std::to_string(c.face) + texts::kCardsSeparator + std::to_string(c.group) +
+                    texts::kCardsSeparator + std::to_string(c.order);
         }
         return TwoDeckText(text);
     }
 
-    Ref<System::String> TwoDeckRules::SuitName(int32_t suit) { return TwoDeckText(suit >= 1 && suit <= 4 ? kSuitNames[suit - 1] : ""); }
+    Ref<System::String> TwoDeckRules::SuitName(int32_t suit) { return TwoDeckText(suit >= 1 && suit <= 4 ? texts::kSuitNames[suit - 1] : ""); }
 
     void TwoDeckRules::SortKeys(Ref<Array<int32_t>> keys, Ref<Array<int32_t>> index, int32_t first, int32_t last)
     {

@@ -44,6 +44,7 @@
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
+#include "Game/Games/TwoDeck/TwoDeckTexts.h"
 
 namespace MorvaEngine
 {
@@ -144,14 +145,8 @@ namespace game::twodeck
         static constexpr int32_t kOrderWeight = 21;
         static constexpr int32_t kSortSlots = 217;
         static constexpr int32_t kOtherGroupDistance = 100;
-        static constexpr const char* kCardTexts[4] = { "card suit=", " face=", " group=", " order=" };
-        static constexpr const char* kCardsHead = " cards:";
-        static constexpr const char* kCardsItem = " [";
-        static constexpr const char* kCardsSeparator = ",";
-        static constexpr const char* kSuitNames[4] = { "diamonds", "clubs", "hearts", "spades" };
         static constexpr int32_t kMaxChosenCards = 29;
         static constexpr int32_t kUncheckedLeadCount = 6;  // follows of this many cards or more pass
-        static constexpr const char* kExtractErrorText = "TwoDeckRules.ExtractRuns: ";
 
         using ComponentRef = Ref<MorvaEngine::Component>;
         using Components = Ref<Array<ComponentRef>>;
@@ -168,18 +163,9 @@ namespace game::twodeck
             kRoomRuleKind = 9,
         };
         static constexpr char16_t kThreePlayerRuleDigit = u'0';
-        static constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
-        // Seated three players, seated four, open three, open four, open four with the lowered
-        // thresholds.
-        static constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
-                                                        "Two decks - 4 players", "Two decks - 4 players, low calls" };
-        static constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };
         static constexpr int32_t kMaxSeat = 4;
         static constexpr int32_t kTurnValue = 19;  // the player record's value for the seat to play
         static constexpr int32_t kOtherValue = -1;
-        static constexpr const char* kBadRecordText = "TwoDeckRules: table record dropped: ";
-        static constexpr const char* kHandlerErrorText = "TwoDeckRules: record type ";
-        static constexpr const char* kHandlerErrorMiddle = " failed: ";
         static constexpr int32_t kKittySize = 8;
         static constexpr int32_t kLayoutListCapacity = 40;
         static constexpr int32_t kMaxPointCards = 20;
