@@ -714,7 +714,7 @@ namespace two_deck_hand_tests
         }
     }
 
-    TEST_F(TwoDeckSendTest, LeavingWhileAPlayerIsInARunningGameOnlyPrompts)
+    TEST_F(TwoDeckSendTest, LeavingWhileAPlayerIsInARunningGameOnlyPromptsAndOtherwiseGoesBack)
     {
         Ref<game::PlayerInfo> other = New<game::PlayerInfo>();
         other->State = TwoDeckRules::kRunningGameState;
@@ -723,5 +723,13 @@ namespace two_deck_hand_tests
         rules->LeaveTable();
         EXPECT_NE(game::PanelRegistry::Find(Str(game::GameUi::kSecondBoxPanel)).Get(), nullptr);
         EXPECT_TRUE(Flush().empty()) << "nothing goes to the server";
+
+        // Once the game is over the table is left (an idle player's leave request).
+        other->State = 2;
+        rules->LeaveTable();
+        size_t leaves = 0;
+        for (const loopback::Frame& f : Flush())
+            leaves += f.msgId == kReadyId ? 1 : 0;
+        EXPECT_EQ(leaves, 1u);
     }
 }
