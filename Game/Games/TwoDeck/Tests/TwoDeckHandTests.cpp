@@ -539,13 +539,17 @@ namespace two_deck_hand_tests
                 markersSeen += f.msgId == kTableTextId ? 1 : 0;
             return since;
         }
-        // The table records sent since the last flush.
-        std::vector<TableRecord> SentRecords()
+        // The table records sent since the last flush, in a managed array: the collector does
+        // not look into a std::vector's storage.
+        Ref<Array<TableRecord>> SentRecords()
         {
-            std::vector<TableRecord> records;
+            std::vector<std::string> bodies;
             for (const loopback::Frame& f : Flush())
                 if (f.msgId == kTableTextId)
-                    records.push_back(game::GameUtil::BytesToStruct<TableRecord>(System::Convert::FromBase64String(Str(f.body.c_str()))));
+                    bodies.push_back(f.body);
+            Ref<Array<TableRecord>> records = Array<TableRecord>::New((int32_t)bodies.size());
+            for (size_t i = 0; i < bodies.size(); ++i)
+                records->at((int32_t)i) = game::GameUtil::BytesToStruct<TableRecord>(System::Convert::FromBase64String(Str(bodies[i].c_str())));
             return records;
         }
         void ExpectUnreadFieldsKept(const TableRecord& sent)
@@ -571,30 +575,30 @@ namespace two_deck_hand_tests
         rules->record.turnSeat = 3;
         Raise({ 0, 2, 4 });
         rules->SubmitRaised();
-        EXPECT_TRUE(SentRecords().empty()) << "three cards against a lead of two";
+        EXPECT_TRUE(SentRecords()->get_Length() == 0) << "three cards against a lead of two";
 
         picker->ResetSelection();
         Raise({ 4, 1 });
         rules->SubmitRaised();
-        std::vector<TableRecord> sent = SentRecords();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kPlay);
-        EXPECT_EQ(sent[0].actorSeat, 3);
-        ASSERT_EQ(sent[0].actorCards.count, 2);
-        EXPECT_TRUE(SameCards(sent[0].actorCards.cards->at(0), Hand().cards->at(1)));
-        EXPECT_TRUE(SameCards(sent[0].actorCards.cards->at(1), Hand().cards->at(4)));
-        ExpectUnreadFieldsKept(sent[0]);
+        Ref<Array<TableRecord>> sent = SentRecords();
+        ASSERT_EQ((size_t)sent->get_Length(), 1u);
+        EXPECT_EQ(sent->at(0).recordType, TwoDeckRules::kPlay);
+        EXPECT_EQ(sent->at(0).actorSeat, 3);
+        ASSERT_EQ(sent->at(0).actorCards.count, 2);
+        EXPECT_TRUE(SameCards(sent->at(0).actorCards.cards->at(0), Hand().cards->at(1)));
+        EXPECT_TRUE(SameCards(sent->at(0).actorCards.cards->at(1), Hand().cards->at(4)));
+        ExpectUnreadFieldsKept(sent->at(0));
 
         // Leading: any number of cards; nothing raised: nothing.
         rules->record.leadCount = 0;
         picker->ResetSelection();
         rules->SubmitRaised();
-        EXPECT_TRUE(SentRecords().empty());
+        EXPECT_TRUE(SentRecords()->get_Length() == 0);
         Raise({ 7 });
         rules->SubmitRaised();
         sent = SentRecords();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].actorCards.count, 1);
+        ASSERT_EQ((size_t)sent->get_Length(), 1u);
+        EXPECT_EQ(sent->at(0).actorCards.count, 1);
     }
 
     TEST_F(TwoDeckSendTest, TheKittyGoesOutWithExactlyEightCards)
@@ -604,20 +608,20 @@ namespace two_deck_hand_tests
         rules->record.recordType = TwoDeckRules::kBurial;
         Raise({ 0, 1, 2, 3, 4, 5, 6 });
         rules->SubmitRaised();
-        EXPECT_TRUE(SentRecords().empty());
+        EXPECT_TRUE(SentRecords()->get_Length() == 0);
         EXPECT_TRUE(Logged(2, game::twodeck::texts::kBurialCountError));
         rules->SendKitty(rules->CollectRaised());
-        EXPECT_TRUE(SentRecords().empty());
+        EXPECT_TRUE(SentRecords()->get_Length() == 0);
 
         Raise({ 30 });
         rules->SubmitRaised();
-        const std::vector<TableRecord> sent = SentRecords();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kBurial);
-        ASSERT_EQ(sent[0].kitty.count, 8);
-        EXPECT_TRUE(SameCards(sent[0].kitty.cards->at(6), Hand().cards->at(6)));
-        EXPECT_TRUE(SameCards(sent[0].kitty.cards->at(7), Hand().cards->at(30)));
-        ExpectUnreadFieldsKept(sent[0]);
+        Ref<Array<TableRecord>> sent = SentRecords();
+        ASSERT_EQ((size_t)sent->get_Length(), 1u);
+        EXPECT_EQ(sent->at(0).recordType, TwoDeckRules::kBurial);
+        ASSERT_EQ(sent->at(0).kitty.count, 8);
+        EXPECT_TRUE(SameCards(sent->at(0).kitty.cards->at(6), Hand().cards->at(6)));
+        EXPECT_TRUE(SameCards(sent->at(0).kitty.cards->at(7), Hand().cards->at(30)));
+        ExpectUnreadFieldsKept(sent->at(0));
     }
 
     TEST_F(TwoDeckSendTest, BidsPassesAndTheTrumpSuitAreChecked)
@@ -638,23 +642,23 @@ namespace two_deck_hand_tests
             BySeat(rules->record.bids, 2) = c.ownBid;
             rules->record.recordType = TwoDeckRules::kDeal;
             rules->SendBid(c.value);
-            const std::vector<TableRecord> sent = SentRecords();
-            ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.bid << " " << c.ownBid << " " << c.value;
+            Ref<Array<TableRecord>> sent = SentRecords();
+            ASSERT_EQ((size_t)sent->get_Length(), c.sent ? 1u : 0u) << c.bid << " " << c.ownBid << " " << c.value;
             if (c.sent)
             {
-                EXPECT_EQ(sent[0].recordType, TwoDeckRules::kBidding);
-                EXPECT_EQ(BySeat(sent[0].bids, 2), c.value);
-                ExpectUnreadFieldsKept(sent[0]);
+                EXPECT_EQ(sent->at(0).recordType, TwoDeckRules::kBidding);
+                EXPECT_EQ(BySeat(sent->at(0).bids, 2), c.value);
+                ExpectUnreadFieldsKept(sent->at(0));
             }
         }
         rules->SendTrump(5);
         rules->SendTrump(0);
-        EXPECT_TRUE(SentRecords().empty());
+        EXPECT_TRUE(SentRecords()->get_Length() == 0);
         rules->SendTrump(4);
-        const std::vector<TableRecord> sent = SentRecords();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].recordType, TwoDeckRules::kTrumpChoice);
-        EXPECT_EQ(sent[0].trumpSuit, 4);
+        Ref<Array<TableRecord>> sent = SentRecords();
+        ASSERT_EQ((size_t)sent->get_Length(), 1u);
+        EXPECT_EQ(sent->at(0).recordType, TwoDeckRules::kTrumpChoice);
+        EXPECT_EQ(sent->at(0).trumpSuit, 4);
     }
 
     TEST_F(TwoDeckSendTest, TheConcessionNeedsTheTablesThreshold)
@@ -678,10 +682,10 @@ namespace two_deck_hand_tests
             rules->lowThresholdRule = c.lowRule;
             rules->record.bid = (uint8_t)c.bid;
             rules->SendHighBidRequest();
-            const std::vector<TableRecord> sent = SentRecords();
-            ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.players << " players, bid " << c.bid;
+            Ref<Array<TableRecord>> sent = SentRecords();
+            ASSERT_EQ((size_t)sent->get_Length(), c.sent ? 1u : 0u) << c.players << " players, bid " << c.bid;
             if (c.sent)
-                EXPECT_EQ(sent[0].recordType, TwoDeckRules::kHandResult);
+                EXPECT_EQ(sent->at(0).recordType, TwoDeckRules::kHandResult);
         }
     }
 
