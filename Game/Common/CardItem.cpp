@@ -17,6 +17,14 @@ QUORAX_REGISTER(game::CardItem, game::kGameImage)
     QUORAX_FIELD(DisplayB);
     QUORAX_FIELD(DisplayC);
     QUORAX_FIELD(Moved);
+    QUORAX_FIELD(Suit);
+    QUORAX_FIELD(Face);
+    QUORAX_FIELD(Group);
+    QUORAX_FIELD(Order);
+    QUORAX_FIELD(Used);
+    QUORAX_FIELD(Shown);
+    QUORAX_FIELD(RaiseRequested);
+    QUORAX_FIELD(TrumpMark);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_IsRaised);
     QUORAX_METHOD(EmptyHook);

@@ -4,7 +4,8 @@
 // the picker's hand, and the card's home world position, written when the card is placed.
 // The card games also keep on it the card's value and rank, a selection index (-1: none),
 // three display flags, and whether it was moved off its home position (a hand reset puts a
-// moved card back there).
+// moved card back there). The 108-card game keeps the card it shows (suit, face, group,
+// order), whether it is used and shown, whether its raise was requested and its trump mark.
 
 #include "Game/GameImages.h"
 #include "Managed/Api/Components/Components.h"
@@ -40,5 +41,13 @@ namespace game
         int32_t SelectionIndex;
         bool DisplayA, DisplayB, DisplayC;
         bool Moved;
+        int32_t Suit;
+        int32_t Face;
+        int32_t Group;
+        int32_t Order;
+        bool Used;
+        bool Shown;
+        bool RaiseRequested;
+        bool TrumpMark;
     };
 }

@@ -36,6 +36,12 @@ namespace game
         // [SECTION] The current game object
         static Ref<GameBase> get_Current();
         static void SetCurrent(Ref<GameBase> game);
+        // The registered current object when it is a T, else null (nothing is created).
+        template<class T>
+        static Ref<T> CurrentAs()
+        {
+            return As<T>(current);
+        }
 
         // [SECTION] Players and levels
         static int32_t GetPlayerIdAt(int32_t index);

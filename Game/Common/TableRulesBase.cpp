@@ -371,6 +371,9 @@ QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
     QUORAX_METHOD(get_MySeatNumber);
     QUORAX_METHOD(RefreshMySeat);
     QUORAX_METHOD(AfterSeatSync);
+    QUORAX_METHOD(OnWaitingShown);
+    QUORAX_METHOD(PlayerStep);
+    QUORAX_METHOD(HideEffect);
     QUORAX_METHOD(ResetAll);
     QUORAX_METHOD(SetLabelMode);
     QUORAX_METHOD(LoadLevelRate);

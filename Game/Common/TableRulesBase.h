@@ -86,6 +86,9 @@ namespace game
         int32_t get_MySeatNumber();
         virtual void RefreshMySeat();  // mySeatValue from the player records
         virtual void AfterSeatSync() {}
+        virtual void OnWaitingShown() {}                // the waiting state is shown
+        virtual void PlayerStep(int32_t) {}             // the tick's step for one player (1 or 2)
+        virtual void HideEffect(ObjectRef, int32_t) {}  // an effect object is put away
         virtual void ResetAll() {}
         virtual void SetLabelMode(StringRef name) { labelMode = name; }
         void LoadLevelRate();

@@ -80,7 +80,7 @@ namespace game::twodeck
         }
         catch (const QuoraxExceptionWrapper& w)
         {
-            LevelLog::Error(System::String::Concat(Ref<System::String>(QuoraxStringNew(kExtractErrorText)), w.Exception()->get_Message()));
+            LevelLog::Error(System::String::Concat(Ref<System::String>(QuoraxStringNew(texts::kExtractErrorText)), w.Exception()->get_Message()));
         }
     }
 

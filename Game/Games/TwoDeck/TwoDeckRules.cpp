@@ -14,6 +14,8 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::twodeck
 {
@@ -192,16 +194,16 @@ namespace game::twodeck
           lastAttackerPoints(0), pointsGained(0), spare796(1), pointEffectShown(Array<int32_t>::New(2)), panelMoveFlag(false),
           handLaidOut(false), chatCooldown(0), endFlag(false), compactApplied(false), wideApplied(false), laidOutCount(0), layoutTicks(0),
           spare828(0), spareInts3(SeatInts()), resultCoins(Array<int64_t>::New(kSeats)), resultNames(Array<StringRef>::New(kSeats)),
-          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
-          outcomeLineNames(Array<StringRef>::New(std::size(kOutcomeLineNames))), receivedCount(0)
+          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(System::String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
+          outcomeLineNames(Array<StringRef>::New(std::size(texts::kOutcomeLineNames))), receivedCount(0)
     {
         RenewTrickHistory();
         for (int32_t i = 0; i < outcomeLineNames->get_Length(); ++i)
-            outcomeLineNames->at(i) = TwoDeckText(kOutcomeLineNames[i]);
+            outcomeLineNames->at(i) = TwoDeckText(texts::kOutcomeLineNames[i]);
         Ref<Array<Ref<game::SeatData>>> seats = get_SeatData();
         for (int32_t i = 0; i < seats->get_Length(); ++i)
             seats->at(i) = New<game::SeatData>();
-        SetLabelMode(TwoDeckText(kFlagTexts[0]));
+        SetLabelMode(TwoDeckText(texts::kFlagTexts[0]));
     }
 
     Ref<TwoDeckRules> TwoDeckRules::GetOrCreate()
@@ -255,7 +257,7 @@ namespace game::twodeck
         const bool seated = session.Get() != nullptr && session->get_IsSeated();
         const bool three = playerCount == kThreePlayers;
         const int32_t title = seated ? (three ? 0 : 1) : three ? 2 : lowThresholdRule != 0 ? 4 : 3;
-        return TwoDeckText(kTitleTexts[title]);
+        return TwoDeckText(texts::kTitleTexts[title]);
     }
 
     void TwoDeckRules::SplitDigits(int32_t value, int32_t& tens, int32_t& units)
@@ -270,9 +272,11 @@ namespace game::twodeck
         GameBase::ReleaseTable();
     }
 
-    Ref<TwoDeckRules> TwoDeckRules::get_Current() { return As<TwoDeckRules>(TableRulesBase::get_Current()); }
+    Ref<TwoDeckRules> TwoDeckRules::get_Current() { return GameBase::CurrentAs<TwoDeckRules>(); }
 
     void TwoDeckRules::SetCurrent(Ref<TwoDeckRules> rules) { TableRulesBase::SetCurrent(rules); }
+
+    TwoDeckRules::ComponentRef TwoDeckRules::get_RecordPanel() { return get_View108()->recordPanel; }
 
     Ref<TwoDeckTableView> TwoDeckRules::get_View108()
     {
@@ -329,7 +333,7 @@ namespace game::twodeck
             }
         }
         if (problem.Get() != nullptr)
-            LevelLog::Error(System::String::Concat(TwoDeckText(kBadRecordText), problem));
+            LevelLog::Error(System::String::Concat(TwoDeckText(texts::kBadRecordText), problem));
         GameBase::HidePanels(nullptr);
     }
 
@@ -392,7 +396,7 @@ namespace game::twodeck
         {
             if (As<System::Exception>(w.Exception()).Get() == nullptr)
                 throw;
-            LevelLog::Error(System::String::Concat(TwoDeckText(kHandlerErrorText), System::ToString(type), TwoDeckText(kHandlerErrorMiddle),
+            LevelLog::Error(System::String::Concat(TwoDeckText(texts::kHandlerErrorText), System::ToString(type), TwoDeckText(texts::kHandlerErrorMiddle),
                                                    w.Exception()->get_Message()));
         }
     }
@@ -546,24 +550,24 @@ namespace game::twodeck
         const int32_t parts[4] = { (int32_t)(bits & 0xFF), (int32_t)(bits >> 8 & 0xFF), (int32_t)(bits >> 16 & 0xFF), (int32_t)(int8_t)(bits >> 24) };
         std::string text;
         for (int32_t i = 0; i < 4; ++i)
-            text += std::string(kCardTexts[i]) + std::to_string(parts[i]);
+            text += std::string(texts::kCardTexts[i]) + std::to_string(parts[i]);
         return TwoDeckText(text);
     }
 
     Ref<System::String> TwoDeckRules::CardsText(Ref<Array<Card>> cards, int32_t count)
     {
-        std::string text = std::to_string(count) + kCardsHead;
+        std::string text = std::to_string(count) + texts::kCardsHead;
         const int32_t n = TwoDeckValidCount(cards, count);
         for (int32_t i = 0; i < n; ++i)
         {
             const Card& c = cards->at(i);
-            text += kCardsItem + std::to_string(c.suit) + kCardsSeparator + std::to_string(c.face) + kCardsSeparator + std::to_string(c.group) +
-                    kCardsSeparator + std::to_string(c.order);
+            text += texts::kCardsItem + std::to_string(c.suit) + texts::kCardsSeparator + std::to_string(c.face) + texts::kCardsSeparator + std::to_string(c.group) +
+                    texts::kCardsSeparator + std::to_string(c.order);
         }
         return TwoDeckText(text);
     }
 
-    Ref<System::String> TwoDeckRules::SuitName(int32_t suit) { return TwoDeckText(suit >= 1 && suit <= 4 ? kSuitNames[suit - 1] : ""); }
+    Ref<System::String> TwoDeckRules::SuitName(int32_t suit) { return TwoDeckText(suit >= 1 && suit <= 4 ? texts::kSuitNames[suit - 1] : ""); }
 
     void TwoDeckRules::SortKeys(Ref<Array<int32_t>> keys, Ref<Array<int32_t>> index, int32_t first, int32_t last)
     {
@@ -698,6 +702,7 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(get_Current);
     QUORAX_METHOD(SetCurrent);
     QUORAX_METHOD(get_View108);
+    QUORAX_METHOD(get_RecordPanel);
     QUORAX_METHOD(OnTableData);
     QUORAX_METHOD(DispatchRecord);
     QUORAX_METHOD(TrickPoints);
@@ -741,4 +746,35 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(SamePatternShape);
     QUORAX_METHOD(NoOtherSeatHasTrump);
     QUORAX_METHOD(CanPlay);
+    QUORAX_METHOD(SendRecord);
+    QUORAX_METHOD(SendPlay);
+    QUORAX_METHOD(SendKitty);
+    QUORAX_METHOD(SubmitRaised);
+    QUORAX_METHOD(IsSelectionPlayable);
+    QUORAX_METHOD(HasEightRaised);
+    QUORAX_METHOD(RefreshPlayButton);
+    QUORAX_METHOD(LayoutHand);
+    QUORAX_METHOD(LayOutHandGroup);
+    QUORAX_METHOD(ShowPointCards);
+    QUORAX_METHOD(SetCardSprite);
+    QUORAX_METHOD(SetObjectTexture);
+    QUORAX_METHOD(SetObjectSprite);
+    QUORAX_METHOD(SetSharedMaterial);
+    QUORAX_METHOD(IsObjectMissing);
+    QUORAX_METHOD(SetActiveIfAllowed);
+    QUORAX_METHOD(SpreadOffset);
+    QUORAX_METHOD(CollectRaised);
+    QUORAX_METHOD(RaiseBidChoice);
+    QUORAX_METHOD(LowerBidChoice);
+    QUORAX_METHOD(BidMultiplier);
+    QUORAX_METHOD(RecordMultiplier);
+    QUORAX_METHOD(MultiplierName);
+    QUORAX_METHOD(SendBid);
+    QUORAX_METHOD(SendTrump);
+    QUORAX_METHOD(SendHighBidRequest);
+    QUORAX_METHOD(CheckBidReached);
+    QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(SendReadyIfIdle);
+    QUORAX_METHOD(ScoreSteps);
+    QUORAX_METHOD(ScoreStepsAlt);
 }

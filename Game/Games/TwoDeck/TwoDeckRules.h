@@ -1,8 +1,9 @@
 #pragma once
 // [SECTION] TwoDeckRules: the rules and state object of the two-deck (108-card) table, and
 // CardSet, a card list held by reference, and the small types the state keeps (CardPile,
-// RuleDigits, SeatResult). First cut: the fields and table kinds, the card lists, the record
-// intake and the play check (TwoDeckPlayCheck.cpp); the hand flow comes with issue 195.
+// RuleDigits, SeatResult). The fields and table kinds, the card lists, the record intake,
+// the play check (TwoDeckPlayCheck.cpp), sending and the hand layout (TwoDeckHand.cpp) and
+// the bidding and table requests (TwoDeckBidding.cpp); the hand flow comes with issue 195.
 //   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
 //     players unless seated at a room whose rule text starts with a digit other than 0 (no
 //     room or no rule text: three players); other kinds keep the count. Every kind renews
@@ -26,16 +27,29 @@
 //     without trumps); a follow has the lead's count, as many cards of the led group as the
 //     hand allows and, within the led group, as much of the lead's shape as the hand allows.
 //     Shapes come from the lead pattern: runs of pairs by falling length, pairs, singles.
+//   - Sending writes the whole last record back (GameBase.SendStruct, 5004): a play of the
+//     lead's count (any count when leading) as type 5 for the seat to play, the kitty of
+//     exactly 8 cards as type 4. The raised cards are read in hand order.
+//   - Hand row: 36 cards start at -80 with a step of 24; else the row is centred, with a
+//     step of 25 + (40 - n) / 2. Groups are laid out trumps (6) first, then the plain suits
+//     ascending; a trump suit outside 1-4 lays out the hand as it stands. A card to raise is
+//     used up by the first matching card (suit and face) in hand order. At most 20 point
+//     cards (faces 5, 10 and 13) are collected per hand.
+//   - Bidding: bids fall in steps of 5 within 5-120, 255 passes (never before the first
+//     bid). Multiplier 4 below 45, 2 below the high mark (70 at three players, 75 or 85 at
+//     four), else 1; 0 gives 1 (the record's bid of 0 gives 4).
 // Main thread only.
 
 #include <array>
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
+#include "Game/Games/TwoDeck/TwoDeckTexts.h"
 
 namespace MorvaEngine
 {
     class Component;
+    class Renderer;
 }
 
 namespace game
@@ -131,14 +145,8 @@ namespace game::twodeck
         static constexpr int32_t kOrderWeight = 21;
         static constexpr int32_t kSortSlots = 217;
         static constexpr int32_t kOtherGroupDistance = 100;
-        static constexpr const char* kCardTexts[4] = { "card suit=", " face=", " group=", " order=" };
-        static constexpr const char* kCardsHead = " cards:";
-        static constexpr const char* kCardsItem = " [";
-        static constexpr const char* kCardsSeparator = ",";
-        static constexpr const char* kSuitNames[4] = { "diamonds", "clubs", "hearts", "spades" };
         static constexpr int32_t kMaxChosenCards = 29;
         static constexpr int32_t kUncheckedLeadCount = 6;  // follows of this many cards or more pass
-        static constexpr const char* kExtractErrorText = "TwoDeckRules.ExtractRuns: ";
 
         using ComponentRef = Ref<MorvaEngine::Component>;
         using Components = Ref<Array<ComponentRef>>;
@@ -155,18 +163,17 @@ namespace game::twodeck
             kRoomRuleKind = 9,
         };
         static constexpr char16_t kThreePlayerRuleDigit = u'0';
-        static constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
-        // Seated three players, seated four, open three, open four, open four with the lowered
-        // thresholds.
-        static constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
-                                                        "Two decks - 4 players", "Two decks - 4 players, low calls" };
-        static constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };
         static constexpr int32_t kMaxSeat = 4;
         static constexpr int32_t kTurnValue = 19;  // the player record's value for the seat to play
         static constexpr int32_t kOtherValue = -1;
-        static constexpr const char* kBadRecordText = "TwoDeckRules: table record dropped: ";
-        static constexpr const char* kHandlerErrorText = "TwoDeckRules: record type ";
-        static constexpr const char* kHandlerErrorMiddle = " failed: ";
+        static constexpr int32_t kKittySize = 8;
+        static constexpr int32_t kLayoutListCapacity = 40;
+        static constexpr int32_t kMaxPointCards = 20;
+        static constexpr int32_t kPass = 255;
+        static constexpr int32_t kBidStep = 5;
+        static constexpr int32_t kMinBid = 5;
+        static constexpr int32_t kMaxBid = 120;
+        static constexpr int32_t kRunningGameState = 4;  // a player record's state in a running game
 
         enum RecordType : uint8_t
         {
@@ -187,6 +194,7 @@ namespace game::twodeck
         static void SetCurrent(Ref<TwoDeckRules> rules);
         static Ref<TwoDeckRules> GetOrCreate();
         Ref<TwoDeckTableView> get_View108();
+        ComponentRef get_RecordPanel();  // the view's record panel
         int32_t PlayerCount() override { return playerCount; }
         void SetTableKind(int32_t kind);
         StringRef GetTableTitle();
@@ -221,6 +229,41 @@ namespace game::twodeck
         virtual void ShowTrickMarkers(int32_t, bool) {}
         virtual void ResetTableUi() {}
         void ResetAll() override;
+
+        // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)
+        void SendRecord();
+        void SendPlay(const CardList& list);
+        void SendKitty(const CardList& list);
+        void SubmitRaised();
+        bool IsSelectionPlayable();
+        bool HasEightRaised();
+        void RefreshPlayButton();
+        void LayoutHand(int32_t value, bool keepSelection, const CardList& toRaise);
+        void LayOutHandGroup(int32_t group, int32_t& index, CardList& raise, bool show, bool keepRaised);
+        void ShowPointCards();
+        void SetCardSprite(ObjectRef object, int32_t suit, int32_t face);
+        static void SetObjectTexture(StringRef name, ObjectRef object);
+        static void SetObjectSprite(StringRef name, ObjectRef object);  // hides the base's four-argument form
+        static void SetSharedMaterial(int32_t index, Ref<MorvaEngine::Renderer> renderer);
+        static bool IsObjectMissing(ObjectRef object);
+        void SetActiveIfAllowed(ObjectRef object, bool show);
+        static int32_t SpreadOffset(int32_t start, int32_t step, int32_t i, int32_t n);
+        CardList CollectRaised();
+
+        // [SECTION] Bidding and table requests (TwoDeckBidding.cpp)
+        void RaiseBidChoice();
+        void LowerBidChoice();
+        int32_t BidMultiplier(int32_t value);
+        int32_t RecordMultiplier();
+        static StringRef MultiplierName(int32_t multiplier);
+        void SendBid(int32_t value);
+        void SendTrump(int32_t suit);
+        void SendHighBidRequest();
+        void CheckBidReached();
+        void LeaveTable();
+        static void SendReadyIfIdle();
+        static int32_t ScoreSteps(int32_t points, int32_t bid);
+        static int32_t ScoreStepsAlt(int32_t points, int32_t bid) { return ScoreSteps(points, bid); }
 
         // [SECTION] Cards and card lists
         int32_t SortKey(const Card& card) const;
@@ -329,6 +372,7 @@ namespace game::twodeck
         int32_t receivedCount;
 
     private:
+        void ShowBidChoice(Ref<TwoDeckTableView> view);
         void CountTurnAndPoints();
         void RenewTrickHistory();
     };

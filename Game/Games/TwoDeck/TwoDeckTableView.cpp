@@ -1,6 +1,9 @@
 #include "Game/Games/TwoDeck/TwoDeckTableView.h"
 
+#include "Game/Common/UiItem.h"
 #include "Game/Games/TwoDeck/TwoDeckRules.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Game/UI/SeatViewGroup.h"
 
 namespace game::twodeck
 {
@@ -19,12 +22,24 @@ namespace game::twodeck
             return kBigJokerImage;
         return kCardBackImage;
     }
+
+    void TwoDeckTableView::ToggleOwnSeatState(bool compact)
+    {
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetStateAt(0, compact ? 0 : 1);
+    }
 }
 
 QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
 {
+    QUORAX_FIELD(topView);
+    QUORAX_FIELD(selectedBid);
+    QUORAX_FIELD(bidValueText);
+    QUORAX_FIELD(bidTierImage);
+    QUORAX_FIELD(recordPanel);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
     QUORAX_METHOD(PlaceSeatCards);
+    QUORAX_METHOD(ToggleOwnSeatState);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
-// image index and the operations the rules' record dispatch calls (hand end, seat cards);
-// the view's start, input, animation and buttons come with issue 197.
+// image index, the operations the rules' record dispatch calls (hand end, seat cards), the
+// camera mode flag, the bid choice with its label and tier image, the record panel and the
+// own seat's state toggle; the view's start, input, animation and buttons come with issue 197.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
@@ -9,6 +10,12 @@
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/TableViewBase.h"
+
+namespace game
+{
+    class TextLabel;
+    class UiItem;
+}
 
 namespace game::twodeck
 {
@@ -21,10 +28,19 @@ namespace game::twodeck
         static constexpr int32_t kBigJokerImage = 53;
         static constexpr int32_t kCardBackImage = 54;
 
-        TwoDeckTableView() {}
+        TwoDeckTableView() : topView(false), selectedBid(0) {}
 
         static int32_t CardImageIndex(Card card);
         virtual void OnHandEnd() {}
         virtual void PlaceSeatCards(int32_t) {}
+        // The own seat's element (seat view 0) gets the state of the negated flag: true for a
+        // compact hand row, false for a wide one.
+        void ToggleOwnSeatState(bool compact);
+
+        bool topView;  // the top-down camera; false: the tilted one
+        int32_t selectedBid;
+        Ref<TextLabel> bidValueText;
+        Ref<UiItem> bidTierImage;
+        Ref<MorvaEngine::Component> recordPanel;
     };
 }

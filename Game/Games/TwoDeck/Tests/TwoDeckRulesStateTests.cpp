@@ -103,11 +103,11 @@ namespace two_deck_rules_state_tests
         ASSERT_EQ(4, seats->get_Length());
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_NE(nullptr, seats->at(i).Get());
-        EXPECT_EQ(TwoDeckRules::kFlagTexts[0], Utf8(rules->labelMode));
+        EXPECT_EQ(game::twodeck::texts::kFlagTexts[0], Utf8(rules->labelMode));
 
         ASSERT_EQ(6, rules->outcomeLineNames->get_Length());
         for (int32_t i = 0; i < 6; ++i)
-            EXPECT_EQ(TwoDeckRules::kOutcomeLineNames[i], Utf8(rules->outcomeLineNames->at(i)));
+            EXPECT_EQ(game::twodeck::texts::kOutcomeLineNames[i], Utf8(rules->outcomeLineNames->at(i)));
     }
 
     TEST_F(TwoDeckRulesStateTest, SetTableKindSetsThePlayersAndTheThresholdRule)
@@ -168,7 +168,7 @@ namespace two_deck_rules_state_tests
             Ref<TwoDeckRules> rules = New<TwoDeckRules>();
             rules->playerCount = c.players;
             rules->lowThresholdRule = c.lowRule;
-            EXPECT_EQ(TwoDeckRules::kTitleTexts[c.title], Utf8(rules->GetTableTitle())) << c.seated << " " << c.players << " " << c.lowRule;
+            EXPECT_EQ(game::twodeck::texts::kTitleTexts[c.title], Utf8(rules->GetTableTitle())) << c.seated << " " << c.players << " " << c.lowRule;
         }
     }
 

@@ -1,0 +1,53 @@
+#pragma once
+// [SECTION] The fixed texts of the two-deck (108-card) table: card and list texts, suit
+// names, the table's flag and title texts, the outcome line names, the intake's, sending's
+// and bidding's log lines, the asset names of card images, textures, tier images and the
+// bid-reached sound, and the leave voice line's parts. Card image names use the card's
+// image index + 1.
+
+namespace game::twodeck::texts
+{
+    // [SECTION] Cards, the table and the record intake
+    inline constexpr const char* kCardTexts[4] = { "card suit=", " face=", " group=", " order=" };
+    inline constexpr const char* kCardsHead = " cards:";
+    inline constexpr const char* kCardsItem = " [";
+    inline constexpr const char* kCardsSeparator = ",";
+    inline constexpr const char* kSuitNames[4] = { "diamonds", "clubs", "hearts", "spades" };
+    inline constexpr const char* kExtractErrorText = "TwoDeckRules.ExtractRuns: ";
+    inline constexpr const char* kFlagTexts[2] = { "twodeck_standard", "twodeck_marked" };
+    // Seated three players, seated four, open three, open four, open four with the lowered
+    // thresholds.
+    inline constexpr const char* kTitleTexts[5] = { "Two decks - room of 3", "Two decks - room of 4", "Two decks - 3 players",
+                                                    "Two decks - 4 players", "Two decks - 4 players, low calls" };
+    inline constexpr const char* kOutcomeLineNames[6] = { "win_big", "win", "win_small", "lose_small", "lose", "lose_big" };
+    inline constexpr const char* kBadRecordText = "TwoDeckRules: table record dropped: ";
+    inline constexpr const char* kHandlerErrorText = "TwoDeckRules: record type ";
+    inline constexpr const char* kHandlerErrorMiddle = " failed: ";
+
+    // [SECTION] Sending and the play button
+    inline constexpr const char* kBurialCountError = "TwoDeckRules: the kitty needs 8 cards, raised: ";
+    inline constexpr const char* kRaisedCountInfo = "TwoDeckRules: raised cards: ";
+    inline constexpr const char* kPlayCheckInfo = "TwoDeckRules: play allowed: ";
+
+    // [SECTION] Card images, textures and sprites
+    inline constexpr const char* kCardSpriteFolder = "twodeck/cards";
+    inline constexpr const char* kCardSpritePrefix = "card_";
+    inline constexpr const char* kPointCardPrefix = "point_card_";
+    inline constexpr const char* kPointCardSuffix = "_s";
+    inline constexpr const char* kTexturePrefix = "twodeck/tex_";
+    inline constexpr const char* kTextureSuffix = "";
+
+    // [SECTION] Bidding and table requests
+    inline constexpr const char* kRaiseBidInfo = "TwoDeckRules: bid choice up";
+    inline constexpr const char* kLowerBidInfo = "TwoDeckRules: bid choice down";
+    // Multiplier images: 2, 4, anything else.
+    inline constexpr const char* kMultiplierDouble = "bid_tier_2";
+    inline constexpr const char* kMultiplierQuadruple = "bid_tier_4";
+    inline constexpr const char* kMultiplierSingle = "bid_tier_1";
+    inline constexpr const char* kBidReachedSound = "snd_twodeck_bid_reached";
+    inline constexpr const char* kLeaveVoicePrefix = "voice_leave_";
+    inline constexpr const char* kLeaveVoiceSeparator = "_";
+    inline constexpr const char* kLeaveVoiceSuffix = "_v";
+    inline constexpr const char* kReadyInGameWarning = "TwoDeckRules: ready refused, the game is running";
+    inline constexpr const char* kReadyStateError = "TwoDeckRules: ready refused in player state ";
+}
