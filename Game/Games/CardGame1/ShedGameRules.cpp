@@ -49,7 +49,6 @@ namespace game
         constexpr const char* kRoomStateLog = "Shed: room state ";
         constexpr const char* kAllowedLog = "Shed: the raised cards may be played";
         constexpr const char* kControlName = "btn_play_state";
-        constexpr const char* kPlayKind = "play";
         constexpr const char* kCountdownUnit = "s";
         constexpr const char* kNoCardsText = "none";
         constexpr const char* kCardSpritePrefix = "card_";
@@ -1113,7 +1112,7 @@ namespace game
         if (view.Get() == nullptr)
             return;
         if (!String::IsNullOrEmpty(t))
-            view->ShowPlay(index, t, Text(kPlayKind));
+            view->ShowPlay(index, t, Text(kPlayMarker));
         else
             view->ShowSeatEffect(index + 1, N::kPassEffect, draw < N::kPassDrawSplit ? N::kPassVariantLow : N::kPassVariantHigh);
         if (!roundOver)

@@ -173,6 +173,7 @@ namespace game
         using ObjectRow = Ref<Array<ObjectRef>>;
         using TextRef = Ref<MorvaEngine::UI::Text>;
         static constexpr int32_t kSeats = S;
+        static constexpr const char* kPlayMarker = "play";  // the play kind of a thrown play
 
         ShedGameRules();
 

@@ -1,0 +1,1003 @@
+#include "Game/Games/CardGame1/ShedTableView.h"
+
+#include <algorithm>
+
+#include "Game/Common/AssetLoader.h"
+#include "Game/Common/CardItem.h"
+#include "Game/Common/CardRegistry.h"
+#include "Game/Common/GameBase.h"
+#include "Game/Common/GameSound.h"
+#include "Game/Common/GameText.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/ItemList.h"
+#include "Game/Common/Records/FixedLayout.h"
+#include "Game/Common/SeatView.h"
+#include "Game/Common/Tween.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Core/Object.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Input/Input.h"
+#include "Managed/Api/Logging/Debug.h"
+#include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Math/Random.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/Dictionary.h"
+#include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/Collections/Hashtable.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    namespace shed_table_view
+    {
+        using MorvaEngine::Vector3;
+        using StringRef = Ref<System::String>;
+
+        // Camera set-ups: local position, Euler angles, field of view, and where typeEffect7 sits.
+        struct CameraSetUp
+        {
+            Vector3 position, angles;
+            float fieldOfView;
+            Vector3 effect7;
+        };
+        const CameraSetUp kTopDown = { { -11435.0f, -1100.0f, -206.7f }, { 89.9802f, 179.9999f, 0.0f }, 50.0f, { -1135.1f, -112.0f, -20.8f } };
+        const CameraSetUp kAngled = { { -11435.0f, -1056.9f, -151.4f }, { 59.8549f, 180.0f, 0.0f }, 27.0f, { -1135.1f, -112.0f, -19.9f } };
+
+        const Vector3 kPopInScale = { 1.0f, 1.0f, 1.0f };
+        const Vector3 kPopOutScale = { 0.1f, 0.1f, 0.1f };
+        constexpr float kPopTime = 1.0f;
+        constexpr float kPopDelay = 0.01f;
+        const Vector3 kPanelHidden = { 11.0f, -38.1f, 0.0f };
+        constexpr int32_t kGridRowThreeSeats = 2, kGridRowTwoSeats = 1, kGridColumn = 3;
+
+        // The label keys, in case order; the two-seat table is the first ten and its own 13.
+        constexpr const char* kLabelKeys3[32] = {
+            "lbl_name_top",  "lbl_param_a",   "lbl_param_coded", "lbl_param_b",  "lbl_param_icon", "lbl_name",     "lbl_text1",
+            "lbl_coins",     "lbl_level",     "lbl_none",        "lbl_seat",     "lbl_delta_1",    "lbl_delta_s1", "lbl_delta_s2",
+            "lbl_delta_s3",  "lbl_value_f1",  "lbl_value_f2",    "lbl_value_f3", "lbl_value_d1",   "lbl_value_d2", "lbl_value_d3",
+            "lbl_left_1",    "lbl_left_2",    "lbl_left_3",      "lbl_icon_1",   "lbl_icon_2",     "lbl_icon_3",   "lbl_result_1",
+            "lbl_result_2",  "lbl_result_3",  "lbl_seat_coins",  "lbl_seat_name",
+        };
+        constexpr const char* kLabelKeys2[23] = {
+            "lbl_name_top",  "lbl_param_a",   "lbl_param_coded", "lbl_param_b",  "lbl_param_icon", "lbl_name",     "lbl_text1",
+            "lbl_coins",     "lbl_level",     "lbl_none",        "lbl_seat",     "lbl_delta_s1",   "lbl_delta_s2", "lbl_value_f1",
+            "lbl_value_f2",  "lbl_value_d1",  "lbl_value_d2",    "lbl_icon_1",   "lbl_icon_2",     "lbl_result_1", "lbl_result_2",
+            "lbl_seat_coins", "lbl_seat_name",
+        };
+        constexpr const char* kPlusPrefix = "+";
+        constexpr const char* kFixedNameText = "--";
+        constexpr const char* kLevelPrefix = "Lv.";
+        constexpr const char* kSeatPrefix3 = "Seat ";
+        constexpr const char* kSeatPrefix2 = "Table ";
+        constexpr const char* kDeltaPrefix = "Score ";
+        constexpr const char* kCardsLeftText = "Playing";
+        constexpr const char* kNoCardsText = "Out";
+        constexpr const char* kWinSprite = "icon_win";
+        constexpr const char* kLoseSprite = "icon_lose";
+        constexpr const char* kWinIcon = "result_win";
+        constexpr const char* kLoseIcon = "result_lose";
+
+        StringRef T(const char* text) { return Text(text); }
+
+        void SetActive(const Ref<MorvaEngine::GameObject>& object, bool on)
+        {
+            if (MorvaEngine::Object::op_Implicit(object))
+                object->SetActive(on);
+        }
+
+        template<class Row>
+        int32_t LengthOf(const Row& row)
+        {
+            return row.Get() != nullptr ? row->get_Length() : 0;
+        }
+
+        Ref<System::Collections::Hashtable> PopTable(Vector3 scale, const char* completion, Ref<MorvaEngine::GameObject> target,
+                                                    Ref<MorvaEngine::GameObject> owner)
+        {
+            Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
+            table->set_Item(T(Tween::kScale), quorax::Box(scale));
+            table->set_Item(T(Tween::kTime), quorax::Box(kPopTime));
+            table->set_Item(T(Tween::kDelay), quorax::Box(kPopDelay));
+            table->set_Item(T(Tween::kEase), quorax::Box(Tween::EaseKind::ExpoIn));
+            table->set_Item(T(Tween::kLoop), quorax::Box(Tween::LoopKind::None));
+            table->set_Item(T(Tween::kComplete), T(completion));
+            table->set_Item(T(Tween::kCompleteArgument), target);
+            table->set_Item(T(Tween::kCompleteTarget), owner);
+            return table;
+        }
+
+        Ref<PlayerInfo> MyPlayer() { return RequestApi::get_Instance()->myPlayer; }
+    }
+
+    using namespace shed_table_view;
+
+    template<int32_t S>
+    ShedTableView<S>::ShedTableView()
+    {
+        throwStyleHash = MorvaEngine::Animator::StringToHash(T(kThrowStyleParameter));
+        panelHiddenPosition = S == 3 ? kPanelHidden : Vector3(0.0f, 0.0f, 0.0f);
+        labelPosition = 0;
+        playPosition = 0;
+    }
+
+    // [SECTION] Lifecycle
+    template<int32_t S>
+    void ShedTableView<S>::Awake()
+    {
+        if constexpr (Variant::kTwoSeat)
+            MorvaEngine::Debug::LogError(System::String::Concat(T(kSeatCountLog), System::ToString(SeatCount())));
+        LoadSeatGroup(SeatCount());
+        LoadSeatPanels(1);
+        current = Ref<ShedTableView>(this);
+        if constexpr (Variant::kTwoSeat)
+            chatHistory = New<System::Collections::Generic::List<StringRef>>();
+        if (Rules::get_Instance().Get() == nullptr)
+        {
+            Ref<Rules> rules = New<Rules>();
+            Rules::Register(rules);
+            rules->resumePending = true;
+        }
+        LinkRules();
+        RulesObject()->ResetTableData();
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetHideAvatars(S == 3 ? true : !IsSeated());
+        InvokeRepeating(T(kTickMethod), N::kFirstTick, N::kTickRate);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::LinkRules()
+    {
+        Ref<Rules> rules = RulesObject();
+        rules->set_TableView(Ref<System::Object>(this));
+        CardRegistry::Clear();
+        rules->handCards = Array<CardRef>::New(LengthOf(handCards));
+        for (int32_t i = 0; i < LengthOf(handCards); ++i)
+        {
+            CardRef card = handCards->at(i)->template GetComponent<CardItem>();
+            rules->handCards->at(i) = card;
+            card->Index = i;
+            CardRegistry::Add(card);
+        }
+        rules->playRow0 = playRow0;
+        rules->playRow1 = playRow1;
+        rules->playRow2 = playRow2;
+        rules->cardsLeftLabels = cardsLeftLabels;
+        rules->readyButton = readyButton;
+        rules->turnControls = turnControls;
+        rules->turnButton = turnButton;
+        rules->passButton = passButton;
+        rules->followButton = followButton;
+        rules->playButton = playButton;
+        rules->settlementPanel = settlementPanel;
+        rules->extraPanel = extraPanel;
+        rules->winBanner = winBanner;
+        rules->loseBanner = loseBanner;
+        rules->resultCountLabels = resultCountLabels;
+        rules->resultCountMarks = resultCountMarks;
+        rules->settlementExtraA = settlementExtraA;
+        rules->settlementExtraB = settlementExtraB;
+        rules->countdownLabel = countdownLabel;
+        if constexpr (!Variant::kTwoSeat)
+            rules->passMarks = passMarks;
+        rules->set_StateObject(stateObject);
+        rules->auxObject = auxObject;
+        if constexpr (Variant::kTwoSeat)
+            rules->passMarks = resultIcons;
+        throwerAnimators = Array<Ref<MorvaEngine::Animator>>::New(LengthOf(throwers));
+        for (int32_t i = 0; i < LengthOf(throwers); ++i)
+            throwerAnimators->at(i) = throwers->at(i)->template GetComponent<MorvaEngine::Animator>();
+        for (int32_t row = 1; row <= S; ++row)
+        {
+            CardRow slots = rules->PlayRow(row);
+            const int32_t count = LengthOf(slots);
+            RowHomePositions(row) = Array<Vector3>::New(count);
+            RowHomeAngles(row) = Array<Vector3>::New(count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                Ref<MorvaEngine::Transform> t = slots->at(i)->get_transform();
+                RowHomePositions(row)->at(i) = t->get_localPosition();
+                RowHomeAngles(row)->at(i) = t->get_localEulerAngles();
+            }
+        }
+        throwerHomePositions = Array<Vector3>::New(S);
+        throwerHomeAngles = Array<Vector3>::New(S);
+        for (int32_t i = 0; i < S && i < LengthOf(throwerAnimators); ++i)
+        {
+            Ref<MorvaEngine::Transform> t = throwerAnimators->at(i)->get_transform();
+            throwerHomePositions->at(i) = t->get_localPosition();
+            throwerHomeAngles->at(i) = t->get_localEulerAngles();
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::Start()
+    {
+        dragActive = false;
+        dragTime = 0.0f;
+        if (seatGroup.Get() != nullptr)
+            seatGroup->ForEachSetState(1);
+        Ref<Rules> rules = RulesObject();
+        rules->OnTableReady();
+        SetSeatPanelsState(0);
+        if constexpr (Variant::kTwoSeat)
+        {
+            if (IsSeated())
+            {
+                Ref<PlayerInfo> me = MyPlayer();
+                SetActive(readyButton, me.Get() != nullptr && me->State == 2);
+            }
+        }
+        rules->OnResume();
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::Update()
+    {
+        RefreshSeats();
+        Ref<Rules> rules = RulesObject();
+        const bool myTurn = rules->GetMySeat() == rules->state.turnSeat;
+        if (throwStyle >= 1 && throwStyle <= N::kStyles)
+            WatchThrow(throwStyle);
+        if (MorvaEngine::Input::GetMouseButtonUp(1) && myTurn)
+            rules->PlayRaisedCards();
+        if (MorvaEngine::Input::GetMouseButtonUp(0) && myTurn)
+        {
+            StringRef cards = rules->GetRaisedCardsText();
+            StringRef histogram = ShedCardLogic::BuildHistogram(cards);
+            rules->RecordMyPlay(histogram, cards);
+            rules->SetTurnControls(!rules->IsPlayAllowed(histogram), true);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnSecondTick()
+    {
+        RulesObject()->OnSecondTick();
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnDestroy()
+    {
+        CancelInvoke(T(kTickMethod));
+        Ref<TableRulesBase> rules = TableRulesBase::get_Current();
+        if (rules.Get() != nullptr)
+            rules->Release();
+    }
+
+    template<int32_t S>
+    Ref<System::Collections::IEnumerator> ShedTableView<S>::DelayedAction(int32_t type, int32_t index, float seconds)
+    {
+        Ref<ShedTableView> self(this);
+        co_yield New<MorvaEngine::WaitForSeconds>(seconds);
+        self->RunDelayedAction(static_cast<ShedDelay>(type), index);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::RunDelayedAction(ShedDelay type, int32_t index)
+    {
+        const bool playing = RulesObject()->state.phase != 0;
+        switch (type)
+        {
+            case ShedDelay::ShowSeatPanel:
+                if (playing && seatPanels.Get() != nullptr)
+                    seatPanels->SetItemActive(index, true);
+                break;
+            case ShedDelay::RestoreScores:
+                if (playing)
+                    for (int32_t seat = 1; seat <= S; ++seat)
+                        RulesObject()->RestoreSeatScore(seat);
+                break;
+            case ShedDelay::HideReserved: SetActive(singleEntryObject, false); break;
+            case ShedDelay::HideEffect7: SetActive(typeEffect7, false); break;
+            case ShedDelay::HideEffect4: SetActive(typeEffect4, false); break;
+            default: break;  // the two waits and any other type only wait
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::StartDelay(ShedDelay type, int32_t index, float seconds)
+    {
+        StartCoroutine(DelayedAction(static_cast<int32_t>(type), index, seconds));
+    }
+
+    // [SECTION] Seats, panels and small operations
+    template<int32_t S>
+    bool ShedTableView<S>::IsSeated()
+    {
+        Ref<SessionController> session = SessionController::Instance;
+        return MorvaEngine::Object::op_Implicit(session) && session->get_IsSeated();
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SetSeatPanelsState(int32_t state)
+    {
+        if (seatPanels.Get() != nullptr)
+            seatPanels->ForEachSetState(state);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SetSeatViewsState(int32_t state)
+    {
+        if (seatGroup.Get() != nullptr)
+            seatGroup->ForEachSetState(state);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ClearSeatGridCell()
+    {
+        get_SeatGrid()->at(S == 3 ? kGridRowThreeSeats : kGridRowTwoSeats)->at(kGridColumn) = 0;
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SetCenterObjectVisible(bool on)
+    {
+        SetActive(centerObject, on);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::CheckFirstSeatFlag()
+    {
+        Ref<SeatView> first = seatGroup.Get() != nullptr && seatGroup->get_Count() > 0 ? seatGroup->Views->at(0) : Ref<SeatView>();
+        if (first.Get() != nullptr && first->state != 0)
+            RefreshSeat(-1);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::HideEffectSlots()
+    {
+        const int32_t count = S == 3 ? std::min(3, LengthOf(effectSlots)) : LengthOf(effectSlots);
+        for (int32_t i = 0; i < count; ++i)
+            SetActive(effectSlots->at(i), false);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowSeatEffect(int32_t position, int32_t effect, int32_t variant)
+    {
+        PlaySeatVariant(position, effect, variant);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::RefreshSeats()
+    {
+        if (S == 3 && seatGroup.Get() == nullptr)
+            return;
+        Ref<PlayerInfo> me = GetMyPlayer();
+        if (S == 3 && me.Get() == nullptr)
+            MorvaEngine::Debug::Log(T(kNoMyPlayerLog));
+        const int32_t state = me.Get() != nullptr ? me->State : 0;
+        if (IsSeated())
+            SetActive(readyButton, state == 2);
+        else
+        {
+            // joinButtons are the base's two join buttons when the scene has them
+        }
+        if (seatGroup.Get() == nullptr)
+            return;
+        if (S == 2 && me.Get() == nullptr)
+            MorvaEngine::Debug::Log(T(kNoMyPlayerLog));
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
+        for (int32_t i = 0; i < seatGroup->get_Count(); ++i)
+            seatGroup->ShowPlayer(mySeat, i);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::FillSeatPanels()
+    {
+        if (IsSeated() || seatPanels.Get() == nullptr)
+            return;
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        Ref<PlayerInfo> me = GetMyPlayer();
+        const int32_t mySeat = me.Get() != nullptr ? me->Place : -1;
+        const int32_t count = seatPanels->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if constexpr (S == 3)
+            {
+                Ref<PlayerInfo> record = api->players.Get() != nullptr && i < api->players->get_Count() ? api->players->get_Item(i) : Ref<PlayerInfo>();
+                seatPanels->SetItemData(SeatViewGroup::ToViewIndex(i, 0, mySeat, count), record);
+            }
+            else
+                seatPanels->SetItemData(i, api->GetPlayerAtView(i, S, true));
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::LoadSeatPanels(int32_t number)
+    {
+        StringRef name = System::String::Format(T(kSeatPanelFormat), quorax::Box(number));
+        Ref<MorvaEngine::GameObject> prefab = As<MorvaEngine::GameObject>(AssetLoader::Load(name, name, 3, true));
+        if (prefab.Get() != nullptr)
+        {
+            Ref<MorvaEngine::GameObject> panels = Cast<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(prefab));
+            if (MorvaEngine::Object::op_Implicit(seatPanelAnchor))
+                panels->get_transform()->SetParent(seatPanelAnchor->get_transform(), false);
+            panels->get_transform()->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
+            seatPanels = panels->template GetComponent<ItemList>();
+        }
+        if (seatGroup.Get() == nullptr)
+            MorvaEngine::Debug::LogError(T(kNoSeatViewsLog));
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::RestartRound()
+    {
+        Ref<Rules> rules = RulesObject();
+        SetSeatPanelsState(0);
+        rules->ShowSettlement(false);
+        rules->ResetRound();
+        if (S == 3 && IsSeated())
+            SetActive(rules->readyButton, true);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::AllocHandCards()
+    {
+        handCards = Array<ObjectRef>::New(N::kHandCards);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::CreateHandCards()
+    {
+        if (handCards.Get() == nullptr)
+            AllocHandCards();
+        for (int32_t i = 0; i < N::kHandCards; ++i)
+        {
+            ObjectRef card;
+            SpawnHandCard(0, i, N::kHandSpacing, handParent, true, card, 0.0f);
+            handCards->at(i) = card;
+            lastHandCardName = card->get_name();
+            card->SetActive(false);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SpawnHandCard(int32_t start, int32_t index, int32_t spacing, Ref<MorvaEngine::Transform> parent, bool,
+                                         ObjectRef& card, float height)
+    {
+        card = Cast<MorvaEngine::GameObject>(MorvaEngine::Object::Instantiate(cardPrefab));
+        float depth = get_CardDepth() - N::kDepthStep;
+        if (depth < N::kDepthFloor)
+            depth = DefaultCardDepth();
+        set_CardDepth(depth);
+        Ref<MorvaEngine::Transform> t = card->get_transform();
+        t->SetParent(parent, false);
+        t->set_localScale(Vector3(N::kHandScale, N::kHandScale, 1.0f));
+        t->set_localPosition(Vector3((float)(start + spacing * index), height, depth));
+        Ref<CardItem> item = card->template GetComponent<CardItem>();
+        if (item.Get() != nullptr)
+        {
+            const Vector3 home = t->get_position();
+            item->homeX = home.x;
+            item->homeY = home.y;
+            item->homeZ = home.z;
+        }
+    }
+
+    template<int32_t S>
+    Ref<System::String> ShedTableView<S>::GetStyleText(int32_t index)
+    {
+        return index >= 0 && index < 4 ? T(kStyleTexts[index]) : System::String::Empty();
+    }
+
+    // [SECTION] Throws and played cards
+    template<int32_t S>
+    typename ShedTableView<S>::CardRow ShedTableView<S>::RulesPlayRow(int32_t position)
+    {
+        return RulesObject()->PlayRow(position + 1);
+    }
+
+    template<int32_t S>
+    typename ShedTableView<S>::CardRow ShedTableView<S>::HeldRow(int32_t position)
+    {
+        switch (position)
+        {
+            case 0: return heldRow0;
+            case 1: return heldRow1;
+            case 2: return S == 3 ? heldRow2 : CardRow();
+            default: return CardRow();
+        }
+    }
+
+    template<int32_t S>
+    typename ShedTableView<S>::ObjectRow ShedTableView<S>::ThrowMarks(int32_t position)
+    {
+        switch (position)
+        {
+            case 0: return throwMarks0;
+            case 1: return throwMarks1;
+            case 2: return S == 3 ? throwMarks2 : ObjectRow();
+            default: return ObjectRow();
+        }
+    }
+
+    template<int32_t S>
+    typename ShedTableView<S>::Vectors& ShedTableView<S>::RowHomePositions(int32_t row)
+    {
+        return row == 1 ? rowHomePositions0 : row == 2 ? rowHomePositions1 : rowHomePositions2;
+    }
+
+    template<int32_t S>
+    typename ShedTableView<S>::Vectors& ShedTableView<S>::RowHomeAngles(int32_t row)
+    {
+        return row == 1 ? rowHomeAngles0 : row == 2 ? rowHomeAngles1 : rowHomeAngles2;
+    }
+
+    template<int32_t S>
+    int32_t ShedTableView<S>::PlaySlot(int32_t count, int32_t k)
+    {
+        if (count >= N::kFullRow)
+            return k;
+        const int32_t d = count == 8 ? 1 : count <= 2 ? 4 : 5 - (count + count % 2) / 2;
+        return k + d - 1;
+    }
+
+    template<int32_t S>
+    int32_t ShedTableView<S>::SlotShift(int32_t a, int32_t b)
+    {
+        if (a == b)
+            return 1;
+        if (b == 1 || b == 2)
+            return (a + a % 2) / 2;
+        return (a + a % 2) / 2 - (b + b % 2) / 2 + 1;
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowPlay(int32_t position, StringRef cardText, StringRef playKind)
+    {
+        if (position < 0 || position > 2)
+            return;
+        for (int32_t i = 0; i < LengthOf(throwers); ++i)
+            SetActive(throwers->at(i), false);
+        playText = cardText;
+        playPosition = position;
+        throwStyle = 0;
+        if (RulesObject()->stepFlag || topDownCamera)
+        {
+            LayOutPlayedCards();
+            return;
+        }
+        if (position < LengthOf(throwers))
+            SetActive(throwers->at(position), true);
+        if (playKind.Get() == nullptr || !System::String::op_Equality(playKind, T(Rules::kPlayMarker)))
+            return;
+        int32_t style = MorvaEngine::Random::Range(1, N::kStyles + 1);
+        if (style == N::kStyles && cardText.Get() != nullptr && cardText->Split(ShedCardLogic::kCardSeparator)->get_Length() > N::kStyleMaxCards)
+            style = MorvaEngine::Random::Range(1, N::kStyles);
+        if (position < LengthOf(throwerAnimators))
+            throwerAnimators->at(position)->SetInteger(throwStyleHash, style);
+        throwStyle = style;
+        int32_t flag = 0;
+        if constexpr (S == 3)
+        {
+            Ref<Array<SeatState>> seats = RulesObject()->get_SeatStates();
+            if (seats.Get() != nullptr && position < seats->get_Length())
+                flag = seats->at(position).voiceKind;
+        }
+        else
+        {
+            Ref<PlayerInfo> player = RequestApi::get_Instance()->GetPlayerAtView(position, S, true);
+            if (player.Get() != nullptr)
+                flag = GameBase::GetPlayerNumber(player->UserId, ShedNumbers::kVoiceKind);
+        }
+        ShowThrowMark(position, flag, true);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::WatchThrow(int32_t style)
+    {
+        if (System::String::IsNullOrEmpty(playText) || style < 1 || style > N::kStyles)
+            return;
+        if (playPosition >= LengthOf(throwerAnimators))
+            return;
+        const ShedThrowWatch& w = kWatches[style - 1];
+        Ref<MorvaEngine::Animator> animator = throwerAnimators->at(playPosition);
+        const int32_t frame = (int32_t)(animator->GetCurrentAnimatorStateInfo(0).get_normalizedTime() * (float)w.frameCount);
+        if (frame >= w.firstFrom && frame <= w.firstTo)
+        {
+            if (!throwCueSeen)
+            {
+                throwCueSeen = true;
+                ShowHeldCards(true);
+            }
+        }
+        else if (frame >= w.releaseFrom && frame <= w.releaseTo)
+        {
+            if (!cardsLaidOut)
+            {
+                cardsLaidOut = true;
+                ShowHeldCards(false);
+                LayOutPlayedCards();
+            }
+        }
+        else if (frame >= w.endFrom)
+        {
+            animator->SetInteger(throwStyleHash, 0);
+            SetActive(throwers->at(playPosition), false);
+            throwStyle = 0;
+            if (!cardsLaidOut)
+            {
+                cardsLaidOut = true;
+                LayOutPlayedCards();
+            }
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowHeldCards(bool show)
+    {
+        CardRow held = HeldRow(playPosition);
+        if (held.Get() == nullptr)
+            return;
+        Ref<Array<StringRef>> values = show && playText.Get() != nullptr ? playText->Split(ShedCardLogic::kCardSeparator) : Ref<Array<StringRef>>();
+        const int32_t count = values.Get() != nullptr ? values->get_Length() : 0;
+        for (int32_t j = 0; j < held->get_Length(); ++j)
+        {
+            if (j < count)
+                RulesObject()->ShowCardMesh(values->at(j), held->at(j));
+            else
+                held->at(j)->get_gameObject()->SetActive(false);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::LayOutPlayedCards()
+    {
+        ResetPlayRow(playPosition + 1);
+        CardRow row = RulesPlayRow(playPosition);
+        if (row.Get() == nullptr || System::String::IsNullOrEmpty(playText))
+            return;
+        Ref<Array<StringRef>> values = playText->Split(ShedCardLogic::kCardSeparator);
+        const int32_t count = values->get_Length();
+        Ref<Rules> rules = RulesObject();
+        // Which axis the jitter and the slide take: z for my position (and the two-seat
+        // opponent), x for the others; the slide goes away from the player.
+        const bool onZ = playPosition == 0 || (S == 2 && playPosition == 1);
+        const float slide = playPosition == 2 ? -N::kSlide : playPosition == 0 ? -N::kSlide : N::kSlide;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const int32_t slot = PlaySlot(count, k);
+            if (slot < 0 || slot >= row->get_Length())
+                continue;
+            CardRef card = row->at(slot);
+            rules->ShowCardMesh(values->at(k), card);
+            const float jitter = (float)MorvaEngine::Random::Range(N::kJitterLow, N::kJitterHigh) * N::kJitterScale;
+            Ref<MorvaEngine::Transform> t = card->get_transform();
+            Vector3 local = RowHomePositions(playPosition + 1)->at(slot);
+            local.y = N::kPlayedHeight + N::kPlayedStep * (float)k;
+            (onZ ? local.z : local.x) += jitter;
+            t->set_localPosition(local);
+            Vector3 world = t->get_position();
+            (onZ ? world.z : world.x) += slide;
+            Tween::MoveToPosition(card->get_gameObject(), world, N::kSlideTime);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowThrowMark(int32_t position, int32_t flag, bool show)
+    {
+        ObjectRow marks = ThrowMarks(position);
+        if (LengthOf(marks) < 2)
+            return;
+        SetActive(marks->at(0), show && flag == 0);
+        SetActive(marks->at(1), show && flag != 0);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ResetPlayRow(int32_t row)
+    {
+        if (row < 1 || row > S)
+            return;
+        CardRow slots = RulesObject()->PlayRow(row);
+        Vectors positions = RowHomePositions(row);
+        Vectors angles = RowHomeAngles(row);
+        if (slots.Get() == nullptr || positions.Get() == nullptr)
+            return;
+        for (int32_t i = 0; i < slots->get_Length() && i < positions->get_Length(); ++i)
+        {
+            Ref<MorvaEngine::Transform> t = slots->at(i)->get_transform();
+            t->set_localPosition(positions->at(i));
+            t->set_localEulerAngles(angles->at(i));
+        }
+    }
+
+    // [SECTION] Camera, effects and the settlement
+    template<int32_t S>
+    void ShedTableView<S>::ToggleCameraView()
+    {
+        topDownCamera = !topDownCamera;
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetCompactAll(topDownCamera);
+        const CameraSetUp& setUp = topDownCamera ? kTopDown : kAngled;
+        if (MorvaEngine::Object::op_Implicit(tableCamera))
+        {
+            Ref<MorvaEngine::Transform> t = tableCamera->get_transform();
+            t->set_localPosition(setUp.position);
+            t->set_localRotation(MorvaEngine::Quaternion::Euler(setUp.angles));
+            tableCamera->set_fieldOfView(setUp.fieldOfView);
+        }
+        if (MorvaEngine::Object::op_Implicit(typeEffect7))
+            typeEffect7->get_transform()->set_position(setUp.effect7);
+        TransformRow targets = topDownCamera ? cameraTargetsTop : cameraTargetsAngled;
+        if constexpr (S == 3)
+        {
+            for (int32_t i = 0; i < 2 && i < LengthOf(cameraMovers) && i < LengthOf(targets); ++i)
+                cameraMovers->at(i)->get_transform()->set_position(targets->at(i)->get_position());
+        }
+        else if (LengthOf(targets) > 0 && MorvaEngine::Object::op_Implicit(centerObject))
+            centerObject->get_transform()->set_position(targets->at(0)->get_position());
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowPlayEffect(int32_t kind, int32_t position)
+    {
+        for (int32_t i = 0; i < LengthOf(effectSlots); ++i)
+            SetActive(effectSlots->at(i), false);
+        if (kind == N::kEffectPass || (S == 2 && kind == N::kEffectPassTwoSeat))
+        {
+            SetActive(typeEffect4, true);
+            Ref<GameSound> sound = GameSound::get_Instance();
+            if (sound.Get() != nullptr)
+                sound->Play(T(kPassSound), 1, 1.0f);
+            StartDelay(ShedDelay::HideEffect4, 0, N::kEffectSeconds);
+        }
+        else if (kind == N::kEffectFirstSprite || kind == N::kEffectSecondSprite)
+        {
+            if (position < 0 || position >= LengthOf(effectLabels) || position >= LengthOf(effectSlots))
+                return;
+            GameUtil::SetItemVisual(effectLabels->at(position), T(kind == N::kEffectFirstSprite ? kEffectSpriteA : kEffectSpriteB), StringRef(), false,
+                                    StringRef());
+            SetActive(effectSlots->at(position), true);
+        }
+        else if (kind == N::kEffectSeven)
+        {
+            SetActive(typeEffect7, true);
+            StartDelay(ShedDelay::HideEffect7, 0, N::kEffectSeconds);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ShowSettlementResult(int32_t position)
+    {
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        if (api.Get() == nullptr)
+            return;
+        SetActive(centerObject, false);
+        if (seatPanels.Get() != nullptr)
+        {
+            if constexpr (S == 3)
+                seatPanels->ShowAll(false);
+            else
+                seatPanels->SetItemActive(0, false);
+        }
+        SetActive(winBanner, false);
+        SetActive(loseBanner, false);
+        SetSeatPanelsState(N::kSettlementSeatsState);
+        Ref<Rules> rules = RulesObject();
+        const int32_t index = position - 1;
+        const ShedInts& deltas = rules->state.scoreDelta;
+        const int32_t value = deltas.Get() != nullptr && index >= 0 && index < deltas->get_Length() ? deltas->at(index) : 0;
+        Ref<GameSound> sound = GameSound::get_Instance();
+        if (value < 0)
+        {
+            if (sound.Get() != nullptr)
+                sound->Play(T(kLoseSound), 1, 1.0f);
+            SetActive(settlementExtraB, true);
+            if (seatGroup.Get() != nullptr)
+                seatGroup->SetAnimInt(0, seatAnimHash, MorvaEngine::Random::Range(kRandomLoseLow, kRandomLoseHigh));
+        }
+        else
+        {
+            if (sound.Get() != nullptr)
+                sound->Play(T(kWinSound), 1, 1.0f);
+            SetActive(settlementExtraA, true);
+            StartDelay(ShedDelay::ShowSeatPanel, 0, 2.0f);
+            StartDelay(ShedDelay::WaitA, 0, 3.0f);
+            StartDelay(ShedDelay::WaitB, 0, 3.5f);
+            if (seatGroup.Get() != nullptr)
+                seatGroup->SetAnimInt(0, seatAnimHash, MorvaEngine::Random::Range(kRandomWinLow, kRandomWinHigh));
+        }
+        HideEffectSlots();
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::PopIn(ObjectRef target)
+    {
+        if (!target->get_activeSelf())
+            target->SetActive(true);
+        Tween::ScaleTo(target, PopTable(kPopInScale, kPopInDone, target, get_gameObject()));
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::PopOut(ObjectRef target)
+    {
+        Tween::ScaleTo(target, PopTable(kPopOutScale, kPopOutDone, target, get_gameObject()));
+    }
+
+    // [SECTION] Labels
+    template<int32_t S>
+    Ref<System::String> ShedTableView<S>::Signed(int32_t value)
+    {
+        return value > 0 ? System::String::Concat(T(kPlusPrefix), System::ToString(value)) : System::ToString(value);
+    }
+
+    template<int32_t S>
+    Ref<typename ShedTableView<S>::CaseTable> ShedTableView<S>::LabelCases()
+    {
+        if (labelCases.Get() != nullptr)
+            return labelCases;
+        labelCases = New<CaseTable>();
+        if constexpr (S == 3)
+            for (int32_t i = 0; i < 32; ++i)
+                labelCases->Add(T(kLabelKeys3[i]), i);
+        else
+            for (int32_t i = 0; i < 23; ++i)
+                labelCases->Add(T(kLabelKeys2[i]), i);
+        return labelCases;
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SetLabel(Ref<UiItem> item, StringRef text, bool keepLabelText)
+    {
+        GameUtil::SetItemVisual(item, System::String::Empty(), text, false, StringRef());
+        if (!keepLabelText)
+            labelText = text;
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::FillLabel(Ref<UiItem> item)
+    {
+        UpdateItem(item);
+        StringRef key = item.Get() != nullptr ? item->actionName : StringRef();
+        int32_t which = -1;
+        if (key.Get() == nullptr || !LabelCases()->TryGetValue(key, which))
+            return;
+        Ref<Rules> rules = RulesObject();
+        Ref<PlayerInfo> me = MyPlayer();
+        auto pos = [&](int32_t k) { return rules->FromViewPosition(k) - 1; };
+        auto at = [](const ShedInts& values, int32_t index) { return values.Get() != nullptr && index >= 0 && index < values->get_Length() ? values->at(index) : 0; };
+        auto param = [&]() -> StringRef {
+            Ref<System::Object> v = item->valueHolder.Get() != nullptr ? item->valueHolder->GetValue() : Ref<System::Object>();
+            return As<System::String>(v);
+        };
+        auto paramIndex = [&]() { return System::Convert::ToInt32(item->parameters->at(0)); };
+        auto result = [&](int32_t k, bool withIcon) {
+            labelPosition = pos(k);
+            const bool lost = at(rules->state.scoreDelta, labelPosition) < 0;
+            GameUtil::SetItemVisual(item, T(lost ? kLoseSprite : kWinSprite), StringRef(), false, StringRef());
+            if (withIcon && k - 1 < LengthOf(resultIcons))
+                rules->SetControlState(resultIcons->at(k - 1), T(lost ? kLoseIcon : kWinIcon), -1, 1);
+        };
+        auto signedAt = [&](const ShedInts& values, int32_t k) {
+            labelPosition = pos(k);
+            SetLabel(item, Signed(at(values, labelPosition)), false);
+        };
+        // The two-seat cases past 9 map onto the three-seat ones they repeat.
+        if constexpr (S == 2)
+        {
+            switch (which)
+            {
+                case 11: case 12: signedAt(rules->state.scoreDelta, which - 10); return;
+                case 13: case 14: signedAt(rules->state.seatValuesF, which - 12); return;
+                case 15: case 16: signedAt(rules->state.seatValuesD, which - 14); return;
+                case 17: case 18:
+                case 19: case 20:
+                {
+                    const int32_t k = which <= 18 ? which - 16 : which - 18;
+                    labelPosition = pos(k);
+                    const bool lost = at(rules->state.scoreDelta, labelPosition) < 0;
+                    labelText = T(lost ? kCardsLeftText : kNoCardsText);
+                    if (which <= 18 && k - 1 < LengthOf(resultIcons))
+                        rules->SetControlState(resultIcons->at(k - 1), T(lost ? kLoseIcon : kWinIcon), -1, 1);
+                    SetLabel(item, labelText, false);
+                    return;
+                }
+                case 21: which = 30; break;
+                case 22: which = 31; break;
+                default: break;
+            }
+        }
+        switch (which)
+        {
+            case 0:
+                SetLabel(item, topDownCamera && me.Get() != nullptr ? me->Nickname : T(kFixedNameText), true);
+                break;
+            case 1: case 3: case 2: case 4:
+            {
+                StringRef value = param();
+                if (value.Get() == nullptr)
+                    break;
+                if (which != 2)
+                    item->stateText = System::ToString(GameUtil::IndexOfName(value));
+                if (which == 2)
+                    SetLabel(item, GameUtil::FormatCodedText(value), true);
+                else if (which != 4)
+                    SetLabel(item, value, true);
+                break;
+            }
+            case 5: SetLabel(item, me.Get() != nullptr ? me->Nickname : System::String::Empty(), false); break;
+            case 6: SetLabel(item, me.Get() != nullptr ? GameBase::GetPlayerText(me->UserId, 1) : System::String::Empty(), false); break;
+            case 7: SetLabel(item, System::ToString(me.Get() != nullptr ? me->get_Coins() : 0), false); break;
+            case 8: SetLabel(item, System::String::Concat(T(kLevelPrefix), System::ToString(me.Get() != nullptr ? me->GetLevel() : 0)), false); break;
+            case 9: break;
+            case 10:
+                SetLabel(item, System::String::Concat(T(S == 3 ? kSeatPrefix3 : kSeatPrefix2), System::ToString(rules->savedSeat)), false);
+                break;
+            case 11:
+                labelPosition = pos(1);
+                SetLabel(item, System::String::Concat(T(kDeltaPrefix), System::ToString(at(rules->state.scoreDelta, labelPosition))), false);
+                break;
+            case 12: case 13: case 14: signedAt(rules->state.scoreDelta, which - 11); break;
+            case 15: case 16: case 17: signedAt(rules->state.seatValuesF, which - 14); break;
+            case 18: case 19: case 20: signedAt(rules->state.seatValuesD, which - 17); break;
+            case 21: case 22: case 23:
+                labelPosition = pos(which - 20);
+                SetLabel(item, T(at(rules->state.cardsLeft, labelPosition) != 0 ? kCardsLeftText : kNoCardsText), false);
+                break;
+            case 24: case 25: case 26: result(which - 23, true); break;
+            case 27: case 28: case 29: result(which - 26, false); break;
+            case 30:
+            {
+                const int32_t index = paramIndex();
+                SetLabel(item, System::ToString(rules->seatCoins->at(index)), false);
+                break;
+            }
+            case 31:
+            {
+                const int32_t index = paramIndex();
+                SetLabel(item, rules->seatNames->at(index), false);
+                break;
+            }
+            default: break;
+        }
+    }
+
+    template<int32_t S>
+    QUORAX_DESCRIBE(ShedTableView<S>)
+    {
+        QUORAX_FIELD(handCards);
+        QUORAX_FIELD(playRow0);
+        QUORAX_FIELD(playRow1);
+        QUORAX_FIELD(playRow2);
+        QUORAX_FIELD(throwers);
+        QUORAX_FIELD(labelText);
+        QUORAX_FIELD(labelPosition);
+        QUORAX_CONSTRUCTOR();
+        QUORAX_METHOD(Awake);
+        QUORAX_METHOD(Start);
+        QUORAX_METHOD(Update);
+        QUORAX_METHOD(OnDestroy);
+        QUORAX_METHOD(OnSecondTick);
+        QUORAX_METHOD(DelayedAction);
+        QUORAX_METHOD(ShowPlay);
+        QUORAX_METHOD(WatchThrow1);
+        QUORAX_METHOD(WatchThrow2);
+        QUORAX_METHOD(WatchThrow3);
+        QUORAX_METHOD(WatchThrow4);
+        QUORAX_METHOD(ResetPlayRow);
+        QUORAX_METHOD(CreateHandCards);
+        QUORAX_METHOD(FillSeatPanels);
+        QUORAX_METHOD(RestartRound);
+        QUORAX_METHOD(ToggleCameraView);
+        QUORAX_METHOD(ShowPlayEffect);
+        QUORAX_METHOD(ShowSettlementResult);
+        QUORAX_METHOD(PopIn);
+        QUORAX_METHOD(PopOut);
+        QUORAX_METHOD(FillLabel);
+    }
+
+    template class ShedTableView<3>;
+    template class ShedTableView<2>;
+}
+
+FIXED_REGISTER_INSTANCE(game::ShedTableView<3>, game::kGameImage);
+FIXED_REGISTER_INSTANCE(game::ShedTableView<2>, game::kGameImage);
