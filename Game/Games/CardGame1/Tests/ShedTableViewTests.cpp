@@ -1,0 +1,405 @@
+// Game 1's table view over a scene built in the test: the rules object it makes or reuses and
+// links, the played cards' slots and the throw watches, the hand cards, the camera switch,
+// the play effects, the settlement display and the labels by key, in both variants.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardItem.h"
+#include "Game/Common/CardRegistry.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame1/ShedTableView.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace shed_table_view_tests
+{
+using namespace game_test;
+using game::CardItem;
+using game::RequestApi;
+using game::UiItem;
+using MorvaEngine::Vector3;
+
+namespace
+{
+    constexpr const char* kRandomInt = "MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)";
+    constexpr int32_t kRowSlots = 16;
+
+    template<int32_t S>
+    class ShedViewFixture : public GameTest
+    {
+    protected:
+        using View = game::ShedTableView<S>;
+        using Rules = game::ShedGameRules<S>;
+
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();
+            fake_engine::ScriptedAnimator::Get().Install();
+            fake_engine::ScriptedAnimator::Get().Reset();
+            fake_engine::Recorder().Reset();
+            api = RequestApi::get_Instance();
+            api->players = New<RequestApi::PlayerList>();
+            for (int32_t i = 0; i < S; ++i)
+            {
+                Ref<game::PlayerInfo> p = New<game::PlayerInfo>();
+                p->Place = i;
+                p->UserId = 200 + i;
+                p->Nickname = Str(("player" + std::to_string(i)).c_str());
+                p->Coins = 500 * (i + 1);
+                api->players->Add(p);
+            }
+            api->myPlayer = api->players->get_Item(0);
+            game::GameBase::registrationCount = 0;
+            game::GameBase::current = nullptr;
+            view = AddScript<View>("ShedTable");
+            view->handCards = Array<Ref<MorvaEngine::GameObject>>::New(game::ShedViewNumbers::kHandCards);
+            for (int32_t i = 0; i < view->handCards->get_Length(); ++i)
+                view->handCards->at(i) = AddScript<CardItem>("Hand")->get_gameObject();
+            view->playRow0 = Row("RowA");
+            view->playRow1 = Row("RowB");
+            view->playRow2 = Row("RowC");
+            view->heldRow0 = Row("HeldA");
+            view->heldRow1 = Row("HeldB");
+            view->heldRow2 = Row("HeldC");
+            view->throwers = Array<Ref<MorvaEngine::GameObject>>::New(S);
+            for (int32_t i = 0; i < S; ++i)
+            {
+                Ref<MorvaEngine::GameObject> go = Hidden("Thrower");
+                Engine().AddComponent(go, ClassOf<MorvaEngine::Animator>());
+                view->throwers->at(i) = go;
+            }
+            view->throwMarks0 = Objects("MarkA", 2);
+            view->throwMarks1 = Objects("MarkB", 2);
+            view->throwMarks2 = Objects("MarkC", 2);
+            view->effectSlots = Objects("Effect", S);
+            view->passMarks = Objects("Pass", S);
+            view->resultIcons = Objects("Icon", S);
+            view->winBanner = Hidden("Win");
+            view->loseBanner = Hidden("Lose");
+            view->settlementExtraA = Hidden("Won");
+            view->settlementExtraB = Hidden("Lost");
+            view->centerObject = Hidden("Center");
+            view->typeEffect4 = Hidden("Effect4");
+            view->typeEffect7 = Hidden("Effect7");
+            view->stateObject = Hidden("AutoPlay");
+            view->tableCamera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("Camera"), ClassOf<MorvaEngine::Camera>()));
+        }
+        void TearDown() override
+        {
+            game::TableRulesBase::SetCurrent(nullptr);
+            game::GameBase::registrationCount = 0;
+            game::GameBase::current = nullptr;
+            api->myPlayer = nullptr;
+            api->players = New<RequestApi::PlayerList>();
+            View::current = nullptr;
+            View::labelCases = nullptr;
+            view = nullptr;
+            GameTest::TearDown();
+        }
+
+        Ref<MorvaEngine::GameObject> Hidden(const char* name)
+        {
+            Ref<MorvaEngine::GameObject> go = Engine().CreateGameObject(name);
+            go->SetActive(false);
+            return go;
+        }
+        Ref<Array<Ref<MorvaEngine::GameObject>>> Objects(const char* name, int32_t n)
+        {
+            Ref<Array<Ref<MorvaEngine::GameObject>>> row = Array<Ref<MorvaEngine::GameObject>>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                row->at(i) = Hidden(name);
+            return row;
+        }
+        Ref<Array<Ref<CardItem>>> Row(const char* name)
+        {
+            Ref<Array<Ref<CardItem>>> row = Array<Ref<CardItem>>::New(kRowSlots);
+            for (int32_t i = 0; i < kRowSlots; ++i)
+            {
+                row->at(i) = AddScript<CardItem>(name);
+                row->at(i)->get_transform()->set_localPosition(Vector3((float)i, 0.0f, 0.0f));
+                row->at(i)->get_gameObject()->SetActive(false);
+            }
+            return row;
+        }
+        // The rules object linked as Awake links it, without the scene loads.
+        Ref<Rules> Linked()
+        {
+            Ref<Rules> rules = Rules::get_Instance();
+            if (rules.Get() == nullptr)
+            {
+                rules = New<Rules>();
+                Rules::Register(rules);
+            }
+            view->LinkRules();
+            return rules;
+        }
+        static std::vector<int32_t> ShownSlots(const Ref<Array<Ref<CardItem>>>& row)
+        {
+            std::vector<int32_t> out;
+            for (int32_t i = 0; i < row->get_Length(); ++i)
+                if (row->at(i)->get_gameObject()->get_activeSelf())
+                    out.push_back(i);
+            return out;
+        }
+        static std::string Cards(int32_t count)
+        {
+            std::string text;
+            for (int32_t i = 0; i < count; ++i)
+                text += (i ? "/" : "") + std::to_string(3 + i);
+            return text;
+        }
+        void SampleThrow(int32_t position, float normalizedTime)
+        {
+            fake_engine::ScriptedAnimator::Get().SetState(view->throwerAnimators->at(position), 0,
+                                                          fake_engine::ScriptedAnimator::State("Base.Throw", normalizedTime));
+        }
+
+        Ref<RequestApi> api;
+        Ref<View> view;
+    };
+
+    using ShedView3Test = ShedViewFixture<3>;
+    using ShedView2Test = ShedViewFixture<2>;
+
+    // [SECTION] Lifecycle and linking
+    TEST_F(ShedView3Test, AwakeReusesTheCurrentRulesAndStartsTheTick)
+    {
+        Ref<Rules> rules = Linked();
+        rules->resumePending = false;
+        view->Awake();
+        EXPECT_EQ(Rules::get_Instance().Get(), rules.Get());
+        EXPECT_FALSE(rules->resumePending);
+        EXPECT_EQ(View::current.Get(), view.Get());
+        auto tick = fake_engine::Recorder().Last("MorvaEngine.ManagedBehaviour::InvokeRepeating(System.String,System.Single,System.Single)");
+        ASSERT_TRUE(tick.has_value());
+        EXPECT_EQ(tick->args, R"(<ShedTableView>, "OnSecondTick", 0.100000001, 1)");
+    }
+
+    TEST_F(ShedView3Test, AwakeWithoutRulesMakesOneThatResumes)
+    {
+        game::TableRulesBase::SetCurrent(nullptr);
+        view->Awake();
+        Ref<Rules> rules = Rules::get_Instance();
+        ASSERT_NE(rules.Get(), nullptr);
+        EXPECT_TRUE(rules->resumePending);
+        EXPECT_EQ(rules->get_TableView().Get(), static_cast<System::Object*>(view.Get()));
+    }
+
+    TEST_F(ShedView3Test, LinkingCopiesTheSceneIntoTheRulesAndRegistersTheHandCards)
+    {
+        Ref<Rules> rules = Linked();
+        EXPECT_EQ(rules->playRow0.Get(), view->playRow0.Get());
+        EXPECT_EQ(rules->playRow2.Get(), view->playRow2.Get());
+        EXPECT_EQ(rules->passMarks.Get(), view->passMarks.Get());
+        EXPECT_EQ(rules->winBanner.Get(), view->winBanner.Get());
+        EXPECT_EQ(rules->get_StateObject().Get(), view->stateObject.Get());
+        ASSERT_EQ(rules->handCards->get_Length(), 16);
+        for (int32_t i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(rules->handCards->at(i)->Index, i);
+            EXPECT_EQ(rules->handCards->at(i)->get_gameObject().Get(), view->handCards->at(i).Get());
+        }
+        EXPECT_EQ(game::CardRegistry::get_Instance()->cards->get_Count(), 16);
+        EXPECT_EQ(game::CardRegistry::get_Instance()->otherCards->get_Count(), 0);
+        Linked();  // linking again starts the registry afresh
+        EXPECT_EQ(game::CardRegistry::get_Instance()->cards->get_Count(), 16);
+        ASSERT_EQ(view->throwerAnimators->get_Length(), 3);
+        EXPECT_EQ(view->rowHomePositions1->at(5).x, 5.0f);
+    }
+
+    TEST_F(ShedView2Test, TheTwoSeatViewHandsItsResultIconsToThePassMarks)
+    {
+        Ref<Rules> rules = Linked();
+        EXPECT_EQ(rules->passMarks.Get(), view->resultIcons.Get());
+    }
+
+    // [SECTION] Played cards and throws
+    TEST_F(ShedView3Test, APlayIsCentredInItsRowUnlessItFillsIt)
+    {
+        Ref<Rules> rules = Linked();
+        rules->stepFlag = true;  // quick display: laid out at once
+        struct Case
+        {
+            int32_t count;
+            std::vector<int32_t> slots;
+        };
+        for (const Case& c : { Case{ 1, { 3 } }, Case{ 2, { 3, 4 } }, Case{ 3, { 2, 3, 4 } }, Case{ 5, { 1, 2, 3, 4, 5 } },
+                               Case{ 8, { 0, 1, 2, 3, 4, 5, 6, 7 } }, Case{ 9, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } } })
+        {
+            for (int32_t i = 0; i < kRowSlots; ++i)
+                view->playRow1->at(i)->get_gameObject()->SetActive(false);
+            view->ShowPlay(1, Str(Cards(c.count).c_str()), Str(Rules::kPlayMarker));
+            EXPECT_EQ(ShownSlots(view->playRow1), c.slots) << c.count;
+            EXPECT_FALSE(view->throwers->at(1)->get_activeSelf());
+        }
+        view->ShowPlay(3, Str("3"), Str(Rules::kPlayMarker));  // no such position
+        EXPECT_EQ(view->playPosition, 1);
+    }
+
+    TEST_F(ShedView3Test, TheFourthStyleIsKeptOnlyForThreeCardsOrFewer)
+    {
+        Ref<Rules> rules = Linked();
+        rules->stepFlag = false;
+        fake_engine::Recorder().SetResult(kRandomInt, (int32_t)4);
+        for (int32_t count : { 3, 4 })
+        {
+            fake_engine::Recorder().Reset();
+            fake_engine::Recorder().SetResult(kRandomInt, (int32_t)4);
+            view->ShowPlay(0, Str(Cards(count).c_str()), Str(Rules::kPlayMarker));
+            std::vector<fake_engine::RecordedCall> draws = fake_engine::Recorder().Of(kRandomInt);
+            ASSERT_EQ(draws.size(), count <= 3 ? 1u : 2u) << count;
+            if (count > 3)
+                EXPECT_EQ(draws[1].args, "1, 4");
+            EXPECT_TRUE(view->throwers->at(0)->get_activeSelf());
+            EXPECT_TRUE(view->throwMarks0->at(0)->get_activeSelf());
+        }
+        fake_engine::Recorder().Reset();
+        view->ShowPlay(2, Str("5"), Str("other"));  // not a thrown play: the thrower shows, no style
+        EXPECT_EQ(fake_engine::Recorder().Count(kRandomInt), 0u);
+        EXPECT_EQ(view->throwStyle, 0);
+    }
+
+    TEST_F(ShedView3Test, EachWatchLaysTheCardsOutOnceEvenWhenItsReleaseWasNotSampled)
+    {
+        Ref<Rules> rules = Linked();
+        rules->stepFlag = false;
+        struct Case
+        {
+            int32_t style;
+            std::vector<float> times;  // normalised times sampled in turn
+        };
+        const Case cases[] = {
+            { 1, { 0.2f, 14.5f / 25, 17.0f / 25, 20.0f / 25 } },
+            { 2, { 0.1f, 25.0f / 28 } },  // first sampled past the release window
+            { 3, { 17.0f / 30, 17.5f / 30, 19.5f / 30 } },
+            { 4, { 2.0f / 40, 12.5f / 40, 22.0f / 40 } },
+        };
+        for (const Case& c : cases)
+        {
+            fake_engine::Recorder().SetResult(kRandomInt, c.style);
+            view->ShowPlay(0, Str("3/4"), Str(Rules::kPlayMarker));
+            ASSERT_EQ(view->throwStyle, c.style);
+            view->throwCueSeen = false;
+            view->cardsLaidOut = false;
+            ForgetTweens();
+            for (float t : c.times)
+            {
+                SampleThrow(0, t);
+                view->WatchThrow(c.style);
+            }
+            EXPECT_EQ(LaunchedTweens(), 2) << c.style;  // one slide per card, once
+            EXPECT_EQ(ShownSlots(view->playRow0), (std::vector<int32_t>{ 3, 4 })) << c.style;
+            EXPECT_FALSE(view->throwers->at(0)->get_activeSelf()) << c.style;
+            EXPECT_EQ(view->throwStyle, 0) << c.style;
+        }
+    }
+
+    TEST_F(ShedView3Test, TheFirstCueShowsTheHeldCardsAndAnEmptyPlayStopsTheWatch)
+    {
+        Ref<Rules> rules = Linked();
+        rules->stepFlag = false;
+        fake_engine::Recorder().SetResult(kRandomInt, (int32_t)1);
+        view->ShowPlay(0, Str("3/4/5"), Str(Rules::kPlayMarker));
+        SampleThrow(0, 5.0f / 25);
+        view->WatchThrow(1);
+        EXPECT_EQ(ShownSlots(view->heldRow0), (std::vector<int32_t>{ 0, 1, 2 }));
+        SampleThrow(0, 14.0f / 25);
+        view->WatchThrow(1);
+        EXPECT_TRUE(ShownSlots(view->heldRow0).empty());
+        EXPECT_EQ(ShownSlots(view->playRow0).size(), 3u);
+
+        view->ShowPlay(0, Str(""), Str(Rules::kPlayMarker));
+        view->throwCueSeen = false;
+        SampleThrow(0, 5.0f / 25);
+        view->WatchThrow(1);
+        EXPECT_TRUE(ShownSlots(view->heldRow0).empty());
+    }
+
+    // [SECTION] Camera, effects, settlement
+    TEST_F(ShedView3Test, TheCameraSwitchedTwiceIsAngledAgain)
+    {
+        Linked();
+        view->ToggleCameraView();
+        EXPECT_TRUE(view->topDownCamera);
+        auto fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
+        ASSERT_TRUE(fov.has_value());
+        EXPECT_NE(fov->args.find("50"), std::string::npos) << fov->args;
+        view->ToggleCameraView();
+        EXPECT_FALSE(view->topDownCamera);
+        fov = fake_engine::Recorder().Last("MorvaEngine.Camera::set_fieldOfView(System.Single)");
+        EXPECT_NE(fov->args.find("27"), std::string::npos) << fov->args;
+        Vector3 p = view->tableCamera->get_transform()->get_localPosition();
+        EXPECT_FLOAT_EQ(p.x, -11435.0f);
+        EXPECT_FLOAT_EQ(p.y, -1056.9f);
+        EXPECT_FLOAT_EQ(p.z, -151.4f);
+    }
+
+    TEST_F(ShedView3Test, PlayEffectKindEightOnlyHidesTheSlots)
+    {
+        Linked();
+        for (int32_t i = 0; i < 3; ++i)
+            view->effectSlots->at(i)->SetActive(true);
+        view->ShowPlayEffect(8, 1);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(view->effectSlots->at(i)->get_activeSelf());
+        EXPECT_FALSE(view->typeEffect4->get_activeSelf());
+        EXPECT_FALSE(view->typeEffect7->get_activeSelf());
+        view->ShowPlayEffect(7, 0);
+        EXPECT_TRUE(view->typeEffect7->get_activeSelf());
+    }
+
+    TEST_F(ShedView3Test, ANoughtScoreChangeCountsAsWon)
+    {
+        Ref<Rules> rules = Linked();
+        struct Case
+        {
+            int32_t delta;
+            bool won;
+        };
+        for (const Case& c : { Case{ 0, true }, Case{ 12, true }, Case{ -3, false } })
+        {
+            view->settlementExtraA->SetActive(false);
+            view->settlementExtraB->SetActive(false);
+            view->winBanner->SetActive(true);
+            rules->state.scoreDelta->at(0) = c.delta;
+            view->ShowSettlementResult(1);
+            EXPECT_EQ(view->settlementExtraA->get_activeSelf(), c.won) << c.delta;
+            EXPECT_EQ(view->settlementExtraB->get_activeSelf(), !c.won) << c.delta;
+            EXPECT_FALSE(view->winBanner->get_activeSelf());
+        }
+    }
+
+    // [SECTION] Labels
+    TEST_F(ShedView3Test, LabelsShowSignedNumbersAndAnUnknownKeyKeepsItsText)
+    {
+        Ref<Rules> rules = Linked();
+        struct Case
+        {
+            const char* key;
+            int32_t delta;
+            std::string text;
+        };
+        for (const Case& c : { Case{ "lbl_delta_s1", 5, "+5" }, Case{ "lbl_delta_s1", 0, "0" }, Case{ "lbl_delta_s1", -4, "-4" },
+                               Case{ "lbl_coins", 0, "500" }, Case{ "lbl_name", 0, "player0" }, Case{ "lbl_unknown", 7, "kept" } })
+        {
+            rules->state.scoreDelta->at(0) = c.delta;
+            Ref<UiItem> item = AddScript<UiItem>("Label");
+            item->actionName = Str(c.key);
+            item->label = AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
+            item->label->set_text(Str("kept"));
+            view->FillLabel(item);
+            EXPECT_EQ(Utf8(item->label->get_text()), c.text) << c.key << " " << c.delta;
+        }
+    }
+}
+}
