@@ -6,6 +6,8 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/GameBase.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/Services/AppTexts.h"
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
@@ -15,6 +17,7 @@
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
@@ -28,6 +31,7 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/Convert.h"
@@ -86,6 +90,35 @@ namespace game
         constexpr const char* kLoseSprite = "icon_lose";
         constexpr const char* kWinIcon = "result_win";
         constexpr const char* kLoseIcon = "result_lose";
+
+        // The click case texts, in each variant's case order.
+        constexpr const char* kClickKeys3[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_voice",     "btn_exit",     "btn_change_table",
+            "btn_leave",     "btn_play",       "btn_sort",       "btn_hint",        "btn_pass",      "btn_continue_restore",
+            "btn_continue",  "hand_card",      "btn_phrases",    "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",
+            "btn_auto_on",   "btn_leave_menu", "btn_prompt",     "btn_screenshot",
+        };
+        constexpr ShedClick kClicks3[24] = {
+            ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::VoicePanel, ShedClick::Exit,
+            ShedClick::ChangeTable, ShedClick::LeaveBack, ShedClick::Play, ShedClick::Sort, ShedClick::Hint, ShedClick::Pass,
+            ShedClick::ContinueRestore, ShedClick::Continue, ShedClick::HandCard, ShedClick::PhraseSwitch, ShedClick::PhraseClose,
+            ShedClick::PhraseCloseQuiet, ShedClick::Phrase, ShedClick::AutoPlayOff, ShedClick::AutoPlayOn, ShedClick::Leave,
+            ShedClick::PromptIndicator, ShedClick::Screenshot,
+        };
+        constexpr const char* kClickKeys2[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_exit",      "btn_change_table", "btn_leave",
+            "btn_play",      "btn_sort",       "btn_hint",       "btn_pass",        "btn_continue_restore", "btn_continue", "hand_card",
+            "btn_phrases",   "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",  "btn_auto_on",  "btn_leave_menu",
+            "btn_side",      "btn_voice",      "btn_voice_close",
+        };
+        constexpr ShedClick kClicks2[24] = {
+            ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::Exit, ShedClick::ChangeTable,
+            ShedClick::LeaveBack, ShedClick::Play, ShedClick::Sort, ShedClick::Hint, ShedClick::Pass, ShedClick::ContinueRestore,
+            ShedClick::Continue, ShedClick::HandCard, ShedClick::PhraseSwitch, ShedClick::PhraseClose, ShedClick::PhraseCloseQuiet,
+            ShedClick::Phrase, ShedClick::AutoPlayOff, ShedClick::AutoPlayOn, ShedClick::Leave, ShedClick::SidePanel, ShedClick::VoicePanel,
+            ShedClick::VoiceReset,
+        };
+        constexpr char16_t kCasePartSeparator = u'/';
 
         StringRef T(const char* text) { return Text(text); }
 
@@ -823,6 +856,208 @@ namespace game
         Tween::ScaleTo(target, PopTable(kPopOutScale, kPopOutDone, target, get_gameObject()));
     }
 
+    // [SECTION] Clicks
+    template<int32_t S>
+    Ref<typename ShedTableView<S>::CaseTable> ShedTableView<S>::ClickCases()
+    {
+        if (clickCases.Get() != nullptr)
+            return clickCases;
+        clickCases = New<CaseTable>();
+        for (int32_t i = 0; i < 24; ++i)
+            clickCases->Add(T(S == 3 ? kClickKeys3[i] : kClickKeys2[i]), i);
+        return clickCases;
+    }
+
+    template<int32_t S>
+    ShedClick ShedTableView<S>::ClickOf(int32_t caseNumber)
+    {
+        return S == 3 ? kClicks3[caseNumber] : kClicks2[caseNumber];
+    }
+
+    template<int32_t S>
+    bool ShedTableView<S>::ShowsOff(Ref<UiItem> item)
+    {
+        return item.Get() != nullptr && System::String::op_Equality(item->spriteName, T(kSwitchOffSprite));
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SetSprite(Ref<UiItem> item, bool on)
+    {
+        if (MorvaEngine::Object::op_Implicit(item))
+            GameUtil::SetItemVisual(item, T(on ? kSwitchOnSprite : kSwitchOffSprite), StringRef(), false, StringRef());
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnCameraButton(Ref<UiItem> item)
+    {
+        ToggleCameraView();
+        SetStateSprite(item);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SendChat()
+    {
+        if (!MorvaEngine::Object::op_Implicit(chatInput))
+            return;
+        StringRef typed = chatInput->get_text();
+        if (System::String::IsNullOrEmpty(typed))
+            return;
+        Ref<Rules> rules = RulesObject();
+        if (rules->chatCooldown < 1)
+        {
+            // A typed separator would let the text pass for another player's name part.
+            StringRef separator = T(app_texts::kCodedSeparator);
+            StringRef clean = typed->Replace(separator, System::String::Empty());
+            Ref<PlayerInfo> me = MyPlayer();
+            Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
+            parts->at(0) = me.Get() != nullptr ? me->Nickname : System::String::Empty();
+            parts->at(1) = separator;
+            parts->at(2) = clean;
+            parts->at(3) = T(kChatSuffix);
+            GameUtil::SendTableRequest(System::String::Concat(parts), 0);
+            rules->chatCooldown = kChatCooldown;
+        }
+        else
+            NoticeService::get_Instance()->Show(T(kChatWaitNotice));
+        chatInput->set_text(System::String::Empty());
+        SetSprite(chatButton, true);
+        SetActive(chatPanel, true);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::SendPhrase(Ref<UiItem> item)
+    {
+        Ref<Rules> rules = RulesObject();
+        if (rules->chatCooldown < 1)
+        {
+            Ref<PlayerInfo> me = MyPlayer();
+            StringRef separator = T(app_texts::kCodedSeparator);
+            Ref<Array<StringRef>> parts = Array<StringRef>::New(5);
+            parts->at(0) = System::ToString(me.Get() != nullptr ? GameBase::GetPlayerNumber(me->UserId, ShedNumbers::kVoiceKind) : 0);
+            parts->at(1) = separator;
+            parts->at(2) = item->spriteName;
+            parts->at(3) = separator;
+            parts->at(4) = me.Get() != nullptr ? me->Nickname : System::String::Empty();
+            GameUtil::SendTableRequest(System::String::Concat(parts), 2);
+            rules->chatCooldown = kChatCooldown;
+        }
+        if (MorvaEngine::Object::op_Implicit(phrasePanel) && phrasePanel->get_activeSelf())
+        {
+            SetSprite(menuButton, false);
+            phrasePanel->SetActive(false);
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ClickHandCard(Ref<UiItem>)
+    {
+        if (dragActive && dragTime >= kDragIgnored)
+            return;
+        Ref<Rules> rules = RulesObject();
+        if (rules->GetMySeat() != rules->state.turnSeat)
+            return;
+        StringRef cards = rules->GetRaisedCardsText();
+        StringRef histogram = ShedCardLogic::BuildHistogram(cards);
+        rules->RecordMyPlay(histogram, cards);
+        rules->SetTurnControls(!rules->IsPlayAllowed(histogram), true);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnClick(Ref<UiItem> item, StringRef argument)
+    {
+        TableViewBase::OnClick(item, argument);
+        if (!MorvaEngine::Object::op_Implicit(item))
+            return;
+        Ref<Rules> rules = RulesObject();
+        const int32_t index = rules->GetMySeat();
+        StringRef name = item->get_gameObject()->get_name();
+        StringRef caseText = name->Split(kCasePartSeparator)->at(0);
+        int32_t number = -1;
+        if (!ClickCases()->TryGetValue(caseText, number))
+            return;
+        const bool playing = rules->state.phase != 0;
+        switch (ClickOf(number))
+        {
+            case ShedClick::Chat: SendChat(); break;
+            case ShedClick::ChatPanel:
+            {
+                const bool open = ShowsOff(item);
+                SetSprite(item, open);
+                SetActive(chatPanel, open);
+                break;
+            }
+            case ShedClick::VoicePanel:
+            {
+                const bool open = ShowsOff(item);
+                SetSprite(item, open);
+                SetActive(voicePanel, open);
+                break;
+            }
+            case ShedClick::VoiceReset:
+                SetSprite(item, false);
+                SetActive(voicePanel, false);
+                break;
+            case ShedClick::LayoutOption: NumberAction(rules->layoutOption); break;
+            case ShedClick::Exit:
+                rules->OnExitClicked();
+                item->get_gameObject()->SetActive(false);
+                break;
+            case ShedClick::ChangeTable: RequestApi::get_Instance()->QuickJoin(); break;
+            case ShedClick::Leave:
+            case ShedClick::LeaveBack:
+            {
+                Ref<GameRoot> root = GameRoot::get_Instance();
+                if (MorvaEngine::Object::op_Implicit(root))
+                    root->BeginDelayedAction();
+                if (playing)
+                    GameUtil::ShowPrompt();
+                else if (S == 2 && ClickOf(number) == ShedClick::LeaveBack)
+                    RequestApi::get_Instance()->GoBack();
+                else
+                    rules->RequestLeave();
+                break;
+            }
+            case ShedClick::Play: rules->PlayRaisedCards(); break;
+            case ShedClick::Sort:
+            {
+                rules->sortByCount = rules->sortByCount == 0 ? 1 : 0;
+                const int32_t left = index >= 1 && index <= S ? rules->state.cardsLeft->at(index - 1) : 0;
+                rules->LayOutHand(true, ShedNumbers::kHandStartX, ShedNumbers::kHandSpacing, ShedNumbers::kHandSize, left, rules->sortByCount);
+                break;
+            }
+            case ShedClick::Hint: rules->AutoSelect(); break;
+            case ShedClick::Pass: rules->SendPlay(System::String::Empty(), false); break;
+            case ShedClick::ContinueRestore:
+                if constexpr (S == 2)
+                    MorvaEngine::Debug::LogError(System::String::Concat(T("ShedTableView: continue "), System::ToString(rules->savedSeat)));
+                rules->ShowSettlement(false);
+                rules->ResetRound();
+                if (S == 3 && IsSeated())
+                    SetActive(rules->readyButton, true);
+                rules->RestoreSeatScore(1);
+                break;
+            case ShedClick::Continue:
+                rules->ShowSettlement(false);
+                rules->ResetRound();
+                if (S == 3 && IsSeated())
+                    SetActive(rules->readyButton, true);
+                break;
+            case ShedClick::HandCard: ClickHandCard(item); break;
+            case ShedClick::Phrase: SendPhrase(item); break;
+            case ShedClick::AutoPlayOff: rules->StopAutoPlay(); break;
+            case ShedClick::AutoPlayOn: rules->StartAutoPlay(); break;
+            case ShedClick::PromptIndicator: GameUtil::ShowPromptWithIndicator(); break;
+            case ShedClick::SidePanel:
+            {
+                const bool open = ShowsOff(item);
+                SetActive(sidePanel, open);
+                SetSprite(item, open);
+                break;
+            }
+            default: break;  // the chat height, the phrase panel slides and the screenshot have no scene here
+        }
+    }
+
     // [SECTION] Labels
     template<int32_t S>
     Ref<System::String> ShedTableView<S>::Signed(int32_t value)
@@ -993,6 +1228,8 @@ namespace game
         QUORAX_METHOD(PopIn);
         QUORAX_METHOD(PopOut);
         QUORAX_METHOD(FillLabel);
+        QUORAX_METHOD(OnClick);
+        QUORAX_METHOD(OnCameraButton);
     }
 
     template class ShedTableView<3>;

@@ -24,6 +24,10 @@
 
 namespace MorvaEngine
 {
+    namespace UI
+    {
+        class InputField;
+    }
     class Animator;
     class Camera;
     class Component;
@@ -80,6 +84,14 @@ namespace game
         HideReserved = 5,
         HideEffect7 = 12,
         HideEffect4 = 13,
+    };
+
+    // What a click of the table does; each variant numbers its cases in its own order.
+    enum class ShedClick : int32_t
+    {
+        Chat, ChatPanel, LayoutOption, ChatHeight, VoicePanel, Exit, ChangeTable, Leave, LeaveBack, Play, Sort, Hint, Pass,
+        ContinueRestore, Continue, HandCard, PhraseSwitch, PhraseClose, PhraseCloseQuiet, Phrase, AutoPlayOff, AutoPlayOn,
+        PromptIndicator, Screenshot, SidePanel, VoiceReset,
     };
 
     // One throw watch: the frame count of its animation and its three frame windows.
@@ -188,6 +200,14 @@ namespace game
         void PopIn(ObjectRef target);
         void PopOut(ObjectRef target);
 
+        // [SECTION] Clicks
+        void OnClick(Ref<UiItem> item, StringRef argument);
+        void OnCameraButton(Ref<UiItem> item);
+        void SendChat();
+        void SendPhrase(Ref<UiItem> item);
+        void ClickHandCard(Ref<UiItem> item);
+        static ShedClick ClickOf(int32_t caseNumber);
+
         // [SECTION] Labels
         void FillLabel(Ref<UiItem> item);
         static StringRef Signed(int32_t value);
@@ -233,6 +253,12 @@ namespace game
         StringRef labelText;
         int32_t labelPosition;
         MorvaEngine::Vector3 panelHiddenPosition;
+        Ref<MorvaEngine::UI::InputField> chatInput;
+        ObjectRef chatPanel;
+        Ref<UiItem> chatButton;
+        ObjectRef voicePanel;
+        ObjectRef phrasePanel;
+        Ref<UiItem> menuButton;
         // The table state the view keeps for its plays and the camera.
         bool topDownCamera;
         int32_t playPosition;
@@ -242,6 +268,11 @@ namespace game
         static inline Ref<ShedTableView> current;
         static inline Ref<System::Collections::Generic::List<StringRef>> chatHistory;  // two seats only
         static inline Ref<CaseTable> labelCases;
+        static inline Ref<CaseTable> clickCases;
+        static constexpr int32_t kChatCooldown = 15;
+        static constexpr float kDragIgnored = 0.1f;
+        static constexpr const char* kChatSuffix = "";
+        static constexpr const char* kChatWaitNotice = "Please wait a moment before the next message.";
 
     private:
         Ref<Rules> RulesObject() { return Rules::get_Instance(); }
@@ -255,6 +286,9 @@ namespace game
         void SetLabel(Ref<UiItem> item, StringRef text, bool keepLabelText);
         void StartDelay(ShedDelay type, int32_t index, float seconds);
         static Ref<CaseTable> LabelCases();
+        static Ref<CaseTable> ClickCases();
+        void SetSprite(Ref<UiItem> item, bool on);
+        static bool ShowsOff(Ref<UiItem> item);
     };
 
     extern template class ShedTableView<3>;

@@ -7,9 +7,15 @@
 #include <vector>
 
 #include "Game/Common/CardItem.h"
+#include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Session/SocketClient.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Selectable.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -400,6 +406,87 @@ namespace
             view->FillLabel(item);
             EXPECT_EQ(Utf8(item->label->get_text()), c.text) << c.key << " " << c.delta;
         }
+    }
+    // [SECTION] Clicks
+    class ShedViewClickTest : public ShedView3Test
+    {
+    protected:
+        Ref<UiItem> Clicked(const char* name)
+        {
+            Ref<UiItem> item = AddScript<UiItem>(name);
+            return item;
+        }
+        std::vector<std::string> Notices()
+        {
+            std::vector<std::string> out;
+            Ref<game::NoticeService::TextList> shown = game::NoticeService::get_ShownTexts();
+            for (int32_t i = 0; i < shown->get_Count(); ++i)
+                out.push_back(Utf8(shown->get_Item(i)));
+            return out;
+        }
+    };
+
+    TEST_F(ShedViewClickTest, ASecondChatWithinTheCooldownShowsTheNoticeAndStillEmptiesTheInput)
+    {
+        Ref<Rules> rules = Linked();
+        game::SocketClient::get_Instance()->Close(false);
+        game::NoticeService::get_ShownTexts()->Clear();
+        view->chatInput = AddScript<MorvaEngine::UI::InputField>("ChatInput");
+        view->chatPanel = Hidden("ChatPanel");
+        rules->chatCooldown = 0;
+        view->chatInput->set_text(Str("hello|there"));
+        view->OnClick(Clicked("btn_chat_send/extra"), nullptr);  // the part before the slash is the case
+        EXPECT_EQ(rules->chatCooldown, View::kChatCooldown);
+        EXPECT_EQ(Utf8(view->chatInput->get_text()), "");
+        EXPECT_TRUE(view->chatPanel->get_activeSelf());
+        const size_t afterFirst = Notices().size();  // the closed connection's notice of the send
+        view->chatPanel->SetActive(false);
+        view->chatInput->set_text(Str("again"));
+        view->OnClick(Clicked("btn_chat_send"), nullptr);
+        std::vector<std::string> notices = Notices();
+        ASSERT_EQ(notices.size(), afterFirst + 1);
+        EXPECT_EQ(notices.back(), View::kChatWaitNotice);
+        EXPECT_EQ(Utf8(view->chatInput->get_text()), "");
+        EXPECT_TRUE(view->chatPanel->get_activeSelf());
+
+        view->chatInput->set_text(Str(""));  // an empty input ends the click
+        view->chatPanel->SetActive(false);
+        view->OnClick(Clicked("btn_chat_send"), nullptr);
+        EXPECT_FALSE(view->chatPanel->get_activeSelf());
+        EXPECT_EQ(Notices().size(), afterFirst + 1);
+    }
+
+    TEST_F(ShedViewClickTest, LeavingWhilePlayingIsRefusedAndUnknownNamesDoNothing)
+    {
+        Ref<Rules> rules = Linked();
+        rules->state.phase = 2;
+        fake_engine::Recorder().Reset();
+        ASSERT_TRUE(ShownBoxes().empty());
+        view->OnClick(Clicked("btn_leave"), nullptr);
+        EXPECT_EQ(ShownBoxes().size(), 1u);  // the refusal
+        EXPECT_EQ(rules->state.phase, 2);
+        view->OnClick(Clicked("no_such_button"), nullptr);
+        view->OnClick(Clicked("btn_sort"), nullptr);
+        EXPECT_EQ(rules->sortByCount, 1);
+        view->OnClick(Clicked("btn_sort/2"), nullptr);
+        EXPECT_EQ(rules->sortByCount, 0);
+    }
+
+    TEST_F(ShedViewClickTest, AHandCardClickDuringALongDragIsIgnored)
+    {
+        Ref<Rules> rules = Linked();
+        rules->state.turnSeat = (uint8_t)rules->GetMySeat();
+        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>("TurnControls")->get_gameObject();
+        rules->turnControls->SetActive(false);
+        rules->passButton = Hidden("Pass");
+        rules->playButton = Hidden("Play");
+        view->dragActive = true;
+        view->dragTime = 0.1f;
+        view->OnClick(Clicked("hand_card/4"), nullptr);
+        EXPECT_FALSE(rules->turnControls->get_activeSelf());
+        view->dragTime = 0.05f;
+        view->OnClick(Clicked("hand_card/4"), nullptr);
+        EXPECT_TRUE(rules->turnControls->get_activeSelf());
     }
 }
 }
