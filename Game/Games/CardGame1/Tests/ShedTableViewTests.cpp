@@ -9,6 +9,10 @@
 #include "Game/Common/CardItem.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/CardRegistry.h"
+#include "Game/Common/ItemList.h"
+#include "Game/Common/SeatView.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
@@ -19,12 +23,28 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+
+namespace shed_table_view_test_support
+{
+    // A seat panel that counts the records it was given.
+    class CountingSeatView final : public game::SeatView
+    {
+        QUORAX_CLASS(CountingSeatView, "", "ShedViewTestSeatView", game::SeatView)
+
+    public:
+        CountingSeatView() {}
+        void SetData(quorax::Ref<System::Object>) override { ++filled; }
+        int32_t filled;
+    };
+}
+QUORAX_REGISTER(shed_table_view_test_support::CountingSeatView, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace shed_table_view_tests
 {
@@ -487,6 +507,84 @@ namespace
         view->dragTime = 0.05f;
         view->OnClick(Clicked("hand_card/4"), nullptr);
         EXPECT_TRUE(rules->turnControls->get_activeSelf());
+    }
+    // [SECTION] Hand cards, seat panels and delayed actions
+    TEST_F(ShedView3Test, HandCardsStepDownInDepthAndWrapBelowMinusTwo)
+    {
+        Linked();
+        view->cardPrefab = AddScript<CardItem>("CardPrefab")->get_gameObject();
+        view->handParent = Engine().CreateGameObject("HandParent")->get_transform();
+        for (int32_t i = 0; i < game::ShedViewNumbers::kHandCards; ++i)
+            fake_engine::Recorder().QueueObjectResult("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)",
+                                                      AddScript<CardItem>("HandCard")->get_gameObject().GetObject());
+        view->set_CardDepth(3.5f);
+        view->CreateHandCards();
+        std::vector<float> depths;
+        for (int32_t i = 0; i < game::ShedViewNumbers::kHandCards; ++i)
+        {
+            Ref<MorvaEngine::Transform> t = view->handCards->at(i)->get_transform();
+            depths.push_back(t->get_localPosition().z);
+            EXPECT_FLOAT_EQ(t->get_localPosition().x, 15.0f * i);
+            EXPECT_FLOAT_EQ(t->get_localScale().x, 31.0f);
+            EXPECT_FLOAT_EQ(t->get_localScale().z, 1.0f);
+            EXPECT_FALSE(view->handCards->at(i)->get_activeSelf());
+        }
+        EXPECT_NEAR(depths[0], 3.4f, 1e-5);
+        EXPECT_NEAR(depths[1], 3.3f, 1e-5);
+        // 3.5 - 0.1 k falls below -2 at the 56th step; sixteen cards stay above it
+        EXPECT_NEAR(depths[15], 1.9f, 1e-4);
+        view->set_CardDepth(-1.95f);
+        Ref<MorvaEngine::GameObject> card;
+        fake_engine::Recorder().QueueObjectResult("MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)",
+                                                  AddScript<CardItem>("HandCard")->get_gameObject().GetObject());
+        view->SpawnHandCard(0, 0, 15, view->handParent, true, card, 0.0f);
+        EXPECT_FLOAT_EQ(card->get_transform()->get_localPosition().z, 3.5f);
+    }
+
+    TEST_F(ShedView3Test, SeatPanelsAreFilledOnlyWhileNotSeated)
+    {
+        Linked();
+        view->seatPanels = AddScript<game::ItemList>("SeatPanels");
+        view->seatPanels->items = Array<Ref<game::SeatView>>::New(3);
+        for (int32_t i = 0; i < 3; ++i)
+            view->seatPanels->items->at(i) = AddScript<shed_table_view_test_support::CountingSeatView>("Panel");
+        Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance = controller;
+        controller->set_IsSeated(true);
+        view->FillSeatPanels();
+        int32_t filled = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            filled += Cast<shed_table_view_test_support::CountingSeatView>(view->seatPanels->items->at(i))->filled;
+        EXPECT_EQ(filled, 0);
+        controller->set_IsSeated(false);
+        view->FillSeatPanels();
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Cast<shed_table_view_test_support::CountingSeatView>(view->seatPanels->items->at(i))->filled, 1) << i;
+        game::SessionController::Instance = nullptr;
+    }
+
+    TEST_F(ShedView3Test, DelayedActionsWaitFirstAndTheTwoWaitsDoNothingElse)
+    {
+        Linked();
+        struct Case
+        {
+            game::ShedDelay type;
+            bool effect7Shown, effect4Shown;
+        };
+        for (const Case& c : { Case{ game::ShedDelay::WaitA, true, true }, Case{ game::ShedDelay::WaitB, true, true },
+                               Case{ game::ShedDelay::HideEffect7, false, true }, Case{ game::ShedDelay::HideEffect4, true, false } })
+        {
+            view->typeEffect7->SetActive(true);
+            view->typeEffect4->SetActive(true);
+            Ref<System::Collections::IEnumerator> routine = view->DelayedAction(static_cast<int32_t>(c.type), 0, 2.0f);
+            ASSERT_TRUE(routine->MoveNext());
+            EXPECT_NE(As<MorvaEngine::WaitForSeconds>(routine->get_Current()).Get(), nullptr);
+            EXPECT_TRUE(view->typeEffect7->get_activeSelf());
+            EXPECT_TRUE(view->typeEffect4->get_activeSelf());
+            EXPECT_FALSE(routine->MoveNext());
+            EXPECT_EQ(view->typeEffect7->get_activeSelf(), c.effect7Shown) << static_cast<int32_t>(c.type);
+            EXPECT_EQ(view->typeEffect4->get_activeSelf(), c.effect4Shown) << static_cast<int32_t>(c.type);
+        }
     }
 }
 }
