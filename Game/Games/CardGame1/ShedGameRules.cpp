@@ -459,13 +459,7 @@ namespace game
     template<int32_t S>
     typename ShedGameRules<S>::CardRow ShedGameRules<S>::PlayRow(int32_t row)
     {
-        switch (row)
-        {
-            case 1: return playRow0;
-            case 2: return playRow1;
-            case 3: return S == 3 ? playRow2 : CardRow();
-            default: return CardRow();
-        }
+        return OfPosition(row - 1, playRow0, playRow1, playRow2);
     }
 
     template<int32_t S>

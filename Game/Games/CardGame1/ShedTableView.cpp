@@ -532,25 +532,13 @@ namespace game
     template<int32_t S>
     typename ShedTableView<S>::CardRow ShedTableView<S>::HeldRow(int32_t position)
     {
-        switch (position)
-        {
-            case 0: return heldRow0;
-            case 1: return heldRow1;
-            case 2: return S == 3 ? heldRow2 : CardRow();
-            default: return CardRow();
-        }
+        return Rules::OfPosition(position, heldRow0, heldRow1, heldRow2);
     }
 
     template<int32_t S>
     typename ShedTableView<S>::ObjectRow ShedTableView<S>::ThrowMarks(int32_t position)
     {
-        switch (position)
-        {
-            case 0: return throwMarks0;
-            case 1: return throwMarks1;
-            case 2: return S == 3 ? throwMarks2 : ObjectRow();
-            default: return ObjectRow();
-        }
+        return Rules::OfPosition(position, throwMarks0, throwMarks1, throwMarks2);
     }
 
     template<int32_t S>
