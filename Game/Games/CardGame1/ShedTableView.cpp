@@ -279,10 +279,14 @@ namespace game
         RefreshSeats();
         Ref<Rules> rules = RulesObject();
         const bool myTurn = rules->GetMySeat() == rules->state.turnSeat;
+        if (variantFlag && variantCounter > 0)
+            SetVariantState(variantCounter - 1, true);
         if (throwStyle >= 1 && throwStyle <= N::kStyles)
             WatchThrow(throwStyle);
         if (MorvaEngine::Input::GetMouseButtonUp(1) && myTurn)
             rules->PlayRaisedCards();
+        if (S == 2 && (MorvaEngine::Input::GetKeyDownInt(kReturnKey) || MorvaEngine::Input::GetKeyDownInt(kKeypadEnterKey)))
+            SendChat();
         if (MorvaEngine::Input::GetMouseButtonUp(0) && myTurn)
         {
             StringRef cards = rules->GetRaisedCardsText();
@@ -410,10 +414,6 @@ namespace game
         const int32_t state = me.Get() != nullptr ? me->State : 0;
         if (IsSeated())
             SetActive(readyButton, state == 2);
-        else
-        {
-            // joinButtons are the base's two join buttons when the scene has them
-        }
         if (seatGroup.Get() == nullptr)
             return;
         if (S == 2 && me.Get() == nullptr)
@@ -792,6 +792,8 @@ namespace game
         Ref<RequestApi> api = RequestApi::get_Instance();
         if (api.Get() == nullptr)
             return;
+        if constexpr (S == 2)
+            api->MarkPlayerAtSeat(-1);
         SetActive(centerObject, false);
         if (seatPanels.Get() != nullptr)
         {
@@ -808,6 +810,7 @@ namespace game
         const ShedInts& deltas = rules->state.scoreDelta;
         const int32_t value = deltas.Get() != nullptr && index >= 0 && index < deltas->get_Length() ? deltas->at(index) : 0;
         Ref<GameSound> sound = GameSound::get_Instance();
+        const int32_t subKind = value < 0 ? kVariantLost : kVariantWon;
         if (value < 0)
         {
             if (sound.Get() != nullptr)
@@ -827,6 +830,10 @@ namespace game
             if (seatGroup.Get() != nullptr)
                 seatGroup->SetAnimInt(0, seatAnimHash, MorvaEngine::Random::Range(kRandomWinLow, kRandomWinHigh));
         }
+        int32_t variant = -1;
+        GameUtil::PickRandomVariant(1, kVariantKind, variantFlag, variantCounter, variant, 0, subKind);
+        if (variant >= 0 && seatPanels.Get() != nullptr)
+            seatPanels->SetAnimInt(0, seatAnimHash, variant);
         HideEffectSlots();
     }
 

@@ -135,6 +135,8 @@ namespace game
         static constexpr const char* kPopInDone = "OnPoppedIn";
         static constexpr const char* kPopOutDone = "OnPoppedOut";
         static constexpr const char* kShowBDone = "OnShownB";
+        static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271;
+        static constexpr int32_t kVariantKind = 3, kVariantWon = 1, kVariantLost = 2;  // the settlement's seat-panel animation draw
         static constexpr int32_t kRandomWinLow = 7, kRandomWinHigh = 9, kRandomLoseLow = 5, kRandomLoseHigh = 7;
         static constexpr const char* kStyleTexts[4] = { "style_a", "style_b", "style_c", "style_d" };
         // The throw watches of styles 1..4.

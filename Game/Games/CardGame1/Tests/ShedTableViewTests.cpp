@@ -586,5 +586,44 @@ namespace
             EXPECT_EQ(view->typeEffect4->get_activeSelf(), c.effect4Shown) << static_cast<int32_t>(c.type);
         }
     }
+    // [SECTION] Input
+    TEST_F(ShedView2Test, EnterSendsTheChatInTheTwoSeatView)
+    {
+        Ref<Rules> rules = Linked();
+        view->chatInput = AddScript<MorvaEngine::UI::InputField>("ChatInput");
+        view->chatPanel = Hidden("ChatPanel");
+        rules->chatCooldown = 0;
+        view->chatInput->set_text(Str("hi"));
+        view->Update();  // no key: nothing
+        EXPECT_EQ(Utf8(view->chatInput->get_text()), "hi");
+        for (int32_t key : { 13, 271 })
+        {
+            rules->chatCooldown = 0;
+            view->chatInput->set_text(Str("hi"));
+            Engine().keysDown.reset();
+            Engine().keysDown.set((size_t)key);
+            view->Update();
+            EXPECT_EQ(Utf8(view->chatInput->get_text()), "") << key;
+            EXPECT_EQ(rules->chatCooldown, View::kChatCooldown) << key;
+        }
+        Engine().keysDown.reset();
+    }
+
+    TEST_F(ShedView3Test, AMouseReleaseOffMyTurnChangesNothing)
+    {
+        Ref<Rules> rules = Linked();
+        rules->turnControls = AddScript<MorvaEngine::UI::Selectable>("TurnControls")->get_gameObject();
+        rules->turnControls->SetActive(false);
+        rules->passButton = Hidden("Pass");
+        rules->playButton = Hidden("Play");
+        rules->state.turnSeat = (uint8_t)(rules->GetMySeat() % 3 + 1);
+        Engine().keysUp.set(323);  // the left button
+        view->Update();
+        EXPECT_FALSE(rules->turnControls->get_activeSelf());
+        rules->state.turnSeat = (uint8_t)rules->GetMySeat();
+        view->Update();
+        EXPECT_TRUE(rules->turnControls->get_activeSelf());
+        Engine().keysUp.reset();
+    }
 }
 }
