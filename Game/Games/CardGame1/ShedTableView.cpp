@@ -120,6 +120,36 @@ namespace game
         };
         constexpr char16_t kCasePartSeparator = u'/';
 
+        // The thrower placements of the throw animations' events, per placement and position:
+        // whether it moves, in world space, the offset and (two seats, placement 2) an Euler turn.
+        struct ThrowerMove
+        {
+            bool moves, world;
+            float dx, dy, dz;
+            float ey = 0.0f;
+        };
+        enum ThrowerPlacement { kPlace1, kPlace1b, kPlace2, kPlace2b, kPlace3, kPlace3b, kPlace4, kPlacements };
+        constexpr ThrowerMove kStay = { false, false, 0, 0, 0 };
+        constexpr ThrowerMove kThrowerMoves3[kPlacements][3] = {
+            { { true, false, 0.56f, 0, -0.21f }, { true, false, -1.21f, 0, -3.15f }, { true, false, 1.42f, 0, -1.2633f } },
+            { kStay, { true, false, 1.68f, 0, 1.88f }, { true, false, -2.5f, 0, -0.636f } },
+            { { true, false, 0.657f, -0.317f, 0.847f }, { true, false, -2.43f, 0, -2.7f }, { true, false, 2.18f, 0, -0.7133f } },
+            { kStay, { true, true, 2.5f, 0, 1.3f }, { true, true, -2.55f, 0, -0.606f } },
+            { { true, true, 1.0026f, 0, -0.52f }, { true, true, -1.16f, 0, -0.45f }, kStay },
+            { { true, true, -1.0026f, 0, 0.52f }, { true, true, 1.16f, 0, 0.45f }, { true, true, -1.47f, 0, 0 } },
+            { { true, false, 4.03f, 0, -1.52f }, { true, false, -0.4f, 0, 1.6f }, { true, false, 0.4f, 0, -3.77f } },
+        };
+        constexpr ThrowerMove kThrowerMoves2[kPlacements][2] = {
+            { { true, false, 0.56f, 0, -0.21f }, { true, false, 1.58f, 0, -0.28f } },
+            { kStay, { true, false, 1.68f, 0, 1.88f } },
+            { { true, false, 0.657f, -0.317f, 0.847f }, { true, false, 2.17f, -4.32f, -4.15f, 3.734f } },
+            { kStay, { true, false, 2.39f, 0.92f, 1.84f } },
+            { { true, true, 1.0026f, 0, -0.52f }, { true, true, 1.47f, 0, 0 } },
+            { { true, true, -1.0026f, 0, 0.52f }, { true, true, 1.16f, 0, 0.45f } },
+            { { true, false, 4.03f, 0, -1.52f }, { true, false, -3.13f, 0, 2.43f } },
+        };
+        constexpr bool IsStartPlacement(int32_t placement) { return placement % 2 == 0; }
+
         StringRef T(const char* text) { return Text(text); }
 
         void SetActive(const Ref<MorvaEngine::GameObject>& object, bool on)
@@ -597,6 +627,9 @@ namespace game
         if (position < LengthOf(throwerAnimators))
             throwerAnimators->at(position)->SetInteger(throwStyleHash, style);
         throwStyle = style;
+        // A new throw: its cues have not been seen (the placement events clear them again).
+        throwCueSeen = false;
+        cardsLaidOut = false;
         int32_t flag = 0;
         if constexpr (S == 3)
         {
@@ -701,6 +734,43 @@ namespace game
             (onZ ? world.z : world.x) += slide;
             Tween::MoveToPosition(card->get_gameObject(), world, N::kSlideTime);
         }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ResetThrowers()
+    {
+        for (int32_t i = 0; i < LengthOf(throwerAnimators) && i < LengthOf(throwerHomePositions); ++i)
+        {
+            Ref<MorvaEngine::Transform> t = throwerAnimators->at(i)->get_transform();
+            t->set_localPosition(throwerHomePositions->at(i));
+            t->set_localEulerAngles(throwerHomeAngles->at(i));
+        }
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::PlaceThrowers(int32_t placement)
+    {
+        if (placement < 0 || placement >= kPlacements)
+            return;
+        if (IsStartPlacement(placement))
+        {
+            throwCueSeen = false;
+            cardsLaidOut = false;
+            ResetThrowers();
+        }
+        if (playPosition < 0 || playPosition >= S || playPosition >= LengthOf(throwerAnimators))
+            return;
+        const ThrowerMove& move = S == 3 ? kThrowerMoves3[placement][playPosition] : kThrowerMoves2[placement][playPosition % 2];
+        if (!move.moves)
+            return;
+        Ref<MorvaEngine::Transform> t = throwerAnimators->at(playPosition)->get_transform();
+        const Vector3 delta(move.dx, move.dy, move.dz);
+        if (move.world)
+            t->set_position(t->get_position() + delta);
+        else
+            t->set_localPosition(t->get_localPosition() + delta);
+        if (move.ey != 0.0f)
+            t->set_localEulerAngles(t->get_localEulerAngles() + Vector3(0.0f, move.ey, 0.0f));
     }
 
     template<int32_t S>
@@ -1213,6 +1283,13 @@ namespace game
         QUORAX_METHOD(WatchThrow2);
         QUORAX_METHOD(WatchThrow3);
         QUORAX_METHOD(WatchThrow4);
+        QUORAX_METHOD(PlaceThrowers1);
+        QUORAX_METHOD(PlaceThrowers1b);
+        QUORAX_METHOD(PlaceThrowers2);
+        QUORAX_METHOD(PlaceThrowers2b);
+        QUORAX_METHOD(PlaceThrowers3);
+        QUORAX_METHOD(PlaceThrowers3b);
+        QUORAX_METHOD(PlaceThrowers4);
         QUORAX_METHOD(ResetPlayRow);
         QUORAX_METHOD(CreateHandCards);
         QUORAX_METHOD(FillSeatPanels);

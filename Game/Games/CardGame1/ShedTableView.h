@@ -190,6 +190,16 @@ namespace game
         void WatchThrow2() { WatchThrow(2); }
         void WatchThrow3() { WatchThrow(3); }
         void WatchThrow4() { WatchThrow(4); }
+        // The throw animations' placement events: the ones without b put every thrower home
+        // and clear the throw's cues first; all then move the current position's thrower.
+        void PlaceThrowers(int32_t placement);
+        void PlaceThrowers1() { PlaceThrowers(0); }
+        void PlaceThrowers1b() { PlaceThrowers(1); }
+        void PlaceThrowers2() { PlaceThrowers(2); }
+        void PlaceThrowers2b() { PlaceThrowers(3); }
+        void PlaceThrowers3() { PlaceThrowers(4); }
+        void PlaceThrowers3b() { PlaceThrowers(5); }
+        void PlaceThrowers4() { PlaceThrowers(6); }
         void ShowThrowMark(int32_t position, int32_t flag, bool show);
         void ResetPlayRow(int32_t row);
         static int32_t SlotShift(int32_t a, int32_t b);

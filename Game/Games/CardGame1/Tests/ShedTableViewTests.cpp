@@ -315,8 +315,6 @@ namespace
             fake_engine::Recorder().SetResult(kRandomInt, c.style);
             view->ShowPlay(0, Str("3/4"), Str(Rules::kPlayMarker));
             ASSERT_EQ(view->throwStyle, c.style);
-            view->throwCueSeen = false;
-            view->cardsLaidOut = false;
             ForgetTweens();
             for (float t : c.times)
             {
@@ -624,6 +622,29 @@ namespace
         view->Update();
         EXPECT_TRUE(rules->turnControls->get_activeSelf());
         Engine().keysUp.reset();
+    }
+    TEST_F(ShedView3Test, AStartPlacementPutsTheThrowersHomeAndClearsTheCuesABPlacementOnlyMoves)
+    {
+        Linked();
+        Ref<MorvaEngine::Transform> t = view->throwerAnimators->at(1)->get_transform();
+        t->set_localPosition(Vector3(9.0f, 9.0f, 9.0f));
+        view->LinkRules();  // home is (9, 9, 9)
+        view->playPosition = 1;
+        view->throwCueSeen = true;
+        view->cardsLaidOut = true;
+        t->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
+        view->PlaceThrowers1();
+        EXPECT_FALSE(view->throwCueSeen);
+        EXPECT_FALSE(view->cardsLaidOut);
+        EXPECT_NEAR(t->get_localPosition().x, 9.0f - 1.21f, 1e-4);
+        EXPECT_NEAR(t->get_localPosition().z, 9.0f - 3.15f, 1e-4);
+        view->cardsLaidOut = true;
+        view->PlaceThrowers1b();
+        EXPECT_TRUE(view->cardsLaidOut);
+        EXPECT_NEAR(t->get_localPosition().x, 9.0f - 1.21f + 1.68f, 1e-4);
+        view->playPosition = 0;
+        view->PlaceThrowers3();  // position 0 moves in world space; position 1 went home
+        EXPECT_NEAR(t->get_localPosition().x, 9.0f, 1e-4);
     }
 }
 }
