@@ -62,6 +62,8 @@ namespace game
         constexpr float kPopTime = 1.0f;
         constexpr float kPopDelay = 0.01f;
         const Vector3 kPanelHidden = { 11.0f, -38.1f, 0.0f };
+        const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };
+        constexpr float kShowBTime = 0.3f;
         constexpr int32_t kGridRowThreeSeats = 2, kGridRowTwoSeats = 1, kGridColumn = 3;
 
         // The label keys, in case order; the two-seat table is the first ten and its own 13.
@@ -164,12 +166,14 @@ namespace game
             return row.Get() != nullptr ? row->get_Length() : 0;
         }
 
-        Ref<System::Collections::Hashtable> PopTable(Vector3 scale, const char* completion, Ref<MorvaEngine::GameObject> target,
-                                                    Ref<MorvaEngine::GameObject> owner)
+        // A tween's argument table: the target value under key, the time, the short delay, the
+        // ease and loop every helper of the view uses, and the named completion on owner.
+        Ref<System::Collections::Hashtable> TweenArgs(const char* key, Vector3 value, float time, const char* completion,
+                                                     Ref<MorvaEngine::GameObject> target, Ref<MorvaEngine::GameObject> owner)
         {
             Ref<System::Collections::Hashtable> table = New<System::Collections::Hashtable>();
-            table->set_Item(T(Tween::kScale), quorax::Box(scale));
-            table->set_Item(T(Tween::kTime), quorax::Box(kPopTime));
+            table->set_Item(T(key), quorax::Box(value));
+            table->set_Item(T(Tween::kTime), quorax::Box(time));
             table->set_Item(T(Tween::kDelay), quorax::Box(kPopDelay));
             table->set_Item(T(Tween::kEase), quorax::Box(Tween::EaseKind::ExpoIn));
             table->set_Item(T(Tween::kLoop), quorax::Box(Tween::LoopKind::None));
@@ -912,13 +916,21 @@ namespace game
     {
         if (!target->get_activeSelf())
             target->SetActive(true);
-        Tween::ScaleTo(target, PopTable(kPopInScale, kPopInDone, target, get_gameObject()));
+        Tween::ScaleTo(target, TweenArgs(Tween::kScale, kPopInScale, kPopTime, kPopInDone, target, get_gameObject()));
     }
 
     template<int32_t S>
     void ShedTableView<S>::PopOut(ObjectRef target)
     {
-        Tween::ScaleTo(target, PopTable(kPopOutScale, kPopOutDone, target, get_gameObject()));
+        Tween::ScaleTo(target, TweenArgs(Tween::kScale, kPopOutScale, kPopTime, kPopOutDone, target, get_gameObject()));
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::MoveToShowB(ObjectRef target)
+    {
+        if (!target->get_activeSelf())
+            target->SetActive(true);
+        Tween::MoveTo(target, TweenArgs(Tween::kPosition, kShowBPosition, kShowBTime, kShowBDone, target, get_gameObject()));
     }
 
     // [SECTION] Clicks
@@ -1299,6 +1311,7 @@ namespace game
         QUORAX_METHOD(ShowSettlementResult);
         QUORAX_METHOD(PopIn);
         QUORAX_METHOD(PopOut);
+        QUORAX_METHOD(MoveToShowB);
         QUORAX_METHOD(FillLabel);
         QUORAX_METHOD(OnClick);
         QUORAX_METHOD(OnCameraButton);

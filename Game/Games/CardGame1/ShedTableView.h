@@ -211,6 +211,7 @@ namespace game
         void ShowSettlementResult(int32_t position);
         void PopIn(ObjectRef target);
         void PopOut(ObjectRef target);
+        void MoveToShowB(ObjectRef target);  // two seats
 
         // [SECTION] Clicks
         void OnClick(Ref<UiItem> item, StringRef argument);

@@ -646,5 +646,20 @@ namespace
         view->PlaceThrowers3();  // position 0 moves in world space; position 1 went home
         EXPECT_NEAR(t->get_localPosition().x, 9.0f, 1e-4);
     }
+    TEST_F(ShedView2Test, PopInShowsAndScalesMoveToShowBMovesEachWithItsCompletion)
+    {
+        Linked();
+        Ref<MorvaEngine::GameObject> target = Hidden("Badge");
+        ForgetTweens();
+        view->PopIn(target);
+        EXPECT_TRUE(target->get_activeSelf());
+        view->MoveToShowB(Hidden("Panel"));
+        ASSERT_EQ(LaunchedTweens(), 2);
+        EXPECT_EQ(Utf8(LaunchedTween(0)->kind), "ScaleTo");
+        EXPECT_EQ(Utf8(LaunchedTween(1)->kind), "MoveTo");
+        EXPECT_EQ(LaunchedTween(0)->target.Get(), target.Get());
+        Ref<System::String> done = Cast<System::String>(LaunchedTween(0)->arguments->get_Item(Str(game::Tween::kComplete)));
+        EXPECT_EQ(Utf8(done), View::kPopInDone);
+    }
 }
 }
