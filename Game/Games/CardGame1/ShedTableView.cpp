@@ -14,6 +14,7 @@
 #include "Game/Common/ItemList.h"
 #include "Game/Common/Records/FixedLayout.h"
 #include "Game/Common/SeatView.h"
+#include "Game/Common/SettingsMenu.h"
 #include "Game/Common/Tween.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
@@ -304,6 +305,8 @@ namespace game
                 SetActive(readyButton, me.Get() != nullptr && me->State == 2);
             }
         }
+        if (MorvaEngine::Object::op_Implicit(sharedMenu))
+            sharedMenu->SetLabelText(rules->labelMode);
         rules->OnResume();
     }
 
