@@ -64,6 +64,7 @@ namespace game
         constexpr float kPopDelay = 0.01f;
         const Vector3 kPanelHidden = { 11.0f, -38.1f, 0.0f };
         const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };
+        const Vector3 kQuickHidden = { 11.0f, -8.0f, 0.0f };
         constexpr float kShowBTime = 0.3f;
         constexpr int32_t kGridRowThreeSeats = 2, kGridRowTwoSeats = 1, kGridColumn = 3;
 
@@ -302,7 +303,7 @@ namespace game
             if (IsSeated())
             {
                 Ref<PlayerInfo> me = MyPlayer();
-                SetActive(readyButton, me.Get() != nullptr && me->State == 2);
+                SetActive(readyButton, me.Get() != nullptr && me->State == kReadyState);
             }
         }
         if (MorvaEngine::Object::op_Implicit(sharedMenu))
@@ -450,7 +451,14 @@ namespace game
             MorvaEngine::Debug::Log(T(kNoMyPlayerLog));
         const int32_t state = me.Get() != nullptr ? me->State : 0;
         if (IsSeated())
-            SetActive(readyButton, state == 2);
+            SetActive(readyButton, state == kReadyState);
+        else
+        {
+            if (!MorvaEngine::Object::op_Implicit(joinButtonB))
+                MorvaEngine::Debug::LogError(T(kNoJoinButtonLog));
+            SetActive(joinButtonB, state == kReadyState);
+            SetActive(joinButtonA, state == kJoinState);
+        }
         if (seatGroup.Get() == nullptr)
             return;
         if (S == 2 && me.Get() == nullptr)
@@ -929,6 +937,13 @@ namespace game
     }
 
     template<int32_t S>
+    void ShedTableView<S>::QuickHide(ObjectRef target)
+    {
+        if (current.Get() != nullptr)
+            current->QuickMove(target, kQuickHidden.x, kQuickHidden.y, kQuickHidden.z);
+    }
+
+    template<int32_t S>
     void ShedTableView<S>::MoveToShowB(ObjectRef target)
     {
         if (!target->get_activeSelf())
@@ -1315,6 +1330,10 @@ namespace game
         QUORAX_METHOD(PopIn);
         QUORAX_METHOD(PopOut);
         QUORAX_METHOD(MoveToShowB);
+        QUORAX_METHOD(QuickHide);
+        QUORAX_METHOD(BadgeScale);
+        QUORAX_METHOD(HideObject);
+        QUORAX_METHOD(HideGameObject);
         QUORAX_METHOD(FillLabel);
         QUORAX_METHOD(OnClick);
         QUORAX_METHOD(OnCameraButton);

@@ -136,6 +136,7 @@ namespace game
         static constexpr const char* kPopOutDone = "OnPoppedOut";
         static constexpr const char* kShowBDone = "OnShownB";
         static constexpr int32_t kReturnKey = 13, kKeypadEnterKey = 271;
+        static constexpr int32_t kJoinState = 1, kReadyState = 2;  // the local player's record state
         static constexpr int32_t kVariantKind = 3, kVariantWon = 1, kVariantLost = 2;  // the settlement's seat-panel animation draw
         static constexpr int32_t kRandomWinLow = 7, kRandomWinHigh = 9, kRandomLoseLow = 5, kRandomLoseHigh = 7;
         static constexpr const char* kStyleTexts[4] = { "style_a", "style_b", "style_c", "style_d" };
@@ -212,6 +213,10 @@ namespace game
         void PopIn(ObjectRef target);
         void PopOut(ObjectRef target);
         void MoveToShowB(ObjectRef target);  // two seats
+        static void QuickHide(ObjectRef target);  // through the live view's quick move
+        static MorvaEngine::Vector3 BadgeScale() { return MorvaEngine::Vector3(38.0f, 35.0f, 1.0f); }  // two seats
+        static void HideObject(Ref<MorvaEngine::Component> component) { component->get_gameObject()->SetActive(false); }
+        static void HideGameObject(ObjectRef object) { object->SetActive(false); }
 
         // [SECTION] Clicks
         void OnClick(Ref<UiItem> item, StringRef argument);
@@ -232,6 +237,7 @@ namespace game
         Ref<MorvaEngine::Transform> handParent;
         Ref<Array<TextRef>> cardsLeftLabels;
         ObjectRef readyButton;
+        ObjectRef joinButtonA, joinButtonB;  // shown while not seated: A at player state 1, B at 2
         ObjectRef turnControls, turnButton, passButton, followButton, playButton;
         ObjectRef settlementPanel, extraPanel, winBanner, loseBanner;
         Ref<Array<Ref<UiItem>>> resultCountLabels;

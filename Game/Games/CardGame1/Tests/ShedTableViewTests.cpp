@@ -17,6 +17,7 @@
 #include "Game/Games/CardGame1/ShedTableView.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Session/SocketClient.h"
+#include "Game/UI/SeatViewGroup.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Selectable.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -660,6 +661,33 @@ namespace
         EXPECT_EQ(LaunchedTween(0)->target.Get(), target.Get());
         Ref<System::String> done = Cast<System::String>(LaunchedTween(0)->arguments->get_Item(Str(game::Tween::kComplete)));
         EXPECT_EQ(Utf8(done), View::kPopInDone);
+    }
+    TEST_F(ShedView3Test, TheButtonsFollowThePlayerStateSeatedOrNot)
+    {
+        Linked();
+        view->readyButton = Hidden("Ready");
+        view->joinButtonA = Hidden("JoinA");
+        view->joinButtonB = Hidden("JoinB");
+        view->seatGroup = AddScript<game::SeatViewGroup>("Seats");
+        Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");
+        game::SessionController::Instance = controller;
+        struct Case
+        {
+            bool seated;
+            int32_t state;
+            bool ready, joinA, joinB;
+        };
+        for (const Case& c : { Case{ true, 2, true, false, false }, Case{ true, 1, false, false, false }, Case{ false, 1, false, true, false },
+                               Case{ false, 2, false, false, true }, Case{ false, 3, false, false, false } })
+        {
+            controller->set_IsSeated(c.seated);
+            api->myPlayer->State = c.state;
+            view->RefreshSeats();
+            EXPECT_EQ(view->readyButton->get_activeSelf(), c.ready) << c.seated << c.state;
+            EXPECT_EQ(view->joinButtonA->get_activeSelf(), c.joinA) << c.seated << c.state;
+            EXPECT_EQ(view->joinButtonB->get_activeSelf(), c.joinB) << c.seated << c.state;
+        }
+        game::SessionController::Instance = nullptr;
     }
 }
 }
