@@ -303,8 +303,8 @@ namespace game
     {
         Api()->set_CurrentTable(Ref<GameBase>());
         Ref<ResumeState> resume = ResumeState::get_Instance();
-        resume->RoundIndex = -1;
-        resume->Resuming = false;
+        resume->dealIndex = -1;
+        resume->isPlayback = false;
         SessionController::Instance->set_IsSeated(false);
         System::GC::Collect();
         MorvaEngine::Resources::UnloadUnusedAssets();
@@ -315,7 +315,7 @@ namespace game
     {
         Debug::LogError(QUORAX_STR("The table is finished."));
         InvokeIfSet(finishCallback);
-        if (ResumeState::get_Instance()->Resuming)
+        if (ResumeState::get_Instance()->isPlayback)
             return;
         Ref<SessionController> controller = SessionController::Instance;
         if (controller->get_IsSeated())

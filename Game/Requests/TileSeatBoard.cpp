@@ -74,7 +74,7 @@ namespace game
         if (IsSeated())
         {
             Ref<RoomSession> session = RoomSession::get_Instance();
-            Ref<RoomInfo> room = ResumeState::get_Instance()->Resuming ? session->QueriedRoom : session->CurrentRoom;
+            Ref<RoomInfo> room = ResumeState::get_Instance()->isPlayback ? session->QueriedRoom : session->CurrentRoom;
             return room->Members->get_Length();
         }
         return GameBase::GetLevelValue(RequestApi::get_Instance()->get_MyPlayer()->LevelIndex, 2);
@@ -94,9 +94,9 @@ namespace game
     int32_t TileSeatBoard::SeatCount()
     {
         Ref<ResumeState> resume = ResumeState::get_Instance();
-        if (resume->Resuming)
+        if (resume->isPlayback)
             return SessionController::Instance->fourSeatSwitch ? 4 : resume->GetRoomRecord()->Members->get_Length();
-        if (IsSeated() && resume->RoomFlag)
+        if (IsSeated() && resume->useFirstRoom)
             return RoomSession::get_Instance()->CurrentRoom->Members->get_Length();
         return GetPlayerCount();
     }

@@ -501,7 +501,7 @@ namespace game
                 SessionController::Instance->Dispatch(header, body);
                 return;
             case 5021:
-                ResumeState::get_Instance()->ApplyRoomList(body);
+                ResumeState::get_Instance()->ApplyRecord(body);
                 return;
             case 5030:
                 return OnCodedText(body);

@@ -103,7 +103,7 @@ namespace
         game::SessionController::Instance = New<game::SessionController>();
         game::SessionController::Instance->IsSeated = (flags & kFlagSeated) != 0;
         Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-        resume->Resuming = false;
+        resume->isPlayback = false;
         resume->Busy = true;
         resume->Callback = nullptr;
         resume->RecordedHand = nullptr;
@@ -255,13 +255,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
                 resume->RecordedHand = HandOf(bytes, taken);
-                resume->Resuming = true;
+                resume->isPlayback = true;
                 Refusing([&] { table->StartRecordedHand(); });
                 CheckReplay(table);
             }
             const int32_t events = table->replayEvents.Get() != nullptr ? table->replayEvents->get_Length() : 0;
             Drain(table, kFramesBase + kFramesPerEvent * (before + 1 + events));
-            game::ResumeState::get_Instance()->Resuming = false;
+            game::ResumeState::get_Instance()->isPlayback = false;
             CheckRoundState(table);
         }
         // The references that close cycles (the panel's table, the bound follow-up, the resume

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Objects/Serialize/RapidJson.h"
@@ -365,6 +366,7 @@ namespace loopback
         bool threadStarted = false;
         std::atomic<bool> stopRequested{ false };
         std::vector<Connection> connections;  // the server thread's
+        std::map<int32_t, int> seenById;      // the server thread's: frames received per message id
 
         mutable std::mutex mutex;  // guards what follows
         mutable std::condition_variable changed;
@@ -564,8 +566,10 @@ namespace loopback
             }
             if (options.answerHeartbeats && frame.msgId == wire::kHeartbeatId)
                 RunSteps(c, { Step::Send({ wire::kHeartbeatId, "" }) });
+            const int seen = ++seenById[frame.msgId];
             for (const Script& s : scripts)
-                if (!s.onAccept && s.onMessageId == frame.msgId && (s.connection == 0 || s.connection == c.id))
+                if (!s.onAccept && s.onMessageId == frame.msgId && (s.connection == 0 || s.connection == c.id) &&
+                    (s.occurrence == 0 || s.occurrence == seen))
                     RunSteps(c, s.steps);
         }
 

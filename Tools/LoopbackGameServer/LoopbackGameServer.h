@@ -81,9 +81,11 @@ namespace loopback
         bool onAccept = false;
         int32_t onMessageId = 0;  // when not onAccept
         int connection = 0;       // 0: every connection; else only the n-th accepted (1 the first)
+        int occurrence = 0;       // 0: every frame of onMessageId; else only the n-th of the run (1 the first)
         std::vector<Step> steps;
 
         Script OnConnection(int n) const { Script s = *this; s.connection = n; return s; }
+        Script OnOccurrence(int n) const { Script s = *this; s.occurrence = n; return s; }
 
         static Script OnAccept(const std::vector<Step>& steps);
         static Script OnMessage(int32_t msgId, const std::vector<Step>& steps);

@@ -225,13 +225,13 @@ namespace
         controller->set_IsSeated(true);
         api->currentTable = New<GameBase>();
         Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-        resume->RoundIndex = 3;
-        resume->Resuming = true;
+        resume->dealIndex = 3;
+        resume->isPlayback = true;
         fake_engine::Recorder().Reset();
         std::vector<std::string> seen;
         game::PlatformBridge::get_Instance()->onTableReleased = System::Action<>::Create([&] {
             seen.push_back(api->currentTable.Get() == nullptr ? "no table" : "table");
-            seen.push_back(resume->RoundIndex == -1 && !resume->Resuming ? "resume reset" : "resume kept");
+            seen.push_back(resume->dealIndex == -1 && !resume->isPlayback ? "resume reset" : "resume kept");
             seen.push_back(controller->get_IsSeated() ? "seated" : "not seated");
             seen.push_back("unloads " + std::to_string(fake_engine::Recorder().Count("MorvaEngine.Resources::UnloadUnusedAssets()")));
         });
@@ -244,7 +244,7 @@ namespace
     {
         Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");
         game::SessionController::Instance = controller;
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
         int32_t finished = 0;
         GameBase::finishCallback = System::Action<>::Create([&finished] { ++finished; });
         GameBase::FinishTable();

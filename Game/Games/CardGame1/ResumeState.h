@@ -1,10 +1,15 @@
 #pragma once
-// [SECTION] ResumeState: the table-resume state of card table game 1. First cut: the
-// instance (made on first use), its resuming flag, mode byte, round index (-1 none) and room
-// flag, the busy flag and callback the tile table uses, the room it points at, and the
-// room-list reply (code 5021), which records
-// "ResumeState.ApplyRoomList()"; the recorded hand a tile table replays (entry 0 its
-// configuration, then kind 2 events and kind 3 results, each the Base64 text of a record).
+// [SECTION] ResumeState: the client's one shared state of the playback of a recorded deal.
+//   - The deal list asks for a deal (code 5021) while dealIndex is -1 and sets dealIndex and
+//     useFirstRoom; GameBase.ReleaseTable sets dealIndex -1 and isPlayback false.
+//   - ApplyRecord takes every 5021 reply: it keeps the record, hands a record with entries
+//     to recordHandler and, while autoEnter is set, starts the playback and switches to the
+//     current entry's table scene. An unreadable body or a record without deal data logs an
+//     error; a record without entries shows a notice unless a handler waits for it.
+//   - The tile tables also keep their progress flag (Busy), settle callback and the
+//     recorded hand they replay here.
+// A deal's entries: entry 0 the table's configuration, then kind 2 events and kind 3
+// results, each the Base64 text of a record. Main thread only.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -18,7 +23,7 @@ namespace game
 {
     class RoomInfo;
 
-    // One entry of a recorded hand: its kind and the Base64 text of its record.
+    // One entry of a recorded deal: its kind and the Base64 text of its record.
     class RecordedEntry final : public System::Object
     {
         QUORAX_CLASS(RecordedEntry, "", "RecordedEntry", System::Object)
@@ -32,21 +37,57 @@ namespace game
     };
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
+    // The deal data of a 5021 reply: its entries first.
+    class DealData final : public System::Object
+    {
+        QUORAX_CLASS(DealData, "", "DealData", System::Object)
+
+    public:
+        DealData() {}
+        Ref<RecordedHand> entries;
+    };
+
+    // The body of a 5021 reply; its second field holds the deal data.
+    class DealRecord final : public System::Object
+    {
+        QUORAX_CLASS(DealRecord, "", "DealRecord", System::Object)
+
+    public:
+        DealRecord() {}
+        int32_t code;
+        Ref<DealData> data;
+    };
+
     class ResumeState final : public System::Object
     {
         QUORAX_CLASS(ResumeState, "", "ResumeState", System::Object)
 
     public:
-        ResumeState() { RoundIndex = -1; }
+        using RecordHandler = System::Action<Ref<DealRecord>>;
+        static constexpr int32_t kNoDeal = -1;
+        static constexpr int32_t kTableScene = 4;
+        static constexpr const char* kUnreadableLog = "ResumeState: the deal record does not read";
+        static constexpr const char* kNoEntryLog = "ResumeState: no current game entry for the playback";
+        static constexpr const char* kEmptyNotice = "This deal has no record.";
+
+        ResumeState()
+        {
+            autoEnter = true;
+            dealIndex = kNoDeal;
+        }
         static Ref<ResumeState> get_Instance();
-        void ApplyRoomList(Ref<System::String> body);
-        // RoomSession.CurrentRoom with the room flag set, else RoomSession.QueriedRoom.
+        void ApplyRecord(Ref<System::String> body);
+        Ref<DealRecord> get_Record() { return record; }
+        // RoomSession.CurrentRoom with useFirstRoom set, else RoomSession.QueriedRoom.
         Ref<RoomInfo> GetRoomRecord();
 
-        bool Resuming;
+        Ref<DealRecord> record;
+        bool autoEnter;
+        bool isPlayback;
+        int32_t dealIndex;
+        bool useFirstRoom;
+        Ref<RecordHandler> recordHandler;
         uint8_t Mode;
-        int32_t RoundIndex;
-        bool RoomFlag;
         bool Busy;                           // the table's room progress is being saved
         Ref<System::Action<>> Callback;      // run when the resume has settled
         Ref<::game::RecordedHand> RecordedHand;

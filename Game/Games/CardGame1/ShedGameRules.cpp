@@ -49,7 +49,6 @@ namespace game
         constexpr const char* kRoomStateLog = "Shed: room state ";
         constexpr const char* kAllowedLog = "Shed: the raised cards may be played";
         constexpr const char* kControlName = "btn_play_state";
-        constexpr const char* kPlayKind = "play";
         constexpr const char* kCountdownUnit = "s";
         constexpr const char* kNoCardsText = "none";
         constexpr const char* kCardSpritePrefix = "card_";
@@ -460,13 +459,7 @@ namespace game
     template<int32_t S>
     typename ShedGameRules<S>::CardRow ShedGameRules<S>::PlayRow(int32_t row)
     {
-        switch (row)
-        {
-            case 1: return playRow0;
-            case 2: return playRow1;
-            case 3: return S == 3 ? playRow2 : CardRow();
-            default: return CardRow();
-        }
+        return OfPosition(row - 1, playRow0, playRow1, playRow2);
     }
 
     template<int32_t S>
@@ -1113,7 +1106,7 @@ namespace game
         if (view.Get() == nullptr)
             return;
         if (!String::IsNullOrEmpty(t))
-            view->ShowPlay(index, t, Text(kPlayKind));
+            view->ShowPlay(index, t, Text(kPlayMarker));
         else
             view->ShowSeatEffect(index + 1, N::kPassEffect, draw < N::kPassDrawSplit ? N::kPassVariantLow : N::kPassVariantHigh);
         if (!roundOver)

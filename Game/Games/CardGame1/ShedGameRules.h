@@ -173,6 +173,7 @@ namespace game
         using ObjectRow = Ref<Array<ObjectRef>>;
         using TextRef = Ref<MorvaEngine::UI::Text>;
         static constexpr int32_t kSeats = S;
+        static constexpr const char* kPlayMarker = "play";  // the play kind of a thrown play
 
         ShedGameRules();
 
@@ -216,6 +217,12 @@ namespace game
         static void SetPooledMaterial(int32_t index, Ref<MorvaEngine::Renderer> renderer);
         static bool IsMaterialPooled(Ref<MorvaEngine::Object> object);
         CardRow PlayRow(int32_t row);  // 1..S; null for any other
+        // The first, second or third of a per-position trio by index 0..S-1; none for any other.
+        template<class R>
+        static R OfPosition(int32_t index, const R& first, const R& second, const R& third)
+        {
+            return index == 0 ? first : index == 1 ? second : index == 2 && S == 3 ? third : R();
+        }
 
         // [SECTION] Card operations on the table state
         StringRef GetSeatHistogram(int32_t seat);

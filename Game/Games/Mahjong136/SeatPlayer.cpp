@@ -39,7 +39,7 @@ namespace game
             kStepStatus = 7,
         };
 
-        bool Resuming() { return ResumeState::get_Instance()->Resuming; }
+        bool Resuming() { return ResumeState::get_Instance()->isPlayback; }
 
         // The room record's member sitting at a seat: its index, or -1.
         int32_t RecordMember(int32_t seat)

@@ -68,8 +68,8 @@ namespace
             }
             game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-            resume->Resuming = false;
-            resume->RoomFlag = false;
+            resume->isPlayback = false;
+            resume->useFirstRoom = false;
             game::SessionController::Instance = New<game::SessionController>();
             game::SeatUtil::set_playerCount(4);
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { game::LevelLog::EngineSink(level, text); });
@@ -150,8 +150,8 @@ namespace
     TEST_F(TileTableTest, AResumedTableCountsItsSeatsFromTheSwitchOrTheResumedRoom)
     {
         Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-        resume->Resuming = true;
-        resume->RoomFlag = true;
+        resume->isPlayback = true;
+        resume->useFirstRoom = true;
         game::RoomSession::get_Instance()->CurrentRoom = Room(2);
         board->BuildSeats(1);
         EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 1, 3 }));
@@ -159,17 +159,17 @@ namespace
         board->BuildSeats(1);
         EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 1, 2, 3 }));
         // Seated and not resumed: the current room only with the record flag, else the player count.
-        resume->Resuming = false;
+        resume->isPlayback = false;
         game::SessionController::Instance->set_IsSeated(true);
         game::RoomSession::get_Instance()->QueriedRoom = Room(3);
         board->BuildSeats(0);
         EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 2 }));
-        resume->RoomFlag = false;
+        resume->useFirstRoom = false;
         board->BuildSeats(0);
         EXPECT_EQ(SeatIndexes(), (std::vector<int32_t>{ 0, 2 }));  // the player count is the current room's
-        resume->Resuming = true;
+        resume->isPlayback = true;
         EXPECT_EQ(board->GetPlayerCount(), 3);                     // resuming: the queried room's
-        resume->Resuming = false;
+        resume->isPlayback = false;
     }
 
     TEST_F(TileTableTest, LiveAnswersFollowTheRecordsAndASnapshotKeepsItsOwn)

@@ -173,13 +173,13 @@ namespace game
             case kRound:
             {
                 Ref<ResumeState> resume = ResumeState::get_Instance();
-                if (resume->RoundIndex >= 0)
+                if (resume->dealIndex >= 0)
                     break;
                 Ref<RoundRow> row = Cast<RoundRow>(item->GetData());
                 Ref<RoomInfo> room = ShownRoomView == 1 ? session->QueriedRoom : session->CurrentRoom;
                 session->SendSeatRequest(room->RoomKey, row->Index + 1);
-                resume->RoundIndex = row->Index;
-                resume->RoomFlag = ShownRoomView == 0;
+                resume->dealIndex = row->Index;
+                resume->useFirstRoom = ShownRoomView == 0;
                 break;
             }
             case kValue:

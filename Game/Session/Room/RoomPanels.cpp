@@ -100,7 +100,7 @@ namespace game
             bool show = false;
             Ref<RoomInfo> room = RoomSession::get_Instance()->CurrentRoom;
             // No room is no waiting room: the loop must outlive the rooms it watches.
-            if (!ResumeState::get_Instance()->Resuming && room.Get() != nullptr && room->CurrentRound == 0)
+            if (!ResumeState::get_Instance()->isPlayback && room.Get() != nullptr && room->CurrentRound == 0)
                 show = room->FinishedRounds == 0;
             if (WaitingMark->get_activeSelf() != show)
                 WaitingMark->SetActive(show);

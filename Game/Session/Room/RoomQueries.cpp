@@ -95,7 +95,7 @@ namespace game
     {
         Ref<ResumeState> resume = ResumeState::get_Instance();
         Ref<RoomInfo> room = resume->GetRoomRecord();
-        Ref<RoundRecord> round = room->Rounds->get_Item(resume->RoundIndex);
+        Ref<RoundRecord> round = room->Rounds->get_Item(resume->dealIndex);
         if (index < 0 || round->Seats->get_Length() <= index)
             return Ref<String>();
         LevelLog::Info(String::Concat(QUORAX_STR("Resume round names, member seats missing: "), System::ToString(room->MemberSeats.Get() == nullptr)));

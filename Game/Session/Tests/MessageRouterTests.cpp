@@ -171,7 +171,6 @@ namespace
             { 80007, { kHide } },
             { 80008, { kHide } },  // code 8: nothing
             { kBase + 5039, { kHide } },  // the voice manager drops what is not Base64
-            { kBase + 5021, { "ResumeState.ApplyRoomList()", kHide } },
         };
         for (const Case& c : cases)
         {
@@ -180,6 +179,17 @@ namespace
             EXPECT_EQ(done(), c.calls) << c.id;
         }
         game::ClubService::get_Instance()->remove_messageReceived(seen);
+    }
+
+    TEST_F(RoomTest, ADealRecordReplyReachesThePlaybackState)
+    {
+        Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
+        resume->autoEnter = false;
+        Route(kBase + 5021, R"({"data":{"entries":[{"kind":2,"text":"AQ=="}]}})");
+        ASSERT_NE(resume->get_Record().Get(), nullptr);
+        EXPECT_EQ(resume->get_Record()->data->entries->get_Count(), 1);
+        resume->record = nullptr;
+        resume->autoEnter = true;
     }
 
     TEST_F(RoomTest, Message70032ShowsTwoNumbersOrNothingAtAll)
@@ -623,13 +633,13 @@ namespace
         };
         round(2);
         Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-        EXPECT_EQ(resume->RoundIndex, 2);
-        EXPECT_TRUE(resume->RoomFlag);
+        EXPECT_EQ(resume->dealIndex, 2);
+        EXPECT_TRUE(resume->useFirstRoom);
         round(4);  // a round index is set: nothing more
-        resume->RoundIndex = -1;
+        resume->dealIndex = -1;
         controller->ShownRoomView = 1;
         round(0);
-        EXPECT_FALSE(resume->RoomFlag);
+        EXPECT_FALSE(resume->useFirstRoom);
         ASSERT_TRUE(WaitSent(kBase + 5021, 1));
         EXPECT_EQ(Sent(kBase + 5021, 0)->body, R"({"RoomKey":"key-123456","Position":3})");
         EXPECT_EQ(Sent(kBase + 5021, 1)->body, R"({"RoomKey":"key-654321","Position":1})");

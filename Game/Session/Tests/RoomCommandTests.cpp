@@ -476,8 +476,8 @@ namespace
             { "13 cancels the mode", "cancel_mode", none, [this] { controller->SetPageState(-2); },
               [this] { EXPECT_EQ(controller->PageState, -1); }, 2 },
             { "14 with a resume round set only refreshes", "round", [] { return Row(2, {}); },
-              [] { game::ResumeState::get_Instance()->RoundIndex = 0; },
-              [] { EXPECT_EQ(game::ResumeState::get_Instance()->RoundIndex, 0); }, 2 },
+              [] { game::ResumeState::get_Instance()->dealIndex = 0; },
+              [] { EXPECT_EQ(game::ResumeState::get_Instance()->dealIndex, 0); }, 2 },
             { "15 hands the value to the game's panel", "value", [] { return Box(4); }, [this] { LivePanel(); },
               [] { EXPECT_EQ(TestRoomPanel::values, std::vector<int32_t>{ 4 }); }, 2 },
             { "15 without the game's panel", "value", [] { return Box(4); }, nothing, [] { EXPECT_TRUE(TestRoomPanel::values.empty()); }, 2 },
@@ -524,7 +524,7 @@ namespace
             for (int32_t i = 0; i < 5; ++i)
                 controller->SeatViews->at(i)->set_enabled(false);
             controller->Root->SetActive(true);
-            game::ResumeState::get_Instance()->RoundIndex = -1;
+            game::ResumeState::get_Instance()->dealIndex = -1;
             TestRoomPanel::Forget();
             game_test::ForgetPanels();
             c.setup();

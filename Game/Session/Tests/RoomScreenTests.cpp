@@ -430,7 +430,7 @@ namespace
         ASSERT_TRUE(started.routine->MoveNext());
         EXPECT_FALSE(item->WaitingMark->get_activeSelf());
         room->FinishedRounds = 0;
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         ASSERT_TRUE(started.routine->MoveNext());
         EXPECT_FALSE(item->WaitingMark->get_activeSelf());
     }

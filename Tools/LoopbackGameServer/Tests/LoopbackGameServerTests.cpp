@@ -188,6 +188,26 @@ namespace
         close(fd);
     }
 
+    TEST(LoopbackGameServerTest, AnOccurrenceScriptRunsOnlyAtThatFrameOfItsId)
+    {
+        ServerOptions options;
+        LoopbackGameServer server(options);
+        server.AddScript(Script::OnMessage(5004, { Step::Send({ 5004, "second" }) }).OnOccurrence(2));
+        ASSERT_TRUE(server.Start());
+        const int fd = ConnectTo(server.Port());
+        const std::vector<uint8_t> play = EncodeFrame({ 5004, "x" }, options);
+        const std::vector<uint8_t> answer = EncodeFrame({ 5004, "second" }, options);
+        Write(fd, play);
+        ASSERT_TRUE(server.WaitForFrames(1, 5000));
+        EXPECT_EQ(ReadSome(fd, 1, 200), "");
+        Write(fd, play);
+        EXPECT_EQ(ReadSome(fd, answer.size(), 5000), std::string(answer.begin(), answer.end()));
+        Write(fd, play);
+        ASSERT_TRUE(server.WaitForFrames(3, 5000));
+        EXPECT_EQ(ReadSome(fd, 1, 200), "");
+        close(fd);
+    }
+
     // The table-entry reply carries any session text, quotes and backslashes included, as a
     // header the client can parse.
     TEST(LoopbackGameServerTest, TableEntryReplyHeaderHoldsTheSessionTextAsItIs)

@@ -225,7 +225,7 @@ namespace game
     void TileBoard::SetSeatLaidDown(int32_t seat, bool down)
     {
         Ref<PieceGroupSet> set = get_Seats()->at(seat);
-        if (set->tilted == down && !ResumeState::get_Instance()->Resuming)
+        if (set->tilted == down && !ResumeState::get_Instance()->isPlayback)
             return;
         set->SetTilted(down);
     }

@@ -50,7 +50,7 @@ namespace game
             "", "", "", "", "", "", "", "", "", "", "", "", "",
         };
 
-        bool IsResuming() { return ResumeState::get_Instance()->Resuming; }
+        bool IsResuming() { return ResumeState::get_Instance()->isPlayback; }
     }
 
     MahjongTable::MahjongTable()

@@ -116,7 +116,7 @@ namespace game
             if (!SeatUtil::get_handEnded() && !CodeIs(GetRoundData()->get_Codes(), 0, kEventDiscard))
                 SendEventAck(eventSerial);
             Ref<ResumeState> resume = ResumeState::get_Instance();
-            if (resume->Resuming)
+            if (resume->isPlayback)
                 co_yield New<MorvaEngine::WaitForSeconds>(ReplayPause(replaySpeed));
             eventQueue->Dequeue();
             if (!resume->Busy)

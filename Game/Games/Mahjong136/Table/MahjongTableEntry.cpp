@@ -32,7 +32,7 @@ namespace game
         constexpr float kFastTimeScale = 50.0f;
         constexpr float kNormalTimeScale = 1.0f;
 
-        bool ReplayRunning() { return ResumeState::get_Instance()->Resuming; }
+        bool ReplayRunning() { return ResumeState::get_Instance()->isPlayback; }
 
         // The little-endian int32 that precedes each record; short data raises as the record
         // conversion does.

@@ -187,7 +187,7 @@ namespace game
         }
         SeatState& entry = event.seats->at(record);
         const bool shown = seat == viewSeat || CodeIs(event.codes, 0, kEventWin) || CodeIs(event.codes, 0, kEventStage) ||
-                           CodeIs(event.codes, 0, kEventHandOver) || ResumeState::get_Instance()->Resuming;
+                           CodeIs(event.codes, 0, kEventHandOver) || ResumeState::get_Instance()->isPlayback;
         tiles->hand = ToHandList(entry, !shown);
         tiles->tableTiles = ToTableTileList(entry, record);
         tiles->melds = ToMeldList(entry, record);

@@ -82,7 +82,7 @@ namespace game
     void MahjongTable::DetermineMySeat()
     {
         Ref<ResumeState> resume = ResumeState::get_Instance();
-        const bool resuming = resume.Get() != nullptr && resume->Resuming;
+        const bool resuming = resume.Get() != nullptr && resume->isPlayback;
         if (resuming)
         {
             Ref<SessionController> session = SessionController::Instance;
@@ -120,7 +120,7 @@ namespace game
         if (room.Get() == nullptr || room->Members.Get() == nullptr)
             return -1;
         const int32_t me = MemberIndex(SessionController::CurrentUserId(), room);
-        const int32_t round = resume->RoundIndex;
+        const int32_t round = resume->dealIndex;
         if (room->Rounds.Get() == nullptr || round < 0 || round >= room->Rounds->get_Count())
             return -1;
         Ref<RoundRecord> entry = room->Rounds->get_Item(round);

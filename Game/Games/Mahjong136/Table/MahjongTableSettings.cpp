@@ -188,7 +188,7 @@ namespace game
     {
         Ref<SessionController> session = SessionController::Instance;
         Ref<ResumeState> resume = ResumeState::get_Instance();
-        if (!MorvaEngine::Object::op_Implicit(session) || !session->get_IsSeated() || (resume.Get() != nullptr && resume->Resuming))
+        if (!MorvaEngine::Object::op_Implicit(session) || !session->get_IsSeated() || (resume.Get() != nullptr && resume->isPlayback))
             return;
         roomSettings = New<ConfigTable>();
         Ref<RoomSession> rooms = RoomSession::get_Instance();

@@ -202,7 +202,7 @@ namespace game
         if (resume.Get() != nullptr)
         {
             LevelLog::Info(String::Concat(TableText(kRestoreResumeLog), BoolText(resume->Busy)));
-            if (!resume->Resuming)
+            if (!resume->isPlayback)
             {
                 Ref<Array<int32_t>> action = Array<int32_t>::New(2);
                 action->at(0) = kSeatAction;
@@ -216,7 +216,7 @@ namespace game
         MarkTurn(kTurnFromRound);
         co_yield nullptr;
 
-        const bool resuming = resume.Get() != nullptr && resume->Resuming;
+        const bool resuming = resume.Get() != nullptr && resume->isPlayback;
         pickEnabled = true;
         RebuildViews();
         if (resuming)

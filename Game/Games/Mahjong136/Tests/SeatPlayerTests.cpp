@@ -35,7 +35,7 @@ namespace
         {
             GameTest::SetUp();
             game::SeatUtil::set_playerCount(4);
-            game::ResumeState::get_Instance()->Resuming = false;
+            game::ResumeState::get_Instance()->isPlayback = false;
             api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             board = New<TileSeatBoard>();
@@ -169,11 +169,11 @@ namespace
         Ref<SeatPlayer> p = New<SeatPlayer>(0, 0, board);
         p->playerId = 5;
         EXPECT_FALSE(p->IsSeated());
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         EXPECT_TRUE(p->IsSeated());
         p->playerId = -1;
         EXPECT_FALSE(p->IsSeated());
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
     }
 
     TEST(TileCodeTest, SuccessorsWrapInTheirGroupsAndPredecessorsGoBack)

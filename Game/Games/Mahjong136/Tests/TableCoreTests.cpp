@@ -138,7 +138,7 @@ namespace table_core_tests
             game::AppMain::set_Instance(s_App);
             s_App->ActionsA = Array<Ref<game::LaunchHandler>>::New(12);
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-            resume->Resuming = false;
+            resume->isPlayback = false;
             resume->Busy = false;
             resume->Callback = nullptr;
             Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
@@ -287,7 +287,7 @@ namespace table_core_tests
 
     TEST_F(TableCoreTest, StartDuringAResumeBindsNothingAndHidesTheLabel)
     {
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         s_Table->Awake();
         s_Table->Start();
         EXPECT_EQ(nullptr, s_Game->onTableData.Get());
@@ -370,7 +370,7 @@ namespace table_core_tests
     TEST_F(TableCoreTest, UpdateDuringAResumeOnlyAdvancesTheHalfSecondTick)
     {
         s_Table->isPlaying = true;
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         Engine().realtimeSinceStartup = 10.0f;
         s_Table->halfSecondTick = 9.6f;
         s_Table->Update();

@@ -170,7 +170,7 @@ namespace table_event_tests
             });
             game::SessionController::Instance = New<game::SessionController>();
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-            resume->Resuming = false;
+            resume->isPlayback = false;
             resume->Busy = true;  // a live table whose resume has settled
             resume->Callback = nullptr;
             resume->RecordedHand = nullptr;
@@ -326,7 +326,7 @@ namespace table_event_tests
         for (const Case& c : { Case{ 3, false, false }, Case{ 8, false, true }, Case{ 20, false, true }, Case{ 11, false, true },
                                Case{ 4, true, true } })
         {
-            game::ResumeState::get_Instance()->Resuming = c.resuming;
+            game::ResumeState::get_Instance()->isPlayback = c.resuming;
             table->viewSeat = 1;
             TableEvent e = ServerEvent({ c.kind, 5 });
             SetHand(e, 1, { 51, 52 });
@@ -335,7 +335,7 @@ namespace table_event_tests
             EXPECT_EQ((std::vector<int>{ 52, 51 }), HandOf(At(0))) << c.kind;  // my seat at the bottom
             EXPECT_EQ(c.othersShown ? (std::vector<int>{ 63, 62, 61 }) : (std::vector<int>{ 11, 11, 11 }), HandOf(At(3))) << c.kind;
         }
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
     }
 
     TEST_F(TableEventTest, PositionsFollowTheViewSeatAndNoWildTilesGiveMinusOne)
@@ -593,10 +593,10 @@ namespace table_event_tests
         table->PlayEvent(other);
         EXPECT_TRUE(table->hud->quickBar->get_activeSelf());
 
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         table->PlayEvent(e);
         EXPECT_EQ(1, table->eventQueue->get_Count());
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
     }
 
     TEST_F(TableEventTest, TheDealersTileEventSetsTheBoardAndIsNotQueued)
@@ -719,7 +719,7 @@ namespace table_event_tests
     TEST_F(TableEventTest, AnAckWithoutASerialStillStepsAReplay)
     {
         table->LoadRecordedHand(Recording({ ServerEvent({ 3 }), ServerEvent({ 9 }), ServerEvent({ 9 }) }));
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         table->replayMode = MahjongTable::kReplayPlaying;
         table->SendEventAck(MahjongTable::kNoSerial);
         EXPECT_EQ(1, table->replayIndex);
@@ -729,7 +729,7 @@ namespace table_event_tests
         table->viewSeat = 2;
         table->SendEventAck(77);
         EXPECT_EQ(Calls(), (Strings{ "send 20,1,77" }));
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
     }
 
     TEST_F(TableEventTest, TextsArePackedInTheGameEncoding)
@@ -831,11 +831,11 @@ namespace table_event_tests
     {
         table->SendCommand(Array<int32_t>::New(0));
         // Nothing leaves while a replay runs.
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         Ref<Array<int32_t>> replayed = Array<int32_t>::New(1);
         replayed->at(0) = 99;
         table->SendCommand(replayed);
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
         Ref<Array<int32_t>> values = Array<int32_t>::New(3);
         values->at(0) = 7;
         values->at(1) = -3;
@@ -871,7 +871,7 @@ namespace table_event_tests
     {
         for (const auto& [speed, pause] : std::vector<std::pair<int, float>>{ { 1, 2.0f }, { 2, 1.0f }, { 3, 0.5f } })
         {
-            game::ResumeState::get_Instance()->Resuming = true;
+            game::ResumeState::get_Instance()->isPlayback = true;
             table->replaySpeed = speed;
             Enqueue(ServerEvent({ 9 }));
             ScriptRunner::Frame(0.01f);  // the follow-up ends, the pause starts
@@ -880,7 +880,7 @@ namespace table_event_tests
             ScriptRunner::Frame(0.1f);
             EXPECT_EQ(0, table->eventQueue->get_Count()) << speed;
         }
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
     }
 
     TEST_F(TableEventTest, ARestartStageSetsTheViewSeatBeforeItsFollowUp)
@@ -995,7 +995,7 @@ namespace table_event_tests
         events.push_back(win);
         Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
         resume->RecordedHand = Recording(events);
-        resume->Resuming = true;
+        resume->isPlayback = true;
         resume->Busy = true;
 
         table->StartRecordedHand();
@@ -1016,6 +1016,6 @@ namespace table_event_tests
         EXPECT_EQ(Calls(), (Strings{ "send 20,0,0", "follow-up draw", "send 20,0,1", "send 20,0,2", "follow-up discard", "follow-up meld",
                                      "send 20,0,3", "send 20,0,4" }));
         EXPECT_TRUE(table->replayEnded);
-        resume->Resuming = false;
+        resume->isPlayback = false;
     }
 }

@@ -87,7 +87,7 @@ namespace table_stages_tests
             game::SessionController::Instance = New<game::SessionController>();
             game::RequestApi::get_Instance()->set_MyPlayer(New<game::PlayerInfo>());
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-            resume->Resuming = false;
+            resume->isPlayback = false;
             resume->Busy = true;
             game::SeatUtil::set_playerCount(4);
             game::SeatUtil::set_handEnded(false);
@@ -111,7 +111,7 @@ namespace table_stages_tests
         void TearDown() override
         {
             log.Stop();
-            game::ResumeState::get_Instance()->Resuming = false;
+            game::ResumeState::get_Instance()->isPlayback = false;
             game::SessionController::Instance = nullptr;
             game::SeatUtil::set_handEnded(false);
             table = nullptr;

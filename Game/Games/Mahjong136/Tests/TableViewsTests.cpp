@@ -920,7 +920,7 @@ namespace table_views_tests
         // A seated user of a four-member room: four seats.
         game::SessionController::Instance = New<game::SessionController>();
         game::SessionController::Instance->set_IsSeated(true);
-        game::ResumeState::get_Instance()->RoomFlag = true;
+        game::ResumeState::get_Instance()->useFirstRoom = true;
         Ref<game::RoomInfo> room = New<game::RoomInfo>();
         room->Members = Array<Ref<game::RoomMember>>::New(4);
         game::RoomSession::get_Instance()->CurrentRoom = room;
@@ -939,7 +939,7 @@ namespace table_views_tests
         MahjongTable::s_WallCells = nullptr;
         api->myPlayer = nullptr;
         game::SessionController::Instance = nullptr;
-        game::ResumeState::get_Instance()->RoomFlag = false;
+        game::ResumeState::get_Instance()->useFirstRoom = false;
         game::RoomSession::get_Instance()->CurrentRoom = nullptr;
     }
 

@@ -108,7 +108,7 @@ namespace
             GameTest::SetUp();
             game::SeatUtil::set_wallTileCount(136);
             game::SeatUtil::set_playerCount(4);
-            game::ResumeState::get_Instance()->Resuming = false;
+            game::ResumeState::get_Instance()->isPlayback = false;
             board = AddScript<TileBoard>("Board");
             GiveDisplays();
             Ref<Array<Ref<game::SeatTiles>>> records = Array<Ref<game::SeatTiles>>::New(4);
@@ -364,10 +364,10 @@ namespace
         EXPECT_TRUE(board->get_Seats()->at(1)->tilted);
         board->SetSeatLaidDown(1, true);
         EXPECT_EQ(Recorder().Count(kRotateAround), perTurn);
-        game::ResumeState::get_Instance()->Resuming = true;
+        game::ResumeState::get_Instance()->isPlayback = true;
         board->SetSeatLaidDown(1, true);
         EXPECT_EQ(Recorder().Count(kRotateAround), 2 * perTurn);
-        game::ResumeState::get_Instance()->Resuming = false;
+        game::ResumeState::get_Instance()->isPlayback = false;
         board->SetSeatLaidDown(1, false);
         EXPECT_EQ(Recorder().Count(kRotateAround), 3 * perTurn);
         EXPECT_FALSE(board->get_Seats()->at(1)->tilted);

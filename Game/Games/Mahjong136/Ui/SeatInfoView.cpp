@@ -58,7 +58,7 @@ namespace game
         bool Resuming()
         {
             Ref<ResumeState> resume = ResumeState::get_Instance();
-            return resume.Get() != nullptr && resume->Resuming;
+            return resume.Get() != nullptr && resume->isPlayback;
         }
     }
     using namespace seat_info_view;

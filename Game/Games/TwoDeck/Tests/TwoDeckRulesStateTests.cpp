@@ -182,12 +182,12 @@ namespace two_deck_rules_state_tests
 
         game::SessionController::Instance->set_IsSeated(true);
         game::RequestApi::get_Instance()->set_CurrentTable(created);
-        game::ResumeState::get_Instance()->RoundIndex = 3;
+        game::ResumeState::get_Instance()->dealIndex = 3;
         created->Release();
         EXPECT_EQ(nullptr, TwoDeckRules::get_Current().Get());
         EXPECT_EQ(0, game::GameBase::registrationCount);
         EXPECT_EQ(nullptr, game::RequestApi::get_Instance()->get_CurrentTable().Get());
-        EXPECT_EQ(-1, game::ResumeState::get_Instance()->RoundIndex);
+        EXPECT_EQ(-1, game::ResumeState::get_Instance()->dealIndex);
         EXPECT_FALSE(game::SessionController::Instance->get_IsSeated());
 
         // Another game's rules being current: a new object is made and registered over it.

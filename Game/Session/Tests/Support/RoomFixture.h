@@ -303,9 +303,9 @@ namespace room_test
             session->OwnQuery = nullptr;
             session->MemberTotals = nullptr;
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
-            resume->Resuming = false;
-            resume->RoomFlag = true;
-            resume->RoundIndex = -1;
+            resume->isPlayback = false;
+            resume->useFirstRoom = true;
+            resume->dealIndex = -1;
             Ref<game::RequestApi> api = game::RequestApi::get_Instance();
             Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
             me->UserId = kMe;
