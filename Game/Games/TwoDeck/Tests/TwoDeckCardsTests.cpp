@@ -51,7 +51,8 @@ namespace two_deck_cards_tests
             GameTest::SetUp();
             rules = New<TwoDeckRules>();
         }
-        Ref<TwoDeckRules> rules;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<TwoDeckRules> rules;
     };
 
     TEST_F(TwoDeckCardsTest, SortingPutsTrumpsFirstAndTiesOnTheSuitUnlessNoSuitIsTrump)

@@ -87,6 +87,9 @@ namespace two_deck_hand_tests
             CardPicker::Current = nullptr;
             game::LevelLog::sink = nullptr;
             Engine().transformClass = nullptr;
+            rules = nullptr;
+            view = nullptr;
+            picker = nullptr;
             CardRigTest::TearDown();
         }
 
@@ -122,9 +125,10 @@ namespace two_deck_hand_tests
             return false;
         }
 
-        Ref<TwoDeckRules> rules;
-        Ref<TwoDeckTableView> view;
-        Ref<CardPicker> picker;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<TwoDeckRules> rules;
+        static inline Ref<TwoDeckTableView> view;
+        static inline Ref<CardPicker> picker;
     };
 
     bool SameCards(const Card& a, const Card& b) { return a.suit == b.suit && a.face == b.face && a.group == b.group && a.order == b.order; }
@@ -512,6 +516,7 @@ namespace two_deck_hand_tests
             game::SessionController::Instance = nullptr;
             ForgetRootInstance();
             root = nullptr;
+            api = nullptr;
             TwoDeckHandTest::TearDown();
         }
 
@@ -559,8 +564,8 @@ namespace two_deck_hand_tests
             EXPECT_EQ(BySeat(sent.seatValuesD, 3), 77);
         }
 
-        Ref<game::GameRoot> root;
-        Ref<game::RequestApi> api;
+        static inline Ref<game::GameRoot> root;
+        static inline Ref<game::RequestApi> api;
         std::unique_ptr<LoopbackConnection> connection;
         int32_t flushes = 0;
         size_t framesSeen = 0;

@@ -119,6 +119,8 @@ namespace two_deck_intake_tests
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
             game::LevelLog::sink = nullptr;
+            rules = nullptr;
+            view = nullptr;
             GameTest::TearDown();
         }
         void Receive(const TableRecord& record) { rules->OnTableData(TextOf(record)); }
@@ -130,8 +132,9 @@ namespace two_deck_intake_tests
             return false;
         }
 
-        Ref<RecordingTwoDeckRules> rules;
-        Ref<RecordingTwoDeckView> view;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<RecordingTwoDeckRules> rules;
+        static inline Ref<RecordingTwoDeckView> view;
     };
 
     TEST_F(TwoDeckIntakeTest, EachRecordTypeReachesItsHandlerThenTheHook)

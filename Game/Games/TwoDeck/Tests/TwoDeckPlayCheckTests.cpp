@@ -61,7 +61,8 @@ namespace two_deck_play_check_tests
             rules->record.leadGroup = (uint8_t)group;
             rules->record.leadCount = (uint8_t)led.size();
         }
-        Ref<TwoDeckRules> rules;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<TwoDeckRules> rules;
     };
 
     TEST_F(TwoDeckPlayCheckTest, PatternsAreRunsOfPairsThenPairsThenSingles)
