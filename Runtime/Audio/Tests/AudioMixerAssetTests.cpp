@@ -473,3 +473,73 @@ TEST_F(AudioMixerAssetTest, GroupsAndSnapshotsMadeAtRunTimeTakeFreshGUIDs)
 }
 }  // namespace audiomixerassettests
 }  // namespace audiotest
+
+namespace audiotest
+{
+namespace audiomixerlookuptests
+{
+using namespace audiomixer;
+using mixertest::ConstantBuilder;
+
+class AudioMixerLookupTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Object* object : m_Objects)
+            DeleteObjectInternal(object);
+    }
+    AudioMixer* MixerWith(const StoredMixerConstant& stored)
+    {
+        AudioMixer* mixer = CreateTestObject<AudioMixer>();
+        m_Objects.push_back(mixer);
+        EXPECT_TRUE(mixer->AdoptConstant(stored));
+        return mixer;
+    }
+    std::vector<Object*> m_Objects;
+};
+
+TEST_F(AudioMixerLookupTest, GroupsAreFoundByGUIDTheLowerIndexFirst)
+{
+    ConstantBuilder b;
+    b.Snapshot("Snapshot");
+    b.Group("A", 0);
+    b.Group("B", 0);
+    b.Group("C", 0);
+    b.Stored().groupGUIDs[3] = b.Stored().groupGUIDs[1];
+    const AudioMixerConstant& c = *MixerWith(b.Build())->GetConstant();
+    EXPECT_EQ(c.FindGroupIndex(ConstantBuilder::GroupGUID(1)), 1);
+    EXPECT_EQ(c.FindGroupIndex(ConstantBuilder::GroupGUID(2)), 2);
+    EXPECT_EQ(c.FindGroupIndex(ConstantBuilder::GroupGUID(0)), 0);
+    // One word off is another GUID.
+    GUID near = ConstantBuilder::GroupGUID(2);
+    near.data[3] = 4;
+    EXPECT_EQ(c.FindGroupIndex(near), -1);
+
+    // A group made at run time has a GUID of its own.
+    AudioMixerGroup* made = CreateTestObject<AudioMixerGroup>();
+    m_Objects.push_back(made);
+    made->AwakeAfterLoad(AudioMixerGroup::kRuntimeCreatedAwakeMode);
+    EXPECT_EQ(c.FindGroupIndex(made->m_GroupID), -1);
+}
+
+TEST_F(AudioMixerLookupTest, SnapshotsAreFoundByTheHashOfTheirWholeName)
+{
+    ConstantBuilder b;
+    b.Snapshot("Day");
+    b.Snapshot("Night");
+    b.Snapshot("Day");
+    const AudioMixerConstant& c = *MixerWith(b.Build())->GetConstant();
+    EXPECT_EQ(c.FindSnapshotIndex("Night"), 1);
+    EXPECT_EQ(c.FindSnapshotIndex("Day"), 0);
+    // Renamed after the constant was built: not found.
+    AudioMixerSnapshot* snapshot = CreateTestObject<AudioMixerSnapshot>();
+    m_Objects.push_back(snapshot);
+    snapshot->SetName("Night");
+    snapshot->SetName("Night 2");
+    EXPECT_EQ(c.FindSnapshotIndex(snapshot->GetName()), -1);
+    EXPECT_EQ(c.FindSnapshotIndex("night"), -1);
+    EXPECT_EQ(c.FindSnapshotIndex("Nigh"), -1);
+}
+}  // namespace audiomixerlookuptests
+}  // namespace audiotest

@@ -60,6 +60,27 @@ const char* AudioMixerConstant::GetPluginEffectName(uint32_t index) const
     return NthName(pluginEffectNameBuffer.Get(), pluginEffectNameByteCount, index);
 }
 
+int32_t AudioMixerConstant::FindGroupIndex(const GUID& guid) const
+{
+    for (uint32_t g = 0; g < groupCount; ++g)
+    {
+        if (groupGUIDs[g] == guid)
+            return (int32_t)g;
+    }
+    return -1;
+}
+
+int32_t AudioMixerConstant::FindSnapshotIndex(const char* name) const
+{
+    const uint32_t hash = MixerNameHash(name);
+    for (uint32_t s = 0; s < snapshotCount; ++s)
+    {
+        if (snapshots[s].nameHash == hash)
+            return (int32_t)s;
+    }
+    return -1;
+}
+
 // [SECTION] Validation
 bool ValidateMixerConstant(const StoredMixerConstant& stored, core::string& reason)
 {

@@ -131,6 +131,11 @@ struct AudioMixerConstant
     // The index-th NUL-terminated name of a buffer; null past its end.
     const char* GetGroupName(uint32_t index) const;
     const char* GetPluginEffectName(uint32_t index) const;
+
+    // The first group (lowest index) with this GUID, or -1.
+    int32_t FindGroupIndex(const GUID& guid) const;
+    // The first snapshot whose stored hash is this name's, or -1.
+    int32_t FindSnapshotIndex(const char* name) const;
 };
 
 // [SECTION] The serialized form
