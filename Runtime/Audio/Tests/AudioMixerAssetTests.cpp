@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/Tests/AudioMixerTestSupport.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/mixer/AudioMixerGroup.h"
@@ -542,4 +543,39 @@ TEST_F(AudioMixerLookupTest, SnapshotsAreFoundByTheHashOfTheirWholeName)
     EXPECT_EQ(c.FindSnapshotIndex("Nigh"), -1);
 }
 }  // namespace audiomixerlookuptests
+}  // namespace audiotest
+
+namespace audiotest
+{
+namespace audiomixermanagertests
+{
+std::vector<AudioMixer*> ListedMixers(const AudioManager& manager)
+{
+    std::vector<AudioMixer*> mixers;
+    const List<ListNode<AudioMixer>>& list = manager.GetMixers();
+    for (const ListNode<AudioMixer>* node = list.front(); node != nullptr; node = list.next(*node))
+        mixers.push_back(node->GetData());
+    return mixers;
+}
+
+TEST_F(AudioManagerTest, LoadedMixersJoinTheFrontOfTheManagersListAndLeaveItWhenDestroyed)
+{
+    AudioMixer* first = CreateTestObject<AudioMixer>();
+    AudioMixer* second = CreateTestObject<AudioMixer>();
+    first->AwakeAfterLoad(0);
+    second->AwakeAfterLoad(0);
+    EXPECT_EQ(ListedMixers(*m_Manager), (std::vector<AudioMixer*>{second, first}));
+    first->AwakeAfterLoad(0);
+    EXPECT_EQ(ListedMixers(*m_Manager), (std::vector<AudioMixer*>{first, second}));
+    mixertest::ConstantBuilder b;
+    b.Snapshot("Snapshot");
+    ASSERT_TRUE(first->AdoptConstant(b.Build()));
+    first->CleanupBeforeDestroy();
+    EXPECT_EQ(first->GetConstant(), nullptr);
+    EXPECT_EQ(ListedMixers(*m_Manager), (std::vector<AudioMixer*>{second}));
+    DeleteObjectInternal(first);
+    DeleteObjectInternal(second);
+    EXPECT_TRUE(ListedMixers(*m_Manager).empty());
+}
+}  // namespace audiomixermanagertests
 }  // namespace audiotest

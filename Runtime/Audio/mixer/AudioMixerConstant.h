@@ -14,6 +14,7 @@
 //   if (ValidateMixerConstant(stored, reason))
 //       constant = PackMixerConstant(stored, allocator);  // FreeMixerConstant when done
 
+#include <stddef.h>
 #include <stdint.h>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct GroupConstant
     bool bypassEffects = false;
 
     static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumByteSize = 16;
     static const char* GetTypeString() { return "GroupConstant"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -150,6 +152,7 @@ struct StoredEffectConstant
     std::vector<uint32_t> parameterIndices;
 
     static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumByteSize = 28;
     static const char* GetTypeString() { return "EffectConstant"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -173,6 +176,7 @@ struct StoredSnapshotConstant
     std::vector<uint32_t> transitionIndices;
 
     static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinimumByteSize = 16;
     static const char* GetTypeString() { return "SnapshotConstant"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
