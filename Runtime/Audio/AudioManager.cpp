@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptSampleBuffers.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
@@ -498,3 +499,9 @@ void AudioManager::RouteMixerOutput(AudioMixer* mixer)
 void AudioManager::DetachMixer(AudioMixer*) {}
 
 void AudioManager::ReleaseMixerRuntime(AudioMixer*) {}
+
+void AudioManager::AddMixer(AudioMixer* mixer)
+{
+    mixer->m_Node.RemoveFromList();
+    m_Mixers.push_front(mixer->m_Node);
+}

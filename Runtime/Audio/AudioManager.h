@@ -234,6 +234,9 @@ public:
     // Nothing is held for a mixer that was never set up.
     void DetachMixer(AudioMixer* mixer);
     void ReleaseMixerRuntime(AudioMixer* mixer);
+    // At the front of the mixers (leaving the list first when in it).
+    void AddMixer(AudioMixer* mixer);
+    const List<ListNode<AudioMixer>>& GetMixers() const { return m_Mixers; }
 
 protected:
     ~AudioManager() override;
@@ -290,6 +293,7 @@ private:
     List<ListNode<AudioListener>> m_Listeners;
     List<ListNode<AudioSource>> m_ScheduledSources;
     List<ListNode<AudioReverbZone>> m_ReverbZones;
+    List<ListNode<AudioMixer>> m_Mixers;
     soundkit::System* m_FMODSystem;
     soundkit::ChannelGroup* m_ChannelGroup_FMODMaster;
     soundkit::ChannelGroup* m_ChannelGroup_FX_IgnoreVol;

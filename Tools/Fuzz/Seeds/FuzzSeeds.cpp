@@ -46,6 +46,8 @@
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/BaseObjects/TagManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Audio/Tests/AudioMixerTestSupport.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -1922,6 +1924,50 @@ namespace
         }
     }
 
+    // Audio mixers (FuzzAudioMixer.cpp): the reader, then a mixer as the binary writer lays
+    // it out, in the reader's byte order: one without a constant, one with every kind of
+    // array filled.
+    void AudioMixerSeed(const char* name, AudioMixer& mixer)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToMemory(mixer, bytes);
+        TypeTree tree;
+        GenerateTypeTree(mixer, tree);
+        for (uint8_t reader = 0; reader < 3; ++reader)
+        {
+            Bytes seed = {reader};
+            dynamic_array<uint8_t> data = bytes;
+            if (reader == 1)
+                Check(SwapObjectDataByTree(tree, data.data(), data.size()), "mixer seed byte order");
+            seed.insert(seed.end(), data.begin(), data.end());
+            Seed("audio_mixer", std::string(name) + "-" + std::to_string(reader), seed);
+        }
+    }
+
+    void AudioMixerSeeds()
+    {
+        using namespace audiomixer;
+        AudioMixer* mixer = static_cast<AudioMixer*>(
+            Object::CreateInstanceOfType(TypeOf<AudioMixer>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        AudioMixerSeed("empty", *mixer);
+        audiotest::mixertest::ConstantBuilder b;
+        b.Snapshot("Snapshot");
+        b.Snapshot("Other");
+        const uint32_t child = b.Group("Child", 0, -6.0f);
+        const uint32_t send = b.Effect(kEffectSend, child);
+        b.Effect(kEffectFader, child);
+        b.PluginName("Plugin");
+        const uint32_t plugin = b.Effect(kEffectFirstPlugin, 0);
+        b.EffectAt(plugin).parameterIndices = {b.Value(0.5f)};
+        b.EffectAt(send).sendTargetEffectIndex = b.Effect(kEffectDuckVolume, 0);
+        b.EffectAt(send).wetMixLevelIndex = b.Value(0.0f);
+        b.SetTransition(1, b.GroupAt(child).volumeIndex, kTransitionSquare);
+        b.Expose("Volume", b.GroupAt(child).volumeIndex);
+        Check(mixer->AdoptConstant(b.Build()), "mixer seed constant");
+        AudioMixerSeed("full", *mixer);
+        DestroyObjectImmediate(mixer, true);
+    }
+
     void ParticleSystemSeeds()
     {
         GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", nullptr);
@@ -2089,6 +2135,7 @@ int main(int argc, char** argv)
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();
+    AudioMixerSeeds();
     ParticleVertexStreamSeeds();
     CookedMeshSeeds();
     StopObjectModel();
