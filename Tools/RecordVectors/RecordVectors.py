@@ -101,6 +101,62 @@ VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record
            'Mahjong108Record7924']
 
 
+def shed_state(seats):
+    """Card table game 1's table state with three or two seats (656 or 528 bytes)."""
+    texts, histograms = 64 * seats, 24 * seats
+    fields = [(0, U8, texts, 'seatCardTexts', 'v'), (texts, U8, histograms, 'seatHistograms', 'v')]
+    at = texts + histograms
+    fields += [(at, 'ShedPlayRecord', 1, 'myPlay', 'r'), (at + 116, 'ShedPlayRecord', 1, 'lastPlay', 'r'),
+               (at + 232, U8, 1, 'phase', 'v'), (at + 233, U8, 3, '', 'pad'), (at + 236, 'ShedSeatFlags', seats, 'seatFlags', 'r')]
+    at += 236 + 8 * seats
+    fields += [(at, U8, 1, 'infoByte', 'v'), (at + 1, U8, 1, 'turnSeat', 'v'), (at + 2, U8, 2, '', 'pad')]
+    at += 4
+    for name in ['seatValuesA', 'seatValuesB', 'seatValuesC', 'cardsLeft', 'seatValuesD', 'seatValuesE']:
+        fields.append((at, I32, seats, name, 'v'))
+        at += 4 * seats
+    fields.append((at, I32, 1, 'tableValue', 'v'))
+    at += 4
+    for name in ['seatValuesF', 'scoreDelta']:
+        fields.append((at, I32, seats, name, 'v'))
+        at += 4 * seats
+    fields += [(at, 'Int32Pair', 1, 'extra64', 'r'), (at + 8, I32, 1, 'extra32', 'v'), (at + 12, U8, 16, 'tail', 'v')]
+    return (at + 28, fields)
+
+
+TABLES.update({
+    'ShedPlayRecord': (116, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'cardCount', 'v'), (8, I32, 1, 'keyRank', 'v'),
+                             (12, U8, 1, 'handType', 'v'), (13, U8, 100, 'cardsText', 't'), (113, U8, 3, '', 'pad')]),
+    'ShedSeatFlags': (8, [(0, I32, 1, 'autoPlay', 'v'), (4, I32, 1, 'autoPlayShown', 'v')]),
+    'ShedCardRecord': (12, [(0, I32, 1, 'value', 'v'), (4, U8, 1, 'b4', 'v'), (5, U8, 1, 'b5', 'v'), (6, U8, 1, 'rank', 'v'),
+                            (7, U8, 1, 'b7', 'v'), (8, U8, 1, 'owner', 'v'), (9, U8, 1, 'used', 'v'), (10, U8, 2, '', 'pad')]),
+    'TableGame1ADeckTable': (648, [(0, 'ShedCardRecord', 54, 'cards', 'r')]),
+    'TableGame1ARecord656': shed_state(3),
+    'TableGame1BRecord528': shed_state(2),
+    'TableGame1ARecord1304': (1304, [(0, 'TableGame1ARecord656', 1, 'state', 'r'), (656, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
+    'TableGame1BRecord1176': (1176, [(0, 'TableGame1BRecord528', 1, 'state', 'r'), (528, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
+    'RawEntry32': (32, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(8)]),
+    'ChipGameAHandTable': (160, [(0, 'RawEntry32', 5, 'v0', 'r')]),
+    'ChipGameARecord108': (108, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, U8, 1, 'v8', 'v'), (9, U8, 25, 'v9', 'v'), (34, U8, 25, 'v34', 'v'),
+        (59, U8, 5, 'v59', 'v'), (64, U8, 5, 'v64', 'v'), (69, U8, 3, '', 'pad'), (72, I32, 5, 'v72', 'v'), (92, I32, 1, 'v92', 'v'),
+        (96, I32, 1, 'v96', 'v'), (100, I32, 1, 'v100', 'v'), (104, I32, 1, 'v104', 'v')]),
+    'ChipGameARecord268': (268, [(0, 'ChipGameAHandTable', 1, 'v0', 'r'), (160, 'ChipGameARecord108', 1, 'v160', 'r')]),
+    'ChipGameARecord8': (8, [(0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 1, 'v2', 'v'), (3, U8, 1, 'v3', 'v'),
+                             (4, U8, 3, 'v4', 'v'), (7, U8, 1, 'v7', 'v')]),
+    'ChipGameBSeat28': (28, [(0, I32, 1, 'v0', 'v'), (4, I32, 4, 'v4', 'v'), (20, U8, 4, 'v20', 'v'), (24, U8, 1, 'v24', 'v'),
+                             (25, U8, 1, 'v25', 'v'), (26, U8, 1, 'v26', 'v'), (27, U8, 1, '', 'pad')]),
+    'ChipGameBSeatList': (140, [(0, 'ChipGameBSeat28', 5, 'v0', 'r')]),
+    'ChipGameBRecord128': (128, [
+        (0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 2, '', 'pad'), (4, I32, 1, 'v4', 'v'), (8, U8, 25, 'v8', 'v'),
+        (33, U8, 25, 'v33', 'v'), (58, U8, 2, '', 'pad'), (60, I32, 5, 'v60', 'v'), (80, I32, 1, 'v80', 'v'), (84, U8, 1, 'v84', 'v'),
+        (85, U8, 1, 'v85', 'v'), (86, U8, 2, 'v86', 'v'), (88, I32, 1, 'v88', 'v'), (92, I32, 5, 'v92', 'v'), (112, U8, 5, 'v112', 'v'),
+        (117, U8, 5, 'v117', 'v'), (122, U8, 5, 'v122', 'v'), (127, U8, 1, 'v127', 'v')]),
+    'ChipGameBRecord268': (268, [(0, 'ChipGameBSeatList', 1, 'v0', 'r'), (140, 'ChipGameBRecord128', 1, 'v140', 'r')]),
+})
+VECTORS += ['TableGame1ARecord1304', 'TableGame1ARecord656', 'TableGame1ADeckTable', 'TableGame1BRecord528',
+            'TableGame1BRecord1176', 'ChipGameARecord268', 'ChipGameARecord8', 'ChipGameBRecord268']
+
+
 def size_of(element):
     return TABLES[element][0] if isinstance(element, str) else element
 

@@ -14,6 +14,7 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::twodeck
 {
@@ -192,7 +193,7 @@ namespace game::twodeck
           lastAttackerPoints(0), pointsGained(0), spare796(1), pointEffectShown(Array<int32_t>::New(2)), panelMoveFlag(false),
           handLaidOut(false), chatCooldown(0), endFlag(false), compactApplied(false), wideApplied(false), laidOutCount(0), layoutTicks(0),
           spare828(0), spareInts3(SeatInts()), resultCoins(Array<int64_t>::New(kSeats)), resultNames(Array<StringRef>::New(kSeats)),
-          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
+          resultIsDeclarer(Array<bool>::New(kSeats)), roomRuleText(System::String::Empty()), seatResults(Array<Ref<SeatResult>>::New(kSeats)),
           outcomeLineNames(Array<StringRef>::New(std::size(kOutcomeLineNames))), receivedCount(0)
     {
         RenewTrickHistory();

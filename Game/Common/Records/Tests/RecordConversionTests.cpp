@@ -10,6 +10,7 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardGameRecords.h"
+#include "Game/Common/Records/ChipGameRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -169,6 +170,42 @@ namespace record_conversion_tests
         TableGame5NameBlock block{};
         TableGame5NameBlock::Init(block);
         EXPECT_EQ(100, block.v8->get_Length());
+    }
+
+    TEST(RecordConversionTest, TheChipGameInitialisers)
+    {
+        ChipGameARecord268 a{};
+        ChipGameAHandTable::Init(a.v0);
+        ChipGameARecord108::Init(a.v160);
+        EXPECT_EQ(5, a.v0.v0->get_Length());
+        EXPECT_EQ(25, a.v160.v9->get_Length());
+        EXPECT_EQ(25, a.v160.v34->get_Length());
+        EXPECT_EQ(5, a.v160.v59->get_Length());
+        EXPECT_EQ(5, a.v160.v64->get_Length());
+        EXPECT_EQ(5, a.v160.v72->get_Length());
+        a.v160.v72->at(4) = -1;
+        const Bytes bytes = GameUtil::StructToBytes(a);
+        ASSERT_EQ(268, bytes->get_Length());
+        EXPECT_EQ("ffffffff", Hex(bytes, 160 + 72 + 16, 4));
+
+        ChipGameARecord8 eight{};
+        ChipGameARecord8::Init(eight);
+        EXPECT_EQ(3, eight.v4->get_Length());
+        eight.v4->at(2) = 9;
+        EXPECT_EQ("0000000000000900", Hex(GameUtil::StructToBytes(eight), 0, 8));
+    }
+
+    // Every record a game makes from zero bytes has its arrays at their declared lengths.
+    TEST(RecordConversionTest, ChipRecordsFromZeroBytesHaveEveryArray)
+    {
+        const ChipGameBRecord268 b = GameUtil::BytesToStruct<ChipGameBRecord268>(Array<uint8_t>::New(268));
+        EXPECT_EQ(5, b.v0.v0->get_Length());
+        EXPECT_EQ(4, b.v0.v0->at(4).v4->get_Length());
+        EXPECT_EQ(4, b.v0.v0->at(4).v20->get_Length());
+        EXPECT_EQ(2, b.v140.v86->get_Length());
+        EXPECT_EQ(5, b.v140.v122->get_Length());
+        const ChipGameARecord8 eight = GameUtil::BytesToStruct<ChipGameARecord8>(Array<uint8_t>::New(8));
+        EXPECT_EQ(3, eight.v4->get_Length());
     }
 
     TEST(RecordConversionTest, AZeroBufferMakesAFreshRecordAndAShortOneIsRefused)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Records/ChipGameRecords.h"
+#include "Game/Common/Records/TableGame1Records.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -70,6 +72,20 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableResultDetail>(6424);
         ExpectLayoutMatchesMarshal<TableConfig>(244);
         ExpectLayoutMatchesMarshal<CommandRecord>(256);
+        ExpectLayoutMatchesMarshal<TableGame1ARecord1304>(1304);
+        ExpectLayoutMatchesMarshal<TableGame1ARecord656>(656);
+        ExpectLayoutMatchesMarshal<TableGame1ADeckTable>(648);
+        ExpectLayoutMatchesMarshal<TableGame1ANameBlock>(116);
+        ExpectLayoutMatchesMarshal<TableGame1BRecord1176>(1176);
+        ExpectLayoutMatchesMarshal<TableGame1BRecord528>(528);
+        ExpectLayoutMatchesMarshal<ChipGameARecord268>(268);
+        ExpectLayoutMatchesMarshal<ChipGameAHandTable>(160);
+        ExpectLayoutMatchesMarshal<ChipGameARecord108>(108);
+        ExpectLayoutMatchesMarshal<ChipGameARecord8>(8);
+        ExpectLayoutMatchesMarshal<ChipGameBRecord268>(268);
+        ExpectLayoutMatchesMarshal<ChipGameBSeatList>(140);
+        ExpectLayoutMatchesMarshal<ChipGameBSeat28>(28);
+        ExpectLayoutMatchesMarshal<ChipGameBRecord128>(128);
     }
 
     std::vector<uint8_t> ReadVector(const std::string& name)
@@ -162,5 +178,57 @@ namespace record_layout_tests
         const Mahjong108Record7924 seven = CheckVector<Mahjong108Record7924>("Mahjong108Record7924");
         EXPECT_TRUE(seven.v8);
         EXPECT_EQ(Marker32(448 + 7 * 876 + 440 + 432), seven.v448->at(7).played.count);
+    }
+
+    std::vector<uint8_t> BytesOf(const Ref<Array<uint8_t>>& bytes) { return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->get_Length()); }
+
+    TEST(RecordLayoutTest, TheFirstCardGamesWholeRecordCarriesItsTwoPartsAsTheyTravelAlone)
+    {
+        const std::vector<uint8_t> whole = ReadVector("TableGame1ARecord1304");
+        const TableGame1ARecord1304 record = CheckVector<TableGame1ARecord1304>("TableGame1ARecord1304");
+        CheckVector<TableGame1ARecord656>("TableGame1ARecord656");
+        CheckVector<TableGame1ADeckTable>("TableGame1ADeckTable");
+        // The parts of the whole record are the bytes the 656- and 648-byte payloads carry.
+        const std::vector<uint8_t> first(whole.begin(), whole.begin() + 656), cards(whole.begin() + 656, whole.end());
+        EXPECT_EQ(first, BytesOf(GameUtil::StructToBytes(record.state)));
+        EXPECT_EQ(cards, BytesOf(GameUtil::StructToBytes(record.cardSet)));
+        const TableGame1ARecord656 alone = GameUtil::BytesToStruct<TableGame1ARecord656>(ToArray(first));
+        EXPECT_EQ(record.state.scoreDelta->at(2), alone.scoreDelta->at(2));
+        EXPECT_EQ(Marker32(616 + 8), alone.scoreDelta->at(2));
+        EXPECT_EQ(Marker(264 + 12), alone.myPlay.handType);
+        EXPECT_EQ(Marker(380 + 12), alone.lastPlay.handType);
+        const TableGame1ADeckTable table = GameUtil::BytesToStruct<TableGame1ADeckTable>(ToArray(cards));
+        EXPECT_EQ(Marker32(656 + 53 * 12), table.cards->at(53).value);
+        EXPECT_EQ(Marker(656 + 53 * 12 + 9), table.cards->at(53).used);
+
+        const TableGame1BRecord528 b = CheckVector<TableGame1BRecord528>("TableGame1BRecord528");
+        EXPECT_EQ(Marker(176 + 12), b.myPlay.handType);  // not 264 and 380
+        EXPECT_EQ(Marker(292 + 12), b.lastPlay.handType);
+        EXPECT_EQ(Marker(512 + 15), b.tail->at(15));
+        const TableGame1BRecord1176 bWhole = CheckVector<TableGame1BRecord1176>("TableGame1BRecord1176");
+        EXPECT_EQ(Marker32(528), bWhole.cardSet.cards->at(0).value);
+    }
+
+    TEST(RecordLayoutTest, TheChipGameRecordsOfOneSizeDivideApart)
+    {
+        const ChipGameARecord268 a = CheckVector<ChipGameARecord268>("ChipGameARecord268");
+        EXPECT_EQ(Marker32(4 * 32 + 28), a.v0.v0->at(4).w7);
+        EXPECT_EQ(Marker(160 + 8), a.v160.v8);
+        EXPECT_EQ(Marker(160 + 64 + 4), a.v160.v64->at(4));
+        EXPECT_EQ(Marker32(160 + 104), a.v160.v104);
+
+        const ChipGameBRecord268 b = CheckVector<ChipGameBRecord268>("ChipGameBRecord268");
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            EXPECT_EQ(Marker32(28 * k), b.v0.v0->at(k).v0) << k;
+            EXPECT_EQ(Marker(28 * k + 26), b.v0.v0->at(k).v26) << k;
+        }
+        EXPECT_EQ(Marker(140), b.v140.v0);
+        EXPECT_EQ(Marker32(140 + 60), b.v140.v60->at(0));
+        EXPECT_EQ(Marker(140 + 127), b.v140.v127);
+
+        const ChipGameARecord8 eight = CheckVector<ChipGameARecord8>("ChipGameARecord8");
+        EXPECT_EQ(Marker(6), eight.v4->at(2));
+        EXPECT_EQ(Marker(7), eight.v7);
     }
 }
