@@ -157,6 +157,69 @@ VECTORS += ['TableGame1ARecord1304', 'TableGame1ARecord656', 'TableGame1ADeckTab
             'TableGame1BRecord1176', 'ChipGameARecord268', 'ChipGameARecord8', 'ChipGameBRecord268']
 
 
+def by_offset(rows):
+    """Fields named by their offset: (offset, element, count[, kind]); count 0 is padding."""
+    fields = []
+    for row in rows:
+        offset, element, count = row[:3]
+        if count == 0:
+            fields.append((offset, U8, element, '', 'pad'))
+        else:
+            fields.append((offset, element, count, 'v%d' % offset, row[3] if len(row) > 3 else ('r' if isinstance(element, str) else 'v')))
+    return fields
+
+
+TABLES.update({
+    'RawEntry12': (12, [(0, I32, 1, 'w0', 'v'), (4, I32, 1, 'w1', 'v'), (8, I32, 1, 'w2', 'v')]),
+    'TableGame2NameBlock': (64, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 1), (13, U8, 48), (61, U8, 1), (62, 2, 0)])),
+    'TableGame2FlagBlock': (40, by_offset([(0, I32, 1, 'b'), (4, I32, 1, 'b'), (8, I32, 1, 'b'), (12, I32, 1, 'b'), (16, U8, 1),
+                                           (17, 3, 0), (20, I32, 1), (24, I32, 2), (32, I32, 2)])),
+    'TableGame2Record784': (784, by_offset([
+        (0, U8, 192), (192, U8, 80), (272, 'TableGame2NameBlock', 1), (336, 'TableGame2NameBlock', 1), (400, U8, 1), (401, 3, 0),
+        (404, 'Int32Pair', 4), (436, U8, 1), (437, U8, 1), (438, 2, 0), (440, I32, 4), (456, I32, 4), (472, I32, 4), (488, I32, 4),
+        (504, I32, 4), (520, I32, 1), (524, I32, 16), (588, I32, 4), (604, I32, 1), (608, I32, 1), (612, I32, 1),
+        (616, 'TableGame2FlagBlock', 1), (656, I32, 4), (672, I32, 12), (720, I32, 1), (724, I32, 1), (728, I32, 1), (732, I32, 1),
+        (736, U8, 1), (737, 3, 0), (740, I32, 1), (744, I32, 1), (748, I32, 1), (752, I32, 1), (756, I32, 1), (760, I32, 1),
+        (764, U8, 4), (768, U8, 4), (772, U8, 4), (776, U8, 4), (780, U8, 4)])),
+    'TableGame2DeckTable': (1944, by_offset([(0, 'RawEntry12', 162)])),
+    'TableGame2Record2728': (2728, by_offset([(0, 'TableGame2Record784', 1), (784, 'TableGame2DeckTable', 1)])),
+    'TableGame2Record3': (3, by_offset([(0, U8, 1), (1, U8, 2)])),
+    'TableGame3Entry36': (36, by_offset([(0, I32, 4), (16, I32, 3), (28, U8, 5), (33, 3, 0)])),
+    'TableGame3List36': (7200, by_offset([(0, 'TableGame3Entry36', 200)])),
+    'TableGame3Pair36': (36, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 1), (24, I32, 1), (28, I32, 1), (32, I32, 1)])),
+    'TableGame3Quint': (20, by_offset([(0, I32, 5)])),
+    'TableGame3Record968': (968, by_offset([
+        (0, U8, 1), (1, U8, 1), (2, 2, 0), (4, I32, 1), (8, U8, 25), (33, U8, 25), (58, U8, 8), (66, 2, 0), (68, I32, 4), (84, I32, 4),
+        (100, I32, 4), (116, I32, 1), (120, U8, 1), (121, U8, 288), (409, U8, 288), (697, U8, 4), (701, U8, 1), (702, U8, 3),
+        (705, 3, 0), (708, I32, 4), (724, I32, 1), (728, U8, 2), (730, U8, 3), (733, U8, 5), (738, U8, 1), (739, 1, 0), (740, I32, 5),
+        (760, I32, 2), (768, I32, 1), (772, U8, 17), (789, 3, 0), (792, I32, 1), (796, I32, 5), (816, 'TableGame3Pair36', 1),
+        (852, I32, 24), (948, 'TableGame3Quint', 1)])),
+    'TableGame3Record8168': (8168, by_offset([(0, 'TableGame3List36', 1), (7200, 'TableGame3Record968', 1)])),
+    'TableGame3Entry40': (40, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 4), (36, I32, 1)])),
+    'TableGame3Record8004': (8004, by_offset([(0, 'TableGame3Entry40', 200), (8000, I32, 1)])),
+    'TableGame3Record3404': (3404, by_offset([(0, U8, 3400), (3400, I32, 1)])),
+    'TableGame3Seat40': (40, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 4), (20, I32, 4), (36, U8, 1), (37, 3, 0)])),
+    'TableGame3Record244': (244, by_offset([(0, I32, 1), (4, 'TableGame3Seat40', 5), (204, I32, 4), (220, I32, 4), (236, I32, 1),
+                                            (240, U8, 1), (241, 3, 0)])),
+    'TableGame3Record88': (88, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 25), (37, U8, 5), (42, U8, 4), (46, 2, 0),
+                                          (48, I32, 4), (64, I32, 4), (80, I32, 1), (84, I32, 1)])),
+    'TableGame3Record80': (80, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 4), (20, U8, 1), (21, 3, 0), (24, I32, 4), (40, I32, 4),
+                                          (56, I32, 4), (72, I32, 1), (76, U8, 1), (77, 3, 0)])),
+    'TableGame3Record64': (64, by_offset([(0, I32, 4), (16, I32, 4), (32, I32, 1), (36, U8, 24), (60, U8, 1), (61, 3, 0)])),
+    'TableGame3Entry136': (136, by_offset([
+        (0, I32, 1), (4, U8, 17), (21, 3, 0), (24, I32, 4), (40, I32, 7), (68, U8, 7), (75, U8, 10), (85, U8, 5), (90, 2, 0),
+        (92, I32, 2), (100, I32, 1), (104, U8, 1), (105, 3, 0), (108, I32, 4), (124, U8, 2), (126, U8, 9), (135, 1, 0)])),
+    'TableGame3List136': (27200, by_offset([(0, 'TableGame3Entry136', 200)])),
+    'TableGame3Record28168': (28168, by_offset([(0, 'TableGame3List136', 1), (27200, 'TableGame3Record968', 1)])),
+    'TableGame3Record48': (48, by_offset([(0, 'Int32Pair', 6)])),
+    'TableGame3Record44': (44, by_offset([(0, U8, 1), (1, U8, 1), (2, 2, 0), (4, I32, 1), (8, U8, 1), (9, 3, 0), (12, I32, 4),
+                                          (28, I32, 1), (32, I32, 1), (36, I32, 1), (40, U8, 1), (41, U8, 1), (42, 2, 0)])),
+})
+VECTORS += ['TableGame2Record2728', 'TableGame2Record784', 'TableGame2Record3', 'TableGame3Record8168', 'TableGame3Record8004',
+            'TableGame3Record3404', 'TableGame3Record244', 'TableGame3Record88', 'TableGame3Record80', 'TableGame3Record64',
+            'TableGame3Record28168', 'TableGame3Record48', 'TableGame3Record44', 'TableGame3Pair36']
+
+
 def size_of(element):
     return TABLES[element][0] if isinstance(element, str) else element
 

@@ -12,6 +12,8 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/ChipGameRecords.h"
 #include "Game/Common/Records/TableGame1Records.h"
+#include "Game/Common/Records/TableGame2Records.h"
+#include "Game/Common/Records/TableGame3Records.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -86,6 +88,31 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<ChipGameBSeatList>(140);
         ExpectLayoutMatchesMarshal<ChipGameBSeat28>(28);
         ExpectLayoutMatchesMarshal<ChipGameBRecord128>(128);
+        ExpectLayoutMatchesMarshal<TableGame2Record2728>(2728);
+        ExpectLayoutMatchesMarshal<TableGame2Record784>(784);
+        ExpectLayoutMatchesMarshal<TableGame2NameBlock>(64);
+        ExpectLayoutMatchesMarshal<TableGame2FlagBlock>(40);
+        ExpectLayoutMatchesMarshal<TableGame2DeckTable>(1944);
+        ExpectLayoutMatchesMarshal<TableGame2Record3>(3);
+        ExpectLayoutMatchesMarshal<TableGame3Record8168>(8168);
+        ExpectLayoutMatchesMarshal<TableGame3List36>(7200);
+        ExpectLayoutMatchesMarshal<TableGame3Record968>(968);
+        ExpectLayoutMatchesMarshal<TableGame3Pair36>(36);
+        ExpectLayoutMatchesMarshal<TableGame3Quint>(20);
+        ExpectLayoutMatchesMarshal<TableGame3Record8004>(8004);
+        ExpectLayoutMatchesMarshal<TableGame3Entry40>(40);
+        ExpectLayoutMatchesMarshal<TableGame3Record3404>(3404);
+        ExpectLayoutMatchesMarshal<TableGame3Record244>(244);
+        ExpectLayoutMatchesMarshal<TableGame3Seat40>(40);
+        ExpectLayoutMatchesMarshal<TableGame3Record88>(88);
+        ExpectLayoutMatchesMarshal<TableGame3Record80>(80);
+        ExpectLayoutMatchesMarshal<TableGame3Record64>(64);
+        ExpectLayoutMatchesMarshal<TableGame3Record28168>(28168);
+        ExpectLayoutMatchesMarshal<TableGame3List136>(27200);
+        ExpectLayoutMatchesMarshal<TableGame3Entry136>(136);
+        ExpectLayoutMatchesMarshal<TableGame3Record48>(48);
+        ExpectLayoutMatchesMarshal<TableGame3Record44>(44);
+        ExpectLayoutMatchesMarshal<TableGame3Record36>(36);
     }
 
     std::vector<uint8_t> ReadVector(const std::string& name)
@@ -230,5 +257,40 @@ namespace record_layout_tests
         const ChipGameARecord8 eight = CheckVector<ChipGameARecord8>("ChipGameARecord8");
         EXPECT_EQ(Marker(6), eight.v4->at(2));
         EXPECT_EQ(Marker(7), eight.v7);
+    }
+
+    TEST(RecordLayoutTest, TheSecondAndThirdCardGamesVectorsLandInTheirFields)
+    {
+        const TableGame2Record2728 two = CheckVector<TableGame2Record2728>("TableGame2Record2728");
+        EXPECT_EQ(Marker(336 + 61), two.v0.v336.v61);
+        EXPECT_TRUE(two.v0.v616.v12);
+        EXPECT_EQ(Marker32(616 + 32 + 4), two.v0.v616.v32->at(1));
+        EXPECT_EQ(Marker(783), two.v0.v780->at(3));
+        EXPECT_EQ(Marker32(784 + 161 * 12 + 8), two.v784.v0->at(161).w2);
+        CheckVector<TableGame2Record784>("TableGame2Record784");
+        const TableGame2Record3 three = CheckVector<TableGame2Record3>("TableGame2Record3");
+        EXPECT_EQ(Marker(0), three.v0);
+        EXPECT_EQ(Marker(2), three.v1->at(1));
+
+        const TableGame3Record8168 big = CheckVector<TableGame3Record8168>("TableGame3Record8168");
+        EXPECT_EQ(Marker(199 * 36 + 32), big.v0.v0->at(199).v28->at(4));
+        EXPECT_EQ(Marker(7200), big.v7200.v0);
+        EXPECT_EQ(Marker32(7200 + 948 + 16), big.v7200.v948.v0->at(4));  // the quint ends the record
+        const TableGame3Record28168 bigger = CheckVector<TableGame3Record28168>("TableGame3Record28168");
+        EXPECT_EQ(Marker(199 * 136 + 126 + 8), bigger.v0.v0->at(199).v126->at(8));
+        EXPECT_EQ(Marker(27200), bigger.v27200.v0);
+        EXPECT_EQ(Marker32(27200 + 816 + 32), bigger.v27200.v816.v32);
+
+        EXPECT_EQ(Marker32(8000), CheckVector<TableGame3Record8004>("TableGame3Record8004").v8000);
+        EXPECT_EQ(Marker32(3400), CheckVector<TableGame3Record3404>("TableGame3Record3404").v3400);
+        const TableGame3Record244 seats = CheckVector<TableGame3Record244>("TableGame3Record244");
+        EXPECT_EQ(Marker(4 + 4 * 40 + 36), seats.v4->at(4).v36);
+        EXPECT_EQ(Marker(240), seats.v240);
+        EXPECT_EQ(Marker32(84), CheckVector<TableGame3Record88>("TableGame3Record88").v84);
+        EXPECT_EQ(Marker(76), CheckVector<TableGame3Record80>("TableGame3Record80").v76);
+        EXPECT_EQ(Marker(60), CheckVector<TableGame3Record64>("TableGame3Record64").v60);
+        EXPECT_EQ(Marker32(44), CheckVector<TableGame3Record48>("TableGame3Record48").v0->at(5).second);
+        EXPECT_EQ(Marker(41), CheckVector<TableGame3Record44>("TableGame3Record44").v41);
+        EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").v32);
     }
 }
