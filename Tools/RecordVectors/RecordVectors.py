@@ -220,6 +220,21 @@ VECTORS += ['TableGame2Record2728', 'TableGame2Record784', 'TableGame2Record3', 
             'TableGame3Record28168', 'TableGame3Record48', 'TableGame3Record44', 'TableGame3Pair36']
 
 
+TABLES.update({
+    'RawEntry20': (20, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(5)]),
+    'CardAiHeader': (524, by_offset([
+        (0, I32, 1), (4, I32, 1), (8, U8, 1), (9, U8, 1), (10, U8, 1), (11, U8, 1), (12, I16, 1), (14, I16, 1), (16, U8, 9, 't'),
+        (25, 3, 0), (28, I32, 1), (32, I32, 1), (36, U8, 13, 't'), (49, 3, 0), (52, I32, 1), (56, I16, 1), (58, I16, 1),
+        (60, U8, 1), (61, 3, 0), (64, I32, 1), (68, U8, 81, 't'), (149, 3, 0), (152, I32, 1), (156, I32, 1), (160, I32, 1),
+        (164, I16, 1), (166, 2, 0), (168, I32, 1), (172, U8, 1), (173, 3, 0), (176, I32, 1), (180, U8, 81, 't'), (261, 3, 0),
+        (264, I32, 1), (268, I32, 1), (272, I32, 1), (276, I16, 1), (278, 2, 0), (280, I32, 1), (284, I32, 3), (296, I16, 3),
+        (302, 2, 0), (304, I32, 1), (308, I32, 1), (312, U8, 200, 't'), (512, I32, 3)])),
+    'CardAiCardList': (1084, by_offset([(0, I32, 1), (4, 'RawEntry20', 54)])),
+    'CardAiRecord': (1608, by_offset([(0, 'CardAiHeader', 1), (524, 'CardAiCardList', 1)])),
+})
+VECTORS += ['CardAiRecord', 'CardAiHeader']
+
+
 def size_of(element):
     return TABLES[element][0] if isinstance(element, str) else element
 

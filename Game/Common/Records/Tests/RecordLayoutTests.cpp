@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/ChipGameRecords.h"
 #include "Game/Common/Records/TableGame1Records.h"
 #include "Game/Common/Records/TableGame2Records.h"
@@ -74,6 +75,9 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableResultDetail>(6424);
         ExpectLayoutMatchesMarshal<TableConfig>(244);
         ExpectLayoutMatchesMarshal<CommandRecord>(256);
+        ExpectLayoutMatchesMarshal<CardAiRecord>(1608);
+        ExpectLayoutMatchesMarshal<CardAiHeader>(524);
+        ExpectLayoutMatchesMarshal<CardAiCardList>(1084);
         ExpectLayoutMatchesMarshal<TableGame1ARecord1304>(1304);
         ExpectLayoutMatchesMarshal<TableGame1ARecord656>(656);
         ExpectLayoutMatchesMarshal<TableGame1ADeckTable>(648);
@@ -292,5 +296,32 @@ namespace record_layout_tests
         EXPECT_EQ(Marker32(44), CheckVector<TableGame3Record48>("TableGame3Record48").v0->at(5).second);
         EXPECT_EQ(Marker(41), CheckVector<TableGame3Record44>("TableGame3Record44").v41);
         EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").v32);
+    }
+
+    TEST(RecordLayoutTest, TheCardAiVectorLandsInItsTextsAndCardListAndKeepsItsPaddingZero)
+    {
+        const CardAiRecord record = CheckVector<CardAiRecord>("CardAiRecord");
+        CheckVector<CardAiHeader>("CardAiHeader");
+        struct Text
+        {
+            int32_t at, bytes;
+            Ref<System::String> CardAiHeader::*field;
+        };
+        for (const Text& t : { Text{ 16, 9, &CardAiHeader::v16 }, Text{ 36, 13, &CardAiHeader::v36 }, Text{ 68, 81, &CardAiHeader::v68 },
+                               Text{ 180, 81, &CardAiHeader::v180 }, Text{ 312, 200, &CardAiHeader::v312 } })
+        {
+            const Ref<System::String>& text = record.v0.*t.field;
+            ASSERT_EQ(t.bytes - 1, text->get_Length()) << t.at;
+            EXPECT_EQ((char16_t)(0x41 + t.at % 26), text->get_Chars(0)) << t.at;
+        }
+        EXPECT_EQ(Marker32(524), record.v524.v0);
+        EXPECT_EQ(Marker32(528), record.v524.v4->at(0).w0);
+        EXPECT_EQ(Marker32(1604), record.v524.v4->at(53).w4);
+        EXPECT_EQ((int16_t)(Marker(300) | Marker(301) << 8), record.v0.v296->at(2));
+        const std::vector<uint8_t> back = BytesOf(GameUtil::StructToBytes(record));
+        ASSERT_EQ(1608u, back.size());
+        for (int32_t pad : { 25, 49, 61, 149, 166, 173, 261, 278, 302 })
+            EXPECT_EQ(0, back[pad]) << pad;
+        EXPECT_EQ(Marker(1607), back[1607]);
     }
 }
