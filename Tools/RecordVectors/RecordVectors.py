@@ -17,7 +17,7 @@ import os
 import struct
 import sys
 
-# A field: (offset, element size, count, name, kind); kind: 'v' plain bytes, 'b' 4-byte bool,
+# A field: (offset, element size, count, name, kind); kind: 'v' plain bytes, 'b' 4-byte bool, 'b1' 1-byte bool,
 # 't' text, 'r' a nested table (element size is the nested table's name), 'pad'.
 U8, I16, I32 = 1, 2, 4
 
@@ -235,6 +235,58 @@ TABLES.update({
 VECTORS += ['CardAiRecord', 'CardAiHeader']
 
 
+# The records without a user: the twelve-slot family and the spare records.
+TABLES.update({
+    'WideTableEntry148': (148, by_offset([
+        (0, I32, 1), (4, U8, 17), (21, 3, 0), (24, I32, 12), (72, I32, 7), (100, U8, 7), (107, U8, 10), (117, U8, 5), (122, 2, 0),
+        (124, I32, 2), (132, I32, 1), (136, U8, 2), (138, U8, 9), (147, 1, 0)])),
+    'WideTableList148': (29600, by_offset([(0, 'WideTableEntry148', 200)])),
+    'WideTableSeat44': (44, by_offset([(0, U8, 2), (2, 2, 0), (4, 'Int32Pair', 4), (36, U8, 1), (37, U8, 1), (38, U8, 1), (39, U8, 1),
+                                       (40, U8, 1), (41, U8, 1), (42, 2, 0)])),
+    'WideTableRecord328': (328, by_offset([
+        (0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 1), (12, 'WideTableSeat44', 4), (188, I32, 3), (200, I32, 3), (212, U8, 3),
+        (215, 1, 0), (216, I32, 1), (220, U8, 1), (221, U8, 1), (222, U8, 3), (225, 3, 0), (228, I32, 4), (244, U8, 2), (246, U8, 3),
+        (249, U8, 5), (254, U8, 1), (255, 1, 0), (256, I32, 5), (276, I32, 2), (284, I32, 1), (288, I32, 1),
+        (292, 'TableGame3Pair36', 1)])),
+    'WideTableRecord29928': (29928, by_offset([(0, 'WideTableList148', 1), (29600, 'WideTableRecord328', 1)])),
+    'WideTableEntry68': (68, by_offset([(0, I32, 12), (48, I32, 3), (60, U8, 5), (65, 3, 0)])),
+    'WideTableList68': (13600, by_offset([(0, 'WideTableEntry68', 200)])),
+    'WideTableRecord13928': (13928, by_offset([(0, 'WideTableList68', 1), (13600, 'WideTableRecord328', 1)])),
+    'WideTableEntry72': (72, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 12), (68, I32, 1)])),
+    'WideTableRecord14404': (14404, by_offset([(0, 'WideTableEntry72', 200), (14400, I32, 1)])),
+    'WideTableRecord32': (32, by_offset([(0, I32, 3), (12, I32, 3), (24, I32, 1), (28, U8, 1), (29, 3, 0)])),
+    'WideTableRecord112': (112, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 12), (56, I32, 3), (68, I32, 3), (80, I32, 3),
+                                           (92, I32, 3), (104, I32, 1), (108, I32, 1)])),
+    'WideTableRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 12), (56, I32, 3), (68, I32, 3), (80, I32, 3),
+                                           (92, I32, 3), (104, I32, 1)])),
+    'SpareRecord500': (500, by_offset(
+        [(k, I32, 1, 'b') for k in range(0, 28, 4)] + [(k, I32, 1) for k in range(28, 120, 4)] + [(120, U8, 1), (121, 3, 0)] +
+        [(k, I32, 1) for k in range(124, 172, 4)] +
+        [(172, I32, 5, 'b'), (192, I32, 5, 'b'), (212, I32, 25), (312, I32, 5), (332, I32, 5), (352, I32, 5), (372, U8, 5), (377, U8, 5),
+         (382, 2, 0), (384, I32, 5), (404, I32, 5), (424, I32, 5), (444, I32, 9), (480, I32, 5)])),
+    'SpareRecord1148': (1148, by_offset([(0, 'SpareRecord500', 1), (500, 'TableGame1ADeckTable', 1)])),
+    'SpareNameRecord120': (120, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't'), (112, U8, 1), (113, U8, 1),
+                                           (114, U8, 1), (115, U8, 1), (116, U8, 1), (117, 3, 0)])),
+    'SpareNameRecordA': (112, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't')])),
+    'SparePlayerRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, U8, 81, 't'), (89, 3, 0), (92, I32, 1), (96, I32, 1),
+                                             (100, I32, 1), (104, U8, 1), (105, U8, 1), (106, 2, 0)])),
+    'SpareTextRecord208': (208, by_offset([(0, I32, 1), (4, I32, 1), (8, U8, 200, 't')])),
+    'SpareTriple7B': (7, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, U8, 3), (6, U8, 1)])),
+    'SpareEntry6': (6, by_offset([(0, U8, 5), (5, U8, 1)])),
+    'SpareSeat84': (84, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, 1, 0), (4, I32, 5), (24, U8, 5), (29, 3, 0), (32, I32, 5),
+                                   (52, 'SpareEntry6', 5), (82, 2, 0)])),
+    'SpareRecord1844': (1844, by_offset([(0, 'SpareSeat84', 20), (1680, U8, 80), (1760, U8, 80), (1840, U8, 4)])),
+    'SpareRecord1888': (1888, by_offset([(0, 'SpareTriple7B', 1), (7, U8, 1), (8, U8, 1), (9, 3, 0), (12, 'SpareRecord1844', 1),
+                                         (1856, I32, 1), (1860, I32, 1), (1864, I32, 1), (1868, U8, 20)])),
+    'SpareFlagRecord16': (16, by_offset([(0, I32, 1), (4, I32, 1, 'b'), (8, I32, 1, 'b'), (12, I32, 1, 'b')])),
+    'SpareFlagRecord20': (20, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 1), (12, I32, 1), (16, U8, 1, 'b1'),
+                                         (17, U8, 1, 'b1'), (18, U8, 1, 'b1'), (19, 1, 0)])),
+})
+VECTORS += ['WideTableRecord29928', 'WideTableRecord13928', 'WideTableRecord14404', 'WideTableRecord32', 'WideTableRecord112',
+            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA', 'SparePlayerRecord108',
+            'SpareTextRecord208', 'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
+
+
 def size_of(element):
     return TABLES[element][0] if isinstance(element, str) else element
 
@@ -256,6 +308,8 @@ def fill(name, data, base):
                 fill(element, data, at)
             elif kind == 'b':
                 struct.pack_into('<i', data, at, 1)
+            elif kind == 'b1':
+                data[at] = 1
             elif kind == 't':
                 data[at] = 0x41 + (at % 26) if k < count - 1 else 0
             else:

@@ -12,6 +12,7 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/ChipGameRecords.h"
+#include "Game/Common/Records/SpareRecords.h"
 #include "Game/Common/Records/TableGame1Records.h"
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/Records/TableGame3Records.h"
@@ -117,6 +118,36 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableGame3Record48>(48);
         ExpectLayoutMatchesMarshal<TableGame3Record44>(44);
         ExpectLayoutMatchesMarshal<TableGame3Record36>(36);
+        ExpectLayoutMatchesMarshal<WideTableRecord29928>(29928);
+        ExpectLayoutMatchesMarshal<WideTableList148>(29600);
+        ExpectLayoutMatchesMarshal<WideTableEntry148>(148);
+        ExpectLayoutMatchesMarshal<WideTableRecord328>(328);
+        ExpectLayoutMatchesMarshal<WideTableSeat44>(44);
+        ExpectLayoutMatchesMarshal<WideTablePair36>(36);
+        ExpectLayoutMatchesMarshal<WideTableRecord13928>(13928);
+        ExpectLayoutMatchesMarshal<WideTableList68>(13600);
+        ExpectLayoutMatchesMarshal<WideTableEntry68>(68);
+        ExpectLayoutMatchesMarshal<WideTableRecord14404>(14404);
+        ExpectLayoutMatchesMarshal<WideTableEntry72>(72);
+        ExpectLayoutMatchesMarshal<WideTableRecord3404>(3404);
+        ExpectLayoutMatchesMarshal<WideTableRecord32>(32);
+        ExpectLayoutMatchesMarshal<WideTableRecord112>(112);
+        ExpectLayoutMatchesMarshal<WideTableRecord108>(108);
+        ExpectLayoutMatchesMarshal<SpareRecord1148>(1148);
+        ExpectLayoutMatchesMarshal<SpareRecord500>(500);
+        ExpectLayoutMatchesMarshal<SpareDeckTable>(648);
+        ExpectLayoutMatchesMarshal<SpareNameRecord120>(120);
+        ExpectLayoutMatchesMarshal<SpareNameRecordA>(112);
+        ExpectLayoutMatchesMarshal<SpareNameRecordB>(112);
+        ExpectLayoutMatchesMarshal<SparePlayerRecord108>(108);
+        ExpectLayoutMatchesMarshal<SpareTextRecord208>(208);
+        ExpectLayoutMatchesMarshal<SpareRecord1888>(1888);
+        ExpectLayoutMatchesMarshal<SpareTriple7B>(7);
+        ExpectLayoutMatchesMarshal<SpareRecord1844>(1844);
+        ExpectLayoutMatchesMarshal<SpareSeat84>(84);
+        ExpectLayoutMatchesMarshal<SpareEntry6>(6);
+        ExpectLayoutMatchesMarshal<SpareFlagRecord16>(16);
+        ExpectLayoutMatchesMarshal<SpareFlagRecord20>(20);
     }
 
     std::vector<uint8_t> ReadVector(const std::string& name)
@@ -323,5 +354,47 @@ namespace record_layout_tests
         for (int32_t pad : { 25, 49, 61, 149, 166, 173, 261, 278, 302 })
             EXPECT_EQ(0, back[pad]) << pad;
         EXPECT_EQ(Marker(1607), back[1607]);
+    }
+
+    TEST(RecordLayoutTest, TheRecordsWithoutAUserKeepTheAlignmentRules)
+    {
+        const WideTableRecord29928 wide = CheckVector<WideTableRecord29928>("WideTableRecord29928");
+        EXPECT_EQ(Marker(199 * 148 + 138 + 8), wide.v0.v0->at(199).v138->at(8));
+        EXPECT_EQ(Marker32(29600 + 12 + 3 * 44 + 4 + 3 * 8 + 4), wide.v29600.v12->at(3).v4->at(3).second);
+        EXPECT_EQ(Marker32(29600 + 292 + 32), wide.v29600.v292.v32);
+        EXPECT_EQ(Marker(13600), CheckVector<WideTableRecord13928>("WideTableRecord13928").v13600.v0);
+        EXPECT_EQ(Marker32(14400), CheckVector<WideTableRecord14404>("WideTableRecord14404").v14400);
+        EXPECT_EQ(Marker(28), CheckVector<WideTableRecord32>("WideTableRecord32").v28);
+        EXPECT_EQ(Marker32(108), CheckVector<WideTableRecord112>("WideTableRecord112").v108);
+        EXPECT_EQ(Marker32(104), CheckVector<WideTableRecord108>("WideTableRecord108").v104);
+
+        const SpareRecord1148 spare = CheckVector<SpareRecord1148>("SpareRecord1148");
+        EXPECT_TRUE(spare.v0.v24);
+        EXPECT_EQ(1, spare.v0.v192->at(4));  // a run of 4-byte bools travels as its values
+        EXPECT_EQ(Marker32(500 + 53 * 12), spare.v500.cards->at(53).value);
+        EXPECT_EQ(99, CheckVector<SpareNameRecord120>("SpareNameRecord120").v12->get_Length());
+        EXPECT_EQ(99, CheckVector<SpareNameRecordA>("SpareNameRecordA").v12->get_Length());
+        EXPECT_EQ(Marker(105), CheckVector<SparePlayerRecord108>("SparePlayerRecord108").v105);
+        EXPECT_EQ(199, CheckVector<SpareTextRecord208>("SpareTextRecord208").v8->get_Length());
+        const SpareRecord1888 seats = CheckVector<SpareRecord1888>("SpareRecord1888");
+        EXPECT_EQ(Marker(6), seats.v0.v6);
+        EXPECT_EQ(Marker(12 + 19 * 84 + 52 + 4 * 6 + 5), seats.v12.v0->at(19).v52->at(4).v5);
+        EXPECT_EQ(Marker(1887), seats.v1868->at(19));
+        EXPECT_TRUE(CheckVector<SpareFlagRecord16>("SpareFlagRecord16").v12);
+        const SpareFlagRecord20 flags = CheckVector<SpareFlagRecord20>("SpareFlagRecord20");
+        EXPECT_TRUE(flags.v16 && flags.v17 && flags.v18);
+    }
+
+    TEST(RecordLayoutTest, AOneByteBoolReadsAnyNonZeroAsTrueAndIsWrittenAsOne)
+    {
+        Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(20);
+        bytes->at(16) = 2;
+        bytes->at(18) = 0xFF;
+        const SpareFlagRecord20 flags = GameUtil::BytesToStruct<SpareFlagRecord20>(bytes);
+        EXPECT_TRUE(flags.v16);
+        EXPECT_FALSE(flags.v17);
+        EXPECT_TRUE(flags.v18);
+        const std::vector<uint8_t> back = BytesOf(GameUtil::StructToBytes(flags));
+        EXPECT_EQ((std::vector<uint8_t>{ 1, 0, 1, 0 }), std::vector<uint8_t>(back.begin() + 16, back.end()));
     }
 }
