@@ -137,4 +137,22 @@ namespace card_ai_library_tests
         EXPECT_EQ(2, record.v0.v284->get_Length());
         EXPECT_EQ(nullptr, record.v524.v4.Get());
     }
+
+    TEST(CardAiStandInTest, AcceptsEveryRecordAndLeavesItUnchanged)
+    {
+        void* library = dlopen(MORVA_CARD_AI_STAND_IN, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, library) << dlerror();
+        using Entry = int32_t (*)(void*);
+        const Entry isOk = reinterpret_cast<Entry>(dlsym(library, "isOK"));
+        const Entry getRecard = reinterpret_cast<Entry>(dlsym(library, "getrecard"));
+        ASSERT_NE(nullptr, isOk);
+        ASSERT_NE(nullptr, getRecard);
+        uint8_t buffer[1608];
+        for (int32_t i = 0; i < 1608; ++i)
+            buffer[i] = (uint8_t)i;
+        EXPECT_EQ(1, isOk(buffer));
+        EXPECT_EQ(0, getRecard(buffer));
+        for (int32_t i = 0; i < 1608; ++i)
+            ASSERT_EQ((uint8_t)i, buffer[i]) << i;
+    }
 }
