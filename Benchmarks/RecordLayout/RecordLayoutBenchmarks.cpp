@@ -1,5 +1,6 @@
-// Fixed-layout record conversions (aim: at most 3x the yardstick): GameUtil.StructToBytes and
-// BytesToStruct of TableEvent, TableResult and TableGame5Record7428, against a packer that
+// Fixed-layout record conversions (aim: at most 3x the yardstick; 5x for the largest record
+// and the card-AI record): GameUtil.StructToBytes and BytesToStruct of TableEvent,
+// TableResult, TableGame5Record7428, TableGame3Record28168 and CardAiRecord, against a packer that
 // the compiler writes from the same description: a new byte array, then one memcpy per scalar
 // and per array into it (and back: one new array per array, one memcpy each).
 #include <benchmark/benchmark.h>
@@ -10,8 +11,10 @@
 
 #include "Benchmarks/ManagedBenchmarkMain.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Records/CardAiRecords.h"
 #include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
+#include "Game/Common/Records/TableGame3Records.h"
 
 using namespace quorax;
 using namespace game;
@@ -160,5 +163,13 @@ BENCHMARK_TEMPLATE(BM_StructToBytes, TableGame5Record7428);
 BENCHMARK_TEMPLATE(BM_PackYardstick, TableGame5Record7428);
 BENCHMARK_TEMPLATE(BM_BytesToStruct, TableGame5Record7428);
 BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableGame5Record7428);
+BENCHMARK_TEMPLATE(BM_StructToBytes, TableGame3Record28168);
+BENCHMARK_TEMPLATE(BM_PackYardstick, TableGame3Record28168);
+BENCHMARK_TEMPLATE(BM_BytesToStruct, TableGame3Record28168);
+BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableGame3Record28168);
+BENCHMARK_TEMPLATE(BM_StructToBytes, CardAiRecord);
+BENCHMARK_TEMPLATE(BM_PackYardstick, CardAiRecord);
+BENCHMARK_TEMPLATE(BM_BytesToStruct, CardAiRecord);
+BENCHMARK_TEMPLATE(BM_UnpackYardstick, CardAiRecord);
 
 int main(int argc, char** argv) { return RunManagedBenchmarks(argc, argv); }

@@ -116,6 +116,8 @@ QUORAX_REGISTER_EXCEPTION(System::MemberAccessException)
 QUORAX_REGISTER_EXCEPTION(System::MissingMemberException)
 QUORAX_REGISTER_EXCEPTION(System::MissingMethodException)
 QUORAX_REGISTER_EXCEPTION(System::FieldAccessException)
+QUORAX_REGISTER_EXCEPTION(System::TypeLoadException)
+QUORAX_REGISTER_EXCEPTION(System::EntryPointNotFoundException)
 #undef QUORAX_REGISTER_EXCEPTION
 
 QUORAX_REGISTER(System::ArgumentException, kCorlib)

@@ -127,6 +127,8 @@ QUORAX_DEFINE_EXCEPTION(MemberAccessException, "Cannot access member.", 0x801315
 QUORAX_DEFINE_EXCEPTION(MissingMemberException, "Attempted to access a missing member.", 0x80131512u)
 QUORAX_DEFINE_EXCEPTION(MissingMethodException, "Attempted to access a missing method.", 0x80131513u)
 QUORAX_DEFINE_EXCEPTION(FieldAccessException, "Attempted to access a field that is not accessible by the caller.", 0x80131507u)
+QUORAX_DEFINE_EXCEPTION(TypeLoadException, "Failure has occurred while loading a type.", 0x80131522u)
+QUORAX_DEFINE_EXCEPTION(EntryPointNotFoundException, "Entry point was not found.", 0x80131523u)
 #undef QUORAX_DEFINE_EXCEPTION
 
 namespace
@@ -247,6 +249,11 @@ void quorax::ThrowInvalidOperation(const char* message)
 void quorax::ThrowMissingMethod(const char* message)
 {
     Throw(New<System::MissingMethodException>(Ref<String>(QuoraxStringNew(message))));
+}
+
+void quorax::ThrowEntryPointNotFound(const char* message)
+{
+    Throw(New<System::EntryPointNotFoundException>(Ref<String>(QuoraxStringNew(message))));
 }
 
 void quorax::internal::DescribeException(QuoraxObject* exception, core::string& text) noexcept

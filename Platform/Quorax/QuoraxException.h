@@ -99,6 +99,8 @@ namespace System
     QUORAX_RUNTIME_EXCEPTION(MissingMemberException, MemberAccessException);
     QUORAX_RUNTIME_EXCEPTION(MissingMethodException, MissingMemberException);
     QUORAX_RUNTIME_EXCEPTION(FieldAccessException, MemberAccessException);
+    QUORAX_RUNTIME_EXCEPTION(TypeLoadException, SystemException);
+    QUORAX_RUNTIME_EXCEPTION(EntryPointNotFoundException, TypeLoadException);
 #undef QUORAX_RUNTIME_EXCEPTION
 
     class ArgumentException : public SystemException
@@ -166,6 +168,7 @@ namespace quorax
     [[noreturn]] void ThrowArgument(const char* message);
     [[noreturn]] void ThrowInvalidOperation(const char* message);
     [[noreturn]] void ThrowMissingMethod(const char* message);
+    [[noreturn]] void ThrowEntryPointNotFound(const char* message);
     namespace detail
     {
         [[noreturn]] void ThrowDivideByZero();

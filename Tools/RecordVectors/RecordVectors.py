@@ -17,7 +17,7 @@ import os
 import struct
 import sys
 
-# A field: (offset, element size, count, name, kind); kind: 'v' plain bytes, 'b' 4-byte bool,
+# A field: (offset, element size, count, name, kind); kind: 'v' plain bytes, 'b' 4-byte bool, 'b1' 1-byte bool,
 # 't' text, 'r' a nested table (element size is the nested table's name), 'pad'.
 U8, I16, I32 = 1, 2, 4
 
@@ -101,6 +101,192 @@ VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record
            'Mahjong108Record7924']
 
 
+def shed_state(seats):
+    """Card table game 1's table state with three or two seats (656 or 528 bytes)."""
+    texts, histograms = 64 * seats, 24 * seats
+    fields = [(0, U8, texts, 'seatCardTexts', 'v'), (texts, U8, histograms, 'seatHistograms', 'v')]
+    at = texts + histograms
+    fields += [(at, 'ShedPlayRecord', 1, 'myPlay', 'r'), (at + 116, 'ShedPlayRecord', 1, 'lastPlay', 'r'),
+               (at + 232, U8, 1, 'phase', 'v'), (at + 233, U8, 3, '', 'pad'), (at + 236, 'ShedSeatFlags', seats, 'seatFlags', 'r')]
+    at += 236 + 8 * seats
+    fields += [(at, U8, 1, 'infoByte', 'v'), (at + 1, U8, 1, 'turnSeat', 'v'), (at + 2, U8, 2, '', 'pad')]
+    at += 4
+    for name in ['seatValuesA', 'seatValuesB', 'seatValuesC', 'cardsLeft', 'seatValuesD', 'seatValuesE']:
+        fields.append((at, I32, seats, name, 'v'))
+        at += 4 * seats
+    fields.append((at, I32, 1, 'tableValue', 'v'))
+    at += 4
+    for name in ['seatValuesF', 'scoreDelta']:
+        fields.append((at, I32, seats, name, 'v'))
+        at += 4 * seats
+    fields += [(at, 'Int32Pair', 1, 'extra64', 'r'), (at + 8, I32, 1, 'extra32', 'v'), (at + 12, U8, 16, 'tail', 'v')]
+    return (at + 28, fields)
+
+
+TABLES.update({
+    'ShedPlayRecord': (116, [(0, I32, 1, 'seat', 'v'), (4, I32, 1, 'cardCount', 'v'), (8, I32, 1, 'keyRank', 'v'),
+                             (12, U8, 1, 'handType', 'v'), (13, U8, 100, 'cardsText', 't'), (113, U8, 3, '', 'pad')]),
+    'ShedSeatFlags': (8, [(0, I32, 1, 'autoPlay', 'v'), (4, I32, 1, 'autoPlayShown', 'v')]),
+    'ShedCardRecord': (12, [(0, I32, 1, 'value', 'v'), (4, U8, 1, 'b4', 'v'), (5, U8, 1, 'b5', 'v'), (6, U8, 1, 'rank', 'v'),
+                            (7, U8, 1, 'b7', 'v'), (8, U8, 1, 'owner', 'v'), (9, U8, 1, 'used', 'v'), (10, U8, 2, '', 'pad')]),
+    'TableGame1ADeckTable': (648, [(0, 'ShedCardRecord', 54, 'cards', 'r')]),
+    'TableGame1ARecord656': shed_state(3),
+    'TableGame1BRecord528': shed_state(2),
+    'TableGame1ARecord1304': (1304, [(0, 'TableGame1ARecord656', 1, 'state', 'r'), (656, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
+    'TableGame1BRecord1176': (1176, [(0, 'TableGame1BRecord528', 1, 'state', 'r'), (528, 'TableGame1ADeckTable', 1, 'cardSet', 'r')]),
+    'RawEntry32': (32, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(8)]),
+    'ChipGameAHandTable': (160, [(0, 'RawEntry32', 5, 'v0', 'r')]),
+    'ChipGameARecord108': (108, [
+        (0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, U8, 1, 'v8', 'v'), (9, U8, 25, 'v9', 'v'), (34, U8, 25, 'v34', 'v'),
+        (59, U8, 5, 'v59', 'v'), (64, U8, 5, 'v64', 'v'), (69, U8, 3, '', 'pad'), (72, I32, 5, 'v72', 'v'), (92, I32, 1, 'v92', 'v'),
+        (96, I32, 1, 'v96', 'v'), (100, I32, 1, 'v100', 'v'), (104, I32, 1, 'v104', 'v')]),
+    'ChipGameARecord268': (268, [(0, 'ChipGameAHandTable', 1, 'v0', 'r'), (160, 'ChipGameARecord108', 1, 'v160', 'r')]),
+    'ChipGameARecord8': (8, [(0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 1, 'v2', 'v'), (3, U8, 1, 'v3', 'v'),
+                             (4, U8, 3, 'v4', 'v'), (7, U8, 1, 'v7', 'v')]),
+    'ChipGameBSeat28': (28, [(0, I32, 1, 'v0', 'v'), (4, I32, 4, 'v4', 'v'), (20, U8, 4, 'v20', 'v'), (24, U8, 1, 'v24', 'v'),
+                             (25, U8, 1, 'v25', 'v'), (26, U8, 1, 'v26', 'v'), (27, U8, 1, '', 'pad')]),
+    'ChipGameBSeatList': (140, [(0, 'ChipGameBSeat28', 5, 'v0', 'r')]),
+    'ChipGameBRecord128': (128, [
+        (0, U8, 1, 'v0', 'v'), (1, U8, 1, 'v1', 'v'), (2, U8, 2, '', 'pad'), (4, I32, 1, 'v4', 'v'), (8, U8, 25, 'v8', 'v'),
+        (33, U8, 25, 'v33', 'v'), (58, U8, 2, '', 'pad'), (60, I32, 5, 'v60', 'v'), (80, I32, 1, 'v80', 'v'), (84, U8, 1, 'v84', 'v'),
+        (85, U8, 1, 'v85', 'v'), (86, U8, 2, 'v86', 'v'), (88, I32, 1, 'v88', 'v'), (92, I32, 5, 'v92', 'v'), (112, U8, 5, 'v112', 'v'),
+        (117, U8, 5, 'v117', 'v'), (122, U8, 5, 'v122', 'v'), (127, U8, 1, 'v127', 'v')]),
+    'ChipGameBRecord268': (268, [(0, 'ChipGameBSeatList', 1, 'v0', 'r'), (140, 'ChipGameBRecord128', 1, 'v140', 'r')]),
+})
+VECTORS += ['TableGame1ARecord1304', 'TableGame1ARecord656', 'TableGame1ADeckTable', 'TableGame1BRecord528',
+            'TableGame1BRecord1176', 'ChipGameARecord268', 'ChipGameARecord8', 'ChipGameBRecord268']
+
+
+def by_offset(rows):
+    """Fields named by their offset: (offset, element, count[, kind]); count 0 is padding."""
+    fields = []
+    for row in rows:
+        offset, element, count = row[:3]
+        if count == 0:
+            fields.append((offset, U8, element, '', 'pad'))
+        else:
+            fields.append((offset, element, count, 'v%d' % offset, row[3] if len(row) > 3 else ('r' if isinstance(element, str) else 'v')))
+    return fields
+
+
+TABLES.update({
+    'RawEntry12': (12, [(0, I32, 1, 'w0', 'v'), (4, I32, 1, 'w1', 'v'), (8, I32, 1, 'w2', 'v')]),
+    'TableGame2NameBlock': (64, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 1), (13, U8, 48), (61, U8, 1), (62, 2, 0)])),
+    'TableGame2FlagBlock': (40, by_offset([(0, I32, 1, 'b'), (4, I32, 1, 'b'), (8, I32, 1, 'b'), (12, I32, 1, 'b'), (16, U8, 1),
+                                           (17, 3, 0), (20, I32, 1), (24, I32, 2), (32, I32, 2)])),
+    'TableGame2Record784': (784, by_offset([
+        (0, U8, 192), (192, U8, 80), (272, 'TableGame2NameBlock', 1), (336, 'TableGame2NameBlock', 1), (400, U8, 1), (401, 3, 0),
+        (404, 'Int32Pair', 4), (436, U8, 1), (437, U8, 1), (438, 2, 0), (440, I32, 4), (456, I32, 4), (472, I32, 4), (488, I32, 4),
+        (504, I32, 4), (520, I32, 1), (524, I32, 16), (588, I32, 4), (604, I32, 1), (608, I32, 1), (612, I32, 1),
+        (616, 'TableGame2FlagBlock', 1), (656, I32, 4), (672, I32, 12), (720, I32, 1), (724, I32, 1), (728, I32, 1), (732, I32, 1),
+        (736, U8, 1), (737, 3, 0), (740, I32, 1), (744, I32, 1), (748, I32, 1), (752, I32, 1), (756, I32, 1), (760, I32, 1),
+        (764, U8, 4), (768, U8, 4), (772, U8, 4), (776, U8, 4), (780, U8, 4)])),
+    'TableGame2DeckTable': (1944, by_offset([(0, 'RawEntry12', 162)])),
+    'TableGame2Record2728': (2728, by_offset([(0, 'TableGame2Record784', 1), (784, 'TableGame2DeckTable', 1)])),
+    'TableGame2Record3': (3, by_offset([(0, U8, 1), (1, U8, 2)])),
+    'TableGame3Entry36': (36, by_offset([(0, I32, 4), (16, I32, 3), (28, U8, 5), (33, 3, 0)])),
+    'TableGame3List36': (7200, by_offset([(0, 'TableGame3Entry36', 200)])),
+    'TableGame3Pair36': (36, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 1), (24, I32, 1), (28, I32, 1), (32, I32, 1)])),
+    'TableGame3Quint': (20, by_offset([(0, I32, 5)])),
+    'TableGame3Record968': (968, by_offset([
+        (0, U8, 1), (1, U8, 1), (2, 2, 0), (4, I32, 1), (8, U8, 25), (33, U8, 25), (58, U8, 8), (66, 2, 0), (68, I32, 4), (84, I32, 4),
+        (100, I32, 4), (116, I32, 1), (120, U8, 1), (121, U8, 288), (409, U8, 288), (697, U8, 4), (701, U8, 1), (702, U8, 3),
+        (705, 3, 0), (708, I32, 4), (724, I32, 1), (728, U8, 2), (730, U8, 3), (733, U8, 5), (738, U8, 1), (739, 1, 0), (740, I32, 5),
+        (760, I32, 2), (768, I32, 1), (772, U8, 17), (789, 3, 0), (792, I32, 1), (796, I32, 5), (816, 'TableGame3Pair36', 1),
+        (852, I32, 24), (948, 'TableGame3Quint', 1)])),
+    'TableGame3Record8168': (8168, by_offset([(0, 'TableGame3List36', 1), (7200, 'TableGame3Record968', 1)])),
+    'TableGame3Entry40': (40, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 4), (36, I32, 1)])),
+    'TableGame3Record8004': (8004, by_offset([(0, 'TableGame3Entry40', 200), (8000, I32, 1)])),
+    'TableGame3Record3404': (3404, by_offset([(0, U8, 3400), (3400, I32, 1)])),
+    'TableGame3Seat40': (40, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 4), (20, I32, 4), (36, U8, 1), (37, 3, 0)])),
+    'TableGame3Record244': (244, by_offset([(0, I32, 1), (4, 'TableGame3Seat40', 5), (204, I32, 4), (220, I32, 4), (236, I32, 1),
+                                            (240, U8, 1), (241, 3, 0)])),
+    'TableGame3Record88': (88, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 25), (37, U8, 5), (42, U8, 4), (46, 2, 0),
+                                          (48, I32, 4), (64, I32, 4), (80, I32, 1), (84, I32, 1)])),
+    'TableGame3Record80': (80, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 4), (20, U8, 1), (21, 3, 0), (24, I32, 4), (40, I32, 4),
+                                          (56, I32, 4), (72, I32, 1), (76, U8, 1), (77, 3, 0)])),
+    'TableGame3Record64': (64, by_offset([(0, I32, 4), (16, I32, 4), (32, I32, 1), (36, U8, 24), (60, U8, 1), (61, 3, 0)])),
+    'TableGame3Entry136': (136, by_offset([
+        (0, I32, 1), (4, U8, 17), (21, 3, 0), (24, I32, 4), (40, I32, 7), (68, U8, 7), (75, U8, 10), (85, U8, 5), (90, 2, 0),
+        (92, I32, 2), (100, I32, 1), (104, U8, 1), (105, 3, 0), (108, I32, 4), (124, U8, 2), (126, U8, 9), (135, 1, 0)])),
+    'TableGame3List136': (27200, by_offset([(0, 'TableGame3Entry136', 200)])),
+    'TableGame3Record28168': (28168, by_offset([(0, 'TableGame3List136', 1), (27200, 'TableGame3Record968', 1)])),
+    'TableGame3Record48': (48, by_offset([(0, 'Int32Pair', 6)])),
+    'TableGame3Record44': (44, by_offset([(0, U8, 1), (1, U8, 1), (2, 2, 0), (4, I32, 1), (8, U8, 1), (9, 3, 0), (12, I32, 4),
+                                          (28, I32, 1), (32, I32, 1), (36, I32, 1), (40, U8, 1), (41, U8, 1), (42, 2, 0)])),
+})
+VECTORS += ['TableGame2Record2728', 'TableGame2Record784', 'TableGame2Record3', 'TableGame3Record8168', 'TableGame3Record8004',
+            'TableGame3Record3404', 'TableGame3Record244', 'TableGame3Record88', 'TableGame3Record80', 'TableGame3Record64',
+            'TableGame3Record28168', 'TableGame3Record48', 'TableGame3Record44', 'TableGame3Pair36']
+
+
+TABLES.update({
+    'RawEntry20': (20, [(4 * k, I32, 1, 'w%d' % k, 'v') for k in range(5)]),
+    'CardAiHeader': (524, by_offset([
+        (0, I32, 1), (4, I32, 1), (8, U8, 1), (9, U8, 1), (10, U8, 1), (11, U8, 1), (12, I16, 1), (14, I16, 1), (16, U8, 9, 't'),
+        (25, 3, 0), (28, I32, 1), (32, I32, 1), (36, U8, 13, 't'), (49, 3, 0), (52, I32, 1), (56, I16, 1), (58, I16, 1),
+        (60, U8, 1), (61, 3, 0), (64, I32, 1), (68, U8, 81, 't'), (149, 3, 0), (152, I32, 1), (156, I32, 1), (160, I32, 1),
+        (164, I16, 1), (166, 2, 0), (168, I32, 1), (172, U8, 1), (173, 3, 0), (176, I32, 1), (180, U8, 81, 't'), (261, 3, 0),
+        (264, I32, 1), (268, I32, 1), (272, I32, 1), (276, I16, 1), (278, 2, 0), (280, I32, 1), (284, I32, 3), (296, I16, 3),
+        (302, 2, 0), (304, I32, 1), (308, I32, 1), (312, U8, 200, 't'), (512, I32, 3)])),
+    'CardAiCardList': (1084, by_offset([(0, I32, 1), (4, 'RawEntry20', 54)])),
+    'CardAiRecord': (1608, by_offset([(0, 'CardAiHeader', 1), (524, 'CardAiCardList', 1)])),
+})
+VECTORS += ['CardAiRecord', 'CardAiHeader']
+
+
+# The records without a user: the twelve-slot family and the spare records.
+TABLES.update({
+    'WideTableEntry148': (148, by_offset([
+        (0, I32, 1), (4, U8, 17), (21, 3, 0), (24, I32, 12), (72, I32, 7), (100, U8, 7), (107, U8, 10), (117, U8, 5), (122, 2, 0),
+        (124, I32, 2), (132, I32, 1), (136, U8, 2), (138, U8, 9), (147, 1, 0)])),
+    'WideTableList148': (29600, by_offset([(0, 'WideTableEntry148', 200)])),
+    'WideTableSeat44': (44, by_offset([(0, U8, 2), (2, 2, 0), (4, 'Int32Pair', 4), (36, U8, 1), (37, U8, 1), (38, U8, 1), (39, U8, 1),
+                                       (40, U8, 1), (41, U8, 1), (42, 2, 0)])),
+    'WideTableRecord328': (328, by_offset([
+        (0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 1), (12, 'WideTableSeat44', 4), (188, I32, 3), (200, I32, 3), (212, U8, 3),
+        (215, 1, 0), (216, I32, 1), (220, U8, 1), (221, U8, 1), (222, U8, 3), (225, 3, 0), (228, I32, 4), (244, U8, 2), (246, U8, 3),
+        (249, U8, 5), (254, U8, 1), (255, 1, 0), (256, I32, 5), (276, I32, 2), (284, I32, 1), (288, I32, 1),
+        (292, 'TableGame3Pair36', 1)])),
+    'WideTableRecord29928': (29928, by_offset([(0, 'WideTableList148', 1), (29600, 'WideTableRecord328', 1)])),
+    'WideTableEntry68': (68, by_offset([(0, I32, 12), (48, I32, 3), (60, U8, 5), (65, 3, 0)])),
+    'WideTableList68': (13600, by_offset([(0, 'WideTableEntry68', 200)])),
+    'WideTableRecord13928': (13928, by_offset([(0, 'WideTableList68', 1), (13600, 'WideTableRecord328', 1)])),
+    'WideTableEntry72': (72, by_offset([(0, U8, 17), (17, 3, 0), (20, I32, 12), (68, I32, 1)])),
+    'WideTableRecord14404': (14404, by_offset([(0, 'WideTableEntry72', 200), (14400, I32, 1)])),
+    'WideTableRecord32': (32, by_offset([(0, I32, 3), (12, I32, 3), (24, I32, 1), (28, U8, 1), (29, 3, 0)])),
+    'WideTableRecord112': (112, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 12), (56, I32, 3), (68, I32, 3), (80, I32, 3),
+                                           (92, I32, 3), (104, I32, 1), (108, I32, 1)])),
+    'WideTableRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 12), (56, I32, 3), (68, I32, 3), (80, I32, 3),
+                                           (92, I32, 3), (104, I32, 1)])),
+    'SpareRecord500': (500, by_offset(
+        [(k, I32, 1, 'b') for k in range(0, 28, 4)] + [(k, I32, 1) for k in range(28, 120, 4)] + [(120, U8, 1), (121, 3, 0)] +
+        [(k, I32, 1) for k in range(124, 172, 4)] +
+        [(172, I32, 5, 'b'), (192, I32, 5, 'b'), (212, I32, 25), (312, I32, 5), (332, I32, 5), (352, I32, 5), (372, U8, 5), (377, U8, 5),
+         (382, 2, 0), (384, I32, 5), (404, I32, 5), (424, I32, 5), (444, I32, 9), (480, I32, 5)])),
+    'SpareRecord1148': (1148, by_offset([(0, 'SpareRecord500', 1), (500, 'TableGame1ADeckTable', 1)])),
+    'SpareNameRecord120': (120, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't'), (112, U8, 1), (113, U8, 1),
+                                           (114, U8, 1), (115, U8, 1), (116, U8, 1), (117, 3, 0)])),
+    'SpareNameRecordA': (112, by_offset([(0, I32, 1), (4, I32, 1), (8, I32, 1), (12, U8, 100, 't')])),
+    'SparePlayerRecord108': (108, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, U8, 81, 't'), (89, 3, 0), (92, I32, 1), (96, I32, 1),
+                                             (100, I32, 1), (104, U8, 1), (105, U8, 1), (106, 2, 0)])),
+    'SpareTextRecord208': (208, by_offset([(0, I32, 1), (4, I32, 1), (8, U8, 200, 't')])),
+    'SpareTriple7B': (7, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, U8, 3), (6, U8, 1)])),
+    'SpareEntry6': (6, by_offset([(0, U8, 5), (5, U8, 1)])),
+    'SpareSeat84': (84, by_offset([(0, U8, 1), (1, U8, 1), (2, U8, 1), (3, 1, 0), (4, I32, 5), (24, U8, 5), (29, 3, 0), (32, I32, 5),
+                                   (52, 'SpareEntry6', 5), (82, 2, 0)])),
+    'SpareRecord1844': (1844, by_offset([(0, 'SpareSeat84', 20), (1680, U8, 80), (1760, U8, 80), (1840, U8, 4)])),
+    'SpareRecord1888': (1888, by_offset([(0, 'SpareTriple7B', 1), (7, U8, 1), (8, U8, 1), (9, 3, 0), (12, 'SpareRecord1844', 1),
+                                         (1856, I32, 1), (1860, I32, 1), (1864, I32, 1), (1868, U8, 20)])),
+    'SpareFlagRecord16': (16, by_offset([(0, I32, 1), (4, I32, 1, 'b'), (8, I32, 1, 'b'), (12, I32, 1, 'b')])),
+    'SpareFlagRecord20': (20, by_offset([(0, U8, 1), (1, 3, 0), (4, I32, 1), (8, I32, 1), (12, I32, 1), (16, U8, 1, 'b1'),
+                                         (17, U8, 1, 'b1'), (18, U8, 1, 'b1'), (19, 1, 0)])),
+})
+VECTORS += ['WideTableRecord29928', 'WideTableRecord13928', 'WideTableRecord14404', 'WideTableRecord32', 'WideTableRecord112',
+            'WideTableRecord108', 'SpareRecord1148', 'SpareNameRecord120', 'SpareNameRecordA', 'SparePlayerRecord108',
+            'SpareTextRecord208', 'SpareRecord1888', 'SpareFlagRecord16', 'SpareFlagRecord20']
+
+
 def size_of(element):
     return TABLES[element][0] if isinstance(element, str) else element
 
@@ -122,6 +308,8 @@ def fill(name, data, base):
                 fill(element, data, at)
             elif kind == 'b':
                 struct.pack_into('<i', data, at, 1)
+            elif kind == 'b1':
+                data[at] = 1
             elif kind == 't':
                 data[at] = 0x41 + (at % 26) if k < count - 1 else 0
             else:

@@ -206,6 +206,14 @@ namespace game
     }
 
     template<int32_t S>
+    void ShedGameRules<S>::EnsureCurrent()
+    {
+        EnsureType();
+        if (get_Instance().Get() == nullptr)
+            Register(New<ShedGameRules>());
+    }
+
+    template<int32_t S>
     Ref<ShedGameRules<S>> ShedGameRules<S>::get_Instance()
     {
         EnsureType();
@@ -1584,6 +1592,7 @@ namespace game
         QUORAX_FIELD(s_TypeReady);
         QUORAX_CONSTRUCTOR();
         QUORAX_METHOD(get_Instance);
+        QUORAX_METHOD(EnsureCurrent);
         QUORAX_METHOD(Register);
         QUORAX_METHOD(Unregister);
         QUORAX_METHOD(ResetTableData);

@@ -180,6 +180,8 @@ namespace game
         // [SECTION] Life cycle and access
         static Ref<ShedGameRules> get_Instance();
         static void EnsureType();  // the one-time type initialisation
+        // Makes and registers a rules object of this variant unless the current one is.
+        static void EnsureCurrent();
         static void Register(Ref<ShedGameRules> rules);
         void Unregister();
         void Release() override { Unregister(); }

@@ -4,6 +4,7 @@
 
 #include "Game/Common/Tween.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Geometry.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"

@@ -1484,6 +1484,23 @@ namespace
     }
 
     // [SECTION] HTTP replies: the id pick, the header integers and texts, then the body
+    // [SECTION] Fixed-layout records: a record pick, a 16-bit offset, the bytes (FuzzRecordLayouts.cpp)
+    void RecordLayoutSeeds()
+    {
+        constexpr size_t kLargestRecord = 29928;
+        auto input = [](uint8_t pick, int16_t offset, size_t bytes, uint8_t fill) {
+            Bytes b{ pick, (uint8_t)(offset & 0xFF), (uint8_t)((uint16_t)offset >> 8) };
+            b.resize(3 + bytes, fill);
+            return b;
+        };
+        // Every pick fits the largest record; the card-AI record (0) also marked and shifted.
+        for (uint8_t pick = 0; pick < 80; pick += 7)
+            Seed("record_layouts", "zeros-" + std::to_string(pick), input(pick, 0, kLargestRecord, 0));
+        Seed("record_layouts", "marked-shifted", input(0, 5, 1608 + 5, 0x41));
+        Seed("record_layouts", "one-short", input(0, 0, 1607, 0x7F));
+        Seed("record_layouts", "negative-offset", input(0, -1, 1608, 0));
+    }
+
     void AppReplySeeds()
     {
         auto reply = [](uint8_t pick, std::vector<int32_t> args, std::vector<std::string> texts, const std::string& body) {
@@ -2132,6 +2149,7 @@ int main(int argc, char** argv)
     MahjongTableSeeds();
     ShedTableSeeds();
     TwoDeckRecordSeeds();
+    RecordLayoutSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();

@@ -10,6 +10,9 @@
 
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/Records/CardGameRecords.h"
+#include "Game/Common/Records/ChipGameRecords.h"
+#include "Game/Common/Records/TableGame2Records.h"
+#include "Game/Common/Records/TableGame3Records.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -169,6 +172,79 @@ namespace record_conversion_tests
         TableGame5NameBlock block{};
         TableGame5NameBlock::Init(block);
         EXPECT_EQ(100, block.v8->get_Length());
+    }
+
+    TEST(RecordConversionTest, TheChipGameInitialisers)
+    {
+        ChipGameARecord268 a{};
+        ChipGameAHandTable::Init(a.v0);
+        ChipGameARecord108::Init(a.v160);
+        EXPECT_EQ(5, a.v0.v0->get_Length());
+        EXPECT_EQ(25, a.v160.v9->get_Length());
+        EXPECT_EQ(25, a.v160.v34->get_Length());
+        EXPECT_EQ(5, a.v160.v59->get_Length());
+        EXPECT_EQ(5, a.v160.v64->get_Length());
+        EXPECT_EQ(5, a.v160.v72->get_Length());
+        a.v160.v72->at(4) = -1;
+        const Bytes bytes = GameUtil::StructToBytes(a);
+        ASSERT_EQ(268, bytes->get_Length());
+        EXPECT_EQ("ffffffff", Hex(bytes, 160 + 72 + 16, 4));
+
+        ChipGameARecord8 eight{};
+        ChipGameARecord8::Init(eight);
+        EXPECT_EQ(3, eight.v4->get_Length());
+        eight.v4->at(2) = 9;
+        EXPECT_EQ("0000000000000900", Hex(GameUtil::StructToBytes(eight), 0, 8));
+    }
+
+    TEST(RecordConversionTest, TheSecondAndThirdCardGamesInitialisers)
+    {
+        TableGame2Record2728 two{};
+        TableGame2Record2728::Init(two);
+        const TableGame2Record784& first = two.v0;
+        EXPECT_EQ(162, two.v784.v0->get_Length());
+        EXPECT_EQ(192, first.v0->get_Length());
+        EXPECT_EQ(80, first.v192->get_Length());
+        EXPECT_EQ(48, first.v272.v13->get_Length());
+        EXPECT_EQ(48, first.v336.v13->get_Length());
+        EXPECT_EQ(4, first.v404->get_Length());
+        for (const Ref<Array<int32_t>>& values : { first.v440, first.v456, first.v472, first.v488, first.v504, first.v588, first.v656 })
+            EXPECT_EQ(4, values->get_Length());
+        EXPECT_EQ(16, first.v524->get_Length());
+        EXPECT_EQ(12, first.v672->get_Length());
+        EXPECT_EQ(2, first.v616.v24->get_Length());
+        EXPECT_EQ(2, first.v616.v32->get_Length());
+        for (const Bytes& values : { first.v764, first.v768, first.v772, first.v776, first.v780 })
+            EXPECT_EQ(4, values->get_Length());
+        two.v0.v616.v4 = true;
+        const Bytes bytes = GameUtil::StructToBytes(two);  // nothing short: it converts
+        ASSERT_EQ(2728, bytes->get_Length());
+        EXPECT_EQ("01000000", Hex(bytes, 616 + 4, 4));
+
+        const TableGame3Record80 eighty = TableGame3Record80::Create();
+        for (const Ref<Array<int32_t>>& values : { eighty.v4, eighty.v24, eighty.v40, eighty.v56 })
+            EXPECT_EQ(4, values->get_Length());
+        EXPECT_EQ(80, GameUtil::StructToBytes(eighty)->get_Length());
+    }
+
+    // Every record a game makes from zero bytes has its arrays at their declared lengths.
+    TEST(RecordConversionTest, RecordsFromZeroBytesHaveEveryArray)
+    {
+        const TableGame3Record28168 held = GameUtil::BytesToStruct<TableGame3Record28168>(Array<uint8_t>::New(28168));
+        EXPECT_EQ(200, held.v0.v0->get_Length());
+        EXPECT_EQ(9, held.v0.v0->at(199).v126->get_Length());
+        EXPECT_EQ(288, held.v27200.v409->get_Length());
+        EXPECT_EQ(17, held.v27200.v816.v0->get_Length());
+        EXPECT_EQ(5, held.v27200.v948.v0->get_Length());
+
+        const ChipGameBRecord268 b = GameUtil::BytesToStruct<ChipGameBRecord268>(Array<uint8_t>::New(268));
+        EXPECT_EQ(5, b.v0.v0->get_Length());
+        EXPECT_EQ(4, b.v0.v0->at(4).v4->get_Length());
+        EXPECT_EQ(4, b.v0.v0->at(4).v20->get_Length());
+        EXPECT_EQ(2, b.v140.v86->get_Length());
+        EXPECT_EQ(5, b.v140.v122->get_Length());
+        const ChipGameARecord8 eight = GameUtil::BytesToStruct<ChipGameARecord8>(Array<uint8_t>::New(8));
+        EXPECT_EQ(3, eight.v4->get_Length());
     }
 
     TEST(RecordConversionTest, AZeroBufferMakesAFreshRecordAndAShortOneIsRefused)

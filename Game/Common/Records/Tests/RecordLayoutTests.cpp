@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Records/CardAiRecords.h"
+#include "Game/Common/Records/ChipGameRecords.h"
+#include "Game/Common/Records/SpareRecords.h"
+#include "Game/Common/Records/TableGame1Records.h"
+#include "Game/Common/Records/TableGame2Records.h"
+#include "Game/Common/Records/TableGame3Records.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Platform/Quorax/Tests/QuoraxTestSupport.h"
@@ -70,6 +76,78 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableResultDetail>(6424);
         ExpectLayoutMatchesMarshal<TableConfig>(244);
         ExpectLayoutMatchesMarshal<CommandRecord>(256);
+        ExpectLayoutMatchesMarshal<CardAiRecord>(1608);
+        ExpectLayoutMatchesMarshal<CardAiHeader>(524);
+        ExpectLayoutMatchesMarshal<CardAiCardList>(1084);
+        ExpectLayoutMatchesMarshal<TableGame1ARecord1304>(1304);
+        ExpectLayoutMatchesMarshal<TableGame1ARecord656>(656);
+        ExpectLayoutMatchesMarshal<TableGame1ADeckTable>(648);
+        ExpectLayoutMatchesMarshal<TableGame1ANameBlock>(116);
+        ExpectLayoutMatchesMarshal<TableGame1BRecord1176>(1176);
+        ExpectLayoutMatchesMarshal<TableGame1BRecord528>(528);
+        ExpectLayoutMatchesMarshal<ChipGameARecord268>(268);
+        ExpectLayoutMatchesMarshal<ChipGameAHandTable>(160);
+        ExpectLayoutMatchesMarshal<ChipGameARecord108>(108);
+        ExpectLayoutMatchesMarshal<ChipGameARecord8>(8);
+        ExpectLayoutMatchesMarshal<ChipGameBRecord268>(268);
+        ExpectLayoutMatchesMarshal<ChipGameBSeatList>(140);
+        ExpectLayoutMatchesMarshal<ChipGameBSeat28>(28);
+        ExpectLayoutMatchesMarshal<ChipGameBRecord128>(128);
+        ExpectLayoutMatchesMarshal<TableGame2Record2728>(2728);
+        ExpectLayoutMatchesMarshal<TableGame2Record784>(784);
+        ExpectLayoutMatchesMarshal<TableGame2NameBlock>(64);
+        ExpectLayoutMatchesMarshal<TableGame2FlagBlock>(40);
+        ExpectLayoutMatchesMarshal<TableGame2DeckTable>(1944);
+        ExpectLayoutMatchesMarshal<TableGame2Record3>(3);
+        ExpectLayoutMatchesMarshal<TableGame3Record8168>(8168);
+        ExpectLayoutMatchesMarshal<TableGame3List36>(7200);
+        ExpectLayoutMatchesMarshal<TableGame3Record968>(968);
+        ExpectLayoutMatchesMarshal<TableGame3Pair36>(36);
+        ExpectLayoutMatchesMarshal<TableGame3Quint>(20);
+        ExpectLayoutMatchesMarshal<TableGame3Record8004>(8004);
+        ExpectLayoutMatchesMarshal<TableGame3Entry40>(40);
+        ExpectLayoutMatchesMarshal<TableGame3Record3404>(3404);
+        ExpectLayoutMatchesMarshal<TableGame3Record244>(244);
+        ExpectLayoutMatchesMarshal<TableGame3Seat40>(40);
+        ExpectLayoutMatchesMarshal<TableGame3Record88>(88);
+        ExpectLayoutMatchesMarshal<TableGame3Record80>(80);
+        ExpectLayoutMatchesMarshal<TableGame3Record64>(64);
+        ExpectLayoutMatchesMarshal<TableGame3Record28168>(28168);
+        ExpectLayoutMatchesMarshal<TableGame3List136>(27200);
+        ExpectLayoutMatchesMarshal<TableGame3Entry136>(136);
+        ExpectLayoutMatchesMarshal<TableGame3Record48>(48);
+        ExpectLayoutMatchesMarshal<TableGame3Record44>(44);
+        ExpectLayoutMatchesMarshal<TableGame3Record36>(36);
+        ExpectLayoutMatchesMarshal<WideTableRecord29928>(29928);
+        ExpectLayoutMatchesMarshal<WideTableList148>(29600);
+        ExpectLayoutMatchesMarshal<WideTableEntry148>(148);
+        ExpectLayoutMatchesMarshal<WideTableRecord328>(328);
+        ExpectLayoutMatchesMarshal<WideTableSeat44>(44);
+        ExpectLayoutMatchesMarshal<WideTablePair36>(36);
+        ExpectLayoutMatchesMarshal<WideTableRecord13928>(13928);
+        ExpectLayoutMatchesMarshal<WideTableList68>(13600);
+        ExpectLayoutMatchesMarshal<WideTableEntry68>(68);
+        ExpectLayoutMatchesMarshal<WideTableRecord14404>(14404);
+        ExpectLayoutMatchesMarshal<WideTableEntry72>(72);
+        ExpectLayoutMatchesMarshal<WideTableRecord3404>(3404);
+        ExpectLayoutMatchesMarshal<WideTableRecord32>(32);
+        ExpectLayoutMatchesMarshal<WideTableRecord112>(112);
+        ExpectLayoutMatchesMarshal<WideTableRecord108>(108);
+        ExpectLayoutMatchesMarshal<SpareRecord1148>(1148);
+        ExpectLayoutMatchesMarshal<SpareRecord500>(500);
+        ExpectLayoutMatchesMarshal<SpareDeckTable>(648);
+        ExpectLayoutMatchesMarshal<SpareNameRecord120>(120);
+        ExpectLayoutMatchesMarshal<SpareNameRecordA>(112);
+        ExpectLayoutMatchesMarshal<SpareNameRecordB>(112);
+        ExpectLayoutMatchesMarshal<SparePlayerRecord108>(108);
+        ExpectLayoutMatchesMarshal<SpareTextRecord208>(208);
+        ExpectLayoutMatchesMarshal<SpareRecord1888>(1888);
+        ExpectLayoutMatchesMarshal<SpareTriple7B>(7);
+        ExpectLayoutMatchesMarshal<SpareRecord1844>(1844);
+        ExpectLayoutMatchesMarshal<SpareSeat84>(84);
+        ExpectLayoutMatchesMarshal<SpareEntry6>(6);
+        ExpectLayoutMatchesMarshal<SpareFlagRecord16>(16);
+        ExpectLayoutMatchesMarshal<SpareFlagRecord20>(20);
     }
 
     std::vector<uint8_t> ReadVector(const std::string& name)
@@ -162,5 +240,161 @@ namespace record_layout_tests
         const Mahjong108Record7924 seven = CheckVector<Mahjong108Record7924>("Mahjong108Record7924");
         EXPECT_TRUE(seven.v8);
         EXPECT_EQ(Marker32(448 + 7 * 876 + 440 + 432), seven.v448->at(7).played.count);
+    }
+
+    std::vector<uint8_t> BytesOf(const Ref<Array<uint8_t>>& bytes) { return std::vector<uint8_t>(bytes->data(), bytes->data() + bytes->get_Length()); }
+
+    TEST(RecordLayoutTest, TheFirstCardGamesWholeRecordCarriesItsTwoPartsAsTheyTravelAlone)
+    {
+        const std::vector<uint8_t> whole = ReadVector("TableGame1ARecord1304");
+        const TableGame1ARecord1304 record = CheckVector<TableGame1ARecord1304>("TableGame1ARecord1304");
+        CheckVector<TableGame1ARecord656>("TableGame1ARecord656");
+        CheckVector<TableGame1ADeckTable>("TableGame1ADeckTable");
+        // The parts of the whole record are the bytes the 656- and 648-byte payloads carry.
+        const std::vector<uint8_t> first(whole.begin(), whole.begin() + 656), cards(whole.begin() + 656, whole.end());
+        EXPECT_EQ(first, BytesOf(GameUtil::StructToBytes(record.state)));
+        EXPECT_EQ(cards, BytesOf(GameUtil::StructToBytes(record.cardSet)));
+        const TableGame1ARecord656 alone = GameUtil::BytesToStruct<TableGame1ARecord656>(ToArray(first));
+        EXPECT_EQ(record.state.scoreDelta->at(2), alone.scoreDelta->at(2));
+        EXPECT_EQ(Marker32(616 + 8), alone.scoreDelta->at(2));
+        EXPECT_EQ(Marker(264 + 12), alone.myPlay.handType);
+        EXPECT_EQ(Marker(380 + 12), alone.lastPlay.handType);
+        const TableGame1ADeckTable table = GameUtil::BytesToStruct<TableGame1ADeckTable>(ToArray(cards));
+        EXPECT_EQ(Marker32(656 + 53 * 12), table.cards->at(53).value);
+        EXPECT_EQ(Marker(656 + 53 * 12 + 9), table.cards->at(53).used);
+
+        const TableGame1BRecord528 b = CheckVector<TableGame1BRecord528>("TableGame1BRecord528");
+        EXPECT_EQ(Marker(176 + 12), b.myPlay.handType);  // not 264 and 380
+        EXPECT_EQ(Marker(292 + 12), b.lastPlay.handType);
+        EXPECT_EQ(Marker(512 + 15), b.tail->at(15));
+        const TableGame1BRecord1176 bWhole = CheckVector<TableGame1BRecord1176>("TableGame1BRecord1176");
+        EXPECT_EQ(Marker32(528), bWhole.cardSet.cards->at(0).value);
+    }
+
+    TEST(RecordLayoutTest, TheChipGameRecordsOfOneSizeDivideApart)
+    {
+        const ChipGameARecord268 a = CheckVector<ChipGameARecord268>("ChipGameARecord268");
+        EXPECT_EQ(Marker32(4 * 32 + 28), a.v0.v0->at(4).w7);
+        EXPECT_EQ(Marker(160 + 8), a.v160.v8);
+        EXPECT_EQ(Marker(160 + 64 + 4), a.v160.v64->at(4));
+        EXPECT_EQ(Marker32(160 + 104), a.v160.v104);
+
+        const ChipGameBRecord268 b = CheckVector<ChipGameBRecord268>("ChipGameBRecord268");
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            EXPECT_EQ(Marker32(28 * k), b.v0.v0->at(k).v0) << k;
+            EXPECT_EQ(Marker(28 * k + 26), b.v0.v0->at(k).v26) << k;
+        }
+        EXPECT_EQ(Marker(140), b.v140.v0);
+        EXPECT_EQ(Marker32(140 + 60), b.v140.v60->at(0));
+        EXPECT_EQ(Marker(140 + 127), b.v140.v127);
+
+        const ChipGameARecord8 eight = CheckVector<ChipGameARecord8>("ChipGameARecord8");
+        EXPECT_EQ(Marker(6), eight.v4->at(2));
+        EXPECT_EQ(Marker(7), eight.v7);
+    }
+
+    TEST(RecordLayoutTest, TheSecondAndThirdCardGamesVectorsLandInTheirFields)
+    {
+        const TableGame2Record2728 two = CheckVector<TableGame2Record2728>("TableGame2Record2728");
+        EXPECT_EQ(Marker(336 + 61), two.v0.v336.v61);
+        EXPECT_TRUE(two.v0.v616.v12);
+        EXPECT_EQ(Marker32(616 + 32 + 4), two.v0.v616.v32->at(1));
+        EXPECT_EQ(Marker(783), two.v0.v780->at(3));
+        EXPECT_EQ(Marker32(784 + 161 * 12 + 8), two.v784.v0->at(161).w2);
+        CheckVector<TableGame2Record784>("TableGame2Record784");
+        const TableGame2Record3 three = CheckVector<TableGame2Record3>("TableGame2Record3");
+        EXPECT_EQ(Marker(0), three.v0);
+        EXPECT_EQ(Marker(2), three.v1->at(1));
+
+        const TableGame3Record8168 big = CheckVector<TableGame3Record8168>("TableGame3Record8168");
+        EXPECT_EQ(Marker(199 * 36 + 32), big.v0.v0->at(199).v28->at(4));
+        EXPECT_EQ(Marker(7200), big.v7200.v0);
+        EXPECT_EQ(Marker32(7200 + 948 + 16), big.v7200.v948.v0->at(4));  // the quint ends the record
+        const TableGame3Record28168 bigger = CheckVector<TableGame3Record28168>("TableGame3Record28168");
+        EXPECT_EQ(Marker(199 * 136 + 126 + 8), bigger.v0.v0->at(199).v126->at(8));
+        EXPECT_EQ(Marker(27200), bigger.v27200.v0);
+        EXPECT_EQ(Marker32(27200 + 816 + 32), bigger.v27200.v816.v32);
+
+        EXPECT_EQ(Marker32(8000), CheckVector<TableGame3Record8004>("TableGame3Record8004").v8000);
+        EXPECT_EQ(Marker32(3400), CheckVector<TableGame3Record3404>("TableGame3Record3404").v3400);
+        const TableGame3Record244 seats = CheckVector<TableGame3Record244>("TableGame3Record244");
+        EXPECT_EQ(Marker(4 + 4 * 40 + 36), seats.v4->at(4).v36);
+        EXPECT_EQ(Marker(240), seats.v240);
+        EXPECT_EQ(Marker32(84), CheckVector<TableGame3Record88>("TableGame3Record88").v84);
+        EXPECT_EQ(Marker(76), CheckVector<TableGame3Record80>("TableGame3Record80").v76);
+        EXPECT_EQ(Marker(60), CheckVector<TableGame3Record64>("TableGame3Record64").v60);
+        EXPECT_EQ(Marker32(44), CheckVector<TableGame3Record48>("TableGame3Record48").v0->at(5).second);
+        EXPECT_EQ(Marker(41), CheckVector<TableGame3Record44>("TableGame3Record44").v41);
+        EXPECT_EQ(Marker32(32), CheckVector<TableGame3Record36>("TableGame3Pair36").v32);
+    }
+
+    TEST(RecordLayoutTest, TheCardAiVectorLandsInItsTextsAndCardListAndKeepsItsPaddingZero)
+    {
+        const CardAiRecord record = CheckVector<CardAiRecord>("CardAiRecord");
+        CheckVector<CardAiHeader>("CardAiHeader");
+        struct Text
+        {
+            int32_t at, bytes;
+            Ref<System::String> CardAiHeader::*field;
+        };
+        for (const Text& t : { Text{ 16, 9, &CardAiHeader::v16 }, Text{ 36, 13, &CardAiHeader::v36 }, Text{ 68, 81, &CardAiHeader::v68 },
+                               Text{ 180, 81, &CardAiHeader::v180 }, Text{ 312, 200, &CardAiHeader::v312 } })
+        {
+            const Ref<System::String>& text = record.v0.*t.field;
+            ASSERT_EQ(t.bytes - 1, text->get_Length()) << t.at;
+            EXPECT_EQ((char16_t)(0x41 + t.at % 26), text->get_Chars(0)) << t.at;
+        }
+        EXPECT_EQ(Marker32(524), record.v524.v0);
+        EXPECT_EQ(Marker32(528), record.v524.v4->at(0).w0);
+        EXPECT_EQ(Marker32(1604), record.v524.v4->at(53).w4);
+        EXPECT_EQ((int16_t)(Marker(300) | Marker(301) << 8), record.v0.v296->at(2));
+        const std::vector<uint8_t> back = BytesOf(GameUtil::StructToBytes(record));
+        ASSERT_EQ(1608u, back.size());
+        for (int32_t pad : { 25, 49, 61, 149, 166, 173, 261, 278, 302 })
+            EXPECT_EQ(0, back[pad]) << pad;
+        EXPECT_EQ(Marker(1607), back[1607]);
+    }
+
+    TEST(RecordLayoutTest, TheRecordsWithoutAUserKeepTheAlignmentRules)
+    {
+        const WideTableRecord29928 wide = CheckVector<WideTableRecord29928>("WideTableRecord29928");
+        EXPECT_EQ(Marker(199 * 148 + 138 + 8), wide.v0.v0->at(199).v138->at(8));
+        EXPECT_EQ(Marker32(29600 + 12 + 3 * 44 + 4 + 3 * 8 + 4), wide.v29600.v12->at(3).v4->at(3).second);
+        EXPECT_EQ(Marker32(29600 + 292 + 32), wide.v29600.v292.v32);
+        EXPECT_EQ(Marker(13600), CheckVector<WideTableRecord13928>("WideTableRecord13928").v13600.v0);
+        EXPECT_EQ(Marker32(14400), CheckVector<WideTableRecord14404>("WideTableRecord14404").v14400);
+        EXPECT_EQ(Marker(28), CheckVector<WideTableRecord32>("WideTableRecord32").v28);
+        EXPECT_EQ(Marker32(108), CheckVector<WideTableRecord112>("WideTableRecord112").v108);
+        EXPECT_EQ(Marker32(104), CheckVector<WideTableRecord108>("WideTableRecord108").v104);
+
+        const SpareRecord1148 spare = CheckVector<SpareRecord1148>("SpareRecord1148");
+        EXPECT_TRUE(spare.v0.v24);
+        EXPECT_EQ(1, spare.v0.v192->at(4));  // a run of 4-byte bools travels as its values
+        EXPECT_EQ(Marker32(500 + 53 * 12), spare.v500.cards->at(53).value);
+        EXPECT_EQ(99, CheckVector<SpareNameRecord120>("SpareNameRecord120").v12->get_Length());
+        EXPECT_EQ(99, CheckVector<SpareNameRecordA>("SpareNameRecordA").v12->get_Length());
+        EXPECT_EQ(Marker(105), CheckVector<SparePlayerRecord108>("SparePlayerRecord108").v105);
+        EXPECT_EQ(199, CheckVector<SpareTextRecord208>("SpareTextRecord208").v8->get_Length());
+        const SpareRecord1888 seats = CheckVector<SpareRecord1888>("SpareRecord1888");
+        EXPECT_EQ(Marker(6), seats.v0.v6);
+        EXPECT_EQ(Marker(12 + 19 * 84 + 52 + 4 * 6 + 5), seats.v12.v0->at(19).v52->at(4).v5);
+        EXPECT_EQ(Marker(1887), seats.v1868->at(19));
+        EXPECT_TRUE(CheckVector<SpareFlagRecord16>("SpareFlagRecord16").v12);
+        const SpareFlagRecord20 flags = CheckVector<SpareFlagRecord20>("SpareFlagRecord20");
+        EXPECT_TRUE(flags.v16 && flags.v17 && flags.v18);
+    }
+
+    TEST(RecordLayoutTest, AOneByteBoolReadsAnyNonZeroAsTrueAndIsWrittenAsOne)
+    {
+        Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(20);
+        bytes->at(16) = 2;
+        bytes->at(18) = 0xFF;
+        const SpareFlagRecord20 flags = GameUtil::BytesToStruct<SpareFlagRecord20>(bytes);
+        EXPECT_TRUE(flags.v16);
+        EXPECT_FALSE(flags.v17);
+        EXPECT_TRUE(flags.v18);
+        const std::vector<uint8_t> back = BytesOf(GameUtil::StructToBytes(flags));
+        EXPECT_EQ((std::vector<uint8_t>{ 1, 0, 1, 0 }), std::vector<uint8_t>(back.begin() + 16, back.end()));
     }
 }

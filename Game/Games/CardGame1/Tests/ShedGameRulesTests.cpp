@@ -9,6 +9,7 @@
 
 #include "Game/Common/CardItem.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/Records/TableGame1Records.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
@@ -299,6 +300,24 @@ namespace
     }
 
     // [SECTION] Life cycle
+    TEST_F(ShedRules3Test, EnsureCurrentMakesVariantARulesOnlyWhenTheyAreNotCurrent)
+    {
+        game::GameBase::current = nullptr;
+        game::TableGame1ARules::EnsureCurrent();
+        Ref<Rules3> made = Rules3::get_Instance();
+        ASSERT_NE(made.Get(), nullptr);
+        EXPECT_NE(made.Get(), rules.Get());
+        game::TableGame1ARules::EnsureCurrent();
+        EXPECT_EQ(Rules3::get_Instance().Get(), made.Get());  // current: nothing done
+        Rules3::Register(rules);
+        game::TableGame1ARules::EnsureCurrent();
+        EXPECT_EQ(Rules3::get_Instance().Get(), rules.Get());
+        game::GameBase::current = New<Rules2>();
+        game::TableGame1ARules::EnsureCurrent();  // another variant's rules are replaced
+        ASSERT_NE(Rules3::get_Instance().Get(), nullptr);
+        EXPECT_NE(Rules3::get_Instance().Get(), rules.Get());
+    }
+
     TEST_F(ShedRules3Test, TheTypeMadeOneObjectAndTheTableDataResetsUnlessResuming)
     {
         EXPECT_TRUE(Rules3::s_TypeReady);
