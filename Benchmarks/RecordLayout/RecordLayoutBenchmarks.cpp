@@ -1,5 +1,5 @@
 // Fixed-layout record conversions (aim: at most 3x the yardstick): GameUtil.StructToBytes and
-// BytesToStruct of TableEvent, TableResult and TableGame5Record7428, against a packer that
+// BytesToStruct of TableEvent, TableResult and Game5FullState, against a packer that
 // the compiler writes from the same description: a new byte array, then one memcpy per scalar
 // and per array into it (and back: one new array per array, one memcpy each).
 #include <benchmark/benchmark.h>
@@ -156,9 +156,9 @@ BENCHMARK_TEMPLATE(BM_StructToBytes, TableResult);
 BENCHMARK_TEMPLATE(BM_PackYardstick, TableResult);
 BENCHMARK_TEMPLATE(BM_BytesToStruct, TableResult);
 BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableResult);
-BENCHMARK_TEMPLATE(BM_StructToBytes, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_PackYardstick, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_BytesToStruct, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableGame5Record7428);
+BENCHMARK_TEMPLATE(BM_StructToBytes, Game5FullState);
+BENCHMARK_TEMPLATE(BM_PackYardstick, Game5FullState);
+BENCHMARK_TEMPLATE(BM_BytesToStruct, Game5FullState);
+BENCHMARK_TEMPLATE(BM_UnpackYardstick, Game5FullState);
 
 int main(int argc, char** argv) { return RunManagedBenchmarks(argc, argv); }
