@@ -22,13 +22,14 @@ namespace game::cardgame5
         constexpr int32_t kScoreKind = 2;
         constexpr float kRoomResultY = -55.5f, kCoinResultY = -186.5f;
         constexpr int32_t kRoomResultLayout = 3;
+        constexpr int32_t kNoSpriteIndex = -1;  // the base adds only its sprite suffix
     }
 
     StringRef Game5Rules::FinishPictureName(int32_t finishOrder, int32_t playerCount)
     {
         if (finishOrder == playerCount)
             return T(texts::kLastPlacePicture);
-        return String::Concat(T(texts::kFinishPrefix), System::ToString(finishOrder - 1), T(texts::kFinishSuffix));
+        return String::Concat(T(texts::kFinishPrefix), System::ToString(finishOrder - 1));
     }
 
     void Game5Rules::ShowFinishOrder()
@@ -39,7 +40,7 @@ namespace game::cardgame5
             if (State.InRound->at(seat - 1) == 0 || order == 0)
                 continue;
             ObjectRef picture = FinishPictures->at(SeatToView(seat) - 1);
-            SetObjectSprite(picture, FinishPictureName(order, State.PlayerCount), 0, true);
+            SetObjectSprite(picture, FinishPictureName(order, State.PlayerCount), kNoSpriteIndex, true);
             ShowObject(picture, true);
         }
     }
@@ -77,7 +78,7 @@ namespace game::cardgame5
                 if (State.InRound->at(seat - 1) != 0 && State.FinishOrder->at(seat - 1) == 0)
                 {
                     ObjectRef picture = FinishPictures->at(SeatToView(seat) - 1);
-                    SetObjectSprite(picture, T(texts::kLastPlacePicture), 0, true);
+                    SetObjectSprite(picture, T(texts::kLastPlacePicture), kNoSpriteIndex, true);
                     ShowObject(picture, true);
                 }
         }

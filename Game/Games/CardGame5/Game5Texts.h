@@ -28,5 +28,4 @@ namespace game::cardgame5::texts
     inline constexpr const char* kTotalGain = "won ";
     inline constexpr const char* kLastPlacePicture = "finish_last";
     inline constexpr const char* kFinishPrefix = "finish_";
-    inline constexpr const char* kFinishSuffix = "_s";
 }
