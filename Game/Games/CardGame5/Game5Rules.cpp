@@ -296,7 +296,7 @@ namespace game::cardgame5
         if (lengthPrefixed)
         {
             // The prefix comes from the server: never past the field nor past 99.
-            const int32_t n = std::min({ (int32_t)bytes->at(0), kMaxCardTextBytes, length - 1 });
+            const int32_t n = std::min(std::min((int32_t)bytes->at(0), kMaxCardTextBytes), length - 1);
             from = 1;
             end = 1;
             while (end < 1 + n && bytes->at(end) != 0)
