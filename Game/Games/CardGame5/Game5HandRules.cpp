@@ -1,5 +1,8 @@
 // Game5Rules' card rules: the hand analysis into groups with their levels, the beat test,
 // the can-beat and hint searches and the card counts (Game5Rules.h).
+#include <array>
+#include <string>
+
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
@@ -73,11 +76,13 @@ namespace game::cardgame5
                         std::swap(m_WorkList->at(i), m_WorkList->at(j));
         }
 
-        // Groups of equal rank; with three or more jokers they all share group 0.
+        // Groups of equal rank; with three or more jokers they all share group 0. A group's
+        // text is made once, after its cards are counted.
         const bool jokerGroup = jokers >= 3;
         int32_t g = 0, last = 0;
         bool first = true;
         int32_t previousRank = 0;
+        std::array<std::string, kGroupsPerSeat> texts;
         for (int32_t i = 0; i < count; ++i)
         {
             const Game5CardRecord& card = m_WorkList->at(i);
@@ -88,12 +93,17 @@ namespace game::cardgame5
                 if (!jokerGroup || !IsJokerRank(card.Rank))
                     ++g;
             }
+            if (g >= kGroupsPerSeat)
+                quorax::detail::ThrowIndexOutOfRange();  // more ranks than a row holds
             first = false;
             previousRank = card.Rank;
             last = g;
             Game5CardGroup& group = GroupAt(seat, g);
             group.Rank = card.Rank;
-            group.CardText = Append(group.CardText, System::ToString(card.Id));
+            std::string& text = texts[g];
+            if (!text.empty())
+                text += texts::kSeparator;
+            text += std::to_string(card.Id);
             group.Index = g + 1;
             ++group.Level;
             if (card.Suit == kSmallJokerSuit)
@@ -101,6 +111,9 @@ namespace game::cardgame5
             else if (card.Suit == kBigJokerSuit)
                 ++group.BigJokers;
         }
+        for (int32_t e = 0; e <= last; ++e)
+            if (!texts[e].empty())
+                GroupAt(seat, e).CardText = StringRef(QuoraxStringNew(texts[e].c_str()));
         if (jokerGroup)
             for (int32_t e = 0; e <= last; ++e)
                 if (Game5CardGroup& group = GroupAt(seat, e); group.Rank > kHighestPlainRank && group.BigJokers > 0)

@@ -141,6 +141,15 @@ namespace game5_hand_rules_tests
         for (int32_t id = 1; id <= 89; ++id)
             Deal(1, { { id, 1, 3 + id % 13 } });
         EXPECT_NE(nullptr, Raised<System::IndexOutOfRangeException>([&] { rules->AnalyseHand(1, true); }).Get());
+
+        // More ranks than a row's 54 groups: the same error, and the next seat's row untouched.
+        game::Game5CardTable::Init(rules->Cards);
+        Deal(3, { { 500, 1, 9 } });
+        for (int32_t id = 1; id <= 60; ++id)
+            Deal(2, { { id, 1, 2 + id } });
+        rules->AnalyseHand(3, true);
+        EXPECT_NE(nullptr, Raised<System::IndexOutOfRangeException>([&] { rules->AnalyseHand(2, true); }).Get());
+        EXPECT_EQ(9, rules->GroupAt(3, 1).Rank);
     }
 
     TEST_F(Game5HandRulesTest, SeededTenDeckHandsGroupEveryCardOnceInOrder)
