@@ -53,6 +53,7 @@ namespace
         {
             RecordScreen::set_Instance(nullptr);
             api->myPlayer = savedMe;
+            savedMe = nullptr;
             records = nullptr;
             RoomTest::TearDown();
         }
@@ -61,9 +62,9 @@ namespace
         std::vector<int32_t> MyBalances() { return std::vector<int32_t>(api->myPlayer->Marks->begin(), api->myPlayer->Marks->end()); }
         size_t Boxes() { return game_test::ShownBoxes().size(); }
 
-        Ref<RecordScreen> records;
-        Ref<game::RequestApi> api;
-        Ref<game::PlayerInfo> savedMe;
+        static inline Ref<RecordScreen> records;  // static: where the collector looks
+        static inline Ref<game::RequestApi> api;
+        static inline Ref<game::PlayerInfo> savedMe;
     };
 
     TEST_F(RecordScreenTest, TheInformationKeepsThePlayerAndBothListsAndCallsBack)

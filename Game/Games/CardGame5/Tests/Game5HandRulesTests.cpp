@@ -63,7 +63,7 @@ namespace game5_hand_rules_tests
             rules->State.LastPlay.Rank = (uint8_t)rank;
         }
 
-        Ref<Game5Rules> rules;
+        static inline Ref<Game5Rules> rules;  // static: where the collector looks
     };
 
     using Pairs = std::vector<std::pair<int32_t, int32_t>>;

@@ -144,9 +144,10 @@ namespace game5_rules_tests
             return n;
         }
 
-        Ref<RequestApi> api;
-        Ref<SendingRules> rules;
-        Ref<Game5TableView> view;
+        // Static: the collector scans static data, not the fixture's heap block.
+        static inline Ref<RequestApi> api;
+        static inline Ref<SendingRules> rules;
+        static inline Ref<Game5TableView> view;
     };
 
     // [SECTION] Seats, card numbers and options
