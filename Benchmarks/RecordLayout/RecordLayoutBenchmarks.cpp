@@ -1,6 +1,6 @@
 // Fixed-layout record conversions (aim: at most 3x the yardstick; 5x for the largest record
 // and the card-AI record): GameUtil.StructToBytes and BytesToStruct of TableEvent,
-// TableResult, TableGame5Record7428, TableGame3Record28168 and CardAiRecord, against a packer that
+// TableResult, Game5FullState, TableGame3Record28168 and CardAiRecord, against a packer that
 // the compiler writes from the same description: a new byte array, then one memcpy per scalar
 // and per array into it (and back: one new array per array, one memcpy each).
 #include <benchmark/benchmark.h>
@@ -159,10 +159,10 @@ BENCHMARK_TEMPLATE(BM_StructToBytes, TableResult);
 BENCHMARK_TEMPLATE(BM_PackYardstick, TableResult);
 BENCHMARK_TEMPLATE(BM_BytesToStruct, TableResult);
 BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableResult);
-BENCHMARK_TEMPLATE(BM_StructToBytes, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_PackYardstick, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_BytesToStruct, TableGame5Record7428);
-BENCHMARK_TEMPLATE(BM_UnpackYardstick, TableGame5Record7428);
+BENCHMARK_TEMPLATE(BM_StructToBytes, Game5FullState);
+BENCHMARK_TEMPLATE(BM_PackYardstick, Game5FullState);
+BENCHMARK_TEMPLATE(BM_BytesToStruct, Game5FullState);
+BENCHMARK_TEMPLATE(BM_UnpackYardstick, Game5FullState);
 BENCHMARK_TEMPLATE(BM_StructToBytes, TableGame3Record28168);
 BENCHMARK_TEMPLATE(BM_PackYardstick, TableGame3Record28168);
 BENCHMARK_TEMPLATE(BM_BytesToStruct, TableGame3Record28168);

@@ -10,7 +10,6 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardAiGame/SupportFiles.h"
-#include "Game/Games/CardGame5/SceneFlow.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Games/Mahjong136/ScreenCalls.h"
 #include "Game/Lobby/LobbyCounters.h"
@@ -325,7 +324,7 @@ namespace game
         }
         if (pictureCallback.Get() == nullptr)
             pictureCallback = PictureResultCallback::Bind<&LobbyWebService::OnPictureResult>();
-        GameRoot::get_Instance()->StartCoroutine(PictureLoader::Download(address, pictureId, 2 * (n + 1), pictureCallback));
+        GameRoot::get_Instance()->StartCoroutine(AmountFormat::LoadPicture(address, pictureId, 2 * (n + 1), pictureCallback));
     }
 
     // [SECTION] Screens
@@ -341,7 +340,7 @@ namespace game
 
     void LobbyWebService::RunThenLoad(Ref<System::Action<Ref<System::Object>>> callback, Ref<System::Object> argument)
     {
-        SceneFlow::RunThenLoad(callback, argument);
+        AmountFormat::InvokeAndLoadScene(callback, argument);
     }
 
     // [SECTION] Features

@@ -265,7 +265,7 @@ namespace game
 
     void MallScreen::UsePart()
     {
-        if (!RecordScreen::CanUse(selected))
+        if (!RecordScreen::CanAfford(selected))
         {
             GameUtil::ShowMessageBox(game::Text(kNoPartBox), game::Text(kNoPartTitle), game::Text(kNoPartText), 1, 0, nullptr);
             return;
@@ -284,7 +284,7 @@ namespace game
             return;
         }
         part->selected = 1;
-        Slots worn = Data()->GetWorn();
+        Slots worn = Data()->GetBalances();
         const int32_t slot = part->value1 % 10;
         worn->at(slot - 1) = worn->at(slot - 1) == part->value2 ? -1 : part->value2;
         SendWear(worn);
@@ -365,7 +365,7 @@ namespace game
             break;
         case 14:
             cart->Clear();
-            SetTryOnSlots(Data()->GetWorn());
+            SetTryOnSlots(Data()->GetBalances());
             break;
         case 15:
             if (Confirmed(elapsed))
@@ -471,8 +471,8 @@ namespace game
                 number((int64_t)current->selected * current->value3);
             break;
         case 11: number(GetCartCount()); break;
-        case 13: number(Data()->data->player->coins); break;
-        case 14: number(Data()->data->player->bankAmount); break;
+        case 13: number(Data()->information->Player->Coins); break;
+        case 14: number(Data()->information->Player->ValueA); break;
         case 15:
             if (part.Get() != nullptr)
                 text(String::Concat(game::Text(kOwnedPrefix), System::ToString(part->linkedValue)));

@@ -120,10 +120,10 @@ namespace game
         screen->m_RefreshOwned = System::Action<>::Create([screen] { screen->RefreshOwnedItems(); });
         screen->m_WornChanged = System::Action<>::Create([screen] { screen->OnWornChanged(); });
         screen->m_Visibility = System::Action<int32_t>::Create([screen](int32_t kind) { screen->OnAvatarVisibility(kind); });
-        data->replyCallback = screen->m_DataArrived;
-        data->add_PasswordChanged(screen->m_ResetTryOn);
-        data->add_ItemUsed(screen->m_RefreshOwned);
-        data->add_WornChanged(screen->m_WornChanged);
+        data->InfoCallback = screen->m_DataArrived;
+        data->add_StatusCallback(screen->m_ResetTryOn);
+        data->add_UpdateCallback(screen->m_RefreshOwned);
+        data->add_BalanceCallback(screen->m_WornChanged);
         UiShared::add_ViewChanged(screen->m_Visibility);
     }
 
@@ -154,10 +154,10 @@ namespace game
     {
         get_AvatarRunner()->StopAllCoroutines();
         Ref<RecordScreen> data = Data();
-        data->replyCallback = nullptr;
-        data->remove_PasswordChanged(m_ResetTryOn);
-        data->remove_ItemUsed(m_RefreshOwned);
-        data->remove_WornChanged(m_WornChanged);
+        data->InfoCallback = nullptr;
+        data->remove_StatusCallback(m_ResetTryOn);
+        data->remove_UpdateCallback(m_RefreshOwned);
+        data->remove_BalanceCallback(m_WornChanged);
         RecordScreen::set_Instance(nullptr);
         UiShared::remove_ViewChanged(m_Visibility);
         if (linkSource.Get() != nullptr)
@@ -240,7 +240,7 @@ namespace game
 
     ItemArray MallScreen::ShopItems()
     {
-        auto catalogue = Data()->data->catalogue;
+        auto catalogue = Data()->information->ListA;
         ItemArray out = Array<ItemRef>::New(catalogue->get_Count());
         for (int32_t i = 0; i < catalogue->get_Count(); ++i)
             out->at(i) = ItemOf(catalogue->get_Item(i), kShopKind);
@@ -249,16 +249,16 @@ namespace game
 
     ItemArray MallScreen::OwnedItems()
     {
-        Ref<MallData> data = Data()->data;
+        Ref<RecordInfo> data = Data()->information;
         Ref<ItemList> out = New<ItemList>();
-        for (int32_t i = 0; i < data->owned->get_Count(); ++i)
+        for (int32_t i = 0; i < data->ListB->get_Count(); ++i)
         {
-            Ref<MallOwnedEntry> owned = data->owned->get_Item(i);
-            for (int32_t j = 0; j < data->catalogue->get_Count(); ++j)
+            Ref<MallOwnedEntry> owned = data->ListB->get_Item(i);
+            for (int32_t j = 0; j < data->ListA->get_Count(); ++j)
             {
-                if (data->catalogue->get_Item(j)->id != owned->id)
+                if (data->ListA->get_Item(j)->id != owned->id)
                     continue;
-                ItemRef item = ItemOf(data->catalogue->get_Item(j), kOwnedKind);
+                ItemRef item = ItemOf(data->ListA->get_Item(j), kOwnedKind);
                 item->linkedValue = owned->quantity;
                 out->Add(item);
                 break;
@@ -403,7 +403,7 @@ namespace game
         body->fromCart = orderMode == 2;
         if (orderMode == 2)
         {
-            Ref<Array<int32_t>> worn = Data()->GetWorn();
+            Ref<Array<int32_t>> worn = Data()->GetBalances();
             StringRef text = game::Text(kWornLog);
             for (int32_t i = 0; i < worn->get_Length(); ++i)
                 text = i == 0 ? String::Concat(text, System::ToString(worn->at(i)))
@@ -457,10 +457,10 @@ namespace game
     {
         get_PasswordPanel()->SetActive(false);
         ShowPersonalTab();
-        SetTryOnSlots(Data()->GetWorn());
+        SetTryOnSlots(Data()->GetBalances());
     }
 
-    void MallScreen::ResetTryOn() { SetTryOnSlots(Data()->GetWorn()); }
+    void MallScreen::ResetTryOn() { SetTryOnSlots(Data()->GetBalances()); }
 
     void MallScreen::RefreshOwnedItems() { ShowOwnedItems(); }
 
@@ -479,7 +479,7 @@ namespace game
         }
         else if (kind == 1)
         {
-            SetTryOnSlots(Data()->GetWorn());
+            SetTryOnSlots(Data()->GetBalances());
         }
     }
 
@@ -523,7 +523,7 @@ namespace game
 
     void MallScreen::RefreshWornMarks()
     {
-        Ref<Array<int32_t>> worn = Data()->GetWorn();
+        Ref<Array<int32_t>> worn = Data()->GetBalances();
         const int32_t myKind = MyMallPlayer()->AvatarKind;
         Ref<ListViewBase::EntryList> entries = get_ItemList()->items;
         for (int32_t i = 0; i < entries->get_Count(); ++i)

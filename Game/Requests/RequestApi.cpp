@@ -846,6 +846,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(listNotice);
     QUORAX_FIELD(roomServer);
     QUORAX_FIELD(gameId);
+    QUORAX_FIELD(recordKey);
     QUORAX_FIELD(failedRoomKind);
     QUORAX_FIELD(roomMode);
     QUORAX_FIELD(lobbyCallback);

@@ -326,6 +326,7 @@ namespace game
         Ref<ServerAddress> roomServer;
         int32_t gameId;
         int32_t failedRoomKind;
+        int32_t recordKey;  // the record screen's information key (80001)
         int32_t roomMode;
         Ref<System::Action<>> lobbyCallback;
         Event<System::Action<>> lobbyEvent;

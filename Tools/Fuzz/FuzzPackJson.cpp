@@ -17,7 +17,7 @@ namespace
     // members of type object, 64-bit and floating-point numbers.
     const char* const kRecords[] = {
         "RoomInfo", "RoomMembersUpdate", "RoundsUpdate", "RoomStatusReply", "PlayerInfoBase", "ChatPageReply",
-        "MallData", "ClubInfo", "ExpiringRecord", "RecordWrapper", "NamedValueList", "TableConfig",
+        "RecordPurchase", "ClubInfo", "ExpiringRecord", "RecordWrapper", "NamedValueList", "TableConfig",
         "TextsRecord", "ListHolderRecord", "PlayerListChange", "LocationInfo",
     };
     const int kRecordCount = (int)(sizeof(kRecords) / sizeof(kRecords[0]));

@@ -62,16 +62,26 @@ TABLES = {
         (749, U8, 1, 'v749', 'v'), (750, U8, 1, 'v750', 'v'), (751, U8, 1, 'v751', 'v'), (752, I32, 1, 'v752', 'v'),
         (756, I32, 1, 'v756', 'v'), (760, I32, 5, 'v760', 'v'), (780, U8, 5, 'v780', 'v'), (785, U8, 5, 'v785', 'v'),
         (790, U8, 5, 'v790', 'v'), (795, U8, 5, 'v795', 'v'), (800, U8, 5, 'v800', 'v'), (805, U8, 3, '', 'pad')]),
-    'TableGame5NameBlock': (108, [(0, I32, 1, 'v0', 'v'), (4, I32, 1, 'v4', 'v'), (8, U8, 100, 'v8', 'v')]),
-    'TableGame5Record948': (948, [
-        (0, 'TableGame5NameBlock', 1, 'v0', 'r'), (108, 'TableGame5NameBlock', 1, 'v108', 'r'),
-        (216, 'TableGame5NameBlock', 5, 'v216', 'r'), (756, U8, 1, 'v756', 'v'), (757, U8, 1, 'v757', 'v'),
-        (758, U8, 1, 'v758', 'v'), (759, U8, 1, 'v759', 'v'), (760, I32, 1, 'v760', 'v'), (764, I32, 1, 'v764', 'v'),
-        (768, I32, 1, 'v768', 'v'), (772, 'Int32Pair', 5, 'v772', 'r'), (812, I32, 5, 'v812', 'v'), (832, I32, 5, 'v832', 'v'),
-        (852, I32, 5, 'v852', 'v'), (872, I32, 5, 'v872', 'v'), (892, U8, 5, 'v892', 'v'), (897, U8, 5, 'v897', 'v'),
-        (902, U8, 5, 'v902', 'v'), (907, U8, 5, 'v907', 'v'), (912, U8, 1, 'v912', 'v'), (913, U8, 1, 'v913', 'v'),
-        (914, U8, 1, 'v914', 'v'), (915, U8, 5, 'v915', 'v'), (920, I32, 5, 'v920', 'v'), (940, U8, 5, 'v940', 'v'),
-        (945, U8, 3, '', 'pad')]),
+    'Game5Play': (108, [(0, U8, 1, 'Seat', 'v'), (1, U8, 1, 'Level', 'v'), (2, U8, 1, 'Rank', 'v'), (3, U8, 2, 'v3', 'v'),
+                        (5, U8, 1, 'SmallJokers', 'v'), (6, U8, 1, 'CaptionCount', 'v'), (7, U8, 1, 'v7', 'v'),
+                        (8, U8, 100, 'CardText', 'v')]),
+    'Game5TableState': (948, [
+        (0, 'Game5Play', 1, 'MyPlay', 'r'), (108, 'Game5Play', 1, 'LastPlay', 'r'),
+        (216, 'Game5Play', 5, 'SeatPlays', 'r'), (756, U8, 1, 'Phase', 'v'), (757, U8, 1, 'PlayerCount', 'v'),
+        (758, U8, 1, 'DrawPending', 'v'), (759, U8, 1, 'TurnSeat', 'v'), (760, I32, 1, 'InfoValueA', 'v'),
+        (764, I32, 1, 'InfoValueB', 'v'), (768, I32, 1, 'DealCount', 'v'), (772, 'Int32Pair', 5, 'AutoPlay', 'r'),
+        (812, I32, 5, 'ScoreA', 'v'), (832, I32, 5, 'RoundScore', 'v'), (852, I32, 5, 'ScoreB', 'v'), (872, I32, 5, 'ScoreC', 'v'),
+        (892, U8, 5, 'CountA', 'v'), (897, U8, 5, 'FinishOrder', 'v'), (902, U8, 5, 'CardsLeft', 'v'), (907, U8, 5, 'InRound', 'v'),
+        (912, U8, 1, 'OutCount', 'v'), (913, U8, 1, 'ScoreOffset', 'v'), (914, U8, 1, 'MarkedSeat', 'v'),
+        (915, U8, 5, 'PairValue', 'v'), (920, I32, 5, 'ScoreD', 'v'), (940, U8, 5, 'Settled', 'v'), (945, U8, 3, '', 'pad')]),
+    'Game5CardRecord': (12, [(0, I32, 1, 'Id', 'v'), (4, U8, 1, 'Suit', 'v'), (5, U8, 1, 'v5', 'v'), (6, U8, 1, 'Rank', 'v'),
+                              (7, U8, 1, 'v7', 'v'), (8, U8, 1, 'Owner', 'v'), (9, U8, 1, 'v9', 'v'), (10, U8, 1, 'Location', 'v'),
+                              (11, U8, 1, 'v11', 'v')]),
+    'Game5CardTable': (6480, [(0, 'Game5CardRecord', 540, 'Cards', 'r')]),
+    'Game5FullState': (7428, [(0, 'Game5TableState', 1, 'State', 'r'), (948, 'Game5CardTable', 1, 'CardTable', 'r')]),
+    'Game5SeatRecord': (20, [(0, I32, 1, 'Seat', 'v'), (4, I32, 1, 'ValueA', 'v'), (8, I32, 1, 'ValueB', 'v'),
+                              (12, I32, 1, 'ValueC', 'v'), (16, I32, 1, 'ValueD', 'v')]),
+    'Game5AutoPlayRecord': (16, [(0, I32, 1, 'Mode', 'v'), (4, I32, 1, 'On', 'v'), (8, I32, 1, 'Seat', 'v'), (12, I32, 1, 'Phase', 'v')]),
     'TwoDeckCard': (4, [(0, U8, 1, 'suit', 'v'), (1, U8, 1, 'face', 'v'), (2, U8, 1, 'group', 'v'), (3, U8, 1, 'order', 'v')]),
     'TwoDeckCardList': (436, [(0, 'TwoDeckCard', 108, 'cards', 'r'), (432, I32, 1, 'count', 'v')]),
     'TwoDeckSeatCards': (876, [(0, 'TwoDeckCardList', 1, 'hand', 'r'), (436, I32, 1, 'seatValue', 'v'),
@@ -97,8 +107,8 @@ TABLES = {
         (7908, I32, 1, 'v7908', 'v'), (7912, I32, 1, 'v7912', 'v'), (7916, I32, 1, 'v7916', 'v'), (7920, I32, 1, 'v7920', 'v')]),
 }
 # The records a vector is written for.
-VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'TableGame5Record948', 'TwoDeckTableRecord',
-           'Mahjong108Record7924']
+VECTORS = ['TableEvent', 'TableResult', 'TableGame4Record808', 'Game5TableState', 'Game5FullState', 'Game5SeatRecord',
+           'Game5AutoPlayRecord', 'TwoDeckTableRecord', 'Mahjong108Record7924']
 
 
 def shed_state(seats):

@@ -2,48 +2,59 @@
 
 namespace game
 {
-    void TableGame5NameBlock::Init(TableGame5NameBlock& record) { record.v8 = Array<uint8_t>::New(kValueCount); }
-
-    void TableGame5Record948::Init(TableGame5Record948& record)
+    void Game5Play::Init(Game5Play& record)
     {
-        record.v216 = Array<TableGame5NameBlock>::New(kSeatCount);
-        record.v772 = Array<Int32Pair>::New(kSeatCount);
-        for (Int32Values* values : { &record.v812, &record.v832, &record.v852, &record.v872, &record.v920 })
+        record.v3 = Array<uint8_t>::New(2);
+        record.CardText = Array<uint8_t>::New(kCardTextBytes);
+    }
+
+    void Game5TableState::Init(Game5TableState& record)
+    {
+        Game5Play::Init(record.MyPlay);
+        Game5Play::Init(record.LastPlay);
+        record.SeatPlays = Array<Game5Play>::New(kSeatCount);
+        for (int32_t i = 0; i < kSeatCount; ++i)
+            Game5Play::Init(record.SeatPlays->at(i));
+        record.AutoPlay = Array<Int32Pair>::New(kSeatCount);
+        for (Int32Values* values : { &record.ScoreA, &record.RoundScore, &record.ScoreB, &record.ScoreC, &record.ScoreD })
             *values = Array<int32_t>::New(kSeatCount);
-        // v940, the sixth array of five bytes, stays absent: it converts as zeros.
-        for (ByteValues* values : { &record.v892, &record.v897, &record.v902, &record.v907, &record.v915 })
+        for (ByteValues* values : { &record.CountA, &record.FinishOrder, &record.CardsLeft, &record.InRound, &record.PairValue,
+                                    &record.Settled })
             *values = Array<uint8_t>::New(kSeatCount);
     }
 
-    void TableGame5DeckTable::Init(TableGame5DeckTable& record) { record.v0 = Array<RawEntry12>::New(kEntryCount); }
+    void Game5CardTable::Init(Game5CardTable& record) { record.Cards = Array<Game5CardRecord>::New(kCardCount); }
 
-    void TableGame5Record7428::Init(TableGame5Record7428& record)
+    void Game5FullState::Init(Game5FullState& record)
     {
-        TableGame5Record948::Init(record.v0);
-        TableGame5DeckTable::Init(record.v948);
+        Game5TableState::Init(record.State);
+        Game5CardTable::Init(record.CardTable);
     }
 }
 
 QUORAX_REGISTER(game::TableGame4Record808, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::TableGame4DeckTable, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
 QUORAX_REGISTER(game::TableGame4Record4708, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame5NameBlock, game::kGameImage)
+QUORAX_REGISTER(game::Game5Play, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame5Record948, game::kGameImage)
+QUORAX_REGISTER(game::Game5TableState, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame5DeckTable, game::kGameImage)
+QUORAX_REGISTER(game::Game5CardRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::Game5CardTable, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame5Record7428, game::kGameImage)
+QUORAX_REGISTER(game::Game5FullState, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
+QUORAX_REGISTER(game::Game5SeatRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::Game5AutoPlayRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }

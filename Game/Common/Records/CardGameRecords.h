@@ -3,15 +3,12 @@
 // names (fields unnamed in the layout are named by their offset). Layout rules: FixedLayout.h.
 //   - TableGame4Record4708 = TableGame4Record808 + TableGame4DeckTable (325 raw 12-byte
 //     entries); the game receives all three by payload length.
-//   - TableGame5Record7428 = TableGame5Record948 + TableGame5DeckTable (540 raw 12-byte
-//     entries, ten 54-card decks). TableGame5Record948 holds seven 108-byte name blocks: two
-//     alone, then five in an array.
-//   - Init (record by reference) gives the arrays their declared lengths, so the record
-//     converts without the length error: TableGame5NameBlock.Init its 100 values;
-//     TableGame5DeckTable.Init its 540 entries; TableGame5Record948.Init the array of five
-//     blocks (their own arrays stay absent), the five pairs, the five arrays of five 32-bit
-//     values and the first five of its six arrays of five bytes (v940 stays absent);
-//     TableGame5Record7428.Init runs the last two.
+//   - Game 5's records under the names its table code uses (the catalogue's names are
+//     aliases): Game5FullState = Game5TableState + Game5CardTable (540 Game5CardRecord,
+//     ten 54-card decks); Game5TableState holds seven 108-byte plays, two alone, then five in
+//     an array; Game5SeatRecord and Game5AutoPlayRecord travel alone.
+//   - Init (record by reference) gives every array its declared length, nested plays
+//     included, so a new record converts and its arrays can be written at once.
 
 #include "Game/Common/Records/RecordParts.h"
 
@@ -58,58 +55,98 @@ namespace game
         FIXED_LAYOUT(TableGame4Record4708, FIXED_RECORD(v0), FIXED_RECORD(v808))
     };
 
-    struct TableGame5NameBlock
+    // One play: the seat, the group's level and rank (a pass has level 0), the caption's two
+    // numbers and the card text, a length byte then the ids joined by the separator text.
+    struct Game5Play
     {
-        QUORAX_STRUCT(TableGame5NameBlock, "", "TableGame5NameBlock")
-        static constexpr int32_t kValueCount = 100;
-        static void Init(TableGame5NameBlock& record);
-        int32_t v0, v4;
-        ByteValues v8;
-        FIXED_LAYOUT(TableGame5NameBlock, FIXED_VALUE(v0), FIXED_VALUE(v4), FIXED_ARRAY(v8, kValueCount))
+        QUORAX_STRUCT(Game5Play, "", "Game5Play")
+        static constexpr int32_t kCardTextBytes = 100;
+        static void Init(Game5Play& record);
+        uint8_t Seat, Level, Rank;
+        ByteValues v3;
+        uint8_t SmallJokers, CaptionCount, v7;
+        ByteValues CardText;
+        FIXED_LAYOUT(Game5Play, FIXED_VALUE(Seat), FIXED_VALUE(Level), FIXED_VALUE(Rank), FIXED_ARRAY(v3, 2), FIXED_VALUE(SmallJokers),
+                     FIXED_VALUE(CaptionCount), FIXED_VALUE(v7), FIXED_ARRAY(CardText, kCardTextBytes))
     };
 
-    struct TableGame5Record948
+    // The whole table state; the per-seat arrays are seat 1 first.
+    struct Game5TableState
     {
-        QUORAX_STRUCT(TableGame5Record948, "", "TableGame5Record948")
+        QUORAX_STRUCT(Game5TableState, "", "Game5TableState")
         static constexpr int32_t kSeatCount = 5;
-        static void Init(TableGame5Record948& record);
-        TableGame5NameBlock v0, v108;
-        Ref<Array<TableGame5NameBlock>> v216;
-        uint8_t v756, v757, v758, v759;
-        int32_t v760, v764, v768;
-        Ref<Array<Int32Pair>> v772;
-        Int32Values v812, v832, v852, v872;
-        ByteValues v892, v897, v902, v907;
-        uint8_t v912, v913, v914;
-        ByteValues v915;
-        Int32Values v920;
-        ByteValues v940;
-        FIXED_LAYOUT(TableGame5Record948, FIXED_RECORD(v0), FIXED_RECORD(v108), FIXED_RECORDS(v216, kSeatCount), FIXED_VALUE(v756),
-                     FIXED_VALUE(v757), FIXED_VALUE(v758), FIXED_VALUE(v759), FIXED_VALUE(v760), FIXED_VALUE(v764), FIXED_VALUE(v768),
-                     FIXED_RECORDS(v772, kSeatCount), FIXED_ARRAY(v812, kSeatCount), FIXED_ARRAY(v832, kSeatCount),
-                     FIXED_ARRAY(v852, kSeatCount), FIXED_ARRAY(v872, kSeatCount), FIXED_ARRAY(v892, kSeatCount),
-                     FIXED_ARRAY(v897, kSeatCount), FIXED_ARRAY(v902, kSeatCount), FIXED_ARRAY(v907, kSeatCount), FIXED_VALUE(v912),
-                     FIXED_VALUE(v913), FIXED_VALUE(v914), FIXED_ARRAY(v915, kSeatCount), FIXED_ARRAY(v920, kSeatCount),
-                     FIXED_ARRAY(v940, kSeatCount))
+        static void Init(Game5TableState& record);
+        Game5Play MyPlay, LastPlay;
+        Ref<Array<Game5Play>> SeatPlays;
+        uint8_t Phase, PlayerCount, DrawPending, TurnSeat;
+        int32_t InfoValueA, InfoValueB, DealCount;
+        Ref<Array<Int32Pair>> AutoPlay;  // (Mode, On) per seat
+        Int32Values ScoreA, RoundScore, ScoreB, ScoreC;
+        ByteValues CountA, FinishOrder, CardsLeft, InRound;
+        uint8_t OutCount, ScoreOffset, MarkedSeat;
+        ByteValues PairValue;
+        Int32Values ScoreD;
+        ByteValues Settled;
+        FIXED_LAYOUT(Game5TableState, FIXED_RECORD(MyPlay), FIXED_RECORD(LastPlay), FIXED_RECORDS(SeatPlays, kSeatCount),
+                     FIXED_VALUE(Phase), FIXED_VALUE(PlayerCount), FIXED_VALUE(DrawPending), FIXED_VALUE(TurnSeat),
+                     FIXED_VALUE(InfoValueA), FIXED_VALUE(InfoValueB), FIXED_VALUE(DealCount), FIXED_RECORDS(AutoPlay, kSeatCount),
+                     FIXED_ARRAY(ScoreA, kSeatCount), FIXED_ARRAY(RoundScore, kSeatCount), FIXED_ARRAY(ScoreB, kSeatCount),
+                     FIXED_ARRAY(ScoreC, kSeatCount), FIXED_ARRAY(CountA, kSeatCount), FIXED_ARRAY(FinishOrder, kSeatCount),
+                     FIXED_ARRAY(CardsLeft, kSeatCount), FIXED_ARRAY(InRound, kSeatCount), FIXED_VALUE(OutCount),
+                     FIXED_VALUE(ScoreOffset), FIXED_VALUE(MarkedSeat), FIXED_ARRAY(PairValue, kSeatCount),
+                     FIXED_ARRAY(ScoreD, kSeatCount), FIXED_ARRAY(Settled, kSeatCount))
     };
 
-    struct TableGame5DeckTable
+    // One physical card (suit 5 and 6 are the small and big joker; location 0 in the hand,
+    // 11 in the owner's current play, 20 played earlier).
+    struct Game5CardRecord
     {
-        QUORAX_STRUCT(TableGame5DeckTable, "", "TableGame5DeckTable")
-        static constexpr int32_t kEntryCount = 540;
-        static void Init(TableGame5DeckTable& record);
-        Ref<Array<RawEntry12>> v0;
-        FIXED_LAYOUT(TableGame5DeckTable, FIXED_ENTRIES(v0, kEntryCount))
+        QUORAX_STRUCT(Game5CardRecord, "", "Game5CardRecord")
+        int32_t Id;
+        uint8_t Suit, v5, Rank, v7, Owner, v9, Location, v11;
+        FIXED_LAYOUT(Game5CardRecord, FIXED_VALUE(Id), FIXED_VALUE(Suit), FIXED_VALUE(v5), FIXED_VALUE(Rank), FIXED_VALUE(v7),
+                     FIXED_VALUE(Owner), FIXED_VALUE(v9), FIXED_VALUE(Location), FIXED_VALUE(v11))
     };
 
-    struct TableGame5Record7428
+    // The record of card id k is entry k - 1 (ten 54-card decks).
+    struct Game5CardTable
     {
-        QUORAX_STRUCT(TableGame5Record7428, "", "TableGame5Record7428")
-        static void Init(TableGame5Record7428& record);
-        TableGame5Record948 v0;
-        TableGame5DeckTable v948;
-        FIXED_LAYOUT(TableGame5Record7428, FIXED_RECORD(v0), FIXED_RECORD(v948))
+        QUORAX_STRUCT(Game5CardTable, "", "Game5CardTable")
+        static constexpr int32_t kCardCount = 540;
+        static void Init(Game5CardTable& record);
+        Ref<Array<Game5CardRecord>> Cards;
+        FIXED_LAYOUT(Game5CardTable, FIXED_RECORDS(Cards, kCardCount))
     };
+
+    struct Game5FullState
+    {
+        QUORAX_STRUCT(Game5FullState, "", "Game5FullState")
+        static void Init(Game5FullState& record);
+        Game5TableState State;
+        Game5CardTable CardTable;
+        FIXED_LAYOUT(Game5FullState, FIXED_RECORD(State), FIXED_RECORD(CardTable))
+    };
+
+    struct Game5SeatRecord
+    {
+        QUORAX_STRUCT(Game5SeatRecord, "", "Game5SeatRecord")
+        int32_t Seat, ValueA, ValueB, ValueC, ValueD;
+        FIXED_LAYOUT(Game5SeatRecord, FIXED_VALUE(Seat), FIXED_VALUE(ValueA), FIXED_VALUE(ValueB), FIXED_VALUE(ValueC),
+                     FIXED_VALUE(ValueD))
+    };
+
+    // (10, 1, seat, phase) starts a seat's automatic play, (0, 0, seat, phase) stops it.
+    struct Game5AutoPlayRecord
+    {
+        QUORAX_STRUCT(Game5AutoPlayRecord, "", "Game5AutoPlayRecord")
+        int32_t Mode, On, Seat, Phase;
+        FIXED_LAYOUT(Game5AutoPlayRecord, FIXED_VALUE(Mode), FIXED_VALUE(On), FIXED_VALUE(Seat), FIXED_VALUE(Phase))
+    };
+
+    using TableGame5NameBlock = Game5Play;
+    using TableGame5Record948 = Game5TableState;
+    using TableGame5DeckTable = Game5CardTable;
+    using TableGame5Record7428 = Game5FullState;
 
     static_assert(records::LayoutOf<TableGame4Record808>::kSize == 808);
     static_assert(records::LayoutOf<TableGame4Record808>::OffsetOf("v224") == 224);
@@ -117,10 +154,14 @@ namespace game
     static_assert(records::LayoutOf<TableGame4Record808>::OffsetOf("v800") == 800);
     static_assert(records::LayoutOf<TableGame4DeckTable>::kSize == 3900);
     static_assert(records::LayoutOf<TableGame4Record4708>::kSize == 4708);
-    static_assert(records::LayoutOf<TableGame5NameBlock>::kSize == 108);
-    static_assert(records::LayoutOf<TableGame5Record948>::kSize == 948);
-    static_assert(records::LayoutOf<TableGame5Record948>::OffsetOf("v216") == 216);
-    static_assert(records::LayoutOf<TableGame5Record948>::OffsetOf("v940") == 940);
-    static_assert(records::LayoutOf<TableGame5DeckTable>::kSize == 6480);
-    static_assert(records::LayoutOf<TableGame5Record7428>::kSize == 7428);
+    static_assert(records::LayoutOf<Game5Play>::kSize == 108 && records::LayoutOf<Game5Play>::OffsetOf("CardText") == 8);
+    static_assert(records::LayoutOf<Game5TableState>::kSize == 948);
+    static_assert(records::LayoutOf<Game5TableState>::OffsetOf("SeatPlays") == 216);
+    static_assert(records::LayoutOf<Game5TableState>::OffsetOf("InfoValueA") == 760);
+    static_assert(records::LayoutOf<Game5TableState>::OffsetOf("ScoreD") == 920);
+    static_assert(records::LayoutOf<Game5TableState>::OffsetOf("Settled") == 940);
+    static_assert(records::LayoutOf<Game5CardRecord>::kSize == 12 && records::LayoutOf<Game5CardRecord>::OffsetOf("Location") == 10);
+    static_assert(records::LayoutOf<Game5CardTable>::kSize == 6480);
+    static_assert(records::LayoutOf<Game5FullState>::kSize == 7428 && records::LayoutOf<Game5FullState>::OffsetOf("CardTable") == 948);
+    static_assert(records::LayoutOf<Game5SeatRecord>::kSize == 20 && records::LayoutOf<Game5AutoPlayRecord>::kSize == 16);
 }

@@ -1,12 +1,19 @@
 #pragma once
-// [SECTION] RecordScreen: the mall's data object. The mall screen makes one current while it
-// lives (set_Instance) and registers the reply callback and the three notifications; the
-// router hands it the replies 80001 to 80007 (none current: they are dropped with a log).
-// First cut of the replies, each a MallReply: a code other than 0 shows its message as a
-// notice; on success a reply with mall data stores it and calls the reply callback, and a
-// password change (80003), use (80005) or wear (80006) raises notification 1, 2 or 3.
-// A body that does not read is logged and changes nothing; worn values the player record
-// lacks read as -1.
+// [SECTION] RecordScreen: the model behind the record screen. The screen makes one current
+// while it lives (set_Instance), sets the info callback and adds its status, balance and
+// update handlers; the router hands it the messages 80001 to 80007 (none current: dropped
+// with a log line).
+//   - 80001 stores the information record (its key goes to RequestApi.recordKey); 80002 a
+//     player record (or shows its notice); 80003 a result (kind 1 calls the status
+//     callback); 80004 a purchase (message boxes by status, then the parts of its
+//     sub-record that are present); 80005 list B and the player record; 80006 the four
+//     balances (balance callback, then update callback); 80007 adds its amount to the
+//     information's first amount.
+//   - A body that does not read, an update before the first 80001 and an 80006 with fewer
+//     than four balances are dropped with an error line and change nothing.
+//   - Player records copy into the user's own record their coins, both amounts and the four
+//     balances, and nothing else.
+// Main thread only.
 
 #include "Game/GameImages.h"
 #include "Platform/ClassLibrary/Delegate.h"
@@ -19,39 +26,52 @@ namespace System
 namespace game
 {
     class MsgHead;
-    class MallData;
-    class MallOwnedEntry;
+    class MallCatalogueEntry;
+    class PlayerInfoBase;
+    class RecordInfo;
     class RecordListItem;
+    class RecordPlayerUpdate;
+    class RecordBalances;
 
     class RecordScreen final : public System::Object
     {
         QUORAX_CLASS(RecordScreen, "", "RecordScreen", System::Object)
 
     public:
-        using Notification = System::Action<>;
+        using Callback = System::Action<>;
+        static constexpr int32_t kBalanceCount = 4;
 
         RecordScreen() {}
         static Ref<RecordScreen> get_Instance() { return s_Instance; }
         static void set_Instance(Ref<RecordScreen> value) { s_Instance = value; }
         void HandleMessage(Ref<MsgHead> header, Ref<System::String> body);
-        Ref<Array<int32_t>> GetWorn();  // a new array of the four worn values
-        static bool CanUse(Ref<RecordListItem> part);  // a part is chosen
+        void OnInfo(Ref<RecordInfo> record);
+        void OnPlayerUpdate(Ref<RecordPlayerUpdate> body);
+        void OnPartialUpdate(Ref<RecordInfo> record);
+        void OnBalances(Ref<RecordBalances> body);
+        Ref<MallCatalogueEntry> FindItem(int32_t id);
+        Ref<Array<int32_t>> GetBalances();  // a new array of the information's four balances
+        void CallStatusCallback() { StatusCallback.Invoke(); }
+        static bool CanAfford(Ref<RecordListItem> item);  // the server decides; a missing item never
         void EmptyHook() {}
+        void StartHook(int32_t) {}
 
-        void add_PasswordChanged(Ref<Notification> h) { PasswordChanged.Add(h); }
-        void remove_PasswordChanged(Ref<Notification> h) { PasswordChanged.Remove(h); }
-        void add_ItemUsed(Ref<Notification> h) { ItemUsed.Add(h); }
-        void remove_ItemUsed(Ref<Notification> h) { ItemUsed.Remove(h); }
-        void add_WornChanged(Ref<Notification> h) { WornChanged.Add(h); }
-        void remove_WornChanged(Ref<Notification> h) { WornChanged.Remove(h); }
+        void add_StatusCallback(Ref<Callback> h) { StatusCallback.Add(h); }
+        void remove_StatusCallback(Ref<Callback> h) { StatusCallback.Remove(h); }
+        void add_BalanceCallback(Ref<Callback> h) { BalanceCallback.Add(h); }
+        void remove_BalanceCallback(Ref<Callback> h) { BalanceCallback.Remove(h); }
+        void add_UpdateCallback(Ref<Callback> h) { UpdateCallback.Add(h); }
+        void remove_UpdateCallback(Ref<Callback> h) { UpdateCallback.Remove(h); }
 
-        Ref<MallData> data;
-        Ref<Notification> replyCallback;
-        Event<Notification> PasswordChanged;
-        Event<Notification> ItemUsed;
-        Event<Notification> WornChanged;
+        Ref<RecordInfo> information;
+        Ref<Callback> InfoCallback;
+        Event<Callback> StatusCallback;
+        Event<Callback> BalanceCallback;
+        Event<Callback> UpdateCallback;
 
     private:
+        bool HasInformation(int32_t id);
+        static void CopyIntoMine(Ref<PlayerInfoBase> from);
         static inline Ref<RecordScreen> s_Instance;
     };
 }

@@ -16,9 +16,11 @@
 #include "Platform/ClassLibrary/Convert.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
+#include "Platform/ClassLibrary/String.h"
 
 namespace game::twodeck
 {
+    using System::String;
     namespace
     {
         int32_t TwoDeckValidCount(Ref<Array<Card>> cards, int32_t count)

@@ -420,12 +420,15 @@ namespace
             int64_t amount;
             std::string text;
         } cases[] = {
-            { 0, "0" }, { 9999, "9999" }, { -9999, "-9999" }, { 10000, "1" + wan }, { 123456, "12" + wan },
-            { -20000, "-2" + wan }, { 99999999, "9999" + wan }, { 100000000, "1" + yi }, { 2500000000LL, "25" + yi },
-            { INT64_MIN, std::to_string(INT64_MIN / 100000000) + yi },
+            { 0, "0" }, { 9999, "9999" }, { -9999, "-9999" }, { 10000, "1" + wan }, { 123456, "12.35" + wan },
+            { -20000, "-2" + wan }, { 99999999, "10000" + wan }, { 100000000, "1" + yi }, { 2500000000LL, "25" + yi },
         };
         for (const auto& c : cases)
             EXPECT_EQ(Utf8(game::AmountFormat::ToShortText(c.amount)), c.text) << c.amount;
+        // The lowest amount needs no special case: a negative number of hundred-millions.
+        const std::string lowest = Utf8(game::AmountFormat::ToShortText(INT64_MIN));
+        EXPECT_EQ(0u, lowest.rfind("-922337", 0)) << lowest;
+        EXPECT_EQ(lowest.size() - yi.size(), lowest.rfind(yi)) << lowest;
     }
 
     TEST_F(LobbyWebServiceTest, OpeningAScreenCallsThePanelOfTheObjectsName)

@@ -63,14 +63,14 @@ namespace
 
     // Kind 0 parts in every slot, one of kind 1; the worn values differ from the player
     // record's, which a revert reads.
-    const char* kData = R"({"code":0,"data":{"player":{"worn":[2,3,1,2],"coins":900,"bankAmount":50},"catalogue":[)"
+    const char* kData = R"({"Key":7,"Player":{"Marks":[2,3,1,2],"Coins":900,"ValueA":50},"ListA":[)"
                         R"({"id":1,"style":2,"name":"Hair A","price":10,"typeCode":1},)"
                         R"({"id":2,"style":4,"name":"Hair B","price":15,"typeCode":1},)"
                         R"({"id":3,"style":1,"name":"Top","price":20,"typeCode":3},)"
                         R"({"id":4,"style":2,"name":"Ring","price":5,"typeCode":4},)"
                         R"({"id":5,"style":1,"name":"Other trousers","price":30,"typeCode":12},)"
                         R"({"id":6,"style":3,"name":"Trousers","price":8,"typeCode":2}],)"
-                        R"("owned":[{"id":3,"quantity":2},{"id":99,"quantity":1},{"id":4,"quantity":1},{"id":5,"quantity":1}]}})";
+                        R"("ListB":[{"id":3,"quantity":2},{"id":99,"quantity":1},{"id":4,"quantity":1},{"id":5,"quantity":1}]})";
     const int32_t kPlayerMarks[4] = { 5, 1, 6, -1 };
 
     Ref<System::String> S(const std::string& text) { return Ref<System::String>(QuoraxStringNew(text.c_str())); }
@@ -473,7 +473,7 @@ namespace
         ASSERT_EQ(entries->get_Count(), 2);
         EXPECT_TRUE(Cast<game::ListEntry>(entries->get_Item(0))->selected);
         EXPECT_TRUE(Cast<game::ListEntry>(entries->get_Item(1))->selected);
-        game::RecordScreen::get_Instance()->data->player->worn->at(2) = 5;
+        game::RecordScreen::get_Instance()->information->Player->Marks->at(2) = 5;
         screen->OnNotify(4);
         EXPECT_FALSE(Cast<game::ListEntry>(entries->get_Item(0))->selected);
         EXPECT_TRUE(Cast<game::ListEntry>(entries->get_Item(1))->selected);
@@ -503,7 +503,7 @@ namespace
         EXPECT_EQ(screen->category, 7);
 
         // No owned part of the own kind: the empty hint.
-        game::RecordScreen::get_Instance()->data->owned->Clear();
+        game::RecordScreen::get_Instance()->information->ListB->Clear();
         screen->SelectCategory(3);
         EXPECT_TRUE(ctrl->emptyHint->get_activeSelf());
         EXPECT_TRUE(ListedIds().empty());
@@ -533,7 +533,7 @@ namespace
         Ref<game::RecordScreen> data = game::RecordScreen::get_Instance();
         screen->OnDestroy();
         EXPECT_EQ(game::RecordScreen::get_Instance().Get(), nullptr);
-        EXPECT_EQ(data->replyCallback.Get(), nullptr);
+        EXPECT_EQ(data->InfoCallback.Get(), nullptr);
         screen->ShowPersonalTab();
         link->Raise(S("shop_2"));
         EXPECT_EQ(screen->get_Tab(), 1);

@@ -15,7 +15,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
-#include "Game/Games/CardGame5/ViewUtil.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -59,7 +59,7 @@ namespace game
             return;
         DataTables::Load(Ref<String>(QuoraxStringNew(GameRoot::kTableFolder)), kLayoutTable, false);
         Ref<MorvaEngine::Transform> parent = GameRoot::get_Instance()->uiRoot->get_transform();
-        Ref<GameObject> made = ViewUtil::InstantiateUnder(texts::SessionPrefab(), parent);
+        Ref<GameObject> made = AmountFormat::LoadAndAttach(texts::SessionPrefab(), parent);
         if (made.Get() == nullptr)
         {
             LevelLog::Error(String::Concat(QUORAX_STR("The room screen could not be made from "), texts::SessionPrefab()));

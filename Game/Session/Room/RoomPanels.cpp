@@ -6,7 +6,7 @@
 #include "Game/Common/effect_param/ParamNode.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/CardGame1/RoomKeypad.h"
-#include "Game/Games/CardGame5/ViewUtil.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Game/Requests/RequestApi.h"
@@ -118,7 +118,7 @@ namespace game
         ScoreText->set_text(String::Concat(System::ToString(score->Total), texts::ResultScoreTimes(), System::ToString(multiplier),
                                            texts::ResultScoreEnd()));
         FinalLabel->Style = FinalStyles->at(score->Total >= 1 ? 0 : 1);
-        Ref<String> value = NumberText::Format(multiplier * (float)score->Total);
+        Ref<String> value = AmountFormat::FormatTrimmed(multiplier * (float)score->Total);
         FinalLabel->SetText(score->Total > 0 ? String::Concat(texts::ResultSign(), value) : value);
     }
 
@@ -193,7 +193,7 @@ namespace game
                 Object::Destroy(Ref<Object>(controller->GameRoomPanel->get_gameObject()));
             controller->GameRoomPanel = nullptr;
             Ref<String> name = String::Concat(texts::RoomPanelPrefix(), System::ToString(type), texts::RoomPanelSuffix());
-            Ref<GameObject> instance = ViewUtil::InstantiateUnder(name, controller->GameRoomPanelHost);
+            Ref<GameObject> instance = AmountFormat::LoadAndAttach(name, controller->GameRoomPanelHost);
             // A prefab that does not load leaves the panel unset; showing it below raises.
             if (instance.Get() != nullptr)
             {

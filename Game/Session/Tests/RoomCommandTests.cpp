@@ -11,7 +11,7 @@
 #include "Game/Common/MessageBoxArgs.h"
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/Tests/Support/SnapshotRig.h"
-#include "Game/Games/CardGame5/ViewUtil.h"
+#include "Game/Games/CardGame5/AmountFormat.h"
 #include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Requests/AvatarCache.h"
 #include "Game/Session/Room/RoomOptionHelper.h"
@@ -773,7 +773,7 @@ namespace
     {
         const std::pair<float, const char*> cases[] = { { 4.5f, "4.5" }, { 3.0f, "3" }, { 1.25f, "1.25" }, { 2.999f, "3" }, { -2.5f, "-2.5" }, { 10.0f, "10" } };
         for (const auto& [value, text] : cases)
-            EXPECT_EQ(Utf8(game::NumberText::Format(value)), text) << value;
+            EXPECT_EQ(Utf8(game::AmountFormat::FormatTrimmed(value)), text) << value;
     }
 
     TEST_F(RoomCommandTest, TheKeypadTypesDeletesAndHandsOverACompleteNumber)

@@ -160,18 +160,20 @@ namespace record_conversion_tests
         EXPECT_EQ(300, detail.v4020->get_Length());
         EXPECT_EQ(300, detail.itemCounts->get_Length());
 
-        TableGame5Record7428 five{};
-        TableGame5Record7428::Init(five);
-        EXPECT_EQ(540, five.v948.v0->get_Length());
-        EXPECT_EQ(5, five.v0.v216->get_Length());
-        EXPECT_EQ(nullptr, five.v0.v216->at(0).v8.Get());  // the blocks' own arrays stay absent
-        EXPECT_EQ(nullptr, five.v0.v0.v8.Get());
-        EXPECT_EQ(5, five.v0.v915->get_Length());
-        EXPECT_EQ(nullptr, five.v0.v940.Get());
-        EXPECT_EQ(7428, GameUtil::StructToBytes(five)->get_Length());
-        TableGame5NameBlock block{};
-        TableGame5NameBlock::Init(block);
-        EXPECT_EQ(100, block.v8->get_Length());
+        Game5FullState five{};
+        Game5FullState::Init(five);
+        EXPECT_EQ(540, five.CardTable.Cards->get_Length());
+        EXPECT_EQ(5, five.State.SeatPlays->get_Length());
+        EXPECT_EQ(100, five.State.SeatPlays->at(4).CardText->get_Length());  // nested plays are made too
+        EXPECT_EQ(100, five.State.MyPlay.CardText->get_Length());
+        EXPECT_EQ(5, five.State.PairValue->get_Length());
+        EXPECT_EQ(5, five.State.Settled->get_Length());
+        five.State.Settled->at(4) = 7;
+        five.CardTable.Cards->at(539).Location = 20;
+        const Bytes fiveBytes = GameUtil::StructToBytes(five);
+        ASSERT_EQ(7428, fiveBytes->get_Length());
+        EXPECT_EQ("07", Hex(fiveBytes, 944, 1));
+        EXPECT_EQ("14", Hex(fiveBytes, 948 + 539 * 12 + 10, 1));
     }
 
     TEST(RecordConversionTest, TheChipGameInitialisers)

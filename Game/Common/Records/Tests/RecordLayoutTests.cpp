@@ -54,10 +54,13 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableGame4Record4708>(4708);
         ExpectLayoutMatchesMarshal<TableGame4Record808>(808);
         ExpectLayoutMatchesMarshal<TableGame4DeckTable>(3900);
-        ExpectLayoutMatchesMarshal<TableGame5Record7428>(7428);
-        ExpectLayoutMatchesMarshal<TableGame5Record948>(948);
-        ExpectLayoutMatchesMarshal<TableGame5NameBlock>(108);
-        ExpectLayoutMatchesMarshal<TableGame5DeckTable>(6480);
+        ExpectLayoutMatchesMarshal<Game5FullState>(7428);
+        ExpectLayoutMatchesMarshal<Game5TableState>(948);
+        ExpectLayoutMatchesMarshal<Game5Play>(108);
+        ExpectLayoutMatchesMarshal<Game5CardTable>(6480);
+        ExpectLayoutMatchesMarshal<Game5CardRecord>(12);
+        ExpectLayoutMatchesMarshal<Game5SeatRecord>(20);
+        ExpectLayoutMatchesMarshal<Game5AutoPlayRecord>(16);
         ExpectLayoutMatchesMarshal<Mahjong108Record8296>(8296);
         ExpectLayoutMatchesMarshal<Mahjong108TileList>(436);
         ExpectLayoutMatchesMarshal<Mahjong108TilePair>(876);
@@ -225,10 +228,19 @@ namespace record_layout_tests
         EXPECT_EQ(Marker(804), four.v800->at(4));
         EXPECT_EQ(99, four.v12->get_Length());  // 100 bytes: 99 letters and the zero
 
-        const TableGame5Record948 five = CheckVector<TableGame5Record948>("TableGame5Record948");
-        EXPECT_EQ(Marker(108 + 8), five.v108.v8->at(0));
-        EXPECT_EQ(Marker(216 + 4 * 108 + 8), five.v216->at(4).v8->at(0));
-        EXPECT_EQ(Marker32(772 + 4 * 8 + 4), five.v772->at(4).second);
+        const Game5TableState five = CheckVector<Game5TableState>("Game5TableState");
+        EXPECT_EQ(Marker(108 + 8), five.LastPlay.CardText->at(0));
+        EXPECT_EQ(Marker(216 + 4 * 108 + 2), five.SeatPlays->at(4).Rank);
+        EXPECT_EQ(Marker32(772 + 4 * 8 + 4), five.AutoPlay->at(4).second);
+        EXPECT_EQ(Marker(912), five.OutCount);
+        EXPECT_EQ(Marker32(920 + 4 * 4), five.ScoreD->at(4));
+        EXPECT_EQ(Marker(944), five.Settled->at(4));
+        const Game5FullState full = CheckVector<Game5FullState>("Game5FullState");
+        EXPECT_EQ(Marker(759), full.State.TurnSeat);  // the table state comes first
+        EXPECT_EQ(Marker32(948 + 539 * 12), full.CardTable.Cards->at(539).Id);
+        EXPECT_EQ(Marker(948 + 12 + 10), full.CardTable.Cards->at(1).Location);
+        EXPECT_EQ(Marker32(16), CheckVector<Game5SeatRecord>("Game5SeatRecord").ValueD);
+        EXPECT_EQ(Marker32(8), CheckVector<Game5AutoPlayRecord>("Game5AutoPlayRecord").Seat);
 
         const twodeck::TableRecord cards = CheckVector<twodeck::TableRecord>("TwoDeckTableRecord");
         for (int32_t k = 0; k < 4; ++k)
