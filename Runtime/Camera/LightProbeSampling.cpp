@@ -5,6 +5,8 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Lighting/LightProbeData.h"
 
 namespace
 {
@@ -19,7 +21,7 @@ namespace
 
     int ProbeCount(const LightingContext& context)
     {
-        return context.probes != nullptr ? context.probes->positionCount : 0;
+        return context.probes != nullptr ? context.probes->GetProbeCount() : 0;
     }
 }
 
@@ -28,7 +30,7 @@ bool FindLightProbeSample(const LightingContext& context, const Vector3f& positi
     memset(&out, 0, sizeof(out));
     out.tetrahedronIndex = -1;
     const ILighting* lighting = GetILighting();
-    if (context.probes == nullptr || context.probes->tetrahedronCount <= 0 || lighting == nullptr)
+    if (context.probes == nullptr || context.probes->GetTetrahedronCount() <= 0 || lighting == nullptr)
         return false;
     out.tetrahedronIndex = lighting->FindLightProbeTetrahedron(*context.probes, position, hint, out.weights);
     return out.tetrahedronIndex >= 0;
@@ -45,12 +47,11 @@ void GetProbeSH(const LightingContext& context, int probeIndex, float out[27])
     memset(out, 0, sizeof(float) * 27);
     if (probeIndex < 0 || probeIndex >= ProbeCount(context))
         return;
-    const size_t base = (size_t)probeIndex * 27;
-    if (context.probeCoefficients != nullptr)
-        memcpy(out, context.probeCoefficients + base, sizeof(float) * 27);
+    if (context.probeCoefficients != nullptr && probeIndex < context.probeCoefficientCount)
+        memcpy(out, context.probeCoefficients[probeIndex].sh, sizeof(float) * 27);
     if (context.realtimeProbeCoefficients != nullptr)
         for (int i = 0; i < 27; ++i)
-            out[i] += context.realtimeProbeCoefficients[base + (size_t)i] * context.realtimeGIFactor;
+            out[i] += context.realtimeProbeCoefficients[probeIndex].sh[i] * context.realtimeGIFactor;
 }
 
 void InterpolateProbeSH(const LightingContext& context, const LightProbeSample& sample, float out[27])
@@ -71,12 +72,13 @@ void InterpolateProbeSH(const LightingContext& context, const LightProbeSample& 
 
 float GetProbeOcclusionForLightAtProbe(const LightingContext& context, int probeIndex, int32_t lightID)
 {
-    if (context.probeOcclusion == nullptr || probeIndex < 0 || probeIndex >= ProbeCount(context))
+    if (context.probeOcclusion == nullptr || probeIndex < 0 || probeIndex >= ProbeCount(context) ||
+        probeIndex >= context.probeOcclusionCount)
         return 1.0f;
     const LightProbeOcclusion& record = context.probeOcclusion[probeIndex];
     for (int slot = 0; slot < 4; ++slot)
-        if (record.lightIDs[slot] == lightID)
-            return record.occlusion[slot];
+        if (record.m_ProbeOcclusionLightIndex[slot] == lightID)
+            return record.m_Occlusion[slot];
     return 1.0f;
 }
 

@@ -43,25 +43,10 @@ struct ReflectionProbeRecord;
 struct ShaderPassContext;
 struct SceneCullingInput;
 
-// [SECTION] Light probes: a scene's baked probe set as rendering reads it.
-// Per probe: the lights its occlusion values belong to, the values and the shadow-mask
-// channel of each (-1 none).
-struct LightProbeOcclusion
-{
-    int32_t lightIDs[4];
-    float occlusion[4];
-    int8_t shadowMaskChannels[4];
-};
-
-struct LightProbeData
-{
-    int32_t positionCount;
-    int32_t tetrahedronCount;
-    const void* tetrahedra;                    // the lighting area's records
-    const float* coefficients;                 // 27 floats per probe
-    const LightProbeOcclusion* occlusion;      // one per probe
-    const float* realtimeCoefficients;         // 27 floats per probe, or null
-};
+// [SECTION] Light probes: a scene's baked probe set as rendering reads it is the lighting
+// area's LightProbeData and LightProbeOcclusion (Runtime/Lighting/LightProbeData.h).
+struct LightProbeData;
+struct LightProbeOcclusion;
 
 // [SECTION] Active lights: a camera's lights, as light culling leaves them.
 // The records come in five consecutive groups; groupCounts says how many each holds. The

@@ -1,9 +1,11 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Camera/LightProbeSampling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Drawing/InstancedDrawing.h"
@@ -454,7 +456,7 @@ void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, c
     if (!enabled || lighting.probeOcclusion == nullptr || lighting.probes == nullptr)
         return;
     const LightProbeSample& sample = node.lightProbeSample;
-    const int probeCount = lighting.probes->positionCount;
+    const int probeCount = std::min(lighting.probes->GetProbeCount(), (int)lighting.probeOcclusionCount);
     if (IsFixedProbeNode(node))
     {
         if (sample.tetrahedronIndex < 0 || sample.tetrahedronIndex >= probeCount)
@@ -463,8 +465,8 @@ void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, c
         for (int c = 0; c < 4; ++c)
             out[c] = 0.0f;
         for (int slot = 0; slot < 4; ++slot)
-            if (record.shadowMaskChannels[slot] >= 0 && record.shadowMaskChannels[slot] < 4)
-                out[record.shadowMaskChannels[slot]] += record.occlusion[slot];
+            if (record.m_OcclusionMaskChannel[slot] >= 0 && record.m_OcclusionMaskChannel[slot] < 4)
+                out[record.m_OcclusionMaskChannel[slot]] += record.m_Occlusion[slot];
         return;
     }
     const ILighting* ilighting = GetILighting();
@@ -481,10 +483,10 @@ void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, c
         const LightProbeOcclusion& record = lighting.probeOcclusion[corners[k]];
         for (int slot = 0; slot < 4; ++slot)
         {
-            const int channel = record.shadowMaskChannels[slot];
+            const int channel = record.m_OcclusionMaskChannel[slot];
             if (channel < 0 || channel >= 4)
                 continue;
-            sum[channel] += sample.weights[k] * record.occlusion[slot];
+            sum[channel] += sample.weights[k] * record.m_Occlusion[slot];
             named[channel] = true;
         }
     }

@@ -12,6 +12,7 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -165,4 +166,32 @@ void LightingModule::SetLightScissorRect(GfxDevice& device, const ActiveLight& l
                                          bool addOrigin) const
 {
     ::SetLightScissorRect(light.screenRects, light.twoEyes, viewport, addOrigin, device);
+}
+
+// [SECTION] Probes
+const LightProbeData* LightingModule::GetLightProbeData(InstanceID lightProbes) const
+{
+    const Object* object = PPtr<Object>::FromInstanceID(lightProbes).Get();
+    if (object == nullptr || !object->IsDerivedFrom(*::TypeOf<LightProbes>()))
+        return nullptr;
+    return &static_cast<const LightProbes*>(object)->GetData();
+}
+
+int LightingModule::FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
+                                              float weights[4]) const
+{
+    memset(weights, 0, sizeof(float) * 4);
+    if (probes.GetTetrahedronCount() < 1)
+        return -1;
+    float t = 0.0f;
+    FindTetrahedronAndWeights(probes, position, hint, weights, t);
+    return hint;
+}
+
+bool LightingModule::GetTetrahedronProbes(const LightProbeData& probes, int tetrahedron, int32_t probeIndices[4]) const
+{
+    if (tetrahedron < 0 || tetrahedron >= probes.GetTetrahedronCount())
+        return false;
+    memcpy(probeIndices, probes.m_Tetrahedralization.m_Tetrahedra[tetrahedron].indices, sizeof(int32_t) * 4);
+    return true;
 }
