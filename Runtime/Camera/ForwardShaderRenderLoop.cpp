@@ -110,7 +110,7 @@ namespace
         SHTracker sh;
         // The scene's copies of the lighting area's frame data.
         const SharedRendererScene& scene = *loop.context->scene;
-        const dynamic_array<LightProbeProxyVolumeRecord>& proxyRecords = scene.proxyVolumes;
+        const dynamic_array<LightProbeProxyVolumeRenderData>& proxyRecords = scene.proxyVolumes;
         ProbeVolumeTracker proxyVolumes(proxyRecords.data(), (int)proxyRecords.size());
         ProbeOcclusionTracker probeOcclusion;
         ReflectionProbeState reflections;

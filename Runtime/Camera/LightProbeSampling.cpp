@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -92,4 +94,31 @@ float GetProbeOcclusionForLight(const LightingContext& context, const LightProbe
     for (int k = 0; k < count; ++k)
         sum += sample.weights[k] * GetProbeOcclusionForLightAtProbe(context, corners[k], lightID);
     return sum;
+}
+
+void InterpolateProbeShadowMaskOcclusion(const LightingContext& context, const LightProbeSample& sample, float out[4])
+{
+    int32_t corners[4];
+    if (context.probeOcclusion == nullptr || !GetCorners(context, sample, corners))
+        return;
+    const int probeCount = std::min(ProbeCount(context), (int)context.probeOcclusionCount);
+    float sum[4] = {};
+    bool named[4] = {};
+    for (int k = 0; k < (corners[3] < 0 ? 3 : 4); ++k)
+    {
+        if (corners[k] < 0 || corners[k] >= probeCount)
+            continue;
+        const LightProbeOcclusion& record = context.probeOcclusion[corners[k]];
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const int channel = record.m_OcclusionMaskChannel[slot];
+            if (channel < 0 || channel >= 4)
+                continue;
+            sum[channel] += sample.weights[k] * record.m_Occlusion[slot];
+            named[channel] = true;
+        }
+    }
+    for (int c = 0; c < 4; ++c)
+        if (named[c])
+            out[c] = sum[c];
 }

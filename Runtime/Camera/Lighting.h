@@ -196,14 +196,14 @@ struct ForwardLightsParams
 };
 
 // [SECTION] Proxy volumes: one light-probe proxy volume as the batcher applies it.
-struct LightProbeProxyVolumeRecord
+struct LightProbeProxyVolumeRenderData
 {
-    int32_t textureID;   // the 3D texture
-    float value;
-    Vector3f center;
+    int32_t textureID;        // the current 3D texture
+    float texelWidth;         // 1 / its width
+    Vector3f center;          // of the grid box, in sampling space
     Vector3f extent;
-    Matrix4x4f worldToObject;
-    bool enabled;
+    Matrix4x4f worldToVolume;
+    bool localSpace;          // sampled in the object's space (box modes 0 and 2)
 };
 
 // [SECTION] Deferred reflections: one reflection probe as the deferred reflections draw it.
@@ -313,7 +313,7 @@ public:
     virtual bool HasProxyVolumes() const { return false; }
     // The renderer's proxy volume (its own game object's, else its override's); -1 none.
     virtual int GetProxyVolumeIndex(const BaseRenderer& /*renderer*/) const { return -1; }
-    virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& out) const { out.clear(); }
+    virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const { out.clear(); }
     // The camera's reflection-probe blending data, as the render jobs read it.
     virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
     // The record a node draws with: its two probes (indices, -1 none) of the camera's

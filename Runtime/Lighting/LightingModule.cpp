@@ -12,7 +12,11 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -194,4 +198,37 @@ bool LightingModule::GetTetrahedronProbes(const LightProbeData& probes, int tetr
         return false;
     memcpy(probeIndices, probes.m_Tetrahedralization.m_Tetrahedra[tetrahedron].indices, sizeof(int32_t) * 4);
     return true;
+}
+
+// [SECTION] Proxy volumes
+bool LightingModule::HasProxyVolumes() const
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    return manager != nullptr && manager->GetVolumeCount() > 0;
+}
+
+int LightingModule::GetProxyVolumeIndex(const BaseRenderer& renderer) const
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    Renderer* component = const_cast<BaseRenderer&>(renderer).GetRendererComponent();
+    if (manager == nullptr || !manager->IsSupported() || component == nullptr || renderer.GetLightProbeUsage() != 2)
+        return -1;
+    const LightProbeProxyVolume* volume = nullptr;
+    if (GameObject* own = component->GetGameObjectPtr())
+        volume = own->QueryComponent<LightProbeProxyVolume>();
+    if (volume == nullptr)
+    {
+        Object* other = PPtr<Object>::FromInstanceID(renderer.GetLightProbeVolumeOverride()).Get();
+        if (other != nullptr && other->IsDerivedFrom(*::TypeOf<GameObject>()))
+            volume = static_cast<GameObject*>(other)->QueryComponent<LightProbeProxyVolume>();
+    }
+    return volume != nullptr ? volume->GetManagerIndex() : -1;
+}
+
+void LightingModule::CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const
+{
+    out.clear();
+    if (const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
+        for (const LightProbeProxyVolumeRenderData& record : manager->GetRenderData())
+            out.push_back(record);
 }

@@ -50,6 +50,11 @@ public:
     int FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
                                   float weights[4]) const override;
     bool GetTetrahedronProbes(const LightProbeData& probes, int tetrahedron, int32_t probeIndices[4]) const override;
+
+    // Proxy volumes: the manager's volumes and this frame's records.
+    bool HasProxyVolumes() const override;
+    int GetProxyVolumeIndex(const BaseRenderer& renderer) const override;
+    void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const override;
 };
 
 // The installed module; null outside the render settings' class hooks.

@@ -245,13 +245,13 @@ TEST_F(LightProbes, AProxyVolumeIsSentWhenTheNodesVolumeChanges)
 {
     if (GetGlobalShaderState() == nullptr)
         CreateGlobalShaderState();
-    dynamic_array<LightProbeProxyVolumeRecord> records(kMemTempAlloc);
-    LightProbeProxyVolumeRecord volume = ProbeVolumeTracker::GetDefaultRecord();
+    dynamic_array<LightProbeProxyVolumeRenderData> records(kMemTempAlloc);
+    LightProbeProxyVolumeRenderData volume = ProbeVolumeTracker::GetDefaultRecord();
     volume.textureID = 77;
-    volume.value = 0.5f;
+    volume.texelWidth = 0.5f;
     volume.center = Vector3f(1, 2, 3);
     volume.extent = Vector3f(2, 4, 0.5f);
-    volume.enabled = false;
+    volume.localSpace = false;
     records.push_back(volume);
 
     ShaderPassContext pass;
