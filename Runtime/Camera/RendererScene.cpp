@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
 namespace
 {
@@ -159,6 +161,14 @@ void RendererScene::PrepareForRender()
     ApplyPendingAddRemove();
     // The occlusion objects' mapping to nodes is rebuilt with the occlusion module.
     m_OcclusionRemapPending = false;
+}
+
+void RendererScene::SetPortalState(int portalIndex, bool open)
+{
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || m_UmbraTome == nullptr || m_PortalStates == nullptr || portalIndex < 0)
+        return;
+    umbra->SetPortalState(m_UmbraTome, const_cast<void*>(m_PortalStates), portalIndex, open);
 }
 
 void RendererScene::SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount)

@@ -81,13 +81,20 @@ public:
     // adds that waited for a removal of the same renderer.
     void ApplyPendingAddRemove();
     void ClearPendingAdds() { m_PendingAdd.free_memory(); }
-    void SetOcclusionRemapPending() { m_OcclusionRemapPending = true; }
+    // The occlusion data is dropped and set up again for the loaded scenes at the next
+    // PrepareForRender.
+    void RequestRebuild() { m_OcclusionRemapPending = true; }
+    bool IsRebuildRequested() const { return m_OcclusionRemapPending; }
 
     // [SECTION] Occlusion data: the loaded tome whose first staticCount objects are the
     // first nodes, and its gates' states (null: all closed). Cameras culling with occlusion
     // query it; null without baked occlusion culling. The occlusion data's remap sets it.
     void SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount);
     const OcclusionTome* GetUmbraTome() const { return m_UmbraTome; }
+    // No occlusion data: every static node becomes dynamic.
+    void ClearOcclusionData() { SetOcclusionData(nullptr, nullptr, 0); }
+    // A portal slot's state in the loaded data's portal states; nothing without them.
+    void SetPortalState(int portalIndex, bool open);
     const void* GetPortalStates() const { return m_PortalStates; }
 
     // [SECTION] Visibility
