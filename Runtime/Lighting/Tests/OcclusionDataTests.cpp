@@ -11,12 +11,18 @@
 #include "Platform/Occlusion/Tests/TomeBuilder/TomeBuilder.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
+#include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Lighting/OcclusionArea.h"
 #include "Runtime/Lighting/OcclusionCullingSettings.h"
 #include "Runtime/Lighting/OcclusionPortal.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Runtime/Objects/Scenes/MorvaScene.h"
+#include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 #include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
 namespace occlusion_data_tests
@@ -35,16 +41,36 @@ namespace
         return count;
     }
 
-    // A tome of two cells joined by four gates.
-    std::vector<uint8_t> BuildTome()
+    // A tome of two cells joined by four gates; its objects stand for the static renderers
+    // users (one object of user 0 by default).
+    std::vector<uint8_t> BuildTome(std::vector<int32_t> users = {0})
     {
         TomeBuilder builder;
         builder.AddCell(MakeTomeBox(-10, -10, -10, 10, 10, 10));
         builder.AddCell(MakeTomeBox(-10, -10, 10, 10, 10, 30));
         for (int g = 0; g < 4; ++g)
             builder.AddGate(g, 0, 1);
-        builder.AddObject(MakeTomeBox(-1, -1, -1, 1, 1, 1), 0, 0);
+        for (int32_t user : users)
+            builder.AddObject(MakeTomeBox(-1, -1, -1, 1, 1, 1), user, 0);
         return builder.Build();
+    }
+
+    // A stored data object holding the tome and no scenes.
+    dynamic_array<uint8_t> StoredData(const std::vector<uint8_t>& tome)
+    {
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(0);
+        const int32_t size = (int32_t)tome.size();
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((uint8_t)(size >> (8 * i)));
+        for (uint8_t byte : tome)
+            bytes.push_back(byte);
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(0);
+        return bytes;
     }
 
     class OcclusionTest : public LightingFixture
@@ -159,20 +185,7 @@ TEST_F(OcclusionTest, TheSceneTableNumbersRenderersThenPortals)
 TEST_F(OcclusionTest, ReadingDataAgainUnloadsTheFirstAndDropsTheScenesUse)
 {
     OcclusionCullingData* data = MakeLoose<OcclusionCullingData>();
-    // A stored object with a tome: name, the block, no scenes.
-    const std::vector<uint8_t> tome = BuildTome();
-    dynamic_array<uint8_t> bytes(kMemDefault);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(0);
-    const int32_t size = (int32_t)tome.size();
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back((uint8_t)(size >> (8 * i)));
-    for (uint8_t byte : tome)
-        bytes.push_back(byte);
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(0);
+    const dynamic_array<uint8_t> bytes = StoredData(BuildTome());
 
     ASSERT_TRUE(ReadObjectFromMemory(*data, bytes));
     const OcclusionTome* first = data->GetVisibilityData();
@@ -190,6 +203,66 @@ TEST_F(OcclusionTest, ReadingDataAgainUnloadsTheFirstAndDropsTheScenesUse)
     WriteObjectToMemory(*data, again);
     EXPECT_TRUE(again.size() == bytes.size() && memcmp(again.data(), bytes.data(), bytes.size()) == 0);
     scene.PrepareForRender();
+}
+
+TEST_F(OcclusionTest, TheRebuildPutsStaticObjectIAtNodeIAndKeepsEmptyNodesForLostRenderers)
+{
+    RendererScene& scene = GetRendererScene();
+    scene.ApplyPendingAddRemove();
+    const int before = scene.GetNodeCount();
+    // Three static renderers; the tome's objects name them in the order 2, 0, 1.
+    renderertest::TestRenderer* renderers[3];
+    for (renderertest::TestRenderer*& renderer : renderers)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Static", "Transform", nullptr);
+        m_GameObjects.push_back(go->GetInstanceID());
+        renderer = static_cast<renderertest::TestRenderer*>(AddComponentUnchecked(*go, ::TypeOf<renderertest::TestRenderer>()));
+    }
+    scene.ApplyPendingAddRemove();
+    ASSERT_EQ(scene.GetNodeCount(), before + 3);
+
+    OcclusionCullingData* data = MakeLoose<OcclusionCullingData>();
+    ASSERT_TRUE(ReadObjectFromMemory(*data, StoredData(BuildTome({2, 0, 1}))));
+    GUID guid;
+    guid.data[1] = 42;
+    data->GetScenes().push_back(OcclusionScene{0, 3, 0, 0, guid});
+
+    const bool madeSceneManager = GetSceneManagerPtr() == nullptr;
+    if (madeSceneManager)
+        CreateSceneManager();
+    MorvaScene* loaded = GetSceneManager().CreateEmptyScene();
+    ASSERT_NE(loaded, nullptr);
+    LevelGameManager* manager = loaded->GetLevelManager(kOcclusionCullingSettingsSlot);
+    ASSERT_TRUE(manager != nullptr && manager->Is<OcclusionCullingSettings>());
+    OcclusionCullingSettings& settings = *static_cast<OcclusionCullingSettings*>(manager);
+    settings.m_SceneGUID = guid;
+    settings.m_OcclusionCullingData.SetInstanceID(data->GetInstanceID());
+    for (renderertest::TestRenderer* renderer : renderers)
+        settings.m_StaticRenderers.push_back(PPtr<Renderer>(renderer));
+    GameManager* previous = GetGameManagerIfExists(kOcclusionCullingSettingsSlot);
+    SetGameManager(kOcclusionCullingSettingsSlot, &settings);
+
+    // Renderer 1 is gone before the rebuild.
+    InstanceID lost = renderers[1]->GetGameObject().GetInstanceID();
+    DestroyObjectImmediate(Object::IDToPointer(lost));
+    scene.ApplyPendingAddRemove();
+    scene.RequestRebuild();
+    scene.PrepareForRender();
+    EXPECT_EQ(scene.GetStaticCount(), 3);
+    ASSERT_GE(scene.GetNodeCount(), 3);
+    EXPECT_EQ(scene.GetNode(0).renderer, static_cast<BaseRenderer*>(renderers[2]));
+    EXPECT_EQ(scene.GetNode(1).renderer, static_cast<BaseRenderer*>(renderers[0]));
+    EXPECT_EQ(scene.GetNode(2).renderer, nullptr) << "the lost renderer's slot";
+    EXPECT_EQ(renderers[2]->GetSceneHandle(), 0);
+    EXPECT_EQ(renderers[0]->GetSceneHandle(), 1);
+    EXPECT_NE(scene.GetPortalStates(), nullptr);
+
+    SetGameManager(kOcclusionCullingSettingsSlot, previous);
+    scene.ClearOcclusionData();
+    EXPECT_EQ(scene.GetNodeCount(), before + 2) << "the empty slot goes with the data";
+    GetSceneManager().UnloadSceneNow(loaded);
+    if (madeSceneManager)
+        DestroySceneManager();
 }
 
 namespace
