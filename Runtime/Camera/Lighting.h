@@ -311,6 +311,9 @@ public:
     // accepts and that has a probe index: its two indices.
     virtual bool GetAnchorReflectionProbeIndices(GameObject& /*anchor*/, int16_t /*indices*/[2]) const { return false; }
     virtual bool HasProxyVolumes() const { return false; }
+    // Once a frame before the cameras render: the proxy volumes' boxes, textures and
+    // records. Default: nothing.
+    virtual void UpdateProxyVolumes() {}
     // The renderer's proxy volume (its own game object's, else its override's); -1 none.
     virtual int GetProxyVolumeIndex(const BaseRenderer& /*renderer*/) const { return -1; }
     virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const { out.clear(); }

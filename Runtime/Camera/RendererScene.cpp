@@ -46,6 +46,9 @@ RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
     GetRenderingCallbacks().afterCulling.Unregister(&OnCullingDoneCallback, this);
+    if (m_OwnsPortalStates && m_PortalStates != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyPortalStates(const_cast<void*>(m_PortalStates));
 }
 
 // [SECTION] Nodes

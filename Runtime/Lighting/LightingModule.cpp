@@ -207,6 +207,12 @@ bool LightingModule::HasProxyVolumes() const
     return manager != nullptr && manager->GetVolumeCount() > 0;
 }
 
+void LightingModule::UpdateProxyVolumes()
+{
+    if (LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
+        manager->Update();
+}
+
 int LightingModule::GetProxyVolumeIndex(const BaseRenderer& renderer) const
 {
     const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();

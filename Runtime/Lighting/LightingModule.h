@@ -53,6 +53,7 @@ public:
 
     // Proxy volumes: the manager's volumes and this frame's records.
     bool HasProxyVolumes() const override;
+    void UpdateProxyVolumes() override;
     int GetProxyVolumeIndex(const BaseRenderer& renderer) const override;
     void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const override;
 };
