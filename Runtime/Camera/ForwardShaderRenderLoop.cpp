@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopStereo.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
@@ -36,6 +37,12 @@
 
 namespace
 {
+    // A node's two lightmap indices as one state value.
+    uint32_t NodeLightmaps(const RenderNode& node)
+    {
+        return (uint32_t)node.lightmapIndex | ((uint32_t)node.realtimeLightmapIndex << 16);
+    }
+
     // The render-path classes of the shader's sub-shader table.
     enum { kPathVertex = 0, kPathVertexLightmapped = 1, kPathForward = 2 };
 
@@ -110,7 +117,7 @@ namespace
         SHTracker sh;
         // The scene's copies of the lighting area's frame data.
         const SharedRendererScene& scene = *loop.context->scene;
-        const dynamic_array<LightProbeProxyVolumeRecord>& proxyRecords = scene.proxyVolumes;
+        const dynamic_array<LightProbeProxyVolumeRenderData>& proxyRecords = scene.proxyVolumes;
         ProbeVolumeTracker proxyVolumes(proxyRecords.data(), (int)proxyRecords.size());
         ProbeOcclusionTracker probeOcclusion;
         ReflectionProbeState reflections;
@@ -129,6 +136,7 @@ namespace
         const Pictrix::Pass* pass = nullptr;
         const ForwardLightsBlock* stateLights = nullptr;
         uint32_t stateFlags = 0xFFFFFFFFu;
+        uint32_t stateLightmaps = 0xFFFFFFFFu;   // the bound baked and realtime lightmap indices
         bool stateValid = false;
         const ILighting* lightingArea = loop.lightingArea;
         for (uint32_t e = scratch.firstElement; e < scratch.firstElement + scratch.elementCount; ++e)
@@ -158,6 +166,7 @@ namespace
             const bool lit = passType != kForwardPassUnlit && passType != kForwardPassAdd;
             const bool newState = !stateValid || passType == kForwardPassAdd || entryMaterial != material ||
                                   entry.pass != pass || flags != stateFlags ||
+                                  NodeLightmaps(node) != stateLightmaps ||
                                   (lit && (stateLights == nullptr || !ForwardLightsEqual(*stateLights, lights)));
             if (newState)
             {
@@ -167,7 +176,10 @@ namespace
                 pass = entry.pass;
                 stateFlags = flags;
                 stateLights = &lights;
+                stateLightmaps = NodeLightmaps(node);
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
+                BindLightmaps(static_cast<const SharedLightmapSettingsData*>(scene.lightmapData), node.lightmapIndex,
+                              node.realtimeLightmapIndex, scratch.passContext);
             }
 
             // The object's own values, into the context for the pass applied next and into the

@@ -27,3 +27,6 @@ void InterpolateProbeSH(const LightingContext& context, const LightProbeSample& 
 // weighted, 1 for a corner without it; 1 without data or a valid sample.
 float GetProbeOcclusionForLight(const LightingContext& context, const LightProbeSample& sample, int32_t lightID);
 float GetProbeOcclusionForLightAtProbe(const LightingContext& context, int probeIndex, int32_t lightID);
+// The four shadow-mask channels over the sample's corners: each slot with a channel adds
+// weight x occlusion to it; a channel no slot names keeps its incoming value.
+void InterpolateProbeShadowMaskOcclusion(const LightingContext& context, const LightProbeSample& sample, float out[4]);

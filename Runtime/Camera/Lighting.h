@@ -43,25 +43,10 @@ struct ReflectionProbeRecord;
 struct ShaderPassContext;
 struct SceneCullingInput;
 
-// [SECTION] Light probes: a scene's baked probe set as rendering reads it.
-// Per probe: the lights its occlusion values belong to, the values and the shadow-mask
-// channel of each (-1 none).
-struct LightProbeOcclusion
-{
-    int32_t lightIDs[4];
-    float occlusion[4];
-    int8_t shadowMaskChannels[4];
-};
-
-struct LightProbeData
-{
-    int32_t positionCount;
-    int32_t tetrahedronCount;
-    const void* tetrahedra;                    // the lighting area's records
-    const float* coefficients;                 // 27 floats per probe
-    const LightProbeOcclusion* occlusion;      // one per probe
-    const float* realtimeCoefficients;         // 27 floats per probe, or null
-};
+// [SECTION] Light probes: a scene's baked probe set as rendering reads it is the lighting
+// area's LightProbeData and LightProbeOcclusion (Runtime/Lighting/LightProbeData.h).
+struct LightProbeData;
+struct LightProbeOcclusion;
 
 // [SECTION] Active lights: a camera's lights, as light culling leaves them.
 // The records come in five consecutive groups; groupCounts says how many each holds. The
@@ -211,14 +196,14 @@ struct ForwardLightsParams
 };
 
 // [SECTION] Proxy volumes: one light-probe proxy volume as the batcher applies it.
-struct LightProbeProxyVolumeRecord
+struct LightProbeProxyVolumeRenderData
 {
-    int32_t textureID;   // the 3D texture
-    float value;
-    Vector3f center;
+    int32_t textureID;        // the current 3D texture
+    float texelWidth;         // 1 / its width
+    Vector3f center;          // of the grid box, in sampling space
     Vector3f extent;
-    Matrix4x4f worldToObject;
-    bool enabled;
+    Matrix4x4f worldToVolume;
+    bool localSpace;          // sampled in the object's space (box modes 0 and 2)
 };
 
 // [SECTION] Deferred reflections: one reflection probe as the deferred reflections draw it.
@@ -326,9 +311,12 @@ public:
     // accepts and that has a probe index: its two indices.
     virtual bool GetAnchorReflectionProbeIndices(GameObject& /*anchor*/, int16_t /*indices*/[2]) const { return false; }
     virtual bool HasProxyVolumes() const { return false; }
+    // Once a frame before the cameras render: the proxy volumes' boxes, textures and
+    // records. Default: nothing.
+    virtual void UpdateProxyVolumes() {}
     // The renderer's proxy volume (its own game object's, else its override's); -1 none.
     virtual int GetProxyVolumeIndex(const BaseRenderer& /*renderer*/) const { return -1; }
-    virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRecord>& out) const { out.clear(); }
+    virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const { out.clear(); }
     // The camera's reflection-probe blending data, as the render jobs read it.
     virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
     // The record a node draws with: its two probes (indices, -1 none) of the camera's

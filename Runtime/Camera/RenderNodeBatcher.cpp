@@ -1,9 +1,11 @@
 #include "Runtime/Camera/RenderNodeBatcher.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Camera/LightProbeSampling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Drawing/InstancedDrawing.h"
@@ -454,7 +456,7 @@ void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, c
     if (!enabled || lighting.probeOcclusion == nullptr || lighting.probes == nullptr)
         return;
     const LightProbeSample& sample = node.lightProbeSample;
-    const int probeCount = lighting.probes->positionCount;
+    const int probeCount = std::min(lighting.probes->GetProbeCount(), (int)lighting.probeOcclusionCount);
     if (IsFixedProbeNode(node))
     {
         if (sample.tetrahedronIndex < 0 || sample.tetrahedronIndex >= probeCount)
@@ -463,34 +465,11 @@ void ProbeOcclusionTracker::GetProbeOcclusion(const LightingContext& lighting, c
         for (int c = 0; c < 4; ++c)
             out[c] = 0.0f;
         for (int slot = 0; slot < 4; ++slot)
-            if (record.shadowMaskChannels[slot] >= 0 && record.shadowMaskChannels[slot] < 4)
-                out[record.shadowMaskChannels[slot]] += record.occlusion[slot];
+            if (record.m_OcclusionMaskChannel[slot] >= 0 && record.m_OcclusionMaskChannel[slot] < 4)
+                out[record.m_OcclusionMaskChannel[slot]] += record.m_Occlusion[slot];
         return;
     }
-    const ILighting* ilighting = GetILighting();
-    int32_t corners[4];
-    if (sample.tetrahedronIndex < 0 || ilighting == nullptr ||
-        !ilighting->GetTetrahedronProbes(*lighting.probes, sample.tetrahedronIndex, corners))
-        return;
-    float sum[4] = {};
-    bool named[4] = {};
-    for (int k = 0; k < (corners[3] < 0 ? 3 : 4); ++k)
-    {
-        if (corners[k] < 0 || corners[k] >= probeCount)
-            continue;
-        const LightProbeOcclusion& record = lighting.probeOcclusion[corners[k]];
-        for (int slot = 0; slot < 4; ++slot)
-        {
-            const int channel = record.shadowMaskChannels[slot];
-            if (channel < 0 || channel >= 4)
-                continue;
-            sum[channel] += sample.weights[k] * record.occlusion[slot];
-            named[channel] = true;
-        }
-    }
-    for (int c = 0; c < 4; ++c)
-        if (named[c])
-            out[c] = sum[c];
+    InterpolateProbeShadowMaskOcclusion(lighting, sample, out);
 }
 
 bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& context,
@@ -510,19 +489,19 @@ bool ProbeOcclusionTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& c
     return true;
 }
 
-LightProbeProxyVolumeRecord ProbeVolumeTracker::GetDefaultRecord()
+LightProbeProxyVolumeRenderData ProbeVolumeTracker::GetDefaultRecord()
 {
-    LightProbeProxyVolumeRecord record;
+    LightProbeProxyVolumeRenderData record;
     record.textureID = GetDefaultTextureIDForDimension(kTexPropDim3D);
-    record.value = 1.0f;
+    record.texelWidth = 1.0f;
     record.center = Vector3f(0.0f, 0.0f, 0.0f);
     record.extent = Vector3f(0.0f, INFINITY, INFINITY);
-    record.worldToObject = Matrix4x4f::identity;
-    record.enabled = true;
+    record.worldToVolume = Matrix4x4f::identity;
+    record.localSpace = true;
     return record;
 }
 
-void ProbeVolumeTracker::Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record,
+void ProbeVolumeTracker::Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRenderData& record,
                                bool enabled)
 {
     const Vector3f& c = record.center;
@@ -532,9 +511,9 @@ void ProbeVolumeTracker::Apply(ShaderPropertySheet& properties, const LightProbe
     properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeSizeInv"),
                          scaled ? Vector4f(0.5f / e.x, 0.5f / e.y, 0.5f / e.z, 0.0f) : Vector4f(1.0f, 1.0f, 1.0f, 0.0f),
                          0);
-    properties.SetMatrix(PropertyNameToIndex("morva_ProbeVolumeWorldToObject"), record.worldToObject.m_Data, 0);
+    properties.SetMatrix(PropertyNameToIndex("morva_ProbeVolumeWorldToObject"), record.worldToVolume.m_Data, 0);
     properties.SetVector(PropertyNameToIndex("morva_ProbeVolumeParams"),
-                         Vector4f(enabled ? 1.0f : 0.0f, record.enabled ? 1.0f : 0.0f, record.value, 0.0f), 0);
+                         Vector4f(enabled ? 1.0f : 0.0f, record.localSpace ? 1.0f : 0.0f, record.texelWidth, 0.0f), 0);
     properties.SetTextureID(PropertyNameToIndex("morva_ProbeVolumeSH"), record.textureID, kTexPropDim3D, 0);
 }
 
@@ -548,7 +527,7 @@ bool ProbeVolumeTracker::Set(RenderNodeBatcher& batcher, ShaderPassContext& cont
     batcher.Flush(kBatchFlushStateChange);
     m_Current = index;
     m_Valid = true;
-    const LightProbeProxyVolumeRecord record = index < 0 ? GetDefaultRecord() : m_Records[index];
+    const LightProbeProxyVolumeRenderData record = index < 0 ? GetDefaultRecord() : m_Records[index];
     Apply(context.properties, record, index >= 0);
     Apply(batcher.GetProperties(), record, index >= 0);
     return true;

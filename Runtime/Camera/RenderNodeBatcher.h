@@ -27,7 +27,7 @@ class GfxDevice;
 class GpuProgramParameters;
 class InstancedPropertyLayout;
 struct LightingContext;
-struct LightProbeProxyVolumeRecord;
+struct LightProbeProxyVolumeRenderData;
 class Shader;
 class ShaderPropertySheet;
 class SharedMaterialData;
@@ -245,15 +245,15 @@ class ProbeVolumeTracker
 {
 public:
     // records: the lighting area's records of this frame (CopyProxyVolumeRecords).
-    ProbeVolumeTracker(const LightProbeProxyVolumeRecord* records, int count) : m_Records(records), m_Count(count) {}
+    ProbeVolumeTracker(const LightProbeProxyVolumeRenderData* records, int count) : m_Records(records), m_Count(count) {}
     bool Set(RenderNodeBatcher& batcher, ShaderPassContext& context, const RenderNode& node);
     // The built-in default volume texture, value 1, centre 0, extent (0, +inf, +inf), identity.
-    static LightProbeProxyVolumeRecord GetDefaultRecord();
+    static LightProbeProxyVolumeRenderData GetDefaultRecord();
     // enabled: a real volume of the node.
-    static void Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRecord& record, bool enabled);
+    static void Apply(ShaderPropertySheet& properties, const LightProbeProxyVolumeRenderData& record, bool enabled);
 
 private:
-    const LightProbeProxyVolumeRecord* m_Records;
+    const LightProbeProxyVolumeRenderData* m_Records;
     int m_Count;
     int m_Current = -1;
     bool m_Valid = false;

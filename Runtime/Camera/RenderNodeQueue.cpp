@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
+#include "Runtime/Lighting/LightProbes.h"
+
 #include <string.h>
 #include <new>
 
@@ -31,21 +33,24 @@ void FillLightingContext(LightingContext& context, const LightmapSettings* setti
     const GISettings* gi = settings != nullptr ? &settings->GetGISettings() : nullptr;
     context.realtimeGIFactor = gi != nullptr && gi->m_EnableRealtimeLightmaps ? 1.0f : 0.0f;
     const LightProbeData* probes = settings != nullptr ? settings->GetLightProbeData() : nullptr;
-    if (probes != nullptr && probes->tetrahedronCount > 0)
+    const LightProbes* asset = settings != nullptr ? static_cast<const LightProbes*>(settings->GetLightProbes()) : nullptr;
+    if (probes != nullptr && asset != nullptr && probes->GetTetrahedronCount() > 0)
     {
-        context.probeTetrahedra = probes->tetrahedra;
-        context.probeCoefficients = probes->coefficients;
-        context.probeOcclusion = probes->occlusion;
-        context.realtimeProbeCoefficients = probes->realtimeCoefficients;
         context.probes = probes;
+        context.probeCoefficients = asset->GetBakedCoefficients().data();
+        context.probeCoefficientCount = (int32_t)asset->GetBakedCoefficients().size();
+        context.probeOcclusion = asset->GetBakedLightOcclusion().data();
+        context.probeOcclusionCount = (int32_t)asset->GetBakedLightOcclusion().size();
+        context.realtimeProbeCoefficients = asset->GetRealtimeCoefficients();
     }
     else
     {
-        context.probeTetrahedra = nullptr;
-        context.probeCoefficients = nullptr;
-        context.probeOcclusion = nullptr;
-        context.realtimeProbeCoefficients = nullptr;
         context.probes = nullptr;
+        context.probeCoefficients = nullptr;
+        context.probeCoefficientCount = 0;
+        context.probeOcclusion = nullptr;
+        context.probeOcclusionCount = 0;
+        context.realtimeProbeCoefficients = nullptr;
     }
     context.flags = 0;
     if (gi != nullptr && gi->m_EnableBakedLightmaps)

@@ -33,6 +33,7 @@ class CullResults;
 class LightmapSettings;
 struct LightProbeData;
 struct LightProbeOcclusion;
+struct SphericalHarmonicsL2;
 struct RenderNodeQueueJob;
 struct RenderNodeQueuePreparation;
 
@@ -48,11 +49,13 @@ struct LightingContext
 {
     float ambientProbe[27];          // the render settings' ambient probe
     float realtimeGIFactor;          // weight of the realtime probe coefficients
-    const void* probeTetrahedra;     // all four null without probe tetrahedra
-    const float* probeCoefficients;
-    const LightProbeOcclusion* probeOcclusion;
-    const float* realtimeProbeCoefficients;
+    // The scene's probes and their arrays; all null (counts 0) without probe tetrahedra.
     const LightProbeData* probes;    // the set the tetrahedron search runs on
+    const SphericalHarmonicsL2* probeCoefficients;
+    int32_t probeCoefficientCount;
+    const LightProbeOcclusion* probeOcclusion;
+    int32_t probeOcclusionCount;
+    const SphericalHarmonicsL2* realtimeProbeCoefficients;   // one per probe, or null
     uint8_t flags;                   // LightingContextFlags
 };
 

@@ -3,8 +3,14 @@
 #include <algorithm>
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
+#include "Runtime/Lighting/OcclusionCullingSettings.h"
+#include "Runtime/Lighting/OcclusionPortal.h"
+#include "Runtime/Objects/Scenes/MorvaScene.h"
+#include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RenderingCallbacks.h"
+#include "Runtime/Renderers/UmbraModule/IUmbra.h"
 
 namespace
 {
@@ -40,6 +46,9 @@ RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
     GetRenderingCallbacks().afterCulling.Unregister(&OnCullingDoneCallback, this);
+    if (m_OwnsPortalStates && m_PortalStates != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyPortalStates(const_cast<void*>(m_PortalStates));
 }
 
 // [SECTION] Nodes
@@ -157,12 +166,146 @@ bool RendererScene::HasPendingAddition(const Renderer& renderer) const
 void RendererScene::PrepareForRender()
 {
     ApplyPendingAddRemove();
-    // The occlusion objects' mapping to nodes is rebuilt with the occlusion module.
+    if (!m_OcclusionRemapPending)
+        return;
     m_OcclusionRemapPending = false;
+    RebuildFromOcclusionData();
+}
+
+void RendererScene::RequestRebuild()
+{
+    ClearOcclusionData();
+    m_OcclusionRemapPending = true;
+}
+
+void RendererScene::ClearOcclusionData()
+{
+    if (m_OwnsPortalStates && m_PortalStates != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyPortalStates(const_cast<void*>(m_PortalStates));
+    m_OwnsPortalStates = false;
+    m_UmbraTome = nullptr;
+    m_PortalStates = nullptr;
+    m_StaticCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.occlusionIndex = -1;
+    List<OcclusionPortal::PortalListNode>& portals = GetOcclusionPortalList();
+    for (OcclusionPortal::PortalListNode* p = portals.front(); p != nullptr; p = portals.next(*p))
+        p->GetData()->SetPortalIndex(-1);
+    for (int i = 0; i < (int)m_Nodes.size();)
+    {
+        if (m_Nodes[i].renderer == nullptr)
+            RemoveNow(i);
+        else
+            ++i;
+    }
+}
+
+void RendererScene::RebuildFromOcclusionData()
+{
+    ClearOcclusionData();
+    IUmbra* umbra = GetIUmbra();
+    const OcclusionCullingSettings* settings = GetOcclusionCullingSettingsIfExists();
+    Object* resolved = settings != nullptr ? PPtr<Object>::FromInstanceID(settings->m_OcclusionCullingData.GetInstanceID()).Get() : nullptr;
+    if (umbra == nullptr || resolved == nullptr || !resolved->IsDerivedFrom(*::TypeOf<OcclusionCullingData>()))
+        return;
+    const OcclusionCullingData& data = *static_cast<const OcclusionCullingData*>(resolved);
+    const OcclusionTome* tome = data.GetVisibilityData();
+    if (tome == nullptr)
+        return;
+
+    // The static renderers of every loaded scene baked into this data, in baked order.
+    const int total = data.GetStaticRendererCount();
+    dynamic_array<InstanceID> renderers(kMemTempAlloc);
+    renderers.resize(total > 0 ? (size_t)total : 0, 0);
+    dynamic_array<MorvaScene*> loaded(kMemTempAlloc);
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+        scenes->CollectLoadedScenes(loaded);
+    for (const MorvaScene* scene : loaded)
+    {
+        Object* manager = scene->GetLevelManager(kOcclusionCullingSettingsSlot);
+        if (manager == nullptr || !manager->IsDerivedFrom(*::TypeOf<OcclusionCullingSettings>()))
+            continue;
+        const OcclusionCullingSettings& own = *static_cast<const OcclusionCullingSettings*>(manager);
+        if (own.m_OcclusionCullingData.GetInstanceID() != data.GetInstanceID())
+            continue;
+        const OcclusionScene* entry = data.FindScene(own.m_SceneGUID);
+        if (entry == nullptr)
+            continue;
+        for (size_t k = 0; k < own.m_StaticRenderers.size(); ++k)
+        {
+            const int64_t at = (int64_t)entry->indexRenderers + (int64_t)k;
+            if (at >= 0 && at < total)
+                renderers[(size_t)at] = own.m_StaticRenderers[k].GetInstanceID();
+        }
+        for (size_t k = 0; k < own.m_Portals.size(); ++k)
+        {
+            Object* portal = PPtr<Object>::FromInstanceID(own.m_Portals[k].GetInstanceID()).Get();
+            if (portal != nullptr && portal->IsDerivedFrom(*::TypeOf<OcclusionPortal>()))
+                static_cast<OcclusionPortal*>(portal)->SetPortalIndex(entry->indexPortals + (int)k);
+        }
+    }
+
+    const int objectCount = umbra->GetObjectCount(tome);
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const int32_t user = umbra->GetObjectUserIndex(tome, i);
+        int handle = -1;
+        if (user >= 0 && user < total)
+        {
+            Object* object = Object::IDToPointer(renderers[(size_t)user]);
+            if (object != nullptr && object->IsDerivedFrom(*::TypeOf<Renderer>()))
+                handle = static_cast<Renderer*>(object)->GetSceneHandle();
+        }
+        if (handle < 0 || handle >= (int)m_Nodes.size())
+        {
+            // A renderer that is gone keeps an empty node, so indices still match objects.
+            SceneNode empty = {};
+            empty.occlusionIndex = -1;
+            m_Nodes.push_back(empty);
+            m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+            m_VisibilityStates.push_back(0);
+            handle = (int)m_Nodes.size() - 1;
+        }
+        m_Nodes[handle].occlusionIndex = i;
+    }
+    // Static object i to node i.
+    for (int i = 0; i < (int)m_Nodes.size(); ++i)
+        while (m_Nodes[i].occlusionIndex != -1 && m_Nodes[i].occlusionIndex != i)
+        {
+            const int p = m_Nodes[i].occlusionIndex;
+            std::swap(m_Nodes[i], m_Nodes[p]);
+            std::swap(m_Bounds[i], m_Bounds[p]);
+            std::swap(m_VisibilityStates[i], m_VisibilityStates[p]);
+            for (int h : {i, p})
+                if (m_Nodes[h].renderer != nullptr)
+                    static_cast<Renderer*>(m_Nodes[h].renderer)->SetSceneHandle(h);
+        }
+    m_UmbraTome = tome;
+    m_PortalStates = umbra->CreatePortalStates(tome);
+    m_OwnsPortalStates = m_PortalStates != nullptr;
+    m_StaticCount = objectCount;
+    // Numbered portals push their states.
+    List<OcclusionPortal::PortalListNode>& portals = GetOcclusionPortalList();
+    for (OcclusionPortal::PortalListNode* p = portals.front(); p != nullptr; p = portals.next(*p))
+        if (p->GetData()->GetPortalIndex() != -1)
+            SetPortalState(p->GetData()->GetPortalIndex(), p->GetData()->IsOpen());
+}
+
+void RendererScene::SetPortalState(int portalIndex, bool open)
+{
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || m_UmbraTome == nullptr || m_PortalStates == nullptr || portalIndex < 0)
+        return;
+    umbra->SetPortalState(m_UmbraTome, const_cast<void*>(m_PortalStates), portalIndex, open);
 }
 
 void RendererScene::SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount)
 {
+    if (m_OwnsPortalStates && m_PortalStates != nullptr && m_PortalStates != portalStates)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyPortalStates(const_cast<void*>(m_PortalStates));
+    m_OwnsPortalStates = false;
     m_UmbraTome = tome;
     m_PortalStates = tome != nullptr ? portalStates : nullptr;
     m_StaticCount = tome != nullptr && staticCount > 0 ? staticCount : 0;

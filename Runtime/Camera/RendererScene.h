@@ -75,19 +75,30 @@ public:
     // +1 for true, -1 for false.
     void SetLocked(bool locked) { m_PreventAddRemoveCount += locked ? 1 : -1; }
     bool IsLocked() const { return m_PreventAddRemoveCount > 0; }
-    // The pending lists, and the occlusion remap when one is pending.
+    // The pending lists, then the occlusion rebuild when one was requested.
     void PrepareForRender();
     // Pending adds flagged new, then removals from the highest handle down, then the
     // adds that waited for a removal of the same renderer.
     void ApplyPendingAddRemove();
     void ClearPendingAdds() { m_PendingAdd.free_memory(); }
-    void SetOcclusionRemapPending() { m_OcclusionRemapPending = true; }
+    // The occlusion data is dropped now and set up again for the loaded scenes at the next
+    // PrepareForRender.
+    void RequestRebuild();
+    bool IsRebuildRequested() const { return m_OcclusionRemapPending; }
 
     // [SECTION] Occlusion data: the loaded tome whose first staticCount objects are the
     // first nodes, and its gates' states (null: all closed). Cameras culling with occlusion
     // query it; null without baked occlusion culling. The occlusion data's remap sets it.
     void SetOcclusionData(const OcclusionTome* tome, const void* portalStates, int staticCount);
     const OcclusionTome* GetUmbraTome() const { return m_UmbraTome; }
+    // No occlusion data: the portal states freed, occlusion and portal indices -1, the
+    // empty static slots removed.
+    void ClearOcclusionData();
+    // The occlusion culling settings' data for the loaded scenes: static object i at node i
+    // (an empty node for a renderer that is gone), the portals numbered, fresh portal states.
+    void RebuildFromOcclusionData();
+    // A portal slot's state in the loaded data's portal states; nothing without them.
+    void SetPortalState(int portalIndex, bool open);
     const void* GetPortalStates() const { return m_PortalStates; }
 
     // [SECTION] Visibility
@@ -133,6 +144,7 @@ private:
     int32_t m_StaticCount;
     int32_t m_PreventAddRemoveCount;
     bool m_OcclusionRemapPending;
+    bool m_OwnsPortalStates = false;
 };
 
 // Made at start-up; made on first use as well (tests).

@@ -37,7 +37,7 @@ public:
     JobFence forwardLightsFence;
     ForwardLightsPerObject forwardLights;
     dynamic_array<uint8_t> reflectionProbeData;
-    dynamic_array<LightProbeProxyVolumeRecord> proxyVolumes;
+    dynamic_array<LightProbeProxyVolumeRenderData> proxyVolumes;
     // The sorting groups, by the group index of the nodes' sorting-group words: render
     // objects of a group sort by its centre and key.
     dynamic_array<SortingGroupEntry> sortingGroups;

@@ -416,11 +416,16 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, 
 {
 }
 
-void GfxDevice::SyncPendingJobFences()
+void GfxDevice::WaitForPendingJobs()
 {
     for (size_t i = m_PendingJobFences.size(); i-- > 0;)
         SyncFence(m_PendingJobFences[i]);
     m_PendingJobFences.clear();
+}
+
+void GfxDevice::SyncPendingJobFences()
+{
+    WaitForPendingJobs();
     PlayerSettings* settings = GetPlayerSettingsIfExists();
     if (settings != nullptr && settings->graphicsJobs)
         OnFramePresentHook();

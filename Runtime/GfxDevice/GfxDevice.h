@@ -326,6 +326,9 @@ public:
     // Waits for the pending fences, the last first, and empties the list; then
     // OnFramePresentHook when graphics jobs are on.
     virtual void SyncPendingJobFences();
+    // Waits for the pending fences (the last first) and empties the list, before the caller
+    // changes render data that the jobs read.
+    virtual void WaitForPendingJobs();
     virtual void BeginDynamicBatching(uint32_t shaderChannels, uint32_t vertexBufferChannels, uint32_t stride,
                                       const VertexFormat* vertexFormat, uint32_t maxVertices, uint32_t maxIndices,
                                       int topology);

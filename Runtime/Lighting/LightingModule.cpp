@@ -12,6 +12,11 @@
 #include "Runtime/Lighting/ForwardLights.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
+#include "Runtime/Lighting/LightProbeProxyVolume.h"
+#include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -165,4 +170,71 @@ void LightingModule::SetLightScissorRect(GfxDevice& device, const ActiveLight& l
                                          bool addOrigin) const
 {
     ::SetLightScissorRect(light.screenRects, light.twoEyes, viewport, addOrigin, device);
+}
+
+// [SECTION] Probes
+const LightProbeData* LightingModule::GetLightProbeData(InstanceID lightProbes) const
+{
+    const Object* object = PPtr<Object>::FromInstanceID(lightProbes).Get();
+    if (object == nullptr || !object->IsDerivedFrom(*::TypeOf<LightProbes>()))
+        return nullptr;
+    return &static_cast<const LightProbes*>(object)->GetData();
+}
+
+int LightingModule::FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
+                                              float weights[4]) const
+{
+    memset(weights, 0, sizeof(float) * 4);
+    if (probes.GetTetrahedronCount() < 1)
+        return -1;
+    float t = 0.0f;
+    FindTetrahedronAndWeights(probes, position, hint, weights, t);
+    return hint;
+}
+
+bool LightingModule::GetTetrahedronProbes(const LightProbeData& probes, int tetrahedron, int32_t probeIndices[4]) const
+{
+    if (tetrahedron < 0 || tetrahedron >= probes.GetTetrahedronCount())
+        return false;
+    memcpy(probeIndices, probes.m_Tetrahedralization.m_Tetrahedra[tetrahedron].indices, sizeof(int32_t) * 4);
+    return true;
+}
+
+// [SECTION] Proxy volumes
+bool LightingModule::HasProxyVolumes() const
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    return manager != nullptr && manager->GetVolumeCount() > 0;
+}
+
+void LightingModule::UpdateProxyVolumes()
+{
+    if (LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
+        manager->Update();
+}
+
+int LightingModule::GetProxyVolumeIndex(const BaseRenderer& renderer) const
+{
+    const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager();
+    Renderer* component = const_cast<BaseRenderer&>(renderer).GetRendererComponent();
+    if (manager == nullptr || !manager->IsSupported() || component == nullptr || renderer.GetLightProbeUsage() != 2)
+        return -1;
+    const LightProbeProxyVolume* volume = nullptr;
+    if (GameObject* own = component->GetGameObjectPtr())
+        volume = own->QueryComponent<LightProbeProxyVolume>();
+    if (volume == nullptr)
+    {
+        Object* other = PPtr<Object>::FromInstanceID(renderer.GetLightProbeVolumeOverride()).Get();
+        if (other != nullptr && other->IsDerivedFrom(*::TypeOf<GameObject>()))
+            volume = static_cast<GameObject*>(other)->QueryComponent<LightProbeProxyVolume>();
+    }
+    return volume != nullptr ? volume->GetManagerIndex() : -1;
+}
+
+void LightingModule::CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const
+{
+    out.clear();
+    if (const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
+        for (const LightProbeProxyVolumeRenderData& record : manager->GetRenderData())
+            out.push_back(record);
 }

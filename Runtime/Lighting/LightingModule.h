@@ -1,7 +1,8 @@
 #pragma once
 // [SECTION] LightingModule: the lighting area's answers to the render code (ILighting,
 // Runtime/Camera/Lighting.h): light culling, forward lights and their shader values, and
-// the render settings' ambient probe, fog, sky, sun and default textures. The render
+// the render settings' ambient probe, fog, sky, sun and default textures, and the light
+// probes. The render
 // settings' class initialiser installs it with SetILighting and its clean-up removes it;
 // render code reaches lighting only through it.
 //
@@ -43,6 +44,18 @@ public:
                           int additionalIndex) const override;
     void SetLightScissorRect(GfxDevice& device, const ActiveLight& light, const Rectf& viewport,
                              bool addOrigin) const override;
+
+    // Probes: the LightProbes asset's data; the search and the corners of its cells.
+    const LightProbeData* GetLightProbeData(InstanceID lightProbes) const override;
+    int FindLightProbeTetrahedron(const LightProbeData& probes, const Vector3f& position, int hint,
+                                  float weights[4]) const override;
+    bool GetTetrahedronProbes(const LightProbeData& probes, int tetrahedron, int32_t probeIndices[4]) const override;
+
+    // Proxy volumes: the manager's volumes and this frame's records.
+    bool HasProxyVolumes() const override;
+    void UpdateProxyVolumes() override;
+    int GetProxyVolumeIndex(const BaseRenderer& renderer) const override;
+    void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const override;
 };
 
 // The installed module; null outside the render settings' class hooks.

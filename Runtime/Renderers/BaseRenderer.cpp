@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -210,7 +211,7 @@ void BaseRenderer::FillRenderNodeProbeData(const LightingContext& context, Rende
     }
     const Vector3f position = anchor != nullptr ? anchorPosition : world.m_Center;
     memset(&sample, 0, sizeof(sample));
-    if (context.probes != nullptr && context.probes->tetrahedronCount > 0 && lighting != nullptr)
+    if (context.probes != nullptr && context.probes->GetTetrahedronCount() > 0 && lighting != nullptr)
         sample.tetrahedronIndex = lighting->FindLightProbeTetrahedron(*context.probes, position,
                                                                       m_TransformCache.lightProbeSearchHint, sample.weights);
     else

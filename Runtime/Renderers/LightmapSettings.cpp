@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Core/Startup/ITerrainManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/ColorSpace.h"
@@ -322,13 +323,13 @@ const LightProbeData* LightmapSettings::GetLightProbeData() const
 bool LightmapSettings::HasLightProbes() const
 {
     const LightProbeData* data = GetLightProbeData();
-    return data != nullptr && data->positionCount > 0;
+    return data != nullptr && data->GetProbeCount() > 0;
 }
 
 bool LightmapSettings::HasLightProbeTetrahedra() const
 {
     const LightProbeData* data = GetLightProbeData();
-    return data != nullptr && data->tetrahedronCount > 0;
+    return data != nullptr && data->GetTetrahedronCount() > 0;
 }
 
 // [SECTION] Scene changes

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraJobs.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/Deferred/DeferredResources.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
@@ -355,15 +356,11 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
 
     const SharedMaterialData* currentMaterial = nullptr;
     const Pictrix::Pass* currentPass = nullptr;
-    uint32_t currentKey = 0, currentRef = 0xFFFFFFFFu, currentLighting = 0;
+    uint32_t currentKey = 0, currentRef = 0xFFFFFFFFu;
+    uint64_t currentLighting = 0;
     bool passValid = false;
-    static const int kLightmapOn = GetOrCreateKeyword("LIGHTMAP_ON");
-    static const int kDirectional = GetOrCreateKeyword("DIRLIGHTMAP_COMBINED");
-    static const int kDynamicLightmap = GetOrCreateKeyword("DYNAMICLIGHTMAP_ON");
     static const int kShadowMask = GetOrCreateKeyword("SHADOWS_SHADOWMASK");
-    const LightmapSettings* lightmapSettings = GetLightmapSettingsPtr();
-    const bool directionalLightmaps =
-        lightmapSettings != nullptr && lightmapSettings->GetLightmapsMode() == kLightmapsModeDirectional;
+    const SharedLightmapSettingsData* lightmapData = static_cast<const SharedLightmapSettingsData*>(scene.lightmapData);
     for (int32_t s = scratch.start; s < scratch.end; ++s)
     {
         const int32_t index = loop.m_SortedIndices[(size_t)s];
@@ -396,10 +393,9 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
         uint32_t key = node.batchKeys[0];
         if (lightmapped || probeLit)
             key &= ~kRenderNodeAllowInstancing;
-        // The lightmap keywords: bit 0 baked, 1 directional, 2 realtime, 3 shadow mask.
-        const uint32_t lighting = (lightmapped ? 1u : 0u) | (lightmapped && directionalLightmaps ? 2u : 0u) |
-                                  (node.realtimeLightmapIndex < 0xFFFE ? 4u : 0u) |
-                                  (scratch.shadowMaskMode == 1 ? 8u : 0u);
+        // The bound lightmaps and the shadow-mask keyword are part of the state.
+        const uint64_t lighting = (uint64_t)node.lightmapIndex | ((uint64_t)node.realtimeLightmapIndex << 16) |
+                                  (scratch.shadowMaskMode == 1 ? 1ull << 32 : 0ull);
         const Pictrix::SubShader& subShader = object.shader->GetRuntimeShader()->GetSubShader(sub);
         for (int p = 0; p < subShader.GetPassCount(); ++p)
         {
@@ -413,15 +409,11 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
                 batcher.Flush(kBatchFlushStateChange);
                 LODFadeTracker::SetLODFadeKeywords(scratch.passContext, node.lodFade);
                 RenderNodeBatcher::SetMirrored(device, (node.transformType & kRenderNodeOddNegativeScale) != 0);
-                ShaderKeywordSet& keywords = scratch.passContext.keywords;
-                const int switches[4] = {kLightmapOn, kDirectional, kDynamicLightmap, kShadowMask};
-                for (int k = 0; k < 4; ++k)
-                {
-                    if ((lighting & (1u << k)) != 0)
-                        keywords.Enable(switches[k]);
-                    else
-                        keywords.Disable(switches[k]);
-                }
+                BindLightmaps(lightmapData, node.lightmapIndex, node.realtimeLightmapIndex, scratch.passContext);
+                if (scratch.shadowMaskMode == 1)
+                    scratch.passContext.keywords.Enable(kShadowMask);
+                else
+                    scratch.passContext.keywords.Disable(kShadowMask);
                 currentLighting = lighting;
                 passValid = batcher.ApplyPass(scratch.passContext, *material, *object.shader, sub, p, key, false);
                 if (passValid)
@@ -437,8 +429,8 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
     }
     batcher.End();
     scratch.passContext.keywords.Disable(GetOrCreateKeyword("INSTANCING_ON"));
-    for (int keyword : {kLightmapOn, kDirectional, kDynamicLightmap, kShadowMask})
-        scratch.passContext.keywords.Disable(keyword);
+    BindLightmaps(nullptr, LightmapSettings::kLightmapIndexNone, LightmapSettings::kLightmapIndexNone, scratch.passContext);
+    scratch.passContext.keywords.Disable(kShadowMask);
     scratch.drawCalls = batcher.GetDrawCallCount();
 }
 

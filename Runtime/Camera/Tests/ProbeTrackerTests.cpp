@@ -12,6 +12,8 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Camera/RenderNodeBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Core/Math/SphericalHarmonicsL2.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -59,19 +61,22 @@ namespace
             for (int k = 0; k < 4; ++k)
                 for (int i = 0; i < 27; ++i)
                 {
-                    coefficients[k * 27 + i] = (float)(k + 1);
-                    realtime[k * 27 + i] = 0.5f;
+                    coefficients[k].sh[i] = (float)(k + 1);
+                    realtime[k].sh[i] = 0.5f;
                 }
             // Light 10 on channel 0 and light 20 on channel 2 at probes 0-2; light 30 on
             // channel 1 at probe 3.
             for (int k = 0; k < 3; ++k)
                 occlusion[k] = LightProbeOcclusion{{10, 20, -1, -1}, {0.5f, 0.25f, 0, 0}, {0, 2, -1, -1}};
             occlusion[3] = LightProbeOcclusion{{30, -1, -1, -1}, {0.8f, 0, 0, 0}, {1, -1, -1, -1}};
-            data = LightProbeData{4, 2, &data, coefficients, occlusion, nullptr};
+            data.m_Positions.resize(4, Vector3f(0, 0, 0));
+            data.m_Tetrahedralization.m_Tetrahedra.resize(2, Tetrahedron{});
             memset(&context, 0, sizeof(context));
             context.probes = &data;
             context.probeCoefficients = coefficients;
+            context.probeCoefficientCount = 4;
             context.probeOcclusion = occlusion;
+            context.probeOcclusionCount = 4;
             context.realtimeGIFactor = 2.0f;
             for (int i = 0; i < 27; ++i)
                 context.ambientProbe[i] = 0.125f;
@@ -94,8 +99,8 @@ namespace
         }
 
         FakeProbeLighting lighting;
-        float coefficients[4 * 27];
-        float realtime[4 * 27];
+        SphericalHarmonicsL2 coefficients[4];
+        SphericalHarmonicsL2 realtime[4];
         LightProbeOcclusion occlusion[4];
         LightProbeData data;
         LightingContext context;
@@ -144,7 +149,7 @@ TEST_F(LightProbes, ASampleIsFoundFromTheHintOnlyWithTetrahedra)
     EXPECT_EQ(sample.tetrahedronIndex, 0);
     EXPECT_FLOAT_EQ(sample.weights[3], 0.4f);
 
-    data.tetrahedronCount = 0;
+    data.m_Tetrahedralization.m_Tetrahedra.clear();
     EXPECT_FALSE(FindLightProbeSample(context, Vector3f(1, 2, 3), 7, sample));
     EXPECT_EQ(sample.tetrahedronIndex, -1);
     context.probes = nullptr;
@@ -240,13 +245,13 @@ TEST_F(LightProbes, AProxyVolumeIsSentWhenTheNodesVolumeChanges)
 {
     if (GetGlobalShaderState() == nullptr)
         CreateGlobalShaderState();
-    dynamic_array<LightProbeProxyVolumeRecord> records(kMemTempAlloc);
-    LightProbeProxyVolumeRecord volume = ProbeVolumeTracker::GetDefaultRecord();
+    dynamic_array<LightProbeProxyVolumeRenderData> records(kMemTempAlloc);
+    LightProbeProxyVolumeRenderData volume = ProbeVolumeTracker::GetDefaultRecord();
     volume.textureID = 77;
-    volume.value = 0.5f;
+    volume.texelWidth = 0.5f;
     volume.center = Vector3f(1, 2, 3);
     volume.extent = Vector3f(2, 4, 0.5f);
-    volume.enabled = false;
+    volume.localSpace = false;
     records.push_back(volume);
 
     ShaderPassContext pass;

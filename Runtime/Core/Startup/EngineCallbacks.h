@@ -61,6 +61,9 @@ struct EngineCallbacks
     CallbackArray<bool> pauseStateChanged;
     // The system reported low memory.
     CallbackArray<> memoryWarning;
+    // A light probe asset was transferred or its realtime coefficients changed (the GI
+    // runtime fires it too); proxy volumes refresh.
+    CallbackArray<> lightProbesUpdated;
     // The renderer scene registers its end-of-frame step here.
     CallbackArray<> endOfFrame;
     // The audio module reset its output configuration (the output device changed).

@@ -16,6 +16,7 @@
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Lighting/ForwardLights.h"
+#include "Runtime/Lighting/LightProbeData.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 
 namespace forward_lights_tests
@@ -306,18 +307,20 @@ TEST_F(ForwardLightsTest, ProbeOcclusionPerLightAndTheShadowFade)
 {
     // Four probes that keep a quarter of light 7 and carry one coefficient each.
     LightProbeOcclusion occlusion[4];
-    float coefficients[4 * 27] = {};
+    SphericalHarmonicsL2 coefficients[4] = {};
     for (int p = 0; p < 4; ++p)
     {
         occlusion[p] = LightProbeOcclusion{{7, -1, -1, -1}, {0.25f, 1, 1, 1}, {0, -1, -1, -1}};
-        coefficients[p * 27] = 1.0f;
+        coefficients[p].sh[0] = 1.0f;
     }
-    LightProbeData probes = {};
-    probes.positionCount = 4;
-    probes.tetrahedronCount = 1;
+    LightProbeData probes;
+    probes.m_Positions.resize(4, Vector3f(0, 0, 0));
+    probes.m_Tetrahedralization.m_Tetrahedra.resize(1, Tetrahedron{});
     m_Context.probes = &probes;
     m_Context.probeOcclusion = occlusion;
+    m_Context.probeOcclusionCount = 4;
     m_Context.probeCoefficients = coefficients;
+    m_Context.probeCoefficientCount = 4;
     OneTetrahedron tetrahedron;
     ILighting* previous = GetILighting();
     SetILighting(&tetrahedron);

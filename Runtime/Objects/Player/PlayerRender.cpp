@@ -3,6 +3,7 @@
 #include "Runtime/Objects/Player/PlayerLoop.h"
 
 #include "Platform/Host/HostShell.h"
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/VRDevice.h"
@@ -59,6 +60,8 @@ void PlayerRenderFrame(bool presentNow)
         return;
     }
 
+    if (ILighting* lighting = GetILighting())
+        lighting->UpdateProxyVolumes();
     RenderManager& renderManager = GetRenderManager();
     renderManager.RenderOffscreenCameras();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);

@@ -7,7 +7,6 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/BaseObjects/PPtr.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
-#include "Runtime/Objects/GameManagers/OcclusionCullingSettings.h"
 #include "Runtime/Objects/Persistence/AwakeFromLoadQueue.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -15,6 +14,7 @@
 // by their types.
 class LightmapSettings;
 class NavMeshSettings;
+class OcclusionCullingSettings;
 class RenderSettings;
 
 namespace

@@ -222,6 +222,14 @@ public:
         ReadSlow(&value, sizeof(T));
     }
     uint8_t ReadUInt8At(uint64_t position) { uint8_t v; ReadAt(v, position); return v; }
+    // One byte at the position (the cache moves there) or at the cursor.
+    uint8_t ReadByteAt(uint64_t position) { return ReadUInt8At(position); }
+    uint8_t ReadByte()
+    {
+        uint8_t v;
+        Read(v);
+        return v;
+    }
     uint16_t ReadUInt16At(uint64_t position) { uint16_t v; ReadAt(v, position); return v; }
     uint32_t ReadUInt32At(uint64_t position) { uint32_t v; ReadAt(v, position); return v; }
     uint64_t ReadUInt64At(uint64_t position) { uint64_t v; ReadAt(v, position); return v; }

@@ -67,6 +67,8 @@ public:
         else
             WriteChunks(source, n);
     }
+    // One byte at the cursor; a full block goes through the slow path.
+    void WriteByte(uint8_t value) { Write(value); }
     // Zero bytes up to the next multiple of 4.
     void Align();
 

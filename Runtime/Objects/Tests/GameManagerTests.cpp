@@ -62,6 +62,7 @@ public:
 };
 MORVA_ATTACH_CLASS(GraphicsSettings, 30);
 MORVA_ATTACH_CLASS(QualitySettings, 47);
+MORVA_ATTACH_CLASS(OcclusionCullingSettings, 29);
 MORVA_ATTACH_CLASS(LightmapSettings, 157);
 MORVA_ATTACH_CLASS(RenderSettings, 104);
 MORVA_ATTACH_CLASS(NavMeshSettings, 196);

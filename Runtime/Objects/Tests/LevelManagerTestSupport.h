@@ -1,9 +1,17 @@
 #pragma once
-// The lightmap, render and navigation settings are built in the rendering and navigation
-// libraries, above the object model: the scene tests make and find these producible
-// stand-ins under their rows (classes 157, 104 and 196, attached in GameManagerTests.cpp).
+// The occlusion, lightmap, render and navigation settings are built in the rendering and
+// navigation libraries, above the object model: the scene tests make and find these
+// producible stand-ins under their rows (classes 29, 157, 104 and 196, attached in
+// GameManagerTests.cpp).
 
 #include "Runtime/Objects/GameManagers/GameManager.h"
+
+class OcclusionCullingSettings : public LevelGameManager
+{
+    MORVA_OBJECT_CLASS(OcclusionCullingSettings, LevelGameManager)
+public:
+    OcclusionCullingSettings(MemLabelIdentifier label, CreationMode mode) : LevelGameManager(label, mode) {}
+};
 
 class LightmapSettings : public LevelGameManager
 {

@@ -143,7 +143,12 @@ TEST_F(UmbraModuleTest, PortalIndexAtTheGateCountIsRefused)
     EXPECT_EQ(states, 1u);
     m_Umbra->SetPortalState(nullptr, &states, 0, false);
     EXPECT_EQ(states, 1u);
-    EXPECT_EQ(m_Umbra->CreatePortalStates(m_Tome), nullptr);  // no scene carries occlusion data
+    // A new buffer starts with every gate open.
+    void* created = m_Umbra->CreatePortalStates(m_Tome);
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(OcclusionIsGateOpen(created, 0));
+    m_Umbra->DestroyPortalStates(created);
+    EXPECT_EQ(m_Umbra->CreatePortalStates(nullptr), nullptr);
 }
 
 // [SECTION] Visibilities and queries

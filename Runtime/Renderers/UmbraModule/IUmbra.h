@@ -53,7 +53,9 @@ public:
 
     // 10-11: portal states (one bit per gate of the tome).
     virtual void SetPortalState(const OcclusionTome* tome, void* states, int32_t gate, bool open) = 0;
+    // A buffer of the tome's gates, all open; freed with DestroyPortalStates.
     virtual void* CreatePortalStates(const OcclusionTome* tome) = 0;
+    virtual void DestroyPortalStates(void* /*states*/) {}
 
     // 12: the static list's range (tome object indices) of the input: objects whose box the
     // visibility's buffer shows and whose flag byte is set go through the kit's object query

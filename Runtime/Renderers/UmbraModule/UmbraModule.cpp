@@ -292,11 +292,23 @@ void UmbraModule::SetPortalState(const OcclusionTome* tome, void* states, int32_
     OcclusionSetGateOpen(states, gate, open);
 }
 
-void* UmbraModule::CreatePortalStates(const OcclusionTome*)
+void* UmbraModule::CreatePortalStates(const OcclusionTome* tome)
 {
-    // States come from the current occlusion data's portals; no scene in this program
-    // carries occlusion data yet, so there is nothing to build them from.
-    return nullptr;
+    if (tome == nullptr)
+        return nullptr;
+    const size_t size = OcclusionGetPortalStateSize(tome);
+    void* states = MORVA_MALLOC(kMemCulling, size > 0 ? size : 1);
+    memset(states, 0, size > 0 ? size : 1);
+    // Every portal starts open; closed portals report themselves when they awake.
+    for (int32_t gate = 0; gate < OcclusionGetGateCount(tome); ++gate)
+        OcclusionSetGateOpen(states, gate, true);
+    return states;
+}
+
+void UmbraModule::DestroyPortalStates(void* states)
+{
+    if (states != nullptr)
+        MORVA_FREE(kMemCulling, states);
 }
 
 // [SECTION] Queries

@@ -22,6 +22,7 @@ public:
     void DestroyVisibility(OcclusionVisibility* visibility, bool freeStorage, MemLabelIdentifier label) override;
     void SetPortalState(const OcclusionTome* tome, void* states, int32_t gate, bool open) override;
     void* CreatePortalStates(const OcclusionTome* tome) override;
+    void DestroyPortalStates(void* states) override;
     int32_t CullObjectRange(const SceneCullingInput& input, int32_t* indices, int32_t count,
                             const uint8_t* objectFlags, OcclusionVisibility* visibility) override;
     int32_t CullShadowCasterRange(const OcclusionShadowQuery* shadow, const OcclusionTome* tome, int32_t listIndex,

@@ -1,0 +1,149 @@
+#include "Runtime/Camera/LightmapBindings.h"
+
+#include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/RenderNode.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/RenderingConstants.h"
+#include "Runtime/Shaders/Base/FastPropertyName.h"
+#include "Runtime/Shaders/Base/ShaderKeywords.h"
+#include "Runtime/Shaders/Base/ShaderPropertySheet.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Texture2D.h"
+
+namespace
+{
+    // Mixed lighting of a shadow-casting light through shadow masks.
+    constexpr int32_t kLightmappingMaskShadowMask = 1 << 3;
+
+    struct LightmapBindingNames
+    {
+        int lightmapOn = GetOrCreateKeyword("LIGHTMAP_ON");
+        int directional = GetOrCreateKeyword("DIRLIGHTMAP_COMBINED");
+        int dynamicLightmap = GetOrCreateKeyword("DYNAMICLIGHTMAP_ON");
+        int shadowMixing = GetOrCreateKeyword("LIGHTMAP_SHADOW_MIXING");
+        int shadowMask = GetOrCreateKeyword("SHADOWS_SHADOWMASK");
+        int32_t lightmap = PropertyNameToIndex("morva_Lightmap");
+        int32_t lightmapInd = PropertyNameToIndex("morva_LightmapInd");
+        int32_t dynamicLightmapTex = PropertyNameToIndex("morva_DynamicLightmap");
+        int32_t dynamicDirectionality = PropertyNameToIndex("morva_DynamicDirectionality");
+        int32_t shadowMaskTex = PropertyNameToIndex("morva_ShadowMask");
+        int32_t occlusionMaskSelector = PropertyNameToIndex("morva_OcclusionMaskSelector");
+        int32_t lightmapHDR = PropertyNameToIndex("morva_Lightmap_HDR");
+        int32_t dynamicLightmapHDR = PropertyNameToIndex("morva_DynamicLightmap_HDR");
+    };
+
+    const LightmapBindingNames& Names()
+    {
+        static const LightmapBindingNames names;
+        return names;
+    }
+
+    void SetKeyword(ShaderPassContext& context, int keyword, bool on)
+    {
+        if (on)
+            context.keywords.Enable(keyword);
+        else
+            context.keywords.Disable(keyword);
+    }
+
+    bool HasLightmap(uint16_t index)
+    {
+        return index < LightmapSettings::kLightmapIndexStatic;
+    }
+
+    const LightmapTextureIDs kNoLightmap = {0, 0, 0};
+
+    const LightmapTextureIDs& Baked(const SharedLightmapSettingsData* data, uint16_t index)
+    {
+        const LightmapTextureIDs* ids = data != nullptr ? data->GetBakedLightmap(index) : nullptr;
+        return ids != nullptr ? *ids : kNoLightmap;
+    }
+
+    int32_t WhiteTextureID()
+    {
+        const Texture2D* white = GetBuiltinWhiteTexture();
+        return white != nullptr ? white->GetTextureID() : 0;
+    }
+}
+
+void BindLightmaps(const SharedLightmapSettingsData* data, uint16_t lightmapIndex, uint16_t realtimeLightmapIndex,
+                   ShaderPassContext& context)
+{
+    const LightmapBindingNames& n = Names();
+    const bool baked = HasLightmap(lightmapIndex);
+    const bool realtime = HasLightmap(realtimeLightmapIndex);
+    const int32_t mode = data != nullptr ? data->lightmapsMode : kLightmapsModeNonDirectional;
+    SetKeyword(context, n.directional, (baked || realtime) && mode == kLightmapsModeDirectional);
+    SetKeyword(context, n.lightmapOn, baked);
+    if (baked)
+    {
+        const LightmapTextureIDs& ids = Baked(data, lightmapIndex);
+        context.properties.SetTextureID(n.lightmap, ids.color, kTexPropDim2D, 0);
+        context.properties.SetTextureID(n.lightmapInd, ids.direction, kTexPropDim2D, 0);
+    }
+    SetKeyword(context, n.dynamicLightmap, realtime);
+    if (realtime)
+    {
+        const LightmapTextureIDs* ids = data != nullptr ? data->GetRealtimeLightmap(realtimeLightmapIndex) : nullptr;
+        const LightmapTextureIDs& entry = ids != nullptr ? *ids : kNoLightmap;
+        context.properties.SetTextureID(n.dynamicLightmapTex, entry.color, kTexPropDim2D, 0);
+        if (mode != kLightmapsModeNonDirectional)
+            context.properties.SetTextureID(n.dynamicDirectionality, entry.direction, kTexPropDim2D, 0);
+    }
+}
+
+void BindShadowMask(bool usesShadowMask, const SharedLightmapSettingsData* data, uint16_t lightmapIndex,
+                    ShaderPassContext& context)
+{
+    const LightmapBindingNames& n = Names();
+    SetKeyword(context, n.shadowMask, usesShadowMask);
+    int32_t texture = usesShadowMask && HasLightmap(lightmapIndex) ? Baked(data, lightmapIndex).shadowMask : 0;
+    if (texture == 0)
+        texture = WhiteTextureID();
+    context.properties.SetTextureID(n.shadowMaskTex, texture, kTexPropDim2D, 0);
+}
+
+void SetupLightOcclusionMask(bool mixing, const ActiveLight& light, ShaderPassContext& context)
+{
+    const LightmapBindingNames& n = Names();
+    const int channel = light.occlusionMaskChannel;
+    if (channel >= 0 && channel < 4)
+    {
+        Vector4f selector(0.0f, 0.0f, 0.0f, 0.0f);
+        (&selector.x)[channel] = 1.0f;
+        context.properties.SetVector(n.occlusionMaskSelector, selector, 0);
+    }
+    if ((light.lightmappingMask & kLightmappingMaskShadowMask) != 0)
+    {
+        SetKeyword(context, n.shadowMask, true);
+        SetKeyword(context, n.shadowMixing, mixing);
+        return;
+    }
+    context.properties.SetVector(n.occlusionMaskSelector, Vector4f(1.0f, 0.0f, 0.0f, 0.0f), 0);
+    SetKeyword(context, n.shadowMask, false);
+    SetKeyword(context, n.shadowMixing, light.bakeMode != 0);
+}
+
+void SetupLightmapsForLight(bool mixing, const ActiveLight& light, const SharedLightmapSettingsData* data,
+                            uint16_t lightmapIndex, ShaderPassContext& context)
+{
+    SetupLightOcclusionMask(mixing, light, context);
+    BindShadowMask((light.lightmappingMask & kLightmappingMaskShadowMask) != 0, data, lightmapIndex, context);
+}
+
+void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, ShaderPropertySheet& sheet)
+{
+    sheet.SetVector(Names().lightmapHDR, baked, 0);
+    sheet.SetVector(Names().dynamicLightmapHDR, realtime, 0);
+}
+
+bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixedFlags)
+{
+    if (HasLightmap(node.lightmapIndex) || HasLightmap(node.realtimeLightmapIndex))
+        return false;
+    const bool usage = (node.rendererFlags & kRendererLightProbeMask) != 0 && probesFlag == 1;
+    const bool fixed = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 && (fixedFlags & 1) != 0;
+    return usage || fixed;
+}
