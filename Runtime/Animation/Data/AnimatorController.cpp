@@ -1,7 +1,5 @@
 #include "Runtime/Animation/Data/AnimatorController.h"
 
-#include <vector>
-
 #include "Runtime/Animation/Data/AnimationClip.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
 #include "Runtime/Animation/Kinetra/ConstantArrays.h"
@@ -106,53 +104,6 @@ const char* AnimatorController::ResolveHash(uint32_t hash)
     return found != m_TOS.end() ? found->second.c_str() : "";
 }
 
-namespace
-{
-    // One stored entry of the string table: the key, the text, then the stream aligned.
-    struct StringTableEntry
-    {
-        uint32_t first = 0;
-        core::string second;
-
-        static const char* GetTypeString() { return "pair"; }
-        static constexpr bool kMightContainPPtr = false;
-        static constexpr size_t kMinimumByteSize = 8;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(first, "first");
-            transfer.Transfer(second, "second");
-            transfer.Align();
-        }
-    };
-    typedef std::vector<StringTableEntry, LabelledAllocator<StringTableEntry, kMemAnimation>> StringTableEntries;
-}
-
-template<class TransferFunction>
-void AnimatorController::TransferStringTable(TransferFunction& transfer)
-{
-    StringTableEntries entries;
-    if constexpr (TransferFunction::IsReading())
-    {
-        transfer.TransferWithTypeString(entries, "m_TOS", "map");
-        if constexpr (TransferFunction::IsConvertingRead())
-        {
-            if (!transfer.DidReadLastField())
-                return;  // not stored: the table stays
-        }
-        m_TOS.clear();
-        for (const StringTableEntry& entry : entries)
-            m_TOS.insert(StringTable::value_type(entry.first, entry.second));  // the first of a key wins
-    }
-    else
-    {
-        entries.reserve(m_TOS.size());
-        for (const StringTable::value_type& entry : m_TOS)
-            entries.push_back(StringTableEntry{entry.first, entry.second});
-        transfer.TransferWithTypeString(entries, "m_TOS", "map");
-    }
-}
-
 template<class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)
 {
@@ -161,7 +112,7 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize",
                                   kinetra::kControllerBlobBytesPerStoredByte);
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
-        TransferStringTable(transfer);
+        TransferNameTable(transfer, m_TOS, "m_TOS");
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");
     transfer.Transfer(m_StateMachineBehaviourVectorDescription, "m_StateMachineBehaviourVectorDescription");
     transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");

@@ -30,13 +30,12 @@
 
 #include <stdint.h>
 
-#include <map>
-
 #include "Runtime/Core/Managers/LabelledContainers.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Animation/Controller/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Data/NameTable.h"
 #include "Runtime/Animation/Data/StateMachineBehaviourVectorDescription.h"
 
 struct MessageData;
@@ -48,9 +47,7 @@ class AnimatorController : public RuntimeAnimatorController
 public:
     enum { kClassID = 91, kVersion = 5 };
     // Name IDs to their text, in ascending ID order.
-    typedef std::map<uint32_t, core::string, std::less<uint32_t>,
-                     LabelledAllocator<std::pair<const uint32_t, core::string>, kMemAnimation>>
-        StringTable;
+    typedef AnimationNameTable StringTable;
 
     explicit AnimatorController(MemLabelIdentifier label = kMemAnimation, CreationMode mode = kCreateObjectDefault);
     ~AnimatorController() override;
@@ -107,8 +104,6 @@ private:
     // table and lists.
     void Clear();
     static void OnMotionChanged(Object* receiver, int messageIndex, MessageData& data);
-    template<class TransferFunction>
-    void TransferStringTable(TransferFunction& transfer);
 
     dynamic_array<PPtr<AnimationClip>> m_AnimationClips;
     kinetra::memory::ChainedAllocator m_Allocator;
