@@ -25,6 +25,31 @@ namespace
         return static_cast<AnimatorOverrideController*>(controller);
     }
 
+    // The start is taken as an override whatever its object record says (a controller made
+    // outside the object factory has none to ask).
+    RuntimeAnimatorController* ResolveOverrideChain(AnimatorOverrideController& start)
+    {
+        const RuntimeAnimatorController* visited[AnimatorOverrideController::kMaxChainDepth];
+        visited[0] = &start;
+        RuntimeAnimatorController* current = start.GetController().Get();
+        for (int32_t depth = 1; current != nullptr; ++depth)
+        {
+            AnimatorOverrideController* override = AsOverrideController(current);
+            if (override == nullptr)
+                return current;
+            if (depth == AnimatorOverrideController::kMaxChainDepth)
+                return nullptr;
+            for (int32_t i = 0; i < depth; ++i)
+            {
+                if (visited[i] == current)
+                    return nullptr;
+            }
+            visited[depth] = current;
+            current = override->GetController().Get();
+        }
+        return nullptr;
+    }
+
     // The first entry wins over later ones for the same original.
     const AnimationClipOverride* FindFirstOverride(const RuntimeAnimatorController::OverrideList& clips,
                                                    PPtr<AnimationClip> original)
@@ -40,24 +65,9 @@ namespace
 
 RuntimeAnimatorController* ResolveBaseController(RuntimeAnimatorController* controller)
 {
-    const RuntimeAnimatorController* visited[AnimatorOverrideController::kMaxChainDepth];
-    RuntimeAnimatorController* current = controller;
-    for (int32_t depth = 0; current != nullptr; ++depth)
-    {
-        AnimatorOverrideController* override = AsOverrideController(current);
-        if (override == nullptr)
-            return current;
-        if (depth == AnimatorOverrideController::kMaxChainDepth)
-            return nullptr;
-        for (int32_t i = 0; i < depth; ++i)
-        {
-            if (visited[i] == current)
-                return nullptr;
-        }
-        visited[depth] = current;
-        current = override->GetController().Get();
-    }
-    return nullptr;
+    if (AnimatorOverrideController* override = AsOverrideController(controller))
+        return ResolveOverrideChain(*override);
+    return controller;
 }
 
 AnimatorClipInfo CopyClipInfo(const AnimatorClipInfo& info)
@@ -119,7 +129,7 @@ void AnimatorOverrideController::CleanupBeforeDestroy()
 
 const kinetra::ControllerConstant* AnimatorOverrideController::GetControllerConstant(bool build)
 {
-    RuntimeAnimatorController* bottom = ResolveBaseController(this);
+    RuntimeAnimatorController* bottom = ResolveOverrideChain(*this);
     return bottom != nullptr ? bottom->GetControllerConstant(build) : nullptr;
 }
 
@@ -132,7 +142,7 @@ kinetra::ClipBindingSet* AnimatorOverrideController::GetSharedClipSet()
 
 const RuntimeAnimatorController::ClipList& AnimatorOverrideController::GetAnimationClipList()
 {
-    if (!m_EffectiveClips.empty() || ResolveBaseController(this) == nullptr)
+    if (!m_EffectiveClips.empty() || ResolveOverrideChain(*this) == nullptr)
         return m_EffectiveClips;
     // The chain below is sound, so the base's own list recurses at most kMaxChainDepth deep.
     const ClipList& baseClips = m_Controller->GetAnimationClipList();
@@ -147,7 +157,7 @@ const RuntimeAnimatorController::ClipList& AnimatorOverrideController::GetAnimat
 
 const RuntimeAnimatorController::ClipList& AnimatorOverrideController::GetDistinctBaseClips()
 {
-    if (!m_DistinctBaseClips.empty() || ResolveBaseController(this) == nullptr)
+    if (!m_DistinctBaseClips.empty() || ResolveOverrideChain(*this) == nullptr)
         return m_DistinctBaseClips;
     m_DistinctBaseClips = m_Controller->GetAnimationClipList();
     auto byID = [](const PPtr<AnimationClip>& a, const PPtr<AnimationClip>& b) { return a.GetInstanceID() < b.GetInstanceID(); };
@@ -171,25 +181,25 @@ RuntimeAnimatorController::ClipList AnimatorOverrideController::GetAnimationClip
 
 const char* AnimatorOverrideController::ResolveHash(uint32_t hash)
 {
-    RuntimeAnimatorController* bottom = ResolveBaseController(this);
+    RuntimeAnimatorController* bottom = ResolveOverrideChain(*this);
     return bottom != nullptr ? bottom->ResolveHash(hash) : "";
 }
 
 const RuntimeAnimatorController::BehaviourList* AnimatorOverrideController::GetStateMachineBehaviours()
 {
-    RuntimeAnimatorController* bottom = ResolveBaseController(this);
+    RuntimeAnimatorController* bottom = ResolveOverrideChain(*this);
     return bottom != nullptr ? bottom->GetStateMachineBehaviours() : nullptr;
 }
 
 const StateMachineBehaviourVectorDescription* AnimatorOverrideController::GetStateMachineBehaviourDescription()
 {
-    RuntimeAnimatorController* bottom = ResolveBaseController(this);
+    RuntimeAnimatorController* bottom = ResolveOverrideChain(*this);
     return bottom != nullptr ? bottom->GetStateMachineBehaviourDescription() : nullptr;
 }
 
 bool AnimatorOverrideController::IsMultiThreaded()
 {
-    RuntimeAnimatorController* bottom = ResolveBaseController(this);
+    RuntimeAnimatorController* bottom = ResolveOverrideChain(*this);
     return bottom != nullptr && bottom->IsMultiThreaded();
 }
 

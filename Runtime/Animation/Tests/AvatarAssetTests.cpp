@@ -71,19 +71,19 @@ namespace
     protected:
         // An avatar written with the given constant and read back by kind.
         enum Damage { kIntact, kNoHumanIndices, kBadRootMotionBone };
-        // The damage is done to the written constant after the source adopted it.
-        void ReadBack(kinetra::AvatarConstant* constant, Avatar& target, kinetratest::ReadKind kind,
-                      Damage damage = kIntact)
+        // A source avatar with a constant of its own (writing links default records into the
+        // constant from the source's allocator), damaged after adopting it, read back by kind.
+        void ReadBack(bool human, Avatar& target, kinetratest::ReadKind kind, Damage damage = kIntact, uint32_t size = 0)
         {
             Owned<Avatar> source;
+            kinetra::AvatarConstant* constant = MakeAvatarConstant(source->GetAllocator(), human);
+            ASSERT_NE(nullptr, constant);
             source->SetName("Body");
             source->GetTOS()[0] = core::string("");
             source->GetTOS()[Crc("Child/Grandchild")] = core::string("Child/Grandchild");
-            source->SetAvatarConstant(constant, 0);
+            source->SetAvatarConstant(constant, size);
             if (damage == kBadRootMotionBone)
                 constant->m_RootMotionBoneIndex = 9;  // no such node
-            const int32_t* indices = constant->m_HumanSkeletonIndexArray.Get();
-            const uint32_t indexCount = constant->m_HumanSkeletonIndexCount;
             if (damage == kNoHumanIndices)
             {
                 constant->m_HumanSkeletonIndexArray.Set(nullptr);  // as an older writer left it
@@ -92,8 +92,6 @@ namespace
             const TypeTree tree = kinetratest::ObjectTree(*source);
             bytes = kinetratest::WriteObject(*source);
             ASSERT_TRUE(kinetratest::ReadObjectAs(kind, target, tree, bytes));
-            constant->m_HumanSkeletonIndexArray.Set(const_cast<int32_t*>(indices));
-            constant->m_HumanSkeletonIndexCount = indexCount;
         }
         dynamic_array<uint8_t> bytes{kMemTest};
     };
@@ -125,14 +123,12 @@ TEST_F(AvatarAssets, AGenericAvatarIsNotHumanAndItsConstantIsLeftAlone)
 
 TEST_F(AvatarAssets, AnEmptyHumanIndexArrayIsRebuiltPerHumanNodeInEveryReadKind)
 {
-    kinetra::AvatarConstant* constant = MakeAvatarConstant(allocator, true);
-    ASSERT_NE(nullptr, constant);
     for (int kind = 0; kind < kinetratest::kReadKindCount; ++kind)
     {
         SCOPED_TRACE(kind);
         Owned<Avatar> read;
         kinetratest::LogCapture log;
-        ReadBack(constant, *read, (kinetratest::ReadKind)kind, kNoHumanIndices);
+        ReadBack(true, *read, (kinetratest::ReadKind)kind, kNoHumanIndices);
         EXPECT_EQ(0u, read->GetAvatarConstant()->m_HumanSkeletonIndexCount);  // as stored until the check
         read->CheckConsistency();
         EXPECT_TRUE(log.entries.empty()) << (log.entries.empty() ? std::string() : std::string(log.entries[0].message));
@@ -151,10 +147,8 @@ TEST_F(AvatarAssets, AnEmptyHumanIndexArrayIsRebuiltPerHumanNodeInEveryReadKind)
 
 TEST_F(AvatarAssets, AConstantThatFailsItsCheckIsDropped)
 {
-    kinetra::AvatarConstant* constant = MakeAvatarConstant(allocator, false);
-    ASSERT_NE(nullptr, constant);
     Owned<Avatar> read;
-    ReadBack(constant, *read, kinetratest::kBinary, kBadRootMotionBone);
+    ReadBack(false, *read, kinetratest::kBinary, kBadRootMotionBone);
     kinetratest::LogCapture log;
     read->AwakeAfterLoad(0);  // no consistency pass ran: the awake checks
     EXPECT_EQ(1u, log.entries.size());
@@ -164,28 +158,24 @@ TEST_F(AvatarAssets, AConstantThatFailsItsCheckIsDropped)
 
 TEST_F(AvatarAssets, TheStoredSizeComesFirstAndACorrectOneCostsOneBlock)
 {
-    kinetra::AvatarConstant* constant = MakeAvatarConstant(allocator, true);
     Owned<Avatar> measured;
-    ReadBack(constant, *measured, kinetratest::kBinary);
+    ReadBack(true, *measured, kinetratest::kBinary);
     const kinetra::memory::ChainedAllocator& first = measured->GetAllocator();
-    uint32_t size = 0;
-    for (const auto* block = first.GetFirstBlock(); block != nullptr; block = block->next)
-        size = (uint32_t)(first.GetCursor() - block->payload);  // the last block is the current one
     ASSERT_EQ(nullptr, first.GetFirstBlock()->next) << "the sample must fit one default block to be measured";
+    const uint32_t size = (uint32_t)(first.GetCursor() - first.GetFirstBlock()->payload);
 
-    Owned<Avatar> source;
-    source->SetAvatarConstant(constant, size);
+    Owned<Avatar> read;
+    ReadBack(true, *read, kinetratest::kBinary, kIntact, size);
+    Owned<Avatar> source;  // the tree of an avatar with a constant
+    source->SetAvatarConstant(MakeAvatarConstant(source->GetAllocator(), true), size);
     const TypeTree tree = kinetratest::ObjectTree(*source);
     EXPECT_EQ("string m_Name\nunsigned int m_AvatarSize\nAvatarConstant m_Avatar v3\nmap m_TOS\n",
               kinetratest::TopLevelFields(tree));
     EXPECT_EQ((uint32_t)kReadOnlyInEditorMask, tree.Root().FirstChild().NextSibling().GetNode().metaFlags);
-    const dynamic_array<uint8_t> sized = kinetratest::WriteObject(*source);
-    Owned<Avatar> read;
-    ASSERT_TRUE(ReadObjectFromMemory(*read, sized, kNoTransferFlags));
     ASSERT_NE(nullptr, read->GetAllocator().GetFirstBlock());
     EXPECT_EQ(nullptr, read->GetAllocator().GetFirstBlock()->next);
     EXPECT_EQ(size, read->GetAllocator().GetFirstBlock()->payloadSize);
-    EXPECT_EQ(sized.size(), kinetratest::WriteObject(*read).size());
+    EXPECT_EQ(bytes.size(), kinetratest::WriteObject(*read).size());
 }
 
 // [SECTION] Masks
