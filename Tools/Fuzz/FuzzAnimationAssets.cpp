@@ -62,6 +62,12 @@ namespace
             fuzz::Fail("the converting read ended past its data");
     }
 
+    void WriteBack(Object& asset)
+    {
+        dynamic_array<uint8_t> written(kMemTempAlloc);
+        WriteObjectToMemory(asset, written);
+    }
+
     void WalkSkeleton(const OffsetPtr<Skeleton>& pointer)
     {
         if (const Skeleton* skeleton = pointer.Get())
@@ -117,8 +123,7 @@ namespace
         if (const AvatarConstant* constant = avatar.GetAvatarConstant())
             Walk(*constant);
         s_AssetSink = avatar.IsHuman() ? 1 : 0;
-        dynamic_array<uint8_t> written(kMemTempAlloc);
-        WriteObjectToMemory(avatar, written);
+        WriteBack(avatar);
     }
 
     void FuzzMask(Reader reader, const dynamic_array<uint8_t>& bytes)
@@ -128,8 +133,7 @@ namespace
         mask.AwakeAfterLoad(0);
         for (uint32_t part = 0; part < AvatarMask::kBodyPartCount; ++part)
             s_AssetSink = (int32_t)mask.GetBodyPart(part);
-        dynamic_array<uint8_t> written(kMemTempAlloc);
-        WriteObjectToMemory(mask, written);
+        WriteBack(mask);
     }
 
     void FuzzOverride(Reader reader, const dynamic_array<uint8_t>& bytes)
@@ -139,8 +143,7 @@ namespace
         controller.AwakeAfterLoad(0);
         s_AssetSink = (int32_t)controller.GetAnimationClipList().size() + (int32_t)controller.GetAnimationClipsCopy().size();
         s_AssetSink = controller.ResolveHash(1)[0];
-        dynamic_array<uint8_t> written(kMemTempAlloc);
-        WriteObjectToMemory(controller, written);
+        WriteBack(controller);
         controller.CleanupBeforeDestroy();
     }
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -29,14 +30,7 @@ using namespace kinetratest;
 
 namespace
 {
-    template<class T>
-    struct Owned
-    {
-        T* object = CreateTestObject<T>();
-        ~Owned() { DeleteObjectInternal(object); }
-        T* operator->() const { return object; }
-        T& operator*() const { return *object; }
-    };
+    using animationtest::Owned;
 
     // The empty name, then the size.
     enum : size_t

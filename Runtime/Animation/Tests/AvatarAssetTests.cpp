@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Utilities/CRC32.h"
@@ -25,14 +26,7 @@ namespace avatar_asset_tests
 
 namespace
 {
-    template<class T>
-    struct Owned
-    {
-        T* object = CreateTestObject<T>();
-        ~Owned() { DeleteObjectInternal(object); }
-        T* operator->() const { return object; }
-        T& operator*() const { return *object; }
-    };
+    using animationtest::Owned;
 
     uint32_t Crc(const std::string& text) { return (uint32_t)crc32(0, (const Bytef*)text.data(), (uInt)text.size()); }
 

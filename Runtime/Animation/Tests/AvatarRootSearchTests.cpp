@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/Avatar/AvatarRootSearch.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
@@ -24,28 +25,9 @@ namespace
 {
     uint32_t Crc(const std::string& text) { return (uint32_t)crc32(0, (const Bytef*)text.data(), (uInt)text.size()); }
 
-    class AvatarRootSearch : public kinetratest::ConstantFixture
+    class AvatarRootSearch : public kinetratest::ConstantFixture, public animationtest::HierarchyBuilder
     {
     protected:
-        ~AvatarRootSearch() override
-        {
-            for (InstanceID id : m_Roots)
-            {
-                if (Object* object = Object::IDToPointer(id))
-                    DestroyObjectImmediate(object);
-            }
-        }
-
-        Transform* Make(const char* name, Transform* parent)
-        {
-            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
-            if (parent != nullptr)
-                go->QueryTransform()->SetParent(parent, false);
-            else
-                m_Roots.push_back(go->GetInstanceID());
-            return go->QueryTransform();
-        }
-
         // Node i has parent parents[i] and the path ID of paths[i] (node 0 the root, "").
         kinetra::Skeleton& MakeSkeleton(const std::vector<int32_t>& parents, const std::vector<std::string>& paths)
         {
@@ -55,7 +37,6 @@ namespace
             return *skeleton;
         }
 
-        std::vector<InstanceID> m_Roots;
     };
 }
 

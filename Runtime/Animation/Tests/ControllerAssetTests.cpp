@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Kinetra/ConstantArrays.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -66,20 +67,7 @@ namespace
         ~ControllerListener() override {}
     };
 
-    template<class T>
-    struct Owned
-    {
-        T* object = CreateTestObject<T>();
-        ~Owned() { Release(); }
-        void Release()
-        {
-            if (object != nullptr)
-                DeleteObjectInternal(object);
-            object = nullptr;
-        }
-        T* operator->() const { return object; }
-        T& operator*() const { return *object; }
-    };
+    using animationtest::Owned;
 
     // A controller with a valid empty constant over the given clips, loaded.
     void LoadController(AnimatorController& controller, const std::vector<AnimationClip*>& clips)

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Kinetra/MuscleCurveNames.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Utilities/CoreString.h"
@@ -110,35 +111,15 @@ namespace
         mutable Object* boundTo = nullptr;
     };
 
-    class GenericBindingCacheTest : public ::testing::Test
+    class GenericBindingCacheTest : public ::testing::Test, public animationtest::HierarchyBuilder
     {
     protected:
-        ~GenericBindingCacheTest() override
-        {
-            for (InstanceID id : m_Roots)
-            {
-                if (Object* object = Object::IDToPointer(id))
-                    DestroyObjectImmediate(object);
-            }
-        }
-
-        Transform* Make(const char* name, Transform* parent, const char* component = nullptr)
-        {
-            GameObject* go = CreateGameObjectWithComponents(name, "Transform", component, nullptr);
-            if (parent != nullptr)
-                go->QueryTransform()->SetParent(parent, false);
-            else
-                m_Roots.push_back(go->GetInstanceID());
-            return go->QueryTransform();
-        }
-
         GenericBinding Binding(const char* path, const TypeRecord* type, const char* attribute, bool pptr = false)
         {
             return cache.CreateGenericBinding(path, type, 0, attribute, pptr);
         }
 
         GenericBindingCache cache;
-        std::vector<InstanceID> m_Roots;
     };
 }
 
