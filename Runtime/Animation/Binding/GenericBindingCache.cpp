@@ -15,6 +15,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 
 namespace
 {
@@ -38,7 +41,10 @@ namespace
         return kBoundNone;
     }
 
-    void CollectNativeFields(const TypeTreeIterator& parent, uint32_t parentRunning, dynamic_array<FieldBindingEntry>& entries)
+    // managedSize 0: fields inside the native object; otherwise fields of the managed
+    // instance (offsets marked), up to that size.
+    void CollectFields(const TypeTreeIterator& parent, uint32_t parentRunning, uint32_t managedSize,
+                       dynamic_array<FieldBindingEntry>& entries)
     {
         for (TypeTreeIterator node = parent.FirstChild(); !node.IsNull(); node = node.NextSibling())
         {
@@ -47,20 +53,36 @@ namespace
                 running = CRC32Update(running, ".", 1);
             const char* name = node.GetName();
             running = CRC32Update(running, name, strlen(name));
-            const int32_t offset = node.GetByteOffset();
+            const uint32_t offset = (uint32_t)node.GetByteOffset();
             const int32_t kind = NativeFieldKind(node);
-            if (kind != kBoundNone && offset >= 0)  // bit 31 (managed) reads as negative
-                entries.push_back(FieldBindingEntry{CRC32End(running), offset, kind, nullptr});
-            CollectNativeFields(node, running, entries);
+            const uint32_t fieldSize = kind == kBoundFloat ? sizeof(float) : 1u;
+            if (kind != kBoundNone && offset != 0xFFFFFFFFu)
+            {
+                const bool managed = (offset & kManagedOffsetMark) != 0;
+                const uint32_t at = offset & ~kManagedOffsetMark;
+                if (managedSize == 0 ? !managed : managed && at + fieldSize <= managedSize)
+                    entries.push_back(FieldBindingEntry{CRC32End(running), (int32_t)at, kind, nullptr});
+            }
+            CollectFields(node, running, managedSize, entries);
         }
     }
 
-    FieldBindingList* BuildNativeFieldList(Object& object)
+    FieldBindingList* BuildFieldList(Object& object, ScriptingClass* scriptClass, ScriptingObjectPtr instance)
     {
         TypeTree tree(kMemTempAlloc);
-        GenerateTypeTree(object, tree);
+        uint32_t managedSize = 0;
+        if (scriptClass == nullptr)
+            GenerateTypeTree(object, tree);
+        else
+        {
+            const TypeRecord* type = object.GetTypeRecord();
+            managedSize = ScriptingClassGetInstanceSize(scriptClass);
+            TypeTreeTransfer transfer(tree, kNoTransferFlags, &object, type->size > 0 ? (size_t)type->size : 0, instance,
+                                      managedSize);
+            object.TransferTypeTree(transfer);
+        }
         dynamic_array<FieldBindingEntry> entries(kMemTempAlloc);
-        CollectNativeFields(tree.Root(), CRC32Begin(), entries);
+        CollectFields(tree.Root(), CRC32Begin(), managedSize, entries);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const FieldBindingEntry& a, const FieldBindingEntry& b) { return a.hash < b.hash; });
         void* block = AllocateWithLabel(sizeof(FieldBindingList) + sizeof(FieldBindingEntry) * entries.size(),
@@ -68,6 +90,7 @@ namespace
         if (block == nullptr)
             return nullptr;
         FieldBindingList* list = static_cast<FieldBindingList*>(block);
+        list->scriptClass = scriptClass;
         list->type = object.GetTypeRecord();
         list->count = (uint32_t)entries.size();
         list->entries = reinterpret_cast<FieldBindingEntry*>(list + 1);
@@ -116,16 +139,19 @@ void DeclareGenericBindingCache()
 }
 
 GenericBindingCache::GenericBindingCache()
-    : m_Registry(kMemAnimation), m_Bindings(), m_NativeLists(kMemAnimation), m_ActiveFlagHash(CrcOf("m_IsActive"))
+    : m_Registry(kMemAnimation), m_Bindings(), m_NativeLists(kMemAnimation), m_ScriptLists(kMemAnimation), m_ActiveFlagHash(CrcOf("m_IsActive"))
 {
 }
 
 GenericBindingCache::~GenericBindingCache()
 {
-    for (FieldBindingList* list : m_NativeLists)
+    for (dynamic_array<FieldBindingList*>* lists : {&m_NativeLists, &m_ScriptLists})
     {
-        if (list != nullptr)
-            FreeWithLabel(list, kMemAnimation);
+        for (FieldBindingList* list : *lists)
+        {
+            if (list != nullptr)
+                FreeWithLabel(list, kMemAnimation);
+        }
     }
 }
 
@@ -208,7 +234,7 @@ const FieldBindingList* GenericBindingCache::GetNativeFieldList(Morva::Component
     if (index >= m_NativeLists.size())
         return nullptr;
     if (m_NativeLists[index] == nullptr)
-        m_NativeLists[index] = BuildNativeFieldList(component);
+        m_NativeLists[index] = BuildFieldList(component, nullptr, nullptr);
     return m_NativeLists[index];
 }
 
@@ -224,6 +250,52 @@ const TypeRecord* GenericBindingCache::BindNativeField(const GenericBinding& bin
     if (list == nullptr)
         return nullptr;
     return LookUpField(*list, binding, reinterpret_cast<uint8_t*>(component), component, bound);
+}
+
+const FieldBindingList* GenericBindingCache::GetScriptFieldList(ManagedBehaviour& behaviour)
+{
+    ScriptingClass* scriptClass = behaviour.GetClass();
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (scriptClass == nullptr || instance == nullptr)
+        return nullptr;
+    for (FieldBindingList* list : m_ScriptLists)
+    {
+        if (list->scriptClass == scriptClass)
+            return list;
+    }
+    FieldBindingList* list = BuildFieldList(behaviour, scriptClass, instance);
+    if (list != nullptr)
+        m_ScriptLists.push_back(list);
+    return list;
+}
+
+const TypeRecord* GenericBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform, BoundCurve& bound)
+{
+    ManagedScript* script = PPtr<ManagedScript>::FromInstanceID(binding.script).Get();
+    ScriptingClass* scriptClass = script != nullptr ? script->GetScriptClass() : nullptr;
+    if (scriptClass == nullptr)
+        return nullptr;
+    GameObject& gameObject = transform.GetGameObject();
+    ManagedBehaviour* behaviour = nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount() && behaviour == nullptr; ++i)
+    {
+        Morva::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (!component->IsDerivedFrom(*::TypeOf<ManagedBehaviour>()))
+            continue;
+        ManagedBehaviour* candidate = static_cast<ManagedBehaviour*>(component);
+        ScriptingClass* klass = candidate->GetInstance() != nullptr ? candidate->GetClass() : nullptr;
+        if (klass != nullptr && (klass == scriptClass || ScriptingClassIsSubclassOf(klass, scriptClass)))
+            behaviour = candidate;
+    }
+    if (behaviour == nullptr)
+        return nullptr;
+    const FieldBindingList* list = GetScriptFieldList(*behaviour);
+    if (list == nullptr)
+    {
+        bound.kind = kBoundNone;
+        return nullptr;
+    }
+    return LookUpField(*list, binding, reinterpret_cast<uint8_t*>(behaviour->GetInstance()), behaviour, bound);
 }
 
 const TypeRecord* GenericBindingCache::BindFloatCurve(const GenericBinding& binding, Transform& transform, BoundCurve& bound)
@@ -242,6 +314,8 @@ const TypeRecord* GenericBindingCache::BindFloatCurve(const GenericBinding& bind
     }
     if (binding.classID == ::TypeOf<Animator>()->classID)
         return ::TypeOf<float>();
+    if (binding.classID == ::TypeOf<ManagedBehaviour>()->classID)
+        return BindScriptField(binding, transform, bound);
     return BindNativeField(binding, transform, bound);
 }
 

@@ -7,8 +7,11 @@
 // 7); Animator: answered as float, nothing written (the Animator evaluates those curves
 // itself); any other class: the first component of it on the game object, its field found
 // by the CRC-32 of its dotted path ("a.b") in the class's sorted field list (kinds 5 float,
-// 6 bool). A field list is built once per class from its type tree: float, bool and
-// boolean UInt8 fields inside the native object whose meta flags allow animation.
+// 6 bool); ManagedBehaviour: the same among the managed fields of the game object's first
+// behaviour whose instance is of the curve's script class or derives from it. A field list
+// is built once per class from its type tree: float, bool and boolean UInt8 fields inside
+// the native object (or, for a script, inside the managed instance, bounded by the class's
+// instance size) whose meta flags allow animation.
 //
 // Writes: a bool field or the active flag is true for values beyond ±0.001.
 //
@@ -21,8 +24,10 @@
 #include "Runtime/Core/Startup/AnimationBinding.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
+class ManagedBehaviour;
 class Object;
 class Transform;
+struct ScriptingClass;
 struct TypeRecord;
 
 namespace Morva { class Component; }
@@ -54,6 +59,7 @@ struct FieldBindingEntry
 
 struct FieldBindingList
 {
+    ScriptingClass* scriptClass;  // the script class of a script's list, else null
     const TypeRecord* type;
     uint32_t count;
     FieldBindingEntry* entries;  // in the same block, after the header
@@ -79,6 +85,8 @@ public:
 
     // The class's field list, built on first use from component.
     const FieldBindingList* GetNativeFieldList(Morva::Component& component);
+    // The script class's list of managed float and bool fields, built on first use.
+    const FieldBindingList* GetScriptFieldList(ManagedBehaviour& behaviour);
 
 private:
     struct RegistryEntry
@@ -89,10 +97,12 @@ private:
 
     const TypeRecord* BindCustom(const GenericBinding& binding, Transform& transform, BoundCurve& bound);
     const TypeRecord* BindNativeField(const GenericBinding& binding, Transform& transform, BoundCurve& bound);
+    const TypeRecord* BindScriptField(const GenericBinding& binding, Transform& transform, BoundCurve& bound);
 
     dynamic_array<RegistryEntry> m_Registry;
     IAnimationBinding* m_Bindings[kCustomBindingSlotCount];
     dynamic_array<FieldBindingList*> m_NativeLists;  // by runtime type index
+    dynamic_array<FieldBindingList*> m_ScriptLists;  // searched in order
     uint32_t m_ActiveFlagHash;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/Api/Components/Components.h"
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Kinetra/MuscleCurveNames.h"
@@ -21,6 +22,9 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
+#include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 namespace generic_binding_cache_tests
 {
@@ -85,6 +89,54 @@ MORVA_IMPLEMENT_TRANSFERS(BindingTarget)
 MORVA_ADD_CLASS_ROW(BindingTarget, "", BindingTarget::kClassID, 2, false);
 MORVA_ADD_CLASS_ROW(DerivedBindingTarget, "", DerivedBindingTarget::kClassID, BindingTarget::kClassID, false);
 
+namespace BindingTest
+{
+    using namespace quorax;
+
+    struct Inner
+    {
+        QUORAX_STRUCT(Inner, "BindingTest", "Inner")
+        float c;
+    };
+
+    // Script fields a curve may or may not drive.
+    class Mover : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Mover, "BindingTest", "Mover", MorvaEngine::ManagedBehaviour)
+    public:
+        float a;
+        Inner b;
+        bool on;
+        int32_t count;
+    };
+
+    class FastMover : public Mover
+    {
+        QUORAX_CLASS(FastMover, "BindingTest", "FastMover", Mover)
+    };
+}
+}  // namespace generic_binding_cache_tests
+
+QUORAX_REGISTER(generic_binding_cache_tests::BindingTest::Inner, "Game.dll")
+{
+    QUORAX_SERIALIZABLE();
+    QUORAX_FIELD(c);
+}
+QUORAX_REGISTER(generic_binding_cache_tests::BindingTest::Mover, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(a);
+    QUORAX_FIELD(b);
+    QUORAX_FIELD(on);
+    QUORAX_FIELD(count);
+}
+QUORAX_REGISTER(generic_binding_cache_tests::BindingTest::FastMover, "Game.dll")
+{
+    QUORAX_CONSTRUCTOR();
+}
+
+namespace generic_binding_cache_tests
+{
 namespace
 {
     uint32_t Crc(const std::string& text) { return (uint32_t)crc32(0, (const Bytef*)text.data(), (uInt)text.size()); }
@@ -257,6 +309,56 @@ TEST_F(GenericBindingCacheTest, ACustomBindingServesItsClassAndDerivedOnesAndSlo
     EXPECT_EQ(root->GetGameObject().QueryComponent<DerivedBindingTarget>(), glow.boundTo);
     EXPECT_FALSE(SetBoundFloatValue(bound, 3.0f));
     EXPECT_EQ(3.0f, GetBoundFloatValue(bound));
+}
+
+class ScriptFieldBinding : public GenericBindingCacheTest
+{
+protected:
+    void SetUp() override { m_Manager.Start(); }
+    scripting_test::ManagedManagerScope m_Manager;
+};
+
+TEST_F(ScriptFieldBinding, FloatAndBoolFieldsOfAScriptShareOneListAndAnIntStaysUnbound)
+{
+    Transform* root = Make("Root", nullptr);
+    ManagedBehaviour* behaviour = static_cast<ManagedBehaviour*>(AddComponent(
+        root->GetGameObject(), ::TypeOf<ManagedBehaviour>(), scripting_test::ManagedClassOf<BindingTest::FastMover>()));
+    ASSERT_NE(nullptr, behaviour);
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    BindingTest::Mover* mover = reinterpret_cast<BindingTest::Mover*>(behaviour->GetInstance());
+    // The curve names the base script; the derived instance serves it.
+    animationtest::Owned<ManagedScript> script;
+    script->SetAssemblyName("Game.dll");
+    script->SetNamespace("BindingTest");
+    script->SetClassName("Mover");
+    script->AwakeAfterLoad(0);
+    ASSERT_EQ(scripting_test::ManagedClassOf<BindingTest::Mover>(), script->GetScriptClass());
+    const int32_t scriptID = script->GetInstanceID();
+    auto bind = [&](const char* attribute, BoundCurve& bound) {
+        return cache.BindFloatCurve(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), scriptID, attribute, false),
+                                    *root, bound);
+    };
+    BoundCurve a, c, on, count;
+    EXPECT_EQ(::TypeOf<float>(), bind("a", a));
+    EXPECT_EQ(&mover->a, a.valueAddress);
+    EXPECT_EQ(behaviour, a.target);
+    EXPECT_EQ(::TypeOf<float>(), bind("b.c", c));
+    EXPECT_EQ(&mover->b.c, c.valueAddress);
+    EXPECT_EQ(::TypeOf<bool>(), bind("on", on));
+    EXPECT_EQ(nullptr, bind("count", count));
+    EXPECT_EQ(kBoundNone, count.kind);
+    EXPECT_EQ(cache.GetScriptFieldList(*behaviour), cache.GetScriptFieldList(*behaviour));
+
+    SetBoundFloatValue(on, 0.0005f);
+    EXPECT_FALSE(mover->on);
+    SetBoundFloatValue(on, -0.002f);
+    EXPECT_TRUE(mover->on);
+    SetBoundFloatValue(c, 2.5f);
+    EXPECT_EQ(2.5f, mover->b.c);
+
+    BoundCurve unknown;
+    EXPECT_EQ(nullptr, cache.BindFloatCurve(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "a", false), *root,
+                                            unknown));
 }
 
 TEST(GenericBindingCacheProcess, TheEngineStepsCreateTheProcessCache)
