@@ -16,7 +16,9 @@
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
+#include "Runtime/Scripting/ManagedClasses.h"
 #include "Runtime/Scripting/ManagedScript.h"
+#include "Runtime/Scripting/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 
 namespace
@@ -41,10 +43,38 @@ namespace
         return kBoundNone;
     }
 
-    // managedSize 0: fields inside the native object; otherwise fields of the managed
-    // instance (offsets marked), up to that size.
-    void CollectFields(const TypeTreeIterator& parent, uint32_t parentRunning, uint32_t managedSize,
-                       dynamic_array<FieldBindingEntry>& entries)
+    // A top-level script field holding a reference to an engine class other than Object
+    // and ManagedBehaviour: its entry (kind 9), else false.
+    bool ScriptReferenceEntry(ScriptingClass* scriptClass, const char* name, uint32_t hash, uint32_t managedSize,
+                              FieldBindingEntry& entry)
+    {
+        ScriptingFieldPtr field = ScriptingClassGetField(scriptClass, name);
+        if (field == nullptr)
+            return false;
+        const int32_t offset = ScriptingFieldGetOffset(field);
+        ScriptingClass* fieldClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(field));
+        const TypeRecord* type = fieldClass != nullptr ? NativeTypeForManagedClass(fieldClass) : nullptr;
+        if (offset < 0 || (uint32_t)offset + sizeof(ScriptingObjectPtr) > managedSize || type == nullptr ||
+            type == ::TypeOf<Object>() || type == ::TypeOf<ManagedBehaviour>())
+            return false;
+        entry = FieldBindingEntry{hash, offset, kBoundScriptReference, type};
+        return true;
+    }
+
+    bool HasLeafChild(const TypeTreeIterator& node)
+    {
+        for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.NextSibling())
+        {
+            if (child.FirstChild().IsNull())
+                return true;
+        }
+        return false;
+    }
+
+    // scriptClass null: fields inside the native object; otherwise fields of the managed
+    // instance (offsets marked), up to managedSize.
+    void CollectFields(const TypeTreeIterator& parent, uint32_t parentRunning, ScriptingClass* scriptClass,
+                       uint32_t managedSize, dynamic_array<FieldBindingEntry>& entries)
     {
         for (TypeTreeIterator node = parent.FirstChild(); !node.IsNull(); node = node.NextSibling())
         {
@@ -60,10 +90,14 @@ namespace
             {
                 const bool managed = (offset & kManagedOffsetMark) != 0;
                 const uint32_t at = offset & ~kManagedOffsetMark;
-                if (managedSize == 0 ? !managed : managed && at + fieldSize <= managedSize)
+                if (scriptClass == nullptr ? !managed : managed && at + fieldSize <= managedSize)
                     entries.push_back(FieldBindingEntry{CRC32End(running), (int32_t)at, kind, nullptr});
             }
-            CollectFields(node, running, managedSize, entries);
+            FieldBindingEntry reference;
+            if (kind == kBoundNone && scriptClass != nullptr && parentRunning == CRC32Begin() && HasLeafChild(node) &&
+                ScriptReferenceEntry(scriptClass, name, CRC32End(running), managedSize, reference))
+                entries.push_back(reference);
+            CollectFields(node, running, scriptClass, managedSize, entries);
         }
     }
 
@@ -82,7 +116,7 @@ namespace
             object.TransferTypeTree(transfer);
         }
         dynamic_array<FieldBindingEntry> entries(kMemTempAlloc);
-        CollectFields(tree.Root(), CRC32Begin(), managedSize, entries);
+        CollectFields(tree.Root(), CRC32Begin(), scriptClass, managedSize, entries);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const FieldBindingEntry& a, const FieldBindingEntry& b) { return a.hash < b.hash; });
         void* block = AllocateWithLabel(sizeof(FieldBindingList) + sizeof(FieldBindingEntry) * entries.size(),
@@ -323,6 +357,8 @@ const TypeRecord* GenericBindingCache::BindPPtrCurve(const GenericBinding& bindi
 {
     if (binding.customType != 0)
         return BindCustom(binding, transform, bound);
+    if (binding.classID == ::TypeOf<ManagedBehaviour>()->classID)
+        return BindScriptField(binding, transform, bound);
     return nullptr;
 }
 
@@ -373,11 +409,22 @@ bool SetBoundFloatValue(const BoundCurve& bound, float value)
 
 int32_t GetBoundPPtrValue(const BoundCurve& bound)
 {
+    if (bound.kind == kBoundScriptReference)
+        return ScriptingWrapperGetInstanceID(*static_cast<ScriptingObjectPtr*>(bound.valueAddress));
     return bound.customBinding != nullptr ? bound.customBinding->GetPPtrValue(bound) : 0;
 }
 
 bool SetBoundPPtrValue(const BoundCurve& bound, int32_t instanceID)
 {
+    if (bound.kind == kBoundScriptReference)
+    {
+        Object* object = PPtr<Object>::FromInstanceID(instanceID).Get();
+        ScriptingObjectPtr wrapper = object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr;
+        ScriptingObjectPtr& stored = *static_cast<ScriptingObjectPtr*>(bound.valueAddress);
+        const bool changed = stored != wrapper;
+        stored = wrapper;  // the collector does not move objects and needs no barrier
+        return changed;
+    }
     if (bound.customBinding != nullptr)
         bound.customBinding->SetPPtrValue(bound, instanceID);
     return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Kinetra/MuscleCurveNames.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/Component.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -108,6 +110,8 @@ namespace BindingTest
         Inner b;
         bool on;
         int32_t count;
+        Ref<MorvaEngine::Sprite> sprite;
+        Ref<MorvaEngine::Object> anything;
     };
 
     class FastMover : public Mover
@@ -129,6 +133,8 @@ QUORAX_REGISTER(generic_binding_cache_tests::BindingTest::Mover, "Game.dll")
     QUORAX_FIELD(b);
     QUORAX_FIELD(on);
     QUORAX_FIELD(count);
+    QUORAX_FIELD(sprite);
+    QUORAX_FIELD(anything);
 }
 QUORAX_REGISTER(generic_binding_cache_tests::BindingTest::FastMover, "Game.dll")
 {
@@ -318,7 +324,7 @@ protected:
     scripting_test::ManagedManagerScope m_Manager;
 };
 
-TEST_F(ScriptFieldBinding, FloatAndBoolFieldsOfAScriptShareOneListAndAnIntStaysUnbound)
+TEST_F(ScriptFieldBinding, FieldsOfAScriptShareOneListAnIntStaysUnboundAndASpriteReferenceBinds)
 {
     Transform* root = Make("Root", nullptr);
     ManagedBehaviour* behaviour = static_cast<ManagedBehaviour*>(AddComponent(
@@ -355,6 +361,28 @@ TEST_F(ScriptFieldBinding, FloatAndBoolFieldsOfAScriptShareOneListAndAnIntStaysU
     EXPECT_TRUE(mover->on);
     SetBoundFloatValue(c, 2.5f);
     EXPECT_EQ(2.5f, mover->b.c);
+
+    // Reference curves: a Sprite field binds kind 9, a field of the general class does not,
+    // and a float curve does not take a reference field.
+    auto bindPPtr = [&](const char* attribute, BoundCurve& bound) {
+        return cache.BindPPtrCurve(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), scriptID, attribute, true),
+                                   *root, bound);
+    };
+    BoundCurve sprite, anything, spriteAsFloat, aAsPPtr;
+    EXPECT_EQ(::TypeOf<Sprite>(), bindPPtr("sprite", sprite));
+    EXPECT_EQ(kBoundScriptReference, sprite.kind);
+    EXPECT_EQ(nullptr, bindPPtr("anything", anything));
+    EXPECT_EQ(nullptr, bind("sprite", spriteAsFloat));
+    EXPECT_EQ(nullptr, bindPPtr("a", aAsPPtr));
+    EXPECT_EQ(kBoundNone, aAsPPtr.kind);
+    EXPECT_EQ(0, GetBoundPPtrValue(sprite));
+    animationtest::Owned<Sprite> target;
+    EXPECT_TRUE(SetBoundPPtrValue(sprite, target->GetInstanceID()));
+    EXPECT_FALSE(SetBoundPPtrValue(sprite, target->GetInstanceID()));
+    EXPECT_EQ(target->GetInstanceID(), GetBoundPPtrValue(sprite));
+    EXPECT_TRUE(mover->sprite != nullptr);
+    EXPECT_TRUE(SetBoundPPtrValue(sprite, 0));
+    EXPECT_EQ(0, GetBoundPPtrValue(sprite));
 
     BoundCurve unknown;
     EXPECT_EQ(nullptr, cache.BindFloatCurve(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "a", false), *root,
