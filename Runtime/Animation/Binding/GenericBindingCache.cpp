@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Kinetra/MuscleCurveNames.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
@@ -160,6 +161,22 @@ namespace
     }
 
     bool ToBool(float value) { return value > kBoolThreshold || value < -kBoolThreshold; }
+
+    void FlushProcessScriptFieldLists()
+    {
+        if (GenericBindingCache* cache = GetGenericBindingCache())
+            cache->FlushScriptFieldLists();
+    }
+}
+
+void RegisterScriptFieldListFlush()
+{
+    GetGlobalCallbacks().loadModules.Register(&FlushProcessScriptFieldLists);
+}
+
+void UnregisterScriptFieldListFlush()
+{
+    GetGlobalCallbacks().loadModules.Unregister(&FlushProcessScriptFieldLists);
 }
 
 GenericBindingCache* GetGenericBindingCache()
@@ -301,6 +318,13 @@ const FieldBindingList* GenericBindingCache::GetScriptFieldList(ManagedBehaviour
     if (list != nullptr)
         m_ScriptLists.push_back(list);
     return list;
+}
+
+void GenericBindingCache::FlushScriptFieldLists()
+{
+    for (FieldBindingList* list : m_ScriptLists)
+        FreeWithLabel(list, kMemAnimation);
+    m_ScriptLists.clear();
 }
 
 const TypeRecord* GenericBindingCache::BindScriptField(const GenericBinding& binding, Transform& transform, BoundCurve& bound)

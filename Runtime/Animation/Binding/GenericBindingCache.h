@@ -16,7 +16,8 @@
 // Writes: a bool field or the active flag is true for values beyond ±0.001.
 //
 // One cache per process (animation label): RegisteredStaticData, created by the engine's
-// initialise step and destroyed by its clean-up. Bound records hold raw field addresses;
+// initialise step and destroyed by its clean-up; while the module runs, a hook in the global
+// callbacks' load array flushes the script field lists. Bound records hold raw field addresses;
 // their owners drop them when the target goes. Main thread.
 
 #include <stdint.h>
@@ -85,8 +86,10 @@ public:
 
     // The class's field list, built on first use from component.
     const FieldBindingList* GetNativeFieldList(Morva::Component& component);
-    // The script class's list of managed float and bool fields, built on first use.
+    // The script class's list of managed float, bool and reference fields, built on first use.
     const FieldBindingList* GetScriptFieldList(ManagedBehaviour& behaviour);
+    // Frees every script field list (script classes may have changed); native ones stay.
+    void FlushScriptFieldLists();
 
 private:
     struct RegistryEntry
@@ -110,6 +113,10 @@ private:
 GenericBindingCache* GetGenericBindingCache();
 // Registers the cache with the initialise and clean-up steps. Start-up, once.
 void DeclareGenericBindingCache();
+// The process cache's script-list flush in the global callbacks' load array: the module's
+// initialise step installs it, its clean-up removes it.
+void RegisterScriptFieldListFlush();
+void UnregisterScriptFieldListFlush();
 
 bool IsAnimatorCurveBinding(const GenericBinding& binding);
 

@@ -12,10 +12,12 @@ namespace
     void InitializeAnimationModule(void*)
     {
         RegisterDirectorPlayerLoopSlots();
+        RegisterScriptFieldListFlush();
     }
 
     void CleanupAnimationModule(void*)
     {
+        UnregisterScriptFieldListFlush();
         UnregisterDirectorPlayerLoopSlots();
     }
 

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Core/Startup/GlobalCallbacks.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Mesh/Sprite.h"
 #include "Runtime/Objects/BaseObjects/ClassList.h"
@@ -384,13 +385,23 @@ TEST_F(ScriptFieldBinding, FieldsOfAScriptShareOneListAnIntStaysUnboundAndASprit
     EXPECT_TRUE(SetBoundPPtrValue(sprite, 0));
     EXPECT_EQ(0, GetBoundPPtrValue(sprite));
 
+    cache.FlushScriptFieldLists();
+    ASSERT_NE(nullptr, cache.GetScriptFieldList(*behaviour));  // rebuilt on demand
+    BoundCurve again;
+    EXPECT_EQ(::TypeOf<float>(), bind("b.c", again));
+
     BoundCurve unknown;
     EXPECT_EQ(nullptr, cache.BindFloatCurve(cache.CreateGenericBinding("", ::TypeOf<ManagedBehaviour>(), 0, "a", false), *root,
                                             unknown));
 }
 
-TEST(GenericBindingCacheProcess, TheEngineStepsCreateTheProcessCache)
+TEST(GenericBindingCacheProcess, TheEngineStepsCreateTheProcessCacheAndInstallTheFlush)
 {
-    EXPECT_NE(nullptr, GetGenericBindingCache());
+    ASSERT_NE(nullptr, GetGenericBindingCache());
+    const unsigned before = GetGlobalCallbacks().loadModules.GetNumRegistered();
+    UnregisterScriptFieldListFlush();
+    EXPECT_EQ(before - 1u, GetGlobalCallbacks().loadModules.GetNumRegistered());
+    RegisterScriptFieldListFlush();
+    GetGlobalCallbacks().loadModules.Invoke();
 }
 }  // namespace generic_binding_cache_tests
