@@ -11,6 +11,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Runtime/Animation/Binding/GenericBindingCache.h"
+#include "Runtime/Animation/Components/Animation.h"
 #include "Runtime/Animation/Components/Animator.h"
 #include "Runtime/Animation/Kinetra/MuscleCurveNames.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
