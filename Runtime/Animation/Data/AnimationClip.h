@@ -212,4 +212,13 @@ struct AnimationClipOverride
     // The override when it names a live or loadable clip, else the original.
     PPtr<AnimationClip> GetEffectiveClip() const;
     PPtr<AnimationClip> GetOverride() const { return m_OverrideClip; }
+
+    // Stored as the two references in this order, nothing aligned after.
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
 };

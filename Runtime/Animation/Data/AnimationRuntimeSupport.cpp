@@ -45,14 +45,14 @@ void InitControllerParameter(ControllerParameter& parameter)
     parameter.m_DefaultBool = false;
 }
 
-bool GetControllerParameter(const AnimatorController& controller, uint32_t index, ControllerParameter& parameter)
+bool GetControllerParameter(RuntimeAnimatorController& controller, uint32_t index, ControllerParameter& parameter)
 {
     InitControllerParameter(parameter);
     const kinetra::ControllerConstant* constant = controller.GetControllerConstant();
     if (constant == nullptr || constant->m_Values.IsNull() || index >= constant->m_Values->m_Count)
         return false;
     const kinetra::ValueConstant& value = constant->m_Values->m_ValueArray[index];
-    parameter.m_Name = core::string(controller.GetStringFromID(value.m_ID));
+    parameter.m_Name = core::string(controller.ResolveHash(value.m_ID));
     parameter.m_Type = (int32_t)value.m_Type;
     const kinetra::ValueArray* defaults = constant->m_DefaultValues.Get();
     if (defaults == nullptr)

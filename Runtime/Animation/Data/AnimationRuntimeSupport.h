@@ -20,7 +20,7 @@
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-class AnimatorController;
+class RuntimeAnimatorController;
 struct TypeRecord;
 
 // [SECTION] The animation unit's type-tree cache
@@ -67,7 +67,7 @@ void InitControllerParameter(ControllerParameter& parameter);
 // string table, type from the parameter's value type, the default from the constant's
 // default values by type (other types keep the creation defaults). False when the
 // controller has no playable constant or no such parameter.
-bool GetControllerParameter(const AnimatorController& controller, uint32_t index, ControllerParameter& parameter);
+bool GetControllerParameter(RuntimeAnimatorController& controller, uint32_t index, ControllerParameter& parameter);
 
 // The fields of a managed "AnimatorControllerParameter" a record is copied into.
 struct ManagedControllerParameterFields

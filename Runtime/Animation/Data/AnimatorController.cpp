@@ -1,15 +1,15 @@
 #include "Runtime/Animation/Data/AnimatorController.h"
 
-#include <vector>
-
 #include "Runtime/Animation/Data/AnimationClip.h"
+#include "Runtime/Animation/Kinetra/ClipBindingSet.h"
 #include "Runtime/Animation/Kinetra/ConstantArrays.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Scripting/Behaviour/ManagedBehaviour.h"
 
-MORVA_ATTACH_CLASS(RuntimeAnimatorController, 93);
-MORVA_ATTACH_CLASS(AnimatorController, 91);
+MORVA_ATTACH_CLASS_WITH_HOOKS(AnimatorController, 91, &AnimatorController::InitializeClass, nullptr, nullptr);
 
 AnimatorController::AnimatorController(MemLabelIdentifier label, CreationMode mode)
     : RuntimeAnimatorController(label, mode), m_AnimationClips(label),
@@ -29,10 +29,44 @@ void AnimatorController::ValidateConstant()
                       kinetra::ValidateControllerConstant(*m_Controller, (uint32_t)m_AnimationClips.size(), GetName());
 }
 
+void AnimatorController::InitializeClass()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(*::TypeOf<AnimatorController>(), EngineMessages::OnDidModifyMotion, &OnMotionChanged,
+                                    nullptr);
+    handler.RegisterMessageCallback(*::TypeOf<AnimatorController>(), EngineMessages::OnDidDeleteMotion, &OnMotionChanged,
+                                    nullptr);
+}
+
+void AnimatorController::OnMotionChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<AnimatorController*>(receiver)->NotifyDependents(EngineMessages::OnDidModifyAnimatorController);
+}
+
 void AnimatorController::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
     ValidateConstant();
+    if (m_ClipSet != nullptr || GetControllerConstant() == nullptr)
+        return;
+    LinkClipUsers();
+    m_ClipSet = BuildClipSetOfList(GetAnimationClipList(), m_Allocator);
+}
+
+const kinetra::ControllerConstant* AnimatorController::GetControllerConstant(bool)
+{
+    return m_ConstantValid ? m_Controller : nullptr;
+}
+
+const RuntimeAnimatorController::ClipList& AnimatorController::GetAnimationClipList()
+{
+    GetControllerConstant(true);
+    return m_AnimationClips;
+}
+
+RuntimeAnimatorController::ClipList AnimatorController::GetAnimationClipsCopy()
+{
+    return ClipList(GetAnimationClipList());
 }
 
 void AnimatorController::SetControllerConstant(kinetra::ControllerConstant* constant, uint32_t size)
@@ -42,8 +76,9 @@ void AnimatorController::SetControllerConstant(kinetra::ControllerConstant* cons
     ValidateConstant();
 }
 
-void AnimatorController::CleanupBeforeDestroy()
+void AnimatorController::Clear()
 {
+    m_ClipSet = nullptr;
     m_Controller = nullptr;
     m_ConstantValid = false;
     m_TOS.clear();
@@ -52,60 +87,21 @@ void AnimatorController::CleanupBeforeDestroy()
     m_StateMachineBehaviours = dynamic_array<PPtr<ManagedBehaviour>>(GetMemoryLabel());
     m_StateMachineBehaviourVectorDescription = StateMachineBehaviourVectorDescription(GetMemoryLabel());
     m_MultiThreadedStateMachine = true;
-    Super::CleanupBeforeDestroy();
 }
 
-const char* AnimatorController::GetStringFromID(uint32_t id) const
+void AnimatorController::CleanupBeforeDestroy()
 {
-    StringTable::const_iterator found = m_TOS.find(id);
+    // The users drop the constant and the clip set when told; free them only afterwards.
+    NotifyDependents(EngineMessages::OnDidModifyAnimatorController);
+    Clear();
+    UnlinkAll();
+    NamedObject::CleanupBeforeDestroy();  // the base would tell the dependents again
+}
+
+const char* AnimatorController::ResolveHash(uint32_t hash)
+{
+    StringTable::const_iterator found = m_TOS.find(hash);
     return found != m_TOS.end() ? found->second.c_str() : "";
-}
-
-namespace
-{
-    // One stored entry of the string table: the key, the text, then the stream aligned.
-    struct StringTableEntry
-    {
-        uint32_t first = 0;
-        core::string second;
-
-        static const char* GetTypeString() { return "pair"; }
-        static constexpr bool kMightContainPPtr = false;
-        static constexpr size_t kMinimumByteSize = 8;
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(first, "first");
-            transfer.Transfer(second, "second");
-            transfer.Align();
-        }
-    };
-    typedef std::vector<StringTableEntry, LabelledAllocator<StringTableEntry, kMemAnimation>> StringTableEntries;
-}
-
-template<class TransferFunction>
-void AnimatorController::TransferStringTable(TransferFunction& transfer)
-{
-    StringTableEntries entries;
-    if constexpr (TransferFunction::IsReading())
-    {
-        transfer.TransferWithTypeString(entries, "m_TOS", "map");
-        if constexpr (TransferFunction::IsConvertingRead())
-        {
-            if (!transfer.DidReadLastField())
-                return;  // not stored: the table stays
-        }
-        m_TOS.clear();
-        for (const StringTableEntry& entry : entries)
-            m_TOS.insert(StringTable::value_type(entry.first, entry.second));  // the first of a key wins
-    }
-    else
-    {
-        entries.reserve(m_TOS.size());
-        for (const StringTable::value_type& entry : m_TOS)
-            entries.push_back(StringTableEntry{entry.first, entry.second});
-        transfer.TransferWithTypeString(entries, "m_TOS", "map");
-    }
 }
 
 template<class TransferFunction>
@@ -116,7 +112,7 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     kinetra::TransferConstantBlob(transfer, m_Allocator, m_Controller, "m_Controller", m_ControllerSize, "m_ControllerSize",
                                   kinetra::kControllerBlobBytesPerStoredByte);
     if constexpr (!TransferFunction::IsRemapPPtrTransfer())
-        TransferStringTable(transfer);
+        TransferNameTable(transfer, m_TOS, "m_TOS");
     transfer.Transfer(m_AnimationClips, "m_AnimationClips");
     transfer.Transfer(m_StateMachineBehaviourVectorDescription, "m_StateMachineBehaviourVectorDescription");
     transfer.Transfer(m_StateMachineBehaviours, "m_StateMachineBehaviours");

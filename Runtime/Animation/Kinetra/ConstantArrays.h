@@ -341,15 +341,17 @@ namespace kinetra
     // bytesPerStoredByte: how much memory one stored byte may stand for in the blob (a stored
     // empty link of 4 bytes becomes a record and its 8-byte link), so that a correct size
     // still lands in one block while the reservation stays bounded by the input.
+    // sizeMetaFlags: the meta flags of the size's node.
     template<class T, class TransferFunction>
     void TransferConstantBlob(TransferFunction& transfer, memory::ChainedAllocator& allocator, T*& root,
-                              const char* rootName, uint32_t& size, const char* sizeName, uint32_t bytesPerStoredByte = 1)
+                              const char* rootName, uint32_t& size, const char* sizeName, uint32_t bytesPerStoredByte = 1,
+                              int sizeMetaFlags = 0)
     {
         if constexpr (TransferFunction::IsRemapPPtrTransfer())
             return;
         else if constexpr (TransferFunction::IsTypeTreeTransfer())
         {
-            transfer.Transfer(size, sizeName);
+            transfer.Transfer(size, sizeName, sizeMetaFlags);
             T scratch;
             transfer.Transfer(scratch, rootName);
         }
@@ -357,7 +359,7 @@ namespace kinetra
         {
             memory::Allocator* previous = transfer.GetAllocator();
             transfer.SetAllocator(&allocator);
-            transfer.Transfer(size, sizeName);
+            transfer.Transfer(size, sizeName, sizeMetaFlags);
             if (root == nullptr)
             {
                 uint64_t reserve = size;

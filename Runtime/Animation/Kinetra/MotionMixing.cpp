@@ -1,6 +1,8 @@
 // Motion record mixing; see MotionMixing.h.
 #include "Runtime/Animation/Kinetra/MotionMixing.h"
 
+#include <initializer_list>
+
 #include "Runtime/Animation/Kinetra/HumanPose.h"
 
 namespace kinetra

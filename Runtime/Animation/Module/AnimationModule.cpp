@@ -2,6 +2,7 @@
 // initialisation (the library is linked whole); the engine's initialisers install its
 // player-loop entries and its clean-up nulls them again; the animation unit's deferred
 // globals join the same steps.
+#include "Runtime/Animation/Binding/GenericBindingCache.h"
 #include "Runtime/Animation/Data/AnimationRuntimeSupport.h"
 #include "Runtime/Animation/Director/DirectorPlayerLoop.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
@@ -11,10 +12,12 @@ namespace
     void InitializeAnimationModule(void*)
     {
         RegisterDirectorPlayerLoopSlots();
+        RegisterScriptFieldListFlush();
     }
 
     void CleanupAnimationModule(void*)
     {
+        UnregisterScriptFieldListFlush();
         UnregisterDirectorPlayerLoopSlots();
     }
 
@@ -22,6 +25,10 @@ namespace
 
     struct AnimationGlobalsDeclaration
     {
-        AnimationGlobalsDeclaration() { DeclareAnimationRuntimeGlobals(); }
+        AnimationGlobalsDeclaration()
+        {
+            DeclareAnimationRuntimeGlobals();
+            DeclareGenericBindingCache();
+        }
     } s_AnimationGlobalsDeclaration;
 }

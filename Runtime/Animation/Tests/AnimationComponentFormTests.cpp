@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/Components/Animation.h"
 #include "Runtime/Animation/Components/Animator.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -24,15 +25,7 @@ namespace
     // Behaviour's part: the game object reference, the enabled byte, three zero bytes.
     enum : size_t { kBehaviourSize = 16 };
 
-    // A test object, deleted at the end of the scope.
-    template<class T>
-    struct Owned
-    {
-        T* object = CreateTestObject<T>();
-        ~Owned() { DeleteObjectInternal(object); }
-        T* operator->() const { return object; }
-        T& operator*() const { return *object; }
-    };
+    using animationtest::Owned;
 
     // The Animation's fields after Behaviour's, with two clips.
     enum : size_t

@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Objects/Persistence/PersistentManager.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Objects/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -29,14 +30,7 @@ using namespace kinetratest;
 
 namespace
 {
-    template<class T>
-    struct Owned
-    {
-        T* object = CreateTestObject<T>();
-        ~Owned() { DeleteObjectInternal(object); }
-        T* operator->() const { return object; }
-        T& operator*() const { return *object; }
-    };
+    using animationtest::Owned;
 
     // The empty name, then the size.
     enum : size_t
@@ -144,8 +138,8 @@ TEST_F(StoredFixture, TheTableKeepsTheFirstOfEachIDAndWritesAscending)
         Owned<AnimatorController> read;
         ASSERT_TRUE(ReadObjectAs((ReadKind)kind, *read, tree, bytes));
         EXPECT_EQ(expected, TableOf(*read));
-        EXPECT_STREQ("b", read->GetStringFromID(5));
-        EXPECT_STREQ("", read->GetStringFromID(4));
+        EXPECT_STREQ("b", read->ResolveHash(5));
+        EXPECT_STREQ("", read->ResolveHash(4));
         EXPECT_TRUE(read->GetMultiThreadedStateMachine() == false);
 
         const dynamic_array<uint8_t> again = WriteObject(*read);
@@ -445,14 +439,18 @@ TEST(AnimatorControllerFile, AControllerLoadsThroughThePersistentManagerAndWrite
         AnimatorController* loaded = dynamic_cast<AnimatorController*>(PPtr<Object>::FromInstanceID(id).Get());
         ASSERT_NE(nullptr, loaded);
         EXPECT_STREQ("Dealer", loaded->GetName());
-        EXPECT_STREQ("Base Layer", loaded->GetStringFromID(0x100));
+        EXPECT_STREQ("Base Layer", loaded->ResolveHash(0x100));
         ASSERT_NE(nullptr, loaded->GetControllerConstant());  // validated after loading
         EXPECT_EQ(size, loaded->GetControllerSize());
         const kinetra::memory::ChainedAllocator& blob = loaded->GetBlobAllocator();
         ASSERT_NE(nullptr, blob.GetFirstBlock());
-        EXPECT_EQ(nullptr, blob.GetFirstBlock()->next);  // one reserved block
-        EXPECT_EQ(size, blob.GetFirstBlock()->payloadSize);
-        EXPECT_EQ(size, (uint32_t)(blob.GetCursor() - blob.GetFirstBlock()->payload));
+        EXPECT_EQ(size, blob.GetFirstBlock()->payloadSize);  // one reserved block holds the constant
+        const uint8_t* constantAt = reinterpret_cast<const uint8_t*>(loaded->GetStoredControllerConstant());
+        EXPECT_EQ(blob.GetFirstBlock()->payload, constantAt);
+        // The shared clip set built at load did not fit beside it.
+        const uint8_t* setAt = reinterpret_cast<const uint8_t*>(loaded->GetSharedClipSet());
+        ASSERT_NE(nullptr, setAt);
+        EXPECT_FALSE(setAt >= constantAt && setAt < constantAt + size);
 
         SerializedFileImage rewritten;
         ASSERT_TRUE(WriteFile(*loaded, name, bigEndian, rewritten));

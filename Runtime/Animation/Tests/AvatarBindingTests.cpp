@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Objects/ComponentRules.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
@@ -30,28 +31,9 @@ namespace
 {
     uint32_t Crc(const std::string& text) { return (uint32_t)crc32(0, (const Bytef*)text.data(), (uInt)text.size()); }
 
-    class AvatarBindingTest : public kinetratest::ConstantFixture
+    class AvatarBindingTest : public kinetratest::ConstantFixture, public animationtest::HierarchyBuilder
     {
     protected:
-        ~AvatarBindingTest() override
-        {
-            for (InstanceID id : m_Roots)
-            {
-                if (Object* object = Object::IDToPointer(id))
-                    DestroyObjectImmediate(object);
-            }
-        }
-
-        Transform* Make(const char* name, Transform* parent)
-        {
-            GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
-            if (parent != nullptr)
-                go->QueryTransform()->SetParent(parent, false);
-            else
-                m_Roots.push_back(go->GetInstanceID());
-            return go->QueryTransform();
-        }
-
         // A skeleton whose node i has parent parents[i] and the path ID of paths[i].
         AvatarConstant* MakeAvatar(const std::vector<int32_t>& parents, const std::vector<std::string>& paths,
                                    const std::vector<int32_t>& human, const std::vector<std::string>& names = {})
@@ -81,7 +63,6 @@ namespace
         }
 
         memory::KinetraAllocator bindingAllocator{kMemTest};
-        std::vector<InstanceID> m_Roots;
     };
 }
 

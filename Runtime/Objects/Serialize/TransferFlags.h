@@ -38,6 +38,7 @@ enum TransferMetaFlags : uint32_t
 {
     kNoMetaFlags = 0,
     kHideInEditorMask = 0x1,          // strings give their "Array" node this flag
+    kReadOnlyInEditorMask = 0x4,      // shown, not editable (sizes and weights of baked assets)
     kTreatIntegerValueAsBoolean = 0x100,  // JSON: an 8-bit unsigned field is true / false
     kIgnoreInIndexing = 0x1000,       // see kSkipIndexedFields
     kAlignBytesFlag = 0x4000,         // the field is followed by alignment to 4 bytes

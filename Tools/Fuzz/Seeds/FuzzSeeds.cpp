@@ -63,7 +63,15 @@
 #include "Tools/AssetBundleWriter/AssetBundleWriter.h"
 #include "Tools/DataTableBuilder/DataTableBuilder.h"
 #include "Tools/Fuzz/FuzzClipCurveLists.h"
+#include "Runtime/Animation/Avatar/Avatar.h"
+#include "Runtime/Animation/Avatar/AvatarMask.h"
+#include "Runtime/Animation/Controller/AnimatorOverrideController.h"
 #include "Runtime/Animation/Data/AnimatorController.h"
+#include "Runtime/Animation/Kinetra/AvatarConstant.h"
+#include "Runtime/Animation/Kinetra/ConstantArrays.h"
+#include "Runtime/Animation/Kinetra/Human.h"
+#include "Runtime/Animation/Kinetra/Skeleton.h"
+#include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstantBuilder.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -522,6 +530,92 @@ namespace
         out.resize(5 + stream.total_out);
         lzma_end(&stream);
         return out;
+    }
+
+    // One asset's bytes for each of the four readers, after the asset byte and the reader byte.
+    void AnimationAssetSeed(uint8_t asset, const char* sample, Object& object)
+    {
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        WriteObjectToMemory(object, data);
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        dynamic_array<uint8_t> swapped(data);
+        if (!SwapObjectDataByTree(tree, swapped.data(), swapped.size()))
+        {
+            fprintf(stderr, "the animation asset seed %s does not swap\n", sample);
+            ++s_Failures;
+        }
+        for (uint8_t reader = 0; reader < 4; ++reader)
+        {
+            const dynamic_array<uint8_t>& stored = (reader & 1) != 0 ? swapped : data;
+            Bytes bytes{asset, reader};
+            bytes.insert(bytes.end(), stored.begin(), stored.end());
+            Seed("animation_assets", std::string(sample) + "-" + std::to_string(reader), bytes);
+        }
+    }
+
+    kinetra::Skeleton* AnimationAssetSkeleton(uint32_t count, uint32_t firstID, kinetra::memory::Allocator& allocator)
+    {
+        kinetra::Skeleton* skeleton = kinetra::CreateSkeleton(count, 0, allocator);
+        for (uint32_t i = 0; skeleton != nullptr && i < count; ++i)
+        {
+            skeleton->m_Node[i].m_ParentId = (int32_t)i - 1;
+            skeleton->m_ID[i] = i == 0 ? 0u : firstID + i;
+        }
+        return skeleton;
+    }
+
+    // A generic and a human avatar (its human index array left empty, as the consistency
+    // check repairs), masks of 13 and of 5 parts, and an override controller of two clips.
+    void AnimationAssetSeeds()
+    {
+        for (bool human : {false, true})
+        {
+            Avatar avatar;
+            avatar.SetName(human ? "Human" : "Generic");
+            kinetra::memory::ChainedAllocator& allocator = avatar.GetAllocator();
+            kinetra::AvatarConstantParts parts;
+            parts.skeleton = AnimationAssetSkeleton(4, 10, allocator);
+            parts.skeletonPose = kinetra::CreateSkeletonPose(*parts.skeleton, allocator);
+            parts.defaultPose = kinetra::CreateSkeletonPose(*parts.skeleton, allocator);
+            if (human)
+            {
+                kinetra::Human* h = kinetra::NewConstant<kinetra::Human>(allocator);
+                kinetra::Skeleton* skeleton = AnimationAssetSkeleton(3, 10, allocator);
+                h->m_Skeleton.Set(skeleton);
+                h->m_SkeletonPose.Set(kinetra::CreateSkeletonPose(*skeleton, allocator));
+                h->m_LeftHand.Set(kinetra::NewConstant<kinetra::Hand>(allocator));
+                h->m_RightHand.Set(kinetra::NewConstant<kinetra::Hand>(allocator));
+                parts.human = h;
+            }
+            kinetra::AvatarConstant* constant = kinetra::CreateAvatarConstant(parts, allocator);
+            avatar.SetAvatarConstant(constant, 4096);
+            if (constant != nullptr && human)
+            {
+                constant->m_HumanSkeletonIndexArray.Set(nullptr);
+                constant->m_HumanSkeletonIndexCount = 0;
+            }
+            avatar.GetTOS()[0] = core::string("");
+            avatar.GetTOS()[0x1234] = core::string("Hips/Spine");
+            AnimationAssetSeed(0, human ? "human-avatar" : "generic-avatar", avatar);
+        }
+        for (uint32_t parts : {13u, 5u})
+        {
+            AvatarMask mask;
+            mask.GetMask().resize_without_fill(parts);
+            for (uint32_t i = 0; i < parts; ++i)
+                mask.GetMask()[i] = i & 1;
+            TransformMaskElement& element = mask.GetElements().emplace_back();
+            element.m_Path = core::string("Hips/Spine");
+            element.m_Weight = 0.5f;
+            AnimationAssetSeed(1, parts == 13 ? "mask" : "short-mask", mask);
+        }
+        AnimatorOverrideController controller;
+        controller.SetController(PPtr<RuntimeAnimatorController>::FromInstanceID(3));
+        controller.GetClips().push_back(AnimationClipOverride{PPtr<AnimationClip>::FromInstanceID(5),
+                                                              PPtr<AnimationClip>::FromInstanceID(7)});
+        controller.GetClips().push_back(AnimationClipOverride{PPtr<AnimationClip>::FromInstanceID(9), PPtr<AnimationClip>()});
+        AnimationAssetSeed(2, "override", controller);
     }
 
     void CodecSeeds()
@@ -2134,6 +2228,7 @@ int main(int argc, char** argv)
     ClipCurveSeeds();
     AnimationClipSeeds();
     AnimatorControllerSeeds();
+    AnimationAssetSeeds();
     NavMeshTileSeeds();
     NavMeshDataSeeds();
     NavMeshCarveSeeds();
