@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleEmitter, 88, &ParticleEmitter::InitializeClass, nullptr, &ParticleEmitter::CleanupClass);
 MORVA_ATTACH_CLASS_WITH_HOOKS(EllipsoidParticleEmitter, 15, &EllipsoidParticleEmitter::InitializeClass, nullptr,
@@ -173,6 +174,10 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
     }
     if (animator != nullptr)
         animator->UpdateAnimator(m_Particles, m_FrameInfo, deltaTime);
+    // The animator may have destroyed the game object's behaviours; the object itself lives
+    // until the delayed call.
+    if (WorldParticleCollider* collider = gameObject->QueryComponent<WorldParticleCollider>())
+        collider->UpdateParticleCollisions(m_Particles, m_FrameInfo, deltaTime);
 }
 
 void ParticleEmitter::UpdateEmission(float deltaTime)

@@ -8,13 +8,17 @@
 #include <string>
 
 #include "Runtime/Core/Math/VectorOps.h"
+#include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/IRaycast.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CoreString.h"
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
 
 namespace legacyparticletests
@@ -437,6 +441,171 @@ namespace legacyparticletests
 
         SetGameManager(kDelayedCallManagerSlot, nullptr);
         DestroyObjectImmediate(delayed);
+    }
+
+    // [SECTION] The world collider
+    // A floor at y = 0 on every layer but the ones masked out.
+    class FloorRaycast : public IRaycast
+    {
+    public:
+        void CollideParticles(const ParticleCollisionGroup*, int, dynamic_array<ParticleCollisionResult>&, uint32_t, bool, int,
+                              int, bool) override
+        {
+        }
+        void TestParticlesInColliders(ParticleTriggerGroup*, int, Collider* const*, int) override {}
+        bool Raycast(const Ray& ray, uint32_t layerMask, int, RaycastHit& hit, float maxDistance) override
+        {
+            ++rays;
+            const Vector3f o = ray.GetOrigin(), d = ray.GetDirection();
+            if (layerMask == 0 || d.y >= 0.0f || o.y < 0.0f)
+                return false;
+            const float t = o.y / -d.y;
+            if (t > maxDistance)
+                return false;
+            hit = RaycastHit{};
+            hit.point = ray.GetPoint(t);
+            hit.normal = Vector3f(0.0f, 1.0f, 0.0f);
+            hit.distance = t;
+            return true;
+        }
+        void RaycastAll(const Ray&, uint32_t, int, dynamic_array<RaycastHit>&, float) override {}
+        GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+        GameObject* GetColliderGameObject(const RaycastHit&) override { return nullptr; }
+        int rays = 0;
+    };
+
+    class LegacyColliderTest : public LegacyParticleTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LegacyParticleTest::SetUp();
+            m_Previous = GetIRaycast();
+            SetIRaycast(&m_Floor);
+            m_Emitter = MakeEmitter("falling");
+            m_Collider = static_cast<WorldParticleCollider*>(
+                AddComponent(m_Emitter->GetGameObject(), TypeOf<WorldParticleCollider>()));
+        }
+        void TearDown() override
+        {
+            SetIRaycast(m_Previous);
+            LegacyParticleTest::TearDown();
+        }
+
+        // One particle of size 1 just above the floor, falling at the given speed, run through
+        // the collider for a frame of dt.
+        Particle Bounce(float speed, float dt = 0.1f, bool* removed = nullptr)
+        {
+            dynamic_array<Particle> particles(kMemTempAlloc);
+            Particle p = MakeParticle(3.0f, 3.0f, Vector3f(0.0f, -speed, 0.0f));
+            p.position = Vector3f(0.0f, -speed * dt + 0.2f, 0.0f);  // after this frame's move
+            particles.push_back(p);
+            ParticleFrameInfo info;
+            info.worldSpace = true;
+            m_Collider->UpdateParticleCollisions(particles, info, dt);
+            if (removed != nullptr)
+                *removed = particles.size() == 0;
+            return particles.size() != 0 ? particles[0] : Particle{};
+        }
+
+        FloorRaycast m_Floor;
+        IRaycast* m_Previous = nullptr;
+        EllipsoidParticleEmitter* m_Emitter = nullptr;
+        WorldParticleCollider* m_Collider = nullptr;
+    };
+
+    TEST_F(LegacyColliderTest, AFallingParticleBouncesOffTheFloor)
+    {
+        const Particle p = Bounce(10.0f);
+        EXPECT_NEAR(5.0f, p.velocity.y, 1e-5f) << "bounce factor 0.5, reflected upwards";
+        EXPECT_NEAR(0.51f, p.position.y, 1e-5f) << "0.51 of its size above the hit";
+        EXPECT_EQ(1, m_Floor.rays);
+    }
+
+    TEST_F(LegacyColliderTest, KillSpeedAndEnergyLossRemoveParticles)
+    {
+        m_Collider->m_MinKillVelocity = 3.0f;
+        bool removed = false;
+        Bounce(5.0f, 0.1f, &removed);  // leaves at 2.5
+        EXPECT_TRUE(removed);
+        Bounce(7.0f, 0.1f, &removed);  // leaves at 3.5
+        EXPECT_FALSE(removed);
+
+        m_Collider->m_MinKillVelocity = 0.0f;
+        m_Collider->m_CollisionEnergyLoss = 10.0f;
+        Bounce(7.0f, 0.1f, &removed);
+        EXPECT_TRUE(removed) << "3 seconds of life lose 10 at the first hit";
+    }
+
+    TEST_F(LegacyColliderTest, RestingParticlesAndEmptyMasksDoNotCollide)
+    {
+        Bounce(0.0f);
+        EXPECT_EQ(0, m_Floor.rays) << "a resting particle casts no ray";
+        m_Collider->m_CollidesWith = BitField(0u);
+        const Particle p = Bounce(10.0f);
+        EXPECT_EQ(-10.0f, p.velocity.y) << "nothing on no layer";
+        SetIRaycast(nullptr);
+        const Particle q = Bounce(10.0f);
+        EXPECT_EQ(-10.0f, q.velocity.y) << "no physics, no hits";
+    }
+
+    TEST_F(LegacyColliderTest, TheEmitterRunsTheColliderAfterTheAnimator)
+    {
+        Steady(*m_Emitter, 60.0f, 3.0f);
+        m_Emitter->m_Ellipsoid = Vector3f(0.0f, 0.0f, 0.0f);
+        m_Emitter->localVelocity = Vector3f(0.0f, -30.0f, 0.0f);
+        m_Emitter->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0.0f, 1.0f, 0.0f));
+        AddAnimator(*m_Emitter)->doesAnimateColor = false;
+        for (int i = 0; i < 20; ++i)
+            LegacyFrame();
+        ASSERT_GT(m_Emitter->GetParticles().size(), 5u);
+        int bounced = 0;
+        for (const Particle& p : m_Emitter->GetParticles())
+        {
+            EXPECT_GE(p.position.y, 0.0f) << "nothing falls through the floor";
+            bounced += p.velocity.y > 0.0f;
+        }
+        EXPECT_GT(bounced, 0);
+    }
+
+    TEST_F(LegacyColliderTest, ALocalEmittersParticlesCollideInTheWorld)
+    {
+        // The emitter stands 2 above the floor, so its particles at local y = -1.8 are 0.2 up.
+        m_Emitter->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(3.0f, 2.0f, 0.0f));
+        dynamic_array<Particle> particles(kMemTempAlloc);
+        Particle p = MakeParticle(3.0f, 3.0f, Vector3f(0.0f, -10.0f, 0.0f));
+        p.position = Vector3f(0.0f, -2.8f, 0.0f);
+        particles.push_back(p);
+        ParticleFrameInfo info;
+        info.worldSpace = false;
+        m_Collider->UpdateParticleCollisions(particles, info, 0.1f);
+        ASSERT_EQ(1u, particles.size());
+        EXPECT_NEAR(0.51f - 2.0f, particles[0].position.y, 1e-5f) << "back in the emitter's space";
+        EXPECT_NEAR(0.0f, particles[0].position.x, 1e-5f);
+        EXPECT_NEAR(5.0f, particles[0].velocity.y, 1e-5f);
+    }
+
+    TEST_F(LegacyColliderTest, OldLayerMasksWithBitFiveGainTheUpperLayers)
+    {
+        m_Collider->m_CollidesWith = BitField(0x20u);
+        TypeTree stored = serializetest::TreeOf(*m_Collider);
+        bool found = false;
+        for (TypeTreeNode& node : stored.Nodes())
+            if (std::string(stored.GetName(node.nameOffset)) == "m_CollidesWith")
+            {
+                EXPECT_EQ(2, node.version);
+                node.version = 1;
+                found = true;
+            }
+        ASSERT_TRUE(found);
+        const std::vector<uint8_t> bytes = serializetest::WriteObject(*m_Collider);
+        EllipsoidParticleEmitter* other = MakeEmitter("other");
+        WorldParticleCollider* loaded =
+            static_cast<WorldParticleCollider*>(AddComponent(other->GetGameObject(), TypeOf<WorldParticleCollider>()));
+        serializetest::ConvertingRead(*loaded, stored, bytes);
+        EXPECT_EQ(0xFFFF0020u, loaded->m_CollidesWith.m_Bits);
+        const std::string tree = DumpTypeTree(serializetest::TreeOf(*m_Collider)).c_str();
+        EXPECT_LT(tree.find("m_SendCollisionMessage"), tree.find("m_MinKillVelocity"));
     }
 
     // [SECTION] Stored forms
