@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/Random.h"
 #include "Runtime/Core/Math/Vector3.h"
 
@@ -56,6 +57,13 @@ struct ParticleFrameInfo
         maxBounds = Vector3f(fmaxf(maxBounds.x, p.x), fmaxf(maxBounds.y, p.y), fmaxf(maxBounds.z, p.z));
     }
 };
+
+// m · v for the 3x3 spawn-space matrices.
+inline Vector3f MultiplyLegacy(const Matrix3x3f& m, const Vector3f& v)
+{
+    return Vector3f(m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
+                    m[2] * v.x + m[5] * v.y + m[8] * v.z);
+}
 
 // [SECTION] Random values
 enum LegacyParticleSeeds : uint32_t

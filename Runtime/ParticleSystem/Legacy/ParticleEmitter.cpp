@@ -37,12 +37,6 @@ namespace
     RandomGenerator s_EmissionRandom(kLegacyEmissionSeed);
     RandomGenerator s_EllipsoidRandom(kLegacyEllipsoidSeed);
 
-    Vector3f Multiply(const Matrix3x3f& m, const Vector3f& v)
-    {
-        return Vector3f(m[0] * v.x + m[3] * v.y + m[6] * v.z, m[1] * v.x + m[4] * v.y + m[7] * v.z,
-                        m[2] * v.x + m[5] * v.y + m[8] * v.z);
-    }
-
     float ClampEnergy(float energy) { return energy > 0.0f ? (energy < kMaxLegacyEnergy ? energy : kMaxLegacyEnergy) : 0.0f; }
 
     // (x, y) over its length, or zero when that length is too small to give a direction.
@@ -148,6 +142,30 @@ void ParticleEmitter::InitParticleEnergy(RandomGenerator& random, Particle& part
     particle.startEnergy = energy;
     // The animator ages the particle in this same frame; the margin keeps it alive through it.
     particle.energy = energy + deltaTime + 0.001f;
+}
+
+Vector3f ParticleEmitter::DrawPathPoint(RandomGenerator& random, const Vector3f& velocity, float deltaTime) const
+{
+    const float travel = LegacyRange(random, 0.0f, deltaTime);
+    return m_PreviousPosition + velocity * travel + (m_Position - m_PreviousPosition) * random.GetFloat();
+}
+
+Vector3f ParticleEmitter::DrawRandomVelocity(RandomGenerator& random) const
+{
+    const float z = 1.0f - 2.0f * random.GetFloat();
+    const float angle = LegacyRange(random, 0.0f, kTwoPi);
+    const float radius = powf(random.GetFloat(), kCubeRootExponent);
+    const float s = sqrtf(1.0f - z * z);
+    return Vector3f(s * cosf(angle) * radius * rndVelocity.x, s * sinf(angle) * radius * rndVelocity.y,
+                    z * radius * rndVelocity.z);
+}
+
+void ParticleEmitter::InitParticleSpin(RandomGenerator& random, Particle& p) const
+{
+    p.rotation = rndRotation ? LegacyRange(random, 0.0f, kTwoPi) : 0.0f;
+    p.angularVelocity = (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.GetFloat())) / 360.0f * 2.0f * kPi;
+    p.color = ColorRGBA32(255, 255, 255, 255);
+    p.size = LegacyRange(random, minSize, maxSize);
 }
 
 // [SECTION] The frame
@@ -256,7 +274,7 @@ void ParticleEmitter::CalcVelocityAndMatrix(float inverseDeltaTime, Vector3f& ve
         }
         else
             orientation = Matrix3x3f::identity;
-        velocity = Multiply(orientation, localVelocity) + worldVelocity +
+        velocity = MultiplyLegacy(orientation, localVelocity) + worldVelocity +
                    (m_Position - m_PreviousPosition) * inverseDeltaTime * emitterVelocityScale;
     }
     else
@@ -343,15 +361,11 @@ void EllipsoidParticleEmitter::InitParticles(dynamic_array<Particle>& particles,
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
     RandomGenerator& random = s_EllipsoidRandom;
     ParticleFrameInfo& info = GetFrameInfo();
-    const Vector3f moved = m_Position - m_PreviousPosition;
     for (size_t i = first; i < particles.size(); ++i)
     {
         Particle& p = particles[i];
         InitParticleEnergy(random, p, deltaTime);
-        // Where the emitter was at a random moment of the last frame, carried along by the
-        // start velocity for a random part of it.
-        const float travel = LegacyRange(random, 0.0f, deltaTime);
-        p.position = m_PreviousPosition + velocity * travel + moved * random.GetFloat();
+        p.position = DrawPathPoint(random, velocity, deltaTime);
 
         float z = 1.0f - 2.0f * random.GetFloat();
         float angle = LegacyRange(random, 0.0f, kTwoPi);
@@ -360,26 +374,17 @@ void EllipsoidParticleEmitter::InitParticles(dynamic_array<Particle>& particles,
         float s = sqrtf(1.0f - z * z);
         const Vector3f point(s * cosf(angle) * m_Ellipsoid.x * radius, s * sinf(angle) * m_Ellipsoid.y * radius,
                              z * m_Ellipsoid.z * radius);
-        p.position = p.position + Multiply(orientation, point);
+        p.position = p.position + MultiplyLegacy(orientation, point);
 
-        z = 1.0f - 2.0f * random.GetFloat();
-        angle = LegacyRange(random, 0.0f, kTwoPi);
-        radius = powf(random.GetFloat(), kCubeRootExponent);
-        s = sqrtf(1.0f - z * z);
-        const Vector3f spread(s * cosf(angle) * radius * rndVelocity.x, s * sinf(angle) * radius * rndVelocity.y,
-                              z * radius * rndVelocity.z);
-        p.velocity = velocity + Multiply(orientation, spread);
+        p.velocity = velocity + MultiplyLegacy(orientation, DrawRandomVelocity(random));
 
         const Vector3f t1 = DirectionOrZero(Vector3f(point.z, 0.0f, -point.x), sqrtf(point.x * point.x + point.z * point.z));
         const Vector3f t2 = DirectionOrZero(Vector3f(point.x, 0.0f, -point.y), sqrtf(point.x * point.x + point.y * point.y));
         const Vector3f t3 = DirectionOrZero(point, Magnitude(point));
-        p.velocity = p.velocity + Multiply(orientation, t1 * tangentVelocity.x) + Multiply(orientation, t2 * tangentVelocity.y) +
-                     Multiply(orientation, t3 * tangentVelocity.z);
+        p.velocity = p.velocity + MultiplyLegacy(orientation, t1 * tangentVelocity.x) + MultiplyLegacy(orientation, t2 * tangentVelocity.y) +
+                     MultiplyLegacy(orientation, t3 * tangentVelocity.z);
 
-        p.rotation = rndRotation ? LegacyRange(random, 0.0f, kTwoPi) : 0.0f;
-        p.angularVelocity = (angularVelocity + rndAngularVelocity * (1.0f - 2.0f * random.GetFloat())) / 360.0f * 2.0f * kPi;
-        p.color = ColorRGBA32(255, 255, 255, 255);
-        p.size = LegacyRange(random, minSize, maxSize);
+        InitParticleSpin(random, p);
         info.Encapsulate(p.position);
     }
 }

@@ -95,6 +95,13 @@ protected:
     // The start velocity and the 3x3 orientation of the spawn space.
     void CalcVelocityAndMatrix(float inverseDeltaTime, Vector3f& velocity, Matrix3x3f& orientation);
     Transform* GetTransformPtr() const;
+    // Where the emitter was at a random moment of the last frame, carried along by the start
+    // velocity for a random part of it (two draws).
+    Vector3f DrawPathPoint(RandomGenerator& random, const Vector3f& velocity, float deltaTime) const;
+    // A point in the unit ball, even over its volume, scaled per axis by rndVelocity (three draws).
+    Vector3f DrawRandomVelocity(RandomGenerator& random) const;
+    // Rotation, angular velocity, colour and size of a new particle.
+    void InitParticleSpin(RandomGenerator& random, Particle& particle) const;
 
     Vector3f m_Position = Vector3f(0.0f, 0.0f, 0.0f);          // world position at the last emission step
     Vector3f m_PreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);  // the one before

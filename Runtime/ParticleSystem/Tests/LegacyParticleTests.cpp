@@ -17,6 +17,10 @@
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshRecords.h"
+#include "Runtime/Mesh/Renderers/MeshFilter.h"
+#include "Runtime/ParticleSystem/Legacy/MeshParticleEmitter.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
 #include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 #include "Runtime/ParticleSystem/Tests/ParticleTestSupport.h"
@@ -443,6 +447,202 @@ namespace legacyparticletests
         DestroyObjectImmediate(delayed);
     }
 
+    // [SECTION] The mesh emitter
+    class LegacyMeshEmitterTest : public LegacyParticleTest
+    {
+    protected:
+        void TearDown() override
+        {
+            LegacyParticleTest::TearDown();
+            for (InstanceID id : m_Meshes)
+                if (Object* mesh = Object::IDToPointer(id))
+                    DestroyObjectImmediate(mesh);
+        }
+
+        Mesh* MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& indices,
+                       int32_t topology = kMeshTopologyTriangles, const std::vector<Vector3f>& normals = {})
+        {
+            Mesh* mesh = static_cast<Mesh*>(
+                Object::CreateInstanceOfType(TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            m_Meshes.push_back(mesh->GetInstanceID());
+            mesh->SetVertices(positions.data(), (uint32_t)positions.size());
+            if (!normals.empty())
+                mesh->SetNormals(normals.data(), (uint32_t)normals.size());
+            mesh->SetIndices(indices.data(), (uint32_t)indices.size(), 0, topology, kSetIndices16Bit);
+            return mesh;
+        }
+
+        // An emitter at the origin that spawns exactly count particles per frame of 1/60 s
+        // (a one-shot burst, cleared before each frame) with no velocity of its own.
+        MeshParticleEmitter* MakeMeshEmitter(Mesh* mesh, int count)
+        {
+            GameObject* go = MakeObject("mesh emitter");
+            MeshParticleEmitter* e = static_cast<MeshParticleEmitter*>(AddComponent(*go, TypeOf<MeshParticleEmitter>()));
+            Steady(*e, (float)count, 3.0f);
+            e->SetOneShot(true);
+            e->SetMesh(mesh);
+            return e;
+        }
+
+        std::vector<Particle> Burst(MeshParticleEmitter& e)
+        {
+            e.ClearParticles();
+            LegacyFrame();
+            return std::vector<Particle>(e.GetParticles().begin(), e.GetParticles().end());
+        }
+
+        std::vector<InstanceID> m_Meshes;
+    };
+
+    TEST_F(LegacyMeshEmitterTest, TheSystematicWalkVisitsVerticesInOrderAcrossFrames)
+    {
+        const std::vector<Vector3f> quad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(quad, {0, 1, 2, 0, 2, 3}), 6);
+        e->m_Systematic = true;
+        e->m_InterpolateTriangles = true;  // ignored by the walk
+        const int expected[2][6] = {{0, 1, 2, 3, 0, 1}, {2, 3, 0, 1, 2, 3}};
+        for (const auto& frame : expected)
+        {
+            const std::vector<Particle> particles = Burst(*e);
+            ASSERT_EQ(6u, particles.size());
+            for (int i = 0; i < 6; ++i)
+                EXPECT_NEAR(0.0f, Magnitude(particles[i].position - quad[frame[i]]), 1e-5f) << i;
+        }
+    }
+
+    TEST_F(LegacyMeshEmitterTest, TrianglesOfAQuadAreEquallyLikely)
+    {
+        const std::vector<Vector3f> skewed = {{0, 0, 0}, {1, 0, 0}, {9, 9, 0}, {0, 9, 0}};
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(skewed, {0, 1, 2, 0, 2, 3}), 2000);
+        e->m_InterpolateTriangles = true;
+        int first = 0;
+        for (const Particle& p : Burst(*e))
+        {
+            // Inside one of the two triangles: below the diagonal (0,0)-(9,9) is the first.
+            EXPECT_GE(p.position.x, -1e-4f);
+            EXPECT_GE(p.position.y, -1e-4f);
+            first += p.position.y < p.position.x;
+        }
+        // Per triangle, not per area: the first holds 1/9 of the area but half the particles.
+        EXPECT_NEAR(1000, first, 120);
+    }
+
+    TEST_F(LegacyMeshEmitterTest, AStripSkipsItsDegenerateTriangles)
+    {
+        const std::vector<Vector3f> v = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(v, {0, 1, 1, 2, 3}, kMeshTopologyTriangleStrip), 200);
+        e->m_InterpolateTriangles = true;
+        for (const Particle& p : Burst(*e))
+        {
+            // On (1, 2, 3): the plane x + y + z = 10.
+            EXPECT_NEAR(10.0f, p.position.x + p.position.y + p.position.z, 1e-3f);
+        }
+    }
+
+    TEST_F(LegacyMeshEmitterTest, NormalVelocityLeavesTheSurface)
+    {
+        // An octahedron: vertices on the unit sphere, normals pointing out.
+        const std::vector<Vector3f> v = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(v, {0, 2, 4, 1, 3, 5}, kMeshTopologyTriangles, v), 50);
+        e->m_MinNormalVelocity = e->m_MaxNormalVelocity = 2.0f;
+        for (const Particle& p : Burst(*e))
+        {
+            EXPECT_NEAR(2.0f, Magnitude(p.velocity), 1e-5f);
+            EXPECT_NEAR(2.0f, Dot(p.velocity, p.position), 1e-4f) << "along the vertex's own normal";
+        }
+    }
+
+    TEST_F(LegacyMeshEmitterTest, ScaledNormalsStayPerpendicularToTheSurface)
+    {
+        // A slanted triangle x + y = 1 (normal (1, 1, 0) / √2), scaled by (2, 1, 1).
+        const std::vector<Vector3f> v = {{1, 0, 0}, {0, 1, 0}, {0, 1, 1}};
+        const Vector3f n = Vector3f(1, 1, 0) / sqrtf(2.0f);
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(v, {0, 1, 2}, kMeshTopologyTriangles, {n, n, n}), 30);
+        e->GetGameObject().QueryComponent<Transform>()->SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f));
+        e->m_InterpolateTriangles = true;
+        e->m_MinNormalVelocity = e->m_MaxNormalVelocity = 1.0f;
+        // The scaled surface is x / 2 + y = 1: its normal runs along (1/2, 1, 0).
+        const Vector3f scaledNormal = Vector3f(0.5f, 1.0f, 0.0f) / sqrtf(1.25f);
+        for (const Particle& p : Burst(*e))
+        {
+            EXPECT_NEAR(1.0f, p.position.x / 2.0f + p.position.y, 1e-4f) << "positions are scaled";
+            EXPECT_NEAR(1.0f, Dot(p.velocity, scaledNormal), 1e-4f);
+        }
+    }
+
+    TEST_F(LegacyMeshEmitterTest, UnusableMeshesFallBackToTheEmittersPath)
+    {
+        const std::vector<Vector3f> v = {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}};
+        struct Case
+        {
+            const char* name;
+            std::vector<uint16_t> indices;
+            int32_t topology;
+        };
+        const Case cases[] = {
+            {"two indices", {0, 1}, kMeshTopologyTriangles},
+            {"only degenerate strip triangles", {0, 1, 1, 2, 2}, kMeshTopologyTriangleStrip},
+        };
+        for (const Case& c : cases)
+        {
+            Mesh* mesh = MakeMesh(v, c.indices, c.topology);
+            MeshParticleEmitter* e = MakeMeshEmitter(mesh, 20);
+            e->m_InterpolateTriangles = true;
+            const std::vector<Particle> particles = Burst(*e);
+            ASSERT_EQ(20u, particles.size()) << c.name;
+            for (const Particle& p : particles)
+            {
+                EXPECT_EQ(0.0f, SqrMagnitude(p.position)) << c.name << ": at the emitter";
+                EXPECT_GT(p.energy, 0.0f);
+            }
+            // Indices the mesh kept still serve the vertex walk (it may refuse a short list).
+            if (mesh->GetSubMeshCount() == 1 && mesh->GetSubMesh(0).indexCount == c.indices.size())
+            {
+                e->m_Systematic = true;
+                const std::vector<Particle> walked = Burst(*e);
+                EXPECT_NEAR(0.0f, Magnitude(walked[0].position - v[0]), 1e-5f) << c.name;
+            }
+        }
+        MeshParticleEmitter* none = MakeMeshEmitter(nullptr, 5);
+        EXPECT_EQ(5u, Burst(*none).size()) << "no mesh still emits";
+    }
+
+    TEST_F(LegacyMeshEmitterTest, LineMeshesLeaveZeroRecordsThatTheAnimatorRemoves)
+    {
+        const std::vector<Vector3f> v = {{1, 0, 0}, {2, 0, 0}};
+        MeshParticleEmitter* e = MakeMeshEmitter(MakeMesh(v, {0, 1}, kMeshTopologyLines), 4);
+        e->m_InterpolateTriangles = true;
+        const std::vector<Particle> zeroed = Burst(*e);
+        ASSERT_EQ(4u, zeroed.size());
+        for (const Particle& p : zeroed)
+            EXPECT_EQ(0.0f, p.energy);
+        AddAnimator(*e);
+        EXPECT_EQ(0u, Burst(*e).size()) << "removed in the same update";
+    }
+
+    TEST_F(LegacyMeshEmitterTest, TheEmitterFollowsItsMeshFilterAndMeshChanges)
+    {
+        const std::vector<Vector3f> a = {{1, 0, 0}};
+        const std::vector<Vector3f> b = {{0, 2, 0}};
+        Mesh* first = MakeMesh(a, {0, 0, 0});
+        Mesh* second = MakeMesh(b, {0, 0, 0});
+        MeshParticleEmitter* e = MakeMeshEmitter(first, 1);
+        e->m_Systematic = true;
+        EXPECT_NEAR(1.0f, Burst(*e)[0].position.x, 1e-5f);
+
+        MeshFilter* filter = static_cast<MeshFilter*>(AddComponent(e->GetGameObject(), TypeOf<MeshFilter>()));
+        ASSERT_NE(nullptr, filter);
+        filter->SetSharedMesh(second->GetInstanceID());
+        EXPECT_EQ(second, e->GetMesh()) << "\"OnMeshFilterChanged\" hands over the filter's mesh";
+        EXPECT_NEAR(2.0f, Burst(*e)[0].position.y, 1e-5f);
+
+        const Vector3f moved(0.0f, 0.0f, 3.0f);
+        second->SetVertices(&moved, 1);
+        EXPECT_NEAR(3.0f, Burst(*e)[0].position.z, 1e-5f) << "a changed mesh is read again";
+        DestroyObjectImmediate(second);
+        EXPECT_EQ(1u, Burst(*e).size()) << "a destroyed mesh falls back";
+    }
+
     // [SECTION] The world collider
     // A floor at y = 0 on every layer but the ones masked out.
     class FloorRaycast : public IRaycast
@@ -678,6 +878,21 @@ namespace legacyparticletests
         EllipsoidParticleEmitter* loaded = MakeEmitter("loaded");
         serializetest::ConvertingRead(*loaded, stored, bytes);
         EXPECT_FLOAT_EQ(0.05f, loaded->emitterVelocityScale);
+
+        MeshParticleEmitter* meshEmitter =
+            static_cast<MeshParticleEmitter*>(AddComponent(*MakeObject("mesh"), TypeOf<MeshParticleEmitter>()));
+        meshEmitter->m_MaxNormalVelocity = 4.0f;
+        meshEmitter->m_Systematic = true;
+        const std::string meshTree = DumpTypeTree(serializetest::TreeOf(*meshEmitter)).c_str();
+        EXPECT_LT(meshTree.find("m_OneShot"), meshTree.find("m_InterpolateTriangles"));
+        EXPECT_NE(std::string::npos, meshTree.find("PPtr<Mesh> m_Mesh"));
+        const std::vector<uint8_t> meshBytes = serializetest::WriteObject(*meshEmitter);
+        meshEmitter->Reset();
+        EXPECT_EQ(0.0f, meshEmitter->m_MaxNormalVelocity);
+        EXPECT_FALSE(meshEmitter->m_Systematic);
+        ASSERT_TRUE(serializetest::ReadObject(*meshEmitter, meshBytes));
+        EXPECT_EQ(4.0f, meshEmitter->m_MaxNormalVelocity);
+        EXPECT_TRUE(meshEmitter->m_Systematic);
 
         EllipsoidParticleEmitter* current = MakeEmitter("current");
         serializetest::ConvertingRead(*current, serializetest::TreeOf(*old), bytes);
