@@ -66,7 +66,7 @@ inline Vector3f MultiplyLegacy(const Matrix3x3f& m, const Vector3f& v)
 }
 
 // [SECTION] Random values
-enum LegacyParticleSeeds : uint32_t
+enum LegacyRandomSeeds : uint32_t
 {
     kLegacyAnimatorSeed = 2,
     kLegacyEllipsoidSeed = 3,

@@ -107,7 +107,9 @@ void ParticleAnimator::AnimateParticles(dynamic_array<Particle>& particles, Part
         {
             float d = p.energy * 4.0f / p.startEnergy;
             if (!(d <= kLastRampStep))
-                d = kLastRampStep;
+                d = kLastRampStep;  // also a zero start energy and NaN
+            else if (d < 0.0f)
+                d = 0.0f;  // a hand-made particle with a negative start energy
             const int k = static_cast<int>(d);
             const uint32_t w = static_cast<uint32_t>((d - static_cast<float>(k)) * 255.0f + 0.5f);
             p.color = ColorRGBA32(BlendColor(ramp[k], ramp[k + 1], w));
