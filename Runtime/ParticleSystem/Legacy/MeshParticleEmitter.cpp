@@ -207,8 +207,22 @@ void MeshParticleEmitter::InitParticles(dynamic_array<Particle>& particles, cons
 {
     TimeManager* time = GetTimeManagerIfExists();
     const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
-    RandomGenerator& random = s_MeshRandom;
-    ParticleFrameInfo& info = GetFrameInfo();
+    // Local copies keep the loop's state out of reach of the particle stores.
+    RandomGenerator random = s_MeshRandom;
+    ParticleFrameInfo info = GetFrameInfo();
+    struct WriteBack
+    {
+        ParticleFrameInfo& target;
+        const ParticleFrameInfo& bounds;
+        RandomGenerator& shared;
+        const RandomGenerator& local;
+        ~WriteBack()
+        {
+            target.minBounds = bounds.minBounds;
+            target.maxBounds = bounds.maxBounds;
+            shared = local;
+        }
+    } writeBack{GetFrameInfo(), info, s_MeshRandom, random};
 
     Transform* transform = GetTransformPtr();
     Matrix3x3f toEmitter = orientation;  // M · S: vertex positions

@@ -90,20 +90,27 @@ void ParticleAnimator::AnimateParticles(dynamic_array<Particle>& particles, Part
     // Reversed, so that a particle at full energy reads the birth colour.
     const uint32_t ramp[5] = {colorAnimation[4].AsUInt32(), colorAnimation[3].AsUInt32(), colorAnimation[2].AsUInt32(),
                               colorAnimation[1].AsUInt32(), colorAnimation[0].AsUInt32()};
-    RandomGenerator& random = s_AnimatorRandom;
+    // Locals, so that stores into the particles cannot alias the generator, the bounds or the
+    // settings (the loop stays in registers).
+    RandomGenerator random = s_AnimatorRandom;
+    ParticleFrameInfo bounds;
+    bounds.minBounds = info.minBounds;
+    bounds.maxBounds = info.maxBounds;
+    const bool animateColor = doesAnimateColor;
 
     size_t i = 0;
-    while (i < particles.size())
+    size_t count = particles.size();
+    Particle* data = particles.data();
+    while (i < count)
     {
-        Particle& p = particles[i];
+        Particle& p = data[i];
         p.energy -= dt;
         if (p.energy <= 0.0f)
         {
-            p = particles[particles.size() - 1];
-            particles.pop_back();
+            p = data[--count];
             continue;
         }
-        if (doesAnimateColor)
+        if (animateColor)
         {
             float d = p.energy * 4.0f / p.startEnergy;
             if (!(d <= kLastRampStep))
@@ -122,10 +129,14 @@ void ParticleAnimator::AnimateParticles(dynamic_array<Particle>& particles, Part
         p.velocity = v;
         p.position = p.position + v * dt;
         p.size *= growFactor;
-        info.Encapsulate(p.position);
+        bounds.Encapsulate(p.position);
         p.rotation += p.angularVelocity * dt;
         ++i;
     }
+    particles.resize_without_fill(count);
+    info.minBounds = bounds.minBounds;
+    info.maxBounds = bounds.maxBounds;
+    s_AnimatorRandom = random;
 }
 
 template<class TransferFunction>

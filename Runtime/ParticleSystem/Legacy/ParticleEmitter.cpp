@@ -359,21 +359,26 @@ void EllipsoidParticleEmitter::InitParticles(dynamic_array<Particle>& particles,
 {
     TimeManager* time = GetTimeManagerIfExists();
     const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
-    RandomGenerator& random = s_EllipsoidRandom;
-    ParticleFrameInfo& info = GetFrameInfo();
-    for (size_t i = first; i < particles.size(); ++i)
+    // Local copies keep the loop's state out of reach of the particle stores.
+    RandomGenerator random = s_EllipsoidRandom;
+    ParticleFrameInfo bounds = GetFrameInfo();
+    const Vector3f ellipsoid = m_Ellipsoid;
+    const float minRange = m_MinEmitterRange;
+    const Vector3f tangent = tangentVelocity;
+    Particle* data = particles.data();
+    for (size_t i = first, n = particles.size(); i < n; ++i)
     {
-        Particle& p = particles[i];
+        Particle& p = data[i];
         InitParticleEnergy(random, p, deltaTime);
         p.position = DrawPathPoint(random, velocity, deltaTime);
 
         float z = 1.0f - 2.0f * random.GetFloat();
         float angle = LegacyRange(random, 0.0f, kTwoPi);
         // The cube root spreads particles evenly through the shell's volume.
-        float radius = powf(LegacyRange(random, m_MinEmitterRange, 1.0f), kCubeRootExponent);
+        float radius = powf(LegacyRange(random, minRange, 1.0f), kCubeRootExponent);
         float s = sqrtf(1.0f - z * z);
-        const Vector3f point(s * cosf(angle) * m_Ellipsoid.x * radius, s * sinf(angle) * m_Ellipsoid.y * radius,
-                             z * m_Ellipsoid.z * radius);
+        const Vector3f point(s * cosf(angle) * ellipsoid.x * radius, s * sinf(angle) * ellipsoid.y * radius,
+                             z * ellipsoid.z * radius);
         p.position = p.position + MultiplyLegacy(orientation, point);
 
         p.velocity = velocity + MultiplyLegacy(orientation, DrawRandomVelocity(random));
@@ -381,12 +386,15 @@ void EllipsoidParticleEmitter::InitParticles(dynamic_array<Particle>& particles,
         const Vector3f t1 = DirectionOrZero(Vector3f(point.z, 0.0f, -point.x), sqrtf(point.x * point.x + point.z * point.z));
         const Vector3f t2 = DirectionOrZero(Vector3f(point.x, 0.0f, -point.y), sqrtf(point.x * point.x + point.y * point.y));
         const Vector3f t3 = DirectionOrZero(point, Magnitude(point));
-        p.velocity = p.velocity + MultiplyLegacy(orientation, t1 * tangentVelocity.x) + MultiplyLegacy(orientation, t2 * tangentVelocity.y) +
-                     MultiplyLegacy(orientation, t3 * tangentVelocity.z);
+        p.velocity = p.velocity + MultiplyLegacy(orientation, t1 * tangent.x) + MultiplyLegacy(orientation, t2 * tangent.y) +
+                     MultiplyLegacy(orientation, t3 * tangent.z);
 
         InitParticleSpin(random, p);
-        info.Encapsulate(p.position);
+        bounds.Encapsulate(p.position);
     }
+    GetFrameInfo().minBounds = bounds.minBounds;
+    GetFrameInfo().maxBounds = bounds.maxBounds;
+    s_EllipsoidRandom = random;
 }
 
 template<class TransferFunction>
