@@ -346,6 +346,11 @@ GameObject* PhysXRaycast::GetHitGameObject(const RaycastHit& hit)
     return hit.collider->GetGameObjectPtr();
 }
 
+GameObject* PhysXRaycast::GetColliderGameObject(const RaycastHit& hit)
+{
+    return hit.collider != nullptr ? hit.collider->GetGameObjectPtr() : nullptr;
+}
+
 void PhysXRaycast::CollideParticles(const ParticleCollisionGroup* groups, int particleCount,
                                     dynamic_array<ParticleCollisionResult>& results, uint32_t layerMask, bool includeDynamic,
                                     int candidateCapacity, int triggerInteraction, bool initialOverlap)

@@ -56,4 +56,5 @@ public:
     void RaycastAll(const Ray& ray, uint32_t layerMask, int triggerInteraction, dynamic_array<RaycastHit>& hits,
                     float maxDistance) override;
     GameObject* GetHitGameObject(const RaycastHit& hit) override;
+    GameObject* GetColliderGameObject(const RaycastHit& hit) override;
 };

@@ -61,6 +61,7 @@ namespace
             return blocked;
         }
         GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+        GameObject* GetColliderGameObject(const RaycastHit&) override { return nullptr; }
 
         std::mutex mutex;
         bool blocked = false;

@@ -91,4 +91,6 @@ public:
     // The game object a hit stands for: the collider's attached rigidbody's, else the
     // collider's; null for a hit without a collider.
     virtual GameObject* GetHitGameObject(const RaycastHit& hit) = 0;
+    // The hit collider's own game object; null for a hit without a collider.
+    virtual GameObject* GetColliderGameObject(const RaycastHit& hit) = 0;
 };

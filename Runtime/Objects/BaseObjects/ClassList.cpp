@@ -501,7 +501,7 @@ namespace
         {nullptr, nullptr},  // 8 no hooks, no classes
         {nullptr, nullptr},  // 9 JSON serialization: its hooks come from RegisterJsonSerializeModule
         {nullptr, nullptr},  // 10 particle system: its hooks come from the particle library's attachment
-        {nullptr, nullptr},  // 11 legacy particles: not built yet (initialise only)
+        {nullptr, nullptr},  // 11 legacy particles: its hooks come from the particle library's attachment
         {nullptr, nullptr},  // 12 performance reporting: no hooks
         {nullptr, nullptr},  // 13 3D physics: its hooks come from the physics library's attachment
         {nullptr, nullptr},  // 14 2D physics: its hooks come from RegisterPhysics2DModule

@@ -296,6 +296,7 @@ namespace
             return hits;
         }
         GameObject* GetHitGameObject(const RaycastHit& hit) override { return hit.distance == kHitDistance ? answer : nullptr; }
+        GameObject* GetColliderGameObject(const RaycastHit& hit) override { return GetHitGameObject(hit); }
 
         bool GetRayIntersectionFirst(const Ray& ray, uint32_t layerMask, RaycastHit2D& hit, float distance) override
         {

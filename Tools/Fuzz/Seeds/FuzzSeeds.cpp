@@ -48,6 +48,10 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Audio/Tests/AudioMixerTestSupport.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/ParticleSystem/Legacy/MeshParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -2106,6 +2110,67 @@ namespace
         DestroyObjectImmediate(go);
     }
 
+    // The legacy particle components (FuzzLegacyParticleTransfer.cpp): the class, the reader, a
+    // quad of two triangles (four vertices, six indices), then the component as the binary
+    // writer lays it out without the game object reference, in both byte orders.
+    void LegacyParticleSeeds()
+    {
+        GameObject* go = CreateGameObjectWithComponents("Legacy", "Transform", nullptr);
+        GameObject* meshGo = CreateGameObjectWithComponents("Legacy mesh", "Transform", nullptr);
+        EllipsoidParticleEmitter* ellipsoid =
+            static_cast<EllipsoidParticleEmitter*>(AddComponent(*go, TypeOf<EllipsoidParticleEmitter>()));
+        MeshParticleEmitter* meshEmitter =
+            static_cast<MeshParticleEmitter*>(AddComponent(*meshGo, TypeOf<MeshParticleEmitter>()));
+        ParticleAnimator* animator = static_cast<ParticleAnimator*>(AddComponent(*go, TypeOf<ParticleAnimator>()));
+        WorldParticleCollider* collider =
+            static_cast<WorldParticleCollider*>(AddComponent(*go, TypeOf<WorldParticleCollider>()));
+        Check(ellipsoid && meshEmitter && animator && collider, "legacy particle seed components");
+        ellipsoid->rndVelocity = Vector3f(1.0f, 2.0f, 3.0f);
+        ellipsoid->tangentVelocity = Vector3f(0.5f, 0.5f, 0.5f);
+        meshEmitter->m_InterpolateTriangles = true;
+        meshEmitter->m_MaxNormalVelocity = 2.0f;
+        animator->SetAutodestruct(true);
+        animator->sizeGrow = 0.5f;
+        collider->m_SendCollisionMessage = true;
+
+        Bytes mesh = {3, 6, 0};
+        const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (const auto& corner : corners)
+            for (float value : corner)
+            {
+                uint8_t word[4];
+                memcpy(word, &value, 4);
+                mesh.insert(mesh.end(), word, word + 4);
+            }
+        for (uint16_t index : {0, 1, 2, 0, 2, 3})
+        {
+            mesh.push_back((uint8_t)(index & 0xFF));
+            mesh.push_back((uint8_t)(index >> 8));
+        }
+        const std::pair<const char*, Object*> objects[] = {
+            {"ellipsoid", ellipsoid}, {"mesh-emitter", meshEmitter}, {"animator", animator}, {"collider", collider}};
+        for (uint8_t kind = 0; kind < 4; ++kind)
+        {
+            Object& object = *objects[kind].second;
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            WriteObjectToMemory(object, bytes, kSkipGameObjectReference);
+            TypeTree tree;
+            GenerateTypeTree(object, tree, kSkipGameObjectReference);
+            for (uint8_t reader = 0; reader < 3; ++reader)
+            {
+                Bytes seed = {kind, reader};
+                seed.insert(seed.end(), mesh.begin(), mesh.end());
+                dynamic_array<uint8_t> data = bytes;
+                if (reader == 1)
+                    Check(SwapObjectDataByTree(tree, data.data(), data.size()), "legacy particle seed byte order");
+                seed.insert(seed.end(), data.begin(), data.end());
+                Seed("legacy_particle_transfer", std::string(objects[kind].first) + "-" + std::to_string(reader), seed);
+            }
+        }
+        DestroyObjectImmediate(go);
+        DestroyObjectImmediate(meshGo);
+    }
+
     // Flags, particle count, the 40-byte list, then particle values.
     void ParticleVertexStreamSeeds()
     {
@@ -2249,6 +2314,7 @@ int main(int argc, char** argv)
     SoundOpenSeeds();
     ParticleSystemSeeds();
     AudioMixerSeeds();
+    LegacyParticleSeeds();
     ParticleVertexStreamSeeds();
     CookedMeshSeeds();
     StopObjectModel();
