@@ -56,6 +56,11 @@ namespace
         }
         void TearDown() override
         {
+            if (api.Get() == nullptr)  // a table test tore its last case down itself
+            {
+                GameTest::TearDown();
+                return;
+            }
             api->currentEntry = savedEntry;
             api->set_SceneIndex(savedScene);
             resume->record = nullptr;
@@ -63,6 +68,9 @@ namespace
             resume->isPlayback = false;
             resume->recordHandler = nullptr;
             s_Handed = nullptr;
+            resume = nullptr;
+            api = nullptr;
+            savedEntry = nullptr;
             GameTest::TearDown();
         }
         void WaitWithHandler()
@@ -77,9 +85,10 @@ namespace
         }
         size_t Notices() { return (size_t)game::NoticeService::get_ShownTexts()->get_Count(); }
 
-        Ref<ResumeState> resume;
-        Ref<RequestApi> api;
-        Ref<game::GameEntry> savedEntry;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<ResumeState> resume;
+        static inline Ref<RequestApi> api;
+        static inline Ref<game::GameEntry> savedEntry;
         int32_t savedScene = 0;
     };
 

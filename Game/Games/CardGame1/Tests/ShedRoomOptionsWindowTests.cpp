@@ -47,7 +47,13 @@ namespace
             for (int32_t i = 0; i < toggles->get_Length(); ++i)
                 toggles->at(i)->set_isOn(on[i] == '1');
         }
-        Ref<ShedRoomOptionsWindow> window;
+        void TearDown() override
+        {
+            window = nullptr;
+            GameTest::TearDown();
+        }
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<ShedRoomOptionsWindow> window;
     };
 
     TEST_F(ShedRoomOptionsWindowTest, TheReadersFollowTheirToggleGroups)

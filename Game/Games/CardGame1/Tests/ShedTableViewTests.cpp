@@ -131,6 +131,7 @@ namespace
             View::current = nullptr;
             View::labelCases = nullptr;
             view = nullptr;
+            api = nullptr;
             GameTest::TearDown();
         }
 
@@ -191,8 +192,9 @@ namespace
                                                           fake_engine::ScriptedAnimator::State("Base.Throw", normalizedTime));
         }
 
-        Ref<RequestApi> api;
-        Ref<View> view;
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<RequestApi> api;
+        static inline Ref<View> view;
     };
 
     using ShedView3Test = ShedViewFixture<3>;
@@ -668,7 +670,7 @@ namespace
         view->readyButton = Hidden("Ready");
         view->joinButtonA = Hidden("JoinA");
         view->joinButtonB = Hidden("JoinB");
-        view->seatGroup = AddScript<game::SeatViewGroup>("Seats");
+        view->seatGroup = New<game::SeatViewGroup>();  // a plain object: the view makes it, no engine component
         Ref<game::SessionController> controller = AddScript<game::SessionController>("Session");
         game::SessionController::Instance = controller;
         struct Case
