@@ -16,12 +16,8 @@
 // Main thread only.
 
 #include "Game/GameImages.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Delegate.h"
-
-namespace System
-{
-    template<class... T> class Action;
-}
 
 namespace game
 {
