@@ -14,9 +14,12 @@
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Convert.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game::twodeck
 {
+    using System::String;
+
     namespace
     {
         int32_t TwoDeckValidCount(Ref<Array<Card>> cards, int32_t count)

@@ -16,6 +16,7 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
@@ -87,7 +88,6 @@ namespace game
     void MahjongTable::Awake()
     {
         Ref<MahjongTable> self(this);
-        set_Current(self);
         Ref<SessionController> session = SessionController::Instance;
         session->add_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
         session->add_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
@@ -206,8 +206,6 @@ namespace game
         GameBase::SetCurrent(nullptr);
         GameBase::ReleaseTable();
         s_ReleasedGame = nullptr;
-        if (get_Current().Get() == this)
-            set_Current(nullptr);
         if (pending.Get() != nullptr)
             Throw(pending);
     }
@@ -251,6 +249,8 @@ namespace game
         Ref<TableController> controller = GetController();
         return controller.Get() != nullptr ? controller->sound : Ref<TableSound>();
     }
+
+    Ref<MahjongGame> MahjongTable::get_Current() { return quorax::As<MahjongGame>(GameBase::current); }
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
 
@@ -490,5 +490,4 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnTableText);
     QUORAX_METHOD(OnTableLeft);
     QUORAX_METHOD(get_Current);
-    QUORAX_METHOD(set_Current);
 }

@@ -4,9 +4,9 @@
 // variant. It holds the view-side state; the round state the views draw from lives on the
 // scene's board (GetRoundData).
 //   - Fields in declaration order with their initial values (the constructor's); statics: the
-//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes, the
-//     reference the release of the tile game clears, and Current (set in Awake, cleared in
-//     OnDestroy; the seat board reads it).
+//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes and the
+//     reference the release of the tile game clears. get_Current is the registered
+//     MahjongGame (the seat board reads it).
 //   - The overridable operations in slot order: GetGameKind, ShowsBubbleFrames,
 //     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
 //     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnQuickAction (the quick bar's
@@ -94,6 +94,7 @@ namespace game
     class ConfigTable;
     class DoneFlag;
     class GameBase;
+    class MahjongGame;
     class MahjongRoundState;
     class HandRecord;
     class MeldView;
@@ -568,8 +569,8 @@ namespace game
         void OnTableText(Ref<System::String> text);
         void OnTableLeft();
 
-        static Ref<MahjongTable> get_Current() { return s_Current; }
-        static void set_Current(Ref<MahjongTable> table) { s_Current = table; }
+        // The current game object when it is a MahjongGame (a variant registers its own).
+        static Ref<MahjongGame> get_Current();
 
         // [SECTION] Fields, in declaration order
         bool hasConfig;
@@ -666,7 +667,5 @@ namespace game
         Ref<Plugin> FindPlugin();
         Ref<PieceGroup> BoardGroup(int32_t position, int32_t group);
         Ref<SeatTiles> PositionTiles(int32_t position);
-
-        static inline Ref<MahjongTable> s_Current;
     };
 }

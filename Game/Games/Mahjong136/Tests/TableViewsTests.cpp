@@ -25,6 +25,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
@@ -915,7 +916,7 @@ namespace table_views_tests
         Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
         me->UserId = 88;
         api->myPlayer = me;
-        MahjongTable::set_Current(table);
+        game::MahjongGame::SetCurrent(New<game::MahjongGame>());
         MahjongTable::s_WallCells = nullptr;
         // A seated user of a four-member room: four seats.
         game::SessionController::Instance = New<game::SessionController>();
@@ -935,7 +936,7 @@ namespace table_views_tests
         // The set's number callback reaches the plates.
         table->seatPanels->onSeatValue->Invoke(0, game::SeatPlayer::kCodeHandScore, 5);
         EXPECT_EQ("5", TextOf(hud->seatViews->views->at(0)->handScoreText));
-        MahjongTable::set_Current(nullptr);
+        game::MahjongGame::SetCurrent(nullptr);
         MahjongTable::s_WallCells = nullptr;
         api->myPlayer = nullptr;
         game::SessionController::Instance = nullptr;
