@@ -272,6 +272,7 @@ namespace
 
     TEST_F(TileTableTest, TheCurrentTileGameIsTypedAndReleasingUnregistersFirst)
     {
+        game::MahjongGame::SetCurrent(nullptr);  // the fixture's tile game goes first
         EXPECT_EQ(game::TileGameBase::get_Current().Get(), nullptr);
         Ref<game::TileGameBase> plain = New<game::TileGameBase>();
         game::TileGameBase::Register(plain);
