@@ -48,7 +48,10 @@ namespace game
         // The per-variant tables' defaults; the variants replace them.
         constexpr int32_t kVariantValues[MahjongTable::kVariantCount] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
         constexpr const char* kVariantTexts[MahjongTable::kVariantCount] = {
-            "", "", "", "", "", "", "", "", "", "", "", "", "",
+            "Hurry up, please",       "Nice tile!",         "Sorry, I have to go", "Let's be friends",
+            "Good luck everyone",     "Don't leave yet",    "What a hand",         "Take your time",
+            "I'm waiting for a tile", "Well played",        "Hello everyone",      "One more round?",
+            "See you next time",
         };
 
         bool IsResuming() { return ResumeState::get_Instance()->Resuming; }
@@ -371,6 +374,8 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(Update);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(GetGameKind);
+    QUORAX_METHOD(VariantFlag);
+    QUORAX_METHOD(PhraseCount);
     QUORAX_METHOD(ShowsBubbleFrames);
     QUORAX_METHOD(GetSeatCountValue);
     QUORAX_METHOD(GetHud);

@@ -228,6 +228,8 @@ namespace game
 
         // [SECTION] Overridable operations, in slot order
         virtual int32_t GetGameKind() { return 0; }
+        virtual int32_t VariantFlag() { return 0; }
+        virtual int32_t PhraseCount() { return kVariantCount; }  // the length of variantTexts
         virtual bool ShowsBubbleFrames() { return false; }
         virtual int32_t GetSeatCountValue() { return 0; }
         virtual Ref<TableUiHub> GetHud();

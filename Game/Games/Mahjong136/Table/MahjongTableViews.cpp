@@ -361,7 +361,8 @@ namespace game
     void MahjongTable::ShowTextByIndex(Ref<String> text)
     {
         int32_t index = 0;
-        if (!System::TryParse<int32_t>(text, index))
+        // The index comes from the server: one past the variant's phrases selects nothing.
+        if (!System::TryParse<int32_t>(text, index) || index < 0 || index >= PhraseCount() || index >= variantTexts->get_Length())
             return;
         TableEffects::ShowNotice(variantTexts->at(index));
     }

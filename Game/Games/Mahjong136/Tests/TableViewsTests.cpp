@@ -25,6 +25,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
@@ -795,11 +796,15 @@ namespace table_views_tests
         }
     }
 
-    TEST_F(RoundViewsTest, AnIndexTextThatIsNoNumberShowsNothingAndOneOutsideTheTableRaises)
+    TEST_F(RoundViewsTest, AnIndexTextThatIsNoNumberOrOutsideThePhrasesShowsNothing)
     {
-        table->ShowTextByIndex(Str("two"));
-        table->ShowTextByIndex(Str(""));
-        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { table->ShowTextByIndex(Str("13")); }));
+        game::NoticeService::get_ShownTexts()->Clear();
+        for (const char* text : { "two", "", "13", "-1", "2147483647" })
+            table->ShowTextByIndex(Str(text));
+        EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 0);
+        table->ShowTextByIndex(Str("12"));
+        ASSERT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 1);
+        EXPECT_EQ(Utf8(game::NoticeService::get_ShownTexts()->get_Item(0)), Utf8(table->variantTexts->at(12)));
     }
 
     TEST_F(RoundViewsTest, ThePanelSwitchShowsOneObjectOfThePair)
