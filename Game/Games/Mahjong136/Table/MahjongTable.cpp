@@ -374,6 +374,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(Update);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(GetGameKind);
+    QUORAX_METHOD(FinishResult);
     QUORAX_METHOD(VariantFlag);
     QUORAX_METHOD(PhraseCount);
     QUORAX_METHOD(ShowsBubbleFrames);

@@ -355,6 +355,9 @@ namespace game
         void ClearSeatReadyMarks();
         void HideActionItems();
         virtual void RefreshBoard();
+        // The result's end: the saved per-seat tiles back and redrawn (when saved), every
+        // coroutine of the table stopped, resultDone set.
+        void FinishResult();
         void ClearWallSegments();
         void LayDownSeats(bool down);
         void ShowHudNumber(int32_t index);

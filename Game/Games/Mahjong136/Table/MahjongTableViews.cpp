@@ -204,6 +204,17 @@ namespace game
         board->RefreshAll(kMeldRefresh);
     }
 
+    void MahjongTable::FinishResult()
+    {
+        if (savedSeatTiles.Get() != nullptr)
+        {
+            GetRoundData()->set_SeatTiles(Cast<Array<Ref<SeatTiles>>>(savedSeatTiles));
+            RefreshBoard();
+        }
+        StopAllCoroutines();
+        resultDone->done = true;
+    }
+
     void MahjongTable::ClearWallSegments()
     {
         Ref<Array<Ref<SeatTiles>>> positions = GetRoundData()->get_SeatTiles();
