@@ -1,5 +1,7 @@
 #include "Game/Games/TwoDeck/MahjongGame.h"
 
+#include <iterator>
+
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
