@@ -38,4 +38,5 @@ QUORAX_REGISTER(game::TallyTable, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(GetCoroutineHost);
     QUORAX_METHOD(PlayOpening);
+    QUORAX_METHOD(HasHeavyTile);
 }

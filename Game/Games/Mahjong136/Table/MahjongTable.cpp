@@ -16,6 +16,7 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
@@ -363,6 +364,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(wallSegmentsOn);
     QUORAX_FIELD(eventSeen);
     QUORAX_FIELD(onVariantPage);
+    QUORAX_FIELD(roomOptions);
+    QUORAX_FIELD(bonusValues);
+    QUORAX_FIELD(fourCopiesRule);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -375,6 +379,7 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(GetGameKind);
     QUORAX_METHOD(FinishResult);
+    QUORAX_METHOD(TallyTile);
     QUORAX_METHOD(VariantFlag);
     QUORAX_METHOD(PhraseCount);
     QUORAX_METHOD(ShowsBubbleFrames);

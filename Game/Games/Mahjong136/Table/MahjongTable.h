@@ -117,6 +117,7 @@ namespace game
     class TableSound;
     class TableUiHub;
     class TileSeatBoard;
+    class TileTally;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class MahjongTable : public ScreenBase
@@ -358,6 +359,8 @@ namespace game
         // The result's end: the saved per-seat tiles back and redrawn (when saved), every
         // coroutine of the table stopped, resultDone set.
         void FinishResult();
+        // The tile tally of a code over the seated seats (TileTally.h).
+        Ref<TileTally> TallyTile(int32_t tileCode, int32_t titleNumber, bool bonus);
         void ClearWallSegments();
         void LayDownSeats(bool down);
         void ShowHudNumber(int32_t index);
@@ -652,6 +655,9 @@ namespace game
         Ref<Array<uint8_t>> wallSegmentsOn;
         bool eventSeen;
         Ref<System::Action<Ref<System::String>>> onVariantPage;  // hears the help text before the page's scene loads
+        Ref<Array<uint8_t>> roomOptions;  // 0: the kind sweep's mode (1 log, 2 closing notice)
+        Ref<Array<int16_t>> bonusValues;  // the four-copies bonus of a tally's tile (0) and its successor (1)
+        uint8_t fourCopiesRule;           // 1: four copies over hand and melds earn the bonus too
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
