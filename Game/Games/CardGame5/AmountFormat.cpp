@@ -6,14 +6,33 @@ namespace game
 {
     Ref<System::String> AmountFormat::ToShortText(int64_t amount)
     {
-        // Compared as magnitudes without negating, so the lowest amount needs no special case.
-        constexpr int64_t kTen4 = 10000, kTen8 = 100000000;
-        if (amount > -kTen4 && amount < kTen4)
+        constexpr int64_t kPlainLimit = 9999, kTenThousandsLimit = 99999999, kTen4 = 10000;
+        if (amount >= -kPlainLimit && amount <= kPlainLimit)
             return System::ToString(amount);
-        if (amount > -kTen8 && amount < kTen8)
-            return System::String::Concat(System::ToString(amount / kTen4), Ref<System::String>(QuoraxStringNew(kTenThousands)));
-        return System::String::Concat(System::ToString(amount / kTen8), Ref<System::String>(QuoraxStringNew(kHundredMillions)));
+        if (amount >= -kTenThousandsLimit && amount <= kTenThousandsLimit)
+            return System::String::Concat(TenThousandsText(amount), Ref<System::String>(QuoraxStringNew(kTenThousands)));
+        return System::String::Concat(TenThousandsText(amount / kTen4), Ref<System::String>(QuoraxStringNew(kHundredMillions)));
+    }
+
+    Ref<System::String> AmountFormat::TenThousandsText(int64_t value) { return TrimmedNumber(static_cast<float>(value) / 10000.0f); }
+
+    Ref<System::String> AmountFormat::TrimmedNumber(float value)
+    {
+        Ref<System::String> text = System::ToString(value, Ref<System::String>(QuoraxStringNew(kNumberFormat)));
+        int32_t length = text->get_Length();
+        if (text->IndexOf(u'.') < 0)
+            return text;
+        while (length > 0 && text->get_Chars(length - 1) == u'0')
+            --length;
+        if (length > 0 && text->get_Chars(length - 1) == u'.')
+            --length;
+        return text->Substring(0, length);
     }
 }
 
-QUORAX_REGISTER(game::AmountFormat, game::kGameImage) { QUORAX_METHOD(ToShortText); }
+QUORAX_REGISTER(game::AmountFormat, game::kGameImage)
+{
+    QUORAX_METHOD(ToShortText);
+    QUORAX_METHOD(TenThousandsText);
+    QUORAX_METHOD(TrimmedNumber);
+}
