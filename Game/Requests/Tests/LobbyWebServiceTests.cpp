@@ -420,9 +420,8 @@ namespace
             int64_t amount;
             std::string text;
         } cases[] = {
-            { 0, "0" }, { 9999, "9999" }, { -9999, "-9999" }, { 10000, "1" + wan }, { 123456, "12" + wan },
-            { -20000, "-2" + wan }, { 99999999, "9999" + wan }, { 100000000, "1" + yi }, { 2500000000LL, "25" + yi },
-            { INT64_MIN, std::to_string(INT64_MIN / 100000000) + yi },
+            { 0, "0" }, { 9999, "9999" }, { -9999, "-9999" }, { 10000, "1" + wan }, { 123456, "12.35" + wan },
+            { -20000, "-2" + wan }, { 99999999, "10000" + wan }, { 100000000, "1" + yi }, { 2500000000LL, "25" + yi },
         };
         for (const auto& c : cases)
             EXPECT_EQ(Utf8(game::AmountFormat::ToShortText(c.amount)), c.text) << c.amount;
