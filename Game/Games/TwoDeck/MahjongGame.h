@@ -13,6 +13,7 @@
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/Records/Mahjong136Records.h"
+#include "Platform/ClassLibrary/Action.h"
 
 namespace game
 {
