@@ -406,6 +406,11 @@ QUORAX_REGISTER(game::GameBase, game::kGameImage)
     QUORAX_METHOD(OnCountdownExpired);
     QUORAX_METHOD(OnRoomStateChanged);
     QUORAX_METHOD(OnTableText);
+    QUORAX_METHOD(OnTableData);
+    QUORAX_METHOD(OnPlayerText);
+    QUORAX_METHOD(OnCode);
+    QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(ResetState);
     QUORAX_METHOD(add_SeatedStateChanged);
     QUORAX_METHOD(remove_SeatedStateChanged);
 }

@@ -89,6 +89,11 @@ namespace game
         virtual void OnCountdownExpired(int32_t) {}
         virtual void OnRoomStateChanged(int32_t) {}  // a room-state code for the current table
         virtual void OnTableText(StringRef text, int32_t mode);  // hides all panels
+        virtual void OnTableData(StringRef) {}  // the text of a 5004 message
+        virtual void OnPlayerText(Ref<System::Object>, int32_t) {}
+        virtual void OnCode(int32_t) {}
+        virtual void OnSeatedChanged() {}
+        virtual void ResetState() {}  // a replay is reset
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }
         static void remove_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Remove(handler); }

@@ -854,6 +854,7 @@ QUORAX_REGISTER(game::RequestApi, game::kGameImage)
     QUORAX_FIELD(lobbyFlagA);
     QUORAX_FIELD(lobbyStamp);
     QUORAX_FIELD(lobbyFlagB);
+    QUORAX_FIELD(codeLogOn);
     QUORAX_FIELD(accountName);
     QUORAX_FIELD(password);
     QUORAX_FIELD(externalKind);

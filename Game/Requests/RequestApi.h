@@ -333,6 +333,7 @@ namespace game
         bool lobbyFlagA;
         int32_t lobbyStamp;
         bool lobbyFlagB;
+        bool codeLogOn;  // the tile game logs the server's code 100
         StringRef accountName;
         StringRef password;
         int32_t externalKind;

@@ -4,6 +4,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -22,8 +23,8 @@ namespace game
         // The live answers are the table's: without one they fail as the table's own would.
         void RequireTable()
         {
-            Ref<MahjongTable> table = MahjongTable::get_Current();
-            (void)table.operator->();
+            Ref<MahjongGame> game = MahjongTable::get_Current();
+            (void)game.operator->();
         }
 
         bool IsSeated()

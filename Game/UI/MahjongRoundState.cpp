@@ -211,6 +211,7 @@ QUORAX_REGISTER(game::MahjongRoundState, game::kGameImage)
     QUORAX_FIELD(WallStartCache);
     QUORAX_FIELD(DiceSplitTable);
     QUORAX_FIELD(DiceMatrixCache);
+    QUORAX_FIELD(extraTileCode);
     QUORAX_FIELD(m_ActTile, QUORAX_PRIVATE);
     QUORAX_FIELD(m_DrawnTile, QUORAX_PRIVATE);
     QUORAX_FIELD(m_FlagA, QUORAX_PRIVATE);

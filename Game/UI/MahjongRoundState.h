@@ -196,6 +196,7 @@ namespace game
         int32_t WallStartCache;  // -1: not computed
         Ref<Array<int32_t>> DiceSplitTable;
         Ref<Array<Ref<Array<int32_t>>>> DiceMatrixCache;  // 3 pairs x 2 faces; null until built
+        uint8_t extraTileCode;  // the single piece's tile, read as a signed byte (above 127: hidden)
 
     private:
         int8_t m_ActTile;

@@ -120,3 +120,4 @@ QUORAX_REGISTER(game::mahjong136::TableConfig, game::kGameImage)
     QUORAX_METHOD(ToString);
 }
 QUORAX_REGISTER(game::mahjong136::CommandRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::mahjong136::GameRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }

@@ -2,7 +2,8 @@
 // [SECTION] The fixed-layout records of the 136-tile table (managed namespace
 // "Mahjong136"): TableEvent (one event with the picture of every seat and the wall, its
 // fields named as the round state reads them), TableResult with its TableResultDetail,
-// TableConfig and CommandRecord (the 256-byte command text). Fields the table does not
+// TableConfig, CommandRecord (the 256-byte command text) and GameRecord (the tile game's
+// 168-byte record, kind at offset 0). Fields the table does not
 // name are named by their offset. Layout rules: FixedLayout.h.
 //   - SeatState (178 bytes, bytes only, so alignment 1: the four of TableEvent start at
 //     115) is not Game/Common/SeatState.h's 72-byte seat record of the card games.
@@ -251,6 +252,17 @@ namespace game::mahjong136
         FIXED_LAYOUT(CommandRecord, FIXED_ARRAY(text, kTextBytes))
     };
 
+    // The 168-byte table record the tile game keeps: only its kind is read, the rest is stored.
+    struct GameRecord
+    {
+        QUORAX_STRUCT(GameRecord, "Mahjong136", "GameRecord")
+        static constexpr int32_t kSize = 168;
+        static constexpr int32_t kStoredBytes = kSize - 1;
+        uint8_t kind;
+        ByteValues stored;
+        FIXED_LAYOUT(GameRecord, FIXED_VALUE(kind), FIXED_ARRAY(stored, kStoredBytes))
+    };
+
     using records::LayoutOf;
     static_assert(LayoutOf<MeldRecord>::kSize == 7);
     static_assert(LayoutOf<SeatState>::kSize == 178 && LayoutOf<SeatState>::kAlignment == 1);
@@ -274,4 +286,5 @@ namespace game::mahjong136
     static_assert(LayoutOf<TableConfig>::OffsetOf("ruleBytes") == 48 && LayoutOf<TableConfig>::OffsetOf("wildOptions") == 158 &&
                   LayoutOf<TableConfig>::OffsetOf("showPreviousTile") == 216);
     static_assert(LayoutOf<CommandRecord>::kSize == 256);
+    static_assert(LayoutOf<GameRecord>::kSize == GameRecord::kSize);
 }

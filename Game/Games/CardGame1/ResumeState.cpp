@@ -67,6 +67,7 @@ QUORAX_REGISTER(game::ResumeState, game::kGameImage)
     QUORAX_FIELD(Busy);
     QUORAX_FIELD(Callback);
     QUORAX_FIELD(RecordedHand);
+    QUORAX_FIELD(viewOnly);
     QUORAX_FIELD(s_Instance, QUORAX_PRIVATE);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_Instance);

@@ -91,6 +91,7 @@ namespace game
         bool Busy;                           // the table's room progress is being saved
         Ref<System::Action<>> Callback;      // run when the resume has settled
         Ref<::game::RecordedHand> RecordedHand;
+        bool viewOnly;  // a watcher's table: the tile tests count empty seats too
 
     private:
         static inline Ref<ResumeState> s_Instance;

@@ -6,6 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/Session/Pack/PackRecords.h"

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "Game/Common/Tween.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Logging/Debug.h"
 #include "Managed/Api/Math/Geometry.h"
@@ -40,6 +41,16 @@ namespace game
         pairs->at(6) = BoardText(Tween::kIsLocal);
         pairs->at(7) = quorax::Box(false);
         Tween::MoveTo(pieces->at(index)->get_gameObject(), Tween::Hash(pairs));
+    }
+
+    void CentreBoard::PlayMarker(int32_t index)
+    {
+        Ref<MorvaEngine::Component> marker = markers->at(index);
+        if (!Object::op_Implicit(marker))
+            return;
+        Ref<MorvaEngine::Animator> animator = marker->GetComponent<MorvaEngine::Animator>();
+        if (Object::op_Implicit(animator))
+            animator->Play(Ref<System::String>(QuoraxStringNew(kMarkerState)));
     }
 
     void CentreBoard::ResetPieces()
@@ -105,5 +116,6 @@ QUORAX_REGISTER(game::CentreBoard, game::kGameImage)
     QUORAX_FIELD(shaking);
     QUORAX_METHOD(MovePieceAlongPath);
     QUORAX_METHOD(ResetPieces);
+    QUORAX_METHOD(PlayMarker);
     QUORAX_METHOD(Shuffle);
 }

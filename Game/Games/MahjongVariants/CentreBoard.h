@@ -40,10 +40,13 @@ namespace game
         static constexpr int32_t kShuffleOrder[4] = { 2, 3, 0, 1 };  // the path whose first node ends piece i
         static constexpr float kShuffleTimes[2] = { 0.5f, 1.0f };
         static constexpr int32_t kPathEase = 3;
+        static constexpr const char* kMarkerState = "marker_show";
 
         CentreBoard() {}
         void MovePieceAlongPath(int32_t index, float seconds);
         void ResetPieces();
+        // Plays kMarkerState on the marker's animator; a missing or destroyed one plays nothing.
+        void PlayMarker(int32_t index);
         Ref<System::Collections::IEnumerator> Shuffle();
 
         Ref<Array<Ref<MorvaEngine::Component>>> markers;

@@ -24,7 +24,7 @@ namespace game
 
     void TableSound::PlayEffect(Ref<String> name)
     {
-        GameSound::get_Instance()->Play(String::Concat(prefix, name, Text(kSuffix)), GameSound::kEffectsChannel, 1.0f);
+        GameSound::get_Instance()->Play(String::Concat(prefix, Text(kEffectInfix), name, Text(kSuffix)), GameSound::kEffectsChannel, kEffectVolume);
     }
 
     void TableSound::PlayEffectThrottled(Ref<String> name)

@@ -1,8 +1,8 @@
 #pragma once
 // [SECTION] TableSound: the sound player of a 136-tile table controller. First cut (issue 196
-// completes it): effects
-// and music by name through the game's sound player (prefix + name + kSuffix), and an effect
-// that plays at most once per kThrottleSeconds of real time. Main thread only.
+// completes it): effects (prefix + kEffectInfix + name + kSuffix on the effects channel at
+// kEffectVolume) and music (prefix + name + kSuffix) through the game's sound player, and an
+// effect that plays at most once per kThrottleSeconds of real time. Main thread only.
 
 #include "Game/GameImages.h"
 
@@ -14,6 +14,8 @@ namespace game
 
     public:
         static constexpr const char* kSuffix = "";
+        static constexpr const char* kEffectInfix = "sfx_";
+        static constexpr float kEffectVolume = 0.4f;
         static constexpr float kThrottleSeconds = 0.5f;
         static constexpr int32_t kMusicCount = 6;
         static constexpr int32_t kTensionTrack = 2;  // the few last tiles of the wall

@@ -6,6 +6,7 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/PlayerInfo.h"
@@ -66,7 +67,7 @@ namespace
                 api->tableConfig->levelRecords->at(i) = New<game::LevelRecord>();
                 api->tableConfig->levelRecords->at(i)->rate = 10 * (i + 1);
             }
-            game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
+            game::MahjongGame::SetCurrent(New<game::MahjongGame>());
             Ref<game::ResumeState> resume = game::ResumeState::get_Instance();
             resume->isPlayback = false;
             resume->useFirstRoom = false;
@@ -86,7 +87,7 @@ namespace
             api->myPlayer = nullptr;
             api->players = New<game::RequestApi::PlayerList>();
             api->tableConfig = nullptr;
-            game::MahjongTable::set_Current(nullptr);
+            game::MahjongGame::SetCurrent(nullptr);
             game::SessionController::Instance = nullptr;
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             game::RoomSession::get_Instance()->QueriedRoom = nullptr;
@@ -202,7 +203,7 @@ namespace
         frozen->seats->at(0)->SetMarkA(true);
         EXPECT_FALSE(board->seats->at(0)->markA);
         // Frozen answers need no table; live ones fail without it.
-        game::MahjongTable::set_Current(nullptr);
+        game::MahjongGame::SetCurrent(nullptr);
         EXPECT_EQ(frozen->GetAttr16(), 16);
         EXPECT_TRUE(Raises<System::NullReferenceException>([&] { board->GetAttr0(); }));
     }
@@ -254,7 +255,7 @@ namespace
         board->RefreshPlayStates(0);
         // Reported by slot: i = 1 is table seat 1, at slot 3.
         EXPECT_EQ(reports, (std::vector<std::string>{ "0:8=0", "3:8=0", "2:8=0" }));
-        game::MahjongTable::set_Current(nullptr);
+        game::MahjongGame::SetCurrent(nullptr);
         reports.clear();
         {
             GameLogCapture log;
@@ -262,7 +263,7 @@ namespace
             EXPECT_TRUE(reports.empty());
             EXPECT_TRUE(log.Contains("there is no current tile table"));
         }
-        game::MahjongTable::set_Current(AddScript<game::MahjongTable>("TileTable"));
+        game::MahjongGame::SetCurrent(New<game::MahjongGame>());
         for (int32_t i : { 0, 2, 3 })
             board->seats->at(i)->markA = board->seats->at(i)->markB = board->seats->at(i)->markC = true;
         board->ClearSeats();  // 3 players: view positions 0, 1 and 2; seat 1 does not exist
@@ -271,6 +272,7 @@ namespace
 
     TEST_F(TileTableTest, TheCurrentTileGameIsTypedAndReleasingUnregistersFirst)
     {
+        game::MahjongGame::SetCurrent(nullptr);  // the fixture's tile game goes first
         EXPECT_EQ(game::TileGameBase::get_Current().Get(), nullptr);
         Ref<game::TileGameBase> plain = New<game::TileGameBase>();
         game::TileGameBase::Register(plain);

@@ -1533,6 +1533,16 @@ namespace
     }
 
     // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
+    // [SECTION] The tile game's 168-byte records: Base64 texts, one a line (FuzzMahjongRecord.cpp)
+    void MahjongRecordSeeds()
+    {
+        Bytes result(168, 7);
+        result[0] = 4;
+        Seed("mahjong_record", "kinds", table_seeds::Base64(Bytes(168, 0)) + "\n" + table_seeds::Base64(result));
+        Seed("mahjong_record", "short-long-and-not-base64",
+             table_seeds::Base64(Bytes(167, 1)) + "\n" + table_seeds::Base64(Bytes(169, 2)) + "\nnot*base64\n");
+    }
+
     void TwoDeckRecordSeeds()
     {
         using game::records::LayoutOf;
@@ -2310,6 +2320,7 @@ int main(int argc, char** argv)
     ShedTableSeeds();
     TwoDeckRecordSeeds();
     RecordLayoutSeeds();
+    MahjongRecordSeeds();
     AppReplySeeds();
     SoundOpenSeeds();
     ParticleSystemSeeds();

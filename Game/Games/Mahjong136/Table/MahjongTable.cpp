@@ -16,6 +16,8 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TableSettings.h"
 #include "Game/Requests/TileGameBase.h"
@@ -47,7 +49,10 @@ namespace game
         // The per-variant tables' defaults; the variants replace them.
         constexpr int32_t kVariantValues[MahjongTable::kVariantCount] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
         constexpr const char* kVariantTexts[MahjongTable::kVariantCount] = {
-            "", "", "", "", "", "", "", "", "", "", "", "", "",
+            "Hurry up, please",       "Nice tile!",         "Sorry, I have to go", "Let's be friends",
+            "Good luck everyone",     "Don't leave yet",    "What a hand",         "Take your time",
+            "I'm waiting for a tile", "Well played",        "Hello everyone",      "One more round?",
+            "See you next time",
         };
 
         bool IsResuming() { return ResumeState::get_Instance()->isPlayback; }
@@ -87,7 +92,6 @@ namespace game
     void MahjongTable::Awake()
     {
         Ref<MahjongTable> self(this);
-        set_Current(self);
         Ref<SessionController> session = SessionController::Instance;
         session->add_Code5029Callback(System::Action<>::Bind<&MahjongTable::OnRoomState>(self));
         session->add_Code5041Received(System::Action<>::Bind<&MahjongTable::OnMembersChanged>(self));
@@ -206,8 +210,6 @@ namespace game
         GameBase::SetCurrent(nullptr);
         GameBase::ReleaseTable();
         s_ReleasedGame = nullptr;
-        if (get_Current().Get() == this)
-            set_Current(nullptr);
         if (pending.Get() != nullptr)
             Throw(pending);
     }
@@ -251,6 +253,8 @@ namespace game
         Ref<TableController> controller = GetController();
         return controller.Get() != nullptr ? controller->sound : Ref<TableSound>();
     }
+
+    Ref<MahjongGame> MahjongTable::get_Current() { return quorax::As<MahjongGame>(GameBase::current); }
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
 
@@ -360,6 +364,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(wallSegmentsOn);
     QUORAX_FIELD(eventSeen);
     QUORAX_FIELD(onVariantPage);
+    QUORAX_FIELD(roomOptions);
+    QUORAX_FIELD(bonusValues);
+    QUORAX_FIELD(fourCopiesRule);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -371,6 +378,10 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(Update);
     QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(GetGameKind);
+    QUORAX_METHOD(FinishResult);
+    QUORAX_METHOD(TallyTile);
+    QUORAX_METHOD(VariantFlag);
+    QUORAX_METHOD(PhraseCount);
     QUORAX_METHOD(ShowsBubbleFrames);
     QUORAX_METHOD(GetSeatCountValue);
     QUORAX_METHOD(GetHud);
@@ -490,5 +501,4 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(OnTableText);
     QUORAX_METHOD(OnTableLeft);
     QUORAX_METHOD(get_Current);
-    QUORAX_METHOD(set_Current);
 }

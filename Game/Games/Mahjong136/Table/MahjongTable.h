@@ -4,9 +4,9 @@
 // variant. It holds the view-side state; the round state the views draw from lives on the
 // scene's board (GetRoundData).
 //   - Fields in declaration order with their initial values (the constructor's); statics: the
-//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes, the
-//     reference the release of the tile game clears, and Current (set in Awake, cleared in
-//     OnDestroy; the seat board reads it).
+//     three handler objects Awake makes and OnDestroy clears, the 136 wall-cell bytes and the
+//     reference the release of the tile game clears. get_Current is the registered
+//     MahjongGame (the seat board reads it).
 //   - The overridable operations in slot order: GetGameKind, ShowsBubbleFrames,
 //     GetSeatCountValue, GetHud, GetScene, GetViewRect and ApplyViewRect, OnPlayerCountSet and
 //     OnTableStart, OnRequestKind2 and OnRequestKind0, CanDiscard, PlayEvent, OnQuickAction (the quick bar's
@@ -94,6 +94,7 @@ namespace game
     class ConfigTable;
     class DoneFlag;
     class GameBase;
+    class MahjongGame;
     class MahjongRoundState;
     class HandRecord;
     class MeldView;
@@ -116,6 +117,7 @@ namespace game
     class TableSound;
     class TableUiHub;
     class TileSeatBoard;
+    class TileTally;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
 
     class MahjongTable : public ScreenBase
@@ -227,6 +229,8 @@ namespace game
 
         // [SECTION] Overridable operations, in slot order
         virtual int32_t GetGameKind() { return 0; }
+        virtual int32_t VariantFlag() { return 0; }
+        virtual int32_t PhraseCount() { return kVariantCount; }  // the length of variantTexts
         virtual bool ShowsBubbleFrames() { return false; }
         virtual int32_t GetSeatCountValue() { return 0; }
         virtual Ref<TableUiHub> GetHud();
@@ -352,6 +356,11 @@ namespace game
         void ClearSeatReadyMarks();
         void HideActionItems();
         virtual void RefreshBoard();
+        // The result's end: the saved per-seat tiles back and redrawn (when saved), every
+        // coroutine of the table stopped, resultDone set.
+        void FinishResult();
+        // The tile tally of a code over the seated seats (TileTally.h).
+        Ref<TileTally> TallyTile(int32_t tileCode, int32_t titleNumber, bool bonus);
         void ClearWallSegments();
         void LayDownSeats(bool down);
         void ShowHudNumber(int32_t index);
@@ -568,8 +577,8 @@ namespace game
         void OnTableText(Ref<System::String> text);
         void OnTableLeft();
 
-        static Ref<MahjongTable> get_Current() { return s_Current; }
-        static void set_Current(Ref<MahjongTable> table) { s_Current = table; }
+        // The current game object when it is a MahjongGame (a variant registers its own).
+        static Ref<MahjongGame> get_Current();
 
         // [SECTION] Fields, in declaration order
         bool hasConfig;
@@ -646,6 +655,9 @@ namespace game
         Ref<Array<uint8_t>> wallSegmentsOn;
         bool eventSeen;
         Ref<System::Action<Ref<System::String>>> onVariantPage;  // hears the help text before the page's scene loads
+        Ref<Array<uint8_t>> roomOptions;  // 0: the kind sweep's mode (1 log, 2 closing notice)
+        Ref<Array<int16_t>> bonusValues;  // the four-copies bonus of a tally's tile (0) and its successor (1)
+        uint8_t fourCopiesRule;           // 1: four copies over hand and melds earn the bonus too
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
@@ -666,7 +678,5 @@ namespace game
         Ref<Plugin> FindPlugin();
         Ref<PieceGroup> BoardGroup(int32_t position, int32_t group);
         Ref<SeatTiles> PositionTiles(int32_t position);
-
-        static inline Ref<MahjongTable> s_Current;
     };
 }

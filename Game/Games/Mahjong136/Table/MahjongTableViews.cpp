@@ -204,6 +204,17 @@ namespace game
         board->RefreshAll(kMeldRefresh);
     }
 
+    void MahjongTable::FinishResult()
+    {
+        if (savedSeatTiles.Get() != nullptr)
+        {
+            GetRoundData()->set_SeatTiles(Cast<Array<Ref<SeatTiles>>>(savedSeatTiles));
+            RefreshBoard();
+        }
+        StopAllCoroutines();
+        resultDone->done = true;
+    }
+
     void MahjongTable::ClearWallSegments()
     {
         Ref<Array<Ref<SeatTiles>>> positions = GetRoundData()->get_SeatTiles();
@@ -361,7 +372,8 @@ namespace game
     void MahjongTable::ShowTextByIndex(Ref<String> text)
     {
         int32_t index = 0;
-        if (!System::TryParse<int32_t>(text, index))
+        // The index comes from the server: one past the variant's phrases selects nothing.
+        if (!System::TryParse<int32_t>(text, index) || index < 0 || index >= PhraseCount() || index >= variantTexts->get_Length())
             return;
         TableEffects::ShowNotice(variantTexts->at(index));
     }

@@ -15,6 +15,7 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
@@ -91,7 +92,7 @@ namespace seat_plates_tests
             table->tableController = AddScript<game::TableController>("Controller");
             table->chatNamePrefix = S(texts::kChatNamePrefix);
             table->chatNameSuffix = S(texts::kChatNameSuffix);
-            game::MahjongTable::set_Current(table);
+            game::MahjongGame::SetCurrent(New<game::MahjongGame>());
             table->hud = AddScript<game::TableUiHub>("Hub");
             table->scene = AddScript<game::TableScene>("Scene");
             table->scene->board = AddScript<game::TileBoard>("Board");
@@ -116,7 +117,7 @@ namespace seat_plates_tests
         }
         void TearDown() override
         {
-            game::MahjongTable::set_Current(nullptr);
+            game::MahjongGame::SetCurrent(nullptr);
             game::SeatUtil::set_playerCount(4);
             api->myPlayer = keptPlayer;
             api->players = keptPlayers;

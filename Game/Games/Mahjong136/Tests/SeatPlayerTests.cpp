@@ -57,7 +57,6 @@ namespace
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
             game::LevelLog::sink = nullptr;
-            game::MahjongTable::set_Current(nullptr);
             game::SessionController::Instance = nullptr;
             GameTest::TearDown();
         }

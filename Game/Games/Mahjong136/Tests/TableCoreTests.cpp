@@ -163,7 +163,6 @@ namespace table_core_tests
             game::RoomSession::get_Instance()->CurrentRoom = nullptr;
             s_Room = nullptr;
             fake_engine::SettingsFakes::Get().Reset();
-            MahjongTable::set_Current(nullptr);
             game::SessionController::Instance = nullptr;
             s_Session = nullptr;
             s_App = nullptr;
@@ -225,7 +224,6 @@ namespace table_core_tests
     TEST_F(TableCoreTest, AwakeWiresTheTableAndOnDestroyAloneUnwiresIt)
     {
         s_Table->Awake();
-        EXPECT_EQ(s_Table.Get(), MahjongTable::get_Current().Get());
         EXPECT_NE(nullptr, s_Session->Code5029Callback.Get().Get());
         EXPECT_NE(nullptr, s_Session->Code5041Received.Get().Get());
         EXPECT_NE(nullptr, s_Session->Code5042Received.Get().Get());
@@ -245,7 +243,6 @@ namespace table_core_tests
         EXPECT_EQ(nullptr, MahjongTable::s_RequestKind2Handler.Get());
         EXPECT_EQ(nullptr, MahjongTable::s_RequestKind0Handler.Get());
         EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
-        EXPECT_EQ(nullptr, MahjongTable::get_Current().Get());
         EXPECT_EQ(nullptr, game::GameBase::current.Get());  // the tile game unregistered
     }
 
@@ -320,7 +317,6 @@ namespace table_core_tests
         EXPECT_NO_THROW(s_Table->OnDestroy());
         EXPECT_EQ(nullptr, MahjongTable::s_WaitingHandler.Get());
         EXPECT_EQ(nullptr, s_Session->ExitCallback.Get());
-        EXPECT_EQ(nullptr, MahjongTable::get_Current().Get());
         EXPECT_EQ(nullptr, game::GameBase::current.Get());
         TweenRegistry()->Clear();
     }

@@ -25,6 +25,8 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/LevelLogLines.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
@@ -794,11 +796,15 @@ namespace table_views_tests
         }
     }
 
-    TEST_F(RoundViewsTest, AnIndexTextThatIsNoNumberShowsNothingAndOneOutsideTheTableRaises)
+    TEST_F(RoundViewsTest, AnIndexTextThatIsNoNumberOrOutsideThePhrasesShowsNothing)
     {
-        table->ShowTextByIndex(Str("two"));
-        table->ShowTextByIndex(Str(""));
-        EXPECT_TRUE(Raises<System::IndexOutOfRangeException>([&] { table->ShowTextByIndex(Str("13")); }));
+        game::NoticeService::get_ShownTexts()->Clear();
+        for (const char* text : { "two", "", "13", "-1", "2147483647" })
+            table->ShowTextByIndex(Str(text));
+        EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 0);
+        table->ShowTextByIndex(Str("12"));
+        ASSERT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 1);
+        EXPECT_EQ(Utf8(game::NoticeService::get_ShownTexts()->get_Item(0)), Utf8(table->variantTexts->at(12)));
     }
 
     TEST_F(RoundViewsTest, ThePanelSwitchShowsOneObjectOfThePair)
@@ -915,7 +921,7 @@ namespace table_views_tests
         Ref<game::PlayerInfo> me = New<game::PlayerInfo>();
         me->UserId = 88;
         api->myPlayer = me;
-        MahjongTable::set_Current(table);
+        game::MahjongGame::SetCurrent(New<game::MahjongGame>());
         MahjongTable::s_WallCells = nullptr;
         // A seated user of a four-member room: four seats.
         game::SessionController::Instance = New<game::SessionController>();
@@ -935,7 +941,7 @@ namespace table_views_tests
         // The set's number callback reaches the plates.
         table->seatPanels->onSeatValue->Invoke(0, game::SeatPlayer::kCodeHandScore, 5);
         EXPECT_EQ("5", TextOf(hud->seatViews->views->at(0)->handScoreText));
-        MahjongTable::set_Current(nullptr);
+        game::MahjongGame::SetCurrent(nullptr);
         MahjongTable::s_WallCells = nullptr;
         api->myPlayer = nullptr;
         game::SessionController::Instance = nullptr;

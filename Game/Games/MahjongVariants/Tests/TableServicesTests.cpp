@@ -1,0 +1,142 @@
+// The table's small services: the result's end (saved tiles back, coroutines stopped, the done
+// flag), the effect clip names, and the centre board's marker animation.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Game/Common/SeatTiles.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/MahjongVariants/CentreBoard.h"
+#include "Game/Games/MahjongVariants/TableSound.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Platform/ClassLibrary/Iterator.h"
+
+namespace table_services_tests
+{
+    using namespace game_test;
+    using fake_engine::ScriptRunner;
+    using game::MahjongTable;
+    using SeatTilesArray = Array<Ref<game::SeatTiles>>;
+
+    class ServicesTable final : public MahjongTable
+    {
+        QUORAX_CLASS(ServicesTable, "", "TableServicesTestTable", MahjongTable)
+
+    public:
+        ServicesTable() {}
+        Ref<game::TableScene> GetScene() override { return scene; }
+        void RefreshBoard() override { ++redraws; }
+        // Sets its flag one frame after it starts, unless stopped before.
+        Ref<System::Collections::IEnumerator> LateMark(Ref<game::DoneFlag> flag)
+        {
+            co_yield nullptr;
+            flag->done = true;
+        }
+
+        Ref<game::TableScene> scene;
+        int32_t redraws = 0;
+    };
+}
+QUORAX_REGISTER(table_services_tests::ServicesTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace table_services_tests
+{
+    Ref<System::String> ServicesText(const char* text) { return Ref<System::String>(QuoraxStringNew(text)); }
+
+    class TableServicesTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            ScriptRunner::Install();
+            table = AddScript<ServicesTable>("Table");
+            table->scene = AddScript<game::TableScene>("Scene");
+            table->scene->board = AddScript<game::TileBoard>("Board");
+            table->scene->board->round = New<game::MahjongRoundState>();
+            live = SeatTilesArray::New(4);
+            table->GetRoundData()->set_SeatTiles(live);
+        }
+
+        Ref<ServicesTable> table;
+        Ref<SeatTilesArray> live;
+    };
+
+    TEST_F(TableServicesTest, FinishingARevealPutsTheSavedTilesBackAndRedraws)
+    {
+        Ref<SeatTilesArray> saved = SeatTilesArray::New(4);
+        table->savedSeatTiles = saved;
+        Ref<game::DoneFlag> late = New<game::DoneFlag>();
+        table->StartCoroutine(table->LateMark(late));
+        table->FinishResult();
+        EXPECT_EQ(table->GetRoundData()->get_SeatTiles().Get(), saved.Get());
+        EXPECT_EQ(table->savedSeatTiles.Get(), saved.Get());  // the table keeps its copy
+        EXPECT_EQ(table->redraws, 1);
+        EXPECT_TRUE(table->resultDone->done);
+        ScriptRunner::Frame(0.1f);
+        ScriptRunner::Frame(0.1f);
+        EXPECT_FALSE(late->done);  // stopped
+    }
+
+    TEST_F(TableServicesTest, FinishingWithoutASavedCopyOnlyStopsAndMarksDone)
+    {
+        Ref<game::DoneFlag> late = New<game::DoneFlag>();
+        table->StartCoroutine(table->LateMark(late));
+        table->FinishResult();
+        EXPECT_EQ(table->GetRoundData()->get_SeatTiles().Get(), live.Get());
+        EXPECT_EQ(table->redraws, 0);
+        EXPECT_TRUE(table->resultDone->done);
+        ScriptRunner::Frame(0.1f);
+        ScriptRunner::Frame(0.1f);
+        EXPECT_FALSE(late->done);
+    }
+
+    TEST_F(TableServicesTest, EffectClipsAreNamedPrefixInfixNameSuffix)
+    {
+        std::vector<std::string> lines;
+        game::LevelLog::sink = game::LevelLogSink::Create([&](int32_t, Ref<System::String> text) { lines.push_back(Utf8(text)); });
+        Ref<game::TableSound> sound = New<game::TableSound>();
+        sound->prefix = ServicesText("mj/");
+        sound->PlayEffect(ServicesText(""));
+        sound->PlayEffect(ServicesText("discard"));
+        game::LevelLog::sink = nullptr;
+        // No clip of those names is loaded here: the sound player names what it looked for.
+        const std::string infix = game::TableSound::kEffectInfix, suffix = game::TableSound::kSuffix;
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(lines[0].size() - (3 + infix.size() + suffix.size())), "mj/" + infix + suffix);
+        EXPECT_EQ(lines[1].substr(lines[1].size() - (10 + infix.size() + suffix.size())), "mj/" + infix + "discard" + suffix);
+    }
+
+    size_t AnimatorPlays()
+    {
+        size_t plays = 0;
+        for (const fake_engine::RecordedCall& call : fake_engine::Recorder().All())
+            plays += call.name.rfind("MorvaEngine.Animator::Play", 0) == 0;
+        return plays;
+    }
+
+    TEST_F(TableServicesTest, AMarkerPlaysOnlyThroughALiveAnimator)
+    {
+        Ref<game::CentreBoard> centre = AddScript<game::CentreBoard>("Centre");
+        centre->markers = Array<Ref<MorvaEngine::Component>>::New(3);
+        Ref<MorvaEngine::Animator> live = AddScript<MorvaEngine::Animator>("Live");
+        Ref<MorvaEngine::Animator> gone = AddScript<MorvaEngine::Animator>("Gone");
+        centre->markers->at(0) = live;
+        centre->markers->at(1) = gone;
+        centre->markers->at(2) = AddScript<MorvaEngine::Transform>("Plain");
+        Engine().Destroy(gone);
+        fake_engine::Recorder().Reset();
+        centre->PlayMarker(1);
+        centre->PlayMarker(2);
+        EXPECT_EQ(AnimatorPlays(), 0u);
+        centre->PlayMarker(0);
+        EXPECT_EQ(AnimatorPlays(), 1u);
+    }
+}

@@ -1,0 +1,252 @@
+// The tile tally and the heavy-tile test over a built tile state: weights, the heavy counts,
+// the single holder, the four-copies bonus, the zero-sum totals and the seats that take part.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "Game/Common/SeatTiles.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/MahjongVariants/TallyTable.h"
+#include "Game/Games/MahjongVariants/TileTally.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/UI/MahjongRoundState.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+
+namespace tile_tally_tests
+{
+    class TallyTestTable final : public game::TallyTable
+    {
+        QUORAX_CLASS(TallyTestTable, "", "TileTallyTestTable", game::TallyTable)
+
+    public:
+        TallyTestTable() {}
+        quorax::Ref<game::TableScene> GetScene() override { return scene; }
+        quorax::Ref<game::TableScene> scene;
+    };
+}
+QUORAX_REGISTER(tile_tally_tests::TallyTestTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace tile_tally_tests
+{
+    using namespace game_test;
+    using game::SeatTiles;
+
+    constexpr int32_t kCode = 23;  // its successor is 24
+    constexpr int32_t kNext = 24;
+
+    class TileTallyTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            game::SeatUtil::set_playerCount(4);
+            game::ResumeState::get_Instance()->viewOnly = false;
+            table = AddScript<TallyTestTable>("Table");
+            table->scene = AddScript<game::TableScene>("Scene");
+            table->scene->board = AddScript<game::TileBoard>("Board");
+            table->scene->board->round = New<game::MahjongRoundState>();
+            Ref<Array<Ref<SeatTiles>>> seats = Array<Ref<SeatTiles>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                seats->at(i) = New<SeatTiles>();
+            table->GetRoundData()->set_SeatTiles(seats);
+            table->seatPanels = New<game::TileSeatBoard>();
+            table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
+            Seated({ 0, 1, 2, 3 });
+            table->bonusValues = Array<int16_t>::New(2);
+            table->bonusValues->at(0) = 7;
+            table->bonusValues->at(1) = 11;
+        }
+        void TearDown() override
+        {
+            game::ResumeState::get_Instance()->viewOnly = false;
+            GameTest::TearDown();
+        }
+
+        // [SECTION] Tile-state builders
+        void Seated(std::initializer_list<int32_t> seated)
+        {
+            for (int32_t i = 0; i < 4; ++i)
+                table->seatPanels->seats->at(i) = nullptr;
+            for (int32_t i : seated)
+            {
+                table->seatPanels->seats->at(i) = New<game::SeatPlayer>();
+                table->seatPanels->seats->at(i)->playerId = 100 + i;
+            }
+        }
+        Ref<SeatTiles> Seat(int32_t i) { return table->GetRoundData()->get_SeatTiles()->at(i); }
+        void Hand(int32_t seat, std::initializer_list<int32_t> tiles)
+        {
+            for (int32_t t : tiles)
+                Seat(seat)->hand->Add(static_cast<int8_t>(t));
+        }
+        void Side(int32_t seat, std::initializer_list<int32_t> tiles)
+        {
+            for (int32_t t : tiles)
+                Seat(seat)->tableTiles->Add(static_cast<uint8_t>(t));
+        }
+        void More(int32_t seat, std::initializer_list<int32_t> tiles)
+        {
+            for (int32_t t : tiles)
+                Seat(seat)->extra->Add(static_cast<uint8_t>(t));
+        }
+        void Meld(int32_t seat, uint8_t kind, std::initializer_list<int32_t> tiles)
+        {
+            Ref<game::MeldView> meld = New<game::MeldView>();
+            meld->kind = kind;
+            meld->tiles = Array<uint8_t>::New(static_cast<int32_t>(tiles.size()));
+            int32_t k = 0;
+            for (int32_t t : tiles)
+                meld->tiles->at(k++) = static_cast<uint8_t>(t);
+            Seat(seat)->melds->Add(meld);
+        }
+        int32_t Total(Ref<game::TileTally> tally, int32_t seat) { return tally->seats->at(seat)->total; }
+
+        Ref<TallyTestTable> table;
+    };
+
+    TEST_F(TileTallyTest, HeavyCountsGiveTheirExcessAndGrow)
+    {
+        struct Case
+        {
+            std::initializer_list<int32_t> hand;
+            int32_t excess;
+            int32_t count;  // read back from the total with one holder: 4 x 2c - 2c = 6c
+        };
+        // 4: one tile and two successors; 5: two tiles and a successor; 6: three tiles.
+        for (const Case& c : { Case{ { kCode, kNext, kNext }, 0, 4 }, Case{ { kCode, kCode, kNext }, 1, 10 }, Case{ { kCode, kCode, kCode }, 2, 18 } })
+        {
+            for (int32_t i = 0; i < 4; ++i)
+                Seat(i)->hand->Clear();
+            Hand(1, c.hand);
+            Ref<game::TileTally> tally = table->TallyTile(kCode, 3, false);
+            EXPECT_EQ(tally->seats->at(1)->excess, c.excess) << c.count;
+            EXPECT_TRUE(tally->seats->at(1)->singleHolder);
+            EXPECT_EQ(Total(tally, 1), 3 * 2 * c.count) << c.count;  // doubled, then 4 x - x
+            EXPECT_EQ(Total(tally, 0), -2 * c.count);
+            EXPECT_EQ(tally->tileCode, kCode);
+            EXPECT_EQ(tally->titleNumber, 3);
+        }
+    }
+
+    TEST_F(TileTallyTest, OnlyASingleHolderDoubles)
+    {
+        Hand(2, { kNext });
+        Ref<game::TileTally> single = table->TallyTile(kCode, -1, false);
+        EXPECT_TRUE(single->seats->at(2)->singleHolder);
+        EXPECT_EQ(Total(single, 2), 4 * 2 - 2);
+        Hand(0, { kCode });
+        Ref<game::TileTally> two = table->TallyTile(kCode, -1, false);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FALSE(two->seats->at(i)->singleHolder) << i;
+        EXPECT_EQ(Total(two, 0), 4 * 2 - 3);
+        EXPECT_EQ(Total(two, 2), 4 * 1 - 3);
+    }
+
+    TEST_F(TileTallyTest, NothingHeldMarksNobody)
+    {
+        Hand(1, { 11, 12, 39 });
+        Ref<game::TileTally> tally = table->TallyTile(kCode, -1, true);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(Total(tally, i), 0);
+            EXPECT_EQ(tally->seats->at(i)->excess, 0);
+            EXPECT_FALSE(tally->seats->at(i)->singleHolder);
+        }
+    }
+
+    TEST_F(TileTallyTest, EveryPlaceOfASeatCountsAndAKindFourMeldOnceMore)
+    {
+        Hand(3, { kCode });         // 2
+        More(3, { kNext, kNext });  // 2
+        Side(3, { kNext });         // 1
+        Seat(3)->drawnTile = kNext; // 1
+        Meld(3, 1, { kNext, 30, 31 });  // 1
+        Meld(0, 4, { kNext, kNext, kNext });  // 3 + 1, the other seat
+        Ref<game::TileTally> tally = table->TallyTile(kCode, -1, false);
+        // Seat 3: 7 -> excess 3, 7 x 4 = 28; seat 0: 4.
+        EXPECT_EQ(tally->seats->at(3)->excess, 3);
+        EXPECT_EQ(Total(tally, 3), 4 * 28 - 32);
+        EXPECT_EQ(Total(tally, 0), 4 * 4 - 32);
+    }
+
+    TEST_F(TileTallyTest, AKindFourMeldOfTheSuccessorEarnsItsBonusWithoutTheRule)
+    {
+        table->fourCopiesRule = 0;
+        Meld(1, 4, { kNext, kNext, kNext });
+        Hand(2, { kCode, kCode, kCode, kCode });  // four in the hand: no bonus without the rule
+        Ref<game::TileTally> tally = table->TallyTile(kCode, -1, true);
+        // Seat 1: 4 + 11; seat 2: 8 -> excess 4, 8 x 5 = 40.
+        EXPECT_EQ(Total(tally, 1), 4 * 15 - 55);
+        EXPECT_EQ(Total(tally, 2), 4 * 40 - 55);
+        table->fourCopiesRule = 1;
+        tally = table->TallyTile(kCode, -1, true);
+        EXPECT_EQ(Total(tally, 2), 4 * 47 - 62);  // now the hand's four earn entry 0
+        EXPECT_EQ(Total(tally, 1), 4 * 15 - 62);
+    }
+
+    TEST_F(TileTallyTest, CopiesSpreadOverTwoSeatsEarnNoBonus)
+    {
+        table->fourCopiesRule = 1;
+        Hand(0, { kCode, kCode });
+        Hand(1, { kCode, kCode });
+        Ref<game::TileTally> tally = table->TallyTile(kCode, -1, true);
+        EXPECT_EQ(Total(tally, 0), 4 * 4 - 8);  // 4 and 4, both without a bonus
+        EXPECT_EQ(Total(tally, 1), 4 * 4 - 8);
+    }
+
+    TEST_F(TileTallyTest, TheTotalsOfTheSeatedSeatsSumToZero)
+    {
+        // A property over a spread of holdings: seat count = seated count.
+        const std::initializer_list<int32_t> holdings[] = { { kCode, kNext }, { kCode, kCode, kCode, kNext }, {}, { kNext, kNext, kNext } };
+        for (int32_t seated = 2; seated <= 4; ++seated)
+        {
+            game::SeatUtil::set_playerCount(seated);
+            Seated(seated == 2 ? std::initializer_list<int32_t>{ 0, 1 } : seated == 3 ? std::initializer_list<int32_t>{ 0, 1, 3 } : std::initializer_list<int32_t>{ 0, 1, 2, 3 });
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                Seat(i)->hand->Clear();
+                Hand(i, holdings[i]);
+            }
+            for (bool bonus : { false, true })
+            {
+                Ref<game::TileTally> tally = table->TallyTile(kCode, -1, bonus);
+                int32_t sum = 0;
+                for (int32_t i = 0; i < 4; ++i)
+                    sum += tally->seats->at(i)->total;
+                EXPECT_EQ(sum, 0) << seated << " " << bonus;
+            }
+        }
+        game::SeatUtil::set_playerCount(4);
+    }
+
+    TEST_F(TileTallyTest, TheHeavyTestReadsTheHandAndExtraTileUnlessWide)
+    {
+        Meld(1, 4, { kCode, kCode, kCode });
+        Side(1, { kCode, kCode });
+        More(1, { kCode });
+        EXPECT_FALSE(table->HasHeavyTile(kCode, false));
+        EXPECT_TRUE(table->HasHeavyTile(kCode, true));
+        Hand(2, { kCode, kCode });
+        EXPECT_FALSE(table->HasHeavyTile(kCode, false));  // 4
+        Seat(2)->drawnTile = kNext;
+        EXPECT_TRUE(table->HasHeavyTile(kCode, false));  // 5
+    }
+
+    TEST_F(TileTallyTest, EmptySeatsCountForTheHeavyTestOnlyWhenViewOnly)
+    {
+        Seated({ 0, 1 });
+        Hand(3, { kCode, kCode, kNext });
+        EXPECT_FALSE(table->HasHeavyTile(kCode, false));
+        game::ResumeState::get_Instance()->viewOnly = true;
+        EXPECT_TRUE(table->HasHeavyTile(kCode, false));
+        // The tally itself never counts an empty seat.
+        Ref<game::TileTally> tally = table->TallyTile(kCode, -1, false);
+        EXPECT_EQ(Total(tally, 3), 0);
+        EXPECT_EQ(tally->seats->at(3)->excess, 0);
+    }
+}

@@ -1,0 +1,201 @@
+// The six variant table controllers: their numbers and phrase tables, the tally tables' own
+// kind tables, the cached view, and what each Awake registers and sets.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/Common/AppMain.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Games/MahjongVariants/VariantTables.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+
+namespace variant_tables_tests
+{
+    using namespace game_test;
+    using game::MahjongTable;
+
+    class VariantTablesTest : public GameTest
+    {
+    protected:
+        void SetUp() override
+        {
+            GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // Awake's data tables
+            game::SessionController::Instance = New<game::SessionController>();
+            app = AddScript<game::AppMain>("AppMain");
+            game::AppMain::set_Instance(app);
+            app->ActionsA = Array<Ref<game::LaunchHandler>>::New(MahjongTable::kAppSlot + 1);
+            game::ResumeState::get_Instance()->Resuming = false;
+            game::GameBase::current = nullptr;
+            game::GameBase::registrationCount = 0;
+        }
+        void TearDown() override
+        {
+            game::GameBase::current = nullptr;
+            game::GameBase::registrationCount = 0;
+            game::SeatUtil::set_variantTexts(nullptr);
+            fake_engine::SettingsFakes::Get().Reset();
+            game::SessionController::Instance = nullptr;
+            app = nullptr;
+            game::AppMain::ResetForTests();
+            GameTest::TearDown();
+        }
+
+        Ref<game::AppMain> app;
+    };
+
+    template<class T, class G, int32_t Kind, int32_t Flag, int32_t Phrases>
+    struct VariantTraits
+    {
+        using Table = T;
+        using Game = G;
+        static constexpr int32_t kKind = Kind;
+        static constexpr int32_t kFlag = Flag;
+        static constexpr int32_t kPhrases = Phrases;
+    };
+
+    template<class Traits>
+    class VariantTableTypedTest : public VariantTablesTest
+    {
+    protected:
+        Ref<typename Traits::Table> Make() { return AddScript<typename Traits::Table>("Variant"); }
+    };
+
+    using Variants = ::testing::Types<VariantTraits<game::VariantTableA, game::VariantGameA, 1, 0, 13>,
+                                      VariantTraits<game::VariantTableB, game::VariantGameB, 2, 1, 13>,
+                                      VariantTraits<game::VariantTableC, game::VariantGameC, 5, 1, 14>,
+                                      VariantTraits<game::VariantTableD, game::VariantGameD, 3, 1, 13>,
+                                      VariantTraits<game::VariantTableE, game::VariantGameE, 6, 1, 16>,
+                                      VariantTraits<game::VariantTableF, game::VariantGameF, 4, 1, 14>>;
+    TYPED_TEST_SUITE(VariantTableTypedTest, Variants);
+
+    TYPED_TEST(VariantTableTypedTest, TheNumbersAreTheVariantsAndThePhraseCountIsItsTableLength)
+    {
+        Ref<typename TypeParam::Table> table = this->Make();
+        EXPECT_EQ(table->GetGameKind(), TypeParam::kKind);
+        EXPECT_EQ(table->VariantFlag(), TypeParam::kFlag);
+        if constexpr (requires { table->InitPhrases(); })
+            table->InitPhrases();
+        EXPECT_EQ(table->PhraseCount(), TypeParam::kPhrases);
+        EXPECT_EQ(table->variantTexts->get_Length(), table->PhraseCount());
+        EXPECT_EQ(table->variantValues->get_Length(), table->PhraseCount());
+        for (int32_t i = 0; i < table->PhraseCount(); ++i)
+            EXPECT_FALSE(Utf8(table->variantTexts->at(i)).empty()) << i;
+    }
+
+    TYPED_TEST(VariantTableTypedTest, AwakeRegistersTheVariantsGameObjectAfterTheBasesSteps)
+    {
+        Ref<typename TypeParam::Table> table = this->Make();
+        EXPECT_EQ(MahjongTable::get_Current().Get(), nullptr);
+        table->Awake();
+        Ref<game::MahjongGame> current = MahjongTable::get_Current();
+        EXPECT_NE(As<typename TypeParam::Game>(current).Get(), nullptr);
+        EXPECT_NE(game::SessionController::Instance->ExitCallback.Get(), nullptr);  // the base's wiring ran
+        EXPECT_EQ(game::GameBase::registrationCount, 1);
+        table->OnDestroy();
+    }
+
+    TYPED_TEST(VariantTableTypedTest, TheViewIsLookedUpUntilFoundAndAgainOnceDestroyed)
+    {
+        Ref<typename TypeParam::Table> table = this->Make();
+        EXPECT_EQ(table->get_View().Get(), nullptr);  // not attached yet
+        table->view = this->template AddScript<game::TableController>("PlainView");
+        EXPECT_EQ(table->get_View().Get(), nullptr);  // not the variants' view class
+        Ref<game::VariantViewController> first = this->template AddScript<game::VariantViewController>("View");
+        table->view = first;
+        EXPECT_EQ(table->get_View().Get(), first.Get());
+        table->view = this->template AddScript<game::VariantViewController>("Other");
+        EXPECT_EQ(table->get_View().Get(), first.Get());  // cached
+        this->Engine().Destroy(first);
+        EXPECT_EQ(table->get_View().Get(), table->view.Get());
+    }
+
+    // [SECTION] Phrase tables
+    std::vector<std::string> PhraseTexts(Ref<MahjongTable> table)
+    {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < table->variantTexts->get_Length(); ++i)
+            texts.push_back(Utf8(table->variantTexts->at(i)));
+        return texts;
+    }
+
+    TEST_F(VariantTablesTest, ThePhraseTablesTakeTheBasesTextsAtTheirPositionsAndShareTheirOwn)
+    {
+        const std::vector<std::string> base = PhraseTexts(AddScript<game::VariantTableA>("A"));
+        Ref<game::VariantTableC> c = AddScript<game::VariantTableC>("C");
+        Ref<game::VariantTableE> e = AddScript<game::VariantTableE>("E");
+        Ref<game::VariantTableF> f = AddScript<game::VariantTableF>("F");
+        c->InitPhrases();
+        e->InitPhrases();
+        f->InitPhrases();
+        const std::vector<std::string> C = PhraseTexts(c), E = PhraseTexts(e), F = PhraseTexts(f);
+        const std::set<std::string> baseSet(base.begin(), base.end());
+        auto own = [&](const std::string& text) { return baseSet.count(text) == 0; };
+        // Positions taken from the base: C 0-4 and 6, E 0-2 and 8, F 0, 2 and 3.
+        EXPECT_EQ((std::vector<std::string>{ C[0], C[1], C[2], C[3], C[4], C[6] }),
+                  (std::vector<std::string>{ base[10], base[1], base[2], base[9], base[8], base[6] }));
+        EXPECT_EQ((std::vector<std::string>{ E[0], E[1], E[2], E[8] }), (std::vector<std::string>{ base[10], base[1], base[2], base[9] }));
+        EXPECT_EQ((std::vector<std::string>{ F[0], F[2], F[3] }), (std::vector<std::string>{ base[10], base[1], base[12] }));
+        for (int32_t i : { 5, 7, 8, 9, 10, 11, 12, 13 })
+            EXPECT_TRUE(own(C[i])) << "C " << i;
+        for (int32_t i : { 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15 })
+            EXPECT_TRUE(own(E[i])) << "E " << i;
+        for (int32_t i : { 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 })
+            EXPECT_TRUE(own(F[i])) << "F " << i;
+        // Own texts two variants share.
+        EXPECT_EQ(C[5], F[5]);
+        EXPECT_EQ(E[10], F[6]);
+        EXPECT_EQ(E[4], F[11]);
+    }
+
+    TEST_F(VariantTablesTest, APhraseIndexAtThePhraseCountSelectsNothing)
+    {
+        Ref<game::VariantTableE> e = AddScript<game::VariantTableE>("E");
+        e->InitPhrases();
+        game::NoticeService::get_ShownTexts()->Clear();
+        e->ShowTextByIndex(Ref<System::String>(QuoraxStringNew("16")));
+        EXPECT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 0);
+        e->ShowTextByIndex(Ref<System::String>(QuoraxStringNew("15")));  // past the base's 13
+        ASSERT_EQ(game::NoticeService::get_ShownTexts()->get_Count(), 1);
+        EXPECT_EQ(Utf8(game::NoticeService::get_ShownTexts()->get_Item(0)), Utf8(e->variantTexts->at(15)));
+    }
+
+    // [SECTION] Tally tables and the shared settings
+    TEST_F(VariantTablesTest, EveryTallyTableHasItsOwnKindTableOfThe34Kinds)
+    {
+        Ref<game::VariantTableB> b = AddScript<game::VariantTableB>("B");
+        Ref<game::VariantTableD> d = AddScript<game::VariantTableD>("D");
+        ASSERT_NE(b->kindTable.Get(), d->kindTable.Get());
+        ASSERT_EQ(b->kindTable->get_Length(), game::TallyTable::kTileKinds);
+        std::set<int32_t> codes;
+        for (int32_t i = 0; i < b->kindTable->get_Length(); ++i)
+        {
+            const int32_t code = b->kindTable->at(i);
+            codes.insert(code);
+            EXPECT_EQ(game::SeatUtil::PrevTileCode(game::SeatUtil::NextTileCode(code)), code) << code;  // a tile code in use
+        }
+        EXPECT_EQ(codes.size(), 34u);
+        b->kindTable->at(0) = 0;
+        EXPECT_EQ(d->kindTable->at(0), 11);
+    }
+
+    TEST_F(VariantTablesTest, BLooksUpNameListOneAndDsAwakeSetsTheOneFolder)
+    {
+        AddScript<game::VariantTableB>("B");
+        EXPECT_EQ(game::SeatUtil::get_nameListIndex(), game::VariantTableB::kNameListIndex);
+        Ref<game::VariantTableD> d = AddScript<game::VariantTableD>("D");
+        d->Awake();
+        ASSERT_NE(game::SeatUtil::get_variantTexts().Get(), nullptr);
+        EXPECT_EQ(game::SeatUtil::get_variantTexts()->get_Length(), 1);
+        EXPECT_FALSE(Utf8(game::SeatUtil::get_variantTexts()->at(0)).empty());
+        d->OnDestroy();
+        EXPECT_EQ(Utf8(game::VariantTableD::FormatNumberText(-12)), "x-12");
+    }
+}

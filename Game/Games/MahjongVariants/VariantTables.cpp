@@ -1,0 +1,156 @@
+#include "Game/Games/MahjongVariants/VariantTables.h"
+
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Requests/SeatUtil.h"
+#include "Platform/ClassLibrary/NumberFormat.h"
+
+namespace game
+{
+    using System::String;
+
+    namespace
+    {
+        constexpr const char* kVariantFolderName = "variant_d";
+        constexpr const char* kVariantNumberPrefix = "x";
+
+        // A phrase of a variant's table: one of the base table's (by index) or its own text.
+        struct VariantPhrase
+        {
+            int32_t base;
+            const char* own;
+        };
+        constexpr int32_t kOwnPhrase = -1;
+        constexpr VariantPhrase Base(int32_t index) { return { index, nullptr }; }
+        constexpr VariantPhrase Own(const char* text) { return { kOwnPhrase, text }; }
+
+        // Texts two variants share.
+        constexpr const char* kPhraseCandF = "Pass me a good tile";
+        constexpr const char* kPhraseE10F6 = "That was close";
+        constexpr const char* kPhraseE4F11 = "Your turn";
+
+        constexpr VariantPhrase kPhrasesC[VariantTableC::kPhraseCount] = {
+            Base(10), Base(1), Base(2), Base(9), Base(8), Own(kPhraseCandF), Base(6),
+            Own("Three in a row!"), Own("Watch this"), Own("Fast hands"), Own("Keep going"),
+            Own("Lucky draw"), Own("No more wilds"), Own("Good game"),
+        };
+        constexpr VariantPhrase kPhrasesE[VariantTableE::kPhraseCount] = {
+            Base(10), Base(1), Base(2), Own("Ready when you are"), Own(kPhraseE4F11), Own("Big hand coming"),
+            Own("Not again"), Own("Nice discard"), Base(9), Own("Stay focused"), Own(kPhraseE10F6),
+            Own("What a draw"), Own("Almost there"), Own("Count your tiles"), Own("Let's go"), Own("Thanks all"),
+        };
+        constexpr VariantPhrase kPhrasesF[VariantTableF::kPhraseCount] = {
+            Base(10), Own("Welcome to the table"), Base(1), Base(12), Own("Play faster please"), Own(kPhraseCandF),
+            Own(kPhraseE10F6), Own("Great claim"), Own("I need one more"), Own("Lucky you"), Own("Keep it up"),
+            Own(kPhraseE4F11), Own("Last round"), Own("Bye for now"),
+        };
+
+        Ref<String> VariantText(const char* text) { return Ref<String>(QuoraxStringNew(text)); }
+
+        // The table's phrases become the variant's; values count up from 0 as the base's do.
+        template<size_t N>
+        void ReplacePhrases(MahjongTable& table, const VariantPhrase (&phrases)[N])
+        {
+            Ref<Array<Ref<String>>> base = table.variantTexts;
+            Ref<Array<Ref<String>>> texts = Array<Ref<String>>::New(static_cast<int32_t>(N));
+            Ref<Array<int32_t>> values = Array<int32_t>::New(static_cast<int32_t>(N));
+            for (int32_t i = 0; i < static_cast<int32_t>(N); ++i)
+            {
+                texts->at(i) = phrases[i].base == kOwnPhrase ? VariantText(phrases[i].own) : base->at(phrases[i].base);
+                values->at(i) = i;
+            }
+            table.variantTexts = texts;
+            table.variantValues = values;
+        }
+
+        // The paired view when it is the variants' view class; looked up again while empty.
+        Ref<VariantViewController> CachedVariantView(MahjongTable& table, Ref<VariantViewController>& cache)
+        {
+            if (!MorvaEngine::Object::op_Implicit(cache))
+                cache = As<VariantViewController>(table.view);
+            return cache;
+        }
+    }
+
+#define MORVA_VARIANT_TABLE_COMMON(Table, Game)                                               \
+    Ref<VariantViewController> Table::get_View() { return CachedVariantView(*this, variantView); } \
+    void Table::Awake()                                                                       \
+    {                                                                                         \
+        MahjongTable::Awake();                                                                \
+        MahjongGame::SetCurrent(New<Game>());                                                 \
+    }
+    MORVA_VARIANT_TABLE_COMMON(VariantTableA, VariantGameA)
+    MORVA_VARIANT_TABLE_COMMON(VariantTableB, VariantGameB)
+    MORVA_VARIANT_TABLE_COMMON(VariantTableC, VariantGameC)
+    MORVA_VARIANT_TABLE_COMMON(VariantTableE, VariantGameE)
+    MORVA_VARIANT_TABLE_COMMON(VariantTableF, VariantGameF)
+#undef MORVA_VARIANT_TABLE_COMMON
+
+    // [SECTION] VariantTableB
+    VariantTableB::VariantTableB() { TypeInit<VariantTableB>(); }
+
+    void VariantTableB::StaticConstructor() { SeatUtil::set_nameListIndex(kNameListIndex); }
+
+    // [SECTION] VariantTableD
+    Ref<VariantViewController> VariantTableD::get_View() { return CachedVariantView(*this, variantView); }
+
+    void VariantTableD::Awake()
+    {
+        MahjongTable::Awake();
+        Ref<SeatUtil::Texts> folders = SeatUtil::Texts::New(1);
+        folders->at(0) = VariantText(kVariantFolderName);
+        SeatUtil::set_variantTexts(folders);
+        MahjongGame::SetCurrent(New<VariantGameD>());
+    }
+
+    Ref<String> VariantTableD::FormatNumberText(int32_t value) { return String::Concat(VariantText(kVariantNumberPrefix), System::ToString(value)); }
+
+    // [SECTION] The phrase tables
+    void VariantTableC::InitPhrases() { ReplacePhrases(*this, kPhrasesC); }
+    void VariantTableE::InitPhrases() { ReplacePhrases(*this, kPhrasesE); }
+    void VariantTableF::InitPhrases() { ReplacePhrases(*this, kPhrasesF); }
+}
+
+#define MORVA_REGISTER_VARIANT_GAME(Name) \
+    QUORAX_REGISTER(game::Name, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+MORVA_REGISTER_VARIANT_GAME(VariantGameA)
+MORVA_REGISTER_VARIANT_GAME(VariantGameB)
+MORVA_REGISTER_VARIANT_GAME(VariantGameC)
+MORVA_REGISTER_VARIANT_GAME(VariantGameD)
+MORVA_REGISTER_VARIANT_GAME(VariantGameE)
+MORVA_REGISTER_VARIANT_GAME(VariantGameF)
+#undef MORVA_REGISTER_VARIANT_GAME
+
+#define MORVA_REGISTER_VARIANT_TABLE(Name)  \
+    QUORAX_FIELD(variantView);              \
+    QUORAX_CONSTRUCTOR();                   \
+    QUORAX_METHOD(GetGameKind);             \
+    QUORAX_METHOD(VariantFlag);             \
+    QUORAX_METHOD(PhraseCount);             \
+    QUORAX_METHOD(get_View);                \
+    QUORAX_METHOD(Awake);                   \
+    QUORAX_METHOD(Start);                   \
+    QUORAX_METHOD(Update);                  \
+    QUORAX_METHOD(OnDestroy);
+QUORAX_REGISTER(game::VariantTableA, game::kGameImage) { MORVA_REGISTER_VARIANT_TABLE(VariantTableA) }
+QUORAX_REGISTER(game::VariantTableB, game::kGameImage) { MORVA_REGISTER_VARIANT_TABLE(VariantTableB) }
+QUORAX_REGISTER(game::VariantTableC, game::kGameImage)
+{
+    MORVA_REGISTER_VARIANT_TABLE(VariantTableC)
+    QUORAX_METHOD(InitPhrases);
+}
+QUORAX_REGISTER(game::VariantTableD, game::kGameImage)
+{
+    MORVA_REGISTER_VARIANT_TABLE(VariantTableD)
+    QUORAX_METHOD(FormatNumberText);
+}
+QUORAX_REGISTER(game::VariantTableE, game::kGameImage)
+{
+    MORVA_REGISTER_VARIANT_TABLE(VariantTableE)
+    QUORAX_METHOD(InitPhrases);
+}
+QUORAX_REGISTER(game::VariantTableF, game::kGameImage)
+{
+    MORVA_REGISTER_VARIANT_TABLE(VariantTableF)
+    QUORAX_METHOD(InitPhrases);
+}
+#undef MORVA_REGISTER_VARIANT_TABLE

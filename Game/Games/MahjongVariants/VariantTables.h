@@ -1,0 +1,102 @@
+#pragma once
+// [SECTION] VariantTableA-F: the six concrete 136-tile table controllers and their game objects
+// VariantGameA-F (MahjongGame subclasses that add nothing). Each variant fixes its kind number,
+// variant flag and phrase count, registers its own game object after the base's Awake, and
+// keeps its view (the paired view when it is a VariantViewController) cached until that view is
+// destroyed. B and D are tally tables; B's class initialisation points SeatUtil's shared name
+// lookup at list 1, D's Awake gives SeatUtil a one-entry folder list. C, E and F bring their
+// own phrase tables (InitPhrases): 14, 16 and 14 phrases, partly the base's. Main thread only.
+//
+//   variant      A   B   C   D   E   F
+//   KindNumber   1   2   5   3   6   4
+//   VariantFlag  0   1   1   1   1   1
+//   PhraseCount 13  13  14  13  16  14
+
+#include "Game/Games/MahjongVariants/TallyTable.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
+
+namespace game
+{
+    class VariantViewController;
+
+#define MORVA_VARIANT_GAME(Name)                         \
+    class Name final : public MahjongGame                \
+    {                                                    \
+        QUORAX_CLASS(Name, "", #Name, MahjongGame)       \
+                                                         \
+    public:                                              \
+        Name() {}                                        \
+    };
+    MORVA_VARIANT_GAME(VariantGameA)
+    MORVA_VARIANT_GAME(VariantGameB)
+    MORVA_VARIANT_GAME(VariantGameC)
+    MORVA_VARIANT_GAME(VariantGameD)
+    MORVA_VARIANT_GAME(VariantGameE)
+    MORVA_VARIANT_GAME(VariantGameF)
+#undef MORVA_VARIANT_GAME
+
+    // The overrides every variant declares: its numbers, its view, its lifetime steps.
+#define MORVA_VARIANT_TABLE_MEMBERS(kind, flag, phrases)                 \
+public:                                                                  \
+    static constexpr int32_t kKindNumber = kind;                         \
+    static constexpr int32_t kVariantFlag = flag;                        \
+    static constexpr int32_t kPhraseCount = phrases;                     \
+    int32_t GetGameKind() override { return kKindNumber; }               \
+    int32_t VariantFlag() override { return kVariantFlag; }              \
+    int32_t PhraseCount() override { return kPhraseCount; }              \
+    Ref<VariantViewController> get_View();                               \
+    void Awake() override;                                               \
+    void Start() override { MahjongTable::Start(); }                     \
+    void Update() override { MahjongTable::Update(); }                   \
+    void OnDestroy() override { MahjongTable::OnDestroy(); }             \
+    Ref<VariantViewController> variantView;
+
+    class VariantTableA final : public MahjongTable
+    {
+        QUORAX_CLASS(VariantTableA, "", "VariantTableA", MahjongTable)
+        MORVA_VARIANT_TABLE_MEMBERS(1, 0, 13)
+        VariantTableA() {}
+    };
+
+    class VariantTableB final : public TallyTable
+    {
+        QUORAX_CLASS(VariantTableB, "", "VariantTableB", TallyTable)
+        QUORAX_CCTOR(VariantTableB)
+        MORVA_VARIANT_TABLE_MEMBERS(2, 1, 13)
+        static constexpr int32_t kNameListIndex = 1;
+        VariantTableB();
+    };
+
+    class VariantTableC final : public MahjongTable
+    {
+        QUORAX_CLASS(VariantTableC, "", "VariantTableC", MahjongTable)
+        MORVA_VARIANT_TABLE_MEMBERS(5, 1, 14)
+        VariantTableC() {}
+        void InitPhrases();
+    };
+
+    class VariantTableD final : public TallyTable
+    {
+        QUORAX_CLASS(VariantTableD, "", "VariantTableD", TallyTable)
+        MORVA_VARIANT_TABLE_MEMBERS(3, 1, 13)
+        VariantTableD() {}
+        static Ref<System::String> FormatNumberText(int32_t value);
+    };
+
+    class VariantTableE final : public MahjongTable
+    {
+        QUORAX_CLASS(VariantTableE, "", "VariantTableE", MahjongTable)
+        MORVA_VARIANT_TABLE_MEMBERS(6, 1, 16)
+        VariantTableE() {}
+        void InitPhrases();
+    };
+
+    class VariantTableF final : public MahjongTable
+    {
+        QUORAX_CLASS(VariantTableF, "", "VariantTableF", MahjongTable)
+        MORVA_VARIANT_TABLE_MEMBERS(4, 1, 14)
+        VariantTableF() {}
+        void InitPhrases();
+    };
+#undef MORVA_VARIANT_TABLE_MEMBERS
+}
