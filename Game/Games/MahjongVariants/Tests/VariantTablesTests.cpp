@@ -32,7 +32,7 @@ namespace variant_tables_tests
             app = AddScript<game::AppMain>("AppMain");
             game::AppMain::set_Instance(app);
             app->ActionsA = Array<Ref<game::LaunchHandler>>::New(MahjongTable::kAppSlot + 1);
-            game::ResumeState::get_Instance()->Resuming = false;
+            game::ResumeState::get_Instance()->isPlayback = false;
             game::GameBase::current = nullptr;
             game::GameBase::registrationCount = 0;
         }
