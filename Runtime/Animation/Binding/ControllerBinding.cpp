@@ -165,7 +165,13 @@ namespace
         if (eventKind != kObjectEventWillDestroy)
             return;
         ControllerBinding* binding = static_cast<ControllerBinding*>(userData);
-        ClearRecordsOf(binding->transformBindings, binding->transformBindingCount, object);
+        // A transform record keeps its kind: the later records of the kind find their
+        // values by counting it.
+        for (uint32_t i = 0; i < binding->transformBindingCount; ++i)
+        {
+            if (binding->transformBindings[i].target == object)
+                binding->transformBindings[i].target = nullptr;
+        }
         ClearRecordsOf(binding->floatBindings, binding->floatBindingCount, object);
         ClearRecordsOf(binding->pptrBindings, binding->pptrBindingCount, object);
     }

@@ -14,7 +14,7 @@
 // no record and no slot in the value list.
 //
 // Records hold raw targets; every target is watched and a destroyed one leaves its records
-// unbound. The binding, its three arrays and the scale flags are one block.
+// unbound (a transform record keeps its kind, so the running indices of the writes stay). The binding, its three arrays and the scale flags are one block.
 //
 //   ControllerBinding* binding = CreateControllerBinding(*set, root, avatar, true, allocator);
 //   ... WriteTransformValues(*binding, values, animatorTransform) ...

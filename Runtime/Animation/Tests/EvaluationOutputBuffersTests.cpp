@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Kinetra/HumanPose.h"
 #include "Runtime/Animation/Kinetra/MuscleClip.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 
 namespace evaluation_output_buffers_tests
@@ -18,31 +19,7 @@ namespace evaluation_output_buffers_tests
 
 namespace
 {
-    // Counts live blocks; refuses the n-th allocation (from 0) when told.
-    class CountingAllocator : public kinetra::memory::Allocator
-    {
-    public:
-        void* Allocate(size_t size, size_t alignment) override
-        {
-            if (allocations++ == refuseAt)
-                return nullptr;
-            ++live;
-            return m_Inner.Allocate(size, alignment);
-        }
-        void Deallocate(void* pointer) override
-        {
-            if (pointer == nullptr)
-                return;
-            --live;
-            m_Inner.Deallocate(pointer);
-        }
-        int refuseAt = -1;
-        int allocations = 0;
-        int live = 0;
-
-    private:
-        kinetra::memory::KinetraAllocator m_Inner{kMemTest};
-    };
+    using kinetratest::CountingAllocator;
 
     struct Shape
     {

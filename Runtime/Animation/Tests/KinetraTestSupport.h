@@ -28,6 +28,32 @@ namespace kinetratest
 {
     using serializetest::LogCapture;
 
+    // Counts live blocks; refuses the n-th allocation (from 0) when told.
+    class CountingAllocator : public kinetra::memory::Allocator
+    {
+    public:
+        void* Allocate(size_t size, size_t alignment) override
+        {
+            if (allocations++ == refuseAt)
+                return nullptr;
+            ++live;
+            return m_Inner.Allocate(size, alignment);
+        }
+        void Deallocate(void* pointer) override
+        {
+            if (pointer == nullptr)
+                return;
+            --live;
+            m_Inner.Deallocate(pointer);
+        }
+        int refuseAt = -1;
+        int allocations = 0;
+        int live = 0;
+
+    private:
+        kinetra::memory::KinetraAllocator m_Inner{kMemTest};
+    };
+
     // A fresh chained allocator per test, reset at its end.
     class ConstantFixture : public ::testing::Test
     {
