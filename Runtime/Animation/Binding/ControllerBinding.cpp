@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Binding/ControllerBinding.h"
 
 #include <math.h>
+#include <algorithm>
 #include <string.h>
 
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
@@ -78,15 +79,35 @@ namespace
         return skeleton != nullptr ? kinetra::FindSkeletonNode(*skeleton, path) : -1;
     }
 
-    int32_t FindRecordByPath(const dynamic_array<TransformPathRecord>& records, uint32_t path)
+    // The hierarchy records by path hash: binary search for the first record of a hash.
+    class PathIndex
     {
-        for (size_t i = 0; i < records.size(); ++i)
+    public:
+        explicit PathIndex(const dynamic_array<TransformPathRecord>& records) : m_Entries(kMemTempAlloc)
         {
-            if (records[i].pathID == path)
-                return (int32_t)i;
+            m_Entries.resize_without_fill(records.size());
+            for (size_t i = 0; i < records.size(); ++i)
+                m_Entries[i] = Entry{records[i].pathID, (int32_t)i};
+            std::sort(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) {
+                return a.path != b.path ? a.path < b.path : a.record < b.record;
+            });
         }
-        return -1;
-    }
+        // The first record (in walk order) with the hash, -1 when none.
+        int32_t Find(uint32_t path) const
+        {
+            const Entry* found = std::lower_bound(m_Entries.begin(), m_Entries.end(), path,
+                                                  [](const Entry& e, uint32_t p) { return e.path < p; });
+            return found != m_Entries.end() && found->path == path ? found->record : -1;
+        }
+
+    private:
+        struct Entry
+        {
+            uint32_t path;
+            int32_t record;
+        };
+        dynamic_array<Entry> m_Entries;
+    };
 
     int32_t FindRecordByIndex(const dynamic_array<TransformPathRecord>& records, int32_t index)
     {
@@ -316,13 +337,14 @@ namespace
     struct HierarchyContext
     {
         const dynamic_array<TransformPathRecord>* records;
+        const PathIndex* byPath;
         const kinetra::AvatarConstant* avatar;
     };
 
     Transform* TransformByPath(const void* context, uint32_t path)
     {
         const HierarchyContext& c = *static_cast<const HierarchyContext*>(context);
-        const int32_t record = FindRecordByPath(*c.records, path);
+        const int32_t record = c.byPath->Find(path);
         return record >= 0 ? (*c.records)[(size_t)record].transform : nullptr;
     }
 
@@ -350,6 +372,7 @@ ControllerBinding* CreateControllerBinding(const kinetra::ClipBindingSet& set, T
 {
     dynamic_array<TransformPathRecord> records(kMemTempAlloc);
     CollectTransformPathIDs(root, kPathHashStart, records, avatar, true);
+    const PathIndex byPath(records);
 
     const bool human = IsHumanAvatar(avatar);
     const int64_t curveCount = set.m_TransformBindingCount;
@@ -357,7 +380,7 @@ ControllerBinding* CreateControllerBinding(const kinetra::ClipBindingSet& set, T
     mapped.resize((size_t)curveCount, -1);
     for (int64_t i = 0; i < curveCount; ++i)
     {
-        int32_t record = FindRecordByPath(records, set.m_TransformBindings[i].m_Path);
+        int32_t record = byPath.Find(set.m_TransformBindings[i].m_Path);
         if (record >= 0 && human && IsHumanBone(avatar, records[(size_t)record].index))
             record = -1;
         mapped[(size_t)i] = record;
@@ -406,7 +429,7 @@ ControllerBinding* CreateControllerBinding(const kinetra::ClipBindingSet& set, T
         }
     }
 
-    const HierarchyContext context{&records, &avatar};
+    const HierarchyContext context{&records, &byPath, &avatar};
     BindGenericCurves(*binding, set, TransformByPath, &context);
 
     if (!CreateValueSet(*binding, set, kept, avatar, allocator))
@@ -492,7 +515,7 @@ ControllerBinding* CreateControllerBindingNoHierarchy(const kinetra::ClipBinding
         }
     }
 
-    const HierarchyContext context{&records, &avatar};
+    const HierarchyContext context{&records, nullptr, &avatar};
     BindGenericCurves(*binding, set, TransformByNode, &context);
 
     if (!CreateValueSet(*binding, set, kept, avatar, allocator))
