@@ -651,26 +651,30 @@ namespace
     };
 }
 
+namespace
+{
+    template<class Value, class Setter>
+    void WriteBoundValues(const BoundCurve* records, uint32_t count, const Value* values, uint32_t valueCount, Setter set)
+    {
+        ChangedTargets changed;
+        for (uint32_t i = 0; i < count && i < valueCount; ++i)
+        {
+            if (records[i].kind != kBoundNone && set(records[i], values[i]))
+                changed.Changed(records[i].target);
+        }
+    }
+}
+
 void WriteFloatValues(const ControllerBinding& binding, const kinetra::ValueArray& values)
 {
-    ChangedTargets changed;
-    for (uint32_t i = 0; i < binding.floatBindingCount && i < values.m_FloatCount; ++i)
-    {
-        const BoundCurve& record = binding.floatBindings[i];
-        if (record.kind != kBoundNone && SetBoundFloatValue(record, values.m_FloatValues[i]))
-            changed.Changed(record.target);
-    }
+    WriteBoundValues(binding.floatBindings, binding.floatBindingCount, values.m_FloatValues.Get(), values.m_FloatCount,
+                     SetBoundFloatValue);
 }
 
 void WritePPtrValues(const ControllerBinding& binding, const kinetra::ValueArray& values)
 {
-    ChangedTargets changed;
-    for (uint32_t i = 0; i < binding.pptrBindingCount && i < values.m_IntCount; ++i)
-    {
-        const BoundCurve& record = binding.pptrBindings[i];
-        if (record.kind != kBoundNone && SetBoundPPtrValue(record, values.m_IntValues[i]))
-            changed.Changed(record.target);
-    }
+    WriteBoundValues(binding.pptrBindings, binding.pptrBindingCount, values.m_IntValues.Get(), values.m_IntCount,
+                     SetBoundPPtrValue);
 }
 
 void DispatchRootTransformChange(Transform& root, bool animatePhysics)
