@@ -716,6 +716,15 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(Release);
     QUORAX_METHOD(EmptyHook);
     QUORAX_METHOD(CheckRecord);
+    QUORAX_METHOD(OnTableEnter);
+    QUORAX_METHOD(ResetTable);
+    QUORAX_METHOD(ReadRuleDigits);
+    QUORAX_METHOD(OnSeated);
+    QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(ResetDeal);
+    QUORAX_METHOD(SetAllActive);
+    QUORAX_METHOD(OnPlayersInfo);
+    QUORAX_METHOD(OnWaitingState);
     QUORAX_METHOD(SyncSeat);
     QUORAX_METHOD(OnDeal);
     QUORAX_METHOD(OnBidding);

@@ -3,7 +3,8 @@
 // CardSet, a card list held by reference, and the small types the state keeps (CardPile,
 // RuleDigits, SeatResult). The fields and table kinds, the card lists, the record intake,
 // the play check (TwoDeckPlayCheck.cpp), sending and the hand layout (TwoDeckHand.cpp) and
-// the bidding and table requests (TwoDeckBidding.cpp); the hand flow comes with issue 195.
+// the bidding and table requests (TwoDeckBidding.cpp), table entry, seat sync and resets
+// (TwoDeckResets.cpp); the rest of the hand flow comes with issue 195.
 //   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
 //     players unless seated at a room whose rule text starts with a digit other than 0 (no
 //     room or no rule text: three players); other kinds keep the count. Every kind renews
@@ -38,6 +39,10 @@
 //   - Bidding: bids fall in steps of 5 within 5-120, 255 passes (never before the first
 //     bid). Multiplier 4 below 45, 2 below the high mark (70 at three players, 75 or 85 at
 //     four), else 1; 0 gives 1 (the record's bid of 0 gives 4).
+//   - Rule digits: characters 1-4 of a seated room's rule text; a text shorter than five
+//     characters or with a non-digit there keeps the previous digits (logged).
+//   - ResetTableUi does nothing until showAllowed: a seat sync before the view is live
+//     changes nothing on screen.
 // Main thread only.
 
 #include <array>
@@ -217,8 +222,19 @@ namespace game::twodeck
         int32_t SeatToView(int32_t seat);
         static StringRef CheckRecord(const TableRecord& record);  // null when the record may be used
 
+        // [SECTION] Table entry, seat sync and resets (TwoDeckResets.cpp)
+        void OnTableEnter();
+        void ResetTable();
+        void ReadRuleDigits();
+        void OnSeated();
+        void OnSeatedChanged() override { OnSeated(); }
+        void ResetDeal();
+        static void SetAllActive(Components items, bool active);
+        void OnPlayersInfo();
+        void OnWaitingState();
+
         // What each record type hands over to (the hand flow).
-        virtual void SyncSeat() {}
+        virtual void SyncSeat();
         virtual void OnDeal() {}
         virtual void OnBidding() {}
         virtual void OnTrumpChoice() {}
@@ -227,7 +243,7 @@ namespace game::twodeck
         virtual void OnDealReveal() {}
         virtual void OnHandResult() {}
         virtual void ShowTrickMarkers(int32_t, bool) {}
-        virtual void ResetTableUi() {}
+        virtual void ResetTableUi();
         void ResetAll() override;
 
         // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)

@@ -37,9 +37,12 @@ QUORAX_REGISTER(game::twodeck::TwoDeckTableView, game::kGameImage)
     QUORAX_FIELD(bidValueText);
     QUORAX_FIELD(bidTierImage);
     QUORAX_FIELD(recordPanel);
+    QUORAX_FIELD(seatResultObjects);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(CardImageIndex);
     QUORAX_METHOD(OnHandEnd);
     QUORAX_METHOD(PlaceSeatCards);
+    QUORAX_METHOD(SetNoTrumpMark);
+    QUORAX_METHOD(ResetTableView);
     QUORAX_METHOD(ToggleOwnSeatState);
 }

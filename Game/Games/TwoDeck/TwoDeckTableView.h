@@ -1,6 +1,7 @@
 #pragma once
 // [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
-// image index, the operations the rules' record dispatch calls (hand end, seat cards), the
+// image index, the operations the rules' record dispatch and resets call (hand end, seat
+// cards, no-trump marks, the view reset, empty here), the
 // camera mode flag, the bid choice with its label and tier image, the record panel and the
 // own seat's state toggle; the view's start, input, animation and buttons come with issue 197.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
@@ -10,6 +11,11 @@
 
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/TableViewBase.h"
+
+namespace MorvaEngine
+{
+    class GameObject;
+}
 
 namespace game
 {
@@ -33,6 +39,8 @@ namespace game::twodeck
         static int32_t CardImageIndex(Card card);
         virtual void OnHandEnd() {}
         virtual void PlaceSeatCards(int32_t) {}
+        virtual void SetNoTrumpMark(int32_t, bool) {}  // view position 0-3
+        virtual void ResetTableView() {}
         // The own seat's element (seat view 0) gets the state of the negated flag: true for a
         // compact hand row, false for a wide one.
         void ToggleOwnSeatState(bool compact);
@@ -42,5 +50,6 @@ namespace game::twodeck
         Ref<TextLabel> bidValueText;
         Ref<UiItem> bidTierImage;
         Ref<MorvaEngine::Component> recordPanel;
+        Ref<Array<Ref<MorvaEngine::GameObject>>> seatResultObjects;  // per view position 0-3
     };
 }

@@ -50,4 +50,14 @@ namespace game::twodeck::texts
     inline constexpr const char* kLeaveVoiceSuffix = "_v";
     inline constexpr const char* kReadyInGameWarning = "TwoDeckRules: ready refused, the game is running";
     inline constexpr const char* kReadyStateError = "TwoDeckRules: ready refused in player state ";
+
+    // [SECTION] Table entry, seat sync and resets
+    inline constexpr const char* kTableEnterInfo = "TwoDeckRules: table entered";
+    inline constexpr const char* kTableResetInfo = "TwoDeckRules: table reset";
+    inline constexpr const char* kMarkedPlayerText = "marked";  // in the user's second text: flag text B
+    inline constexpr const char* kRuleTextIgnored = "TwoDeckRules: rule digits kept, rule text: ";
+    inline constexpr const char* kSeatedInfo = "TwoDeckRules: seated, player value ";
+    inline constexpr const char* kNoSeatError = "TwoDeckRules: seat sync without a seat";
+    inline constexpr const char* kDealResetInfo = "TwoDeckRules: deal reset";
+    inline constexpr const char* kTableUiResetInfo = "TwoDeckRules: table ui reset";
 }
