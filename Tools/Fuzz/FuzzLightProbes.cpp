@@ -1,7 +1,8 @@
 // The light probe asset's stored form: bytes through its binary, byte-swapped and converting
 // reads, then seeded searches and lookups over what loaded. No read past the data; what
 // was read writes bytes that read back to the same bytes; every walk ends on a cell of the
-// data or on -1; a probe set found by its hash is one of that hash.
+// data or on -1; a probe set found by its hash is one of that hash, and one without
+// tetrahedra answers with a stored set's range or none.
 //
 // Input: byte 0 reader (0 binary, 1 swapped, 2 converting, 3 converting swapped), a 32-bit
 // seed for the search positions, then the data.
@@ -117,8 +118,11 @@ namespace
         {
             int offset = 0, size = 0;
             probes.FindNonTetrahedralizedProbeSet(entry.first, offset, size);
-            if (offset == -1 && size != 0)
-                fuzz::Fail("an unknown probe set has a size");
+            bool listed = offset == -1 && size == 0;
+            for (const ProbeSetIndex& set : data.m_ProbeSets)
+                listed = listed || (set.m_Offset == offset && set.m_Size == size);
+            if (!listed)
+                fuzz::Fail("a set without tetrahedra answered with no stored set's range");
         }
     }
 }
