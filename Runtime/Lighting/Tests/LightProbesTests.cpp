@@ -14,6 +14,7 @@
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightingModule.h"
+#include "Runtime/Lighting/Tests/LightProbeCubeBuilder.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
@@ -347,51 +348,6 @@ TEST(LightProbeHullSolvers, TheQuadraticFallsBackToLinearAndToZero)
 // [SECTION] Search
 namespace
 {
-    // The eight corners of the unit cube (bit 0 x, bit 1 y, bit 2 z) cut into six
-    // tetrahedra around the diagonal 0-7, neighbours found by shared faces.
-    void BuildCube(LightProbeData& data)
-    {
-        for (int i = 0; i < 8; ++i)
-            data.m_Positions.push_back(Vector3f((float)(i & 1), (float)((i >> 1) & 1), (float)((i >> 2) & 1)));
-        const int paths[6][2] = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
-        for (const auto& path : paths)
-        {
-            Tetrahedron cell = {};
-            cell.indices[0] = 0;
-            cell.indices[1] = path[0];
-            cell.indices[2] = path[1];
-            cell.indices[3] = 7;
-            // The inverse of the columns P0 - P3, P1 - P3, P2 - P3.
-            const Vector3f& p3 = data.m_Positions[7];
-            Vector3f col[3];
-            for (int k = 0; k < 3; ++k)
-                col[k] = data.m_Positions[cell.indices[k]] - p3;
-            const Vector3f r0 = Cross(col[1], col[2]), r1 = Cross(col[2], col[0]), r2 = Cross(col[0], col[1]);
-            const float det = Dot(col[0], r0);
-            const Vector3f rows[3] = {r0 / det, r1 / det, r2 / det};
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    cell.matrix.Get(r, c) = rows[r][c];
-            data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
-        }
-        dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
-        for (size_t a = 0; a < cells.size(); ++a)
-            for (int k = 0; k < 4; ++k)
-            {
-                cells[a].neighbors[k] = -1;
-                for (size_t b = 0; b < cells.size() && cells[a].neighbors[k] < 0; ++b)
-                {
-                    int shared = 0;
-                    for (int i = 0; i < 4; ++i)
-                        for (int j = 0; j < 4; ++j)
-                            shared += i != k && cells[a].indices[i] == cells[b].indices[j];
-                    if (b != a && shared == 3)
-                        cells[a].neighbors[k] = (int32_t)b;
-                }
-            }
-        data.m_Tetrahedralization.m_HullRays.resize(8, Vector3f(0, 0, 0));
-    }
-
     // Which of the six cells holds p: the order of its coordinates picks the path.
     int CellOf(const Vector3f& p)
     {
@@ -412,7 +368,7 @@ namespace
 TEST(LightProbeSearch, InsideTheCubeTheWalkFindsTheCellAndReproducesLinearLighting)
 {
     LightProbeData data;
-    BuildCube(data);
+    lightingtest::BuildProbeCube(data);
     // SH of a.x + b at every probe.
     const Vector3f a(0.3f, -0.7f, 1.1f);
     const float b = 0.25f;
@@ -441,7 +397,7 @@ TEST(LightProbeSearch, InsideTheCubeTheWalkFindsTheCellAndReproducesLinearLighti
 TEST(LightProbeSearch, TheStartIsClampedAndACellFoundAtOnceKeepsIt)
 {
     LightProbeData data;
-    BuildCube(data);
+    lightingtest::BuildProbeCube(data);
     float w[4];
     float t = 0.0f;
     int index = 4;
@@ -469,7 +425,7 @@ TEST(LightProbeSearch, AWalkSentBackStopsAndBadIndicesEndItWithFailure)
 {
     // Cells 0 and 1 point at each other across every face: a point in cell 5 oscillates.
     LightProbeData looping;
-    BuildCube(looping);
+    lightingtest::BuildProbeCube(looping);
     for (int k = 0; k < 4; ++k)
     {
         looping.m_Tetrahedralization.m_Tetrahedra[0].neighbors[k] = 1;
@@ -484,14 +440,14 @@ TEST(LightProbeSearch, AWalkSentBackStopsAndBadIndicesEndItWithFailure)
 
     // A neighbour or a vertex outside the arrays (corrupt data) ends with -1.
     LightProbeData corrupt;
-    BuildCube(corrupt);
+    lightingtest::BuildProbeCube(corrupt);
     for (int k = 0; k < 4; ++k)
         corrupt.m_Tetrahedralization.m_Tetrahedra[0].neighbors[k] = 99;
     index = 0;
     FindTetrahedronAndWeights(corrupt, Vector3f(0.1f, 0.8f, 0.9f), index, w, t);
     EXPECT_EQ(index, -1);
     LightProbeData badVertex;
-    BuildCube(badVertex);
+    lightingtest::BuildProbeCube(badVertex);
     badVertex.m_Tetrahedralization.m_Tetrahedra[0].indices[2] = 8;
     index = 0;
     FindTetrahedronAndWeights(badVertex, Vector3f(0.9f, 0.5f, 0.1f), index, w, t);
@@ -549,7 +505,7 @@ TEST(LightProbeSearch, AnOuterCellProjectsAlongItsRaysAndSendsInnerPointsBack)
 TEST_F(LightProbesTest, TheLightingModuleAnswersForTheAsset)
 {
     LightProbes* probes = MakeProbes();
-    BuildCube(probes->GetData());
+    lightingtest::BuildProbeCube(probes->GetData());
     LightingModule module;
     const LightProbeData* data = module.GetLightProbeData(probes->GetInstanceID());
     ASSERT_EQ(data, &probes->GetData());

@@ -57,6 +57,9 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/OcclusionCullingSettings.h"
+#include "Runtime/Lighting/Tests/LightProbeCubeBuilder.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Objects/Serialize/JsonWriteTransfer.h"
@@ -263,6 +266,43 @@ namespace
             object->SetIsPersistent(false);
             DeleteObjectInternal(object);
         }
+
+        // Baked occlusion data: the two-room tome (read in from its stored block, the one
+        // way the asset takes a tome) and two scenes' slices, in every format.
+        OcclusionCullingData* occlusion = static_cast<OcclusionCullingData*>(Object::CreateInstanceOfType(
+            TypeOf<OcclusionCullingData>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        Check(occlusion != nullptr, "occlusion data could not be made");
+        if (occlusion == nullptr)
+            return;
+        const Bytes tome = MakeTwoRoomTome().Build();
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        Bytes block;
+        AppendU32(block, 0);   // the name
+        AppendU32(block, (uint32_t)tome.size());
+        block.insert(block.end(), tome.begin(), tome.end());
+        block.resize((block.size() + 3) & ~(size_t)3, 0);
+        AppendU32(block, 0);   // no scenes; they are set below
+        for (uint8_t byte : block)
+            stored.push_back(byte);
+        Check(ReadObjectFromMemory(*occlusion, stored) && occlusion->GetVisibilityData() != nullptr,
+              "the occlusion seed's tome does not load");
+        for (int i = 0; i < 2; ++i)
+        {
+            OcclusionScene scene = {i, 1, i, 2, GUID()};
+            scene.scene.data[0] = 0x1000u + (uint32_t)i;
+            occlusion->GetScenes().push_back(scene);
+        }
+        for (const Format& f : formats)
+        {
+            SerializedFileWriter writer;
+            const int file = writer.AddFile("occlusion.assets", f.format);
+            Check(writer.AddObject(file, *occlusion, 1), "occlusion data could not be added");
+            SerializedFileImage image;
+            Check(writer.WriteToMemory(file, image), "an occlusion data file could not be written");
+            Seed("serialized_file", std::string("occlusion-data-") + f.name, image.bytes.data(), image.bytes.size());
+        }
+        occlusion->SetIsPersistent(false);
+        DeleteObjectInternal(occlusion);
     }
 
     // [SECTION] Records for the JSON and converting reads
@@ -1123,6 +1163,80 @@ namespace
             chain.AddObject(MakeTomeBox(-0.2f, -0.2f, -1.0f * i - 0.4f, 0.2f, 0.2f, -1.0f * i), i, i / 2);
         const Bytes tome = chain.Build();
         Seed("occlusion_tome", "chain", tome.data(), tome.size());
+    }
+
+    // [SECTION] Light probes
+    // No probes; the unit cube with SH, occlusion and a probe set; the cube with a hull cell
+    // under its bottom face. Each for every reader and two search seeds.
+    void LightProbeSeeds()
+    {
+        for (int sample = 0; sample < 3; ++sample)
+        {
+            LightProbes* probes = static_cast<LightProbes*>(
+                Object::CreateInstanceOfType(TypeOf<LightProbes>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+            Check(probes != nullptr, "light probes could not be made");
+            if (probes == nullptr)
+                return;
+            LightProbeData& data = probes->GetData();
+            if (sample > 0)
+            {
+                lightingtest::BuildProbeCube(data);
+                for (int i = 0; i < data.GetProbeCount(); ++i)
+                {
+                    SphericalHarmonicsL2 sh;
+                    for (int k = 0; k < 27; ++k)
+                        sh.sh[k] = 0.125f * (float)((i + k) % 5);
+                    probes->GetBakedCoefficients().push_back(sh);
+                    LightProbeOcclusion occlusion;
+                    occlusion.SetDefault();
+                    occlusion.m_ProbeOcclusionLightIndex[0] = i % 2;
+                    occlusion.m_Occlusion[0] = 0.5f;
+                    occlusion.m_OcclusionMaskChannel[0] = (int8_t)(i % 4);
+                    probes->GetBakedLightOcclusion().push_back(occlusion);
+                }
+                const Hash128 hash(0x0123456789ABCDEFull, 0x0FEDCBA987654321ull);
+                data.m_ProbeSets.push_back(ProbeSetIndex{hash, 0, data.GetProbeCount()});
+                data.m_NonTetrahedralizedProbeSetIndexMap.push_back(ProbeSetHashPair<int32_t>{hash, 0});
+            }
+            if (sample == 2)
+            {
+                // Cell 0 (probes 0, 1, 3, 7) has the face 0-1-3 on z = 0; the hull cell's
+                // quadratic t + z = 0 is the distance below it along rays straight down.
+                dynamic_array<Tetrahedron>& cells = data.m_Tetrahedralization.m_Tetrahedra;
+                Tetrahedron hull = {};
+                hull.indices[0] = 0;
+                hull.indices[1] = 1;
+                hull.indices[2] = 3;
+                hull.indices[3] = -2;
+                hull.neighbors[0] = hull.neighbors[1] = hull.neighbors[2] = -1;
+                hull.neighbors[3] = 0;
+                hull.matrix.Get(1, 3) = 1.0f;
+                hull.matrix.Get(2, 2) = 1.0f;
+                cells[0].neighbors[3] = (int32_t)cells.size();
+                cells.push_back(hull);
+                for (int i : {0, 1, 3})
+                    data.m_Tetrahedralization.m_HullRays[i] = Vector3f(0, 0, -1);
+            }
+            dynamic_array<uint8_t> stored(kMemTempAlloc);
+            WriteObjectToMemory(*probes, stored);
+            TypeTree tree;
+            GenerateTypeTree(*probes, tree);
+            dynamic_array<uint8_t> swapped(stored);
+            Check(SwapObjectDataByTree(tree, swapped.data(), swapped.size()), "a light probe seed does not swap");
+            static const char* const kNames[3] = {"empty", "cube", "cube-hull"};
+            for (uint8_t reader = 0; reader < 4; ++reader)
+                for (uint32_t searchSeed : {1u, 0x9E3779B9u})
+                {
+                    const dynamic_array<uint8_t>& source = (reader & 1) != 0 ? swapped : stored;
+                    Bytes bytes{reader};
+                    AppendU32(bytes, searchSeed);
+                    bytes.insert(bytes.end(), source.begin(), source.end());
+                    Seed("light_probes", std::string(kNames[sample]) + "-" + std::to_string(reader) + "-" +
+                                             std::to_string(searchSeed), bytes);
+                }
+            probes->SetIsPersistent(false);
+            DeleteObjectInternal(probes);
+        }
     }
 
     // [SECTION] Data tables
@@ -2298,6 +2412,7 @@ int main(int argc, char** argv)
     ArchiveSeeds();
     ImageSeeds();
     OcclusionTomeSeeds();
+    LightProbeSeeds();
     Physics2DShapeSeeds();
     Collider2DSeeds();
     ClipCurveSeeds();
