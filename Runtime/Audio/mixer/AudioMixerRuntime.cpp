@@ -1,6 +1,7 @@
 #include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 
 #include <math.h>
+#include <memory>
 #include <new>
 #include <string.h>
 #include <vector>
@@ -35,10 +36,10 @@ T* AllocateZeroed(kinetra::memory::Allocator& allocator, size_t count)
 {
     if (count == 0)
         return nullptr;
-    void* memory = allocator.Allocate(sizeof(T) * count, alignof(T));
+    T* memory = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T)));
     if (memory != nullptr)
-        memset(memory, 0, sizeof(T) * count);
-    return static_cast<T*>(memory);
+        std::uninitialized_value_construct_n(memory, count);
+    return memory;
 }
 
 void Free(kinetra::memory::Allocator& allocator, void* memory)
