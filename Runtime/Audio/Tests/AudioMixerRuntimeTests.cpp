@@ -4,6 +4,7 @@
 #include <string.h>
 #include <vector>
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioMath.h"
 #include "Runtime/Audio/Tests/AudioMixerTestSupport.h"
 #include "Runtime/Audio/Tests/AudioTestSupport.h"
@@ -232,6 +233,19 @@ protected:
         EXPECT_EQ(channel->setPaused(false), soundkit::kOk);
         return channel;
     }
+    // Blocks with the host clock advancing as the manager's clock unit does, so side-chain
+    // buffers count as fresh from one block to the next.
+    std::vector<float> RenderClocked(int blocks)
+    {
+        std::vector<float> frames;
+        for (int block = 0; block < blocks; ++block)
+        {
+            GetEffectHostRecord().dspClock.fetch_add(kBlock);
+            std::vector<float> one = Render(1);
+            frames.insert(frames.end(), one.begin(), one.end());
+        }
+        return frames;
+    }
     bool HeadActive() const
     {
         soundkit::DSP* head = nullptr;
@@ -457,6 +471,7 @@ TEST_F(AudioMixerRuntimeTest, SuspendFollowsItsSetting)
     soundkit::Channel* channel = PlayOn(Group(0));
     Update(0.1f);
     EXPECT_TRUE(HeadActive());
+    Update(0.1f);  // the countdown starts from an active head
     EXPECT_EQ(runtime.vuFaderStates[0].suspendCountdown.load(), kRate);
     ASSERT_EQ(channel->stop(), soundkit::kOk);
     Render(2);
@@ -494,8 +509,8 @@ TEST_F(AudioMixerRuntimeTest, ASourceOnAChildPlaysAtItsGainAndASendReachesItsRec
     // per block.
     AudioMixerRuntime::SetExposedOverride(runtime, 0, 0.0f);
     Update(0.1f);
-    Render(2);
-    frames = Render(1);
+    RenderClocked(3);
+    frames = RenderClocked(2);
     ASSERT_FALSE(frames.empty());
     for (float sample : frames)
         ASSERT_NEAR(sample, 1.0f + 0.50106f, 1e-4f);
