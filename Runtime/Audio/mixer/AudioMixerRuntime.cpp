@@ -340,23 +340,42 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
     progress = fminf(progress, 1.0f);
     runtime.transitionProgress = progress;
 
+    // The value passes run over local pointers: the flags are bytes, which may alias anything,
+    // so the runtime's fields would otherwise be reloaded per value.
     const uint64_t count = runtime.valueCount;
-    if (constant.snapshotCount != 0)
+    float* const current = runtime.currentValues;
+    const float* const from = runtime.fromValues;
+    if (constant.snapshotCount != 0 && count != 0)
     {
         const SnapshotConstant& target = constant.snapshots[runtime.targetSnapshot];
+        const float* const to = &target.values[0];
         for (uint64_t i = 0; i < count; ++i)
-            runtime.currentValues[i] = TransitionValue(kTransitionLinear, runtime.fromValues[i], target.values[i], progress);
+        {
+            // Both sides computed, then chosen: the loop stays free of branches.
+            const float a = from[i];
+            const float b = to[i];
+            const float blended = a + progress * (b - a);
+            current[i] = a == b ? b : blended;
+        }
         for (uint32_t j = 0; j < target.transitionCount; ++j)
         {
             const uint32_t i = target.transitionIndices[j];
-            runtime.currentValues[i] = TransitionValue(target.transitionTypes[j], runtime.fromValues[i], target.values[i], progress);
+            current[i] = TransitionValue(target.transitionTypes[j], from[i], to[i], progress);
         }
     }
     for (uint32_t k = 0; k < constant.exposedParameterCount; ++k)
         if (runtime.exposedOverrides[k] != kNoOverride)
-            runtime.currentValues[constant.exposedParameterIndices[k]] = runtime.exposedOverrides[k];
+            current[constant.exposedParameterIndices[k]] = runtime.exposedOverrides[k];
+    // Changed flags and the new previous values in one pass (the steps below read only the
+    // flags and the current values).
+    float* const previous = runtime.previousValues;
+    uint8_t* const changed = runtime.changedFlags;
     for (uint64_t i = 0; i < count; ++i)
-        runtime.changedFlags[i] = runtime.currentValues[i] != runtime.previousValues[i] ? 1 : 0;
+    {
+        const float value = current[i];
+        changed[i] = value != previous[i] ? 1 : 0;
+        previous[i] = value;
+    }
 
     for (uint32_t g = 0; g < constant.groupCount; ++g)
     {
@@ -412,8 +431,6 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
         }
     }
 
-    if (count != 0)
-        memcpy(runtime.previousValues, runtime.currentValues, sizeof(float) * count);
 
     if (constant.groupCount == 0)
         return;
