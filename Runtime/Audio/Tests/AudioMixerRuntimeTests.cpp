@@ -299,13 +299,21 @@ TEST_F(AudioMixerRuntimeTest, TransitionsFollowTheirCurves)
     EXPECT_EQ(Value(plain), 1.0f);
 }
 
-TEST_F(AudioMixerRuntimeTest, WithoutDurationOneUpdateLandsOnTheTarget)
+// Snapshots "A" and "B" with one value: 2 in A, 7 in B.
+ConstantBuilder TwoSnapshots(uint32_t& value)
 {
     ConstantBuilder builder;
     builder.Snapshot("A");
     builder.Snapshot("B");
-    const uint32_t value = builder.Value(2.0f);
+    value = builder.Value(2.0f);
     builder.SetValue(1, value, 7.0f);
+    return builder;
+}
+
+TEST_F(AudioMixerRuntimeTest, WithoutDurationOneUpdateLandsOnTheTarget)
+{
+    uint32_t value = 0;
+    const ConstantBuilder builder = TwoSnapshots(value);
     AudioMixerRuntime& runtime = Make(builder);
     EXPECT_EQ(Value(value), 2.0f);
     AudioMixerRuntime::BeginTransition(runtime, 1, 0.0f);
@@ -316,11 +324,8 @@ TEST_F(AudioMixerRuntimeTest, WithoutDurationOneUpdateLandsOnTheTarget)
 
 TEST_F(AudioMixerRuntimeTest, TheStartSnapshotIsClamped)
 {
-    ConstantBuilder builder;
-    builder.Snapshot("A");
-    builder.Snapshot("B");
-    const uint32_t value = builder.Value(2.0f);
-    builder.SetValue(1, value, 7.0f);
+    uint32_t value = 0;
+    const ConstantBuilder builder = TwoSnapshots(value);
     Make(builder, false, 5);
     EXPECT_EQ(m_Runtime->targetSnapshot, 1);
     EXPECT_EQ(Value(value), 7.0f);  // created with no transition running
