@@ -18,6 +18,7 @@
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
 #include "Platform/ClassLibrary/IO/File.h"
@@ -280,6 +281,11 @@ namespace
         app->ActionsB->at(LogManager::kTickSlot)->Invoke();
         // The display routine never ends: wait for the report itself.
         EXPECT_TRUE(LoopbackWebHost::Pump([this] { return !Received().empty(); }));
+        // The display routine copies logText to the debug text every second.
+        manager->debugText = AddScript<MorvaEngine::UI::Text>("Debug");
+        manager->OnLog(S("shown"), S(""), LogType::Log);
+        fake_engine::CoroutineDriver::Frame(1.1f);
+        EXPECT_NE(Utf8(manager->debugText->get_text()).find("shown"), std::string::npos);
         EXPECT_EQ(Received(), (std::vector<std::string>{ "\"ticked\"" }));
         manager->OnDestroy();
         EXPECT_EQ(app->ActionsB->at(LogManager::kTickSlot).Get(), nullptr);
