@@ -33,7 +33,7 @@ namespace game
 
     void LoginPanelBase::Prepare()
     {
-        NoticeService::get_Instance();
+        NoticeService::EnsureCreated();
         GameUi::get_Instance();
     }
 
@@ -81,6 +81,9 @@ QUORAX_REGISTER(game::LoginPanelBase, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(get_View);
     QUORAX_METHOD(Prepare);
+    QUORAX_METHOD(Awake);
+    QUORAX_METHOD(Start);
+    QUORAX_METHOD(OnDestroy);
     QUORAX_METHOD(OnClick);
     QUORAX_METHOD(OnToggle);
     QUORAX_METHOD(ItemName);

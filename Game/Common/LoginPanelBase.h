@@ -2,7 +2,9 @@
 // [SECTION] LoginPanelBase: the base of the sign-in screen's logic behaviour (a ScreenBase).
 //   - get_View: the paired controller when it is the sign-in screen's (LoginController),
 //     cast once and looked up again after the cached one was destroyed.
-//   - Prepare: the notice popup's service and the UI service exist afterwards.
+//   - Prepare: the notice popup (placed when no live one exists) and the UI service exist
+//     afterwards.
+//   - Awake, Start, OnDestroy: empty; the screen calls them first in its own.
 //   - OnClick (an item of the game's UI; anything else is a cast error): the two sign-in kinds
 //     (100, 200: SavedLogin.TryAutoSignIn), the web link, the prompt with the root's
 //     indicator; true when it took the click. An item without a name takes none.
@@ -23,6 +25,9 @@ namespace game
         LoginPanelBase() {}
         Ref<LoginController> get_View();
         void Prepare();
+        void Awake() {}
+        void Start() {}
+        void OnDestroy() {}
         bool OnClick(Ref<System::Object> button);
         bool OnToggle(Ref<System::Object> toggle, bool on);
         // The first part of an item's name ("" when it has none).

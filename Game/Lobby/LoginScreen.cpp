@@ -66,6 +66,7 @@ namespace game
 
     void LoginView::Awake()
     {
+        LoginPanelBase::Awake();
         Prepare();
         serverIndex = 1;
         registeredHandler = System::Action<>::Bind<&LoginView::OnRegistered>(Ref<LoginView>(this));
@@ -78,6 +79,7 @@ namespace game
 
     void LoginView::OnDestroy()
     {
+        LoginPanelBase::OnDestroy();
         AppEvents::remove_Reply50002Accepted(registeredHandler);
         AppEvents::remove_RecordListsReady(listsHandler);
         SavedLogin::get_Instance()->remove_SignedIn(noticeHandler);
@@ -85,6 +87,7 @@ namespace game
 
     void LoginView::Start()
     {
+        LoginPanelBase::Start();
         if (ClientConfig::channelId > 0)
         {
             Ref<MsgHead> header = New<MsgHead>(texts::kConfigId);

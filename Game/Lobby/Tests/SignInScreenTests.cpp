@@ -3,12 +3,16 @@
 // test-mode pair, and the connection's result with the account sign-in.
 #include "Game/Lobby/Tests/Support/LobbyFixture.h"
 
+#include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUtil.h"
+#include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Services/AppEvents.h"
 #include "Game/Common/Tests/Support/StartedRoutines.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Games/Mahjong136/ControllerBase.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Tests/NoticeRig.h"
+#include "Game/Lobby/LobbyServices.h"
 #include "Game/Lobby/LoginScreen.h"
 #include "Game/Requests/ClientConfig.h"
 #include "Game/Requests/ClientInfo.h"
@@ -172,6 +176,51 @@ namespace
         EXPECT_EQ(Asked(), (std::vector<std::string>{ "60006:[10701]" }));
         EXPECT_EQ(bridge->bannerAddress.Get(), nullptr);  // the none-text is no address
         game::ClientConfig::channelId = 0;
+    }
+
+    TEST_F(SignInTest, TheBaseTakesItsFourButtonsAndNothingElse)
+    {
+        Open();
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        game::GameRoot::SetInstanceForTests(root);
+        root->busyIndicator = AddScript<game::LobbyView>("Blocker");
+        root->busyIndicator->set_enabled(false);
+        const char* open = "MorvaEngine.Application::OpenURL(System.String)";
+        const size_t opened = fake_engine::Recorder().Count(open);
+        GameLogCapture log;
+        EXPECT_TRUE(view->LoginPanelBase::OnClick(Item(game::lobby_texts::kWxLoginButton)));
+        EXPECT_TRUE(log.Contains("Sign-in of kind " + std::to_string(game::lobby_texts::kWxSignIn)));
+        EXPECT_TRUE(view->LoginPanelBase::OnClick(Item(game::lobby_texts::kSecondLoginButton)));
+        EXPECT_TRUE(log.Contains("Sign-in of kind " + std::to_string(game::lobby_texts::kSecondSignIn)));
+        EXPECT_TRUE(view->LoginPanelBase::OnClick(Item(game::lobby_texts::kWebsiteButton)));
+        ASSERT_EQ(fake_engine::Recorder().Count(open), opened + 1);
+        EXPECT_NE(fake_engine::Recorder().Last(open)->args.find(game::lobby_texts::kWebsiteAddress), std::string::npos);
+        EXPECT_TRUE(view->LoginPanelBase::OnClick(Item(game::lobby_texts::kPromptButton)));
+        EXPECT_TRUE(root->busyIndicator->get_enabled());
+        // Unnamed and other buttons are the screen's own.
+        log.Clear();
+        EXPECT_FALSE(view->LoginPanelBase::OnClick(Item("")));
+        EXPECT_FALSE(view->LoginPanelBase::OnClick(Item(texts::kRegisterButton)));
+        EXPECT_FALSE(log.Contains("Sign-in of kind"));
+        EXPECT_EQ(fake_engine::Recorder().Count(open), opened + 1);
+        game::GameRoot::SetInstanceForTests(nullptr);
+    }
+
+    TEST_F(SignInTest, TheViewIsLookedUpAgainAfterItWasDestroyed)
+    {
+        Open();
+        EXPECT_EQ(view->get_View().Get(), controls.Get());
+        Ref<LoginController> next = AddScript<LoginController>("Login");
+        view->view = next;
+        EXPECT_EQ(view->get_View().Get(), controls.Get());  // cached while alive
+        Engine().Destroy(controls);
+        EXPECT_EQ(view->get_View().Get(), next.Get());
+        view->view = AddScript<game::ControllerBase>("NotTheView");
+        Engine().Destroy(next);
+        EXPECT_EQ(view->get_View().Get(), nullptr);
+        controls = AddScript<LoginController>("Login");
+        view->view = controls;
+        EXPECT_EQ(view->get_View().Get(), controls.Get());  // a null cache looks again
     }
 
     TEST_F(SignInTest, RememberOffEmptiesThePasswordFileAndTheNextStartShowsNone)
