@@ -13,7 +13,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame5/NoticePictures.h"
+#include "Game/Games/CardGame5/PictureCatalog.h"
 #include "Game/Games/ChipGame/EntryStore.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Club/ClubService.h"
@@ -177,9 +177,9 @@ namespace game
         if (SameText(BaseFun::ModeText(), BridgeText(BaseFun::kModeTextHost)))
             http->Send(ConfigRequest(texts::kVersionKey), Ref<System::Object>(),
                        HttpApi::ReplyCallback::Bind<&PlatformBridge::OnVersionReply>(Ref<PlatformBridge>(this)), true);
-        Ref<NoticePictures> pictures = NoticePictures::get_Instance();
+        Ref<PictureCatalog> pictures = PictureCatalog::get_Instance();
         http->Send(ConfigRequest(texts::kPictureIndexKey), Ref<System::Object>(),
-                   HttpApi::ReplyCallback::Bind<&NoticePictures::OnIndexReply>(pictures), true);
+                   HttpApi::ReplyCallback::Bind<&PictureCatalog::OnIndexReply>(pictures), true);
         LevelLog::Info(String::Format(QUORAX_STR("Client values {0} {1}"), Box(clientValueA), Box(clientValueB)));
         if (MorvaEngine::Object::op_Implicit(rootLink))
             rootLink->get_gameObject()->set_name(RequestApi::get_Instance()->GetSceneName(0));

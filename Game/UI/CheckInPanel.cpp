@@ -8,7 +8,7 @@
 #include "Game/Common/TableHelpers.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
-#include "Game/Games/CardGame5/NoticePictures.h"
+#include "Game/Games/CardGame5/PictureCatalog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
@@ -118,12 +118,12 @@ namespace game
     {
         selectedTab = 1;
         ShowOnly(tabPages, 1);
-        ListViewUtil::Fill(noticeList, Objects(NoticePictures::get_Instance()->GetItems()), Ref<MorvaEngine::GameObject>(), 0);
+        ListViewUtil::Fill(noticeList, Objects(PictureCatalog::get_Instance()->GetEntries()), Ref<MorvaEngine::GameObject>(), 0);
     }
 
     void CheckInPanel::ShowDetail(int32_t index) { ShowOnly(detailPages, index); }
 
-    void CheckInPanel::ShowPicture(Ref<NoticeItem> item)
+    void CheckInPanel::ShowPicture(Ref<PictureEntry> item)
     {
         // A picture without a width has no height to scale to: leave the shown one.
         if (item->width <= 0)
@@ -135,7 +135,7 @@ namespace game
         Ref<MorvaEngine::RectTransform> picture = noticePicture->get_rectTransform();
         picture->set_sizeDelta(size);
         pictureFrame->set_sizeDelta(size);
-        noticePicture->set_sprite(NoticePictures::get_Instance()->GetPicture(item->name));
+        noticePicture->set_sprite(PictureCatalog::get_Instance()->GetSprite(item->name));
         picture->SetParent(pictureFrame);
         const float pictureHeight = picture->get_sizeDelta().y;
         const float frameHeight = pictureFrame->get_sizeDelta().y;
@@ -236,7 +236,7 @@ namespace game
         case 4: RequestCheckIn(); break;
         case 5:
         {
-            Ref<NoticeItem> notice = As<NoticeItem>(item->GetData());
+            Ref<PictureEntry> notice = As<PictureEntry>(item->GetData());
             if (notice.Get() != nullptr)
                 ShowPicture(notice);
             break;
@@ -276,9 +276,9 @@ namespace game
         case 0: BindActivity(item, item->get_NameParts()); break;
         case 1:
         {
-            Ref<NoticeItem> notice = As<NoticeItem>(item->GetData());
+            Ref<PictureEntry> notice = As<PictureEntry>(item->GetData());
             if (notice.Get() != nullptr)
-                SetText(item, notice->title);
+                SetText(item, notice->name);
             break;
         }
         case 2: SetText(item, System::ToString(DailyState::get_Instance()->GetStreak())); break;

@@ -6,7 +6,7 @@
 // and the player's coins), v - 10 above that (no reward), -1 or another negative a notice.
 // Two tabs hold lists: the activities (the static activity keys, each with a read mark in the
 // shared settings table under the activity item name + its id, the entry's index) and the
-// notices (NoticePictures' items; a click shows the item's picture 558 wide).
+// notices (the picture catalogue's entries; a click shows the item's picture 558 wide).
 // Clicks and bindings are dispatched by the item's first key part (names in DialogTexts.h);
 // clicks answer false unless an input lock is set. An activity item's binding is chosen by
 // its second name part (its sub-key). Main thread only.
@@ -28,7 +28,7 @@ namespace MorvaEngine
 namespace game
 {
     class ListView;
-    class NoticeItem;
+    class PictureEntry;
     class PackHead;
     class UiItem;
 
@@ -53,7 +53,7 @@ namespace game
         void ShowActivities();
         void ShowNotices();
         void ShowDetail(int32_t index);
-        void ShowPicture(Ref<NoticeItem> item);
+        void ShowPicture(Ref<PictureEntry> item);
         void RequestCheckIn();
         void OnCheckInReply(Ref<PackHead> reply, Ref<System::String> status);
         bool OnClick(Ref<UiItem> item);

@@ -9,6 +9,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Networking/WWW.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/Api/Rendering/Texture.h"
 #include "Platform/ClassLibrary/Action.h"
@@ -69,6 +70,15 @@ namespace game
             made->get_transform()->set_localScale(scale);
         }
         return made;
+    }
+
+    MorvaEngine::Vector3 AmountFormat::WorldToUiPosition(Ref<MorvaEngine::Camera> camera, MorvaEngine::Vector3 point)
+    {
+        const MorvaEngine::Vector3 view = camera->WorldToViewportPoint(point);
+        TransformRef root = GameRoot::get_Instance()->uiRoot->get_transform();
+        const MorvaEngine::Vector3 scale = root->get_localScale();
+        const MorvaEngine::Vector3 offset((view.x - 0.5f) * BaseFun::designWidth * scale.x, (view.y - 0.5f) * BaseFun::designHeight * scale.y, 0.0f);
+        return root->get_position() + offset;
     }
 
     // [SECTION] Records and texts
@@ -178,6 +188,7 @@ QUORAX_REGISTER(game::AmountFormat, game::kGameImage)
     QUORAX_METHOD(LoadAndInstantiateUnder);
     QUORAX_METHOD(LoadAndAttach);
     QUORAX_METHOD(LoadAndAttachAt);
+    QUORAX_METHOD(WorldToUiPosition);
     QUORAX_METHOD(BytesToStruct);
     QUORAX_METHOD(WriteLengthPrefixedText);
     QUORAX_METHOD(ToShortText);

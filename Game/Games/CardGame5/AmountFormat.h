@@ -8,6 +8,8 @@
 //     WriteLengthPrefixedText: byte 0 = n = min(encoded length, buffer length - 1, 255),
 //     then the first n encoded bytes (the game's text encoding); an empty buffer raises the
 //     index error.
+//   - WorldToUiPosition: a world point seen by a camera, on the UI root's plane: the root's
+//     position + (viewport - 0.5) x the design screen size x the root's local scale.
 //   - Prefabs: LoadAndAttach re-parents a clone without keeping its world position;
 //     InstantiateUnder also sets its local scale to 1.
 //   - Wait coroutines share Busy: WaitActive and RepeatWhileBusy set it when they start and
@@ -83,6 +85,7 @@ namespace game
         static GameObjectRef LoadAndInstantiateUnder(StringRef path, TransformRef parent);
         static GameObjectRef LoadAndAttach(StringRef path, TransformRef parent);
         static GameObjectRef LoadAndAttachAt(StringRef path, TransformRef parent, MorvaEngine::Vector3 position, MorvaEngine::Vector3 scale);
+        static MorvaEngine::Vector3 WorldToUiPosition(Ref<MorvaEngine::Camera> camera, MorvaEngine::Vector3 point);
 
         // [SECTION] Records and texts
         template<class R>

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "Game/Common/CallRecord.h"
-#include "Game/Games/CardGame5/NoticePictures.h"
+#include "Game/Games/CardGame5/PictureCatalog.h"
 #include "Game/Requests/RoomOrderStore.h"
 #include "Game/Requests/Tests/Support/LoopbackWebHost.h"
 #include "Game/Session/MessageRouter.h"
@@ -262,10 +262,13 @@ namespace
         web.transport = std::make_unique<fake_engine::WebTransport>(true);  // the public address comes through WWW
         web.UseServer();
         PlatformBridge::publicAddressUrl = S(web.server.BaseUrl() + "/ip");
-        web.server.ScriptGate(texts::kConfigId, { httptest::GateAnswer::Reply(texts::kConfigId, "pictures-index") });
+        web.server.ScriptGate(texts::kConfigId, { httptest::GateAnswer::Reply(texts::kConfigId, "v2^a_a.png_1_10_10") });
         fake_engine::CoroutineDriver::Install();
         game::BaseFun::coroutineRunner = bridge;
-        game::NoticePictures::get_Instance()->indexText = nullptr;
+        // The catalogue already holds that picture: the reply downloads nothing.
+        Ref<game::PictureCatalog> catalogue = game::PictureCatalog::get_Instance();
+        catalogue->serverIndex = nullptr;
+        catalogue->localIndex = game::PictureCatalog::ParseIndex(S("v2^a_a.png_1_10_10"));
         const struct
         {
             bool noHost, testMode;
@@ -289,7 +292,8 @@ namespace
             before = args.size();
         }
         ASSERT_TRUE(LoopbackWebHost::Settle());
-        EXPECT_EQ(Utf8(game::NoticePictures::get_Instance()->indexText), "pictures-index");
+        ASSERT_NE(game::PictureCatalog::get_Instance()->serverIndex.Get(), nullptr);  // the index reply reached the catalogue
+        EXPECT_EQ(Utf8(game::PictureCatalog::get_Instance()->serverIndex->version), "v2");
         EXPECT_EQ(Utf8(bridge->publicAddress), "203.0.113.5");
         PlatformBridge::publicAddressUrl = nullptr;
         game::BaseFun::noHost = false;

@@ -23,7 +23,7 @@
 #include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Common/effect_param/ParamNode.h"
-#include "Game/Games/CardGame5/NoticePictures.h"
+#include "Game/Games/CardGame5/PictureCatalog.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/LobbyController.h"
@@ -49,8 +49,8 @@ using namespace game_test;
 using game::CheckInPanel;
 using game::DailyState;
 using game::LobbyController;
-using game::NoticeItem;
-using game::NoticePictures;
+using game::PictureEntry;
+using game::PictureCatalog;
 using httptest::GateAnswer;
 using System::DateTime;
 namespace texts = game::dialog_texts;
@@ -74,7 +74,7 @@ namespace
             api->myPlayer->Coins = 100;
             game::NoticeService::get_ShownTexts()->Clear();
             CheckInPanel::ResetForTests();
-            NoticePictures::ResetForTests();
+            PictureCatalog::ResetForTests();
             game::GameDefaults::get_SharedTable()->Clear();
             char pattern[] = "/tmp/checkin-XXXXXX";
             ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -99,7 +99,7 @@ namespace
             Engine().transformClass = nullptr;
             fake_engine::SpatialFakes::Get().Reset();
             CheckInPanel::ResetForTests();
-            NoticePictures::ResetForTests();
+            PictureCatalog::ResetForTests();
             game::GameDefaults::get_SharedTable()->Clear();
             std::filesystem::remove_all(folder);
             GameTest::TearDown();
@@ -168,11 +168,11 @@ namespace
             text << in.rdbuf();
             return text.str();
         }
-        static Ref<NoticeItem> Notice(const char* name, const char* title, int32_t width, int32_t height)
+        static Ref<PictureEntry> Notice(const char* name, const char* fileName, int32_t width, int32_t height)
         {
-            Ref<NoticeItem> item = New<NoticeItem>();
+            Ref<PictureEntry> item = New<PictureEntry>();
             item->name = S(name);
-            item->title = S(title);
+            item->fileName = S(fileName);
             item->width = width;
             item->height = height;
             return item;
@@ -365,15 +365,15 @@ namespace
         panel->ShowActivities();
         EXPECT_EQ(panel->activityList->items->get_Item(0).Get(), entry.Get());
 
-        Ref<NoticePictures> store = NoticePictures::get_Instance();
-        store->items->Add(Notice("spring", "Spring", 600, 300));
-        store->items->Add(Notice("summer", "Summer", 558, 900));
+        Ref<PictureCatalog> store = PictureCatalog::get_Instance();
+        store->localIndex->entries->Add(Notice("spring", "spring.png", 600, 300));
+        store->localIndex->entries->Add(Notice("summer", "summer.png", 558, 900));
         panel->ShowNotices();
         EXPECT_EQ(panel->selectedTab, 1);
         EXPECT_EQ(Shown(panel->tabPages), (std::vector<bool>{ false, true }));
         ASSERT_EQ(panel->noticeList->items->get_Count(), 2);
         for (int32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(Cast<game::ListEntry>(panel->noticeList->items->get_Item(i))->data.Get(), store->items->get_Item(i).Get());
+            EXPECT_EQ(Cast<game::ListEntry>(panel->noticeList->items->get_Item(i))->data.Get(), store->localIndex->entries->get_Item(i).Get());
 
         panel->ShowDetail(1);
         EXPECT_EQ(Shown(panel->detailPages), (std::vector<bool>{ false, true, false }));
@@ -384,13 +384,15 @@ namespace
     TEST_F(CheckInPanelTest, ANoticePictureIs558WideAtItsAspectInsideItsFrameAndLoadsOnce)
     {
         Build();
-        std::vector<std::string> loads;
-        game::BundleManager::resourceLoader = game::ResourceLoader::Create(
-            [&loads](int32_t, Ref<System::String> name, Ref<System::String>, Ref<System::String>) -> Ref<MorvaEngine::Object> {
-                loads.push_back(Utf8(name));
-                return Ref<MorvaEngine::Object>::FromObject(fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "picture"));
-            });
-        panel->ShowPicture(Notice("spring", "Spring", 600, 300));
+        // The catalogue's cached file makes the picture.
+        Ref<PictureEntry> spring = Notice("spring", "spring.png", 600, 300);
+        PictureCatalog::get_Instance()->localIndex->entries->Add(spring);
+        std::filesystem::create_directories(folder + "/pictures");
+        std::ofstream(folder + "/pictures/spring.png", std::ios::binary) << "picture bytes";
+        constexpr const char* kCreateSprite = "MorvaEngine.Sprite::INTERNAL_CALL_Create(MorvaEngine.Texture2D,MorvaEngine.Rect&,MorvaEngine.Vector2&,"
+                                              "System.Single,System.UInt32,MorvaEngine.SpriteMeshType,MorvaEngine.Vector4&)";
+        fake_engine::Recorder().SetObjectResult(kCreateSprite, fake_engine::NewEngineObject(ClassOf<MorvaEngine::Sprite>(), "picture"));
+        panel->ShowPicture(spring);
         Ref<MorvaEngine::RectTransform> picture = panel->noticePicture->get_rectTransform();
         EXPECT_EQ(picture->get_sizeDelta().x, 558.0f);
         EXPECT_EQ(picture->get_sizeDelta().y, 279.0f);  // 558 / 600 * 300, not integer division's 0
@@ -399,11 +401,11 @@ namespace
         EXPECT_EQ(picture->get_localPosition().y, 0.0f);
         Ref<MorvaEngine::Sprite> shown = panel->noticePicture->get_sprite();
         ASSERT_TRUE(MorvaEngine::Object::op_Implicit(shown));
-        EXPECT_EQ(shown.Get(), NoticePictures::get_Instance()->GetPicture(S("spring")).Get());
-        panel->ShowPicture(Notice("spring", "Spring", 600, 300));
-        EXPECT_EQ(loads.size(), 1u);
+        EXPECT_EQ(shown.Get(), PictureCatalog::get_Instance()->GetSprite(S("spring")).Get());
+        panel->ShowPicture(spring);
+        EXPECT_EQ(fake_engine::Recorder().Count(kCreateSprite), 1u);
         // No width: nothing to scale by, the shown picture stays.
-        panel->ShowPicture(Notice("broken", "Broken", 0, 300));
+        panel->ShowPicture(Notice("broken", "broken.png", 0, 300));
         EXPECT_EQ(picture->get_sizeDelta().y, 279.0f);
         EXPECT_EQ(panel->noticePicture->get_sprite().Get(), shown.Get());
         EXPECT_TRUE(log.Contains(texts::kLogNoPictureWidth));
@@ -413,7 +415,7 @@ namespace
     {
         Build();
         game::BaseFun::coroutineRunner = AddScript<game::VoiceButton>("runner");
-        Ref<NoticeItem> notice = Notice("spring", "Spring", 600, 300);
+        Ref<PictureEntry> notice = Notice("spring", "spring.png", 600, 300);
         struct Case
         {
             const char* name;
@@ -509,7 +511,7 @@ namespace
             { activity + "#new", nullptr, 1, true, true, "off" },
             { activity + "#unread", nullptr, 0, true, true, "on" },
             { activity + "#unread", nullptr, 1, true, true, "off" },
-            { texts::kCheckInBindNames[1], Notice("spring", "Spring fair", 10, 10), -1, false, true, "Spring fair" },
+            { texts::kCheckInBindNames[1], Notice("Spring fair", "spring.png", 10, 10), -1, false, true, "Spring fair" },
             { texts::kCheckInBindNames[1], S("no notice"), -1, false, true, "" },
             { texts::kCheckInBindNames[2], nullptr, -1, false, true, "3" },
             { "unknown", S("Daily"), -1, false, false, "" },

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "Game/Common/Records/CardGameRecords.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame5/AmountFormat.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Networking/WWW.h"
+#include "Managed/Api/Rendering/Camera.h"
 #include "Platform/ClassLibrary/Action.h"
 
 namespace amount_format_tests
@@ -141,5 +144,21 @@ namespace amount_format_tests
         Ref<System::Collections::IEnumerator> later = AmountFormat::LoadPicture(Str("http://127.0.0.1:1/p.png"), 3, 2, nullptr);
         ASSERT_TRUE(later->MoveNext());
         EXPECT_FLOAT_EQ(2.0f, As<MorvaEngine::WaitForSeconds>(later->get_Current())->seconds);
+    }
+
+    TEST_F(AmountFormatTest, AWorldPointLandsOnTheUiRootsPlane)
+    {
+        Ref<game::GameRoot> root = AddScript<game::GameRoot>("Root");
+        root->uiRoot = Engine().CreateGameObject("UI");
+        root->uiRoot->get_transform()->set_position(MorvaEngine::Vector3(10.0f, 20.0f, 5.0f));
+        root->uiRoot->get_transform()->set_localScale(MorvaEngine::Vector3(2.0f, 3.0f, 1.0f));
+        game::GameRoot::SetInstanceForTests(root);
+        Ref<MorvaEngine::Camera> camera = AddScript<MorvaEngine::Camera>("Camera");
+        // The fake camera's viewport point of (0.4, 0.1, 0) is (0.8, 0.2).
+        const MorvaEngine::Vector3 at = AmountFormat::WorldToUiPosition(camera, MorvaEngine::Vector3(0.4f, 0.1f, 0.0f));
+        EXPECT_NEAR(at.x, 10.0f + 0.3f * game::BaseFun::designWidth * 2.0f, 1e-3f);
+        EXPECT_NEAR(at.y, 20.0f - 0.3f * game::BaseFun::designHeight * 3.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(at.z, 5.0f);
+        game::GameRoot::SetInstanceForTests(nullptr);
     }
 }

@@ -1,6 +1,7 @@
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 
 #include "Managed/Api/Core/AsyncOperation.h"
+#include "Managed/Api/Networking/WWW.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Platform/ClassLibrary/Collections/List.h"
@@ -19,7 +20,10 @@ namespace fake_engine
             if (!s_WaitForOperations)
                 return false;
             quorax::Ref<MorvaEngine::AsyncOperation> operation = quorax::As<MorvaEngine::AsyncOperation>(routine->get_Current());
-            return operation.Get() != nullptr && !operation->get_isDone();
+            if (operation.Get() != nullptr)
+                return !operation->get_isDone();
+            quorax::Ref<MorvaEngine::WWW> download = quorax::As<MorvaEngine::WWW>(routine->get_Current());
+            return download.Get() != nullptr && !download->get_isDone();
         }
 
         quorax::Ref<RoutineList> Routines()

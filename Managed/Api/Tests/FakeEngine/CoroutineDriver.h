@@ -7,7 +7,7 @@
 // The driver in place of the engine's: routines that components start take their first step
 // at once and one more per Frame, on the fake clock (the frame time is scaled and unscaled
 // alike). Install after FakeEngine::Install; StopAll between tests. With WaitForOperations on,
-// a routine that yielded an asynchronous operation stays put until the operation is done, as
+// a routine that yielded an asynchronous operation or a download stays put until the operation is done, as
 // the engine's scheduler keeps it (Install turns it off).
 
 #include <stdint.h>
