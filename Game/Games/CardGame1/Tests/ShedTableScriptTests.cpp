@@ -1,13 +1,23 @@
 // Game 1's kept table scripts: each is what the generator writes from its readable deal (set
-// MORVA_WRITE_FIXTURES=1 to write them again), reads back whole, and ends its round.
+// MORVA_WRITE_FIXTURES=1 to write them again), reads back whole, ends its round, and is played
+// by the loopback game server to a plain socket that sends the expected records.
 #include "Game/Tests/GameTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
 
 namespace shed_table_script_tests
 {
@@ -19,6 +29,39 @@ namespace shed_table_script_tests
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    int ConnectToServer(int port)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons((uint16_t)port);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Reads until want bytes arrived, the peer closed, or 5 s of silence.
+    std::string ReadBytes(int fd, size_t want)
+    {
+        std::string out;
+        while (out.size() < want)
+        {
+            pollfd p = { fd, POLLIN, 0 };
+            if (poll(&p, 1, 5000) != 1)
+                break;
+            char chunk[4096];
+            const ssize_t n = read(fd, chunk, sizeof(chunk));
+            if (n <= 0)
+                break;
+            out.append(chunk, (size_t)n);
+        }
+        return out;
     }
 
     class ShedTableScriptTest : public game_test::GameTest, public ::testing::WithParamInterface<const shed_deals::Deal*>
@@ -59,6 +102,50 @@ namespace shed_table_script_tests
             check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<3>>(bytes).state);
         else
             check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<2>>(bytes).state);
+    }
+
+    TEST_P(ShedTableScriptTest, TheServerPlaysTheScriptToAClientSendingTheExpectedRecords)
+    {
+        const shed_deals::Deal& deal = *GetParam();
+        loopback::TableScript script;
+        std::string error;
+        ASSERT_TRUE(loopback::ReadTableScriptFile(FixturePath(deal), &script, &error)) << error;
+        loopback::ServerOptions options;
+        loopback::LoopbackGameServer server(options);
+        for (const loopback::Script& s : script.scripts)
+            server.AddScript(s);
+        ASSERT_TRUE(server.Start());
+        const int fd = ConnectToServer(server.Port());
+        ASSERT_GE(fd, 0);
+
+        // Each client frame in turn, answered with what its script step sends.
+        std::vector<loopback::FrameSpec> sent{ { shed_deals::kJoinLevel, "{}" } };
+        for (const loopback::ExpectedFrame& e : script.expected)
+            sent.push_back({ e.msgId, e.body });
+        sent.push_back({ shed_deals::kLeaveTable, "{}" });
+        ASSERT_EQ(sent.size(), script.scripts.size());
+        for (size_t i = 0; i < sent.size(); ++i)
+        {
+            const std::vector<uint8_t> frame = loopback::EncodeFrame(sent[i], options);
+            ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
+            std::string answer;
+            for (const loopback::FrameSpec& f : script.scripts[i].steps.at(0).frames)
+            {
+                const std::vector<uint8_t> bytes = loopback::EncodeFrame(f, options);
+                answer.append(bytes.begin(), bytes.end());
+            }
+            EXPECT_EQ(ReadBytes(fd, answer.size()), answer) << "answer " << i;
+        }
+        ASSERT_TRUE(server.WaitForFrames(sent.size(), 5000));
+        close(fd);
+        EXPECT_TRUE(loopback::CheckExpected(script, server.Frames()).empty());
+
+        // A record off by one field is reported.
+        loopback::TableScript changed = script;
+        changed.expected.back().body = changed.expected.front().body == changed.expected.back().body ? "AA" : changed.expected.front().body;
+        const std::vector<std::string> off = loopback::CheckExpected(changed, server.Frames());
+        ASSERT_EQ(off.size(), 1u);
+        EXPECT_NE(off[0].find("body differs"), std::string::npos) << off[0];
     }
 
     INSTANTIATE_TEST_SUITE_P(Variants, ShedTableScriptTest,
