@@ -3,10 +3,7 @@
 // by the loopback game server to a plain socket that sends the expected records.
 #include "Game/Tests/GameTestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,21 +26,6 @@ namespace shed_table_script_tests
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    int ConnectToServer(int port)
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons((uint16_t)port);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
-        {
-            close(fd);
-            return -1;
-        }
-        return fd;
     }
 
     // Reads until want bytes arrived, the peer closed, or 5 s of silence.
@@ -115,7 +97,7 @@ namespace shed_table_script_tests
         for (const loopback::Script& s : script.scripts)
             server.AddScript(s);
         ASSERT_TRUE(server.Start());
-        const int fd = ConnectToServer(server.Port());
+        const int fd = loopback::ConnectLoopback(server.Port());
         ASSERT_GE(fd, 0);
 
         // Each client frame in turn, answered with what its script step sends.
