@@ -337,6 +337,23 @@ namespace loopback
         return frame;
     }
 
+    int ConnectLoopback(int port)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons((uint16_t)port);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
     std::vector<uint8_t> EncodeFrame(const FrameSpec& frame, const ServerOptions& options)
     {
         const std::string wireText = Base64(BuildTextFrame(frame, options.salt));

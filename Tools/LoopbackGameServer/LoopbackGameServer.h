@@ -124,6 +124,9 @@ namespace loopback
     bool DecodeTextFrame(const std::string& wireText, const std::string& salt, Frame* frame);
     std::vector<uint8_t> BinaryFrame(const std::string& wireText, bool compressAbove1024);
     std::vector<uint8_t> EncodeFrame(const FrameSpec& frame, const ServerOptions& options);
+    // For tests that play the client with a plain socket: a connected socket to 127.0.0.1 at
+    // port, or -1.
+    int ConnectLoopback(int port);
     std::vector<uint8_t> Gzip(const std::string& bytes);
 
     class LoopbackGameServer

@@ -32,20 +32,7 @@ namespace
         return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
     }
 
-    int ConnectTo(int port)
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons((uint16_t)port);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
-        {
-            close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    int ConnectTo(int port) { return ConnectLoopback(port); }
 
     // Reads until want bytes arrived or the time is up.
     std::string ReadSome(int fd, size_t want, int timeoutMs)

@@ -13,6 +13,7 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ShedGameRules.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
@@ -828,6 +829,66 @@ namespace
         EXPECT_EQ(off.seat, 1);
         EXPECT_EQ(off.phase, (uint8_t)ShedPhase::Playing);
         EXPECT_EQ(GameUtil::StructToBytes(off)->get_Length(), 16);
+    }
+
+    // [SECTION] The kept table scripts against the rules
+    // The server's tables fed in order; at each client step the record the rules build (the
+    // named cards raised in the hand as laid out) is the script's expected one, byte for byte.
+    template<int32_t S>
+    void ReplayDeal(const Ref<ShedGameRules<S>>& rules, const shed_deals::Deal& deal)
+    {
+        const loopback::TableScript script = shed_deals::DealScript<S>(deal).Build();
+        // Mine won or lost as the deltas say, shown once the hand is empty.
+        Ref<MorvaEngine::GameObject> banner = deal.deltas[0] >= 0 ? rules->winBanner : rules->loseBanner;
+        bool bannerShown = false;
+        auto feed = [&](const loopback::Script& step) {
+            for (const loopback::FrameSpec& frame : step.steps.at(0).frames)
+                if (frame.msgId == shed_deals::kTableMessage)
+                {
+                    rules->OnTableMessage(T(frame.body));
+                    bannerShown = bannerShown || (rules->roundOver && banner->get_activeSelf());
+                }
+        };
+        feed(script.scripts.at(0));
+        for (size_t i = 0; i < deal.steps.size(); ++i)
+        {
+            const shed_deals::ClientStep& step = deal.steps[i];
+            std::string sent;
+            if (step.act == shed_deals::Act::Play)
+            {
+                ASSERT_EQ(rules->state.turnSeat, shed_deals::kMySeat) << i;
+                const std::vector<int32_t> named = shed_deals::DealScript<S>::Values(step.cards);
+                for (int32_t c = 0; c < rules->handCards->get_Length(); ++c)
+                {
+                    Ref<CardItem> card = rules->handCards->at(c);
+                    card->IsRaised = card->get_gameObject()->get_activeSelf() && std::count(named.begin(), named.end(), card->Value) > 0;
+                }
+                StringRef text = rules->GetRaisedCardsText();
+                EXPECT_EQ(Utf8(text), step.cards) << i;
+                rules->state.myPlay.cardCount = ShedCardLogic::CountParts(text);
+                sent = Utf8(Encode(rules->BuildPlayMessage(text, true)));
+            }
+            else if (step.act == shed_deals::Act::Pass)
+                sent = Utf8(Encode(rules->BuildPlayMessage(System::String::Empty(), false)));
+            else
+                sent = Utf8(Encode(rules->MakeNotice(step.act == shed_deals::Act::AutoOn)));
+            EXPECT_EQ(sent, script.expected.at(i).body) << deal.file << " step " << i;
+            feed(script.scripts.at(i + 1));
+        }
+        EXPECT_TRUE(rules->roundOver);
+        EXPECT_EQ(rules->state.phase, (uint8_t)ShedPhase::RoundOver);
+        EXPECT_TRUE(bannerShown);
+        EXPECT_TRUE(rules->settlementPanel->get_activeSelf());
+    }
+
+    TEST_F(ShedRules3Test, TheThreeSeatScriptsRecordsAreWhatTheRulesSend)
+    {
+        ReplayDeal<3>(rules, shed_deals::ThreeSeatDeal());
+    }
+
+    TEST_F(ShedRules2Test, TheTwoSeatScriptsRecordsAreWhatTheRulesSend)
+    {
+        ReplayDeal<2>(rules, shed_deals::TwoSeatDeal());
     }
 }
 
