@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Managers/ScreenManagerHeadless.h"
 #include "Runtime/Core/Math/AABB.h"
@@ -206,6 +208,18 @@ namespace legacyparticlerenderertests
     }
 
     // [SECTION] Components
+    // An 800 x 600 headless screen for the cameras of one test.
+    struct ScreenScope
+    {
+        ScreenManagerHeadless screen;
+        ScreenScope()
+        {
+            screen.UpdateOrientationAndSize(1, 800, 600);
+            SetScreenManager(&screen);
+        }
+        ~ScreenScope() { SetScreenManager(nullptr); }
+    };
+
     class LegacyRendererTest : public ParticleFixture
     {
     protected:
@@ -259,16 +273,7 @@ namespace legacyparticlerenderertests
 
     TEST_F(LegacyRendererTest, TheNodeDataLimitsToAShareOfThePerspectiveViewport)
     {
-        struct ScreenScope
-        {
-            ScreenManagerHeadless screen;
-            ScreenScope()
-            {
-                screen.UpdateOrientationAndSize(1, 800, 600);
-                SetScreenManager(&screen);
-            }
-            ~ScreenScope() { SetScreenManager(nullptr); }
-        } screen;
+        ScreenScope screen;
         GameObject* cameraObject = MakeObject("camera", Vector3f(0.0f, 0.0f, -10.0f));
         Camera* camera = static_cast<Camera*>(AddComponent(*cameraObject, TypeOf<Camera>()));
         ASSERT_NE(nullptr, camera);
@@ -378,5 +383,41 @@ namespace legacyparticlerenderertests
         EXPECT_EQ(4, m_Renderer->GetXTiles());
         EXPECT_EQ(2, m_Renderer->GetYTiles()) << "not in the old form";
         EXPECT_EQ(5.0f, m_Renderer->GetCycles());
+    }
+
+    TEST_F(LegacyRendererTest, TheNodeDrawsFromItsOwnCopyOfTheParticles)
+    {
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        PagedLinearBuffer buffer(queue.GetPageAllocator());
+        const auto flatten = [&]() {
+            queue.AppendNode();
+            RenderNodeFlattenRecord record = {m_Renderer, 0.0f, (uint32_t)queue.GetNodeCount() - 1, &buffer, nullptr};
+            return m_Renderer->FlattenToRenderNode(queue, record);
+        };
+        ScreenScope screen;
+        Camera* camera = static_cast<Camera*>(AddComponent(*MakeObject("eye", Vector3f(0.0f, 0.0f, -10.0f)), TypeOf<Camera>()));
+        GetRenderManager().SetCurrentCamera(camera);
+
+        EXPECT_EQ(-1, flatten()) << "no particles, no node";
+        m_Renderer->SetUVAnimation(2, 2, 2.0f);
+        m_Emitter->GetParticles().push_back(MakeParticle(Vector3f(1.0f, 0.0f, 0.0f)));
+        m_Emitter->GetParticles().push_back(MakeParticle(Vector3f(2.0f, 0.0f, 0.0f)));
+        const int index = flatten();
+        ASSERT_GE(index, 0);
+        const RenderNode& node = queue.GetNode(index);
+        ASSERT_NE(nullptr, node.customData);
+        EXPECT_NE(nullptr, node.draw);
+        EXPECT_NE(nullptr, node.cleanup);
+        const ParticleRenderData& data = *static_cast<const ParticleRenderData*>(node.customData);
+        m_Emitter->GetParticles()[0].position = Vector3f(9.0f, 9.0f, 9.0f);
+        ASSERT_EQ(2, data.particleCount);
+        EXPECT_EQ(1.0f, data.particles[0].position.x) << "the copy is what the draw reads";
+        ASSERT_EQ(4, data.frameCount);
+        EXPECT_EQ(8, data.totalFrames);
+        EXPECT_EQ(m_Renderer->GetUVFrames()[3].x, data.frames[3].x);
+        EXPECT_EQ(camera->GetWorldToCameraMatrix().Get(2, 3), data.cameraMatrix.Get(2, 3));
+        queue.Clear();  // the clean-up gives the copy back (the leak check would see it)
+
+        GetRenderManager().SetCurrentCamera(nullptr, nullptr);
     }
 }
