@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Core/Math/QuaternionOps.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mesh/Base/DynamicVBO.h"
@@ -40,6 +41,10 @@ namespace
     // Below this many bytes the sort keys stay on the stack.
     constexpr size_t kStackSortBytes = 2000;
 
+    // The smaller, b when a is NaN (a NaN limit leaves the particle's size); a compare the
+    // compiler keeps in registers, where fminf is a library call.
+    inline float MinOf(float a, float b) { return a < b ? a : b; }
+
     StaticVertexFormat s_LegacyParticleFormat(kLegacyParticleChannels);
 
     // The stored texture sheet ("UV Animation").
@@ -60,14 +65,14 @@ namespace
         }
     };
 
-    Vector3f MultiplyPoint(const Matrix4x4f& m, const Vector3f& p)
+    inline Vector3f MultiplyPoint(const Matrix4x4f& m, const Vector3f& p)
     {
         return Vector3f(m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3),
                         m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3),
                         m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3));
     }
 
-    Vector3f MultiplyDirection(const Matrix4x4f& m, const Vector3f& d)
+    inline Vector3f MultiplyDirection(const Matrix4x4f& m, const Vector3f& d)
     {
         return Vector3f(m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z,
                         m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z,
@@ -79,12 +84,6 @@ namespace
         return Vector3f(m.Get(0, column), m.Get(1, column), m.Get(2, column));
     }
 
-    float ViewDepth(const Matrix4x4f& worldToCamera, const Vector3f& p)
-    {
-        return worldToCamera.Get(2, 0) * p.x + worldToCamera.Get(2, 1) * p.y + worldToCamera.Get(2, 2) * p.z +
-               worldToCamera.Get(2, 3);
-    }
-
     Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
     {
         Matrix4x4f out = a;
@@ -92,22 +91,32 @@ namespace
         return out;
     }
 
-    // What every quad of one call shares.
+    // What every quad of one call shares, held by value: the vertex stores cannot alias it.
     struct QuadContext
     {
-        const ParticleRenderData& data;
         Matrix4x4f particleToWorld;
         Matrix4x4f cameraToWorld;
         Matrix4x4f particleToCamera;
+        Vector4f depthRow;  // row 2 of the world-to-camera matrix
         Vector3f right, up, normal;
         Vector3f axisRight, axisUp;  // the horizontal and vertical modes' axes
+        Vector3f cameraVelocity;     // already scaled
+        bool worldSpace;             // particleToWorld is the identity
+        float constantSizeLimit, depthSizeScale;
+        float velocityScale, lengthScale;
+        float totalFrames;
         const Rectf* frames;
         int frameCount;
 
-        float Limit(float depth) const { return data.constantSizeLimit + data.depthSizeScale * depth; }
+        float Limit(float depth) const { return constantSizeLimit + depthSizeScale * depth; }
+        Vector3f ToWorld(const Vector3f& p) const { return worldSpace ? p : MultiplyPoint(particleToWorld, p); }
+        float Depth(const Vector3f& p) const
+        {
+            return depthRow.x * p.x + depthRow.y * p.y + depthRow.z * p.z + depthRow.w;
+        }
     };
 
-    void WriteTexcoords(const QuadContext& q, const Particle& p, LegacyParticleVertex* v)
+    inline void WriteTexcoords(const QuadContext& q, const Particle& p, LegacyParticleVertex* v)
     {
         if (q.frameCount <= 0)
         {
@@ -118,9 +127,9 @@ namespace
             return;
         }
         const float ratio = p.energy / p.startEnergy;
-        // A zero or invalid start energy reads as birth (fminf drops the NaN).
-        const float t = ratio < 0.0f ? 1.0f : 1.0f - fminf(ratio, 1.0f);
-        const float along = fminf(static_cast<float>(q.data.totalFrames) * t, 4294967040.0f);
+        // A zero or invalid start energy reads as birth (a NaN ratio counts as 1).
+        const float t = ratio < 0.0f ? 1.0f : 1.0f - MinOf(ratio, 1.0f);
+        const float along = MinOf(q.totalFrames * t, 4294967040.0f);
         const uint32_t frame = (along > 0.0f ? static_cast<uint32_t>(along) : 0u) % static_cast<uint32_t>(q.frameCount);
         const Rectf& r = q.frames[frame];
         v[0].u = r.x, v[0].v = r.y + r.height;
@@ -129,7 +138,7 @@ namespace
         v[3].u = r.x, v[3].v = r.y;
     }
 
-    void WriteCorners(LegacyParticleVertex* v, const Vector3f& x, const Vector3f& a, const Vector3f& b)
+    inline void WriteCorners(LegacyParticleVertex* v, const Vector3f& x, const Vector3f& a, const Vector3f& b)
     {
         v[0].position = x - a + b;
         v[1].position = x + a + b;
@@ -137,21 +146,26 @@ namespace
         v[3].position = x - a - b;
     }
 
-    // A square about X on the axes, turned by the particle's rotation.
-    void WriteSquare(LegacyParticleVertex* v, const Vector3f& x, const Vector3f& right, const Vector3f& up, float h,
-                     float rotation)
+    void WriteTurnedSquare(LegacyParticleVertex* v, const Vector3f& x, const Vector3f& right, const Vector3f& up,
+                           float h, float rotation)
     {
-        if (rotation == 0.0f)
-        {
-            WriteCorners(v, x, right * h, up * h);
-            return;
-        }
         const float c = cosf(rotation), s = sinf(rotation);
         WriteCorners(v, x, (right * c - up * s) * h, (up * c + right * s) * h);
     }
 
+    // A square about X on the axes, turned by the particle's rotation (the turn kept out of
+    // line: most particles have none).
+    inline void WriteSquare(LegacyParticleVertex* v, const Vector3f& x, const Vector3f& right, const Vector3f& up,
+                            float h, float rotation)
+    {
+        if (rotation == 0.0f)
+            WriteCorners(v, x, right * h, up * h);
+        else
+            WriteTurnedSquare(v, x, right, up, h, rotation);
+    }
+
     // The stretch factor of the stretched modes: seconds of movement the quad spans.
-    float StretchFactor(const Vector3f& u, float velocityScale, float lengthScale, float size)
+    inline float StretchFactor(const Vector3f& u, float velocityScale, float lengthScale, float size)
     {
         const float lengthSq = SqrMagnitude(u);
         return lengthSq > kStretchEpsilon ? velocityScale + lengthScale * size / sqrtf(lengthSq) : 0.0f;
@@ -159,13 +173,13 @@ namespace
 
     void ForwardStretchQuad(const QuadContext& q, const Particle& p, const Vector3f& u, LegacyParticleVertex* v)
     {
-        const float j = StretchFactor(u, q.data.velocityScale, q.data.lengthScale, p.size);
+        const float j = StretchFactor(u, q.velocityScale, q.lengthScale, p.size);
         const Vector3f k = MultiplyPoint(q.particleToCamera, p.position);
         const Vector3f l = MultiplyPoint(q.particleToCamera, p.position + u * j);
         float dx = l.x - k.x, dy = l.y - k.y;
         if (dx * dx + dy * dy < kStretchEpsilon)
             dx = 1.0f, dy = 0.0f;
-        const float h = fminf(q.Limit(l.z), p.size) * 0.5f;
+        const float h = MinOf(q.Limit(l.z), p.size) * 0.5f;
         const float s = h / sqrtf(dx * dx + dy * dy);
         v[0].position = MultiplyPoint(q.cameraToWorld, Vector3f(k.x - dy * s, k.y + dx * s, k.z));
         v[1].position = MultiplyPoint(q.cameraToWorld, Vector3f(l.x - dy * s, l.y + dx * s, l.z));
@@ -173,14 +187,14 @@ namespace
         v[3].position = MultiplyPoint(q.cameraToWorld, Vector3f(k.x + dy * s, k.y - dx * s, k.z));
     }
 
-    float AwayFromZero(float value) { return fabsf(value) < 0.01f ? (value < 0.0f ? -0.01f : 0.01f) : value; }
+    inline float AwayFromZero(float value) { return fabsf(value) < 0.01f ? (value < 0.0f ? -0.01f : 0.01f) : value; }
 
     void BackwardStretchQuad(const QuadContext& q, const Particle& p, const Vector3f& u, LegacyParticleVertex* v)
     {
-        const float j = StretchFactor(u, q.data.velocityScale, q.data.lengthScale, p.size);
+        const float j = StretchFactor(u, q.velocityScale, q.lengthScale, p.size);
         const Vector3f head = MultiplyPoint(q.particleToCamera, p.position);
         const Vector3f tail = MultiplyPoint(q.particleToCamera, p.position - u * j);
-        const float h = fminf(q.Limit(tail.z), p.size) * 0.5f;
+        const float h = MinOf(q.Limit(tail.z), p.size) * 0.5f;
         const Vector3f a(AwayFromZero(head.x), AwayFromZero(head.y), AwayFromZero(head.z));
         const Vector3f side = Cross(a, head - tail);
         // Without stretch, or stretched along the view ray, the width has no direction.
@@ -193,37 +207,30 @@ namespace
         v[3].position = MultiplyPoint(q.cameraToWorld, Vector3f(head.x - ox, head.y - oy, head.z));
     }
 
-    void GenerateQuads(const QuadContext& q, int mode, const Particle* particles, int count, LegacyParticleVertex* out)
+    template<int kMode>
+    void GenerateQuadsFor(const QuadContext& context, const Particle* particles, int count, LegacyParticleVertex* out)
     {
-        const Vector3f cameraVelocity = q.data.cameraVelocity * q.data.cameraVelocityScale;
+        const QuadContext q = context;
         for (int i = 0; i < count; ++i)
         {
             const Particle& p = particles[i];
             LegacyParticleVertex* v = out + 4 * i;
-            switch (mode)
+            if constexpr (kMode == ParticleRenderer::kForwardStretch)
+                ForwardStretchQuad(q, p, p.velocity - q.cameraVelocity, v);
+            else if constexpr (kMode == ParticleRenderer::kBackwardStretch)
+                BackwardStretchQuad(q, p, p.velocity - q.cameraVelocity, v);
+            else if constexpr (kMode == ParticleRenderer::kHorizontal)
             {
-                case ParticleRenderer::kForwardStretch:
-                    ForwardStretchQuad(q, p, p.velocity - cameraVelocity, v);
-                    break;
-                case ParticleRenderer::kBackwardStretch:
-                    BackwardStretchQuad(q, p, p.velocity - cameraVelocity, v);
-                    break;
-                case ParticleRenderer::kHorizontal:
-                case ParticleRenderer::kVertical:
-                {
-                    const Vector3f x = MultiplyPoint(q.particleToWorld, p.position);
-                    const float depth = ViewDepth(q.data.cameraMatrix, x) - p.size * kHalfDiagonal;
-                    const float h = fminf(q.Limit(depth), p.size) * 0.5f;
-                    WriteSquare(v, x, q.axisRight, q.axisUp, h, p.rotation);
-                    break;
-                }
-                default:
-                {
-                    const Vector3f x = MultiplyPoint(q.particleToWorld, p.position);
-                    const float h = fminf(q.Limit(ViewDepth(q.data.cameraMatrix, x)), p.size) * 0.5f;
-                    WriteSquare(v, x, q.right, q.up, h, p.rotation);
-                    break;
-                }
+                // The depth is moved away from the camera by half the quad's diagonal.
+                const Vector3f x = q.ToWorld(p.position);
+                const float h = MinOf(q.Limit(q.Depth(x) - p.size * kHalfDiagonal), p.size) * 0.5f;
+                WriteSquare(v, x, q.axisRight, q.axisUp, h, p.rotation);
+            }
+            else
+            {
+                const Vector3f x = q.ToWorld(p.position);
+                const float h = MinOf(q.Limit(q.Depth(x)), p.size) * 0.5f;
+                WriteSquare(v, x, q.right, q.up, h, p.rotation);
             }
             WriteTexcoords(q, p, v);
             for (int k = 0; k < 4; ++k)
@@ -231,6 +238,27 @@ namespace
                 v[k].normal = q.normal;
                 v[k].color = p.color;
             }
+        }
+    }
+
+    // The mode is fixed per call: one loop each.
+    void GenerateQuads(const QuadContext& q, int mode, const Particle* particles, int count, LegacyParticleVertex* out)
+    {
+        switch (mode)
+        {
+            case ParticleRenderer::kForwardStretch:
+                GenerateQuadsFor<ParticleRenderer::kForwardStretch>(q, particles, count, out);
+                break;
+            case ParticleRenderer::kBackwardStretch:
+                GenerateQuadsFor<ParticleRenderer::kBackwardStretch>(q, particles, count, out);
+                break;
+            case ParticleRenderer::kHorizontal:
+            case ParticleRenderer::kVertical:
+                GenerateQuadsFor<ParticleRenderer::kHorizontal>(q, particles, count, out);
+                break;
+            default:
+                GenerateQuadsFor<ParticleRenderer::kCameraFacing>(q, particles, count, out);
+                break;
         }
     }
 
@@ -510,9 +538,19 @@ void ParticleRenderer::GenerateParticleQuads(LegacyParticleVertex* out, const Pa
 {
     if (out == nullptr || particles == nullptr || count <= 0)
         return;
-    QuadContext q{data,          data.worldSpace ? Matrix4x4f::identity : data.emitterMatrix,
-                  Matrix4x4f::identity, Matrix4x4f::identity, Vector3f(), Vector3f(), Vector3f(), Vector3f(),
-                  Vector3f(),    frames, frames != nullptr ? frameCount : 0};
+    QuadContext q{};
+    q.particleToWorld = data.worldSpace ? Matrix4x4f::identity : data.emitterMatrix;
+    q.worldSpace = data.worldSpace;
+    q.depthRow = Vector4f(data.cameraMatrix.Get(2, 0), data.cameraMatrix.Get(2, 1), data.cameraMatrix.Get(2, 2),
+                          data.cameraMatrix.Get(2, 3));
+    q.cameraVelocity = data.cameraVelocity * data.cameraVelocityScale;
+    q.constantSizeLimit = data.constantSizeLimit;
+    q.depthSizeScale = data.depthSizeScale;
+    q.velocityScale = data.velocityScale;
+    q.lengthScale = data.lengthScale;
+    q.totalFrames = static_cast<float>(data.totalFrames);
+    q.frames = frames;
+    q.frameCount = frames != nullptr ? frameCount : 0;
     if (!Matrix4x4f::InvertFull(data.cameraMatrix, q.cameraToWorld))
         q.cameraToWorld = Matrix4x4f::identity;
     q.right = Column(q.cameraToWorld, 0);
