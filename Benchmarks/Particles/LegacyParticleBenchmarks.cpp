@@ -4,6 +4,8 @@
 //             same array (aim: within 1.3x)
 //   emit      EllipsoidParticleEmitter spawning the whole array in one call against a plain
 //             loop drawing and placing the same values (aim: within 1.3x)
+//   quads     ParticleRenderer::GenerateParticleQuads, camera-facing in world space, against a
+//             plain loop writing the same four vertices (aim: within 1.3x)
 // Quick run: morva_particles_bench --benchmark_filter=Legacy
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleRenderer.h"
 
 namespace legacy_particle_benchmarks
 {
@@ -202,8 +205,73 @@ namespace legacy_particle_benchmarks
         state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)kCount);
     }
 
+    ParticleRenderData QuadData()
+    {
+        ParticleRenderData data{};
+        data.emitterMatrix = Matrix4x4f::identity;
+        data.cameraMatrix = Matrix4x4f::identity;
+        data.cameraMatrix.Get(2, 3) = -200.0f;
+        data.cameraRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        data.depthSizeScale = -0.5f;
+        data.mode = ParticleRenderer::kCameraFacing;
+        data.worldSpace = true;
+        return data;
+    }
+
+    void LegacyQuads(benchmark::State& state)
+    {
+        dynamic_array<Particle> particles(kMemTempAlloc);
+        Fill(particles);
+        std::vector<LegacyParticleVertex> out(kCount * 4);
+        const ParticleRenderData data = QuadData();
+        for (auto _ : state)
+        {
+            ParticleRenderer::GenerateParticleQuads(out.data(), data, particles.data(), (int)kCount, nullptr, 0);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)kCount);
+    }
+
+    void LegacyQuadsPlainLoop(benchmark::State& state)
+    {
+        dynamic_array<Particle> particles(kMemTempAlloc);
+        Fill(particles);
+        std::vector<LegacyParticleVertex> out(kCount * 4);
+        const ParticleRenderData data = QuadData();
+        const Vector3f right(1.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f), normal(0.0f, 0.0f, 1.0f);
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (auto _ : state)
+        {
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                const Particle& p = particles[i];
+                const float depth = p.position.z + data.cameraMatrix.Get(2, 3);
+                const float h = fminf(data.constantSizeLimit + data.depthSizeScale * depth, p.size) * 0.5f;
+                const Vector3f a = right * h, b = up * h;
+                LegacyParticleVertex* v = &out[i * 4];
+                v[0].position = p.position - a + b;
+                v[1].position = p.position + a + b;
+                v[2].position = p.position + a - b;
+                v[3].position = p.position - a - b;
+                for (int k = 0; k < 4; ++k)
+                {
+                    v[k].normal = normal;
+                    v[k].color = p.color;
+                    v[k].u = uv[k][0];
+                    v[k].v = uv[k][1];
+                }
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetItemsProcessed(state.iterations() * (int64_t)kCount);
+    }
+
     BENCHMARK(LegacyAnimate);
     BENCHMARK(LegacyAnimatePlainLoop);
     BENCHMARK(LegacyEmit);
     BENCHMARK(LegacyEmitPlainLoop);
+    BENCHMARK(LegacyQuads);
+    BENCHMARK(LegacyQuadsPlainLoop);
 }

@@ -1,10 +1,11 @@
 // The legacy particle components' stored forms: bytes through the binary, byte-swapped and
 // converting readers (the converting one by the class's own tree stamped with version 1, so
-// the old-data conversions run) into a live emitter, animator or collider of one legacy
-// effect, then a few frames of the effect over a small mesh made from the input: whatever
-// the data, no fault, no read past the mesh and no particle array past its cap.
+// the old-data conversions run) into a live emitter, animator, collider or renderer of one
+// legacy effect, then a few frames of the effect over a small mesh made from the input and
+// the renderer's quads into a guarded buffer: whatever the data, no fault, no read past the
+// mesh, no particle array past its cap and no vertex written past the quads.
 //
-// Input: byte class (0 ellipsoid emitter, 1 mesh emitter, 2 animator, 3 collider), byte
+// Input: byte class (0 ellipsoid emitter, 1 mesh emitter, 2 animator, 3 collider, 4 renderer), byte
 // reader (binary, swapped, converting), byte mesh vertex count (1 + byte % 8), byte index
 // count (byte % 13), byte topology (byte % 4), the vertices (three floats each) and the
 // 16-bit indices, then the object's data (the game object reference is not read).
@@ -24,12 +25,44 @@
 #include "Runtime/ParticleSystem/Legacy/MeshParticleEmitter.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleRenderer.h"
 #include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 
 namespace
 {
-    enum { kFrames = 3 };
+    enum { kFrames = 3, kGuardVertices = 4 };
+
+    // The quads of every mode from the renderer's settings, with guard vertices after them.
+    void DrawIntoGuardedBuffer(ParticleRenderer& renderer, ParticleEmitter& emitter)
+    {
+        renderer.UpdateUVFrames();
+        const int count = (int)emitter.GetParticles().size();
+        std::vector<LegacyParticleVertex> out((size_t)count * 4 + kGuardVertices);
+        memset(out.data(), 0xA5, out.size() * sizeof(LegacyParticleVertex));
+        ParticleRenderData data{};
+        data.emitterMatrix = Matrix4x4f::identity;
+        data.cameraMatrix = Matrix4x4f::identity;
+        data.cameraMatrix.Get(2, 3) = -10.0f;
+        data.cameraRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        data.depthSizeScale = -renderer.m_MaxParticleSize;
+        data.cameraVelocityScale = renderer.m_CameraVelocityScale;
+        data.velocityScale = renderer.m_VelocityScale;
+        data.lengthScale = renderer.m_LengthScale;
+        data.totalFrames = (int32_t)renderer.GetUVFrames().size() * 3;
+        data.worldSpace = emitter.GetFrameInfo().worldSpace;
+        for (int mode = 0; mode <= ParticleRenderer::kRenderModeCount; ++mode)
+        {
+            data.mode = mode == ParticleRenderer::kRenderModeCount ? renderer.m_StretchParticles : mode;
+            ParticleRenderer::GenerateParticleQuads(out.data(), data, emitter.GetParticles().data(), count,
+                                                    renderer.GetUVFrames().data(),
+                                                    (int)renderer.GetUVFrames().size());
+        }
+        const uint8_t* guard = reinterpret_cast<const uint8_t*>(out.data() + (size_t)count * 4);
+        for (size_t i = 0; i < kGuardVertices * sizeof(LegacyParticleVertex); ++i)
+            if (guard[i] != 0xA5)
+                __builtin_trap();
+    }
 
     void ConvertingReadAsVersionOne(Object& object, const dynamic_array<uint8_t>& bytes)
     {
@@ -78,7 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input input(data, size);
-    const uint8_t kind = input.Byte() % 4;
+    const uint8_t kind = input.Byte() % 5;
     const uint8_t reader = input.Byte() % 3;
     Mesh* mesh = MakeMesh(input);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -91,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         AddComponent(*go, kind == 1 ? TypeOf<MeshParticleEmitter>() : TypeOf<EllipsoidParticleEmitter>()));
     ParticleAnimator* animator = static_cast<ParticleAnimator*>(AddComponent(*go, TypeOf<ParticleAnimator>()));
     WorldParticleCollider* collider = static_cast<WorldParticleCollider*>(AddComponent(*go, TypeOf<WorldParticleCollider>()));
-    Object* target = kind <= 1 ? static_cast<Object*>(emitter) : kind == 2 ? static_cast<Object*>(animator) : collider;
+    ParticleRenderer* renderer = static_cast<ParticleRenderer*>(AddComponent(*go, TypeOf<ParticleRenderer>()));
+    Object* const targets[] = {emitter, emitter, animator, collider, renderer};
+    Object* target = targets[kind];
     if (emitter != nullptr && target != nullptr)
     {
         switch (reader)
@@ -110,6 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (emitter->GetParticles().size() > kMaxLegacyParticles)
                 __builtin_trap();
         }
+        if (renderer != nullptr && Object::IDToPointer(go->GetInstanceID()) != nullptr)
+            DrawIntoGuardedBuffer(*renderer, *emitter);
     }
     DestroyObjectImmediate(go);
     DestroyObjectImmediate(mesh);

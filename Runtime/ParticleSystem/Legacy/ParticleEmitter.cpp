@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleRenderer.h"
 #include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 
 MORVA_ATTACH_CLASS_WITH_HOOKS(ParticleEmitter, 88, &ParticleEmitter::InitializeClass, nullptr, &ParticleEmitter::CleanupClass);
@@ -196,6 +197,8 @@ void ParticleEmitter::UpdateParticleSystem(float deltaTime)
     // until the delayed call.
     if (WorldParticleCollider* collider = gameObject->QueryComponent<WorldParticleCollider>())
         collider->UpdateParticleCollisions(m_Particles, m_FrameInfo, deltaTime);
+    if (ParticleRenderer* renderer = gameObject->QueryComponent<ParticleRenderer>())
+        MarkLegacyParticleBoundsChanged(*renderer);
 }
 
 void ParticleEmitter::UpdateEmission(float deltaTime)

@@ -51,6 +51,7 @@
 #include "Runtime/ParticleSystem/Legacy/MeshParticleEmitter.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/Legacy/ParticleRenderer.h"
 #include "Runtime/ParticleSystem/Legacy/WorldParticleCollider.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
@@ -2248,7 +2249,10 @@ namespace
         ParticleAnimator* animator = static_cast<ParticleAnimator*>(AddComponent(*go, TypeOf<ParticleAnimator>()));
         WorldParticleCollider* collider =
             static_cast<WorldParticleCollider*>(AddComponent(*go, TypeOf<WorldParticleCollider>()));
-        Check(ellipsoid && meshEmitter && animator && collider, "legacy particle seed components");
+        ParticleRenderer* renderer = static_cast<ParticleRenderer*>(AddComponent(*go, TypeOf<ParticleRenderer>()));
+        Check(ellipsoid && meshEmitter && animator && collider && renderer, "legacy particle seed components");
+        renderer->m_StretchParticles = ParticleRenderer::kBackwardStretch;
+        renderer->SetUVAnimation(4, 2, 1.0f);
         ellipsoid->rndVelocity = Vector3f(1.0f, 2.0f, 3.0f);
         ellipsoid->tangentVelocity = Vector3f(0.5f, 0.5f, 0.5f);
         meshEmitter->m_InterpolateTriangles = true;
@@ -2272,8 +2276,9 @@ namespace
             mesh.push_back((uint8_t)(index >> 8));
         }
         const std::pair<const char*, Object*> objects[] = {
-            {"ellipsoid", ellipsoid}, {"mesh-emitter", meshEmitter}, {"animator", animator}, {"collider", collider}};
-        for (uint8_t kind = 0; kind < 4; ++kind)
+            {"ellipsoid", ellipsoid}, {"mesh-emitter", meshEmitter}, {"animator", animator}, {"collider", collider},
+            {"renderer", renderer}};
+        for (uint8_t kind = 0; kind < 5; ++kind)
         {
             Object& object = *objects[kind].second;
             dynamic_array<uint8_t> bytes(kMemTempAlloc);

@@ -45,7 +45,7 @@ namespace
         return *reinterpret_cast<const Vector3f*>(positions + (size_t)vertex * stride);
     }
 
-    float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+    float ShapeTriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     {
         const Vector3f u = b - a, v = c - a;
         const Vector3f n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
@@ -318,7 +318,7 @@ void ShapeModule::BuildTriangleTable()
             record.index[1] = triangles[t + 1];
             record.index[2] = triangles[t + 2];
             record.slot = slot;
-            record.area = TriangleArea(PositionAt(positions, stride, record.index[0]),
+            record.area = ShapeTriangleArea(PositionAt(positions, stride, record.index[0]),
                                        PositionAt(positions, stride, record.index[1]),
                                        PositionAt(positions, stride, record.index[2]));
             subMeshArea += record.area;
