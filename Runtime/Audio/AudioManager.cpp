@@ -1,17 +1,24 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
+#include <vector>
 
 #include "Runtime/Audio/AudioEffect.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioMath.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/ScriptSampleBuffers.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/mixer/AudioMixerGroup.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/PlayerFrameFlags.h"
+#include "Runtime/Core/Managers/TimeManager.h"
+#include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
@@ -28,6 +35,12 @@ namespace
     constexpr int32_t kDefaultSpeakerMode = soundkit::kSpeakerModeStereo;
     constexpr int32_t kDefaultVirtualVoiceCount = 512;
     constexpr int32_t kDefaultRealVoiceCount = 32;
+
+    const char kMixerNotInitialized[] = "Mixer is not initialized";
+    // The suspend threshold's decibels as a power ratio: 2^(log2(10) × dB / 10), the
+    // exponent no lower than the fast power's floor.
+    constexpr float kLog2Of10 = 3.322996f;
+    constexpr float kMinExponent = -127.0f;
 
     // A negative value and NaN become 0, a value above the maximum the maximum.
     float ClampSettingFloat(float value, float maximum)
@@ -285,6 +298,18 @@ void AudioManager::Update()
 {
     if (m_FMODSystem == nullptr)
         return;
+    {
+        const TimeManager* time = GetTimeManagerIfExists();
+        SafeListIterator<ListNode<AudioMixer>> mixers(m_Mixers);
+        while (ListNode<AudioMixer>* node = mixers.Next())
+        {
+            AudioMixer* mixer = node->GetData();
+            float delta = 0.0f;
+            if (time != nullptr)
+                delta = mixer->m_UpdateMode != AudioMixer::kUpdateModeNormalTime ? time->GetUnscaledDeltaTime() : time->GetDeltaTime();
+            UpdateMixer(mixer, delta);
+        }
+    }
     StartScheduledSources();
     {
         SafeListIterator<ListNode<AudioListener>> listeners(m_Listeners);
@@ -482,23 +507,83 @@ uint64_t AudioManager::GetDSPClock() const
 }
 
 // [SECTION] Mixers
-void AudioManager::UpdateMixer(AudioMixer* mixer, float)
+void AudioManager::UpdateMixer(AudioMixer* mixer, float delta)
 {
     if (m_DisableAudio || mixer == nullptr)
         return;
-    ErrorString("Mixer is not initialized");
+    if (!mixer->EnsureRuntime())
+    {
+        ErrorString(kMixerNotInitialized);
+        return;
+    }
+    // 10^(dB / 10) through the fast power of two.
+    const float threshold =
+        mixer->m_EnableSuspend ? FastExp2(fmaxf(kLog2Of10 * (mixer->m_SuspendThreshold * 0.1f), kMinExponent)) : 0.0f;
+    audiomixer::AudioMixerRuntime::Update(*mixer->GetConstant(), *mixer->GetRuntime(), m_FMODSystem, delta, threshold);
 }
 
 void AudioManager::RouteMixerOutput(AudioMixer* mixer)
 {
     if (m_DisableAudio || mixer == nullptr)
         return;
-    ErrorString("Mixer is not initialized");
+    if (!mixer->EnsureRuntime())
+    {
+        ErrorString(kMixerNotInitialized);
+        return;
+    }
+    soundkit::ChannelGroup* target = m_ChannelGroup_FX_UseVol;
+    if (AudioMixerGroup* group = mixer->m_OutputGroup)
+    {
+        AudioMixer* owner = group->m_AudioMixer;
+        soundkit::ChannelGroup* found = nullptr;
+        if (owner != nullptr && !mixer->OutputChainLoops())
+            found = owner->FindGroupChannelGroup(group->m_GroupID);
+        if (found != nullptr)
+            target = found;
+        else if (!mixer->OutputChainLoops())
+            ErrorString(Format("Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.", mixer->GetName()).c_str());
+    }
+    audiomixer::AudioMixerRuntime::ConnectOutput(*mixer->GetRuntime(), target);
+    SafeListIterator<ListNode<AudioSource>> sources(m_Sources);
+    while (ListNode<AudioSource>* node = sources.Next())
+    {
+        AudioSource* source = node->GetData();
+        const AudioMixerGroup* output = source->m_OutputAudioMixerGroup;
+        if (output != nullptr && output->m_AudioMixer.GetInstanceID() == mixer->GetInstanceID())
+            source->RouteChannelGroups();
+    }
 }
 
-void AudioManager::DetachMixer(AudioMixer*) {}
+void AudioManager::DetachMixer(AudioMixer* mixer)
+{
+    if (mixer == nullptr)
+        return;
+    // Every mixer reached once, so a loop of outputs ends.
+    std::vector<AudioMixer*> pending{mixer};
+    std::vector<AudioMixer*> detached;
+    while (!pending.empty())
+    {
+        AudioMixer* next = pending.back();
+        pending.pop_back();
+        if (std::find(detached.begin(), detached.end(), next) != detached.end())
+            continue;
+        detached.push_back(next);
+        next->FreeConstant();
+        SafeListIterator<ListNode<AudioMixer>> mixers(m_Mixers);
+        while (ListNode<AudioMixer>* node = mixers.Next())
+        {
+            const AudioMixerGroup* output = node->GetData()->m_OutputGroup;
+            if (output != nullptr && output->m_AudioMixer.GetInstanceID() == next->GetInstanceID())
+                pending.push_back(node->GetData());
+        }
+    }
+}
 
-void AudioManager::ReleaseMixerRuntime(AudioMixer*) {}
+void AudioManager::ReleaseMixerRuntime(AudioMixer* mixer)
+{
+    if (mixer != nullptr)
+        mixer->DestroyRuntime();
+}
 
 void AudioManager::AddMixer(AudioMixer* mixer)
 {

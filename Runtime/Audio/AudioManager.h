@@ -227,12 +227,19 @@ public:
     uint64_t GetPausedTicks() const { return m_PausedTicks; }
 
     // [SECTION] Mixers
-    // Mixers come with their own module; until a mixer can be set up, the two that need its
-    // runtime log "Mixer is not initialized".
+    // UpdateMixer and RouteMixerOutput make the mixer's runtime when it has none and log
+    // "Mixer is not initialized" when it cannot be made; with audio disabled they do nothing.
+    // Advances the runtime; the suspend threshold is m_SuspendThreshold as a power ratio
+    // (0 with suspend off).
     void UpdateMixer(AudioMixer* mixer, float delta);
+    // The master under the output mixer group's channel group (FX_UseVol for the device
+    // output, and with "Invalid AudioMixerGroup output for mixer: %s, routing directly to
+    // device output." when that group has none), then the mixer's sources route again.
     void RouteMixerOutput(AudioMixer* mixer);
-    // Nothing is held for a mixer that was never set up.
+    // The mixer's runtime and constant go, and so do those of every mixer feeding it,
+    // however far up.
     void DetachMixer(AudioMixer* mixer);
+    // The runtime only (the sound system closes); the constant stays.
     void ReleaseMixerRuntime(AudioMixer* mixer);
     // At the front of the mixers (leaving the list first when in it).
     void AddMixer(AudioMixer* mixer);

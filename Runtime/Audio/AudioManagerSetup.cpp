@@ -12,6 +12,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -464,6 +465,12 @@ void AudioManager::CloseSoundSystem()
     ForEachLoaded<AudioSource>(&ReleaseSourceGroups);
     ForEachLoaded<AudioListener>(&ReleaseListenerFilters);
     ForEachLoaded<AudioReverbZone>(&ReleaseZoneReverb);
+    {
+        dynamic_array<Object*> mixers(kMemTempAlloc);
+        Object::FindObjectsOfType(::TypeOf<AudioMixer>(), mixers);
+        for (Object* mixer : mixers)
+            ReleaseMixerRuntime(static_cast<AudioMixer*>(mixer));
+    }
 
     soundkit::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVol, &m_ChannelGroup_NoFX_IgnoreVol, &m_ChannelGroup_FX_UseVol,
                                          &m_ChannelGroup_NoFX_UseVol};

@@ -9,6 +9,8 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/VideoAudioChannel.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Audio/mixer/AudioMixerGroup.h"
 #include "Runtime/Audio/sound/FMODErrorReport.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -472,7 +474,10 @@ void AudioSource::RemoveFromManager()
 
 soundkit::ChannelGroup* AudioSource::GetOutputGroup() const
 {
-    // A mixer group's own channel group comes with the mixer; until then the defaults.
+    if (const AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->m_AudioMixer)
+            if (soundkit::ChannelGroup* found = mixer->FindGroupChannelGroup(group->m_GroupID))
+                return found;
     AudioManager& manager = GetAudioManager();
     return m_BypassListenerEffects ? manager.GetChannelGroup_NoFX_UseVolume() : manager.GetChannelGroup_FX_UseVolume();
 }
@@ -495,6 +500,9 @@ void AudioSource::EnsureChannelGroups()
         CreateSpatializer();
     RouteChannelGroups();
     Update3DAllChannels();
+    if (const AudioMixerGroup* group = m_OutputAudioMixerGroup)
+        if (AudioMixer* mixer = group->m_AudioMixer)
+            mixer->WakeUp();
 }
 
 void AudioSource::CreateSpatializer()

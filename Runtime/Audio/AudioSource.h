@@ -13,8 +13,9 @@
 //   factor, converted to a custom curve; version 2 stored the curves over world units.
 // - Playback (AudioSource.cpp): every channel of the source plays in its dry group
 //   "ASrcDryGroup", under its wet group "ASrcWetGroup" (which carries the filter units of
-//   the game object) or, with BypassEffects, straight under the output group: NoFX_UseVol
-//   with BypassListenerEffects, else FX_UseVol. Play hands the paused main channel to the
+//   the game object) or, with BypassEffects, straight under the output group: the channel
+//   group of the output mixer group when its mixer has one (the mixer is woken as the
+//   groups are set up), else NoFX_UseVol with BypassListenerEffects, else FX_UseVol. Play hands the paused main channel to the
 //   manager's scheduled list; the manager's next update starts it, a negative delay that
 //   many seconds of DSP clock later. A channel tells its source when it ends.
 // - 3D (AudioSource.Callbacks.cpp): each frame (or fixed step, for a source moved by a

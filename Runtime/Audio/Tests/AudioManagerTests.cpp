@@ -515,21 +515,4 @@ TEST_F(ScheduleTest, EachPauseChangeIsAppliedToTheActiveSourcesAsTheyAnswerForTh
     EXPECT_TRUE(ComponentCalls().empty()) << "an unchanged flag changes nothing";
 }
 
-// [SECTION] Mixers
-TEST_F(AudioSettingsTest, MixersThatWereNeverSetUpAreReportedUnlessAudioIsDisabled)
-{
-    Open();
-    LogRecorder log;
-    // The mixer class is not built here: any address stands for one (it is never read).
-    alignas(16) char storage[16];
-    AudioMixer* mixer = reinterpret_cast<AudioMixer*>(storage);
-    m_Manager->UpdateMixer(mixer, 0.02f);
-    m_Manager->RouteMixerOutput(mixer);
-    EXPECT_EQ(log.Count("Mixer is not initialized"), 2);
-    StoredSwitches switches{true, true};
-    Apply(switches);
-    m_Manager->UpdateMixer(mixer, 0.02f);
-    m_Manager->RouteMixerOutput(mixer);
-    EXPECT_EQ(log.Count("Mixer is not initialized"), 2);
-}
 }  // namespace audio_manager_tests

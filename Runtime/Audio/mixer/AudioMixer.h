@@ -5,6 +5,14 @@
 // AudioMixerGroup.h and AudioMixerSnapshot.h. Loaded mixers join the audio manager's list,
 // which advances them every frame.
 //
+// The runtime (AudioMixerRuntime.h) is made from the constant by the first operation that
+// needs it (EnsureRuntime) and lives until the mixer, or a mixer it feeds, is destroyed, or
+// the sound system closes. An operation that needs it and cannot have it logs "Mixer is not
+// initialized"; with audio disabled nothing is made and nothing is logged. A mixer's output
+// leads to the mixer owning m_OutputGroup; an output chain that comes back to a mixer is
+// reported once per mixer ("AudioMixer %s feeds back into itself through its output; it is
+// routed to the device output.") and broken there.
+//
 // Serialized form: m_Name, m_OutputGroup, m_MasterGroup, m_Snapshots, m_StartSnapshot,
 // m_SuspendThreshold, m_EnableSuspend (aligned), m_UpdateMode (aligned), m_MixerConstant.
 // A constant that breaks the rules of ValidateMixerConstant is dropped with an error naming
@@ -14,6 +22,7 @@
 #include <stdint.h>
 #include <vector>
 
+#include "Platform/SoundKit/SoundKit.h"
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
@@ -22,6 +31,10 @@
 
 class AudioMixerGroup;
 class AudioMixerSnapshot;
+namespace audiomixer
+{
+struct AudioMixerRuntime;
+}
 
 class AudioMixer : public NamedObject
 {
@@ -45,19 +58,55 @@ public:
     void CheckConsistency() override;
     void Reset() override;
 
-    // [SECTION] The mixer's own operations
+    // [SECTION] The mixer's own operations, in their slot order
     virtual void SnapshotTransitionHook(PPtr<AudioMixerSnapshot>) {}
+    // An unknown name warns "Exposed name does not exist: %s" (the mixer as context), false.
+    virtual bool SetExposedValue(const char* name, float value);
+    virtual bool ClearExposedValue(const char* name);
     virtual bool CanSetExposedValues() const { return true; }
+    virtual int32_t GetStartSnapshotIndex();
     virtual void OnRuntimeCreated() {}
+    // Drops every override, then transitions to m_StartSnapshot at once.
+    virtual void ResetToStartSnapshot();
+    virtual void ClearAllExposedValues();
     // The player never builds a constant from the objects.
     virtual audiomixer::AudioMixerConstant* BuildConstant() { return nullptr; }
 
+    // [SECTION] Operations (main thread)
+    // Makes the runtime when there is none: the start snapshot, then mute and solo (which
+    // routes the output mixer first, then this one), then bypass. False without a constant,
+    // with audio disabled, or when the runtime cannot be made.
+    bool EnsureRuntime();
+    // Mutes every group that is muted or under a muted group; while a group is soloed,
+    // every group outside the soloed branches instead. Then routes the output.
+    void ApplyMuteSolo();
+    void ApplyEffectBypass();
+    // The group's channel group, the mute group while the group is muted; null for a GUID
+    // no group has.
+    soundkit::ChannelGroup* FindGroupChannelGroup(const GUID& guid);
+    // Resumes this mixer and every mixer its output leads to.
+    void WakeUp();
+    // The snapshot's index by its name; 0 (with "Snapshot name does not exist: %s") when
+    // the constant has no such name, 0 without a constant.
+    int32_t FindSnapshotIndex(const AudioMixerSnapshot* snapshot);
+    void TransitionToSnapshotNow(PPtr<AudioMixerSnapshot> snapshot);
+    // The mixer owning m_OutputGroup, or null (the device output).
+    AudioMixer* GetOutputMixer() const;
+    // Whether the output chain from this mixer comes back to a mixer it already passed;
+    // reported once per mixer.
+    bool OutputChainLoops();
+    audiomixer::AudioMixerRuntime* GetRuntime() const { return m_Runtime; }
+    // The runtime's kit objects and state go; the constant stays for a new one.
+    void DestroyRuntime();
+
     // [SECTION] The constant
     const audiomixer::AudioMixerConstant* GetConstant() const { return m_Constant; }
-    // Validates and packs stored into the mixer's constant (freeing the old one). A broken
+    // Validates and packs stored into the mixer's constant (freeing the old one and any
+    // runtime made from it). A broken
     // one is refused with the error "AudioMixer %s has invalid runtime data (%s); it is
     // ignored." and leaves the mixer without a constant.
     bool AdoptConstant(const audiomixer::StoredMixerConstant& stored);
+    // The runtime made from the constant goes first.
     void FreeConstant();
     kinetra::memory::KinetraAllocator& GetAllocator() { return m_Allocator; }
 
@@ -76,7 +125,11 @@ protected:
 private:
     template<class TransferFunction>
     void TransferConstant(TransferFunction& transfer);
+    // The exposed parameter's index, the runtime made; -1 (with its message) otherwise.
+    int32_t FindExposedIndex(const char* name);
 
     kinetra::memory::KinetraAllocator m_Allocator;
     audiomixer::AudioMixerConstant* m_Constant;
+    audiomixer::AudioMixerRuntime* m_Runtime;
+    bool m_ReportedOutputLoop;
 };
