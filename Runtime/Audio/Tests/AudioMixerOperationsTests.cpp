@@ -78,7 +78,9 @@ protected:
         }
         mixer->CheckConsistency();
         if (builder != nullptr)
+        {
             EXPECT_TRUE(mixer->AdoptConstant(builder->Build()));
+        }
         mixer->AwakeAfterLoad(0);
         return mixer;
     }
@@ -270,7 +272,9 @@ TEST_F(AudioMixerOperationsTest, MuteMutesABranchAndSoloMutesEverythingOutsideIt
             ASSERT_NE(found, nullptr) << c.what;
             EXPECT_EQ(found == mixer->GetRuntime()->muteGroup, (bool)c.expected[g]) << c.what << ", group " << g;
             if (!c.expected[g])
+            {
                 EXPECT_EQ(found, Own(mixer, g)) << c.what << ", group " << g;
+            }
         }
         DeleteObjectInternal(mixer);
     }

@@ -333,15 +333,87 @@ AudioMixerRuntime* AudioMixerRuntime::Create(const AudioMixerConstant& constant,
     return runtime;
 }
 
+namespace
+{
+bool UpdateMixerValues(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, float progress);
+void PushChangedMixerValues(const AudioMixerConstant& constant, AudioMixerRuntime& runtime);
+void SuspendQuietMixer(AudioMixerRuntime& runtime, const AudioMixerConstant& constant, float suspendThreshold);
+}  // namespace
+
 void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, soundkit::System*, float deltaTime,
                                float suspendThreshold)
 {
     float progress = runtime.transitionDuration <= 0.0f ? 1.0f : runtime.transitionProgress + deltaTime / runtime.transitionDuration;
     progress = fminf(progress, 1.0f);
+    const bool atRest = runtime.valuesAtRest && progress == runtime.transitionProgress;
     runtime.transitionProgress = progress;
+    if (!atRest)
+    {
+        runtime.valuesAtRest = !UpdateMixerValues(constant, runtime, progress);
+        PushChangedMixerValues(constant, runtime);
+    }
+    SuspendQuietMixer(runtime, constant, suspendThreshold);
+}
 
-    // The value passes run over local pointers: the flags are bytes, which may alias anything,
-    // so the runtime's fields would otherwise be reloaded per value.
+namespace
+{
+// The value passes run in fixed runs over unaliased arrays, which the compiler turns into
+// vector code (the plain loops stay scalar); the tail runs value by value.
+constexpr uint64_t kValueRun = 16;
+
+// a + t (b - a), or b itself where a equals b (the blend of equal infinities is NaN). The
+// choice is made on the bits, so the run has no branch.
+inline float BlendValue(float a, float b, float t)
+{
+    const float blended = a + t * (b - a);
+    uint32_t target, mixed;
+    memcpy(&target, &b, sizeof(target));
+    memcpy(&mixed, &blended, sizeof(mixed));
+    const uint32_t same = 0u - (uint32_t)(a == b);
+    const uint32_t chosen = (target & same) | (mixed & ~same);
+    float result;
+    memcpy(&result, &chosen, sizeof(result));
+    return result;
+}
+
+void BlendValues(const float* __restrict from, const float* __restrict to, float* __restrict current, float t, uint64_t count)
+{
+    uint64_t i = 0;
+    for (; i + kValueRun <= count; i += kValueRun)
+        for (uint64_t k = 0; k < kValueRun; ++k)
+            current[i + k] = BlendValue(from[i + k], to[i + k], t);
+    for (; i < count; ++i)
+        current[i] = BlendValue(from[i], to[i], t);
+}
+
+// Flags where current differs from previous, then previous := current; any flag set.
+bool KeepValues(const float* __restrict current, float* __restrict previous, uint8_t* __restrict changed, uint64_t count)
+{
+    uint8_t any = 0;
+    uint64_t i = 0;
+    for (; i + kValueRun <= count; i += kValueRun)
+        for (uint64_t k = 0; k < kValueRun; ++k)
+        {
+            const float value = current[i + k];
+            const uint8_t flag = value != previous[i + k] ? 1 : 0;
+            changed[i + k] = flag;
+            any |= flag;
+            previous[i + k] = value;
+        }
+    for (; i < count; ++i)
+    {
+        const float value = current[i];
+        const uint8_t flag = value != previous[i] ? 1 : 0;
+        changed[i] = flag;
+        any |= flag;
+        previous[i] = value;
+    }
+    return any != 0;
+}
+
+// The interpolation, the overrides and the changed flags; whether any flag is set.
+bool UpdateMixerValues(const AudioMixerConstant& constant, AudioMixerRuntime& runtime, float progress)
+{
     const uint64_t count = runtime.valueCount;
     float* const current = runtime.currentValues;
     const float* const from = runtime.fromValues;
@@ -349,14 +421,7 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
     {
         const SnapshotConstant& target = constant.snapshots[runtime.targetSnapshot];
         const float* const to = &target.values[0];
-        for (uint64_t i = 0; i < count; ++i)
-        {
-            // Both sides computed, then chosen: the loop stays free of branches.
-            const float a = from[i];
-            const float b = to[i];
-            const float blended = a + progress * (b - a);
-            current[i] = a == b ? b : blended;
-        }
+        BlendValues(from, to, current, progress, count);
         for (uint32_t j = 0; j < target.transitionCount; ++j)
         {
             const uint32_t i = target.transitionIndices[j];
@@ -366,17 +431,13 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
     for (uint32_t k = 0; k < constant.exposedParameterCount; ++k)
         if (runtime.exposedOverrides[k] != kNoOverride)
             current[constant.exposedParameterIndices[k]] = runtime.exposedOverrides[k];
-    // Changed flags and the new previous values in one pass (the steps below read only the
-    // flags and the current values).
-    float* const previous = runtime.previousValues;
-    uint8_t* const changed = runtime.changedFlags;
-    for (uint64_t i = 0; i < count; ++i)
-    {
-        const float value = current[i];
-        changed[i] = value != previous[i] ? 1 : 0;
-        previous[i] = value;
-    }
+    // The steps after read only the flags and the current values.
+    return KeepValues(current, runtime.previousValues, runtime.changedFlags, count);
+}
 
+// Changed volumes, pitches, wet levels and parameters into the faders and the kit.
+void PushChangedMixerValues(const AudioMixerConstant& constant, AudioMixerRuntime& runtime)
+{
     for (uint32_t g = 0; g < constant.groupCount; ++g)
     {
         const GroupConstant& group = constant.groups[g];
@@ -430,12 +491,14 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
                 MIXER_KIT_CHECK(result);
         }
     }
+}
 
-
+void SuspendQuietMixer(AudioMixerRuntime& runtime, const AudioMixerConstant& constant, float suspendThreshold)
+{
     if (constant.groupCount == 0)
         return;
-    if (IsAnythingPlaying(runtime.groupChannelGroups[0]))
-        SetSuspended(runtime, false);
+    if (AudioMixerRuntime::IsAnythingPlaying(runtime.groupChannelGroups[0]))
+        AudioMixerRuntime::SetSuspended(runtime, false);
     else
     {
         FaderState& master = runtime.vuFaderStates[0];
@@ -443,10 +506,12 @@ void AudioMixerRuntime::Update(const AudioMixerConstant& constant, AudioMixerRun
             master.suspendCountdown.load(std::memory_order_relaxed) == 0)
         {
             master.suspendCountdown.store(-1, std::memory_order_relaxed);
-            SetSuspended(runtime, true);
+            AudioMixerRuntime::SetSuspended(runtime, true);
         }
     }
 }
+
+}  // namespace
 
 void AudioMixerRuntime::Destroy(AudioMixerRuntime* runtime, const AudioMixerConstant& constant, soundkit::System* system,
                                 kinetra::memory::Allocator& allocator)
@@ -491,6 +556,7 @@ void AudioMixerRuntime::BeginTransition(AudioMixerRuntime& runtime, int32_t snap
         runtime.targetSnapshot = snapshot;
     }
     runtime.transitionDuration = duration;
+    runtime.valuesAtRest = false;
 }
 
 int32_t AudioMixerRuntime::FindSnapshotByName(const AudioMixerConstant& constant, const char* name)
@@ -510,17 +576,20 @@ int32_t AudioMixerRuntime::FindExposedParameter(const AudioMixerConstant& consta
 void AudioMixerRuntime::SetExposedOverride(AudioMixerRuntime& runtime, int32_t index, float value)
 {
     runtime.exposedOverrides[index] = value;
+    runtime.valuesAtRest = false;
 }
 
 void AudioMixerRuntime::ClearExposedOverride(AudioMixerRuntime& runtime, int32_t index)
 {
     runtime.exposedOverrides[index] = kNoOverride;
+    runtime.valuesAtRest = false;
 }
 
 void AudioMixerRuntime::ClearAllExposedOverrides(const AudioMixerConstant& constant, AudioMixerRuntime& runtime)
 {
     for (uint32_t k = 0; k < constant.exposedParameterCount; ++k)
         runtime.exposedOverrides[k] = kNoOverride;
+    runtime.valuesAtRest = false;
 }
 
 int32_t AudioMixerRuntime::FindGroupByGUID(const AudioMixerConstant& constant, const GUID& guid)

@@ -3,7 +3,8 @@
 // group, each with its chain of units, its faders and the side-chain buffers joining sends
 // and receives), and the per-frame evaluation: the snapshot transition, script overrides
 // of exposed parameters, decibels to gains, and only values whose number changed pushed
-// into the kit. An idle, quiet mixer suspends its processing. Main thread only; every
+// into the kit (an idle mixer, whose values cannot have changed, does not even look at
+// them). An idle, quiet mixer suspends its processing. Main thread only; every
 // array is taken from the mixer's allocator at creation.
 //
 //   AudioMixerRuntime* runtime = AudioMixerRuntime::Create(*constant, system, allocator, start, suspend);
@@ -37,6 +38,10 @@ struct AudioMixerRuntime
     float transitionProgress;
     float transitionDuration;
     int32_t targetSnapshot;
+    // The last value pass changed nothing and nothing it reads has been set since: while the
+    // progress stands still, another pass would find the same values, so an idle mixer's
+    // update skips the passes.
+    bool valuesAtRest;
     uint8_t* groupMuted;
     soundkit::ChannelGroup* muteGroup;
     float* sideChainBuffers;
