@@ -356,6 +356,54 @@ TEST_F(AudioMixerRuntimeTest, AnOverrideWinsUntilCleared)
     EXPECT_EQ(Value(value), -3.0f);
 }
 
+TEST_F(AudioMixerRuntimeTest, AnIdleMixerSkipsItsValuesUntilSomethingMovesThem)
+{
+    ConstantBuilder builder;
+    builder.Snapshot("A");
+    builder.Snapshot("B");
+    const uint32_t volume = builder.GroupAt(0).volumeIndex;
+    builder.SetValue(1, volume, -12.0f);
+    builder.Expose("Master", volume);
+    AudioMixerRuntime& runtime = Make(builder);
+    const auto noFlags = [&] {
+        for (uint64_t i = 0; i < runtime.valueCount; ++i)
+            if (runtime.changedFlags[i] != 0)
+                return false;
+        return true;
+    };
+    // Creation pushed everything; the next pass finds nothing, and from then on none runs.
+    Update(0.1f);
+    EXPECT_TRUE(runtime.valuesAtRest);
+    EXPECT_TRUE(noFlags());
+    Update(0.1f);
+    EXPECT_TRUE(noFlags());
+
+    // An override moves a value: flagged and pushed once, then at rest again.
+    AudioMixerRuntime::SetExposedOverride(runtime, 0, -10.0f);
+    Update(0.1f);
+    EXPECT_EQ(runtime.changedFlags[volume], 1);
+    EXPECT_FLOAT_EQ(runtime.vuFaderStates[0].targetGain.load(), DecibelsToGain(-10.0f));
+    EXPECT_FALSE(runtime.valuesAtRest);
+    Update(0.1f);
+    EXPECT_TRUE(noFlags());
+    EXPECT_TRUE(runtime.valuesAtRest);
+
+    // So does a transition, every update until it lands.
+    AudioMixerRuntime::ClearExposedOverride(runtime, 0);
+    Update(0.1f);
+    EXPECT_EQ(Value(volume), 0.0f);
+    AudioMixerRuntime::BeginTransition(runtime, 1, 0.2f);
+    Update(0.1f);
+    EXPECT_EQ(Value(volume), -6.0f);
+    Update(0.1f);
+    EXPECT_EQ(Value(volume), -12.0f);
+    EXPECT_EQ(runtime.changedFlags[volume], 1);
+    Update(0.1f);
+    EXPECT_TRUE(noFlags());
+    EXPECT_TRUE(runtime.valuesAtRest);
+    EXPECT_FLOAT_EQ(runtime.vuFaderStates[0].targetGain.load(), DecibelsToGain(-12.0f));
+}
+
 TEST_F(AudioMixerRuntimeTest, VolumesReachTheFadersAsGains)
 {
     ConstantBuilder builder;
