@@ -36,7 +36,6 @@ namespace
     constexpr int32_t kDefaultVirtualVoiceCount = 512;
     constexpr int32_t kDefaultRealVoiceCount = 32;
 
-    const char kMixerNotInitialized[] = "Mixer is not initialized";
     // The suspend threshold's decibels as a power ratio: 2^(log2(10) × dB / 10), the
     // exponent no lower than the fast power's floor.
     constexpr float kLog2Of10 = 3.322996f;
@@ -511,11 +510,8 @@ void AudioManager::UpdateMixer(AudioMixer* mixer, float delta)
 {
     if (m_DisableAudio || mixer == nullptr)
         return;
-    if (!mixer->EnsureRuntime())
-    {
-        ErrorString(kMixerNotInitialized);
+    if (!mixer->EnsureRuntimeOrReport())
         return;
-    }
     // 10^(dB / 10) through the fast power of two.
     const float threshold =
         mixer->m_EnableSuspend ? FastExp2(fmaxf(kLog2Of10 * (mixer->m_SuspendThreshold * 0.1f), kMinExponent)) : 0.0f;
@@ -526,11 +522,8 @@ void AudioManager::RouteMixerOutput(AudioMixer* mixer)
 {
     if (m_DisableAudio || mixer == nullptr)
         return;
-    if (!mixer->EnsureRuntime())
-    {
-        ErrorString(kMixerNotInitialized);
+    if (!mixer->EnsureRuntimeOrReport())
         return;
-    }
     soundkit::ChannelGroup* target = m_ChannelGroup_FX_UseVol;
     if (AudioMixerGroup* group = mixer->m_OutputGroup)
     {

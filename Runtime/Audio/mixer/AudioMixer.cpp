@@ -96,8 +96,6 @@ void AudioMixer::DestroyRuntime()
 // [SECTION] Operations
 namespace
 {
-const char kNotInitialized[] = "Mixer is not initialized";
-
 bool AudioEnabled()
 {
     const AudioManager* manager = GetAudioManagerIfExists();
@@ -123,6 +121,15 @@ bool AudioMixer::EnsureRuntime()
     ApplyMuteSolo();
     ApplyEffectBypass();
     return true;
+}
+
+bool AudioMixer::EnsureRuntimeOrReport()
+{
+    if (EnsureRuntime())
+        return true;
+    if (AudioEnabled())
+        ErrorString("Mixer is not initialized");
+    return false;
 }
 
 void AudioMixer::ApplyMuteSolo()
@@ -156,12 +163,8 @@ void AudioMixer::ApplyEffectBypass()
 
 soundkit::ChannelGroup* AudioMixer::FindGroupChannelGroup(const GUID& guid)
 {
-    if (!EnsureRuntime())
-    {
-        if (AudioEnabled())
-            ErrorString(kNotInitialized);
+    if (!EnsureRuntimeOrReport())
         return nullptr;
-    }
     return AudioMixerRuntime::GetGroupChannelGroup(*m_Constant, *m_Runtime, guid);
 }
 
@@ -176,12 +179,8 @@ void AudioMixer::WakeUp()
             return;
         }
         visited.push_back(mixer);
-        if (!mixer->EnsureRuntime())
-        {
-            if (AudioEnabled())
-                ErrorString(kNotInitialized);
+        if (!mixer->EnsureRuntimeOrReport())
             return;
-        }
         AudioMixerRuntime::SetSuspended(*mixer->m_Runtime, false);
     }
 }
@@ -231,12 +230,8 @@ int32_t AudioMixer::FindSnapshotIndex(const AudioMixerSnapshot* snapshot)
 
 void AudioMixer::TransitionToSnapshotNow(PPtr<AudioMixerSnapshot> snapshot)
 {
-    if (!EnsureRuntime())
-    {
-        if (AudioEnabled())
-            ErrorString(kNotInitialized);
+    if (!EnsureRuntimeOrReport())
         return;
-    }
     AudioMixerRuntime::BeginTransition(*m_Runtime, FindSnapshotIndex(snapshot), 0.0f);
     SnapshotTransitionHook(snapshot);
 }
@@ -265,12 +260,8 @@ bool AudioMixer::ClearExposedValue(const char* name)
 
 int32_t AudioMixer::FindExposedIndex(const char* name)
 {
-    if (!EnsureRuntime())
-    {
-        if (AudioEnabled())
-            ErrorString(kNotInitialized);
+    if (!EnsureRuntimeOrReport())
         return -1;
-    }
     const int32_t index = AudioMixerRuntime::FindExposedParameter(*m_Constant, name);
     if (index < 0)
         WarningStringObject(Format("Exposed name does not exist: %s", name).c_str(), GetInstanceID());

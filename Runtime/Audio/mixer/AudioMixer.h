@@ -77,6 +77,8 @@ public:
     // routes the output mixer first, then this one), then bypass. False without a constant,
     // with audio disabled, or when the runtime cannot be made.
     bool EnsureRuntime();
+    // EnsureRuntime, logging "Mixer is not initialized" when it fails with audio on.
+    bool EnsureRuntimeOrReport();
     // Mutes every group that is muted or under a muted group; while a group is soloed,
     // every group outside the soloed branches instead. Then routes the output.
     void ApplyMuteSolo();
