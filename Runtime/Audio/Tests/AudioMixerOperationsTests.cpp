@@ -325,6 +325,57 @@ TEST_F(AudioMixerOperationsTest, ASourcePlaysAtItsGroupsGainAndMutedKeepsPlaying
     EXPECT_TRUE(m_Log.Entries().empty());
 }
 
+TEST_F(AudioMixerOperationsTest, TheFrameSuspendsASilentMixerOnlyWithSuspendOn)
+{
+    ConstantBuilder b;
+    b.Snapshot("A");
+    for (bool suspend : {true, false})
+    {
+        AudioMixer* mixer = Mixer(suspend ? "Suspending" : "Awake", &b);
+        mixer->m_EnableSuspend = suspend;
+        AudioSource* source = PlayingSource(GroupOf(mixer, 0));
+        ASSERT_NE(mixer->GetRuntime(), nullptr);
+        EXPECT_FALSE(Suspended(mixer));
+        Frame();
+        Frame();  // the countdown starts from an awake frame
+        source->Stop(true);
+        Render(2);
+        Frame();
+        EXPECT_FALSE(Suspended(mixer)) << "a second has not passed";
+        // A second of silence at -80 dB (a power ratio of 1e-8).
+        Render(kRate / (int)kBlock + 8);
+        Frame();
+        EXPECT_EQ(Suspended(mixer), suspend);
+        DestroyObjectImmediate(&source->GetGameObject());
+        DeleteObjectInternal(mixer);
+    }
+}
+
+TEST_F(AudioMixerOperationsTest, TransitionsAdvanceWithScaledOrUnscaledTimeByUpdateMode)
+{
+    ConstantBuilder b;
+    b.Snapshot("A");
+    b.Snapshot("B");
+    const uint32_t volume = b.GroupAt(0).volumeIndex;
+    b.SetValue(1, volume, -10.0f);
+    AudioMixer* scaled = Mixer("Scaled", &b, {"A", "B"});
+    AudioMixer* unscaled = Mixer("Unscaled", &b, {"A", "B"});
+    unscaled->m_UpdateMode = AudioMixer::kUpdateModeUnscaledTime;
+    m_Time->SetTimeScale(0.0f);
+    m_Time->Update();
+    m_Time->Update();
+    ASSERT_EQ(m_Time->GetDeltaTime(), 0.0f);
+    ASSERT_GT(m_Time->GetUnscaledDeltaTime(), 0.0f);
+    for (AudioMixer* mixer : {scaled, unscaled})
+    {
+        ASSERT_TRUE(mixer->EnsureRuntime());
+        AudioMixerRuntime::BeginTransition(*mixer->GetRuntime(), 1, 1000.0f);
+    }
+    Frame();
+    EXPECT_EQ(scaled->GetRuntime()->currentValues[volume], 0.0f);
+    EXPECT_LT(unscaled->GetRuntime()->currentValues[volume], 0.0f);
+}
+
 // [SECTION] Exposed values and snapshots
 TEST_F(AudioMixerOperationsTest, ExposedValuesOverrideUntilClearedOrReset)
 {
