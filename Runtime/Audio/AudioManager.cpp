@@ -252,6 +252,7 @@ void AudioManager::CleanupBeforeDestroy()
     m_Listeners.clear();
     m_ScheduledSources.clear();
     m_ReverbZones.clear();
+    m_Mixers.clear();
     if (m_FMODSystem != nullptr)
     {
         CloseSoundSystem();
