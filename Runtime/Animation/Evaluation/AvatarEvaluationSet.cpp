@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
+#include "Runtime/Animation/Binding/ControllerBinding.h"
 #include "Runtime/Animation/Evaluation/EvaluationOutputBuffers.h"
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
@@ -199,6 +200,16 @@ bool CreateOutputControllerBuffers(AvatarEvaluationOutput& output, bool needsMot
     if (!complete)
         DestroyOutputControllerBuffers(output, allocator);
     return complete;
+}
+
+bool CreateControllerOutput(AvatarEvaluationOutput& output, bool needsMotionOutput, const ControllerBinding& binding,
+                            kinetra::memory::Allocator& allocator)
+{
+    const SkeletonValueOutput& defaults = *binding.valueSet;
+    if (!CreateOutputControllerBuffers(output, needsMotionOutput, *defaults.valueConstant, allocator))
+        return false;
+    kinetra::CopyValues(*defaults.values, *output.m_Values);
+    return true;
 }
 
 void DestroyOutputControllerBuffers(AvatarEvaluationOutput& output, kinetra::memory::Allocator& allocator)

@@ -32,6 +32,7 @@
 
 class Transform;
 struct AvatarTransformBinding;
+struct ControllerBinding;
 
 namespace kinetra
 {
@@ -127,6 +128,10 @@ bool ControllerNeedsMotionOutput(bool applyRootMotion, const kinetra::AvatarCons
 // them left, when an allocation is refused.
 bool CreateOutputControllerBuffers(AvatarEvaluationOutput& output, bool needsMotionOutput,
                                    const kinetra::ValueArrayConstant& constant, kinetra::memory::Allocator& allocator);
+// The controller part of the output at bind time: the buffers for the binding's value
+// constant, its values holding the binding's defaults.
+bool CreateControllerOutput(AvatarEvaluationOutput& output, bool needsMotionOutput, const ControllerBinding& binding,
+                            kinetra::memory::Allocator& allocator);
 // Frees and nulls the three; absent ones are passed over.
 void DestroyOutputControllerBuffers(AvatarEvaluationOutput& output, kinetra::memory::Allocator& allocator);
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "Runtime/Animation/Avatar/AvatarBindings.h"
+#include "Runtime/Animation/Binding/ControllerBinding.h"
 #include "Runtime/Animation/Evaluation/AvatarEvaluationSet.h"
 #include "Runtime/Animation/Kinetra/AvatarConstant.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
@@ -288,7 +289,18 @@ TEST_F(AvatarEvaluationSetTest, ControllerBuffersAreMadeWholeOrNotAtAllAndFreedW
         EXPECT_EQ(0, Count({output.m_Values, output.m_ValueMask, output.m_MotionOutput}));
     }
     counting.refuseAt = -1;
-    ASSERT_TRUE(CreateOutputControllerBuffers(output, true, *constant, counting));
+
+    // At bind time the values start from the binding's defaults.
+    memory::KinetraAllocator heap(kMemTest);
+    SkeletonValueOutput* defaults = CreateSkeletonValueOutput(nullptr, *constant, 4, OffsetPtr<Skeleton>(), heap);
+    ASSERT_NE(nullptr, defaults);
+    defaults->values->m_FloatValues[2] = 0.75f;
+    ControllerBinding binding = {};
+    binding.valueSet = defaults;
+    ASSERT_TRUE(CreateControllerOutput(output, true, binding, counting));
+    EXPECT_EQ(0.75f, output.m_Values->m_FloatValues[2]);
+    EXPECT_NE(nullptr, output.m_MotionOutput);
+    DestroySkeletonValueOutput(defaults, heap);
     DestroyAvatarEvaluationSet(set, counting);
     EXPECT_EQ(0, counting.live);
 }
