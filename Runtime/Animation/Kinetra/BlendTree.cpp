@@ -45,16 +45,32 @@ namespace kinetra
                 weights[i] = value;
         }
 
-        void Normalize(float* weights, uint32_t count)
+        // False, the weights unchanged, when they sum to nothing.
+        bool Normalize(float* weights, uint32_t count)
         {
             float sum = 0.0f;
             for (uint32_t i = 0; i < count; ++i)
                 sum += weights[i];
             if (sum <= 0.0f)
-                return;
+                return false;
             for (uint32_t i = 0; i < count; ++i)
                 weights[i] /= sum;
+            return true;
         }
+
+        // What the freeform kinds read of their data.
+        struct FreeformArrays
+        {
+            explicit FreeformArrays(const Blend2dDataConstant& data)
+                : positions(data.m_ChildPositionArray.Get()), pairs(data.m_ChildPairVectorArray.Get()),
+                  inverse(data.m_ChildPairAvgMagInvArray.Get()), neighbours(data.m_ChildNeighborListArray.Get())
+            {
+            }
+            const Vector2f* positions;
+            const Vector2f* pairs;     // entry j × n + i for children i and j
+            const float* inverse;
+            const MotionNeighborList* neighbours;
+        };
 
         const ValueConstant* FindParameter(const BlendTreeInput& input, uint32_t id, uint32_t type)
         {
@@ -318,11 +334,9 @@ namespace kinetra
     void ComputeFreeformDirectional2dWeights(const Blend2dDataConstant& data, uint32_t count, Vector2f p, float* weights,
                                              Vector2f* workPoints)
     {
-        const Vector2f* c = data.m_ChildPositionArray.Get();
+        const FreeformArrays arrays(data);
+        const Vector2f* c = arrays.positions;
         const float* magnitudes = data.m_ChildMagnitudeArray.Get();
-        const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
-        const float* inverse = data.m_ChildPairAvgMagInvArray.Get();
-        const MotionNeighborList* neighbours = data.m_ChildNeighborListArray.Get();
         const float length = Length(p);
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -339,13 +353,13 @@ namespace kinetra
         for (uint32_t i = 0; i < count; ++i)
         {
             float weight = 1.0f - fabsf(workPoints[i].x) / kPi;
-            const MotionNeighborList& list = neighbours[i];
+            const MotionNeighborList& list = arrays.neighbours[i];
             for (uint32_t n = 0; n < list.m_Count; ++n)
             {
                 const uint32_t j = list.m_NeighborArray[n];
                 const uint32_t k = i + j * count;
-                float vx = pairs[k].x;
-                const float vy = pairs[k].y;
+                float vx = arrays.pairs[k].x;
+                const float vy = arrays.pairs[k].y;
                 float a = workPoints[i].x;
                 if (IsZero(c[i]))
                     vx = workPoints[j].x;
@@ -356,7 +370,7 @@ namespace kinetra
                 const float denominator = vy * vy + vx * vx;
                 if (denominator == 0.0f)
                     continue;  // no direction between the two
-                const float influence = 1.0f - (vy * workPoints[i].y * inverse[k] + vx * a) / denominator;
+                const float influence = 1.0f - (vy * workPoints[i].y * arrays.inverse[k] + vx * a) / denominator;
                 if (influence <= 0.0f)
                 {
                     weight = 0.0f;
@@ -366,35 +380,27 @@ namespace kinetra
             }
             weights[i] = weight;
         }
-        float sum = 0.0f;
-        for (uint32_t i = 0; i < count; ++i)
-            sum += weights[i];
-        if (sum > 0.0f)
-            Normalize(weights, count);
-        else if (count != 0)
+        if (!Normalize(weights, count) && count != 0)
             Fill(weights, count, 1.0f / (float)count);
     }
 
     void ComputeFreeformCartesian2dWeights(const Blend2dDataConstant& data, uint32_t count, Vector2f p, float* weights,
                                            Vector2f* workPoints)
     {
-        const Vector2f* c = data.m_ChildPositionArray.Get();
-        const Vector2f* pairs = data.m_ChildPairVectorArray.Get();
-        const float* inverse = data.m_ChildPairAvgMagInvArray.Get();
-        const MotionNeighborList* neighbours = data.m_ChildNeighborListArray.Get();
+        const FreeformArrays arrays(data);
         for (uint32_t i = 0; i < count; ++i)
-            workPoints[i] = p - c[i];
+            workPoints[i] = p - arrays.positions[i];
         for (uint32_t i = 0; i < count; ++i)
         {
             float weight = 1.0f;
-            const MotionNeighborList& list = neighbours[i];
+            const MotionNeighborList& list = arrays.neighbours[i];
             for (uint32_t n = 0; n < list.m_Count; ++n)
             {
                 const uint32_t j = list.m_NeighborArray[n];
                 if (j == i)
                     continue;
                 const uint32_t k = j * count + i;
-                const float influence = 1.0f - Dot(workPoints[i], pairs[k]) * inverse[k];
+                const float influence = 1.0f - Dot(workPoints[i], arrays.pairs[k]) * arrays.inverse[k];
                 if (influence < 0.0f)
                 {
                     weight = 0.0f;

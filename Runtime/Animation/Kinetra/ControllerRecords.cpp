@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "Runtime/Animation/Kinetra/BlendTree.h"
+#include "Runtime/Animation/Kinetra/BlobCopy.h"
 #include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Core/Memory/KinetraAllocator.h"
-#include "Runtime/Objects/Serialize/BlobWrite.h"
 
 namespace kinetra
 {
@@ -442,15 +442,6 @@ namespace kinetra
     // [SECTION] Blob copy
     ControllerMemory* CopyControllerMemory(const ControllerMemory& source, memory::Allocator& allocator, size_t& size)
     {
-        size = 0;
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        BlobWrite writer(bytes, kNoTransferFlags, BlobWrite::kRunningPlatform);
-        writer.Transfer(const_cast<ControllerMemory&>(source), "Base");
-        void* block = allocator.Allocate(bytes.size(), 16);
-        if (block == nullptr)
-            return nullptr;
-        memcpy(block, bytes.data(), bytes.size());
-        size = bytes.size();
-        return static_cast<ControllerMemory*>(block);
+        return CopyToOneBlock(source, allocator, size);
     }
 }
