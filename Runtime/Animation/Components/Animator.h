@@ -2,8 +2,9 @@
 // [SECTION] Animator (class 95): the component that plays an animator controller on its
 // game object, optionally through an avatar. First cut: the serialized fields, their reset
 // and their stored form (Data/AnimatorTransfer.cpp); binding, evaluation and root motion
-// come with the animator runtime, which builds the avatar transform bindings
-// (Avatar/AvatarBindings.h) as m_HasTransformHierarchy says.
+// come with the animator runtime, which builds its evaluation set with the avatar transform
+// bindings (Evaluation/AvatarEvaluationSet.h) as m_HasTransformHierarchy says and feeds its
+// outputs through IAnimationOutputTarget (Playables/AnimationPlayableOutput.h).
 //
 // Stored form (version 3), after Behaviour's fields, 40 bytes: "m_Avatar", "m_Controller"
 // (12 bytes each), "m_CullingMode", "m_UpdateMode" (int32), "m_ApplyRootMotion",

@@ -15,14 +15,19 @@ namespace
         void* memory = allocator.Allocate(sizeof(T), alignof(T));
         return memory != nullptr ? new (memory) T() : nullptr;
     }
+}
 
-    kinetra::HumanPose* NewHumanPose(kinetra::memory::Allocator& allocator)
-    {
-        kinetra::HumanPose* pose = NewEvaluationRecord<kinetra::HumanPose>(allocator);
-        if (pose != nullptr)
-            kinetra::ResetHumanPose(*pose);
-        return pose;
-    }
+kinetra::MotionOutput* CreateMotionOutput(kinetra::memory::Allocator& allocator)
+{
+    return NewEvaluationRecord<kinetra::MotionOutput>(allocator);
+}
+
+kinetra::HumanPose* CreateHumanPose(kinetra::memory::Allocator& allocator)
+{
+    kinetra::HumanPose* pose = NewEvaluationRecord<kinetra::HumanPose>(allocator);
+    if (pose != nullptr)
+        kinetra::ResetHumanPose(*pose);
+    return pose;
 }
 
 EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayConstant& constant, bool genericRootMotion, bool human,
@@ -35,11 +40,11 @@ EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayConstant& c
     buffers->m_ValueMask = kinetra::CreateValueArrayMask(constant, allocator);
     bool complete = buffers->m_Values != nullptr && buffers->m_ValueMask != nullptr;
     if (complete && (genericRootMotion || human))
-        complete = (buffers->m_MotionOutput = NewEvaluationRecord<kinetra::MotionOutput>(allocator)) != nullptr;
+        complete = (buffers->m_MotionOutput = CreateMotionOutput(allocator)) != nullptr;
     if (complete && human)
-        complete = (buffers->m_HumanPose = NewHumanPose(allocator)) != nullptr;
+        complete = (buffers->m_HumanPose = CreateHumanPose(allocator)) != nullptr;
     if (complete && human && !singleLayer)
-        complete = (buffers->m_SecondHumanPose = NewHumanPose(allocator)) != nullptr;
+        complete = (buffers->m_SecondHumanPose = CreateHumanPose(allocator)) != nullptr;
     if (!complete)
     {
         DestroyLayerBuffers(buffers, allocator);

@@ -37,6 +37,11 @@ struct EvaluationOutputBuffers
     uint8_t m_Flag;
 };
 
+// A motion output and a human pose at their initial contents; null when refused. Freed by
+// the allocator's Deallocate.
+kinetra::MotionOutput* CreateMotionOutput(kinetra::memory::Allocator& allocator);
+kinetra::HumanPose* CreateHumanPose(kinetra::memory::Allocator& allocator);
+
 EvaluationOutputBuffers* CreateLayerBuffers(const kinetra::ValueArrayConstant& constant, bool genericRootMotion, bool human,
                                             bool singleLayer, kinetra::memory::Allocator& allocator);
 // Every present member, then the record; null does nothing.

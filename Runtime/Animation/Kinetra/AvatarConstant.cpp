@@ -4,12 +4,12 @@
 
 #include <initializer_list>
 
+#include "Runtime/Animation/Kinetra/BlobCopy.h"
 #include "Runtime/Animation/Kinetra/ConstantArrays.h"
 #include "Runtime/Animation/Kinetra/Human.h"
 #include "Runtime/Animation/Kinetra/Skeleton.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
-#include "Runtime/Objects/Serialize/BlobWrite.h"
 #include "Runtime/Objects/Serialize/TransferUtility.h"
 
 namespace kinetra
@@ -308,16 +308,7 @@ namespace kinetra
     // [SECTION] Memory copy
     AvatarEvaluationMemory* CopyAvatarMemory(const AvatarEvaluationMemory& source, memory::Allocator& allocator, size_t& size)
     {
-        size = 0;
-        dynamic_array<uint8_t> bytes(kMemDynamicArray);
-        BlobWrite writer(bytes, kNoTransferFlags, BlobWrite::kRunningPlatform);
-        writer.Transfer(const_cast<AvatarEvaluationMemory&>(source), "Base");
-        void* block = allocator.Allocate(bytes.size(), 16);
-        if (block == nullptr)
-            return nullptr;
-        memcpy(block, bytes.data(), bytes.size());
-        size = bytes.size();
-        return static_cast<AvatarEvaluationMemory*>(block);
+        return CopyToOneBlock(source, allocator, size);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "Runtime/Animation/Kinetra/Clip.h"
 #include "Runtime/Animation/Kinetra/ClipBindingSet.h"
 #include "Runtime/Animation/Kinetra/ClipMuscleConstant.h"
 #include "Runtime/Animation/Kinetra/ClipSampling.h"

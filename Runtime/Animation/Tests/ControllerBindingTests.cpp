@@ -1,6 +1,6 @@
 // Controller bindings: constant-curve trimming, root indices, human-bone exclusion, the
-// skeleton map, defaults and writes, the destroyed-target watch, the scale-driven flags of
-// the variant without hierarchy, and refused allocations.
+// skeleton map, defaults and writes, the change notices of float writes, the destroyed-target
+// watch, the scale-driven flags of the variant without hierarchy, and refused allocations.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -19,6 +19,8 @@
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 #include "Runtime/Core/Math/Rotation.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
+#include "Runtime/Objects/BaseObjects/EditorExtension.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -130,6 +132,37 @@ namespace
 
         memory::KinetraAllocator bindingAllocator{kMemTest};
     };
+
+    std::vector<std::string> s_Awoken;
+
+    // A float target that records each change notice it gets.
+    class AwakeRecorder : public EditorExtension
+    {
+        MORVA_OBJECT_CLASS(AwakeRecorder, EditorExtension)
+    public:
+        AwakeRecorder(MemLabelIdentifier label, CreationMode mode) : EditorExtension(label, mode) {}
+        void AwakeAfterLoad(int mode) override
+        {
+            s_Awoken.push_back(name + (mode == kAwakeModeAnimatedValueChanged ? "" : "?"));
+        }
+
+        std::string name;
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+
+    protected:
+        ~AwakeRecorder() override {}
+    };
+
+    BoundCurve FloatRecord(AwakeRecorder& target, float& field)
+    {
+        BoundCurve record;
+        record.kind = kBoundFloat;
+        record.valueAddress = &field;
+        record.target = &target;
+        return record;
+    }
 
     const std::vector<float> kOrigin = {1.0f, 2.0f, 3.0f};
     const std::vector<float> kUnitScale = {1.0f, 1.0f, 1.0f};
@@ -329,6 +362,49 @@ TEST_F(ControllerBindingTest, WritingAnActiveFlagDeactivatesTheChild)
     WriteFloatValues(*binding, values);
     EXPECT_FALSE(child->GetGameObject().IsSelfActive());
     DestroyControllerBinding(binding, bindingAllocator);
+}
+
+MORVA_ADD_CLASS_ROW(AwakeRecorder, "", 900746, 18, false);
+
+// Records on A.x, A.y, nothing, B.x, A.z: a target hears once per run of changed records,
+// unchanged and unbound records between them not ending the run.
+TEST_F(ControllerBindingTest, FloatWritesTellEachChangedTargetOncePerRun)
+{
+    animationtest::Owned<AwakeRecorder> a;
+    animationtest::Owned<AwakeRecorder> b;
+    a->name = "A";
+    b->name = "B";
+    BoundCurve records[5] = {FloatRecord(*a, a->x), FloatRecord(*a, a->y), BoundCurve(), FloatRecord(*b, b->x),
+                             FloatRecord(*a, a->z)};
+    ControllerBinding binding = {};
+    binding.floatBindingCount = 5;
+    binding.floatBindings = records;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kValueTypeFloat, 5, allocator);
+    ValueArray* values = CreateValueArray(*constant, allocator);
+    struct Case
+    {
+        std::vector<float> written;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 1}, {"A", "B", "A"}},
+        {{1, 1, 1, 0, 1}, {"A"}},
+        {{1, 0, 0, 0, 0}, {"A"}},
+        {{0, 0, 0, 2, 0}, {"B"}},
+        {{0, 0, 5, 0, 0}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.written));
+        a->x = a->y = a->z = b->x = 0.0f;
+        s_Awoken.clear();
+        for (uint32_t i = 0; i < 5; ++i)
+            values->m_FloatValues[i] = c.written[i];
+        WriteFloatValues(binding, *values);
+        EXPECT_EQ(c.told, s_Awoken);
+        EXPECT_EQ(c.written[4], a->z);
+        EXPECT_EQ(c.written[3], b->x);
+    }
 }
 
 TEST_F(ControllerBindingTest, ScaleCurvesMarkDescendantsUpToTheNextHumanBone)
