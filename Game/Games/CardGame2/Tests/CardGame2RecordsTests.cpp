@@ -1,7 +1,7 @@
 // Card table game 2's records: sizes against Marshal, a hand-built full state read field by
 // field and written back unchanged, the golden vectors of the small records, 4-byte booleans,
 // a short card-text field, and the card-text fields themselves.
-#include <gtest/gtest.h>
+#include "Game/Tests/GameTestSupport.h"
 
 #include <fstream>
 #include <iterator>
@@ -178,8 +178,12 @@ namespace card_game2_records_tests
         EXPECT_EQ(2728, GameUtil::StructToBytes(full)->get_Length());
     }
 
-    // [SECTION] Card texts
-    TEST(CardGame2RecordsTest, ACardTextJoinsTheCodesAndReadsBackWithoutPadding)
+    // [SECTION] Card texts, in the game's text encoding
+    class CardTextTest : public game_test::GameTest
+    {
+    };
+
+    TEST_F(CardTextTest, ACardTextJoinsTheCodesAndReadsBackWithoutPadding)
     {
         Ref<Array<int32_t>> codes = Array<int32_t>::New(3);
         codes->at(0) = 5;
@@ -195,7 +199,7 @@ namespace card_game2_records_tests
         EXPECT_EQ("", quorax_test::Utf8(CardText::Read(Array<uint8_t>::New(48))));
     }
 
-    TEST(CardGame2RecordsTest, ACardTextThatDoesNotFitIsRefusedNotCut)
+    TEST_F(CardTextTest, ACardTextThatDoesNotFitIsRefusedNotCut)
     {
         struct Case
         {

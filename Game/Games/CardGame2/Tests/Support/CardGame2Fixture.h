@@ -14,8 +14,10 @@
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
+#include "Game/Games/CardGame2/CardGame2View.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
@@ -87,6 +89,8 @@ namespace card_game2_fixture
             rules->badgePanel = Badge("BadgePanel");
             rules->badgePanel->get_gameObject()->SetActive(false);
             log.Clear();
+            s_Lines.clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t, Ref<System::String> text) { s_Lines.push_back(Utf8(text)); });
         }
         void TearDown() override
         {
@@ -97,6 +101,8 @@ namespace card_game2_fixture
             api->players = New<game::RequestApi::PlayerList>();
             rules = nullptr;
             game::GameSound::ResetForTests();
+            game::LevelLog::sink = nullptr;
+            s_Lines.clear();
             GameTest::TearDown();
         }
 
@@ -113,7 +119,7 @@ namespace card_game2_fixture
         {
             ObjectRef holder = Engine().CreateGameObject(name);
             Ref<game::UiItem> item = AddScript<game::UiItem>("BadgeText");
-            item->get_transform()->set_parent(holder->get_transform());
+            Engine().SetParent(item->get_gameObject(), holder);
             return holder->get_transform();
         }
         HandCards Row(const char* name)
@@ -123,7 +129,7 @@ namespace card_game2_fixture
             {
                 Ref<HandCard> card = AddScript<HandCard>(name);
                 ObjectRef marker = Engine().CreateGameObject(game::cardgame2::texts::kTurnMarkerPath);
-                marker->get_transform()->set_parent(card->get_transform());
+                Engine().SetParent(marker, card->get_gameObject());
                 marker->SetActive(false);
                 row->at(i) = card;
             }
@@ -164,12 +170,20 @@ namespace card_game2_fixture
             if (count > 0)
                 rules->state.lastPlay.cardText->at(0) = '9';
         }
+        // The levelled log's lines that hold the text.
+        static int32_t LinesWith(const std::string& part)
+        {
+            int32_t n = 0;
+            for (const std::string& line : s_Lines)
+                n += line.find(part) != std::string::npos ? 1 : 0;
+            return n;
+        }
         // The clips the sound player was asked for, in order.
         std::vector<std::string> Clips()
         {
             std::vector<std::string> out;
             const std::string prefix = kMissingClip;
-            for (const std::string& m : log.Messages())
+            for (const std::string& m : s_Lines)
                 if (m.find(prefix) != std::string::npos)
                     out.push_back(m.substr(m.find(prefix) + prefix.size()));
             return out;
@@ -183,6 +197,7 @@ namespace card_game2_fixture
             return game::GameUtil::BytesToStruct<R>(array);
         }
 
+        static inline std::vector<std::string> s_Lines;
         GameLogCapture log;
         Ref<game::RequestApi> api;
         Ref<game::SessionController> session;
