@@ -189,7 +189,7 @@ namespace game::cardgame2
         void HideNextSeatHand();
         void SetSeatBadge(int32_t seat, int32_t type, int32_t ticks, int32_t a, int32_t b);
         void SetCardsLocation(StringRef text, uint8_t location);
-        void AdvanceSeatCardsLocation(uint8_t seat);
+        virtual void AdvanceSeatCardsLocation(uint8_t seat);  // 10 (played) becomes 11
         static StringRef GetRankName(int32_t rank);
 
         // [SECTION] The view's scene objects (handed over by the view's start)
