@@ -8,11 +8,11 @@
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Games/CardGame2/CardGame2View.h"
-#include "Game/Lobby/TextLabel.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -169,9 +169,9 @@ namespace game::cardgame2
         if (MorvaEngine::Object::op_Implicit(panel))
         {
             panel->SetActive(true);
-            Ref<TextLabel> label = panel->GetComponentInChildren<TextLabel>(true);
+            Ref<MorvaEngine::UI::Text> label = panel->GetComponentInChildren<MorvaEngine::UI::Text>(true);
             if (MorvaEngine::Object::op_Implicit(label))
-                label->SetText(bonus);
+                label->set_text(bonus);
         }
         seatFlashTicks->at(index) = kBubbleTicks;
     }
