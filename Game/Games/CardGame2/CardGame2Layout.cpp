@@ -102,7 +102,6 @@ namespace game::cardgame2
             if (Ref<CardGame2View> view = get_TypedView(); view.Get() != nullptr && view->seatGroup.Get() != nullptr)
                 view->seatGroup->SetStateAt(kPartnerSeatElement, kFirstLayout);
         const int32_t x0 = kCentreX[side] - kColumnStep[side] * ((n + 1) / 2);
-        const int32_t handSlots = options.optionA != 0 ? kFullHandOptionA : kFullHand;
         int32_t k = 0;
         for (int32_t j = 0; j < n; ++j)
         {
@@ -142,11 +141,13 @@ namespace game::cardgame2
                         ShowTurnMarker(row->at(k - 1), true);
                 }
                 else
-                    for (int32_t i = 0; i < handSlots && i < slots; ++i)
+                    for (int32_t i = 0; i < slots; ++i)
                         ShowTurnMarker(row->at(i), false);
             }
         }
-        for (int32_t i = k; i < handSlots && i < slots; ++i)
+        // Every slot past the cards is hidden, the last one too: a card of an earlier, longer
+        // hand would stay on the table otherwise.
+        for (int32_t i = k; i < slots; ++i)
             if (LayoutAlive(row->at(i)))
                 row->at(i)->get_gameObject()->SetActive(false);
         layingOut = false;

@@ -161,7 +161,7 @@ namespace game::cardgame2
         bool CanAct(int32_t seat, StringRef text);
         bool CanBeat(int32_t seat);
         bool IsRestrictedPlay(int32_t seat, int32_t n, int32_t low, int32_t signature);
-        void GroupHand(int32_t seat, bool descending);
+        virtual void GroupHand(int32_t seat, bool descending);
 
         // [SECTION] Actions, calls, voices and leaving (CardGame2Actions.cpp)
         void SendAction(int32_t seat, int32_t action, int32_t value);

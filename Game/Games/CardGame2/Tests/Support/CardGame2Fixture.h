@@ -22,6 +22,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace card_game2_fixture
@@ -119,6 +120,7 @@ namespace card_game2_fixture
         {
             ObjectRef holder = Engine().CreateGameObject(name);
             Ref<game::UiItem> item = AddScript<game::UiItem>("BadgeText");
+            AddScriptTo<MorvaEngine::UI::Text>(item->get_gameObject());
             Engine().SetParent(item->get_gameObject(), holder);
             return holder->get_transform();
         }
@@ -127,17 +129,13 @@ namespace card_game2_fixture
             HandCards row = Array<Ref<HandCard>>::New(CardGame2Rules::kColumns);
             for (int32_t i = 0; i < row->get_Length(); ++i)
             {
-                Ref<HandCard> card = AddScript<HandCard>(name);
-                ObjectRef marker = Engine().CreateGameObject(game::cardgame2::texts::kTurnMarkerPath);
-                Engine().SetParent(marker, card->get_gameObject());
-                marker->SetActive(false);
-                row->at(i) = card;
+                row->at(i) = AddScript<HandCard>(name);
             }
             return row;
         }
-        static bool MarkerShown(const Ref<HandCard>& card)
+        static std::string BadgeText(const Ref<MorvaEngine::Component>& holder)
         {
-            return card->get_transform()->Find(Str(game::cardgame2::texts::kTurnMarkerPath))->get_gameObject()->get_activeSelf();
+            return Utf8(holder->GetComponentInChildren<MorvaEngine::UI::Text>(true)->get_text());
         }
 
         // Cards dealt in table order from index `at`: codes from `code` up, one per rank given.
