@@ -84,7 +84,8 @@ namespace game::cardgame2
 
     Ref<CardGame2View> CardGame2Rules::get_TypedView()
     {
-        if (!MorvaEngine::Object::op_Implicit(m_TypedView))
+        // The base's view may have been replaced behind our back: the cache holds only while alive and current.
+        if (!MorvaEngine::Object::op_Implicit(m_TypedView) || m_TypedView.GetObject() != get_View().GetObject())
             m_TypedView = As<CardGame2View>(get_View());
         return m_TypedView;
     }
