@@ -3,6 +3,8 @@
 // countdowns, and where the cards of the card table lie.
 #include "Game/Games/CardGame2/CardGame2Rules.h"
 
+#include <algorithm>
+
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/HandCard.h"
 #include "Game/Common/debug/LevelLog.h"

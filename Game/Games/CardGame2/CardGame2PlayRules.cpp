@@ -12,6 +12,7 @@
 #include "Game/Games/CardGame2/CardText.h"
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Logging/Debug.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"
 

@@ -2,6 +2,7 @@
 
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Common/baseFun/BaseFun.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Encoding.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/String.h"

@@ -216,7 +216,9 @@ namespace card_game2_records_tests
             EXPECT_EQ(c.fits, CardText::Write(codes, field)) << c.count;
             ASSERT_EQ(48, field->get_Length());
             if (!c.fits)
+            {
                 EXPECT_EQ("", quorax_test::Utf8(CardText::Read(field))) << c.count;
+            }
         }
     }
 }

@@ -287,7 +287,7 @@ namespace card_game2_rules_tests
         ObjectRef meshObject = mesh->get_gameObject();
         ObjectRef badgeObject = Engine().CreateGameObject("Count");
         Engine().SetParent(badgeObject, meshObject);
-        Ref<MorvaEngine::SpriteRenderer> badge = Cast<MorvaEngine::SpriteRenderer>(Engine().AddComponent(badgeObject, ClassOf<MorvaEngine::SpriteRenderer>()));
+        Engine().AddComponent(badgeObject, ClassOf<MorvaEngine::SpriteRenderer>());
         struct Case
         {
             int32_t index, count;
