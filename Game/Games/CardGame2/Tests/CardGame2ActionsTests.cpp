@@ -173,6 +173,7 @@ namespace card_game2_actions_tests
     {
         Ref<CardGame2View> view = AddScript<CardGame2View>("View");
         view->autoPlayOverlay = Engine().CreateGameObject("Auto");
+        view->teamButtonCObject = Engine().CreateGameObject("TeamC");
         rules->SetView(view);
         rules->playButton = Badge("Play");
         rules->panelB = Badge("PanelB");
@@ -181,6 +182,7 @@ namespace card_game2_actions_tests
         EXPECT_FALSE(rules->playButton->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(rules->panelB->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(view->autoPlayOverlay->get_activeSelf());
+        EXPECT_FALSE(view->teamButtonCObject->get_activeSelf());
         EXPECT_FALSE(rules->autoPlaying);
         EXPECT_TRUE(rules->emptyHandHandled);
         rules->ShowOwnBadge();

@@ -100,7 +100,13 @@ namespace card_game2_rules_tests
             for (int32_t i = 0; i < waiting; ++i)
                 api->pendingMessages->Add(New<game::ReceivedMessage>());
             rules->myPlayerId = 7;
+            rules->baseCounter = 4;
+            rules->get_SeatStates()->at(2).badgeTicks = 9;
+            rules->get_SeatStates()->at(2).nickname = Str("seat");
             rules->Bind();
+            EXPECT_EQ(rules->baseCounter, 0);
+            EXPECT_EQ(rules->get_SeatStates()->at(2).badgeTicks, 0);  // a fresh record
+            EXPECT_EQ(Utf8(rules->get_SeatStates()->at(2).nickname), game::SeatState::kDefaultNickname);
             EXPECT_EQ(rules->resuming, waiting > 0) << waiting;
             EXPECT_EQ(rules->resumeMark, waiting > 0 ? -100 : -1) << waiting;
             EXPECT_EQ(rules->diagnosticValue, 3);
