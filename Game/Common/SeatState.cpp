@@ -30,71 +30,74 @@ namespace game
     }
 
     SeatState::SeatState()
-        : textB(QuoraxStringNew(kDefaultTextB)), voiceKind(0), score(0), timeValue(0), level(0), mark(-1), valueC(0), valueD(0), valueE(0), valueF(0), valueG(0),
-          textC(QuoraxStringNew(kDefaultTextC)), stamp(0)
+        : nickname(QuoraxStringNew(kDefaultNickname)), voiceKind(0), score(0), timeValue(0), level(0), state(-1), numberC(0), timerOn(0), timerTicks(0), waitTicks(0), spare(0),
+          composedText(QuoraxStringNew(kDefaultComposedText)), badgeTicks(0), settleTicks(0)
     {
     }
 
     void SeatStateNative::ToNative(const SeatState& state, SeatStateNative& native)
     {
-        native.textA = CopyTextToNative(state.textA);
-        native.textB = CopyTextToNative(state.textB);
+        native.extraText = CopyTextToNative(state.extraText);
+        native.nickname = CopyTextToNative(state.nickname);
         native.voiceKind = state.voiceKind;
         native.score = state.score;
         native.timeValue = state.timeValue;
         native.level = state.level;
-        native.mark = state.mark;
-        native.valueC = state.valueC;
-        native.valueD = state.valueD;
-        native.valueE = state.valueE;
-        native.valueF = state.valueF;
-        native.valueG = state.valueG;
-        native.textC = CopyTextToNative(state.textC);
-        native.stamp = state.stamp;
+        native.state = state.state;
+        native.numberC = state.numberC;
+        native.timerOn = state.timerOn;
+        native.timerTicks = state.timerTicks;
+        native.waitTicks = state.waitTicks;
+        native.spare = state.spare;
+        native.composedText = CopyTextToNative(state.composedText);
+        native.badgeTicks = state.badgeTicks;
+        native.settleTicks = state.settleTicks;
     }
 
     SeatState SeatStateNative::FromNative(const SeatStateNative& native)
     {
         SeatState state;
-        state.textA = Ref<String>(QuoraxStringNew(native.textA));
-        state.textB = Ref<String>(QuoraxStringNew(native.textB));
+        state.extraText = Ref<String>(QuoraxStringNew(native.extraText));
+        state.nickname = Ref<String>(QuoraxStringNew(native.nickname));
         state.voiceKind = native.voiceKind;
         state.score = native.score;
         state.timeValue = native.timeValue;
         state.level = native.level;
-        state.mark = native.mark;
-        state.valueC = native.valueC;
-        state.valueD = native.valueD;
-        state.valueE = native.valueE;
-        state.valueF = native.valueF;
-        state.valueG = native.valueG;
-        state.textC = Ref<String>(QuoraxStringNew(native.textC));
-        state.stamp = native.stamp;
+        state.state = native.state;
+        state.numberC = native.numberC;
+        state.timerOn = native.timerOn;
+        state.timerTicks = native.timerTicks;
+        state.waitTicks = native.waitTicks;
+        state.spare = native.spare;
+        state.composedText = Ref<String>(QuoraxStringNew(native.composedText));
+        state.badgeTicks = native.badgeTicks;
+        state.settleTicks = native.settleTicks;
         return state;
     }
 
     void SeatStateNative::FreeNative(SeatStateNative& native)
     {
-        FreeNativeText(native.textA);
-        FreeNativeText(native.textB);
-        FreeNativeText(native.textC);
+        FreeNativeText(native.extraText);
+        FreeNativeText(native.nickname);
+        FreeNativeText(native.composedText);
     }
 }
 
 QUORAX_REGISTER(game::SeatState, game::kGameImage)
 {
-    QUORAX_FIELD(textA);
-    QUORAX_FIELD(textB);
+    QUORAX_FIELD(extraText);
+    QUORAX_FIELD(nickname);
     QUORAX_FIELD(voiceKind);
     QUORAX_FIELD(score);
     QUORAX_FIELD(timeValue);
     QUORAX_FIELD(level);
-    QUORAX_FIELD(mark);
-    QUORAX_FIELD(valueC);
-    QUORAX_FIELD(valueD);
-    QUORAX_FIELD(valueE);
-    QUORAX_FIELD(valueF);
-    QUORAX_FIELD(valueG);
-    QUORAX_FIELD(textC);
-    QUORAX_FIELD(stamp);
+    QUORAX_FIELD(state);
+    QUORAX_FIELD(numberC);
+    QUORAX_FIELD(timerOn);
+    QUORAX_FIELD(timerTicks);
+    QUORAX_FIELD(waitTicks);
+    QUORAX_FIELD(spare);
+    QUORAX_FIELD(composedText);
+    QUORAX_FIELD(badgeTicks);
+    QUORAX_FIELD(settleTicks);
 }

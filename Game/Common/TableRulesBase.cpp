@@ -75,7 +75,7 @@ namespace game
         wordListAsset = Text(kWordListAsset);
     }
 
-    TableRulesBase::TableRulesBase() : myPlayerId(-1), mySeatCache(-1), mySeatValue(0), roundMark(-1), levelRate(0), stepFlag(true)
+    TableRulesBase::TableRulesBase() : myPlayerId(-1), myPlayerValue(-1), baseCounter(0), voiceSet(String::Empty()), mySeatCache(-1), mySeatValue(0), roundMark(-1), levelRate(0), stepFlag(true)
     {
         TypeInit<TableRulesBase>();
         activeFlag = true;
@@ -83,6 +83,8 @@ namespace game
     }
 
     StringRef TableRulesBase::GameKey() { return String::Empty(); }
+
+    StringRef TableRulesBase::get_MenuLabel() { return String::Empty(); }
 
     // [SECTION] Per-seat state and the user's level
     Ref<Array<int32_t>> TableRulesBase::get_SeatValues()
@@ -337,6 +339,9 @@ namespace game
 QUORAX_REGISTER(game::TableRulesBase, game::kGameImage)
 {
     QUORAX_FIELD(myPlayerId);
+    QUORAX_FIELD(myPlayerValue);
+    QUORAX_FIELD(baseCounter);
+    QUORAX_FIELD(voiceSet);
     QUORAX_FIELD(mySeatCache);
     QUORAX_FIELD(mySeatValue);
     QUORAX_FIELD(labelMode);

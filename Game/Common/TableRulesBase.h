@@ -85,6 +85,12 @@ namespace game
         void set_Attachment(Ref<System::Object> value) { Attachment = value; }
         int32_t get_MySeatNumber();
         virtual void RefreshMySeat();  // mySeatValue from the player records
+        virtual void RestartTable(int32_t) {}      // a restart request with its code
+        virtual void TimeoutWarning(int32_t) {}    // a seat timer's warning, level 1 or 2
+        virtual void OnResultClosed() {}           // the round result was closed
+        virtual StringRef get_VoiceSet() { return voiceSet; }  // the speaker's voice set in clip names
+        virtual void set_VoiceSet(StringRef value) { voiceSet = value; }
+        virtual StringRef get_MenuLabel();         // the settings menu's label; "" here
         virtual void AfterSeatSync() {}
         virtual void OnWaitingShown() {}                // the waiting state is shown
         virtual void PlayerStep(int32_t) {}             // the tick's step for one player (1 or 2)
@@ -121,7 +127,10 @@ namespace game
         static void SetActiveSafe(ObjectRef object, bool active);
         static StringRef get_BaseKey();
 
-        int32_t myPlayerId;   // -1 until known
+        int32_t myPlayerId;     // -1 until known
+        int32_t myPlayerValue;  // the user id of my player record; -1 until known
+        int32_t baseCounter;
+        StringRef voiceSet;
         int32_t mySeatCache;  // -1 until known
         int32_t mySeatValue;
         StringRef labelMode;

@@ -1,48 +1,54 @@
 #include "Game/Common/Records/TableGame2Records.h"
 
-namespace game
+namespace game::cardgame2
 {
-    void TableGame2Record784::Init(TableGame2Record784& record)
+    void CardGame2StateRecord::Init(CardGame2StateRecord& record)
     {
-        record.v0 = Array<uint8_t>::New(192);
-        record.v192 = Array<uint8_t>::New(80);
-        record.v272.v13 = Array<uint8_t>::New(TableGame2NameBlock::kValueCount);
-        record.v336.v13 = Array<uint8_t>::New(TableGame2NameBlock::kValueCount);
-        record.v404 = Array<Int32Pair>::New(kSeatCount);
-        for (Int32Values* values : { &record.v440, &record.v456, &record.v472, &record.v488, &record.v504, &record.v588, &record.v656 })
+        record.seatPlayTexts = Array<uint8_t>::New(kSeatTextBytes);
+        record.reserved = Array<uint8_t>::New(kReservedBytes);
+        record.currentPlay.cardText = Array<uint8_t>::New(CardGame2PlayRecord::kCardTextBytes);
+        record.lastPlay.cardText = Array<uint8_t>::New(CardGame2PlayRecord::kCardTextBytes);
+        record.autoPlay = Array<CardGame2AutoPlayEntry>::New(kSeatCount);
+        for (Int32Values* values : { &record.bonusCounts, &record.turnHold, &record.finishOrder, &record.pointsTaken, &record.cardsLeft,
+                                     &record.seatResult, &record.seatValuesA })
             *values = Array<int32_t>::New(kSeatCount);
-        record.v524 = Array<int32_t>::New(16);
-        record.v672 = Array<int32_t>::New(12);
-        record.v616.v24 = Array<int32_t>::New(TableGame2FlagBlock::kPairCount);
-        record.v616.v32 = Array<int32_t>::New(TableGame2FlagBlock::kPairCount);
-        for (ByteValues* values : { &record.v764, &record.v768, &record.v772, &record.v776, &record.v780 })
+        record.scoreRows = Array<int32_t>::New(kScoreRowValues);
+        record.valuesB = Array<int32_t>::New(kValuesB);
+        record.options.pairA = Array<int32_t>::New(CardGame2OptionBlock::kPairCount);
+        record.options.pairB = Array<int32_t>::New(CardGame2OptionBlock::kPairCount);
+        for (ByteValues* values : { &record.seatMarksA, &record.seatMarksB, &record.seatMarksC, &record.handShown, &record.handControl })
             *values = Array<uint8_t>::New(kSeatCount);
     }
 
-    void TableGame2DeckTable::Init(TableGame2DeckTable& record) { record.v0 = Array<RawEntry12>::New(kEntryCount); }
+    void CardGame2CardTableRecord::Init(CardGame2CardTableRecord& record) { record.entries = Array<CardGame2CardEntry>::New(kCardCount); }
 
-    void TableGame2Record2728::Init(TableGame2Record2728& record)
+    void CardGame2FullStateRecord::Init(CardGame2FullStateRecord& record)
     {
-        TableGame2Record784::Init(record.v0);
-        TableGame2DeckTable::Init(record.v784);
+        CardGame2StateRecord::Init(record.state);
+        CardGame2CardTableRecord::Init(record.cardTable);
     }
 }
 
-QUORAX_REGISTER(game::TableGame2NameBlock, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame2FlagBlock, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
-QUORAX_REGISTER(game::TableGame2Record784, game::kGameImage)
+QUORAX_REGISTER(game::cardgame2::CardGame2ActionRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2FlagRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2AutoPlayRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2CallRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2PlayRecord, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2AutoPlayEntry, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2OptionBlock, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2CardEntry, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }
+QUORAX_REGISTER(game::cardgame2::CardGame2CardTableRecord, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame2DeckTable, game::kGameImage)
+QUORAX_REGISTER(game::cardgame2::CardGame2StateRecord, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame2Record2728, game::kGameImage)
+QUORAX_REGISTER(game::cardgame2::CardGame2FullStateRecord, game::kGameImage)
 {
     FIXED_LAYOUT_FIELDS();
     QUORAX_METHOD(Init);
 }
-QUORAX_REGISTER(game::TableGame2Record3, game::kGameImage) { FIXED_LAYOUT_FIELDS(); }

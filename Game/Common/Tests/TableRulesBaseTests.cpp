@@ -190,47 +190,68 @@ namespace
     {
         static_assert(sizeof(SeatStateNative) == 72);
         SeatState fresh;
-        EXPECT_EQ(fresh.textA.Get(), nullptr);
-        EXPECT_EQ(Utf8(fresh.textB), SeatState::kDefaultTextB);
+        EXPECT_EQ(fresh.extraText.Get(), nullptr);
+        EXPECT_EQ(Utf8(fresh.nickname), SeatState::kDefaultNickname);
         EXPECT_EQ(fresh.voiceKind + fresh.score + fresh.timeValue + fresh.level, 0);
-        EXPECT_EQ(fresh.mark, -1);
-        EXPECT_EQ(fresh.valueC + fresh.valueD + fresh.valueE + fresh.valueF + fresh.valueG, 0);
-        EXPECT_EQ(Utf8(fresh.textC), SeatState::kDefaultTextC);
-        EXPECT_EQ(fresh.stamp, 0);
+        EXPECT_EQ(fresh.state, -1);
+        EXPECT_EQ(fresh.numberC + fresh.timerOn + fresh.timerTicks + fresh.waitTicks + fresh.spare, 0);
+        EXPECT_EQ(Utf8(fresh.composedText), SeatState::kDefaultComposedText);
+        EXPECT_EQ(fresh.badgeTicks + fresh.settleTicks, 0);
 
         SeatState state;
-        state.textA = S("南风 east");
+        state.extraText = S("南风 east");
         state.voiceKind = 2;
         state.score = -1234567;
         state.level = 5;
-        state.mark = 7;
-        state.valueG = -3;
-        state.textC = nullptr;
-        state.stamp = -9;
+        state.state = 7;
+        state.spare = -3;
+        state.composedText = nullptr;
+        state.badgeTicks = -9;
+        state.settleTicks = 15;
         SeatStateNative native{};
         SeatStateNative::ToNative(state, native);
-        EXPECT_STREQ(native.textA, "南风 east");
-        EXPECT_STREQ(native.textB, SeatState::kDefaultTextB);
-        EXPECT_EQ(native.textC, nullptr);
+        EXPECT_STREQ(native.extraText, "南风 east");
+        EXPECT_STREQ(native.nickname, SeatState::kDefaultNickname);
+        EXPECT_EQ(native.composedText, nullptr);
         EXPECT_EQ(native.voiceKind, 2);
         EXPECT_EQ(native.score, -1234567);
         EXPECT_EQ(native.level, 5);
-        EXPECT_EQ(native.mark, 7);
-        EXPECT_EQ(native.valueG, -3);
-        EXPECT_EQ(native.stamp, -9);
+        EXPECT_EQ(native.state, 7);
+        EXPECT_EQ(native.spare, -3);
+        EXPECT_EQ(native.badgeTicks, -9);
+        EXPECT_EQ(native.settleTicks, 15);
         SeatState back = SeatStateNative::FromNative(native);
-        EXPECT_EQ(Utf8(back.textA), "南风 east");
-        EXPECT_EQ(Utf8(back.textB), SeatState::kDefaultTextB);
-        EXPECT_EQ(back.textC.Get(), nullptr);
+        EXPECT_EQ(Utf8(back.extraText), "南风 east");
+        EXPECT_EQ(Utf8(back.nickname), SeatState::kDefaultNickname);
+        EXPECT_EQ(back.composedText.Get(), nullptr);
         EXPECT_EQ(back.voiceKind, 2);
         EXPECT_EQ(back.score, -1234567);
         EXPECT_EQ(back.level, 5);
-        EXPECT_EQ(back.mark, 7);
-        EXPECT_EQ(back.stamp, -9);
+        EXPECT_EQ(back.state, 7);
+        EXPECT_EQ(back.badgeTicks, -9);
+        EXPECT_EQ(back.settleTicks, 15);
         SeatStateNative::FreeNative(native);  // the sanitizer build reports a leak otherwise
-        EXPECT_EQ(native.textA, nullptr);
-        EXPECT_EQ(native.textB, nullptr);
+        EXPECT_EQ(native.extraText, nullptr);
+        EXPECT_EQ(native.nickname, nullptr);
         SeatStateNative::FreeNative(native);  // already freed: nothing more
+    }
+
+    // The numbers sit where the records of every game expect them.
+    TEST_F(TableRulesBaseTest, ASeatStatesFieldsKeepTheirOffsets)
+    {
+        SeatState s;
+        const char* base = reinterpret_cast<const char*>(&s);
+        auto at = [base](const void* field) { return (int)(reinterpret_cast<const char*>(field) - base); };
+        EXPECT_EQ(at(&s.extraText), 0);
+        EXPECT_EQ(at(&s.nickname), 8);
+        EXPECT_EQ(at(&s.voiceKind), 16);
+        EXPECT_EQ(at(&s.state), 32);
+        EXPECT_EQ(at(&s.timerOn), 40);
+        EXPECT_EQ(at(&s.waitTicks), 48);
+        EXPECT_EQ(at(&s.spare), 52);
+        EXPECT_EQ(at(&s.composedText), 56);
+        EXPECT_EQ(at(&s.badgeTicks), 64);
+        EXPECT_EQ(at(&s.settleTicks), 68);
     }
 
     // [SECTION] The word filter

@@ -203,22 +203,23 @@ namespace record_conversion_tests
     {
         TableGame2Record2728 two{};
         TableGame2Record2728::Init(two);
-        const TableGame2Record784& first = two.v0;
-        EXPECT_EQ(162, two.v784.v0->get_Length());
-        EXPECT_EQ(192, first.v0->get_Length());
-        EXPECT_EQ(80, first.v192->get_Length());
-        EXPECT_EQ(48, first.v272.v13->get_Length());
-        EXPECT_EQ(48, first.v336.v13->get_Length());
-        EXPECT_EQ(4, first.v404->get_Length());
-        for (const Ref<Array<int32_t>>& values : { first.v440, first.v456, first.v472, first.v488, first.v504, first.v588, first.v656 })
+        const TableGame2Record784& first = two.state;
+        EXPECT_EQ(162, two.cardTable.entries->get_Length());
+        EXPECT_EQ(192, first.seatPlayTexts->get_Length());
+        EXPECT_EQ(80, first.reserved->get_Length());
+        EXPECT_EQ(48, first.currentPlay.cardText->get_Length());
+        EXPECT_EQ(48, first.lastPlay.cardText->get_Length());
+        EXPECT_EQ(4, first.autoPlay->get_Length());
+        for (const Ref<Array<int32_t>>& values :
+             { first.bonusCounts, first.turnHold, first.finishOrder, first.pointsTaken, first.cardsLeft, first.seatResult, first.seatValuesA })
             EXPECT_EQ(4, values->get_Length());
-        EXPECT_EQ(16, first.v524->get_Length());
-        EXPECT_EQ(12, first.v672->get_Length());
-        EXPECT_EQ(2, first.v616.v24->get_Length());
-        EXPECT_EQ(2, first.v616.v32->get_Length());
-        for (const Bytes& values : { first.v764, first.v768, first.v772, first.v776, first.v780 })
+        EXPECT_EQ(16, first.scoreRows->get_Length());
+        EXPECT_EQ(12, first.valuesB->get_Length());
+        EXPECT_EQ(2, first.options.pairA->get_Length());
+        EXPECT_EQ(2, first.options.pairB->get_Length());
+        for (const Bytes& values : { first.seatMarksA, first.seatMarksB, first.seatMarksC, first.handShown, first.handControl })
             EXPECT_EQ(4, values->get_Length());
-        two.v0.v616.v4 = true;
+        two.state.options.flagB = true;
         const Bytes bytes = GameUtil::StructToBytes(two);  // nothing short: it converts
         ASSERT_EQ(2728, bytes->get_Length());
         EXPECT_EQ("01000000", Hex(bytes, 616 + 4, 4));

@@ -102,6 +102,11 @@ namespace record_layout_tests
         ExpectLayoutMatchesMarshal<TableGame2FlagBlock>(40);
         ExpectLayoutMatchesMarshal<TableGame2DeckTable>(1944);
         ExpectLayoutMatchesMarshal<TableGame2Record3>(3);
+        ExpectLayoutMatchesMarshal<cardgame2::CardGame2FlagRecord>(4);
+        ExpectLayoutMatchesMarshal<cardgame2::CardGame2AutoPlayRecord>(16);
+        ExpectLayoutMatchesMarshal<cardgame2::CardGame2CallRecord>(28);
+        ExpectLayoutMatchesMarshal<cardgame2::CardGame2AutoPlayEntry>(8);
+        ExpectLayoutMatchesMarshal<cardgame2::CardGame2CardEntry>(12);
         ExpectLayoutMatchesMarshal<TableGame3Record8168>(8168);
         ExpectLayoutMatchesMarshal<TableGame3List36>(7200);
         ExpectLayoutMatchesMarshal<TableGame3Record968>(968);
@@ -308,16 +313,17 @@ namespace record_layout_tests
 
     TEST(RecordLayoutTest, TheSecondAndThirdCardGamesVectorsLandInTheirFields)
     {
-        const TableGame2Record2728 two = CheckVector<TableGame2Record2728>("TableGame2Record2728");
-        EXPECT_EQ(Marker(336 + 61), two.v0.v336.v61);
-        EXPECT_TRUE(two.v0.v616.v12);
-        EXPECT_EQ(Marker32(616 + 32 + 4), two.v0.v616.v32->at(1));
-        EXPECT_EQ(Marker(783), two.v0.v780->at(3));
-        EXPECT_EQ(Marker32(784 + 161 * 12 + 8), two.v784.v0->at(161).w2);
-        CheckVector<TableGame2Record784>("TableGame2Record784");
-        const TableGame2Record3 three = CheckVector<TableGame2Record3>("TableGame2Record3");
-        EXPECT_EQ(Marker(0), three.v0);
-        EXPECT_EQ(Marker(2), three.v1->at(1));
+        const TableGame2Record2728 two = CheckVector<TableGame2Record2728>("CardGame2FullStateRecord");
+        EXPECT_EQ(Marker(336 + 61), two.state.lastPlay.textCapacity);
+        EXPECT_TRUE(two.state.options.roundEnded);
+        EXPECT_EQ(Marker32(616 + 32 + 4), two.state.options.pairB->at(1));
+        EXPECT_EQ(Marker(783), two.state.handControl->at(3));
+        EXPECT_EQ(Marker(784 + 161 * 12 + 10), two.cardTable.entries->at(161).location);
+        CheckVector<TableGame2Record784>("CardGame2StateRecord");
+        CheckVector<TableGame2DeckTable>("CardGame2CardTableRecord");
+        const TableGame2Record3 three = CheckVector<TableGame2Record3>("CardGame2ActionRecord");
+        EXPECT_EQ(Marker(0), three.seat);
+        EXPECT_EQ(Marker(2), three.value);
 
         const TableGame3Record8168 big = CheckVector<TableGame3Record8168>("TableGame3Record8168");
         EXPECT_EQ(Marker(199 * 36 + 32), big.v0.v0->at(199).v28->at(4));

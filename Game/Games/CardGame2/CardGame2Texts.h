@@ -1,0 +1,72 @@
+#pragma once
+// [SECTION] Card table game 2's fixed texts: names, labels, badge texts, clip name parts and
+// log lines. Lists are joined by TableRulesBase::kSeparator.
+
+#include <cstdint>
+
+namespace game::cardgame2::texts
+{
+    inline constexpr const char* kGameKey = "cg2";
+    // The call names: the first table for call kind 1, the second for every other kind.
+    inline constexpr const char* kFirstNames[16] = { "one",  "two",      "three",   "four",   "five",   "six",     "seven",  "eight",
+                                                     "nine", "ten",      "eleven",  "twelve", "thirteen", "fourteen", "fifteen", "sixteen" };
+    inline constexpr const char* kSecondNames[18] = { "call 1",  "call 2",  "call 3",  "call 4",  "call 5",  "call 6",
+                                                      "call 7",  "call 8",  "call 9",  "call 10", "call 11", "call 12",
+                                                      "call 13", "call 14", "call 15", "call 16", "call 17", "call 18" };
+    // Per seat, the order in which the play display walks the seats (0-based seat indexes).
+    inline constexpr int32_t kSeatOrder[16] = { 0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2 };
+
+    inline constexpr const char* kSeatedLabel = "Leave table";
+    inline constexpr const char* kWatchingLabel = "Back to lobby";
+
+    // Rank names of bonus groups (ranks 11, 12, 13, 14 and 16) and of GetRankName (11 to 15).
+    inline constexpr const char* kGroupRankNames[5] = { "J", "Q", "K", "A", "2" };  // 11, 12, 13, 14, 16
+    inline constexpr const char* kRankNames[5] = { "J", "Q", "K", "A", "1" };       // 11 to 15
+    inline constexpr const char* kGroupCountSeparator = "x";
+    inline constexpr const char* kCountImageSuffix = "_num";
+
+    inline constexpr const char* kTurnMarkerPath = "TurnMark";
+
+    inline constexpr const char* kBonusSuffix = " groups";
+    inline constexpr const char* kPassText = "Pass";
+    inline constexpr const char* kDecidePrefix = "Decide: ";
+    inline constexpr const char* kSettlePrefix = "Settle: ";
+    inline constexpr const char* kSecondsSuffix = "s";
+    inline constexpr const char* kOwnBadgeText = "Ready";
+
+    // Action status texts T1 to T8.
+    inline constexpr const char* kStatusTexts[8] = { "Asks to lay open", "Asks to play on", "Lays open", "Keeps closed",
+                                                     "Plays the partner's hand", "Partner plays", "Agrees", "Declines" };
+    // Clip names: A voice-set _ voice B k C (actions), A voice-set _ voice D|E value C (calls),
+    // F voice-set _ voice G n C (quick phrases).
+    inline constexpr const char* kClipA = "cg2_voice_";
+    inline constexpr const char* kClipB = "_act";
+    inline constexpr const char* kClipC = "_v";
+    inline constexpr const char* kClipD = "_num";
+    inline constexpr const char* kClipE = "_call";
+    inline constexpr const char* kClipF = "cg2_phrase_";
+    inline constexpr const char* kClipG = "_p";
+
+    inline constexpr const char* kPlayLogMine = "play: ";
+    inline constexpr const char* kPlayLogPartner = "partner play: ";
+    inline constexpr const char* kMixedRanks = "CardGame2Rules: the picked cards are of more than one rank";
+    inline constexpr const char* kTooManyCards = "CardGame2Rules: the picked cards do not fit the card text";
+    inline constexpr const char* kCannotBeat = "CardGame2Rules: the picked cards do not beat the table";
+    inline constexpr const char* kLeadingPass = "CardGame2Rules: a pass cannot lead";
+    inline constexpr const char* kJokerBomb = "CardGame2Rules: one big and three small jokers";
+    inline constexpr const char* kPlayFailed = "CardGame2Rules: the play was not sent; phase ";
+    inline constexpr const char* kTraceLabel = ", trace ";
+    inline constexpr const char* kErrorLabel = ", error ";
+    inline constexpr const char* kDiagnosticLabel = ", mark ";
+    inline constexpr const char* kUnknownCard = "CardGame2Rules: a picked card is not on the table; seat ";
+    inline constexpr const char* kUnknownCardHand = " holds ";
+    inline constexpr const char* kNoSeat = "CardGame2Rules: my seat is not known";
+    inline constexpr const char* kTooManySeatCards = "CardGame2Rules: a seat holds more than 40 cards; the rest is left out: seat ";
+    inline constexpr const char* kBadOption = "CardGame2Rules: the room's option text lacks a digit at ";
+    inline constexpr const char* kBadCallValue = "CardGame2Rules: no call name for value ";
+    inline constexpr const char* kBadPhrase = "CardGame2Rules: a quick phrase text without a number: ";
+    inline constexpr const char* kBadBadgeSeat = "CardGame2Rules: a badge for a seat outside 1..4: ";
+    inline constexpr const char* kLeaving = "CardGame2Rules: leaving the table";
+    inline constexpr const char* kDecisionStopped = "CardGame2Rules: the decision countdowns stopped";
+    inline constexpr const char* kNoCountImage = "CardGame2Rules: no count image ";
+}
