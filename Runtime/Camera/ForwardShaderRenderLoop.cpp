@@ -204,8 +204,7 @@ namespace
             if (lightingArea != nullptr)
             {
                 ReflectionProbeRecord record;
-                lightingArea->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
-                                                       record);
+                FillReflectionProbeData(lightingArea, scene.reflectionProbeData, node, kNoReflectionProbes, record);
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }
 
@@ -647,7 +646,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     SharedRendererScene& scene = *context.scene;
     SyncFence(scene.forwardLightsFence);
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    const bool softVegetation = IsSoftVegetationEnabled();
     loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
     const float shadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;

@@ -3,12 +3,17 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -146,4 +151,35 @@ bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixed
     const bool usage = (node.rendererFlags & kRendererLightProbeMask) != 0 && probesFlag == 1;
     const bool fixed = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 && (fixedFlags & 1) != 0;
     return usage || fixed;
+}
+
+void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
+                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
+                             ReflectionProbeRecord& out)
+{
+    if ((node.rendererFlags & kRendererReflectionProbeMask) == 0 || lighting == nullptr)
+    {
+        out = defaultData;
+        return;
+    }
+    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
+}
+
+bool IsSoftVegetationEnabled()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
+}
+
+bool ShouldRenderPass(int passIndex, const Material& material)
+{
+    const Shader* shader = material.GetShader();
+    const Pictrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const Pictrix::SubShader* subShader = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    if (subShader == nullptr || passIndex < 0 || passIndex >= subShader->GetPassCount())
+        return true;
+    const Pictrix::Pass* pass = subShader->GetPass(passIndex);
+    if (pass == nullptr || (pass->GetPassFlags() & Pictrix::kPassFlagSoftVegetation) == 0)
+        return true;
+    return IsSoftVegetationEnabled();
 }
