@@ -3,6 +3,8 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -45,6 +47,21 @@ namespace
         return names;
     }
 
+    // The lightmap textures are built-in ones: programs read them from the device's block,
+    // never from a sheet. The pass context keeps a copy for the code that reads it back.
+    void SetBuiltinTexture(ShaderPassContext& context, int32_t nameID, const char* name, int32_t texture)
+    {
+        context.properties.SetTextureID(nameID, texture, kTexPropDim2D, 0);
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        int index = -1;
+        if (device == nullptr || !FindBuiltinTextureParam(name, index))
+            return;
+        int32_t* fields = device->GetBuiltinParamValues().textures[index].fields;
+        fields[0] = texture;
+        fields[1] = kTexPropDim2D;
+        fields[3] = 0;
+    }
+
     void SetKeyword(ShaderPassContext& context, int keyword, bool on)
     {
         if (on)
@@ -85,17 +102,17 @@ void BindLightmaps(const SharedLightmapSettingsData* data, uint16_t lightmapInde
     if (baked)
     {
         const LightmapTextureIDs& ids = Baked(data, lightmapIndex);
-        context.properties.SetTextureID(n.lightmap, ids.color, kTexPropDim2D, 0);
-        context.properties.SetTextureID(n.lightmapInd, ids.direction, kTexPropDim2D, 0);
+        SetBuiltinTexture(context, n.lightmap, "morva_Lightmap", ids.color);
+        SetBuiltinTexture(context, n.lightmapInd, "morva_LightmapInd", ids.direction);
     }
     SetKeyword(context, n.dynamicLightmap, realtime);
     if (realtime)
     {
         const LightmapTextureIDs* ids = data != nullptr ? data->GetRealtimeLightmap(realtimeLightmapIndex) : nullptr;
         const LightmapTextureIDs& entry = ids != nullptr ? *ids : kNoLightmap;
-        context.properties.SetTextureID(n.dynamicLightmapTex, entry.color, kTexPropDim2D, 0);
+        SetBuiltinTexture(context, n.dynamicLightmapTex, "morva_DynamicLightmap", entry.color);
         if (mode != kLightmapsModeNonDirectional)
-            context.properties.SetTextureID(n.dynamicDirectionality, entry.direction, kTexPropDim2D, 0);
+            SetBuiltinTexture(context, n.dynamicDirectionality, "morva_DynamicDirectionality", entry.direction);
     }
 }
 
@@ -107,7 +124,7 @@ void BindShadowMask(bool usesShadowMask, const SharedLightmapSettingsData* data,
     int32_t texture = usesShadowMask && HasLightmap(lightmapIndex) ? Baked(data, lightmapIndex).shadowMask : 0;
     if (texture == 0)
         texture = WhiteTextureID();
-    context.properties.SetTextureID(n.shadowMaskTex, texture, kTexPropDim2D, 0);
+    SetBuiltinTexture(context, n.shadowMaskTex, "morva_ShadowMask", texture);
 }
 
 void SetupLightOcclusionMask(bool mixing, const ActiveLight& light, ShaderPassContext& context)
