@@ -37,6 +37,7 @@ namespace probes_and_lightmaps_gles_tests
 namespace
 {
     const Vector3f kRed(1.0f, 0.0f, 0.0f), kBlue(0.0f, 0.0f, 1.0f);
+    const ColorRGBAf kSky(0.3f, 0.3f, 0.3f, 1.0f);  // what objects without probes show
 
     // Probe colour c as a constant harmonic of amplitude c.
     SphericalHarmonicsL2 ConstantProbe(const Vector3f& c)
@@ -151,9 +152,8 @@ namespace
                 return;
             for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
                 m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
-            const ColorRGBAf black(0, 0, 0, 1);
             m_Settings->SetAmbientMode(kAmbientFlat);
-            m_Settings->SetAmbientColors(black, black, black);
+            m_Settings->SetAmbientColors(kSky, kSky, kSky);
             m_Settings->Apply();
             m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].pixelLightCount = 0;
         }
@@ -266,7 +266,8 @@ TEST_F(ProbesAndLightmapsGLES, ASphereBetweenARedAndABlueProbeShowsTheirBlend)
 
     renderer->SetLightProbeUsage(0);
     const pixel_test::Image unlit = Frame({camera});
-    EXPECT_TRUE(TexelIs(unlit, 44, 40, Vector3f(0, 0, 0))) << "without probes: the black ambient";
+    EXPECT_TRUE(TexelIs(unlit, 44, 40, lightingtest::EvaluateAmbient(m_Settings->GetAmbientProbeInUse(), towardsCamera)))
+        << "without probes: the ambient light, also in a scene without lights";
 }
 
 TEST_F(ProbesAndLightmapsGLES, AQuadThatAsksForAProxyVolumeIsBlendedFromTheProbesOnThisDevice)
