@@ -4,6 +4,8 @@
 // target, 32 pixels per unit, row 0 at the bottom.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
