@@ -1,6 +1,7 @@
-// Light probe proxy volumes: clamps, the automatic resolution, the box without renderers,
-// the box fitted to its renderers, grid positions and the world-to-volume matrix, the texel layout and batches, the texel
-// values in both component orders, the manager's list and the refresh modes.
+// Light probe proxy volumes: clamps, the automatic resolution, the box without renderers and
+// the box fitted to its renderers, grid positions and the world-to-volume matrix, the texel
+// layout and batches, the texel values in both component orders, the manager's list and the
+// refresh modes.
 #include <gtest/gtest.h>
 
 #include <math.h>
