@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/LitPixelTestSupport.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
@@ -29,6 +30,8 @@
 
 namespace lighting_gles_tests
 {
+
+using lightingtest::TexelIs;
 
 namespace
 {
@@ -154,22 +157,6 @@ namespace
         {
             const Vector4f& c = light.GetLightData()->m_LightSourceData.color;
             return Vector3f(c.x, c.y, c.z);
-        }
-
-        ::testing::AssertionResult TexelIs(const pixel_test::Image& image, int x, int y, const Vector3f& expected) const
-        {
-            const uint8_t* p = image.At(x, y);
-            const float e[3] = {expected.x, expected.y, expected.z};
-            for (int c = 0; c < 3; ++c)
-            {
-                const float clamped = e[c] < 0.0f ? 0.0f : (e[c] > 1.0f ? 1.0f : e[c]);
-                if (fabsf((float)p[c] - clamped * 255.0f) > 2.0f)
-                    return ::testing::AssertionFailure() << "texel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
-                                                         << (int)p[1] << ", " << (int)p[2] << "), expected ("
-                                                         << e[0] * 255.0f << ", " << e[1] * 255.0f << ", "
-                                                         << e[2] * 255.0f << ")";
-            }
-            return ::testing::AssertionSuccess();
         }
 
         const Vector3f kEye = Vector3f(0.0f, 0.0f, -10.0f);

@@ -19,6 +19,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LightProbeCubeBuilder.h"
+#include "Runtime/Lighting/Tests/LitPixelTestSupport.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
@@ -34,54 +35,12 @@
 namespace probes_and_lightmaps_gles_tests
 {
 
+using lightingtest::TexelIs;
+
 namespace
 {
     const Vector3f kRed(1.0f, 0.0f, 0.0f), kBlue(0.0f, 0.0f, 1.0f);
     const ColorRGBAf kSky(0.3f, 0.3f, 0.3f, 1.0f);  // what objects without probes show
-
-    // Probe colour c as a constant harmonic of amplitude c.
-    SphericalHarmonicsL2 ConstantProbe(const Vector3f& c)
-    {
-        SphericalHarmonicsL2 sh;
-        sh.SetZero();
-        sh.AddConstantColor(ColorRGBAf(c.x, c.y, c.z, 1.0f));
-        return sh;
-    }
-
-    // A UV sphere of the radius with outward normals.
-    Mesh* MakeSphere(float radius)
-    {
-        const int rings = 12, segments = 16;
-        std::vector<Vector3f> points, normals;
-        std::vector<int32_t> indices;
-        for (int r = 0; r <= rings; ++r)
-        {
-            const float theta = 3.14159265f * (float)r / (float)rings;
-            for (int s = 0; s <= segments; ++s)
-            {
-                const float phi = 2.0f * 3.14159265f * (float)s / (float)segments;
-                const Vector3f n(sinf(theta) * cosf(phi), cosf(theta), sinf(theta) * sinf(phi));
-                normals.push_back(n);
-                points.push_back(n * radius);
-            }
-        }
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s)
-            {
-                const int32_t a = r * (segments + 1) + s, b = a + segments + 1;
-                for (int32_t i : {a, b, a + 1, a + 1, b, b + 1})
-                    indices.push_back(i);
-            }
-        Mesh* mesh = NewMesh();
-        mesh->SetVertices(points.data(), (int)points.size());
-        mesh->SetNormals(normals.data(), (uint32_t)normals.size());
-        if (!mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true))
-        {
-            DestroyObjectImmediate(mesh);
-            return nullptr;
-        }
-        return mesh;
-    }
 
     // The square [-1, 1]² at z 0 facing the camera, normals -z, both UV sets 0..1.
     Mesh* MakeQuad()
@@ -166,7 +125,7 @@ namespace
             objects.push_back(probes->GetInstanceID());
             lightingtest::BuildProbeCube(probes->GetData());
             for (int i = 0; i < 8; ++i)
-                probes->GetBakedCoefficients().push_back(ConstantProbe((i & 1) ? kBlue : kRed));
+                probes->GetBakedCoefficients().push_back(lightingtest::ConstantProbe((i & 1) ? kBlue : kRed));
             m_Lightmaps->SetLightProbesID(probes->GetInstanceID());
         }
 
@@ -213,27 +172,7 @@ namespace
         // The base pass's colour for the probes blended at world x (the blend is linear in x).
         static Vector3f ProbeColorAt(float x, const Vector3f& n)
         {
-            SphericalHarmonicsL2 sh;
-            sh.SetZero();
-            sh.AddWeighted(ConstantProbe(kRed), 1.0f - x);
-            sh.AddWeighted(ConstantProbe(kBlue), x);
-            return lightingtest::EvaluateAmbient(sh, n);
-        }
-
-        static ::testing::AssertionResult TexelIs(const pixel_test::Image& image, int x, int y, const Vector3f& expected)
-        {
-            const uint8_t* p = image.At(x, y);
-            const float e[3] = {expected.x, expected.y, expected.z};
-            for (int c = 0; c < 3; ++c)
-            {
-                const float clamped = e[c] < 0.0f ? 0.0f : (e[c] > 1.0f ? 1.0f : e[c]);
-                if (fabsf((float)p[c] - clamped * 255.0f) > 2.0f)
-                    return ::testing::AssertionFailure() << "texel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
-                                                         << (int)p[1] << ", " << (int)p[2] << "), expected ("
-                                                         << e[0] * 255.0f << ", " << e[1] * 255.0f << ", "
-                                                         << e[2] * 255.0f << ")";
-            }
-            return ::testing::AssertionSuccess();
+            return lightingtest::BlendedProbeColor(kRed, kBlue, x, n);
         }
 
         cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
@@ -249,7 +188,7 @@ TEST_F(ProbesAndLightmapsGLES, ASphereBetweenARedAndABlueProbeShowsTheirBlend)
     AddProbes();
     Shader* shader = LitShader();
     ASSERT_NE(shader, nullptr);
-    Mesh* sphere = MakeSphere(0.25f);
+    Mesh* sphere = lightingtest::MakeSphere(0.25f);
     ASSERT_NE(sphere, nullptr);
     MeshRenderer* renderer = AddRenderer("Sphere", sphere, shader, Vector3f(0.25f, 0.5f, 0.5f));
     Camera* camera = MakeViewCamera();

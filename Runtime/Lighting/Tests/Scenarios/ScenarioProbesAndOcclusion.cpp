@@ -25,6 +25,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LightProbeCubeBuilder.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
+#include "Runtime/Lighting/Tests/Scenarios/LitScenarioSupport.h"
 #include "Runtime/Lighting/Tests/OcclusionDataTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
@@ -53,14 +54,6 @@ namespace
     const Vector3f kHiddenAt(0.5f, -0.5f, 10.0f);  // in the second room
     constexpr float kHiddenHalf = 0.5f;
 
-    SphericalHarmonicsL2 ConstantProbe(const Vector3f& c)
-    {
-        SphericalHarmonicsL2 sh;
-        sh.SetZero();
-        sh.AddConstantColor(ColorRGBAf(c.x, c.y, c.z, 1.0f));
-        return sh;
-    }
-
     // [SECTION] What the build writes
     struct SceneAssets
     {
@@ -70,39 +63,6 @@ namespace
         OcclusionCullingSettings* occlusion = nullptr;
     };
     SceneAssets s_Assets;
-
-    // A UV sphere of radius 0.25 with outward normals.
-    Mesh* MakeSphere()
-    {
-        const int rings = 12, segments = 16;
-        std::vector<Vector3f> points, normals;
-        std::vector<int32_t> indices;
-        for (int r = 0; r <= rings; ++r)
-            for (int s = 0; s <= segments; ++s)
-            {
-                const float theta = 3.14159265f * (float)r / (float)rings;
-                const float phi = 2.0f * 3.14159265f * (float)s / (float)segments;
-                const Vector3f n(sinf(theta) * cosf(phi), cosf(theta), sinf(theta) * sinf(phi));
-                normals.push_back(n);
-                points.push_back(n * 0.25f);
-            }
-        for (int r = 0; r < rings; ++r)
-            for (int s = 0; s < segments; ++s)
-            {
-                const int32_t a = r * (segments + 1) + s, b = a + segments + 1;
-                for (int32_t i : {a, b, a + 1, a + 1, b, b + 1})
-                    indices.push_back(i);
-            }
-        Mesh* mesh = NewMesh();
-        mesh->SetVertices(points.data(), (int)points.size());
-        mesh->SetNormals(normals.data(), (uint32_t)normals.size());
-        if (!mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true))
-        {
-            DestroyObjectImmediate(mesh);
-            return nullptr;
-        }
-        return mesh;
-    }
 
     // Two rooms along +z joined by gate 0; the hidden cube is object 0 in the second.
     std::vector<uint8_t> BuildTome()
@@ -124,7 +84,7 @@ namespace
     {
         Shader* shader = lightingtest::BuildLitShader();
         Material* material = Material::CreateMaterial(shader, 0);
-        Mesh* sphere = MakeSphere();
+        Mesh* sphere = lightingtest::MakeSphere(0.25f);
         Mesh* cube = lightingtest::MakeFlatCube(kHiddenHalf);
         CHECK(sphere != nullptr && cube != nullptr);
         if (sphere == nullptr || cube == nullptr)
@@ -137,7 +97,7 @@ namespace
             Object::CreateInstanceOfType(TypeOf<LightProbes>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         lightingtest::BuildProbeCube(probes->GetData());
         for (int i = 0; i < 8; ++i)
-            probes->GetBakedCoefficients().push_back(ConstantProbe((i & 1) ? kBlue : kRed));
+            probes->GetBakedCoefficients().push_back(lightingtest::ConstantProbe((i & 1) ? kBlue : kRed));
         LightmapSettings* lightmaps = static_cast<LightmapSettings*>(
             Object::CreateInstanceOfType(TypeOf<LightmapSettings>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         lightmaps->Reset();
@@ -241,43 +201,12 @@ namespace
     }
 
     // [SECTION] What the play checks
-    struct Rgb
-    {
-        int r, g, b;
-    };
-
-    Rgb PixelAt(RenderTexture& target, int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
-        RenderTexture::SetActive(&target);
-        CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
-        RenderTexture::SetActive(nullptr);
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
-
-    bool Near(const Rgb& pixel, const Vector3f& expected)
-    {
-        const float e[3] = {expected.x, expected.y, expected.z};
-        const int p[3] = {pixel.r, pixel.g, pixel.b};
-        bool near = true;
-        for (int c = 0; c < 3; ++c)
-            near = near && fabsf((float)p[c] - fminf(fmaxf(e[c], 0.0f), 1.0f) * 255.0f) <= 2.0f;
-        if (!near)
-            printf("  texel (%d, %d, %d), expected (%.1f, %.1f, %.1f)\n", p[0], p[1], p[2], e[0] * 255.0f,
-                   e[1] * 255.0f, e[2] * 255.0f);
-        return near;
-    }
+    using litscenario::Near;
+    using litscenario::PixelAt;
+    using litscenario::Rgb;
 
     // The probes' blend at world x inside the cube (linear in x), facing the camera.
-    Vector3f ProbeColorAt(float x)
-    {
-        SphericalHarmonicsL2 sh;
-        sh.SetZero();
-        sh.AddWeighted(ConstantProbe(kRed), 1.0f - x);
-        sh.AddWeighted(ConstantProbe(kBlue), x);
-        return lightingtest::EvaluateAmbient(sh, Vector3f(0, 0, -1));
-    }
+    Vector3f ProbeColorAt(float x) { return lightingtest::BlendedProbeColor(kRed, kBlue, x, Vector3f(0, 0, -1)); }
 
     // The pixel a world point lands on.
     void Project(const Camera& camera, const Vector3f& world, int& x, int& y)
