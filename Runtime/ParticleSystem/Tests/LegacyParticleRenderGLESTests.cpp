@@ -16,6 +16,7 @@
 #include "Runtime/Mesh/VertexFormat.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleEmitter.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleRenderer.h"
+#include "Runtime/ParticleSystem/Tests/ParticleLevelsGLESFixture.h"
 #include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -53,67 +54,23 @@ namespace legacy_particle_render_gles_tests
 
     Shader* BuildSheetShader(bool es2)
     {
-        shaderkit::ShaderBuilder builder("Test/LegacySheet");
-        builder.Property("_MainTex", "Sheet", 4, nullptr, "white", 2);
-        builder.SubShader();
-        builder.Pass("");
-        builder.State().culling = shaderkit::Constant(0);
-        builder.State().zWrite = shaderkit::Constant(0);
-        const char* program = SheetProgram(es2);
-        const std::vector<uint8_t> code(program, program + strlen(program));
-        const int32_t type = es2 ? 5 : 4;
-        builder.Variant(kProgramVertex, shaderkit::VariantSpec{{}, 3, type, code});
-        builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, type, {}});
-        builder.Platform(9);
-        return builder.Build();
+        return particletest::BuildParticleShader("Test/LegacySheet", SheetProgram(es2), es2, true);
     }
 
     // The sheet's texels, left to right in each row, top row first (the frames' order).
     const uint8_t kSheet[8][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0},
                                   {255, 0, 255}, {0, 255, 255}, {128, 128, 128}, {255, 255, 255}};
 
-    // A device of the level per test (ES 3 and ES 2 each make their own), a 64 x 64
-    // back buffer, skipped on a machine without a context.
-    class LegacyParticleRenderGLES : public cameratest::CameraFixture, public ::testing::WithParamInterface<uint32_t>
+    class LegacyParticleRenderGLES : public particletest::LevelDeviceGLESFixture
     {
     protected:
-        enum { kSize = 64 };
-
         void SetUp() override
         {
-            CameraFixture::SetUp();
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            if (!holder.Start(GetParam(), true))
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = holder.device;
-            backBuffer.Attach(*device, kSize);
-            ASSERT_TRUE(backBuffer.complete);
-            device->InvalidateState();
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            m_OwnGlobal = GetGlobalShaderState() == nullptr;
-            CreateGlobalShaderState();
-            StaticVertexFormat::InitializeAll();
+            LevelDeviceGLESFixture::SetUp();
+            if (IsSkipped() || HasFatalFailure())
+                return;
+            StaticVertexFormat::InitializeAll();  // the legacy quads' layout
         }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                DestroyGameObjects();
-                for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-                    if (Object* o = Object::IDToPointer(*it))
-                        DeleteObjectInternal(o);
-                objects.clear();
-                ProcessQueuedShaderChanges();
-                if (m_OwnGlobal)
-                    DestroyGlobalShaderState();
-                backBuffer.Release(*device);
-            }
-            CameraFixture::TearDown();
-            holder.Stop();
-        }
-
-        bool ES2() const { return GetParam() == kGLContextLevelES20; }
 
         Material* MakeMaterial(Shader* written)
         {
@@ -190,18 +147,13 @@ namespace legacy_particle_render_gles_tests
                                                  << ", " << b << ")";
         }
 
-        gles_test::DeviceHolder holder;
-        gles_test::DepthStencilBackBuffer backBuffer;
-        GfxDeviceGLES* device = nullptr;
-        std::vector<InstanceID> objects;
-        bool m_OwnGlobal = false;
         ParticleEmitter* m_Emitter = nullptr;
         ParticleRenderer* m_Renderer = nullptr;
     };
 
     TEST_P(LegacyParticleRenderGLES, CameraFacingQuadsOfKnownColoursCoverTheirPixels)
     {
-        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", ES2()));
+        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", IsES2()));
         ASSERT_NE(material, nullptr);
         Camera* camera = MakeFrontCamera();
         MakeSystem(material);
@@ -220,7 +172,7 @@ namespace legacy_particle_render_gles_tests
 
     TEST_P(LegacyParticleRenderGLES, StretchedQuadsRunBackAlongTheVelocity)
     {
-        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", ES2()));
+        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", IsES2()));
         ASSERT_NE(material, nullptr);
         Camera* camera = MakeFrontCamera();
         ParticleRenderer* renderer = MakeSystem(material);
@@ -239,7 +191,7 @@ namespace legacy_particle_render_gles_tests
 
     TEST_P(LegacyParticleRenderGLES, HorizontalQuadsAreSeenFromAboveAndEdgeOnFromTheFront)
     {
-        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", ES2()));
+        Material* material = MakeMaterial(particletest::BuildVertexColorParticleShader("Test/LegacyColor", IsES2()));
         ASSERT_NE(material, nullptr);
         ParticleRenderer* renderer = MakeSystem(material);
         renderer->m_StretchParticles = ParticleRenderer::kHorizontal;
@@ -270,7 +222,7 @@ namespace legacy_particle_render_gles_tests
 
     TEST_P(LegacyParticleRenderGLES, ASheetOfFourByTwoShowsTheFrameOfEachParticlesAge)
     {
-        Material* material = MakeMaterial(BuildSheetShader(ES2()));
+        Material* material = MakeMaterial(BuildSheetShader(IsES2()));
         ASSERT_NE(material, nullptr);
         Texture2D* sheet = MORVA_NEW(Texture2D, kMemTexture)(kMemTexture, kCreateObjectDefault);
         sheet->AssignNewInstanceID();
