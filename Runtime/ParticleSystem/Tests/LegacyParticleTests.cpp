@@ -768,10 +768,12 @@ namespace legacyparticletests
                     Object* other = reinterpret_cast<Object*>(data.data);
                     s_Arrivals.push_back({static_cast<CollisionMessageLog*>(receiver)->GetGameObjectPtr(),
                                           static_cast<GameObject*>(other)});
+                    s_Restricted.push_back((GetCallbackRestrictionFlags() & kCallbackRestrictionPhysicsAndAnimationEvents) != 0);
                 },
                 ::TypeOf<GameObject>());
         }
         static inline std::vector<std::pair<GameObject*, GameObject*>> s_Arrivals;
+        static inline std::vector<bool> s_Restricted;  // immediate destruction refused meanwhile
 
     protected:
         ~CollisionMessageLog() override {}
@@ -796,6 +798,7 @@ namespace legacyparticletests
         AddComponent(*floorObject, TypeOf<CollisionMessageLog>());
         AddComponent(m_Emitter->GetGameObject(), TypeOf<CollisionMessageLog>());
         CollisionMessageLog::s_Arrivals.clear();
+        CollisionMessageLog::s_Restricted.clear();
 
         Bounce(10.0f);
         EXPECT_TRUE(CollisionMessageLog::s_Arrivals.empty()) << "messages are off by default";
@@ -805,6 +808,8 @@ namespace legacyparticletests
         ASSERT_EQ(CollisionMessageLog::s_Arrivals.size(), 2u);
         EXPECT_EQ(CollisionMessageLog::s_Arrivals[0], std::make_pair(system, floorObject));
         EXPECT_EQ(CollisionMessageLog::s_Arrivals[1], std::make_pair(floorObject, system));
+        EXPECT_EQ(CollisionMessageLog::s_Restricted, (std::vector<bool>{true, true}));
+        EXPECT_EQ(GetCallbackRestrictionFlags() & kCallbackRestrictionPhysicsAndAnimationEvents, 0) << "restored";
         SetIRaycast(&m_Floor);
     }
 
