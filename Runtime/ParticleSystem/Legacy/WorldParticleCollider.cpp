@@ -115,8 +115,8 @@ void WorldParticleCollider::UpdateParticleCollisions(dynamic_array<Particle>& pa
             // They may not destroy objects at once meanwhile.
             GameObject* other = raycast->GetColliderGameObject(hit);
             const InstanceID otherID = other != nullptr ? other->GetInstanceID() : kInstanceIDNone;
-            const int restriction =
-                SetCallbackRestrictionFlags(GetCallbackRestrictionFlags() | kCallbackRestrictionPhysicsAndAnimationEvents);
+            const int restriction = GetCallbackRestrictionFlags();
+            SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
             SendCollision(self, other);
             self = static_cast<GameObject*>(Object::IDToPointer(selfID));
             other = otherID != kInstanceIDNone ? static_cast<GameObject*>(Object::IDToPointer(otherID)) : nullptr;

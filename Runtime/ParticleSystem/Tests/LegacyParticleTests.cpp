@@ -768,7 +768,8 @@ namespace legacyparticletests
                     Object* other = reinterpret_cast<Object*>(data.data);
                     s_Arrivals.push_back({static_cast<CollisionMessageLog*>(receiver)->GetGameObjectPtr(),
                                           static_cast<GameObject*>(other)});
-                    s_Restricted.push_back((GetCallbackRestrictionFlags() & kCallbackRestrictionPhysicsAndAnimationEvents) != 0);
+                    const int flags = GetCallbackRestrictionFlags();
+                    s_Restricted.push_back((flags & kCallbackRestrictionPhysicsAndAnimationEvents) != 0);
                 },
                 ::TypeOf<GameObject>());
         }
