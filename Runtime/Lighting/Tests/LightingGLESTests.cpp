@@ -37,44 +37,19 @@ namespace
 {
     const ColorRGBAf kSky(0.2f, 0.15f, 0.1f, 1.0f);
 
-    class LightingGLES : public cameratest::GLESCameraFixture
+    class LightingGLES : public lightingtest::LitGLESFixture
     {
     protected:
+        LightingGLES() : LitGLESFixture(kSky) {}
+
         void SetUp() override
         {
-            GLESCameraFixture::SetUp();
+            LitGLESFixture::SetUp();
             if (IsSkipped() || HasFatalFailure())
                 return;
-            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-                m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
-            m_Settings->SetAmbientMode(kAmbientFlat);
-            m_Settings->SetAmbientColors(kSky, kSky, kSky);
-            m_Settings->Apply();
             m_Shader = lightingtest::MakeLitShader();
             ASSERT_NE(m_Shader, nullptr);
             objects.push_back(m_Shader->GetInstanceID());
-            SetPixelLights(0);
-        }
-
-        void SetPixelLights(int count)
-        {
-            m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].pixelLightCount = count;
-        }
-
-        // An orthographic camera 10 before the origin looking down +z, 4 units high, black.
-        Camera* MakeViewCamera()
-        {
-            Camera* camera = MakeCamera("Camera");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(2.0f);
-            camera->SetNear(0.3f);
-            camera->SetFar(100.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(kEye);
-            return camera;
         }
 
         // A unit-half-size cube at the origin turned by angle degrees about y, white.
@@ -159,11 +134,6 @@ namespace
             return Vector3f(c.x, c.y, c.z);
         }
 
-        const Vector3f kEye = Vector3f(0.0f, 0.0f, -10.0f);
-        cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
-        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
-        cameratest::ScopedGameManager<RenderSettings> m_Settings{kRenderSettingsSlot};
-        ColorSpaceScope m_Gamma{0};
         Shader* m_Shader = nullptr;
         Matrix4x4f m_CubeToWorld;
     };

@@ -1,8 +1,7 @@
 // Probe- and lightmap-lit pixels on Mesa through the OpenGL ES 3 back end: a sphere lit by
 // the scene's light probes (the unit cube of probes, red on its x = 0 face, blue on x = 1),
-// a quad that asked for a proxy volume, and a quad sampling a 2 x 2 lightmap. The
-// orthographic camera 10 before the origin looks down +z, 4 units high: 16 pixels a unit,
-// the origin at pixel (32, 32).
+// a quad that asked for a proxy volume, and a quad sampling a 2 x 2 lightmap, seen by the lit
+// fixture's camera.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Lighting/LightProbeProxyVolume.h"
@@ -25,10 +23,8 @@
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/LightmapSettings.h"
-#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/GfxDevice/Tests/Support/ColorSpaceScope.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tools/ShaderAuthoring/ShaderAuthoring.h"
 
@@ -101,21 +97,10 @@ namespace
         return shaderkit::ReadBackShader(builder.Build());
     }
 
-    class ProbesAndLightmapsGLES : public cameratest::GLESCameraFixture
+    class ProbesAndLightmapsGLES : public lightingtest::LitGLESFixture
     {
     protected:
-        void SetUp() override
-        {
-            GLESCameraFixture::SetUp();
-            if (IsSkipped() || HasFatalFailure())
-                return;
-            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-                m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
-            m_Settings->SetAmbientMode(kAmbientFlat);
-            m_Settings->SetAmbientColors(kSky, kSky, kSky);
-            m_Settings->Apply();
-            m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].pixelLightCount = 0;
-        }
+        ProbesAndLightmapsGLES() : LitGLESFixture(kSky) {}
 
         // The probe cube, red at x = 0 and blue at x = 1, as the scene's probes.
         void AddProbes()
@@ -127,21 +112,6 @@ namespace
             for (int i = 0; i < 8; ++i)
                 probes->GetBakedCoefficients().push_back(lightingtest::ConstantProbe((i & 1) ? kBlue : kRed));
             m_Lightmaps->SetLightProbesID(probes->GetInstanceID());
-        }
-
-        Camera* MakeViewCamera()
-        {
-            Camera* camera = MakeCamera("Camera");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(2.0f);
-            camera->SetNear(0.3f);
-            camera->SetFar(100.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
-            return camera;
         }
 
         MeshRenderer* AddRenderer(const char* name, Mesh* mesh, Shader* shader, const Vector3f& position)
@@ -175,11 +145,7 @@ namespace
             return lightingtest::BlendedProbeColor(kRed, kBlue, x, n);
         }
 
-        cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
-        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
-        cameratest::ScopedGameManager<RenderSettings> m_Settings{kRenderSettingsSlot};
         cameratest::ScopedGameManager<LightmapSettings> m_Lightmaps{kLightmapSettingsSlot};
-        ColorSpaceScope m_Gamma{0};
     };
 }
 
