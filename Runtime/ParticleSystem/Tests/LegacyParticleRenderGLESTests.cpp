@@ -85,18 +85,7 @@ namespace legacy_particle_render_gles_tests
             return material;
         }
 
-        Camera* MakeFrontCamera()
-        {
-            Camera* camera = MakeCamera("Front");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(1.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
-            return camera;
-        }
+        Camera* MakeFrontCamera() { return &particletest::SetFrontView(*MakeCamera("Front")); }
 
         // A world-space ellipsoid emitter that emits nothing by itself, with a renderer drawing
         // with material; its particles are the test's.

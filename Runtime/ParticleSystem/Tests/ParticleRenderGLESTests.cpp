@@ -66,18 +66,7 @@ namespace particle_render_gles_tests
             objects.push_back(material->GetInstanceID());
         }
 
-        Camera* MakeFrontCamera()
-        {
-            Camera* camera = MakeCamera("Front");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(1.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
-            return camera;
-        }
+        Camera* MakeFrontCamera() { return &particletest::SetFrontView(*MakeCamera("Front")); }
 
         // A stopped, unlisted world-space system whose renderer draws with the test material.
         ParticleSystem* MakeSystem(const char* name)
@@ -374,14 +363,7 @@ namespace particle_render_gles_tests
         Material* material = Material::CreateMaterial(shader, 0);
         objects.push_back(material->GetInstanceID());
 
-        Camera* camera = MakeCamera("Front");
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
-        camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
+        Camera* camera = &particletest::SetFrontView(*MakeCamera("Front"));
 
         GameObject* go = MakeObjectAt("S", Vector3f(0, 0, 0));
         auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*go, ::TypeOf<ParticleSystem>()));
