@@ -1,13 +1,18 @@
 #pragma once
-// What the lighting scenarios share: one texel of the camera's target read back (the player
-// has no back buffer: a surfaceless context) and its comparison with an expected colour
-// within 2/255, printed when it differs.
+// What the lighting scenarios share: the view camera's common settings, flat ambient light
+// and the pixel-light count of the data folder; one texel of the camera's target read back
+// (the player has no back buffer: a surfaceless context) and its comparison with an expected
+// colour within 2/255, printed when it differs.
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
 #include "Runtime/Textures/Image/ImageView.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -15,6 +20,31 @@
 
 namespace litscenario
 {
+    // Cleared to black, on the forward path, drawn after the scene's own camera.
+    inline void SetForwardView(Camera& camera)
+    {
+        camera.SetClearFlags(2);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPath(1);
+        camera.SetDepth(10.0f);
+        camera.SetHDR(false);
+        camera.SetAllowMSAA(false);
+    }
+
+    inline void SetFlatAmbient(Object& settings, const ColorRGBAf& sky)
+    {
+        RenderSettings& s = static_cast<RenderSettings&>(settings);
+        s.SetAmbientMode(kAmbientFlat);
+        s.SetAmbientColors(sky, sky, sky);
+    }
+
+    // The current quality level's pixel-light count, when manager is the quality settings.
+    inline void SetPixelLightCount(Object& manager, int count)
+    {
+        if (QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager))
+            quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = count;
+    }
+
     struct Rgb
     {
         int r, g, b;

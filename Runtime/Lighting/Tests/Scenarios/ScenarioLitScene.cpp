@@ -107,26 +107,12 @@ namespace
         Camera* camera = view.QueryComponent<Camera>();
         camera->SetOrthographic(true);
         camera->SetOrthographicSize(2.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetRenderingPath(1);
-        camera->SetDepth(10.0f);
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
+        litscenario::SetForwardView(*camera);
     }
 
-    void SetRenderSettings(Object& settings, void*)
-    {
-        RenderSettings& s = static_cast<RenderSettings&>(settings);
-        s.SetAmbientMode(kAmbientFlat);
-        s.SetAmbientColors(kSky, kSky, kSky);
-    }
+    void SetRenderSettings(Object& settings, void*) { litscenario::SetFlatAmbient(settings, kSky); }
 
-    void SetManagers(Object& manager, void*)
-    {
-        if (QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager))
-            quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = 4;
-    }
+    void SetManagers(Object& manager, void*) { litscenario::SetPixelLightCount(manager, 4); }
 
     DataFolderOptions Options()
     {
