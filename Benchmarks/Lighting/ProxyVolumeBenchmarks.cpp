@@ -1,6 +1,7 @@
 // Proxy volumes: filling a 32^3 volume's texels (512 batches of 64 probes) from a probe cloud
 // of 8^3 cubes cut into 3,072 tetrahedra, as jobs on 1, 2, 4 and 8 workers beside the same
-// batches on one thread.
+// batches on one thread. The jobs' counter "steps" is the average number of cells the search
+// examines a probe, each batch walking on from the cell of its previous probe.
 //
 //   morva_lighting_bench --benchmark_filter=ProxyVolume
 //
@@ -149,6 +150,26 @@ namespace
         InitializeJobSystem(workers);
     }
 
+    // The cells examined a probe over the fill's walks (each batch from its start cell, each
+    // probe from the cell of the one before).
+    double AverageWalkSteps(const std::vector<ProxyVolumeFillBatch>& batches, const LightProbeData& data)
+    {
+        long long steps = 0, probes = 0;
+        for (const ProxyVolumeFillBatch& batch : batches)
+        {
+            int tetrahedron = batch.startTetrahedron;
+            for (int i = 0; i < batch.sampleCount; ++i)
+            {
+                float weights[4], t = 0.0f;
+                int examined = 0;
+                FindTetrahedronAndWeights(data, batch.samples[i].position, tetrahedron, weights, t, &examined);
+                steps += examined;
+                ++probes;
+            }
+        }
+        return probes > 0 ? (double)steps / (double)probes : 0.0;
+    }
+
     void BM_ProxyVolumeFillJobs(benchmark::State& state)
     {
         UseProxyWorkers((int)state.range(0));
@@ -163,6 +184,7 @@ namespace
             benchmark::DoNotOptimize(cloud.texels.data());
         }
         state.counters["batches"] = (double)batches.size();
+        state.counters["steps"] = AverageWalkSteps(batches, cloud.data);
         state.SetItemsProcessed(state.iterations() * kResolution * kResolution * kResolution);
     }
 

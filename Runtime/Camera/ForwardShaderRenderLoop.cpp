@@ -204,8 +204,7 @@ namespace
             if (lightingArea != nullptr)
             {
                 ReflectionProbeRecord record;
-                lightingArea->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
-                                                       record);
+                FillReflectionProbeData(lightingArea, scene.reflectionProbeData, node, kNoReflectionProbes, record);
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }
 
@@ -647,7 +646,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
     SharedRendererScene& scene = *context.scene;
     SyncFence(scene.forwardLightsFence);
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const bool softVegetation = quality != nullptr && quality->GetCurrent().softVegetation;
+    const bool softVegetation = IsSoftVegetationEnabled();
     loop->shadowProjection = quality != nullptr ? quality->GetCurrent().shadowProjection : 0;
     const bool vertexLitRendering = results.sceneCullingInput.renderingPath == 0;
     const float shadowDistance = quality != nullptr ? quality->GetCurrent().shadowDistance : 0.0f;
@@ -713,10 +712,13 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             const float t = distance * fadeParams.z + fadeParams.w;
             shadowFade = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         }
-        if (loop->lightingArea != nullptr && object.nodeIndex + 1 < lightLists.offsets.size())
+        // Without realtime lights there are no per-object lists, but a probe-lit object still
+        // takes its probes rather than the ambient probe.
+        const bool hasLightList = object.nodeIndex + 1 < lightLists.offsets.size();
+        const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 || probes;
+        if (loop->lightingArea != nullptr && (hasLightList || probeLit))
         {
             const int nodeIndex = (int)object.nodeIndex;
-            const bool probeLit = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 || probes;
             ForwardLightsParams params = {0, pixelLightCount, &loop->lighting};
             if (vertexLitPath)
                 params.flags |= kForwardLightsVertexLit;
@@ -727,8 +729,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, const dynamic_array<R
             if (sub.forwardBaseOnlyDirectional)
                 params.flags |= kForwardLightsMainLightOnly;
             loop->lightBlockOffsets[i] = (uint32_t)loop->lightingArea->AssignForwardLights(
-                loop->lightBlocks, scene.activeLights, lightLists.GetLights(nodeIndex),
-                lightLists.GetLightCount(nodeIndex), node, lightLists.HasOffScreenLights(nodeIndex), params,
+                loop->lightBlocks, scene.activeLights, hasLightList ? lightLists.GetLights(nodeIndex) : nullptr,
+                hasLightList ? lightLists.GetLightCount(nodeIndex) : 0, node,
+                hasLightList && lightLists.HasOffScreenLights(nodeIndex), params,
                 shadowFade);
         }
         else

@@ -3,12 +3,19 @@
 #include "Runtime/Camera/Lighting.h"
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Camera/RenderLoops/ProbeState.h"
 #include "Runtime/Renderers/LightmapSettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
 #include "Runtime/Renderers/RenderingConstants.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/Base/ShaderPropertySheet.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PictrixRuntimeShader.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 
@@ -38,6 +45,21 @@ namespace
     {
         static const LightmapBindingNames names;
         return names;
+    }
+
+    // The lightmap textures are built-in ones: programs read them from the device's block,
+    // never from a sheet. The pass context keeps a copy for the code that reads it back.
+    void SetBuiltinTexture(ShaderPassContext& context, int32_t nameID, const char* name, int32_t texture)
+    {
+        context.properties.SetTextureID(nameID, texture, kTexPropDim2D, 0);
+        GfxDevice* device = GetUncheckedGraphicsDevice();
+        int index = -1;
+        if (device == nullptr || !FindBuiltinTextureParam(name, index))
+            return;
+        int32_t* fields = device->GetBuiltinParamValues().textures[index].fields;
+        fields[0] = texture;
+        fields[1] = kTexPropDim2D;
+        fields[3] = 0;
     }
 
     void SetKeyword(ShaderPassContext& context, int keyword, bool on)
@@ -80,17 +102,17 @@ void BindLightmaps(const SharedLightmapSettingsData* data, uint16_t lightmapInde
     if (baked)
     {
         const LightmapTextureIDs& ids = Baked(data, lightmapIndex);
-        context.properties.SetTextureID(n.lightmap, ids.color, kTexPropDim2D, 0);
-        context.properties.SetTextureID(n.lightmapInd, ids.direction, kTexPropDim2D, 0);
+        SetBuiltinTexture(context, n.lightmap, "morva_Lightmap", ids.color);
+        SetBuiltinTexture(context, n.lightmapInd, "morva_LightmapInd", ids.direction);
     }
     SetKeyword(context, n.dynamicLightmap, realtime);
     if (realtime)
     {
         const LightmapTextureIDs* ids = data != nullptr ? data->GetRealtimeLightmap(realtimeLightmapIndex) : nullptr;
         const LightmapTextureIDs& entry = ids != nullptr ? *ids : kNoLightmap;
-        context.properties.SetTextureID(n.dynamicLightmapTex, entry.color, kTexPropDim2D, 0);
+        SetBuiltinTexture(context, n.dynamicLightmapTex, "morva_DynamicLightmap", entry.color);
         if (mode != kLightmapsModeNonDirectional)
-            context.properties.SetTextureID(n.dynamicDirectionality, entry.direction, kTexPropDim2D, 0);
+            SetBuiltinTexture(context, n.dynamicDirectionality, "morva_DynamicDirectionality", entry.direction);
     }
 }
 
@@ -102,7 +124,7 @@ void BindShadowMask(bool usesShadowMask, const SharedLightmapSettingsData* data,
     int32_t texture = usesShadowMask && HasLightmap(lightmapIndex) ? Baked(data, lightmapIndex).shadowMask : 0;
     if (texture == 0)
         texture = WhiteTextureID();
-    context.properties.SetTextureID(n.shadowMaskTex, texture, kTexPropDim2D, 0);
+    SetBuiltinTexture(context, n.shadowMaskTex, "morva_ShadowMask", texture);
 }
 
 void SetupLightOcclusionMask(bool mixing, const ActiveLight& light, ShaderPassContext& context)
@@ -146,4 +168,35 @@ bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixed
     const bool usage = (node.rendererFlags & kRendererLightProbeMask) != 0 && probesFlag == 1;
     const bool fixed = (node.rendererFlags & kRendererFixedLightProbeIndex) != 0 && (fixedFlags & 1) != 0;
     return usage || fixed;
+}
+
+void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
+                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
+                             ReflectionProbeRecord& out)
+{
+    if ((node.rendererFlags & kRendererReflectionProbeMask) == 0 || lighting == nullptr)
+    {
+        out = defaultData;
+        return;
+    }
+    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
+}
+
+bool IsSoftVegetationEnabled()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
+}
+
+bool ShouldRenderPass(int passIndex, const Material& material)
+{
+    const Shader* shader = material.GetShader();
+    const Pictrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    const Pictrix::SubShader* subShader = runtime != nullptr ? runtime->GetActiveSubShader() : nullptr;
+    if (subShader == nullptr || passIndex < 0 || passIndex >= subShader->GetPassCount())
+        return true;
+    const Pictrix::Pass* pass = subShader->GetPass(passIndex);
+    if (pass == nullptr || (pass->GetPassFlags() & Pictrix::kPassFlagSoftVegetation) == 0)
+        return true;
+    return IsSoftVegetationEnabled();
 }

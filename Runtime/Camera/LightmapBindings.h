@@ -1,17 +1,23 @@
 #pragma once
 // [SECTION] Per-draw lightmap bindings: what a render loop binds for one node's lightmaps,
-// the shadow mask and the occlusion-mask selector of the light being drawn, and whether the
-// node is probe-lit. Keywords ("LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON",
+// the shadow mask and the occlusion-mask selector of the light being drawn, whether the
+// node is probe-lit, its reflection-probe record, and whether a pass is drawn under the
+// current quality level. Keywords ("LIGHTMAP_ON", "DIRLIGHTMAP_COMBINED", "DYNAMICLIGHTMAP_ON",
 // "LIGHTMAP_SHADOW_MIXING", "SHADOWS_SHADOWMASK") go into the pass context's set, textures
 // and vectors into its sheet. Lightmap indices 0xFFFE and 0xFFFF are no lightmap; an index
 // past the lists binds texture 0. Any thread, each on its own context.
 
 #include <stdint.h>
 
+#include "Runtime/Core/Utilities/DynamicArray.h"
+
 struct ActiveLight;
+struct ReflectionProbeRecord;
 struct RenderNode;
 struct ShaderPassContext;
 struct Vector4f;
+class ILighting;
+class Material;
 class ShaderPropertySheet;
 class SharedLightmapSettingsData;
 
@@ -34,3 +40,14 @@ void SetLightmapDecodeValues(const Vector4f& baked, const Vector4f& realtime, Sh
 // A node without lightmaps that uses probes (its usage bits with probesFlag, or its fixed
 // probe with bit 0 of fixedFlags).
 bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixedFlags);
+
+// The node's reflection-probe record: defaultData when it uses no reflection probes (or
+// without a lighting area), else its two probes of the camera's data blended by lighting.
+void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
+                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
+                             ReflectionProbeRecord& out);
+// The current quality level's "softVegetation" (off without quality settings).
+bool IsSoftVegetationEnabled();
+// False for a soft-vegetation pass of the material's shader's active sub-shader while soft
+// vegetation is off; true otherwise (a pass index outside the sub-shader included).
+bool ShouldRenderPass(int passIndex, const Material& material);

@@ -170,9 +170,9 @@ int FindProbeSetOffset(const ProbeSetIndexMap& map, const Hash128& hash);
 // >= 0), on stepping back to the cell of two steps before, or on a vertex or neighbour
 // index outside the arrays (index -1). index ends on the last cell examined, weights and
 // t (the hull parameter, outer cells only) are that cell's. Nothing is written without
-// tetrahedra.
+// tetrahedra. steps, when given, receives the number of cells examined.
 void FindTetrahedronAndWeights(const LightProbeData& data, const Vector3f& position, int& index, float weights[4],
-                               float& t);
+                               float& t, int* steps = nullptr);
 // The weights of an outer cell: (0, 0, 0, -1) and t = the face distance when position lies
 // on the inner side of its hull face; else t solves the cell's polynomial and w0..w2 are
 // the barycentric weights in the triangle of the hull probes pushed t along their rays.

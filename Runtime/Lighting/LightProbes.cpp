@@ -254,70 +254,84 @@ void CalculateOuterCellWeights(const Tetrahedron& tetrahedron, const Vector3f& p
     weights[3] = 0.0f;
 }
 
-void FindTetrahedronAndWeights(const LightProbeData& data, const Vector3f& position, int& index, float weights[4],
-                               float& t)
+namespace
 {
-    const dynamic_array<Tetrahedron>& tetrahedra = data.m_Tetrahedralization.m_Tetrahedra;
-    const dynamic_array<Vector3f>& rays = data.m_Tetrahedralization.m_HullRays;
-    const int n = (int)tetrahedra.size();
-    if (index < 0 || index >= n)
-        index = 0;
-    if (n < 1)
-        return;
-    const uint32_t probeCount = (uint32_t)data.m_Positions.size();
-    int previous = -1, beforePrevious = -1;
-    for (int i = 0; i < n; ++i)
+    // The walk; the number of cells it examined.
+    int WalkToTetrahedron(const LightProbeData& data, const Vector3f& position, int& index, float weights[4], float& t)
     {
-        const Tetrahedron& cell = tetrahedra[index];
-        const bool outer = cell.indices[3] < 0;
-        // Baked data is trusted for its shape, not its indices: a vertex outside the
-        // positions (or a hull vertex without a ray) ends the walk.
-        Vector3f p[4];
-        for (int k = 0; k < (outer ? 3 : 4); ++k)
+        int examined = 0;
+        const dynamic_array<Tetrahedron>& tetrahedra = data.m_Tetrahedralization.m_Tetrahedra;
+        const dynamic_array<Vector3f>& rays = data.m_Tetrahedralization.m_HullRays;
+        const int n = (int)tetrahedra.size();
+        if (index < 0 || index >= n)
+            index = 0;
+        if (n < 1)
+            return 0;
+        const uint32_t probeCount = (uint32_t)data.m_Positions.size();
+        int previous = -1, beforePrevious = -1;
+        for (int i = 0; i < n; ++i)
         {
-            const uint32_t vertex = (uint32_t)cell.indices[k];
-            if (vertex >= probeCount || (outer && vertex >= (uint32_t)rays.size()))
+            const Tetrahedron& cell = tetrahedra[index];
+            ++examined;
+            const bool outer = cell.indices[3] < 0;
+            // Baked data is trusted for its shape, not its indices: a vertex outside the
+            // positions (or a hull vertex without a ray) ends the walk.
+            Vector3f p[4];
+            for (int k = 0; k < (outer ? 3 : 4); ++k)
+            {
+                const uint32_t vertex = (uint32_t)cell.indices[k];
+                if (vertex >= probeCount || (outer && vertex >= (uint32_t)rays.size()))
+                {
+                    index = -1;
+                    return examined;
+                }
+                p[k] = data.m_Positions[vertex];
+            }
+            if (!outer)
+            {
+                const Vector3f d = position - p[3];
+                const Matrix3x4f& e = cell.matrix;
+                weights[0] = e.Get(0, 0) * d.x + e.Get(0, 1) * d.y + e.Get(0, 2) * d.z;
+                weights[1] = e.Get(1, 0) * d.x + e.Get(1, 1) * d.y + e.Get(1, 2) * d.z;
+                weights[2] = e.Get(2, 0) * d.x + e.Get(2, 1) * d.y + e.Get(2, 2) * d.z;
+                weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
+            }
+            else
+            {
+                const Vector3f hullRays[3] = {rays[cell.indices[0]], rays[cell.indices[1]], rays[cell.indices[2]]};
+                CalculateOuterCellWeights(cell, position, p, hullRays, weights, t);
+            }
+            if (weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f && weights[3] >= 0.0f)
+                return examined;
+            if (index == beforePrevious)
+                return examined;
+            int face = 3;
+            if (weights[0] < weights[1] && weights[0] < weights[2] && weights[0] < weights[3])
+                face = 0;
+            else if (weights[1] < weights[2] && weights[1] < weights[3])
+                face = 1;
+            else if (weights[2] < weights[3])
+                face = 2;
+            const int next = cell.neighbors[face];
+            if (next < 0 || next >= n)
             {
                 index = -1;
-                return;
+                return examined;
             }
-            p[k] = data.m_Positions[vertex];
+            beforePrevious = previous;
+            previous = index;
+            index = next;
         }
-        if (!outer)
-        {
-            const Vector3f d = position - p[3];
-            const Matrix3x4f& e = cell.matrix;
-            weights[0] = e.Get(0, 0) * d.x + e.Get(0, 1) * d.y + e.Get(0, 2) * d.z;
-            weights[1] = e.Get(1, 0) * d.x + e.Get(1, 1) * d.y + e.Get(1, 2) * d.z;
-            weights[2] = e.Get(2, 0) * d.x + e.Get(2, 1) * d.y + e.Get(2, 2) * d.z;
-            weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
-        }
-        else
-        {
-            const Vector3f hullRays[3] = {rays[cell.indices[0]], rays[cell.indices[1]], rays[cell.indices[2]]};
-            CalculateOuterCellWeights(cell, position, p, hullRays, weights, t);
-        }
-        if (weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f && weights[3] >= 0.0f)
-            return;
-        if (index == beforePrevious)
-            return;
-        int face = 3;
-        if (weights[0] < weights[1] && weights[0] < weights[2] && weights[0] < weights[3])
-            face = 0;
-        else if (weights[1] < weights[2] && weights[1] < weights[3])
-            face = 1;
-        else if (weights[2] < weights[3])
-            face = 2;
-        const int next = cell.neighbors[face];
-        if (next < 0 || next >= n)
-        {
-            index = -1;
-            return;
-        }
-        beforePrevious = previous;
-        previous = index;
-        index = next;
+        return examined;
     }
+}
+
+void FindTetrahedronAndWeights(const LightProbeData& data, const Vector3f& position, int& index, float weights[4],
+                               float& t, int* steps)
+{
+    const int examined = WalkToTetrahedron(data, position, index, weights, t);
+    if (steps != nullptr)
+        *steps = examined;
 }
 
 // [SECTION] LightProbes

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Core/Math/Color.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -95,6 +97,21 @@ ColorRGBAf LightingModule::GetAmbientSkyColor() const
 {
     const RenderSettings* settings = GetRenderSettingsPtr();
     return settings != nullptr ? settings->GetAmbientSkyColor() : ILighting::GetAmbientSkyColor();
+}
+
+namespace
+{
+    // The lightmap settings' shadow-mask mode that mixes realtime shadows with the mask.
+    constexpr int kShadowMaskModeDistance = 2;
+}
+
+void LightingModule::SetMixedLightingKeywords(ShaderPassContext& context, const ActiveLight& light,
+                                              int shadowMaskMode) const
+{
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    SetupLightmapsForLight(shadowMaskMode == kShadowMaskModeDistance, light,
+                           lightmaps != nullptr ? &lightmaps->GetSharedData() : nullptr,
+                           LightmapSettings::kLightmapIndexNone, context);
 }
 
 Texture* LightingModule::GetDefaultSpotCookie() const

@@ -28,6 +28,10 @@ public:
     Material* GetSkyboxMaterial() const override;
     bool GetSun(Vector4f& direction, ColorRGBAf& color) const override;
     ColorRGBAf GetAmbientSkyColor() const override;
+    // The shadow mask and occlusion-mask selector of the light being drawn (no node, so no
+    // lightmap of its own); shadow mixing in the distance shadow-mask mode.
+    void SetMixedLightingKeywords(ShaderPassContext& context, const ActiveLight& light,
+                                  int shadowMaskMode) const override;
     Texture* GetDefaultSpotCookie() const override;
     Texture* GetLightAttenuationTexture() const override;
 

@@ -199,10 +199,14 @@ void BaseRenderer::FillRenderNodeProbeData(const LightingContext& context, Rende
         usage = 1;
         node.rendererFlags = (node.rendererFlags & ~(uint32_t)kRendererLightProbeMask) | (1u << kRendererLightProbeShift);
     }
-    else if (usage == 0 || usage == 3)
-        return;
-
     LightProbeSample& sample = node.lightProbeSample;
+    if (usage == 0 || usage == 3)
+    {
+        // No probes: the draw must not read a sample left in the node's page.
+        memset(&sample, 0, sizeof(sample));
+        sample.tetrahedronIndex = -1;
+        return;
+    }
     if ((node.rendererFlags & kRendererFixedLightProbeIndex) != 0)
     {
         memset(&sample, 0, sizeof(sample));

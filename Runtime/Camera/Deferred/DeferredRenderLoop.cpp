@@ -385,8 +385,7 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
         if (!deferredReflections && lighting != nullptr)
         {
             ReflectionProbeRecord record;
-            lighting->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
-                                               record);
+            FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }
         const uint32_t ref = GetGBufferStencilRef(node, objectFlags, loop.m_LightLayerMap, 0);

@@ -99,7 +99,7 @@ namespace
         const SharedMaterialData* material = entry.sharedData;
         if (material == nullptr || MaterialQueue(entry) > kMaxOpaqueQueue)
             return false;
-        const int subShader = GetReplacementSubShaderIndex(*material, replacement);
+        const int subShader = GetReplacementSubShaderIndexForMaterial(material->shader, replacement, *material);
         if (subShader < 0)
             return false;
         Shader* shader = replacement.shader != nullptr ? replacement.shader : material->shader;
@@ -122,7 +122,7 @@ namespace
         const SharedMaterialData* material = node.materials[slot].sharedData;
         if (material == nullptr)
             return false;
-        const int subShader = GetReplacementSubShaderIndex(*material, replacement);
+        const int subShader = GetReplacementSubShaderIndexForMaterial(material->shader, replacement, *material);
         if (subShader < 0)
             return false;
         out.passSortKey = NodeSortKey(node, subShader, *material, depth);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Deferred/DeferredResources.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Lighting.h"
+#include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
 #include "Runtime/Camera/RenderLoops/ProbeState.h"
@@ -234,8 +235,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, const DeferredT
         if (lighting != nullptr)
         {
             ReflectionProbeRecord record;
-            lighting->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
-                                               record);
+            FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }
         const int layer = node.layer >= 0 && node.layer < 32 ? node.layer : 0;
@@ -402,8 +402,7 @@ void RenderFinalPass(LegacyDeferredState& state, const DeferredTargets& cameraTa
         if (lighting != nullptr)
         {
             ReflectionProbeRecord record;
-            lighting->GetReflectionProbeRecord(scene.reflectionProbeData, node.reflectionProbeIndices, node.probeBounds,
-                                               record);
+            FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }
         const Pictrix::SubShader& subShader = object.shader->GetRuntimeShader()->GetSubShader(sub);

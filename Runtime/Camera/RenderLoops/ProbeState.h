@@ -28,6 +28,8 @@ struct ReflectionProbeRecord
     float blendDistance;
 };
 static_assert(sizeof(ReflectionProbeRecord) == 124);
+// No probes: what a node without reflection probes draws with.
+inline constexpr ReflectionProbeRecord kNoReflectionProbes = {};
 
 struct ReflectionProbeState
 {

@@ -163,20 +163,27 @@ namespace
     }
 }
 
-int GetReplacementSubShaderIndex(const SharedMaterialData& material, const ReplacementShaderRecord& replacement)
+int GetReplacementSubShaderIndex(const Shader* shader, const Shader* replacement, int32_t tagName, int32_t tagValue)
 {
-    if (replacement.shader == nullptr)
-        return material.shader != nullptr ? material.shader->GetActiveSubShaderIndex() : -1;
-    const int32_t tag = replacement.tagNameID;
-    if (tag == 0)
-        return replacement.shader->GetActiveSubShaderIndex();
-    int32_t value = material.FindTagOverride(tag);
-    if (value == 0 && material.shader != nullptr)
-        if (const Pictrix::RuntimeShader* runtime = material.shader->GetRuntimeShader())
-            value = Pictrix::GetShaderTagValue(*runtime, tag, true);
-    if (value == 0)
-        return -1;
-    return replacement.shader->FindSubShaderWithTag(tag, value);
+    if (replacement == nullptr)
+        return shader != nullptr ? shader->GetActiveSubShaderIndex() : -1;
+    if (tagName <= 0)
+        return 0;
+    if (tagValue <= 0)
+    {
+        const Pictrix::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+        tagValue = runtime != nullptr ? Pictrix::GetShaderTagValue(*runtime, tagName, true) : 0;
+        if (tagValue <= 0)
+            return -1;
+    }
+    return replacement->FindSubShaderWithTag(tagName, tagValue);
+}
+
+int GetReplacementSubShaderIndexForMaterial(const Shader* shader, const ReplacementShaderRecord& replacement,
+                                            const SharedMaterialData& material)
+{
+    const int32_t value = replacement.tagNameID > 0 ? material.FindTagOverride(replacement.tagNameID) : 0;
+    return GetReplacementSubShaderIndex(shader, replacement.shader, replacement.tagNameID, value);
 }
 
 void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag)
@@ -217,7 +224,7 @@ void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShade
             int subShader = -1;
             if (replacementShader != nullptr)
             {
-                subShader = GetReplacementSubShaderIndex(*material, ReplacementShaderRecord{replacementShader, replacementTag});
+                subShader = GetReplacementSubShaderIndexForMaterial(shader, ReplacementShaderRecord{replacementShader, replacementTag}, *material);
                 if (subShader < 0)
                     continue;
             }

@@ -154,10 +154,14 @@ void CalculateSortDistances(const RenderLoopContext& context, const Vector3f& ce
 // The two lists from the context's render nodes; nodes drawn into shadow maps only are left
 // out, and with a replacement shader the slots it has no sub-shader for.
 void BuildRenderObjectLists(RenderLoopContext& context, Shader* replacementShader, int32_t replacementTag);
-// The sub-shader a material slot draws with: without a replacement shader its own shader's
-// active one; with one, the replacement sub-shader whose value of the tag equals the
-// material's (or its shader's); -1 when none matches.
-int GetReplacementSubShaderIndex(const SharedMaterialData& material, const ReplacementShaderRecord& replacement);
+// The sub-shader an object draws with: without a replacement shader its own shader's active
+// one (-1 without a shader); with one but no tag (a tag name of 0 or less), 0; otherwise
+// the first replacement sub-shader whose tag has tagValue, a value of 0 or less being the
+// object shader's own in its active sub-shader. -1 when nothing matches: not drawn.
+int GetReplacementSubShaderIndex(const Shader* shader, const Shader* replacement, int32_t tagName, int32_t tagValue);
+// As above with the material's override of the tag as the value (0 without one).
+int GetReplacementSubShaderIndexForMaterial(const Shader* shader, const ReplacementShaderRecord& replacement,
+                                            const SharedMaterialData& material);
 
 // The stages of one camera's render: path 3 deferred shading, 2 legacy deferred lighting,
 // else forward. The loop needs its context (PrepareRenderLoop). Device wireframe kept,

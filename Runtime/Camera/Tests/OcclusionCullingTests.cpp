@@ -134,6 +134,27 @@ TEST_F(OcclusionCullingTest, PartsFollowTheWorkerCountAndMergeToTheOnePartResult
     EXPECT_EQ(Cull(false), Cull(true));
 }
 
+TEST_F(OcclusionCullingTest, TwoWorkersQueryInOneJobThreeInSixAndAFailedPartStillFallsBack)
+{
+    const std::vector<int32_t> inlined = Cull(true);
+    for (int workers : {2, 3})
+    {
+        SCOPED_TRACE(workers);
+        InitializeJobSystem(workers);
+        ASSERT_EQ(GetJobQueueThreadCount(), workers);
+        int parts = 0;
+        bool held = false;
+        EXPECT_EQ(Cull(false, &parts, &held), inlined);
+        EXPECT_EQ(parts, workers < 3 ? 1 : 6);
+        EXPECT_TRUE(held);
+        OcclusionKitFailQueries(1);
+        EXPECT_EQ(Cull(false, &parts, &held), (std::vector<int32_t>{0, 1, 2, 5})) << "one failed part of any";
+        EXPECT_FALSE(held);
+        OcclusionKitResetTestControls();
+        ShutdownJobSystem();
+    }
+}
+
 TEST_F(OcclusionCullingTest, WithoutTheFlagOrAQueryNothingIsQueried)
 {
     CullResults results;

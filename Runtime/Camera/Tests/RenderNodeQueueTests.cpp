@@ -374,9 +374,8 @@ TEST_F(RenderNodeQueueTest, LightProbeUsageTwoWithoutAVolumeBlendsProbesOnTheNod
     {
         int usage;
         int nodeUsage;
-        bool sampleTouched;
     };
-    for (const Case& c : {Case{2, 1, true}, Case{1, 1, true}, Case{0, 0, false}, Case{3, 3, false}})
+    for (const Case& c : {Case{2, 1}, Case{1, 1}, Case{0, 0}, Case{3, 3}})
     {
         FakeRenderer* renderer = Make(0);
         renderer->SetRendererFlagField(kRendererLightProbeMask, kRendererLightProbeShift, (uint32_t)c.usage);
@@ -391,7 +390,8 @@ TEST_F(RenderNodeQueueTest, LightProbeUsageTwoWithoutAVolumeBlendsProbesOnTheNod
         EXPECT_EQ((int)((renderer->GetTransformCache().rendererFlags & kRendererLightProbeMask) >> kRendererLightProbeShift),
                   c.usage)
             << "the renderer keeps its own setting";
-        EXPECT_EQ(node.lightProbeSample.tetrahedronIndex, c.sampleTouched ? -1 : 77) << c.usage;
+        // Without probes found or asked for, no sample: a stale one would light the node.
+        EXPECT_EQ(node.lightProbeSample.tetrahedronIndex, -1) << c.usage;
         EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1);
         if (node.propertySheet != nullptr)
             node.propertySheet->Release();

@@ -1,12 +1,14 @@
-// Light probe proxy volumes: clamps, the automatic resolution, the box without renderers,
-// grid positions and the world-to-volume matrix, the texel layout and batches, the texel
-// values in both component orders, the manager's list and the refresh modes.
+// Light probe proxy volumes: clamps, the automatic resolution, the box without renderers and
+// the box fitted to its renderers, grid positions and the world-to-volume matrix, the texel
+// layout and batches, the texel values in both component orders, the manager's list and the
+// refresh modes.
 #include <gtest/gtest.h>
 
 #include <math.h>
 
 #include <vector>
 
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Math/Vector4.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Lighting/Tests/LightCullingTestSupport.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Renderers/RendererUpdater.h"
+#include "Runtime/Renderers/Tests/Support/RendererTestSupport.h"
 
 namespace light_probe_proxy_volume_tests
 {
@@ -97,6 +101,40 @@ TEST_F(ProxyVolumeTest, AnInfiniteCustomBoxWithoutRenderersBecomesTheUnitBox)
     volume->CheckConsistency();
     EXPECT_EQ(volume->GetBoundingBoxSize(), Vector3f(1, 1, 1));
     EXPECT_EQ(volume->GetBoundingBoxOrigin(), Vector3f(0, 0, 0));
+}
+
+TEST_F(ProxyVolumeTest, AnInfiniteCustomBoxFitsTheProxyRenderersBelowIt)
+{
+    // The volume at (2, 0, 0); child 0 without a renderer, child 1 at (0, 1, 0) with a
+    // proxy-volume renderer, and a probe-blended renderer on the volume's own object.
+    LightProbeProxyVolume* volume = MakeVolume(Vector3f(2, 0, 0));
+    Transform& root = *volume->GetGameObject().QueryComponent<Transform>();
+    auto* ignored = static_cast<renderertest::TestRenderer*>(
+        AddComponentUnchecked(volume->GetGameObject(), ::TypeOf<renderertest::TestRenderer>()));
+    ignored->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(9, 9, 9));
+    ignored->SetLightProbeUsage(1);
+    renderertest::TestRenderer* fitted = nullptr;
+    for (int c = 0; c < 2; ++c)
+    {
+        GameObject* child = CreateGameObjectWithComponents("Child", "Transform", nullptr);
+        m_GameObjects.push_back(child->GetInstanceID());
+        child->QueryComponent<Transform>()->SetParent(&root, false);
+        child->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0, (float)c, 0));
+        if (c == 1)
+        {
+            fitted = static_cast<renderertest::TestRenderer*>(
+                AddComponentUnchecked(*child, ::TypeOf<renderertest::TestRenderer>()));
+            fitted->localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 1.0f, 1.5f));
+            fitted->SetLightProbeUsage(2);
+        }
+    }
+    GetRendererUpdater().UpdateAll(GetRendererScene());
+    volume->SetBoundingBoxMode(LightProbeProxyVolume::kBoundingBoxCustom);
+    ASSERT_EQ(volume->GetBoundingBoxSize().x, INFINITY);
+    volume->UpdateBoundingBox();
+    EXPECT_EQ(volume->GetBoundingBoxSize(), Vector3f(1, 2, 3)) << "the second child's renderer alone";
+    EXPECT_EQ(volume->GetBoundingBoxOrigin(), Vector3f(0, 1, 0));
+    EXPECT_EQ(volume->GetWorldBounds().GetCenter(), Vector3f(2, 1, 0));
 }
 
 TEST_F(ProxyVolumeTest, AResolutionClampedAt32DoesNotMarkTheVolumeAgain)

@@ -401,8 +401,10 @@ TEST(LightProbeSearch, TheStartIsClampedAndACellFoundAtOnceKeepsIt)
     float w[4];
     float t = 0.0f;
     int index = 4;
-    FindTetrahedronAndWeights(data, Vector3f(0.45f, 0.2f, 0.7f), index, w, t);
+    int steps = 0;
+    FindTetrahedronAndWeights(data, Vector3f(0.45f, 0.2f, 0.7f), index, w, t, &steps);
     EXPECT_EQ(index, 4);
+    EXPECT_EQ(steps, 1) << "one cell examined";
 
     // Out of range starts become 0, and 0 holds the point.
     for (int start : {-1, 6, 100})
@@ -434,8 +436,10 @@ TEST(LightProbeSearch, AWalkSentBackStopsAndBadIndicesEndItWithFailure)
     float w[4];
     float t = 0.0f;
     int index = 0;
-    FindTetrahedronAndWeights(looping, Vector3f(0.1f, 0.8f, 0.9f), index, w, t);
+    int steps = 0;
+    FindTetrahedronAndWeights(looping, Vector3f(0.1f, 0.8f, 0.9f), index, w, t, &steps);
     EXPECT_EQ(index, 0);
+    EXPECT_EQ(steps, 3) << "0, 1, then 0 again";
     EXPECT_LT(std::min(std::min(w[0], w[1]), std::min(w[2], w[3])), 0.0f);
 
     // A neighbour or a vertex outside the arrays (corrupt data) ends with -1.

@@ -14,10 +14,12 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Shaders/Base/FastPropertyName.h"
 #include "Runtime/Shaders/Base/ShaderKeywords.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -367,6 +369,47 @@ TEST_F(ShaderValuesTest, TheScissorRectangleIsTheLightsRectangleInTheViewport)
     EXPECT_FALSE(m_Device.IsScissorEnabled());
     SetScissor(true, RectInt{1, 2, 3, 4}, m_Device);
     EXPECT_EQ(m_Device.GetScissorRect(), (RectInt{1, 2, 3, 4}));
+}
+
+TEST_F(ShaderValuesTest, TheMixedLightingKeywordsAreTheLightsShadowMaskAndSelector)
+{
+    LightingModule module;
+    const int shadowMask = GetOrCreateKeyword("SHADOWS_SHADOWMASK");
+    const int mixing = GetOrCreateKeyword("LIGHTMAP_SHADOW_MIXING");
+    const int32_t selectorName = PropertyNameToIndex("morva_OcclusionMaskSelector");
+    const int32_t maskName = PropertyNameToIndex("morva_ShadowMask");
+    const Texture2D* white = GetBuiltinWhiteTexture();
+    struct Case
+    {
+        int32_t lightmappingMask, bakeMode, shadowMaskMode;
+        bool maskOn, mixingOn;
+        Vector4f selector;
+    };
+    const Case cases[] = {
+        {1 << 3, 1, 2, true, true, Vector4f(0, 1, 0, 0)},    // shadow mask, distance mode: mixed
+        {1 << 3, 1, 1, true, false, Vector4f(0, 1, 0, 0)},
+        {0, 1, 2, false, true, Vector4f(1, 0, 0, 0)},        // mixed without the mask
+        {0, 0, 2, false, false, Vector4f(1, 0, 0, 0)},       // realtime
+    };
+    for (const Case& c : cases)
+    {
+        ActiveLight light;
+        light.occlusionMaskChannel = 1;
+        light.lightmappingMask = c.lightmappingMask;
+        light.bakeMode = c.bakeMode;
+        ShaderPassContext context;
+        module.SetMixedLightingKeywords(context, light, c.shadowMaskMode);
+        SCOPED_TRACE(testing::Message() << c.lightmappingMask << " " << c.bakeMode << " " << c.shadowMaskMode);
+        EXPECT_EQ(context.keywords.IsEnabled(shadowMask), c.maskOn);
+        EXPECT_EQ(context.keywords.IsEnabled(mixing), c.mixingOn);
+        const int selector = context.properties.FindProperty(selectorName, kShaderPropVector);
+        ASSERT_GE(selector, 0);
+        const Vector4f v = context.properties.GetVector(selector);
+        EXPECT_TRUE(v.x == c.selector.x && v.y == c.selector.y && v.z == c.selector.z && v.w == c.selector.w);
+        const TexturePropertyValue* mask = context.properties.FindTextureValue(maskName);
+        ASSERT_NE(mask, nullptr) << "a light pass has no lightmap: white";
+        EXPECT_EQ(mask->textureID, white != nullptr ? white->GetTextureID() : 0);
+    }
 }
 
 }  // namespace light_shader_values_tests

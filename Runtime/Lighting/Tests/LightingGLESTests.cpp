@@ -17,6 +17,7 @@
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Lighting/LightShaderValues.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/LitPixelTestSupport.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
@@ -30,48 +31,25 @@
 namespace lighting_gles_tests
 {
 
+using lightingtest::TexelIs;
+
 namespace
 {
     const ColorRGBAf kSky(0.2f, 0.15f, 0.1f, 1.0f);
 
-    class LightingGLES : public cameratest::GLESCameraFixture
+    class LightingGLES : public lightingtest::LitGLESFixture
     {
     protected:
+        LightingGLES() : LitGLESFixture(kSky) {}
+
         void SetUp() override
         {
-            GLESCameraFixture::SetUp();
+            LitGLESFixture::SetUp();
             if (IsSkipped() || HasFatalFailure())
                 return;
-            for (int tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
-                m_Graphics->GetTierSettingsForEditing(tier).renderingPath = 1;
-            m_Settings->SetAmbientMode(kAmbientFlat);
-            m_Settings->SetAmbientColors(kSky, kSky, kSky);
-            m_Settings->Apply();
             m_Shader = lightingtest::MakeLitShader();
             ASSERT_NE(m_Shader, nullptr);
             objects.push_back(m_Shader->GetInstanceID());
-            SetPixelLights(0);
-        }
-
-        void SetPixelLights(int count)
-        {
-            m_Quality->GetLevelsForEditing()[(size_t)m_Quality->GetCurrentIndex()].pixelLightCount = count;
-        }
-
-        // An orthographic camera 10 before the origin looking down +z, 4 units high, black.
-        Camera* MakeViewCamera()
-        {
-            Camera* camera = MakeCamera("Camera");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(2.0f);
-            camera->SetNear(0.3f);
-            camera->SetFar(100.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(kEye);
-            return camera;
         }
 
         // A unit-half-size cube at the origin turned by angle degrees about y, white.
@@ -156,27 +134,6 @@ namespace
             return Vector3f(c.x, c.y, c.z);
         }
 
-        ::testing::AssertionResult TexelIs(const pixel_test::Image& image, int x, int y, const Vector3f& expected) const
-        {
-            const uint8_t* p = image.At(x, y);
-            const float e[3] = {expected.x, expected.y, expected.z};
-            for (int c = 0; c < 3; ++c)
-            {
-                const float clamped = e[c] < 0.0f ? 0.0f : (e[c] > 1.0f ? 1.0f : e[c]);
-                if (fabsf((float)p[c] - clamped * 255.0f) > 2.0f)
-                    return ::testing::AssertionFailure() << "texel (" << x << ", " << y << ") is (" << (int)p[0] << ", "
-                                                         << (int)p[1] << ", " << (int)p[2] << "), expected ("
-                                                         << e[0] * 255.0f << ", " << e[1] * 255.0f << ", "
-                                                         << e[2] * 255.0f << ")";
-            }
-            return ::testing::AssertionSuccess();
-        }
-
-        const Vector3f kEye = Vector3f(0.0f, 0.0f, -10.0f);
-        cameratest::ScopedGameManager<GraphicsSettings> m_Graphics{kGraphicsSettingsSlot};
-        cameratest::ScopedGameManager<QualitySettings> m_Quality{kQualitySettingsSlot};
-        cameratest::ScopedGameManager<RenderSettings> m_Settings{kRenderSettingsSlot};
-        ColorSpaceScope m_Gamma{0};
         Shader* m_Shader = nullptr;
         Matrix4x4f m_CubeToWorld;
     };

@@ -1,14 +1,15 @@
 #pragma once
 // The lit shader of the lighting pixel tests and the lit-scene scenario, written with the
 // shader authoring kit, and what its passes compute, evaluated on the CPU: the base pass's
-// ambient term from the harmonics' seven shader vectors, and the additive pass's term; and
-// the cube both draw (a face normal a vertex).
+// ambient term from the harmonics' seven shader vectors, and the additive pass's term; the
+// cube both draw (a face normal a vertex), a sphere, and a probe of one constant colour.
 
 #include <math.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Core/Objects/DestroyRules.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -189,5 +190,56 @@ namespace lightingtest
             return nullptr;
         }
         return mesh;
+    }
+    // A UV sphere at the origin of that radius, outward normals; null when refused.
+    inline Mesh* MakeSphere(float radius)
+    {
+        const int rings = 12, segments = 16;
+        std::vector<Vector3f> points, normals;
+        std::vector<int32_t> indices;
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+            {
+                const float theta = 3.14159265f * (float)r / (float)rings;
+                const float phi = 2.0f * 3.14159265f * (float)s / (float)segments;
+                const Vector3f n(sinf(theta) * cosf(phi), cosf(theta), sinf(theta) * sinf(phi));
+                normals.push_back(n);
+                points.push_back(n * radius);
+            }
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s)
+            {
+                const int32_t a = r * (segments + 1) + s, b = a + segments + 1;
+                for (int32_t i : {a, b, a + 1, a + 1, b, b + 1})
+                    indices.push_back(i);
+            }
+        Mesh* mesh = NewMesh();
+        mesh->SetVertices(points.data(), (int)points.size());
+        mesh->SetNormals(normals.data(), (uint32_t)normals.size());
+        if (!mesh->SetTriangles(indices.data(), (int)indices.size(), 0, true))
+        {
+            DestroyObjectImmediate(mesh);
+            return nullptr;
+        }
+        return mesh;
+    }
+
+    // A probe of constant colour c (its band 0 alone).
+    inline SphericalHarmonicsL2 ConstantProbe(const Vector3f& c)
+    {
+        SphericalHarmonicsL2 sh;
+        sh.SetZero();
+        sh.AddConstantColor(ColorRGBAf(c.x, c.y, c.z, 1.0f));
+        return sh;
+    }
+
+    // The base pass's colour facing n for probes a and b blended (1 - x) : x.
+    inline Vector3f BlendedProbeColor(const Vector3f& a, const Vector3f& b, float x, const Vector3f& n)
+    {
+        SphericalHarmonicsL2 sh;
+        sh.SetZero();
+        sh.AddWeighted(ConstantProbe(a), 1.0f - x);
+        sh.AddWeighted(ConstantProbe(b), x);
+        return EvaluateAmbient(sh, n);
     }
 }

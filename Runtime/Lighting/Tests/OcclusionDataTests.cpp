@@ -17,6 +17,7 @@
 #include "Runtime/Lighting/OcclusionCullingSettings.h"
 #include "Runtime/Lighting/OcclusionPortal.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/OcclusionDataTestSupport.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
 #include "Runtime/Objects/Scenes/MorvaScene.h"
 #include "Runtime/Objects/Scenes/RuntimeSceneManager.h"
@@ -53,24 +54,6 @@ namespace
         for (int32_t user : users)
             builder.AddObject(MakeTomeBox(-1, -1, -1, 1, 1, 1), user, 0);
         return builder.Build();
-    }
-
-    // A stored data object holding the tome and no scenes.
-    dynamic_array<uint8_t> StoredData(const std::vector<uint8_t>& tome)
-    {
-        dynamic_array<uint8_t> bytes(kMemDefault);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(0);
-        const int32_t size = (int32_t)tome.size();
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back((uint8_t)(size >> (8 * i)));
-        for (uint8_t byte : tome)
-            bytes.push_back(byte);
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(0);
-        return bytes;
     }
 
     class OcclusionTest : public LightingFixture
@@ -185,7 +168,7 @@ TEST_F(OcclusionTest, TheSceneTableNumbersRenderersThenPortals)
 TEST_F(OcclusionTest, ReadingDataAgainUnloadsTheFirstAndDropsTheScenesUse)
 {
     OcclusionCullingData* data = MakeLoose<OcclusionCullingData>();
-    const dynamic_array<uint8_t> bytes = StoredData(BuildTome());
+    const dynamic_array<uint8_t> bytes = lightingtest::StoredOcclusionData(BuildTome());
 
     ASSERT_TRUE(ReadObjectFromMemory(*data, bytes));
     const OcclusionTome* first = data->GetVisibilityData();
@@ -222,7 +205,7 @@ TEST_F(OcclusionTest, TheRebuildPutsStaticObjectIAtNodeIAndKeepsEmptyNodesForLos
     ASSERT_EQ(scene.GetNodeCount(), before + 3);
 
     OcclusionCullingData* data = MakeLoose<OcclusionCullingData>();
-    ASSERT_TRUE(ReadObjectFromMemory(*data, StoredData(BuildTome({2, 0, 1}))));
+    ASSERT_TRUE(ReadObjectFromMemory(*data, lightingtest::StoredOcclusionData(BuildTome({2, 0, 1}))));
     GUID guid;
     guid.data[1] = 42;
     data->GetScenes().push_back(OcclusionScene{0, 3, 0, 0, guid});

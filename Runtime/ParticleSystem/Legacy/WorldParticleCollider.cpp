@@ -112,12 +112,16 @@ void WorldParticleCollider::UpdateParticleCollisions(dynamic_array<Particle>& pa
         if (m_SendCollisionMessage)
         {
             // Scripts run here and may change anything: the array is read again afterwards.
+            // They may not destroy objects at once meanwhile.
             GameObject* other = raycast->GetColliderGameObject(hit);
             const InstanceID otherID = other != nullptr ? other->GetInstanceID() : kInstanceIDNone;
+            const int restriction = GetCallbackRestrictionFlags();
+            SetCallbackRestrictionFlags(restriction | kCallbackRestrictionPhysicsAndAnimationEvents);
             SendCollision(self, other);
             self = static_cast<GameObject*>(Object::IDToPointer(selfID));
             other = otherID != kInstanceIDNone ? static_cast<GameObject*>(Object::IDToPointer(otherID)) : nullptr;
             SendCollision(other, self);
+            SetCallbackRestrictionFlags(restriction);
             self = static_cast<GameObject*>(Object::IDToPointer(selfID));
             if (i >= particles.size())
                 break;

@@ -13,7 +13,10 @@
 #include "Runtime/Core/Startup/IRaycast.h"
 #include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/CoreString.h"
+#include "Runtime/Objects/BaseObjects/ClassList.h"
 #include "Runtime/Objects/BaseObjects/DelayedCallManager.h"
+#include "Runtime/Objects/BaseObjects/EngineMessages.h"
+#include "Runtime/Objects/BaseObjects/MessageHandler.h"
 #include "Runtime/Objects/Player/PlayerLoopSlots.h"
 #include "Runtime/Objects/Serialize/TypeTree.h"
 #include "Runtime/ParticleSystem/Legacy/ParticleAnimator.h"
@@ -747,6 +750,68 @@ namespace legacyparticletests
         SetIRaycast(nullptr);
         const Particle q = Bounce(10.0f);
         EXPECT_EQ(-10.0f, q.velocity.y) << "no physics, no hits";
+    }
+
+    // Records every "OnParticleCollision" its game object gets: the receiver and the object
+    // the message names, in arrival order.
+    class CollisionMessageLog : public Morva::Component
+    {
+        MORVA_OBJECT_CLASS(CollisionMessageLog, Morva::Component)
+    public:
+        enum { kClassID = 902290 };
+        CollisionMessageLog(MemLabelIdentifier label, CreationMode mode) : Component(label, mode) {}
+        static void InitializeClass()
+        {
+            GetMessageHandler().RegisterMessageCallback(
+                *::TypeOf<CollisionMessageLog>(), EngineMessages::OnParticleCollision,
+                [](Object* receiver, int, MessageData& data) {
+                    Object* other = reinterpret_cast<Object*>(data.data);
+                    s_Arrivals.push_back({static_cast<CollisionMessageLog*>(receiver)->GetGameObjectPtr(),
+                                          static_cast<GameObject*>(other)});
+                    const int flags = GetCallbackRestrictionFlags();
+                    s_Restricted.push_back((flags & kCallbackRestrictionPhysicsAndAnimationEvents) != 0);
+                },
+                ::TypeOf<GameObject>());
+        }
+        static inline std::vector<std::pair<GameObject*, GameObject*>> s_Arrivals;
+        static inline std::vector<bool> s_Restricted;  // immediate destruction refused meanwhile
+
+    protected:
+        ~CollisionMessageLog() override {}
+    };
+    MORVA_ADD_CLASS_ROW_WITH_HOOKS(CollisionMessageLog, "", 902290, 2, false, &CollisionMessageLog::InitializeClass,
+                                   nullptr, nullptr);
+
+    // The floor's collider stands on a game object of its own.
+    class FloorObjectRaycast : public FloorRaycast
+    {
+    public:
+        GameObject* GetColliderGameObject(const RaycastHit&) override { return floor; }
+        GameObject* floor = nullptr;
+    };
+
+    TEST_F(LegacyColliderTest, EachHitSendsTheMessageToTheSystemThenToTheHitObject)
+    {
+        FloorObjectRaycast floor;
+        SetIRaycast(&floor);
+        GameObject* floorObject = MakeObject("Floor", Vector3f(0.0f, 0.0f, 0.0f));
+        floor.floor = floorObject;
+        AddComponent(*floorObject, TypeOf<CollisionMessageLog>());
+        AddComponent(m_Emitter->GetGameObject(), TypeOf<CollisionMessageLog>());
+        CollisionMessageLog::s_Arrivals.clear();
+        CollisionMessageLog::s_Restricted.clear();
+
+        Bounce(10.0f);
+        EXPECT_TRUE(CollisionMessageLog::s_Arrivals.empty()) << "messages are off by default";
+        m_Collider->m_SendCollisionMessage = true;
+        Bounce(10.0f);
+        GameObject* system = &m_Emitter->GetGameObject();
+        ASSERT_EQ(CollisionMessageLog::s_Arrivals.size(), 2u);
+        EXPECT_EQ(CollisionMessageLog::s_Arrivals[0], std::make_pair(system, floorObject));
+        EXPECT_EQ(CollisionMessageLog::s_Arrivals[1], std::make_pair(floorObject, system));
+        EXPECT_EQ(CollisionMessageLog::s_Restricted, (std::vector<bool>{true, true}));
+        EXPECT_EQ(GetCallbackRestrictionFlags() & kCallbackRestrictionPhysicsAndAnimationEvents, 0) << "restored";
+        SetIRaycast(&m_Floor);
     }
 
     TEST_F(LegacyColliderTest, TheEmitterRunsTheColliderAfterTheAnimator)

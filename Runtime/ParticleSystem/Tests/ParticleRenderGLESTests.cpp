@@ -4,12 +4,15 @@
 // target, 32 pixels per unit, row 0 at the bottom.
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraTestSupportGLES.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Mesh/VertexFormat.h"
+#include "Runtime/ParticleSystem/Tests/ParticleLevelsGLESFixture.h"
 #include "Runtime/ParticleSystem/Tests/ParticleShaderTestSupport.h"
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -63,18 +66,7 @@ namespace particle_render_gles_tests
             objects.push_back(material->GetInstanceID());
         }
 
-        Camera* MakeFrontCamera()
-        {
-            Camera* camera = MakeCamera("Front");
-            camera->SetOrthographic(true);
-            camera->SetOrthographicSize(1.0f);
-            camera->SetClearFlags(2);
-            camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-            camera->SetHDR(false);
-            camera->SetAllowMSAA(false);
-            camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
-            return camera;
-        }
+        Camera* MakeFrontCamera() { return &particletest::SetFrontView(*MakeCamera("Front")); }
 
         // A stopped, unlisted world-space system whose renderer draws with the test material.
         ParticleSystem* MakeSystem(const char* name)
@@ -352,55 +344,14 @@ namespace particle_render_gles_tests
     }
 
     // [SECTION] ES 3 and ES 2: a device of the level per test and a program of its language.
-    class ParticleLevelsGLES : public cameratest::CameraFixture, public ::testing::WithParamInterface<uint32_t>
+    class ParticleLevelsGLES : public particletest::LevelDeviceGLESFixture
     {
     protected:
-        enum { kSize = 64 };
-
-        void SetUp() override
-        {
-            CameraFixture::SetUp();
-            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-            if (!holder.Start(GetParam(), true))
-                GTEST_SKIP() << "no OpenGL ES context on this machine";
-            device = holder.device;
-            backBuffer.Attach(*device, kSize);
-            ASSERT_TRUE(backBuffer.complete);
-            device->InvalidateState();
-            SetGfxDevice(device);
-            SetScreenSize(kSize, kSize);
-            m_OwnGlobal = GetGlobalShaderState() == nullptr;
-            CreateGlobalShaderState();
-        }
-        void TearDown() override
-        {
-            if (device != nullptr)
-            {
-                DestroyGameObjects();
-                for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-                    if (Object* o = Object::IDToPointer(*it))
-                        DeleteObjectInternal(o);
-                objects.clear();
-                ProcessQueuedShaderChanges();
-                if (m_OwnGlobal)
-                    DestroyGlobalShaderState();
-                backBuffer.Release(*device);
-            }
-            CameraFixture::TearDown();
-            holder.Stop();
-        }
-
         Shader* MakeLevelShader()
         {
             return shaderkit::ReadBackShader(
                 particletest::BuildVertexColorParticleShader("Test/ParticleLevels", GetParam() == kGLContextLevelES20));
         }
-
-        gles_test::DeviceHolder holder;
-        gles_test::DepthStencilBackBuffer backBuffer;
-        GfxDeviceGLES* device = nullptr;
-        std::vector<InstanceID> objects;
-        bool m_OwnGlobal = false;
     };
 
     TEST_P(ParticleLevelsGLES, BillboardsLandOnTheirPixels)
@@ -412,14 +363,7 @@ namespace particle_render_gles_tests
         Material* material = Material::CreateMaterial(shader, 0);
         objects.push_back(material->GetInstanceID());
 
-        Camera* camera = MakeCamera("Front");
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
-        camera->GetGameObjectPtr()->QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -10));
+        Camera* camera = &particletest::SetFrontView(*MakeCamera("Front"));
 
         GameObject* go = MakeObjectAt("S", Vector3f(0, 0, 0));
         auto* system = static_cast<ParticleSystem*>(AddComponentUnchecked(*go, ::TypeOf<ParticleSystem>()));

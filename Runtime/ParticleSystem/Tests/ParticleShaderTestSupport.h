@@ -39,15 +39,18 @@ namespace particletest
                      "out mediump vec4 morva_FragColor;\nvoid main()\n{\n    morva_FragColor = vs_COLOR0;\n}\n#endif\n";
     }
 
-    // Built, not yet read back (a data folder writes it as it is).
-    inline Shader* BuildVertexColorParticleShader(const char* name, bool es2)
+    // A one-pass particle shader of program (GLSL ES 1.00 when es2), with a "_MainTex"
+    // property (white by default) when it samples one. Built, not yet read back (a data
+    // folder writes it as it is).
+    inline Shader* BuildParticleShader(const char* name, const char* program, bool es2, bool mainTexture = false)
     {
         shaderkit::ShaderBuilder builder(name);
+        if (mainTexture)
+            builder.Property("_MainTex", "Texture", 4, nullptr, "white", 2);
         builder.SubShader();
         builder.Pass("");
         builder.State().culling = shaderkit::Constant(0);
         builder.State().zWrite = shaderkit::Constant(0);
-        const char* program = VertexColorParticleProgram(es2);
         const std::vector<uint8_t> code(program, program + strlen(program));
         // GLSL ES 1.00 programs are type 5, ES 3.00 ones type 4.
         const int32_t type = es2 ? 5 : 4;
@@ -55,5 +58,11 @@ namespace particletest
         builder.Variant(kProgramFragment, shaderkit::VariantSpec{{}, 3, type, {}});
         builder.Platform(9);
         return builder.Build();
+    }
+
+    // The vertex-colour program's shader.
+    inline Shader* BuildVertexColorParticleShader(const char* name, bool es2)
+    {
+        return BuildParticleShader(name, VertexColorParticleProgram(es2), es2);
     }
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/Tests/LitShaderTestSupport.h"
+#include "Runtime/Lighting/Tests/Scenarios/LitScenarioSupport.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderers/MeshFilter.h"
 #include "Runtime/Mesh/Renderers/MeshRenderer.h"
@@ -106,26 +107,12 @@ namespace
         Camera* camera = view.QueryComponent<Camera>();
         camera->SetOrthographic(true);
         camera->SetOrthographicSize(2.0f);
-        camera->SetClearFlags(2);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetRenderingPath(1);
-        camera->SetDepth(10.0f);
-        camera->SetHDR(false);
-        camera->SetAllowMSAA(false);
+        litscenario::SetForwardView(*camera);
     }
 
-    void SetRenderSettings(Object& settings, void*)
-    {
-        RenderSettings& s = static_cast<RenderSettings&>(settings);
-        s.SetAmbientMode(kAmbientFlat);
-        s.SetAmbientColors(kSky, kSky, kSky);
-    }
+    void SetRenderSettings(Object& settings, void*) { litscenario::SetFlatAmbient(settings, kSky); }
 
-    void SetManagers(Object& manager, void*)
-    {
-        if (QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager))
-            quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = 4;
-    }
+    void SetManagers(Object& manager, void*) { litscenario::SetPixelLightCount(manager, 4); }
 
     DataFolderOptions Options()
     {
@@ -151,33 +138,9 @@ namespace
     }
 
     // [SECTION] What the play checks
-    struct Rgb
-    {
-        int r, g, b;
-    };
-
-    Rgb PixelAt(RenderTexture& target, int x, int y)
-    {
-        uint8_t rgba[4] = {};
-        ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
-        RenderTexture::SetActive(&target);
-        CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
-        RenderTexture::SetActive(nullptr);
-        return Rgb{rgba[0], rgba[1], rgba[2]};
-    }
-
-    bool Near(const Rgb& pixel, const Vector3f& expected)
-    {
-        const float e[3] = {expected.x, expected.y, expected.z};
-        const int p[3] = {pixel.r, pixel.g, pixel.b};
-        bool near = true;
-        for (int c = 0; c < 3; ++c)
-            near = near && fabsf((float)p[c] - fminf(fmaxf(e[c], 0.0f), 1.0f) * 255.0f) <= 2.0f;
-        if (!near)
-            printf("  texel (%d, %d, %d), expected (%.1f, %.1f, %.1f)\n", p[0], p[1], p[2], e[0] * 255.0f,
-                   e[1] * 255.0f, e[2] * 255.0f);
-        return near;
-    }
+    using litscenario::Near;
+    using litscenario::PixelAt;
+    using litscenario::Rgb;
 
     // The front faces' colour at pixel (x, y) (their plane z = -0.75, normal -z).
     Vector3f Expected(const Light& sun, const Light* lamp, int x, int y)

@@ -1,7 +1,8 @@
 #pragma once
 // What the particle scenarios that draw share: the vertex-colour material of the scene's own,
 // a black orthographic camera 4 units high, the camera's square target (the player has no
-// back buffer: a surfaceless context) and the target read back.
+// back buffer: a surfaceless context), the target read back and a pixel's character in the
+// records' text maps.
 
 #include <stdint.h>
 
@@ -67,5 +68,22 @@ namespace particlescenario
         const bool read = GetGraphicsDevice().ReadbackImage(view, 0, 0, size, size, 0, 0);
         RenderTexture::SetActive(nullptr);
         return read;
+    }
+
+    // A pixel in a text map: '.' dark, 'r', 'g' or 'b' when that channel is more than twice
+    // the others, else 'w'.
+    inline char PixelCharacter(const uint8_t* rgba)
+    {
+        const int r = rgba[0], g = rgba[1], b = rgba[2];
+        const int most = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        if (most < 48)
+            return '.';
+        if (r > 2 * b && r > 2 * g)
+            return 'r';
+        if (b > 2 * r && b > 2 * g)
+            return 'b';
+        if (g > 2 * r && g > 2 * b)
+            return 'g';
+        return 'w';
     }
 }

@@ -87,20 +87,7 @@ namespace scenario_particle_rendering
     }
 
     // [SECTION] The play
-    char PixelCharacter(const uint8_t* rgba)
-    {
-        const int r = rgba[0], g = rgba[1], b = rgba[2];
-        const int most = r > g ? (r > b ? r : b) : (g > b ? g : b);
-        if (most < 48)
-            return '.';
-        if (r > 2 * b && r > 2 * g)
-            return 'r';
-        if (b > 2 * r && b > 2 * g)
-            return 'b';
-        if (g > 2 * r && g > 2 * b)
-            return 'g';
-        return 'w';
-    }
+    using particlescenario::PixelCharacter;
 
     void Play(const std::string& bundle, int argc, char** argv)
     {

@@ -1,0 +1,75 @@
+#pragma once
+// What the lighting scenarios share: the view camera's common settings, flat ambient light
+// and the pixel-light count of the data folder; one texel of the camera's target read back
+// (the player has no back buffer: a surfaceless context) and its comparison with an expected
+// colour within 2/255, printed when it differs.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Runtime/Textures/Image/ImageView.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
+
+namespace litscenario
+{
+    // Cleared to black, on the forward path, drawn after the scene's own camera.
+    inline void SetForwardView(Camera& camera)
+    {
+        camera.SetClearFlags(2);
+        camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+        camera.SetRenderingPath(1);
+        camera.SetDepth(10.0f);
+        camera.SetHDR(false);
+        camera.SetAllowMSAA(false);
+    }
+
+    inline void SetFlatAmbient(Object& settings, const ColorRGBAf& sky)
+    {
+        RenderSettings& s = static_cast<RenderSettings&>(settings);
+        s.SetAmbientMode(kAmbientFlat);
+        s.SetAmbientColors(sky, sky, sky);
+    }
+
+    // The current quality level's pixel-light count, when manager is the quality settings.
+    inline void SetPixelLightCount(Object& manager, int count)
+    {
+        if (QualitySettings* quality = dynamic_cast<QualitySettings*>(&manager))
+            quality->GetLevelsForEditing()[(size_t)quality->GetCurrentIndex()].pixelLightCount = count;
+    }
+
+    struct Rgb
+    {
+        int r, g, b;
+    };
+
+    inline Rgb PixelAt(RenderTexture& target, int x, int y)
+    {
+        uint8_t rgba[4] = {};
+        ImageView view(1, 1, 4, kTexFormatRGBA32, rgba);
+        RenderTexture::SetActive(&target);
+        CHECK(GetGraphicsDevice().ReadbackImage(view, x, y, 1, 1, 0, 0));
+        RenderTexture::SetActive(nullptr);
+        return Rgb{rgba[0], rgba[1], rgba[2]};
+    }
+
+    inline bool Near(const Rgb& pixel, const Vector3f& expected)
+    {
+        const float e[3] = {expected.x, expected.y, expected.z};
+        const int p[3] = {pixel.r, pixel.g, pixel.b};
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+            near = near && fabsf((float)p[c] - fminf(fmaxf(e[c], 0.0f), 1.0f) * 255.0f) <= 2.0f;
+        if (!near)
+            printf("  texel (%d, %d, %d), expected (%.1f, %.1f, %.1f)\n", p[0], p[1], p[2], e[0] * 255.0f,
+                   e[1] * 255.0f, e[2] * 255.0f);
+        return near;
+    }
+}
