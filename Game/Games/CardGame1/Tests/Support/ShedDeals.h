@@ -36,6 +36,7 @@ namespace shed_deals
     constexpr int32_t kMyUserId = 1001;
     constexpr int32_t kPlayerState = 2;
     constexpr int32_t kMySeat = 1;
+    constexpr int32_t kStartCoins = 1000;
 
     enum class Act { Play, Pass, AutoOn, AutoOff };
 
@@ -126,7 +127,7 @@ namespace shed_deals
             for (const Turn& turn : m_Deal.opening)
                 Apply(turn);
             join.push_back({ kTableMessage, Encode(m_Table) });
-            join.push_back({ kSignInReply, Reply(kReplyTable) });
+            join.push_back({ kSignInReply, Reply(kReplyTable, PlayerRecord(kMySeat)) });
             script.scripts.push_back(On(kJoinLevel, 1, join));
             int occurrence = 0;
             for (const ClientStep& step : m_Deal.steps)
@@ -152,7 +153,7 @@ namespace shed_deals
                 }
                 script.scripts.push_back(On(kTableMessage, occurrence, answer));
             }
-            script.scripts.push_back(On(kLeaveTable, 1, { { kSignInReply, Reply(kReplyHall) } }));
+            script.scripts.push_back(On(kLeaveTable, 1, { { kSignInReply, Reply(kReplyHall, "") } }));
             return script;
         }
 
@@ -189,15 +190,24 @@ namespace shed_deals
             script.steps.push_back(loopback::Step::SendAll(frames));
             return script;
         }
-        static std::string Reply(int32_t type) { return "{\"Type\":" + std::to_string(type) + "}"; }
+        // The sign-in reply; the one that opens the table carries my record.
+        static std::string Reply(int32_t type, const std::string& player)
+        {
+            return "{\"Type\":" + std::to_string(type) + (player.empty() ? "" : ",\"Player\":" + player) + "}";
+        }
+
+        static std::string PlayerRecord(int32_t seat)
+        {
+            return "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" + std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) +
+                   ",\"Nickname\":\"seat" + std::to_string(seat) + "\",\"Coins\":" + std::to_string(kStartCoins) + ",\"State\":" +
+                   std::to_string(kPlayerState) + ",\"TableValue\":1}";
+        }
 
         std::string SeatList() const
         {
             std::string players;
             for (int32_t seat = 1; seat <= S; ++seat)
-                players += std::string(seat > 1 ? "," : "") + "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" +
-                           std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) + ",\"Nickname\":\"seat" + std::to_string(seat) +
-                           "\",\"Coins\":1000,\"State\":" + std::to_string(kPlayerState) + ",\"TableValue\":1}";
+                players += std::string(seat > 1 ? "," : "") + PlayerRecord(seat);
             return "{\"Kind\":2,\"Seat\":-1,\"Players\":[" + players + "]}";
         }
 
