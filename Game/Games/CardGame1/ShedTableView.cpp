@@ -96,24 +96,12 @@ namespace game
         constexpr const char* kLoseIcon = "result_lose";
 
         // The click case texts, in each variant's case order.
-        constexpr const char* kClickKeys3[24] = {
-            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_voice",     "btn_exit",     "btn_change_table",
-            "btn_leave",     "btn_play",       "btn_sort",       "btn_hint",        "btn_pass",      "btn_continue_restore",
-            "btn_continue",  "hand_card",      "btn_phrases",    "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",
-            "btn_auto_on",   "btn_leave_menu", "btn_prompt",     "btn_screenshot",
-        };
         constexpr ShedClick kClicks3[24] = {
             ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::VoicePanel, ShedClick::Exit,
             ShedClick::ChangeTable, ShedClick::LeaveBack, ShedClick::Play, ShedClick::Sort, ShedClick::Hint, ShedClick::Pass,
             ShedClick::ContinueRestore, ShedClick::Continue, ShedClick::HandCard, ShedClick::PhraseSwitch, ShedClick::PhraseClose,
             ShedClick::PhraseCloseQuiet, ShedClick::Phrase, ShedClick::AutoPlayOff, ShedClick::AutoPlayOn, ShedClick::Leave,
             ShedClick::PromptIndicator, ShedClick::Screenshot,
-        };
-        constexpr const char* kClickKeys2[24] = {
-            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_exit",      "btn_change_table", "btn_leave",
-            "btn_play",      "btn_sort",       "btn_hint",       "btn_pass",        "btn_continue_restore", "btn_continue", "hand_card",
-            "btn_phrases",   "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",  "btn_auto_on",  "btn_leave_menu",
-            "btn_side",      "btn_voice",      "btn_voice_close",
         };
         constexpr ShedClick kClicks2[24] = {
             ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::Exit, ShedClick::ChangeTable,
@@ -309,6 +297,20 @@ namespace game
         if (MorvaEngine::Object::op_Implicit(sharedMenu))
             sharedMenu->SetLabelText(rules->labelMode);
         rules->OnResume();
+        // Bound and replayed: the router's table messages come here from now on.
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnTableMessage(StringRef text)
+    {
+        RulesObject()->OnTableMessage(text);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::RefreshSeat(int32_t)
+    {
+        RefreshSeats();
     }
 
     template<int32_t S>
@@ -344,6 +346,9 @@ namespace game
     void ShedTableView<S>::OnDestroy()
     {
         CancelInvoke(T(kTickMethod));
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        if (api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         Ref<TableRulesBase> rules = TableRulesBase::get_Current();
         if (rules.Get() != nullptr)
             rules->Release();
@@ -959,7 +964,7 @@ namespace game
             return clickCases;
         clickCases = New<CaseTable>();
         for (int32_t i = 0; i < 24; ++i)
-            clickCases->Add(T(S == 3 ? kClickKeys3[i] : kClickKeys2[i]), i);
+            clickCases->Add(T(S == 3 ? ShedClickKeys::kThree[i] : ShedClickKeys::kTwo[i]), i);
         return clickCases;
     }
 

@@ -94,6 +94,23 @@ namespace game
         PromptIndicator, Screenshot, SidePanel, VoiceReset,
     };
 
+    // The item names of the clicks, by case number (the name part before '/' is looked up).
+    struct ShedClickKeys
+    {
+        static constexpr const char* kThree[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_voice",     "btn_exit",     "btn_change_table",
+            "btn_leave",     "btn_play",       "btn_sort",       "btn_hint",        "btn_pass",      "btn_continue_restore",
+            "btn_continue",  "hand_card",      "btn_phrases",    "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",
+            "btn_auto_on",   "btn_leave_menu", "btn_prompt",     "btn_screenshot",
+        };
+        static constexpr const char* kTwo[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_exit",      "btn_change_table", "btn_leave",
+            "btn_play",      "btn_sort",       "btn_hint",       "btn_pass",        "btn_continue_restore", "btn_continue", "hand_card",
+            "btn_phrases",   "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",  "btn_auto_on",  "btn_leave_menu",
+            "btn_side",      "btn_voice",      "btn_voice_close",
+        };
+    };
+
     // One throw watch: the frame count of its animation and its three frame windows.
     struct ShedThrowWatch
     {
@@ -180,6 +197,9 @@ namespace game
         static StringRef GetStyleText(int32_t index);
         void OnMessageReceived() {}
         void OnTableCleared() {}
+        // The router's table traffic while this view is the request API's table view.
+        void OnTableMessage(StringRef text) override;
+        void RefreshSeat(int32_t seat) override;
         void ShowSeatEffect(int32_t position, int32_t effect, int32_t variant);
 
         // [SECTION] Throws and played cards

@@ -865,7 +865,7 @@ namespace
                 }
                 StringRef text = rules->GetRaisedCardsText();
                 EXPECT_EQ(Utf8(text), step.cards) << i;
-                rules->state.myPlay.cardCount = ShedCardLogic::CountParts(text);
+                rules->RecordMyPlay(ShedCardLogic::BuildHistogram(text), text);  // the hand-card click's re-evaluation
                 sent = Utf8(Encode(rules->BuildPlayMessage(text, true)));
             }
             else if (step.act == shed_deals::Act::Pass)

@@ -4,7 +4,8 @@
 // would send them, and the 5004 records the client must send back. My seat is server seat 1
 // (Place 0). The server answers every client 5004 with the whole table (a play message), so
 // the client's next record is the server's last one with only its own play written in:
-//   - a play: myPlay.seat 1, the cards in hand order, myPlay.cardCount their number;
+//   - a play: myPlay.seat 1, the cards in hand order, myPlay.cardCount their number, and
+//     the kind and key rank the re-evaluation of the raised cards writes;
 //   - a pass: myPlay.seat 0 and no cards; an auto-play switch: the 16-byte notice.
 // The first deal goes out right after the seat list, before the sign-in reply that opens the
 // table. The player record is in state 2, so leaving sends 5003, answered by the reply to
@@ -200,7 +201,7 @@ namespace shed_deals
         {
             return "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" + std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) +
                    ",\"Nickname\":\"seat" + std::to_string(seat) + "\",\"Coins\":" + std::to_string(kStartCoins) + ",\"State\":" +
-                   std::to_string(kPlayerState) + ",\"TableValue\":1}";
+                   std::to_string(kPlayerState) + ",\"TableValue\":1,\"Experience\":1}";
         }
 
         std::string SeatList() const
@@ -227,6 +228,12 @@ namespace shed_deals
                 sent.state.myPlay.seat = kMySeat;
                 sent.state.myPlay.cardsText = Managed(step.cards);
                 sent.state.myPlay.cardCount = (int32_t)Values(step.cards).size();
+                // The re-evaluation of the raised cards writes their kind and key rank.
+                quorax::Ref<System::String> histogram = game::ShedCardLogic::BuildHistogram(Managed(step.cards));
+                const game::ShedHandType type = game::ShedCardLogic::ClassifyHand(histogram, S == 2);
+                sent.state.myPlay.handType = (uint8_t)type;
+                if (const int32_t key = game::ShedCardLogic::KeyRankOf(type, histogram); key >= 0)
+                    sent.state.myPlay.keyRank = key;
             }
             else
             {

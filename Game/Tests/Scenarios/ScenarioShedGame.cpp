@@ -1,0 +1,468 @@
+// Card table game 1, one whole round of each variant, in the headless player (one frame =
+// 1/30 s on the virtual clock) against the loopback game server playing the kept table scripts
+// (Game/Games/CardGame1/Tests/Fixtures):
+//   - game 1's entry chosen, the level joined (5001 {level, variant, -1}); the server seats
+//     the player (5005 kind 2), deals before the table exists and sends the sign-in reply of
+//     type 2: the scene "<entry id + 10000>" opens through the root's screen loader (this
+//     program's panel host builds the scene fixture), the view binds the rules and the early
+//     deal is replayed after the table is ready;
+//   - on each of my turns the driver clicks as a player would: sort, hint, the named hand cards
+//     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
+//     and off, the chat twice within its cool-down; every 5004 the client sends is the script's
+//     expected record byte for byte and none is off the script;
+//   - the emptied hand: the round over, the turn controls hidden; the settlement: won with
+//     three seats, lost with two, coins changed by the deltas, the countdown 10s..2s
+//     on nine ticks and closed on the tenth;
+//   - the leave while the round's phase is still 3 is refused; the switch to the hall takes
+//     the table: no current table, table view or rules object, no deal index.
+// The run fails on an error log line the table does not expect, and past its frame budget.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/Common/CardItem.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Common/TableRulesBase.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/CardGame1/ShedTableView.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/UI/PanelRegistry.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Ref;
+using scenario::Utf8;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+
+namespace shed_game_scenario
+{
+    constexpr double kFrame = 1.0 / 30.0;
+    constexpr int kFrameBudget = 30 * 60;  // one minute of play for any one wait
+    constexpr int32_t kThreeSeatEntry = 1;
+    constexpr int32_t kTwoSeatEntry = 2;
+    constexpr int32_t kLevel = 1;
+    constexpr int32_t kTablesEntered = 1;  // the table-entry reply's switch: table messages seat the player
+    constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
+
+    // The error lines this run writes on purpose: the session check and the connection's close
+    // are logged as errors, the two-seat view logs its seat count, and this data folder has no
+    // root object, seat group, seat panel prefab or sound clip.
+    constexpr const char* kExpectedErrors[] = { "The server asks for the session.", "ShedTableView: seats ", "TableViewBase: no seat group",
+                                                "ShedTableView: no seat views", "AssetLoader: no asset", "GameSound: no sound clip",
+                                                "The hall closes the game connection.", "Closing the game connection",
+                                                "No root object: the Disconnected handlers cannot run." };
+
+    std::vector<std::string>& ErrorLines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    std::vector<std::string>& SceneLoads()
+    {
+        static std::vector<std::string> loads;
+        return loads;
+    }
+
+    // The built table scenes: static storage is a root for the collector.
+    template<int32_t S>
+    shed_scene::ShedTableScene<S>& Scene()
+    {
+        static shed_scene::ShedTableScene<S> scene;
+        return scene;
+    }
+
+    // The panel host of this program: the table scene is built from code when its name is
+    // opened; any other scene switch leaves the table scene, as a single scene load does.
+    class SceneHost final : public game::PanelRegistry
+    {
+        QUORAX_CLASS(SceneHost, "", "ScenarioShedSceneHost", game::PanelRegistry)
+
+    public:
+        SceneHost() {}
+        void LoadPanel(StringRef sceneName, Ref<game::LoadResult>, int32_t) override
+        {
+            const std::string name = Utf8(sceneName);
+            SceneLoads().push_back(name);
+            Leave<3>();
+            Leave<2>();
+            if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry))
+                Open<3>(kThreeSeatEntry);
+            else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
+                Open<2>(kTwoSeatEntry);
+            // Loaded (no panel view binds it here).
+            Ref<RecordList> panels = GetPanels();
+            for (int32_t i = 0; i < panels->get_Count(); ++i)
+                if (panels->get_Item(i)->State == 1)
+                    panels->get_Item(i)->State = 2;
+        }
+
+    private:
+        template<int32_t S>
+        static void Open(int32_t entry)
+        {
+            Scene<S>() = shed_scene::ShedTableScene<S>::Build(entry);
+            Scene<S>().root->SetActive(true);
+        }
+        template<int32_t S>
+        static void Leave()
+        {
+            if (Scene<S>().root.Get() != nullptr)
+                MorvaEngine::Object::Destroy(Scene<S>().root);
+            Scene<S>() = shed_scene::ShedTableScene<S>();
+        }
+    };
+
+    class Driver : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(Driver, "", "ScenarioShedDriver", MorvaEngine::ManagedBehaviour)
+    };
+}
+
+QUORAX_REGISTER(shed_game_scenario::SceneHost, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(shed_game_scenario::Driver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace
+{
+    using namespace shed_game_scenario;
+    using shed_scene::Name;
+
+    DataFolderOptions ScenarioOptions()
+    {
+        DataFolderOptions options;
+        options.m_Scripts.push_back(DataFolderScript{ "ScenarioShedDriver", "", "ScenarioScripts.dll", 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
+        for (const char* name : { "CardItem", "UiItem", "SessionController", "ScreenLoader" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        for (const char* name : { "Text", "InputField", "Selectable" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
+        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", (int)options.m_Scripts.size() - 1));
+        return options;
+    }
+
+    // The animation area's internal calls are not bound in the player yet; the view's
+    // constructor asks for one parameter id, any stable number does here.
+    int32_t StandInStringToHash(QuoraxObject* name)
+    {
+        uint32_t hash = 2166136261u;
+        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        return static_cast<int32_t>(hash);
+    }
+
+    bool Expected(const std::string& line)
+    {
+        for (const char* text : kExpectedErrors)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
+    // frame budget.
+    template<class F>
+    bool Until(F done, int budget = kFrameBudget)
+    {
+        for (int frame = 0; !done(); ++frame)
+        {
+            if (frame > budget)
+                return false;
+            scenario::Frame(kFrame);
+            game::SocketClient::get_Instance()->DispatchReceived();
+            ::Thread::Sleep(0.001);
+        }
+        return true;
+    }
+    void Frames(int count)
+    {
+        int left = count;
+        Until([&] { return left-- <= 0; });
+    }
+
+    size_t Sent(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+
+    template<int32_t N>
+    void Click(const shed_scene::ShedTableScene<N>& scene, const char* key)
+    {
+        scene.view->OnClick(scene.Button(key), nullptr);
+    }
+
+    // [SECTION] One round of one variant
+    template<int32_t N>
+    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture)
+    {
+        using View = game::ShedTableView<N>;
+        using Rules = game::ShedGameRules<N>;
+        const char* const* keys = N == 3 ? game::ShedClickKeys::kThree : game::ShedClickKeys::kTwo;
+        auto key = [&](game::ShedClick click) {
+            for (int32_t i = 0; i < 24; ++i)
+                if (View::ClickOf(i) == click)
+                    return keys[i];
+            return "";
+        };
+
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(SHED_FIXTURE_DIR) + "/" + fixture, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        loopback::ServerOptions options;
+        options.maxSeconds = 120;
+        loopback::LoopbackGameServer server(options);
+        server.AddScripts(loopback::SessionStartScripts());
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), shed_deals::kMessageGame);
+
+        // Game 1's entry of this variant, chosen in the hall.
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->myPlayer = quorax::New<game::PlayerInfo>();
+        api->myPlayer->UserId = shed_deals::kMyUserId;
+        api->myPlayer->set_Coins(shed_deals::kStartCoins);
+        api->myPlayer->Experience = 1;  // signed in
+        Ref<game::GameEntry> entry = quorax::New<game::GameEntry>();
+        entry->GameId = entryId;
+        entry->MessageGameId = shed_deals::kMessageGame;
+        api->gameEntries->Add(entry);
+        api->SelectGameEntry(entry);
+        api->sceneIndex = 2;
+        // The hall's table-entry reply: one level, table messages enter the table.
+        api->tableConfig = quorax::New<game::TableConfig>();
+        api->tableConfig->levelRecords = quorax::Array<Ref<game::LevelRecord>>::New(1);
+        api->tableConfig->levelRecords->at(0) = quorax::New<game::LevelRecord>();
+        api->tableConfig->tableSwitch = kTablesEntered;
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->Connect();
+        CHECK(client->get_IsConnected());
+
+        // The level's join: seated, dealt and switched to the table scene.
+        api->JoinRoom(kLevel, entryId, -1);
+        CHECK(Until([&] { return Scene<N>().view.Get() != nullptr && api->get_CurrentTable().Get() != nullptr; }));
+        shed_scene::ShedTableScene<N>& scene = Scene<N>();
+        if (scene.view.Get() == nullptr)
+            return;
+        CHECK(SceneLoads().back() == std::to_string(game::lobby_texts::shed_table::kSceneBase + entryId));
+        CHECK(api->sceneIndex == 4);
+        Ref<Rules> rules = Rules::get_Instance();
+        CHECK(rules.Get() != nullptr && api->get_CurrentTable().Get() == rules.Get());
+        CHECK(game::TableRulesBase::get_Current().Get() == rules.Get());
+        CHECK(View::get_Current().Get() == scene.view.Get());
+        CHECK(api->get_Players()->get_Count() == N);
+        // The early deal, replayed.
+        CHECK(Until([&] { return rules->handLaidOut; }));
+
+        // The steps of the deal, as the player clicks them.
+        bool roundOverSeen = false, controlsHidden = false;
+        bool chatted = false, sorted = false;
+        auto watch = [&] {
+            if (rules->roundOver)
+            {
+                roundOverSeen = true;
+                controlsHidden = controlsHidden || !Shown(rules->turnControls);
+            }
+        };
+        for (size_t i = 0; i < deal.steps.size(); ++i)
+        {
+            const shed_deals::ClientStep& step = deal.steps[i];
+            const bool myTurnNeeded = step.act == shed_deals::Act::Play || step.act == shed_deals::Act::Pass;
+            if (myTurnNeeded)
+                CHECK(Until([&] { return rules->state.turnSeat == shed_deals::kMySeat; }));
+            if (!chatted)
+            {
+                // Two chats within the cool-down: the first goes out, the second shows the
+                // notice, and both empty the input.
+                const size_t before = Sent(server, kChatRequest);
+                Ref<game::NoticeService::TextList> notices = game::NoticeService::get_ShownTexts();
+                const int32_t noticesBefore = notices->get_Count();
+                scene.view->chatInput->set_text(Name("hello"));
+                Click(scene, key(game::ShedClick::Chat));
+                CHECK(Utf8(scene.view->chatInput->get_text()).empty());
+                CHECK(Until([&] { return Sent(server, kChatRequest) == before + 1; }));
+                scene.view->chatInput->set_text(Name("again"));
+                Click(scene, key(game::ShedClick::Chat));
+                CHECK(Utf8(scene.view->chatInput->get_text()).empty());
+                CHECK(notices->get_Count() == noticesBefore + 1);
+                Frames(10);
+                CHECK(Sent(server, kChatRequest) == before + 1);
+                chatted = true;
+            }
+            const size_t tablesBefore = Sent(server, shed_deals::kTableMessage);
+            switch (step.act)
+            {
+                case shed_deals::Act::Play:
+                {
+                    if (!sorted)
+                    {
+                        const int32_t order = rules->sortByCount;
+                        Click(scene, key(game::ShedClick::Sort));
+                        CHECK(rules->sortByCount != order);
+                        Click(scene, key(game::ShedClick::Sort));
+                        CHECK(rules->sortByCount == order);
+                        // The hint raises a play that may follow.
+                        Click(scene, key(game::ShedClick::Hint));
+                        CHECK(!Utf8(rules->GetRaisedCardsText()).empty());
+                        sorted = true;
+                    }
+                    // The named cards raised, re-evaluated by a hand-card click, then played.
+                    const std::vector<int32_t> named = shed_deals::DealScript<N>::Values(step.cards);
+                    Ref<game::CardItem> anyCard;
+                    for (int32_t c = 0; c < rules->handCards->get_Length(); ++c)
+                    {
+                        Ref<game::CardItem> card = rules->handCards->at(c);
+                        card->IsRaised = Shown(card->get_gameObject()) && std::count(named.begin(), named.end(), card->Value) > 0;
+                        if (card->IsRaised)
+                            anyCard = card;
+                    }
+                    CHECK(Utf8(rules->GetRaisedCardsText()) == step.cards);
+                    if (anyCard.Get() != nullptr)
+                        scene.view->OnClick(anyCard->template GetComponent<game::UiItem>(), nullptr);
+                    Click(scene, key(game::ShedClick::Play));
+                    break;
+                }
+                case shed_deals::Act::Pass: Click(scene, key(game::ShedClick::Pass)); break;
+                case shed_deals::Act::AutoOn:
+                    Click(scene, key(game::ShedClick::AutoPlayOn));
+                    CHECK(Shown(rules->get_StateObject()));
+                    break;
+                case shed_deals::Act::AutoOff:
+                    Click(scene, key(game::ShedClick::AutoPlayOff));
+                    CHECK(!Shown(rules->get_StateObject()));
+                    break;
+            }
+            CHECK(Until([&] { watch(); return Sent(server, shed_deals::kTableMessage) == tablesBefore + 1; }));
+            Frames(5);
+            watch();
+        }
+
+        // The round's end and the settlement's countdown.
+        CHECK(Until([&] { watch(); return Shown(rules->settlementPanel); }));
+        CHECK(roundOverSeen && controlsHidden);
+        // Won or lost as my delta says (the banner of the emptied hand gives way to the
+        // settlement in the same batch of messages).
+        const bool won = deal.deltas[0] >= 0;
+        CHECK(Shown(won ? scene.view->settlementExtraA : scene.view->settlementExtraB));
+        CHECK(!Shown(won ? scene.view->settlementExtraB : scene.view->settlementExtraA));
+        CHECK(!Shown(scene.view->winBanner) && !Shown(scene.view->loseBanner));
+        for (int32_t seat = 1; seat <= N; ++seat)
+        {
+            Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
+            CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
+        }
+        std::vector<std::string> countdown;
+        CHECK(Until([&] {
+            const std::string now = Utf8(rules->countdownLabel->get_text());
+            if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
+                countdown.push_back(now);
+            return !Shown(rules->settlementPanel);
+        }));
+        std::vector<std::string> expected;
+        for (int32_t s = 10; s >= 2; --s)
+            expected.push_back(std::to_string(s) + "s");
+        CHECK(countdown == expected);
+        if (countdown != expected)
+            scenario::Print("countdown", countdown);
+
+        // Every 5004 the client sent is the script's, and none more.
+        const std::vector<std::string> differences = loopback::CheckExpected(script, server.Frames());
+        CHECK(differences.empty());
+        if (!differences.empty())
+            scenario::Print("client records off the script", differences);
+        CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
+
+        // The settlement closed, the round's phase is still the server's 3: the leave is
+        // refused and nothing goes out.
+        CHECK(rules->state.phase != 0);
+        Click(scene, key(game::ShedClick::LeaveBack));
+        Frames(10);
+        CHECK(Sent(server, shed_deals::kLeaveTable) == 0);
+        // The switch to the hall takes the table with its scene: the view's destroy releases
+        // the rules and the table.
+        api->ChangeScene(1, -1);
+        CHECK(Until([&] { return Scene<N>().root.Get() == nullptr; }));
+        Frames(3);
+        CHECK(api->get_CurrentTable().Get() == nullptr);
+        CHECK(api->tableView.Get() == nullptr);
+        CHECK(game::TableRulesBase::get_Current().Get() == nullptr);
+        CHECK(game::ResumeState::get_Instance()->dealIndex == -1);
+        CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
+
+        client->Close(false);
+        Frames(2);
+        server.Stop();
+    }
+
+    void Play(const std::string& bundle, int argc, char** argv)
+    {
+        scenario::StartPlayer(bundle, argc, argv);
+        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
+        scenario::Frame(kFrame);
+
+        // The game's services, then this program's panel host and the root's screen loader.
+        CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
+        game::GameUi::get_Instance();
+        game::PanelRegistry::Host = quorax::New<SceneHost>();
+        GameObjectRef services = quorax::New<MorvaEngine::GameObject>(Name("Services"));
+        services->SetActive(false);
+        game::GameRoot::screenLoader = services->AddComponent<game::ScreenLoader>();
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
+        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
+                    ErrorLines().push_back(Utf8(text));
+            }));
+
+        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript");
+        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript");
+
+        std::vector<std::string> unexpected;
+        for (const std::string& line : ErrorLines())
+            if (!Expected(line))
+                unexpected.push_back(line);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        scenario::Print("scene loads", SceneLoads());
+        game::GameRoot::screenLoader = nullptr;
+        game::SessionController::Instance = nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_shed_game", &ScenarioOptions, &Play, "shed game scenario passed" });
+}
