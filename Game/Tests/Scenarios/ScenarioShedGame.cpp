@@ -282,10 +282,16 @@ namespace
         CHECK(api->get_Players()->get_Count() == N);
         // The early deal, replayed.
         CHECK(Until([&] { return rules->handLaidOut; }));
+        auto handShown = [&] {
+            int32_t n = 0;
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+                n += Shown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
+            return n;
+        };
 
         // The steps of the deal, as the player clicks them.
         bool roundOverSeen = false, controlsHidden = false;
-        bool chatted = false, sorted = false;
+        bool chatted = false, sorted = false, hinted = false;
         auto watch = [&] {
             if (rules->roundOver)
             {
@@ -318,22 +324,28 @@ namespace
                 CHECK(Sent(server, kChatRequest) == before + 1);
                 chatted = true;
             }
+            if (myTurnNeeded && !sorted)
+            {
+                // The sort switch both ways lays the hand out again: my whole hand.
+                const int32_t order = rules->sortByCount;
+                Click(scene, key(game::ShedClick::Sort));
+                CHECK(rules->sortByCount != order);
+                Click(scene, key(game::ShedClick::Sort));
+                CHECK(rules->sortByCount == order);
+                CHECK(handShown() == game::ShedViewNumbers::kHandCards);
+                sorted = true;
+            }
             const size_t tablesBefore = Sent(server, shed_deals::kTableMessage);
             switch (step.act)
             {
                 case shed_deals::Act::Play:
                 {
-                    if (!sorted)
+                    if (!hinted)
                     {
-                        const int32_t order = rules->sortByCount;
-                        Click(scene, key(game::ShedClick::Sort));
-                        CHECK(rules->sortByCount != order);
-                        Click(scene, key(game::ShedClick::Sort));
-                        CHECK(rules->sortByCount == order);
                         // The hint raises a play that may follow.
                         Click(scene, key(game::ShedClick::Hint));
                         CHECK(!Utf8(rules->GetRaisedCardsText()).empty());
-                        sorted = true;
+                        hinted = true;
                     }
                     // The named cards raised, re-evaluated by a hand-card click, then played.
                     const std::vector<int32_t> named = shed_deals::DealScript<N>::Values(step.cards);
