@@ -842,6 +842,7 @@ namespace
         Ref<MorvaEngine::GameObject> banner = deal.deltas[0] >= 0 ? rules->winBanner : rules->loseBanner;
         bool bannerShown = false;
         auto feed = [&](const loopback::Script& step) {
+            // The round's end only: the waiting table after the pause comes once the settlement is over.
             for (const loopback::FrameSpec& frame : step.steps.at(0).frames)
                 if (frame.msgId == shed_deals::kTableMessage)
                 {
