@@ -13,8 +13,9 @@
 //   - the emptied hand: the round over, the turn controls hidden; the settlement: won with
 //     three seats, lost with two, coins changed by the deltas, the countdown 10s..2s
 //     on nine ticks and closed on the tenth;
-//   - the leave while the round's phase is still 3 is refused; the switch to the hall takes
-//     the table: no current table, table view or rules object, no deal index.
+//   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
+//     type 0 switches to the hall and the table goes: no current table, table view or rules
+//     object, no deal index.
 // The run fails on an error log line the table does not expect, and past its frame budget.
 #include <algorithm>
 #include <string>
@@ -63,7 +64,9 @@ namespace shed_game_scenario
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
     constexpr int32_t kLevel = 1;
-    constexpr int32_t kTablesEntered = 1;  // the table-entry reply's switch: table messages seat the player
+    // The table-entry reply's switch: table messages pass without moving the player to the
+    // table state (0 drops them, 1 moves the player there); the scripts' player stays seated.
+    constexpr int32_t kTablesPass = 2;
     constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
 
     // The error lines this run writes on purpose: the session check and the connection's close
@@ -185,14 +188,15 @@ namespace
     // Frames of 1/30 s with the socket client's main-thread work until done; false past the
     // frame budget.
     template<class F>
-    bool Until(F done, int budget = kFrameBudget)
+    bool Until(F done, bool dispatch = true, int budget = kFrameBudget)
     {
         for (int frame = 0; !done(); ++frame)
         {
             if (frame > budget)
                 return false;
             scenario::Frame(kFrame);
-            game::SocketClient::get_Instance()->DispatchReceived();
+            if (dispatch)
+                game::SocketClient::get_Instance()->DispatchReceived();
             ::Thread::Sleep(0.001);
         }
         return true;
@@ -258,11 +262,11 @@ namespace
         api->gameEntries->Add(entry);
         api->SelectGameEntry(entry);
         api->sceneIndex = 2;
-        // The hall's table-entry reply: one level, table messages enter the table.
+        // The hall's table-entry reply: one level.
         api->tableConfig = quorax::New<game::TableConfig>();
         api->tableConfig->levelRecords = quorax::Array<Ref<game::LevelRecord>>::New(1);
         api->tableConfig->levelRecords->at(0) = quorax::New<game::LevelRecord>();
-        api->tableConfig->tableSwitch = kTablesEntered;
+        api->tableConfig->tableSwitch = kTablesPass;
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->Connect();
         CHECK(client->get_IsConnected());
@@ -392,13 +396,18 @@ namespace
             Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
             CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
         }
+        // The server's waiting table comes a while after the round's end; the virtual clock
+        // runs the settlement's ten seconds faster than that while, so the client's queue holds
+        // it until the settlement is over.
         std::vector<std::string> countdown;
-        CHECK(Until([&] {
-            const std::string now = Utf8(rules->countdownLabel->get_text());
-            if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
-                countdown.push_back(now);
-            return !Shown(rules->settlementPanel);
-        }));
+        CHECK(Until(
+            [&] {
+                const std::string now = Utf8(rules->countdownLabel->get_text());
+                if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
+                    countdown.push_back(now);
+                return !Shown(rules->settlementPanel);
+            },
+            false));
         std::vector<std::string> expected;
         for (int32_t s = 10; s >= 2; --s)
             expected.push_back(std::to_string(s) + "s");
@@ -413,16 +422,14 @@ namespace
             scenario::Print("client records off the script", differences);
         CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
 
-        // The settlement closed, the round's phase is still the server's 3: the leave is
-        // refused and nothing goes out.
-        CHECK(rules->state.phase != 0);
+        // The waiting table: phase 0. The leave goes through the request API's way back: the
+        // player is seated (state 2), so 5003; the reply of type 0 switches to the hall, which
+        // takes the table with its scene.
+        CHECK(Until([&] { return rules->state.phase == 0; }));
+        CHECK(api->get_MyPlayer()->State == shed_deals::kPlayerState);
         Click(scene, key(game::ShedClick::LeaveBack));
-        Frames(10);
-        CHECK(Sent(server, shed_deals::kLeaveTable) == 0);
-        // The switch to the hall takes the table with its scene: the view's destroy releases
-        // the rules and the table.
-        api->ChangeScene(1, -1);
-        CHECK(Until([&] { return Scene<N>().root.Get() == nullptr; }));
+        CHECK(Until([&] { return Sent(server, shed_deals::kLeaveTable) == 1; }));
+        CHECK(Until([&] { return api->sceneIndex == 1 && Scene<N>().root.Get() == nullptr; }));
         Frames(3);
         CHECK(api->get_CurrentTable().Get() == nullptr);
         CHECK(api->tableView.Get() == nullptr);
