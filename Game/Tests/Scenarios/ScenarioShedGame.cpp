@@ -1,11 +1,14 @@
-// Card table game 1, one whole round of each variant, in the headless player (one frame =
-// 1/30 s on the virtual clock) against the loopback game server playing the kept table scripts
-// (Game/Games/CardGame1/Tests/Fixtures):
-//   - game 1's entry chosen, the level joined (5001 {level, variant, -1}); the server seats
-//     the player (5005 kind 2), deals before the table exists and sends the sign-in reply of
-//     type 2: the scene "<entry id + 10000>" opens through the root's screen loader (this
-//     program's panel host builds the scene fixture), the view binds the rules and the early
-//     deal is replayed after the table is ready;
+// Card table game 1 from the hall, one whole round of each variant, in the headless player
+// (one frame = 1/30 s on the virtual clock) against the HTTP test server's gate and the loopback
+// game server playing the kept table scripts (Game/Games/CardGame1/Tests/Fixtures):
+//   - the hall built from its reference table; game 1's entry of the variant chosen and entered:
+//     the first entry's requests at the gate (60039, 60025), the game login (5000) answered by
+//     a row of three levels (5002);
+//   - the row's join (action 23) sends 5001 {level, variant, -1}; the server seats the player
+//     (5005 kind 2), deals before the table exists and sends the sign-in reply of type 2: the
+//     scene "<entry id + 10000>" opens through the root's screen loader (this program's panel
+//     host builds the scene fixture), the view binds the rules and the early deal is replayed
+//     once the table is ready;
 //   - on each of my turns the driver clicks as a player would: sort, hint, the named hand cards
 //     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
 //     and off, the chat twice within its cool-down; every 5004 the client sends is the script's
@@ -16,12 +19,16 @@
 //   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
 //     type 0 switches to the hall and the table goes: no current table, table view or rules
 //     object, no deal index.
-// The run fails on an error log line the table does not expect, and past its frame budget.
+// From the join until the table's scene is left the run fails on an error log line the table does not
+// expect; any wait fails past its frame budget.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Classes/ShellEngine/ShellWebRequests.h"
 #include "Game/Common/CardItem.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/RoomTiers.h"
 #include "Game/Common/GameRoot.h"
 #include "Game/Common/GameUi.h"
 #include "Game/Common/LobbyTexts.h"
@@ -32,14 +39,20 @@
 #include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
 #include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Hall/HallController.h"
+#include "Game/Lobby/Hall/HallScreen.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/HttpApi.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/Tests/Support/GateRequests.h"
 #include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Session/SocketClient.h"
 #include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
 #include "Game/UI/PanelRegistry.h"
 #include "Game/UI/ScreenLoader.h"
 #include "Managed/Api/Application/Application.h"
@@ -50,12 +63,14 @@
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/HttpTestServer/HttpTestServer.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 #include "Tools/LoopbackGameServer/TableScript.h"
 
 using quorax::Ref;
 using scenario::Utf8;
 using GameObjectRef = Ref<MorvaEngine::GameObject>;
+namespace hall = game::lobby_texts::hall;
 
 namespace shed_game_scenario
 {
@@ -63,24 +78,29 @@ namespace shed_game_scenario
     constexpr int kFrameBudget = 30 * 60;  // one minute of play for any one wait
     constexpr int32_t kThreeSeatEntry = 1;
     constexpr int32_t kTwoSeatEntry = 2;
-    constexpr int32_t kLevel = 1;
+    constexpr int32_t kRowLevels = 3;       // the hall shows levels in rows of three
+    constexpr int64_t kLevelCoins = 100000;  // each level's purse range
     // The table-entry reply's switch: table messages pass without moving the player to the
     // table state (0 drops them, 1 moves the player there); the scripts' player stays seated.
     constexpr int32_t kTablesPass = 2;
     constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
 
-    // The error lines this run writes on purpose: the session check and the connection's close
-    // are logged as errors, the two-seat view logs its seat count, and this data folder has no
-    // root object, seat group, seat panel prefab or sound clip.
-    constexpr const char* kExpectedErrors[] = { "The server asks for the session.", "ShedTableView: seats ", "TableViewBase: no seat group",
-                                                "ShedTableView: no seat views", "AssetLoader: no asset", "GameSound: no sound clip",
-                                                "The hall closes the game connection.", "Closing the game connection",
-                                                "No root object: the Disconnected handlers cannot run." };
+    // The error lines a table of this run writes on purpose: the two-seat view logs its seat
+    // count, and this data folder has no seat group, seat panel prefab or sound clip.
+    constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ", "TableViewBase: no seat group",
+                                                "ShedTableView: no seat views", "AssetLoader: no asset", "GameSound: no sound clip" };
 
     std::vector<std::string>& ErrorLines()
     {
         static std::vector<std::string> lines;
         return lines;
+    }
+    // Error lines count from the level's join until the table's scene is left (the hall of this
+    // data folder logs its own missing prefabs and hosts).
+    bool& WatchingErrors()
+    {
+        static bool watching = false;
+        return watching;
     }
     std::vector<std::string>& SceneLoads()
     {
@@ -114,6 +134,8 @@ namespace shed_game_scenario
                 Open<3>(kThreeSeatEntry);
             else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
                 Open<2>(kTwoSeatEntry);
+            else
+                WatchingErrors() = false;  // the table is left
             // Loaded (no panel view binds it here).
             Ref<RecordList> panels = GetPanels();
             for (int32_t i = 0; i < panels->get_Count(); ++i)
@@ -137,33 +159,24 @@ namespace shed_game_scenario
         }
     };
 
-    class Driver : public MorvaEngine::ManagedBehaviour
-    {
-        QUORAX_CLASS(Driver, "", "ScenarioShedDriver", MorvaEngine::ManagedBehaviour)
-    };
 }
 
 QUORAX_REGISTER(shed_game_scenario::SceneHost, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
-QUORAX_REGISTER(shed_game_scenario::Driver, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace
 {
     using namespace shed_game_scenario;
     using shed_scene::Name;
 
+    // The hall's player (the root, the platform bridge and the hall's scripts) and the table's.
     DataFolderOptions ScenarioOptions()
     {
-        DataFolderOptions options;
-        options.m_Scripts.push_back(DataFolderScript{ "ScenarioShedDriver", "", "ScenarioScripts.dll", 0 });
+        DataFolderOptions options = game_scenario::HallPlayerOptions();
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
-        for (const char* name : { "CardItem", "UiItem", "SessionController", "ScreenLoader" })
+        for (const char* name : { "CardItem", "SessionController", "ScreenLoader" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
-        for (const char* name : { "Text", "InputField", "Selectable" })
-            options.m_Scripts.push_back(DataFolderScript{ name, "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
-        options.m_Scripts.push_back(DataFolderScript{ "PlatformBridge", "", game::kGameImage, 0 });
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("Root", 0));
-        options.m_ScriptComponents.push_back(scenario::ScriptComponent("G_instance", (int)options.m_Scripts.size() - 1));
+        options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         return options;
     }
 
@@ -215,6 +228,27 @@ namespace
         return n;
     }
 
+    bool Sent(const httptest::HttpTestServer& gate, int32_t id)
+    {
+        for (const std::string& request : game_test::GateRequestArgs(gate))
+            if (request.rfind(std::to_string(id) + ":", 0) == 0)
+                return true;
+        return false;
+    }
+
+    // The table-entry reply of game 1 with one row of three levels of the variant; the
+    // scripts' purse fits the first.
+    std::string LevelRow(int32_t variant)
+    {
+        std::string levels;
+        for (int32_t i = 0; i < kRowLevels; ++i)
+            levels += std::string(i ? "," : "") + "{\"rate\":1,\"fee\":0,\"minCoins\":" + std::to_string(kLevelCoins * i) + ",\"maxCoins\":" +
+                      std::to_string(kLevelCoins * (i + 1)) + ",\"openCode\":1,\"baseAmount\":10,\"variantIds\":[" + std::to_string(variant) + "]}";
+        return "{\"levelMode\":0,\"levelRecords\":[" + levels + "],\"roomCount\":0,\"entryCount\":0,\"tableValue\":0,"
+               "\"ruleText\":\"1\",\"variants\":[{\"count\":0,\"name\":\"V\"}],\"layoutKind\":0,\"gameId\":" + std::to_string(variant) +
+               ",\"excludeLastLevel\":0,\"tableSwitch\":" + std::to_string(kTablesPass) + "}";
+    }
+
     bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
 
     template<int32_t N>
@@ -225,7 +259,8 @@ namespace
 
     // [SECTION] One round of one variant
     template<int32_t N>
-    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture)
+    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture, const Ref<game::HallController>& hallController,
+                   const httptest::HttpTestServer& gate, bool firstEntry)
     {
         using View = game::ShedTableView<N>;
         using Rules = game::ShedGameRules<N>;
@@ -242,15 +277,19 @@ namespace
         CHECK(loopback::ReadTableScriptFile(std::string(SHED_FIXTURE_DIR) + "/" + fixture, &script, &error));
         if (!error.empty())
             scenario::Print("table script", { error });
+        // The game server: the session start, the game login answered with a row of levels of
+        // this variant, then the table script.
         loopback::ServerOptions options;
         options.maxSeconds = 120;
         loopback::LoopbackGameServer server(options);
         server.AddScripts(loopback::SessionStartScripts());
+        server.AddScript(loopback::Script::OnMessage(shed_deals::kMessageGame * 10000 + game::lobby_texts::kGameLoginCode,
+                                                     { loopback::Step::Send({ shed_deals::kMessageGame * 10000 + 5002, LevelRow(entryId) }) }));
         server.AddScripts(script.scripts);
         CHECK(server.Start());
         game_scenario::UseLoopbackGameServer(server.Port(), shed_deals::kMessageGame);
 
-        // Game 1's entry of this variant, chosen in the hall.
+        // Game 1's entry of this variant chosen, the hall entered.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
         api->myPlayer = quorax::New<game::PlayerInfo>();
         api->myPlayer->UserId = shed_deals::kMyUserId;
@@ -261,18 +300,38 @@ namespace
         entry->MessageGameId = shed_deals::kMessageGame;
         api->gameEntries->Add(entry);
         api->SelectGameEntry(entry);
-        api->sceneIndex = 2;
-        // The hall's table-entry reply: one level.
-        api->tableConfig = quorax::New<game::TableConfig>();
-        api->tableConfig->levelRecords = quorax::Array<Ref<game::LevelRecord>>::New(1);
-        api->tableConfig->levelRecords->at(0) = quorax::New<game::LevelRecord>();
-        api->tableConfig->tableSwitch = kTablesPass;
-        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
-        client->Connect();
-        CHECK(client->get_IsConnected());
+        api->tableConfig = nullptr;
+        api->previousScene = 0;
+        api->sceneIndex = hall::kMainKind;
+        Ref<game::HallScreen> screen = quorax::As<game::HallScreen>(hallController->screen);
+        CHECK(screen.Get() != nullptr);
+        if (screen.Get() == nullptr)
+            return;
+        screen->OnOpen();  // the registry's open hook: the entry
+        if (firstEntry)
+            CHECK(Until([&] { return Sent(gate, hall::kFirstEntryServiceId) && Sent(gate, hall::kDailyInfoId); }));
+        // The login on the game server, its levels as one row of the hall.
+        CHECK(Until([&] { return api->get_TableConfig().Get() != nullptr; }));
+        CHECK(Sent(server, shed_deals::kMessageGame * 10000 + game::lobby_texts::kGameLoginCode) == 1);
+        Ref<game::ListView> rooms = hallController->roomListView;
+        CHECK(Until([&] { return rooms->items->get_Count() == 1; }));
+        if (rooms->items->get_Count() < 1)
+            return;
+        Ref<game::tiers::RoomTier> row = quorax::As<game::tiers::RoomTier>(quorax::Cast<game::ListEntry>(rooms->items->get_Item(0))->data);
+        CHECK(row.Get() != nullptr);
 
-        // The level's join: seated, dealt and switched to the table scene.
-        api->JoinRoom(kLevel, entryId, -1);
+        // The row's join (action 23): 5001 {level, variant, -1}; seated, dealt and switched to the
+        // table scene.
+        WatchingErrors() = true;
+        screen->OnClick(game_scenario::HallItem("LevelRow", 23, row), nullptr);
+        CHECK(Until([&] { return Sent(server, shed_deals::kJoinLevel) == 1; }));
+        for (const loopback::Frame& f : server.Frames())
+            if (f.msgId == shed_deals::kJoinLevel)
+            {
+                Ref<game::ReqG5001> join = game::PackUtil::FromJson<game::ReqG5001>(Name(f.body));
+                CHECK(join.Get() != nullptr && join->level == 0 && join->mode == entryId && join->extra == -1);
+            }
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         CHECK(Until([&] { return Scene<N>().view.Get() != nullptr && api->get_CurrentTable().Get() != nullptr; }));
         shed_scene::ShedTableScene<N>& scene = Scene<N>();
         if (scene.view.Get() == nullptr)
@@ -437,20 +496,22 @@ namespace
         CHECK(game::ResumeState::get_Instance()->dealIndex == -1);
         CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
 
+        // The connection ends before the next round: its loss is handled here.
         client->Close(false);
-        Frames(2);
         server.Stop();
+        Frames(5);
     }
 
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        scenario::StartPlayer(bundle, argc, argv);
+        // The engine's web requests run over the shell's HTTP connections, as in the program.
+        InstallShellWebInterface();
+        game_scenario::StartHallPlayer(bundle, argc, argv);
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
-        scenario::Frame(kFrame);
-
-        // The game's services, then this program's panel host and the root's screen loader.
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
-        game::GameUi::get_Instance();
+
+        // This program's panel host and the root's screen loader; the session controller.
         game::PanelRegistry::Host = quorax::New<SceneHost>();
         GameObjectRef services = quorax::New<MorvaEngine::GameObject>(Name("Services"));
         services->SetActive(false);
@@ -461,13 +522,29 @@ namespace
         client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
         MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
             [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
-                if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
+                if (WatchingErrors() &&
+                    (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert))
                     ErrorLines().push_back(Utf8(text));
             }));
 
-        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript");
-        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript");
+        // The web host: the gate, HttpApi's one good host.
+        httptest::HttpTestServer gate;
+        gate.SetGate({ game::HttpApi::kPath });
+        CHECK(gate.Start());
+        game_scenario::UseWebGate(gate);
 
+        // The hall, as the hall scene carries it.
+        Ref<game::HallController> controller = game_scenario::BuildHall();
+        controller->get_gameObject()->SetActive(true);
+        scenario::Frame(kFrame);  // the controller's start attaches the screen
+        scenario::Frame(kFrame);
+
+        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript", controller, gate, true);
+        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript", controller, gate, false);
+
+        MorvaEngine::Object::Destroy(controller->get_gameObject());
+        scenario::Frame(kFrame);
+        gate.Stop();
         std::vector<std::string> unexpected;
         for (const std::string& line : ErrorLines())
             if (!Expected(line))
