@@ -550,6 +550,7 @@ namespace game::lobby_texts::shed_table
     inline constexpr const char* kLabels = "Labels";  // holds every text, kept inactive
     inline constexpr const char* kCardsLeft = "CardsLeft";
     inline constexpr const char* kCountdown = "Countdown";
+    inline constexpr const char* kSeatValue = "SeatValue";
     inline constexpr const char* kResultCount = "ResultCount";
     inline constexpr const char* kEffectLabel = "EffectLabel";
     // The single objects, each named as its enumerator.

@@ -12,6 +12,8 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/Records/FixedLayout.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/SettingsMenu.h"
@@ -22,6 +24,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/DialogTexts.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -32,6 +35,11 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
+#include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
@@ -216,6 +224,9 @@ namespace game
     {
         Ref<Rules> rules = RulesObject();
         rules->set_TableView(Ref<System::Object>(this));
+        if (MorvaEngine::Object::op_Implicit(tableCloth))
+            MaterialColorUtil::ApplySavedColor(tableCloth);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Create(&ShedTableView::ApplyTableColour);
         CardRegistry::Clear();
         rules->handCards = Array<CardRef>::New(LengthOf(handCards));
         for (int32_t i = 0; i < LengthOf(handCards); ++i)
@@ -280,7 +291,26 @@ namespace game
     void ShedTableView<S>::Start()
     {
         dragActive = false;
+        pointerData = New<MorvaEngine::EventSystems::PointerEventData>(MorvaEngine::EventSystems::EventSystem::get_current());
+        Ref<GameRoot> root = GameRoot::get_Instance();
+        if (MorvaEngine::Object::op_Implicit(root) && MorvaEngine::Object::op_Implicit(root->uiRoot) &&
+            MorvaEngine::Object::op_Implicit(root->uiRoot->template GetComponent<MorvaEngine::Canvas>()))
+        {
+            uiRaycaster = root->uiRoot->template GetComponent<MorvaEngine::UI::GraphicRaycaster>();
+            if (!MorvaEngine::Object::op_Implicit(uiRaycaster))
+                MorvaEngine::Debug::LogError(T(kNoRaycasterLog));
+        }
         dragTime = 0.0f;
+        // The phrase list fills while its panel is shown.
+        if (MorvaEngine::Object::op_Implicit(phraseList))
+        {
+            SetActive(phrasePanel, true);
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(std::size(dialog_texts::kPhrases));
+            for (int32_t i = 0; i < phrases->get_Length(); ++i)
+                phrases->at(i) = quorax::Box(i);
+            ListViewUtil::Fill(phraseList, phrases, Ref<MorvaEngine::GameObject>(), 0);
+            SetActive(phrasePanel, false);
+        }
         if (seatGroup.Get() != nullptr)
             seatGroup->ForEachSetState(1);
         Ref<Rules> rules = RulesObject();
@@ -294,11 +324,26 @@ namespace game
                 SetActive(readyButton, me.Get() != nullptr && me->State == kReadyState);
             }
         }
+        if (MorvaEngine::Object::op_Implicit(seatValueLabel))
+        {
+            const bool seated = IsSeated();
+            seatValueLabel->get_gameObject()->SetActive(!seated);
+            if (!seated)
+                seatValueLabel->set_text(System::String::Concat(T(kSeatValuePrefix), System::ToString(GameBase::GetMySeatValue())));
+        }
         if (MorvaEngine::Object::op_Implicit(sharedMenu))
             sharedMenu->SetLabelText(rules->labelMode);
         rules->OnResume();
         // Bound and replayed: the router's table messages come here from now on.
         RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ApplyTableColour(MorvaEngine::Color colour)
+    {
+        Ref<ShedTableView> view = current;
+        if (MorvaEngine::Object::op_Implicit(view) && MorvaEngine::Object::op_Implicit(view->tableCloth))
+            MaterialColorUtil::SetColor(view->tableCloth, colour);
     }
 
     template<int32_t S>

@@ -24,6 +24,11 @@
 
 namespace MorvaEngine
 {
+    namespace EventSystems
+    {
+        class BaseRaycaster;
+        class PointerEventData;
+    }
     namespace UI
     {
         class InputField;
@@ -31,6 +36,8 @@ namespace MorvaEngine
     class Animator;
     class Camera;
     class Component;
+    class Renderer;
+    struct Color;
 }
 
 namespace System::Collections::Generic
@@ -43,6 +50,7 @@ namespace game
 {
     class CardItem;
     class ItemList;
+    class ListView;
     class UiItem;
 
     struct ShedViewNumbers
@@ -144,6 +152,8 @@ namespace game
         static constexpr const char* kNoMyPlayerLog = "ShedTableView: no player record of mine";
         static constexpr const char* kNoJoinButtonLog = "ShedTableView: no second join button";
         static constexpr const char* kSeatCountLog = "ShedTableView: seats ";
+        static constexpr const char* kNoRaycasterLog = "ShedTableView: the root canvas has no raycaster";
+        static constexpr const char* kSeatValuePrefix = "Seat value ";
         static constexpr const char* kPassSound = "snd_shed_pass";
         static constexpr const char* kWinSound = "snd_shed_win";
         static constexpr const char* kLoseSound = "snd_shed_lose";
@@ -176,6 +186,8 @@ namespace game
         void Update();
         void OnSecondTick();
         void OnDestroy();
+        // The table colour saved in the settings, on the live view's table cloth.
+        static void ApplyTableColour(MorvaEngine::Color colour);
         Ref<System::Collections::IEnumerator> DelayedAction(int32_t type, int32_t index, float seconds);
         void RunDelayedAction(ShedDelay type, int32_t index);
 
@@ -297,7 +309,12 @@ namespace game
         Ref<UiItem> chatButton;
         ObjectRef voicePanel;
         ObjectRef phrasePanel;
+        Ref<ListView> phraseList;  // in phrasePanel
         Ref<UiItem> menuButton;
+        Ref<MorvaEngine::Renderer> tableCloth;  // keeps the saved table colour
+        TextRef seatValueLabel;                 // shown while not seated
+        Ref<MorvaEngine::EventSystems::PointerEventData> pointerData;
+        Ref<MorvaEngine::EventSystems::BaseRaycaster> uiRaycaster;  // the root canvas's
         // The table state the view keeps for its plays and the camera.
         bool topDownCamera;
         int32_t playPosition;

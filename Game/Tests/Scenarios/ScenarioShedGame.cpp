@@ -343,6 +343,9 @@ namespace
         CHECK(game::TableRulesBase::get_Current().Get() == rules.Get());
         CHECK(View::get_Current().Get() == scene.view.Get());
         CHECK(api->get_Players()->get_Count() == N);
+        // Not seated in a room: the seat value shows.
+        CHECK(Shown(scene.view->seatValueLabel->get_gameObject()));
+        CHECK(Utf8(scene.view->seatValueLabel->get_text()).rfind(View::kSeatValuePrefix, 0) == 0);
         // The early deal, replayed.
         CHECK(Until([&] { return rules->handLaidOut; }));
         auto handShown = [&] {

@@ -10,6 +10,9 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/TableHelpers.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -130,6 +133,7 @@ namespace
             api->players = New<RequestApi::PlayerList>();
             View::current = nullptr;
             View::labelCases = nullptr;
+            game::MaterialColorUtil::colorChanged = nullptr;
             view = nullptr;
             api = nullptr;
             GameTest::TearDown();
@@ -222,6 +226,31 @@ namespace
         ASSERT_NE(rules.Get(), nullptr);
         EXPECT_TRUE(rules->resumePending);
         EXPECT_EQ(rules->get_TableView().Get(), static_cast<System::Object*>(view.Get()));
+    }
+
+    // A saved table colour goes on the live view's table cloth only; linking keeps the cloth's
+    // own colour when no colour was saved for it.
+    TEST_F(ShedView3Test, TheSavedTableColourGoesOnTheLiveViewsCloth)
+    {
+        using game::MaterialColorUtil;
+        const MorvaEngine::Color start(0.9f, 0.9f, 0.9f, 1.0f), saved(0.5f, 0.25f, 1.0f, 1.0f);
+        Ref<MorvaEngine::Renderer> cloth =
+            Cast<MorvaEngine::Renderer>(Engine().AddComponent(Engine().CreateGameObject("Cloth"), ClassOf<MorvaEngine::Renderer>()));
+        cloth->set_material(New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>()));
+        cloth->get_material()->SetColor(Str(MaterialColorUtil::kColorProperty), start);
+        auto colour = [&] { return cloth->get_material()->GetColor(Str(MaterialColorUtil::kColorProperty)); };
+        view->tableCloth = cloth;
+        Linked();
+        EXPECT_FLOAT_EQ(colour().r, start.r);
+        ASSERT_NE(MaterialColorUtil::colorChanged.Get(), nullptr);
+        View::current = view;
+        MaterialColorUtil::colorChanged->Invoke(saved);
+        EXPECT_FLOAT_EQ(colour().r, saved.r);
+        EXPECT_FLOAT_EQ(colour().g, saved.g);
+        EXPECT_FLOAT_EQ(colour().b, saved.b);
+        View::current = nullptr;  // the view is gone: nothing to colour
+        MaterialColorUtil::colorChanged->Invoke(start);
+        EXPECT_FLOAT_EQ(colour().r, saved.r);
     }
 
     TEST_F(ShedView3Test, LinkingCopiesTheSceneIntoTheRulesAndRegistersTheHandCards)

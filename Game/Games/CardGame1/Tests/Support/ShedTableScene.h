@@ -123,6 +123,7 @@ namespace shed_scene
                 v->effectLabels->at(i) = item(names::kEffectLabel + std::to_string(i), labels);
             }
             v->countdownLabel = text(names::kCountdown);
+            v->seatValueLabel = text(names::kSeatValue);
 
             // Buttons, panels and banners, hidden as before the first round.
             v->readyButton = single(names::ReadyButton);
