@@ -71,7 +71,10 @@ namespace game
         constexpr float kPopTime = 1.0f;
         constexpr float kPopDelay = 0.01f;
         const Vector3 kPanelHidden = { 11.0f, -38.1f, 0.0f };
-        const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };
+        const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };  // also the phrase panel shown
+        const Vector3 kPhraseClosing = { 11.0f, -10.0f, 0.0f };  // where a closed phrase panel starts its slide
+        const Vector3 kChatRaised = { 34.2f, -24.9f, 0.0f };
+        const Vector3 kChatLowered = { 34.2f, -21.4f, 0.0f };
         const Vector3 kQuickHidden = { 11.0f, -8.0f, 0.0f };
         constexpr float kShowBTime = 0.3f;
         constexpr int32_t kGridRowThreeSeats = 2, kGridRowTwoSeats = 1, kGridColumn = 3;
@@ -1199,8 +1202,48 @@ namespace game
                 SetSprite(item, open);
                 break;
             }
-            default: break;  // the chat height, the phrase panel slides and the screenshot have no scene here
+            case ShedClick::ChatHeight:
+            {
+                const bool raise = ShowsOff(item);
+                SetSprite(item, raise);
+                if (MorvaEngine::Object::op_Implicit(chatPanel))
+                    chatPanel->get_transform()->set_position(raise ? kChatRaised : kChatLowered);
+                break;
+            }
+            case ShedClick::PhraseSwitch:
+            {
+                const Vector3 hidden = PhraseHidden();
+                if (phrasePanel->get_activeSelf())
+                {
+                    phrasePanel->get_transform()->set_position(kShowBPosition);
+                    MoveToShow(phrasePanel, hidden.x, hidden.y, hidden.z);
+                }
+                else
+                {
+                    phrasePanel->get_transform()->set_position(hidden);
+                    MoveToShow2(phrasePanel, kShowBPosition.x, kShowBPosition.y, kShowBPosition.z);
+                }
+                break;
+            }
+            case ShedClick::PhraseClose:
+            case ShedClick::PhraseCloseQuiet:
+            {
+                const Vector3 hidden = PhraseHidden();
+                phrasePanel->get_transform()->set_position(kPhraseClosing);
+                MoveToShow(phrasePanel, hidden.x, hidden.y, hidden.z);
+                if (ClickOf(number) == ShedClick::PhraseClose)
+                    SetSprite(menuButton, false);
+                break;
+            }
+            case ShedClick::Screenshot: GameUtil::SaveScreenshot(); break;
+            default: break;
         }
+    }
+
+    template<int32_t S>
+    MorvaEngine::Vector3 ShedTableView<S>::PhraseHidden() const
+    {
+        return S == 3 ? panelHiddenPosition : kPanelHidden;
     }
 
     // [SECTION] Labels

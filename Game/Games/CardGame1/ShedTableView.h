@@ -345,6 +345,7 @@ namespace game
         static Ref<CaseTable> ClickCases();
         void SetSprite(Ref<UiItem> item, bool on);
         static bool ShowsOff(Ref<UiItem> item);
+        MorvaEngine::Vector3 PhraseHidden() const;  // where the phrase panel slides to hide
     };
 
     extern template class ShedTableView<3>;

@@ -506,6 +506,54 @@ namespace
         EXPECT_EQ(Notices().size(), afterFirst + 1);
     }
 
+    // The chat height switch moves the chat panel between its two heights; the phrase switch
+    // slides the panel in from its hidden place or out to it; both closes slide it out from
+    // below the shown place.
+    TEST_F(ShedViewClickTest, TheChatHeightSwitchAndThePhrasePanelSlides)
+    {
+        Linked();
+        auto near = [](Vector3 a, Vector3 b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f; };
+        view->chatPanel = Hidden("ChatPanel");
+        Ref<UiItem> height = Clicked("btn_chat_height");
+        height->spriteName = Str(View::kSwitchOffSprite);
+        view->OnClick(height, nullptr);
+        EXPECT_TRUE(near(view->chatPanel->get_transform()->get_position(), Vector3(34.2f, -24.9f, 0.0f)));
+        height->spriteName = Str(View::kSwitchOnSprite);  // as its image would show it (no sprite loads here)
+        view->OnClick(height, nullptr);
+        EXPECT_TRUE(near(view->chatPanel->get_transform()->get_position(), Vector3(34.2f, -21.4f, 0.0f)));
+
+        const Vector3 hidden(11.0f, -38.1f, 0.0f), shown(11.0f, -3.0f, 0.0f), closing(11.0f, -10.0f, 0.0f);
+        view->phrasePanel = Hidden("Phrases");
+        view->menuButton = Clicked("Menu");
+        struct Case
+        {
+            const char* name;
+            bool activeBefore;
+            Vector3 placed, to;
+            const char* completion;
+        };
+        const Case cases[] = {
+            { "btn_phrases", false, hidden, shown, View::kShownMethod2 },
+            { "btn_phrases", true, shown, hidden, View::kShownMethod },
+            { "btn_phrases_hide", true, closing, hidden, View::kShownMethod },
+            { "btn_phrases_close", true, closing, hidden, View::kShownMethod },
+        };
+        for (const Case& c : cases)
+        {
+            view->phrasePanel->SetActive(c.activeBefore);
+            ForgetTweens();
+            view->OnClick(Clicked(c.name), nullptr);
+            ASSERT_EQ(LaunchedTweens(), 1) << c.name;
+            Ref<game_test::TweenCall> move = LaunchedTween(0);
+            EXPECT_EQ(Utf8(move->kind), "MoveTo") << c.name;
+            EXPECT_EQ(move->target.Get(), view->phrasePanel.Get()) << c.name;
+            EXPECT_TRUE(near(Unbox<Vector3>(move->arguments->get_Item(Str(game::Tween::kPosition))), c.to)) << c.name;
+            EXPECT_EQ(Utf8(Cast<System::String>(move->arguments->get_Item(Str(game::Tween::kComplete)))), c.completion) << c.name;
+            EXPECT_TRUE(near(view->phrasePanel->get_transform()->get_position(), c.placed)) << c.name;  // where the slide starts
+            EXPECT_TRUE(view->phrasePanel->get_activeSelf()) << c.name;  // shown for its slide
+        }
+    }
+
     TEST_F(ShedViewClickTest, LeavingWhilePlayingIsRefusedAndUnknownNamesDoNothing)
     {
         Ref<Rules> rules = Linked();
