@@ -13,9 +13,9 @@
 //     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
 //     and off, the chat twice within its cool-down; every 5004 the client sends is the script's
 //     expected record byte for byte and none is off the script;
-//   - the emptied hand: the round over, the turn controls hidden; the settlement: won with
-//     three seats, lost with two, coins changed by the deltas, the countdown 10s..2s
-//     on nine ticks and closed on the tenth;
+//   - the emptied hand: the round over, the banner (won with three seats, lost with two), the
+//     turn controls hidden; the round's end opens the settlement: won or lost again, coins
+//     changed by the deltas, the countdown 10s..2s on nine ticks and closed on the tenth;
 //   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
 //     type 0 switches to the hall and the table goes: no current table, table view or rules
 //     object, no deal index.
@@ -356,14 +356,16 @@ namespace
         };
 
         // The steps of the deal, as the player clicks them.
-        bool roundOverSeen = false, controlsHidden = false;
+        // The emptied hand, before the round's end: the round over, my result's banner, the
+        // turn controls hidden, no settlement yet.
+        const bool won = deal.deltas[0] >= 0;
+        const GameObjectRef banner = won ? scene.view->winBanner : scene.view->loseBanner;
+        const GameObjectRef otherBanner = won ? scene.view->loseBanner : scene.view->winBanner;
+        bool emptiedSeen = false;
         bool chatted = false, sorted = false, hinted = false;
         auto watch = [&] {
-            if (rules->roundOver)
-            {
-                roundOverSeen = true;
-                controlsHidden = controlsHidden || !Shown(rules->turnControls);
-            }
+            if (rules->roundOver && !Shown(rules->settlementPanel) && Shown(banner))
+                emptiedSeen = emptiedSeen || (!Shown(otherBanner) && !Shown(rules->turnControls));
         };
         for (size_t i = 0; i < deal.steps.size(); ++i)
         {
@@ -446,10 +448,8 @@ namespace
 
         // The round's end and the settlement's countdown.
         CHECK(Until([&] { watch(); return Shown(rules->settlementPanel); }));
-        CHECK(roundOverSeen && controlsHidden);
-        // Won or lost as my delta says (the banner of the emptied hand gives way to the
-        // settlement in the same batch of messages).
-        const bool won = deal.deltas[0] >= 0;
+        CHECK(emptiedSeen);
+        // The settlement: won or lost as my delta says, the banner gone.
         CHECK(Shown(won ? scene.view->settlementExtraA : scene.view->settlementExtraB));
         CHECK(!Shown(won ? scene.view->settlementExtraB : scene.view->settlementExtraA));
         CHECK(!Shown(scene.view->winBanner) && !Shown(scene.view->loseBanner));

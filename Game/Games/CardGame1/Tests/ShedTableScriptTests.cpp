@@ -69,13 +69,15 @@ namespace shed_table_script_tests
         EXPECT_EQ(script.scripts.front().onMessageId, shed_deals::kJoinLevel);
         EXPECT_EQ(script.scripts.back().onMessageId, shed_deals::kLeaveTable);
 
-        // The last answer is the emptied hand's table, then the same ending the round, and after
-        // a pause the table waiting for the next round.
+        // The last answer is the emptied hand's table, after a pause the same ending the round,
+        // and after another the table waiting for the next round.
         const loopback::Script& last = script.scripts[script.scripts.size() - 2];
-        ASSERT_EQ(last.steps.size(), 3u);
-        ASSERT_EQ(last.steps[0].frames.size(), 2u);
-        EXPECT_EQ(last.steps[1].kind, loopback::Step::Kind::Pause);
-        ASSERT_EQ(last.steps[2].frames.size(), 1u);
+        ASSERT_EQ(last.steps.size(), 5u);
+        for (size_t i = 0; i < last.steps.size(); ++i)
+        {
+            EXPECT_EQ(last.steps[i].kind, i % 2 == 1 ? loopback::Step::Kind::Pause : loopback::Step::Kind::Frames) << i;
+            EXPECT_EQ(last.steps[i].frames.size(), i % 2 == 1 ? 0u : 1u) << i;
+        }
         auto phaseAndDeltas = [&](const std::string& body, game::ShedPhase phase) {
             game::ShedBytes bytes = game::ShedWire::DecodeBase64(quorax_test::Str(body.c_str()));
             ASSERT_EQ(bytes->get_Length(), game::ShedSizes::MessageSize(deal.seats));
@@ -89,8 +91,8 @@ namespace shed_table_script_tests
             else
                 check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<2>>(bytes).state);
         };
-        phaseAndDeltas(last.steps[0].frames[1].body, game::ShedPhase::RoundOver);
-        phaseAndDeltas(last.steps[2].frames[0].body, game::ShedPhase::Waiting);
+        phaseAndDeltas(last.steps[2].frames.at(0).body, game::ShedPhase::RoundOver);
+        phaseAndDeltas(last.steps[4].frames.at(0).body, game::ShedPhase::Waiting);
     }
 
     TEST_P(ShedTableScriptTest, TheServerPlaysTheScriptToAClientSendingTheExpectedRecords)

@@ -7,8 +7,9 @@
 //   - a play: myPlay.seat 1, the cards in hand order, myPlay.cardCount their number, and
 //     the kind and key rank the re-evaluation of the raised cards writes;
 //   - a pass: myPlay.seat 0 and no cards; an auto-play switch: the 16-byte notice.
-// The emptied hand's answer ends the round (that table in play, then in phase 3 with the
-// deltas) and, after a pause, sends the table waiting for the next round (phase 0).
+// The emptied hand's answer is that table still in play (the banner), after a pause the same
+// in phase 3 with the deltas (the settlement), and after another the table waiting for the
+// next round (phase 0).
 // The first deal goes out right after the seat list, before the sign-in reply that opens the
 // table. The player record is in state 2, so leaving sends 5003, answered by the reply to
 // the hall. Programs that use this link the game library and run in its class library.
@@ -40,7 +41,8 @@ namespace shed_deals
     constexpr int32_t kPlayerState = 2;
     constexpr int32_t kMySeat = 1;
     constexpr int32_t kStartCoins = 1000;
-    constexpr int kWaitingPauseMs = 500;  // from the round's end to the waiting table
+    constexpr int kRoundEndPauseMs = 300;  // from the emptied hand to the round's end
+    constexpr int kWaitingPauseMs = 500;   // from the round's end to the waiting table
 
     enum class Act { Play, Pass, AutoOn, AutoOff };
 
@@ -147,21 +149,20 @@ namespace shed_deals
                 }
                 for (const Turn& turn : step.then)
                     Apply(turn);
-                std::vector<loopback::FrameSpec> answer{ { kTableMessage, Encode(m_Table) } };
-                loopback::Script on = On(kTableMessage, occurrence, {});
+                loopback::Script on = On(kTableMessage, occurrence, { { kTableMessage, Encode(m_Table) } });
                 if (m_Emptied)
                 {
+                    // A while after the emptied hand the round's end; the settlement's while
+                    // later the table waiting for the next round.
                     m_Table.state.phase = (uint8_t)game::ShedPhase::RoundOver;
                     for (int32_t i = 0; i < S; ++i)
                         m_Table.state.scoreDelta->at(i) = m_Deal.deltas[i];
-                    answer.push_back({ kTableMessage, Encode(m_Table) });
-                    // The settlement's while later, the table waits for the next round.
-                    on.steps.push_back(loopback::Step::SendAll(answer));
+                    on.steps.push_back(loopback::Step::Pause(kRoundEndPauseMs));
+                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
                     on.steps.push_back(loopback::Step::Pause(kWaitingPauseMs));
                     m_Table.state.phase = (uint8_t)game::ShedPhase::Waiting;
-                    answer = { { kTableMessage, Encode(m_Table) } };
+                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
                 }
-                on.steps.push_back(loopback::Step::SendAll(answer));
                 script.scripts.push_back(on);
             }
             script.scripts.push_back(On(kLeaveTable, 1, { { kSignInReply, Reply(kReplyHall, "") } }));
