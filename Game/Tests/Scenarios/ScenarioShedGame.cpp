@@ -228,14 +228,6 @@ namespace
         return n;
     }
 
-    bool Sent(const httptest::HttpTestServer& gate, int32_t id)
-    {
-        for (const std::string& request : game_test::GateRequestArgs(gate))
-            if (request.rfind(std::to_string(id) + ":", 0) == 0)
-                return true;
-        return false;
-    }
-
     // The table-entry reply of game 1 with one row of three levels of the variant; the
     // scripts' purse fits the first.
     std::string LevelRow(int32_t variant)
@@ -309,7 +301,7 @@ namespace
             return;
         screen->OnOpen();  // the registry's open hook: the entry
         if (firstEntry)
-            CHECK(Until([&] { return Sent(gate, hall::kFirstEntryServiceId) && Sent(gate, hall::kDailyInfoId); }));
+            CHECK(Until([&] { return game_test::GateReceived(gate, hall::kFirstEntryServiceId) && game_test::GateReceived(gate, hall::kDailyInfoId); }));
         // The login on the game server, its levels as one row of the hall.
         CHECK(Until([&] { return api->get_TableConfig().Get() != nullptr; }));
         CHECK(Sent(server, shed_deals::kMessageGame * 10000 + game::lobby_texts::kGameLoginCode) == 1);
