@@ -1,6 +1,7 @@
 #include "Game/Games/CardGame1/ShedTableView.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"

@@ -15,6 +15,9 @@
 //     starts again at 3.5 below -2, scale (31, 31, 1).
 //   - Labels: FillLabel looks the item's key up in the variant's key table (32 keys with three
 //     seats, 23 with two); an unknown key keeps the item's text.
+//   - From the end of Start until OnDestroy the view is the request API's table view: the
+//     router's table messages go to the rules, its seat refreshes to RefreshSeats.
+//   - The saved table colour goes on the live view's table cloth (the colour callback).
 // The engine calls Awake, Start, Update, OnDestroy, OnSecondTick (repeating, 0.1 s then every
 // 1 s) and the name-addressed callbacks by name through the class's registered methods.
 // Main thread only.
