@@ -534,3 +534,46 @@ namespace game::lobby_texts::club
     inline constexpr int32_t kFullRole = 5;     // below it the member tab shows its limit panel
     inline constexpr int32_t kGradeForOwnerMenu = 4;  // an owner above this grade gets menu variant 2
 }
+
+// [SECTION] Card table game 1's table scene: the objects its view is wired to, by name, for
+// the scene fixtures of both variants (the scene is "<entry id + 10000>").
+namespace game::lobby_texts::shed_table
+{
+    inline constexpr int32_t kSceneBase = 10000;
+    inline constexpr int32_t kRowSlots = 16;      // play and held rows, and the hand
+    inline constexpr const char* kRoot = "ShedTable";
+    inline constexpr const char* kHandParent = "HandCards";
+    inline constexpr const char* kPlayRows[3] = { "PlayRowA", "PlayRowB", "PlayRowC" };
+    inline constexpr const char* kHeldRows[3] = { "HeldRowA", "HeldRowB", "HeldRowC" };
+    inline constexpr const char* kThrower = "Thrower";
+    inline constexpr const char* kThrowMarks[3] = { "ThrowMarksA", "ThrowMarksB", "ThrowMarksC" };
+    inline constexpr const char* kLabels = "Labels";  // holds every text, kept inactive
+    inline constexpr const char* kCardsLeft = "CardsLeft";
+    inline constexpr const char* kCountdown = "Countdown";
+    inline constexpr const char* kSeatValue = "SeatValue";
+    inline constexpr const char* kResultCount = "ResultCount";
+    inline constexpr const char* kEffectLabel = "EffectLabel";
+    // The single objects, each named as its enumerator.
+    enum SceneObject : int32_t
+    {
+        ReadyButton, JoinA, JoinB, TurnControls, TurnButton, PassButton, FollowButton, PlayButton, Settlement,
+        ExtraPanel, WinBanner, LoseBanner, SettlementWon, SettlementLost, AutoPlayState, Center, Effect7,
+        Effect4, Aux, ChatPanel, VoicePanel, PhrasePanel, SidePanel, SeatPanelAnchor, SeatGroupParent,
+        kSceneObjectCount,
+    };
+    inline constexpr const char* kObjects[kSceneObjectCount] = {
+        "ReadyButton", "JoinA", "JoinB", "TurnControls", "TurnButton", "PassButton", "FollowButton",
+        "PlayButton", "Settlement", "ExtraPanel", "WinBanner", "LoseBanner", "SettlementWon",
+        "SettlementLost", "AutoPlayState", "Center", "Effect7", "Effect4", "Aux", "ChatPanel", "VoicePanel",
+        "PhrasePanel", "SidePanel", "SeatPanelAnchor", "SeatGroupParent",
+    };
+    inline constexpr const char* kPassMark = "PassMark";
+    inline constexpr const char* kResultIcon = "ResultIcon";
+    inline constexpr const char* kResultMark = "ResultMark";
+    inline constexpr const char* kEffectSlot = "EffectSlot";
+    inline constexpr const char* kCamera = "TableCamera";
+    inline constexpr const char* kCameraTargetsTop = "CameraTop";
+    inline constexpr const char* kCameraTargetsAngled = "CameraAngled";
+    inline constexpr const char* kCameraMover = "CameraMover";
+    inline constexpr const char* kChatInput = "ChatInput";
+}

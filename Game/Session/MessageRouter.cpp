@@ -48,6 +48,13 @@ namespace game
         void Notice(Ref<String> text) { NoticeService::get_Instance()->Show(text); }
         void Box1(Ref<String> text) { GameUi::ShowMessageBox(Ref<String>(), texts::BoxTitle(), text, -1, 1, nullptr); }
         void Box2(Ref<String> text, int32_t value) { GameUi::ShowMessageBox(Ref<String>(), texts::BoxTitle(), text, value, 2, nullptr); }
+        // The seat list may come before the table scene exists (the table then reads it as it starts).
+        void RefreshSeatIfShown(int32_t seat)
+        {
+            Ref<TableViewBase> view = RequestApi::get_Instance()->tableView;
+            if (view.Get() != nullptr)
+                view->RefreshSeat(seat);
+        }
         void Unreadable(int32_t id) { LevelLog::Error(String::Concat(QUORAX_STR("Unreadable message body: "), System::ToString(id))); }
 
         Ref<Array<int32_t>> CopyInts(Ref<Array<int32_t>> from)
@@ -555,12 +562,12 @@ namespace game
                     if (players->get_Item(i).Get() != nullptr && players->get_Item(i)->UserId == player->UserId)
                         same = i;
                 players->set_Item(same >= 0 ? same : change->Seat, player);
-                api->tableView->RefreshSeat(change->Seat);
+                RefreshSeatIfShown(change->Seat);
                 return;
             }
             case 1:
                 players->set_Item(change->Seat, nullptr);
-                api->tableView->RefreshSeat(change->Seat);
+                RefreshSeatIfShown(change->Seat);
                 return;
             case 2:
             {
@@ -582,7 +589,7 @@ namespace game
                     }
                     api->set_Players(fresh);
                 }
-                api->tableView->RefreshSeat(-1);
+                RefreshSeatIfShown(-1);
                 return;
             }
             default:

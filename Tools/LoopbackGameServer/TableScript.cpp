@@ -11,6 +11,8 @@ namespace loopback
     {
         constexpr int kMaxOccurrence = 1000000;
         constexpr size_t kMaxScriptBytes = 64u << 20;
+        constexpr char kPausePrefix[] = "pause=";
+        constexpr int64_t kMaxPauseMs = 1000;  // the server's own limit of a pause
 
         bool ParseInt(const std::string& token, int64_t low, int64_t high, int64_t* value)
         {
@@ -50,6 +52,7 @@ namespace loopback
             return true;
         }
 
+        // Frames up to a pause go out in one write; a pause ends them (a line cannot end on one).
         bool ParseFrames(const std::vector<std::string>& tokens, size_t from, std::vector<Step>* steps)
         {
             if (from >= tokens.size())
@@ -57,6 +60,17 @@ namespace loopback
             std::vector<FrameSpec> frames;
             for (size_t i = from; i < tokens.size(); ++i)
             {
+                if (tokens[i].rfind(kPausePrefix, 0) == 0)
+                {
+                    int64_t ms = 0;
+                    if (frames.empty() || i + 1 == tokens.size() ||
+                        !ParseInt(tokens[i].substr(sizeof kPausePrefix - 1), 1, kMaxPauseMs, &ms))
+                        return false;
+                    steps->push_back(Step::SendAll(frames));
+                    steps->push_back(Step::Pause((int)ms));
+                    frames.clear();
+                    continue;
+                }
                 FrameSpec frame;
                 if (!ParseFrame(tokens[i], &frame))
                     return false;
@@ -79,9 +93,17 @@ namespace loopback
 
         bool WriteFrames(const std::vector<Step>& steps, std::string* line)
         {
-            for (const Step& step : steps)
+            for (size_t i = 0; i < steps.size(); ++i)
             {
-                if (step.kind != Step::Kind::Frames)
+                const Step& step = steps[i];
+                // A pause between two writes of frames.
+                if (step.kind == Step::Kind::Pause && i > 0 && i + 1 < steps.size() && steps[i - 1].kind == Step::Kind::Frames &&
+                    steps[i + 1].kind == Step::Kind::Frames && step.pauseMs >= 1 && step.pauseMs <= kMaxPauseMs)
+                {
+                    *line += " " + std::string(kPausePrefix) + std::to_string(step.pauseMs);
+                    continue;
+                }
+                if (step.kind != Step::Kind::Frames || step.frames.empty())
                     return false;
                 for (const FrameSpec& f : step.frames)
                 {

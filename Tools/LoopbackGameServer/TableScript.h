@@ -5,7 +5,8 @@
 //   accept <frame>...                      frames sent when a client connects
 //   message <id> <n> <frame>...            frames sent at the n-th frame of id the client sends
 //   expect <id> <n> <body>                 the body the n-th client frame of id must carry
-// A frame is <id>=<body>; the body runs to the next blank and may be empty. Table records go
+// A frame is <id>=<body>; the body runs to the next blank and may be empty. Between two frames
+// "pause=<ms>" (1..1000) makes the server wait before it writes the frames after it. Table records go
 // as the Base64 text they travel as, other bodies as compact JSON. Numbers are decimal int32
 // (n from 1). A malformed line fails the whole read with its line number.
 

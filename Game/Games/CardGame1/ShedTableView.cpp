@@ -1,6 +1,7 @@
 #include "Game/Games/CardGame1/ShedTableView.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Game/Common/AssetLoader.h"
 #include "Game/Common/CardItem.h"
@@ -12,6 +13,8 @@
 #include "Game/Common/GameText.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/TableHelpers.h"
 #include "Game/Common/Records/FixedLayout.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Common/SettingsMenu.h"
@@ -22,6 +25,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
+#include "Game/UI/DialogTexts.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -32,6 +36,11 @@
 #include "Managed/Api/Math/Geometry.h"
 #include "Managed/Api/Math/Random.h"
 #include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/UI/Canvas.h"
+#include "Managed/UI/Core/GraphicRaycaster.h"
+#include "Managed/UI/EventSystems/EventData.h"
+#include "Managed/UI/EventSystems/EventSystem.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
@@ -63,7 +72,10 @@ namespace game
         constexpr float kPopTime = 1.0f;
         constexpr float kPopDelay = 0.01f;
         const Vector3 kPanelHidden = { 11.0f, -38.1f, 0.0f };
-        const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };
+        const Vector3 kShowBPosition = { 11.0f, -3.0f, 0.0f };  // also the phrase panel shown
+        const Vector3 kPhraseClosing = { 11.0f, -10.0f, 0.0f };  // where a closed phrase panel starts its slide
+        const Vector3 kChatRaised = { 34.2f, -24.9f, 0.0f };
+        const Vector3 kChatLowered = { 34.2f, -21.4f, 0.0f };
         const Vector3 kQuickHidden = { 11.0f, -8.0f, 0.0f };
         constexpr float kShowBTime = 0.3f;
         constexpr int32_t kGridRowThreeSeats = 2, kGridRowTwoSeats = 1, kGridColumn = 3;
@@ -96,24 +108,12 @@ namespace game
         constexpr const char* kLoseIcon = "result_lose";
 
         // The click case texts, in each variant's case order.
-        constexpr const char* kClickKeys3[24] = {
-            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_voice",     "btn_exit",     "btn_change_table",
-            "btn_leave",     "btn_play",       "btn_sort",       "btn_hint",        "btn_pass",      "btn_continue_restore",
-            "btn_continue",  "hand_card",      "btn_phrases",    "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",
-            "btn_auto_on",   "btn_leave_menu", "btn_prompt",     "btn_screenshot",
-        };
         constexpr ShedClick kClicks3[24] = {
             ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::VoicePanel, ShedClick::Exit,
             ShedClick::ChangeTable, ShedClick::LeaveBack, ShedClick::Play, ShedClick::Sort, ShedClick::Hint, ShedClick::Pass,
             ShedClick::ContinueRestore, ShedClick::Continue, ShedClick::HandCard, ShedClick::PhraseSwitch, ShedClick::PhraseClose,
             ShedClick::PhraseCloseQuiet, ShedClick::Phrase, ShedClick::AutoPlayOff, ShedClick::AutoPlayOn, ShedClick::Leave,
             ShedClick::PromptIndicator, ShedClick::Screenshot,
-        };
-        constexpr const char* kClickKeys2[24] = {
-            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_exit",      "btn_change_table", "btn_leave",
-            "btn_play",      "btn_sort",       "btn_hint",       "btn_pass",        "btn_continue_restore", "btn_continue", "hand_card",
-            "btn_phrases",   "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",  "btn_auto_on",  "btn_leave_menu",
-            "btn_side",      "btn_voice",      "btn_voice_close",
         };
         constexpr ShedClick kClicks2[24] = {
             ShedClick::Chat, ShedClick::ChatPanel, ShedClick::LayoutOption, ShedClick::ChatHeight, ShedClick::Exit, ShedClick::ChangeTable,
@@ -228,6 +228,9 @@ namespace game
     {
         Ref<Rules> rules = RulesObject();
         rules->set_TableView(Ref<System::Object>(this));
+        if (MorvaEngine::Object::op_Implicit(tableCloth))
+            MaterialColorUtil::ApplySavedColor(tableCloth);
+        MaterialColorUtil::colorChanged = System::Action<MorvaEngine::Color>::Create(&ShedTableView::ApplyTableColour);
         CardRegistry::Clear();
         rules->handCards = Array<CardRef>::New(LengthOf(handCards));
         for (int32_t i = 0; i < LengthOf(handCards); ++i)
@@ -292,7 +295,26 @@ namespace game
     void ShedTableView<S>::Start()
     {
         dragActive = false;
+        pointerData = New<MorvaEngine::EventSystems::PointerEventData>(MorvaEngine::EventSystems::EventSystem::get_current());
+        Ref<GameRoot> root = GameRoot::get_Instance();
+        if (MorvaEngine::Object::op_Implicit(root) && MorvaEngine::Object::op_Implicit(root->uiRoot) &&
+            MorvaEngine::Object::op_Implicit(root->uiRoot->template GetComponent<MorvaEngine::Canvas>()))
+        {
+            uiRaycaster = root->uiRoot->template GetComponent<MorvaEngine::UI::GraphicRaycaster>();
+            if (!MorvaEngine::Object::op_Implicit(uiRaycaster))
+                MorvaEngine::Debug::LogError(T(kNoRaycasterLog));
+        }
         dragTime = 0.0f;
+        // The phrase list fills while its panel is shown.
+        if (MorvaEngine::Object::op_Implicit(phraseList))
+        {
+            SetActive(phrasePanel, true);
+            Ref<Array<Ref<System::Object>>> phrases = Array<Ref<System::Object>>::New(std::size(dialog_texts::kPhrases));
+            for (int32_t i = 0; i < phrases->get_Length(); ++i)
+                phrases->at(i) = quorax::Box(i);
+            ListViewUtil::Fill(phraseList, phrases, Ref<MorvaEngine::GameObject>(), 0);
+            SetActive(phrasePanel, false);
+        }
         if (seatGroup.Get() != nullptr)
             seatGroup->ForEachSetState(1);
         Ref<Rules> rules = RulesObject();
@@ -306,9 +328,38 @@ namespace game
                 SetActive(readyButton, me.Get() != nullptr && me->State == kReadyState);
             }
         }
+        if (MorvaEngine::Object::op_Implicit(seatValueLabel))
+        {
+            const bool seated = IsSeated();
+            seatValueLabel->get_gameObject()->SetActive(!seated);
+            if (!seated)
+                seatValueLabel->set_text(System::String::Concat(T(kSeatValuePrefix), System::ToString(GameBase::GetMySeatValue())));
+        }
         if (MorvaEngine::Object::op_Implicit(sharedMenu))
             sharedMenu->SetLabelText(rules->labelMode);
         rules->OnResume();
+        // Bound and replayed: the router's table messages come here from now on.
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::ApplyTableColour(MorvaEngine::Color colour)
+    {
+        Ref<ShedTableView> view = current;
+        if (MorvaEngine::Object::op_Implicit(view) && MorvaEngine::Object::op_Implicit(view->tableCloth))
+            MaterialColorUtil::SetColor(view->tableCloth, colour);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::OnTableMessage(StringRef text)
+    {
+        RulesObject()->OnTableMessage(text);
+    }
+
+    template<int32_t S>
+    void ShedTableView<S>::RefreshSeat(int32_t)
+    {
+        RefreshSeats();
     }
 
     template<int32_t S>
@@ -344,6 +395,9 @@ namespace game
     void ShedTableView<S>::OnDestroy()
     {
         CancelInvoke(T(kTickMethod));
+        Ref<RequestApi> api = RequestApi::get_Instance();
+        if (api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         Ref<TableRulesBase> rules = TableRulesBase::get_Current();
         if (rules.Get() != nullptr)
             rules->Release();
@@ -959,7 +1013,7 @@ namespace game
             return clickCases;
         clickCases = New<CaseTable>();
         for (int32_t i = 0; i < 24; ++i)
-            clickCases->Add(T(S == 3 ? kClickKeys3[i] : kClickKeys2[i]), i);
+            clickCases->Add(T(S == 3 ? ShedClickKeys::kThree[i] : ShedClickKeys::kTwo[i]), i);
         return clickCases;
     }
 
@@ -1149,8 +1203,48 @@ namespace game
                 SetSprite(item, open);
                 break;
             }
-            default: break;  // the chat height, the phrase panel slides and the screenshot have no scene here
+            case ShedClick::ChatHeight:
+            {
+                const bool raise = ShowsOff(item);
+                SetSprite(item, raise);
+                if (MorvaEngine::Object::op_Implicit(chatPanel))
+                    chatPanel->get_transform()->set_position(raise ? kChatRaised : kChatLowered);
+                break;
+            }
+            case ShedClick::PhraseSwitch:
+            {
+                const Vector3 hidden = PhraseHidden();
+                if (phrasePanel->get_activeSelf())
+                {
+                    phrasePanel->get_transform()->set_position(kShowBPosition);
+                    MoveToShow(phrasePanel, hidden.x, hidden.y, hidden.z);
+                }
+                else
+                {
+                    phrasePanel->get_transform()->set_position(hidden);
+                    MoveToShow2(phrasePanel, kShowBPosition.x, kShowBPosition.y, kShowBPosition.z);
+                }
+                break;
+            }
+            case ShedClick::PhraseClose:
+            case ShedClick::PhraseCloseQuiet:
+            {
+                const Vector3 hidden = PhraseHidden();
+                phrasePanel->get_transform()->set_position(kPhraseClosing);
+                MoveToShow(phrasePanel, hidden.x, hidden.y, hidden.z);
+                if (ClickOf(number) == ShedClick::PhraseClose)
+                    SetSprite(menuButton, false);
+                break;
+            }
+            case ShedClick::Screenshot: GameUtil::SaveScreenshot(); break;
+            default: break;
         }
+    }
+
+    template<int32_t S>
+    MorvaEngine::Vector3 ShedTableView<S>::PhraseHidden() const
+    {
+        return S == 3 ? panelHiddenPosition : kPanelHidden;
     }
 
     // [SECTION] Labels

@@ -15,6 +15,9 @@
 //     starts again at 3.5 below -2, scale (31, 31, 1).
 //   - Labels: FillLabel looks the item's key up in the variant's key table (32 keys with three
 //     seats, 23 with two); an unknown key keeps the item's text.
+//   - From the end of Start until OnDestroy the view is the request API's table view: the
+//     router's table messages go to the rules, its seat refreshes to RefreshSeats.
+//   - The saved table colour goes on the live view's table cloth (the colour callback).
 // The engine calls Awake, Start, Update, OnDestroy, OnSecondTick (repeating, 0.1 s then every
 // 1 s) and the name-addressed callbacks by name through the class's registered methods.
 // Main thread only.
@@ -24,6 +27,11 @@
 
 namespace MorvaEngine
 {
+    namespace EventSystems
+    {
+        class BaseRaycaster;
+        class PointerEventData;
+    }
     namespace UI
     {
         class InputField;
@@ -31,6 +39,8 @@ namespace MorvaEngine
     class Animator;
     class Camera;
     class Component;
+    class Renderer;
+    struct Color;
 }
 
 namespace System::Collections::Generic
@@ -43,6 +53,7 @@ namespace game
 {
     class CardItem;
     class ItemList;
+    class ListView;
     class UiItem;
 
     struct ShedViewNumbers
@@ -94,6 +105,23 @@ namespace game
         PromptIndicator, Screenshot, SidePanel, VoiceReset,
     };
 
+    // The item names of the clicks, by case number (the name part before '/' is looked up).
+    struct ShedClickKeys
+    {
+        static constexpr const char* kThree[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_voice",     "btn_exit",     "btn_change_table",
+            "btn_leave",     "btn_play",       "btn_sort",       "btn_hint",        "btn_pass",      "btn_continue_restore",
+            "btn_continue",  "hand_card",      "btn_phrases",    "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",
+            "btn_auto_on",   "btn_leave_menu", "btn_prompt",     "btn_screenshot",
+        };
+        static constexpr const char* kTwo[24] = {
+            "btn_chat_send", "btn_chat",       "btn_layout",     "btn_chat_height", "btn_exit",      "btn_change_table", "btn_leave",
+            "btn_play",      "btn_sort",       "btn_hint",       "btn_pass",        "btn_continue_restore", "btn_continue", "hand_card",
+            "btn_phrases",   "btn_phrases_close", "btn_phrases_hide", "phrase",     "btn_auto_off",  "btn_auto_on",  "btn_leave_menu",
+            "btn_side",      "btn_voice",      "btn_voice_close",
+        };
+    };
+
     // One throw watch: the frame count of its animation and its three frame windows.
     struct ShedThrowWatch
     {
@@ -127,6 +155,8 @@ namespace game
         static constexpr const char* kNoMyPlayerLog = "ShedTableView: no player record of mine";
         static constexpr const char* kNoJoinButtonLog = "ShedTableView: no second join button";
         static constexpr const char* kSeatCountLog = "ShedTableView: seats ";
+        static constexpr const char* kNoRaycasterLog = "ShedTableView: the root canvas has no raycaster";
+        static constexpr const char* kSeatValuePrefix = "Seat value ";
         static constexpr const char* kPassSound = "snd_shed_pass";
         static constexpr const char* kWinSound = "snd_shed_win";
         static constexpr const char* kLoseSound = "snd_shed_lose";
@@ -159,6 +189,8 @@ namespace game
         void Update();
         void OnSecondTick();
         void OnDestroy();
+        // The table colour saved in the settings, on the live view's table cloth.
+        static void ApplyTableColour(MorvaEngine::Color colour);
         Ref<System::Collections::IEnumerator> DelayedAction(int32_t type, int32_t index, float seconds);
         void RunDelayedAction(ShedDelay type, int32_t index);
 
@@ -180,6 +212,9 @@ namespace game
         static StringRef GetStyleText(int32_t index);
         void OnMessageReceived() {}
         void OnTableCleared() {}
+        // The router's table traffic while this view is the request API's table view.
+        void OnTableMessage(StringRef text) override;
+        void RefreshSeat(int32_t seat) override;
         void ShowSeatEffect(int32_t position, int32_t effect, int32_t variant);
 
         // [SECTION] Throws and played cards
@@ -277,7 +312,12 @@ namespace game
         Ref<UiItem> chatButton;
         ObjectRef voicePanel;
         ObjectRef phrasePanel;
+        Ref<ListView> phraseList;  // in phrasePanel
         Ref<UiItem> menuButton;
+        Ref<MorvaEngine::Renderer> tableCloth;  // keeps the saved table colour
+        TextRef seatValueLabel;                 // shown while not seated
+        Ref<MorvaEngine::EventSystems::PointerEventData> pointerData;
+        Ref<MorvaEngine::EventSystems::BaseRaycaster> uiRaycaster;  // the root canvas's
         // The table state the view keeps for its plays and the camera.
         bool topDownCamera;
         int32_t playPosition;
@@ -308,6 +348,7 @@ namespace game
         static Ref<CaseTable> ClickCases();
         void SetSprite(Ref<UiItem> item, bool on);
         static bool ShowsOff(Ref<UiItem> item);
+        MorvaEngine::Vector3 PhraseHidden() const;  // where the phrase panel slides to hide
     };
 
     extern template class ShedTableView<3>;

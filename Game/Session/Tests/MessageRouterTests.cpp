@@ -342,6 +342,11 @@ namespace
             EXPECT_TRUE(Raises<System::ArgumentOutOfRangeException>([&] { Route(kBase + 5005, body.c_str()); })) << seat;
         }
         EXPECT_EQ(table->get_Count(), 3);
+        // The seat list of a table whose scene is not there yet: kept, no seat refreshed.
+        RequestApi::get_Instance()->tableView = nullptr;
+        Route(kBase + 5005, R"({"Kind":2,"Players":[{"UserId":9},{"UserId":10}]})");
+        EXPECT_EQ(RequestApi::get_Instance()->get_Players()->get_Count(), 2);
+        EXPECT_EQ(CallRecord::Count(Str("TableViewBase.RefreshSeat(-1)")), 2);
     }
 
     TEST_F(RoomTest, RoundEndStatesAndExtrasOfTheTablePlayers)

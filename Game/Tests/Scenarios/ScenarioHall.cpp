@@ -101,14 +101,6 @@ namespace
         return true;
     }
 
-    bool Sent(const httptest::HttpTestServer& gate, int32_t id)
-    {
-        for (const std::string& request : game_test::GateRequestArgs(gate))
-            if (request.rfind(std::to_string(id) + ":", 0) == 0)
-                return true;
-        return false;
-    }
-
     // [SECTION] The play
     void Play(const std::string& bundle, int argc, char** argv)
     {
@@ -163,7 +155,7 @@ namespace
 
         // The first entry's requests at the gate, the login on the game server, its levels as
         // two rows of three on the hall page.
-        CHECK(Until([&] { return Sent(gate, hall::kFirstEntryServiceId) && Sent(gate, hall::kDailyInfoId); }));
+        CHECK(Until([&] { return game_test::GateReceived(gate, hall::kFirstEntryServiceId) && game_test::GateReceived(gate, hall::kDailyInfoId); }));
         CHECK(Until([&] { return api->get_TableConfig().Get() != nullptr; }));
         CHECK(!server.Frames().empty());
         Ref<game::ListView> rooms = controller->roomListView;

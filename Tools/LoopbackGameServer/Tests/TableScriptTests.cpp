@@ -18,6 +18,7 @@ namespace table_script_tests
         "\n"
         "message 5001 1 5005=AAEC 3={\"Type\":2}\n"
         "message 5004 2 5004=BAUG\n"
+        "message 5004 3 5004=BwgJ pause=250 5004=CgsM 5004=DQ4P\n"
         "expect 5004 1 AQID\n"
         "expect 5003 1\n";
 
@@ -26,7 +27,7 @@ namespace table_script_tests
         TableScript script;
         std::string error;
         ASSERT_TRUE(ReadTableScript(kScriptText, &script, &error)) << error;
-        ASSERT_EQ(script.scripts.size(), 4u);
+        ASSERT_EQ(script.scripts.size(), 5u);
         EXPECT_TRUE(script.scripts[0].onAccept);
         ASSERT_EQ(script.scripts[0].steps.size(), 1u);
         EXPECT_EQ(script.scripts[0].steps[0].frames[0].msgId, 30007);
@@ -36,6 +37,13 @@ namespace table_script_tests
         ASSERT_EQ(script.scripts[2].steps[0].frames.size(), 2u);
         EXPECT_EQ(script.scripts[2].steps[0].frames[1].body, "{\"Type\":2}");
         EXPECT_EQ(script.scripts[3].occurrence, 2);
+        // A pause splits the line's frames into two writes.
+        const std::vector<Step>& paused = script.scripts[4].steps;
+        ASSERT_EQ(paused.size(), 3u);
+        EXPECT_EQ(paused[0].frames.size(), 1u);
+        EXPECT_EQ(paused[1].kind, Step::Kind::Pause);
+        EXPECT_EQ(paused[1].pauseMs, 250);
+        EXPECT_EQ(paused[2].frames.size(), 2u);
         ASSERT_EQ(script.expected.size(), 2u);
         EXPECT_EQ(script.expected[0].body, "AQID");
         EXPECT_EQ(script.expected[1].body, "");
@@ -60,6 +68,10 @@ namespace table_script_tests
             "message 99999999999 1 5005=AA\n",   // past int32
             "expect 5004 1 AA BB\n",             // a blank in a body
             "send 5004 AA\n",                    // not a step
+            "message 5004 1 pause=10 5004=AA\n", // a pause before any frame
+            "message 5004 1 5004=AA pause=10\n", // a pause after the last
+            "message 5004 1 5004=AA pause=0 5004=BB\n",     // pauses last 1..1000 ms
+            "message 5004 1 5004=AA pause=1001 5004=BB\n",
         };
         for (const char* text : bad)
         {
@@ -81,6 +93,8 @@ namespace table_script_tests
         std::string text;
         EXPECT_FALSE(WriteTableScript(script, &text));
         script.scripts[0] = Script::OnMessage(5004, { Step::Close() }).OnOccurrence(1);
+        EXPECT_FALSE(WriteTableScript(script, &text));
+        script.scripts[0] = Script::OnMessage(5004, { Step::Pause(10), Step::Send({ 5004, "AA" }) }).OnOccurrence(1);
         EXPECT_FALSE(WriteTableScript(script, &text));
         script.scripts[0] = Script::OnMessage(5004, { Step::Send({ 5004, "AA" }) });  // every occurrence
         EXPECT_FALSE(WriteTableScript(script, &text));

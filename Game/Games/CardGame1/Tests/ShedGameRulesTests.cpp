@@ -842,12 +842,18 @@ namespace
         Ref<MorvaEngine::GameObject> banner = deal.deltas[0] >= 0 ? rules->winBanner : rules->loseBanner;
         bool bannerShown = false;
         auto feed = [&](const loopback::Script& step) {
-            for (const loopback::FrameSpec& frame : step.steps.at(0).frames)
-                if (frame.msgId == shed_deals::kTableMessage)
-                {
-                    rules->OnTableMessage(T(frame.body));
-                    bannerShown = bannerShown || (rules->roundOver && banner->get_activeSelf());
-                }
+            // Up to the round's end: the waiting table after the last pause comes once the
+            // settlement is over.
+            size_t end = step.steps.size();
+            if (end >= 2 && step.steps[end - 2].kind == loopback::Step::Kind::Pause)
+                end -= 2;
+            for (size_t k = 0; k < end; ++k)
+                for (const loopback::FrameSpec& frame : step.steps[k].frames)
+                    if (frame.msgId == shed_deals::kTableMessage)
+                    {
+                        rules->OnTableMessage(T(frame.body));
+                        bannerShown = bannerShown || (rules->roundOver && banner->get_activeSelf());
+                    }
         };
         feed(script.scripts.at(0));
         for (size_t i = 0; i < deal.steps.size(); ++i)
@@ -865,7 +871,7 @@ namespace
                 }
                 StringRef text = rules->GetRaisedCardsText();
                 EXPECT_EQ(Utf8(text), step.cards) << i;
-                rules->state.myPlay.cardCount = ShedCardLogic::CountParts(text);
+                rules->RecordMyPlay(ShedCardLogic::BuildHistogram(text), text);  // the hand-card click's re-evaluation
                 sent = Utf8(Encode(rules->BuildPlayMessage(text, true)));
             }
             else if (step.act == shed_deals::Act::Pass)

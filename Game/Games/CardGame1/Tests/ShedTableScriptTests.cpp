@@ -69,21 +69,30 @@ namespace shed_table_script_tests
         EXPECT_EQ(script.scripts.front().onMessageId, shed_deals::kJoinLevel);
         EXPECT_EQ(script.scripts.back().onMessageId, shed_deals::kLeaveTable);
 
-        // The last answer is the emptied hand's table, then the same ending the round.
+        // The last answer is the emptied hand's table, after a pause the same ending the round,
+        // and after another the table waiting for the next round.
         const loopback::Script& last = script.scripts[script.scripts.size() - 2];
-        ASSERT_EQ(last.steps.size(), 1u);
-        ASSERT_EQ(last.steps[0].frames.size(), 2u);
-        game::ShedBytes bytes = game::ShedWire::DecodeBase64(quorax_test::Str(last.steps[0].frames[1].body.c_str()));
-        ASSERT_EQ(bytes->get_Length(), game::ShedSizes::MessageSize(deal.seats));
-        auto check = [&](auto state) {
-            EXPECT_EQ(state.phase, (uint8_t)game::ShedPhase::RoundOver);
-            for (int32_t i = 0; i < deal.seats; ++i)
-                EXPECT_EQ(state.scoreDelta->at(i), deal.deltas[i]) << i;
+        ASSERT_EQ(last.steps.size(), 5u);
+        for (size_t i = 0; i < last.steps.size(); ++i)
+        {
+            EXPECT_EQ(last.steps[i].kind, i % 2 == 1 ? loopback::Step::Kind::Pause : loopback::Step::Kind::Frames) << i;
+            EXPECT_EQ(last.steps[i].frames.size(), i % 2 == 1 ? 0u : 1u) << i;
+        }
+        auto phaseAndDeltas = [&](const std::string& body, game::ShedPhase phase) {
+            game::ShedBytes bytes = game::ShedWire::DecodeBase64(quorax_test::Str(body.c_str()));
+            ASSERT_EQ(bytes->get_Length(), game::ShedSizes::MessageSize(deal.seats));
+            auto check = [&](auto state) {
+                EXPECT_EQ(state.phase, (uint8_t)phase);
+                for (int32_t i = 0; i < deal.seats; ++i)
+                    EXPECT_EQ(state.scoreDelta->at(i), deal.deltas[i]) << i;
+            };
+            if (deal.seats == 3)
+                check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<3>>(bytes).state);
+            else
+                check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<2>>(bytes).state);
         };
-        if (deal.seats == 3)
-            check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<3>>(bytes).state);
-        else
-            check(game::GameUtil::BytesToStruct<game::ShedPlayMessage<2>>(bytes).state);
+        phaseAndDeltas(last.steps[2].frames.at(0).body, game::ShedPhase::RoundOver);
+        phaseAndDeltas(last.steps[4].frames.at(0).body, game::ShedPhase::Waiting);
     }
 
     TEST_P(ShedTableScriptTest, TheServerPlaysTheScriptToAClientSendingTheExpectedRecords)
@@ -111,11 +120,12 @@ namespace shed_table_script_tests
             const std::vector<uint8_t> frame = loopback::EncodeFrame(sent[i], options);
             ASSERT_EQ(write(fd, frame.data(), frame.size()), (ssize_t)frame.size());
             std::string answer;
-            for (const loopback::FrameSpec& f : script.scripts[i].steps.at(0).frames)
-            {
-                const std::vector<uint8_t> bytes = loopback::EncodeFrame(f, options);
-                answer.append(bytes.begin(), bytes.end());
-            }
+            for (const loopback::Step& step : script.scripts[i].steps)
+                for (const loopback::FrameSpec& f : step.frames)
+                {
+                    const std::vector<uint8_t> bytes = loopback::EncodeFrame(f, options);
+                    answer.append(bytes.begin(), bytes.end());
+                }
             EXPECT_EQ(ReadBytes(fd, answer.size()), answer) << "answer " << i;
         }
         ASSERT_TRUE(server.WaitForFrames(sent.size(), 5000));

@@ -10,6 +10,9 @@
 #include "Game/Common/Tests/Support/PanelProbe.h"
 #include "Game/Common/CardRegistry.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/TableHelpers.h"
+#include "Managed/Api/Rendering/Material.h"
+#include "Managed/Api/Rendering/Renderer.h"
 #include "Game/Common/SeatView.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Platform/ClassLibrary/Iterator.h"
@@ -130,6 +133,7 @@ namespace
             api->players = New<RequestApi::PlayerList>();
             View::current = nullptr;
             View::labelCases = nullptr;
+            game::MaterialColorUtil::colorChanged = nullptr;
             view = nullptr;
             api = nullptr;
             GameTest::TearDown();
@@ -222,6 +226,31 @@ namespace
         ASSERT_NE(rules.Get(), nullptr);
         EXPECT_TRUE(rules->resumePending);
         EXPECT_EQ(rules->get_TableView().Get(), static_cast<System::Object*>(view.Get()));
+    }
+
+    // A saved table colour goes on the live view's table cloth only; linking keeps the cloth's
+    // own colour when no colour was saved for it.
+    TEST_F(ShedView3Test, TheSavedTableColourGoesOnTheLiveViewsCloth)
+    {
+        using game::MaterialColorUtil;
+        const MorvaEngine::Color start(0.9f, 0.9f, 0.9f, 1.0f), saved(0.5f, 0.25f, 1.0f, 1.0f);
+        Ref<MorvaEngine::Renderer> cloth =
+            Cast<MorvaEngine::Renderer>(Engine().AddComponent(Engine().CreateGameObject("Cloth"), ClassOf<MorvaEngine::Renderer>()));
+        cloth->set_material(New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>()));
+        cloth->get_material()->SetColor(Str(MaterialColorUtil::kColorProperty), start);
+        auto colour = [&] { return cloth->get_material()->GetColor(Str(MaterialColorUtil::kColorProperty)); };
+        view->tableCloth = cloth;
+        Linked();
+        EXPECT_FLOAT_EQ(colour().r, start.r);
+        ASSERT_NE(MaterialColorUtil::colorChanged.Get(), nullptr);
+        View::current = view;
+        MaterialColorUtil::colorChanged->Invoke(saved);
+        EXPECT_FLOAT_EQ(colour().r, saved.r);
+        EXPECT_FLOAT_EQ(colour().g, saved.g);
+        EXPECT_FLOAT_EQ(colour().b, saved.b);
+        View::current = nullptr;  // the view is gone: nothing to colour
+        MaterialColorUtil::colorChanged->Invoke(start);
+        EXPECT_FLOAT_EQ(colour().r, saved.r);
     }
 
     TEST_F(ShedView3Test, LinkingCopiesTheSceneIntoTheRulesAndRegistersTheHandCards)
@@ -475,6 +504,54 @@ namespace
         view->OnClick(Clicked("btn_chat_send"), nullptr);
         EXPECT_FALSE(view->chatPanel->get_activeSelf());
         EXPECT_EQ(Notices().size(), afterFirst + 1);
+    }
+
+    // The chat height switch moves the chat panel between its two heights; the phrase switch
+    // slides the panel in from its hidden place or out to it; both closes slide it out from
+    // below the shown place.
+    TEST_F(ShedViewClickTest, TheChatHeightSwitchAndThePhrasePanelSlides)
+    {
+        Linked();
+        auto near = [](Vector3 a, Vector3 b) { return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f; };
+        view->chatPanel = Hidden("ChatPanel");
+        Ref<UiItem> height = Clicked("btn_chat_height");
+        height->spriteName = Str(View::kSwitchOffSprite);
+        view->OnClick(height, nullptr);
+        EXPECT_TRUE(near(view->chatPanel->get_transform()->get_position(), Vector3(34.2f, -24.9f, 0.0f)));
+        height->spriteName = Str(View::kSwitchOnSprite);  // as its image would show it (no sprite loads here)
+        view->OnClick(height, nullptr);
+        EXPECT_TRUE(near(view->chatPanel->get_transform()->get_position(), Vector3(34.2f, -21.4f, 0.0f)));
+
+        const Vector3 hidden(11.0f, -38.1f, 0.0f), shown(11.0f, -3.0f, 0.0f), closing(11.0f, -10.0f, 0.0f);
+        view->phrasePanel = Hidden("Phrases");
+        view->menuButton = Clicked("Menu");
+        struct Case
+        {
+            const char* name;
+            bool activeBefore;
+            Vector3 placed, to;
+            const char* completion;
+        };
+        const Case cases[] = {
+            { "btn_phrases", false, hidden, shown, View::kShownMethod2 },
+            { "btn_phrases", true, shown, hidden, View::kShownMethod },
+            { "btn_phrases_hide", true, closing, hidden, View::kShownMethod },
+            { "btn_phrases_close", true, closing, hidden, View::kShownMethod },
+        };
+        for (const Case& c : cases)
+        {
+            view->phrasePanel->SetActive(c.activeBefore);
+            ForgetTweens();
+            view->OnClick(Clicked(c.name), nullptr);
+            ASSERT_EQ(LaunchedTweens(), 1) << c.name;
+            Ref<game_test::TweenCall> move = LaunchedTween(0);
+            EXPECT_EQ(Utf8(move->kind), "MoveTo") << c.name;
+            EXPECT_EQ(move->target.Get(), view->phrasePanel.Get()) << c.name;
+            EXPECT_TRUE(near(Unbox<Vector3>(move->arguments->get_Item(Str(game::Tween::kPosition))), c.to)) << c.name;
+            EXPECT_EQ(Utf8(Cast<System::String>(move->arguments->get_Item(Str(game::Tween::kComplete)))), c.completion) << c.name;
+            EXPECT_TRUE(near(view->phrasePanel->get_transform()->get_position(), c.placed)) << c.name;  // where the slide starts
+            EXPECT_TRUE(view->phrasePanel->get_activeSelf()) << c.name;  // shown for its slide
+        }
     }
 
     TEST_F(ShedViewClickTest, LeavingWhilePlayingIsRefusedAndUnknownNamesDoNothing)

@@ -26,4 +26,13 @@ namespace game_test
         }
         return out;
     }
+
+    // Whether the gate received a frame of that id.
+    inline bool GateReceived(const httptest::HttpTestServer& server, int32_t id)
+    {
+        for (const std::string& request : GateRequestArgs(server))
+            if (request.rfind(std::to_string(id) + ":", 0) == 0)
+                return true;
+        return false;
+    }
 }

@@ -4,8 +4,12 @@
 // would send them, and the 5004 records the client must send back. My seat is server seat 1
 // (Place 0). The server answers every client 5004 with the whole table (a play message), so
 // the client's next record is the server's last one with only its own play written in:
-//   - a play: myPlay.seat 1, the cards in hand order, myPlay.cardCount their number;
+//   - a play: myPlay.seat 1, the cards in hand order, myPlay.cardCount their number, and
+//     the kind and key rank the re-evaluation of the raised cards writes;
 //   - a pass: myPlay.seat 0 and no cards; an auto-play switch: the 16-byte notice.
+// The emptied hand's answer is that table still in play (the banner), after a pause the same
+// in phase 3 with the deltas (the settlement), and after another the table waiting for the
+// next round (phase 0).
 // The first deal goes out right after the seat list, before the sign-in reply that opens the
 // table. The player record is in state 2, so leaving sends 5003, answered by the reply to
 // the hall. Programs that use this link the game library and run in its class library.
@@ -36,6 +40,9 @@ namespace shed_deals
     constexpr int32_t kMyUserId = 1001;
     constexpr int32_t kPlayerState = 2;
     constexpr int32_t kMySeat = 1;
+    constexpr int32_t kStartCoins = 1000;
+    constexpr int kRoundEndPauseMs = 300;  // from the emptied hand to the round's end
+    constexpr int kWaitingPauseMs = 500;   // from the round's end to the waiting table
 
     enum class Act { Play, Pass, AutoOn, AutoOff };
 
@@ -126,7 +133,7 @@ namespace shed_deals
             for (const Turn& turn : m_Deal.opening)
                 Apply(turn);
             join.push_back({ kTableMessage, Encode(m_Table) });
-            join.push_back({ kSignInReply, Reply(kReplyTable) });
+            join.push_back({ kSignInReply, Reply(kReplyTable, PlayerRecord(kMySeat)) });
             script.scripts.push_back(On(kJoinLevel, 1, join));
             int occurrence = 0;
             for (const ClientStep& step : m_Deal.steps)
@@ -142,17 +149,23 @@ namespace shed_deals
                 }
                 for (const Turn& turn : step.then)
                     Apply(turn);
-                std::vector<loopback::FrameSpec> answer{ { kTableMessage, Encode(m_Table) } };
+                loopback::Script on = On(kTableMessage, occurrence, { { kTableMessage, Encode(m_Table) } });
                 if (m_Emptied)
                 {
+                    // A while after the emptied hand the round's end; the settlement's while
+                    // later the table waiting for the next round.
                     m_Table.state.phase = (uint8_t)game::ShedPhase::RoundOver;
                     for (int32_t i = 0; i < S; ++i)
                         m_Table.state.scoreDelta->at(i) = m_Deal.deltas[i];
-                    answer.push_back({ kTableMessage, Encode(m_Table) });
+                    on.steps.push_back(loopback::Step::Pause(kRoundEndPauseMs));
+                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
+                    on.steps.push_back(loopback::Step::Pause(kWaitingPauseMs));
+                    m_Table.state.phase = (uint8_t)game::ShedPhase::Waiting;
+                    on.steps.push_back(loopback::Step::Send({ kTableMessage, Encode(m_Table) }));
                 }
-                script.scripts.push_back(On(kTableMessage, occurrence, answer));
+                script.scripts.push_back(on);
             }
-            script.scripts.push_back(On(kLeaveTable, 1, { { kSignInReply, Reply(kReplyHall) } }));
+            script.scripts.push_back(On(kLeaveTable, 1, { { kSignInReply, Reply(kReplyHall, "") } }));
             return script;
         }
 
@@ -186,18 +199,28 @@ namespace shed_deals
             loopback::Script script;
             script.onMessageId = id;
             script.occurrence = occurrence;
-            script.steps.push_back(loopback::Step::SendAll(frames));
+            if (!frames.empty())
+                script.steps.push_back(loopback::Step::SendAll(frames));
             return script;
         }
-        static std::string Reply(int32_t type) { return "{\"Type\":" + std::to_string(type) + "}"; }
+        // The sign-in reply; the one that opens the table carries my record.
+        static std::string Reply(int32_t type, const std::string& player)
+        {
+            return "{\"Type\":" + std::to_string(type) + (player.empty() ? "" : ",\"Player\":" + player) + "}";
+        }
+
+        static std::string PlayerRecord(int32_t seat)
+        {
+            return "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" + std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) +
+                   ",\"Nickname\":\"seat" + std::to_string(seat) + "\",\"Coins\":" + std::to_string(kStartCoins) + ",\"State\":" +
+                   std::to_string(kPlayerState) + ",\"TableValue\":1,\"Experience\":1}";
+        }
 
         std::string SeatList() const
         {
             std::string players;
             for (int32_t seat = 1; seat <= S; ++seat)
-                players += std::string(seat > 1 ? "," : "") + "{\"Place\":" + std::to_string(seat - 1) + ",\"UserId\":" +
-                           std::to_string(seat == kMySeat ? kMyUserId : kMyUserId + seat) + ",\"Nickname\":\"seat" + std::to_string(seat) +
-                           "\",\"Coins\":1000,\"State\":" + std::to_string(kPlayerState) + ",\"TableValue\":1}";
+                players += std::string(seat > 1 ? "," : "") + PlayerRecord(seat);
             return "{\"Kind\":2,\"Seat\":-1,\"Players\":[" + players + "]}";
         }
 
@@ -217,6 +240,12 @@ namespace shed_deals
                 sent.state.myPlay.seat = kMySeat;
                 sent.state.myPlay.cardsText = Managed(step.cards);
                 sent.state.myPlay.cardCount = (int32_t)Values(step.cards).size();
+                // The re-evaluation of the raised cards writes their kind and key rank.
+                quorax::Ref<System::String> histogram = game::ShedCardLogic::BuildHistogram(Managed(step.cards));
+                const game::ShedHandType type = game::ShedCardLogic::ClassifyHand(histogram, S == 2);
+                sent.state.myPlay.handType = (uint8_t)type;
+                if (const int32_t key = game::ShedCardLogic::KeyRankOf(type, histogram); key >= 0)
+                    sent.state.myPlay.keyRank = key;
             }
             else
             {

@@ -1,0 +1,559 @@
+// Card table game 1 from the hall, one whole round of each variant, in the headless player
+// (one frame = 1/30 s on the virtual clock) against the HTTP test server's gate and the loopback
+// game server playing the kept table scripts (Game/Games/CardGame1/Tests/Fixtures):
+//   - the hall built from its reference table; game 1's entry of the variant chosen and entered:
+//     the first entry's requests at the gate (60039, 60025), the game login (5000) answered by
+//     a row of three levels (5002);
+//   - the row's join (action 23) sends 5001 {level, variant, -1}; the server seats the player
+//     (5005 kind 2), deals before the table exists and sends the sign-in reply of type 2: the
+//     scene "<entry id + 10000>" opens through the root's screen loader (this program's panel
+//     host builds the scene fixture), the view binds the rules and the early deal is replayed
+//     once the table is ready;
+//   - on each of my turns the driver clicks as a player would: sort, hint, the named hand cards
+//     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
+//     and off, the chat twice within its cool-down; every 5004 the client sends is the script's
+//     expected record byte for byte and none is off the script;
+//   - the emptied hand: the round over, the banner (won with three seats, lost with two), the
+//     turn controls hidden; the round's end opens the settlement: won or lost again, coins
+//     changed by the deltas, the countdown 10s..2s on nine ticks and closed on the tenth;
+//   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
+//     type 0 switches to the hall and the table goes: no current table, table view or rules
+//     object, no deal index.
+// From the join until the table's scene is left the run fails on an error log line the table does not
+// expect; any wait fails past its frame budget.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Classes/ShellEngine/ShellWebRequests.h"
+#include "Game/Common/CardItem.h"
+#include "Game/Common/ListView.h"
+#include "Game/Common/RoomTiers.h"
+#include "Game/Common/GameRoot.h"
+#include "Game/Common/GameUi.h"
+#include "Game/Common/LobbyTexts.h"
+#include "Game/Common/TableRulesBase.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Games/CardGame1/ResumeState.h"
+#include "Game/Games/CardGame1/ShedTableView.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedDeals.h"
+#include "Game/Games/CardGame1/Tests/Support/ShedTableScene.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Lobby/Hall/HallController.h"
+#include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/Lobby/PlatformBridge.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/HttpApi.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Requests/Tests/Support/GateRequests.h"
+#include "Game/Session/MessageRouter.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Pack/PackUtil.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/Session/SocketClient.h"
+#include "Game/Tests/Scenarios/GameScenarioSupport.h"
+#include "Game/Tests/Scenarios/HallScene.h"
+#include "Game/UI/PanelRegistry.h"
+#include "Game/UI/ScreenLoader.h"
+#include "Managed/Api/Application/Application.h"
+#include "Managed/Api/Components/Components.h"
+#include "Managed/UI/UICommon.h"
+#include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
+#include "Tools/HttpTestServer/HttpTestServer.h"
+#include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
+
+using quorax::Ref;
+using scenario::Utf8;
+using GameObjectRef = Ref<MorvaEngine::GameObject>;
+namespace hall = game::lobby_texts::hall;
+
+namespace shed_game_scenario
+{
+    constexpr double kFrame = 1.0 / 30.0;
+    constexpr int kFrameBudget = 30 * 60;  // one minute of play for any one wait
+    constexpr int32_t kThreeSeatEntry = 1;
+    constexpr int32_t kTwoSeatEntry = 2;
+    constexpr int32_t kRowLevels = 3;       // the hall shows levels in rows of three
+    constexpr int64_t kLevelCoins = 100000;  // each level's purse range
+    // The table-entry reply's switch: table messages pass without moving the player to the
+    // table state (0 drops them, 1 moves the player there); the scripts' player stays seated.
+    constexpr int32_t kTablesPass = 2;
+    constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
+
+    // The error lines a table of this run writes on purpose: the two-seat view logs its seat
+    // count, and this data folder has no seat group, seat panel prefab or sound clip.
+    constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ", "TableViewBase: no seat group",
+                                                "ShedTableView: no seat views", "AssetLoader: no asset", "GameSound: no sound clip" };
+
+    std::vector<std::string>& ErrorLines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    // Error lines count from the level's join until the table's scene is left (the hall of this
+    // data folder logs its own missing prefabs and hosts).
+    bool& WatchingErrors()
+    {
+        static bool watching = false;
+        return watching;
+    }
+    std::vector<std::string>& SceneLoads()
+    {
+        static std::vector<std::string> loads;
+        return loads;
+    }
+
+    // The built table scenes: static storage is a root for the collector.
+    template<int32_t S>
+    shed_scene::ShedTableScene<S>& Scene()
+    {
+        static shed_scene::ShedTableScene<S> scene;
+        return scene;
+    }
+
+    // The panel host of this program: the table scene is built from code when its name is
+    // opened; any other scene switch leaves the table scene, as a single scene load does.
+    class SceneHost final : public game::PanelRegistry
+    {
+        QUORAX_CLASS(SceneHost, "", "ScenarioShedSceneHost", game::PanelRegistry)
+
+    public:
+        SceneHost() {}
+        void LoadPanel(StringRef sceneName, Ref<game::LoadResult>, int32_t) override
+        {
+            const std::string name = Utf8(sceneName);
+            SceneLoads().push_back(name);
+            Leave<3>();
+            Leave<2>();
+            if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kThreeSeatEntry))
+                Open<3>(kThreeSeatEntry);
+            else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
+                Open<2>(kTwoSeatEntry);
+            else
+                WatchingErrors() = false;  // the table is left
+            // Loaded (no panel view binds it here).
+            Ref<RecordList> panels = GetPanels();
+            for (int32_t i = 0; i < panels->get_Count(); ++i)
+                if (panels->get_Item(i)->State == 1)
+                    panels->get_Item(i)->State = 2;
+        }
+
+    private:
+        template<int32_t S>
+        static void Open(int32_t entry)
+        {
+            Scene<S>() = shed_scene::ShedTableScene<S>::Build(entry);
+            Scene<S>().root->SetActive(true);
+        }
+        template<int32_t S>
+        static void Leave()
+        {
+            if (Scene<S>().root.Get() != nullptr)
+                MorvaEngine::Object::Destroy(Scene<S>().root);
+            Scene<S>() = shed_scene::ShedTableScene<S>();
+        }
+    };
+
+}
+
+QUORAX_REGISTER(shed_game_scenario::SceneHost, "ScenarioScripts.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace
+{
+    using namespace shed_game_scenario;
+    using shed_scene::Name;
+
+    // The hall's player (the root, the platform bridge and the hall's scripts) and the table's.
+    DataFolderOptions ScenarioOptions()
+    {
+        DataFolderOptions options = game_scenario::HallPlayerOptions();
+        options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
+        for (const char* name : { "CardItem", "SessionController", "ScreenLoader" })
+            options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
+        options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
+        return options;
+    }
+
+    // The animation area's internal calls are not bound in the player yet; the view's
+    // constructor asks for one parameter id, any stable number does here.
+    int32_t StandInStringToHash(QuoraxObject* name)
+    {
+        uint32_t hash = 2166136261u;
+        for (char c : name != nullptr ? Utf8(Ref<System::String>::FromObject(name)) : std::string())
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        return static_cast<int32_t>(hash);
+    }
+
+    bool Expected(const std::string& line)
+    {
+        for (const char* text : kExpectedErrors)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Frames of 1/30 s with the socket client's main-thread work until done; false past the
+    // frame budget.
+    template<class F>
+    bool Until(F done, bool dispatch = true, int budget = kFrameBudget)
+    {
+        for (int frame = 0; !done(); ++frame)
+        {
+            if (frame > budget)
+                return false;
+            scenario::Frame(kFrame);
+            if (dispatch)
+                game::SocketClient::get_Instance()->DispatchReceived();
+            ::Thread::Sleep(0.001);
+        }
+        return true;
+    }
+    void Frames(int count)
+    {
+        int left = count;
+        Until([&] { return left-- <= 0; });
+    }
+
+    size_t Sent(const loopback::LoopbackGameServer& server, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : server.Frames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    // The table-entry reply of game 1 with one row of three levels of the variant; the
+    // scripts' purse fits the first.
+    std::string LevelRow(int32_t variant)
+    {
+        std::string levels;
+        for (int32_t i = 0; i < kRowLevels; ++i)
+            levels += std::string(i ? "," : "") + "{\"rate\":1,\"fee\":0,\"minCoins\":" + std::to_string(kLevelCoins * i) + ",\"maxCoins\":" +
+                      std::to_string(kLevelCoins * (i + 1)) + ",\"openCode\":1,\"baseAmount\":10,\"variantIds\":[" + std::to_string(variant) + "]}";
+        return "{\"levelMode\":0,\"levelRecords\":[" + levels + "],\"roomCount\":0,\"entryCount\":0,\"tableValue\":0,"
+               "\"ruleText\":\"1\",\"variants\":[{\"count\":0,\"name\":\"V\"}],\"layoutKind\":0,\"gameId\":" + std::to_string(variant) +
+               ",\"excludeLastLevel\":0,\"tableSwitch\":" + std::to_string(kTablesPass) + "}";
+    }
+
+    bool Shown(const GameObjectRef& go) { return go.Get() != nullptr && go->get_activeSelf(); }
+
+    template<int32_t N>
+    void Click(const shed_scene::ShedTableScene<N>& scene, const char* key)
+    {
+        scene.view->OnClick(scene.Button(key), nullptr);
+    }
+
+    // [SECTION] One round of one variant
+    template<int32_t N>
+    void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture, const Ref<game::HallController>& hallController,
+                   const httptest::HttpTestServer& gate, bool firstEntry)
+    {
+        using View = game::ShedTableView<N>;
+        using Rules = game::ShedGameRules<N>;
+        const char* const* keys = N == 3 ? game::ShedClickKeys::kThree : game::ShedClickKeys::kTwo;
+        auto key = [&](game::ShedClick click) {
+            for (int32_t i = 0; i < 24; ++i)
+                if (View::ClickOf(i) == click)
+                    return keys[i];
+            return "";
+        };
+
+        loopback::TableScript script;
+        std::string error;
+        CHECK(loopback::ReadTableScriptFile(std::string(SHED_FIXTURE_DIR) + "/" + fixture, &script, &error));
+        if (!error.empty())
+            scenario::Print("table script", { error });
+        // The game server: the session start, the game login answered with a row of levels of
+        // this variant, then the table script.
+        loopback::ServerOptions options;
+        options.maxSeconds = 120;
+        loopback::LoopbackGameServer server(options);
+        server.AddScripts(loopback::SessionStartScripts());
+        server.AddScript(loopback::Script::OnMessage(shed_deals::kMessageGame * 10000 + game::lobby_texts::kGameLoginCode,
+                                                     { loopback::Step::Send({ shed_deals::kMessageGame * 10000 + 5002, LevelRow(entryId) }) }));
+        server.AddScripts(script.scripts);
+        CHECK(server.Start());
+        game_scenario::UseLoopbackGameServer(server.Port(), shed_deals::kMessageGame);
+
+        // Game 1's entry of this variant chosen, the hall entered.
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        api->myPlayer = quorax::New<game::PlayerInfo>();
+        api->myPlayer->UserId = shed_deals::kMyUserId;
+        api->myPlayer->set_Coins(shed_deals::kStartCoins);
+        api->myPlayer->Experience = 1;  // signed in
+        Ref<game::GameEntry> entry = quorax::New<game::GameEntry>();
+        entry->GameId = entryId;
+        entry->MessageGameId = shed_deals::kMessageGame;
+        api->gameEntries->Add(entry);
+        api->SelectGameEntry(entry);
+        api->tableConfig = nullptr;
+        api->previousScene = 0;
+        api->sceneIndex = hall::kMainKind;
+        Ref<game::HallScreen> screen = quorax::As<game::HallScreen>(hallController->screen);
+        CHECK(screen.Get() != nullptr);
+        if (screen.Get() == nullptr)
+            return;
+        screen->OnOpen();  // the registry's open hook: the entry
+        if (firstEntry)
+            CHECK(Until([&] { return game_test::GateReceived(gate, hall::kFirstEntryServiceId) && game_test::GateReceived(gate, hall::kDailyInfoId); }));
+        // The login on the game server, its levels as one row of the hall.
+        CHECK(Until([&] { return api->get_TableConfig().Get() != nullptr; }));
+        CHECK(Sent(server, shed_deals::kMessageGame * 10000 + game::lobby_texts::kGameLoginCode) == 1);
+        Ref<game::ListView> rooms = hallController->roomListView;
+        CHECK(Until([&] { return rooms->items->get_Count() == 1; }));
+        if (rooms->items->get_Count() < 1)
+            return;
+        Ref<game::tiers::RoomTier> row = quorax::As<game::tiers::RoomTier>(quorax::Cast<game::ListEntry>(rooms->items->get_Item(0))->data);
+        CHECK(row.Get() != nullptr);
+
+        // The row's join (action 23): 5001 {level, variant, -1}; seated, dealt and switched to the
+        // table scene.
+        WatchingErrors() = true;
+        screen->OnClick(game_scenario::HallItem("LevelRow", 23, row), nullptr);
+        CHECK(Until([&] { return Sent(server, shed_deals::kJoinLevel) == 1; }));
+        for (const loopback::Frame& f : server.Frames())
+            if (f.msgId == shed_deals::kJoinLevel)
+            {
+                Ref<game::ReqG5001> join = game::PackUtil::FromJson<game::ReqG5001>(Name(f.body));
+                CHECK(join.Get() != nullptr && join->level == 0 && join->mode == entryId && join->extra == -1);
+            }
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        CHECK(Until([&] { return Scene<N>().view.Get() != nullptr && api->get_CurrentTable().Get() != nullptr; }));
+        shed_scene::ShedTableScene<N>& scene = Scene<N>();
+        if (scene.view.Get() == nullptr)
+            return;
+        CHECK(SceneLoads().back() == std::to_string(game::lobby_texts::shed_table::kSceneBase + entryId));
+        CHECK(api->sceneIndex == 4);
+        Ref<Rules> rules = Rules::get_Instance();
+        CHECK(rules.Get() != nullptr && api->get_CurrentTable().Get() == rules.Get());
+        CHECK(game::TableRulesBase::get_Current().Get() == rules.Get());
+        CHECK(View::get_Current().Get() == scene.view.Get());
+        CHECK(api->get_Players()->get_Count() == N);
+        // Not seated in a room: the seat value shows.
+        CHECK(Shown(scene.view->seatValueLabel->get_gameObject()));
+        CHECK(Utf8(scene.view->seatValueLabel->get_text()).rfind(View::kSeatValuePrefix, 0) == 0);
+        // The early deal, replayed.
+        CHECK(Until([&] { return rules->handLaidOut; }));
+        auto handShown = [&] {
+            int32_t n = 0;
+            for (int32_t i = 0; i < rules->handCards->get_Length(); ++i)
+                n += Shown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
+            return n;
+        };
+
+        // The steps of the deal, as the player clicks them.
+        // The emptied hand, before the round's end: the round over, my result's banner, the
+        // turn controls hidden, no settlement yet.
+        const bool won = deal.deltas[0] >= 0;
+        const GameObjectRef banner = won ? scene.view->winBanner : scene.view->loseBanner;
+        const GameObjectRef otherBanner = won ? scene.view->loseBanner : scene.view->winBanner;
+        bool emptiedSeen = false;
+        bool chatted = false, sorted = false, hinted = false;
+        auto watch = [&] {
+            if (rules->roundOver && !Shown(rules->settlementPanel) && Shown(banner))
+                emptiedSeen = emptiedSeen || (!Shown(otherBanner) && !Shown(rules->turnControls));
+        };
+        for (size_t i = 0; i < deal.steps.size(); ++i)
+        {
+            const shed_deals::ClientStep& step = deal.steps[i];
+            const bool myTurnNeeded = step.act == shed_deals::Act::Play || step.act == shed_deals::Act::Pass;
+            if (myTurnNeeded)
+                CHECK(Until([&] { return rules->state.turnSeat == shed_deals::kMySeat; }));
+            if (!chatted)
+            {
+                // Two chats within the cool-down: the first goes out, the second shows the
+                // notice, and both empty the input.
+                const size_t before = Sent(server, kChatRequest);
+                Ref<game::NoticeService::TextList> notices = game::NoticeService::get_ShownTexts();
+                const int32_t noticesBefore = notices->get_Count();
+                scene.view->chatInput->set_text(Name("hello"));
+                Click(scene, key(game::ShedClick::Chat));
+                CHECK(Utf8(scene.view->chatInput->get_text()).empty());
+                CHECK(Until([&] { return Sent(server, kChatRequest) == before + 1; }));
+                scene.view->chatInput->set_text(Name("again"));
+                Click(scene, key(game::ShedClick::Chat));
+                CHECK(Utf8(scene.view->chatInput->get_text()).empty());
+                CHECK(notices->get_Count() == noticesBefore + 1);
+                Frames(10);
+                CHECK(Sent(server, kChatRequest) == before + 1);
+                chatted = true;
+            }
+            if (myTurnNeeded && !sorted)
+            {
+                // The sort switch both ways lays the hand out again: my whole hand.
+                const int32_t order = rules->sortByCount;
+                Click(scene, key(game::ShedClick::Sort));
+                CHECK(rules->sortByCount != order);
+                Click(scene, key(game::ShedClick::Sort));
+                CHECK(rules->sortByCount == order);
+                CHECK(handShown() == game::ShedViewNumbers::kHandCards);
+                sorted = true;
+            }
+            const size_t tablesBefore = Sent(server, shed_deals::kTableMessage);
+            switch (step.act)
+            {
+                case shed_deals::Act::Play:
+                {
+                    if (!hinted)
+                    {
+                        // The hint raises a play that may follow.
+                        Click(scene, key(game::ShedClick::Hint));
+                        CHECK(!Utf8(rules->GetRaisedCardsText()).empty());
+                        hinted = true;
+                    }
+                    // The named cards raised, re-evaluated by a hand-card click, then played.
+                    const std::vector<int32_t> named = shed_deals::DealScript<N>::Values(step.cards);
+                    Ref<game::CardItem> anyCard;
+                    for (int32_t c = 0; c < rules->handCards->get_Length(); ++c)
+                    {
+                        Ref<game::CardItem> card = rules->handCards->at(c);
+                        card->IsRaised = Shown(card->get_gameObject()) && std::count(named.begin(), named.end(), card->Value) > 0;
+                        if (card->IsRaised)
+                            anyCard = card;
+                    }
+                    CHECK(Utf8(rules->GetRaisedCardsText()) == step.cards);
+                    if (anyCard.Get() != nullptr)
+                        scene.view->OnClick(anyCard->template GetComponent<game::UiItem>(), nullptr);
+                    Click(scene, key(game::ShedClick::Play));
+                    break;
+                }
+                case shed_deals::Act::Pass: Click(scene, key(game::ShedClick::Pass)); break;
+                case shed_deals::Act::AutoOn:
+                    Click(scene, key(game::ShedClick::AutoPlayOn));
+                    CHECK(Shown(rules->get_StateObject()));
+                    break;
+                case shed_deals::Act::AutoOff:
+                    Click(scene, key(game::ShedClick::AutoPlayOff));
+                    CHECK(!Shown(rules->get_StateObject()));
+                    break;
+            }
+            CHECK(Until([&] { watch(); return Sent(server, shed_deals::kTableMessage) == tablesBefore + 1; }));
+            Frames(5);
+            watch();
+        }
+
+        // The round's end and the settlement's countdown.
+        CHECK(Until([&] { watch(); return Shown(rules->settlementPanel); }));
+        CHECK(emptiedSeen);
+        // The settlement: won or lost as my delta says, the banner gone.
+        CHECK(Shown(won ? scene.view->settlementExtraA : scene.view->settlementExtraB));
+        CHECK(!Shown(won ? scene.view->settlementExtraB : scene.view->settlementExtraA));
+        CHECK(!Shown(scene.view->winBanner) && !Shown(scene.view->loseBanner));
+        for (int32_t seat = 1; seat <= N; ++seat)
+        {
+            Ref<game::PlayerInfo> player = api->get_Players()->get_Item(seat - 1);
+            CHECK(player.Get() != nullptr && player->Coins == shed_deals::kStartCoins + deal.deltas[seat - 1]);
+        }
+        // The server's waiting table comes a while after the round's end; the virtual clock
+        // runs the settlement's ten seconds faster than that while, so the client's queue holds
+        // it until the settlement is over.
+        std::vector<std::string> countdown;
+        CHECK(Until(
+            [&] {
+                const std::string now = Utf8(rules->countdownLabel->get_text());
+                if (Shown(rules->settlementPanel) && !now.empty() && (countdown.empty() || countdown.back() != now))
+                    countdown.push_back(now);
+                return !Shown(rules->settlementPanel);
+            },
+            false));
+        std::vector<std::string> expected;
+        for (int32_t s = 10; s >= 2; --s)
+            expected.push_back(std::to_string(s) + "s");
+        CHECK(countdown == expected);
+        if (countdown != expected)
+            scenario::Print("countdown", countdown);
+
+        // Every 5004 the client sent is the script's, and none more.
+        const std::vector<std::string> differences = loopback::CheckExpected(script, server.Frames());
+        CHECK(differences.empty());
+        if (!differences.empty())
+            scenario::Print("client records off the script", differences);
+        CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
+
+        // The waiting table: phase 0. The leave goes through the request API's way back: the
+        // player is seated (state 2), so 5003; the reply of type 0 switches to the hall, which
+        // takes the table with its scene.
+        CHECK(Until([&] { return rules->state.phase == 0; }));
+        CHECK(api->get_MyPlayer()->State == shed_deals::kPlayerState);
+        Click(scene, key(game::ShedClick::LeaveBack));
+        CHECK(Until([&] { return Sent(server, shed_deals::kLeaveTable) == 1; }));
+        CHECK(Until([&] { return api->sceneIndex == 1 && Scene<N>().root.Get() == nullptr; }));
+        Frames(3);
+        CHECK(api->get_CurrentTable().Get() == nullptr);
+        CHECK(api->tableView.Get() == nullptr);
+        CHECK(game::TableRulesBase::get_Current().Get() == nullptr);
+        CHECK(game::ResumeState::get_Instance()->dealIndex == -1);
+        CHECK(Sent(server, shed_deals::kTableMessage) == deal.steps.size());
+
+        // The connection ends before the next round: its loss is handled here.
+        client->Close(false);
+        server.Stop();
+        Frames(5);
+    }
+
+    void Play(const std::string& bundle, int argc, char** argv)
+    {
+        // The engine's web requests run over the shell's HTTP connections, as in the program.
+        InstallShellWebInterface();
+        game_scenario::StartHallPlayer(bundle, argc, argv);
+        QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
+        CHECK(game::GameRoot::get_Instance().Get() != nullptr);
+        CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
+
+        // This program's panel host and the root's screen loader; the session controller.
+        game::PanelRegistry::Host = quorax::New<SceneHost>();
+        GameObjectRef services = quorax::New<MorvaEngine::GameObject>(Name("Services"));
+        services->SetActive(false);
+        game::GameRoot::screenLoader = services->AddComponent<game::ScreenLoader>();
+        game::SessionController::Instance = services->AddComponent<game::SessionController>();
+        Ref<game::SocketClient> client = game::SocketClient::get_Instance();
+        client->BinaryFrames = true;
+        client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
+        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                if (WatchingErrors() &&
+                    (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert))
+                    ErrorLines().push_back(Utf8(text));
+            }));
+
+        // The web host: the gate, HttpApi's one good host.
+        httptest::HttpTestServer gate;
+        gate.SetGate({ game::HttpApi::kPath });
+        CHECK(gate.Start());
+        game_scenario::UseWebGate(gate);
+
+        // The hall, as the hall scene carries it.
+        Ref<game::HallController> controller = game_scenario::BuildHall();
+        controller->get_gameObject()->SetActive(true);
+        scenario::Frame(kFrame);  // the controller's start attaches the screen
+        scenario::Frame(kFrame);
+
+        PlayRound<3>(shed_deals::ThreeSeatDeal(), kThreeSeatEntry, "shed3.tablescript", controller, gate, true);
+        PlayRound<2>(shed_deals::TwoSeatDeal(), kTwoSeatEntry, "shed2.tablescript", controller, gate, false);
+
+        MorvaEngine::Object::Destroy(controller->get_gameObject());
+        scenario::Frame(kFrame);
+        gate.Stop();
+        std::vector<std::string> unexpected;
+        for (const std::string& line : ErrorLines())
+            if (!Expected(line))
+                unexpected.push_back(line);
+        CHECK(unexpected.empty());
+        if (!unexpected.empty())
+            scenario::Print("unexpected error lines", unexpected);
+        scenario::Print("scene loads", SceneLoads());
+        game::GameRoot::screenLoader = nullptr;
+        game::SessionController::Instance = nullptr;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return scenario::Run(argc, argv, { "morva_shed_game", &ScenarioOptions, &Play, "shed game scenario passed" });
+}
