@@ -12,6 +12,7 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
@@ -130,6 +131,30 @@ namespace game
             co_yield StartCoroutine(PlayHandRecord(round));
             co_return;
         }
+    }
+
+    Ref<IEnumerator> MahjongTable::StartTableLate()
+    {
+        Ref<MahjongTable> self(this);
+        co_yield nullptr;
+        ShowBubbleAreas();
+        WireBoard();
+        LevelLog::Info(TableText(kLateStartLog));
+        const bool resuming = ResumeState::get_Instance()->isPlayback;
+        if (get_Current().Get() != nullptr)
+        {
+            const bool atTable = GameBase::HasTableValue();
+            if (atTable)
+                WireVoice();
+            LoadSettings();
+            ApplyViewStyleButton();
+            if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+                menu->set_InputEnabled(atTable);
+            if (resuming)
+                StartRecordedHand();
+            CheckRoomRestart();
+        }
+        ShowBoardLabel();
     }
 
     Ref<IEnumerator> MahjongTable::RestartHand()

@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 
+#include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
@@ -60,6 +61,8 @@ namespace game
         TakeFound(seatNumbers, kSeatNumbersPath);
         TakeFound(quickBar, kQuickBarPath, true);
         TakeFound(newHandHidden, kNewHandHiddenPath, true);
+        TakeFound(markerBanner, kMarkerBannerPath);
+        TakeFound(bonusSettlement, kBonusSettlementPath);
     }
 
     void TableUiHub::EnsureSeatPanel(Ref<VariantTableSettings> record)
@@ -137,6 +140,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatPanel);
     QUORAX_FIELD(viewStyleImage);
     QUORAX_FIELD(viewStyleSprites);
+    QUORAX_FIELD(markerBanner);
+    QUORAX_FIELD(bonusSettlement);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Init);
     QUORAX_METHOD(EnsureSeatPanel);

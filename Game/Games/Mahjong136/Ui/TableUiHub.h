@@ -8,7 +8,7 @@
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
 //     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
 //     the seat panel, the view-style button's image with its two sprites, the wild tile
-//     display and the panel pair.
+//     display, the panel pair, the marker-tile banner and the marker bonus settlement.
 //   - Init: the base's (the table stored), then each reference that is found at the hub's
 //     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
@@ -36,6 +36,8 @@ namespace System::Collections::Generic
 namespace game
 {
     class ActionPanel;
+    class MarkerBonusSettlement;
+    class MarkerTileBanner;
     class NumberRow;
     class PanelBase;
     class SeatInfoList;
@@ -101,6 +103,8 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Sprite>>> viewStyleSprites;
         Ref<WildTileDisplay> wildTile;
         Ref<Array<Ref<MorvaEngine::GameObject>>> panelPair;  // shown alternately (SetPanelSwitch)
+        Ref<MarkerTileBanner> markerBanner;
+        Ref<MarkerBonusSettlement> bonusSettlement;
 
     private:
         template<class Hook>
