@@ -19,6 +19,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Components/Components.h"
@@ -141,7 +142,7 @@ namespace game
         WireBoard();
         LevelLog::Info(TableText(kLateStartLog));
         const bool resuming = ResumeState::get_Instance()->isPlayback;
-        if (get_Current().Get() != nullptr)
+        if (TileGameBase::get_Current().Get() != nullptr)
         {
             const bool atTable = GameBase::HasTableValue();
             if (atTable)

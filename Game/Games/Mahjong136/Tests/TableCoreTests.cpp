@@ -38,6 +38,7 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace table_core_tests
@@ -289,6 +290,40 @@ namespace table_core_tests
         s_Table->Start();
         EXPECT_EQ(nullptr, s_Game->onTableData.Get());
         EXPECT_FALSE(s_Table->scene->board->label->get_activeSelf());
+    }
+
+    TEST_F(TableCoreTest, TheDelayedStartWaitsAFrameThenSetsTheTableUpWithoutTheStartHook)
+    {
+        s_Table->Awake();
+        Calls().clear();
+        Ref<System::Collections::IEnumerator> late = s_Table->StartTableLate();
+        ASSERT_TRUE(late->MoveNext());
+        EXPECT_EQ(nullptr, late->get_Current().Get());
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(nullptr, s_Table->settings.Get());
+        EXPECT_FALSE(late->MoveNext());
+        EXPECT_EQ(Calls(), (Strings{ "bubble frames", "kind" }));
+        EXPECT_TRUE(s_Table->hud->bubbleFrames->at(1)->get_activeSelf());
+        EXPECT_NE(nullptr, s_Table->scene->board->onClockWarning.Get());
+        EXPECT_TRUE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
+        EXPECT_NE(nullptr, s_Table->settings.Get());
+        EXPECT_TRUE(s_Table->scene->board->label->get_activeSelf());
+        EXPECT_EQ(nullptr, s_Game->onTableData.Get());  // binding the game stays Start's
+    }
+
+    TEST_F(TableCoreTest, TheDelayedStartWithoutATileGameOnlySetsTheBoardAndItsLabel)
+    {
+        game::GameBase::current = nullptr;
+        game::ResumeState::get_Instance()->isPlayback = true;
+        s_Table->Awake();
+        Ref<System::Collections::IEnumerator> late = s_Table->StartTableLate();
+        while (late->MoveNext())
+        {
+        }
+        EXPECT_NE(nullptr, s_Table->scene->board->onClockWarning.Get());
+        EXPECT_FALSE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
+        EXPECT_EQ(nullptr, s_Table->settings.Get());
+        EXPECT_FALSE(s_Table->scene->board->label->get_activeSelf());  // a resume runs
     }
 
     TEST_F(TableCoreTest, AFailingTweenStopOfAnotherKindIsRaisedAfterTheRemainingSteps)
