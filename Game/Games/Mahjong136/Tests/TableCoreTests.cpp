@@ -398,6 +398,23 @@ namespace table_core_tests
         EXPECT_EQ(other.Get(), untyped->view.Get());  // the link is there; only its type is wrong
     }
 
+    TEST_F(TableCoreTest, TheControllerAttachesItsConfiguredTableTypeOrElseTheBaseTable)
+    {
+        Ref<game::TableController> configured = AddScript<game::TableController>("Configured");
+        configured->tableType = TypeOf<TestTable>();
+        configured->Awake();
+        Ref<TestTable> table = As<TestTable>(configured->screen);
+        ASSERT_NE(nullptr, table.Get());
+        EXPECT_EQ(configured.Get(), table->GetController().Get());
+        EXPECT_EQ(table.Get(), configured->GetComponent<TestTable>().Get());
+
+        Ref<game::TableController> plain = AddScript<game::TableController>("Plain");
+        plain->Awake();
+        ASSERT_NE(nullptr, plain->screen.Get());
+        EXPECT_EQ(TypeOf<MahjongTable>().Get(), plain->screen->GetType().Get());
+        EXPECT_FALSE(plain->TakesObject(New<System::Object>()));
+    }
+
     TEST_F(TableCoreTest, UpdateDuringAResumeOnlyAdvancesTheHalfSecondTick)
     {
         s_Table->isPlaying = true;
