@@ -697,6 +697,11 @@ namespace game
         static inline Ref<StyleHandler> s_StyleHandlerA;
         static inline Ref<StyleHandler> s_StyleHandlerB;
         static inline Ref<StyleHandler> s_StyleHandlerC;
+        // The table class's static event; the chat and menu panel hides its hint's extra part
+        // on it. No table operation raises it: the variants do.
+        static inline Event<System::Action<>> TableNotice;
+        static void add_TableNotice(Ref<System::Action<>> handler) { TableNotice.Add(handler); }
+        static void remove_TableNotice(Ref<System::Action<>> handler) { TableNotice.Remove(handler); }
 
     private:
         // The start's steps that the delayed start repeats.
