@@ -219,7 +219,7 @@ namespace table_ui_hub_tests
         Ref<AnsweringPlugin> plugin = AddPlugin<AnsweringPlugin>("A");
         EXPECT_EQ(plugin->get_Hub().Get(), hub.Get());
         EXPECT_EQ(plugin->get_Table().Get(), table.Get());
-        plugin->hub = AddScript<game::TableUiHubBase>("OtherHub");
+        plugin->hub = AddScript<game::TablePanelHost>("OtherHub");
         EXPECT_EQ(plugin->get_Hub().Get(), nullptr);
     }
 
@@ -235,7 +235,7 @@ namespace table_ui_hub_tests
         Ref<game::MarkerBonusSettlement> settlement = AddScript<game::MarkerBonusSettlement>(texts::kBonusSettlementPath);
         settlement->get_transform()->SetParent(root->get_transform());
         hub->Init(table);
-        EXPECT_EQ(hub->table.Get(), table.Get());
+        EXPECT_EQ(hub->owner.Get(), table.Get());
         EXPECT_EQ(hub->quickBar.Get(), quick.Get());
         EXPECT_EQ(hub->markerBanner.Get(), banner.Get());
         EXPECT_EQ(hub->bonusSettlement.Get(), settlement.Get());

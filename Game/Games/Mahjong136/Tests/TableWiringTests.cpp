@@ -193,7 +193,7 @@ namespace table_wiring_tests
         table->scene->board->tableRenderers = renderers;
         const size_t before = fake_engine::Recorder().Count(setColor);
         table->InitViews();
-        EXPECT_EQ(table.Get(), table->hud->table.Get());
+        EXPECT_EQ(table.Get(), table->hud->owner.Get());
         EXPECT_EQ(table.Get(), table->scene->table.Get());
         EXPECT_EQ(before + 2, fake_engine::Recorder().Count(setColor));  // the other two, past the missing one
         EXPECT_TRUE(table->viewsInitialized);

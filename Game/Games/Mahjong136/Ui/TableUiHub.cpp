@@ -54,7 +54,7 @@ namespace game
 
     void TableUiHub::Init(Ref<MahjongTable> value)
     {
-        TableUiHubBase::Init(value);
+        TablePanelHost::Init(value);
         TakeFound(actionPanel, kActionPanelPath);
         TakeFound(chatPanel, kChatPanelPath);
         TakeFound(effects, kEffectsPath);
