@@ -384,6 +384,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(roomOptions);
     QUORAX_FIELD(bonusValues);
     QUORAX_FIELD(fourCopiesRule);
+    QUORAX_FIELD(noSeatText);
+    QUORAX_FIELD(storedBlock);
+    QUORAX_FIELD(resultValues);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);

@@ -685,6 +685,9 @@ namespace game
         Ref<Array<uint8_t>> roomOptions;  // 0: the kind sweep's mode (1 log, 2 closing notice)
         Ref<Array<int16_t>> bonusValues;  // the four-copies bonus of a tally's tile (0) and its successor (1)
         uint8_t fourCopiesRule;           // 1: four copies over hand and melds earn the bonus too
+        uint8_t noSeatText;               // 1: the result's seat item text is off
+        Ref<Array<int32_t>> storedBlock;  // one 20-integer tally block of the result, or null
+        Ref<Array<int32_t>> resultValues; // the last hand-result record's values
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
