@@ -9,8 +9,9 @@
 //     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
 //     the seat panel, the view-style button's image with its two sprites, the wild tile
 //     display, the panel pair, the marker-tile banner and the marker bonus settlement.
-//   - Init: the base's (the owner stored, its phase handlers added), then each reference that is found at the hub's
-//     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
+//   - Init: the base's (the owner stored, its phase handlers added), then each reference
+//     that is found at the hub's path prefix + its child name (TableTexts.h) is taken; one
+//     not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
 //     settings record asks for it, without it otherwise.
 // TableUiPlugin: the base of the plug-ins: a notification hook and six event hooks, all
