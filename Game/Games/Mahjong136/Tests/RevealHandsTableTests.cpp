@@ -1,6 +1,7 @@
 // The revealed-hands table: its opening hands from the wall cells, the reveal at a hand's
 // end driven frame by frame on the fake engine's clock, and its result item text.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/MarkerBannerRig.h"
 
 #include <string>
 #include <utility>
@@ -269,7 +270,7 @@ namespace reveal_hands_table_tests
             game::ResumeState::get_Instance()->viewOnly = false;
             game::SeatUtil::set_playerCount(2);
             table->hud = AddScript<game::TableUiHub>("Hud");
-            table->hud->markerBanner = MakeBanner();
+            table->hud->markerBanner = PlaceMarkerBanner();
             Ref<game::MarkerBonusSettlement> settlement = AddScript<game::MarkerBonusSettlement>("Bonus");
             settlement->seatViews = New<game::MarkerBonusSettlement::ViewList>();
             settlement->get_gameObject()->SetActive(false);
@@ -299,23 +300,6 @@ namespace reveal_hands_table_tests
         {
             fake_engine::ScriptedAnimator::Get().Reset();
             RevealHandsTableTest::TearDown();
-        }
-        Ref<game::MarkerTileBanner> MakeBanner()
-        {
-            Ref<game::MarkerTileBanner> banner = AddScript<game::MarkerTileBanner>("Banner");
-            banner->animator = AddScript<MorvaEngine::Animator>("Animation");
-            banner->panel = Engine().CreateGameObject("Frame");
-            banner->panel->SetActive(false);
-            banner->icon = AddScript<MorvaEngine::UI::Image>("Icon");
-            banner->numbers = Array<Ref<game::SpriteNumber>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-            {
-                banner->numbers->at(i) = AddScript<game::SpriteNumber>("Number");
-                banner->numbers->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(game::SpriteNumber::kNumberImage + 1);
-                for (int32_t k = 0; k <= game::SpriteNumber::kNumberImage; ++k)
-                    banner->numbers->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
-            }
-            return banner;
         }
         // A frame of that length, then a few empty ones for the nested routines to resume.
         static void Step(float seconds)
