@@ -275,6 +275,12 @@ namespace game
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
 
+    void MahjongTable::ApplyRecord(TableEvent& record)
+    {
+        ResetTable();
+        PlayEvent(record);
+    }
+
     void MahjongTable::RestartFromRoom()
     {
         Ref<ResumeState> resume = ResumeState::get_Instance();

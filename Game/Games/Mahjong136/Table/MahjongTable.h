@@ -303,6 +303,8 @@ namespace game
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
+        // A recorded event applied on a table made ready for it: ResetTable, then PlayEvent.
+        void ApplyRecord(TableEvent& record);
 
         // [SECTION] The settings file (MahjongTableSettings.cpp): one line of five parts
         // joined by "_": the version (settingsVersion), then firstSwitch, secondSwitch,

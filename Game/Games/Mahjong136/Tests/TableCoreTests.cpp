@@ -77,6 +77,10 @@ namespace table_core_tests
         void OnTableStart() override { Calls().push_back("start hook"); }
         void SetWaiting(bool waiting) override { Calls().push_back(waiting ? "waiting" : "not waiting"); }
         void OnReset() override { Calls().push_back("reset"); }
+        void PlayEvent(game::mahjong136::TableEvent& event) override
+        {
+            Calls().push_back("event " + std::to_string(event.codes->at(0)) + " at state " + std::to_string(tableState));
+        }
 
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
@@ -380,6 +384,19 @@ namespace table_core_tests
             EXPECT_FALSE(s_Table->scoreTracking);
             EXPECT_EQ(Calls(), (Strings{ "reset" }));
         }
+    }
+
+    TEST_F(TableCoreTest, ARecordIsAppliedOnATableResetForIt)
+    {
+        s_Table->tableState = 0;
+        s_Table->eventQueue->Enqueue(game::mahjong136::TableEvent{});
+        game::mahjong136::TableEvent record{};
+        record.codes = Array<int32_t>::New(1);
+        record.codes->at(0) = 7;
+        Calls().clear();
+        s_Table->ApplyRecord(record);
+        EXPECT_EQ(Calls(), (Strings{ "reset", "event 7 at state 4" }));
+        EXPECT_EQ(0, s_Table->eventQueue->get_Count());
     }
 
     TEST_F(TableCoreTest, TheControllerIsTypedAndCached)
