@@ -131,8 +131,6 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatViews);
     QUORAX_FIELD(newHandHidden);
     QUORAX_FIELD(resultPanel);
-    QUORAX_FIELD(wildTile);
-    QUORAX_FIELD(panelPair);
     QUORAX_FIELD(chatPanel);
     QUORAX_FIELD(bubbleFrames);
     QUORAX_FIELD(quickBar);
@@ -140,6 +138,8 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatPanel);
     QUORAX_FIELD(viewStyleImage);
     QUORAX_FIELD(viewStyleSprites);
+    QUORAX_FIELD(wildTile);
+    QUORAX_FIELD(panelPair);
     QUORAX_FIELD(markerBanner);
     QUORAX_FIELD(bonusSettlement);
     QUORAX_CONSTRUCTOR();
