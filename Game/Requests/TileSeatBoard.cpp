@@ -67,6 +67,14 @@ namespace game
         return GameBase::GetPlayerNumber(GetPlayerId(), 0);
     }
 
+    bool TileSeatBoard::HasPlayerAt(int32_t seat)
+    {
+        if (seats.Get() == nullptr || seat < 0 || seat >= seats->get_Length())
+            return false;
+        Ref<SeatPlayer> player = seats->at(seat);
+        return player.Get() != nullptr && player->playerId != SeatPlayer::kNoPlayer;
+    }
+
     int32_t TileSeatBoard::GetPlayerCount()
     {
         if (frozen)
@@ -218,6 +226,7 @@ QUORAX_REGISTER(game::TileSeatBoard, game::kGameImage)
     QUORAX_METHOD(GetAttr16);
     QUORAX_METHOD(GetAttr0);
     QUORAX_METHOD(GetPlayerCount);
+    QUORAX_METHOD(HasPlayerAt);
     QUORAX_METHOD(GetRate);
     QUORAX_METHOD(BuildSeats);
     QUORAX_METHOD(RefreshSeats);

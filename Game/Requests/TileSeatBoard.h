@@ -47,6 +47,7 @@ namespace game
         int32_t GetAttr16();
         int32_t GetAttr0();
         int32_t GetPlayerCount();
+        bool HasPlayerAt(int32_t seat);  // a seat object with a player id; false outside the seats
         int32_t GetRate();
 
         // [SECTION] Seats

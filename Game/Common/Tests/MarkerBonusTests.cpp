@@ -1,6 +1,7 @@
 // The marker-tile bonus: the tile groups, a seat's score, the zero-sum settlement with its
 // shown amounts and totals, the pass waits, and a result too short to settle.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/MarkerBannerRig.h"
 
 #include <string>
 #include <vector>
@@ -213,22 +214,7 @@ namespace marker_bonus_tests
     {
         fake_engine::ScriptedAnimator::Get().Install();
         fake_engine::ScriptedAnimator::Get().Reset();
-        Ref<game::MarkerTileBanner> banner = AddScript<game::MarkerTileBanner>("Banner");
-        banner->animator = AddScript<MorvaEngine::Animator>("Animation");
-        banner->panel = Engine().CreateGameObject("Frame");
-        banner->icon = AddScript<MorvaEngine::UI::Image>("Icon");
-        banner->numbers = Array<Ref<game::SpriteNumber>>::New(2);
-        for (int32_t i = 0; i < 2; ++i)
-        {
-            banner->numbers->at(i) = AddScript<game::SpriteNumber>("Number");
-            banner->numbers->at(i)->images = Array<Ref<MorvaEngine::UI::Image>>::New(game::SpriteNumber::kNumberImage + 1);
-            for (int32_t k = 0; k <= game::SpriteNumber::kNumberImage; ++k)
-            {
-                banner->numbers->at(i)->images->at(k) = AddScript<MorvaEngine::UI::Image>("Digit");
-                banner->numbers->at(i)->images->at(k)->set_enabled(false);
-            }
-        }
-        banner->panel->SetActive(false);
+        Ref<game::MarkerTileBanner> banner = game_test::PlaceMarkerBanner();
         Ref<System::Collections::IEnumerator> routine = banner->Show(Marker(19), nullptr, true, false);
         ASSERT_TRUE(routine->MoveNext());
         EXPECT_FLOAT_EQ(As<MorvaEngine::WaitForSeconds>(routine->get_Current())->seconds, 1.5f);

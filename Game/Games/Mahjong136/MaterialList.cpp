@@ -6,6 +6,12 @@
 
 namespace game
 {
+    void MaterialList::Awake()
+    {
+        if (!MorvaEngine::Object::op_Implicit(Instance))
+            Instance = Ref<MaterialList>(this);
+    }
+
     Ref<MaterialList> MaterialList::get_Instance()
     {
         if (MorvaEngine::Object::op_Implicit(Instance))
@@ -22,5 +28,6 @@ QUORAX_REGISTER(game::MaterialList, game::kGameImage)
     QUORAX_FIELD(materials);
     QUORAX_FIELD(Instance);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Awake, QUORAX_PRIVATE);
     QUORAX_METHOD(get_Instance);
 }

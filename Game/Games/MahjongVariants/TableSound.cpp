@@ -3,6 +3,9 @@
 #include "Game/Common/GameSound.h"
 #include "Game/Common/GameText.h"
 #include "Managed/Api/Core/Time.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
 namespace game
@@ -40,6 +43,14 @@ namespace game
     {
         Ref<String> name = index >= 0 && index < kMusicCount ? Text(kMusicNames[index]) : String::Empty();
         GameSound::get_Instance()->Play(String::Concat(prefix, name, Text(kSuffix)), GameSound::kMusicChannel, 1.0f);
+    }
+
+    Ref<System::Collections::IEnumerator> TableSound::PlaySequence(int32_t action, int32_t number, Ref<NameList> names,
+                                                                   Ref<System::Action<Ref<String>>> callback)
+    {
+        Ref<TableSound> self(this);
+        (void)action, (void)number, (void)names, (void)callback;
+        co_return;
     }
 }
 

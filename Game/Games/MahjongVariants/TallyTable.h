@@ -3,12 +3,21 @@
 // 34 kinds of the 136-tile set, each code once, a table of its own per instance), the parent of
 // the revealed-hands table and of variants B and D. The table is its own coroutine host; the
 // opening coroutine marks its flag done. HasHeavyTile is the kind sweep's test of a tile.
-// Main thread only.
+// SweepKinds (start): every kind from start whose code passes HasHeavyTile (hand and extra
+// tile) is tallied (titleNumber -1, no bonus) and its reveal awaited (RevealTally, flag on in
+// log mode); sweep mode (roomOptions[0]) kSweepLogMode also writes one line per such kind
+// to persistent data path + kSweepLogSeparator + extraText (room key, the hour of the room's
+// start, its current round, kSweepLogLiteral, the kind's position; BaseFun.WriteFile, so
+// the file holds the last line), kSweepNoticeMode ends with the found or none-found notice
+// for kSweepNoticeSeconds. RevealTally is a first cut that ends at once (issue 196 completes
+// it). Main thread only.
 
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 namespace game
 {
+    class TileTally;
+
     class TallyTable : public MahjongTable
     {
         QUORAX_CLASS(TallyTable, "", "TallyTable", MahjongTable)
@@ -24,6 +33,21 @@ namespace game
         // tiles and melds (TileTally.h's weights).
         bool HasHeavyTile(int32_t tileCode, bool wide);
 
+        static constexpr int32_t kSweepTitle = -1;
+        static constexpr uint8_t kSweepLogMode = 1;
+        static constexpr uint8_t kSweepNoticeMode = 2;
+        static constexpr float kSweepNoticeSeconds = 1.5f;
+        static constexpr const char* kSweepLogSeparator = "/";
+        static constexpr const char* kSweepLogLiteral = "_kind_";
+        static constexpr const char* kSweepFoundText = "Heavy tiles revealed";
+        static constexpr const char* kSweepNoneText = "No heavy tiles this hand";
+        Ref<System::Collections::IEnumerator> SweepKinds(int32_t start);
+        virtual Ref<System::Collections::IEnumerator> RevealTally(Ref<TileTally> tally, bool flag);
+
         Ref<Array<uint8_t>> kindTable;
+
+    private:
+        uint8_t SweepMode();  // roomOptions[0], 0 without options
+        void WriteSweepLine(int32_t position);
     };
 }

@@ -65,14 +65,7 @@ namespace game
             return sum;
         }
 
-        bool SeatHasPlayer(MahjongTable& table, int32_t seat)
-        {
-            Ref<TileSeatBoard> holder = table.seatPanels;
-            if (holder.Get() == nullptr || holder->seats.Get() == nullptr || seat >= holder->seats->get_Length())
-                return false;
-            Ref<SeatPlayer> player = holder->seats->at(seat);
-            return player.Get() != nullptr && player->playerId != SeatPlayer::kNoPlayer;
-        }
+        bool SeatHasPlayer(MahjongTable& table, int32_t seat) { return table.seatPanels.Get() != nullptr && table.seatPanels->HasPlayerAt(seat); }
 
         // Copies of code counted in a list, at most four.
         template<class List>

@@ -1,7 +1,10 @@
 #include "Game/Games/MahjongVariants/VariantTables.h"
 
+#include "Game/Common/AssetLoader.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -90,6 +93,12 @@ namespace game
 
     void VariantTableB::StaticConstructor() { SeatUtil::set_nameListIndex(kNameListIndex); }
 
+    void VariantTableA::InitSeatPanels(bool refresh)
+    {
+        MahjongTable::InitSeatPanels(refresh);
+        seatPanels->wallFlag = false;
+    }
+
     // [SECTION] VariantTableD
     Ref<VariantViewController> VariantTableD::get_View() { return CachedVariantView(*this, variantView); }
 
@@ -100,6 +109,14 @@ namespace game
         folders->at(0) = VariantText(kVariantFolderName);
         SeatUtil::set_variantTexts(folders);
         MahjongGame::SetCurrent(New<VariantGameD>());
+    }
+
+    Ref<MorvaEngine::Sprite> VariantTableD::LoadKindAsset(int32_t index)
+    {
+        Ref<SeatUtil::Texts> folders = SeatUtil::get_variantTexts();
+        if (folders.Get() == nullptr || folders->get_Length() == 0)
+            return nullptr;
+        return As<MorvaEngine::Sprite>(AssetLoader::Load(folders->at(0), GetSpriteName(index), kKindAssetKind, false));
     }
 
     Ref<String> VariantTableD::FormatNumberText(int32_t value) { return String::Concat(VariantText(kVariantNumberPrefix), System::ToString(value)); }
@@ -131,7 +148,11 @@ MORVA_REGISTER_VARIANT_GAME(VariantGameF)
     QUORAX_METHOD(Start);                   \
     QUORAX_METHOD(Update);                  \
     QUORAX_METHOD(OnDestroy);
-QUORAX_REGISTER(game::VariantTableA, game::kGameImage) { MORVA_REGISTER_VARIANT_TABLE(VariantTableA) }
+QUORAX_REGISTER(game::VariantTableA, game::kGameImage)
+{
+    MORVA_REGISTER_VARIANT_TABLE(VariantTableA)
+    QUORAX_METHOD(InitSeatPanels);
+}
 QUORAX_REGISTER(game::VariantTableB, game::kGameImage) { MORVA_REGISTER_VARIANT_TABLE(VariantTableB) }
 QUORAX_REGISTER(game::VariantTableC, game::kGameImage)
 {
@@ -142,6 +163,7 @@ QUORAX_REGISTER(game::VariantTableD, game::kGameImage)
 {
     MORVA_REGISTER_VARIANT_TABLE(VariantTableD)
     QUORAX_METHOD(FormatNumberText);
+    QUORAX_METHOD(LoadKindAsset);
 }
 QUORAX_REGISTER(game::VariantTableE, game::kGameImage)
 {

@@ -5,7 +5,10 @@
 // keeps its view (the paired view when it is a VariantViewController) cached until that view is
 // destroyed. B and D are tally tables; B's class initialisation points SeatUtil's shared name
 // lookup at list 1, D's Awake gives SeatUtil a one-entry folder list. C, E and F bring their
-// own phrase tables (InitPhrases): 14, 16 and 14 phrases, partly the base's. Main thread only.
+// own phrase tables (InitPhrases): 14, 16 and 14 phrases, partly the base's. A's new seat set
+// starts with its first (wall) flag clear. D's LoadKindAsset: the sprite named by GetSpriteName
+// for the index, from the first entry of SeatUtil's folder list (null without that list, or
+// when the asset is no sprite). Main thread only.
 //
 //   variant      A   B   C   D   E   F
 //   KindNumber   1   2   5   3   6   4
@@ -14,6 +17,11 @@
 
 #include "Game/Games/MahjongVariants/TallyTable.h"
 #include "Game/Games/TwoDeck/MahjongGame.h"
+
+namespace MorvaEngine
+{
+    class Sprite;
+}
 
 namespace game
 {
@@ -56,6 +64,7 @@ public:                                                                  \
         QUORAX_CLASS(VariantTableA, "", "VariantTableA", MahjongTable)
         MORVA_VARIANT_TABLE_MEMBERS(1, 0, 13)
         VariantTableA() {}
+        void InitSeatPanels(bool refresh) override;
     };
 
     class VariantTableB final : public TallyTable
@@ -79,8 +88,10 @@ public:                                                                  \
     {
         QUORAX_CLASS(VariantTableD, "", "VariantTableD", TallyTable)
         MORVA_VARIANT_TABLE_MEMBERS(3, 1, 13)
+        static constexpr int32_t kKindAssetKind = 3;
         VariantTableD() {}
         static Ref<System::String> FormatNumberText(int32_t value);
+        Ref<MorvaEngine::Sprite> LoadKindAsset(int32_t index);
     };
 
     class VariantTableE final : public MahjongTable

@@ -162,4 +162,6 @@ QUORAX_REGISTER(game::MahjongGame, game::kGameImage)
     QUORAX_METHOD(OnPlayerText);
     QUORAX_METHOD(OnCode);
     QUORAX_METHOD(OnSeatedChanged);
+    QUORAX_METHOD(OnHandEnd);
+    QUORAX_METHOD(CleanUpHand);
 }

@@ -44,6 +44,9 @@ namespace game
         void OnPlayerText(Ref<System::Object> source, int32_t value) override;
         void OnCode(int32_t value) override;
         void OnSeatedChanged() override;
+        // The table's hand end and its clean-up tell the game (nothing to do in the base).
+        virtual void OnHandEnd() {}
+        virtual void CleanUpHand() {}
 
         Ref<System::Action<Ref<Array<uint8_t>>>> rawDataHandler;
         Ref<System::Action<Ref<System::Object>, int32_t>> playerTextHandler;

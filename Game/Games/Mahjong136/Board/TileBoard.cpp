@@ -357,6 +357,7 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_FIELD(restoreSeat);
     QUORAX_FIELD(label);
     QUORAX_FIELD(labelText);
+    QUORAX_FIELD(tableRenderers);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Start, QUORAX_PRIVATE);
     QUORAX_METHOD(Update, QUORAX_PRIVATE);
@@ -433,4 +434,5 @@ QUORAX_REGISTER(game::TableScene, game::kGameImage)
     QUORAX_FIELD(colors);
     QUORAX_FIELD(material);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Init);
 }

@@ -348,6 +348,8 @@ namespace game
         // The table's board label and its text (the table shows it while nobody is seated).
         Ref<MorvaEngine::GameObject> label;
         Ref<MorvaEngine::UI::Text> labelText;
+        // The table's own renderers, tinted alike when the table's views are set up.
+        Ref<Array<Ref<MorvaEngine::Renderer>>> tableRenderers;
 
     private:
         Ref<PieceGroup> GroupAt(int32_t seat, int32_t group);
@@ -370,6 +372,7 @@ namespace game
 
     public:
         TableScene() {}
+        void Init(Ref<MahjongTable> value) { table = value; }
 
         Ref<MahjongTable> table;
         Ref<CameraRig> cameraRig;

@@ -137,35 +137,52 @@ namespace game
             if (atTable)
                 session->FlagChangedToTrue = System::Action<>::Bind<&MahjongTable::OnSeated>(self);
             OnTableStart();
-            Ref<TableUiHub> hud = GetHud();
-            const bool frames = ShowsBubbleFrames();
-            for (int32_t i = 0; hud->bubbleFrames.Get() != nullptr && i < hud->bubbleFrames->get_Length(); ++i)
-                if (Object::op_Implicit(hud->bubbleFrames->at(i)))
-                    hud->bubbleFrames->at(i)->SetActive(frames);
-            Ref<TileBoard> board = GetScene()->board;
-            board->onClockWarning = System::Action<>::Bind<&MahjongTable::OnClockWarning>(self);
-            board->StartCoroutine(board->PreloadSlots(GetGameKind()));
+            ShowBubbleAreas();
+            WireBoard();
             SetWaiting(true);
             LevelLog::Info(TableText(kStartedLog));
         }
-        Ref<TableChatPanel> chat = GetHud()->chatPanel;
         if (atTable)
-        {
-            chat->voiceButton->SetEnabled(true);
-            chat->voiceButton->get_gameObject()->SetActive(true);
-            VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(self));
-        }
+            WireVoice();
         ApplyViewStyleButton();
         if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
             menu->set_InputEnabled(atTable);
         if (IsResuming())
             StartRecordedHand();
         CheckRoomRestart();
-        Ref<TileBoard> board = GetScene()->board;
-        board->label->SetActive(!session->get_IsSeated() && !IsResuming());
-        board->labelText->set_text(TableText(kBoardLabelText));
+        ShowBoardLabel();
+        GetScene()->board->labelText->set_text(TableText(kBoardLabelText));
         if (game.Get() != nullptr)
             game->StartTable();
+    }
+
+    void MahjongTable::ShowBubbleAreas()
+    {
+        Ref<TableUiHub> hud = GetHud();
+        const bool frames = ShowsBubbleFrames();
+        for (int32_t i = 0; hud->bubbleFrames.Get() != nullptr && i < hud->bubbleFrames->get_Length(); ++i)
+            if (Object::op_Implicit(hud->bubbleFrames->at(i)))
+                hud->bubbleFrames->at(i)->SetActive(frames);
+    }
+
+    void MahjongTable::WireBoard()
+    {
+        Ref<TileBoard> board = GetScene()->board;
+        board->onClockWarning = System::Action<>::Bind<&MahjongTable::OnClockWarning>(Ref<MahjongTable>(this));
+        board->StartCoroutine(board->PreloadSlots(GetGameKind()));
+    }
+
+    void MahjongTable::WireVoice()
+    {
+        Ref<TableChatPanel> chat = GetHud()->chatPanel;
+        chat->voiceButton->SetEnabled(true);
+        chat->voiceButton->get_gameObject()->SetActive(true);
+        VoiceManager::get_Instance()->add_VoicePlayed(VoicePlayedHandler::Bind<&MahjongTable::OnVoiceMessage>(Ref<MahjongTable>(this)));
+    }
+
+    void MahjongTable::ShowBoardLabel()
+    {
+        GetScene()->board->label->SetActive(!SessionController::Instance->get_IsSeated() && !IsResuming());
     }
 
     void MahjongTable::Update()
@@ -257,6 +274,12 @@ namespace game
     Ref<MahjongGame> MahjongTable::get_Current() { return quorax::As<MahjongGame>(GameBase::current); }
 
     int32_t MahjongTable::GetMyPlayerId() { return TileGameBase::get_Current().Get() != nullptr ? GameBase::GetMyPlayerId() : 0; }
+
+    void MahjongTable::ApplyRecord(TableEvent& record)
+    {
+        ResetTable();
+        PlayEvent(record);
+    }
 
     void MahjongTable::RestartFromRoom()
     {
@@ -367,6 +390,9 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_FIELD(roomOptions);
     QUORAX_FIELD(bonusValues);
     QUORAX_FIELD(fourCopiesRule);
+    QUORAX_FIELD(noSeatText);
+    QUORAX_FIELD(storedBlock);
+    QUORAX_FIELD(resultValues);
     QUORAX_FIELD(s_RequestKind2Handler);
     QUORAX_FIELD(s_RequestKind0Handler);
     QUORAX_FIELD(s_WaitingHandler);
@@ -417,6 +443,13 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(UpdateSeatLabel);
     QUORAX_METHOD(ClearHandEndedFlag);
     QUORAX_METHOD(set_SeatPanels);
+    QUORAX_METHOD(InitViews);
+    QUORAX_METHOD(ForwardUiEvent1);
+    QUORAX_METHOD(ForwardUiEvent2);
+    QUORAX_METHOD(ForwardUiEvent3);
+    QUORAX_METHOD(ForwardUiEvent4);
+    QUORAX_METHOD(ForwardUiEvent5);
+    QUORAX_METHOD(StartSubFlow);
     QUORAX_METHOD(SetWaitingOn);
     QUORAX_METHOD(SetWaitingOn2);
     QUORAX_METHOD(GetTileCount);
@@ -483,9 +516,13 @@ QUORAX_REGISTER(game::MahjongTable, game::kGameImage)
     QUORAX_METHOD(RunFollowUp);
     QUORAX_METHOD(PlayHandEnd);
     QUORAX_METHOD(PlayStage);
+    QUORAX_METHOD(StartTableLate);
     QUORAX_METHOD(OnCleanUp);
     QUORAX_METHOD(ShowItemNotices);
     QUORAX_METHOD(HookAfterDelay);
+    QUORAX_METHOD(ResetViewsLater);
+    QUORAX_METHOD(RefreshSeatViews);
+    QUORAX_METHOD(CleanUpHandEnd);
     QUORAX_METHOD(MarkSeatLater);
     QUORAX_METHOD(RunCountdown);
     QUORAX_METHOD(OnRoomState);

@@ -303,6 +303,8 @@ namespace game
         void set_MySeat(int32_t value) { mySeat = value; }
         static int32_t GetMyPlayerId();
         void RestartFromRoom();
+        // A recorded event applied on a table made ready for it: ResetTable, then PlayEvent.
+        void ApplyRecord(TableEvent& record);
 
         // [SECTION] The settings file (MahjongTableSettings.cpp): one line of five parts
         // joined by "_": the version (settingsVersion), then firstSwitch, secondSwitch,
@@ -442,6 +444,19 @@ namespace game
         void UpdateSeatLabel();
         void ClearHandEndedFlag();
         void set_SeatPanels(Ref<TileSeatBoard> value) { seatPanels = value; }
+        // InitViews: the hub and the scene set initialised with the table, the board's table
+        // renderers given the colour of the first one's material, viewsInitialized set.
+        void InitViews();
+        // The five UI forwarders hand an event to the hub's hooks in the hooks' order (click,
+        // toggle, value, text, number) with the hooks' arguments; an item that is not a UiItem
+        // goes on as null. Each answers whether a plug-in handled it.
+        bool ForwardUiEvent1(Ref<System::Object> item);
+        bool ForwardUiEvent2(Ref<System::Object> item, bool on);
+        bool ForwardUiEvent3(Ref<System::Object> item, float value);
+        bool ForwardUiEvent4(Ref<System::Object> item, Ref<System::String> text);
+        bool ForwardUiEvent5(Ref<System::Object> item, int32_t number);
+        // The stop-waiting operation: a debug line, SetWaiting(false), RefreshSeatViews.
+        void StartSubFlow();
         void SetWaitingOn() { SetWaiting(true); }
         void SetWaitingOn2() { SetWaiting(true); }
         virtual int32_t GetTileCount() { return kWallCellCount; }
@@ -528,6 +543,11 @@ namespace game
         static constexpr int32_t kSeatAction = 30;  // the action that tells the server the view seat
         static constexpr int32_t kResumeMusic = 1;
         Ref<System::Collections::IEnumerator> PlayStage();
+        // The delayed start: one frame, then the plates' bubble areas, the board's clock
+        // warning and slot preload; with a tile game the voice button (at a table), the
+        // settings and the view-style button, the chat input switch, the recorded hand while
+        // resuming and the room restart check; last the board's waiting label.
+        Ref<System::Collections::IEnumerator> StartTableLate();
         Ref<System::Collections::IEnumerator> PlayHandRecord(Ref<MahjongRoundState> round);
         Ref<System::Collections::IEnumerator> RestartHand();
         Ref<System::Collections::IEnumerator> ResetForNewHand();
@@ -544,7 +564,16 @@ namespace game
         static constexpr float kMarkDelay = 0.5f;
         static constexpr float kCountdownStep = 0.02f;
         static constexpr int32_t kWinnerGroup = 5;
+        // ResetViewsLater: CleanUpHandEnd after 1.0 s. RefreshSeatViews: the seat view list's
+        // entry, then every plate bound. CleanUpHandEnd: the plates' marker back at rest, the
+        // hand end's two named coroutines stopped, OnCleanUp, the action panel's second
+        // countdown hidden, no wild tile shown, the tile game's clean-up.
+        static constexpr float kResetViewsDelay = 1.0f;
+        static constexpr const char* kHandEndRoutines[] = { "PlayHandEnd", "PlayScoreCount" };
         Ref<System::Collections::IEnumerator> HookAfterDelay();
+        Ref<System::Collections::IEnumerator> ResetViewsLater();
+        Ref<System::Collections::IEnumerator> RefreshSeatViews();
+        void CleanUpHandEnd();
         Ref<System::Collections::IEnumerator> MarkSeatLater(int32_t position);
         Ref<System::Collections::IEnumerator> RunCountdown();
 
@@ -658,6 +687,9 @@ namespace game
         Ref<Array<uint8_t>> roomOptions;  // 0: the kind sweep's mode (1 log, 2 closing notice)
         Ref<Array<int16_t>> bonusValues;  // the four-copies bonus of a tally's tile (0) and its successor (1)
         uint8_t fourCopiesRule;           // 1: four copies over hand and melds earn the bonus too
+        uint8_t noSeatText;               // 1: the result's seat item text is off
+        Ref<Array<int32_t>> storedBlock;  // one 20-integer tally block of the result, or null
+        Ref<Array<int32_t>> resultValues; // the last hand-result record's values
 
         // [SECTION] Statics
         static inline Ref<System::Action<int32_t>> s_RequestKind2Handler;
@@ -670,8 +702,18 @@ namespace game
         static inline Ref<StyleHandler> s_StyleHandlerA;
         static inline Ref<StyleHandler> s_StyleHandlerB;
         static inline Ref<StyleHandler> s_StyleHandlerC;
+        // The table class's static event; the chat and menu panel hides its hint's extra part
+        // on it. No table operation raises it: the variants do.
+        static inline Event<System::Action<>> TableNotice;
+        static void add_TableNotice(Ref<System::Action<>> handler) { TableNotice.Add(handler); }
+        static void remove_TableNotice(Ref<System::Action<>> handler) { TableNotice.Remove(handler); }
 
     private:
+        // The start's steps that the delayed start repeats.
+        void ShowBubbleAreas();  // by ShowsBubbleFrames
+        void WireBoard();        // the clock warning handler and the slot preload
+        void WireVoice();        // the voice button on and the voice handler added
+        void ShowBoardLabel();   // only while nobody is seated and no resume runs
         int32_t ResumedSeat(Ref<ResumeState> resume);
         void SendChat(Ref<System::String> content, const char* separator);
         template<class Plugin>

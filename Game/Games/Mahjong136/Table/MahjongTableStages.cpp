@@ -12,12 +12,14 @@
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileGameBase.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Components/Components.h"
@@ -130,6 +132,30 @@ namespace game
             co_yield StartCoroutine(PlayHandRecord(round));
             co_return;
         }
+    }
+
+    Ref<IEnumerator> MahjongTable::StartTableLate()
+    {
+        Ref<MahjongTable> self(this);
+        co_yield nullptr;
+        ShowBubbleAreas();
+        WireBoard();
+        LevelLog::Info(TableText(kLateStartLog));
+        const bool resuming = ResumeState::get_Instance()->isPlayback;
+        if (TileGameBase::get_Current().Get() != nullptr)
+        {
+            const bool atTable = GameBase::HasTableValue();
+            if (atTable)
+                WireVoice();
+            LoadSettings();
+            ApplyViewStyleButton();
+            if (Ref<mahjong136::TableChatPanel> menu = GetChatMenu(); menu.Get() != nullptr)
+                menu->set_InputEnabled(atTable);
+            if (resuming)
+                StartRecordedHand();
+            CheckRoomRestart();
+        }
+        ShowBoardLabel();
     }
 
     Ref<IEnumerator> MahjongTable::RestartHand()

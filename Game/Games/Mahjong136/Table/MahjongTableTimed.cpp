@@ -5,8 +5,10 @@
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
+#include "Game/Games/TwoDeck/MahjongGame.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
@@ -38,6 +40,35 @@ namespace game
         Ref<MahjongTable> self(this);
         co_yield New<MorvaEngine::WaitForSeconds>(kHookDelay);
         OnCleanUp();
+    }
+
+    Ref<IEnumerator> MahjongTable::ResetViewsLater()
+    {
+        Ref<MahjongTable> self(this);
+        co_yield New<MorvaEngine::WaitForSeconds>(kResetViewsDelay);
+        CleanUpHandEnd();
+    }
+
+    void MahjongTable::CleanUpHandEnd()
+    {
+        Ref<TableUiHub> hud = GetHud();
+        if (MorvaEngine::Object::op_Implicit(hud->seatViews))
+            hud->seatViews->ResetOffset();
+        for (const char* name : kHandEndRoutines)
+            StopCoroutine(Ref<System::String>(QuoraxStringNew(name)));
+        OnCleanUp();
+        hud->actionPanel->countdownB->SetActive(false);
+        ShowWildTile(-1);
+        if (Ref<MahjongGame> game = get_Current(); game.Get() != nullptr)
+            game->CleanUpHand();
+    }
+
+    Ref<IEnumerator> MahjongTable::RefreshSeatViews()
+    {
+        Ref<MahjongTable> self(this);
+        Ref<SeatInfoList> views = GetHud()->seatViews;
+        co_yield StartCoroutine(views->PlayEntry());
+        views->BindAll();
     }
 
     Ref<IEnumerator> MahjongTable::MarkSeatLater(int32_t position)

@@ -1,14 +1,20 @@
-// The table's small operations: the request throttle, the variant's name and help page, the
-// special tiles as shown, the seat models' refresh, the board's seat label and the defaults.
+// The table's small operations: the wiring of its views, the UI forwarders, the end of the
+// waiting, the request throttle, the variant's name and help page, the special tiles as
+// shown, the seat models' refresh, the board's seat label and the defaults.
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 #include "Game/Common/GameBase.h"
 #include "Game/Common/GameRoot.h"
+#include "Game/Common/RendererTint.h"
+#include "Game/Common/UiItem.h"
 #include "Game/Common/baseFun/DataTableReader.h"
+#include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/DebugSwitch.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
@@ -21,6 +27,35 @@ namespace game
     using namespace table_texts;
     using MorvaEngine::Object;
     using System::String;
+
+    // [SECTION] Wiring
+    void MahjongTable::InitViews()
+    {
+        Ref<MahjongTable> self(this);
+        GetHud()->Init(self);
+        Ref<TableScene> scene = GetScene();
+        scene->Init(self);
+        RendererTint::MatchFirst(scene->board->tableRenderers);
+        viewsInitialized = true;
+    }
+
+    bool MahjongTable::ForwardUiEvent1(Ref<System::Object> item) { return GetHud()->OnItemClick(As<UiItem>(item)); }
+
+    bool MahjongTable::ForwardUiEvent2(Ref<System::Object> item, bool on) { return GetHud()->OnItemToggled(As<UiItem>(item), on); }
+
+    bool MahjongTable::ForwardUiEvent3(Ref<System::Object> item, float value) { return GetHud()->OnItemValue(As<UiItem>(item), value); }
+
+    bool MahjongTable::ForwardUiEvent4(Ref<System::Object> item, Ref<String> text) { return GetHud()->OnItemText(As<UiItem>(item), text); }
+
+    bool MahjongTable::ForwardUiEvent5(Ref<System::Object> item, int32_t number) { return GetHud()->OnItemNumber(As<UiItem>(item), number); }
+
+    void MahjongTable::StartSubFlow()
+    {
+        if (Ref<DebugSwitch> debug = DebugSwitch::instance; debug.Get() != nullptr && debug->on)
+            LevelLog::Info(TableText(kSubFlowLog));
+        SetWaiting(false);
+        StartCoroutine(RefreshSeatViews());
+    }
 
     // [SECTION] Requests
     bool MahjongTable::ThrottledRequest(int32_t value, int32_t kind)

@@ -1,15 +1,20 @@
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
 
+#include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/TableSound.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileGameBase.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -118,6 +123,8 @@ namespace game
         GetCoroutineHost()->StartCoroutine(PlayOpening(opening));
         while (!opening->done)
             co_yield nullptr;
+        if (RuleOption(kBonusRule) == kBonusOption)
+            co_yield StartCoroutine(RunBonusFlow(0));
         if (RuleOption(kRevealRule) != kRevealOption)
             co_return;
 
@@ -142,6 +149,38 @@ namespace game
         RefreshBoard();
         savedSeatTiles = nullptr;
     }
+
+    Ref<HandRecord> RevealHandsTable::MarkerRecord(int32_t code)
+    {
+        Ref<HandRecord> record = New<HandRecord>();
+        record->indicator = static_cast<uint8_t>(code);
+        return record;
+    }
+
+    Ref<IEnumerator> RevealHandsTable::RunBonusFlow(int32_t start)
+    {
+        Ref<RevealHandsTable> self(this);
+        for (int32_t i = start; i < kindTable->get_Length(); ++i)
+        {
+            const int32_t code = kindTable->at(i);
+            if (!HasHeavyTile(code, false))
+                continue;
+            Ref<HandRecord> record = MarkerRecord(code);
+            Ref<TableUiHub> hud = GetHud();
+            Ref<MarkerBonusSettlement> settlement = hud->bonusSettlement;
+            if (Object::op_Implicit(settlement))
+                settlement->onSeatTotal = System::Action<int32_t, int32_t>::Bind<&RevealHandsTable::OnBonusSeatTotal>(self);
+            if (Ref<TableSound> sound = GetSound(); sound.Get() != nullptr)
+                sound->PlayEffect(TableText(kMarkerRevealSound));
+            co_yield StartCoroutine(hud->markerBanner->Show(record, LoadNamedSprite(record->indicator), true, false));
+            if (Object::op_Implicit(settlement))
+            {
+                settlement->get_gameObject()->SetActive(true);
+                co_yield StartCoroutine(settlement->SettleFromTile(seatPanels, record, GetRoundData(), true));
+                settlement->get_gameObject()->SetActive(false);
+            }
+        }
+    }
 }
 
 QUORAX_REGISTER(game::RevealHandsTable, game::kGameImage)
@@ -159,4 +198,7 @@ QUORAX_REGISTER(game::RevealHandsTable, game::kGameImage)
     QUORAX_METHOD(RunOpeningReveal);
     QUORAX_METHOD(RunAfterReveal);
     QUORAX_METHOD(OpeningHand);
+    QUORAX_METHOD(RunBonusFlow);
+    QUORAX_METHOD(MarkerRecord);
+    QUORAX_METHOD(OnBonusSeatTotal);
 }

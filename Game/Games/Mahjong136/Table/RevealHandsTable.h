@@ -7,7 +7,13 @@
 // While the reveal runs the real per-position tiles wait in savedSeatTiles; a reveal stopped
 // early leaves them there (the table's reset rebuilds the round), but its Dispose still marks
 // the caller's flag done, so the hand end never waits for it forever. BuildItemText: sections
-// A, the variant's extra items (GetExtraItemText), B and C. Main thread only.
+// A, the variant's extra items (GetExtraItemText), B and C.
+// With rule option kBonusRule = kBonusOption the marker-tile reveal (RunBonusFlow) runs after
+// the opening and before the hands are shown: every code of kindTable from the start index
+// that passes HasHeavyTile (hand and drawn tile) is shown on the hub's marker banner (its
+// record from MarkerRecord, the table's sprite for the code, the reveal sound) and settled by
+// the hub's bonus settlement, fast, when that settlement is alive; each seat's total goes to
+// OnBonusSeatTotal. No qualifying code: it ends at once. Main thread only.
 
 #include "Game/Games/MahjongVariants/TallyTable.h"
 
@@ -18,6 +24,7 @@ namespace System::Collections::Generic
 
 namespace game
 {
+    class HandRecord;
     class VariantViewController;
 
     class RevealHandsTable : public TallyTable
@@ -32,6 +39,8 @@ namespace game
         static constexpr uint8_t kRevealOption = 2;
         static constexpr float kRevealSeconds = 1.5f;
         static constexpr int32_t kPositions = 4;
+        static constexpr int32_t kBonusRule = 4;  // rule option: kBonusOption runs the marker reveal
+        static constexpr uint8_t kBonusOption = 1;
 
         RevealHandsTable();
         Ref<VariantViewController> GetVariantController();
@@ -46,6 +55,9 @@ namespace game
         Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
         virtual Ref<System::Collections::IEnumerator> RunAfterReveal(int32_t value);
         Ref<System::Collections::Generic::List<int32_t>> OpeningHand(int32_t slot);
+        Ref<System::Collections::IEnumerator> RunBonusFlow(int32_t start);
+        Ref<HandRecord> MarkerRecord(int32_t code);  // a hand record whose marker is the code
+        virtual void OnBonusSeatTotal(int32_t seat, int32_t total) { (void)seat, (void)total; }
         uint8_t RuleOption(int32_t index);  // 0 when the configuration has no such byte
 
         Ref<VariantViewController> typedController;

@@ -1,12 +1,15 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 
 #include "Game/Common/GameSound.h"
+#include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
 {
+    void TableController::Awake() { AttachView(tableType.Get() != nullptr ? tableType : TypeOf<MahjongTable>()); }
+
     void TableController::PlayVoice(int32_t category, int32_t slot, Ref<System::String> name)
     {
         using System::String;
@@ -43,8 +46,14 @@ namespace game
 QUORAX_REGISTER(game::TableController, game::kGameImage)
 {
     QUORAX_FIELD(sound);
+    QUORAX_FIELD(tableType);
     QUORAX_CONSTRUCTOR();
+    QUORAX_METHOD(Awake, QUORAX_PRIVATE);
     QUORAX_METHOD(PlayVoice);
+    QUORAX_METHOD(HookA);
+    QUORAX_METHOD(HookB);
+    QUORAX_METHOD(HookC);
+    QUORAX_METHOD(TakesObject);
 }
 
 QUORAX_REGISTER(game::DoneFlag, game::kGameImage)

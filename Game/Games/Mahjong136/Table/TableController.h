@@ -1,6 +1,8 @@
 #pragma once
-// [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase that
-// adds the table behaviour to its object through AttachView), the table's sound player and a
+// [SECTION] TableController: the controller half of a 136-tile table (a ControllerBase whose
+// Awake adds the table behaviour of its tableType, MahjongTable when none is configured, to
+// its object through AttachView), the variants' three hooks and object test (nothing, false),
+// the table's sound player and a
 // first cut of the voice line player (PlayVoice: the effects-channel clip kVoicePrefix +
 // category + "_" + seat slot + "_" + name, category 9 at kQuietVoiceVolume; issue 196
 // completes it with the table sound); the effect player comes with the variants. DoneFlag: the
@@ -25,9 +27,15 @@ namespace game
         static constexpr float kQuietVoiceVolume = 0.6f;
 
         TableController() { sound = New<TableSound>(); }
+        void Awake();  // engine message
         void PlayVoice(int32_t category, int32_t slot, Ref<System::String> name);
+        virtual void HookA() {}
+        virtual void HookB() {}
+        virtual void HookC() {}
+        virtual bool TakesObject(Ref<System::Object> value) { (void)value; return false; }
 
         Ref<TableSound> sound;
+        Ref<System::Type> tableType;
     };
 
     class DoneFlag final : public System::Object

@@ -1,19 +1,31 @@
 // The revealed-hands table: its opening hands from the wall cells, the reveal at a hand's
 // end driven frame by frame on the fake engine's clock, and its result item text.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Tests/MarkerBannerRig.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SeatTiles.h"
+#include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/RevealHandsTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Game/Games/MahjongVariants/BonusSeatView.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
+#include "Managed/UI/Widgets/Image.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -33,6 +45,8 @@ namespace reveal_hands_table_tests
     public:
         RevealTable() {}
         Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableUiHub> GetHud() override { return hud; }
+        void OnBonusSeatTotal(int32_t seat, int32_t total) override { seatTotals.push_back({ seat, total }); }
         void RefreshBoard() override
         {
             std::vector<std::vector<int32_t>> hands;
@@ -64,6 +78,8 @@ namespace reveal_hands_table_tests
         }
 
         Ref<game::TableScene> scene;
+        Ref<game::TableUiHub> hud;
+        std::vector<std::pair<int32_t, int32_t>> seatTotals;
         float openingSeconds = 0.0f;
         int32_t extraValue = 0;
         std::vector<std::vector<std::vector<int32_t>>> shownHands;
@@ -239,5 +255,133 @@ namespace reveal_hands_table_tests
         int32_t total = 0;
         EXPECT_EQ(nullptr, table->BuildItemText(2, total).Get());
         EXPECT_EQ(0, total);
+    }
+
+    // The marker-tile reveal over two seated seats: seat 0 holds 13 13 14 (13 weighs 5), seat 2
+    // holds 33 33 33 (33 weighs 6); no other kind reaches the heavy count.
+    class MarkerRevealTest : public RevealHandsTableTest
+    {
+    protected:
+        void SetUp() override
+        {
+            RevealHandsTableTest::SetUp();
+            fake_engine::ScriptedAnimator::Get().Install();
+            fake_engine::ScriptedAnimator::Get().Reset();
+            game::ResumeState::get_Instance()->viewOnly = false;
+            game::SeatUtil::set_playerCount(2);
+            table->hud = AddScript<game::TableUiHub>("Hud");
+            table->hud->markerBanner = PlaceMarkerBanner();
+            Ref<game::MarkerBonusSettlement> settlement = AddScript<game::MarkerBonusSettlement>("Bonus");
+            settlement->seatViews = New<game::MarkerBonusSettlement::ViewList>();
+            settlement->get_gameObject()->SetActive(false);
+            table->hud->bonusSettlement = settlement;
+            table->seatPanels = New<game::TileSeatBoard>();
+            table->seatPanels->set_frozen(true);
+            table->seatPanels->frozenPlayerCount = 2;
+            table->seatPanels->seats = Array<Ref<game::SeatPlayer>>::New(4);
+            Ref<Array<Ref<game::SeatTiles>>> seats = Array<Ref<game::SeatTiles>>::New(4);
+            for (int32_t s = 0; s < 4; ++s)
+            {
+                settlement->seatViews->Add(AddScript<game::BonusSeatView>("SeatView"));
+                seats->at(s) = New<game::SeatTiles>();
+            }
+            for (int32_t s : { 0, 2 })
+            {
+                table->seatPanels->seats->at(s) = New<game::SeatPlayer>();
+                table->seatPanels->seats->at(s)->playerId = 100 + s;
+            }
+            for (int8_t code : { 13, 13, 14 })
+                seats->at(0)->hand->Add(code);
+            for (int8_t code : { 33, 33, 33 })
+                seats->at(2)->hand->Add(code);
+            Round()->set_SeatTiles(seats);
+        }
+        void TearDown() override
+        {
+            fake_engine::ScriptedAnimator::Get().Reset();
+            RevealHandsTableTest::TearDown();
+        }
+        // A frame of that length, then a few empty ones for the nested routines to resume.
+        static void Step(float seconds)
+        {
+            ScriptRunner::Frame(seconds);
+            for (int32_t i = 0; i < 3; ++i)
+                ScriptRunner::Frame(0.0f);
+        }
+        bool BannerShowing() { return table->hud->markerBanner->animator->get_gameObject()->get_activeSelf(); }
+        Ref<game::MarkerBonusSettlement> Settlement() { return table->hud->bonusSettlement; }
+        using Totals = std::vector<std::pair<int32_t, int32_t>>;
+    };
+
+    TEST_F(MarkerRevealTest, EachHeavyKindIsShownThenSettledFastInKindOrder)
+    {
+        table->StartCoroutine(table->RunBonusFlow(0));
+        ScriptRunner::Frame(0.0f);
+        EXPECT_TRUE(BannerShowing());
+        EXPECT_TRUE(table->hud->markerBanner->panel->get_activeSelf());
+        EXPECT_FALSE(Settlement()->get_gameObject()->get_activeSelf());
+        Step(1.6f);  // the banner's 1.5 s: the settlement of 13 runs
+        EXPECT_FALSE(BannerShowing());
+        EXPECT_TRUE(Settlement()->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(table->seatTotals.empty());
+        Step(2.1f);  // the fast pass: 13 settled, the banner of 33
+        // Seat 0: raw 5, factor 2, sole: 20; two players, so net 20 and -20.
+        EXPECT_EQ((Totals{ { 0, 20 }, { 2, -20 } }), table->seatTotals);
+        EXPECT_FALSE(Settlement()->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(BannerShowing());
+        Step(1.6f);
+        Step(2.1f);
+        // Seat 2: raw 6, factor 3, sole: 36.
+        EXPECT_EQ((Totals{ { 0, 20 }, { 2, -20 }, { 0, -36 }, { 2, 36 } }), table->seatTotals);
+        EXPECT_FALSE(BannerShowing());
+        EXPECT_FALSE(Settlement()->get_gameObject()->get_activeSelf());
+    }
+
+    TEST_F(MarkerRevealTest, TheStartIndexSkipsEarlierKindsAndNoHeavyKindEndsAtOnce)
+    {
+        // Kind index 3 is code 14: only 33 is left.
+        table->StartCoroutine(table->RunBonusFlow(3));
+        ScriptRunner::Frame(0.0f);
+        Step(1.6f);
+        Step(2.1f);
+        EXPECT_EQ((Totals{ { 0, -36 }, { 2, 36 } }), table->seatTotals);
+        EXPECT_FALSE(BannerShowing());
+        table->seatTotals.clear();
+
+        Round()->get_SeatTiles()->at(0)->hand->Clear();
+        Round()->get_SeatTiles()->at(2)->hand->Clear();
+        table->hud->markerBanner->panel->SetActive(false);
+        EXPECT_FALSE(table->RunBonusFlow(0)->MoveNext());
+        EXPECT_FALSE(table->hud->markerBanner->panel->get_activeSelf());
+        EXPECT_TRUE(table->seatTotals.empty());
+    }
+
+    TEST_F(MarkerRevealTest, WithoutALiveSettlementOnlyTheBannersShow)
+    {
+        table->hud->bonusSettlement = nullptr;
+        table->StartCoroutine(table->RunBonusFlow(0));
+        ScriptRunner::Frame(0.0f);
+        Step(1.6f);
+        EXPECT_TRUE(BannerShowing());  // the second banner at once
+        Step(1.6f);
+        EXPECT_FALSE(BannerShowing());
+        EXPECT_TRUE(table->seatTotals.empty());
+    }
+
+    TEST_F(MarkerRevealTest, TheBonusOptionRunsTheRevealBeforeTheCallerIsDone)
+    {
+        table->config.ruleBytes->at(0) = 1;
+        table->config.ruleBytes->at(4) = 1;
+        Ref<game::DoneFlag> done = New<game::DoneFlag>();
+        table->StartCoroutine(table->RunOpeningReveal(done));
+        ScriptRunner::Frame(0.0f);
+        EXPECT_TRUE(BannerShowing());
+        EXPECT_FALSE(done->done);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            Step(2.1f);
+        }
+        EXPECT_EQ(4u, table->seatTotals.size());
+        EXPECT_TRUE(done->done);
     }
 }

@@ -1,5 +1,6 @@
 // The table's chat and menu plug-in: typed chat refused when empty or holding a forbidden
-// substring, the phrase panel's toggle, the request-12 item, and the hint file across starts.
+// substring, the phrase panel's toggle, the request-12 item, the info item with the board's
+// record, the table's static notice, and the hint file across starts.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <cstdlib>
@@ -11,13 +12,16 @@
 
 #include "Game/Common/UiItem.h"
 #include "Game/Common/effect_param/ParamNode.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableChatMenu.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace table_chat_menu_tests
@@ -37,12 +41,26 @@ namespace table_chat_menu_tests
         MenuTable() {}
         void SendAction(Ref<Array<int32_t>> action) override { sent.push_back(action); }
         void AddChatLine(Ref<System::String> line) override { (void)line; }
+        Ref<game::TableScene> GetScene() override { return scene; }
 
         std::vector<Ref<Array<int32_t>>> sent;
+        Ref<game::TableScene> scene;
+    };
+
+    // A hint element that counts its extra part's hides.
+    class CountingHint final : public ChatHint
+    {
+        QUORAX_CLASS(CountingHint, "", "TableChatMenuTestHint", ChatHint)
+
+    public:
+        CountingHint() {}
+        void Hide() override { ++hides; }
+        int32_t hides = 0;
     };
 }
 
 QUORAX_REGISTER(table_chat_menu_tests::MenuTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(table_chat_menu_tests::CountingHint, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_chat_menu_tests
 {
@@ -193,5 +211,44 @@ namespace table_chat_menu_tests
         panel->ShowHint();
         EXPECT_FALSE(FirstHint()->get_activeSelf());
         panel->OnDestroy();
+    }
+
+    TEST_F(TableChatMenuTest, TheInfoItemShowsTheInfoPanelWithTheBoardsFirstCode)
+    {
+        Ref<game::mahjong136::TableInfoPanel> info = AddScript<game::mahjong136::TableInfoPanel>("Info");
+        info->text = AddScript<MorvaEngine::UI::Text>("InfoText");
+        info->get_gameObject()->SetActive(false);
+        panel->infoPanel = info;
+        table->scene = AddScript<game::TableScene>("Scene");
+        table->scene->board = AddScript<game::TileBoard>("Board");
+        table->scene->board->round = New<game::MahjongRoundState>();
+        Ref<Array<int32_t>> codes = Array<int32_t>::New(3);
+        codes->at(0) = 42;
+        codes->at(1) = 7;
+        table->scene->board->round->set_Codes(codes);
+        Ref<game::UiItem> item = Item(texts::kChatMenuNames[TableChatPanel::kInfo]);
+        EXPECT_TRUE(panel->OnItemClick(item));
+        EXPECT_TRUE(info->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(Utf8(info->text->get_text()), "42");
+        // A round without codes shows an empty text.
+        table->scene->board->round->set_Codes(nullptr);
+        EXPECT_TRUE(panel->OnItemClick(item));
+        EXPECT_EQ(Utf8(info->text->get_text()), "");
+    }
+
+    TEST_F(TableChatMenuTest, TheTablesStaticNoticeHidesTheHintsExtraPartWhileThePanelIsStarted)
+    {
+        panel->hintRoot = Engine().CreateGameObject("CountedHint");
+        AddScriptTo<ChatHint>(panel->hintRoot);
+        Ref<CountingHint> extra = AddScriptTo<CountingHint>(panel->hintRoot);
+        game::MahjongTable::TableNotice.Invoke();
+        EXPECT_EQ(extra->hides, 0);
+        panel->Start();
+        game::MahjongTable::TableNotice.Invoke();
+        EXPECT_EQ(extra->hides, 1);
+        panel->OnDestroy();
+        game::MahjongTable::TableNotice.Invoke();
+        EXPECT_EQ(extra->hides, 1);
+        EXPECT_FALSE(static_cast<bool>(game::MahjongTable::TableNotice));
     }
 }

@@ -38,6 +38,7 @@
 #include "Platform/ClassLibrary/Collections/ArrayList.h"
 #include "Platform/ClassLibrary/Collections/Hashtable.h"
 #include "Platform/ClassLibrary/Collections/Queue.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
 
 namespace table_core_tests
@@ -76,6 +77,10 @@ namespace table_core_tests
         void OnTableStart() override { Calls().push_back("start hook"); }
         void SetWaiting(bool waiting) override { Calls().push_back(waiting ? "waiting" : "not waiting"); }
         void OnReset() override { Calls().push_back("reset"); }
+        void PlayEvent(game::mahjong136::TableEvent& event) override
+        {
+            Calls().push_back("event " + std::to_string(event.codes->at(0)) + " at state " + std::to_string(tableState));
+        }
 
         Ref<game::TableUiHub> hud;
         Ref<game::TableScene> scene;
@@ -291,6 +296,40 @@ namespace table_core_tests
         EXPECT_FALSE(s_Table->scene->board->label->get_activeSelf());
     }
 
+    TEST_F(TableCoreTest, TheDelayedStartWaitsAFrameThenSetsTheTableUpWithoutTheStartHook)
+    {
+        s_Table->Awake();
+        Calls().clear();
+        Ref<System::Collections::IEnumerator> late = s_Table->StartTableLate();
+        ASSERT_TRUE(late->MoveNext());
+        EXPECT_EQ(nullptr, late->get_Current().Get());
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_EQ(nullptr, s_Table->settings.Get());
+        EXPECT_FALSE(late->MoveNext());
+        EXPECT_EQ(Calls(), (Strings{ "bubble frames", "kind" }));
+        EXPECT_TRUE(s_Table->hud->bubbleFrames->at(1)->get_activeSelf());
+        EXPECT_NE(nullptr, s_Table->scene->board->onClockWarning.Get());
+        EXPECT_TRUE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
+        EXPECT_NE(nullptr, s_Table->settings.Get());
+        EXPECT_TRUE(s_Table->scene->board->label->get_activeSelf());
+        EXPECT_EQ(nullptr, s_Game->onTableData.Get());  // binding the game stays Start's
+    }
+
+    TEST_F(TableCoreTest, TheDelayedStartWithoutATileGameOnlySetsTheBoardAndItsLabel)
+    {
+        game::GameBase::current = nullptr;
+        game::ResumeState::get_Instance()->isPlayback = true;
+        s_Table->Awake();
+        Ref<System::Collections::IEnumerator> late = s_Table->StartTableLate();
+        while (late->MoveNext())
+        {
+        }
+        EXPECT_NE(nullptr, s_Table->scene->board->onClockWarning.Get());
+        EXPECT_FALSE(s_Table->hud->chatPanel->voiceButton->keyEnabled);
+        EXPECT_EQ(nullptr, s_Table->settings.Get());
+        EXPECT_FALSE(s_Table->scene->board->label->get_activeSelf());  // a resume runs
+    }
+
     TEST_F(TableCoreTest, AFailingTweenStopOfAnotherKindIsRaisedAfterTheRemainingSteps)
     {
         s_Table->Awake();
@@ -347,6 +386,19 @@ namespace table_core_tests
         }
     }
 
+    TEST_F(TableCoreTest, ARecordIsAppliedOnATableResetForIt)
+    {
+        s_Table->tableState = 0;
+        s_Table->eventQueue->Enqueue(game::mahjong136::TableEvent{});
+        game::mahjong136::TableEvent record{};
+        record.codes = Array<int32_t>::New(1);
+        record.codes->at(0) = 7;
+        Calls().clear();
+        s_Table->ApplyRecord(record);
+        EXPECT_EQ(Calls(), (Strings{ "reset", "event 7 at state 4" }));
+        EXPECT_EQ(0, s_Table->eventQueue->get_Count());
+    }
+
     TEST_F(TableCoreTest, TheControllerIsTypedAndCached)
     {
         // The controller adds the table to its object and links the two.
@@ -361,6 +413,23 @@ namespace table_core_tests
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(nullptr, untyped->GetController().Get()) << i;
         EXPECT_EQ(other.Get(), untyped->view.Get());  // the link is there; only its type is wrong
+    }
+
+    TEST_F(TableCoreTest, TheControllerAttachesItsConfiguredTableTypeOrElseTheBaseTable)
+    {
+        Ref<game::TableController> configured = AddScript<game::TableController>("Configured");
+        configured->tableType = TypeOf<TestTable>();
+        configured->Awake();
+        Ref<TestTable> table = As<TestTable>(configured->screen);
+        ASSERT_NE(nullptr, table.Get());
+        EXPECT_EQ(configured.Get(), table->GetController().Get());
+        EXPECT_EQ(table.Get(), configured->GetComponent<TestTable>().Get());
+
+        Ref<game::TableController> plain = AddScript<game::TableController>("Plain");
+        plain->Awake();
+        ASSERT_NE(nullptr, plain->screen.Get());
+        EXPECT_EQ(TypeOf<MahjongTable>().Get(), plain->screen->GetType().Get());
+        EXPECT_FALSE(plain->TakesObject(New<System::Object>()));
     }
 
     TEST_F(TableCoreTest, UpdateDuringAResumeOnlyAdvancesTheHalfSecondTick)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Games/Mahjong136/MaterialList.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
@@ -78,5 +79,19 @@ namespace table_helpers_tests
         panel->Refresh();
         EXPECT_FALSE(panel->actionButton->get_interactable());
         api->myPlayer = kept;
+    }
+
+    TEST_F(TableHelpersTest, TheFirstAwakeMaterialListIsTheSharedOneWhileItLives)
+    {
+        game::MaterialList::Instance = nullptr;
+        Ref<game::MaterialList> first = AddScript<game::MaterialList>("First");
+        Ref<game::MaterialList> second = AddScript<game::MaterialList>("Second");
+        first->Awake();
+        second->Awake();
+        EXPECT_EQ(first.Get(), game::MaterialList::get_Instance().Get());
+        Engine().Destroy(first);
+        second->Awake();
+        EXPECT_EQ(second.Get(), game::MaterialList::get_Instance().Get());
+        game::MaterialList::Instance = nullptr;
     }
 }

@@ -24,6 +24,7 @@
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
+#include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/MahjongVariants/CameraRig.h"
@@ -218,7 +219,7 @@ namespace table_ui_hub_tests
         Ref<AnsweringPlugin> plugin = AddPlugin<AnsweringPlugin>("A");
         EXPECT_EQ(plugin->get_Hub().Get(), hub.Get());
         EXPECT_EQ(plugin->get_Table().Get(), table.Get());
-        plugin->hub = AddScript<game::TableUiHubBase>("OtherHub");
+        plugin->hub = AddScript<game::TablePanelHost>("OtherHub");
         EXPECT_EQ(plugin->get_Hub().Get(), nullptr);
     }
 
@@ -229,9 +230,15 @@ namespace table_ui_hub_tests
         quick->get_transform()->SetParent(root->get_transform());
         Ref<MorvaEngine::GameObject> kept = Engine().CreateGameObject("Kept");
         hub->newHandHidden = kept;
+        Ref<game::MarkerTileBanner> banner = AddScript<game::MarkerTileBanner>(texts::kMarkerBannerPath);
+        banner->get_transform()->SetParent(root->get_transform());
+        Ref<game::MarkerBonusSettlement> settlement = AddScript<game::MarkerBonusSettlement>(texts::kBonusSettlementPath);
+        settlement->get_transform()->SetParent(root->get_transform());
         hub->Init(table);
-        EXPECT_EQ(hub->table.Get(), table.Get());
+        EXPECT_EQ(hub->owner.Get(), table.Get());
         EXPECT_EQ(hub->quickBar.Get(), quick.Get());
+        EXPECT_EQ(hub->markerBanner.Get(), banner.Get());
+        EXPECT_EQ(hub->bonusSettlement.Get(), settlement.Get());
         EXPECT_EQ(hub->newHandHidden.Get(), kept.Get());  // nothing found there: kept
 
         // The seat panel: without the prefix when the record says so; a present one stays.

@@ -17,6 +17,7 @@
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 
 namespace game
@@ -231,6 +232,8 @@ namespace game
 
     void SeatInfoList::ResetOffset() { get_transform()->set_localPosition(restPosition); }
 
+    Ref<System::Collections::IEnumerator> SeatInfoList::PlayEntry() { co_return; }
+
     void SeatInfoList::RefreshRoomMarkers()
     {
         Ref<RoomSession> rooms = RoomSession::get_Instance();
@@ -353,6 +356,7 @@ QUORAX_REGISTER(game::SeatInfoList, game::kGameImage)
     QUORAX_FIELD(restPosition);
     QUORAX_METHOD(Awake);
     QUORAX_METHOD(ResetOffset);
+    QUORAX_METHOD(PlayEntry);
     QUORAX_METHOD(BindAll);
     QUORAX_METHOD(MarkTurnView);
     QUORAX_METHOD(RefreshIndicators);

@@ -15,6 +15,11 @@
 #include "Managed/Api/Components/Components.h"
 #include "Platform/ClassLibrary/Action.h"
 
+namespace System::Collections
+{
+    class IEnumerator;
+}
+
 namespace MorvaEngine
 {
     class Animator;
@@ -114,6 +119,9 @@ namespace game
         SeatInfoList() {}
         void Awake();  // engine message: the rest position
         void ResetOffset();
+        // The plates' entry, which the table waits for before it binds them again; no Part
+        // gives the list an entry of its own, so the base ends at once.
+        virtual Ref<System::Collections::IEnumerator> PlayEntry();
         void RefreshRoomMarkers();
         void BindAll();
         void MarkTurnView(int32_t position);

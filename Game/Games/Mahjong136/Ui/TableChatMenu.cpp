@@ -9,15 +9,18 @@
 #include "Game/Common/Services/DelayedStartEvents.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/UI/NameDispatch.h"
 #include "Game/UI/PanelBase.h"
+#include "Game/UI/MahjongRoundState.h"
 #include "Game/UI/ScrollingTextList.h"
 #include "Managed/Api/Application/Application.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/Dictionary.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
@@ -63,6 +66,13 @@ namespace game::mahjong136
         return String::Concat(MorvaEngine::Application::get_persistentDataPath(), ChatText(kHintFile));
     }
 
+    void TableInfoPanel::Show(Ref<Array<int32_t>> record)
+    {
+        if (!Object::op_Implicit(text))
+            return;
+        text->set_text(record.Get() != nullptr && record->get_Length() > 0 ? System::ToString(record->at(0)) : String::Empty());
+    }
+
     // [SECTION] Start and destroy
     void TableChatPanel::Start()
     {
@@ -94,17 +104,20 @@ namespace game::mahjong136
             firstHandler = System::Action<>::Bind<&TableChatPanel::ShowHint>(self);
             secondHandler = System::Action<>::Bind<&TableChatPanel::ShowHintExtra>(self);
             seatedHandler = System::Action<>::Bind<&TableChatPanel::HideInfo>(self);
+            tableHandler = System::Action<>::Bind<&TableChatPanel::HideHintExtra>(self);
         }
         if (on)
         {
+            MahjongTable::add_TableNotice(tableHandler);
+            GameBase::add_SeatedStateChanged(seatedHandler);
             DelayedStartEvents::add_FirstDelayElapsed(firstHandler);
             DelayedStartEvents::add_SecondDelayElapsed(secondHandler);
-            GameBase::add_SeatedStateChanged(seatedHandler);
             return;
         }
+        MahjongTable::remove_TableNotice(tableHandler);
+        GameBase::remove_SeatedStateChanged(seatedHandler);
         DelayedStartEvents::remove_FirstDelayElapsed(firstHandler);
         DelayedStartEvents::remove_SecondDelayElapsed(secondHandler);
-        GameBase::remove_SeatedStateChanged(seatedHandler);
     }
 
     // [SECTION] Input and chat
@@ -257,9 +270,15 @@ namespace game::mahjong136
                 table->OnDelayedOperation();
                 return true;
             case kInfo:
+            {
                 HideSubPanels();
                 SetActive(infoPanel, true);
+                Ref<TableInfoPanel> info = As<TableInfoPanel>(infoPanel);
+                Ref<TableScene> scene = table->GetScene();
+                if (Object::op_Implicit(info) && Object::op_Implicit(scene) && Object::op_Implicit(scene->board) && scene->board->round.Get() != nullptr)
+                    info->Show(scene->board->round->get_Codes());
                 return true;
+            }
             case kPhraseItem:
             {
                 Ref<System::Object> data = item->GetData();
@@ -292,6 +311,13 @@ QUORAX_REGISTER(game::mahjong136::ChatHint, game::kGameImage)
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Show);
     QUORAX_METHOD(Hide);
+}
+
+QUORAX_REGISTER(game::mahjong136::TableInfoPanel, game::kGameImage)
+{
+    QUORAX_CONSTRUCTOR();
+    QUORAX_FIELD(text);
+    QUORAX_METHOD(Show);
 }
 
 QUORAX_REGISTER(game::mahjong136::TableChatPanel, game::kGameImage)

@@ -9,8 +9,13 @@
 //   - Start: a hint file that cannot be loaded leaves hintEnabled false and the file as it
 //     is; a hint value that is neither on nor off is rewritten on. The first delayed start
 //     event shows the hint, the second its extra part; the seated-state change of the tile
-//     game hides the info panel. Destroy unsubscribes them.
+//     game hides the info panel, the table's static notice the hint's extra part. Destroy
+//     unsubscribes them.
+//   - The info item shows infoPanel and, when it is a TableInfoPanel, hands it the board's
+//     round codes, whose first element it shows.
 // ChatHint: one element of the hint holder; the extra part's Show and Hide have no body here.
+// TableInfoPanel: the menu's info panel: the first element of the record it is handed as
+// decimal text; no record or an empty one shows an empty text.
 // Main thread only.
 
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
@@ -18,6 +23,7 @@
 namespace MorvaEngine::UI
 {
     class InputField;
+    class Text;
 }
 
 namespace game
@@ -37,6 +43,17 @@ namespace game::mahjong136
         ChatHint() {}
         virtual void Show() {}
         virtual void Hide() {}
+    };
+
+    class TableInfoPanel : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(TableInfoPanel, "Mahjong136", "TableInfoPanel", MorvaEngine::ManagedBehaviour)
+
+    public:
+        TableInfoPanel() {}
+        void Show(Ref<Array<int32_t>> record);
+
+        Ref<MorvaEngine::UI::Text> text;
     };
 
     class TableChatPanel : public TableUiPlugin
@@ -102,5 +119,6 @@ namespace game::mahjong136
         Ref<System::Action<>> firstHandler;
         Ref<System::Action<>> secondHandler;
         Ref<System::Action<>> seatedHandler;
+        Ref<System::Action<>> tableHandler;
     };
 }

@@ -9,6 +9,8 @@ namespace game::table_texts
     constexpr const char* kAwakeLog = "MahjongTable: awake";
     constexpr const char* kStartLog = "MahjongTable: start";
     constexpr const char* kStartedLog = "MahjongTable: the table is set up";
+    constexpr const char* kLateStartLog = "MahjongTable: the table is set up late";
+    constexpr const char* kSubFlowLog = "MahjongTable: waiting ends, the seat views refresh";
     constexpr const char* kResetLog = "MahjongTable: reset before the first deal";
     constexpr const char* kRestartLog = "MahjongTable: restarting from the room";
     constexpr const char* kRestartRoomLog = "MahjongTable: the room asks for a restart: ";
@@ -153,6 +155,7 @@ namespace game::table_texts
     constexpr const char* kItemSeparator = " ";
     constexpr const char* kRevealVariantText = "Opening hands shown";
     constexpr const char* kRevealNotice = "The opening hands";
+    constexpr const char* kMarkerRevealSound = "marker_reveal";
     constexpr const char* kSelfDrawTitle = "Self-drawn ";
     constexpr const char* kLoserTitle = "Dealt in";
     constexpr const char* kTitleClosing = "...";
@@ -178,6 +181,8 @@ namespace game::table_texts
     inline constexpr const char* kSeatNumbersPath = "SeatNumbers";
     inline constexpr const char* kQuickBarPath = "QuickBar";
     inline constexpr const char* kNewHandHiddenPath = "NewHandHidden";
+    inline constexpr const char* kMarkerBannerPath = "MarkerBanner";
+    inline constexpr const char* kBonusSettlementPath = "MarkerBonus";
 
     // The settings panel: its value items (switch A, B, C), then its click items (close,
     // confirm, music, effects, switch C's button).

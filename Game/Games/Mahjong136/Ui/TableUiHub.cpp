@@ -1,5 +1,6 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 
+#include "Game/Common/Panels/MarkerBonus.h"
 #include "Game/Common/SmallHelpers.h"
 #include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
@@ -53,13 +54,15 @@ namespace game
 
     void TableUiHub::Init(Ref<MahjongTable> value)
     {
-        TableUiHubBase::Init(value);
+        TablePanelHost::Init(value);
         TakeFound(actionPanel, kActionPanelPath);
         TakeFound(chatPanel, kChatPanelPath);
         TakeFound(effects, kEffectsPath);
         TakeFound(seatNumbers, kSeatNumbersPath);
         TakeFound(quickBar, kQuickBarPath, true);
         TakeFound(newHandHidden, kNewHandHiddenPath, true);
+        TakeFound(markerBanner, kMarkerBannerPath);
+        TakeFound(bonusSettlement, kBonusSettlementPath);
     }
 
     void TableUiHub::EnsureSeatPanel(Ref<VariantTableSettings> record)
@@ -128,8 +131,6 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatViews);
     QUORAX_FIELD(newHandHidden);
     QUORAX_FIELD(resultPanel);
-    QUORAX_FIELD(wildTile);
-    QUORAX_FIELD(panelPair);
     QUORAX_FIELD(chatPanel);
     QUORAX_FIELD(bubbleFrames);
     QUORAX_FIELD(quickBar);
@@ -137,6 +138,10 @@ QUORAX_REGISTER(game::TableUiHub, game::kGameImage)
     QUORAX_FIELD(seatPanel);
     QUORAX_FIELD(viewStyleImage);
     QUORAX_FIELD(viewStyleSprites);
+    QUORAX_FIELD(wildTile);
+    QUORAX_FIELD(panelPair);
+    QUORAX_FIELD(markerBanner);
+    QUORAX_FIELD(bonusSettlement);
     QUORAX_CONSTRUCTOR();
     QUORAX_METHOD(Init);
     QUORAX_METHOD(EnsureSeatPanel);

@@ -8,9 +8,10 @@
 //     hides, the panel that carries the quick bar's root and the result roots, the chat and
 //     menu panel, the seat plates' bubble areas, the quick bar's root, the effects plug-in,
 //     the seat panel, the view-style button's image with its two sprites, the wild tile
-//     display and the panel pair.
-//   - Init: the base's (the table stored), then each reference that is found at the hub's
-//     path prefix + its child name (TableTexts.h) is taken; one not found stays as it was.
+//     display, the panel pair, the marker-tile banner and the marker bonus settlement.
+//   - Init: the base's (the owner stored, its phase handlers added), then each reference
+//     that is found at the hub's path prefix + its child name (TableTexts.h) is taken; one
+//     not found stays as it was.
 //   - EnsureSeatPanel: a missing seat panel is looked up with the prefix when the variant's
 //     settings record asks for it, without it otherwise.
 // TableUiPlugin: the base of the plug-ins: a notification hook and six event hooks, all
@@ -36,6 +37,8 @@ namespace System::Collections::Generic
 namespace game
 {
     class ActionPanel;
+    class MarkerBonusSettlement;
+    class MarkerTileBanner;
     class NumberRow;
     class PanelBase;
     class SeatInfoList;
@@ -66,9 +69,9 @@ namespace game
         virtual bool OnItemHeld(Ref<UiItem> item) { (void)item; return false; }
     };
 
-    class TableUiHub : public TableUiHubBase
+    class TableUiHub : public TablePanelHost
     {
-        QUORAX_CLASS(TableUiHub, "", "TableUiHub", TableUiHubBase)
+        QUORAX_CLASS(TableUiHub, "", "TableUiHub", TablePanelHost)
 
     public:
         using StringRef = Ref<System::String>;
@@ -101,6 +104,8 @@ namespace game
         Ref<Array<Ref<MorvaEngine::Sprite>>> viewStyleSprites;
         Ref<WildTileDisplay> wildTile;
         Ref<Array<Ref<MorvaEngine::GameObject>>> panelPair;  // shown alternately (SetPanelSwitch)
+        Ref<MarkerTileBanner> markerBanner;
+        Ref<MarkerBonusSettlement> bonusSettlement;
 
     private:
         template<class Hook>

@@ -1,18 +1,42 @@
-// The table element bases: the way from an element to its table and its view, and the single
-// piece group's one piece.
+// The table element bases: the way from an element to its table and its view, the single
+// piece group's one piece, and the panel hosts' binding to their table.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <string>
+#include <vector>
 
 #include "Game/Games/Mahjong136/ControllerBase.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
+#include "Game/Games/Mahjong136/Ui/TableTexts.h"
 #include "Game/Games/MahjongVariants/TableElements.h"
+#include "Game/Games/MahjongVariants/TableUiBase.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Rendering/Renderer.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+
+namespace table_elements_tests
+{
+    using Strings = std::vector<std::string>;
+
+    // Notes each phase handler it hears.
+    class NotingHost final : public game::TablePanelHost
+    {
+        QUORAX_CLASS(NotingHost, "", "TableElementsTestHost", game::TablePanelHost)
+
+    public:
+        NotingHost() {}
+        void OnRestartPhase(bool on) override { heard.push_back(std::string("restart ") + (on ? "on" : "off")); }
+        void OnHandEndPhase(bool on) override { heard.push_back(std::string("hand end ") + (on ? "on" : "off")); }
+        void OnRestorePhase(bool on) override { heard.push_back(std::string("restore ") + (on ? "on" : "off")); }
+        Strings heard;
+    };
+}
+
+QUORAX_REGISTER(table_elements_tests::NotingHost, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
 
 namespace table_elements_tests
 {
@@ -93,5 +117,45 @@ namespace table_elements_tests
         group->pieces = nullptr;
         group->SetPieces(New<game::MahjongRoundState>());
         EXPECT_EQ(Plays(), 0u);
+    }
+
+    TEST_F(TableElementsTest, AHostBindsItsThreeHandlersToTheOwnersPhasesBesideTheVariants)
+    {
+        Ref<game::MahjongTable> table = AddScript<game::MahjongTable>("Table");
+        Strings variant;
+        struct Noter
+        {
+            Strings* out;
+            void operator()(bool on) const { out->push_back(on ? "variant on" : "variant off"); }
+        };
+        table->onRestartPhase = game::MahjongTable::PhaseHandler::Create(Noter{ &variant });
+        Ref<NotingHost> host = AddScript<NotingHost>("Host");
+        host->Init(table);
+        EXPECT_EQ(table.Get(), host->owner.Get());
+        table->onRestartPhase->Invoke(true);
+        table->onRestorePhase->Invoke(false);
+        table->onHandEndPhase->Invoke(true);
+        EXPECT_EQ(host->heard, (Strings{ "restart on", "restore off", "hand end on" }));
+        EXPECT_EQ(variant, Strings{ "variant on" });  // the variant's handler stays
+        host->Init(nullptr);
+        EXPECT_EQ(nullptr, host->owner.Get());
+    }
+
+    TEST_F(TableElementsTest, TheTwoElementHostFindsItsElementsUnderTheRootPathOnlyWhenItsOwnBindRuns)
+    {
+        Ref<MorvaEngine::GameObject> root = Engine().CreateGameObject("TableUi");
+        Ref<MorvaEngine::GameObject> a = Engine().CreateGameObject(game::TwoElementPanelHost::kElementAPath);
+        a->get_transform()->SetParent(root->get_transform());
+        Ref<MorvaEngine::GameObject> b = Engine().CreateGameObject(game::TwoElementPanelHost::kElementBPath);
+        b->get_transform()->SetParent(root->get_transform());
+        Engine().CreateGameObject(game::TwoElementPanelHost::kElementAPath);  // not under the root
+        Ref<game::MahjongTable> table = AddScript<game::MahjongTable>("Table");
+        Ref<game::TwoElementPanelHost> host = AddScript<game::TwoElementPanelHost>("Host");
+        host->BindBase(table);
+        EXPECT_EQ(table.Get(), host->owner.Get());
+        EXPECT_EQ(nullptr, host->elementA.Get());
+        host->Init(table);
+        EXPECT_EQ(a->get_transform().Get(), host->elementA.Get());
+        EXPECT_EQ(b->get_transform().Get(), host->elementB.Get());
     }
 }

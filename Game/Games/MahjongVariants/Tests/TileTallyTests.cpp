@@ -1,20 +1,31 @@
 // The tile tally and the heavy-tile test over a built tile state: weights, the heavy counts,
-// the single holder, the four-copies bonus, the zero-sum totals and the seats that take part.
+// the single holder, the four-copies bonus, the zero-sum totals and the seats that take part;
+// the kind sweep with its reveals, log lines and closing notice.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "Game/Common/SeatTiles.h"
 #include "Game/Games/CardGame1/ResumeState.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
+#include "Game/Common/baseFun/BaseFun.h"
 #include "Game/Games/Mahjong136/SeatPlayer.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/MahjongVariants/TallyTable.h"
 #include "Game/Games/MahjongVariants/TileTally.h"
 #include "Game/Requests/SeatUtil.h"
 #include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Iterator.h"
 
 namespace tile_tally_tests
 {
@@ -25,7 +36,15 @@ namespace tile_tally_tests
     public:
         TallyTestTable() {}
         quorax::Ref<game::TableScene> GetScene() override { return scene; }
+        // Each reveal is noted and takes a second.
+        quorax::Ref<System::Collections::IEnumerator> RevealTally(quorax::Ref<game::TileTally> tally, bool flag) override
+        {
+            quorax::Ref<TallyTestTable> self(this);
+            reveals.push_back(std::to_string(tally->tileCode) + (flag ? " logged" : "") + " title " + std::to_string(tally->titleNumber));
+            co_yield quorax::New<MorvaEngine::WaitForSeconds>(1.0f);
+        }
         quorax::Ref<game::TableScene> scene;
+        std::vector<std::string> reveals;
     };
 }
 QUORAX_REGISTER(tile_tally_tests::TallyTestTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
@@ -248,5 +267,104 @@ namespace tile_tally_tests
         Ref<game::TileTally> tally = table->TallyTile(kCode, -1, false);
         EXPECT_EQ(Total(tally, 3), 0);
         EXPECT_EQ(tally->seats->at(3)->excess, 0);
+    }
+
+    // Seat 1 holds 23 23 24 (23 heavy) and seat 2 holds 35 35 35 (35 heavy): kinds 11 and 22.
+    class KindSweepTest : public TileTallyTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TileTallyTest::SetUp();
+            fake_engine::ScriptRunner::Install();
+            Hand(1, { kCode, kCode, kNext });
+            Hand(2, { 35, 35, 35 });
+            table->roomOptions = Array<uint8_t>::New(2);
+            game::BaseFun::hostHandler = game::HostHandler::Create([](int32_t operation, game::ObjectArray arguments, game::ObjectArray) {
+                if (operation == game::BaseFun::kOpWriteFile)
+                    Written().push_back(Utf8(As<System::String>(arguments->at(0))) + " <- " + Utf8(As<System::String>(arguments->at(1))));
+                return Ref<System::Object>();
+            });
+            Written().clear();
+        }
+        void TearDown() override
+        {
+            game::BaseFun::hostHandler = nullptr;
+            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+            game::NoticeService::set_Instance(nullptr);
+            TileTallyTest::TearDown();
+        }
+        static std::vector<std::string>& Written()
+        {
+            static std::vector<std::string> written;
+            return written;
+        }
+        static void RunFrames(int32_t count, float seconds = 0.0f)
+        {
+            for (int32_t i = 0; i < count; ++i)
+                fake_engine::ScriptRunner::Frame(seconds);
+        }
+    };
+
+    TEST_F(KindSweepTest, EachHeavyKindIsTalliedAndRevealedInTurnFromTheStart)
+    {
+        table->StartCoroutine(table->SweepKinds(0));
+        RunFrames(3);
+        EXPECT_EQ(table->reveals, (std::vector<std::string>{ "23 title -1" }));
+        RunFrames(1, 1.1f);
+        RunFrames(3);
+        EXPECT_EQ(table->reveals, (std::vector<std::string>{ "23 title -1", "35 title -1" }));
+        EXPECT_TRUE(Written().empty());
+
+        table->reveals.clear();
+        Ref<System::Collections::IEnumerator> later = table->SweepKinds(12);  // past 23's kind 11
+        EXPECT_TRUE(later->MoveNext());
+        EXPECT_FALSE(later->MoveNext());
+        EXPECT_EQ(table->reveals, (std::vector<std::string>{ "35 title -1" }));
+        EXPECT_FALSE(table->SweepKinds(34)->MoveNext());
+        EXPECT_FALSE(table->SweepKinds(40)->MoveNext());
+    }
+
+    TEST_F(KindSweepTest, TheLogModeWritesOneLinePerHeavyKindAndFlagsItsReveals)
+    {
+        fake_engine::Recorder().SetObjectResult("MorvaEngine.Application::get_persistentDataPath()", Str("/data").Get());
+        Ref<game::RoomInfo> room = New<game::RoomInfo>();
+        room->RoomKey = Str("key-9");
+        room->StartTime = System::DateTime(2026, 12, 31, 17, 5, 0);
+        room->CurrentRound = 3;
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+        table->extraText = Str("sweep.log");
+        table->roomOptions->at(0) = game::TallyTable::kSweepLogMode;
+        table->StartCoroutine(table->SweepKinds(0));
+        RunFrames(3);
+        RunFrames(1, 1.1f);
+        RunFrames(3);
+        EXPECT_EQ(table->reveals, (std::vector<std::string>{ "23 logged title -1", "35 logged title -1" }));
+        EXPECT_EQ(Written(), (std::vector<std::string>{ "/data/sweep.log <- key-9173_kind_11", "/data/sweep.log <- key-9173_kind_22" }));
+    }
+
+    TEST_F(KindSweepTest, TheNoticeModeEndsWithTheFoundOrNoneFoundNotice)
+    {
+        Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();
+        Ref<game::NoticeService> notices = AddScript<game::NoticeService>("Notices");
+        notices->Awake();
+        notices->bar = AddScript<game::NoticeBar>("Bar");
+        notices->bar->text = AddScript<MorvaEngine::UI::Text>("BarText");
+        table->roomOptions->at(0) = game::TallyTable::kSweepNoticeMode;
+        Ref<System::Collections::IEnumerator> sweep = table->SweepKinds(0);
+        int32_t steps = 0;
+        while (sweep->MoveNext())
+            ++steps;
+        EXPECT_EQ(steps, 3);  // two reveals, then the notice's wait
+        EXPECT_EQ(Utf8(notices->bar->text->get_text()), game::TallyTable::kSweepFoundText);
+        EXPECT_FLOAT_EQ(notices->bar->duration, 1.5f);
+        EXPECT_TRUE(Written().empty());
+
+        Ref<System::Collections::IEnumerator> none = table->SweepKinds(30);
+        ASSERT_TRUE(none->MoveNext());
+        EXPECT_FLOAT_EQ(As<MorvaEngine::WaitForSeconds>(none->get_Current())->seconds, 1.5f);
+        EXPECT_EQ(Utf8(notices->bar->text->get_text()), game::TallyTable::kSweepNoneText);
+        EXPECT_FALSE(none->MoveNext());
+        Engine().transformClass = nullptr;
     }
 }

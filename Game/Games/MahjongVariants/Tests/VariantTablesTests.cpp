@@ -1,5 +1,6 @@
 // The six variant table controllers: their numbers and phrase tables, the tally tables' own
-// kind tables, the cached view, and what each Awake registers and sets.
+// kind tables, the cached view, what each Awake registers and sets, A's seat set and D's kind
+// asset.
 #include "Game/Tests/GameTestSupport.h"
 
 #include <set>
@@ -12,7 +13,12 @@
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/MahjongVariants/VariantTables.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/Requests/TileSeatBoard.h"
+#include "Game/Session/Pack/PackRecords.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 
@@ -197,5 +203,45 @@ namespace variant_tables_tests
         EXPECT_FALSE(Utf8(game::SeatUtil::get_variantTexts()->at(0)).empty());
         d->OnDestroy();
         EXPECT_EQ(Utf8(game::VariantTableD::FormatNumberText(-12)), "x-12");
+    }
+
+    TEST_F(VariantTablesTest, ANewSeatSetOfAStartsWithItsWallFlagClear)
+    {
+        game::RequestApi::get_Instance()->myPlayer = New<game::PlayerInfo>();
+        Ref<game::RoomInfo> room = New<game::RoomInfo>();
+        room->Members = Array<Ref<game::RoomMember>>::New(4);
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+        Ref<game::VariantTableA> a = AddScript<game::VariantTableA>("A");
+        a->Awake();
+        a->replayMode = 1;  // the player count from the configuration
+        a->config.playerCount = 4;
+        a->InitSeatPanels(false);
+        ASSERT_NE(nullptr, a->seatPanels.Get());
+        EXPECT_FALSE(a->seatPanels->wallFlag);
+        EXPECT_EQ(4, game::SeatUtil::get_playerCount());
+        // The base table keeps the flag set.
+        Ref<game::VariantTableC> c = AddScript<game::VariantTableC>("C");
+        c->Awake();
+        c->replayMode = 1;
+        c->config.playerCount = 4;
+        c->InitSeatPanels(false);
+        EXPECT_TRUE(c->seatPanels->wallFlag);
+        c->OnDestroy();
+        a->OnDestroy();
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+        game::RequestApi::get_Instance()->myPlayer = nullptr;
+        game::MahjongTable::s_WallCells = nullptr;
+    }
+
+    TEST_F(VariantTablesTest, DsKindAssetNeedsItsFolderListAndASprite)
+    {
+        Ref<game::VariantTableD> d = AddScript<game::VariantTableD>("D");
+        game::SeatUtil::set_variantTexts(nullptr);
+        EXPECT_EQ(nullptr, d->LoadKindAsset(2).Get());
+        game::SeatUtil::set_variantTexts(game::SeatUtil::Texts::New(0));
+        EXPECT_EQ(nullptr, d->LoadKindAsset(2).Get());
+        d->Awake();
+        EXPECT_EQ(nullptr, d->LoadKindAsset(2).Get());  // nothing served under the folder
+        d->OnDestroy();
     }
 }
