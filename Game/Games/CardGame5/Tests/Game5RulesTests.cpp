@@ -1,4 +1,4 @@
-// Game 5's rules object over the first-cut view: seats and card numbers, room options, card
+// Game 5's rules object over a view that records what the rules call: seats and card numbers, room options, card
 // texts, the table messages by length, what is sent, automatic play, markers and the tick,
 // the turn, the finish order and the result tables.
 #include "Game/Tests/GameTestSupport.h"
@@ -48,9 +48,33 @@ namespace game5_rules_tests
     protected:
         void SendRecordBytes(Bytes bytes) override { sent.emplace_back(bytes->data(), bytes->data() + bytes->get_Length()); }
     };
+
+    // The view's operations the rules call, written to the call record as
+    // "Game5TableView.<Name>(<arguments>)" instead of drawing.
+    class RecordingView : public Game5TableView
+    {
+        QUORAX_CLASS(RecordingView, "CardGame5Tests", "RecordingView", Game5TableView)
+
+    public:
+        RecordingView() {}
+        void OnRecordReceived() override { Add("OnRecordReceived()"); }
+        void SetSeatState(int32_t p, int32_t kind, int32_t variant) override
+        {
+            Add("SetSeatState(" + std::to_string(p) + ", " + std::to_string(kind) + ", " + std::to_string(variant) + ")");
+        }
+        void PlaySeatAnim(int32_t p, int32_t effect) override { Add("PlaySeatAnim(" + std::to_string(p) + ", " + std::to_string(effect) + ")"); }
+        void CloseResult() override { Add("CloseResult()"); }
+        void OnRoundEnd() override { Add("OnRoundEnd()"); }
+        void SendStateLater() override { Add("SendStateLater()"); }
+        void ShowSeatRecordText(StringRef text) override { Add("ShowSeatRecordText(" + quorax_test::Utf8(text) + ")"); }
+
+    private:
+        static void Add(const std::string& call) { game::CallRecord::Add(quorax_test::Str(("Game5TableView." + call).c_str())); }
+    };
 }
 
 QUORAX_REGISTER(game5_rules_tests::SendingRules, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game5_rules_tests::RecordingView, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
 
 namespace game5_rules_tests
 {
@@ -98,7 +122,7 @@ namespace game5_rules_tests
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
             rules = New<SendingRules>();
-            view = AddScript<Game5TableView>("View");
+            view = AddScript<RecordingView>("View");
             rules->SetView(view);
             rules->ActionBar = Hidden("ActionBar");
             rules->set_StateObject(Hidden("AutoPlay"));
@@ -147,7 +171,7 @@ namespace game5_rules_tests
         // Static: the collector scans static data, not the fixture's heap block.
         static inline Ref<RequestApi> api;
         static inline Ref<SendingRules> rules;
-        static inline Ref<Game5TableView> view;
+        static inline Ref<RecordingView> view;
     };
 
     // [SECTION] Seats, card numbers and options
@@ -489,7 +513,7 @@ namespace game5_rules_tests
         EXPECT_TRUE(rules->FinishPictures->at(4)->get_activeSelf());  // seat 2, still playing: last place
         EXPECT_TRUE(rules->FinishPictures->at(0)->get_activeSelf());
         EXPECT_FALSE(rules->FinishPictures->at(1)->get_activeSelf());
-        EXPECT_EQ(1, CountCalls("TableViewBase.OnRoundEnd()"));
+        EXPECT_EQ(1, CountCalls("Game5TableView.OnRoundEnd()"));
 
         rules->State.RoundScore->at(2) = -4;
         rules->State.ScoreA->at(2) = 6;
