@@ -138,6 +138,7 @@ namespace game::cardgame5
         void ParseRoomOptions();
         void RefreshSeatStates();
         static void ReleaseTable();
+        void Release() override { ReleaseTable(); }  // the view is destroyed
         // The table is bound and ready: the first refresh lays the hand out.
         void OnTableReady();
         // A new round: previous values, result lines, flags and both records cleared.

@@ -174,6 +174,7 @@ namespace game::cardgame5
 
         // [SECTION] Result and timed work (Game5ViewResult.cpp)
         void ShowGameResult();
+        void SetFirstSeatAnim(int32_t value);  // the user's seat view
         void ResetForNextDeal();
         IteratorRef FirstPlayerDraw(int32_t seat);
         void StartFirstPlayerDraw(int32_t seat);

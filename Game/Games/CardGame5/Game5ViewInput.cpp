@@ -88,10 +88,9 @@ namespace game::cardgame5
         {
             Vector3 position, angles;
             float fieldOfView;
-            bool seatLayout;
         };
-        const CameraSetUp kTop = { { -11435.0f, -1100.0f, -204.6f }, { 89.9802f, 179.9999f, 0.0f }, 52.0f, false };
-        const CameraSetUp kTilted = { { -11435.0f, -1100.0f, -180.0f }, { 58.6845f, 180.0f, 0.0f }, 50.0f, true };
+        const CameraSetUp kTop = { { -11435.0f, -1100.0f, -204.6f }, { 89.9802f, 179.9999f, 0.0f }, 52.0f };
+        const CameraSetUp kTilted = { { -11435.0f, -1100.0f, -180.0f }, { 58.6845f, 180.0f, 0.0f }, 50.0f };
 
         bool IsOn(const Ref<UiItem>& item) { return !String::op_Equality(item->stateText, T(TableViewBase::kStateText0)); }
         void SetOn(const Ref<UiItem>& item, bool on) { item->stateText = T(on ? TableViewBase::kStateText1 : TableViewBase::kStateText0); }
@@ -330,7 +329,6 @@ namespace game::cardgame5
         t->set_localPosition(setUp.position);
         t->set_localRotation(MorvaEngine::Quaternion::Euler(setUp.angles));
         tableCamera->set_fieldOfView(setUp.fieldOfView);
-        ApplySeatFlags(setUp.seatLayout);
         ObjectRow seatTargets = viewMode ? seatAnchorsTop : seatAnchorsTilt;
         ObjectRow infoTargets = viewMode ? seatInfoTop : seatInfoTilt;
         for (int32_t i = 0; seatAnchors.Get() != nullptr && i < seatAnchors->get_Length(); ++i)

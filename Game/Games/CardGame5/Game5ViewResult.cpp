@@ -84,6 +84,12 @@ namespace game::cardgame5
     using namespace game5_view_result;
 
     // [SECTION] The result and the next deal
+    void Game5TableView::SetFirstSeatAnim(int32_t value)
+    {
+        if (seatGroup.Get() != nullptr)
+            seatGroup->SetAnimInt(0, seatAnimHash, value);
+    }
+
     void Game5TableView::ShowGameResult()
     {
         Ref<Game5Rules> rules = Rules();
@@ -119,13 +125,13 @@ namespace game::cardgame5
             {
                 SetActive(loseBanner, true);
                 tableItems->SetAnimInt(0, seatAnimHash, kLossItemAnim);
-                seatGroup->SetAnimInt(0, seatAnimHash, MorvaEngine::Random::Range(kLossLow, kLossHigh));
+                SetFirstSeatAnim(MorvaEngine::Random::Range(kLossLow, kLossHigh));
             }
             else
             {
                 SetActive(winBanner, true);
                 StartCoroutine(DelayedAction((int32_t)Game5Delay::ShowItem, 0, kShowItemDelay));
-                seatGroup->SetAnimInt(0, seatAnimHash, MorvaEngine::Random::Range(kWinLow, kWinHigh));
+                SetFirstSeatAnim(MorvaEngine::Random::Range(kWinLow, kWinHigh));
             }
             GameUtil::PickRandomVariant(kVariantCount, kVariantType, variantFlag, variantCounter, variant, 0, lost ? kVariantLoss : kVariantWin);
             if (variant >= 0)

@@ -1,7 +1,7 @@
 #pragma once
 // Game 5's table scene built in code: a Game5TableView with every scene reference it reads (5
 // seats of played-card slots, face-up rows, grade effects, markers, play animators, banners,
-// panels, chat input, camera, the hand-card prefab with its box collider) and five players
+// panels, chat input, camera, the hand-card prefab with its collider) and five players
 // with the user at seat 3. The rules object is a sending one: what it sends is kept.
 
 #include <string>
@@ -13,11 +13,13 @@
 #include "Game/Common/ItemList.h"
 #include "Game/Common/TableItem.h"
 #include "Game/Common/UiItem.h"
+#include "Game/Common/Tests/Support/CardRig.h"
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/HandCard.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Components/Components.h"
@@ -54,7 +56,7 @@ namespace game5_scene_fixture
     constexpr const char* kClone = "MorvaEngine.Object::Internal_CloneSingle(MorvaEngine.Object)";
     constexpr int32_t kRowSlots = 16;
 
-    class Game5SceneTest : public GameTest
+    class Game5SceneTest : public CardRigTest
     {
     protected:
         using N = game::cardgame5::Game5ViewNumbers;
@@ -63,13 +65,15 @@ namespace game5_scene_fixture
 
         void SetUp() override
         {
-            GameTest::SetUp();
+            CardRigTest::SetUp();
+            atlas = MakeAtlas(game::CardMesh::kThirteenColumns, 13, 5);
             fake_engine::SettingsFakes::Get().Install();
             fake_engine::ScriptedAnimator::Get().Install();
             fake_engine::ScriptedAnimator::Get().Reset();
             fake_engine::Recorder().Reset();
             game::CallRecord::Clear();
             KeptSendRules::sent.clear();
+            game::SessionController::Instance = AddScript<game::SessionController>("Session");
             api = game::RequestApi::get_Instance();
             api->players = New<game::RequestApi::PlayerList>();
             for (int32_t i = 0; i < N::kSeats; ++i)
@@ -83,7 +87,6 @@ namespace game5_scene_fixture
             api->myPlayer = api->players->get_Item(2);  // seat 3
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
-            game::TableRulesBase::SetCurrent(nullptr);
             Game5Rules::SetCurrent(New<KeptSendRules>());
             rules = Game5Rules::get_Current();
             view = AddScript<Game5TableView>("Game5Table");
@@ -92,6 +95,7 @@ namespace game5_scene_fixture
         void TearDown() override
         {
             Game5Rules::SetCurrent(nullptr);
+            game::SessionController::Instance = nullptr;
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
             api->myPlayer = nullptr;
@@ -101,7 +105,8 @@ namespace game5_scene_fixture
             api = nullptr;
             prefab = nullptr;
             game::CallRecord::Clear();
-            GameTest::TearDown();
+            atlas = nullptr;
+            CardRigTest::TearDown();
         }
 
         GameObjectRef Hidden(const char* name)
@@ -122,7 +127,7 @@ namespace game5_scene_fixture
             Ref<Array<Ref<game::CardMesh>>> row = Array<Ref<game::CardMesh>>::New(n);
             for (int32_t i = 0; i < n; ++i)
             {
-                row->at(i) = AddScript<game::CardMesh>(name);
+                row->at(i) = MakeCard(atlas, name);
                 row->at(i)->get_transform()->set_localPosition(MorvaEngine::Vector3((float)i, 1.0f, 0.5f));
                 row->at(i)->get_gameObject()->SetActive(false);
             }
@@ -135,10 +140,10 @@ namespace game5_scene_fixture
             item->stateText = Str(state);
             return item;
         }
-        static Ref<HandCard> NewHandCard()
+        Ref<HandCard> NewHandCard()
         {
             GameObjectRef go = Engine().CreateGameObject("HandCard");
-            Engine().AddComponent(go, ClassOf<MorvaEngine::BoxCollider>());
+            Engine().AddComponent(go, ClassOf<MorvaEngine::Collider>());
             return Cast<HandCard>(Engine().AddComponent(go, ClassOf<HandCard>()));
         }
 
@@ -196,7 +201,7 @@ namespace game5_scene_fixture
             view->extraToggleItem = Item("ExtraToggle");
             view->chatInput = Cast<MorvaEngine::UI::InputField>(
                 Engine().AddComponent(Engine().CreateGameObject("ChatInput"), ClassOf<MorvaEngine::UI::InputField>()));
-            view->drawCard = AddScript<game::CardMesh>("DrawCard");
+            view->drawCard = MakeCard(atlas, "DrawCard");
             view->drawCard->get_gameObject()->SetActive(false);
             view->tableCamera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("Camera"), ClassOf<MorvaEngine::Camera>()));
             view->seatTextStacks = Array<Ref<game::UiItem>>::New(N::kSeats);
@@ -235,5 +240,9 @@ namespace game5_scene_fixture
         static inline Ref<Game5Rules> rules;
         static inline Ref<Game5TableView> view;
         static inline GameObjectRef prefab;
+        static inline Ref<game::MeshUVGrid> atlas;
+
+        // The card image a mesh shows (13 columns a row).
+        static int32_t ImageOf(const Ref<game::CardMesh>& mesh) { return mesh->get_Row() * game::CardMesh::kSuitColumns + mesh->get_Column(); }
     };
 }
