@@ -154,6 +154,22 @@ namespace game::cardgame5
         virtual void ShowHandPhase();
         virtual void RefreshPlayPhase();
         virtual void ShowRoundResult();
+        // A play's caption (small jokers, caption count) on the seat's message item.
+        void ShowPlayCaption(int32_t viewPosition, const Game5Play& head);
+        // Per seat: the effect a rise of a score or count earns, the cards-left labels, the
+        // row's slots hidden and the marker played.
+        void UpdateSeatEffects();
+        // Clears the table's seat views once the view is ready.
+        void ResetSeatViews();
+        // The voice clip of the current play (few cards left, the level's clip or a pass).
+        void AnnouncePlay();
+        // Mode 2: the phrase clip named in the text; other modes as every table.
+        void OnTableText(StringRef text, int32_t mode) override;
+        StringRef GameKey() override;
+        Ref<Array<StringRef>> DecodeSeatPlays();
+        static bool IsPlayText(const StringRef& text);  // neither empty nor a pass
+        Ref<UiItem> SeatLabelAt(int32_t viewPosition);
+        StringRef ClipName(int32_t voiceKind, StringRef part);
         virtual void ShowSeatRecordResult();
         void ApplySeatRecord();
         // The finish pictures of the seats that went out (the last place its own picture).
@@ -248,6 +264,7 @@ namespace game::cardgame5
         Ref<MorvaEngine::TextMesh> TableNumberText;
         Ref<MorvaEngine::Camera> TableCamera;
         ObjectRef ResultLabel;
+        Ref<Array<Ref<UiItem>>> SeatLabels;  // by view position - 1: cards left or a pass
 
     protected:
         // Every record leaves through here (GameBase.SendStruct's bytes).

@@ -123,7 +123,7 @@ namespace game::cardgame5
         int32_t SeatCount() override { return N::kSeats; }
 
         // [SECTION] What the rules call
-        void ShowSeatText(int32_t seatIndex, StringRef text);
+        virtual void ShowSeatText(int32_t seatIndex, StringRef text);
         void FinishIfItemReady();
         virtual void SetSeatState(int32_t viewPosition, int32_t kind, int32_t variant);
         virtual void CloseResult();  // the finish operation: the next deal
@@ -177,10 +177,10 @@ namespace game::cardgame5
         void SetFirstSeatAnim(int32_t value);  // the user's seat view
         void ResetForNextDeal();
         IteratorRef FirstPlayerDraw(int32_t seat);
-        void StartFirstPlayerDraw(int32_t seat);
+        virtual void StartFirstPlayerDraw(int32_t seat);
         void EndFirstPlayerDraw(int32_t seat);
         IteratorRef CountdownLater();
-        void StartCountdownLater();
+        virtual void StartCountdownLater();
         IteratorRef SendStateLaterRoutine();
         virtual void SendStateLater();  // a pass after one second
         IteratorRef DelayedAction(int32_t kind, int32_t index, float delay);

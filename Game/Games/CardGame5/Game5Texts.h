@@ -92,3 +92,25 @@ namespace game::cardgame5::texts
     inline constexpr const char* kLevelLabel = "Lv.";
     inline constexpr const char* kSeatNamePrefix = "";
 }
+
+namespace game::cardgame5::texts
+{
+    inline constexpr const char* kPassMarker = "0";
+    inline constexpr const char* kPassTextA = "Pass";
+    inline constexpr const char* kPassTextB = "No";
+    inline constexpr const char* kCaptionJokers = "Jokers ";
+    inline constexpr const char* kCaptionAnd = ", set ";
+    inline constexpr const char* kCaptionCount = "Set ";
+    inline constexpr const char* kCardsLeftPrefix = "Cards ";
+    inline constexpr const char* kSoundFolder = "game5";
+    inline constexpr const char* kClipPrefix = "voice_";
+    inline constexpr const char* kClipFewCards = "left_";
+    inline constexpr const char* kClipSuffix = "_v";
+    inline constexpr const char* kClipBig = "big";
+    inline constexpr const char* kClipRank = "_rank_";
+    inline constexpr const char* kClipTriple = "triple";
+    inline constexpr const char* kClipBomb = "bomb";
+    inline constexpr const char* kClipPass = "pass";
+    inline constexpr const char* kClipPhrase = "_phrase";
+    inline constexpr const char* kNoClipPlayerLog = "Game5Rules: no player at the playing seat";
+}

@@ -15,6 +15,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Encoding.h"
@@ -108,6 +109,7 @@ namespace game5_rules_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random draws
             game::CallRecord::Clear();
             api = RequestApi::get_Instance();
             api->players = New<RequestApi::PlayerList>();
@@ -338,6 +340,7 @@ namespace game5_rules_tests
         state.PlayerCount = 5;
         state.InRound->at(0) = 1;
         state.FinishOrder->at(0) = 1;
+        state.MyPlay.Seat = 1;  // seat 1 passed
         api->myPlayer = nullptr;  // my seat unknown: no view position to draw at
         rules->MySeat = -1;
         rules->OnTableMessage(Encode(state));
@@ -482,6 +485,7 @@ namespace game5_rules_tests
         rules->State.LastPlay.Rank = 9;
         Game5CardTable::Init(rules->Cards);
         rules->Cards.Cards->at(0) = game::Game5CardRecord{ 1, 1, 0, 9, 0, 3, 0, 0, 0 };
+        rules->State.MyPlay.Seat = 2;  // seat 2 passed before me
         rules->RefreshPlayPhase();
         EXPECT_EQ(1, CountCalls("Game5TableView.SendStateLater()"));
         EXPECT_FALSE(rules->ActionBar->get_activeSelf());
@@ -508,6 +512,7 @@ namespace game5_rules_tests
             rules->State.InRound->at(s - 1) = 1;
         rules->State.FinishOrder->at(0) = 1;
         rules->State.FinishOrder->at(2) = 2;
+        rules->State.MyPlay.Seat = 3;  // my last play
         rules->RefreshPlayPhase();
         EXPECT_TRUE(rules->FinishPictures->at(3)->get_activeSelf());  // seat 1 at position 4
         EXPECT_TRUE(rules->FinishPictures->at(4)->get_activeSelf());  // seat 2, still playing: last place
