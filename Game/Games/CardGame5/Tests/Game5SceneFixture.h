@@ -29,6 +29,7 @@
 #include "Managed/Api/Tests/FakeEngine/ScriptedAnimator.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/InputField.h"
+#include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 
 namespace game5_scene_fixture
@@ -138,7 +139,14 @@ namespace game5_scene_fixture
             Ref<game::UiItem> item = AddScript<game::UiItem>(key);
             item->actionName = Str(key);
             item->stateText = Str(state);
+            Engine().AddComponent(item->get_gameObject(), ClassOf<MorvaEngine::UI::Text>());
             return item;
+        }
+        // The text an item shows.
+        static std::string TextOf(const Ref<game::UiItem>& item)
+        {
+            Ref<MorvaEngine::UI::Text> label = item->GetComponent<MorvaEngine::UI::Text>();
+            return label.Get() != nullptr ? Utf8(label->get_text()) : std::string("<no label>");
         }
         Ref<HandCard> NewHandCard()
         {
@@ -206,7 +214,7 @@ namespace game5_scene_fixture
             view->tableCamera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("Camera"), ClassOf<MorvaEngine::Camera>()));
             view->seatTextStacks = Array<Ref<game::UiItem>>::New(N::kSeats);
             for (int32_t s = 0; s < N::kSeats; ++s)
-                view->seatTextStacks->at(s) = AddScript<game::UiItem>("SeatText");
+                view->seatTextStacks->at(s) = Item("SeatText");
             Ref<game::ItemList> items = AddScript<game::ItemList>("TableItem");
             Engine().AddComponent(items->get_gameObject(), ClassOf<game::TableItem>());
             view->tableItems = items;

@@ -7,6 +7,8 @@
 #include "Game/Common/SeatView.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Core/YieldInstruction.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
+#include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Iterator.h"
 
 QUORAX_REGISTER(game5_scene_fixture::KeptSendRules, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
@@ -493,14 +495,19 @@ namespace game5_table_view_tests
         score->parameters = Array<Ref<System::String>>::New(1);
         score->parameters->at(0) = Str("1");
         view->OnInfoItemRefresh(score);
+        EXPECT_EQ(TextOf(score), "+12");
         Ref<game::UiItem> bad = Item("g5i_score");
+        bad->GetComponent<MorvaEngine::UI::Text>()->set_text(Str("old"));
         bad->parameters = Array<Ref<System::String>>::New(1);
         bad->parameters->at(0) = Str("x");
         view->OnInfoItemRefresh(bad);  // not a number: the item stays as it was
+        EXPECT_EQ(TextOf(bad), "old");
         Ref<game::UiItem> outside = Item("g5i_score");
+        outside->GetComponent<MorvaEngine::UI::Text>()->set_text(Str("old"));
         outside->parameters = Array<Ref<System::String>>::New(1);
         outside->parameters->at(0) = Str("7");
         view->OnInfoItemRefresh(outside);
+        EXPECT_EQ(TextOf(outside), "old");
         // An empty seat name hides that seat's flag.
         view->seatFlags->at(2)->SetActive(true);
         Ref<game::UiItem> name = Item("g5i_seat_name");
@@ -508,5 +515,133 @@ namespace game5_table_view_tests
         name->parameters->at(0) = Str("2");
         view->OnInfoItemRefresh(name);
         EXPECT_FALSE(view->seatFlags->at(2)->get_activeSelf());
+    }
+    // [SECTION] The playing phase drawn from table messages
+    class Game5RefreshTest : public Game5ViewTest
+    {
+    protected:
+        void SetUp() override
+        {
+            Game5ViewTest::SetUp();
+            StartTable();
+            rules->ViewReady = true;
+            rules->stepFlag = true;
+            rules->MySeat = 3;
+            rules->FinishPictures = Objects("Finish", N::kSeats);
+            rules->SeatLabels = Array<Ref<game::UiItem>>::New(N::kSeats);
+            for (int32_t i = 0; i < N::kSeats; ++i)
+                rules->SeatLabels->at(i) = Item("SeatLabel");
+        }
+        static Game5TableState PlayingState()
+        {
+            Game5TableState state{};
+            Game5TableState::Init(state);
+            state.Phase = 3;
+            state.PlayerCount = 5;
+            state.TurnSeat = 5;
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                state.InRound->at(i) = 1;
+                state.CardsLeft->at(i) = 10;
+            }
+            return state;
+        }
+        static void SetPlay(Game5TableState& state, int32_t seat, const char* ids, int32_t level, int32_t rank)
+        {
+            game::Game5Play& play = state.SeatPlays->at(seat - 1);
+            play.Seat = (uint8_t)seat;
+            play.Level = (uint8_t)level;
+            play.Rank = (uint8_t)rank;
+            play.CardText = Game5Rules::EncodeCardText(Str(ids));
+            state.MyPlay = play;
+        }
+        static void Receive(const Game5TableState& state) { rules->OnTableMessage(System::Convert::ToBase64String(game::GameUtil::StructToBytes(state))); }
+    };
+
+    TEST_F(Game5RefreshTest, APlayOfAnotherSeatIsLaidOnItsRowAndItsCardsMarked)
+    {
+        Game5TableState state = PlayingState();
+        SetPlay(state, 4, "7/20", 2, 7);  // seat 4 sits at view position 2
+        Receive(state);
+        EXPECT_EQ(ShownSlots(1), (std::vector<int32_t>{ 7, 8 }));
+        EXPECT_EQ(ImageOf(rules->SlotGrid->at(1)->at(7)), 6);
+        EXPECT_EQ(ImageOf(rules->SlotGrid->at(1)->at(8)), 19);
+        EXPECT_EQ(rules->Cards.Cards->at(6).Location, Game5Rules::kOnTable);
+        EXPECT_EQ(rules->Cards.Cards->at(19).Location, Game5Rules::kOnTable);
+        EXPECT_TRUE(view->seatAnchors->at(1)->get_activeSelf());  // a player sits there
+    }
+
+    TEST_F(Game5RefreshTest, APlayCaptionShowsOnTheSeatsMessageItem)
+    {
+        Game5TableState state = PlayingState();
+        SetPlay(state, 1, "53/107/5", 7, 19);
+        state.MyPlay.SmallJokers = 2;
+        Receive(state);
+        EXPECT_EQ(TextOf(view->seatTextStacks->at(3)), "Jokers 2");  // seat 1 at view position 4
+        state.MyPlay.SmallJokers = 0;
+        state.MyPlay.CaptionCount = 0;
+        view->seatTextStacks->at(3)->GetComponent<MorvaEngine::UI::Text>()->set_text(Str(""));
+        Receive(state);
+        EXPECT_EQ(TextOf(view->seatTextStacks->at(3)), "");
+    }
+
+    TEST_F(Game5RefreshTest, APassShowsThePassTextOnTheSeatsLabel)
+    {
+        Game5TableState state = PlayingState();
+        state.MyPlay.Seat = 4;  // no cards: a pass
+        Receive(state);
+        EXPECT_EQ(TextOf(rules->SeatLabels->at(1)), "No");
+        EXPECT_TRUE(ShownSlots(1).empty());
+    }
+
+    TEST_F(Game5RefreshTest, RisingScoresGiveTheLaterSeatEffect)
+    {
+        Game5TableState state = PlayingState();
+        state.MyPlay.Seat = 4;
+        state.CountA->at(3) = 3;  // above 2 and rising: effect 2 ...
+        state.ScoreA->at(3) = 5;  // ... then the score's rise wins: effect 1
+        Receive(state);
+        // The marker played the effect (which it then clears) and counts down from 6.
+        EXPECT_TRUE(rules->SeatMarkers->at(1)->get_activeSelf());
+        EXPECT_EQ(rules->MarkerCountdown->at(1), 6);
+        EXPECT_EQ(rules->LastScoreA->at(1), 5);
+        EXPECT_EQ(rules->LastCountA->at(1), 3);
+        rules->SeatMarkers->at(1)->SetActive(false);
+        Receive(state);  // nothing rose this time
+        EXPECT_FALSE(rules->SeatMarkers->at(1)->get_activeSelf());
+        EXPECT_EQ(TextOf(rules->SeatLabels->at(2)), "Cards 10");  // seat 5
+    }
+
+    TEST_F(Game5RefreshTest, ADealtCardCountStartsTheFirstPlayerDraw)
+    {
+        Game5TableState state = PlayingState();
+        state.DealCount = 30;
+        state.DrawPending = 1;
+        state.TurnSeat = 3;
+        rules->FirstRefresh = false;
+        fake_engine::CoroutineDriver::Install();
+        Receive(state);
+        EXPECT_EQ(fake_engine::CoroutineDriver::Running(), 1);
+        fake_engine::CoroutineDriver::Frame(0.0f);
+        EXPECT_TRUE(view->drawCard->get_gameObject()->get_activeSelf());
+        fake_engine::CoroutineDriver::StopAll();
+        fake_engine::CoroutineHooks::Reset();
+        EXPECT_FALSE(rules->ActionBar->get_activeSelf());  // shown when the draw ends
+    }
+
+    TEST_F(Game5RefreshTest, ClearingTheSeatViewsHidesHandAndTableButNotTheFourthGrade)
+    {
+        Deal({ { 7, 7 }, { 20, 7 } });
+        view->gradeEffects1->at(0)->SetActive(true);
+        view->gradeEffects4->at(0)->SetActive(true);
+        view->seatFlags->at(2)->SetActive(false);
+        rules->SlotGrid->at(0)->at(3)->get_gameObject()->SetActive(true);
+        rules->ResetSeatViews();
+        EXPECT_FALSE(rules->HandCards->at(0)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(rules->SlotGrid->at(0)->at(3)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(view->gradeEffects1->at(0)->get_activeSelf());
+        EXPECT_TRUE(view->gradeEffects4->at(0)->get_activeSelf());
+        EXPECT_TRUE(view->seatFlags->at(2)->get_activeSelf());
+        EXPECT_EQ(rules->MarkerCountdown->at(4), -1);
     }
 }
