@@ -126,7 +126,8 @@ namespace game::cardgame5
             voiceButton->SetEnabled(true);
         if (!ViewLive(animationRelay))
             animationRelay = get_gameObject()->GetComponent<MorvaEngine::Transform>();
-        ShowTipIfEnabled();
+        if (ViewLive(tipHost))
+            ShowTipIfEnabled();
         Ref<Game5Rules> rules = Rules();
         rules->ViewReady = true;
         rules->OnTableReady();

@@ -170,6 +170,8 @@ namespace game::cardgame5
         static void GoBackToLobby() { LeaveTable(); }
         void HandleInput();
         void SendChat(Ref<UiItem> toggle);
+        // The chat request's text: nickname, separator, the typed text without separators, suffix.
+        static StringRef ChatText(StringRef nickname, StringRef typed);
         void SendPhrase(Ref<UiItem> item);
 
         // [SECTION] Result and timed work (Game5ViewResult.cpp)

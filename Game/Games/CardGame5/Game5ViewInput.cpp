@@ -232,6 +232,18 @@ namespace game::cardgame5
             Rules()->SendSeatRecord();
     }
 
+    StringRef Game5TableView::ChatText(StringRef nickname, StringRef typed)
+    {
+        // A typed separator would let the text pass for another name part.
+        StringRef separator = T(texts::kSeparator);
+        Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
+        parts->at(0) = nickname;
+        parts->at(1) = separator;
+        parts->at(2) = typed->Replace(separator, String::Empty());
+        parts->at(3) = T(texts::kChatSuffix);
+        return String::Concat(parts);
+    }
+
     void Game5TableView::SendChat(Ref<UiItem> toggle)
     {
         StringRef typed = chatInput->get_text();
@@ -240,15 +252,8 @@ namespace game::cardgame5
         Ref<Game5Rules> rules = Rules();
         if (rules->ChatCooldown < 1)
         {
-            // A typed separator would let the text pass for another name part.
-            StringRef separator = T(texts::kSeparator);
             Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-            Ref<Array<StringRef>> parts = Array<StringRef>::New(4);
-            parts->at(0) = me.Get() != nullptr ? me->Nickname : String::Empty();
-            parts->at(1) = separator;
-            parts->at(2) = typed->Replace(separator, String::Empty());
-            parts->at(3) = T(texts::kChatSuffix);
-            GameUtil::SendTableRequest(String::Concat(parts), kChatNumber);
+            GameUtil::SendTableRequest(ChatText(me.Get() != nullptr ? me->Nickname : String::Empty(), typed), kChatNumber);
             rules->ChatCooldown = N::kChatCooldown;
         }
         else

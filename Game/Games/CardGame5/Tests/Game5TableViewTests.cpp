@@ -5,6 +5,10 @@
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
 #include "Game/Common/SeatView.h"
+#include "Game/Common/TableHelpers.h"
+#include "Managed/Api/Text/TextGenerator.h"
+#include "Game/Games/CardGame5/Game5Texts.h"
+#include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
@@ -119,6 +123,33 @@ namespace game5_table_view_tests
         }
         EXPECT_EQ(view->seatMarkerAnimators->at(3).Get(), view->seatMarkerObjects->at(3)->GetComponent<MorvaEngine::Animator>().Get());
         EXPECT_FLOAT_EQ(view->playAnimHome->at(4).x, 4.0f);
+    }
+
+    TEST_F(Game5ViewTest, StartShowsTheTableNumberOnlyWhileNotSeatedAndTheSeatedStateWhileSeated)
+    {
+        StartTable();
+        view->tableNumberText = Cast<MorvaEngine::TextMesh>(Engine().AddComponent(Engine().CreateGameObject("TableNumber"), ClassOf<MorvaEngine::TextMesh>()));
+        view->voiceButton = AddScript<game::VoiceButton>("Voice");
+        view->seatedStateObject = AddScript<game::UiItem>("Seated");
+        view->seatedStateObject->get_gameObject()->SetActive(false);
+        api->myPlayer->State = 2;
+        view->Start();
+        EXPECT_TRUE(rules->ViewReady);
+        EXPECT_TRUE(view->tableNumberText->get_gameObject()->get_activeSelf());
+        auto number = fake_engine::Recorder().Last("MorvaEngine.TextMesh::set_text(System.String)");
+        ASSERT_TRUE(number.has_value());
+        EXPECT_NE(number->args.find("Table "), std::string::npos) << number->args;
+        EXPECT_FALSE(view->voiceButton->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(view->seatedStateObject->get_gameObject()->get_activeSelf());
+
+        game::SessionController::Instance->set_IsSeated(true);
+        view->voiceButton->get_gameObject()->SetActive(true);
+        rules->RoomRuleText = Str("0000000000000");  // the room's rules, as the room record gives them
+        view->Start();
+        game::SessionController::Instance->set_IsSeated(false);
+        EXPECT_FALSE(view->tableNumberText->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(view->voiceButton->get_gameObject()->get_activeSelf());
+        EXPECT_TRUE(view->seatedStateObject->get_gameObject()->get_activeSelf());
     }
 
     TEST_F(Game5ViewTest, TheTickRunsTheRulesTickUntilTheRulesAreGone)
@@ -392,23 +423,35 @@ namespace game5_table_view_tests
     TEST_F(Game5ViewTest, ChatIsSentOnceWithinTheCooldownAndTheTextIsClearedEitherWay)
     {
         StartTable();
+        game::NoticeService::get_ShownTexts()->Clear();
+        auto notices = []() {
+            std::vector<std::string> out;
+            for (int32_t i = 0; i < game::NoticeService::get_ShownTexts()->get_Count(); ++i)
+                out.push_back(Utf8(game::NoticeService::get_ShownTexts()->get_Item(i)));
+            return out;
+        };
         Ref<game::UiItem> send = Item("g5_chat_send");
-        view->chatInput->set_text(Str("hello/there"));
+        view->chatInput->set_text(Str("hello"));
         view->OnClick(send, nullptr);
-        auto first = fake_engine::Recorder().Of("game.SocketClient::Send");
+        // Without a connection the socket says so: that is the request going out.
+        ASSERT_EQ(notices().size(), 1u);
+        EXPECT_NE(notices()[0].find("not sent"), std::string::npos);
         EXPECT_EQ(rules->ChatCooldown, 15);
         EXPECT_EQ(Utf8(view->chatInput->get_text()), "");
         EXPECT_TRUE(view->chatLogPanel->get_activeSelf());
         view->chatInput->set_text(Str("again"));
         view->OnClick(send, nullptr);
+        ASSERT_EQ(notices().size(), 2u);
+        EXPECT_EQ(notices()[1], game::cardgame5::texts::kChatWaitTip);
         EXPECT_EQ(Utf8(view->chatInput->get_text()), "");
-        EXPECT_EQ(rules->ChatCooldown, 15);
         // An empty input sends nothing and leaves the panels.
         view->chatLogPanel->SetActive(false);
         rules->ChatCooldown = 0;
         view->OnClick(send, nullptr);
+        EXPECT_EQ(notices().size(), 2u);
         EXPECT_FALSE(view->chatLogPanel->get_activeSelf());
-        EXPECT_EQ(rules->ChatCooldown, 0);
+        // The name part cannot be forged with a typed separator.
+        EXPECT_EQ(Utf8(Game5TableView::ChatText(Str("player2"), Str("a/b/"))), "player2/ab");
     }
 
     TEST_F(Game5ViewTest, TheCameraToggleSwitchesSetUpsUnlessSeated)
