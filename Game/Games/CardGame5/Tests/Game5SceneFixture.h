@@ -11,6 +11,7 @@
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/GameUtil.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/SeatView.h"
 #include "Game/Common/TableItem.h"
 #include "Game/Common/UiItem.h"
 #include "Game/Common/Tests/Support/CardRig.h"
@@ -217,6 +218,9 @@ namespace game5_scene_fixture
                 view->seatTextStacks->at(s) = Item("SeatText");
             Ref<game::ItemList> items = AddScript<game::ItemList>("TableItem");
             Engine().AddComponent(items->get_gameObject(), ClassOf<game::TableItem>());
+            items->items = Array<Ref<game::SeatView>>::New(1);
+            items->items->at(0) = AddScript<game::SeatView>("TableItemView");
+            items->items->at(0)->objects = Objects("TableItemChild", 1);
             view->tableItems = items;
         }
 
