@@ -96,6 +96,7 @@ namespace game5_round_tests
 
     TEST_F(Game5RoundTest, OneRoundFromTheWaitingStateToTheNextDeal)
     {
+        GameLogCapture log;
         StartTable();
         view->Start();
         rules->MySeat = 3;
@@ -197,7 +198,10 @@ namespace game5_round_tests
             view->OnTick();
         EXPECT_FALSE(rules->GameResultShown);
         EXPECT_EQ(rules->State.Phase, 0);
-        // Nothing else was sent.
+        // Nothing else was sent, and nothing but the table's binding and the test players'
+        // missing levels was logged.
         EXPECT_EQ(KeptSendRules::sent.size(), 5u);
+        for (const std::string& line : log.Messages())
+            EXPECT_TRUE(line == "Messages queued for the table: 0" || line == "The player's level index is not valid: 0") << line;
     }
 }
