@@ -35,49 +35,13 @@ namespace game5_round_tests
             Game5SceneTest::TearDown();
         }
 
-        template<class R>
-        static void Receive(const R& record)
-        {
-            rules->OnTableMessage(System::Convert::ToBase64String(game::GameUtil::StructToBytes(record)));
-        }
         // Frames of the virtual clock, 1/30 s each, for the given seconds.
         static void Run(float seconds)
         {
             for (int32_t i = 0; i < (int32_t)(seconds * 30.0f + 0.5f); ++i)
                 fake_engine::CoroutineDriver::Frame(1.0f / 30.0f);
         }
-        template<class R>
-        static R SentAt(size_t index)
-        {
-            const std::vector<uint8_t>& bytes = KeptSendRules::sent.at(index);
-            Bytes array = Array<uint8_t>::New((int32_t)bytes.size());
-            for (size_t i = 0; i < bytes.size(); ++i)
-                array->at((int32_t)i) = bytes[i];
-            return game::GameUtil::BytesToStruct<R>(array);
-        }
-        static Game5TableState State(int32_t phase)
-        {
-            Game5TableState state{};
-            Game5TableState::Init(state);
-            state.Phase = (uint8_t)phase;
-            state.PlayerCount = 5;
-            for (int32_t i = 0; i < 5; ++i)
-            {
-                state.InRound->at(i) = 1;
-                state.CardsLeft->at(i) = 3;
-            }
-            return state;
-        }
-        static void Play(Game5TableState& state, int32_t seat, const char* ids, int32_t level, int32_t rank)
-        {
-            game::Game5Play& play = state.SeatPlays->at(seat - 1);
-            play.Seat = (uint8_t)seat;
-            play.Level = (uint8_t)level;
-            play.Rank = (uint8_t)rank;
-            play.CardText = Game5Rules::EncodeCardText(Str(ids));
-            state.MyPlay = play;
-            state.LastPlay = play;
-        }
+        static Game5TableState State(int32_t phase) { return TableState(phase, 3); }
         // My hand: two fives (ids 3 and 16) and a nine (id 7), seat 3; a ten of seat 4 (id 8).
         static Game5CardTable Hand()
         {
@@ -154,7 +118,7 @@ namespace game5_round_tests
         after.State = State(3);
         after.CardTable = Hand();
         after.CardTable.Cards->at(6).Location = Game5Rules::kPlayedEarlier;
-        Play(after.State, 4, "8", 1, 10);
+        SetPlay(after.State, 4, "8", 1, 10);
         after.State.TurnSeat = 3;
         after.State.CardsLeft->at(2) = 2;
         Receive(after);
@@ -179,7 +143,7 @@ namespace game5_round_tests
 
         // The round ends: the result shows, then the coin result counts down into the next deal.
         Game5TableState over = State(3);
-        Play(over, 1, "5", 1, 5);
+        SetPlay(over, 1, "5", 1, 5);
         over.OutCount = 4;
         over.TurnSeat = 2;
         for (int32_t s = 1; s <= 5; ++s)

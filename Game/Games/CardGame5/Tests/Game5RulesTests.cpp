@@ -2,6 +2,7 @@
 // texts, the table messages by length, what is sent, automatic play, markers and the tick,
 // the turn, the finish order and the result tables.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
 #include <string>
 #include <vector>
@@ -37,18 +38,7 @@ namespace game5_rules_tests
     using game::cardgame5::Game5TableView;
     using Bytes = Ref<Array<uint8_t>>;
 
-    // The rules with what they send kept, not put on the wire.
-    class SendingRules : public Game5Rules
-    {
-        QUORAX_CLASS(SendingRules, "CardGame5Tests", "SendingRules", Game5Rules)
-
-    public:
-        SendingRules() {}
-        std::vector<std::vector<uint8_t>> sent;
-
-    protected:
-        void SendRecordBytes(Bytes bytes) override { sent.emplace_back(bytes->data(), bytes->data() + bytes->get_Length()); }
-    };
+    using SendingRules = game5_scene_fixture::KeptSendRules;
 
     // The view's operations the rules call, written to the call record as
     // "Game5TableView.<Name>(<arguments>)" instead of drawing.
@@ -74,7 +64,6 @@ namespace game5_rules_tests
     };
 }
 
-QUORAX_REGISTER(game5_rules_tests::SendingRules, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
 QUORAX_REGISTER(game5_rules_tests::RecordingView, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
 
 namespace game5_rules_tests
@@ -123,6 +112,7 @@ namespace game5_rules_tests
             api->myPlayer = api->players->get_Item(2);  // seat 3
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
+            SendingRules::sent.clear();
             rules = New<SendingRules>();
             view = AddScript<RecordingView>("View");
             rules->SetView(view);
@@ -353,16 +343,16 @@ namespace game5_rules_tests
     {
         rules->MySeat = 3;
         ASSERT_TRUE(rules->SendPlay(Str("3/57/111"), 9, 3, 0));
-        ASSERT_EQ(1u, rules->sent.size());
-        ASSERT_EQ(948u, rules->sent[0].size());
-        const Game5TableState play = Sent<Game5TableState>(rules->sent[0]);
+        ASSERT_EQ(1u, SendingRules::sent.size());
+        ASSERT_EQ(948u, SendingRules::sent[0].size());
+        const Game5TableState play = Sent<Game5TableState>(SendingRules::sent[0]);
         EXPECT_EQ(3, play.MyPlay.Seat);
         EXPECT_EQ(9, play.MyPlay.Rank);
         EXPECT_EQ(3, play.MyPlay.Level);
         EXPECT_EQ("3/57/111", Utf8(Game5Rules::DecodeText(play.MyPlay.CardText, true)));
 
         rules->SendTableState(false);
-        const Game5TableState pass = Sent<Game5TableState>(rules->sent[1]);
+        const Game5TableState pass = Sent<Game5TableState>(SendingRules::sent[1]);
         EXPECT_EQ(3, pass.MyPlay.Seat);
         EXPECT_EQ(0, pass.MyPlay.Level);
         EXPECT_EQ(0, pass.MyPlay.Rank);
@@ -372,7 +362,7 @@ namespace game5_rules_tests
         for (int32_t i = 1; i < 30; ++i)
             bomb += "/" + std::to_string(100 + i);
         EXPECT_FALSE(rules->SendPlay(Str(bomb.c_str()), 5, 30, 0));
-        EXPECT_EQ(2u, rules->sent.size());
+        EXPECT_EQ(2u, SendingRules::sent.size());
     }
 
     TEST_F(Game5RulesTest, AutomaticPlayStartsOnlyWhilePlayingWithCardsLeft)
@@ -381,32 +371,32 @@ namespace game5_rules_tests
         rules->State.CardsLeft->at(2) = 4;
         rules->State.Phase = 1;
         rules->StartAutoPlay();
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
         rules->State.Phase = 3;
         rules->State.CardsLeft->at(2) = 0;
         rules->StartAutoPlay();
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
         rules->CancelAutoPlay();  // not on: nothing
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
 
         rules->State.CardsLeft->at(2) = 4;
         rules->StartAutoPlay();
         rules->StartAutoPlay();  // already on
-        ASSERT_EQ(1u, rules->sent.size());
-        const Game5AutoPlayRecord on = Sent<Game5AutoPlayRecord>(rules->sent[0]);
+        ASSERT_EQ(1u, SendingRules::sent.size());
+        const Game5AutoPlayRecord on = Sent<Game5AutoPlayRecord>(SendingRules::sent[0]);
         EXPECT_EQ((std::vector<int32_t>{ 10, 1, 3, 3 }), (std::vector<int32_t>{ on.Mode, on.On, on.Seat, on.Phase }));
         EXPECT_TRUE(rules->get_StateObject()->get_activeSelf());
 
         rules->State.TurnSeat = 3;
         rules->CancelAutoPlay();
-        ASSERT_EQ(2u, rules->sent.size());
-        const Game5AutoPlayRecord off = Sent<Game5AutoPlayRecord>(rules->sent[1]);
+        ASSERT_EQ(2u, SendingRules::sent.size());
+        const Game5AutoPlayRecord off = Sent<Game5AutoPlayRecord>(SendingRules::sent[1]);
         EXPECT_EQ((std::vector<int32_t>{ 0, 0, 3, 3 }), (std::vector<int32_t>{ off.Mode, off.On, off.Seat, off.Phase }));
         EXPECT_FALSE(rules->get_StateObject()->get_activeSelf());
         EXPECT_TRUE(rules->ActionBar->get_activeSelf());  // my turn with cards: the bar comes back
 
         rules->SendSeatRecord();
-        EXPECT_EQ(3, Sent<Game5SeatRecord>(rules->sent[2]).Seat);
+        EXPECT_EQ(3, Sent<Game5SeatRecord>(SendingRules::sent[2]).Seat);
     }
 
     // [SECTION] Markers and the tick

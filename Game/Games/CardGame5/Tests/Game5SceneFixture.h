@@ -32,6 +32,7 @@
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/Collections/List.h"
+#include "Platform/ClassLibrary/Convert.h"
 
 namespace game5_scene_fixture
 {
@@ -246,6 +247,48 @@ namespace game5_scene_fixture
             }
             rules->MySeat = 3;
             rules->LayOutHand();
+        }
+
+        // A table state of the given phase: five seats in the round with cards left each.
+        static game::Game5TableState TableState(int32_t phase, int32_t cardsLeft)
+        {
+            game::Game5TableState state{};
+            game::Game5TableState::Init(state);
+            state.Phase = (uint8_t)phase;
+            state.PlayerCount = N::kSeats;
+            for (int32_t i = 0; i < N::kSeats; ++i)
+            {
+                state.InRound->at(i) = 1;
+                state.CardsLeft->at(i) = (uint8_t)cardsLeft;
+            }
+            return state;
+        }
+        // Seat's play of these ids (joined by the separator): its seat play, the current and the last play.
+        static void SetPlay(game::Game5TableState& state, int32_t seat, const char* ids, int32_t level, int32_t rank)
+        {
+            game::Game5Play& play = state.SeatPlays->at(seat - 1);
+            play.Seat = (uint8_t)seat;
+            play.Level = (uint8_t)level;
+            play.Rank = (uint8_t)rank;
+            play.CardText = Game5Rules::EncodeCardText(Str(ids));
+            state.MyPlay = play;
+            state.LastPlay = play;
+        }
+        // A record as the session hands it over: a Base64 table message.
+        template<class R>
+        static void Receive(const R& record)
+        {
+            rules->OnTableMessage(System::Convert::ToBase64String(game::GameUtil::StructToBytes(record)));
+        }
+        // The index-th record the rules sent.
+        template<class R>
+        static R SentAt(size_t index)
+        {
+            const std::vector<uint8_t>& bytes = KeptSendRules::sent.at(index);
+            Bytes array = Array<uint8_t>::New((int32_t)bytes.size());
+            for (size_t i = 0; i < bytes.size(); ++i)
+                array->at((int32_t)i) = bytes[i];
+            return game::GameUtil::BytesToStruct<R>(array);
         }
 
         static inline Ref<game::RequestApi> api;

@@ -31,14 +31,9 @@ namespace game5_table_view_tests
         std::vector<Game5TableState> SentStates()
         {
             std::vector<Game5TableState> out;
-            for (const std::vector<uint8_t>& bytes : KeptSendRules::sent)
-                if (bytes.size() == (size_t)game::records::LayoutOf<Game5TableState>::kSize)
-                {
-                    Bytes array = Array<uint8_t>::New((int32_t)bytes.size());
-                    for (size_t i = 0; i < bytes.size(); ++i)
-                        array->at((int32_t)i) = bytes[i];
-                    out.push_back(game::GameUtil::BytesToStruct<Game5TableState>(array));
-                }
+            for (size_t i = 0; i < KeptSendRules::sent.size(); ++i)
+                if (KeptSendRules::sent[i].size() == (size_t)game::records::LayoutOf<Game5TableState>::kSize)
+                    out.push_back(SentAt<Game5TableState>(i));
             return out;
         }
         static std::string PlayText(const game::Game5Play& play)
@@ -577,28 +572,10 @@ namespace game5_table_view_tests
         }
         static Game5TableState PlayingState()
         {
-            Game5TableState state{};
-            Game5TableState::Init(state);
-            state.Phase = 3;
-            state.PlayerCount = 5;
+            Game5TableState state = TableState(3, 10);
             state.TurnSeat = 5;
-            for (int32_t i = 0; i < 5; ++i)
-            {
-                state.InRound->at(i) = 1;
-                state.CardsLeft->at(i) = 10;
-            }
             return state;
         }
-        static void SetPlay(Game5TableState& state, int32_t seat, const char* ids, int32_t level, int32_t rank)
-        {
-            game::Game5Play& play = state.SeatPlays->at(seat - 1);
-            play.Seat = (uint8_t)seat;
-            play.Level = (uint8_t)level;
-            play.Rank = (uint8_t)rank;
-            play.CardText = Game5Rules::EncodeCardText(Str(ids));
-            state.MyPlay = play;
-        }
-        static void Receive(const Game5TableState& state) { rules->OnTableMessage(System::Convert::ToBase64String(game::GameUtil::StructToBytes(state))); }
     };
 
     TEST_F(Game5RefreshTest, APlayOfAnotherSeatIsLaidOnItsRowAndItsCardsMarked)
