@@ -331,6 +331,7 @@ QUORAX_REGISTER(game::cardgame5::Game5TableView, game::kGameImage)
     QUORAX_METHOD(OnSlideInDone);
     QUORAX_METHOD(OnSlideOutDone);
     QUORAX_METHOD(LeaveTable);
+    QUORAX_METHOD(GoBack);
     QUORAX_METHOD(ShowGameResult);
     QUORAX_METHOD(ResetForNextDeal);
     QUORAX_METHOD(FirstPlayerDraw);

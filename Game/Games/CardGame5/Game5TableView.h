@@ -167,7 +167,7 @@ namespace game::cardgame5
         void OnSlideInDone(ObjectRef moved);
         void OnSlideOutDone(ObjectRef moved);
         static void LeaveTable();
-        static void GoBackToLobby() { LeaveTable(); }
+        static void GoBack() { LeaveTable(); }  // the back action
         void HandleInput();
         void SendChat(Ref<UiItem> toggle);
         // The chat request's text: nickname, separator, the typed text without separators, suffix.
