@@ -1722,6 +1722,15 @@ namespace
         }
     }
 
+    // [SECTION] The picture catalogue's index texts (FuzzPictureIndex.cpp)
+    void PictureIndexSeeds()
+    {
+        Seed("picture_index", "two-entries", std::string("3^notice_a.png_1_640_320*banner_b.png_2_x_0_extra"));
+        Seed("picture_index", "unsafe-names", std::string("1^up_../a.png_1_1_1*hidden_.b_1_1_1*slash_a/b_1_1_1*ok_c.png_1_1_1"));
+        Seed("picture_index", "refused", std::string("1^short_entry*\n2^3^x_y_z_1_1"));
+        Seed("picture_index", "empty-list", std::string("7^"));
+    }
+
     void Game5TableSeeds()
     {
         using namespace game5_seeds;
@@ -2536,6 +2545,7 @@ int main(int argc, char** argv)
     MahjongTableSeeds();
     ShedTableSeeds();
     Game5TableSeeds();
+    PictureIndexSeeds();
     TwoDeckRecordSeeds();
     RecordLayoutSeeds();
     MahjongRecordSeeds();
