@@ -212,6 +212,7 @@ namespace game::cardgame5
             LevelLog::Error(Text(texts::kNoSeat));
         if (Ref<Game5TableView> view = get_TypedView(); view.Get() != nullptr)
             view->RefreshSeat(-1);
+        ResetSeatViews();
     }
 
     void Game5Rules::ReleaseTable()

@@ -26,16 +26,20 @@
 
 namespace MorvaEngine
 {
+    class Camera;
+    class TextMesh;
     class Transform;
 }
 
 namespace game::cardgame5
 {
     class Game5TableView;
+    class HandCard;
 }
 
 namespace game
 {
+    class CardMesh;
     class UiItem;
 }
 
@@ -134,6 +138,13 @@ namespace game::cardgame5
         void ParseRoomOptions();
         void RefreshSeatStates();
         static void ReleaseTable();
+        void Release() override { ReleaseTable(); }  // the view is destroyed
+        // The table is bound and ready: the first refresh lays the hand out.
+        void OnTableReady();
+        // A new round: previous values, result lines, flags and both records cleared.
+        void ResetRound();
+        void RefreshAll();  // my seat again, then the seat views
+        void LeaveTable();
 
         // [SECTION] Table messages and the phases
         void HandleQueuedMessage(Ref<ReceivedMessage> message) override;
@@ -143,6 +154,22 @@ namespace game::cardgame5
         virtual void ShowHandPhase();
         virtual void RefreshPlayPhase();
         virtual void ShowRoundResult();
+        // A play's caption (small jokers, caption count) on the seat's message item.
+        void ShowPlayCaption(int32_t viewPosition, const Game5Play& head);
+        // Per seat: the effect a rise of a score or count earns, the cards-left labels, the
+        // row's slots hidden and the marker played.
+        void UpdateSeatEffects();
+        // Clears the table's seat views once the view is ready.
+        void ResetSeatViews();
+        // The voice clip of the current play (few cards left, the level's clip or a pass).
+        void AnnouncePlay();
+        // Mode 2: the phrase clip named in the text; other modes as every table.
+        void OnTableText(StringRef text, int32_t mode) override;
+        StringRef GameKey() override;
+        Ref<Array<StringRef>> DecodeSeatPlays();
+        static bool IsPlayText(const StringRef& text);  // neither empty nor a pass
+        Ref<UiItem> SeatLabelAt(int32_t viewPosition);
+        StringRef ClipName(int32_t voiceKind, StringRef part);
         virtual void ShowSeatRecordResult();
         void ApplySeatRecord();
         // The finish pictures of the seats that went out (the last place its own picture).
@@ -157,6 +184,19 @@ namespace game::cardgame5
         static Bytes EncodeCardText(StringRef idText);
         void MarkTableCards(int32_t seat, StringRef cardText);
         void SetCardLocation(StringRef cardText, uint8_t location);
+
+        // [SECTION] The hand and the table cards (Game5HandLayout.cpp)
+        // My analysed hand on the view's hand cards: groups from x 285 - 16 x groups, a card
+        // 2 to the right of the one before and each group CardSpacing further; the rest hidden.
+        void LayOutHand();
+        // Sends the raised cards as my play; nothing when none is raised, when they are of
+        // more than one rank (logged) or once the round is over.
+        void PlaySelected();
+        // One card of a play on a table slot: face, tint, and on the last card of several
+        // the count (or the seat play's level when it differs) on the slot's label.
+        void ShowPlayedCard(StringRef cardText, Ref<CardMesh> slot, int32_t index, int32_t count, bool highlight, int32_t row);
+        static void ShowCardFace(StringRef cardText, Ref<CardMesh> mesh);
+        void HideAllCards();
 
         // [SECTION] What the rules send
         void SendTableState(bool keep);
@@ -216,6 +256,15 @@ namespace game::cardgame5
         Ref<UiItem> CountdownLabel;
         ObjectArray FinishPictures;  // by view position - 1
         Ref<MorvaEngine::Transform> ResultPanel;
+        Ref<Array<Ref<HandCard>>> HandCards;
+        Ref<Array<Ref<Array<Ref<CardMesh>>>>> SlotGrid;  // [view position - 1][column]
+        ObjectArray ResultHideObjects, SeatAnchors, RulesObjects;
+        ObjectRef TableObject;
+        ObjectRef SeatedStateObject;
+        Ref<MorvaEngine::TextMesh> TableNumberText;
+        Ref<MorvaEngine::Camera> TableCamera;
+        ObjectRef ResultLabel;
+        Ref<Array<Ref<UiItem>>> SeatLabels;  // by view position - 1: cards left or a pass
 
     protected:
         // Every record leaves through here (GameBase.SendStruct's bytes).

@@ -21,6 +21,7 @@
 #include "Game/Common/LobbyTexts.h"
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/Games/CardGame1/ShedRecords.h"
+#include "Game/Common/Records/CardGameRecords.h"
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Requests/FrameCodec.h"
 #include "Game/Session/Pack/PackUtil.h"
@@ -1647,6 +1648,111 @@ namespace
         Seed("shed_table_messages", "unknown-seat", Input(0, { { kBytes, Message<3>(1, 1, { 5, 5, 5 }, none, none, 15) } }));
     }
 
+    // [SECTION] Card table game 5's table messages (FuzzGame5TableMessages.cpp)
+    namespace game5_seeds
+    {
+        using game::records::LayoutOf;
+        using shed_seeds::Put32;
+        enum : uint8_t
+        {
+            kBytes = 0,
+            kText = 1,
+            kExact = 2,
+            kPlayer = 3,
+            kTick = 0,
+            kPlaySelected = 1,
+            kAutoOn = 2,
+            kAutoOff = 3,
+            kRaise = 4,
+            kSeatRecord = 5,
+            kMarker = 6,
+        };
+
+        // A play of ids at a state's play field (offset at).
+        void PutPlay(Bytes& m, size_t at, int seat, int level, int rank, const std::string& ids)
+        {
+            using Play = LayoutOf<game::Game5Play>;
+            m[at + Play::OffsetOf("Seat")] = (uint8_t)seat;
+            m[at + Play::OffsetOf("Level")] = (uint8_t)level;
+            m[at + Play::OffsetOf("Rank")] = (uint8_t)rank;
+            m[at + Play::OffsetOf("CardText")] = (uint8_t)ids.size();
+            memcpy(&m[at + Play::OffsetOf("CardText") + 1], ids.data(), ids.size());
+        }
+
+        // A table state: phase, turn, five seats in the round with cards left, and a play by
+        // seat (0: none) that is its seat play, the current and the last play.
+        Bytes State(uint8_t phase, uint8_t turnSeat, int cardsLeft, int seat, int level, int rank, const std::string& ids)
+        {
+            using L = LayoutOf<game::Game5TableState>;
+            Bytes m(L::kSize, 0);
+            m[L::OffsetOf("Phase")] = phase;
+            m[L::OffsetOf("PlayerCount")] = 5;
+            m[L::OffsetOf("TurnSeat")] = turnSeat;
+            for (int i = 0; i < 5; ++i)
+            {
+                m[L::OffsetOf("CardsLeft") + (size_t)i] = (uint8_t)cardsLeft;
+                m[L::OffsetOf("InRound") + (size_t)i] = 1;
+            }
+            if (seat > 0)
+            {
+                PutPlay(m, L::OffsetOf("MyPlay"), seat, level, rank, ids);
+                PutPlay(m, L::OffsetOf("LastPlay"), seat, level, rank, ids);
+                PutPlay(m, L::OffsetOf("SeatPlays") + (size_t)(seat - 1) * LayoutOf<game::Game5Play>::kSize, seat, level, rank, ids);
+            }
+            return m;
+        }
+
+        // The full state: the state, then cards 1..n dealt round the seats (card i to seat
+        // i mod 5 + 1), rank by face.
+        Bytes Deal(const Bytes& state, int cards)
+        {
+            using Card = LayoutOf<game::Game5CardRecord>;
+            Bytes m = state;
+            m.resize(LayoutOf<game::Game5FullState>::kSize, 0);
+            const size_t cardsAt = LayoutOf<game::Game5FullState>::OffsetOf("CardTable");
+            for (int i = 0; i < cards; ++i)
+            {
+                const size_t at = cardsAt + (size_t)i * Card::kSize;
+                const int id = i + 1;
+                Put32(m, at + Card::OffsetOf("Id"), id);
+                m[at + Card::OffsetOf("Rank")] = (uint8_t)(id % 54 == 53 ? 18 : id % 54 == 0 ? 19 : 3 + id % 13);
+                m[at + Card::OffsetOf("Owner")] = (uint8_t)(i % 5 + 1);
+            }
+            return m;
+        }
+    }
+
+    // [SECTION] The picture catalogue's index texts (FuzzPictureIndex.cpp)
+    void PictureIndexSeeds()
+    {
+        Seed("picture_index", "two-entries", std::string("3^notice_a.png_1_640_320*banner_b.png_2_x_0_extra"));
+        Seed("picture_index", "unsafe-names", std::string("1^up_../a.png_1_1_1*hidden_.b_1_1_1*slash_a/b_1_1_1*ok_c.png_1_1_1"));
+        Seed("picture_index", "refused", std::string("1^short_entry*\n2^3^x_y_z_1_1"));
+        Seed("picture_index", "empty-list", std::string("7^"));
+    }
+
+    void Game5TableSeeds()
+    {
+        using namespace game5_seeds;
+        using shed_seeds::Exact;
+        using shed_seeds::Input;
+        Seed("game5_table_messages", "dealt", Input(3, { { kBytes, Deal(State(1, 0, 8, 0, 0, 0, ""), 40) } }));
+        Seed("game5_table_messages", "play-pass-and-raised",
+             Input(3, { { kBytes, Deal(State(3, 3, 8, 0, 0, 0, ""), 40) },
+                        { kBytes, State(3, 3, 8, 4, 1, 9, "4") },
+                        { kPlayer, Bytes{ kRaise, 2, kRaise, 7, kPlaySelected, kTick } },
+                        { kBytes, State(3, 4, 7, 2, 0, 0, "") } }));
+        Seed("game5_table_messages", "draw-and-round-end",
+             Input(1, { { kBytes, Deal(State(3, 2, 8, 0, 0, 0, ""), 40) }, { kBytes, State(4, 0, 0, 5, 4, 12, "12/25/38/51") } }));
+        Seed("game5_table_messages", "records-by-length",
+             Input(2, { { kExact, Exact(0, Bytes{ 10, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0 }) },
+                        { kExact, Exact(1, Bytes{ 2, 0, 0, 0, 5, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF }) },
+                        { kExact, Exact(3, Bytes(64, 1)) },
+                        { kPlayer, Bytes{ kAutoOn, kAutoOff, kSeatRecord, kMarker, 3, kTick } } }));
+        Seed("game5_table_messages", "not-base64-and-unknown-seat", Input(0, { { kText, Bytes{ 'n', 'o', 't', ' ', 'b', '6', '4', '!' } },
+                                                                            { kBytes, State(3, 9, 3, 9, 1, 5, "99/x/") } }));
+    }
+
     // [SECTION] The 108-card table's records: Base64 texts, one a line (FuzzTwoDeckRecord.cpp)
     // [SECTION] The tile game's 168-byte records: Base64 texts, one a line (FuzzMahjongRecord.cpp)
     void MahjongRecordSeeds()
@@ -2438,6 +2544,8 @@ int main(int argc, char** argv)
     VoiceMessageSeeds();
     MahjongTableSeeds();
     ShedTableSeeds();
+    Game5TableSeeds();
+    PictureIndexSeeds();
     TwoDeckRecordSeeds();
     RecordLayoutSeeds();
     MahjongRecordSeeds();

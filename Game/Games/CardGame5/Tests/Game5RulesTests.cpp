@@ -1,7 +1,8 @@
-// Game 5's rules object over the first-cut view: seats and card numbers, room options, card
+// Game 5's rules object over a view that records what the rules call: seats and card numbers, room options, card
 // texts, the table messages by length, what is sent, automatic play, markers and the tick,
 // the turn, the finish order and the result tables.
 #include "Game/Tests/GameTestSupport.h"
+#include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Managed/Api/Components/Components.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Encoding.h"
@@ -36,21 +38,33 @@ namespace game5_rules_tests
     using game::cardgame5::Game5TableView;
     using Bytes = Ref<Array<uint8_t>>;
 
-    // The rules with what they send kept, not put on the wire.
-    class SendingRules : public Game5Rules
+    using SendingRules = game5_scene_fixture::KeptSendRules;
+
+    // The view's operations the rules call, written to the call record as
+    // "Game5TableView.<Name>(<arguments>)" instead of drawing.
+    class RecordingView : public Game5TableView
     {
-        QUORAX_CLASS(SendingRules, "CardGame5Tests", "SendingRules", Game5Rules)
+        QUORAX_CLASS(RecordingView, "CardGame5Tests", "RecordingView", Game5TableView)
 
     public:
-        SendingRules() {}
-        std::vector<std::vector<uint8_t>> sent;
+        RecordingView() {}
+        void OnRecordReceived() override { Add("OnRecordReceived()"); }
+        void SetSeatState(int32_t p, int32_t kind, int32_t variant) override
+        {
+            Add("SetSeatState(" + std::to_string(p) + ", " + std::to_string(kind) + ", " + std::to_string(variant) + ")");
+        }
+        void PlaySeatAnim(int32_t p, int32_t effect) override { Add("PlaySeatAnim(" + std::to_string(p) + ", " + std::to_string(effect) + ")"); }
+        void CloseResult() override { Add("CloseResult()"); }
+        void OnRoundEnd() override { Add("OnRoundEnd()"); }
+        void SendStateLater() override { Add("SendStateLater()"); }
+        void ShowSeatRecordText(StringRef text) override { Add("ShowSeatRecordText(" + quorax_test::Utf8(text) + ")"); }
 
-    protected:
-        void SendRecordBytes(Bytes bytes) override { sent.emplace_back(bytes->data(), bytes->data() + bytes->get_Length()); }
+    private:
+        static void Add(const std::string& call) { game::CallRecord::Add(quorax_test::Str(("Game5TableView." + call).c_str())); }
     };
 }
 
-QUORAX_REGISTER(game5_rules_tests::SendingRules, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(game5_rules_tests::RecordingView, game::kGameImage) { QUORAX_CONSTRUCTOR(); }
 
 namespace game5_rules_tests
 {
@@ -84,6 +98,7 @@ namespace game5_rules_tests
         void SetUp() override
         {
             GameTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the random draws
             game::CallRecord::Clear();
             api = RequestApi::get_Instance();
             api->players = New<RequestApi::PlayerList>();
@@ -97,8 +112,9 @@ namespace game5_rules_tests
             api->myPlayer = api->players->get_Item(2);  // seat 3
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
+            SendingRules::sent.clear();
             rules = New<SendingRules>();
-            view = AddScript<Game5TableView>("View");
+            view = AddScript<RecordingView>("View");
             rules->SetView(view);
             rules->ActionBar = Hidden("ActionBar");
             rules->set_StateObject(Hidden("AutoPlay"));
@@ -147,7 +163,7 @@ namespace game5_rules_tests
         // Static: the collector scans static data, not the fixture's heap block.
         static inline Ref<RequestApi> api;
         static inline Ref<SendingRules> rules;
-        static inline Ref<Game5TableView> view;
+        static inline Ref<RecordingView> view;
     };
 
     // [SECTION] Seats, card numbers and options
@@ -314,6 +330,7 @@ namespace game5_rules_tests
         state.PlayerCount = 5;
         state.InRound->at(0) = 1;
         state.FinishOrder->at(0) = 1;
+        state.MyPlay.Seat = 1;  // seat 1 passed
         api->myPlayer = nullptr;  // my seat unknown: no view position to draw at
         rules->MySeat = -1;
         rules->OnTableMessage(Encode(state));
@@ -326,16 +343,16 @@ namespace game5_rules_tests
     {
         rules->MySeat = 3;
         ASSERT_TRUE(rules->SendPlay(Str("3/57/111"), 9, 3, 0));
-        ASSERT_EQ(1u, rules->sent.size());
-        ASSERT_EQ(948u, rules->sent[0].size());
-        const Game5TableState play = Sent<Game5TableState>(rules->sent[0]);
+        ASSERT_EQ(1u, SendingRules::sent.size());
+        ASSERT_EQ(948u, SendingRules::sent[0].size());
+        const Game5TableState play = Sent<Game5TableState>(SendingRules::sent[0]);
         EXPECT_EQ(3, play.MyPlay.Seat);
         EXPECT_EQ(9, play.MyPlay.Rank);
         EXPECT_EQ(3, play.MyPlay.Level);
         EXPECT_EQ("3/57/111", Utf8(Game5Rules::DecodeText(play.MyPlay.CardText, true)));
 
         rules->SendTableState(false);
-        const Game5TableState pass = Sent<Game5TableState>(rules->sent[1]);
+        const Game5TableState pass = Sent<Game5TableState>(SendingRules::sent[1]);
         EXPECT_EQ(3, pass.MyPlay.Seat);
         EXPECT_EQ(0, pass.MyPlay.Level);
         EXPECT_EQ(0, pass.MyPlay.Rank);
@@ -345,7 +362,7 @@ namespace game5_rules_tests
         for (int32_t i = 1; i < 30; ++i)
             bomb += "/" + std::to_string(100 + i);
         EXPECT_FALSE(rules->SendPlay(Str(bomb.c_str()), 5, 30, 0));
-        EXPECT_EQ(2u, rules->sent.size());
+        EXPECT_EQ(2u, SendingRules::sent.size());
     }
 
     TEST_F(Game5RulesTest, AutomaticPlayStartsOnlyWhilePlayingWithCardsLeft)
@@ -354,32 +371,32 @@ namespace game5_rules_tests
         rules->State.CardsLeft->at(2) = 4;
         rules->State.Phase = 1;
         rules->StartAutoPlay();
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
         rules->State.Phase = 3;
         rules->State.CardsLeft->at(2) = 0;
         rules->StartAutoPlay();
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
         rules->CancelAutoPlay();  // not on: nothing
-        EXPECT_TRUE(rules->sent.empty());
+        EXPECT_TRUE(SendingRules::sent.empty());
 
         rules->State.CardsLeft->at(2) = 4;
         rules->StartAutoPlay();
         rules->StartAutoPlay();  // already on
-        ASSERT_EQ(1u, rules->sent.size());
-        const Game5AutoPlayRecord on = Sent<Game5AutoPlayRecord>(rules->sent[0]);
+        ASSERT_EQ(1u, SendingRules::sent.size());
+        const Game5AutoPlayRecord on = Sent<Game5AutoPlayRecord>(SendingRules::sent[0]);
         EXPECT_EQ((std::vector<int32_t>{ 10, 1, 3, 3 }), (std::vector<int32_t>{ on.Mode, on.On, on.Seat, on.Phase }));
         EXPECT_TRUE(rules->get_StateObject()->get_activeSelf());
 
         rules->State.TurnSeat = 3;
         rules->CancelAutoPlay();
-        ASSERT_EQ(2u, rules->sent.size());
-        const Game5AutoPlayRecord off = Sent<Game5AutoPlayRecord>(rules->sent[1]);
+        ASSERT_EQ(2u, SendingRules::sent.size());
+        const Game5AutoPlayRecord off = Sent<Game5AutoPlayRecord>(SendingRules::sent[1]);
         EXPECT_EQ((std::vector<int32_t>{ 0, 0, 3, 3 }), (std::vector<int32_t>{ off.Mode, off.On, off.Seat, off.Phase }));
         EXPECT_FALSE(rules->get_StateObject()->get_activeSelf());
         EXPECT_TRUE(rules->ActionBar->get_activeSelf());  // my turn with cards: the bar comes back
 
         rules->SendSeatRecord();
-        EXPECT_EQ(3, Sent<Game5SeatRecord>(rules->sent[2]).Seat);
+        EXPECT_EQ(3, Sent<Game5SeatRecord>(SendingRules::sent[2]).Seat);
     }
 
     // [SECTION] Markers and the tick
@@ -458,6 +475,7 @@ namespace game5_rules_tests
         rules->State.LastPlay.Rank = 9;
         Game5CardTable::Init(rules->Cards);
         rules->Cards.Cards->at(0) = game::Game5CardRecord{ 1, 1, 0, 9, 0, 3, 0, 0, 0 };
+        rules->State.MyPlay.Seat = 2;  // seat 2 passed before me
         rules->RefreshPlayPhase();
         EXPECT_EQ(1, CountCalls("Game5TableView.SendStateLater()"));
         EXPECT_FALSE(rules->ActionBar->get_activeSelf());
@@ -484,12 +502,13 @@ namespace game5_rules_tests
             rules->State.InRound->at(s - 1) = 1;
         rules->State.FinishOrder->at(0) = 1;
         rules->State.FinishOrder->at(2) = 2;
+        rules->State.MyPlay.Seat = 3;  // my last play
         rules->RefreshPlayPhase();
         EXPECT_TRUE(rules->FinishPictures->at(3)->get_activeSelf());  // seat 1 at position 4
         EXPECT_TRUE(rules->FinishPictures->at(4)->get_activeSelf());  // seat 2, still playing: last place
         EXPECT_TRUE(rules->FinishPictures->at(0)->get_activeSelf());
         EXPECT_FALSE(rules->FinishPictures->at(1)->get_activeSelf());
-        EXPECT_EQ(1, CountCalls("TableViewBase.OnRoundEnd()"));
+        EXPECT_EQ(1, CountCalls("Game5TableView.OnRoundEnd()"));
 
         rules->State.RoundScore->at(2) = -4;
         rules->State.ScoreA->at(2) = 6;
