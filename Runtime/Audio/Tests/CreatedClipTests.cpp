@@ -430,6 +430,10 @@ TEST_F(CreatedClipTest, ReadersOnTheKitsThreadsAndTheRemakingOfTheArraysTakeTheL
     ASSERT_TRUE(renderer.Run(
         [](void* data) -> void* {
             Shared& s = *static_cast<Shared*>(data);
+            // Under load the renderer could finish before the filter thread ever runs;
+            // start once the filter holds the arrays, so the two overlap.
+            while (s.filterUses.load() == 0)
+                Thread::Sleep(0.0001);
             std::vector<float> frames((size_t)s.block * 2);
             for (int b = 0; b < kBlocks; ++b)
             {
