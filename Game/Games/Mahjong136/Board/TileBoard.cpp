@@ -417,6 +417,35 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_METHOD(ClaimEffect);
     QUORAX_METHOD(MarkWildTiles);
     QUORAX_METHOD(MarkDiscardTile);
+    QUORAX_METHOD(DealOrDraw);
+    QUORAX_METHOD(DealFlow);
+    QUORAX_METHOD(DrawFlow);
+    QUORAX_METHOD(RevealBreak);
+    QUORAX_METHOD(RevealIndicator);
+    QUORAX_METHOD(SinkAndRaiseWalls);
+    QUORAX_METHOD(get_BreakPieces);
+    QUORAX_METHOD(ClearBreakPieces);
+    QUORAX_METHOD(ShowBreakTiles);
+    QUORAX_METHOD(RollDice);
+    QUORAX_METHOD(ClearDiceRolling);
+    QUORAX_METHOD(RegisterHandStates);
+    QUORAX_METHOD(OnHandStateBegin);
+    QUORAX_METHOD(OnHandStateEvent);
+    QUORAX_METHOD(OnHandStateEnd);
+    QUORAX_METHOD(ShowHandModel);
+    QUORAX_METHOD(ThrowDiceFlow);
+    QUORAX_METHOD(ReachWallFlow);
+    QUORAX_METHOD(HeldTileFlow);
+    QUORAX_METHOD(DrawnTileFlow);
+    QUORAX_METHOD(ArrangeHandFlow);
+    QUORAX_METHOD(DiscardHandFlow);
+    QUORAX_METHOD(SetAsideFlow);
+}
+
+QUORAX_REGISTER(game::DiePath, game::kGameImage)
+{
+    QUORAX_FIELD(path);
+    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::TileBoardVariant, game::kGameImage)

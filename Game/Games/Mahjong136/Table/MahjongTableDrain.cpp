@@ -1,7 +1,7 @@
-// MahjongTable: the coroutine that drains the event queue, the follow-up it runs per event,
-// and the follow-up coroutines the hand coroutines fill in (here each ends at its first
-// step). A pass whose apply raises is logged and its event dropped; a follow-up that raises
-// is logged and counts as ended, so one malformed event never stops the table.
+// MahjongTable: the coroutine that drains the event queue and the follow-up it runs per
+// event (the follow-ups' bodies are in files of their own). A pass whose apply raises is
+// logged and its event dropped; a follow-up that raises is logged and counts as ended, so one
+// malformed event never stops the table.
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 #include "Game/Common/debug/LevelLog.h"
@@ -194,13 +194,6 @@ namespace game
         }
     }
 
-    // [SECTION] Follow-ups the hand coroutines complete
-    Ref<IEnumerator> MahjongTable::PlayDraw() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayDiscard() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayMeld() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlaySeatSignal() { co_return; }
+    // The hand's end is its own file's part; until it lands the follow-up ends at once.
     Ref<IEnumerator> MahjongTable::PlayHandEnd() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayDeal() { co_return; }
-    Ref<IEnumerator> MahjongTable::AwaitDiceThrow(int32_t position) { (void)position; co_return; }
-    Ref<IEnumerator> MahjongTable::RevealWallBreak() { co_return; }
 }
