@@ -293,7 +293,7 @@ namespace game
         const int32_t claim = ClaimEffectIndex();
         int32_t position = round->get_TurnPosition();
         if (claim == kClaimFromCodes)
-            position = SeatUtil::RelativeSeat(SeatUtil::ToTableSeat(round->get_Codes()->at(1)), viewSeat);
+            position = SeatUtil::RelativeSeat(round->get_Codes()->at(1), viewSeat);
         if (Ref<TableEffects> effects = EffectsOf(hud); effects.Get() != nullptr)
             effects->PlaySeatEffect(position, claim);
         if (Object::op_Implicit(hud) && hud->seatNumbers.Get() != nullptr)
@@ -329,8 +329,8 @@ namespace game
     Ref<IEnumerator> MahjongTable::PlaySeatSignal()
     {
         Ref<MahjongTable> self(this);
-        const int32_t seat = SeatUtil::ToTableSeat(GetRoundData()->get_Codes()->at(1));
-        const int32_t position = SeatUtil::RelativeSeat(seat, viewSeat);
+        // RelativeSeat expands the server's seat for the player count itself.
+        const int32_t position = SeatUtil::RelativeSeat(GetRoundData()->get_Codes()->at(1), viewSeat);
         if (Ref<TableEffects> effects = EffectsOf(GetHud()); effects.Get() != nullptr)
             effects->PlaySeatEffectAlt(position, kSignalEffect);
         if (seatPanels.Get() != nullptr && seatPanels->seats.Get() != nullptr && position >= 0 && position < seatPanels->seats->get_Length())

@@ -25,7 +25,9 @@
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Tests/GameTestSupport.h"
 #include "Game/UI/MahjongRoundState.h"
+#include "Managed/Api/Rendering/Material.h"
 #include "Managed/Api/Rendering/Renderer.h"
+#include "Managed/Api/Rendering/Texture.h"
 #include "Managed/Api/Tests/FakeEngine/FakeEngine.h"
 #include "Managed/Api/Tests/FakeEngine/ScriptRunner.h"
 #include "Managed/Api/Tests/FakeEngine/SpatialFakes.h"
@@ -107,6 +109,22 @@ namespace mahjong136_test
                         MakePlayGroup(slot == game::TileBoard::kWall ? kPerSide : kHandPieces, slot == game::TileBoard::kWall ? "Wall" : "Group");
             }
             board->round->set_SeatTiles(records);
+            // The centre clock, as its displays need it.
+            Ref<game::DigitSet> digits = New<game::DigitSet>();
+            digits->digits = Array<Ref<MorvaEngine::Texture>>::New(10);
+            for (int32_t d = 0; d < 10; ++d)
+                digits->digits->at(d) = New<MorvaEngine::Texture2D>(1, 1);
+            board->clockDigits = digits;
+            board->clockMaterials = Array<Ref<MorvaEngine::Material>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                board->clockMaterials->at(i) = New<MorvaEngine::Material>(Ref<MorvaEngine::Shader>());
+            board->clockObject = Engine().CreateGameObject("Clock");
+            board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
+            board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
+            board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                board->directionLights->at(i) =
+                    quorax::Cast<MorvaEngine::Renderer>(Engine().AddComponent(Engine().CreateGameObject("Light"), quorax::ClassOf<MorvaEngine::Renderer>()));
             board->round->set_Codes(Array<int32_t>::New(20));
         }
         void TearDown() override

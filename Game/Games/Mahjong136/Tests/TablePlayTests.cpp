@@ -1,0 +1,357 @@
+// The 136-tile table's play follow-ups: the dice throws of a deal, the wait for the user's
+// throw, the holds and echo of a discard, the claims, the tile moves and the picking.
+#include "Game/Tests/GameTestSupport.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/Common/Tween.h"
+#include "Game/Games/Mahjong136/Table/HandAnimator.h"
+#include "Game/Games/Mahjong136/Tests/PlayFixture.h"
+#include "Game/Games/Mahjong136/Ui/TablePlugins.h"
+#include "Game/Games/Mahjong136/Ui/TableUiHub.h"
+#include "Managed/Api/Core/Time.h"
+#include "Managed/Api/Physics/Physics.h"
+#include "Managed/Api/Rendering/Camera.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Platform/ClassLibrary/Action.h"
+#include "Platform/ClassLibrary/Iterator.h"
+#include "Platform/ClassLibrary/String.h"
+
+namespace table_play_tests
+{
+    using namespace game_test;
+    using fake_engine::ScriptRunner;
+    using game::MahjongTable;
+    using game::PieceView;
+    using game::TileBoard;
+    using MorvaEngine::Vector3;
+    using Strings = std::vector<std::string>;
+
+    float s_TimeBase = 0.0f;
+
+    // What happened at which game time since s_TimeBase, to a tenth of a second.
+    std::string At(const char* what, int32_t value)
+    {
+        char time[16];
+        std::snprintf(time, sizeof(time), "%.1f", MorvaEngine::Time::get_time() - s_TimeBase);
+        return std::string(what) + " " + std::to_string(value) + " @" + time;
+    }
+
+    // A variant that notes its throws, discard hands, tile moves and actions.
+    class PlayTable final : public MahjongTable
+    {
+        QUORAX_CLASS(PlayTable, "", "TablePlayTestTable", MahjongTable)
+
+    public:
+        PlayTable() {}
+        Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableUiHub> GetHud() override { return hud; }
+        int32_t GetSeatCountValue() override { return seatCount; }
+        void SendAction(Ref<Array<int32_t>> action) override
+        {
+            std::string text;
+            for (int32_t i = 0; i < action->get_Length(); ++i)
+                text += (i ? "," : "") + std::to_string(action->at(i));
+            calls.push_back("send " + text);
+        }
+        Ref<System::Collections::IEnumerator> AwaitDiceThrow(int32_t position) override
+        {
+            if (!noteThrows)
+                return MahjongTable::AwaitDiceThrow(position);
+            calls.push_back("throw " + std::to_string(position));
+            return MahjongTable::RunAfterReveal(0);
+        }
+        Ref<System::Collections::IEnumerator> PlayDiscardHand(int32_t position) override
+        {
+            calls.push_back(At("hand", position));
+            return MahjongTable::RunAfterReveal(0);
+        }
+        Ref<System::Collections::IEnumerator> AnimateDiscard(Ref<PieceView> drawn, int32_t leaving, Ref<PieceList> hand, int32_t insert,
+                                                             int32_t position) override
+        {
+            (void)drawn, (void)leaving, (void)hand, (void)insert;
+            calls.push_back(At("animate", position));
+            return MahjongTable::RunAfterReveal(0);
+        }
+
+        Ref<game::TableScene> scene;
+        Ref<game::TableUiHub> hud;
+        int32_t seatCount = 0;
+        bool noteThrows = false;
+        Strings calls;
+    };
+}
+
+QUORAX_REGISTER(table_play_tests::PlayTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace table_play_tests
+{
+    class TablePlayTest : public mahjong136_test::PlayFixture<PlayTable>
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayFixture::SetUp();
+            table->hud = AddScript<game::TableUiHub>("Hud");
+            table->hud->effects = AddScript<game::TableEffects>("Effects");
+            table->hud->effects->hub = table->hud;
+            table->hud->table = table;
+            table->hud->effects->seatEffects = New<game::TableEffects::SeatEffectList>();
+            for (int32_t i = 0; i < 4; ++i)
+                table->hud->effects->seatEffects->Add(nullptr);
+            Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
+            dice->at(0) = 3;
+            dice->at(1) = 4;
+            dice->at(2) = 5;
+            Round()->set_DiceValues(dice);
+            Round()->set_ThirdDiceTotal(7);
+            for (int32_t seat = 0; seat < 4; ++seat)
+                Round()->get_SeatTiles()->at(seat)->tableTiles->Add(11);
+            Round()->set_SeatBytesF(Array<uint8_t>::New(4));
+        }
+        void SetCodes(std::vector<int32_t> values)
+        {
+            for (size_t i = 0; i < values.size(); ++i)
+                Round()->get_Codes()->at((int32_t)i) = values[i];
+        }
+        // The seat effect a slot played, as its voice line names it.
+        int32_t SeatEffects(int32_t slot, int32_t kind)
+        {
+            const std::string name = "voice/1_" + std::to_string(slot) + "_" + std::to_string(kind);
+            return log.Count(name.c_str());
+        }
+        void GiveDice()
+        {
+            board->dice = Array<Ref<MorvaEngine::GameObject>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                board->dice->at(i) = Engine().CreateGameObject("Die");
+            board->dieFaceEuler = Array<Vector3>::New(6);
+            const Vector3 faces[6] = { { 180, 0, 0 }, { 270, 0, 0 }, { 0, 0, 270 }, { 0, 0, 90 }, { 90, 0, 0 }, { 0, 0, 0 } };
+            for (int32_t v = 0; v < 6; ++v)
+                board->dieFaceEuler->at(v) = faces[v];
+        }
+        bool Shows(int32_t value, int32_t die)
+        {
+            const MorvaEngine::Quaternion face = MorvaEngine::Quaternion::Euler(board->dieFaceEuler->at(value - 1));
+            return std::fabs(MorvaEngine::Quaternion::Dot(face, board->dice->at(die)->get_transform()->get_rotation())) > 0.9999f;
+        }
+    };
+
+    // [SECTION] Deal and dice
+    TEST_F(TablePlayTest, OneThrowShowsTheLargerDieFirst)
+    {
+        GiveDice();
+        table->noteThrows = true;
+        table->seatCount = MahjongTable::kSingleThrow;
+        Round()->set_BasePosition(1);
+        Ref<Array<int32_t>> first = Round()->GetDiceMatrix()->at(0);
+        ASSERT_NE(first->at(0), first->at(1));
+        table->StartCoroutine(table->RollDiceOnce());
+        Frames(1.1f);
+        EXPECT_EQ(Strings{ "throw 1" }, table->calls);
+        EXPECT_TRUE(Shows(std::max(first->at(0), first->at(1)), 0));
+        EXPECT_TRUE(Shows(std::min(first->at(0), first->at(1)), 1));
+    }
+
+    TEST_F(TablePlayTest, TwoThrowsTheSecondFromTheSeatTheFirstPointsAt)
+    {
+        GiveDice();
+        table->noteThrows = true;
+        Round()->set_BasePosition(1);
+        table->seatPanels->frozen = true;  // the player count without a table record
+        table->seatPanels->frozenPlayerCount = 4;
+        const int32_t second = game::SeatUtil::DiceSeat(4, 1, Round()->GetDicePairSum(0));
+        table->StartCoroutine(table->RollDiceTwice());
+        Frames(1.1f);
+        EXPECT_EQ(Strings{ "throw 1" }, table->calls);
+        board->ClearDiceRolling();  // the turn's completion message, as the engine delivers it
+        Frames(0.25f);
+        EXPECT_EQ((Strings{ "throw 1", "throw " + std::to_string(second) }), table->calls);
+        Ref<Array<int32_t>> pair = Round()->GetDiceMatrix()->at(1);
+        Frames(1.1f);
+        EXPECT_TRUE(Shows(pair->at(0), 0));
+        EXPECT_TRUE(Shows(pair->at(1), 1));
+    }
+
+    TEST_F(TablePlayTest, TheThrowWaitIsTheSeatedUsersOwnOnly)
+    {
+        struct Case
+        {
+            bool seated, resuming;
+            int32_t position;
+            bool waits;
+        };
+        for (const Case c : { Case{ false, false, 0, false }, Case{ true, true, 0, false }, Case{ true, false, 2, false }, Case{ true, false, 0, true } })
+        {
+            game::SessionController::Instance->IsSeated = c.seated;
+            game::ResumeState::get_Instance()->isPlayback = c.resuming;
+            Ref<System::Collections::IEnumerator> wait = table->AwaitDiceThrow(c.position);
+            EXPECT_EQ(c.waits, wait->MoveNext()) << c.position;
+            EXPECT_EQ(c.waits, table->awaitingThrow) << c.position;
+            if (!c.waits)
+                continue;
+            EXPECT_TRUE(wait->MoveNext());
+            table->awaitingThrow = false;  // the throw action
+            EXPECT_FALSE(wait->MoveNext());
+        }
+        game::ResumeState::get_Instance()->isPlayback = false;
+    }
+
+    // [SECTION] Discards and claims
+    TEST_F(TablePlayTest, ADiscardAfterASignallingSeatHoldsTwoOrFourSeconds)
+    {
+        struct Case
+        {
+            bool hold;
+            int32_t declared;
+            const char* hand;
+            const char* animate;
+        };
+        for (const Case c : { Case{ false, 0, "hand 1 @0.0", "animate 1 @0.0" }, Case{ true, 0, "hand 1 @2.0", "animate 1 @2.0" },
+                              Case{ true, 1, "hand 1 @4.0", "animate 1 @5.0" } })
+        {
+            s_TimeBase = MorvaEngine::Time::get_time();
+            table->calls.clear();
+            log.lines.clear();
+            table->holdBeforeDiscard = c.hold;
+            SetCodes({ MahjongTable::kEventDiscard, 0, 0, c.declared });
+            Round()->set_ActPosition(1);
+            Round()->set_IsServerEvent(true);
+            table->StartCoroutine(table->PlayDiscard());
+            Frames(5.5f, 0.01f);
+            EXPECT_EQ((Strings{ c.hand, c.animate }), table->calls);
+            EXPECT_FALSE(table->holdBeforeDiscard);
+            EXPECT_EQ(c.declared, SeatEffects(1, MahjongTable::kDeclaredEffect)) << c.hand;
+        }
+    }
+
+    TEST_F(TablePlayTest, TheOwnDiscardTheEchoShowedIsNotAnimatedAgain)
+    {
+        table->discardSent = true;
+        table->echoPending = true;
+        SetCodes({ MahjongTable::kEventDiscard, 0, 0, 0 });
+        Round()->set_ActPosition(0);
+        Round()->set_IsServerEvent(true);
+        table->StartCoroutine(table->PlayDiscard());
+        Frames(0.1f);
+        EXPECT_FALSE(table->discardSent);
+        EXPECT_TRUE(table->calls.empty());
+    }
+
+    TEST_F(TablePlayTest, AClaimOfKindSevenTakesItsSeatFromTheCodes)
+    {
+        table->viewSeat = 0;
+        Round()->set_TurnPosition(3);
+        SetCodes({ MahjongTable::kEventMeldLast, 2 });
+        Round()->get_SeatTiles()->at(3)->drawnTile = 255;
+        table->StartCoroutine(table->PlayMeld());
+        const int32_t position = game::SeatUtil::RelativeSeat(2, 0);
+        ASSERT_NE(3, position);
+        EXPECT_EQ(1, SeatEffects(position, 2));
+        EXPECT_EQ(0, SeatEffects(3, 2));
+        EXPECT_EQ(255, Round()->get_SeatTiles()->at(3)->drawnTile);  // no tile taken as drawn
+
+        log.lines.clear();
+        SetCodes({ MahjongTable::kEventMeldFirst, 2 });
+        const uint8_t first = (uint8_t)Round()->get_SeatTiles()->at(3)->hand->get_Item(0);
+        table->StartCoroutine(table->PlayMeld());
+        EXPECT_EQ(1, SeatEffects(3, 0));
+        EXPECT_EQ(first, Round()->get_SeatTiles()->at(3)->drawnTile);
+        Frames(0.02f);
+        EXPECT_EQ(0, Running());
+    }
+
+    // [SECTION] Tile moves
+    class TileMoveTest : public TablePlayTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TablePlayTest::SetUp();
+            for (int32_t k = 0; k < mahjong136_test::kHandPieces; ++k)
+            {
+                Ref<PieceView> piece = Piece(0, TileBoard::kHand, k);
+                piece->get_transform()->set_localPosition(Vector3(0.1f * (float)k, 0.0f, 0.0f));
+                piece->SaveRestPose();
+            }
+            drawn = Piece(0, TileBoard::kDrawn, 0);
+            drawn->SetValue(25);
+            parent = drawn->get_transform()->get_parent();
+            parent->set_position(Vector3(2.0f, 0.0f, 0.0f));
+        }
+        Ref<MahjongTable::PieceList> Hand() { return board->get_Seats()->at(0)->groups->at(TileBoard::kHand)->pieces; }
+        bool AtSlots()
+        {
+            for (int32_t k = 0; k < mahjong136_test::kHandPieces; ++k)
+                if (std::fabs(Piece(0, TileBoard::kHand, k)->get_transform()->get_localPosition().x - 0.1f * (float)k) > 1e-5f)
+                    return false;
+            return parent->get_position().x == 2.0f;
+        }
+        int32_t HandTweens()
+        {
+            int32_t n = 0;
+            for (int32_t k = 0; k < mahjong136_test::kHandPieces; ++k)
+                n += game::Tween::Count(Piece(0, TileBoard::kHand, k)->get_gameObject());
+            return n;
+        }
+        Ref<PieceView> drawn;
+        Ref<MorvaEngine::Transform> parent;
+    };
+
+    TEST_F(TileMoveTest, TheDrawnTileItselfMovesIntoTheHandInEightTenths)
+    {
+        table->StartCoroutine(table->MoveTileToHand(drawn, Hand(), 4, 0, 0));
+        EXPECT_FALSE(table->pickEnabled);
+        EXPECT_EQ(1, game::Tween::Count(parent->get_gameObject()));
+        Frames(0.78f);
+        EXPECT_FALSE(table->pickEnabled);
+        Frames(0.03f);
+        EXPECT_TRUE(table->pickEnabled);
+        EXPECT_EQ(0, Running());
+        EXPECT_TRUE(AtSlots());
+    }
+
+    TEST_F(TileMoveTest, ATileCarriedByTheHandSlidesInFifteenThousandthsBetweenTheStageWaits)
+    {
+        AddScriptTo<game::HandAnimator>(drawn->get_gameObject());
+        table->StartCoroutine(table->MoveTileWithHand(drawn, 5, 1, Hand(), 0));
+        EXPECT_FALSE(table->pickEnabled);
+        EXPECT_EQ(0, HandTweens());  // the hand has not picked the tile up yet
+        Frames(0.1f);                 // the stage-0 wait's poll sees the tile carried
+        EXPECT_EQ(5, HandTweens());   // pieces 1 to 5 slide
+        Frames(0.02f);
+        EXPECT_EQ(0, HandTweens());  // 0.015 s
+        EXPECT_FALSE(table->pickEnabled);
+        Frames(0.1f);
+        EXPECT_EQ(0, Running());
+        EXPECT_EQ(PieceView::kNone, drawn->GetValue());
+        EXPECT_TRUE(table->pickEnabled);
+        EXPECT_TRUE(AtSlots());
+    }
+
+    TEST_F(TileMoveTest, WithoutAHandAnimatorTheCarriedMoveEndsAtOnce)
+    {
+        Ref<System::Collections::IEnumerator> move = table->MoveTileWithHand(drawn, 5, 1, Hand(), 0);
+        EXPECT_FALSE(move->MoveNext());
+        EXPECT_EQ(0, HandTweens());
+        EXPECT_EQ(25, drawn->GetValue());
+        EXPECT_TRUE(table->pickEnabled);
+    }
+
+    TEST_F(TileMoveTest, ClosingNoGapChangesNothingAndLeavesPickingOn)
+    {
+        table->pickEnabled = false;
+        Ref<System::Collections::IEnumerator> close = table->CloseHandGap(-1, Hand(), 0);
+        EXPECT_FALSE(close->MoveNext());
+        EXPECT_EQ(0, HandTweens());
+        EXPECT_TRUE(table->pickEnabled);
+
+        table->StartCoroutine(table->CloseHandGap(3, Hand(), 0));
+        EXPECT_EQ(mahjong136_test::kHandPieces - 3, HandTweens());
+        Frames(0.51f);
+        EXPECT_TRUE(AtSlots());
+        EXPECT_TRUE(table->pickEnabled);
+    }
+}
