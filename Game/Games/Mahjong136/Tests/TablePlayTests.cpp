@@ -56,6 +56,7 @@ namespace table_play_tests
                 text += (i ? "," : "") + std::to_string(action->at(i));
             calls.push_back("send " + text);
         }
+        void EnqueueEvent(TableEvent& event) override { calls.push_back("queue " + std::to_string(event.codes->at(0))); }
         Ref<System::Collections::IEnumerator> AwaitDiceThrow(int32_t position) override
         {
             if (!noteThrows)
@@ -353,5 +354,161 @@ namespace table_play_tests
         Frames(0.51f);
         EXPECT_TRUE(AtSlots());
         EXPECT_TRUE(table->pickEnabled);
+    }
+}
+
+namespace table_play_tests
+{
+    // [SECTION] Picking
+    class PickingTest : public TablePlayTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TablePlayTest::SetUp();
+            scene->camera = Cast<MorvaEngine::Camera>(Engine().AddComponent(Engine().CreateGameObject("Camera"), ClassOf<MorvaEngine::Camera>()));
+            board->heldTileExtra = AddScript<PieceView>("Drag");
+            board->heldTileExtra->value = -1;
+            table->pickEnabled = true;
+            table->discardAllowed = true;
+            table->viewSeat = 2;
+            Round()->set_TurnPosition(0);
+            SetCodes({ MahjongTable::kEventDraw });
+            tile = Piece(0, TileBoard::kHand, 4);
+            tile->SetValue(23);
+            tile->get_gameObject()->set_layer(MahjongTable::kPickLayer);
+            Ref<MorvaEngine::Collider> collider =
+                Cast<MorvaEngine::Collider>(Engine().AddComponent(tile->get_gameObject(), ClassOf<MorvaEngine::Collider>()));
+            fake_engine::SpatialFakes::Get().AddHit(Vector3(0, 0, 0), Vector3(0, 1, 0), 1.0f, collider);
+        }
+        void TearDown() override
+        {
+            Engine().keysDown.reset();
+            Engine().keysHeld.reset();
+            Engine().keysUp.reset();
+            fake_engine::Recorder().Reset();
+            TablePlayTest::TearDown();
+        }
+        void Pointer(float x, float y)
+        {
+            Engine().mousePosition[0] = x;
+            Engine().mousePosition[1] = y;
+        }
+        // One frame of picking with the button going down, held or going up.
+        void Press(float x, float y)
+        {
+            Pointer(x, y);
+            Engine().keysDown.set(kMouse0);
+            table->PickUpdate();
+            Engine().keysDown.reset(kMouse0);
+            Engine().keysHeld.set(kMouse0);
+        }
+        void Move(float x, float y)
+        {
+            Pointer(x, y);
+            table->PickUpdate();
+        }
+        void Release(float x, float y)
+        {
+            Pointer(x, y);
+            Engine().keysHeld.reset(kMouse0);
+            Engine().keysUp.set(kMouse0);
+            table->PickUpdate();
+            Engine().keysUp.reset(kMouse0);
+        }
+        void Tap() { Press(100, 100), Release(100, 100); }
+        static constexpr size_t kMouse0 = 323;
+        Ref<PieceView> tile;
+    };
+
+    TEST_F(PickingTest, ATapRaisesATileAndASecondTapInTurnSendsItsDiscard)
+    {
+        Tap();
+        EXPECT_EQ(tile.Get(), table->get_SelectedTile().Get());
+        EXPECT_TRUE(table->calls.empty());
+        Tap();
+        EXPECT_EQ(Strings{ "send 4,2,23,0" }, table->calls);
+        EXPECT_TRUE(table->discardSent);
+    }
+
+    TEST_F(PickingTest, TouchingTheRaisedTileOutOfTurnSendsNothing)
+    {
+        Round()->set_TurnPosition(1);
+        Tap();
+        Tap();
+        EXPECT_TRUE(table->calls.empty());
+        EXPECT_EQ(tile.Get(), table->get_SelectedTile().Get());
+    }
+
+    TEST_F(PickingTest, ADragDiscardsOnlyWhenReleasedMoreThanASeventhAbove)
+    {
+        struct Case
+        {
+            int32_t platform;  // 0 the editor (600), 8 a device (540)
+            float above;
+            bool discards;
+        };
+        for (const Case c : { Case{ 0, 600.0f / 7.0f, false }, Case{ 0, 600.0f / 7.0f + 0.5f, true }, Case{ 8, 540.0f / 7.0f, false },
+                              Case{ 8, 540.0f / 7.0f + 0.5f, true } })
+        {
+            fake_engine::Recorder().SetResult("MorvaEngine.Application::get_platform()", c.platform);
+            table->calls.clear();
+            table->discardSent = false;
+            table->SelectTile(nullptr);
+            Press(100, 0);  // from 0: the release height is the distance exactly
+            Move(100, c.above);
+            EXPECT_TRUE(table->dragging);
+            EXPECT_EQ(23, board->heldTileExtra->GetValue());
+            Release(100, c.above);
+            EXPECT_EQ(c.discards, !table->calls.empty()) << c.platform << " " << c.above;
+            EXPECT_EQ(c.discards ? nullptr : tile.Get(), table->get_SelectedTile().Get()) << c.above;
+            EXPECT_EQ(PieceView::kNone, board->heldTileExtra->GetValue());
+            EXPECT_FALSE(table->dragging);
+        }
+    }
+
+    TEST_F(PickingTest, AValueZeroTileReleasedHighIsSelected)
+    {
+        tile->SetValue(0);
+        Press(100, 100);
+        Move(100, 300);
+        Release(100, 300);
+        EXPECT_TRUE(table->calls.empty());
+        EXPECT_EQ(tile.Get(), table->get_SelectedTile().Get());
+    }
+
+    TEST_F(PickingTest, ASecondDiscardWaitsForATurnEvent)
+    {
+        table->Discard(23);
+        table->Discard(24);
+        EXPECT_EQ(Strings{ "send 4,2,23,0" }, table->calls);
+        SetCodes({ MahjongTable::kEventStage });
+        table->Discard(24);
+        EXPECT_EQ((Strings{ "send 4,2,23,0", "send 4,2,24,0" }), table->calls);
+    }
+
+    TEST_F(PickingTest, TheEchoIsQueuedOnlyWhileTheClockShowsMoreThanASecond)
+    {
+        for (const int32_t seconds : { 1, 2 })
+        {
+            table->calls.clear();
+            table->discardSent = false;
+            table->echoPending = false;
+            board->clockSeconds = seconds;
+            table->Discard(23);
+            EXPECT_EQ(seconds > 1, table->echoPending) << seconds;
+            EXPECT_EQ(seconds > 1 ? 2u : 1u, table->calls.size()) << seconds;
+        }
+        EXPECT_EQ("queue 4", table->calls.back());
+    }
+
+    TEST_F(PickingTest, PickingOffOrAPressOnNothingClearsTheSelection)
+    {
+        Tap();
+        ASSERT_EQ(tile.Get(), table->get_SelectedTile().Get());
+        table->pickEnabled = false;
+        Tap();
+        EXPECT_EQ(nullptr, table->get_SelectedTile().Get());
+        EXPECT_EQ(TileBoard::kNoHighlight, board->get_HighlightCode());
     }
 }
