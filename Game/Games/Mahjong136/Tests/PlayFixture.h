@@ -121,6 +121,9 @@ namespace mahjong136_test
             board->clockObject = Engine().CreateGameObject("Clock");
             board->clockRenderers = Array<Ref<MorvaEngine::Renderer>>::New(0);
             board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
+            board->breakMarker = AddScript<game::PieceView>("Marker");
+            board->breakMarker->get_transform()->SetParent(Engine().CreateGameObject("MarkerParent")->get_transform());
+            board->SaveBreakMarkerPose();
             board->directionLights = Array<Ref<MorvaEngine::Renderer>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
                 board->directionLights->at(i) =

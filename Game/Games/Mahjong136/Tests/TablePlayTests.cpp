@@ -9,7 +9,10 @@
 #include "Game/Common/Tween.h"
 #include "Game/Games/Mahjong136/Table/HandAnimator.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
+#include "Game/Games/Mahjong136/SpriteNumber.h"
+#include "Game/Games/Mahjong136/Ui/TableHelpers.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
+#include "Game/Games/MahjongVariants/ActionPanel.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Managed/Api/Core/Time.h"
 #include "Managed/Api/Physics/Physics.h"
@@ -510,5 +513,61 @@ namespace table_play_tests
         Tap();
         EXPECT_EQ(nullptr, table->get_SelectedTile().Get());
         EXPECT_EQ(TileBoard::kNoHighlight, board->get_HighlightCode());
+    }
+}
+
+namespace table_play_tests
+{
+    // [SECTION] The dice and indicator stages
+    class StagePlayTest : public TablePlayTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TablePlayTest::SetUp();
+            table->hud->actionPanel = AddScript<game::ActionPanel>("Actions");
+            table->hud->actionPanel->table = table;
+            table->hud->wildTile = AddScript<game::WildTileDisplay>("Wild");
+            table->hud->wildTile->numbers = Array<Ref<game::SpriteNumber>>::New(0);
+        }
+    };
+
+    TEST_F(StagePlayTest, TheDiceStageBreaksTheWallThrowsTheThirdPairAndRevealsTheBreak)
+    {
+        GiveDice();
+        table->noteThrows = true;
+        table->config.wildOptions->at(0) = 1;
+        Ref<Array<uint8_t>> special = Array<uint8_t>::New(1);
+        special->at(0) = 37;
+        Round()->set_SpecialTiles(special);
+        Round()->set_BasePosition(3);
+        SetCodes({ MahjongTable::kEventStage, MahjongTable::kStageDice });
+        table->StartCoroutine(table->PlayStage());
+        EXPECT_EQ(37, board->GetWallCode(Round()->GetTailPosition()));
+        EXPECT_EQ(Strings{ "throw 3" }, table->calls);
+        Ref<Array<int32_t>> third = Round()->GetDiceMatrix()->at(2);
+        Frames(1.1f);
+        EXPECT_TRUE(Shows(third->at(0), 0));
+        EXPECT_TRUE(Shows(third->at(1), 1));
+        board->ClearDiceRolling();
+        Frames(0.2f + 0.05f * (float)Round()->GetDicePairSum(2) + 0.2f);
+        // The break tile turned to the break code; then the reveal's second of showing it.
+        EXPECT_EQ(37, board->get_BreakPieces()->at(0)->GetValue());
+        EXPECT_GT(Running(), 0);
+        Frames(1.1f);
+        EXPECT_EQ(0, Running());
+    }
+
+    TEST_F(StagePlayTest, TheIndicatorStageFlipsTheTileAfterTheBreakBeforeTheHandRecord)
+    {
+        SetCodes({ MahjongTable::kEventStage, MahjongTable::kStageIndicator, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 45 });
+        table->StartCoroutine(table->PlayStage());
+        Ref<PieceView> indicator = board->GetWallPiece(Round()->GetTailPosition() + 1);
+        EXPECT_EQ(45, indicator->GetValue());
+        EXPECT_EQ(1, game::Tween::Count(indicator->get_gameObject()));  // the lift
+        Frames(1.4f);
+        EXPECT_GT(Running(), 0);
+        Frames(0.2f);
+        EXPECT_EQ(0, Running());
     }
 }

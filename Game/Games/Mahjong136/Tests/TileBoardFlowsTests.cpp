@@ -61,10 +61,6 @@ namespace tile_board_flows_tests
             Round()->set_DiceValues(dice);
             Round()->set_ThirdDiceTotal(7);
             Round()->set_DealerSeat(0);
-            board->pointer = Engine().CreateGameObject("Pointer")->get_transform();
-            board->breakMarker = AddScript<PieceView>("Marker");
-            board->breakMarker->get_transform()->SetParent(Engine().CreateGameObject("MarkerParent")->get_transform());
-            board->SaveBreakMarkerPose();
         }
         int32_t Dealt(int32_t seat)
         {
