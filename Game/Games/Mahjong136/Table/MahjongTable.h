@@ -280,6 +280,9 @@ namespace game
                                                                        Ref<PieceList> hand, int32_t position);
         virtual Ref<System::Collections::IEnumerator> CloseHandGap(int32_t insert, Ref<PieceList> hand, int32_t position);
         virtual Ref<System::Collections::IEnumerator> MoveAndSettleTile(int32_t a, int32_t b, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
+        virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
+        virtual void OnScoresShown() {}
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -548,7 +551,28 @@ namespace game
 
         // [SECTION] The drain and the follow-ups (MahjongTableDrain.cpp)
         Ref<System::Collections::IEnumerator> RunFollowUp();
+
+        // [SECTION] The hand's end (MahjongTableHandEnd.cpp): the result awaited every
+        // kResultPoll, a win lit and set aside or a drawn hand's overlay, the hands revealed,
+        // the variant's reveal run on the view set and awaited, the scores applied. A reveal
+        // that ends without setting its flag releases the hand end with one warning.
+        static constexpr float kResultPoll = 0.5f;
+        static constexpr float kOverlayTime = 2.0f;
+        static constexpr float kWinStep = 0.5f;
+        static constexpr float kWinLight = 1.0f;
+        static constexpr float kEndScale = 1.2f;
+        static constexpr float kEndPause = 1.0f;
+        static constexpr float kCountStep = 0.1f;
+        static constexpr int32_t kResultLayer = 9;
+        static constexpr int32_t kDiscarderEffect = 1;    // alternative effect at the discarding seat
+        static constexpr int32_t kSelfDrawnEffect = 0;    // alternative effect at a self-drawn winner
+        static constexpr int32_t kWinEffect = 4;          // seat effect of a winner by discard
+        static constexpr int32_t kMeldWinEffect = 2;      // alternative effect of a winner by a meld tile
+        static constexpr int32_t kRefreshAside = 5;
+        static constexpr int32_t kScoreKind = 0;
         Ref<System::Collections::IEnumerator> PlayHandEnd();
+        Ref<System::Collections::IEnumerator> ApplyHandScores();
+        Ref<System::Collections::IEnumerator> CountScore(int32_t start, int32_t delta, int32_t slot, float duration);
 
         // [SECTION] Deal, dice, draw, discard and claims (MahjongTablePlay.cpp). The deal throws
         // once (GetSeatCountValue 1, the larger die first) or twice (the second from the seat

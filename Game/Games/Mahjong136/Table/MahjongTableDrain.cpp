@@ -193,7 +193,4 @@ namespace game
             break;
         }
     }
-
-    // The hand's end is its own file's part; until it lands the follow-up ends at once.
-    Ref<IEnumerator> MahjongTable::PlayHandEnd() { co_return; }
 }
