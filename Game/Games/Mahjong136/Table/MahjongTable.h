@@ -571,6 +571,8 @@ namespace game
         static constexpr int32_t kRefreshAside = 5;
         static constexpr int32_t kScoreKind = 0;
         Ref<System::Collections::IEnumerator> PlayHandEnd();
+        // The variant's reveal run on the view set with resultDone, awaited frame by frame.
+        Ref<System::Collections::IEnumerator> AwaitResultReveal();
         Ref<System::Collections::IEnumerator> ApplyHandScores();
         Ref<System::Collections::IEnumerator> CountScore(int32_t start, int32_t delta, int32_t slot, float duration);
 

@@ -170,24 +170,12 @@ namespace game
                 hand->get_transform()->set_localScale(Vector3(kEndScale, kEndScale, kEndScale));
         co_yield New<MorvaEngine::WaitForSeconds>(kEndPause);
 
-        resultDone->done = false;
         Ref<MorvaEngine::GameObject> panel;
         if (Object::op_Implicit(hud) && Object::op_Implicit(hud->resultPanel))
             panel = hud->resultPanel->get_gameObject();
         if (panel.Get() != nullptr)
             panel->SetActive(true);
-        Ref<DoneFlag> revealEnded = New<DoneFlag>();
-        Ref<MorvaEngine::ManagedBehaviour> host = Object::op_Implicit(hud) ? Ref<MorvaEngine::ManagedBehaviour>(hud) : Ref<MorvaEngine::ManagedBehaviour>(self);
-        host->StartCoroutine(WatchReveal(RunOpeningReveal(resultDone), revealEnded));
-        while (!resultDone->done)
-        {
-            if (revealEnded->done)
-            {
-                LevelLog::Warning(TableText(play_texts::kRevealUnsetLog));
-                break;
-            }
-            co_yield nullptr;
-        }
+        co_yield StartCoroutine(AwaitResultReveal());
 
         if (panel.Get() != nullptr)
             panel->SetActive(false);
@@ -201,6 +189,25 @@ namespace game
         resultShown = true;
         MorvaEngine::Resources::UnloadUnusedAssets();
         handEnded = true;
+    }
+
+    Ref<IEnumerator> MahjongTable::AwaitResultReveal()
+    {
+        Ref<MahjongTable> self(this);
+        resultDone->done = false;
+        Ref<TableUiHub> hud = GetHud();
+        Ref<DoneFlag> revealEnded = New<DoneFlag>();
+        Ref<MorvaEngine::ManagedBehaviour> host = Object::op_Implicit(hud) ? Ref<MorvaEngine::ManagedBehaviour>(hud) : Ref<MorvaEngine::ManagedBehaviour>(self);
+        host->StartCoroutine(WatchReveal(RunOpeningReveal(resultDone), revealEnded));
+        while (!resultDone->done)
+        {
+            if (revealEnded->done)
+            {
+                LevelLog::Warning(TableText(play_texts::kRevealUnsetLog));
+                co_return;
+            }
+            co_yield nullptr;
+        }
     }
 
     Ref<IEnumerator> MahjongTable::ApplyHandScores()

@@ -8,6 +8,8 @@
 
 #include "Game/Common/Tween.h"
 #include "Game/Games/Mahjong136/Table/HandAnimator.h"
+#include "Game/Games/Mahjong136/Table/PlayTexts.h"
+#include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Tests/PlayFixture.h"
 #include "Game/Games/Mahjong136/SpriteNumber.h"
 #include "Game/Games/Mahjong136/Ui/TableHelpers.h"
@@ -569,5 +571,108 @@ namespace table_play_tests
         EXPECT_GT(Running(), 0);
         Frames(0.2f);
         EXPECT_EQ(0, Running());
+    }
+}
+
+namespace table_play_tests
+{
+    // [SECTION] The hand's end
+    // A table whose reveal can end without marking itself done.
+    class HandEndTable final : public MahjongTable
+    {
+        QUORAX_CLASS(HandEndTable, "", "TablePlayTestHandEndTable", MahjongTable)
+
+    public:
+        HandEndTable() {}
+        Ref<game::TableScene> GetScene() override { return scene; }
+        Ref<game::TableUiHub> GetHud() override { return hud; }
+        Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<game::DoneFlag> done) override
+        {
+            if (!revealForgets)
+                return MahjongTable::RunOpeningReveal(done);
+            return RevealThatForgets();
+        }
+        Ref<System::Collections::IEnumerator> RevealThatForgets()
+        {
+            co_yield nullptr;  // one frame, then over with the flag still unset
+        }
+        Ref<game::TableScene> scene;
+        Ref<game::TableUiHub> hud;
+        bool revealForgets = false;
+    };
+}
+
+QUORAX_REGISTER(table_play_tests::HandEndTable, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace table_play_tests
+{
+    class HandEndTest : public mahjong136_test::PlayFixture<HandEndTable>
+    {
+    protected:
+        void SetUp() override
+        {
+            PlayFixture::SetUp();
+            table->hud = AddScript<game::TableUiHub>("Hud");
+            table->hud->table = table;
+            table->hud->effects = AddScript<game::TableEffects>("Effects");
+            table->hud->effects->hub = table->hud;
+            table->hud->effects->seatEffects = New<game::TableEffects::SeatEffectList>();
+            table->hud->effects->seatEffectsAlt = Array<Ref<game::SeatEffectAlt>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                table->hud->effects->seatEffects->Add(nullptr);
+            table->hud->effects->overlay = Engine().CreateGameObject("Overlay");
+            table->result = game::GameUtil::BytesToStruct<MahjongTable::TableResult>(Array<uint8_t>::New(6440));
+            Round()->set_SeatBytesF(Array<uint8_t>::New(4));
+            game::SessionController::Instance->IsSeated = true;
+        }
+        // Voice lines the effects played at a slot (their names carry the slot).
+        int32_t VoicesAt(int32_t slot)
+        {
+            int32_t n = 0;
+            const std::string part = "_" + std::to_string(slot) + "_";
+            for (const std::string& line : log.lines)
+                n += line.find("voice/") != std::string::npos && line.find(part) != std::string::npos;
+            return n;
+        }
+    };
+
+    TEST_F(HandEndTest, ACountWithoutDurationIsSilentAndCorrectsTheCoinsAtOnce)
+    {
+        table->resultPlayers = New<game::TileSeatBoard>();
+        table->resultPlayers->seats = Array<Ref<game::SeatPlayer>>::New(4);
+        table->resultPlayers->seats->at(2) = New<game::SeatPlayer>();
+        table->seatPanels->seats->at(2)->SetCoins(100);
+        Ref<System::Collections::IEnumerator> count = table->CountScore(100, 25, 2, 0.0f);
+        EXPECT_FALSE(count->MoveNext());
+        EXPECT_EQ(125, table->seatPanels->seats->at(2)->get_coins());
+        EXPECT_EQ(1, table->scoreCountsDone);
+        EXPECT_EQ(0, log.Count(game::play_texts::kCountSound));
+    }
+
+    TEST_F(HandEndTest, SeatedTheScoresAreTheServersToApply)
+    {
+        table->resultPlayers = New<game::TileSeatBoard>();
+        table->resultPlayers->seats = Array<Ref<game::SeatPlayer>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            table->resultPlayers->seats->at(i) = New<game::SeatPlayer>();
+        table->StartCoroutine(table->ApplyHandScores());
+        Frames(0.6f);
+        EXPECT_EQ(0, Running());
+        EXPECT_EQ(0, log.Count(game::play_texts::kScoreLog));
+    }
+
+    TEST_F(HandEndTest, ARevealThatNeverMarksItselfDoneStillReleasesTheHandEnd)
+    {
+        for (const bool forgets : { false, true })
+        {
+            log.lines.clear();
+            table->revealForgets = forgets;
+            table->resultDone->done = true;  // the last hand's
+            table->StartCoroutine(table->AwaitResultReveal());
+            Frames(0.05f);
+            EXPECT_EQ(0, Running()) << forgets;
+            EXPECT_EQ(forgets ? 1 : 0, log.Count(game::play_texts::kRevealUnsetLog)) << forgets;
+            EXPECT_EQ(!forgets, table->resultDone->done) << forgets;
+        }
     }
 }
