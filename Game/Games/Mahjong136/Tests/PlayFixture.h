@@ -4,6 +4,7 @@
 // a wall side of codes and 13 hand codes, a seat player per seat and a controller whose
 // sound player's missing clips show as log lines. Coroutines run on the fake engine's clock.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,33 @@ namespace mahjong136_test
             board = nullptr;
             scene = nullptr;
             GameTest::TearDown();
+        }
+        // Dice values whose pairs are (5, 3), (6, 3) and a third throw of 7; dealer seat 0.
+        void SetDice()
+        {
+            Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
+            dice->at(0) = 3;
+            dice->at(1) = 4;
+            dice->at(2) = 5;
+            Round()->set_DiceValues(dice);
+            Round()->set_ThirdDiceTotal(7);
+            Round()->set_DealerSeat(0);
+        }
+        // Two dice and the rotations that show faces 1 to 6.
+        void GiveDice()
+        {
+            board->dice = Array<Ref<MorvaEngine::GameObject>>::New(2);
+            for (int32_t i = 0; i < 2; ++i)
+                board->dice->at(i) = Engine().CreateGameObject("Die");
+            board->dieFaceEuler = Array<MorvaEngine::Vector3>::New(6);
+            const MorvaEngine::Vector3 faces[6] = { { 180, 0, 0 }, { 270, 0, 0 }, { 0, 0, 270 }, { 0, 0, 90 }, { 90, 0, 0 }, { 0, 0, 0 } };
+            for (int32_t v = 0; v < 6; ++v)
+                board->dieFaceEuler->at(v) = faces[v];
+        }
+        bool Shows(int32_t value, int32_t die)
+        {
+            const MorvaEngine::Quaternion face = MorvaEngine::Quaternion::Euler(board->dieFaceEuler->at(value - 1));
+            return std::fabs(MorvaEngine::Quaternion::Dot(face, board->dice->at(die)->get_transform()->get_rotation())) > 0.9999f;
         }
         Ref<game::PieceView> Piece(int32_t seat, int32_t group, int32_t k) { return board->GetGroupPiece(seat, group, k); }
         Ref<game::MahjongRoundState> Round() { return board->round; }

@@ -107,12 +107,7 @@ namespace table_play_tests
             table->hud->effects->seatEffects = New<game::TableEffects::SeatEffectList>();
             for (int32_t i = 0; i < 4; ++i)
                 table->hud->effects->seatEffects->Add(nullptr);
-            Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
-            dice->at(0) = 3;
-            dice->at(1) = 4;
-            dice->at(2) = 5;
-            Round()->set_DiceValues(dice);
-            Round()->set_ThirdDiceTotal(7);
+            SetDice();
             for (int32_t seat = 0; seat < 4; ++seat)
                 Round()->get_SeatTiles()->at(seat)->tableTiles->Add(11);
             Round()->set_SeatBytesF(Array<uint8_t>::New(4));
@@ -127,21 +122,6 @@ namespace table_play_tests
         {
             const std::string name = "voice/1_" + std::to_string(slot) + "_" + std::to_string(kind);
             return log.Count(name.c_str());
-        }
-        void GiveDice()
-        {
-            board->dice = Array<Ref<MorvaEngine::GameObject>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-                board->dice->at(i) = Engine().CreateGameObject("Die");
-            board->dieFaceEuler = Array<Vector3>::New(6);
-            const Vector3 faces[6] = { { 180, 0, 0 }, { 270, 0, 0 }, { 0, 0, 270 }, { 0, 0, 90 }, { 90, 0, 0 }, { 0, 0, 0 } };
-            for (int32_t v = 0; v < 6; ++v)
-                board->dieFaceEuler->at(v) = faces[v];
-        }
-        bool Shows(int32_t value, int32_t die)
-        {
-            const MorvaEngine::Quaternion face = MorvaEngine::Quaternion::Euler(board->dieFaceEuler->at(value - 1));
-            return std::fabs(MorvaEngine::Quaternion::Dot(face, board->dice->at(die)->get_transform()->get_rotation())) > 0.9999f;
         }
     };
 

@@ -54,13 +54,7 @@ namespace tile_board_flows_tests
             // Deal from a 13-piece hand as the hand prefab holds it.
             for (int32_t seat = 0; seat < 4; ++seat)
                 board->get_Seats()->at(seat)->groups->at(TileBoard::kHand) = mahjong136_test::MakePlayGroup(13, "Hand");
-            Ref<Array<int16_t>> dice = Array<int16_t>::New(3);
-            dice->at(0) = 3;
-            dice->at(1) = 4;
-            dice->at(2) = 5;
-            Round()->set_DiceValues(dice);
-            Round()->set_ThirdDiceTotal(7);
-            Round()->set_DealerSeat(0);
+            SetDice();
         }
         int32_t Dealt(int32_t seat)
         {
@@ -228,13 +222,7 @@ namespace tile_board_flows_tests
             TileBoardFlowsTest::SetUp();
             ScriptedAnimator::Get().Install();
             ScriptedAnimator::Get().Reset();
-            board->dice = Array<Ref<MorvaEngine::GameObject>>::New(2);
-            for (int32_t i = 0; i < 2; ++i)
-                board->dice->at(i) = Engine().CreateGameObject("Die");
-            board->dieFaceEuler = Array<Vector3>::New(6);
-            const Vector3 faces[6] = { { 180, 0, 0 }, { 270, 0, 0 }, { 0, 0, 270 }, { 0, 0, 90 }, { 90, 0, 0 }, { 0, 0, 0 } };
-            for (int32_t v = 0; v < 6; ++v)
-                board->dieFaceEuler->at(v) = faces[v];
+            GiveDice();
         }
         void TearDown() override
         {
@@ -273,11 +261,6 @@ namespace tile_board_flows_tests
                 ScriptRunner::Frame(0.01f);
             }
         }
-        bool Shows(int32_t value, Ref<MorvaEngine::GameObject> die)
-        {
-            const MorvaEngine::Quaternion face = MorvaEngine::Quaternion::Euler(board->dieFaceEuler->at(value - 1));
-            return std::fabs(MorvaEngine::Quaternion::Dot(face, die->get_transform()->get_rotation())) > 0.9999f;
-        }
         Ref<Array<int32_t>> Values(int32_t a, int32_t b)
         {
             Ref<Array<int32_t>> values = Array<int32_t>::New(2);
@@ -295,8 +278,8 @@ namespace tile_board_flows_tests
         Frames(0.9f);
         EXPECT_GT(Running(), 0);
         Frames(0.13f);  // the tweens start a frame after their launch
-        EXPECT_TRUE(Shows(3, board->dice->at(0)));
-        EXPECT_TRUE(Shows(5, board->dice->at(1)));
+        EXPECT_TRUE(Shows(3, 0));
+        EXPECT_TRUE(Shows(5, 1));
         // The turns end by calling the board's clearing method by name on its object.
         const std::vector<fake_engine::MessageCall>& messages = Engine().messages;
         ASSERT_FALSE(messages.empty());
