@@ -55,7 +55,11 @@
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
 //     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
 //     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
-// The picking and seat text bodies come with their own parts (empty here). Main thread only.
+//   - Live play, in files of their own: MahjongTableStages.cpp (stages, restart, restore),
+//     MahjongTablePlay.cpp (deal, dice, draw, discard, claims and the tile moves),
+//     MahjongTableHandEnd.cpp (the hand's end and scores), MahjongTablePicking.cpp (touch
+//     picking and the discard action).
+// The seat text body comes with its own part (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
@@ -253,8 +257,7 @@ namespace game
         virtual void ApplySnapshot(TableEvent& event) { (void)event; }
         virtual void SendAction(Ref<Array<int32_t>> action) { SendCommand(action); }
         // Appended after the core's slots: the command identity, the score-tracking hook, the
-        // follow-up choice and the follow-up coroutines the variants replace. The follow-up
-        // bodies come with the hand coroutines; here each ends at its first step.
+        // follow-up choice and the follow-up coroutines and hooks the variants replace.
         virtual int32_t GetIdentity() { return GetMyPlayerId(); }
         virtual void OnScoreTrackingOn() {}
         virtual Ref<System::Collections::IEnumerator> PrepareFollowUp();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Common/Tween.h"
+#include "Game/Games/Mahjong136/Board/BoardTexts.h"
 #include "Game/Games/Mahjong136/Table/HandAnimator.h"
 #include "Game/Games/Mahjong136/Table/PlayTexts.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
@@ -654,5 +655,43 @@ namespace table_play_tests
             EXPECT_EQ(forgets ? 1 : 0, log.Count(game::play_texts::kRevealUnsetLog)) << forgets;
             EXPECT_EQ(!forgets, table->resultDone->done) << forgets;
         }
+    }
+}
+
+namespace table_play_tests
+{
+    TEST_F(StagePlayTest, TheDealShowsTheDealerThrowsAndDealsWithPickingOffMeanwhile)
+    {
+        GiveDice();
+        table->noteThrows = true;
+        table->seatCount = MahjongTable::kSingleThrow;
+        table->config.wildOptions->at(0) = 1;  // wild tiles: the turn starts with their stage
+        Round()->set_BasePosition(2);
+        table->StartCoroutine(table->PlayDeal());
+        EXPECT_TRUE(table->calls.empty());
+        Frames(1.0f);
+        EXPECT_FALSE(table->pickEnabled);
+        Frames(0.5f);
+        EXPECT_EQ(Strings{ "throw 2" }, table->calls);  // one throw by the dealer
+        Frames(1.1f);
+        board->ClearDiceRolling();
+        Frames(0.3f + 16 * 0.05f + 0.1f);
+        EXPECT_EQ(4, log.Count(game::board_texts::kDealSound));
+        Frames(1.0f);
+        EXPECT_TRUE(table->pickEnabled);
+        EXPECT_EQ(0, Running());
+    }
+
+    TEST_F(StagePlayTest, ADrawStartsTheClockAndDropsTheTile)
+    {
+        Round()->set_DrawPosition(0);
+        Round()->set_ShortValue(9000);
+        table->drawShown = false;
+        table->StartCoroutine(table->PlayDraw());
+        EXPECT_TRUE(table->drawShown);
+        EXPECT_EQ(9, board->clockSeconds);
+        EXPECT_EQ(1, game::Tween::Count(board->get_Seats()->at(0)->groups->at(TileBoard::kDrawn)->get_gameObject()));
+        Frames(0.02f);
+        EXPECT_EQ(0, Running());
     }
 }
