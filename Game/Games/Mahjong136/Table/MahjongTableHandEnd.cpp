@@ -15,6 +15,7 @@
 #include "Game/Games/Mahjong136/Table/PlayTexts.h"
 #include "Game/Games/Mahjong136/Table/TableController.h"
 #include "Game/Games/Mahjong136/Table/TableSupport.h"
+#include "Game/Games/Mahjong136/Ui/SeatInfoView.h"
 #include "Game/Games/Mahjong136/Ui/TablePlugins.h"
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/MahjongVariants/ActionPanel.h"
@@ -44,6 +45,8 @@ namespace game
     namespace
     {
         constexpr int32_t kDiscarderSources = 10;  // win sources 0-9 name the discarding seat
+        constexpr int32_t kNoTurnMark = -1;        // MarkTurnView: no plate marked
+        constexpr int32_t kAllSeats = -1;          // BindMeldGroups: every seat
 
         Ref<TableEffects> HandEndEffects(Ref<TableUiHub> hud)
         {
@@ -160,7 +163,7 @@ namespace game
         if (!drawnHand)
             StartCoroutine(MarkSeatLater(winner));
         PlayEndSound(sound, play_texts::kRevealSound);
-        board->BindMeldGroups(-1);
+        board->BindMeldGroups(kAllSeats);
         if (!HasNoWildTiles())
             board->TintCodeAndNext(GetRoundData()->get_WildTiles()->at(0));
         co_yield New<MorvaEngine::WaitForSeconds>(kWinStep);
@@ -185,7 +188,8 @@ namespace game
         isPlaying = false;
         drawAnnounced = false;
         board->ResetLights();
-        MarkTurn(-1);
+        if (Ref<SeatInfoList> views = GetSeatViews(); views.Get() != nullptr)
+            views->MarkTurnView(kNoTurnMark);
         resultShown = true;
         MorvaEngine::Resources::UnloadUnusedAssets();
         handEnded = true;

@@ -297,7 +297,7 @@ namespace game
         if (Ref<TableEffects> effects = EffectsOf(hud); effects.Get() != nullptr)
             effects->PlaySeatEffect(position, claim);
         if (Object::op_Implicit(hud) && hud->seatNumbers.Get() != nullptr)
-            hud->seatNumbers->ShowAt(-1, -1);
+            hud->seatNumbers->ShowAt(NumberRow::kHideAll, NumberRow::kHideAll);
         if (claim != kClaimFromCodes)
             TakeFirstAsDrawn(position);
 
