@@ -148,6 +148,16 @@ namespace game
             SetWaiting(true);
             LevelLog::Info(TableText(kStartedLog));
         }
+        StartTableViews(atTable);
+        ShowBoardLabel();
+        GetScene()->board->labelText->set_text(TableText(kBoardLabelText));
+        if (game.Get() != nullptr)
+            game->StartTable();
+    }
+
+    void MahjongTable::StartTableViews(bool atTable)
+    {
+        Ref<MahjongTable> self(this);
         Ref<TableChatPanel> chat = GetHud()->chatPanel;
         if (atTable)
         {
@@ -161,11 +171,11 @@ namespace game
         if (IsResuming())
             StartRecordedHand();
         CheckRoomRestart();
-        Ref<TileBoard> board = GetScene()->board;
-        board->label->SetActive(!session->get_IsSeated() && !IsResuming());
-        board->labelText->set_text(TableText(kBoardLabelText));
-        if (game.Get() != nullptr)
-            game->StartTable();
+    }
+
+    void MahjongTable::ShowBoardLabel()
+    {
+        GetScene()->board->label->SetActive(!SessionController::Instance->get_IsSeated() && !IsResuming());
     }
 
     void MahjongTable::Update()

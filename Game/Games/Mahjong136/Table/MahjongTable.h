@@ -621,6 +621,11 @@ namespace game
         static constexpr float kRecordDelay = 1.0f;
         static constexpr int32_t kSeatAction = 30;  // the action that tells the server the view seat
         static constexpr int32_t kResumeMusic = 1;
+        // StartTableLate: Start's table side a frame later (the clock warning, the preload, and
+        // with a tile game the settings and StartTableViews), then the board label.
+        Ref<System::Collections::IEnumerator> StartTableLate();
+        void StartTableViews(bool atTable);  // voice, view style, chat input, resume, restart check
+        void ShowBoardLabel();               // shown unless seated or resuming
         Ref<System::Collections::IEnumerator> PlayStage();
         Ref<System::Collections::IEnumerator> PlayHandRecord(Ref<MahjongRoundState> round);
         Ref<System::Collections::IEnumerator> RestartHand();

@@ -23,6 +23,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -77,6 +78,22 @@ namespace game
             round = GetRoundData();
         Ref<HandRecord> record = New<HandRecord>(round->get_Codes(), viewSeat);
         co_yield StartCoroutine(PlayHandOpening(record, kOpeningMode));
+    }
+
+    Ref<IEnumerator> MahjongTable::StartTableLate()
+    {
+        Ref<MahjongTable> self(this);
+        co_yield nullptr;
+        Ref<TileBoard> board = GetBoard();
+        board->onClockWarning = System::Action<>::Bind<&MahjongTable::OnClockWarning>(self);
+        board->StartCoroutine(board->PreloadSlots(GetGameKind()));
+        LevelLog::Info(TableText(kStartedLog));
+        if (get_Current().Get() != nullptr)
+        {
+            LoadSettings();
+            StartTableViews(GameBase::HasTableValue());
+        }
+        ShowBoardLabel();
     }
 
     Ref<IEnumerator> MahjongTable::PlayStage()

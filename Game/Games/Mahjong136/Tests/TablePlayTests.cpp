@@ -695,3 +695,21 @@ namespace table_play_tests
         EXPECT_EQ(0, Running());
     }
 }
+
+namespace table_play_tests
+{
+    TEST_F(TablePlayTest, TheLateStartWiresTheBoardAFrameLaterAndShowsTheLabelOnlyToWatchers)
+    {
+        for (const bool seated : { false, true })
+        {
+            game::SessionController::Instance->IsSeated = seated;
+            board->onClockWarning = nullptr;
+            board->label = Engine().CreateGameObject("Label");
+            table->StartCoroutine(table->StartTableLate());
+            EXPECT_EQ(nullptr, board->onClockWarning.Get()) << seated;
+            Frames(0.01f);
+            EXPECT_NE(nullptr, board->onClockWarning.Get()) << seated;
+            EXPECT_EQ(!seated, board->label->get_activeSelf()) << seated;
+        }
+    }
+}
