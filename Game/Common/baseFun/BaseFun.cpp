@@ -315,6 +315,8 @@ namespace game
         return code == 0 || code == 1 || code == 2 || code == 7 || code == 17;
     }
 
+    float BaseFun::ReferenceScreenLength() { return IsDesktopPlatform() ? 600.0f : 540.0f; }
+
     bool BaseFun::IsEditor()
     {
         const int32_t code = (int32_t)MorvaEngine::Application::get_platform();

@@ -183,6 +183,9 @@ namespace game
         static int32_t ParseEngineVersion(StringRef version);
         static bool IsDesktopPlatform();
         static bool IsEditor();
+        // The screen length touch distances are measured against: 600 in the editor and the
+        // desktop players, 540 on a device.
+        static float ReferenceScreenLength();
         static void ApplyResolution(int32_t width, int32_t height, bool ignored, bool apply);
         static void SetScreenResolution(int32_t width, int32_t height);
         static StringRef ModeText() { return GetModeText(); }

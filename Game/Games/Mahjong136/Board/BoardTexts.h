@@ -24,3 +24,23 @@ namespace game::board_texts
     constexpr const char* kClockRangeLog = "TileBoard: the clock cannot show ";
     constexpr const char* kEffectsFullLog = "TileBoard: every tile effect is in use";
 }
+
+namespace game::board_texts
+{
+    constexpr const char* kDealSound = "tile_deal";
+    constexpr const char* kDealDoneSound = "deal_done";
+    constexpr const char* kDiceSound = "dice_roll";
+    constexpr const char* kReachSound = "hand_reach";
+    constexpr const char* kDiceCompleteCall = "ClearDiceRolling";  // the board's method the dice tweens call
+    constexpr const char* kNoBreakCodesLog = "TileBoard: the table gives no break code";
+    constexpr const char* kDieValueLog = "TileBoard: no die shows the value ";
+    // The hand's states by number 1-10 (index 0-9): the full paths the animator reports, the
+    // names the flows play. The discard states are the discard slot's kind followed by 0-2.
+    constexpr const char* kHandStatePaths[10] = {
+        "Base Layer.dice",    "Base Layer.discards0", "Base Layer.discards1", "Base Layer.discards2", "Base Layer.held",
+        "Base Layer.drawn_end", "Base Layer.reach",   "Base Layer.drawn",     "Base Layer.arrange",   "Base Layer.aside",
+    };
+    constexpr const char* kHandStateNames[10] = {
+        "dice", "discards0", "discards1", "discards2", "held", "drawn_end", "reach", "drawn", "arrange", "aside",
+    };
+}

@@ -11,8 +11,10 @@
 #include "Game/Games/MahjongVariants/CameraRig.h"
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 #include "Game/Requests/SeatUtil.h"
+#include "Game/UI/AnimatorHelpers.h"
 #include "Game/UI/MahjongRoundState.h"
 #include "Managed/Api/Animation/Animator.h"
+#include "Managed/Api/Particles/ParticleSystem.h"
 #include "Managed/Api/Rendering/Camera.h"
 #include "Managed/Api/Rendering/Material.h"
 #include "Managed/UI/Widgets/Text.h"
@@ -418,6 +420,35 @@ QUORAX_REGISTER(game::TileBoard, game::kGameImage)
     QUORAX_METHOD(ClaimEffect);
     QUORAX_METHOD(MarkWildTiles);
     QUORAX_METHOD(MarkDiscardTile);
+    QUORAX_METHOD(DealOrDraw);
+    QUORAX_METHOD(DealFlow);
+    QUORAX_METHOD(DrawFlow);
+    QUORAX_METHOD(RevealBreak);
+    QUORAX_METHOD(RevealIndicator);
+    QUORAX_METHOD(SinkAndRaiseWalls);
+    QUORAX_METHOD(get_BreakPieces);
+    QUORAX_METHOD(ClearBreakPieces);
+    QUORAX_METHOD(ShowBreakTiles);
+    QUORAX_METHOD(RollDice);
+    QUORAX_METHOD(ClearDiceRolling);
+    QUORAX_METHOD(RegisterHandStates);
+    QUORAX_METHOD(OnHandStateBegin);
+    QUORAX_METHOD(OnHandStateEvent);
+    QUORAX_METHOD(OnHandStateEnd);
+    QUORAX_METHOD(ShowHandModel);
+    QUORAX_METHOD(ThrowDiceFlow);
+    QUORAX_METHOD(ReachWallFlow);
+    QUORAX_METHOD(HeldTileFlow);
+    QUORAX_METHOD(DrawnTileFlow);
+    QUORAX_METHOD(ArrangeHandFlow);
+    QUORAX_METHOD(DiscardHandFlow);
+    QUORAX_METHOD(SetAsideFlow);
+}
+
+QUORAX_REGISTER(game::DiePath, game::kGameImage)
+{
+    QUORAX_FIELD(path);
+    QUORAX_CONSTRUCTOR();
 }
 
 QUORAX_REGISTER(game::TileBoardVariant, game::kGameImage)

@@ -15,9 +15,8 @@
 //     (TileBoardBuild.cpp): names are prefix + slot kind + separator + style name (data
 //     table 201, column slot + 2, row key style) + suffix. The first build clones, later builds
 //     only reset; the own hand and drawn tiles live on their own layer.
-// The tints, the centre displays and the tile effect pool have files of their own; the
-// animated hand, the deal flows and the dice are the board's further parts; their hooks that
-// Start and Update call are declared here.
+// The tints, the centre displays, the tile effect pool, the deal and draw flows, the dice and
+// the animated hand have files of their own.
 // Main thread only.
 
 #include "Game/GameImages.h"
@@ -42,6 +41,7 @@ namespace MorvaEngine
 {
     class Animator;
     class Camera;
+    class ParticleSystem;
     class Material;
     class Renderer;
     class Texture;
@@ -53,6 +53,7 @@ namespace MorvaEngine
 
 namespace game
 {
+    class AnimatorTransformPlayer;
     class MahjongRoundState;
     class MahjongTable;
     class PieceGroupSet;
@@ -200,9 +201,90 @@ namespace game
         void MarkPositivePieces(int32_t seat, int32_t group);
         void ClearSpawned();
 
-        // [SECTION] The board's further parts, called from here
-        void RegisterHandStates() {}
-        void ShowBreakTiles(int32_t stage) { (void)stage; }
+        // [SECTION] Deal, draw and wall-break flows (TileBoardFlows.cpp). A seat takes part in
+        // a deal only with a seat player; the wall codes are marked taken (kNoTile) only while
+        // the seat set's wall flag is on. Wall indexes wrap by the non-negative remainder.
+        static constexpr int32_t kDealPasses = 4;
+        static constexpr int32_t kDealPassTiles = 4;
+        static constexpr int32_t kDealLastTiles = 1;
+        static constexpr float kDealGap = 0.05f;
+        static constexpr float kSortPause = 0.5f;
+        static constexpr float kTipPause = 0.2f;
+        static constexpr float kTipDegrees = 90.0f;
+        static constexpr float kOtherDrawPause = 0.1f;
+        static constexpr float kDrawDrop = 0.5f;
+        static constexpr float kDrawDropTime = 0.5f;
+        static constexpr int32_t kStackHeight = 2;  // the pointer hops one stack of two tiles
+        static constexpr float kBreakHopGap = 0.05f;
+        static constexpr float kFlipTime = 0.5f;
+        static constexpr float kBreakShowTime = 1.0f;
+        static constexpr float kIndicatorLift = 1.0f;
+        static constexpr float kIndicatorLiftTime = 0.5f;
+        static constexpr float kIndicatorFlipPause = 1.0f;
+        static constexpr int32_t kIndicatorCode = 14;  // the round's codes element of the indicator tile
+        static constexpr float kWallSink = -0.5f;
+        static constexpr float kWallSinkTime = 0.3f;
+        static constexpr float kWallRiseTime = 0.2f;
+        static constexpr float kWallRiseDelay = 0.5f;
+        static constexpr float kWallSlide = 0.5f;
+        static constexpr uint8_t kNoTile = 255;
+        Routine DealOrDraw(bool draw);
+        Routine DealFlow();
+        Routine DrawFlow();
+        Routine RevealBreak();
+        Routine RevealIndicator();
+        Routine SinkAndRaiseWalls();
+        Ref<Array<Ref<PieceView>>> get_BreakPieces();
+        void ClearBreakPieces() { breakPieces = nullptr; }
+        // Turns the break pieces face up; the stage argument is the caller's and unused.
+        void ShowBreakTiles(int32_t stage);
+        void DealTiles(int32_t& position, int32_t pass, int32_t n, int32_t seat);
+        static void StandUpPiece(Ref<PieceView> piece);
+        void TipHands(float angle);
+        static void FlipPiece(Ref<PieceView> piece, float seconds);
+        bool WallTracking();          // the seat set's wall flag
+        bool SeatHasPlayer(int32_t seat);
+        bool HandAnimated();          // the table settings' animated hand switch
+
+        // [SECTION] The dice (TileBoardDice.cpp): every die spins for kSpinTime along its
+        // path, then turns to its face; the first die's turn clears diceRolling, and the roll
+        // waits for that at most 30 polls of 0.1 s. Values outside 1-6 and values without a
+        // die are skipped with an error line.
+        static constexpr float kSpinTime = 0.5f;
+        static constexpr float kPathExtra = 0.3f;
+        static constexpr float kFaceTime = 0.5f;
+        static constexpr int32_t kSpinDegrees = 180;
+        Routine RollDice(Ref<Array<int32_t>> values, int32_t seat);
+        void ClearDiceRolling() { diceRolling = false; }
+        void CopyDiceRolling();  // into the wait routines' shared flag
+
+        // [SECTION] The animated hand (TileBoardHand.cpp): ten registered states of handPlayer
+        // report their frames to the board, which shows, fills and hides the held tiles and
+        // frees the hand. Every flow ends when its tile is hidden or the hand is free, or after
+        // 30 polls of 0.1 s with an error line.
+        static constexpr int32_t kHandStates = 10;
+        static constexpr int32_t kDiscardVariants = 3;
+        static constexpr int32_t kTwoPlayerDiscardReference = 3;
+        void RegisterHandStates();
+        void OnHandStateBegin(int32_t hash) { (void)hash; }
+        void OnHandStateEvent(int32_t hash, int32_t frame);
+        void OnHandStateEnd(int32_t hash);
+        void ShowHandModel(int32_t seat);
+        void PlayHand(Ref<System::String> name, int32_t seat);
+        void PlayHandAt(Ref<System::String> name, int32_t seat, MorvaEngine::Vector3 offset);
+        MorvaEngine::Vector3 OffsetInHand(int32_t seat, int32_t k);
+        MorvaEngine::Vector3 OffsetToDrawn(int32_t seat);
+        MorvaEngine::Vector3 OffsetToDiscard(int32_t seat, int32_t n);
+        MorvaEngine::Vector3 OffsetToWall(int32_t seat);
+        Routine ThrowDiceFlow(int32_t seat);
+        Routine ReachWallFlow(int32_t seat);
+        virtual Routine HeldTileFlow(int32_t seat);
+        Routine DrawnTileFlow(int32_t seat);
+        Routine ArrangeHandFlow(int32_t seat, int32_t k);
+        Routine DiscardHandFlow(int32_t seat);
+        Routine SetAsideFlow(int32_t tile, int32_t seat);
+        Routine WhileHandBusy();
+        void CopyHandBusy();  // into the wait routines' shared flag
 
         // [SECTION] The tile effect pool (TileBoardEffects.cpp): kEffectCount records made
         // lazily from effectPrefab under effectParent, moved between wild tiles in the
@@ -333,7 +415,7 @@ namespace game
         Ref<MorvaEngine::Transform> effectParent;
         Ref<MorvaEngine::GameObject> effectPrefab;
         Ref<Array<Ref<BoardEffect>>> effects;  // the tile effect pool
-        Ref<MorvaEngine::Component> handPlayer;           // plays the hand animations
+        Ref<AnimatorTransformPlayer> handPlayer;  // plays the hand animations
         Ref<PieceView> heldTileA;
         Ref<PieceView> heldTileExtra;
         Ref<PieceView> heldTileB;
@@ -343,7 +425,7 @@ namespace game
         Ref<Array<MorvaEngine::Vector3>> seatRigEuler;
         Ref<Array<Ref<MorvaEngine::Renderer>>> handModels;
         bool handBusy;
-        Ref<System::Object> throwEffects;  // one particle system per seat
+        Ref<Array<Ref<MorvaEngine::ParticleSystem>>> throwEffects;  // one per seat
         int32_t restoreSeat;
         // The table's board label and its text (the table shows it while nobody is seated).
         Ref<MorvaEngine::GameObject> label;
@@ -356,13 +438,24 @@ namespace game
         void PlayBoardEffect(const char* name);
     };
 
-    // A board that replaces one hand flow.
+    // A board whose held-tile flow reaches kHeldTileReach further.
     class TileBoardVariant final : public TileBoard
     {
         QUORAX_CLASS(TileBoardVariant, "", "TileBoardVariant", TileBoard)
 
     public:
         TileBoardVariant() {}
+        Routine HeldTileFlow(int32_t seat) override;
+    };
+
+    // The path a die flies along when it is thrown.
+    class DiePath final : public MorvaEngine::ManagedBehaviour
+    {
+        QUORAX_CLASS(DiePath, "", "DiePath", MorvaEngine::ManagedBehaviour)
+
+    public:
+        DiePath() {}
+        Ref<Array<MorvaEngine::Vector3>> path;
     };
 
     // The table's scene set: its table, camera rig and board.

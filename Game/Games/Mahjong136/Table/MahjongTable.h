@@ -55,7 +55,11 @@
 //     MahjongTableLookups.cpp (the pieces an animation moves), MahjongTableResults.cpp (the
 //     result's texts, figures and fee), MahjongTableWall.cpp (the wall cells) and
 //     MahjongTableTimed.cpp (the short timed coroutines of the hand end and the countdown).
-// The picking and seat text bodies come with their own parts (empty here). Main thread only.
+//   - Live play, in files of their own: MahjongTableStages.cpp (stages, restart, restore),
+//     MahjongTablePlay.cpp (deal, dice, draw, discard, claims and the tile moves),
+//     MahjongTableHandEnd.cpp (the hand's end and scores), MahjongTablePicking.cpp (touch
+//     picking and the discard action).
+// The seat text body comes with its own part (empty here). Main thread only.
 
 #include "Game/Common/Records/Mahjong136Records.h"
 #include "Game/UI/PanelBase.h"
@@ -116,6 +120,7 @@ namespace game
     class TableSettings;
     class TableSound;
     class TableUiHub;
+    class TileBoard;
     class TileSeatBoard;
     class TileTally;
     using RecordedHand = System::Collections::Generic::List<Ref<RecordedEntry>>;
@@ -137,6 +142,7 @@ namespace game
         using HandList = System::Collections::Generic::List<int8_t>;
         using TileList = System::Collections::Generic::List<uint8_t>;
         using MeldList = System::Collections::Generic::List<Ref<MeldView>>;
+        using PieceList = System::Collections::Generic::List<Ref<PieceView>>;
 
         // Event kinds (codes[0]) the table itself acts on.
         static constexpr int32_t kEventDraw = 3;
@@ -251,8 +257,7 @@ namespace game
         virtual void ApplySnapshot(TableEvent& event) { (void)event; }
         virtual void SendAction(Ref<Array<int32_t>> action) { SendCommand(action); }
         // Appended after the core's slots: the command identity, the score-tracking hook, the
-        // follow-up choice and the follow-up coroutines the variants replace. The follow-up
-        // bodies come with the hand coroutines; here each ends at its first step.
+        // follow-up choice and the follow-up coroutines and hooks the variants replace.
         virtual int32_t GetIdentity() { return GetMyPlayerId(); }
         virtual void OnScoreTrackingOn() {}
         virtual Ref<System::Collections::IEnumerator> PrepareFollowUp();
@@ -266,6 +271,21 @@ namespace game
         virtual Ref<System::Collections::IEnumerator> RevealWallBreak();
         virtual Ref<System::Collections::IEnumerator> PlayHandOpening(Ref<HandRecord> record, int32_t mode);
         virtual Ref<System::Collections::IEnumerator> PlaySeatRecords(Ref<System::Object> records, bool flag);
+        virtual Ref<System::Collections::IEnumerator> RollDiceOnce();
+        virtual Ref<System::Collections::IEnumerator> RollDiceTwice();
+        virtual Ref<System::Collections::IEnumerator> RunAfterReveal(int32_t value);
+        virtual Ref<System::Collections::IEnumerator> PlayDiscardHand(int32_t position);
+        virtual Ref<System::Collections::IEnumerator> AnimateDiscard(Ref<PieceView> drawn, int32_t leaving, Ref<PieceList> hand,
+                                                                     int32_t insert, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> MoveTileToHand(Ref<PieceView> drawn, Ref<PieceList> hand, int32_t insert,
+                                                                     int32_t second, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> MoveTileWithHand(Ref<PieceView> drawn, int32_t leaving, int32_t insert,
+                                                                       Ref<PieceList> hand, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> CloseHandGap(int32_t insert, Ref<PieceList> hand, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> MoveAndSettleTile(int32_t a, int32_t b, int32_t position);
+        virtual Ref<System::Collections::IEnumerator> RunOpeningReveal(Ref<DoneFlag> done);
+        virtual void OnResultItems(int32_t position, Ref<Array<int32_t>> counts) { (void)position, (void)counts; }
+        virtual void OnScoresShown() {}
         virtual void AddChatLine(Ref<System::String> line);  // the chat panel's log
         // The chat and menu panel's two menu operations the variants fill.
         virtual void OnMenuOperation() {}
@@ -331,8 +351,29 @@ namespace game
         // The file and key are SaveRoomProgress's.
         void CheckRoomRestart();
 
-        // [SECTION] The operations of the picking part and the seat texts (empty here)
-        void PickUpdate() {}
+        // [SECTION] Picking (MahjongTablePicking.cpp): a touch on an own tile (a live PieceView on
+        // kPickLayer) raises it, a second touch on the raised tile in the user's turn discards
+        // it, and so does a drag released more than R/7 above its press (R the reference
+        // screen length; a drag starts past R/14). One discard is sent per turn until a
+        // code-20 event; the local echo only while the board's clock shows more than 1 s.
+        // Without the camera, the board or the drag piece a frame picks nothing.
+        static constexpr int32_t kPickLayer = 11;
+        static constexpr int32_t kPickButton = 0;
+        static constexpr float kDragStartFraction = 14.0f;
+        static constexpr float kDragDiscardFraction = 7.0f;
+        static constexpr int32_t kDiscardAction = 4;
+        static constexpr int32_t kEchoClockSeconds = 1;
+        void PickUpdate();
+        Ref<PieceView> get_SelectedTile() { return selectedTile; }
+        void SelectTile(Ref<PieceView> tile);
+        bool MovedEnough(MorvaEngine::Vector3 pointer);
+        bool ReleasedHighEnough(float y);
+        void Discard(int32_t tile);
+        void SetBoardHighlight(int32_t code);
+        void OnSelectedValue(int32_t before, int32_t now);  // the selected piece's callback
+        bool EchoEnabled();
+        virtual bool PickHook() { return true; }  // the variants' query, true in the base
+        // [SECTION] The seat texts (empty here)
         void OnSeatText(int32_t slot, int32_t code, Ref<System::String> text) { (void)slot, (void)code, (void)text; }
 
         // [SECTION] Round views (MahjongTableViews.cpp). Missing views, seat sets or players
@@ -439,7 +480,7 @@ namespace game
         bool ThrottledRequest(int32_t value, int32_t kind);
         Ref<System::String> GetVariantName();
         void ShowVariantHelp();  // onVariantPage hears the help text, then the page's scene loads
-        Ref<Array<uint8_t>> GetShownSpecialTiles();
+        virtual Ref<Array<uint8_t>> GetShownSpecialTiles();  // also the board's break codes
         void RefreshSeatPlayers();  // not while a draw is announced or a hand is played
         void UpdateSeatLabel();
         void ClearHandEndedFlag();
@@ -528,7 +569,60 @@ namespace game
 
         // [SECTION] The drain and the follow-ups (MahjongTableDrain.cpp)
         Ref<System::Collections::IEnumerator> RunFollowUp();
+
+        // [SECTION] The hand's end (MahjongTableHandEnd.cpp): the result awaited every
+        // kResultPoll, a win lit and set aside or a drawn hand's overlay, the hands revealed,
+        // the variant's reveal run on the view set and awaited, the scores applied. A reveal
+        // that ends without setting its flag releases the hand end with one warning.
+        static constexpr float kResultPoll = 0.5f;
+        static constexpr float kOverlayTime = 2.0f;
+        static constexpr float kWinStep = 0.5f;
+        static constexpr float kWinLight = 1.0f;
+        static constexpr float kEndScale = 1.2f;
+        static constexpr float kEndPause = 1.0f;
+        static constexpr float kCountStep = 0.1f;
+        static constexpr int32_t kResultLayer = 9;
+        static constexpr int32_t kDiscarderEffect = 1;    // alternative effect at the discarding seat
+        static constexpr int32_t kSelfDrawnEffect = 0;    // alternative effect at a self-drawn winner
+        static constexpr int32_t kWinEffect = 4;          // seat effect of a winner by discard
+        static constexpr int32_t kMeldWinEffect = 2;      // alternative effect of a winner by a meld tile
+        static constexpr int32_t kRefreshAside = 5;
+        static constexpr int32_t kScoreKind = 0;
         Ref<System::Collections::IEnumerator> PlayHandEnd();
+        // The variant's reveal run on the view set with resultDone, awaited frame by frame.
+        Ref<System::Collections::IEnumerator> AwaitResultReveal();
+        Ref<System::Collections::IEnumerator> ApplyHandScores();
+        Ref<System::Collections::IEnumerator> CountScore(int32_t start, int32_t delta, int32_t slot, float duration);
+
+        // [SECTION] Deal, dice, draw, discard and claims (MahjongTablePlay.cpp). The deal throws
+        // once (GetSeatCountValue 1, the larger die first) or twice (the second from the seat
+        // the first throw points at); a seated user throws for position 0 while awaitingThrow.
+        // A discard after a signalling seat waits kSignalHold (twice with codes[3] 1); the
+        // user's own discard the echo has shown is not animated again. Missing HUD members
+        // skip their steps.
+        static constexpr float kDealBannerPause = 1.0f;
+        static constexpr float kDealerPause = 0.5f;
+        static constexpr float kDealSoundVolume = 1.0f;
+        static constexpr int32_t kSingleThrow = 1;
+        static constexpr float kSignalHold = 2.0f;
+        static constexpr float kDeclaredPause = 1.0f;
+        static constexpr int32_t kDeclaredCode = 3;      // codes[3] of a discard: 1 declared
+        static constexpr int32_t kDeclaredEffect = 3;    // the seat effect of a declared discard
+        static constexpr int32_t kSignalEffect = 3;      // the alternative seat effect of a seat signal
+        static constexpr int32_t kClaimFromCodes = 2;    // a claim of kind 7 names its seat in codes[1]
+        static constexpr int32_t kRefreshDiscards = 2;
+        static constexpr int32_t kRefreshMelds = 4;
+        Ref<TileBoard> GetBoard();  // the scene's board, or null
+
+        // [SECTION] Tile moves of a discard (MahjongTablePlay.cpp): each tweens the pieces,
+        // then puts every piece back at its saved slot and redraws the seat from the round, so
+        // the end state never depends on the tween. Picking is off while the user's own hand
+        // moves and on again on every way out.
+        static constexpr float kGapCloseTime = 0.5f;
+        static constexpr float kSlideBase = 0.01f;
+        static constexpr float kSlidePerIndex = 0.001f;
+        static constexpr float kSettleShiftTime = 1.0f;
+        static constexpr float kSettlePause = 0.5f;
 
         // [SECTION] Stages, restore and a new hand (MahjongTableStages.cpp). Stage codes of a
         // kind-20 event: 0 dice and wall break, 1 the hand record (after 1.0 s when rule byte

@@ -1,7 +1,7 @@
-// MahjongTable: the coroutine that drains the event queue, the follow-up it runs per event,
-// and the follow-up coroutines the hand coroutines fill in (here each ends at its first
-// step). A pass whose apply raises is logged and its event dropped; a follow-up that raises
-// is logged and counts as ended, so one malformed event never stops the table.
+// MahjongTable: the coroutine that drains the event queue and the follow-up it runs per
+// event (the follow-ups' bodies are in files of their own). A pass whose apply raises is
+// logged and its event dropped; a follow-up that raises is logged and counts as ended, so one
+// malformed event never stops the table.
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 #include "Game/Common/debug/LevelLog.h"
@@ -193,14 +193,4 @@ namespace game
             break;
         }
     }
-
-    // [SECTION] Follow-ups the hand coroutines complete
-    Ref<IEnumerator> MahjongTable::PlayDraw() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayDiscard() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayMeld() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlaySeatSignal() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayHandEnd() { co_return; }
-    Ref<IEnumerator> MahjongTable::PlayDeal() { co_return; }
-    Ref<IEnumerator> MahjongTable::AwaitDiceThrow(int32_t position) { (void)position; co_return; }
-    Ref<IEnumerator> MahjongTable::RevealWallBreak() { co_return; }
 }

@@ -25,6 +25,7 @@
 #include "Managed/Api/Components/Components.h"
 #include "Managed/Api/Core/YieldInstruction.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Platform/ClassLibrary/Action.h"
 #include "Platform/ClassLibrary/Iterator.h"
 #include "Platform/ClassLibrary/String.h"
 
@@ -38,6 +39,7 @@ namespace game
     {
         constexpr int32_t kPlayerStateCheck = 4;
         constexpr int32_t kSeatGroupShown = 1;  // the second group of every seat's pieces
+        constexpr int32_t kBreakThrow = 2;      // the dice table's row of the wall-break throw
 
         Ref<ActionPanel> PanelOf(Ref<TableUiHub> hud)
         {
@@ -92,7 +94,19 @@ namespace game
         switch (stage)
         {
         case kStageDice:
+        {
+            Ref<TileBoard> board = GetBoard();
+            if (Ref<Array<uint8_t>> breakCodes = GetShownSpecialTiles(); board.Get() != nullptr && breakCodes.Get() != nullptr && breakCodes->get_Length() > 0)
+                board->SetWallCode(round->GetTailPosition(), breakCodes->at(0));
             co_yield StartCoroutine(AwaitDiceThrow(round->get_BasePosition()));
+            if (board.Get() != nullptr)
+            {
+                Ref<Array<int32_t>> third = round->GetDiceMatrix()->at(kBreakThrow);
+                Ref<Array<int32_t>> values = Array<int32_t>::New(third->get_Length());
+                for (int32_t i = 0; i < third->get_Length(); ++i)
+                    values->at(i) = third->at(i);
+                co_yield board->StartCoroutine(board->RollDice(values, round->get_BasePosition()));
+            }
             co_yield StartCoroutine(RevealWallBreak());
             StartTurn(config.wildOptions->at(1) == 1 ? 1 : 0);
             if (Ref<TileBoard> board = GetScene().Get() != nullptr ? GetScene()->board : Ref<TileBoard>(); MorvaEngine::Object::op_Implicit(board))
@@ -102,12 +116,15 @@ namespace game
                 board->TintWildForKind(GetGameKind(), round->get_WildTiles());
             }
             co_return;
+        }
         case kStageRecord:
             if (config.ruleBytes->at(0) == 1)
                 co_yield New<MorvaEngine::WaitForSeconds>(kRecordDelay);
             co_yield StartCoroutine(PlayHandRecord(round));
             co_return;
         case kStageIndicator:
+            if (Ref<TileBoard> board = GetBoard(); board.Get() != nullptr)
+                co_yield board->StartCoroutine(board->RevealIndicator());
             co_yield StartCoroutine(PlayHandRecord(round));
             StartTurn(2);
             co_return;
@@ -172,12 +189,22 @@ namespace game
         Ref<MahjongTable> self(this);
         Ref<TileBoard> board = GetScene().Get() != nullptr ? GetScene()->board : Ref<TileBoard>();
         const bool hasBoard = MorvaEngine::Object::op_Implicit(board);
+        // A new hand has new dice: the wall positions drawn from the last ones go.
+        GetRoundData()->ClearDerived();
+        if (hasBoard)
+            board->ClearBreakPieces();
         resultShown = false;
         LevelLog::Info(TableText(kNewHandLog));
         SeatUtil::set_handEnded(false);
         handEnded = false;
         discardSent = false;
+        if (Ref<TableUiHub> hud = GetHud(); MorvaEngine::Object::op_Implicit(hud) && MorvaEngine::Object::op_Implicit(hud->newHandHidden))
+            hud->newHandHidden->SetActive(false);
         isPlaying = true;
+        if (seatPanels.Get() != nullptr && seatPanels->seats.Get() != nullptr)
+            for (Ref<SeatPlayer> player : *seatPanels->seats)
+                if (player.Get() != nullptr)
+                    player->Refresh();
         if (hasBoard)
         {
             board->SetExtraRenderers(true);

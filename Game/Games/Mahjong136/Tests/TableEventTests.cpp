@@ -934,8 +934,10 @@ namespace table_event_tests
                 continue;
             }
             ASSERT_NE(nullptr, table->followUp.Get()) << c.kind;
+            if (!*c.call)
+                continue;  // the base hand end and stage coroutines have tests of their own
             table->followUp->Invoke()->MoveNext();
-            EXPECT_EQ(Calls(), *c.call ? Strings{ std::string("follow-up ") + c.call } : Strings{}) << c.kind;
+            EXPECT_EQ(Calls(), Strings{ std::string("follow-up ") + c.call }) << c.kind;
         }
         // While a snapshot or restart applies, the restore runs instead, between the phase calls.
         table->tableState = 2;

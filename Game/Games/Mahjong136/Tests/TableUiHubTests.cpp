@@ -28,6 +28,7 @@
 #include "Game/Games/Mahjong136/Ui/TableUiHub.h"
 #include "Game/Games/Mahjong136/Board/TileBoard.h"
 #include "Game/Games/MahjongVariants/CameraRig.h"
+#include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/Common/ConfigTable.h"
