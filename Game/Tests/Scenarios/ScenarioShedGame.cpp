@@ -346,6 +346,8 @@ namespace
                 n += Shown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
             return n;
         };
+        // The replayed deal stays laid out through the table's resume: my whole hand shows.
+        CHECK(handShown() == game::ShedViewNumbers::kHandCards);
 
         // The steps of the deal, as the player clicks them.
         // The emptied hand, before the round's end: the round over, my result's banner, the
@@ -386,7 +388,7 @@ namespace
             }
             if (myTurnNeeded && !sorted)
             {
-                // The sort switch both ways lays the hand out again: my whole hand.
+                // The sort switch both ways lays the hand out again: still my whole hand.
                 const int32_t order = rules->sortByCount;
                 Click(scene, key(game::ShedClick::Sort));
                 CHECK(rules->sortByCount != order);
