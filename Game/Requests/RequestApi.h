@@ -347,7 +347,7 @@ namespace game
         int32_t previousScene;
         int32_t sceneIndex;
         Ref<PlayerInfo> myPlayer;
-        Ref<PlayerInfo> signInPlayer;  // a fresh record at each platform sign-in reply
+        Ref<PlayerInfo> signInPlayer;  // a fresh record at each platform sign-in reply; myPlayer too when signed out
         Ref<System::Object> lobbyObject;
         StringRef textA;
         StringRef textB;

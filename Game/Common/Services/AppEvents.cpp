@@ -234,7 +234,13 @@ namespace game
             Ref<SignInReply> reply = PackUtil::FromJson<SignInReply>(body);
             if (reply.Get() == nullptr || reply->Player.Get() == nullptr)
                 return;
+            // Signed out there is no own record yet: the fresh one becomes it.
             Ref<PlayerInfo> me = api->get_MyPlayer();
+            if (me.Get() == nullptr)
+            {
+                me = api->signInPlayer;
+                api->set_MyPlayer(me);
+            }
             me->CopyFrom(reply->Player);
             LogWith(app::kSignInPlayer, System::ToString(reply->Player->UserId));
             PlatformBridge::get_Instance()->signInJson = PackUtil::ToJson(reply->Player->Extra);

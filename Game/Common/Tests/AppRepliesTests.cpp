@@ -334,6 +334,21 @@ namespace
         EXPECT_EQ(scenes.Entered(), std::vector<int32_t>{ 1 });
     }
 
+    TEST_F(SignInReplyTest, SignedOutTheFreshRecordBecomesTheOwnOne)
+    {
+        game_test::SceneProbe scenes;
+        api->set_MyPlayer(nullptr);
+        SignIn(0.5f);
+        ASSERT_NE(api->get_MyPlayer().Get(), nullptr);
+        EXPECT_EQ(api->get_MyPlayer().Get(), api->signInPlayer.Get());
+        EXPECT_EQ(api->get_MyPlayer()->UserId, 812);
+        EXPECT_EQ(scenes.Entered(), std::vector<int32_t>{ 1 });
+        // An unreadable reply leaves a signed-out client signed out.
+        api->set_MyPlayer(nullptr);
+        Reply(50004, {}, {}, "not json");
+        EXPECT_EQ(api->get_MyPlayer().Get(), nullptr);
+    }
+
     TEST_F(SignInReplyTest, AnUnreadableReplyStopsAfterTheFreshRecord)
     {
         game_test::SceneProbe scenes;

@@ -329,7 +329,10 @@ namespace game
             SetLabelMode(Text(marked ? Variant::kLabelModeMarked : Variant::kLabelMode));
         }
         BindTable(Ref<GameBase>(this));
-        ReplayQueued();
+        // A resumed table rebuilds its state from the early messages before OnResume shows it;
+        // a fresh one takes them after OnResume's table reset, which would clear their hand.
+        if (resumePending)
+            ReplayQueued();
     }
 
     template<int32_t S>
@@ -1302,6 +1305,7 @@ namespace game
     void ShedGameRules<S>::OnResume()
     {
         OnRoomStateChanged(N::kRoomStateFull);
+        const bool resumed = resumePending;
         if (resumePending)
         {
             const auto phase = (ShedPhase)state.phase;
@@ -1334,6 +1338,8 @@ namespace game
             resumePending = false;
         }
         RefreshMySeat();
+        if (!resumed)
+            ReplayQueued();
     }
 
     template<int32_t S>

@@ -14,6 +14,9 @@
 //   - Seat numbers from a message (notice seat, turn seat, last player, the seat of a
 //     histogram or count) outside 1..S skip the step that uses them, with a log line.
 //   - The view is reached through IShedTableView, which the table view implements.
+//   - Table messages that came before the table was bound are handled once: a resumed table
+//     takes them when it binds (OnTableReady) and OnResume shows the result; a fresh table
+//     takes them at the end of OnResume, after its table reset.
 // Main thread only.
 
 #include "Game/Common/GameText.h"

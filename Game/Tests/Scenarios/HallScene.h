@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 
 #include "Game/Common/GameImage.h"
@@ -91,11 +92,14 @@ namespace game_scenario
         return out;
     }
 
-    inline void StartHallPlayer(const std::string& bundle, int argc, char** argv)
+    // beforeStart runs once the player is up, before the first frame starts scene 0's scripts.
+    inline void StartHallPlayer(const std::string& bundle, int argc, char** argv, const std::function<void()>& beforeStart = nullptr)
     {
         const std::string documents = bundle.substr(0, bundle.rfind('/')) + "/Documents";
         setenv("MORVA_DOCUMENTS_PATH", documents.c_str(), 1);
         scenario::StartPlayer(bundle, argc, argv);
+        if (beforeStart)
+            beforeStart();
         scenario::Frame();
         game::GameUi::get_Instance();
         game::VersionedFileCache::set_Instance(NewObject("Cache", nullptr)->AddComponent<game::VersionedFileCache>());

@@ -1,6 +1,11 @@
-// Card table game 1 from the hall, one whole round of each variant, in the headless player
+// Card table game 1 from the sign-in, one whole round of each variant, in the headless player
 // (one frame = 1/30 s on the virtual clock) against the HTTP test server's gate and the loopback
 // game server playing the kept table scripts (Game/Games/CardGame1/Tests/Fixtures):
+//   - scene 0: the bridge on "G_instance" asks for the picture index (60006 [10005]), answered
+//     "87"; the sign-in screen signs in by account and password, then (after a sign-out) by
+//     the messaging app (the shell's stand-in; its 8-part answer to "G_instance"): each time
+//     the connection document, the sign-in (50001) answered by my record (50004) and
+//     SceneChanged(0, 1) with the socket closed;
 //   - the hall built from its reference table; game 1's entry of the variant chosen and entered:
 //     the first entry's requests at the gate (60039, 60025), the game login (5000) answered by
 //     a row of three levels (5002);
@@ -8,7 +13,7 @@
 //     (5005 kind 2), deals before the table exists and sends the sign-in reply of type 2: the
 //     scene "<entry id + 10000>" opens through the root's screen loader (this program's panel
 //     host builds the scene fixture), the view binds the rules and the early deal is replayed
-//     once the table is ready;
+//     once the table is ready and resumed: my whole hand shows;
 //   - on each of my turns the driver clicks as a player would: sort, hint, the named hand cards
 //     (raised as the card picker will raise them) and play, or pass; the auto-play switch on
 //     and off, the chat twice within its cool-down; every 5004 the client sends is the script's
@@ -19,8 +24,8 @@
 //   - the waiting table (phase 0) after the settlement; the leave sends 5003, the reply of
 //     type 0 switches to the hall and the table goes: no current table, table view or rules
 //     object, no deal index.
-// From the join until the table's scene is left the run fails on an error log line the table does not
-// expect; any wait fails past its frame budget.
+// From the first frame on the run fails on an error log line it does not expect; any wait
+// fails past its frame budget.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,6 +46,9 @@
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Game/Lobby/Hall/HallController.h"
 #include "Game/Lobby/Hall/HallScreen.h"
+#include "Game/Lobby/LoginScreen.h"
+#include "Game/Lobby/SavedLogin.h"
+#include "Game/Lobby/Tests/Support/ShellStandIn.h"
 #include "Game/Lobby/PlatformBridge.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/HttpApi.h"
@@ -60,6 +68,7 @@
 #include "Managed/UI/UICommon.h"
 #include "Managed/UI/Widgets/InputField.h"
 #include "Managed/UI/Widgets/Text.h"
+#include "Managed/UI/Widgets/Toggle.h"
 #include "Platform/ClassLibrary/Collections/List.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Scripting/Tests/Scenarios/PlayerScenarioSupport.h"
@@ -85,22 +94,38 @@ namespace shed_game_scenario
     constexpr int32_t kTablesPass = 2;
     constexpr int32_t kChatRequest = shed_deals::kMessageGame * 10000 + 5030;
 
-    // The error lines a table of this run writes on purpose: the two-seat view logs its seat
-    // count, and this data folder has no seat group, seat panel prefab or sound clip.
-    constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ", "TableViewBase: no seat group",
-                                                "ShedTableView: no seat views", "AssetLoader: no asset", "GameSound: no sound clip" };
+    // The error lines this run writes on purpose: the two-seat view logs its seat count, this
+    // data folder has no seat group, seat panel prefab or sound clip, the picture index
+    // answered here does not read, the messaging sign-in logs its steps and the hall its close
+    // of the game connection.
+    constexpr const char* kExpectedErrors[] = { "ShedTableView: seats ",
+                                                "TableViewBase: no seat group",
+                                                "ShedTableView: no seat views",
+                                                "AssetLoader: no asset",
+                                                "GameSound: no sound clip",
+                                                "PictureCatalog: the index does not read: ",
+                                                "Sign-in of kind ",
+                                                "Sign-in result of kind ",
+                                                "The hall closes the game connection.",
+                                                // The hall of this data folder: its item panel is
+                                                // no loaded panel, and it has no prefabs, settings
+                                                // files or list viewports.
+                                                "PanelRegistry: no loading panel for ItemPanel",
+                                                "AssetLoader: no prefab ui/hall/",
+                                                "settings not loaded: Could not find file ",
+                                                "ListViewBase: the viewport has no rect transform",
+                                                // Steps the landed code logs as errors: the engine
+                                                // version read, the session check and the
+                                                // connection's close.
+                                                "engine version: ",
+                                                "The server asks for the session.",
+                                                "Closing the game connection; lost: False",
+                                                "GameRoot: disconnected, state delayed action" };
 
     std::vector<std::string>& ErrorLines()
     {
         static std::vector<std::string> lines;
         return lines;
-    }
-    // Error lines count from the level's join until the table's scene is left (the hall of this
-    // data folder logs its own missing prefabs and hosts).
-    bool& WatchingErrors()
-    {
-        static bool watching = false;
-        return watching;
     }
     std::vector<std::string>& SceneLoads()
     {
@@ -134,8 +159,6 @@ namespace shed_game_scenario
                 Open<3>(kThreeSeatEntry);
             else if (name == std::to_string(game::lobby_texts::shed_table::kSceneBase + kTwoSeatEntry))
                 Open<2>(kTwoSeatEntry);
-            else
-                WatchingErrors() = false;  // the table is left
             // Loaded (no panel view binds it here).
             Ref<RecordList> panels = GetPanels();
             for (int32_t i = 0; i < panels->get_Count(); ++i)
@@ -174,7 +197,7 @@ namespace
         DataFolderOptions options = game_scenario::HallPlayerOptions();
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed3", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "ShedTableView", "Shed2", game::kGameImage, 0 });
-        for (const char* name : { "CardItem", "SessionController", "ScreenLoader" })
+        for (const char* name : { "CardItem", "SessionController", "ScreenLoader", "LoginController", "LoginView" })
             options.m_Scripts.push_back(DataFolderScript{ name, "", game::kGameImage, 0 });
         options.m_Scripts.push_back(DataFolderScript{ "Selectable", "MorvaEngine.UI", MorvaEngine::UI::kUiImage, 0 });
         return options;
@@ -249,6 +272,107 @@ namespace
         scene.view->OnClick(scene.Button(key), nullptr);
     }
 
+    // [SECTION] Sign-in
+    namespace texts = game::lobby_texts;
+    constexpr int32_t kSignInRequest = 50001;  // the account's sign-in at the web host
+    constexpr int32_t kSignInReplyId = 50004;  // its answer: the player's record
+    constexpr const char* kPictureIndexAnswer = "87";
+    constexpr const char* kPublicAddressPath = "/ip";
+    constexpr const char* kPublicAddress = "203.0.113.5";
+    // The web host's sign-in reply: my record, signed in with one experience point.
+    std::string SignInReply()
+    {
+        return "{\"Player\":{\"UserId\":" + std::to_string(shed_deals::kMyUserId) + ",\"Coins\":" + std::to_string(shed_deals::kStartCoins) +
+               ",\"Experience\":1,\"Nickname\":\"Me\"}}";
+    }
+    // What the messaging app hands back for a granted sign-in: id, name, number, four more
+    // parts and the sign-in text.
+    constexpr const char* kMessagingAnswer = "open-id|Me|42|a|b|c|d|granted";
+
+    // The sign-in screen of scene 0, as its prefab carries it: the controller with its
+    // references, the view added when it wakes.
+    struct SignInScreen
+    {
+        GameObjectRef root;
+        Ref<game::LoginController> controls;
+        Ref<game::LoginView> view;
+    };
+    SignInScreen OpenSignIn()
+    {
+        using MorvaEngine::UI::InputField;
+        using MorvaEngine::UI::Toggle;
+        SignInScreen screen;
+        screen.root = game_scenario::NewObject("Login", nullptr);
+        screen.root->SetActive(false);
+        Ref<game::LoginController> c = screen.root->AddComponent<game::LoginController>();
+        auto child = [&](const char* name) { return game_scenario::NewObject(name, screen.root); };
+        c->accountInput = child("Account")->AddComponent<InputField>();
+        c->passwordInput = child("Password")->AddComponent<InputField>();
+        c->serverToggles = game_scenario::Many<Toggle>(child("Servers"), 2, "Server");
+        c->rememberToggle = child("Remember")->AddComponent<Toggle>();
+        c->registerForm = child("Register");
+        c->registerInputs = game_scenario::Many<InputField>(c->registerForm, 3, "RegisterInput");
+        c->wxButton = child("Wx");
+        c->registerChoices = game_scenario::Many<Toggle>(c->registerForm, 1, "Choice");
+        c->versionLabel = game_scenario::Hidden<MorvaEngine::UI::Text>(child("Version"));
+        c->waitMask = child("Mask");
+        c->waitMask->SetActive(false);
+        screen.root->SetActive(true);
+        scenario::Frame(kFrame);  // Start
+        screen.controls = c;
+        screen.view = quorax::As<game::LoginView>(c->screen);
+        return screen;
+    }
+    // A clicked button of the sign-in screen: its object's name is its key.
+    Ref<game::UiItem> SignInItem(const char* name) { return game_scenario::NewObject(name, nullptr)->AddComponent<game::UiItem>(); }
+    void CloseSignIn(SignInScreen& screen)
+    {
+        MorvaEngine::Object::Destroy(screen.root);
+        scenario::Frame(kFrame);
+        screen = SignInScreen();
+    }
+
+    size_t GateCount(const httptest::HttpTestServer& gate, int32_t id)
+    {
+        size_t n = 0;
+        for (const loopback::Frame& f : gate.GateFrames())
+            n += f.msgId == id ? 1 : 0;
+        return n;
+    }
+
+    // The body of the last sign-in the gate received.
+    Ref<game::Req50001> LastSignIn(const httptest::HttpTestServer& gate)
+    {
+        Ref<game::Req50001> body;
+        for (const loopback::Frame& f : gate.GateFrames())
+            if (f.msgId == kSignInRequest)
+                body = game::PackUtil::FromJson<game::Req50001>(Name(f.body));
+        return body;
+    }
+
+    // One sign-in from scene 0 to the hall's scene: the web host's connection document, the
+    // sign-in (50001) answered by the sign-in reply, SceneChanged(0, 1) with the socket closed.
+    template<class Click>
+    void SignIn(const httptest::HttpTestServer& gate, std::vector<std::pair<int32_t, int32_t>>& changes, Click click)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        CHECK(api->sceneIndex == 0);
+        SignInScreen screen = OpenSignIn();
+        CHECK(screen.view.Get() != nullptr);
+        if (screen.view.Get() == nullptr)
+            return;
+        const size_t signIns = GateCount(gate, kSignInRequest);
+        changes.clear();
+        click(screen);
+        CHECK(Until([&] { return api->sceneIndex == 1; }, false));
+        CHECK(GateCount(gate, kSignInRequest) == signIns + 1);
+        CHECK(changes == (std::vector<std::pair<int32_t, int32_t>>{ { 0, 1 } }));
+        CHECK(!game::SocketClient::get_Instance()->get_IsConnected());
+        Ref<game::PlayerInfo> me = api->get_MyPlayer();
+        CHECK(me.Get() != nullptr && me->UserId == shed_deals::kMyUserId && me->Experience == 1);
+        CloseSignIn(screen);  // scene 0 goes with the switch
+    }
+
     // [SECTION] One round of one variant
     template<int32_t N>
     void PlayRound(const shed_deals::Deal& deal, int32_t entryId, const char* fixture, const Ref<game::HallController>& hallController,
@@ -283,10 +407,12 @@ namespace
 
         // Game 1's entry of this variant chosen, the hall entered.
         Ref<game::RequestApi> api = game::RequestApi::get_Instance();
-        api->myPlayer = quorax::New<game::PlayerInfo>();
-        api->myPlayer->UserId = shed_deals::kMyUserId;
+        // Signed in: my record; each round starts with the same purse.
+        CHECK(api->myPlayer.Get() != nullptr);
+        if (api->myPlayer.Get() == nullptr)
+            return;
         api->myPlayer->set_Coins(shed_deals::kStartCoins);
-        api->myPlayer->Experience = 1;  // signed in
+        api->myPlayer->State = 0;
         Ref<game::GameEntry> entry = quorax::New<game::GameEntry>();
         entry->GameId = entryId;
         entry->MessageGameId = shed_deals::kMessageGame;
@@ -314,7 +440,6 @@ namespace
 
         // The row's join (action 23): 5001 {level, variant, -1}; seated, dealt and switched to the
         // table scene.
-        WatchingErrors() = true;
         screen->OnClick(game_scenario::HallItem("LevelRow", 23, row), nullptr);
         CHECK(Until([&] { return Sent(server, shed_deals::kJoinLevel) == 1; }));
         for (const loopback::Frame& f : server.Frames())
@@ -346,6 +471,8 @@ namespace
                 n += Shown(rules->handCards->at(i)->get_gameObject()) ? 1 : 0;
             return n;
         };
+        // The replayed deal stays laid out through the table's resume: my whole hand shows.
+        CHECK(handShown() == game::ShedViewNumbers::kHandCards);
 
         // The steps of the deal, as the player clicks them.
         // The emptied hand, before the round's end: the round over, my result's banner, the
@@ -386,7 +513,7 @@ namespace
             }
             if (myTurnNeeded && !sorted)
             {
-                // The sort switch both ways lays the hand out again: my whole hand.
+                // The sort switch both ways lays the hand out again: still my whole hand.
                 const int32_t order = rules->sortByCount;
                 Click(scene, key(game::ShedClick::Sort));
                 CHECK(rules->sortByCount != order);
@@ -499,9 +626,32 @@ namespace
 
     void Play(const std::string& bundle, int argc, char** argv)
     {
-        // The engine's web requests run over the shell's HTTP connections, as in the program.
+        // The engine's web requests run over the shell's HTTP connections, as in the program;
+        // the shell's own functions are the lobby's stand-in, the messaging app installed.
         InstallShellWebInterface();
-        game_scenario::StartHallPlayer(bundle, argc, argv);
+        lobby_test::ShellStandIn shell;
+        shell.SetInstalled(true);
+
+        // The web host, up before scene 0 starts: the gate (HttpApi's one good host) answers
+        // the picture index with "87", the connection document and the sign-in.
+        httptest::HttpTestServer gate;
+        gate.SetGate({ game::HttpApi::kPath });
+        gate.ScriptGate(texts::kConfigId, { httptest::GateAnswer::Reply(texts::kConfigId, kPictureIndexAnswer) });
+        gate.ScriptGate(kSignInRequest, { httptest::GateAnswer::Reply(kSignInReplyId, SignInReply()) });
+        CHECK(gate.Start());
+        gate.AddRoute(httptest::MakeRoute(kPublicAddressPath, 200, kPublicAddress));
+        game_scenario::StartHallPlayer(bundle, argc, argv, [&] {
+            // From the first frame on, every error line counts.
+            MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
+                [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
+                    if (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert)
+                        ErrorLines().push_back(Utf8(text));
+                }));
+            game_scenario::UseWebGate(gate);
+            game::PlatformBridge::publicAddressUrl = Name(gate.BaseUrl() + kPublicAddressPath);
+        });
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        gate.AddRoute(httptest::MakeRoute(std::string(game::HttpApi::kPath) + texts::kConnectPath + Utf8(api->configName), 200, "{}"));
         QuoraxAddInternalCall("MorvaEngine.Animator::StringToHash(System.String)", reinterpret_cast<const void*>(&StandInStringToHash));
         CHECK(game::GameRoot::get_Instance().Get() != nullptr);
         CHECK(game::PlatformBridge::get_Instance().Get() != nullptr);
@@ -515,18 +665,38 @@ namespace
         Ref<game::SocketClient> client = game::SocketClient::get_Instance();
         client->BinaryFrames = true;
         client->add_MessageReceived(game::SocketClient::MessageHandler::Create(&game::MessageRouter::OnMessage));
-        MorvaEngine::Application::add_logMessageReceived(MorvaEngine::Application::LogCallback::Create(
-            [](Ref<System::String> text, Ref<System::String>, MorvaEngine::LogType type) {
-                if (WatchingErrors() &&
-                    (type == MorvaEngine::LogType::Error || type == MorvaEngine::LogType::Exception || type == MorvaEngine::LogType::Assert))
-                    ErrorLines().push_back(Utf8(text));
-            }));
 
-        // The web host: the gate, HttpApi's one good host.
-        httptest::HttpTestServer gate;
-        gate.SetGate({ game::HttpApi::kPath });
-        CHECK(gate.Start());
-        game_scenario::UseWebGate(gate);
+        // Scene 0: the bridge on "G_instance" asked for the picture index.
+        CHECK(Until([&] {
+            const std::vector<std::string> asked = game_test::GateRequestArgs(gate);
+            return std::count(asked.begin(), asked.end(), std::to_string(texts::kConfigId) + ":[" + std::to_string(texts::kPictureIndexKey) + "]") == 1;
+        }, false));
+        std::vector<std::pair<int32_t, int32_t>> changes;
+        Ref<game::RequestApi::SceneHandler> sceneProbe =
+            game::RequestApi::SceneHandler::Create([&](int32_t from, int32_t to) { changes.push_back({ from, to }); });
+        api->add_SceneChanged(sceneProbe);
+        // Signed in by account and password, signed out, then by the messaging app.
+        SignIn(gate, changes, [&](SignInScreen& screen) {
+            screen.controls->accountInput->set_text(Name("player1"));
+            screen.controls->passwordInput->set_text(Name("secret99"));
+            screen.view->OnClick(SignInItem(texts::kSignInButton), nullptr);
+        });
+        Ref<game::Req50001> sent = LastSignIn(gate);
+        CHECK(sent.Get() != nullptr && Utf8(sent->account) == "player1" && Utf8(sent->password) == "secret99" && sent->externalKind == 0);
+        api->Disconnect();
+        CHECK(api->sceneIndex == 0 && api->get_MyPlayer().Get() == nullptr);
+        SignIn(gate, changes, [&](SignInScreen& screen) {
+            const size_t asked = shell.Count("wxLogin");
+            CHECK(screen.controls->wxButton->get_activeSelf());
+            screen.view->OnClick(SignInItem(texts::kWxLoginButton), nullptr);
+            CHECK(shell.Count("wxLogin") == asked + 1);
+            // The app's answer comes back to "G_instance" a frame later.
+            scenario::Frame(kFrame);
+            game::PlatformBridge::get_Instance()->wx_login_state(Name(kMessagingAnswer));
+        });
+        sent = LastSignIn(gate);
+        CHECK(sent.Get() != nullptr && sent->externalKind == texts::kWxSignIn && Utf8(sent->externalId) == "open-id");
+        api->remove_SceneChanged(sceneProbe);
 
         // The hall, as the hall scene carries it.
         Ref<game::HallController> controller = game_scenario::BuildHall();

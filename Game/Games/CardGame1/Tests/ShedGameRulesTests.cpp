@@ -419,18 +419,45 @@ namespace
         EXPECT_TRUE(api->players->get_Item(0)->IsCurrentSeat);  // not marked again
     }
 
-    TEST_F(ShedRules3Test, MessagesQueuedBeforeTheTableIsReadyAreHandledInOrder)
+    TEST_F(ShedRules3Test, MessagesQueuedBeforeTheTableIsReadyAreHandledInOrderOnce)
     {
-        for (int32_t n : { 3, 9 })
+        // A resumed table takes them when it binds, before the resume shows them; a fresh one
+        // after the resume's table reset.
+        for (bool resuming : { true, false })
         {
-            ShedCardSet cards = Cards({ { n, 1 } });
-            api->pendingMessages->Add(New<game::ReceivedMessage>(New<game::MsgHead>(5004), Encode(cards)));
+            s_ViewCalls.clear();
+            for (int32_t n : { 3, 9 })
+            {
+                ShedCardSet cards = Cards({ { n, 1 } });
+                api->pendingMessages->Add(New<game::ReceivedMessage>(New<game::MsgHead>(5004), Encode(cards)));
+            }
+            rules->resumePending = resuming;
+            rules->OnTableReady();
+            EXPECT_EQ(api->get_CurrentTable().Get(), rules.Get());
+            EXPECT_EQ(api->pendingMessages->get_Count(), 0);
+            EXPECT_EQ(std::count(s_ViewCalls.begin(), s_ViewCalls.end(), "received"), resuming ? 2 : 0) << resuming;
+            rules->OnResume();
+            EXPECT_EQ(rules->cardSet.cards->at(0).value, 9) << resuming;
+            EXPECT_EQ(std::count(s_ViewCalls.begin(), s_ViewCalls.end(), "received"), 2) << resuming;
         }
+    }
+
+    TEST_F(ShedRules3Test, AnEarlyDealOfAFreshTableStaysLaidOutThroughTheResume)
+    {
+        ShedCardSet cards = Cards({ { 3, 1 }, { 16, 1 }, { 5, 2 }, { 13, 1 }, { 1, 1 } });
+        StringRef deal = PlayMessage(cards, [](auto& s) {
+            s.phase = (uint8_t)ShedPhase::Dealt;
+            s.turnSeat = 1;
+            s.cardsLeft->at(0) = 4;
+            s.cardsLeft->at(1) = 16;
+            s.cardsLeft->at(2) = 17;
+        });
+        api->pendingMessages->Add(New<game::ReceivedMessage>(New<game::MsgHead>(5004), deal));
         rules->OnTableReady();
-        EXPECT_EQ(api->get_CurrentTable().Get(), rules.Get());
-        EXPECT_EQ(api->pendingMessages->get_Count(), 0);
-        EXPECT_EQ(rules->cardSet.cards->at(0).value, 9);
-        EXPECT_EQ(std::count(s_ViewCalls.begin(), s_ViewCalls.end(), "received"), 2);
+        rules->OnResume();
+        EXPECT_TRUE(rules->handLaidOut);
+        EXPECT_EQ(ShownValues(rules->handCards).size(), 4u);
+        EXPECT_TRUE(Shown(rules->playButton));
     }
 
     // [SECTION] Phases
