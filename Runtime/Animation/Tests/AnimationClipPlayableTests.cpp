@@ -1,0 +1,363 @@
+// The animation playable base and the clip playable: the tree's rebind state, the output
+// view's finish, the clip's start states and event codes, the clip without a constant, a
+// bound clip's values, and the event windows it collects.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <vector>
+
+#include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
+#include "Runtime/Animation/Evaluation/AvatarEvaluationSet.h"
+#include "Runtime/Animation/Kinetra/Clip.h"
+#include "Runtime/Animation/Kinetra/ClipBindingSet.h"
+#include "Runtime/Animation/Kinetra/ControllerRecords.h"
+#include "Runtime/Animation/Kinetra/MuscleClip.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
+#include "Runtime/Animation/Tests/DirectorTestSupport.h"
+#include "Runtime/Animation/Tests/KinetraTestSupport.h"
+
+namespace animation_clip_playable_tests
+{
+using namespace kinetra;
+
+namespace
+{
+    // Three float slots with defaults 10, 20, 30, and a value source of 1, 2, 3.
+    class ClipPlayableTest : public directortest::DirectorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DirectorTest::SetUp();
+            constant = CreateValueArrayConstant(kValueTypeFloat, 3, allocator);
+            defaults = CreateValueArray(*constant, allocator);
+            source = CreateValueArray(*constant, allocator);
+            values = CreateValueArray(*constant, allocator);
+            mask = CreateValueArrayMask(*constant, allocator);
+            for (uint32_t i = 0; i < 3; ++i)
+            {
+                defaults->m_FloatValues[i] = 10.0f * (float)(i + 1);
+                source->m_FloatValues[i] = (float)(i + 1);
+            }
+            context.m_ValueConstant = constant;
+            context.m_DefaultValues = defaults;
+            view.m_Values = values;
+            view.m_ValueMask = mask;
+            graph = NewGraph();
+        }
+        void TearDown() override
+        {
+            DestroyValueArrayMask(mask, allocator);
+            DestroyValueArray(values, allocator);
+            DestroyValueArray(source, allocator);
+            DestroyValueArray(defaults, allocator);
+            DestroyValueArrayConstant(constant, allocator);
+            DirectorTest::TearDown();
+            EXPECT_EQ(0, allocator.live);
+        }
+
+        std::vector<int> Mask() const
+        {
+            std::vector<int> flags;
+            for (uint32_t i = 0; i < mask->m_FloatCount; ++i)
+                flags.push_back(mask->m_FloatValues[i]);
+            return flags;
+        }
+        std::vector<float> Values() const
+        {
+            return {values->m_FloatValues[0], values->m_FloatValues[1], values->m_FloatValues[2]};
+        }
+
+        kinetratest::CountingAllocator allocator;
+        ValueArrayConstant* constant = nullptr;
+        ValueArray* defaults = nullptr;
+        ValueArray* source = nullptr;
+        ValueArray* values = nullptr;
+        ValueArrayMask* mask = nullptr;
+        AnimatorBindingContext context;
+        AnimationOutputView view;
+        PlayableGraph* graph = nullptr;
+    };
+
+    // A playable of another type, passed through by animation playables.
+    class ClipTestPassThrough : public directortest::RecordingPlayable
+    {
+    public:
+        ClipTestPassThrough() : RecordingPlayable(nullptr) { SetPlayableType(1); }
+    };
+
+    // A clip of the given constant curves (length 1 s), its entry in a clip table binding
+    // curve i to float slot i (slot 2 unbound), and one event at time 0.
+    struct BoundClip
+    {
+        animationtest::Owned<AnimationClip> clip;
+        int16_t floatIndex[3] = {0, 1, -1};
+        ClipBindings entry = {};
+        ClipSetBindings table = {};
+
+        explicit BoundClip(const std::vector<float>& curves, bool loop = false)
+        {
+            memory::ChainedAllocator& a = clip->m_ClipAllocator;
+            ClipMuscleConstant* muscle =
+                new (a.Allocate(sizeof(ClipMuscleConstant), alignof(ClipMuscleConstant))) ClipMuscleConstant();
+            Clip* data = new (a.Allocate(sizeof(Clip), alignof(Clip))) Clip();
+            float* constants = static_cast<float*>(a.Allocate(curves.size() * sizeof(float), alignof(float)));
+            for (size_t i = 0; i < curves.size(); ++i)
+                constants[i] = curves[i];
+            data->m_ConstantClip.data.Set(constants);
+            data->m_ConstantClip.dataSize = (uint32_t)curves.size();
+            muscle->m_Clip.Set(data);
+            // Start values 2, 3, ...: an additive clip subtracts them.
+            ValueDelta* deltas = static_cast<ValueDelta*>(a.Allocate(curves.size() * sizeof(ValueDelta), alignof(ValueDelta)));
+            for (size_t i = 0; i < curves.size(); ++i)
+            {
+                new (&deltas[i]) ValueDelta();
+                deltas[i].m_Start = 2.0f + (float)i;
+            }
+            muscle->m_ValueArrayDelta.Set(deltas);
+            muscle->m_ValueArrayDeltaCount = (uint32_t)curves.size();
+            muscle->m_LoopTime = loop;
+            clip->SetMuscleClip(muscle, sizeof(ClipMuscleConstant));
+            clip->m_Events.emplace_back().functionName = "AtStart";
+
+            entry.m_Clip = clip.object;
+            entry.m_CurveCount = (int32_t)curves.size();
+            entry.m_FloatIndex = floatIndex;
+            table.m_ClipCount = 1;
+            table.m_Clips = &entry;
+            table.m_GravityWeightIndex = -1;
+        }
+    };
+}
+
+// [SECTION] The base
+TEST_F(ClipPlayableTest, ConnectingAnInputMakesEveryAncestorNeedARebindUntilPrepared)
+{
+    AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>();
+    AnimationPlayable* middle = graph->CreatePlayable<AnimationPlayable>();
+    AnimationClipPlayable* leaf = AnimationClipPlayable::Create(*graph);
+    ASSERT_TRUE(Playable::Connect(middle, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(leaf, middle, -1, -1));
+    root->PrepareLayer(context, nullptr);
+    EXPECT_FALSE(root->NeedsRebind());
+
+    AnimationClipPlayable* added = AnimationClipPlayable::Create(*graph);
+    ASSERT_TRUE(Playable::Connect(added, middle, -1, -1));
+    EXPECT_TRUE(middle->NeedsRebind());
+    EXPECT_TRUE(root->NeedsRebind()) << "the change below reaches the root";
+    EXPECT_FALSE(root->IsAbsoluteRoot());
+    root->PrepareLayer(context, nullptr);
+    EXPECT_FALSE(root->NeedsRebind());
+}
+
+TEST_F(ClipPlayableTest, PassThroughPlayablesAreWalkedToTheAnimationInput)
+{
+    AnimationPlayable* root = graph->CreatePlayable<AnimationPlayable>();
+    ClipTestPassThrough* passThrough = graph->CreatePlayable<ClipTestPassThrough>();
+    AnimationClipPlayable* leaf = AnimationClipPlayable::Create(*graph);
+    ASSERT_TRUE(Playable::Connect(passThrough, root, -1, -1));
+    ASSERT_TRUE(Playable::Connect(leaf, passThrough, -1, -1));
+    ASSERT_TRUE(Playable::Connect(nullptr, root, -1, -1));
+    EXPECT_EQ(leaf, root->FindAnimationInput(0));
+    EXPECT_EQ(nullptr, root->FindAnimationInput(1)) << "an empty port";
+    EXPECT_EQ(nullptr, root->FindAnimationInput(2)) << "a port that does not exist";
+
+    dynamic_array<AnimationClipPlayable*> clips;
+    root->CollectClipPlayables(clips);
+    ASSERT_EQ(1u, clips.size());
+    EXPECT_EQ(leaf, clips[0]);
+}
+
+TEST_F(ClipPlayableTest, FinishingAViewFillsUnwrittenValuesAndTurnsDeltasIntoVelocities)
+{
+    struct Case
+    {
+        float deltaTime;
+        bool linear;
+        float velocityX;
+    };
+    const Case cases[] = {{0.5f, false, 4.0f}, {0.0f, false, 0.0f}, {0.5f, true, 2.0f}};
+    for (const Case& c : cases)
+    {
+        MotionOutput motion;
+        AnimatorBindingContext generic = context;
+        generic.m_GenericRootMotion = 1;
+        AnimationOutputView v = view;
+        v.m_MotionOutput = &motion;
+        BeginOutputView(generic, v);
+        values->m_FloatValues[1] = 5.0f;
+        mask->m_FloatValues[1] = 1;
+        motion.m_Velocity.x = 2.0f;
+        AvatarEvaluationInput avatarInput;
+        avatarInput.m_DeltaTime = c.deltaTime;
+        avatarInput.m_LinearVelocityBlending = c.linear;
+        AnimationEvaluationInput input;
+        input.m_AvatarInput = &avatarInput;
+        FinishOutputView(generic, input, v);
+        EXPECT_EQ((std::vector<float>{10.0f, 5.0f, 30.0f}), Values());
+        EXPECT_EQ((std::vector<int>{1, 0, 1}), Mask()) << "set for the values that took their default";
+        EXPECT_EQ(c.deltaTime, motion.m_DeltaTime);
+        EXPECT_FLOAT_EQ(c.velocityX, motion.m_Velocity.x) << c.deltaTime << " " << c.linear;
+    }
+}
+
+// [SECTION] Start states and event codes
+TEST_F(ClipPlayableTest, AdvancesMoveTheStartStateAndEventCode)
+{
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    struct Step
+    {
+        double delta;
+        int32_t startState;
+        int32_t eventCode;
+    };
+    const Step steps[] = {{0.0, 0, 128}, {0.0, 0, 128}, {0.1, 1, 1}, {0.1, 2, 128}, {0.0, 2, 128}};
+    for (const Step& step : steps)
+    {
+        clip->AdvanceTime(step.delta);
+        EXPECT_EQ(step.startState, clip->GetStartState()) << step.delta;
+        EXPECT_EQ(step.eventCode, clip->GetEventCode()) << step.delta;
+    }
+}
+
+TEST_F(ClipPlayableTest, SetTimeThenAdvanceKeepsTheTimeBeforeSetTime)
+{
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    clip->AdvanceTime(0.25);
+    clip->SetTime(0.75);
+    EXPECT_FLOAT_EQ(0.25f, clip->GetPreviousClipTime());
+    clip->AdvanceTime(0.1);
+    EXPECT_FLOAT_EQ(0.25f, clip->GetPreviousClipTime()) << "the set time stays, and so does the time before it";
+    EXPECT_DOUBLE_EQ(0.75, clip->GetTime());
+}
+
+// [SECTION] Evaluation
+TEST_F(ClipPlayableTest, WithoutAClipWriteDefaultsDecidesWhetherTheValueSourceIsWritten)
+{
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    clip->Bind(context);
+    EXPECT_FALSE(clip->IsBound()) << "no clip, no binding";
+    AnimationEvaluationInput input;
+    input.m_ValueSource = source;
+
+    FillMask(*mask, 1);
+    clip->EvaluateAnimation(context, input, view);
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Mask());
+
+    clip->SetWriteDefaultValues(false);
+    clip->EvaluateAnimation(context, input, view);
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), Mask());
+    EXPECT_EQ((std::vector<float>{1.0f, 2.0f, 3.0f}), Values());
+}
+
+TEST_F(ClipPlayableTest, ABoundClipWritesItsCurvesAndTheRestByWriteDefaults)
+{
+    BoundClip bound({7.0f, 8.0f});
+    context.m_ClipTable = &bound.table;
+    struct Case
+    {
+        bool writeDefaults;
+        bool additive;
+        std::vector<float> values;
+        std::vector<int> mask;
+    };
+    const Case cases[] = {
+        {true, false, {7.0f, 8.0f, 30.0f}, {1, 1, 0}},   // the unbound slot is left to the defaults
+        {false, false, {7.0f, 8.0f, 3.0f}, {1, 1, 1}},   // the unbound slot takes the value source
+        {false, true, {5.0f, 5.0f, 30.0f}, {1, 1, 1}},   // additive: the defaults, and the start subtracted
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+        clip->SetClip(bound.clip.object);
+        EXPECT_TRUE(clip->GetNeedsRebindFlag());
+        clip->Bind(context);
+        ASSERT_TRUE(clip->IsBound());
+        EXPECT_FALSE(clip->GetNeedsRebindFlag());
+        ASSERT_NE(nullptr, clip->GetClipConstant());
+        clip->SetWriteDefaultValues(c.writeDefaults);
+        AnimationEvaluationInput input;
+        input.m_ValueSource = source;
+        input.m_Additive = c.additive;
+        clip->EvaluateAnimation(context, input, view);
+        EXPECT_EQ(c.values, Values()) << c.writeDefaults << c.additive;
+        EXPECT_EQ(c.mask, Mask()) << c.writeDefaults << c.additive;
+        EXPECT_EQ(1, view.m_FootIK);
+        clip->Unbind();
+        EXPECT_EQ(nullptr, clip->GetClipConstant());
+    }
+}
+
+TEST_F(ClipPlayableTest, AClipMissingFromTheTableBindsWithoutConstant)
+{
+    BoundClip bound({7.0f, 8.0f});
+    animationtest::Owned<AnimationClip> other;
+    bound.entry.m_Clip = other.object;
+    context.m_ClipTable = &bound.table;
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    clip->SetClip(bound.clip.object);
+    clip->Bind(context);
+    EXPECT_TRUE(clip->IsBound());
+    EXPECT_EQ(nullptr, clip->GetClipConstant());
+    clip->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), Mask());
+}
+
+// [SECTION] Events
+TEST_F(ClipPlayableTest, EventWindowsOpenOnTheFirstMovingAdvance)
+{
+    BoundClip bound({7.0f, 8.0f});
+    context.m_ClipTable = &bound.table;
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    clip->SetClip(bound.clip.object);
+    clip->Bind(context);
+
+    AnimationClipEventList events;
+    clip->CollectEvents(events, 1.0f);
+    EXPECT_TRUE(events.empty()) << "a new clip fires nothing";
+
+    clip->AdvanceTime(0.25);
+    clip->CollectEvents(events, 0.0f);
+    ASSERT_EQ(1u, events.size()) << "the start code collects even at weight 0";
+    EXPECT_EQ(bound.clip.object, events[0].clip);
+    EXPECT_FLOAT_EQ(0.25f, events[0].window.time);
+    EXPECT_FLOAT_EQ(-1e-6f, events[0].window.previousTime) << "an event at the start fires";
+    EXPECT_TRUE(events[0].window.fireAtZeroInLastLoop);
+
+    events.clear();
+    clip->AdvanceTime(0.25);
+    clip->CollectEvents(events, 0.0f);
+    EXPECT_TRUE(events.empty()) << "weight 0 without a code";
+    clip->CollectEvents(events, 0.5f);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_FLOAT_EQ(0.25f, events[0].window.previousTime);
+    EXPECT_FLOAT_EQ(0.5f, events[0].window.time);
+    EXPECT_FLOAT_EQ(0.5f, events[0].window.clipInfo.weight);
+}
+
+TEST_F(ClipPlayableTest, ALeavingClipFiresNoLaterThanTheEndOfItsTransition)
+{
+    BoundClip bound({7.0f, 8.0f}, true);
+    context.m_ClipTable = &bound.table;
+    AnimationClipPlayable* clip = AnimationClipPlayable::Create(*graph);
+    clip->SetClip(bound.clip.object);
+    clip->Bind(context);
+    StateMachineMemory memory = {};
+    memory.m_TransitionStartTime = 0.5f;
+    memory.m_TransitionDuration = 0.25f;
+    memory.m_FixedTransition = false;
+    clip->SetStateRecord(&memory);
+    clip->AdvanceTime(0.1);
+    clip->AdvanceTime(0.8);
+    clip->SetEventCode(AnimationClipPlayable::kEventCodeLeaving);
+
+    AnimationClipEventList events;
+    clip->CollectEvents(events, 0.0f);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_FLOAT_EQ(0.75f, events[0].window.time) << "start 0.5 plus 0.25 of the length";
+    EXPECT_FLOAT_EQ(0.1f, events[0].window.previousTime);
+}
+}
