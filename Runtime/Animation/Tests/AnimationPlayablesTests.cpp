@@ -1,6 +1,6 @@
-// The animation playable base and the clip playable: the tree's rebind state, the output
-// view's finish, the clip's start states and event codes, the clip without a constant, a
-// bound clip's values, and the event windows it collects.
+// The animation playables: the base's rebind state, the output view's finish, the clip's
+// start states and event codes, the clip without a constant, a bound clip's values, the
+// event windows it collects, and the mixer's weighted mixing.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -15,11 +15,12 @@
 #include "Runtime/Animation/Kinetra/MuscleClip.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
 
-namespace animation_clip_playable_tests
+namespace animation_playables_tests
 {
 using namespace kinetra;
 
@@ -359,5 +360,64 @@ TEST_F(ClipPlayableTest, ALeavingClipFiresNoLaterThanTheEndOfItsTransition)
     ASSERT_EQ(1u, events.size());
     EXPECT_FLOAT_EQ(0.75f, events[0].window.time) << "start 0.5 plus 0.25 of the length";
     EXPECT_FLOAT_EQ(0.1f, events[0].window.previousTime);
+}
+
+// [SECTION] The mixer
+TEST_F(ClipPlayableTest, MixerWeightsMixTheirInputsAndFillTheRestWithDefaults)
+{
+    BoundClip first({4.0f, 8.0f});
+    BoundClip second({8.0f, 4.0f});
+    ClipBindings entries[2] = {first.entry, second.entry};
+    ClipSetBindings table = first.table;
+    table.m_ClipCount = 2;
+    table.m_Clips = entries;
+    context.m_ClipTable = &table;
+
+    struct Case
+    {
+        float firstWeight;
+        float secondWeight;
+        std::vector<float> values;  // after the view's finish
+        std::vector<int> written;   // before it
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, {6.0f, 6.0f, 30.0f}, {1, 1, 0}},   // the slot neither writes takes its default
+        {0.7f, 0.0f, {5.8f, 11.6f, 30.0f}, {1, 1, 0}},  // the missing 0.3 from the defaults
+        {1.0f, 0.0f, {4.0f, 8.0f, 30.0f}, {1, 1, 0}},   // straight into the view
+        {0.0f, 0.0f, {10.0f, 20.0f, 30.0f}, {0, 0, 0}}, // nothing written
+    };
+    for (const Case& c : cases)
+    {
+        AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(*graph);
+        AnimationClipPlayable* a = AnimationClipPlayable::Create(*graph);
+        AnimationClipPlayable* b = AnimationClipPlayable::Create(*graph);
+        a->SetClip(first.clip.object);
+        b->SetClip(second.clip.object);
+        ASSERT_TRUE(Playable::Connect(a, mixer, -1, -1));
+        ASSERT_TRUE(Playable::Connect(b, mixer, -1, -1));
+        mixer->SetInputWeight(0, c.firstWeight);
+        mixer->SetInputWeight(1, c.secondWeight);
+        a->Bind(context);
+        b->Bind(context);
+
+        MotionOutput motion;
+        motion.m_Velocity.x = 3.0f;
+        AnimatorBindingContext generic = context;
+        generic.m_GenericRootMotion = 1;
+        AnimationOutputView v = view;
+        v.m_MotionOutput = &motion;
+        FillMask(*mask, 1);
+        AvatarEvaluationInput avatarInput;
+        avatarInput.m_LinearVelocityBlending = 1;
+        AnimationEvaluationInput input;
+        input.m_AvatarInput = &avatarInput;
+        mixer->EvaluateAnimation(generic, input, v);
+        EXPECT_EQ(c.written, Mask()) << c.firstWeight << " " << c.secondWeight;
+        EXPECT_EQ(0.0f, motion.m_Velocity.x) << "root motion reset or summed from clips without any";
+        FinishOutputView(generic, input, v);
+        const std::vector<float> got = Values();
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(c.values[i], got[i], 1e-5f) << c.firstWeight << " " << c.secondWeight << " slot " << i;
+    }
 }
 }
