@@ -61,6 +61,7 @@ public:
     void Unbind() override;
     AnimationClip* GetAnimationClip() const override { return m_Clip; }
     void SetEventCode(int32_t code) override { m_EventCode = code; }
+    AnimationClipPlayable* AsClipPlayable() override { return this; }
 
     // A different clip is stored and marks the playable for rebinding.
     void SetClip(AnimationClip* clip);

@@ -22,6 +22,17 @@ AnimationOutputView MakeOutputView(EvaluationOutputBuffers& buffers)
     return view;
 }
 
+EvaluationOutputBuffers ViewBuffers(const AnimationOutputView& view)
+{
+    EvaluationOutputBuffers buffers = {};
+    buffers.m_Values = view.m_Values;
+    buffers.m_ValueMask = view.m_ValueMask;
+    buffers.m_MotionOutput = view.m_MotionOutput;
+    buffers.m_HumanPose = view.m_HumanPose;
+    buffers.m_SecondHumanPose = view.m_SecondHumanPose;
+    return buffers;
+}
+
 static void ResetViewMotion(const AnimatorBindingContext& context, AnimationOutputView& view)
 {
     if (view.m_MotionOutput != nullptr)

@@ -35,6 +35,7 @@ struct AvatarEvaluationInput;
 struct EvaluationOutputBuffers;
 class AnimatorControllerPlayable;
 class AnimationClipPlayable;
+class AnimationPosePlayable;
 
 namespace kinetra
 {
@@ -70,8 +71,9 @@ struct AnimationOutputView
     uint8_t m_FootIK = 0;
 };
 
-// A view over a layer's buffers, flags clear.
+// A view over a layer's buffers, flags clear; and the buffers a view writes into.
 AnimationOutputView MakeOutputView(EvaluationOutputBuffers& buffers);
+EvaluationOutputBuffers ViewBuffers(const AnimationOutputView& view);
 
 // One clip's events of this frame, fired later on the main thread.
 struct AnimationClipEventWindow
@@ -132,6 +134,9 @@ public:
     virtual bool IsAbsoluteRoot() const;
     virtual AnimationClip* GetAnimationClip() const { return nullptr; }
     virtual void SetEventCode(int32_t) {}
+    // The kinds the state-machine mixer's rewiring acts on; null for the others.
+    virtual AnimationClipPlayable* AsClipPlayable() { return nullptr; }
+    virtual AnimationPosePlayable* AsPosePlayable() { return nullptr; }
 
     // The walk of the pass-through rule from input port; null at an empty or missing port.
     AnimationPlayable* FindAnimationInput(int port) const;

@@ -5,6 +5,7 @@
 
 #include <math.h>
 
+#include <deque>
 #include <vector>
 
 #include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
@@ -15,7 +16,12 @@
 #include "Runtime/Animation/Kinetra/MuscleClip.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Evaluation/EvaluationOutputBuffers.h"
+#include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Playables/AnimationPosePlayable.h"
+#include "Runtime/Animation/Playables/AnimationStateMachineMixerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationObjectTestSupport.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Animation/Tests/KinetraTestSupport.h"
@@ -99,7 +105,8 @@ namespace
         ClipBindings entry = {};
         ClipSetBindings table = {};
 
-        explicit BoundClip(const std::vector<float>& curves, bool loop = false)
+        explicit BoundClip(const std::vector<float>& curves, bool loop = false, int16_t* positionIndex = nullptr,
+                           int16_t* floats = nullptr)
         {
             memory::ChainedAllocator& a = clip->m_ClipAllocator;
             ClipMuscleConstant* muscle =
@@ -126,7 +133,8 @@ namespace
 
             entry.m_Clip = clip.object;
             entry.m_CurveCount = (int32_t)curves.size();
-            entry.m_FloatIndex = floatIndex;
+            entry.m_FloatIndex = floats != nullptr ? floats : floatIndex;
+            entry.m_PositionIndex = positionIndex;
             table.m_ClipCount = 1;
             table.m_Clips = &entry;
             table.m_GravityWeightIndex = -1;
@@ -419,5 +427,249 @@ TEST_F(ClipPlayableTest, MixerWeightsMixTheirInputsAndFillTheRestWithDefaults)
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(c.values[i], got[i], 1e-5f) << c.firstWeight << " " << c.secondWeight << " slot " << i;
     }
+}
+
+// [SECTION] The layer mixer
+namespace
+{
+    // Positions of paths 111 and 222 and one float (ID 5); clips writing all three with one
+    // value each, through a layer mixer whose second layer masks path 111 out.
+    class LayerMixerTest : public directortest::DirectorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DirectorTest::SetUp();
+            constant = CreateValueArrayConstant(kValueTypeUnset, 3, allocator);
+            const ValueConstant entries[3] = {Entry(111, kValueTypePosition, 0), Entry(222, kValueTypePosition, 1),
+                                              Entry(5, kValueTypeFloat, 0)};
+            for (uint32_t i = 0; i < 3; ++i)
+                constant->m_ValueArray[i] = entries[i];
+            defaults = CreateValueArray(*constant, allocator);
+            values = CreateValueArray(*constant, allocator);
+            mask = CreateValueArrayMask(*constant, allocator);
+            context.m_ValueConstant = constant;
+            context.m_DefaultValues = defaults;
+            view.m_Values = values;
+            view.m_ValueMask = mask;
+            graph = NewGraph();
+
+            controller = new (blob.Allocate(sizeof(ControllerConstant), 16)) ControllerConstant();
+            OffsetPtr<LayerConstant>* array =
+                static_cast<OffsetPtr<LayerConstant>*>(blob.Allocate(2 * sizeof(OffsetPtr<LayerConstant>), 8));
+            for (int i = 0; i < 2; ++i)
+            {
+                new (&array[i]) OffsetPtr<LayerConstant>();
+                array[i].Set(new (blob.Allocate(sizeof(LayerConstant), 16)) LayerConstant());
+            }
+            controller->m_LayerArray.Set(array);
+            controller->m_LayerCount = 2;
+            SkeletonMask* skeletonMask = new (blob.Allocate(sizeof(SkeletonMask), 16)) SkeletonMask();
+            SkeletonMaskElement* elements =
+                static_cast<SkeletonMaskElement*>(blob.Allocate(2 * sizeof(SkeletonMaskElement), 8));
+            new (&elements[0]) SkeletonMaskElement();
+            new (&elements[1]) SkeletonMaskElement();
+            elements[0].m_PathHash = 111;
+            elements[0].m_Weight = 0.0f;
+            elements[1].m_PathHash = 222;
+            elements[1].m_Weight = 1.0f;
+            skeletonMask->m_Data.Set(elements);
+            skeletonMask->m_Count = 2;
+            array[1]->m_SkeletonMask.Set(skeletonMask);
+        }
+        void TearDown() override
+        {
+            DestroyValueArrayMask(mask, allocator);
+            DestroyValueArray(values, allocator);
+            DestroyValueArray(defaults, allocator);
+            DestroyValueArrayConstant(constant, allocator);
+            DirectorTest::TearDown();
+        }
+        static ValueConstant Entry(uint32_t id, uint32_t type, uint32_t index)
+        {
+            ValueConstant entry;
+            entry.m_ID = id;
+            entry.m_Type = type;
+            entry.m_Index = index;
+            return entry;
+        }
+        // A clip writing every slot with value v.
+        BoundClip& Clip(float v)
+        {
+            return clips.emplace_back(std::vector<float>(7, v), false, positionIndex, floatIndex);
+        }
+        AnimationClipPlayable* Play(BoundClip& clip, AnimationPlayable& into)
+        {
+            AnimationClipPlayable* playable = AnimationClipPlayable::Create(*graph);
+            playable->SetClip(clip.clip.object);
+            EXPECT_TRUE(Playable::Connect(playable, &into, -1, -1));
+            return playable;
+        }
+        void UseTable()
+        {
+            entries.clear();
+            for (BoundClip& clip : clips)
+                entries.push_back(clip.entry);
+            table.m_ClipCount = (uint32_t)entries.size();
+            table.m_Clips = entries.data();
+            table.m_GravityWeightIndex = -1;
+            context.m_ClipTable = &table;
+        }
+        float X(uint32_t position) const { return values->m_PositionValues[position].x; }
+
+        kinetratest::CountingAllocator allocator;
+        memory::ChainedAllocator blob{memory::ChainedAllocator::kDefaultBlockSize, kMemTest};
+        ControllerConstant* controller = nullptr;
+        ValueArrayConstant* constant = nullptr;
+        ValueArray* defaults = nullptr;
+        ValueArray* values = nullptr;
+        ValueArrayMask* mask = nullptr;
+        int16_t positionIndex[2] = {0, 3};
+        int16_t floatIndex[1] = {6};
+        std::deque<BoundClip> clips;
+        std::vector<ClipBindings> entries;
+        ClipSetBindings table = {};
+        AnimatorBindingContext context;
+        AnimationOutputView view;
+        PlayableGraph* graph = nullptr;
+    };
+}
+
+TEST_F(LayerMixerTest, SkeletonMasksLeaveMaskedPathsToTheLayersBelowButPassEveryFloat)
+{
+    AnimationLayerMixerPlayable* layers = AnimationLayerMixerPlayable::Create(*graph);
+    layers->SetControllerConstant(controller);
+    AnimationClipPlayable* base = Play(Clip(1.0f), *layers);
+    AnimationClipPlayable* upper = Play(Clip(2.0f), *layers);
+    UseTable();
+    layers->Bind(context);
+    base->Bind(context);
+    upper->Bind(context);
+    ASSERT_TRUE(layers->IsBound());
+
+    const ValueArrayMask* upperMask = layers->GetLayerValueMask(1);
+    ASSERT_NE(nullptr, upperMask);
+    EXPECT_EQ(0, upperMask->m_PositionValues[0]) << "path 111 has weight 0";
+    EXPECT_EQ(1, upperMask->m_PositionValues[1]);
+    EXPECT_EQ(1, upperMask->m_FloatValues[0]) << "float curves pass every mask";
+    EXPECT_TRUE(layers->GetLayerRootFlag(0)) << "no skeleton mask";
+    EXPECT_FALSE(layers->GetLayerRootFlag(1)) << "a mask that does not name the root";
+    EXPECT_EQ(&controller->m_LayerArray[1]->m_BodyMask, layers->GetLayerRecord(1)->m_HumanPoseMask);
+
+    layers->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+    EXPECT_FLOAT_EQ(1.0f, X(0)) << "left to the base layer";
+    EXPECT_FLOAT_EQ(2.0f, X(1));
+    EXPECT_FLOAT_EQ(2.0f, values->m_FloatValues[0]);
+    EXPECT_EQ(1, mask->m_PositionValues[0]);
+    EXPECT_EQ(1, mask->m_PositionValues[1]);
+    layers->Unbind();
+    EXPECT_EQ(nullptr, layers->GetLayerValueMask(0));
+}
+
+TEST_F(LayerMixerTest, OnlyASingleOverrideLayerTakesTheDirectPath)
+{
+    struct Case
+    {
+        bool additive;
+        float layerValue;  // what the clip left in layer 0's buffers
+    };
+    const Case cases[] = {{false, 3.0f}, {true, -5.0f}};  // additive: the float curve's start 8 subtracted
+    for (const Case& c : cases)
+    {
+        AnimationLayerMixerPlayable* layers = AnimationLayerMixerPlayable::Create(*graph);
+        AnimationClipPlayable* clip = Play(Clip(3.0f), *layers);
+        UseTable();
+        layers->GetLayerRecord(0)->m_Additive = c.additive;
+        layers->Bind(context);
+        clip->Bind(context);
+        layers->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+        const EvaluationOutputBuffers* buffers = layers->GetLayerBuffers(0);
+        ASSERT_NE(nullptr, buffers);
+        EXPECT_FLOAT_EQ(c.layerValue, buffers->m_Values->m_FloatValues[0]) << c.additive;
+        layers->Unbind();
+    }
+}
+
+TEST_F(LayerMixerTest, ANegativeLayerWeightIsKeptInTheRecordOnly)
+{
+    AnimationLayerMixerPlayable* layers = AnimationLayerMixerPlayable::Create(*graph);
+    Play(Clip(1.0f), *layers);
+    Play(Clip(2.0f), *layers);
+    layers->SetInputWeight(1, 0.25f);
+    layers->SetInputWeight(0, -0.5f);
+    EXPECT_FLOAT_EQ(1.0f, layers->GetInputWeight(0));
+    EXPECT_FLOAT_EQ(-0.5f, layers->GetLayerRecord(0)->m_Weight);
+    EXPECT_FLOAT_EQ(0.25f, layers->GetLayerRecord(1)->m_Weight);
+    EXPECT_EQ(0, layers->GetLayerRecord(1)->m_Additive) << "new records start zero";
+}
+
+// [SECTION] Pose and state-machine mixer
+TEST_F(LayerMixerTest, APosePlayableCapturesWhenAskedAndPlaysItBack)
+{
+    AnimationPosePlayable* pose = AnimationPosePlayable::Create(*graph);
+    pose->Bind(context);
+    EvaluationOutputBuffers* layer = CreateLayerBuffers(*constant, false, false, true, allocator);
+    ASSERT_NE(nullptr, layer);
+    layer->m_Values->m_FloatValues[0] = 9.0f;
+    FillMask(*layer->m_ValueMask, 1);
+
+    pose->PrepareLayer(context, layer);
+    pose->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+    EXPECT_FLOAT_EQ(0.0f, values->m_FloatValues[0]) << "nothing captured without a request";
+
+    pose->RequestCapture();
+    pose->PrepareLayer(context, layer);
+    EXPECT_FALSE(pose->IsCaptureRequested());
+    layer->m_Values->m_FloatValues[0] = 1.0f;  // later changes stay out of the kept pose
+    pose->EvaluateAnimation(context, AnimationEvaluationInput(), view);
+    EXPECT_FLOAT_EQ(9.0f, values->m_FloatValues[0]);
+    EXPECT_EQ(1, mask->m_FloatValues[0]);
+    DestroyLayerBuffers(layer, allocator);
+    pose->Unbind();
+}
+
+TEST_F(LayerMixerTest, StateMachineMixerRotatesItsInputs)
+{
+    AnimationStateMachineMixerPlayable* machine = AnimationStateMachineMixerPlayable::Create(*graph);
+    AnimationMixerPlayable* current = AnimationMixerPlayable::Create(*graph);
+    AnimationMixerPlayable* next = AnimationMixerPlayable::Create(*graph);
+    AnimationPosePlayable* pose = AnimationPosePlayable::Create(*graph);
+    AnimationClipPlayable* clip = Play(Clip(1.0f), *current);
+    AnimationPosePlayable* currentPose = AnimationPosePlayable::Create(*graph);
+    ASSERT_TRUE(Playable::Connect(currentPose, current, -1, -1));
+    for (Playable* input : {(Playable*)current, (Playable*)next, (Playable*)pose})
+        ASSERT_TRUE(Playable::Connect(input, machine, -1, -1));
+    auto inputs = [&] {
+        return std::vector<Playable*>{machine->GetInput(0).peer, machine->GetInput(1).peer, machine->GetInput(2).peer};
+    };
+
+    machine->SetInterrupted(true, 1);
+    EXPECT_EQ(AnimationStateMachineMixerPlayable::kModeInterrupted, machine->GetMode());
+    EXPECT_EQ((std::vector<Playable*>{pose, next, current}), inputs());
+    EXPECT_EQ(1, pose->GetFootIK());
+    EXPECT_EQ(pose, machine->GetPoseInput());
+    EXPECT_FALSE(machine->HasConnectionsChangedSinceBind()) << "rewiring needs no rebind";
+    machine->SetInterrupted(true, 0);
+    EXPECT_EQ((std::vector<Playable*>{pose, next, current}), inputs()) << "already interrupted: nothing";
+    EXPECT_EQ(1, pose->GetFootIK());
+
+    machine->SetInterrupted(false, 0);
+    EXPECT_EQ(AnimationStateMachineMixerPlayable::kModeNormal, machine->GetMode());
+    EXPECT_EQ((std::vector<Playable*>{next, current, pose}), inputs());
+    EXPECT_EQ(0, pose->GetFootIK());
+    EXPECT_EQ(next, machine->GetOtherBranch(1));
+
+    machine->SetInputWeight(1, 0.5f);
+    machine->EndTransition();
+    EXPECT_EQ((std::vector<Playable*>{current, next, pose}), inputs()) << "the next state became current";
+    EXPECT_FLOAT_EQ(0.0f, machine->GetInputWeight(1));
+    EXPECT_FLOAT_EQ(0.0f, machine->GetInputWeight(2));
+
+    machine->EndTransition();
+    EXPECT_EQ((std::vector<Playable*>{next, current, pose}), inputs());
+    EXPECT_EQ(nullptr, clip->GetAnimationClip()) << "the state mixer that left loses its clips";
+    EXPECT_TRUE(clip->GetNeedsRebindFlag());
+    EXPECT_FLOAT_EQ(0.0f, current->GetInputWeight(0));
+    EXPECT_FLOAT_EQ(1.0f, current->GetInputWeight(1)) << "its pose input stays";
 }
 }
