@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Kinetra/PoseTransfer.h"
 #include "Runtime/Animation/Kinetra/SkeletonPose.h"
 #include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Animation/Kinetra/Vectors.h"
 #include "Runtime/Scripting/ManagedClassLookup.h"
 
 namespace
@@ -273,7 +274,7 @@ void AnimationClipPlayable::EvaluateAnimation(const AnimatorBindingContext& cont
                     kinetra::GetHumanPoseFromStartValues(constant, reference);
                 if (constant.m_Mirror)
                     kinetra::MirrorHumanPose(reference);
-                pose.m_RootX = kinetra::XformMul(motionOutput.m_CurrentX, pose.m_RootX);
+                pose.m_RootX = kinetra::math::XformMul(motionOutput.m_CurrentX, pose.m_RootX);
                 const kinetra::HumanPose animated = pose;
                 kinetra::DiffHumanPose(pose, animated, reference);
                 for (kinetra::HumanGoal& goal : pose.m_GoalArray)

@@ -48,3 +48,10 @@ private:
 
     int32_t m_Mode = kModeNormal;
 };
+
+// The state-machine mixers of one state machine, one per motion set (the layers that use it).
+struct StateMachineMixerList
+{
+    uint32_t m_Count;
+    AnimationStateMachineMixerPlayable** m_Mixers;
+};

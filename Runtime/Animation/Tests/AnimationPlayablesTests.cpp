@@ -17,7 +17,10 @@
 #include "Runtime/Animation/Kinetra/ValueArray.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Evaluation/EvaluationOutputBuffers.h"
+#include "Runtime/Animation/Kinetra/BlendTree.h"
+#include "Runtime/Animation/Kinetra/BlendTreeConstant.h"
 #include "Runtime/Animation/Kinetra/ControllerConstant.h"
+#include "Runtime/Animation/Kinetra/StateMachine.h"
 #include "Runtime/Animation/Playables/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPosePlayable.h"
@@ -671,5 +674,416 @@ TEST_F(LayerMixerTest, StateMachineMixerRotatesItsInputs)
     EXPECT_TRUE(clip->GetNeedsRebindFlag());
     EXPECT_FLOAT_EQ(0.0f, current->GetInputWeight(0));
     EXPECT_FLOAT_EQ(1.0f, current->GetInputWeight(1)) << "its pose input stays";
+}
+
+// [SECTION] The state machine
+namespace
+{
+    enum : uint32_t
+    {
+        kFloatParameter = 1,
+        kIntParameter = 2,
+        kTriggerParameter = 3,
+        kBoolParameter = 4,
+        kNoMotion = 0xFFFFFFFFu,
+    };
+
+    // Constants built field by field in one block.
+    struct MachineBuilder
+    {
+        memory::ChainedAllocator blob{memory::ChainedAllocator::kDefaultBlockSize, kMemTest};
+
+        template<class T>
+        T* New()
+        {
+            return new (blob.Allocate(sizeof(T), alignof(T) < 16 ? 16 : alignof(T))) T();
+        }
+        template<class T>
+        void Links(OffsetPtr<OffsetPtr<T>>& array, uint32_t& count, const std::vector<T*>& items)
+        {
+            count = (uint32_t)items.size();
+            if (items.empty())
+                return;
+            OffsetPtr<T>* links = static_cast<OffsetPtr<T>*>(blob.Allocate(items.size() * sizeof(OffsetPtr<T>), 8));
+            for (size_t i = 0; i < items.size(); ++i)
+            {
+                new (&links[i]) OffsetPtr<T>();
+                links[i].Set(items[i]);
+            }
+            array.Set(links);
+        }
+        // A state playing clip (a one-leaf tree of duration 1), or no motion.
+        StateConstant* State(uint32_t clip, std::vector<TransitionConstant*> transitions = {}, bool writeDefaults = true)
+        {
+            StateConstant* state = New<StateConstant>();
+            state->m_WriteDefaultValues = writeDefaults;
+            state->m_NameID = 1000 + clip;
+            Links(state->m_TransitionConstantArray, state->m_TransitionConstantCount, transitions);
+            int32_t* index = static_cast<int32_t*>(blob.Allocate(sizeof(int32_t), 4));
+            *index = clip == kNoMotion ? -1 : 0;
+            state->m_BlendTreeConstantIndexArray.Set(index);
+            state->m_BlendTreeConstantIndexCount = 1;
+            if (clip != kNoMotion)
+            {
+                BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
+                leaf->m_ClipID = clip;
+                leaf->m_Duration = 1.0f;
+                BlendTreeConstant* tree = New<BlendTreeConstant>();
+                Links(tree->m_NodeArray, tree->m_NodeCount, {leaf});
+                Links(state->m_BlendTreeConstantArray, state->m_BlendTreeConstantCount, {tree});
+            }
+            return state;
+        }
+        TransitionConstant* Transition(uint32_t destination, std::vector<ConditionConstant*> conditions = {},
+                                       float duration = 0.5f)
+        {
+            TransitionConstant* transition = New<TransitionConstant>();
+            transition->m_DestinationState = destination;
+            transition->m_TransitionDuration = duration;
+            Links(transition->m_ConditionConstantArray, transition->m_ConditionConstantCount, conditions);
+            return transition;
+        }
+        TransitionConstant* ExitTimeTransition(uint32_t destination, float exitTime)
+        {
+            TransitionConstant* transition = Transition(destination);
+            transition->m_HasExitTime = true;
+            transition->m_ExitTime = exitTime;
+            return transition;
+        }
+        ConditionConstant* Condition(uint32_t mode, uint32_t parameter, float threshold = 0.0f)
+        {
+            ConditionConstant* condition = New<ConditionConstant>();
+            condition->m_ConditionMode = mode;
+            condition->m_EventID = parameter;
+            condition->m_EventThreshold = threshold;
+            return condition;
+        }
+        StateMachineConstant* Machine(std::vector<StateConstant*> states, std::vector<TransitionConstant*> anyState = {})
+        {
+            StateMachineConstant* machine = New<StateMachineConstant>();
+            Links(machine->m_StateConstantArray, machine->m_StateConstantCount, states);
+            Links(machine->m_AnyStateTransitionConstantArray, machine->m_AnyStateTransitionConstantCount, anyState);
+            machine->m_MotionSetCount = 1;
+            return machine;
+        }
+    };
+
+    // One layer's sub-graph (a state-machine mixer over two one-clip state mixers and a pose),
+    // two clips of length 1, and the parameters float 1, int 2, trigger 3, bool 4.
+    class StateMachineTest : public directortest::DirectorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DirectorTest::SetUp();
+            graph = NewGraph();
+            machineMixer = AnimationStateMachineMixerPlayable::Create(*graph);
+            for (int branch = 0; branch < 2; ++branch)
+            {
+                stateMixers[branch] = AnimationMixerPlayable::Create(*graph);
+                clipPlayables[branch] = AnimationClipPlayable::Create(*graph);
+                EXPECT_TRUE(Playable::Connect(clipPlayables[branch], stateMixers[branch], -1, -1));
+                statePoses[branch] = AnimationPosePlayable::Create(*graph);
+                EXPECT_TRUE(Playable::Connect(statePoses[branch], stateMixers[branch], -1, -1));
+                EXPECT_TRUE(Playable::Connect(stateMixers[branch], machineMixer, -1, -1));
+            }
+            EXPECT_TRUE(Playable::Connect(AnimationPosePlayable::Create(*graph), machineMixer, -1, -1));
+            mixers.m_Count = 1;
+            mixers.m_Mixers = &machineMixer;
+            output.m_Mixers = &mixers;
+            output.m_CurrentCode = output.m_NextCode = output.m_InterruptionCode = kStateMachineCodeNone;
+
+            for (BoundClip* clip : {&clipA, &clipB})
+                entries.push_back(clip->entry);
+            clipTable.m_ClipCount = 2;
+            clipTable.m_Clips = entries.data();
+            clipTable.m_GravityWeightIndex = -1;
+
+            parameters = CreateValueArrayConstant(kValueTypeUnset, 4, allocator);
+            const uint32_t types[4] = {kValueTypeFloat, kValueTypeInt, kValueTypeTrigger, kValueTypeBool};
+            const uint32_t indices[4] = {0, 0, 0, 1};
+            for (uint32_t i = 0; i < 4; ++i)
+            {
+                parameters->m_ValueArray[i].m_ID = i + 1;
+                parameters->m_ValueArray[i].m_Type = types[i];
+                parameters->m_ValueArray[i].m_Index = indices[i];
+            }
+            values = CreateValueArray(*parameters, allocator);
+            leaves = CreateBlendTreeLeafList(4, allocator);
+            scratch = CreateBlendTreeScratch(4, allocator);
+            blendInputs[0] = &blendInput;
+            leafLists[0] = leaves;
+            scratches[0] = scratch;
+            motionSets.m_MotionSetCount = 1;
+            motionSets.m_BlendInputs = blendInputs;
+            motionSets.m_LeafLists = leafLists;
+            motionSets.m_Scratch = scratches;
+            workspace.m_MotionSets = &motionSets;
+            workspace.m_ValueConstant = parameters;
+            workspace.m_ConsumedFlags = consumed;
+
+            input.m_Clips = &clipTable;
+            input.m_SpeedFactor = 1.0f;
+            input.m_Values = values;
+            input.m_MotionSetTimingWeights = timingWeights;
+            input.m_GotoStateRequest = &request;
+            input.m_FirstEval = kControllerEvaluated;
+            input.m_Behaviours = &sender;
+        }
+        void TearDown() override
+        {
+            DestroyStateMachineMemory(memory, allocator);
+            DestroyBlendTreeScratch(scratch, allocator);
+            DestroyBlendTreeLeafList(leaves, allocator);
+            DestroyValueArray(values, allocator);
+            DestroyValueArrayConstant(parameters, allocator);
+            DirectorTest::TearDown();
+            EXPECT_EQ(0, allocator.live);
+        }
+
+        void Start(StateMachineConstant* machine)
+        {
+            constant = machine;
+            memory = CreateStateMachineMemory(*machine, allocator);
+            ASSERT_NE(nullptr, memory);
+            InitializeStateMachine(*constant, input, output, *memory, workspace);
+        }
+        void Step(float deltaTime)
+        {
+            input.m_DeltaTime = deltaTime;
+            EvaluateStateMachine(*constant, input, output, *memory, workspace);
+        }
+        void SetBool(uint32_t index, bool on) { values->m_BoolValues[index] = on ? 1 : 0; }
+        StateConstant* StateAt(uint32_t index) const { return constant->m_StateConstantArray[index].Get(); }
+
+        MachineBuilder build;
+        kinetratest::CountingAllocator allocator;
+        PlayableGraph* graph = nullptr;
+        AnimationStateMachineMixerPlayable* machineMixer = nullptr;
+        AnimationMixerPlayable* stateMixers[2] = {};
+        AnimationClipPlayable* clipPlayables[2] = {};
+        AnimationPosePlayable* statePoses[2] = {};
+        StateMachineMixerList mixers = {};
+        BoundClip clipA{{1.0f}};
+        BoundClip clipB{{2.0f}};
+        std::vector<ClipBindings> entries;
+        ClipSetBindings clipTable = {};
+        ValueArrayConstant* parameters = nullptr;
+        ValueArray* values = nullptr;
+        BlendTreeLeafList* leaves = nullptr;
+        BlendTreeScratch* scratch = nullptr;
+        BlendTreeInput blendInput = {};
+        BlendTreeInput* blendInputs[1] = {};
+        BlendTreeLeafList* leafLists[1] = {};
+        BlendTreeScratch* scratches[1] = {};
+        MotionSetBlendWorkspace motionSets = {};
+        uint8_t consumed[2] = {};
+        float timingWeights[1] = {1.0f};
+        GotoStateRequest request = {};
+        StateMachineBehaviourSender sender = {};
+        StateMachineWorkspace workspace = {};
+        StateMachineInput input = {};
+        StateMachineOutput output = {};
+        StateMachineConstant* constant = nullptr;
+        StateMachineMemory* memory = nullptr;
+    };
+}
+
+TEST_F(StateMachineTest, AnyStateTransitionsComeFirstAndTheFirstPassingOneWins)
+{
+    SetBool(1, true);
+    Start(build.Machine({build.State(0, {build.Transition(2, {build.Condition(1, kBoolParameter)})}), build.State(1),
+                         build.State(0)},
+                        {build.Transition(1, {build.Condition(2, kBoolParameter)}),    // false
+                         build.Transition(1, {build.Condition(1, kBoolParameter)}),    // passes
+                         build.Transition(2, {build.Condition(1, kBoolParameter)})}));
+    EXPECT_EQ(clipA.clip.object, clipPlayables[0]->GetAnimationClip()) << "the default state's clips are bound";
+    Step(0.1f);
+    EXPECT_TRUE(memory->m_InTransition);
+    EXPECT_EQ(1u, memory->m_NextStateIndex);
+    EXPECT_EQ(1, memory->m_TransitionIndex);
+    EXPECT_EQ(-1, memory->m_TransitionSourceStateIndex) << "an any-state transition";
+    EXPECT_EQ(clipB.clip.object, clipPlayables[1]->GetAnimationClip()) << "the next state's clips on branch 1";
+    EXPECT_EQ(kStateEventCodeStart, output.m_NextCode);
+}
+
+TEST_F(StateMachineTest, ExitTimesFireOncePerLoopOrOnce)
+{
+    struct Case
+    {
+        float exitTime;
+        float previous;
+        float deltaTime;
+        bool fires;
+        float overshoot;  // where the next state starts
+    };
+    const Case cases[] = {
+        {0.75f, 0.7f, 0.5f, true, 0.45f},   // a jump over the loop's end still fires
+        {0.75f, 1.0f, 0.8f, true, 0.05f},   // the second loop
+        {0.75f, 1.8f, 0.1f, false, 0.0f},   // passed already in this loop
+        {0.75f, 0.1f, 0.2f, false, 0.0f},
+        {2.5f, 2.0f, 0.6f, true, 0.1f},     // above 1: once
+        {2.5f, 2.6f, 0.5f, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Start(build.Machine({build.State(0, {build.ExitTimeTransition(1, c.exitTime)}), build.State(1)}));
+        memory->m_CurrentStatePreviousTime = c.previous;
+        Step(c.deltaTime);
+        EXPECT_EQ(c.fires, memory->m_InTransition) << c.exitTime << " from " << c.previous;
+        if (c.fires)
+            EXPECT_NEAR(c.overshoot, memory->m_NextStatePreviousTime, 1e-5f) << c.exitTime << " from " << c.previous;
+        DestroyStateMachineMemory(memory, allocator);
+        memory = nullptr;
+    }
+}
+
+TEST_F(StateMachineTest, ConditionsReadParametersByType)
+{
+    values->m_IntValues[0] = 3;
+    values->m_FloatValues[0] = 3.0f;
+    struct Case
+    {
+        std::vector<uint32_t> condition;  // mode, parameter
+        float threshold;
+        bool fires;
+    };
+    const Case cases[] = {
+        {{3, kIntParameter}, 2.5f, true},     // int compared as float
+        {{6, kIntParameter}, 3.0f, true},
+        {{6, kFloatParameter}, 3.0f, false},  // equals never holds for a float
+        {{4, kFloatParameter}, 3.5f, true},
+        {{1, 99}, 0.0f, false},               // a missing parameter
+        {{1, kTriggerParameter}, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Start(build.Machine(
+            {build.State(0, {build.Transition(1, {build.Condition(c.condition[0], c.condition[1], c.threshold)})}),
+             build.State(1)}));
+        Step(0.1f);
+        EXPECT_EQ(c.fires, memory->m_InTransition) << c.condition[0] << " on " << c.condition[1];
+        DestroyStateMachineMemory(memory, allocator);
+        memory = nullptr;
+    }
+    Start(build.Machine({build.State(0, {build.Transition(0)}), build.State(1)}));
+    Step(0.1f);
+    EXPECT_FALSE(memory->m_InTransition) << "no exit time and no condition never fires";
+}
+
+TEST_F(StateMachineTest, ATriggerThatFiresATransitionIsMarkedUsed)
+{
+    SetBool(0, true);
+    Start(build.Machine({build.State(0, {build.Transition(1, {build.Condition(1, kTriggerParameter)})}), build.State(1)}));
+    Step(0.1f);
+    EXPECT_TRUE(memory->m_InTransition);
+    EXPECT_EQ(1, consumed[0]);
+    EXPECT_EQ(1, values->m_BoolValues[0]) << "reset later by the controller, after every layer";
+}
+
+TEST_F(StateMachineTest, InterruptionSourceNoneBlocksEveryTransitionWhileOneRuns)
+{
+    SetBool(1, true);
+    Start(build.Machine({build.State(0, {build.Transition(1, {build.Condition(1, kBoolParameter)}, 1.0f)}), build.State(1),
+                         build.State(0)},
+                        {}));
+    Step(0.1f);
+    ASSERT_TRUE(memory->m_InTransition);
+    // An any-state transition that would pass now.
+    StateMachineConstant* withAny = build.Machine({StateAt(0), StateAt(1), StateAt(2)},
+                                                  {build.Transition(2, {build.Condition(1, kBoolParameter)})});
+    constant = withAny;
+    Step(0.1f);
+    EXPECT_EQ(1u, memory->m_NextStateIndex) << "nothing interrupts";
+    EXPECT_FALSE(memory->m_InInterruptedTransition);
+}
+
+TEST_F(StateMachineTest, AZeroDurationTransitionCompletesInItsFirstFrame)
+{
+    SetBool(1, true);
+    Start(build.Machine({build.State(0, {build.Transition(1, {build.Condition(1, kBoolParameter)}, 0.0f)}), build.State(1)}));
+    Step(0.1f);
+    EXPECT_FALSE(memory->m_InTransition);
+    EXPECT_TRUE(output.m_TransitionCompleted);
+    EXPECT_EQ(1u, memory->m_CurrentStateIndex);
+    EXPECT_EQ(0u, memory->m_ExitStateIndex);
+    EXPECT_TRUE(memory->m_CleanAfterTransition);
+    EXPECT_EQ(kStateEventCodeLeave, output.m_CurrentCode);
+
+    SetBool(1, false);
+    Step(0.1f);
+    EXPECT_EQ(stateMixers[1], machineMixer->GetInput(0).peer) << "the branches swapped at the next evaluation";
+    EXPECT_EQ(nullptr, clipPlayables[0]->GetAnimationClip()) << "the branch that left lost its clips";
+    EXPECT_FLOAT_EQ(1.0f, machineMixer->GetInputWeight(0));
+}
+
+TEST_F(StateMachineTest, ATransitionToTheCurrentStateNeedsSelfTransitionsOrARunningOne)
+{
+    SetBool(1, true);
+    for (bool toSelf : {false, true})
+    {
+        TransitionConstant* self = build.Transition(0, {build.Condition(1, kBoolParameter)});
+        self->m_CanTransitionToSelf = toSelf;
+        Start(build.Machine({build.State(0, {self})}));
+        Step(0.1f);
+        EXPECT_EQ(toSelf, memory->m_InTransition) << toSelf;
+        DestroyStateMachineMemory(memory, allocator);
+        memory = nullptr;
+    }
+}
+
+TEST_F(StateMachineTest, AStateWithoutMotionKeepsThePoseUnlessItWritesDefaults)
+{
+    for (bool writeDefaults : {true, false})  // the capture request stays until the next layer pass
+    {
+        Start(build.Machine({build.State(kNoMotion, {}, writeDefaults)}));
+        Step(0.1f);
+        EXPECT_FLOAT_EQ(writeDefaults ? 0.0f : 1.0f, stateMixers[0]->GetInputWeight(1)) << writeDefaults;
+        EXPECT_EQ(!writeDefaults, output.m_PoseUsed);
+        EXPECT_EQ(!writeDefaults, statePoses[0]->IsCaptureRequested());
+        DestroyStateMachineMemory(memory, allocator);
+        memory = nullptr;
+    }
+}
+
+TEST_F(StateMachineTest, APlayRequestStartsADynamicTransitionOnceItsStateIsFound)
+{
+    Start(build.Machine({build.State(0), build.State(1)}));
+    memory->m_ActiveGotoState = true;
+    request.m_StateHash = 12345;
+    Step(0.1f);
+    EXPECT_TRUE(memory->m_ActiveGotoState) << "an unknown hash stays pending";
+    EXPECT_FALSE(memory->m_InTransition);
+
+    request.m_StateHash = 1001;  // state 1's name
+    request.m_TransitionDuration = 0.5f;
+    Step(0.1f);
+    EXPECT_FALSE(memory->m_ActiveGotoState);
+    EXPECT_TRUE(memory->m_InDynamicTransition);
+    EXPECT_EQ(1u, memory->m_NextStateIndex);
+    EXPECT_EQ(-1, memory->m_TransitionIndex);
+    EXPECT_EQ(clipB.clip.object, clipPlayables[1]->GetAnimationClip());
+}
+
+TEST_F(StateMachineTest, AnInterruptionFreezesTheRunningBlendIntoThePose)
+{
+    SetBool(1, true);
+    TransitionConstant* first = build.Transition(1, {build.Condition(1, kBoolParameter)}, 1.0f);
+    first->m_InterruptionSource = 1;  // the source state's transitions may interrupt
+    TransitionConstant* second = build.Transition(2, {build.Condition(3, kIntParameter, 2.5f)}, 1.0f);
+    // Ordered interruption: only transitions ahead of the running one in its list interrupt it.
+    Start(build.Machine({build.State(0, {second, first}), build.State(1), build.State(0)}));
+    Step(0.1f);
+    ASSERT_TRUE(memory->m_InTransition);
+    EXPECT_EQ(1, memory->m_TransitionIndex);
+
+    values->m_IntValues[0] = 3;
+    Step(0.1f);
+    EXPECT_TRUE(memory->m_InInterruptedTransition);
+    EXPECT_EQ(2u, memory->m_NextStateIndex);
+    EXPECT_EQ(1u, memory->m_InterruptedStateIndex) << "the state the interrupted transition went to";
+    EXPECT_EQ(kStateEventCodeLeave, output.m_InterruptionCode);
+    EXPECT_EQ(AnimationStateMachineMixerPlayable::kModeInterrupted, machineMixer->GetMode());
+    EXPECT_EQ(stateMixers[0], machineMixer->GetInput(2).peer) << "the former current state at input 2";
 }
 }
