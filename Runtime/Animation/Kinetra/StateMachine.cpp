@@ -235,16 +235,17 @@ namespace
     float ComputeStateBlendWeights(const StateMachineRun& run, const StateConstant& state, int branch)
     {
         const MotionSetBlendWorkspace* sets = run.workspace.m_MotionSets;
+        // Motion sets past the state machine's own (stored data may list more) have no workspace.
+        const uint32_t setCount = sets != nullptr ? sets->m_MotionSetCount : 0;
+        const uint32_t count = state.m_BlendTreeConstantIndexCount < setCount ? state.m_BlendTreeConstantIndexCount : setCount;
         float duration = 0.0f;
-        for (uint32_t m = 0; m < state.m_BlendTreeConstantIndexCount && m < MotionSetCount(run); ++m)
+        for (uint32_t m = 0; m < count; ++m)
         {
-            AnimationPlayable* mixer = StateMixer(run, m, branch);
-            if (mixer == nullptr)
-                continue;
-            for (int i = 0; i < mixer->GetInputCount(); ++i)
+            AnimationPlayable* mixer = m < MotionSetCount(run) ? StateMixer(run, m, branch) : nullptr;
+            for (int i = 0; mixer != nullptr && i < mixer->GetInputCount(); ++i)
                 mixer->SetInputWeight(i, 0.0f);
             const int32_t treeIndex = state.m_BlendTreeConstantIndexArray[m];
-            if (treeIndex < 0 || sets == nullptr || m >= sets->m_MotionSetCount)
+            if (treeIndex < 0)
                 continue;
             BlendTreeInput& blendInput = *sets->m_BlendInputs[m];
             blendInput.m_Constant = run.workspace.m_ValueConstant;
@@ -256,7 +257,7 @@ namespace
             for (uint32_t l = 0; l < leaves.m_Capacity && leaves.m_Leaves[l].m_ClipID != -1; ++l)
             {
                 const BlendTreeLeaf& leaf = leaves.m_Leaves[l];
-                if (leaf.m_LeafIndex >= mixer->GetInputCount())
+                if (mixer == nullptr || leaf.m_LeafIndex >= mixer->GetInputCount())
                     continue;
                 mixer->SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
                 AnimationPlayable* input = AsAnimation(mixer->GetInput(leaf.m_LeafIndex).peer);
@@ -277,7 +278,7 @@ namespace
             }
             float timing = 1.0f;
             const float* weights = run.input.m_MotionSetTimingWeights;
-            for (uint32_t u = state.m_BlendTreeConstantIndexCount; u-- > m + 1;)
+            for (uint32_t u = count; u-- > m + 1;)
                 if (state.m_BlendTreeConstantIndexArray[u] >= 0 && weights != nullptr)
                     timing -= timing * weights[u];
             duration += timing * leaves.m_AverageDuration * (weights != nullptr ? weights[m] : (m == 0 ? 1.0f : 0.0f));
