@@ -106,6 +106,15 @@ namespace playable_mixing_benchmarks
         }
     };
 
+    // The scene's two poses as inputs 0 and 1 of a mixer, with their weights.
+    void FeedPoses(MixingScene& scene, AnimationPlayable& mixer, float first, float second)
+    {
+        Playable::Connect(scene.poses[0], &mixer, -1, -1);
+        Playable::Connect(scene.poses[1], &mixer, -1, -1);
+        mixer.SetInputWeight(0, first);
+        mixer.SetInputWeight(1, second);
+    }
+
     template<class Step>
     void RunFrames(benchmark::State& state, Step step)
     {
@@ -124,10 +133,7 @@ namespace playable_mixing_benchmarks
     {
         MixingScene scene;
         AnimationMixerPlayable* mixer = AnimationMixerPlayable::Create(*scene.graph);
-        Playable::Connect(scene.poses[0], mixer, -1, -1);
-        Playable::Connect(scene.poses[1], mixer, -1, -1);
-        mixer->SetInputWeight(0, 0.5f);
-        mixer->SetInputWeight(1, 0.5f);
+        FeedPoses(scene, *mixer, 0.5f, 0.5f);
         const AnimationEvaluationInput input;
         RunFrames(state, [&] {
             mixer->EvaluateAnimation(scene.context, input, scene.view);
@@ -140,9 +146,7 @@ namespace playable_mixing_benchmarks
     {
         MixingScene scene;
         AnimationLayerMixerPlayable* layers = AnimationLayerMixerPlayable::Create(*scene.graph);
-        Playable::Connect(scene.poses[0], layers, -1, -1);
-        Playable::Connect(scene.poses[1], layers, -1, -1);
-        layers->SetInputWeight(1, 0.5f);
+        FeedPoses(scene, *layers, 1.0f, 0.5f);
         layers->Bind(scene.context);
         const AnimationEvaluationInput input;
         RunFrames(state, [&] {

@@ -64,17 +64,6 @@ namespace
         }
     };
 
-    void ClipPlayableResetMotion(const AnimatorBindingContext& context, AnimationOutputView& view)
-    {
-        if (view.m_MotionOutput != nullptr)
-            kinetra::ResetMotionOutput(*view.m_MotionOutput);
-        if (!context.m_Human)
-            return;
-        if (view.m_HumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_HumanPose);
-        if (view.m_SecondHumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_SecondHumanPose);
-    }
 }
 
 AnimationClipPlayable* AnimationClipPlayable::Create(PlayableGraph& graph)
@@ -193,7 +182,7 @@ void AnimationClipPlayable::EvaluateAnimation(const AnimatorBindingContext& cont
                 kinetra::CopyMaskedValues(*valueSource, *view.m_Values, *view.m_ValueMask);
         }
         if (motion)
-            ClipPlayableResetMotion(context, view);
+            ResetOutputViewMotion(context, view);
         return;
     }
 

@@ -215,10 +215,7 @@ void AnimationLayerMixerPlayable::EvaluateAnimation(const AnimatorBindingContext
 
     kinetra::FillMask(*view.m_ValueMask, 1);
     if (context.HasMotion())
-    {
-        EvaluationOutputBuffers target = ViewBuffers(view);
-        ResetOutputBuffers(target, human);
-    }
+        ResetOutputViewMotion(context, view);
     if (GetInputCount() == 0 || context.m_ValueConstant == nullptr)
     {
         kinetra::InvertMask(*view.m_ValueMask);

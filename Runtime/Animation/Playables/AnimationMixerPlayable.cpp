@@ -65,12 +65,8 @@ void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& con
     if (active.empty())
     {
         kinetra::FillMask(*view.m_ValueMask, 0);
-        if (context.HasMotion() && view.m_MotionOutput != nullptr)
-            kinetra::ResetMotionOutput(*view.m_MotionOutput);
-        if (human && view.m_HumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_HumanPose);
-        if (human && view.m_SecondHumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_SecondHumanPose);
+        if (context.HasMotion())
+            ResetOutputViewMotion(context, view);
         return;
     }
     if (context.m_ValueConstant == nullptr)

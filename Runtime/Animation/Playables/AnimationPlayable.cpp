@@ -33,24 +33,17 @@ EvaluationOutputBuffers ViewBuffers(const AnimationOutputView& view)
     return buffers;
 }
 
-static void ResetViewMotion(const AnimatorBindingContext& context, AnimationOutputView& view)
+void ResetOutputViewMotion(const AnimatorBindingContext& context, AnimationOutputView& view)
 {
-    if (view.m_MotionOutput != nullptr)
-        kinetra::ResetMotionOutput(*view.m_MotionOutput);
-    if (context.m_Human)
-    {
-        if (view.m_HumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_HumanPose);
-        if (view.m_SecondHumanPose != nullptr)
-            kinetra::ResetHumanPose(*view.m_SecondHumanPose);
-    }
+    EvaluationOutputBuffers buffers = ViewBuffers(view);
+    ResetOutputBuffers(buffers, context.m_Human != 0);
 }
 
 void BeginOutputView(const AnimatorBindingContext& context, AnimationOutputView& view)
 {
     kinetra::FillMask(*view.m_ValueMask, 0);
     if (context.HasMotion())
-        ResetViewMotion(context, view);
+        ResetOutputViewMotion(context, view);
 }
 
 void FinishOutputView(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,

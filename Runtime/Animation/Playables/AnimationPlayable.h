@@ -84,6 +84,8 @@ struct AnimationClipEventWindow
 typedef dynamic_array<AnimationClipEventWindow> AnimationClipEventList;
 
 // [SECTION] Output view operations
+// The motion output and, for a human, both human poses to their initial contents.
+void ResetOutputViewMotion(const AnimatorBindingContext& context, AnimationOutputView& view);
 // The mask cleared; with motion (generic root motion or human) the motion output and human
 // poses reset.
 void BeginOutputView(const AnimatorBindingContext& context, AnimationOutputView& view);

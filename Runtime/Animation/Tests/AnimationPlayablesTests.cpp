@@ -932,7 +932,9 @@ TEST_F(StateMachineTest, ExitTimesFireOncePerLoopOrOnce)
         Step(c.deltaTime);
         EXPECT_EQ(c.fires, memory->m_InTransition) << c.exitTime << " from " << c.previous;
         if (c.fires)
+        {
             EXPECT_NEAR(c.overshoot, memory->m_NextStatePreviousTime, 1e-5f) << c.exitTime << " from " << c.previous;
+        }
         DestroyStateMachineMemory(memory, allocator);
         memory = nullptr;
     }
