@@ -106,13 +106,13 @@ namespace
     }
 
     // [SECTION] Parameters
-    struct Parameter
+    struct StateMachineParameter
     {
         uint32_t type;
         uint32_t index;
     };
 
-    bool FindParameter(const StateMachineRun& run, uint32_t id, Parameter& parameter)
+    bool FindStateMachineParameter(const StateMachineRun& run, uint32_t id, StateMachineParameter& parameter)
     {
         const int32_t entry = FindValueByID(run.workspace.m_ValueConstant, id);
         if (entry < 0 || run.input.m_Values == nullptr)
@@ -125,8 +125,8 @@ namespace
 
     bool ReadFloatParameter(const StateMachineRun& run, uint32_t id, float& value)
     {
-        Parameter p;
-        if (id == 0 || !FindParameter(run, id, p) || p.type != kValueTypeFloat || p.index >= run.input.m_Values->m_FloatCount)
+        StateMachineParameter p;
+        if (id == 0 || !FindStateMachineParameter(run, id, p) || p.type != kValueTypeFloat || p.index >= run.input.m_Values->m_FloatCount)
             return false;
         value = run.input.m_Values->m_FloatValues[p.index];
         return true;
@@ -134,8 +134,8 @@ namespace
 
     bool TestCondition(const StateMachineRun& run, const ConditionConstant& condition)
     {
-        Parameter p;
-        if (!FindParameter(run, condition.m_EventID, p))
+        StateMachineParameter p;
+        if (!FindStateMachineParameter(run, condition.m_EventID, p))
             return false;
         const ValueArray& values = *run.input.m_Values;
         const bool boolean = p.type == kValueTypeBool || p.type == kValueTypeTrigger;
@@ -184,8 +184,8 @@ namespace
         for (uint32_t c = 0; c < count; ++c)
         {
             const ConditionConstant& condition = *conditions[c].Get();
-            Parameter p;
-            if (condition.m_ConditionMode == kConditionIf && FindParameter(run, condition.m_EventID, p) &&
+            StateMachineParameter p;
+            if (condition.m_ConditionMode == kConditionIf && FindStateMachineParameter(run, condition.m_EventID, p) &&
                 p.type == kValueTypeTrigger && run.workspace.m_ConsumedFlags != nullptr &&
                 p.index < run.input.m_Values->m_BoolCount)
                 run.workspace.m_ConsumedFlags[p.index] = 1;
