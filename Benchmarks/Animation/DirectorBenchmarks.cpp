@@ -24,6 +24,16 @@
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Objects/BaseObjects/ObjectModelStartup.h"
 #include "Runtime/Objects/GameManagers/GameManager.h"
+#include "Benchmarks/Animation/AnimationBenchAllocations.h"
+
+namespace animationbench
+{
+    bool InstallAllocationCounter() { return benchalloc::InstallAllocationCounter(); }
+    uint64_t AllocationsOutsideTempJob()
+    {
+        return benchalloc::CountedAllocations() - benchalloc::CountedAllocationsOf(kMemTempJobAlloc);
+    }
+}
 
 namespace
 {

@@ -349,6 +349,10 @@ namespace kinetra
                         return Fail("a state machine is missing");
                     if (!Machine(*machine))
                         return false;
+                    // One motion set per layer that plays the machine: more would only size
+                    // records (per motion set) from an unchecked count.
+                    if (machine->m_MotionSetCount > constant.m_LayerCount)
+                        return Fail("a state machine has more motion sets than the controller has layers");
                 }
                 for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
                 {

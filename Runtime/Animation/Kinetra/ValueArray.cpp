@@ -16,24 +16,41 @@ namespace kinetra
             uint32_t position = 0, quaternion = 0, scale = 0, floats = 0, ints = 0, bools = 0;
         };
 
+        // The list each type code counts in (kValueListNone: no slot); a table, because every
+        // temporary array of a mixer counts its constant again each frame.
+        enum : uint8_t { kValueListPosition, kValueListQuaternion, kValueListScale, kValueListFloat, kValueListInt,
+                         kValueListBool, kValueListNone, kValueListCount };
+        constexpr uint8_t kValueListOfType[kValueTypeUnset + 1] = {
+            kValueListNone,        // 0
+            kValueListFloat,       // kValueTypeFloat
+            kValueListNone,        // kValueTypeSlotlessA
+            kValueListInt,         // kValueTypeInt
+            kValueListBool,        // kValueTypeBool
+            kValueListNone,        // kValueTypeSlotlessB
+            kValueListPosition,    // kValueTypePosition
+            kValueListQuaternion,  // kValueTypeQuaternion
+            kValueListScale,       // kValueTypeScale
+            kValueListBool,        // kValueTypeTrigger
+            kValueListNone,        // kValueTypeUnset
+        };
+        static_assert(sizeof(kValueListOfType) == kValueTypeUnset + 1, "one list per type code");
+
         ValueCounts CountValueTypes(const ValueArrayConstant& constant)
         {
-            ValueCounts counts;
+            uint32_t lists[kValueListCount] = {};
             const ValueConstant* entries = constant.m_ValueArray.Get();
             for (uint32_t i = 0; i < constant.m_Count; ++i)
             {
-                switch (entries[i].m_Type)
-                {
-                    case kValueTypePosition: ++counts.position; break;
-                    case kValueTypeQuaternion: ++counts.quaternion; break;
-                    case kValueTypeScale: ++counts.scale; break;
-                    case kValueTypeFloat: ++counts.floats; break;
-                    case kValueTypeInt: ++counts.ints; break;
-                    case kValueTypeBool:
-                    case kValueTypeTrigger: ++counts.bools; break;
-                    default: break;  // 2, 5 and unknown codes occupy no slot
-                }
+                const uint32_t type = entries[i].m_Type;
+                ++lists[type <= kValueTypeUnset ? kValueListOfType[type] : (uint32_t)kValueListNone];  // unknown: no slot
             }
+            ValueCounts counts;
+            counts.position = lists[kValueListPosition];
+            counts.quaternion = lists[kValueListQuaternion];
+            counts.scale = lists[kValueListScale];
+            counts.floats = lists[kValueListFloat];
+            counts.ints = lists[kValueListInt];
+            counts.bools = lists[kValueListBool];
             return counts;
         }
 

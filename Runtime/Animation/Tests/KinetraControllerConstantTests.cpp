@@ -589,6 +589,7 @@ TEST_F(ConstantFixture, TheValidationRefusesEveryIndexOutsideItsArray)
         {"clip", [](ControllerConstant&) {}, 1},
         {"missing state", [](ControllerConstant& c) { c.m_StateMachineArray[1]->m_StateConstantArray[0].Set(nullptr); }, 2},
         {"no parameters", [](ControllerConstant& c) { c.m_DefaultValues.Set(nullptr); }, 2},
+        {"motion sets", [](ControllerConstant& c) { c.m_StateMachineArray[0]->m_MotionSetCount = 0x40000000u; }, 2},
     };
     for (const Case& c : cases)
     {

@@ -550,6 +550,13 @@ namespace
                 bytes.insert(bytes.end(), stored.begin(), stored.end());
                 Seed("animator_controller", std::string(sample) + "-" + std::to_string(reader), bytes);
             }
+            // The state-machine update: a quarter second, with and without a play request for state 1.
+            for (uint8_t play : {(uint8_t)1, (uint8_t)255})
+            {
+                Bytes update{8, play};
+                update.insert(update.end(), data.begin(), data.end());
+                Seed("controller_constant", std::string(sample) + "-" + std::to_string(play), update);
+            }
         }
     }
 

@@ -1,0 +1,122 @@
+#include "Runtime/Animation/Playables/AnimationMixerPlayable.h"
+
+#include <math.h>
+
+#include "Runtime/Animation/Director/PlayableGraph.h"
+#include "Runtime/Animation/Evaluation/AnimatorBindingContext.h"
+#include "Runtime/Animation/Evaluation/EvaluationOutputBuffers.h"
+#include "Runtime/Animation/Kinetra/HumanPose.h"
+#include "Runtime/Animation/Kinetra/MotionMixing.h"
+#include "Runtime/Animation/Kinetra/ValueArray.h"
+#include "Runtime/Scripting/ManagedClassLookup.h"
+
+namespace
+{
+    // A weight sum this small is taken as this when normalising.
+    constexpr float kMixerSmallestWeightSum = 1e-8f;
+
+    struct MixerActiveInput
+    {
+        AnimationPlayable* playable;
+        float weight;
+    };
+}
+
+AnimationMixerPlayable* AnimationMixerPlayable::Create(PlayableGraph& graph)
+{
+    return graph.CreatePlayable<AnimationMixerPlayable>();
+}
+
+ScriptingClassPtr AnimationMixerPlayable::GetManagedClass() const
+{
+    const AnimationManagedClassLookup* lookup = GetAnimationManagedClassLookup();
+    return lookup != nullptr ? lookup->animationMixerPlayable : nullptr;
+}
+
+void AnimationMixerPlayable::EvaluateAnimation(const AnimatorBindingContext& context, const AnimationEvaluationInput& input,
+                                               AnimationOutputView& view)
+{
+    kinetra::memory::KinetraAllocator temporary(kMemTempJobAlloc);
+    dynamic_array<MixerActiveInput> active(kMemTempJobAlloc);
+    float sum = 0.0f;
+    for (int port = 0; port < GetInputCount(); ++port)
+    {
+        const PlayablePort& p = GetInput(port);
+        if (p.peer == nullptr || !(p.weight > 0.0f))
+            continue;
+        active.push_back(MixerActiveInput{FindAnimationInput(port), p.weight});
+        sum += p.weight;
+    }
+    if (m_NormalizeWeights)
+    {
+        const float divisor = fabsf(sum) < kMixerSmallestWeightSum ? kMixerSmallestWeightSum : sum;
+        for (MixerActiveInput& entry : active)
+            entry.weight /= divisor;
+    }
+
+    const bool human = context.m_Human != 0;
+    const bool generic = context.m_GenericRootMotion != 0;
+    if (active.size() == 1 && active[0].weight == 1.0f)
+    {
+        if (active[0].playable != nullptr)
+            active[0].playable->EvaluateAnimation(context, input, view);
+        return;
+    }
+    if (active.empty())
+    {
+        kinetra::FillMask(*view.m_ValueMask, 0);
+        if (context.HasMotion())
+            ResetOutputViewMotion(context, view);
+        return;
+    }
+    if (context.m_ValueConstant == nullptr)
+        return;
+
+    kinetra::ClearMask(*view.m_ValueMask);
+    if (context.HasMotion() && view.m_MotionOutput != nullptr)
+        kinetra::ZeroMotionOutput(*view.m_MotionOutput);
+    if (human && view.m_HumanPose != nullptr)
+        kinetra::ZeroHumanPose(*view.m_HumanPose);
+    if (human && view.m_SecondHumanPose != nullptr)
+        kinetra::ZeroHumanPose(*view.m_SecondHumanPose);
+    kinetra::ValueArrayWeights* weights = kinetra::CreateValueArrayWeights(*context.m_ValueConstant, temporary);
+    EvaluationOutputBuffers* buffers = CreateLayerBuffers(*context.m_ValueConstant, generic, human,
+                                                          context.m_SingleLayer != 0, temporary);
+    if (weights != nullptr && buffers != nullptr)
+    {
+        const kinetra::HumanPoseMask noMask;
+        const kinetra::HumanPoseMask& poseMask = input.m_HumanPoseMask != nullptr ? *input.m_HumanPoseMask : noMask;
+        float weightSum = 0.0f;
+        for (const MixerActiveInput& entry : active)
+        {
+            if (entry.playable == nullptr)
+                continue;
+            weightSum += entry.weight;
+            AnimationOutputView layer = MakeOutputView(*buffers);
+            entry.playable->EvaluateAnimation(context, input, layer);
+            view.m_FootIK |= layer.m_FootIK;
+            kinetra::AccumulateWeightedValues(*view.m_Values, *weights, *view.m_ValueMask, *layer.m_Values,
+                                              *layer.m_ValueMask, entry.weight);
+            if (context.HasMotion() && view.m_MotionOutput != nullptr && layer.m_MotionOutput != nullptr)
+                kinetra::AccumulateMotionOutput(*view.m_MotionOutput, *layer.m_MotionOutput, generic, human, poseMask,
+                                                entry.weight);
+            if (human && view.m_HumanPose != nullptr && layer.m_HumanPose != nullptr)
+                kinetra::AccumulateHumanPose(*view.m_HumanPose, *layer.m_HumanPose, entry.weight);
+            if (human && view.m_SecondHumanPose != nullptr && layer.m_SecondHumanPose != nullptr)
+                kinetra::AccumulateHumanPose(*view.m_SecondHumanPose, *layer.m_SecondHumanPose, entry.weight);
+            view.m_RootMotion |= layer.m_RootMotion;
+            view.m_HumanCurves |= layer.m_HumanCurves;
+        }
+        const kinetra::ValueArray* defaults =
+            input.m_Additive ? nullptr : (input.m_DefaultValues != nullptr ? input.m_DefaultValues : context.m_DefaultValues);
+        kinetra::FinishWeightedValues(*view.m_Values, *view.m_ValueMask, *weights, defaults);
+        if (context.HasMotion() && view.m_MotionOutput != nullptr)
+            kinetra::FinishMotionOutput(*view.m_MotionOutput, generic, human, poseMask, weightSum);
+        if (human && view.m_HumanPose != nullptr)
+            kinetra::NormalizeAccumulatedHumanPose(*view.m_HumanPose, weightSum);
+        if (human && view.m_SecondHumanPose != nullptr)
+            kinetra::NormalizeAccumulatedHumanPose(*view.m_SecondHumanPose, weightSum);
+    }
+    DestroyLayerBuffers(buffers, temporary);
+    kinetra::DestroyValueArrayWeights(weights, temporary);
+}
