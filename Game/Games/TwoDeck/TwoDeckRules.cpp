@@ -405,12 +405,7 @@ namespace game::twodeck
 
     void TwoDeckRules::CountTurnAndPoints()
     {
-        const int32_t view = SeatToView(record.turnSeat);
-        Ref<TwoDeckTableView> table = get_View108();
-        const int32_t seatCount = table.Get() != nullptr ? table->SeatCount() : playerCount;
-        constexpr int32_t kThreePlayers = 3, kUnusedThreePlayerPosition = 4, kThreePlayerPrevious = 2;
-        const int32_t position = playerCount == kThreePlayers && view == kUnusedThreePlayerPosition ? kThreePlayerPrevious : view - 1;
-        RequestApi::get_Instance()->SetPlayerValueAtView(position, kTurnValue, seatCount);
+        RequestApi::get_Instance()->SetPlayerValueAtView(PlayerPosition(SeatToView(record.turnSeat)), kTurnValue, ViewSeatCount());
         if (record.attackerPoints > 0)
         {
             const bool handOver = BySeat(record.seats, 1).hand.count == 0;

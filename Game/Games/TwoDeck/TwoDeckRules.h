@@ -60,6 +60,8 @@ namespace MorvaEngine
 namespace game
 {
     class CardItem;
+    class PlayerInfo;
+    class TextLabel;
 }
 
 namespace game::twodeck
@@ -235,8 +237,8 @@ namespace game::twodeck
 
         // What each record type hands over to (the hand flow).
         virtual void SyncSeat();
-        virtual void OnDeal() {}
-        virtual void OnBidding() {}
+        virtual void OnDeal();
+        virtual void OnBidding();
         virtual void OnTrumpChoice() {}
         virtual void OnBurial() {}
         virtual void ApplyPlay() {}
@@ -245,6 +247,23 @@ namespace game::twodeck
         virtual void ShowTrickMarkers(int32_t, bool) {}
         virtual void ResetTableUi();
         void ResetAll() override;
+
+        // [SECTION] Deal and bidding updates (TwoDeckDealing.cpp)
+        int32_t HighBidThreshold();  // the bid from which the declarer may concede
+        int32_t BidTier();
+        void ShowBidChoices();
+        static void SetBidButton(Ref<TextLabel> label, int32_t value);
+        void RefreshSeatBonusHint();
+
+        // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
+        virtual void PlayLine(StringRef name);  // on the effects channel at volume 1
+        StringRef VoiceName(const char* prefix, int32_t speaker, StringRef line);
+        int32_t ViewSeatCount();
+        int32_t PlayerPosition(int32_t view);  // the player list's view position: 4 of three players is 2
+        Ref<PlayerInfo> PlayerAtView(int32_t view);  // view position 1-4, logged when missing
+
+        // [SECTION] Play update (TwoDeckPlay.cpp)
+        void RefreshKitty(bool keepFlag);
 
         // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)
         void SendRecord();

@@ -60,4 +60,25 @@ namespace game::twodeck::texts
     inline constexpr const char* kNoSeatError = "TwoDeckRules: seat sync without a seat";
     inline constexpr const char* kDealResetInfo = "TwoDeckRules: deal reset";
     inline constexpr const char* kTableUiResetInfo = "TwoDeckRules: table ui reset";
+
+    // [SECTION] Voice lines and the deal and bidding updates
+    inline constexpr const char* kPlayVoicePrefix = "voice_play_";
+    inline constexpr const char* kVoiceSeparator = "_";
+    inline constexpr const char* kNumberEnd = "_n";
+    inline constexpr const char* kDealLine = "_deal";
+    inline constexpr const char* kPassVoicePrefix = "voice_pass_";
+    inline constexpr const char* kPassLine = "_pass";
+    inline constexpr const char* kFirstCallLine = "_call_first";
+    inline constexpr const char* kLaterCallLine = "_call_more";
+    inline constexpr const char* kPassImage = "bid_pass";
+    inline constexpr const char* kUserBidsInfo = "TwoDeckRules: the user bids, current bid ";
+    inline constexpr const char* kBidStepsInfo = "TwoDeckRules: bid steps left ";
+    inline constexpr const char* kProposedBidText = "TwoDeckRules: proposed bid ";
+    inline constexpr const char* kOpeningLimitFormat = "Opening limit {0}{1}";
+    inline constexpr const char* kOpeningLimitEnd = " points";
+
+    // [SECTION] The play update and the kitty
+    inline constexpr const char* kKittyInfo = "TwoDeckRules: kitty refresh";
+    inline constexpr const char* kKittyCountError = "TwoDeckRules: the kitty does not hold 8 cards: ";
+    inline constexpr const char* kKittyViewInfo = "TwoDeckRules: kitty shown, top view ";
 }

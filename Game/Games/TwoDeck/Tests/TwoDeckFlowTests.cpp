@@ -1,0 +1,432 @@
+// The 108-card rules' hand flow, fed records through the table intake: the deal and the
+// bidding (bid panel values, call effects and voice lines once per change), the trump choice
+// and the burial, and the play update; the view's calls go to a recording stand-in.
+#include "Game/Common/Tests/Support/CardRig.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Common/CardItem.h"
+#include "Game/Common/CardPicker.h"
+#include "Game/Common/GameUtil.h"
+#include "Game/Common/UiItem.h"
+#include "Game/Common/debug/LevelLog.h"
+#include "Game/Games/TwoDeck/TwoDeckRules.h"
+#include "Game/Games/TwoDeck/TwoDeckTableView.h"
+#include "Game/Games/TwoDeck/TwoDeckTexts.h"
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Lobby/TextLabel.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+#include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
+#include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
+#include "Managed/UI/Widgets/Selectable.h"
+#include "Platform/ClassLibrary/Convert.h"
+
+namespace two_deck_flow_tests
+{
+    using namespace game_test;
+    using game::CardItem;
+    using game::CardPicker;
+    using game::twodeck::BySeat;
+    using game::twodeck::Card;
+    using game::twodeck::CardList;
+    using game::twodeck::TableRecord;
+    using game::twodeck::TwoDeckRules;
+    using game::twodeck::TwoDeckTableView;
+    namespace texts = game::twodeck::texts;
+
+    std::vector<std::string> s_FlowCalls;  // the view's calls and the voice lines, in order
+    std::vector<std::string> s_FlowErrors;
+    constexpr const char* kFlowRandomInt = "MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)";  // error-level log lines
+
+    class FlowTestView : public TwoDeckTableView
+    {
+        QUORAX_CLASS(FlowTestView, "", "FlowTestView", TwoDeckTableView)
+
+    public:
+        FlowTestView() {}
+        int32_t SeatCount() override { return seats; }
+        void ShowSeatPopup(int32_t number) override { s_FlowCalls.push_back("popup " + std::to_string(number)); }
+        void ShowPlay(int32_t position, const CardList& cards) override
+        {
+            s_FlowCalls.push_back("play " + std::to_string(position) + " x" + std::to_string(cards.count));
+        }
+        void ShowPointEffect(bool second) override { s_FlowCalls.push_back(second ? "points 80" : "points 40"); }
+        void ShowPlayEffect(int32_t a, int32_t b) override { s_FlowCalls.push_back("effect " + std::to_string(a) + std::to_string(b)); }
+        void ShowBidText() override { s_FlowCalls.push_back("bid text"); }
+        void ShowPointsPopup() override { s_FlowCalls.push_back("points popup"); }
+        void ResetSeatItemAnims() override { s_FlowCalls.push_back("seat anims"); }
+        void SetNoTrumpMark(int32_t position, bool show) override
+        {
+            if (show)
+                s_FlowCalls.push_back("no-trump " + std::to_string(position));
+        }
+        int32_t seats = 4;
+    };
+
+    class FlowTestRules : public TwoDeckRules
+    {
+        QUORAX_CLASS(FlowTestRules, "", "FlowTestRules", TwoDeckRules)
+
+    public:
+        void RefreshMySeat() override { mySeatValue = refreshedSeat; }
+        void PlayLine(StringRef name) override { s_FlowCalls.push_back("line " + Utf8(name)); }
+        void HideEffect(ObjectRef object, int32_t) override { object->SetActive(false); }
+        int32_t refreshedSeat = 1;
+    };
+}
+QUORAX_REGISTER(two_deck_flow_tests::FlowTestView, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+QUORAX_REGISTER(two_deck_flow_tests::FlowTestRules, "GameTests.dll") { QUORAX_CONSTRUCTOR(); }
+
+namespace two_deck_flow_tests
+{
+    Card FlowCard(int32_t suit, int32_t face, int32_t group, int32_t order) { return Card{ (uint8_t)suit, (uint8_t)face, (uint8_t)group, (int8_t)order }; }
+    Card PlainCard(int32_t suit, int32_t face) { return FlowCard(suit, face, suit, face); }
+
+    class TwoDeckFlowTest : public CardRigTest
+    {
+    protected:
+        static constexpr int32_t kItems = 40;
+        static constexpr int32_t kSlots = 10;
+
+        void SetUp() override
+        {
+            CardRigTest::SetUp();
+            fake_engine::SettingsFakes::Get().Install();  // the deal's random draw
+            s_FlowCalls.clear();
+            game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { if (level == 2) s_FlowErrors.push_back(Utf8(text)); });
+            s_FlowErrors.clear();
+            game::SessionController::Instance = New<game::SessionController>();
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                Ref<game::PlayerInfo> player = New<game::PlayerInfo>();
+                player->Place = i;
+                player->Attr5 = 10 + i;
+                player->State = TwoDeckRules::kRunningGameState;
+                api->players->Add(player);
+            }
+            api->myPlayer = api->players->get_Item(0);
+            rules = New<FlowTestRules>();
+            rules->mySeatValue = 1;
+            rules->lowThresholdRule = 0;
+            view = AddScript<FlowTestView>("Table");
+            view->seatGroup = New<game::SeatViewGroup>();
+            rules->set_View(view);
+            picker = AddScript<CardPicker>("hand");
+            picker->MakeCurrent();
+            Engine().transformClass = ClassOf<MorvaEngine::RectTransform>();  // the labels draw UI images
+            BindUi();
+        }
+        void TearDown() override
+        {
+            for (const std::string& line : s_FlowErrors)
+                EXPECT_EQ(line.find(texts::kHandlerErrorText), std::string::npos) << line;
+            Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+            api->players = New<game::RequestApi::PlayerList>();
+            api->myPlayer = nullptr;
+            game::SessionController::Instance = nullptr;
+            game::LevelLog::sink = nullptr;
+            CardPicker::Current = nullptr;
+            Engine().transformClass = nullptr;
+            rules = nullptr;
+            view = nullptr;
+            picker = nullptr;
+            CardRigTest::TearDown();
+        }
+
+        TwoDeckRules::ObjectRef Part(const char* name, bool active = false)
+        {
+            TwoDeckRules::ObjectRef object = Engine().CreateGameObject(name);
+            object->SetActive(active);
+            return object;
+        }
+        TwoDeckRules::Objects Parts(int32_t n)
+        {
+            TwoDeckRules::Objects objects = Array<TwoDeckRules::ObjectRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                objects->at(i) = Part("part");
+            return objects;
+        }
+        TwoDeckRules::Components Pieces(int32_t n)
+        {
+            TwoDeckRules::Components parts = Array<TwoDeckRules::ComponentRef>::New(n);
+            for (int32_t i = 0; i < n; ++i)
+                parts->at(i) = Part("piece")->get_transform();
+            return parts;
+        }
+        Ref<game::TextLabel> Label(const char* name, TwoDeckRules::ObjectRef parent)
+        {
+            Ref<game::TextLabel> label = AddScript<game::TextLabel>(name);
+            if (parent.Get() != nullptr)
+                label->get_transform()->SetParent(parent->get_transform());
+            return label;
+        }
+        void BindUi()
+        {
+            rules->showAllowed = true;
+            rules->handCardItems = Array<Ref<CardItem>>::New(kItems);
+            Ref<game::MeshUVGrid> atlas = MakeAtlas(0, 13, 5);
+            for (int32_t i = 0; i < kItems; ++i)
+            {
+                Ref<game::CardMesh> mesh = CardRigTest::MakeCard(atlas);
+                Ref<CardItem> item = AddScriptTo<CardItem>(mesh->get_gameObject());
+                item->Mesh = mesh;
+                item->Index = i;
+                picker->AddCard(item);
+                rules->handCardItems->at(i) = item;
+            }
+            rules->declarerMarks = Pieces(4);
+            rules->bidPanel = Part("bid");
+            rules->trumpPanel = Part("trump");
+            rules->buryButton = Part("bury")->get_transform();
+            rules->concedeButton = Part("concede")->get_transform();
+            rules->trumpSuitItem = Part("suit")->get_transform();
+            rules->playButtons = { Part("play")->get_transform(), Part("second")->get_transform() };
+            rules->infoPanel = Part("info")->get_transform();
+            rules->phaseObjects = Parts(3);
+            rules->bidEffects = Parts(3);
+            rules->passMarkers = Pieces(4);
+            rules->bidValueMarkers = Parts(4);
+            for (int32_t i = 0; i < 4; ++i)
+                Label("bid value", rules->bidValueMarkers->at(i));
+            for (auto& slots : rules->trickSlots)
+                slots = Pieces(kSlots);
+            rules->kittyPanel = Part("kitty")->get_transform();
+            rules->kittySlots = Pieces(8);
+            rules->trumpInfoObjects = Parts(4);
+            rules->revealFrames = Parts(4);
+            rules->pointCardItems = Pieces(2);
+            rules->openingLimitLabel = Label("limit", nullptr);
+            view->bidValueText = Label("bid", nullptr);
+            view->bidChoiceButtons = Array<Ref<game::TextLabel>>::New(3);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                TwoDeckRules::ObjectRef button = Part("choice");
+                AddScriptTo<game::UiItem>(button);
+                view->bidChoiceButtons->at(i) = Label("value", button);
+            }
+            view->bonusHints = Parts(2);
+            view->tweenTarget = Part("tween", true);
+            view->tweenHome = Part("home", true);
+            view->kittyToggleObject = Part("kitty toggle");
+        }
+
+        // A record of the given type with every list and array present.
+        static TableRecord NewRecord(int32_t type, int32_t players)
+        {
+            TableRecord record = game::GameUtil::BytesToStruct<TableRecord>(Array<uint8_t>::New(game::records::LayoutOf<TableRecord>::kSize));
+            record.recordType = (uint8_t)type;
+            record.playerCount = (uint8_t)players;
+            return record;
+        }
+        void Feed(const TableRecord& record) { rules->OnTableData(System::Convert::ToBase64String(game::GameUtil::StructToBytes(record))); }
+        void SetPlayers(int32_t n)
+        {
+            rules->playerCount = n;
+            view->seats = n;
+        }
+        static void Deal(CardList& list, const std::vector<Card>& cards)
+        {
+            list.count = (int32_t)cards.size();
+            for (size_t i = 0; i < cards.size(); ++i)
+                list.cards->at((int32_t)i) = cards[i];
+        }
+        static bool Active(const TwoDeckRules::ObjectRef& object) { return object->get_activeSelf(); }
+        static bool Active(const TwoDeckRules::ComponentRef& part) { return part->get_gameObject()->get_activeSelf(); }
+        static int32_t Lines(const std::string& part)
+        {
+            int32_t n = 0;
+            for (const std::string& call : s_FlowCalls)
+                n += call.rfind("line ", 0) == 0 && call.find(part) != std::string::npos ? 1 : 0;
+            return n;
+        }
+        static bool Called(const std::string& call)
+        {
+            for (const std::string& c : s_FlowCalls)
+                if (c == call)
+                    return true;
+            return false;
+        }
+
+        // Static storage is a root: the collector never scans a fixture's own members.
+        static inline Ref<FlowTestRules> rules;
+        static inline Ref<FlowTestView> view;
+        static inline Ref<CardPicker> picker;
+    };
+
+    // [SECTION] Deal and bidding
+    TEST_F(TwoDeckFlowTest, BidTierFollowsTheTablesThreshold)
+    {
+        struct Case
+        {
+            int32_t players, lowRule;
+            bool seated;
+            int32_t bid, tier;
+        };
+        const Case cases[] = {
+            { 4, 0, false, 80, 2 }, { 4, 0, false, 85, 0 }, { 4, 0, false, 84, 2 }, { 4, 1, false, 75, 0 }, { 4, 1, false, 74, 2 },
+            { 3, 1, false, 70, 0 }, { 3, 1, false, 69, 2 }, { 3, 1, true, 65, 0 },  { 3, 1, true, 64, 2 },  { 4, 0, false, 45, 2 },
+            { 4, 0, false, 44, 4 }, { 4, 0, false, 5, 4 },  { 4, 0, false, 4, 0 },  { 4, 0, false, 0, 0 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.players) + " players, bid " + std::to_string(c.bid) + (c.seated ? " seated" : ""));
+            SetPlayers(c.players);
+            rules->lowThresholdRule = c.lowRule;
+            game::SessionController::Instance->set_IsSeated(c.seated);
+            rules->record.bid = (uint8_t)c.bid;
+            EXPECT_EQ(rules->BidTier(), c.tier);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, TheUsersTurnOffersThreeDescendingBids)
+    {
+        struct Case
+        {
+            int32_t bid, limit;
+            std::vector<int32_t> shown;  // the three buttons, 0 where hidden
+            bool limitShown;
+        };
+        const Case cases[] = {
+            { 80, 100, { 75, 70, 65 }, false },
+            { 0, 100, { 100, 95, 90 }, false },
+            { 0, 60, { 60, 55, 50 }, true },
+            { 10, 100, { 5, 0, 0 }, false },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE("bid " + std::to_string(c.bid) + " limit " + std::to_string(c.limit));
+            TableRecord record = NewRecord(TwoDeckRules::kBidding, 4);
+            record.bid = (uint8_t)c.bid;
+            record.turnSeat = 1;
+            BySeat(record.bidLimits, 1) = c.limit;
+            Feed(record);
+            EXPECT_TRUE(Active(rules->bidPanel));
+            EXPECT_FALSE(Active(rules->phaseObjects->at(0)));
+            EXPECT_EQ(view->selectedBid, c.bid != 0 ? c.bid - 5 : c.limit);
+            EXPECT_EQ(Utf8(view->bidValueText->get_Tag()), std::to_string(view->selectedBid));
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                Ref<game::TextLabel> label = view->bidChoiceButtons->at(i);
+                const bool shown = c.shown[i] > 0;
+                EXPECT_EQ(label->get_transform()->get_parent()->get_gameObject()->get_activeSelf(), shown) << i;
+                if (shown)
+                {
+                    EXPECT_EQ(Utf8(label->get_Tag()), std::to_string(c.shown[i])) << i;
+                    EXPECT_EQ(Utf8(label->get_transform()->get_parent()->GetComponent<game::UiItem>()->stateText), std::to_string(c.shown[i]));
+                }
+            }
+            EXPECT_EQ(rules->openingLimitLabel->get_gameObject()->get_activeSelf(), c.limitShown);
+            if (c.limitShown)
+                EXPECT_NE(Utf8(As<game::TextLabel>(rules->openingLimitLabel)->get_Tag()).find(std::to_string(c.limit)), std::string::npos);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, AnotherSeatsTurnHidesTheBidPanelAndShowsTheBiddingPhase)
+    {
+        TableRecord record = NewRecord(TwoDeckRules::kBidding, 4);
+        record.turnSeat = 3;
+        rules->bidPanel->SetActive(true);
+        Feed(record);
+        EXPECT_FALSE(Active(rules->bidPanel));
+        EXPECT_TRUE(Active(rules->phaseObjects->at(0)));
+        EXPECT_EQ(rules->record.recordType, TwoDeckRules::kBidding);
+    }
+
+    TEST_F(TwoDeckFlowTest, EachChangedBidPlaysOneLineAndTheCallEffectsFollowTheFirstCall)
+    {
+        // Four players without the low rule: 80 is a tier-2 call, 90 a plain number.
+        TableRecord record = NewRecord(TwoDeckRules::kBidding, 4);
+        record.turnSeat = 3;
+        record.bid = 90;
+        BySeat(record.bids, 2) = 90;
+        Feed(record);
+        EXPECT_EQ(Lines("_11_90_n"), 1);
+        EXPECT_FALSE(Active(rules->bidEffects->at(0)));
+        EXPECT_EQ(Utf8(rules->bidValueMarkers->at(1)->GetComponentInChildren<game::TextLabel>(true)->get_Tag()), "90");
+
+        record.bid = 80;
+        BySeat(record.bids, 3) = 80;
+        Feed(record);
+        EXPECT_EQ(Lines("_11_90_n"), 1) << "an unchanged bid replays nothing";
+        EXPECT_EQ(Lines(texts::kFirstCallLine), 1);
+        EXPECT_TRUE(Active(rules->bidEffects->at(0)));
+        EXPECT_EQ(rules->bidEffectCount, 1);
+
+        s_FlowCalls.clear();
+        Feed(record);
+        EXPECT_TRUE(s_FlowCalls.empty());
+        EXPECT_FALSE(Active(rules->bidEffects->at(0)));
+        EXPECT_TRUE(Active(rules->bidValueMarkers->at(2)));
+
+        record.bid = 75;
+        BySeat(record.bids, 4) = 75;
+        Feed(record);
+        EXPECT_EQ(Lines(texts::kLaterCallLine), 1);
+        EXPECT_TRUE(Active(rules->bidEffects->at(1)));
+        EXPECT_FALSE(Active(rules->bidEffects->at(0)));
+
+        BySeat(record.bids, 2) = TwoDeckRules::kPass;
+        Feed(record);
+        Feed(record);
+        EXPECT_EQ(Lines(texts::kPassLine), 1);
+        EXPECT_TRUE(Active(rules->passMarkers->at(1)));
+        EXPECT_FALSE(Active(rules->bidValueMarkers->at(1)));
+    }
+
+    TEST_F(TwoDeckFlowTest, ADealLaysOutTheHandAndGoesOnAsBiddingWithTheDealLineOnADrawAbove50)
+    {
+        for (int32_t draw : { 50, 51 })
+        {
+            SCOPED_TRACE(draw);
+            s_FlowCalls.clear();
+            fake_engine::Recorder().SetResult(kFlowRandomInt, draw);
+            TableRecord record = NewRecord(TwoDeckRules::kDeal, 4);
+            record.turnSeat = 2;
+            Deal(BySeat(record.seats, 1).hand, { PlainCard(1, 3), PlainCard(2, 9), PlainCard(3, 12) });
+            rules->endFlag = true;
+            Feed(record);
+            EXPECT_EQ(rules->record.recordType, TwoDeckRules::kBidding);
+            EXPECT_FALSE(rules->endFlag);
+            EXPECT_TRUE(rules->handLaidOut);
+            EXPECT_EQ(rules->laidOutCount, 3);
+            EXPECT_FALSE(Active(rules->kittyPanel)) << "the kitty stays hidden from a seat that is not the declarer";
+            EXPECT_EQ(Lines("_10" + std::string(texts::kDealLine)), draw > 50 ? 1 : 0);
+            const std::vector<fake_engine::RecordedCall> draws = fake_engine::Recorder().Of(kFlowRandomInt);
+            ASSERT_FALSE(draws.empty());
+            EXPECT_EQ(draws.back().args, "1, 100");
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, TheBonusHintFollowsTheUsersBonusCounts)
+    {
+        struct Case
+        {
+            int32_t a, c, bid;
+            bool first, second;
+        };
+        const Case cases[] = {
+            { 0, 0, 0, false, false }, { 1, 0, 0, true, false }, { 1, 1, 0, true, false },
+            { 2, 0, 0, false, true },  { 0, 2, 0, false, true }, { 2, 2, 80, false, false },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.a) + "/" + std::to_string(c.c) + " bid " + std::to_string(c.bid));
+            // Shown before a case that must hide them.
+            view->bonusHints->at(0)->SetActive(c.bid != 0);
+            view->bonusHints->at(1)->SetActive(c.bid != 0);
+            rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+            BySeat(rules->record.seatValuesA, 1) = c.a;
+            BySeat(rules->record.seatValuesC, 1) = c.c;
+            BySeat(rules->record.bids, 1) = c.bid;
+            rules->RefreshSeatBonusHint();
+            EXPECT_EQ(Active(view->bonusHints->at(0)), c.first);
+            EXPECT_EQ(Active(view->bonusHints->at(1)), c.second);
+        }
+    }
+}
