@@ -239,8 +239,8 @@ namespace game::twodeck
         virtual void SyncSeat();
         virtual void OnDeal();
         virtual void OnBidding();
-        virtual void OnTrumpChoice() {}
-        virtual void OnBurial() {}
+        virtual void OnTrumpChoice();
+        virtual void OnBurial();
         virtual void ApplyPlay() {}
         virtual void OnDealReveal() {}
         virtual void OnHandResult() {}
@@ -254,6 +254,10 @@ namespace game::twodeck
         void ShowBidChoices();
         static void SetBidButton(Ref<TextLabel> label, int32_t value);
         void RefreshSeatBonusHint();
+
+        // [SECTION] Trump choice and burial updates (TwoDeckTrump.cpp)
+        bool IsHighBid() { return record.bid >= HighBidThreshold(); }
+        void PlaceKittyMarker();  // the view's tweened panel at its home
 
         // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
         virtual void PlayLine(StringRef name);  // on the effects channel at volume 1

@@ -81,4 +81,9 @@ namespace game::twodeck::texts
     inline constexpr const char* kKittyInfo = "TwoDeckRules: kitty refresh";
     inline constexpr const char* kKittyCountError = "TwoDeckRules: the kitty does not hold 8 cards: ";
     inline constexpr const char* kKittyViewInfo = "TwoDeckRules: kitty shown, top view ";
+
+    // [SECTION] The trump choice and the burial
+    inline constexpr const char* kTrumpChoiceLine = "_trump_choose";
+    inline constexpr const char* kTrumpMiddle = "_trump_";
+    inline constexpr const char* kBurialInfo = "TwoDeckRules: burial, declarer view ";
 }

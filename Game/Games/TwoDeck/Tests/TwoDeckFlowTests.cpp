@@ -183,10 +183,10 @@ namespace two_deck_flow_tests
             rules->declarerMarks = Pieces(4);
             rules->bidPanel = Part("bid");
             rules->trumpPanel = Part("trump");
-            rules->buryButton = Part("bury")->get_transform();
-            rules->concedeButton = Part("concede")->get_transform();
+            rules->buryButton = AddScriptTo<MorvaEngine::UI::Selectable>(Part("bury"));
+            rules->concedeButton = AddScriptTo<MorvaEngine::UI::Selectable>(Part("concede"));
+            rules->playButtons = { AddScriptTo<MorvaEngine::UI::Selectable>(Part("play")), Part("second")->get_transform() };
             rules->trumpSuitItem = Part("suit")->get_transform();
-            rules->playButtons = { Part("play")->get_transform(), Part("second")->get_transform() };
             rules->infoPanel = Part("info")->get_transform();
             rules->phaseObjects = Parts(3);
             rules->bidEffects = Parts(3);
@@ -238,6 +238,18 @@ namespace two_deck_flow_tests
         }
         static bool Active(const TwoDeckRules::ObjectRef& object) { return object->get_activeSelf(); }
         static bool Active(const TwoDeckRules::ComponentRef& part) { return part->get_gameObject()->get_activeSelf(); }
+        static bool Enabled(const TwoDeckRules::ComponentRef& button)
+        {
+            return button->GetComponent<MorvaEngine::UI::Selectable>()->get_interactable();
+        }
+        int32_t ActiveMark()  // the one declarer mark shown, -1 for none or several
+        {
+            int32_t shown = -1;
+            for (int32_t i = 0; i < rules->declarerMarks->get_Length(); ++i)
+                if (Active(rules->declarerMarks->at(i)))
+                    shown = shown == -1 ? i : -2;
+            return shown < 0 ? -1 : shown;
+        }
         static int32_t Lines(const std::string& part)
         {
             int32_t n = 0;
@@ -427,6 +439,93 @@ namespace two_deck_flow_tests
             rules->RefreshSeatBonusHint();
             EXPECT_EQ(Active(view->bonusHints->at(0)), c.first);
             EXPECT_EQ(Active(view->bonusHints->at(1)), c.second);
+        }
+    }
+
+    // [SECTION] Trump choice and burial
+    TEST_F(TwoDeckFlowTest, TheDeclarersConcedeButtonFollowsTheTablesThreshold)
+    {
+        struct Case
+        {
+            int32_t players, lowRule;
+            bool seated;
+            int32_t bid;
+            bool enabled;
+        };
+        const Case cases[] = {
+            { 3, 1, false, 65, false }, { 3, 1, true, 65, true },   { 3, 1, false, 70, true },
+            { 4, 1, false, 75, true },  { 4, 1, false, 74, false }, { 4, 0, false, 80, false }, { 4, 0, false, 85, true },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.players) + " players, bid " + std::to_string(c.bid) + (c.seated ? " seated" : ""));
+            SetPlayers(c.players);
+            rules->lowThresholdRule = c.lowRule;
+            game::SessionController::Instance->set_IsSeated(c.seated);
+            TableRecord record = NewRecord(TwoDeckRules::kTrumpChoice, c.players);
+            record.turnSeat = 1;
+            record.declarerSeat = 1;
+            record.bid = (uint8_t)c.bid;
+            Feed(record);
+            EXPECT_TRUE(Active(rules->trumpPanel));
+            EXPECT_TRUE(Active(rules->concedeButton));
+            EXPECT_EQ(Enabled(rules->concedeButton), c.enabled);
+            EXPECT_EQ(rules->IsHighBid(), c.enabled);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, AnotherDeclarerGetsTheMarkAndTheLineButNoPanel)
+    {
+        rules->bidEffects->at(0)->SetActive(true);
+        rules->bidValueMarkers->at(1)->SetActive(true);
+        TableRecord record = NewRecord(TwoDeckRules::kTrumpChoice, 4);
+        record.turnSeat = 3;
+        record.declarerSeat = 3;
+        record.bid = 90;
+        view->tweenHome->get_transform()->set_position(MorvaEngine::Vector3(4, 5, 6));
+        Feed(record);
+        EXPECT_EQ(ActiveMark(), 2);
+        EXPECT_FALSE(Active(rules->trumpPanel));
+        EXPECT_FALSE(Active(rules->concedeButton));
+        EXPECT_FALSE(Active(rules->bidEffects->at(0)));
+        EXPECT_FALSE(Active(rules->bidValueMarkers->at(1)));
+        EXPECT_FALSE(Active(rules->phaseObjects->at(0)));
+        EXPECT_TRUE(Active(rules->phaseObjects->at(1)));
+        EXPECT_EQ(Lines("_12" + std::string(texts::kTrumpChoiceLine)), 1);
+        EXPECT_EQ(view->tweenTarget->get_transform()->get_position().y, 5.0f);
+        EXPECT_TRUE(Active(rules->kittyPanel)) << "the kitty shows during the trump choice";
+    }
+
+    TEST_F(TwoDeckFlowTest, TheBurialStartsWithNothingRaisedAndTheBuryButtonNeedsExactlyEight)
+    {
+        TableRecord record = NewRecord(TwoDeckRules::kBurial, 4);
+        record.turnSeat = 1;
+        record.declarerSeat = 1;
+        record.bid = 80;
+        record.trumpSuit = 2;
+        std::vector<Card> hand;
+        for (int32_t i = 0; i < 33; ++i)
+            hand.push_back(PlainCard(1 + i % 4, 2 + i % 13));
+        Deal(BySeat(record.seats, 1).hand, hand);
+        Deal(record.kitty, std::vector<Card>(8, PlainCard(3, 5)));
+        rules->record = record;
+        rules->LayoutHand(1, false, CardList::Create());
+        picker->Raise(rules->handCardItems->at(0));
+        Feed(record);
+        for (int32_t i = 0; i < kItems; ++i)
+            EXPECT_FALSE(rules->handCardItems->at(i)->IsRaised) << i;
+        EXPECT_TRUE(Active(rules->buryButton));
+        EXPECT_FALSE(Enabled(rules->buryButton));
+        EXPECT_TRUE(Active(rules->phaseObjects->at(2)));
+        EXPECT_FALSE(Active(rules->phaseObjects->at(1)));
+        EXPECT_TRUE(Active(rules->kittyPanel));
+        EXPECT_EQ(ActiveMark(), 0);
+        EXPECT_TRUE(Called("popup 2"));
+        EXPECT_EQ(Lines("_10" + std::string(texts::kTrumpMiddle) + "2" + texts::kNumberEnd), 1);
+        for (int32_t raised = 1; raised <= 9; ++raised)
+        {
+            picker->Raise(rules->handCardItems->at(raised));
+            EXPECT_EQ(rules->HasEightRaised(), raised == 8) << raised;
         }
     }
 }
