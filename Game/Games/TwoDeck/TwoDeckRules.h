@@ -50,6 +50,7 @@
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
+#include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine
 {
@@ -241,10 +242,10 @@ namespace game::twodeck
         virtual void OnBidding();
         virtual void OnTrumpChoice();
         virtual void OnBurial();
-        virtual void ApplyPlay() {}
+        virtual void ApplyPlay();
         virtual void OnDealReveal() {}
         virtual void OnHandResult() {}
-        virtual void ShowTrickMarkers(int32_t, bool) {}
+        virtual void ShowTrickMarkers(int32_t viewIndex, bool show);
         virtual void ResetTableUi();
         void ResetAll() override;
 
@@ -268,6 +269,15 @@ namespace game::twodeck
 
         // [SECTION] Play update (TwoDeckPlay.cpp)
         void RefreshKitty(bool keepFlag);
+        void UpdateTrumpCounts(bool trickComplete);
+        void SuggestPlay(int32_t groupOnly);
+        virtual void MoveTweenTarget(MorvaEngine::Vector3 position);  // the view's panel, in 0.5 s
+        void PlayCardsVoice(int32_t, const CardList&, const CardList&, int32_t) {}
+
+        // [SECTION] Automatic play (TwoDeckAutoPlay.cpp)
+        CardList LastCardOf(int32_t seat);
+        CardList LastEightOf(int32_t seat);
+        CardList ChooseFollow(int32_t seat, bool groupOnly);
 
         // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)
         void SendRecord();

@@ -86,4 +86,7 @@ namespace game::twodeck::texts
     inline constexpr const char* kTrumpChoiceLine = "_trump_choose";
     inline constexpr const char* kTrumpMiddle = "_trump_";
     inline constexpr const char* kBurialInfo = "TwoDeckRules: burial, declarer view ";
+    inline constexpr const char* kTrickMarkerChild = "TrickMark";
+    inline constexpr const char* kDeclarerLeadLine = "_lead_turn";
+    inline constexpr const char* kNoTrumpSound = "snd_twodeck_no_trump";
 }

@@ -3,6 +3,7 @@
 // and the burial, and the play update; the view's calls go to a recording stand-in.
 #include "Game/Common/Tests/Support/CardRig.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
+#include "Managed/Api/Animation/Animator.h"
 #include "Managed/Api/Tests/FakeEngine/CallRecorder.h"
 #include "Managed/Api/Tests/FakeEngine/SettingsFakes.h"
 #include "Managed/UI/Widgets/Selectable.h"
@@ -75,6 +77,12 @@ namespace two_deck_flow_tests
         void RefreshMySeat() override { mySeatValue = refreshedSeat; }
         void PlayLine(StringRef name) override { s_FlowCalls.push_back("line " + Utf8(name)); }
         void HideEffect(ObjectRef object, int32_t) override { object->SetActive(false); }
+        void MoveTweenTarget(MorvaEngine::Vector3 to) override
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "move %.1f %.1f %.1f", to.x, to.y, to.z);
+            s_FlowCalls.push_back(text);
+        }
         int32_t refreshedSeat = 1;
     };
 }
@@ -214,6 +222,9 @@ namespace two_deck_flow_tests
             view->tweenTarget = Part("tween", true);
             view->tweenHome = Part("home", true);
             view->kittyToggleObject = Part("kitty toggle");
+            view->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                view->playedSlots->at(i) = As<MorvaEngine::Animator>(Engine().AddComponent(Part("holder"), ClassOf<MorvaEngine::Animator>()));
         }
 
         // A record of the given type with every list and array present.
@@ -235,6 +246,33 @@ namespace two_deck_flow_tests
             list.count = (int32_t)cards.size();
             for (size_t i = 0; i < cards.size(); ++i)
                 list.cards->at((int32_t)i) = cards[i];
+        }
+        // A play record: seat 1 declares, every seat holds a trump and two plain cards, seat
+        // played plays the cards given (the whole trick so far is in played).
+        static TableRecord PlayRecord(int32_t players, int32_t turn)
+        {
+            TableRecord record = NewRecord(TwoDeckRules::kPlay, players);
+            record.declarerSeat = 1;
+            record.turnSeat = (uint8_t)turn;
+            record.bid = 80;
+            record.trumpSuit = 1;
+            for (int32_t s = 1; s <= players; ++s)
+                Deal(BySeat(record.seats, s).hand, { FlowCard(1, 9, 6, 9), PlainCard(2, 3 + s), PlainCard(3, 3 + s) });
+            return record;
+        }
+        static void Play(TableRecord& record, int32_t seat, const std::vector<Card>& cards)
+        {
+            record.actorSeat = seat;
+            Deal(record.actorCards, cards);
+            Deal(BySeat(record.seats, seat).played, cards);
+        }
+        std::vector<int32_t> ShownSlots(int32_t position)
+        {
+            std::vector<int32_t> shown;
+            for (int32_t i = 0; i < kSlots; ++i)
+                if (Active(rules->trickSlots[position]->at(i)))
+                    shown.push_back(i);
+            return shown;
         }
         static bool Active(const TwoDeckRules::ObjectRef& object) { return object->get_activeSelf(); }
         static bool Active(const TwoDeckRules::ComponentRef& part) { return part->get_gameObject()->get_activeSelf(); }
@@ -527,5 +565,194 @@ namespace two_deck_flow_tests
             picker->Raise(rules->handCardItems->at(raised));
             EXPECT_EQ(rules->HasEightRaised(), raised == 8) << raised;
         }
+    }
+
+    // [SECTION] The play update
+    TEST_F(TwoDeckFlowTest, ATricksCardsSitInTheMiddleOfTheirPositionsRow)
+    {
+        struct Case
+        {
+            int32_t cards;
+            std::vector<int32_t> slots;
+        };
+        const Case cases[] = {
+            { 1, { 3 } }, { 2, { 3, 4 } }, { 3, { 2, 3, 4 } }, { 5, { 1, 2, 3, 4, 5 } }, { 7, { 0, 1, 2, 3, 4, 5, 6 } },
+            { 8, { 0, 1, 2, 3, 4, 5, 6, 7 } }, { 9, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.cards);
+            TableRecord record = PlayRecord(4, 3);
+            Play(record, 2, std::vector<Card>((size_t)c.cards, PlainCard(2, 5)));
+            Feed(record);
+            EXPECT_EQ(ShownSlots(1), c.slots);
+            EXPECT_TRUE(ShownSlots(0).empty());
+            EXPECT_TRUE(Called("play 1 x" + std::to_string(c.cards)));
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, AnEmptyTrickPlaysTheDeclarersLineAndMovesThePanel)
+    {
+        struct Case
+        {
+            int32_t played;
+            bool topView;
+            const char* move;  // null: no move
+        };
+        for (const Case& c : { Case{ 0, false, "move -1137.7 -117.7 -21.3" }, Case{ 0, true, "move -1137.7 -117.9 -21.3" }, Case{ 1, false, nullptr } })
+        {
+            SCOPED_TRACE(std::to_string(c.played) + (c.topView ? " top" : ""));
+            s_FlowCalls.clear();
+            view->topView = c.topView;
+            TableRecord record = PlayRecord(4, 3);
+            if (c.played != 0)
+                Play(record, 2, { PlainCard(2, 5) });
+            Feed(record);
+            EXPECT_EQ(Lines("_10" + std::string(texts::kDeclarerLeadLine)), c.move != nullptr ? 1 : 0);
+            int32_t moves = 0;
+            for (const std::string& call : s_FlowCalls)
+                moves += call.rfind("move", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(moves, c.move != nullptr ? 1 : 0);
+            if (c.move != nullptr)
+                EXPECT_TRUE(Called(c.move));
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, QueuedMessagesMoveThePanelBackOnceAtTheNextPlay)
+    {
+        rules->panelMoveFlag = true;
+        rules->handLaidOut = true;
+        TableRecord record = PlayRecord(4, 3);
+        Play(record, 2, { PlainCard(2, 5) });
+        Feed(record);
+        EXPECT_TRUE(Called("move -1137.7 -117.7 -21.3"));
+        EXPECT_TRUE(Called("bid text"));
+        EXPECT_FALSE(rules->panelMoveFlag);
+        EXPECT_FALSE(rules->handLaidOut);
+    }
+
+    TEST_F(TwoDeckFlowTest, ThreePlayersLeavePositionThreesSlotsAsTheyWere)
+    {
+        SetPlayers(3);
+        for (auto& slots : rules->trickSlots)
+            TwoDeckRules::SetAllActive(slots, true);
+        TableRecord record = PlayRecord(3, 2);
+        Feed(record);
+        EXPECT_EQ(ShownSlots(2).size(), (size_t)kSlots);
+        for (int32_t position : { 0, 1, 3 })
+            EXPECT_TRUE(ShownSlots(position).empty()) << position;
+    }
+
+    TEST_F(TwoDeckFlowTest, EachPointEffectRunsAtMostOnceAndOnlyAtAnOpenTable)
+    {
+        struct Step
+        {
+            int32_t points;
+            std::vector<std::string> effects;
+        };
+        // A bid of 80: 160 points is 80 above it, 120 is 40 above it.
+        const Step steps[] = { { 119, {} }, { 160, { "points 80" } }, { 170, {} }, { 120, { "points 40" } }, { 125, {} } };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.points);
+            s_FlowCalls.clear();
+            TableRecord record = PlayRecord(4, 3);
+            Play(record, 2, { PlainCard(2, 5) });
+            record.attackerPoints = step.points;
+            Feed(record);
+            std::vector<std::string> effects;
+            for (const std::string& call : s_FlowCalls)
+                if (call.rfind("points 4", 0) == 0 || call.rfind("points 8", 0) == 0)
+                    effects.push_back(call);
+            EXPECT_EQ(effects, step.effects);
+        }
+        rules->pointEffectShown->at(0) = rules->pointEffectShown->at(1) = 0;
+        game::SessionController::Instance->set_IsSeated(true);
+        s_FlowCalls.clear();
+        TableRecord record = PlayRecord(4, 3);
+        record.attackerPoints = 200;
+        Feed(record);
+        EXPECT_FALSE(Called("points 80"));
+    }
+
+    TEST_F(TwoDeckFlowTest, FinishedTricksGoIntoTheHistoryUpToThirtyAndTheThirtyFirstIsOnlyCounted)
+    {
+        TableRecord record = PlayRecord(4, 1);
+        for (int32_t s = 1; s <= 4; ++s)
+            Play(record, s, { PlainCard(2, 4 + s), PlainCard(2, 4 + s) });
+        record.trickWinnerSeat = 2;
+        rules->trickIndex = 29;
+        Feed(record);
+        EXPECT_EQ(rules->trickIndex, 30);
+        for (int32_t seat = 0; seat < 4; ++seat)
+        {
+            EXPECT_EQ(rules->trickHistory->at(seat)->at(29)->count, 2) << seat;
+            EXPECT_EQ(rules->trickHistory->at(seat)->at(29)->cards->at(0).face, 5 + seat);
+        }
+        EXPECT_TRUE(Called("points popup"));
+        Feed(record);
+        EXPECT_EQ(rules->trickIndex, 31);
+        EXPECT_EQ(rules->trickHistory->at(0)->at(29)->count, 2);
+    }
+
+    TEST_F(TwoDeckFlowTest, SeatsOutOfTrumpsAreMarkedAndTwoOutMarkEveryOtherPosition)
+    {
+        struct Case
+        {
+            int32_t players;
+            bool complete;
+            std::vector<std::string> marks;
+            uint8_t latch;
+        };
+        // Seat 2 has no trumps left; at three players that already makes two seats out.
+        const Case cases[] = {
+            { 4, true, { "no-trump 1" }, 0 },
+            { 3, false, { "no-trump 1" }, 0 },
+            { 3, true, { "no-trump 1" }, 1 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.players) + (c.complete ? " complete" : ""));
+            s_FlowCalls.clear();
+            SetPlayers(c.players);
+            rules->noTrumpLatch = 0;
+            for (int32_t i = 0; i < 4; ++i)
+                rules->trumpInfoObjects->at(i)->SetActive(false);
+            TableRecord record = PlayRecord(c.players, 1);
+            Deal(BySeat(record.seats, 2).hand, { PlainCard(2, 7), PlainCard(2, 7) });
+            for (int32_t s = 1; s <= (c.complete ? c.players : 1); ++s)
+                Play(record, s, { PlainCard(3, 8) });
+            Feed(record);
+            std::vector<std::string> marks;
+            for (const std::string& call : s_FlowCalls)
+                if (call.rfind("no-trump", 0) == 0)
+                    marks.push_back(call);
+            EXPECT_EQ(marks, c.marks);
+            EXPECT_EQ(Lines(texts::kNoTrumpSound), 1);
+            EXPECT_EQ(rules->noTrumpLatch, c.latch);
+            EXPECT_TRUE(Active(rules->trumpInfoObjects->at(1)));
+            const int32_t other = c.players == 3 ? 3 : 2;  // a position that still has trumps
+            EXPECT_EQ(Active(rules->trumpInfoObjects->at(other)), c.latch != 0);
+            EXPECT_EQ(rules->trumpCountByView->at(1), 0);
+            EXPECT_EQ(rules->trumpCountByView->at(0), 1);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, TheUsersTurnShowsThePlayButtonsAndRaisesTheSuggestedFollow)
+    {
+        TableRecord record = PlayRecord(4, 1);
+        Deal(BySeat(record.seats, 1).hand, { PlainCard(2, 13), PlainCard(2, 13), PlainCard(2, 7), PlainCard(3, 4) });
+        Play(record, 4, { PlainCard(2, 9), PlainCard(2, 9) });
+        Deal(record.trickWinnerCards, { PlainCard(2, 9), PlainCard(2, 9) });
+        record.leadGroup = 2;
+        record.leadCount = 2;
+        Feed(record);
+        EXPECT_TRUE(Active(rules->playButtons[0]));
+        EXPECT_TRUE(Active(rules->playButtons[1]));
+        std::vector<int32_t> raised;
+        for (int32_t i = 0; i < kItems; ++i)
+            if (rules->handCardItems->at(i)->IsRaised)
+                raised.push_back(rules->handCardItems->at(i)->Face);
+        EXPECT_EQ(raised, (std::vector<int32_t>{ 13, 13 }));
     }
 }
