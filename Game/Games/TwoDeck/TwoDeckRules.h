@@ -244,7 +244,7 @@ namespace game::twodeck
         virtual void OnBurial();
         virtual void ApplyPlay();
         virtual void OnDealReveal() {}
-        virtual void OnHandResult() {}
+        virtual void OnHandResult();
         virtual void ShowTrickMarkers(int32_t viewIndex, bool show);
         virtual void ResetTableUi();
         void ResetAll() override;
@@ -259,6 +259,19 @@ namespace game::twodeck
         // [SECTION] Trump choice and burial updates (TwoDeckTrump.cpp)
         bool IsHighBid() { return record.bid >= HighBidThreshold(); }
         void PlaceKittyMarker();  // the view's tweened panel at its home
+
+        // [SECTION] Hand result and scores (TwoDeckResult.cpp)
+        enum Outcome : int32_t
+        {
+            kBrokenByLittle = 97,  // under 40 points over the bid, or any broken contract in rule-digit mode
+            kBrokenBy40 = 98,
+            kBrokenBy80 = 99,
+            kFixedResult = 100,  // ruleFlag2
+            kMadeClean = 101,    // the opponents took no points
+            kMadeUnder40 = 102,
+            kMadeOver40 = 103,  // and every made contract in rule-digit mode
+        };
+        int32_t RoomHistorySum(int32_t viewIndex);
 
         // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
         virtual void PlayLine(StringRef name);  // on the effects channel at volume 1

@@ -89,4 +89,9 @@ namespace game::twodeck::texts
     inline constexpr const char* kTrickMarkerChild = "TrickMark";
     inline constexpr const char* kDeclarerLeadLine = "_lead_turn";
     inline constexpr const char* kNoTrumpSound = "snd_twodeck_no_trump";
+
+    // [SECTION] The hand result
+    inline constexpr const char* kSeatTotalInfo = "TwoDeckRules: seat total ";
+    inline constexpr const char* kNoResultPlayerError = "TwoDeckRules: no player at view position ";
+    inline constexpr const char* kResultSeatInfo = "TwoDeckRules: result, declarer seat ";
 }

@@ -4,6 +4,7 @@
 #include "Game/Common/Tests/Support/CardRig.h"
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Lobby/TextLabel.h"
 #include "Game/Requests/RequestApi.h"
+#include "Game/Requests/SharedConfig.h"
+#include "Game/Session/Room/RoomSession.h"
 #include "Game/Session/Room/SessionController.h"
 #include "Game/UI/SeatViewGroup.h"
 #include "Managed/Api/Animation/Animator.h"
@@ -61,6 +64,9 @@ namespace two_deck_flow_tests
         void ShowBidText() override { s_FlowCalls.push_back("bid text"); }
         void ShowPointsPopup() override { s_FlowCalls.push_back("points popup"); }
         void ResetSeatItemAnims() override { s_FlowCalls.push_back("seat anims"); }
+        void ShowOutcome(int32_t code) override { s_FlowCalls.push_back("outcome " + std::to_string(code)); }
+        void EndHandState() override { s_FlowCalls.push_back("end hand"); }
+        void ShowHandResult() override { s_FlowCalls.push_back("hand result"); }
         void SetNoTrumpMark(int32_t position, bool show) override
         {
             if (show)
@@ -138,6 +144,8 @@ namespace two_deck_flow_tests
             api->players = New<game::RequestApi::PlayerList>();
             api->myPlayer = nullptr;
             game::SessionController::Instance = nullptr;
+            game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+            api->tableConfig = nullptr;
             game::LevelLog::sink = nullptr;
             CardPicker::Current = nullptr;
             Engine().transformClass = nullptr;
@@ -219,6 +227,7 @@ namespace two_deck_flow_tests
                 view->bidChoiceButtons->at(i) = Label("value", button);
             }
             view->bonusHints = Parts(2);
+            view->seatResultObjects = Parts(4);
             view->tweenTarget = Part("tween", true);
             view->tweenHome = Part("home", true);
             view->kittyToggleObject = Part("kitty toggle");
@@ -754,5 +763,213 @@ namespace two_deck_flow_tests
             if (rules->handCardItems->at(i)->IsRaised)
                 raised.push_back(rules->handCardItems->at(i)->Face);
         EXPECT_EQ(raised, (std::vector<int32_t>{ 13, 13 }));
+    }
+
+    // [SECTION] The hand result
+    class TwoDeckResultTest : public TwoDeckFlowTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TwoDeckFlowTest::SetUp();
+            // Scores apply at rate 1.
+            Ref<game::TableConfig> config = New<game::TableConfig>();
+            config->levelRecords = Array<Ref<game::LevelRecord>>::New(1);
+            config->levelRecords->at(0) = New<game::LevelRecord>();
+            config->levelRecords->at(0)->rate = 1;
+            game::RequestApi::get_Instance()->tableConfig = config;
+        }
+        void SetRuleMode(bool on)
+        {
+            game::SessionController::Instance->set_IsSeated(on);
+            rules->ruleDigits = { (uint8_t)(on ? 1 : 0), 0, 0, 0 };
+        }
+        std::vector<int32_t> DealTotals(int32_t n)
+        {
+            std::vector<int32_t> totals;
+            for (int32_t i = 0; i < n; ++i)
+                totals.push_back(rules->dealTotals->at(i));
+            return totals;
+        }
+        int32_t Outcome()
+        {
+            for (const std::string& call : s_FlowCalls)
+                if (call.rfind("outcome ", 0) == 0)
+                    return std::stoi(call.substr(8));
+            return 0;
+        }
+    };
+
+    TEST_F(TwoDeckResultTest, TheContractAndTheBonusesSettleBetweenTheSeats)
+    {
+        struct Case
+        {
+            const char* name;
+            int32_t players, bid, points, declarer;
+            bool ruleMode, fixed;
+            std::vector<int32_t> bonusA;  // per seat
+            std::vector<int32_t> totals;  // per view position (the user sits at seat 1)
+            int32_t outcome;              // 0: none shown (seated)
+        };
+        const Case cases[] = {
+            { "broken by 45", 4, 80, 125, 2, false, false, {}, { 4, -12, 4, 4 }, TwoDeckRules::kBrokenBy40 },
+            { "broken by 45, rule digits", 4, 80, 125, 2, true, false, {}, { 4, -12, 4, 4 }, 0 },
+            { "broken by 5", 4, 90, 95, 1, false, false, {}, { -3, 1, 1, 1 }, TwoDeckRules::kBrokenByLittle },
+            { "broken by 80", 4, 90, 170, 1, false, false, {}, { -12, 4, 4, 4 }, TwoDeckRules::kBrokenBy80 },
+            { "made clean", 4, 90, 0, 3, false, false, {}, { -4, -4, 12, -4 }, TwoDeckRules::kMadeClean },
+            { "made under 40", 4, 90, 20, 1, false, false, {}, { 6, -2, -2, -2 }, TwoDeckRules::kMadeUnder40 },
+            { "made over 40", 4, 90, 50, 1, false, false, {}, { 3, -1, -1, -1 }, TwoDeckRules::kMadeOver40 },
+            { "made, rule digits", 4, 90, 0, 1, true, false, {}, { 12, -4, -4, -4 }, 0 },
+            { "bonus at seat 2", 4, 90, 50, 1, false, false, { 0, 1, 0, 0 }, { 2, 2, -2, -2 }, TwoDeckRules::kMadeOver40 },
+            { "fixed result, 3 players", 3, 70, 10, 1, false, true, {}, { -2, 1, 0, 1 }, TwoDeckRules::kFixedResult },
+            { "fixed result, rule digits", 3, 70, 10, 1, true, true, {}, { -4, 2, 0, 2 }, 0 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            s_FlowCalls.clear();
+            SetPlayers(c.players);
+            SetRuleMode(c.ruleMode);
+            for (int32_t i = 0; i < 4; ++i)
+                rules->dealTotals->at(i) = 0;
+            TableRecord record = NewRecord(TwoDeckRules::kHandResult, c.players);
+            record.bid = (uint8_t)c.bid;
+            record.attackerPoints = c.points;
+            record.declarerSeat = (uint8_t)c.declarer;
+            record.ruleFlag2 = c.fixed ? 1 : 0;
+            for (size_t s = 0; s < c.bonusA.size(); ++s)
+                record.seatValuesA->at((int32_t)s) = c.bonusA[s];
+            Feed(record);
+            EXPECT_EQ(DealTotals(4), c.totals);
+            EXPECT_EQ(Outcome(), c.outcome);
+            EXPECT_TRUE(Called(c.ruleMode ? "end hand" : "hand result"));
+        }
+        EXPECT_EQ(TwoDeckRules::ScoreSteps(125, 80), 1);
+    }
+
+    TEST_F(TwoDeckResultTest, TheBonusPartsAreKeptPerPosition)
+    {
+        TableRecord record = NewRecord(TwoDeckRules::kHandResult, 4);
+        record.bid = 90;
+        record.attackerPoints = 50;
+        record.declarerSeat = 1;
+        BySeat(record.seatValuesA, 2) = 1;
+        BySeat(record.seatValuesB, 3) = 1;
+        BySeat(record.seatValuesC, 4) = 2;
+        Feed(record);
+        EXPECT_EQ(rules->bonusTotals->at(0), -1 - 1 - 2);
+        EXPECT_EQ(rules->bonusTotals->at(1), 3 - 1 - 2);
+        EXPECT_EQ(rules->bonusTotals->at(2), -1 + 3 - 2);
+        EXPECT_EQ(rules->bonusTotals->at(3), -1 - 1 + 6);
+        EXPECT_EQ(rules->dealPartB->at(2), 3);
+        EXPECT_EQ(rules->dealPartB->at(0), -1);
+        EXPECT_EQ(rules->dealPartC->at(3), 6);
+        EXPECT_EQ(rules->dealPartC->at(1), -2);
+    }
+
+    TEST_F(TwoDeckResultTest, AnOpenTableAppliesEachSeatsScoreAndNamesThePlayers)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            api->players->get_Item(i)->Coins = 100;
+            api->players->get_Item(i)->AvatarUrl = Str(("player " + std::to_string(i)).c_str());
+        }
+        TableRecord record = NewRecord(TwoDeckRules::kHandResult, 4);
+        record.bid = 90;
+        record.attackerPoints = 50;
+        record.declarerSeat = 2;
+        Feed(record);
+        const int64_t expected[4] = { 99, 103, 99, 99 };
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(api->players->get_Item(i)->Coins, expected[i]) << i;
+            EXPECT_EQ(rules->resultCoins->at(i), expected[i]) << i;
+            EXPECT_EQ(Utf8(rules->resultNames->at(i)), "player " + std::to_string(i));
+            EXPECT_EQ(rules->resultIsDeclarer->at(i), i == 1) << i;
+            EXPECT_TRUE(rules->seatResults->at(i).Get() == nullptr);
+        }
+    }
+
+    TEST_F(TwoDeckResultTest, ASeatedTableFillsTheResultsAndTheRoomTotals)
+    {
+        game::SessionController::Instance->set_IsSeated(true);
+        for (int32_t i = 0; i < 4; ++i)
+            view->seatResultObjects->at(i)->SetActive(false);
+        Ref<game::RoomInfo> room = New<game::RoomInfo>();
+        room->Members = Array<Ref<game::RoomMember>>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            room->Members->at(i) = New<game::RoomMember>();
+            room->Members->at(i)->UserId = 500 + i;
+            rules->get_SeatValues()->at(i) = 503 - i;  // position i shows member 3 - i
+        }
+        for (int32_t r = 0; r < 2; ++r)
+        {
+            Ref<game::RoundRecord> round = New<game::RoundRecord>();
+            round->Scores = Array<int32_t>::New(4);
+            for (int32_t i = 0; i < 4; ++i)
+                round->Scores->at(i) = (r + 1) * (i + 1);
+            room->Rounds->Add(round);
+        }
+        game::RoomSession::get_Instance()->CurrentRoom = room;
+        rules->roomTotals->at(0) = 12;  // equals the stored sum of its column: the deal is added
+        TableRecord record = NewRecord(TwoDeckRules::kHandResult, 4);
+        record.bid = 90;
+        record.attackerPoints = 50;
+        record.declarerSeat = 1;
+        BySeat(record.seatValuesA, 2) = 1;
+        BySeat(record.seatValuesC, 3) = 1;
+        Feed(record);
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            SCOPED_TRACE(k);
+            const Ref<game::twodeck::SeatResult> result = rules->seatResults->at(k);
+            ASSERT_TRUE(result.Get() != nullptr);
+            EXPECT_EQ(result->bonusA + result->bonusB + result->bonusC + result->contractScore, result->total);
+            EXPECT_EQ(result->total, rules->dealTotals->at(k));
+            EXPECT_EQ(result->bonusC, rules->dealPartC->at(k));
+            EXPECT_TRUE(Active(view->seatResultObjects->at(k)));
+            EXPECT_EQ(rules->RoomHistorySum(k), 3 * (4 - k));
+        }
+        EXPECT_EQ(rules->roomTotals->at(0), 12 + rules->dealTotals->at(0));
+        EXPECT_EQ(rules->roomTotals->at(1), 9) << "a total that differs from the history takes the history";
+        EXPECT_FALSE(Called("outcome 103"));
+        game::RoomSession::get_Instance()->CurrentRoom = nullptr;
+        EXPECT_EQ(rules->RoomHistorySum(0), 0);
+    }
+
+    TEST_F(TwoDeckResultTest, TheTotalsOfAllSeatsSumToZero)
+    {
+        std::mt19937 random(195);
+        for (int32_t round = 0; round < 200; ++round)
+        {
+            const int32_t n = 3 + round % 2;
+            SetPlayers(n);
+            SetRuleMode(round % 3 == 0);
+            TableRecord record = NewRecord(TwoDeckRules::kHandResult, n);
+            record.bid = (uint8_t)(5 * (1 + random() % 24));
+            record.attackerPoints = (int32_t)(random() % 205);
+            record.declarerSeat = (uint8_t)(1 + random() % n);
+            record.ruleFlag2 = random() % 5 == 0 ? 1 : 0;
+            for (int32_t s = 0; s < n; ++s)
+            {
+                record.seatValuesA->at(s) = (int32_t)(random() % 3);
+                record.seatValuesB->at(s) = (int32_t)(random() % 3);
+                record.seatValuesC->at(s) = (int32_t)(random() % 3);
+            }
+            rules->ResetDeal();
+            for (int32_t i = 0; i < 4; ++i)
+                rules->dealTotals->at(i) = 0;
+            Feed(record);
+            int32_t sum = 0, bonus = 0;
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                sum += rules->dealTotals->at(i);
+                bonus += rules->bonusTotals->at(i);
+            }
+            EXPECT_EQ(sum, 0) << "round " << round;
+            EXPECT_EQ(bonus, 0) << "round " << round;
+        }
     }
 }
