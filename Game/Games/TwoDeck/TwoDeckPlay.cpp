@@ -41,20 +41,19 @@ namespace game::twodeck
             return session.Get() != nullptr && session->get_IsSeated();
         }
 
-        // The trick slot of card k of c: short tricks sit in the middle of the row.
-        int32_t TrickSlot(int32_t k, int32_t c)
-        {
-            if (c >= kWideTrick)
-                return k;
-            const int32_t start = c == 8 ? 1 : c <= 2 ? 4 : 5 - (c + c % 2) / 2;
-            return k - 1 + start;
-        }
-
         void AppendPileCard(const Ref<CardPile>& pile, Card card)
         {
             if (pile->count < CardPile::kCapacity)
                 pile->cards->at(pile->count++) = card;
         }
+    }
+
+    int32_t TwoDeckRules::TrickSlot(int32_t k, int32_t count)
+    {
+        if (count >= kWideTrick)
+            return k;
+        const int32_t start = count == 8 ? 1 : count <= 2 ? 4 : 5 - (count + count % 2) / 2;
+        return k - 1 + start;
     }
 
     void TwoDeckRules::MoveTweenTarget(MorvaEngine::Vector3 position) { Tween::MoveToPosition(get_View108()->tweenTarget, position, kPanelMoveTime); }

@@ -243,7 +243,7 @@ namespace game::twodeck
         virtual void OnTrumpChoice();
         virtual void OnBurial();
         virtual void ApplyPlay();
-        virtual void OnDealReveal() {}
+        virtual void OnDealReveal();
         virtual void OnHandResult();
         virtual void ShowTrickMarkers(int32_t viewIndex, bool show);
         virtual void ResetTableUi();
@@ -273,6 +273,9 @@ namespace game::twodeck
         };
         int32_t RoomHistorySum(int32_t viewIndex);
 
+        // [SECTION] Deal-end reveal and outcome voice lines (TwoDeckReveal.cpp)
+        void PlayOutcomeLine(int32_t kind);  // kind 1-6
+
         // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
         virtual void PlayLine(StringRef name);  // on the effects channel at volume 1
         StringRef VoiceName(const char* prefix, int32_t speaker, StringRef line);
@@ -283,6 +286,8 @@ namespace game::twodeck
         // [SECTION] Play update (TwoDeckPlay.cpp)
         void RefreshKitty(bool keepFlag);
         void UpdateTrumpCounts(bool trickComplete);
+        // The row place of card k of count: short runs sit in the middle of the row.
+        static int32_t TrickSlot(int32_t k, int32_t count);
         void SuggestPlay(int32_t groupOnly);
         virtual void MoveTweenTarget(MorvaEngine::Vector3 position);  // the view's panel, in 0.5 s
         void PlayCardsVoice(int32_t, const CardList&, const CardList&, int32_t) {}

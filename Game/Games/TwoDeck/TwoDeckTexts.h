@@ -94,4 +94,7 @@ namespace game::twodeck::texts
     inline constexpr const char* kSeatTotalInfo = "TwoDeckRules: seat total ";
     inline constexpr const char* kNoResultPlayerError = "TwoDeckRules: no player at view position ";
     inline constexpr const char* kResultSeatInfo = "TwoDeckRules: result, declarer seat ";
+
+    // [SECTION] The deal-end reveal
+    inline constexpr const char* kRevealInfo = "TwoDeckRules: revealed cards, count ";
 }

@@ -231,6 +231,15 @@ namespace two_deck_flow_tests
             view->tweenTarget = Part("tween", true);
             view->tweenHome = Part("home", true);
             view->kittyToggleObject = Part("kitty toggle");
+            view->cardLocalPositions = Array<Ref<Array<MorvaEngine::Vector3>>>::New(4);
+            view->cardLocalAngles = Array<Ref<Array<MorvaEngine::Vector3>>>::New(4);
+            for (int32_t row = 0; row < 4; ++row)
+            {
+                view->cardLocalPositions->at(row) = Array<MorvaEngine::Vector3>::New(kSlots);
+                view->cardLocalAngles->at(row) = Array<MorvaEngine::Vector3>::New(kSlots);
+                for (int32_t i = 0; i < kSlots; ++i)
+                    view->cardLocalPositions->at(row)->at(i) = MorvaEngine::Vector3((float)(row * 100 + i), 0.0f, 0.0f);
+            }
             view->playedSlots = Array<Ref<MorvaEngine::Animator>>::New(4);
             for (int32_t i = 0; i < 4; ++i)
                 view->playedSlots->at(i) = As<MorvaEngine::Animator>(Engine().AddComponent(Part("holder"), ClassOf<MorvaEngine::Animator>()));
@@ -970,6 +979,66 @@ namespace two_deck_flow_tests
             }
             EXPECT_EQ(sum, 0) << "round " << round;
             EXPECT_EQ(bonus, 0) << "round " << round;
+        }
+    }
+
+    // [SECTION] The deal-end reveal
+    TEST_F(TwoDeckFlowTest, TheRevealShowsTheListedCardsOfSeatsWithABonusCount)
+    {
+        struct Case
+        {
+            int32_t cards;
+            std::vector<int32_t> places;
+        };
+        for (const Case& c : { Case{ 9, { 0, 1, 2, 3, 4, 5, 6, 7, 8 } }, Case{ 8, { 0, 1, 2, 3, 4, 5, 6, 7 } }, Case{ 2, { 3, 4 } }, Case{ 1, { 3 } },
+                               Case{ 3, { 2, 3, 4 } } })
+        {
+            SCOPED_TRACE(c.cards);
+            for (int32_t i = 0; i < 4; ++i)
+                rules->revealFrames->at(i)->SetActive(false);
+            TableRecord record = NewRecord(TwoDeckRules::kDealReveal, 4);
+            BySeat(record.seatValuesA, 3) = 1;
+            Deal(BySeat(record.seatLists, 3), std::vector<Card>((size_t)c.cards, PlainCard(4, 13)));
+            Deal(BySeat(record.seatLists, 2), { PlainCard(1, 5), PlainCard(1, 10), PlainCard(1, 13) });  // no bonus count: kept hidden
+            rules->trickSlots[2]->at(0)->get_transform()->set_localPosition(MorvaEngine::Vector3(7, 7, 7));
+            Feed(record);
+            EXPECT_EQ(ShownSlots(2), c.places);
+            EXPECT_TRUE(ShownSlots(1).empty());
+            EXPECT_TRUE(Active(rules->revealFrames->at(2)));
+            EXPECT_FALSE(Active(rules->revealFrames->at(1)));
+            EXPECT_EQ(rules->revealedCards->at(1).count, 3);
+            EXPECT_EQ(rules->revealedCards->at(1).cards->at(1).face, 10);
+            EXPECT_EQ(rules->revealedCards->at(2).count, c.cards);
+            EXPECT_EQ(rules->revealCounts->at(2), 1);
+            EXPECT_EQ(rules->trickSlots[2]->at(0)->get_transform()->get_localPosition().x, 200.0f);
+            EXPECT_TRUE(rules->endFlag);
+            EXPECT_TRUE(Active(rules->trumpSuitItem));
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, TheRevealAtThreePlayersLeavesPositionThreeAndAnEmptyTableStopsAfterClearing)
+    {
+        SetPlayers(3);
+        for (auto& slots : rules->trickSlots)
+            TwoDeckRules::SetAllActive(slots, true);
+        Feed(NewRecord(TwoDeckRules::kDealReveal, 3));
+        EXPECT_EQ(ShownSlots(2).size(), (size_t)kSlots);
+        EXPECT_TRUE(ShownSlots(1).empty());
+
+        rules->revealedCards->at(0).count = 5;
+        Feed(NewRecord(TwoDeckRules::kDealReveal, 0));
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(rules->revealedCards->at(i).count, 0) << i;
+    }
+
+    TEST_F(TwoDeckFlowTest, OutcomeKindsNameTheirLinesInTheUsersVoice)
+    {
+        for (int32_t kind = 1; kind <= 6; ++kind)
+        {
+            s_FlowCalls.clear();
+            rules->PlayOutcomeLine(kind);
+            ASSERT_EQ(s_FlowCalls.size(), 1u);
+            EXPECT_NE(s_FlowCalls[0].find("_10_" + std::string(texts::kOutcomeLineNames[kind - 1]) + texts::kNumberEnd), std::string::npos) << s_FlowCalls[0];
         }
     }
 }
