@@ -276,6 +276,11 @@ namespace game::twodeck
         // [SECTION] Deal-end reveal and outcome voice lines (TwoDeckReveal.cpp)
         void PlayOutcomeLine(int32_t kind);  // kind 1-6
 
+        // [SECTION] Play voices (TwoDeckVoices.cpp); chat phrases are the base's seat-text mode 2
+        // n: seats with cards in the trick, pairs and neighbours of the played cards, the
+        // actor's view position - 1.
+        void PlayCardsVoice(int32_t n, const CardList& pairs, const CardList& neighbours, int32_t actorView);
+
         // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
         virtual void PlayLine(StringRef name);  // on the effects channel at volume 1
         StringRef VoiceName(const char* prefix, int32_t speaker, StringRef line);
@@ -290,7 +295,6 @@ namespace game::twodeck
         static int32_t TrickSlot(int32_t k, int32_t count);
         void SuggestPlay(int32_t groupOnly);
         virtual void MoveTweenTarget(MorvaEngine::Vector3 position);  // the view's panel, in 0.5 s
-        void PlayCardsVoice(int32_t, const CardList&, const CardList&, int32_t) {}
 
         // [SECTION] Automatic play (TwoDeckAutoPlay.cpp)
         CardList LastCardOf(int32_t seat);

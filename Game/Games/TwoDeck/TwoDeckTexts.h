@@ -97,4 +97,16 @@ namespace game::twodeck::texts
 
     // [SECTION] The deal-end reveal
     inline constexpr const char* kRevealInfo = "TwoDeckRules: revealed cards, count ";
+
+    // [SECTION] Play voices: the line after the speaker's value
+    inline constexpr const char* kBigJokerLine = "_joker_big";
+    inline constexpr const char* kSmallJokerLine = "_joker_small";
+    inline constexpr const char* kPairRunLine = "_pairs_run";
+    inline constexpr const char* kTrumpLeadLine = "_lead_trump";
+    inline constexpr const char* kLeadMiddle = "_lead_";
+    inline constexpr const char* kSingleLeadEnd = "_single";
+    inline constexpr const char* kPairLeadEnd = "_pair";
+    inline constexpr const char* kSeveralCardsLine = "_lead_several";
+    inline constexpr const char* kTrumpOnLeadLine = "_trump_on";
+    inline constexpr const char* kOffLeadLine = "_off_lead";
 }

@@ -1041,4 +1041,76 @@ namespace two_deck_flow_tests
             EXPECT_NE(s_FlowCalls[0].find("_10_" + std::string(texts::kOutcomeLineNames[kind - 1]) + texts::kNumberEnd), std::string::npos) << s_FlowCalls[0];
         }
     }
+
+    // [SECTION] Play voices
+    TEST_F(TwoDeckFlowTest, EachPlayIsAnnouncedByTheLineForItsCardsAndPlaceInTheTrick)
+    {
+        const Card bigJoker = FlowCard(5, 93, 6, 20), smallJoker = FlowCard(5, 92, 6, 19), trump = FlowCard(1, 9, 6, 9);
+        const Card nine = PlainCard(2, 9), ten = PlainCard(2, 10), three = PlainCard(2, 3), other = PlainCard(3, 5);
+        struct Case
+        {
+            const char* name;
+            int32_t players, n;  // seats with cards in the trick; the actor is seat n
+            std::vector<Card> cards;
+            int32_t leadGroup, savedLeadGroup;
+            std::string line;  // empty: no play line
+            const char* effect;
+        };
+        const Case cases[] = {
+            { "big joker led", 4, 1, { bigJoker }, 6, 0, texts::kBigJokerLine, nullptr },
+            { "big joker third", 4, 3, { bigJoker }, 2, 2, texts::kBigJokerLine, nullptr },
+            { "small joker last", 4, 4, { smallJoker }, 2, 2, texts::kSmallJokerLine, nullptr },
+            { "run of pairs led", 4, 1, { ten, ten, nine, nine }, 2, 0, texts::kPairRunLine, "effect 10" },
+            { "run of pairs followed", 4, 2, { ten, ten, nine, nine }, 2, 2, texts::kPairRunLine, "effect 10" },
+            { "three unrelated led", 4, 1, { ten, three, other }, 2, 0, texts::kSeveralCardsLine, nullptr },
+            { "two unrelated led", 4, 1, { ten, three }, 2, 0, texts::kSeveralCardsLine, nullptr },
+            { "single led", 4, 1, { three }, 2, 0, std::string(texts::kLeadMiddle) + "2" + texts::kSingleLeadEnd, nullptr },
+            { "pair led", 4, 1, { nine, nine }, 2, 0, std::string(texts::kLeadMiddle) + "2" + texts::kPairLeadEnd, nullptr },
+            { "trump led", 4, 1, { trump }, 6, 0, texts::kTrumpLeadLine, nullptr },
+            { "trump second", 4, 2, { trump }, 2, 2, texts::kTrumpOnLeadLine, "effect 01" },
+            { "trump third", 4, 3, { trump }, 2, 2, texts::kTrumpOnLeadLine, "effect 01" },
+            { "trump fourth", 4, 4, { trump }, 2, 2, "", nullptr },
+            { "trump pair last", 4, 4, { trump, trump }, 2, 2, texts::kTrumpOnLeadLine, "effect 01" },
+            { "follows with one", 4, 2, { three }, 2, 2, "", nullptr },
+            { "follows with two, last", 4, 4, { three, ten }, 2, 2, "", nullptr },
+            { "off the lead", 4, 2, { other }, 2, 2, texts::kOffLeadLine, nullptr },
+            { "off the lead, last", 3, 3, { other, three }, 2, 2, texts::kOffLeadLine, nullptr },
+            { "trump second of three", 3, 2, { trump }, 2, 2, texts::kTrumpOnLeadLine, "effect 01" },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            s_FlowCalls.clear();
+            SetPlayers(c.players);
+            TableRecord record = PlayRecord(c.players, 1);
+            for (int32_t s = 1; s < c.n; ++s)
+                Play(record, s, std::vector<Card>(c.cards.size(), PlainCard(2, 4)));
+            Play(record, c.n, c.cards);
+            record.leadGroup = (uint8_t)c.leadGroup;
+            rules->savedLeadGroup = c.savedLeadGroup;
+            Feed(record);
+            std::vector<std::string> lines;
+            for (const std::string& call : s_FlowCalls)
+                if (call.rfind("line voice_play_", 0) == 0)
+                    lines.push_back(call);
+            const int32_t view = c.players == 3 && c.n == 3 ? 4 : c.n;  // the actor's view position
+            if (c.line.empty())
+                EXPECT_TRUE(lines.empty()) << (lines.empty() ? "" : lines[0]);
+            else
+            {
+                ASSERT_EQ(lines.size(), 1u);
+                const int32_t speaker = 10 + (view == 4 && c.players == 3 ? 2 : view - 1);
+                EXPECT_EQ(lines[0].substr(lines[0].size() - c.line.size()), c.line) << lines[0];
+                EXPECT_NE(lines[0].find("_" + std::to_string(speaker) + "_"), std::string::npos) << lines[0];
+            }
+            int32_t effects = 0;
+            for (const std::string& call : s_FlowCalls)
+                effects += call.rfind("effect ", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(effects, c.effect != nullptr ? 1 : 0);
+            if (c.effect != nullptr)
+                EXPECT_TRUE(Called(c.effect));
+            if (c.n == 1)
+                EXPECT_EQ(rules->savedLeadGroup, c.leadGroup);
+        }
+    }
 }
