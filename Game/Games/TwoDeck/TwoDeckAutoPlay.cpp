@@ -4,11 +4,25 @@
 
 #include <algorithm>
 
+#include "Game/Lobby/PlayerInfo.h"
+#include "Game/Requests/RequestApi.h"
+#include "Game/Session/Room/SessionController.h"
+
 namespace game::twodeck
 {
     namespace
     {
         constexpr int32_t kPairSize = 2;
+        constexpr int32_t kThreePlayerConcession = 70;
+        constexpr int32_t kRuleFlagConcession = 75;
+        constexpr int32_t kFourPlayerConcession = 85;
+        constexpr int32_t kAutoTrumpSuit = 1;
+
+        bool AutoSeated()
+        {
+            const Ref<SessionController> session = SessionController::Instance;
+            return session.Get() != nullptr && session->get_IsSeated();
+        }
 
         void AppendAuto(CardList& list, Card card)
         {
@@ -57,6 +71,50 @@ namespace game::twodeck
         }
     }
 
+    // [SECTION] Acting for the user
+    void TwoDeckRules::OnSeatAutoPlay(int32_t seat)
+    {
+        const Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
+        if (me.Get() == nullptr || seat != me->Place || me->State != kRunningGameState || AutoSeated())
+            return;
+        autoPlay = true;
+        get_StateObject()->SetActive(true);
+        AutoPlayStep();
+    }
+
+    void TwoDeckRules::AutoPlayStep()
+    {
+        const int32_t m = mySeatValue;
+        if (AutoSeated() || record.turnSeat != m || m < 0 || record.playerCount < m)
+            return;
+        switch (record.recordType)
+        {
+            case kBidding:
+                SendBid(m == record.firstBidSeat && BySeat(record.bids, m) == 0 ? BySeat(record.bidLimits, m) : kPass);
+                break;
+            case kTrumpChoice:
+            {
+                const int32_t threshold = record.playerCount == kThreePlayers ? kThreePlayerConcession
+                                          : record.ruleFlag == 1              ? kRuleFlagConcession
+                                                                              : kFourPlayerConcession;
+                if (record.bid >= threshold)
+                    SendHighBidRequest();
+                else
+                    SendTrump(kAutoTrumpSuit);
+                break;
+            }
+            case kBurial:
+                SendKitty(LastEightOf(m));
+                break;
+            case kPlay:
+                SendPlay(record.leadCount != 0 ? ChooseFollow(m, false) : LastCardOf(m));
+                break;
+            default:
+                break;
+        }
+    }
+
+    // [SECTION] The cards chosen
     CardList TwoDeckRules::LastCardOf(int32_t seat)
     {
         const CardList& hand = BySeat(record.seats, seat).hand;

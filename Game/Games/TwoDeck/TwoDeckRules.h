@@ -296,13 +296,20 @@ namespace game::twodeck
         void SuggestPlay(int32_t groupOnly);
         virtual void MoveTweenTarget(MorvaEngine::Vector3 position);  // the view's panel, in 0.5 s
 
+        // [SECTION] Table tick (TwoDeckTick.cpp)
+        void Tick();
+        void ShowKittyAgain();
+        void RefreshSeatStates();
+
         // [SECTION] Automatic play (TwoDeckAutoPlay.cpp)
+        void OnSeatAutoPlay(int32_t seat);
+        void AutoPlayStep();
         CardList LastCardOf(int32_t seat);
         CardList LastEightOf(int32_t seat);
         CardList ChooseFollow(int32_t seat, bool groupOnly);
 
         // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)
-        void SendRecord();
+        virtual void SendRecord();
         void SendPlay(const CardList& list);
         void SendKitty(const CardList& list);
         void SubmitRaised();

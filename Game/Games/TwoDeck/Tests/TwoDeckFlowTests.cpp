@@ -3,6 +3,7 @@
 // and the burial, and the play update; the view's calls go to a recording stand-in.
 #include "Game/Common/Tests/Support/CardRig.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -44,7 +45,17 @@ namespace two_deck_flow_tests
     namespace texts = game::twodeck::texts;
 
     std::vector<std::string> s_FlowCalls;  // the view's calls and the voice lines, in order
-    std::vector<std::string> s_FlowErrors;
+    std::vector<std::string> s_FlowErrors;  // error-level log lines
+
+    // What a sent record carried.
+    struct SentRecord
+    {
+        int32_t type, turnSeat, bid, trumpSuit;
+        std::vector<int32_t> bids;
+        std::vector<std::pair<int32_t, int32_t>> cards;  // the play's or the kitty's (suit, face)
+    };
+    std::vector<SentRecord> s_Sent;
+    std::vector<int32_t> s_PlayerSteps;
     constexpr const char* kFlowRandomInt = "MorvaEngine.Random::RandomRangeInt(System.Int32,System.Int32)";  // error-level log lines
 
     class FlowTestView : public TwoDeckTableView
@@ -67,6 +78,10 @@ namespace two_deck_flow_tests
         void ShowOutcome(int32_t code) override { s_FlowCalls.push_back("outcome " + std::to_string(code)); }
         void EndHandState() override { s_FlowCalls.push_back("end hand"); }
         void ShowHandResult() override { s_FlowCalls.push_back("hand result"); }
+        void SetSeatState(int32_t position, int32_t state, bool turn) override
+        {
+            s_FlowCalls.push_back("seat state " + std::to_string(position) + " " + std::to_string(state) + (turn ? " turn" : ""));
+        }
         void SetNoTrumpMark(int32_t position, bool show) override
         {
             if (show)
@@ -83,6 +98,17 @@ namespace two_deck_flow_tests
         void RefreshMySeat() override { mySeatValue = refreshedSeat; }
         void PlayLine(StringRef name) override { s_FlowCalls.push_back("line " + Utf8(name)); }
         void HideEffect(ObjectRef object, int32_t) override { object->SetActive(false); }
+        void PlayerStep(int32_t step) override { s_PlayerSteps.push_back(step); }
+        void SendRecord() override
+        {
+            SentRecord sent{ record.recordType, record.turnSeat, record.bid, record.trumpSuit, {}, {} };
+            for (int32_t i = 0; i < 4; ++i)
+                sent.bids.push_back(record.bids->at(i));
+            const CardList& cards = record.recordType == kBurial ? record.kitty : record.actorCards;
+            for (int32_t i = 0; i < cards.count; ++i)
+                sent.cards.push_back({ cards.cards->at(i).suit, cards.cards->at(i).face });
+            s_Sent.push_back(sent);
+        }
         void MoveTweenTarget(MorvaEngine::Vector3 to) override
         {
             char text[64];
@@ -111,6 +137,8 @@ namespace two_deck_flow_tests
             CardRigTest::SetUp();
             fake_engine::SettingsFakes::Get().Install();  // the deal's random draw
             s_FlowCalls.clear();
+            s_Sent.clear();
+            s_PlayerSteps.clear();
             game::LevelLog::sink = game::LevelLogSink::Create([](int32_t level, Ref<System::String> text) { if (level == 2) s_FlowErrors.push_back(Utf8(text)); });
             s_FlowErrors.clear();
             game::SessionController::Instance = New<game::SessionController>();
@@ -1111,6 +1139,310 @@ namespace two_deck_flow_tests
                 EXPECT_TRUE(Called(c.effect));
             if (c.n == 1)
                 EXPECT_EQ(rules->savedLeadGroup, c.leadGroup);
+        }
+    }
+
+    // [SECTION] The table tick
+    TEST_F(TwoDeckFlowTest, AutomaticPlayAtTheUsersTurnEndsTheTick)
+    {
+        rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+        rules->record.turnSeat = 1;
+        rules->record.firstBidSeat = 1;
+        BySeat(rules->record.bidLimits, 1) = 100;
+        rules->autoPlay = true;
+        rules->bidReachedState = 2;
+        rules->Tick();
+        ASSERT_EQ(s_Sent.size(), 1u);
+        EXPECT_EQ(s_Sent[0].bids[0], 100);
+        EXPECT_EQ(rules->bidReachedState, 2) << "the effect countdown waits for the next tick";
+
+        rules->record.turnSeat = 2;
+        rules->Tick();
+        EXPECT_EQ(s_Sent.size(), 1u);
+        EXPECT_EQ(rules->bidReachedState, 1);
+    }
+
+    TEST_F(TwoDeckFlowTest, TheBidReachedEffectHidesOnTheSecondTickAndNeverFromMinusOne)
+    {
+        rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+        rules->record.turnSeat = 2;
+        for (int32_t start : { 2, -1 })
+        {
+            SCOPED_TRACE(start);
+            rules->bidReachedState = start;
+            rules->bidEffects->at(2)->SetActive(true);
+            std::vector<bool> shown;
+            for (int32_t tick = 0; tick < 4; ++tick)
+            {
+                rules->Tick();
+                shown.push_back(Active(rules->bidEffects->at(2)));
+            }
+            EXPECT_EQ(shown, start == 2 ? (std::vector<bool>{ true, false, false, false }) : (std::vector<bool>{ true, true, true, true }));
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, SeatViewsRefreshOnEverySixthPlayTick)
+    {
+        rules->record = PlayRecord(4, 3);
+        std::vector<int32_t> refreshed;
+        for (int32_t tick = 1; tick <= 18; ++tick)
+        {
+            s_FlowCalls.clear();
+            rules->Tick();
+            if (Called("seat state 3 4 turn"))
+            {
+                refreshed.push_back(tick);
+                EXPECT_TRUE(Called("seat state 1 2"));
+                EXPECT_TRUE(Called("seat state 4 2"));
+            }
+        }
+        EXPECT_EQ(refreshed, (std::vector<int32_t>{ 6, 12, 18 }));
+    }
+
+    TEST_F(TwoDeckFlowTest, WithoutADealTheTickOnlyStepsThePlayersAndNeverPlays)
+    {
+        Ref<game::RequestApi> api = game::RequestApi::get_Instance();
+        const int32_t ids[4] = { 5, 1, -1, 4 };
+        for (int32_t i = 0; i < 4; ++i)
+            api->players->get_Item(i)->UserId = ids[i];
+        rules->record = NewRecord(TwoDeckRules::kSeatSync, 4);
+        rules->record.turnSeat = 1;
+        rules->autoPlay = true;
+        rules->bidReachedState = 2;
+        rules->Tick();
+        EXPECT_EQ(s_PlayerSteps, (std::vector<int32_t>{ 1, 2, 1 }));
+        EXPECT_TRUE(s_Sent.empty());
+        EXPECT_EQ(rules->bidReachedState, 2);
+    }
+
+    TEST_F(TwoDeckFlowTest, TheKittyPeekEndsOnTheSixthTickAfterTheTap)
+    {
+        rules->record = PlayRecord(4, 2);
+        Deal(rules->record.kitty, std::vector<Card>(8, PlainCard(1, 5)));
+        rules->ShowKittyAgain();
+        EXPECT_TRUE(rules->kittyFlag);
+        EXPECT_TRUE(Active(rules->kittyPanel));
+        std::vector<bool> flags;
+        for (int32_t tick = 1; tick <= 7; ++tick)
+        {
+            rules->Tick();
+            flags.push_back(rules->kittyFlag);
+        }
+        EXPECT_EQ(flags, (std::vector<bool>{ true, true, true, true, true, false, false }));
+
+        rules->mySeatValue = 2;  // not the declarer: a tap does nothing
+        rules->ShowKittyAgain();
+        EXPECT_FALSE(rules->kittyFlag);
+    }
+
+    TEST_F(TwoDeckFlowTest, TheChatCooldownCountsDownToZero)
+    {
+        rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+        rules->chatCooldown = 15;
+        for (int32_t tick = 1; tick <= 16; ++tick)
+        {
+            rules->Tick();
+            EXPECT_EQ(rules->chatCooldown, std::max(0, 15 - tick)) << tick;
+        }
+    }
+
+    // [SECTION] Automatic play
+    TEST_F(TwoDeckFlowTest, AutomaticPlayStartsOnlyForTheUsersSeatAtAnOpenTable)
+    {
+        rules->set_StateObject(Part("overlay"));
+        rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+        rules->record.turnSeat = 1;
+        rules->record.firstBidSeat = 1;
+        BySeat(rules->record.bidLimits, 1) = 95;
+        struct Case
+        {
+            bool seated;
+            int32_t seat;
+            bool starts;
+        };
+        for (const Case& c : { Case{ true, 0, false }, Case{ false, 1, false }, Case{ false, 0, true } })
+        {
+            SCOPED_TRACE(std::to_string(c.seat) + (c.seated ? " seated" : ""));
+            s_Sent.clear();
+            game::SessionController::Instance->set_IsSeated(c.seated);
+            rules->OnSeatAutoPlay(c.seat);
+            EXPECT_EQ(rules->autoPlay, c.starts);
+            EXPECT_EQ(Active(rules->get_StateObject()), c.starts);
+            EXPECT_EQ(s_Sent.size(), c.starts ? 1u : 0u);
+        }
+        game::SessionController::Instance->set_IsSeated(true);
+        s_Sent.clear();
+        rules->AutoPlayStep();
+        EXPECT_TRUE(s_Sent.empty()) << "seated tables never play automatically";
+    }
+
+    TEST_F(TwoDeckFlowTest, AutomaticBidsTheOpeningLimitOnceAndPassesOtherwise)
+    {
+        struct Case
+        {
+            int32_t turn, firstBidSeat, ownBid, bid;
+            int32_t sent;  // the seat's bid sent, 0: nothing
+        };
+        const Case cases[] = {
+            { 1, 1, 0, 0, 90 },
+            { 1, 1, 90, 90, TwoDeckRules::kPass },
+            { 1, 2, 0, 85, TwoDeckRules::kPass },
+            { 1, 2, 0, 0, 0 },  // nobody passes before the first bid
+            { 2, 1, 0, 0, 0 },  // not the user's turn
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.turn) + "/" + std::to_string(c.firstBidSeat) + "/" + std::to_string(c.ownBid));
+            s_Sent.clear();
+            rules->record = NewRecord(TwoDeckRules::kBidding, 4);
+            rules->record.turnSeat = (uint8_t)c.turn;
+            rules->record.firstBidSeat = (uint8_t)c.firstBidSeat;
+            rules->record.bid = (uint8_t)c.bid;
+            BySeat(rules->record.bids, 1) = c.ownBid;
+            BySeat(rules->record.bidLimits, 1) = 90;
+            rules->AutoPlayStep();
+            if (c.sent == 0)
+                EXPECT_TRUE(s_Sent.empty());
+            else
+            {
+                ASSERT_EQ(s_Sent.size(), 1u);
+                EXPECT_EQ(s_Sent[0].type, TwoDeckRules::kBidding);
+                EXPECT_EQ(s_Sent[0].bids[0], c.sent);
+            }
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, AutomaticTrumpChoiceConcedesFromTheThreshold)
+    {
+        rules->lowThresholdRule = 1;
+        for (int32_t bid : { 75, 74 })
+        {
+            SCOPED_TRACE(bid);
+            s_Sent.clear();
+            rules->record = NewRecord(TwoDeckRules::kTrumpChoice, 4);
+            rules->record.turnSeat = 1;
+            rules->record.ruleFlag = 1;
+            rules->record.bid = (uint8_t)bid;
+            rules->AutoPlayStep();
+            ASSERT_EQ(s_Sent.size(), 1u);
+            EXPECT_EQ(s_Sent[0].type, bid == 75 ? TwoDeckRules::kHandResult : TwoDeckRules::kTrumpChoice);
+            if (bid == 74)
+                EXPECT_EQ(s_Sent[0].trumpSuit, 1);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, AutomaticBurialSendsTheLastEightCardsOrNothing)
+    {
+        for (int32_t cards : { 5, 10 })
+        {
+            SCOPED_TRACE(cards);
+            s_Sent.clear();
+            rules->record = NewRecord(TwoDeckRules::kBurial, 4);
+            rules->record.turnSeat = 1;
+            std::vector<Card> hand;
+            for (int32_t i = 0; i < cards; ++i)
+                hand.push_back(PlainCard(1, 2 + i));
+            Deal(BySeat(rules->record.seats, 1).hand, hand);
+            EXPECT_EQ(rules->LastEightOf(1).count, std::min(cards, 8));
+            rules->AutoPlayStep();
+            if (cards < 8)
+            {
+                EXPECT_TRUE(s_Sent.empty());
+                continue;
+            }
+            ASSERT_EQ(s_Sent.size(), 1u);
+            EXPECT_EQ(s_Sent[0].type, TwoDeckRules::kBurial);
+            ASSERT_EQ(s_Sent[0].cards.size(), 8u);
+            EXPECT_EQ(s_Sent[0].cards.front().second, 11) << "the last card first";
+            EXPECT_EQ(s_Sent[0].cards.back().second, 4);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, TheFollowTakesTheLowestCardsOfTheLeadsShape)
+    {
+        const Card king = PlainCard(2, 13), seven = PlainCard(2, 7), nine = PlainCard(2, 9), ten = PlainCard(2, 10);
+        struct Case
+        {
+            const char* name;
+            std::vector<Card> hand;
+            std::vector<Card> winner;  // the winning play, as many cards as the follow needs
+            std::vector<int32_t> faces;
+        };
+        const Case cases[] = {
+            { "a pair against a pair", { seven, king, PlainCard(3, 4), king }, { nine, nine }, { 13, 13 } },
+            { "two of the group against four", { PlainCard(3, 4), king, PlainCard(4, 8), seven, PlainCard(3, 6) }, { nine, nine, ten, ten }, { 13, 7, 6, 8 } },
+            { "singles from the weakest", { king, seven, nine, PlainCard(3, 4) }, { ten, PlainCard(2, 8) }, { 7, 9 } },
+            { "all of the group", { king, seven, PlainCard(3, 4) }, { ten, nine }, { 13, 7 } },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            rules->record = PlayRecord(4, 1);
+            Deal(BySeat(rules->record.seats, 1).hand, c.hand);
+            Deal(rules->record.trickWinnerCards, c.winner);
+            rules->record.leadGroup = 2;
+            rules->record.leadCount = (uint8_t)c.winner.size();
+            const CardList chosen = rules->ChooseFollow(1, false);
+            std::vector<int32_t> faces;
+            for (int32_t i = 0; i < chosen.count; ++i)
+                faces.push_back(chosen.cards->at(i).face);
+            EXPECT_EQ(faces, c.faces);
+        }
+    }
+
+    TEST_F(TwoDeckFlowTest, ARefusedAutomaticPlayIsTriedAgainOnTheNextTick)
+    {
+        rules->autoPlay = true;
+        rules->record = PlayRecord(4, 1);
+        Deal(BySeat(rules->record.seats, 1).hand, { PlainCard(2, 5) });
+        Deal(rules->record.trickWinnerCards, { PlainCard(3, 9), PlainCard(3, 9) });
+        rules->record.leadGroup = 3;
+        rules->record.leadCount = 2;
+        rules->Tick();
+        EXPECT_TRUE(s_Sent.empty()) << "one card cannot follow a lead of two";
+        Deal(BySeat(rules->record.seats, 1).hand, { PlainCard(2, 5), PlainCard(3, 4) });
+        rules->Tick();
+        ASSERT_EQ(s_Sent.size(), 1u);
+        EXPECT_EQ(s_Sent[0].cards.size(), 2u);
+    }
+
+    TEST_F(TwoDeckFlowTest, AnAutomaticFollowSendsTheLeadsCountOfHandCardsOrNothing)
+    {
+        std::mt19937 random(1953);
+        for (int32_t round = 0; round < 300; ++round)
+        {
+            s_Sent.clear();
+            rules->record = PlayRecord(4, 1);
+            std::vector<Card> hand;
+            const int32_t size = (int32_t)(random() % 14);
+            for (int32_t i = 0; i < size; ++i)
+            {
+                const int32_t suit = 1 + (int32_t)(random() % 3);
+                const int32_t face = 2 + (int32_t)(random() % 6);  // few faces: many pairs and runs
+                hand.push_back(suit == 3 ? FlowCard(3, face, 6, face) : PlainCard(suit, face));
+            }
+            Deal(BySeat(rules->record.seats, 1).hand, hand);
+            const int32_t lead = 1 + (int32_t)(random() % 6);
+            std::vector<Card> winner;
+            for (int32_t i = 0; i < lead; ++i)
+                winner.push_back(PlainCard(1, 8 + i / 2));
+            Deal(rules->record.trickWinnerCards, winner);
+            rules->record.leadGroup = (uint8_t)(random() % 2 == 0 ? 1 : 6);
+            rules->record.leadCount = (uint8_t)lead;
+            rules->AutoPlayStep();
+            if (s_Sent.empty())
+                continue;
+            ASSERT_EQ(s_Sent.size(), 1u);
+            ASSERT_EQ((int32_t)s_Sent[0].cards.size(), lead) << "round " << round;
+            std::vector<std::pair<int32_t, int32_t>> left;
+            for (const Card& card : hand)
+                left.push_back({ card.suit, card.face });
+            for (const auto& card : s_Sent[0].cards)
+            {
+                auto found = std::find(left.begin(), left.end(), card);
+                ASSERT_NE(found, left.end()) << "round " << round << ": a card not in the hand, or taken twice";
+                left.erase(found);
+            }
         }
     }
 }
