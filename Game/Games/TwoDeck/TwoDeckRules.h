@@ -4,7 +4,11 @@
 // RuleDigits, SeatResult). The fields and table kinds, the card lists, the record intake,
 // the play check (TwoDeckPlayCheck.cpp), sending and the hand layout (TwoDeckHand.cpp) and
 // the bidding and table requests (TwoDeckBidding.cpp), table entry, seat sync and resets
-// (TwoDeckResets.cpp); the rest of the hand flow comes with issue 195.
+// (TwoDeckResets.cpp), and the hand flow the records drive: the deal and the bidding
+// (TwoDeckDealing.cpp), the trump choice and the burial (TwoDeckTrump.cpp), the play update
+// and the kitty (TwoDeckPlay.cpp), the play voices (TwoDeckVoices.cpp), the deal-end reveal
+// (TwoDeckReveal.cpp), the hand result (TwoDeckResult.cpp), the tick (TwoDeckTick.cpp) and
+// automatic play (TwoDeckAutoPlay.cpp).
 //   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
 //     players unless seated at a room whose rule text starts with a digit other than 0 (no
 //     room or no rule text: three players); other kinds keep the count. Every kind renews
@@ -43,6 +47,21 @@
 //     characters or with a non-digit there keeps the previous digits (logged).
 //   - ResetTableUi does nothing until showAllowed: a seat sync before the view is live
 //     changes nothing on screen.
+//   - Voice lines: prefix, voice set (GameKey), "_", the speaker's voice value (attribute 5),
+//     then a line name, or "_", a number and an end text; all through PlayLine.
+//   - High-bid threshold (concession, bid tiers): 65 seated or 70 open at three players, 75
+//     with the low rule or 85 at four. Bid tier 0 from the threshold up and below 5, 2 from
+//     45, 4 below.
+//   - Trick and reveal rows: 9 or more cards from place 0, 8 from 1, 1-2 from 4, else from
+//     5 - (c + c mod 2) / 2; places past the row are not shown. The history keeps 30 tricks
+//     of up to 30 cards per seat; later tricks are only counted.
+//   - Hand result: every loop stops at the record's seats (at most 4); outcomes 97-103. The
+//     totals of all seats sum to 0.
+//   - Every lead is remembered for the play voices, a joker or a run of pairs too.
+//   - Tick: seat views refresh every sixth tick of the play phase (the counter runs 0-5).
+//   - Automatic play follows with the led group's cards, weakest pairs and runs first, then
+//     singles; equal sort keys are taken in list order. A follow short of the lead's count
+//     sends nothing and is tried again at the next tick.
 // Main thread only.
 
 #include <array>

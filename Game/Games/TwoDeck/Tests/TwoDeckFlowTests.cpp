@@ -254,6 +254,7 @@ namespace two_deck_flow_tests
                 AddScriptTo<game::UiItem>(button);
                 view->bidChoiceButtons->at(i) = Label("value", button);
             }
+            rules->waitObjects = Parts(2);
             view->bonusHints = Parts(2);
             view->seatResultObjects = Parts(4);
             view->tweenTarget = Part("tween", true);
@@ -1443,6 +1444,89 @@ namespace two_deck_flow_tests
                 ASSERT_NE(found, left.end()) << "round " << round << ": a card not in the hand, or taken twice";
                 left.erase(found);
             }
+        }
+    }
+
+    // [SECTION] A whole hand
+    TEST_F(TwoDeckFlowTest, AWholeHandRunsFromTheSeatSyncToTheResultAtThreeAndFourPlayers)
+    {
+        for (int32_t n : { 3, 4 })
+        {
+            SCOPED_TRACE(std::to_string(n) + " players");
+            SetPlayers(n);
+            rules->ResetDeal();
+            s_FlowCalls.clear();
+            Feed(NewRecord(TwoDeckRules::kSeatSync, n));
+
+            TableRecord record = NewRecord(TwoDeckRules::kDeal, n);
+            record.turnSeat = 2;
+            record.firstBidSeat = 2;
+            for (int32_t s = 1; s <= n; ++s)
+            {
+                BySeat(record.bidLimits, s) = 100;
+                Deal(BySeat(record.seats, s).hand, { FlowCard(1, 9, 6, 9), PlainCard(2, 3 + s), PlainCard(2, 3 + s), PlainCard(3, 8) });
+            }
+            Feed(record);
+            EXPECT_TRUE(Active(rules->phaseObjects->at(0)));
+
+            record.recordType = TwoDeckRules::kBidding;
+            record.bid = 100;
+            BySeat(record.bids, 2) = 100;
+            record.turnSeat = 1;
+            Feed(record);
+            EXPECT_TRUE(Active(rules->bidPanel)) << "the user bids next";
+            EXPECT_EQ(view->selectedBid, 95);
+
+            record.bid = 95;
+            BySeat(record.bids, 1) = 95;
+            record.turnSeat = 1;
+            record.declarerSeat = 1;
+            record.recordType = TwoDeckRules::kTrumpChoice;
+            Feed(record);
+            EXPECT_TRUE(Active(rules->trumpPanel));
+            EXPECT_EQ(ActiveMark(), 0);
+
+            record.trumpSuit = 1;
+            record.recordType = TwoDeckRules::kBurial;
+            Deal(record.kitty, std::vector<Card>(8, PlainCard(4, 6)));
+            Feed(record);
+            EXPECT_TRUE(Active(rules->phaseObjects->at(2)));
+            EXPECT_TRUE(Called("popup 1"));
+
+            record.recordType = TwoDeckRules::kPlay;
+            record.leadGroup = 2;
+            record.leadCount = 2;
+            for (int32_t s = 1; s <= n; ++s)
+            {
+                Play(record, s, { PlainCard(2, 3 + s), PlainCard(2, 3 + s) });
+                Deal(BySeat(record.seats, s).hand, { FlowCard(1, 9, 6, 9), PlainCard(3, 8) });
+                record.turnSeat = (uint8_t)(s % n + 1);
+                Deal(record.trickWinnerCards, { PlainCard(2, 3 + s), PlainCard(2, 3 + s) });
+                record.trickWinnerSeat = (uint8_t)s;
+                Feed(record);
+            }
+            EXPECT_FALSE(Active(rules->phaseObjects->at(2)));
+            EXPECT_EQ(rules->trickIndex, 1);
+            EXPECT_EQ(rules->trickHistory->at(n - 1)->at(0)->count, 2);
+            EXPECT_TRUE(Active(rules->trumpSuitItem));
+
+            record.recordType = TwoDeckRules::kDealReveal;
+            BySeat(record.seatValuesA, 2) = 1;
+            Deal(BySeat(record.seatLists, 2), { PlainCard(2, 5), PlainCard(2, 5) });
+            Feed(record);
+            EXPECT_TRUE(rules->endFlag);
+            EXPECT_TRUE(Active(rules->revealFrames->at(1)));
+
+            record.recordType = TwoDeckRules::kHandResult;
+            record.attackerPoints = 30;
+            Feed(record);
+            int32_t sum = 0;
+            for (int32_t k = 0; k < 4; ++k)
+                sum += n == 3 && k == 2 ? 0 : rules->dealTotals->at(k);  // position 3 is empty at three players
+            EXPECT_EQ(sum, 0);
+            EXPECT_GT(rules->dealTotals->at(0), 0) << "the declarer made the contract";
+            EXPECT_TRUE(Called("outcome " + std::to_string(TwoDeckRules::kMadeUnder40)));
+            EXPECT_TRUE(Called("hand result"));
         }
     }
 }
