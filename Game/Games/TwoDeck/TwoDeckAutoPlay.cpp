@@ -18,11 +18,6 @@ namespace game::twodeck
         constexpr int32_t kFourPlayerConcession = 85;
         constexpr int32_t kAutoTrumpSuit = 1;
 
-        bool AutoSeated()
-        {
-            const Ref<SessionController> session = SessionController::Instance;
-            return session.Get() != nullptr && session->get_IsSeated();
-        }
 
         void AppendAuto(CardList& list, Card card)
         {
@@ -75,7 +70,7 @@ namespace game::twodeck
     void TwoDeckRules::OnSeatAutoPlay(int32_t seat)
     {
         const Ref<PlayerInfo> me = RequestApi::get_Instance()->get_MyPlayer();
-        if (me.Get() == nullptr || seat != me->Place || me->State != kRunningGameState || AutoSeated())
+        if (me.Get() == nullptr || seat != me->Place || me->State != kRunningGameState || IsSeatedTable())
             return;
         autoPlay = true;
         get_StateObject()->SetActive(true);
@@ -85,7 +80,7 @@ namespace game::twodeck
     void TwoDeckRules::AutoPlayStep()
     {
         const int32_t m = mySeatValue;
-        if (AutoSeated() || record.turnSeat != m || m < 0 || record.playerCount < m)
+        if (IsSeatedTable() || record.turnSeat != m || m < 0 || record.playerCount < m)
             return;
         switch (record.recordType)
         {

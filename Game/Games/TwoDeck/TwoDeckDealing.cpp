@@ -43,11 +43,6 @@ namespace game::twodeck
         constexpr int32_t kLowRuleThreshold = 75;
         constexpr int32_t kFourPlayerThreshold = 85;
 
-        bool DealSeated()
-        {
-            const Ref<SessionController> session = SessionController::Instance;
-            return session.Get() != nullptr && session->get_IsSeated();
-        }
     }
 
     // [SECTION] Voice lines
@@ -80,7 +75,7 @@ namespace game::twodeck
     int32_t TwoDeckRules::HighBidThreshold()
     {
         if (playerCount == kThreePlayers)
-            return DealSeated() ? kSeatedThreePlayerThreshold : kThreePlayerThreshold;
+            return IsSeatedTable() ? kSeatedThreePlayerThreshold : kThreePlayerThreshold;
         return lowThresholdRule != 0 ? kLowRuleThreshold : kFourPlayerThreshold;
     }
 
@@ -168,7 +163,7 @@ namespace game::twodeck
         }
         const int32_t v = SeatToView(record.turnSeat);
         const Ref<TwoDeckTableView> view = get_View108();
-        const bool crossSeatShown = !DealSeated() && playerCount > kThreePlayers;
+        const bool crossSeatShown = !IsSeatedTable() && playerCount > kThreePlayers;
         if (v == 1)
         {
             if (crossSeatShown)
@@ -180,7 +175,7 @@ namespace game::twodeck
                 view->bidLowerButton->set_interactable(record.bid != 0);
             if (record.bid != 0)
             {
-                const int32_t steps = (playerCount == kThreePlayers && DealSeated() ? kSeatedThreePlayerSteps : kBidSteps) - (record.bid - kMinBid) / kBidStep;
+                const int32_t steps = (playerCount == kThreePlayers && IsSeatedTable() ? kSeatedThreePlayerSteps : kBidSteps) - (record.bid - kMinBid) / kBidStep;
                 LevelLog::Info(System::String::Concat(DealText(texts::kBidStepsInfo), System::ToString(steps)));
             }
             ShowBidChoices();

@@ -35,11 +35,6 @@ namespace game::twodeck
         constexpr float kPanelMoveTime = 0.5f;
         constexpr int32_t kWideTrick = 9;  // tricks of this many cards start at slot 0
 
-        bool PlaySeated()
-        {
-            const Ref<SessionController> session = SessionController::Instance;
-            return session.Get() != nullptr && session->get_IsSeated();
-        }
 
         void AppendPileCard(const Ref<CardPile>& pile, Card card)
         {
@@ -67,7 +62,7 @@ namespace game::twodeck
             phaseObjects->at(kPlayBurialPhase)->SetActive(false);
         PlayerStep(kPlayPlayerStep);
         const Ref<TwoDeckTableView> view = get_View108();
-        if (!PlaySeated())
+        if (!IsSeatedTable())
         {
             const int32_t p = record.attackerPoints, b = record.bid;
             if (b <= p - kFirstPointMark)

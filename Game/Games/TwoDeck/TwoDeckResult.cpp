@@ -29,11 +29,6 @@ namespace game::twodeck
         constexpr int32_t kSecondPointStep = 80;
         constexpr int32_t kFixedLoss = 1;  // ruleFlag2's loss, doubled in rule-digit mode
 
-        bool ResultSeated()
-        {
-            const Ref<SessionController> session = SessionController::Instance;
-            return session.Get() != nullptr && session->get_IsSeated();
-        }
 
         // The declarer wins (or with a negative amount loses) amount from every other seat.
         void SettleContract(int32_t (&totals)[TableRecord::kSeatCount], int32_t seats, int32_t declarer, int32_t amount)
@@ -45,7 +40,7 @@ namespace game::twodeck
 
     void TwoDeckRules::OnHandResult()
     {
-        const bool seated = ResultSeated();
+        const bool seated = IsSeatedTable();
         const Ref<TwoDeckTableView> view = get_View108();
         if (!seated)
             view->seatGroup->ForEachSetState(kSeatViewsCleared);

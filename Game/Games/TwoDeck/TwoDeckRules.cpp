@@ -783,4 +783,27 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(SendReadyIfIdle);
     QUORAX_METHOD(ScoreSteps);
     QUORAX_METHOD(ScoreStepsAlt);
+    QUORAX_METHOD(HighBidThreshold);
+    QUORAX_METHOD(BidTier);
+    QUORAX_METHOD(ShowBidChoices);
+    QUORAX_METHOD(SetBidButton);
+    QUORAX_METHOD(RefreshSeatBonusHint);
+    QUORAX_METHOD(IsHighBid);
+    QUORAX_METHOD(PlaceKittyMarker);
+    QUORAX_METHOD(RefreshKitty);
+    QUORAX_METHOD(UpdateTrumpCounts);
+    QUORAX_METHOD(TrickSlot);
+    QUORAX_METHOD(SuggestPlay);
+    QUORAX_METHOD(PlayCardsVoice);
+    QUORAX_METHOD(PlayOutcomeLine);
+    QUORAX_METHOD(RoomHistorySum);
+    QUORAX_METHOD(Tick);
+    QUORAX_METHOD(ShowKittyAgain);
+    QUORAX_METHOD(RefreshSeatStates);
+    QUORAX_METHOD(OnSeatAutoPlay);
+    QUORAX_METHOD(AutoPlayStep);
+    QUORAX_METHOD(LastCardOf);
+    QUORAX_METHOD(LastEightOf);
+    QUORAX_METHOD(ChooseFollow);
+    QUORAX_METHOD(IsSeatedTable);
 }

@@ -245,6 +245,7 @@ namespace game::twodeck
         static StringRef CheckRecord(const TableRecord& record);  // null when the record may be used
 
         // [SECTION] Table entry, seat sync and resets (TwoDeckResets.cpp)
+        static bool IsSeatedTable();  // the user sits in the current room
         void OnTableEnter();
         void ResetTable();
         void ReadRuleDigits();
