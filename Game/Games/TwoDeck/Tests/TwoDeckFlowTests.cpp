@@ -342,6 +342,13 @@ namespace two_deck_flow_tests
                 n += call.rfind("line ", 0) == 0 && call.find(part) != std::string::npos ? 1 : 0;
             return n;
         }
+        static int32_t CallsStartingWith(const std::string& prefix)
+        {
+            int32_t n = 0;
+            for (const std::string& call : s_FlowCalls)
+                n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+            return n;
+        }
         static bool Called(const std::string& call)
         {
             for (const std::string& c : s_FlowCalls)
@@ -656,10 +663,7 @@ namespace two_deck_flow_tests
                 Play(record, 2, { PlainCard(2, 5) });
             Feed(record);
             EXPECT_EQ(Lines("_10" + std::string(texts::kDeclarerLeadLine)), c.move != nullptr ? 1 : 0);
-            int32_t moves = 0;
-            for (const std::string& call : s_FlowCalls)
-                moves += call.rfind("move", 0) == 0 ? 1 : 0;
-            EXPECT_EQ(moves, c.move != nullptr ? 1 : 0);
+            EXPECT_EQ(CallsStartingWith("move"), c.move != nullptr ? 1 : 0);
             if (c.move != nullptr)
                 EXPECT_TRUE(Called(c.move));
         }
@@ -1132,10 +1136,7 @@ namespace two_deck_flow_tests
                 EXPECT_EQ(lines[0].substr(lines[0].size() - c.line.size()), c.line) << lines[0];
                 EXPECT_NE(lines[0].find("_" + std::to_string(speaker) + "_"), std::string::npos) << lines[0];
             }
-            int32_t effects = 0;
-            for (const std::string& call : s_FlowCalls)
-                effects += call.rfind("effect ", 0) == 0 ? 1 : 0;
-            EXPECT_EQ(effects, c.effect != nullptr ? 1 : 0);
+            EXPECT_EQ(CallsStartingWith("effect "), c.effect != nullptr ? 1 : 0);
             if (c.effect != nullptr)
                 EXPECT_TRUE(Called(c.effect));
             if (c.n == 1)
