@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -1529,5 +1531,29 @@ namespace two_deck_flow_tests
             EXPECT_TRUE(Called("outcome " + std::to_string(TwoDeckRules::kMadeUnder40)));
             EXPECT_TRUE(Called("hand result"));
         }
+    }
+
+    // The golden four-player records of the intake, through the hand flow.
+    TEST_F(TwoDeckFlowTest, TheGoldenRecordsRunThroughTheHandFlow)
+    {
+        auto golden = [](const char* name) {
+            std::ifstream in(std::string(MORVA_RECORD_VECTORS) + "/" + name + ".b64", std::ios::binary);
+            return Str(std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+        };
+        rules->ResetDeal();
+        for (const char* name : { "TwoDeckDeal", "TwoDeckBid", "TwoDeckLead", "TwoDeckHandResult" })
+        {
+            SCOPED_TRACE(name);
+            const size_t errors = s_FlowErrors.size();
+            rules->OnTableData(golden(name));
+            for (size_t i = errors; i < s_FlowErrors.size(); ++i)
+                EXPECT_EQ(s_FlowErrors[i].find(texts::kHandlerErrorText), std::string::npos) << s_FlowErrors[i];
+        }
+        EXPECT_EQ(rules->record.recordType, TwoDeckRules::kHandResult);
+        int32_t sum = 0;
+        for (int32_t k = 0; k < 4; ++k)
+            sum += rules->dealTotals->at(k);
+        EXPECT_EQ(sum, 0);
+        EXPECT_TRUE(Called("hand result"));
     }
 }
