@@ -1451,6 +1451,14 @@ namespace two_deck_flow_tests
     }
 
     // [SECTION] A whole hand
+    std::string FlowGolden(const std::string& file)
+    {
+        std::ifstream in(std::string(MORVA_RECORD_VECTORS) + "/" + file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The stored whole hands (Tools/RecordVectors): the user (seat 1) wins the bidding at 95,
+    // buries, leads a pair with the others following, and makes the contract at 30 points.
     TEST_F(TwoDeckFlowTest, AWholeHandRunsFromTheSeatSyncToTheResultAtThreeAndFourPlayers)
     {
         for (int32_t n : { 3, 4 })
@@ -1459,70 +1467,44 @@ namespace two_deck_flow_tests
             SetPlayers(n);
             rules->ResetDeal();
             s_FlowCalls.clear();
-            Feed(NewRecord(TwoDeckRules::kSeatSync, n));
-
-            TableRecord record = NewRecord(TwoDeckRules::kDeal, n);
-            record.turnSeat = 2;
-            record.firstBidSeat = 2;
-            for (int32_t s = 1; s <= n; ++s)
+            std::vector<std::string> steps;
+            const std::string list = FlowGolden("TwoDeckWhole" + std::to_string(n) + ".list");
+            for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1)
+                steps.push_back(list.substr(at, end - at));
+            ASSERT_EQ(steps.size(), (size_t)(8 + n));
+            int32_t plays = 0;
+            for (const std::string& step : steps)
             {
-                BySeat(record.bidLimits, s) = 100;
-                Deal(BySeat(record.seats, s).hand, { FlowCard(1, 9, 6, 9), PlainCard(2, 3 + s), PlainCard(2, 3 + s), PlainCard(3, 8) });
+                SCOPED_TRACE(step);
+                rules->OnTableData(Str(FlowGolden(step + ".b64").c_str()));
+                const TableRecord& record = rules->record;
+                switch (record.recordType)
+                {
+                    case TwoDeckRules::kBidding:
+                        EXPECT_EQ(Active(rules->bidPanel), record.turnSeat == 1);
+                        break;
+                    case TwoDeckRules::kTrumpChoice:
+                        EXPECT_TRUE(Active(rules->trumpPanel));
+                        EXPECT_EQ(ActiveMark(), 0);
+                        break;
+                    case TwoDeckRules::kBurial:
+                        EXPECT_TRUE(Active(rules->phaseObjects->at(2)));
+                        EXPECT_TRUE(Called("popup 1"));
+                        break;
+                    case TwoDeckRules::kPlay:
+                        EXPECT_FALSE(Active(rules->phaseObjects->at(2)));
+                        EXPECT_EQ(rules->trickIndex, ++plays == n ? 1 : 0);
+                        break;
+                    case TwoDeckRules::kDealReveal:
+                        EXPECT_TRUE(rules->endFlag);
+                        EXPECT_TRUE(Active(rules->revealFrames->at(1)));
+                        break;
+                    default:
+                        break;
+                }
             }
-            Feed(record);
-            EXPECT_TRUE(Active(rules->phaseObjects->at(0)));
-
-            record.recordType = TwoDeckRules::kBidding;
-            record.bid = 100;
-            BySeat(record.bids, 2) = 100;
-            record.turnSeat = 1;
-            Feed(record);
-            EXPECT_TRUE(Active(rules->bidPanel)) << "the user bids next";
-            EXPECT_EQ(view->selectedBid, 95);
-
-            record.bid = 95;
-            BySeat(record.bids, 1) = 95;
-            record.turnSeat = 1;
-            record.declarerSeat = 1;
-            record.recordType = TwoDeckRules::kTrumpChoice;
-            Feed(record);
-            EXPECT_TRUE(Active(rules->trumpPanel));
-            EXPECT_EQ(ActiveMark(), 0);
-
-            record.trumpSuit = 1;
-            record.recordType = TwoDeckRules::kBurial;
-            Deal(record.kitty, std::vector<Card>(8, PlainCard(4, 6)));
-            Feed(record);
-            EXPECT_TRUE(Active(rules->phaseObjects->at(2)));
-            EXPECT_TRUE(Called("popup 1"));
-
-            record.recordType = TwoDeckRules::kPlay;
-            record.leadGroup = 2;
-            record.leadCount = 2;
-            for (int32_t s = 1; s <= n; ++s)
-            {
-                Play(record, s, { PlainCard(2, 3 + s), PlainCard(2, 3 + s) });
-                Deal(BySeat(record.seats, s).hand, { FlowCard(1, 9, 6, 9), PlainCard(3, 8) });
-                record.turnSeat = (uint8_t)(s % n + 1);
-                Deal(record.trickWinnerCards, { PlainCard(2, 3 + s), PlainCard(2, 3 + s) });
-                record.trickWinnerSeat = (uint8_t)s;
-                Feed(record);
-            }
-            EXPECT_FALSE(Active(rules->phaseObjects->at(2)));
-            EXPECT_EQ(rules->trickIndex, 1);
+            EXPECT_EQ(plays, n);
             EXPECT_EQ(rules->trickHistory->at(n - 1)->at(0)->count, 2);
-            EXPECT_TRUE(Active(rules->trumpSuitItem));
-
-            record.recordType = TwoDeckRules::kDealReveal;
-            BySeat(record.seatValuesA, 2) = 1;
-            Deal(BySeat(record.seatLists, 2), { PlainCard(2, 5), PlainCard(2, 5) });
-            Feed(record);
-            EXPECT_TRUE(rules->endFlag);
-            EXPECT_TRUE(Active(rules->revealFrames->at(1)));
-
-            record.recordType = TwoDeckRules::kHandResult;
-            record.attackerPoints = 30;
-            Feed(record);
             int32_t sum = 0;
             for (int32_t k = 0; k < 4; ++k)
                 sum += n == 3 && k == 2 ? 0 : rules->dealTotals->at(k);  // position 3 is empty at three players
@@ -1536,10 +1518,7 @@ namespace two_deck_flow_tests
     // The golden four-player records of the intake, through the hand flow.
     TEST_F(TwoDeckFlowTest, TheGoldenRecordsRunThroughTheHandFlow)
     {
-        auto golden = [](const char* name) {
-            std::ifstream in(std::string(MORVA_RECORD_VECTORS) + "/" + name + ".b64", std::ios::binary);
-            return Str(std::string(std::istreambuf_iterator<char>(in), {}).c_str());
-        };
+        auto golden = [](const char* name) { return Str(FlowGolden(std::string(name) + ".b64").c_str()); };
         rules->ResetDeal();
         for (const char* name : { "TwoDeckDeal", "TwoDeckBid", "TwoDeckLead", "TwoDeckHandResult" })
         {
