@@ -8,7 +8,9 @@ the layout documents them; the script checks that they tile the record without o
 that only declared padding lies between them, so a record's C++ description is checked
 against an independent reading of the same tables. The 108-card table's records also come
 as hands the server sends (TwoDeckDeal, TwoDeckBid, TwoDeckLead, TwoDeckHandResult), each
-with its Base64 text (<Name>.b64), as is the marked TwoDeckTableRecord.
+with its Base64 text (<Name>.b64), as is the marked TwoDeckTableRecord, and as one whole
+hand per table size (TwoDeckWhole3, TwoDeckWhole4: Base64 texts of every step, from the seat
+sync to the result, and a .list file naming them in order).
 
 usage: RecordVectors.py OUTPUT_DIR
 """
@@ -402,6 +404,57 @@ def two_deck_records():
     return out
 
 
+def two_deck_whole_hands():
+    """One whole hand per table size, in the order the server sends it: the seat sync, the
+    deal, two bidding rounds, the trump choice, the burial, a lead and its follows, the
+    reveal and the result. Named TwoDeckWhole<n>_<step>; TwoDeckWhole<n>.list orders them."""
+    hands = {}
+    for n in (3, 4):
+        steps = []
+        rec = bytearray(8296)
+
+        def step(kind):
+            rec[2495] = kind
+            steps.append(('TwoDeckWhole%d_%02d' % (n, len(steps)), bytes(rec)))
+
+        rec[2488] = n
+        step(0)
+        for k in range(n):
+            two_deck_list(rec, TWO_DECK_SEATS + k * TWO_DECK_SEAT_SIZE, [(1, 9, 6, 9), (2, 3 + k, 2, 3 + k), (2, 3 + k, 2, 3 + k), (3, 8, 3, 8)])
+        struct.pack_into('<4i', rec, 8280, 100, 100, 100, 100)
+        rec[2496], rec[2497] = 2, 2  # seat 2 opens the bidding
+        step(1)
+        struct.pack_into('<i', rec, 2512 + 4, 100)
+        rec[2492], rec[2496] = 100, 1
+        step(2)
+        struct.pack_into('<i', rec, 2512, 95)
+        rec[2492], rec[2494] = 95, 1  # the user holds the contract
+        step(2)
+        step(3)
+        rec[2493] = 1
+        two_deck_list(rec, 6032, [(4, 6, 4, 6)] * 8)
+        step(4)
+        rec[2499], rec[2500] = 2, 2  # a pair of group 2 is led
+        for s in range(1, n + 1):
+            pair = [(2, 3 + s, 2, 3 + s)] * 2
+            struct.pack_into('<i', rec, 4, s)
+            two_deck_list(rec, 8, pair)
+            base = TWO_DECK_SEATS + (s - 1) * TWO_DECK_SEAT_SIZE
+            two_deck_list(rec, base + 440, pair)
+            two_deck_list(rec, base, [(1, 9, 6, 9), (3, 8, 3, 8)])
+            struct.pack_into('<i', rec, 444, s)
+            two_deck_list(rec, 448, pair)
+            rec[2496] = s % n + 1
+            step(5)
+        struct.pack_into('<i', rec, 6468 + 4, 1)
+        two_deck_list(rec, 6516 + TWO_DECK_LIST_SIZE, [(2, 5, 2, 5), (2, 5, 2, 5)])
+        step(7)
+        struct.pack_into('<i', rec, 2508, 30)
+        step(10)
+        hands['TwoDeckWhole%d' % n] = steps
+    return hands
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -425,6 +478,12 @@ def main():
                 f.write(data)
         with open(os.path.join(out, name + '.b64'), 'w') as f:
             f.write(base64.b64encode(bytes(data)).decode('ascii'))
+    for hand, steps in two_deck_whole_hands().items():
+        for name, data in steps:
+            with open(os.path.join(out, name + '.b64'), 'w') as f:
+                f.write(base64.b64encode(data).decode('ascii'))
+        with open(os.path.join(out, hand + '.list'), 'w') as f:
+            f.write(''.join(name + '\n' for name, _ in steps))
 
 
 if __name__ == '__main__':

@@ -25,7 +25,6 @@ namespace game::twodeck
         constexpr int32_t kThreePlayerHighMark = 70;
         constexpr int32_t kLowRuleHighMark = 75;
         constexpr int32_t kFourPlayerHighMark = 85;
-        constexpr int32_t kSeatedThreePlayerConcession = 65;
         constexpr int32_t kBidReachedEffect = 2;
         constexpr int32_t kBidReachedCountdown = 2;
         constexpr int32_t kVoiceNumberKind = 5;  // the player attribute voice names use
@@ -108,15 +107,7 @@ namespace game::twodeck
 
     void TwoDeckRules::SendHighBidRequest()
     {
-        int32_t threshold;
-        if (playerCount == kThreePlayers)
-        {
-            Ref<SessionController> session = SessionController::Instance;
-            threshold = session.Get() != nullptr && session->get_IsSeated() ? kSeatedThreePlayerConcession : kThreePlayerHighMark;
-        }
-        else
-            threshold = lowThresholdRule != 0 ? kLowRuleHighMark : kFourPlayerHighMark;
-        if (record.bid < threshold)
+        if (record.bid < HighBidThreshold())
             return;
         record.recordType = kHandResult;
         SendRecord();

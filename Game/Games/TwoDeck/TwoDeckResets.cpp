@@ -36,17 +36,18 @@ namespace game::twodeck
         constexpr int32_t kFirstRuleDigit = 1;
         constexpr int32_t kRuleDigitCount = 4;
 
-        bool IsSeatedTable()
-        {
-            const Ref<SessionController> session = SessionController::Instance;
-            return session.Get() != nullptr && session->get_IsSeated();
-        }
 
         void HideObjects(const Ref<Array<TwoDeckRules::ObjectRef>>& objects)
         {
             for (int32_t i = 0; i < objects->get_Length(); ++i)
                 objects->at(i)->SetActive(false);
         }
+    }
+
+    bool TwoDeckRules::IsSeatedTable()
+    {
+        const Ref<SessionController> session = SessionController::Instance;
+        return session.Get() != nullptr && session->get_IsSeated();
     }
 
     // [SECTION] Entering the table

@@ -405,12 +405,7 @@ namespace game::twodeck
 
     void TwoDeckRules::CountTurnAndPoints()
     {
-        const int32_t view = SeatToView(record.turnSeat);
-        Ref<TwoDeckTableView> table = get_View108();
-        const int32_t seatCount = table.Get() != nullptr ? table->SeatCount() : playerCount;
-        constexpr int32_t kThreePlayers = 3, kUnusedThreePlayerPosition = 4, kThreePlayerPrevious = 2;
-        const int32_t position = playerCount == kThreePlayers && view == kUnusedThreePlayerPosition ? kThreePlayerPrevious : view - 1;
-        RequestApi::get_Instance()->SetPlayerValueAtView(position, kTurnValue, seatCount);
+        RequestApi::get_Instance()->SetPlayerValueAtView(PlayerPosition(SeatToView(record.turnSeat)), kTurnValue, ViewSeatCount());
         if (record.attackerPoints > 0)
         {
             const bool handOver = BySeat(record.seats, 1).hand.count == 0;
@@ -788,4 +783,27 @@ QUORAX_REGISTER(game::twodeck::TwoDeckRules, game::kGameImage)
     QUORAX_METHOD(SendReadyIfIdle);
     QUORAX_METHOD(ScoreSteps);
     QUORAX_METHOD(ScoreStepsAlt);
+    QUORAX_METHOD(HighBidThreshold);
+    QUORAX_METHOD(BidTier);
+    QUORAX_METHOD(ShowBidChoices);
+    QUORAX_METHOD(SetBidButton);
+    QUORAX_METHOD(RefreshSeatBonusHint);
+    QUORAX_METHOD(IsHighBid);
+    QUORAX_METHOD(PlaceKittyMarker);
+    QUORAX_METHOD(RefreshKitty);
+    QUORAX_METHOD(UpdateTrumpCounts);
+    QUORAX_METHOD(TrickSlot);
+    QUORAX_METHOD(SuggestPlay);
+    QUORAX_METHOD(PlayCardsVoice);
+    QUORAX_METHOD(PlayOutcomeLine);
+    QUORAX_METHOD(RoomHistorySum);
+    QUORAX_METHOD(Tick);
+    QUORAX_METHOD(ShowKittyAgain);
+    QUORAX_METHOD(RefreshSeatStates);
+    QUORAX_METHOD(OnSeatAutoPlay);
+    QUORAX_METHOD(AutoPlayStep);
+    QUORAX_METHOD(LastCardOf);
+    QUORAX_METHOD(LastEightOf);
+    QUORAX_METHOD(ChooseFollow);
+    QUORAX_METHOD(IsSeatedTable);
 }

@@ -4,7 +4,11 @@
 // RuleDigits, SeatResult). The fields and table kinds, the card lists, the record intake,
 // the play check (TwoDeckPlayCheck.cpp), sending and the hand layout (TwoDeckHand.cpp) and
 // the bidding and table requests (TwoDeckBidding.cpp), table entry, seat sync and resets
-// (TwoDeckResets.cpp); the rest of the hand flow comes with issue 195.
+// (TwoDeckResets.cpp), and the hand flow the records drive: the deal and the bidding
+// (TwoDeckDealing.cpp), the trump choice and the burial (TwoDeckTrump.cpp), the play update
+// and the kitty (TwoDeckPlay.cpp), the play voices (TwoDeckVoices.cpp), the deal-end reveal
+// (TwoDeckReveal.cpp), the hand result (TwoDeckResult.cpp), the tick (TwoDeckTick.cpp) and
+// automatic play (TwoDeckAutoPlay.cpp).
 //   - Table kinds: 7 four players, 8 four players with the lowered bid thresholds, 9 three
 //     players unless seated at a room whose rule text starts with a digit other than 0 (no
 //     room or no rule text: three players); other kinds keep the count. Every kind renews
@@ -43,6 +47,21 @@
 //     characters or with a non-digit there keeps the previous digits (logged).
 //   - ResetTableUi does nothing until showAllowed: a seat sync before the view is live
 //     changes nothing on screen.
+//   - Voice lines: prefix, voice set (GameKey), "_", the speaker's voice value (attribute 5),
+//     then a line name, or "_", a number and an end text; all through PlayLine.
+//   - High-bid threshold (concession, bid tiers): 65 seated or 70 open at three players, 75
+//     with the low rule or 85 at four. Bid tier 0 from the threshold up and below 5, 2 from
+//     45, 4 below.
+//   - Trick and reveal rows: 9 or more cards from place 0, 8 from 1, 1-2 from 4, else from
+//     5 - (c + c mod 2) / 2; places past the row are not shown. The history keeps 30 tricks
+//     of up to 30 cards per seat; later tricks are only counted.
+//   - Hand result: every loop stops at the record's seats (at most 4); outcomes 97-103. The
+//     totals of all seats sum to 0.
+//   - Every lead is remembered for the play voices, a joker or a run of pairs too.
+//   - Tick: seat views refresh every sixth tick of the play phase (the counter runs 0-5).
+//   - Automatic play follows with the led group's cards, weakest pairs and runs first, then
+//     singles; equal sort keys are taken in list order. A follow short of the lead's count
+//     sends nothing and is tried again at the next tick.
 // Main thread only.
 
 #include <array>
@@ -50,6 +69,7 @@
 #include "Game/Common/Records/TwoDeckRecords.h"
 #include "Game/Common/TableRulesBase.h"
 #include "Game/Games/TwoDeck/TwoDeckTexts.h"
+#include "Managed/Api/Math/Vector.h"
 
 namespace MorvaEngine
 {
@@ -60,6 +80,8 @@ namespace MorvaEngine
 namespace game
 {
     class CardItem;
+    class PlayerInfo;
+    class TextLabel;
 }
 
 namespace game::twodeck
@@ -223,6 +245,7 @@ namespace game::twodeck
         static StringRef CheckRecord(const TableRecord& record);  // null when the record may be used
 
         // [SECTION] Table entry, seat sync and resets (TwoDeckResets.cpp)
+        static bool IsSeatedTable();  // the user sits in the current room
         void OnTableEnter();
         void ResetTable();
         void ReadRuleDigits();
@@ -235,19 +258,78 @@ namespace game::twodeck
 
         // What each record type hands over to (the hand flow).
         virtual void SyncSeat();
-        virtual void OnDeal() {}
-        virtual void OnBidding() {}
-        virtual void OnTrumpChoice() {}
-        virtual void OnBurial() {}
-        virtual void ApplyPlay() {}
-        virtual void OnDealReveal() {}
-        virtual void OnHandResult() {}
-        virtual void ShowTrickMarkers(int32_t, bool) {}
+        virtual void OnDeal();
+        virtual void OnBidding();
+        virtual void OnTrumpChoice();
+        virtual void OnBurial();
+        virtual void ApplyPlay();
+        virtual void OnDealReveal();
+        virtual void OnHandResult();
+        virtual void ShowTrickMarkers(int32_t viewIndex, bool show);
         virtual void ResetTableUi();
         void ResetAll() override;
 
+        // [SECTION] Deal and bidding updates (TwoDeckDealing.cpp)
+        int32_t HighBidThreshold();  // the bid from which the declarer may concede
+        int32_t BidTier();
+        void ShowBidChoices();
+        static void SetBidButton(Ref<TextLabel> label, int32_t value);
+        void RefreshSeatBonusHint();
+
+        // [SECTION] Trump choice and burial updates (TwoDeckTrump.cpp)
+        bool IsHighBid() { return record.bid >= HighBidThreshold(); }
+        void PlaceKittyMarker();  // the view's tweened panel at its home
+
+        // [SECTION] Hand result and scores (TwoDeckResult.cpp)
+        enum Outcome : int32_t
+        {
+            kBrokenByLittle = 97,  // under 40 points over the bid, or any broken contract in rule-digit mode
+            kBrokenBy40 = 98,
+            kBrokenBy80 = 99,
+            kFixedResult = 100,  // ruleFlag2
+            kMadeClean = 101,    // the opponents took no points
+            kMadeUnder40 = 102,
+            kMadeOver40 = 103,  // and every made contract in rule-digit mode
+        };
+        int32_t RoomHistorySum(int32_t viewIndex);
+
+        // [SECTION] Deal-end reveal and outcome voice lines (TwoDeckReveal.cpp)
+        void PlayOutcomeLine(int32_t kind);  // kind 1-6
+
+        // [SECTION] Play voices (TwoDeckVoices.cpp); chat phrases are the base's seat-text mode 2
+        // n: seats with cards in the trick, pairs and neighbours of the played cards, the
+        // actor's view position - 1.
+        void PlayCardsVoice(int32_t n, const CardList& pairs, const CardList& neighbours, int32_t actorView);
+
+        // [SECTION] Voice lines: prefix, voice set, separator, speaker's value, line
+        virtual void PlayLine(StringRef name);  // on the effects channel at volume 1
+        StringRef VoiceName(const char* prefix, int32_t speaker, StringRef line);
+        int32_t ViewSeatCount();
+        int32_t PlayerPosition(int32_t view);  // the player list's view position: 4 of three players is 2
+        Ref<PlayerInfo> PlayerAtView(int32_t view);  // view position 1-4, logged when missing
+
+        // [SECTION] Play update (TwoDeckPlay.cpp)
+        void RefreshKitty(bool keepFlag);
+        void UpdateTrumpCounts(bool trickComplete);
+        // The row place of card k of count: short runs sit in the middle of the row.
+        static int32_t TrickSlot(int32_t k, int32_t count);
+        void SuggestPlay(int32_t groupOnly);
+        virtual void MoveTweenTarget(MorvaEngine::Vector3 position);  // the view's panel, in 0.5 s
+
+        // [SECTION] Table tick (TwoDeckTick.cpp)
+        void Tick();
+        void ShowKittyAgain();
+        void RefreshSeatStates();
+
+        // [SECTION] Automatic play (TwoDeckAutoPlay.cpp)
+        void OnSeatAutoPlay(int32_t seat);
+        void AutoPlayStep();
+        CardList LastCardOf(int32_t seat);
+        CardList LastEightOf(int32_t seat);
+        CardList ChooseFollow(int32_t seat, bool groupOnly);
+
         // [SECTION] Selection, sending and hand layout (TwoDeckHand.cpp)
-        void SendRecord();
+        virtual void SendRecord();
         void SendPlay(const CardList& list);
         void SendKitty(const CardList& list);
         void SubmitRaised();

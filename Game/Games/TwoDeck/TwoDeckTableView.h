@@ -1,9 +1,12 @@
 #pragma once
 // [SECTION] TwoDeckTableView: the view of the two-deck (108-card) table. First cut: the card
-// image index, the operations the rules' record dispatch and resets call (hand end, seat
-// cards, no-trump marks, the view reset, empty here), the
-// camera mode flag, the bid choice with its label and tier image, the record panel and the
-// own seat's state toggle; the view's start, input, animation and buttons come with issue 197.
+// image index, the card face of a card object, the objects the rules' hand flow reads and
+// moves (bid panel labels, bonus hints, the tweened panel and its home, the kitty toggle,
+// the played-cards holders, the trick slots' start-up places, the per-position result
+// objects), the operations the rules' record dispatch calls (hand end, seat cards, no-trump
+// marks, the view reset, plays, effects, popups, the hand result, empty here), the camera
+// mode flag, the bid choice with its label and tier image, the record panel and the own
+// seat's state toggle; the view's start, input, animation and buttons come with issue 197.
 //   - Card image index: face - 1 + 13 x (suit - 1) for suits 1-4 (face 14 counts as 1), 52
 //     the small joker, 53 the big joker, 54 the card back for the empty card and anything
 //     else; image names use index + 1.
@@ -14,7 +17,13 @@
 
 namespace MorvaEngine
 {
+    class Animator;
+    class Component;
     class GameObject;
+    namespace UI
+    {
+        class Selectable;
+    }
 }
 
 namespace game
@@ -34,13 +43,29 @@ namespace game::twodeck
         static constexpr int32_t kBigJokerImage = 53;
         static constexpr int32_t kCardBackImage = 54;
 
-        TwoDeckTableView() : topView(false), selectedBid(0) {}
+        TwoDeckTableView() : topView(false), selectedBid(0), playAnimHash(0) {}
+
+        using ObjectArray = Ref<Array<Ref<MorvaEngine::GameObject>>>;
 
         static int32_t CardImageIndex(Card card);
+        // Shows or hides the card object; a shown one gets the face of image number - 1
+        // (the decimal text of image index + 1).
+        static void SetCardFace(StringRef imageNumber, Ref<MorvaEngine::Component> card, bool show);
         virtual void OnHandEnd() {}
         virtual void PlaceSeatCards(int32_t) {}
         virtual void SetNoTrumpMark(int32_t, bool) {}  // view position 0-3
         virtual void ResetTableView() {}
+        virtual void ShowPlay(int32_t, const CardList&) {}  // view position 0-3, the cards played
+        virtual void ShowPointEffect(bool) {}               // false: 40 above the bid, true: 80
+        virtual void ShowPlayEffect(int32_t, int32_t) {}    // (1, 0) run of pairs, (0, 1) a trump played
+        virtual void ShowSeatPopup(int32_t) {}              // popup number 1-4
+        virtual void ShowBidText() {}
+        virtual void ShowPointsPopup() {}
+        virtual void ResetSeatItemAnims() {}
+        virtual void SetSeatState(int32_t, int32_t, bool) {}  // view position 1-4, state, on turn
+        virtual void ShowOutcome(int32_t) {}                  // outcome code 97-103
+        virtual void EndHandState() {}
+        virtual void ShowHandResult() {}
         // The own seat's element (seat view 0) gets the state of the negated flag: true for a
         // compact hand row, false for a wide one.
         void ToggleOwnSeatState(bool compact);
@@ -50,6 +75,18 @@ namespace game::twodeck
         Ref<TextLabel> bidValueText;
         Ref<UiItem> bidTierImage;
         Ref<MorvaEngine::Component> recordPanel;
-        Ref<Array<Ref<MorvaEngine::GameObject>>> seatResultObjects;  // per view position 0-3
+        ObjectArray seatResultObjects;  // per view position 0-3
+        Ref<Array<Ref<TextLabel>>> bidChoiceButtons;  // the bid panel's three value labels
+        Ref<MorvaEngine::UI::Selectable> bidLowerButton;
+        ObjectArray bonusHints;  // two
+        Ref<MorvaEngine::GameObject> tweenTarget;
+        Ref<MorvaEngine::GameObject> tweenHome;
+        Ref<MorvaEngine::GameObject> kittyToggleObject;
+        Ref<Array<Ref<MorvaEngine::Animator>>> playedSlots;  // per view position 1-4
+        int32_t playAnimHash;
+        // Local positions and Euler angles of the trick slots as found at start-up, one row
+        // per view position.
+        Ref<Array<Ref<Array<MorvaEngine::Vector3>>>> cardLocalPositions;
+        Ref<Array<Ref<Array<MorvaEngine::Vector3>>>> cardLocalAngles;
     };
 }

@@ -60,4 +60,53 @@ namespace game::twodeck::texts
     inline constexpr const char* kNoSeatError = "TwoDeckRules: seat sync without a seat";
     inline constexpr const char* kDealResetInfo = "TwoDeckRules: deal reset";
     inline constexpr const char* kTableUiResetInfo = "TwoDeckRules: table ui reset";
+
+    // [SECTION] Voice lines and the deal and bidding updates
+    inline constexpr const char* kPlayVoicePrefix = "voice_play_";
+    inline constexpr const char* kVoiceSeparator = "_";
+    inline constexpr const char* kNumberEnd = "_n";
+    inline constexpr const char* kDealLine = "_deal";
+    inline constexpr const char* kPassVoicePrefix = "voice_pass_";
+    inline constexpr const char* kPassLine = "_pass";
+    inline constexpr const char* kFirstCallLine = "_call_first";
+    inline constexpr const char* kLaterCallLine = "_call_more";
+    inline constexpr const char* kPassImage = "bid_pass";
+    inline constexpr const char* kUserBidsInfo = "TwoDeckRules: the user bids, current bid ";
+    inline constexpr const char* kBidStepsInfo = "TwoDeckRules: bid steps left ";
+    inline constexpr const char* kProposedBidText = "TwoDeckRules: proposed bid ";
+    inline constexpr const char* kOpeningLimitFormat = "Opening limit {0}{1}";
+    inline constexpr const char* kOpeningLimitEnd = " points";
+
+    // [SECTION] The play update and the kitty
+    inline constexpr const char* kKittyInfo = "TwoDeckRules: kitty refresh";
+    inline constexpr const char* kKittyCountError = "TwoDeckRules: the kitty does not hold 8 cards: ";
+    inline constexpr const char* kKittyViewInfo = "TwoDeckRules: kitty shown, top view ";
+
+    // [SECTION] The trump choice and the burial
+    inline constexpr const char* kTrumpChoiceLine = "_trump_choose";
+    inline constexpr const char* kTrumpMiddle = "_trump_";
+    inline constexpr const char* kBurialInfo = "TwoDeckRules: burial, declarer view ";
+    inline constexpr const char* kTrickMarkerChild = "TrickMark";
+    inline constexpr const char* kDeclarerLeadLine = "_lead_turn";
+    inline constexpr const char* kNoTrumpSound = "snd_twodeck_no_trump";
+
+    // [SECTION] The hand result
+    inline constexpr const char* kSeatTotalInfo = "TwoDeckRules: seat total ";
+    inline constexpr const char* kNoResultPlayerError = "TwoDeckRules: no player at view position ";
+    inline constexpr const char* kResultSeatInfo = "TwoDeckRules: result, declarer seat ";
+
+    // [SECTION] The deal-end reveal
+    inline constexpr const char* kRevealInfo = "TwoDeckRules: revealed cards, count ";
+
+    // [SECTION] Play voices: the line after the speaker's value
+    inline constexpr const char* kBigJokerLine = "_joker_big";
+    inline constexpr const char* kSmallJokerLine = "_joker_small";
+    inline constexpr const char* kPairRunLine = "_pairs_run";
+    inline constexpr const char* kTrumpLeadLine = "_lead_trump";
+    inline constexpr const char* kLeadMiddle = "_lead_";
+    inline constexpr const char* kSingleLeadEnd = "_single";
+    inline constexpr const char* kPairLeadEnd = "_pair";
+    inline constexpr const char* kSeveralCardsLine = "_lead_several";
+    inline constexpr const char* kTrumpOnLeadLine = "_trump_on";
+    inline constexpr const char* kOffLeadLine = "_off_lead";
 }
