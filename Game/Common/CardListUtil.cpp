@@ -1,6 +1,7 @@
 #include "Game/Common/CardListUtil.h"
 
 #include "Game/Common/GameText.h"
+#include "Game/Session/Pack/JsonMember.h"
 
 namespace game
 {
@@ -499,10 +500,10 @@ namespace game
 QUORAX_REGISTER(game::Card, game::kGameImage)
 {
     QUORAX_SERIALIZABLE();
-    QUORAX_FIELD(OriginalValue);
-    QUORAX_FIELD(OriginalSuit);
-    QUORAX_FIELD(Value);
-    QUORAX_FIELD(Suit);
+    QUORAX_FIELD(OriginalValue, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "rank"));
+    QUORAX_FIELD(OriginalSuit, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "suit"));
+    QUORAX_FIELD(Value, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "weight"));
+    QUORAX_FIELD(Suit, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "tag"));
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(int16_t, int16_t);
 }
@@ -518,12 +519,12 @@ QUORAX_REGISTER(game::CardGroup, game::kGameImage)
 
 QUORAX_REGISTER(game::PlayerHand, game::kGameImage)
 {
-    QUORAX_FIELD(Seat);
-    QUORAX_FIELD(Cards);
-    QUORAX_FIELD(PlayedCards);
-    QUORAX_FIELD(Groups);
-    QUORAX_FIELD(ComboType);
-    QUORAX_FIELD(NameText);
+    QUORAX_FIELD(Seat, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "seat"));
+    QUORAX_FIELD(Cards, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "hand"));
+    QUORAX_FIELD(PlayedCards, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "played"));
+    QUORAX_FIELD(Groups, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "groups"));
+    QUORAX_FIELD(ComboType, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "comboType"));
+    QUORAX_FIELD(NameText, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "nameText"));
     QUORAX_CONSTRUCTOR(int16_t);
 }
 

@@ -14,6 +14,8 @@
 //     ArgumentOutOfRangeException, so MaxCountGroup of an empty list and CompareGroups with
 //     a shorter second list raise, as do BuildGroups and IsUniformRun of no cards
 //     (NullReferenceException, the distinct list being null). Nothing is caught here.
+//   - On the wire (the JSON mapping) a card's members are rank, suit, weight and tag, a seat's
+//     seat, hand, played, groups, comboType and nameText.
 //   - PickCards takes, for each value of a run, up to Count distinct matching cards in list
 //     order: fewer cards of a value give fewer entries, never repeats.
 

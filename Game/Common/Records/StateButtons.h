@@ -9,6 +9,7 @@
 //     has subscribers; subscribing uses Event's compare-and-exchange loop.
 // Main thread only.
 
+#include "Game/GameImages.h"
 #include "Managed/Api/Events/MorvaEvent.h"
 #include "Managed/UI/Widgets/Button.h"
 #include "Platform/ClassLibrary/Delegate.h"

@@ -2,6 +2,7 @@
 
 #include "Game/Common/GameText.h"
 #include "Game/Games/Landlord/LandlordTexts.h"
+#include "Game/Session/Pack/JsonMember.h"
 #include "Platform/ClassLibrary/Environment.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 #include "Platform/ClassLibrary/Random.h"
@@ -671,7 +672,7 @@ namespace game::landlord
 
 QUORAX_REGISTER(game::landlord::LandlordHand, game::kGameImage)
 {
-    QUORAX_FIELD(IsLandlord);
+    QUORAX_FIELD(IsLandlord, QUORAX_ATTRIBUTE(game::JsonMemberAttribute, "isLandlord"));
     QUORAX_CONSTRUCTOR();
     QUORAX_CONSTRUCTOR(int16_t);
 }

@@ -1,7 +1,17 @@
 #pragma once
 // The landlord game's fixed texts.
 
+#include <stdint.h>
+
 namespace game::landlord::texts
 {
     inline constexpr const char* kSeatName = "Player";  // a seat's name until the table names it
+}
+
+namespace game::landlord::texts
+{
+    // The wild-card chooser: the weights shown by name, and the notice before the wild rank.
+    inline constexpr int32_t kNamedWeights[] = { 10, 11, 12, 13, 20 };
+    inline constexpr const char* kWeightNames[] = { "J", "Q", "K", "A", "2" };
+    inline constexpr const char* kWildNotice = "Wild this round: ";
 }

@@ -2,6 +2,9 @@
 // rapidjson.
 
 #include "Game/Session/Pack/PackJson.h"
+#include "Game/Session/Pack/JsonMember.h"
+
+#include "Game/Common/GrowableList.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -45,13 +48,22 @@ namespace game
             return definition;
         }
 
+        // The game's GrowableList<T> keeps List<T>'s layout (buffer at 16, size at 24) and is
+        // carried as one.
+        const QuoraxClass* GrowableListDefinition()
+        {
+            static const QuoraxClass* const definition = ClassOf<GrowableList<int32_t>>()->genericDefinition;
+            return definition;
+        }
+
         Kind KindOf(const QuoraxClass* k)
         {
             // The common kinds first: this runs for every member written or read.
             if (k == ClassOf<int32_t>()) return Kind::Int32;
             if (k == ClassOf<QuoraxString>()) return Kind::String;
             if ((k->flags & kQuoraxClassArray) != 0) return Kind::Array;
-            if ((k->flags & kQuoraxClassGenericInstance) != 0 && k->genericDefinition != nullptr && k->genericDefinition == ListDefinition())
+            if ((k->flags & kQuoraxClassGenericInstance) != 0 && k->genericDefinition != nullptr &&
+                (k->genericDefinition == ListDefinition() || k->genericDefinition == GrowableListDefinition()))
                 return Kind::List;
             if ((k->flags & (kQuoraxClassPrimitive | kQuoraxClassValueType | kQuoraxClassEnum | kQuoraxClassGenericInstance)) == 0 &&
                 k != ClassOf<QuoraxObject>() && k != ClassOf<JsonToken>())
@@ -102,6 +114,26 @@ namespace game
             const uint32_t flags = QuoraxFieldGetFlags(f);
             return (flags & (kQuoraxFieldStatic | kQuoraxFieldLiteral | kQuoraxFieldNotSerialized)) == 0 &&
                    (flags & kQuoraxFieldAccessMask) == kQuoraxFieldPublic;
+        }
+
+        // The field's JSON member name: its JsonMemberAttribute's text, else the field's name.
+        const char* MemberName(const QuoraxField* f)
+        {
+            for (int32_t i = 0; i < f->attributeCount; ++i)
+                if (f->attributes[i].klass() == ClassOf<JsonMemberAttribute>() && f->attributes[i].argumentCount > 0 &&
+                    f->attributes[i].arguments[0].text != nullptr)
+                    return f->attributes[i].arguments[0].text;
+            return QuoraxFieldGetName(f);
+        }
+
+        // The field of the record class or its bases whose member name is name, or null.
+        const QuoraxField* FieldOfMember(const QuoraxClass* klass, const char* name)
+        {
+            for (const QuoraxClass* k = klass; k != nullptr && k != ClassOf<QuoraxObject>(); k = k->parent)
+                for (int32_t i = 0; i < QuoraxClassGetFieldCount(k); ++i)
+                    if (strcmp(MemberName(QuoraxClassGetField(k, i)), name) == 0)
+                        return QuoraxClassGetField(k, i);
+            return nullptr;
         }
 
         // The classes of a record from its root down (System.Object left out).
@@ -319,7 +351,7 @@ namespace game
                         const char* address = reinterpret_cast<const char*>(object) + QuoraxFieldGetOffset(f);
                         if (IsDefault(KindOf(type), address))
                             continue;
-                        const char* name = QuoraxFieldGetName(f);
+                        const char* name = MemberName(f);
                         m_Writer.Key(name);
                         Value(type, address, name, depth + 1);
                     }
@@ -470,13 +502,13 @@ namespace game
                         const char* name = m->name.GetString();
                         const QuoraxField* f = nullptr;
                         for (int32_t i = next; i < ownFields && f == nullptr; ++i)
-                            if (strcmp(QuoraxFieldGetName(QuoraxClassGetField(type, i)), name) == 0)
+                            if (strcmp(MemberName(QuoraxClassGetField(type, i)), name) == 0)
                             {
                                 f = QuoraxClassGetField(type, i);
                                 next = i + 1;
                             }
                         if (f == nullptr)
-                            f = QuoraxClassGetFieldFromName(type, name);
+                            f = FieldOfMember(type, name);
                         if (f == nullptr || !IsSerializedField(f))
                             continue;  // unknown members are ignored
                         const QuoraxClass* fieldType = QuoraxClassFromType(QuoraxFieldGetType(f));
@@ -603,6 +635,13 @@ namespace game
 }
 
 QUORAX_REGISTER(game::PackJsonException, game::kPackImage) {}
+
+QUORAX_REGISTER(game::JsonMemberAttribute, game::kPackImage)
+{
+    QUORAX_CLASS_ATTRIBUTE(System::AttributeUsageAttribute, System::AttributeTargets::Field, false, false);
+    QUORAX_FIELD(name);
+    QUORAX_CONSTRUCTOR(Ref<System::String>);
+}
 
 QUORAX_REGISTER(game::JsonToken, game::kPackImage)
 {

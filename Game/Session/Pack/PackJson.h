@@ -12,7 +12,7 @@
 //   the text itself.
 // Carried: bool, the integer types, float and double ("R" text), char (a one-unit string),
 // enums (their number), strings, dates (the "o" text; the zero date is the default),
-// one-dimensional arrays and List<T> of these, and records. A member of type object is
+// one-dimensional arrays, List<T> and the game's GrowableList<T> of these, and records. A member of type object is
 // written by its value's class and read as a boxed bool, int32, int64 or double, a string,
 // or a JsonToken tree for an object or an array.
 

@@ -1900,6 +1900,25 @@ namespace
         Seed("program_blob", "one-entry", shaderkit::MakeProgramBlob({first}));
     }
 
+    // [SECTION] Landlord table messages (one JSON text each, FuzzLandlordMessage.cpp)
+    void LandlordMessageSeeds()
+    {
+        const char* const texts[] = {
+            "{\"seat\":1,\"type\":1006,\"players\":[{\"seat\":0,\"hand\":[{\"rank\":4,\"suit\":1,\"weight\":4,\"tag\":1}]},"
+            "{\"seat\":1},{\"seat\":2}],\"next\":10}",
+            "{\"seat\":0,\"type\":1001,\"text\":\"1-3\",\"extra\":[{\"rank\":13,\"weight\":99}],\"next\":21,\"result\":1,"
+            "\"wild\":7,\"level\":2}",
+            "{\"seat\":2,\"type\":1002,\"players\":[],\"text\":\"3-5-1-2-0\",\"result\":0,\"level\":1}",
+            "{\"type\":1005}",
+            "{\"type\":1008,\"seat\":-1,\"next\":2147483647,\"wild\":-1}",
+            "{\"type\":\"1001\"}",
+            "not json",
+        };
+        int n = 0;
+        for (const char* text : texts)
+            Seed("landlord_message", "message-" + std::to_string(n++), std::string(text));
+    }
+
     // [SECTION] Message bodies (the first byte picks the record class, FuzzPackJson.cpp)
     void PackJsonSeeds()
     {
@@ -2545,6 +2564,7 @@ int main(int argc, char** argv)
     ShellInputSeeds();
     ProgramBlobSeeds();
     PackJsonSeeds();
+    LandlordMessageSeeds();
     TextureBlockSeeds();
     WwwHeaderSeeds();
     RoomRuleSeeds();
