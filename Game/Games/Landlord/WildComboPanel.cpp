@@ -7,6 +7,7 @@
 #include "Game/Games/Landlord/LandlordTexts.h"
 #include "Game/Games/Mahjong136/Ui/NoticeService.h"
 #include "Managed/Api/Math/Geometry.h"
+#include "Managed/Api/Rendering/Sprite.h"
 #include "Managed/UI/Widgets/Text.h"
 #include "Platform/ClassLibrary/NumberFormat.h"
 

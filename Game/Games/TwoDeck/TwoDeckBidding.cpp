@@ -25,7 +25,6 @@ namespace game::twodeck
         constexpr int32_t kThreePlayerHighMark = 70;
         constexpr int32_t kLowRuleHighMark = 75;
         constexpr int32_t kFourPlayerHighMark = 85;
-        constexpr int32_t kBidReachedEffect = 2;
         constexpr int32_t kBidReachedCountdown = 2;
         constexpr int32_t kVoiceNumberKind = 5;  // the player attribute voice names use
         enum PlayerState : int32_t

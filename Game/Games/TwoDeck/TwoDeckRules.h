@@ -406,6 +406,7 @@ namespace game::twodeck
         Objects phaseObjects;
         Objects bidValueMarkers;
         Objects bidEffects;
+        static constexpr int32_t kBidReachedEffect = 2;  // the bid effect shown when the bid reaches its mark
         ObjectRef pointsPopup;
         ComponentRef openingLimitLabel;
         Objects waitObjects;

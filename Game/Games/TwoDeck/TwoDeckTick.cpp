@@ -15,7 +15,6 @@ namespace game::twodeck
     {
         constexpr int32_t kKittyPeekTicks = 5;
         constexpr int32_t kSeatRefreshAfter = 4;  // refresh once the counter is above this, then restart at 0
-        constexpr int32_t kBidReachedEffect = 2;
         constexpr int32_t kTickNoSeat = -1;
         constexpr int32_t kTurnSeatState = 4;
         constexpr int32_t kOtherSeatState = 2;

@@ -5,6 +5,7 @@
 #include "Game/Games/Mahjong136/Table/MahjongTable.h"
 
 #include "Game/Common/GameBase.h"
+#include "Game/Common/PieceGroupSet.h"
 #include "Game/Common/SeatTiles.h"
 #include "Game/Common/debug/LevelLog.h"
 #include "Game/Games/CardGame1/ResumeState.h"
