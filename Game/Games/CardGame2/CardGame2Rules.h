@@ -127,11 +127,17 @@ namespace game::cardgame2
         void Release() override;
         void SetDiagnosticValue() { diagnosticValue = kDiagnosticBound; }
         StringRef get_MenuLabel() override { return SeatedText(); }
+        // The view's timers and start call these; the tick, the bottom reveal and the table
+        // entry are filled in by their own steps.
+        virtual void Tick() {}
+        virtual void RevealBottomStep() {}
+        virtual void OnTableEnter() {}
 
         // [SECTION] Seats, hands and columns (CardGame2Seats.cpp)
         int32_t MySeat();  // 1-4; refreshes once when unknown, 0 when still unknown
         int32_t ViewPosition(int32_t seat);
         static int32_t PartnerOf(int32_t seat);
+        int32_t SeatAtViewPosition(int32_t position);  // the seat shown there; 0 when none
         void ParseRoomOptions();
         StringRef SeatedText();
         void DistributeHands();

@@ -69,4 +69,23 @@ namespace game::cardgame2::texts
     inline constexpr const char* kLeaving = "CardGame2Rules: leaving the table";
     inline constexpr const char* kDecisionStopped = "CardGame2Rules: the decision countdowns stopped";
     inline constexpr const char* kNoCountImage = "CardGame2Rules: no count image ";
+
+    // The table view's texts.
+    inline constexpr const char* kTablePrefab = "prefabs/cg2_table";
+    inline constexpr const char* kNoSeatViews = "CardGame2View: the table has no seat views";
+    inline constexpr const char* kNoTablePrefab = "CardGame2View: the table prefab did not load";
+    inline constexpr const char* kSetUpDone = "CardGame2View: set up";
+    inline constexpr const char* kStartTrace = "CardGame2View: start";
+    inline constexpr const char* kSeatsTrace = "CardGame2View: seats shown";
+    inline constexpr const char* kNoMyPlayer = "CardGame2View: no player record of mine";
+    inline constexpr const char* kNoStateMark = "CardGame2View: no state mark";
+    inline constexpr const char* kSeatValuePrefix = "Seat value: ";
+    inline constexpr const char* kDeckBadgePrefix = "x";
+    inline constexpr const char* kBoxLeave = "cg2_leave";
+    inline constexpr const char* kBoxRunning = "cg2_running";
+    inline constexpr const char* kBoxTitle = "Leave the table";
+    inline constexpr const char* kInProgressText = "The game is still being played.";
+    inline constexpr const char* kHostLeaveText = "Leave and close the room?";
+    inline constexpr const char* kGuestLeaveText = "Leave the room?";
+    inline constexpr const char* kRoomRunningText = "The room is still running.";
 }
