@@ -19,7 +19,8 @@
 // The operations are spread over: CardGame2Rules.cpp (life cycle), CardGame2Seats.cpp
 // (seats, hands, columns, selections), CardGame2PlayRules.cpp (play checks and sending),
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
-// badges and card locations). Main thread only.
+// badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
+// hands). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -83,6 +84,7 @@ namespace game::cardgame2
         using Positions = Ref<Array<MorvaEngine::Vector3>>;
 
         static constexpr int32_t kSeatCount = 4;
+        static constexpr int32_t kRowWidth = 12;  // the slots a shown play is centred in
         static constexpr int32_t kCardCount = CardGame2CardTableRecord::kCardCount;
         static constexpr int32_t kColumns = 40;  // per seat, in the hand grids and card rows
         static constexpr int32_t kRoundList = 20;
@@ -157,6 +159,24 @@ namespace game::cardgame2
         int32_t RoomMemberValue(int32_t index);
         static int32_t CardPoints(int32_t rank);
         HandColumn& ColumnAt(int32_t seat, int32_t column) { return handColumns->at((seat - 1) * kColumns + column); }
+
+        // [SECTION] Seat arithmetic, shown plays and visible hands (CardGame2Plays.cpp). A
+        // shown list takes at most kRowWidth cards, centred in the row (more are logged and
+        // the first kRowWidth drawn); a play whose seat to beat is not 1-4 draws nothing.
+        virtual void ComputeNeighbourSeats();
+        static int32_t PrevSeatOf(int32_t seat);
+        static int32_t NextSeatOf(int32_t seat);
+        static int32_t SeatBefore(int32_t seat);
+        static int32_t CardFaceIndex(int32_t number);
+        static int32_t FirstSlotInRow(int32_t width, int32_t n);
+        void ShowPlays(Ref<Array<StringRef>> texts);
+        void ShowSeatCardRows(Ref<Array<StringRef>> texts);
+        bool IsCardRowInUse(int32_t row);
+        void UpdateVisibleHands();
+        static void SetCardMeshFace(StringRef numberText, Ref<CardMesh>& mesh);
+        // The seat panel of a view position in its open (1) or closed (0) layout; the seat
+        // panels' step fills this in.
+        virtual void SetSeatPanelLayout(int32_t, int32_t) {}
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -285,6 +305,7 @@ namespace game::cardgame2
         void GroupIntoColumns(int32_t seat, bool inHandOnly, bool descending);
         void LayoutHand(int32_t seat, HandCards row, int32_t side, int32_t turnPosition, Positions positions);
         void HideRow(HandCards row, int32_t count);
+        void DrawPlayRow(int32_t row, StringRef text, bool bright);
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
         static void ShowComponent(const ComponentRef& component, bool shown);

@@ -13,8 +13,11 @@ namespace game::cardgame2::texts
     inline constexpr const char* kSecondNames[18] = { "call 1",  "call 2",  "call 3",  "call 4",  "call 5",  "call 6",
                                                       "call 7",  "call 8",  "call 9",  "call 10", "call 11", "call 12",
                                                       "call 13", "call 14", "call 15", "call 16", "call 17", "call 18" };
-    // Per seat, the order in which the play display walks the seats (0-based seat indexes).
-    inline constexpr int32_t kSeatOrder[16] = { 0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2 };
+    // Per seat to beat (row seat - 1), the order in which the play display draws the seats
+    // (0-based seat indexes): the seat to beat last, so its cards lie on top.
+    inline constexpr int32_t kSeatOrder[16] = { 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2, 0, 1, 2, 3 };
+    inline constexpr const char* kNoCards = "0";  // a seat's card text when it played nothing
+    inline constexpr const char* kTooManyShown = "CardGame2Rules: a shown play holds more than 12 cards; the rest is left out: ";
 
     inline constexpr const char* kSeatedLabel = "Leave table";
     inline constexpr const char* kWatchingLabel = "Back to lobby";

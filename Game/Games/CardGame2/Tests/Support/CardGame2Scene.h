@@ -12,6 +12,7 @@
 
 #include "Game/Common/CardMesh.h"
 #include "Game/Common/ItemList.h"
+#include "Game/Common/MeshUVGrid.h"
 #include "Game/Common/baseFun/BundleManager.h"
 #include "Game/Games/CardGame2/CardGame2Texts.h"
 #include "Game/Session/Pack/PackRecords.h"
@@ -144,6 +145,7 @@ namespace card_game2_scene
             view = nullptr;
             counting = nullptr;
             tablePrefab = nullptr;
+            atlas = nullptr;
             CardGame2Fixture::TearDown();
         }
 
@@ -153,10 +155,18 @@ namespace card_game2_scene
             for (int32_t j = 0; j < n; ++j)
             {
                 row->at(j) = AddScript<game::CardMesh>(name);
+                row->at(j)->atlas = Atlas();
                 row->at(j)->get_transform()->set_localPosition(MorvaEngine::Vector3((float)j, 0.0f, 0.0f));
                 row->at(j)->get_gameObject()->SetActive(false);
             }
             return row;
+        }
+        // An atlas of no layout style: faces are asked for, none is drawn.
+        Ref<game::MeshUVGrid> Atlas()
+        {
+            if (atlas.Get() == nullptr)
+                atlas = AddScript<game::MeshUVGrid>("Atlas");
+            return atlas;
         }
         Ref<MorvaEngine::Component> Shown(const char* name) { return Engine().CreateGameObject(name)->get_transform(); }
         static bool Active(const Ref<MorvaEngine::Component>& c) { return c->get_gameObject()->get_activeSelf(); }
@@ -166,6 +176,7 @@ namespace card_game2_scene
         static inline Ref<CountingRules> counting;
         static inline Ref<game::RoomInfo> room;
         ObjectRef tablePrefab;
+        Ref<game::MeshUVGrid> atlas;
         int32_t savedLoadMode = 0;
         bool savedUseLoader = false;
     };
