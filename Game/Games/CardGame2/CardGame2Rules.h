@@ -20,7 +20,7 @@
 // (seats, hands, columns, selections), CardGame2PlayRules.cpp (play checks and sending),
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
-// hands). Main thread only.
+// hands), CardGame2Bonus.cpp (bonus groups and score rows). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -85,6 +85,10 @@ namespace game::cardgame2
 
         static constexpr int32_t kSeatCount = 4;
         static constexpr int32_t kRowWidth = 12;  // the slots a shown play is centred in
+        static constexpr int32_t kBonusColumn = 7;
+        static constexpr int32_t kJokerBonus = 3;
+        static constexpr int32_t kScoreKindBonus = 3;
+        static constexpr int32_t kScoreKindCoins = 4;
         static constexpr int32_t kCardCount = CardGame2CardTableRecord::kCardCount;
         static constexpr int32_t kColumns = 40;  // per seat, in the hand grids and card rows
         static constexpr int32_t kRoundList = 20;
@@ -177,6 +181,18 @@ namespace game::cardgame2
         // The seat panel of a view position in its open (1) or closed (0) layout; the seat
         // panels' step fills this in.
         virtual void SetSeatPanelLayout(int32_t, int32_t) {}
+
+        // [SECTION] Bonus groups and score rows (CardGame2Bonus.cpp). A bonus group is a
+        // column of kBonusColumn or more cards, or kJokerBonus or more jokers of one kind
+        // (named in the text, never laid out).
+        void ShowBonusGroups();
+        void LayoutBonusColumns(HandCards row, int32_t seat, int32_t position);
+        static int32_t BonusBalance(int32_t seatIndex, Ints counts);
+        void ApplyScoreRow(int32_t row);
+        using TableRulesBase::ApplySeatScore;
+        void ApplySeatScore(int32_t seat, int32_t value, int32_t kind);
+        // The team buttons of the play phase; the state display's step fills this in.
+        virtual void UpdateTeamButtons() {}
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
