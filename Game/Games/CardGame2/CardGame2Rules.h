@@ -20,7 +20,8 @@
 // (seats, hands, columns, selections), CardGame2PlayRules.cpp (play checks and sending),
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
-// hands), CardGame2Bonus.cpp (bonus groups and score rows). Main thread only.
+// hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
+// round start, seat panel layouts). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -89,6 +90,9 @@ namespace game::cardgame2
         static constexpr int32_t kJokerBonus = 3;
         static constexpr int32_t kScoreKindBonus = 3;
         static constexpr int32_t kScoreKindCoins = 4;
+        static constexpr int32_t kRestartCode = 100;
+        static constexpr int32_t kCompactLayout = 1;
+        static constexpr int32_t kNormalLayout = 0;
         static constexpr int32_t kCardCount = CardGame2CardTableRecord::kCardCount;
         static constexpr int32_t kColumns = 40;  // per seat, in the hand grids and card rows
         static constexpr int32_t kRoundList = 20;
@@ -133,11 +137,10 @@ namespace game::cardgame2
         void Release() override;
         void SetDiagnosticValue() { diagnosticValue = kDiagnosticBound; }
         StringRef get_MenuLabel() override { return SeatedText(); }
-        // The view's timers and start call these; the tick, the bottom reveal and the table
-        // entry are filled in by their own steps.
+        // The view's timers call these; the tick and the bottom reveal are filled in by their
+        // own steps.
         virtual void Tick() {}
         virtual void RevealBottomStep() {}
-        virtual void OnTableEnter() {}
 
         // [SECTION] Seats, hands and columns (CardGame2Seats.cpp)
         int32_t MySeat();  // 1-4; refreshes once when unknown, 0 when still unknown
@@ -178,9 +181,8 @@ namespace game::cardgame2
         bool IsCardRowInUse(int32_t row);
         void UpdateVisibleHands();
         static void SetCardMeshFace(StringRef numberText, Ref<CardMesh>& mesh);
-        // The seat panel of a view position in its open (1) or closed (0) layout; the seat
-        // panels' step fills this in.
-        virtual void SetSeatPanelLayout(int32_t, int32_t) {}
+        // The seat panel of a view position in its open (1) or compact (else) layout.
+        virtual void SetSeatPanelLayout(int32_t position, int32_t open);
 
         // [SECTION] Bonus groups and score rows (CardGame2Bonus.cpp). A bonus group is a
         // column of kBonusColumn or more cards, or kJokerBonus or more jokers of one kind
@@ -193,6 +195,22 @@ namespace game::cardgame2
         void ApplySeatScore(int32_t seat, int32_t value, int32_t kind);
         // The team buttons of the play phase; the state display's step fills this in.
         virtual void UpdateTeamButtons() {}
+
+        // [SECTION] Table reset and round start (CardGame2Round.cpp). ResetTable does nothing
+        // until the view has drawn the table (tableDirty); auto-play survives it only in the
+        // play phase.
+        void ResetTable();
+        void StartRound();
+        virtual void OnRestart(int32_t code);
+        virtual void OnTableEnter();
+        virtual void OnSeated();
+        void PlacePartnerMarks(int32_t columns);
+        void SetFinishBadge(int32_t position, int32_t place, bool show);
+        void SetActiveIfDirty(ObjectRef object, bool show);
+        void ShowOptionButtonsA(bool show);
+        void ShowOptionButtonsB(bool show);
+        static int32_t Identity(int32_t value, bool) { return value; }
+        void EmptyHook() {}
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();

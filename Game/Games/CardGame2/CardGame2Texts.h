@@ -91,4 +91,17 @@ namespace game::cardgame2::texts
     inline constexpr const char* kHostLeaveText = "Leave and close the room?";
     inline constexpr const char* kGuestLeaveText = "Leave the room?";
     inline constexpr const char* kRoomRunningText = "The room is still running.";
+
+    // The table reset and round start.
+    inline constexpr const char* kHintReset = "";
+    inline constexpr const char* kResultShown = "CardGame2Rules: the result object was shown: ";
+    inline constexpr const char* kResultClosed = "CardGame2Rules: the result was closed";
+    inline constexpr const char* kRoundWithoutSeat = "CardGame2Rules: a round starts while my seat is not known";
+    inline constexpr const char* kOpenLayout = "CardGame2Rules: seat panel laid open at position ";
+    inline constexpr const char* kSeatedAttribute = "CardGame2Rules: seated, attribute ";
+    inline constexpr const char* kFinishBadge = "cg2_place_";
+    inline constexpr const char* kSeatedClip = "cg2_seated";
+    inline constexpr const char* kVoiceMarker = "f";
+    inline constexpr const char* kVoiceSetMarked = "cg2_f";
+    inline constexpr const char* kVoiceSetPlain = "cg2_m";
 }
