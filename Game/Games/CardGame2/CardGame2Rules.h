@@ -21,7 +21,8 @@
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
 // badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
 // hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
-// round start, seat panel layouts). Main thread only.
+// round start, seat panel layouts), CardGame2State.cpp (turn timer, buttons, result, bottom
+// reveal, auto-play). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -93,6 +94,11 @@ namespace game::cardgame2
         static constexpr int32_t kRestartCode = 100;
         static constexpr int32_t kCompactLayout = 1;
         static constexpr int32_t kNormalLayout = 0;
+        static constexpr int32_t kTurnTimerValue = 24;
+        static constexpr int32_t kAutoPlayValue = 10;
+        static constexpr int32_t kPartnerControl = 1;  // handControl: I play my partner's hand
+        static constexpr int32_t kControlledHand = 2;  // handControl: my partner plays mine
+        static constexpr int32_t kRevealStopped = -10;
         static constexpr int32_t kCardCount = CardGame2CardTableRecord::kCardCount;
         static constexpr int32_t kColumns = 40;  // per seat, in the hand grids and card rows
         static constexpr int32_t kRoundList = 20;
@@ -137,10 +143,8 @@ namespace game::cardgame2
         void Release() override;
         void SetDiagnosticValue() { diagnosticValue = kDiagnosticBound; }
         StringRef get_MenuLabel() override { return SeatedText(); }
-        // The view's timers call these; the tick and the bottom reveal are filled in by their
-        // own steps.
+        // The view's second tick; the tick's step fills this in.
         virtual void Tick() {}
-        virtual void RevealBottomStep() {}
 
         // [SECTION] Seats, hands and columns (CardGame2Seats.cpp)
         int32_t MySeat();  // 1-4; refreshes once when unknown, 0 when still unknown
@@ -193,8 +197,6 @@ namespace game::cardgame2
         void ApplyScoreRow(int32_t row);
         using TableRulesBase::ApplySeatScore;
         void ApplySeatScore(int32_t seat, int32_t value, int32_t kind);
-        // The team buttons of the play phase; the state display's step fills this in.
-        virtual void UpdateTeamButtons() {}
 
         // [SECTION] Table reset and round start (CardGame2Round.cpp). ResetTable does nothing
         // until the view has drawn the table (tableDirty); auto-play survives it only in the
@@ -211,6 +213,15 @@ namespace game::cardgame2
         void ShowOptionButtonsB(bool show);
         static int32_t Identity(int32_t value, bool) { return value; }
         void EmptyHook() {}
+
+        // [SECTION] Turn timer, buttons, result, bottom reveal and auto-play (CardGame2State.cpp)
+        void SetTurnTimer(int32_t position);
+        void UpdateActionButtons(int32_t position);
+        void UpdateTeamButtons();
+        void ShowResult(bool show);
+        void RevealBottomStep();
+        void AutoPlayOn();
+        void AutoPlayOff();
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();

@@ -104,4 +104,8 @@ namespace game::cardgame2::texts
     inline constexpr const char* kVoiceMarker = "f";
     inline constexpr const char* kVoiceSetMarked = "cg2_f";
     inline constexpr const char* kVoiceSetPlain = "cg2_m";
+
+    // The state display.
+    inline constexpr const char* kBadTurnPosition = "CardGame2Rules: a turn timer for position ";
+    inline constexpr const char* kResultLog = "CardGame2Rules: the result is shown: ";
 }

@@ -52,11 +52,12 @@ namespace
         EXPECT_EQ(CardGame2Rules::get_Current().Get(), nullptr);
         // A rules object made elsewhere is still left alone by the timers and the start.
         CardGame2Rules::SetCurrent(counting);
+        counting->bottomRevealStep = 0;
         view->TickSecond();
         view->TickStep();
         view->InitPanels();
         EXPECT_EQ(counting->ticks, 0);
-        EXPECT_EQ(counting->steps, 0);
+        EXPECT_EQ(counting->bottomRevealStep, 0);
         EXPECT_EQ(counting->entered, 0);
         EXPECT_EQ(counting->started, 0);
     }
@@ -141,11 +142,12 @@ namespace
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[0].args, R"(<CardGame2View>, "TickSecond", 0.100000001, 1)");
         EXPECT_EQ(calls[1].args, R"(<CardGame2View>, "TickStep", 0.00999999978, 0.100000001)");
+        counting->bottomRevealStep = 0;
         view->TickSecond();
         view->TickStep();
         view->TickStep();
         EXPECT_EQ(counting->ticks, 1);
-        EXPECT_EQ(counting->steps, 2);
+        EXPECT_EQ(counting->bottomRevealStep, 2);
     }
 
     // [SECTION] Binding and start

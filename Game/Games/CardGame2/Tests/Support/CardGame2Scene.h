@@ -27,7 +27,7 @@ namespace card_game2_scene
     using namespace card_game2_fixture;
     using game::cardgame2::CardGame2View;
 
-    // The rules whose timers and start are counted.
+    // The rules whose second tick, table entry and table start are counted.
     class CountingRules : public KeepingRules
     {
         QUORAX_CLASS(CountingRules, "CardGame2Tests", "CountingRules", KeepingRules)
@@ -35,10 +35,9 @@ namespace card_game2_scene
     public:
         CountingRules() {}
         void Tick() override { ++ticks; }
-        void RevealBottomStep() override { ++steps; }
         void OnTableEnter() override { ++entered; }
         void StartTable() override { ++started; }
-        int32_t ticks = 0, steps = 0, entered = 0, started = 0;
+        int32_t ticks = 0, entered = 0, started = 0;
     };
 
     class CardGame2Scene : public CardGame2Fixture
