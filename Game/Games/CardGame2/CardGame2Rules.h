@@ -218,6 +218,7 @@ namespace game::cardgame2
         void SetTurnTimer(int32_t position);
         void UpdateActionButtons(int32_t position);
         void UpdateTeamButtons();
+        void UpdateTeamButtonA();
         void ShowResult(bool show);
         void RevealBottomStep();
         void AutoPlayOn();

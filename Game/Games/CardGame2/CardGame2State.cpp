@@ -146,6 +146,42 @@ namespace game::cardgame2
             ShowComponent(teamButtonC, false);
     }
 
+    void CardGame2Rules::UpdateTeamButtonA()
+    {
+        const int32_t m = MySeat();
+        if (m == 0)
+            return;
+        const int32_t q = PartnerOf(m);
+        const bool bothFree = state.handControl->at(m - 1) == 0 && state.handControl->at(q - 1) == 0;
+        if (state.handShown->at(m - 1) == 0 && state.handShown->at(q - 1) == 0)
+        {
+            if (state.cardsLeft->at(m - 1) < 1)
+            {
+                for (const ComponentRef& c : { teamButtonA, teamButtonB, panelA, panelB })
+                    ShowComponent(c, false);
+            }
+            else if (state.cardsLeft->at(q - 1) > 0)
+                ShowComponent(teamButtonA, true);
+            else
+            {
+                ShowComponent(teamButtonA, false);
+                ShowComponent(teamButtonB, bothFree);
+            }
+            return;
+        }
+        ShowComponent(teamButtonA, false);
+        if (bothFree)
+        {
+            const bool asked = state.seatMarksB->at(m - 1) != 0 || state.seatMarksB->at(q - 1) != 0;
+            for (const ComponentRef& c : { panelC, panelD, badgePanel })
+                ShowComponent(c, asked);
+            ShowComponent(teamButtonB, !asked && state.cardsLeft->at(m - 1) > 0);
+            return;
+        }
+        ShowComponent(teamButtonB, false);
+        ShowComponent(teamButtonC, state.handControl->at(m - 1) == kControlledHand && state.cardsLeft->at(m - 1) >= 1);
+    }
+
     void CardGame2Rules::ShowResult(bool show)
     {
         const bool shown = MorvaEngine::Object::op_Implicit(resultObject) && resultObject->get_activeSelf();

@@ -138,5 +138,44 @@ namespace
         counting->ShowResult(false);
         EXPECT_FALSE(counting->resultObject->get_activeSelf());
     }
+
+    TEST_F(CardGame2StateTest, TheHandOpeningButtonsFollowTheOpenHandsAndControl)
+    {
+        counting->teamButtonA = view->teamButtonA;
+        counting->teamButtonB = view->teamButtonB;
+        counting->teamButtonC = view->teamButtonC;
+        counting->panelC = view->panelC;
+        counting->panelD = view->panelD;
+        counting->badgePanel = Shown("Badges");
+        struct Case
+        {
+            int32_t mineLeft, partnerLeft, mineShown, mineControl, partnerMarkB;
+            bool a, b, c, panels;
+        };
+        const Case cases[] = {
+            { 10, 10, 0, 0, 0, true, true, true, true },     // closed hands, partner holding: A shown, the rest untouched
+            { 10, 0, 0, 0, 0, false, true, true, true },     // partner out: B offered
+            { 10, 5, 1, 0, 0, false, true, true, false },    // laid open, nobody asked: B shown, panels hidden
+            { 10, 5, 1, 0, 1, false, false, true, true },    // laid open, asked: panels shown
+            { 10, 5, 1, 2, 0, false, false, true, true },    // my partner plays my hand: take-back button C
+            { 0, 5, 1, 2, 0, false, false, false, true },
+        };
+        for (const Case& c : cases)
+        {
+            for (const auto& o : { counting->teamButtonA, counting->teamButtonB, counting->teamButtonC, counting->panelC, counting->panelD, counting->badgePanel })
+                o->get_gameObject()->SetActive(true);
+            counting->state.cardsLeft->at(0) = c.mineLeft;
+            counting->state.cardsLeft->at(2) = c.partnerLeft;
+            counting->state.handShown->at(0) = (uint8_t)c.mineShown;
+            counting->state.handControl->at(0) = (uint8_t)c.mineControl;
+            counting->state.seatMarksB->at(2) = (uint8_t)c.partnerMarkB;
+            counting->UpdateTeamButtonA();
+            const std::string at = std::to_string(c.mineLeft) + "/" + std::to_string(c.partnerLeft) + "/" + std::to_string(c.mineControl);
+            EXPECT_EQ(Active(counting->teamButtonA), c.a) << at;
+            EXPECT_EQ(Active(counting->teamButtonB), c.b) << at;
+            EXPECT_EQ(Active(counting->teamButtonC), c.c) << at;
+            EXPECT_EQ(Active(counting->panelC), c.panels) << at;
+        }
+    }
 }
 }
