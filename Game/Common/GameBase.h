@@ -94,6 +94,7 @@ namespace game
         virtual void OnCode(int32_t) {}
         virtual void OnSeatedChanged() {}
         virtual void ResetState() {}  // a replay is reset
+        virtual void StartTable() { ReplayQueued(); }  // the view's start, once the table is bound
 
         static void add_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Add(handler); }
         static void remove_SeatedStateChanged(Ref<System::Action<>> handler) { SeatedStateChanged.Remove(handler); }

@@ -268,10 +268,13 @@ namespace game
         transform->set_localScale(CardScale());
         transform->set_localPosition(MorvaEngine::Vector3((float)(a + c * b), y, get_CardDepth()));
         const MorvaEngine::Vector3 position = transform->get_position();
-        Ref<CardItem> item = card->GetComponent<CardItem>();
-        item->homeX = position.x;
-        item->homeY = position.y;
-        item->homeZ = position.z;
+        // Games whose cards carry another component keep the returned position themselves.
+        if (Ref<CardItem> item = card->GetComponent<CardItem>(); item.Get() != nullptr)
+        {
+            item->homeX = position.x;
+            item->homeY = position.y;
+            item->homeZ = position.z;
+        }
         return position;
     }
 

@@ -7,7 +7,8 @@
 //     and never resized; SeatGrid is SeatCount rows of 4 (the runtime has no rectangular
 //     arrays).
 //   - Cards are placed at a depth that steps down by 0.1 (single precision) from the
-//     default and starts again at DefaultCardDepth below -2.
+//     default and starts again at DefaultCardDepth below -2. CreateCard keeps the home place
+//     in the card's CardItem when it has one and returns it either way.
 //   - InitView reads the table views' settings file (the tip switch) and registers four
 //     handlers; ReleaseView removes them, registered or not.
 // The router's calls (RefreshSeat, OnPlayerState, OnRoundEnd) are virtual; until the games

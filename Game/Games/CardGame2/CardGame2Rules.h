@@ -19,7 +19,10 @@
 // The operations are spread over: CardGame2Rules.cpp (life cycle), CardGame2Seats.cpp
 // (seats, hands, columns, selections), CardGame2PlayRules.cpp (play checks and sending),
 // CardGame2Actions.cpp (actions, calls, voices, leaving), CardGame2Layout.cpp (hand layout,
-// badges and card locations). Main thread only.
+// badges and card locations), CardGame2Plays.cpp (seat arithmetic, shown plays, visible
+// hands), CardGame2Bonus.cpp (bonus groups and score rows), CardGame2Round.cpp (table reset,
+// round start, seat panel layouts), CardGame2State.cpp (turn timer, buttons, result, bottom
+// reveal, auto-play). Main thread only.
 
 #include "Game/Common/Records/TableGame2Records.h"
 #include "Game/Common/TableRulesBase.h"
@@ -83,6 +86,19 @@ namespace game::cardgame2
         using Positions = Ref<Array<MorvaEngine::Vector3>>;
 
         static constexpr int32_t kSeatCount = 4;
+        static constexpr int32_t kRowWidth = 12;  // the slots a shown play is centred in
+        static constexpr int32_t kBonusColumn = 7;
+        static constexpr int32_t kJokerBonus = 3;
+        static constexpr int32_t kScoreKindBonus = 3;
+        static constexpr int32_t kScoreKindCoins = 4;
+        static constexpr int32_t kRestartCode = 100;
+        static constexpr int32_t kCompactLayout = 1;
+        static constexpr int32_t kNormalLayout = 0;
+        static constexpr int32_t kTurnTimerValue = 24;
+        static constexpr int32_t kAutoPlayValue = 10;
+        static constexpr int32_t kPartnerControl = 1;  // handControl: I play my partner's hand
+        static constexpr int32_t kControlledHand = 2;  // handControl: my partner plays mine
+        static constexpr int32_t kRevealStopped = -10;
         static constexpr int32_t kCardCount = CardGame2CardTableRecord::kCardCount;
         static constexpr int32_t kColumns = 40;  // per seat, in the hand grids and card rows
         static constexpr int32_t kRoundList = 20;
@@ -127,11 +143,14 @@ namespace game::cardgame2
         void Release() override;
         void SetDiagnosticValue() { diagnosticValue = kDiagnosticBound; }
         StringRef get_MenuLabel() override { return SeatedText(); }
+        // The view's second tick; the tick's step fills this in.
+        virtual void Tick() {}
 
         // [SECTION] Seats, hands and columns (CardGame2Seats.cpp)
         int32_t MySeat();  // 1-4; refreshes once when unknown, 0 when still unknown
         int32_t ViewPosition(int32_t seat);
         static int32_t PartnerOf(int32_t seat);
+        int32_t SeatAtViewPosition(int32_t position);  // the seat shown there; 0 when none
         void ParseRoomOptions();
         StringRef SeatedText();
         void DistributeHands();
@@ -151,6 +170,59 @@ namespace game::cardgame2
         int32_t RoomMemberValue(int32_t index);
         static int32_t CardPoints(int32_t rank);
         HandColumn& ColumnAt(int32_t seat, int32_t column) { return handColumns->at((seat - 1) * kColumns + column); }
+
+        // [SECTION] Seat arithmetic, shown plays and visible hands (CardGame2Plays.cpp). A
+        // shown list takes at most kRowWidth cards, centred in the row (more are logged and
+        // the first kRowWidth drawn); a play whose seat to beat is not 1-4 draws nothing.
+        virtual void ComputeNeighbourSeats();
+        static int32_t PrevSeatOf(int32_t seat);
+        static int32_t NextSeatOf(int32_t seat);
+        static int32_t SeatBefore(int32_t seat);
+        static int32_t CardFaceIndex(int32_t number);
+        static int32_t FirstSlotInRow(int32_t width, int32_t n);
+        void ShowPlays(Ref<Array<StringRef>> texts);
+        void ShowSeatCardRows(Ref<Array<StringRef>> texts);
+        bool IsCardRowInUse(int32_t row);
+        void UpdateVisibleHands();
+        static void SetCardMeshFace(StringRef numberText, Ref<CardMesh>& mesh);
+        // The seat panel of a view position in its open (1) or compact (else) layout.
+        virtual void SetSeatPanelLayout(int32_t position, int32_t open);
+
+        // [SECTION] Bonus groups and score rows (CardGame2Bonus.cpp). A bonus group is a
+        // column of kBonusColumn or more cards, or kJokerBonus or more jokers of one kind
+        // (named in the text, never laid out).
+        void ShowBonusGroups();
+        void LayoutBonusColumns(HandCards row, int32_t seat, int32_t position);
+        static int32_t BonusBalance(int32_t seatIndex, Ints counts);
+        void ApplyScoreRow(int32_t row);
+        using TableRulesBase::ApplySeatScore;
+        void ApplySeatScore(int32_t seat, int32_t value, int32_t kind);
+
+        // [SECTION] Table reset and round start (CardGame2Round.cpp). ResetTable does nothing
+        // until the view has drawn the table (tableDirty); auto-play survives it only in the
+        // play phase.
+        void ResetTable();
+        void StartRound();
+        virtual void OnRestart(int32_t code);
+        virtual void OnTableEnter();
+        virtual void OnSeated();
+        void PlacePartnerMarks(int32_t columns);
+        void SetFinishBadge(int32_t position, int32_t place, bool show);
+        void SetActiveIfDirty(ObjectRef object, bool show);
+        void ShowOptionButtonsA(bool show);
+        void ShowOptionButtonsB(bool show);
+        static int32_t Identity(int32_t value, bool) { return value; }
+        void EmptyHook() {}
+
+        // [SECTION] Turn timer, buttons, result, bottom reveal and auto-play (CardGame2State.cpp)
+        void SetTurnTimer(int32_t position);
+        void UpdateActionButtons(int32_t position);
+        void UpdateTeamButtons();
+        void UpdateTeamButtonA();
+        void ShowResult(bool show);
+        void RevealBottomStep();
+        void AutoPlayOn();
+        void AutoPlayOff();
 
         // [SECTION] Play rules and submission (CardGame2PlayRules.cpp)
         void PlaySelected();
@@ -279,6 +351,7 @@ namespace game::cardgame2
         void GroupIntoColumns(int32_t seat, bool inHandOnly, bool descending);
         void LayoutHand(int32_t seat, HandCards row, int32_t side, int32_t turnPosition, Positions positions);
         void HideRow(HandCards row, int32_t count);
+        void DrawPlayRow(int32_t row, StringRef text, bool bright);
         void PlayClip(StringRef name);
         StringRef ClipName(const char* head, StringRef voice, const char* middle, int32_t number);
         static void ShowComponent(const ComponentRef& component, bool shown);

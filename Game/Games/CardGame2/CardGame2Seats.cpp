@@ -71,6 +71,14 @@ namespace game::cardgame2
         }
     }
 
+    int32_t CardGame2Rules::SeatAtViewPosition(int32_t position)
+    {
+        for (int32_t seat = 1; seat <= kSeatCount; ++seat)
+            if (ViewPosition(seat) == position)
+                return seat;
+        return 0;
+    }
+
     void CardGame2Rules::ParseRoomOptions()
     {
         if (!CardGame2Seated())

@@ -13,8 +13,11 @@ namespace game::cardgame2::texts
     inline constexpr const char* kSecondNames[18] = { "call 1",  "call 2",  "call 3",  "call 4",  "call 5",  "call 6",
                                                       "call 7",  "call 8",  "call 9",  "call 10", "call 11", "call 12",
                                                       "call 13", "call 14", "call 15", "call 16", "call 17", "call 18" };
-    // Per seat, the order in which the play display walks the seats (0-based seat indexes).
-    inline constexpr int32_t kSeatOrder[16] = { 0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2 };
+    // Per seat to beat (row seat - 1), the order in which the play display draws the seats
+    // (0-based seat indexes): the seat to beat last, so its cards lie on top.
+    inline constexpr int32_t kSeatOrder[16] = { 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2, 0, 1, 2, 3 };
+    inline constexpr const char* kNoCards = "0";  // a seat's card text when it played nothing
+    inline constexpr const char* kTooManyShown = "CardGame2Rules: a shown play holds more than 12 cards; the rest is left out: ";
 
     inline constexpr const char* kSeatedLabel = "Leave table";
     inline constexpr const char* kWatchingLabel = "Back to lobby";
@@ -69,4 +72,40 @@ namespace game::cardgame2::texts
     inline constexpr const char* kLeaving = "CardGame2Rules: leaving the table";
     inline constexpr const char* kDecisionStopped = "CardGame2Rules: the decision countdowns stopped";
     inline constexpr const char* kNoCountImage = "CardGame2Rules: no count image ";
+
+    // The table view's texts.
+    inline constexpr const char* kTablePrefab = "prefabs/cg2_table";
+    inline constexpr const char* kNoSeatViews = "CardGame2View: the table has no seat views";
+    inline constexpr const char* kNoTablePrefab = "CardGame2View: the table prefab did not load";
+    inline constexpr const char* kSetUpDone = "CardGame2View: set up";
+    inline constexpr const char* kStartTrace = "CardGame2View: start";
+    inline constexpr const char* kSeatsTrace = "CardGame2View: seats shown";
+    inline constexpr const char* kNoMyPlayer = "CardGame2View: no player record of mine";
+    inline constexpr const char* kNoStateMark = "CardGame2View: no state mark";
+    inline constexpr const char* kSeatValuePrefix = "Seat value: ";
+    inline constexpr const char* kDeckBadgePrefix = "x";
+    inline constexpr const char* kBoxLeave = "cg2_leave";
+    inline constexpr const char* kBoxRunning = "cg2_running";
+    inline constexpr const char* kBoxTitle = "Leave the table";
+    inline constexpr const char* kInProgressText = "The game is still being played.";
+    inline constexpr const char* kHostLeaveText = "Leave and close the room?";
+    inline constexpr const char* kGuestLeaveText = "Leave the room?";
+    inline constexpr const char* kRoomRunningText = "The room is still running.";
+
+    // The table reset and round start.
+    inline constexpr const char* kHintReset = "";
+    inline constexpr const char* kResultShown = "CardGame2Rules: the result object was shown: ";
+    inline constexpr const char* kResultClosed = "CardGame2Rules: the result was closed";
+    inline constexpr const char* kRoundWithoutSeat = "CardGame2Rules: a round starts while my seat is not known";
+    inline constexpr const char* kOpenLayout = "CardGame2Rules: seat panel laid open at position ";
+    inline constexpr const char* kSeatedAttribute = "CardGame2Rules: seated, attribute ";
+    inline constexpr const char* kFinishBadge = "cg2_place_";
+    inline constexpr const char* kSeatedClip = "cg2_seated";
+    inline constexpr const char* kVoiceMarker = "f";
+    inline constexpr const char* kVoiceSetMarked = "cg2_f";
+    inline constexpr const char* kVoiceSetPlain = "cg2_m";
+
+    // The state display.
+    inline constexpr const char* kBadTurnPosition = "CardGame2Rules: a turn timer for position ";
+    inline constexpr const char* kResultLog = "CardGame2Rules: the result is shown: ";
 }

@@ -2,16 +2,32 @@
 // [SECTION] CardGame2View: the table view of card table game 2 (its scene objects). Per
 // position arrays are indexed view position - 1 (0 my seat, 1 the next seat, 2 my partner,
 // 3 the previous seat). The card rows of the hands hold 40 card objects, the bonus rows 39.
-// The rules object reads the hand-over references and the panels below; the view's own
-// operations (set-up, timers, shown plays, picking, clicks) are not part of this type yet.
+// The rules object reads the hand-over references and the panels below.
+//   - Life cycle, called by the engine in this order: SetUp (awake), BindRules (enable),
+//     InitPanels (start), Update every frame, TearDown (destroy). Set-up makes the rules
+//     object when my player record has a table and none is current; without a table
+//     (noTable) the timers and the start do no rules work.
+//   - Card objects: 4 hand rows of 40 (spaced 50 mine and my partner's, 25 the side seats')
+//     and 4 bonus rows of 39 (spaced 25), each made hidden at scale (38, 33.5, 1); their
+//     depth steps down by 0.1 from 5.5 and starts again below -2.
+//   - Two repeating calls from set-up to teardown: TickSecond (0.1 s, then every 1 s) and
+//     TickStep (0.01 s, then every 0.1 s).
+// Main thread only.
 
 #include "Game/Requests/TableViewBase.h"
 #include "Managed/Api/Math/Vector.h"
+
+namespace System::Collections
+{
+    class IEnumerator;
+}
 
 namespace MorvaEngine
 {
     class Animator;
     class Component;
+    class Renderer;
+    class TextMesh;
     class Transform;
     namespace UI
     {
@@ -23,6 +39,7 @@ namespace game
 {
     class CardMesh;
     class ItemList;
+    class UiItem;
 }
 
 namespace game::cardgame2
@@ -45,8 +62,74 @@ namespace game::cardgame2
         static constexpr int32_t kPickSpread = 50;
         static constexpr float kFirstCardDepth = 5.5f;
         static constexpr float kCardSpacing = 52.0f;
+        static constexpr int32_t kMySpacing = 50;
+        static constexpr int32_t kSideSpacing = 25;
+        static constexpr float kFirstTick = 0.1f;
+        static constexpr float kTickRate = 1.0f;
+        static constexpr float kFirstStep = 0.01f;
+        static constexpr float kStepRate = 0.1f;
+        static constexpr float kSlotLift = 0.014f;  // per played-card slot, so later cards lie on top
+        static constexpr int32_t kAssetKindPrefab = 3;
+        static constexpr int32_t kReadyStateCode = 2;
+        static constexpr int32_t kMarkStateCode = 1;
+        static constexpr int32_t kBoxMode = 2;
+        static constexpr const char* kTickMethod = "TickSecond";
+        static constexpr const char* kStepMethod = "TickStep";
 
         CardGame2View();
+
+        // [SECTION] Life cycle
+        void SetUp();
+        void BindRules();
+        void InitPanels();
+        void Update();
+        void RefreshSeats();
+        void TearDown();
+        virtual void AllocateCardRows();
+        virtual void CreateAllCards();
+        void CreateCardObject(int32_t offset, int32_t index, int32_t spacing, TransformRef parent, ObjectRef& entry, float height);
+        int32_t SeatCount() override { return kSeatCount; }
+        float DefaultCardDepth() override { return kFirstCardDepth; }
+        MorvaEngine::Vector3 CardScale() override { return MorvaEngine::Vector3(38.0f, 33.5f, 1.0f); }
+
+        // [SECTION] What the rules ask of the view
+        void SetDeckCardsVisible(bool visible);
+        void ShowDeckCountBadge(int32_t n);
+        // The played-card animation, the deck cards and the card move (the animation's issue
+        // fills these in).
+        virtual void ShowPlayedCards(int32_t, StringRef, StringRef) {}
+        virtual void PlaceDeckCards() {}
+        virtual void MoveCardToA(ObjectRef) {}
+        void ShowRoundOver(bool) {}
+
+        // [SECTION] Timers, panels, the round reset and leaving
+        void TickSecond();
+        void TickStep();
+        void CheckRoomTimer();
+        void ShowBonusPanel(Ref<UiItem> item);
+        void HideBonusPanel(Ref<UiItem> item);
+        void ResetRound();
+        void CheckLeave();
+        void CheckLeave2() { CheckLeave(); }
+        void SlideIn(ObjectRef object);
+        void SnapTo(ObjectRef object);
+        void HideColourPanel();
+        // A coroutine that waits `delay` seconds once, then performs the action of `code`;
+        // made, not started.
+        Ref<System::Collections::IEnumerator> MakeDelayedAction(int32_t code, int32_t index, float delay);
+        // The delayed actions by code (the click actions' issue fills these in).
+        virtual void PerformDelayedAction(int32_t, int32_t) {}
+
+        static constexpr int32_t kSeatCount = 4;
+
+        // [SECTION] Table-view references this game reads
+        ObjectRef colourPanel;
+        Ref<MorvaEngine::Renderer> clothRenderer;
+        ComponentRef animTargetHolder;
+        ObjectRef phrasePanel;
+        ComponentRef readyButtonRef, stateOneMark;
+        ObjectRef stateTwoMark;
+        Ref<MorvaEngine::TextMesh> seatValueLabel;
 
         // [SECTION] Scene references
         MeshRow playSlots1, playSlots2, playSlots3, playSlots4;
