@@ -1,9 +1,16 @@
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Startup/EngineCallbacks.h"
+#include "Runtime/Core/Startup/IEnlighten.h"
+#include "Runtime/Core/Startup/ModuleInterfaces.h"
 #include "Runtime/Core/Utilities/TextUtilities.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Renderers/QualitySettings.h"
 
 namespace
 {
@@ -17,11 +24,37 @@ namespace
                 requests[kept++] = requests[i];
         requests.resize_without_fill(kept);
     }
+
+    // The render data a probe lets go of goes back to the pool.
+    void ReleaseRenderData(ReflectionProbe& probe)
+    {
+        if (ReflectionProbeRenderData* data = probe.GetRenderData())
+            data->free = true;
+        probe.SetRenderData(nullptr);
+    }
+
+    // Without a GI runtime there is no output to wait for.
+    bool AreGIOutputsReady()
+    {
+        const IEnlighten* gi = GetIEnlighten();
+        return gi == nullptr || gi->AreOutputsReady();
+    }
+
+    int GetBounceCount()
+    {
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        return settings != nullptr ? settings->GetReflectionBounces() : 1;
+    }
 }
 
 ReflectionProbeManager::ReflectionProbeManager()
-    : m_Probes(kMemManager), m_Immediate(kMemManager), m_TimeSliced(kMemManager)
+    : m_Probes(kMemManager), m_Immediate(kMemManager), m_TimeSliced(kMemManager), m_Pool(kMemRenderer)
 {
+}
+
+ReflectionProbeManager::~ReflectionProbeManager()
+{
+    PurgeFreeRenderData(false);
 }
 
 void ReflectionProbeManager::SetDefaultReflection(InstanceID texture, float intensity)
@@ -51,6 +84,7 @@ void ReflectionProbeManager::RemoveProbe(InstanceID id)
         m_Probes.pop_back();
         RemoveRequestsOf(m_Immediate, probe);
         RemoveRequestsOf(m_TimeSliced, probe);
+        ReleaseRenderData(*probe);
         return;
     }
 }
@@ -79,6 +113,137 @@ void ReflectionProbeManager::ScheduleRefresh(int kind, ReflectionProbe& probe, i
     m_Immediate.push_back(request);
 }
 
+int ReflectionProbeManager::RequestProbeUpdate(ReflectionProbe& probe, int timeSlicingMode, InstanceID targetTexture,
+                                               int flags)
+{
+    if (!IsListed(probe))
+    {
+        WarningStringObject("Attempting to update a disabled Reflection Probe. Action will be ignored.",
+                            probe.GetInstanceID());
+        return probe.GetRenderID();
+    }
+    if (probe.IsRefreshPending() && (flags & kRequestForce) == 0)
+        return probe.GetRenderID();
+    probe.SetRefreshPending(false);
+    ReleaseRenderData(probe);
+    PPtr<RenderTexture> target;
+    target.SetInstanceID(targetTexture);
+    probe.SetTargetTexture(target);
+    typedef ReflectionProbeRequest R;
+    if (timeSlicingMode == ReflectionProbe::kSliceNone)
+        ScheduleRefresh(R::kRenderAllBounces, probe, kAllProbeFaces);
+    else
+    {
+        if (timeSlicingMode == ReflectionProbe::kSlicePerFace)
+            for (int face = 0; face < 6; ++face)
+                ScheduleRefresh(R::kRenderFaces, probe, 1 << face);
+        else
+            ScheduleRefresh(R::kRenderFaces, probe, kAllProbeFaces);
+        ScheduleRefresh(R::kBlurFirstMip, probe, kAllProbeFaces);
+        ScheduleRefresh(R::kFinishUpdate, probe, kAllProbeFaces);
+        probe.SetRefreshPending(true);
+    }
+    const TimeManager* time = GetTimeManagerIfExists();
+    probe.SetRenderID(time != nullptr ? time->GetFrameCount() : 0);
+    return probe.GetRenderID();
+}
+
+void ReflectionProbeManager::RequestEveryFrameUpdates()
+{
+    // A request may not change the list, but index it all the same.
+    for (size_t i = 0; i < m_Probes.size(); ++i)
+    {
+        ReflectionProbe& probe = *m_Probes[i];
+        if (probe.GetMode() == ReflectionProbe::kModeRealtime && probe.GetRefreshMode() == ReflectionProbe::kRefreshEveryFrame)
+            RequestProbeUpdate(probe, probe.GetTimeSlicingMode(), 0, 0);
+    }
+}
+
+void ReflectionProbeManager::Execute(const ReflectionProbeRequest& request)
+{
+    if (m_Steps == nullptr)
+        return;
+    ReflectionProbe& probe = *request.probe;
+    switch (request.kind)
+    {
+        case ReflectionProbeRequest::kRenderFaces: m_Steps->RenderFaces(probe, request.faceMask); break;
+        case ReflectionProbeRequest::kBlurFirstMip: m_Steps->ConvolveFirstMip(probe); break;
+        case ReflectionProbeRequest::kFinishUpdate:
+            m_Steps->ConvolveRemainingMips(probe);
+            m_Steps->Finish(probe);
+            break;
+        case ReflectionProbeRequest::kRenderAllBounces:
+            for (int bounce = GetBounceCount(); bounce > 0; --bounce)
+            {
+                m_Steps->RenderFaces(probe, kAllProbeFaces);
+                m_Steps->ConvolveFirstMip(probe);
+                m_Steps->ConvolveRemainingMips(probe);
+                m_Steps->Finish(probe);
+            }
+            break;
+        default: break;
+    }
+}
+
+bool ReflectionProbeManager::ProcessRefreshRequests()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || !quality->GetCurrent().realtimeReflectionProbes)
+        return false;
+    m_SchedulingAllowed = false;
+    bool finished = false;
+    const bool giReady = AreGIOutputsReady();
+    // A step may remove a probe (and its requests): take each request off before it runs.
+    for (size_t i = 0; i < m_Immediate.size();)
+    {
+        const ReflectionProbeRequest request = m_Immediate[i];
+        if (request.probe->GetRefreshMode() == ReflectionProbe::kRefreshOnLoad && !giReady)
+        {
+            ++i;
+            continue;
+        }
+        m_Immediate.erase(m_Immediate.begin() + i);
+        Execute(request);
+        finished |= request.kind == ReflectionProbeRequest::kFinishUpdate;
+    }
+    if (!m_TimeSliced.empty())
+    {
+        const ReflectionProbeRequest request = m_TimeSliced.front();
+        m_TimeSliced.erase(m_TimeSliced.begin());
+        Execute(request);
+        finished |= request.kind == ReflectionProbeRequest::kFinishUpdate;
+    }
+    m_SchedulingAllowed = true;
+    return finished;
+}
+
+// [SECTION] Render data pool
+void ReflectionProbeManager::PurgeFreeRenderData(bool destroyTextures)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Pool.size(); ++i)
+    {
+        ReflectionProbeRenderData* data = m_Pool[i];
+        if (!data->free)
+        {
+            m_Pool[kept++] = data;
+            continue;
+        }
+        if (destroyTextures && data->ownsTextures)
+            for (InstanceID texture : data->textures)
+                if (Object* object = Object::IDToPointer(texture))
+                    DeleteObjectInternal(object);
+        MORVA_DELETE(data, kMemRenderer);
+    }
+    m_Pool.resize_without_fill(kept);
+}
+
+void ReflectionProbeManager::OnActiveSceneChanged(MorvaScene*, MorvaScene*)
+{
+    if (ReflectionProbeManager* manager = GetReflectionProbeManagerPtr())
+        manager->PurgeFreeRenderData(true);
+}
+
 ReflectionProbeManager* GetReflectionProbeManagerPtr()
 {
     return s_ReflectionProbeManager;
@@ -86,13 +251,17 @@ ReflectionProbeManager* GetReflectionProbeManagerPtr()
 
 void InitializeReflectionProbeManager()
 {
-    if (s_ReflectionProbeManager == nullptr)
-        s_ReflectionProbeManager = MORVA_NEW(ReflectionProbeManager, kMemRenderer)();
+    if (s_ReflectionProbeManager != nullptr)
+        return;
+    s_ReflectionProbeManager = MORVA_NEW(ReflectionProbeManager, kMemRenderer)();
+    GetEngineCallbacks().activeSceneChanged.Register(&ReflectionProbeManager::OnActiveSceneChanged);
 }
 
 void CleanupReflectionProbeManager()
 {
-    if (s_ReflectionProbeManager != nullptr)
-        MORVA_DELETE(s_ReflectionProbeManager, kMemRenderer);
+    if (s_ReflectionProbeManager == nullptr)
+        return;
+    GetEngineCallbacks().activeSceneChanged.Unregister(&ReflectionProbeManager::OnActiveSceneChanged);
+    MORVA_DELETE(s_ReflectionProbeManager, kMemRenderer);
     s_ReflectionProbeManager = nullptr;
 }

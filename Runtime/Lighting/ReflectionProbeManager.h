@@ -14,10 +14,20 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
 typedef int32_t InstanceID;
+class MorvaScene;
 class ReflectionProbe;
 
 // Bit i selects cube face i.
 constexpr int kAllProbeFaces = 63;
+
+// A pooled render target of a probe update: the probe renderer makes and keys it; the
+// manager frees it when no probe uses it.
+struct ReflectionProbeRenderData
+{
+    InstanceID textures[2] = {0, 0};
+    bool ownsTextures = true;
+    bool free = false;
+};
 
 struct ReflectionProbeRequest
 {
@@ -28,10 +38,26 @@ struct ReflectionProbeRequest
     int kind;
 };
 
+// What executing a request does: the probe renderer supplies the engine's.
+class ReflectionProbeUpdateSteps
+{
+public:
+    virtual void RenderFaces(ReflectionProbe& probe, int faceMask) = 0;
+    virtual void ConvolveFirstMip(ReflectionProbe& probe) = 0;
+    virtual void ConvolveRemainingMips(ReflectionProbe& probe) = 0;
+    // Hands the result over: texture valid, refresh no longer pending, render data free.
+    virtual void Finish(ReflectionProbe& probe) = 0;
+
+protected:
+    ~ReflectionProbeUpdateSteps() = default;
+};
+
 class ReflectionProbeManager
 {
 public:
     ReflectionProbeManager();
+    // Frees the free pool entries (their textures kept), then the lists.
+    ~ReflectionProbeManager();
 
     // The default (skybox or custom) reflection cube and its intensity.
     void SetDefaultReflection(InstanceID texture, float intensity);
@@ -55,8 +81,29 @@ public:
     void ScheduleRefresh(int kind, ReflectionProbe& probe, int faceMask);
     const dynamic_array<ReflectionProbeRequest>& GetImmediateRequests() const { return m_Immediate; }
     const dynamic_array<ReflectionProbeRequest>& GetTimeSlicedRequests() const { return m_TimeSliced; }
+    // Unlisted: a warning and the render ID unchanged. Pending and not forced (bit 0 of
+    // flags): the render ID. Otherwise the requests of the slicing mode are queued, the
+    // target stored, and the render ID becomes this frame's number.
+    enum { kRequestForce = 1 };
+    int RequestProbeUpdate(ReflectionProbe& probe, int timeSlicingMode, InstanceID targetTexture, int flags);
+    // Every listed realtime every-frame probe, unforced, without a target.
+    void RequestEveryFrameUpdates();
+    // With realtime probes on in the quality level: every immediate request that may run
+    // (an on-load probe waits for the GI output), then the front time-sliced one. True when
+    // an update was finished by a time-sliced step.
+    bool ProcessRefreshRequests();
+    void SetUpdateSteps(ReflectionProbeUpdateSteps* steps) { m_Steps = steps; }
+
+    // [SECTION] Render data pool
+    dynamic_array<ReflectionProbeRenderData*>& GetRenderDataPool() { return m_Pool; }
+    // Frees the free entries (later ones move up), their owned textures destroyed when asked.
+    void PurgeFreeRenderData(bool destroyTextures);
+    // The engine's active-scene callback: a purge with textures.
+    static void OnActiveSceneChanged(MorvaScene* previous, MorvaScene* current);
 
 private:
+    void Execute(const ReflectionProbeRequest& request);
+
     InstanceID m_DefaultTexture = 0;
     float m_DefaultIntensity = 1.0f;
     bool m_SchedulingAllowed = true;
@@ -64,6 +111,8 @@ private:
     dynamic_array<ReflectionProbeRequest> m_Immediate;
     // First in, first out.
     dynamic_array<ReflectionProbeRequest> m_TimeSliced;
+    dynamic_array<ReflectionProbeRenderData*> m_Pool;
+    ReflectionProbeUpdateSteps* m_Steps = nullptr;
 };
 
 ReflectionProbeManager* GetReflectionProbeManagerPtr();
