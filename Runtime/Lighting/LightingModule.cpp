@@ -20,6 +20,7 @@
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -89,7 +90,8 @@ bool LightingModule::GetSun(Vector4f& direction, ColorRGBAf& color) const
         return false;
     const Vector3f forward = data->GetForward();
     direction = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
-    color = data->m_FinalColor;
+    // No sun light while a cube probe renders its faces.
+    color = GetReflectionProbeRenderDepth() > 0 ? ColorRGBAf(0, 0, 0, 0) : data->m_FinalColor;
     return true;
 }
 

@@ -241,5 +241,8 @@ void ReflectionProbe::ReleaseRealtimeTexture()
         DeleteObjectInternal(texture);
     m_RealtimeTexture = 0;
     m_RealtimeTextureValid = false;
+    // An update in flight loses its render data: back to the pool, never lost.
+    if (m_RenderData != nullptr)
+        m_RenderData->free = true;
     m_RenderData = nullptr;
 }

@@ -48,8 +48,14 @@ namespace
 }
 
 ReflectionProbeManager::ReflectionProbeManager()
-    : m_Probes(kMemManager), m_Immediate(kMemManager), m_TimeSliced(kMemManager), m_Pool(kMemRenderer)
+    : m_Probes(kMemManager), m_Immediate(kMemManager), m_TimeSliced(kMemManager), m_Pool(kMemRenderer),
+      m_Steps(&GetReflectionProbeRenderSteps())
 {
+}
+
+void ReflectionProbeManager::SetUpdateSteps(ReflectionProbeUpdateSteps* steps)
+{
+    m_Steps = steps != nullptr ? steps : &GetReflectionProbeRenderSteps();
 }
 
 ReflectionProbeManager::~ReflectionProbeManager()
@@ -161,8 +167,6 @@ void ReflectionProbeManager::RequestEveryFrameUpdates()
 
 void ReflectionProbeManager::Execute(const ReflectionProbeRequest& request)
 {
-    if (m_Steps == nullptr)
-        return;
     ReflectionProbe& probe = *request.probe;
     switch (request.kind)
     {

@@ -12,18 +12,23 @@
 #include <stdint.h>
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
+#include "Runtime/Core/Utilities/Hash128.h"
 
 typedef int32_t InstanceID;
+class Camera;
 class MorvaScene;
 class ReflectionProbe;
+class RenderTexture;
 
 // Bit i selects cube face i.
 constexpr int kAllProbeFaces = 63;
 
-// A pooled render target of a probe update: the probe renderer makes and keys it; the
-// manager frees it when no probe uses it.
+// A pooled render target of a probe update: the texture the faces are rendered into and
+// the convolution's scratch of the same settings, keyed by those settings. In use from
+// AcquireRenderData until the update finishes or the probe goes.
 struct ReflectionProbeRenderData
 {
+    Hash128 key;
     InstanceID textures[2] = {0, 0};
     bool ownsTextures = true;
     bool free = false;
@@ -38,7 +43,7 @@ struct ReflectionProbeRequest
     int kind;
 };
 
-// What executing a request does: the probe renderer supplies the engine's.
+// What executing a request does (ReflectionProbeRendering.cpp supplies the engine's).
 class ReflectionProbeUpdateSteps
 {
 public:
@@ -92,7 +97,19 @@ public:
     // (an on-load probe waits for the GI output), then the front time-sliced one. True when
     // an update was finished by a time-sliced step.
     bool ProcessRefreshRequests();
-    void SetUpdateSteps(ReflectionProbeUpdateSteps* steps) { m_Steps = steps; }
+    // Null: the engine's own rendering steps.
+    void SetUpdateSteps(ReflectionProbeUpdateSteps* steps);
+
+    // [SECTION] Probe rendering (ReflectionProbeRendering.cpp)
+    // Into the probe's render data (acquired when it has none), by probe type.
+    void RenderProbeFaces(ReflectionProbe& probe, int faceMask);
+    // The result into the target texture (the realtime one destroyed) or into the realtime
+    // texture (made when missing); valid, no longer pending, render data back in the pool.
+    void FinishProbeUpdate(ReflectionProbe& probe);
+    // "Reflection Probes Camera" (hide flags 61, disabled), made again when it is gone.
+    Camera& GetProbeCamera();
+    // A free entry of equal settings, else a new one with two textures.
+    ReflectionProbeRenderData& AcquireRenderData(ReflectionProbe& probe);
 
     // [SECTION] Render data pool
     dynamic_array<ReflectionProbeRenderData*>& GetRenderDataPool() { return m_Pool; }
@@ -112,8 +129,21 @@ private:
     // First in, first out.
     dynamic_array<ReflectionProbeRequest> m_TimeSliced;
     dynamic_array<ReflectionProbeRenderData*> m_Pool;
-    ReflectionProbeUpdateSteps* m_Steps = nullptr;
+    ReflectionProbeUpdateSteps* m_Steps;
+    InstanceID m_ProbeCamera = 0;
 };
+
+// The pool key of a probe's render textures: device, type, size, HDR, colour space, sRGB.
+Hash128 GetProbeRenderDataKey(const ReflectionProbe& probe);
+// Default HDR or plain format, cube for cube probes, the probe's (or the target's) size
+// clamped into 16..2048 with a warning, hide flags 61, the probe's name.
+RenderTexture* CreateProbeRenderTexture(const ReflectionProbe& probe, bool useMipmaps);
+bool ShouldUseProbeMipmaps();
+void ConvolveProbeFirstMip(ReflectionProbe& probe);
+void ConvolveProbeRemainingMips(ReflectionProbe& probe);
+// Above 0 while a cube probe renders (the sun set-up gives no sun light then).
+int GetReflectionProbeRenderDepth();
+ReflectionProbeUpdateSteps& GetReflectionProbeRenderSteps();
 
 ReflectionProbeManager* GetReflectionProbeManagerPtr();
 void InitializeReflectionProbeManager();
