@@ -39,7 +39,7 @@ struct LightingContext;
 struct Rectf;
 class GfxDevice;
 struct RenderNode;
-struct ReflectionProbeRecord;
+struct ReflectionProbeBlendData;
 struct ShaderPassContext;
 struct SceneCullingInput;
 
@@ -322,8 +322,8 @@ public:
     // The record a node draws with: its two probes (indices, -1 none) of the camera's
     // blending data, blended for its probe bounds. In jobs. Without probes: no probe (all
     // zeros, what the render loops start from).
-    virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
-                                          const AABB& probeBounds, ReflectionProbeRecord& out) const;
+    virtual void GetReflectionProbeBlendData(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                          const AABB& probeBounds, ReflectionProbeBlendData& out) const;
 
     // [SECTION] Deferred shading
     // The render settings' ambient sky colour (gamma space); its reset value by default.

@@ -171,15 +171,15 @@ bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixed
 }
 
 void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
-                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
-                             ReflectionProbeRecord& out)
+                             const RenderNode& node, const ReflectionProbeBlendData& defaultData,
+                             ReflectionProbeBlendData& out)
 {
     if ((node.rendererFlags & kRendererReflectionProbeMask) == 0 || lighting == nullptr)
     {
         out = defaultData;
         return;
     }
-    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
+    lighting->GetReflectionProbeBlendData(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
 }
 
 bool IsSoftVegetationEnabled()
