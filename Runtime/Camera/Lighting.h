@@ -322,7 +322,7 @@ public:
     // The record a node draws with: its two probes (indices, -1 none) of the camera's
     // blending data, blended for its probe bounds. In jobs. Without probes: no probe (all
     // zeros, what the render loops start from).
-    virtual void GetReflectionProbeBlendData(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+    virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
                                           const AABB& probeBounds, ReflectionProbeBlendData& out) const;
 
     // [SECTION] Deferred shading

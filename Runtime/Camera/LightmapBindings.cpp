@@ -179,7 +179,7 @@ void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint
         out = defaultData;
         return;
     }
-    lighting->GetReflectionProbeBlendData(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
+    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
 }
 
 bool IsSoftVegetationEnabled()

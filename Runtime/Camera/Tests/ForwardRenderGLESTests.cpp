@@ -552,7 +552,7 @@ namespace
     class ReflectionProbeLighting : public AmbientOnlyLighting
     {
     public:
-        void GetReflectionProbeBlendData(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
                                       ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));

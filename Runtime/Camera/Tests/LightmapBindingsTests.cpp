@@ -163,7 +163,7 @@ namespace
     public:
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
-        void GetReflectionProbeBlendData(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
                                       const AABB& bounds, ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));
