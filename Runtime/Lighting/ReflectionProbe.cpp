@@ -245,4 +245,11 @@ void ReflectionProbe::ReleaseRealtimeTexture()
     if (m_RenderData != nullptr)
         m_RenderData->free = true;
     m_RenderData = nullptr;
+    ReflectionProbeManager* manager = GetReflectionProbeManagerPtr();
+    if (manager != nullptr && m_DataSlot != -1)
+    {
+        Object* current = Object::IDToPointer(GetCurrentTexture());
+        manager->UpdateProbeTextureSlot(*this, current != nullptr && current->Is<Texture>() ? static_cast<Texture*>(current)
+                                                                                              : nullptr);
+    }
 }

@@ -1,5 +1,8 @@
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 
+#include <math.h>
+#include <string.h>
+
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Managers/TimeManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -10,7 +13,12 @@
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseObjects/Object.h"
+#include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace
 {
@@ -67,6 +75,88 @@ void ReflectionProbeManager::SetDefaultReflection(InstanceID texture, float inte
 {
     m_DefaultTexture = texture;
     m_DefaultIntensity = intensity;
+}
+
+// [SECTION] Probe data
+Texture* ReflectionProbeManager::GetDefaultReflectionTexture(bool& usedBlackCube) const
+{
+    Object* object = Object::IDToPointer(m_DefaultTexture);
+    usedBlackCube = object == nullptr || !object->Is<Texture>();
+    if (usedBlackCube)
+        return GetBuiltinBlackCubeTexture();
+    return static_cast<Texture*>(object);
+}
+
+Vector4f ReflectionProbeManager::GetDefaultReflectionDecodeValues(const Texture* texture) const
+{
+    return GetReflectionDecodeValues(texture, m_DefaultIntensity);
+}
+
+void ReflectionProbeManager::RebuildProbeData()
+{
+    m_ProbeData.boxes.clear();
+    m_ProbeData.records.clear();
+    m_ProbeData.boxes.reserve(m_Probes.size());
+    m_ProbeData.records.reserve(m_Probes.size());
+
+    bool usedBlackCube = false;
+    Texture* texture = GetDefaultReflectionTexture(usedBlackCube);
+    ReflectionProbeBlendEntry entry{};
+    const float kInfinity = INFINITY;
+    entry.extents[0] = entry.extents[1] = entry.extents[2] = kInfinity;
+    entry.textureID = texture != nullptr ? texture->GetTextureID() : 0;
+    const Vector4f decode = GetDefaultReflectionDecodeValues(usedBlackCube ? nullptr : texture);
+    memcpy(entry.hdrDecode, &decode.x, sizeof(entry.hdrDecode));
+    m_ProbeData.defaultData.entries[0] = entry;
+    m_ProbeData.defaultData.entries[1] = entry;
+    m_ProbeData.defaultData.blendWeight = 0.0f;
+
+    for (ReflectionProbe* probe : m_Probes)
+    {
+        if (probe->GetType() != ReflectionProbe::kTypeCube)
+        {
+            FillProbeSlot(*probe, 0);
+            continue;
+        }
+        m_ProbeData.boxes.resize_without_fill(m_ProbeData.boxes.size() + 1);
+        m_ProbeData.records.resize_without_fill(m_ProbeData.records.size() + 1);
+        FillProbeSlot(*probe, (int)m_ProbeData.boxes.size() - 1);
+    }
+}
+
+void ReflectionProbeManager::FillProbeSlot(ReflectionProbe& probe, int slot)
+{
+    if (slot == -1)
+        return;
+    probe.SetDataSlot(slot);
+    if (probe.GetType() != ReflectionProbe::kTypeCube || (size_t)slot >= m_ProbeData.boxes.size())
+        return;
+    m_ProbeData.boxes[(size_t)slot] = AABB(probe.GetCenter(), probe.GetExtents());
+    ReflectionProbeRecord& record = m_ProbeData.records[(size_t)slot];
+    memset(&record, 0, sizeof(record));
+    const Vector3f offset = probe.GetBoxOffset();
+    for (int i = 0; i < 3; ++i)
+        record.boxOffset[i] = offset[i];
+    record.blendDistance = probe.GetBlendDistance();
+    const Transform* transform = probe.GetGameObject().QueryComponent<Transform>();
+    record.localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f::identity;
+    record.importance = probe.GetImportance();
+    record.boxProjection = probe.GetBoxProjection();
+    record.probeInstanceID = probe.GetInstanceID();
+    Object* current = Object::IDToPointer(probe.GetCurrentTexture());
+    UpdateProbeTextureSlot(probe, current != nullptr && current->Is<Texture>() ? static_cast<Texture*>(current) : nullptr);
+}
+
+void ReflectionProbeManager::UpdateProbeTextureSlot(ReflectionProbe& probe, Texture* texture)
+{
+    const int slot = probe.GetDataSlot();
+    if (probe.GetType() != ReflectionProbe::kTypeCube || slot < 0 || (size_t)slot >= m_ProbeData.records.size())
+        return;
+    ReflectionProbeRecord& record = m_ProbeData.records[(size_t)slot];
+    record.textureID = texture != nullptr ? texture->GetTextureID() : GetBuiltinBlackCubeTextureID();
+    record.textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
+    const Vector4f decode = GetReflectionDecodeValues(texture, probe.GetIntensityMultiplier());
+    memcpy(record.hdrDecode, &decode.x, sizeof(record.hdrDecode));
 }
 
 // [SECTION] Enabled probes

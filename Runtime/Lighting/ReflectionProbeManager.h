@@ -13,12 +13,14 @@
 
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/Hash128.h"
+#include "Runtime/Lighting/ReflectionProbeData.h"
 
 typedef int32_t InstanceID;
 class Camera;
 class MorvaScene;
 class ReflectionProbe;
 class RenderTexture;
+class Texture;
 
 // Bit i selects cube face i.
 constexpr int kAllProbeFaces = 63;
@@ -68,8 +70,18 @@ public:
     void SetDefaultReflection(InstanceID texture, float intensity);
     InstanceID GetDefaultReflectionTexture() const { return m_DefaultTexture; }
     float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
-    // The per-frame probe data; nothing to rebuild until there are probes.
-    void RebuildProbeData() {}
+    // [SECTION] Probe data
+    // The default blend data, then a slot for each enabled cube probe in list order (other
+    // probes only record slot 0).
+    void RebuildProbeData();
+    // Nothing for slot -1; a cube probe's box and record from its current texture.
+    void FillProbeSlot(ReflectionProbe& probe, int slot);
+    // A cube probe with a slot: its record's texture (null: the black cube) and decode values.
+    void UpdateProbeTextureSlot(ReflectionProbe& probe, Texture* texture);
+    const ReflectionProbeData& GetProbeData() const { return m_ProbeData; }
+    // The default reflection texture, or the black cube (flag set) when it does not resolve.
+    Texture* GetDefaultReflectionTexture(bool& usedBlackCube) const;
+    Vector4f GetDefaultReflectionDecodeValues(const Texture* texture) const;
 
     // [SECTION] Enabled probes
     // Appended without a duplicate check (each AddToManager is matched by one removal).
@@ -129,6 +141,7 @@ private:
     // First in, first out.
     dynamic_array<ReflectionProbeRequest> m_TimeSliced;
     dynamic_array<ReflectionProbeRenderData*> m_Pool;
+    ReflectionProbeData m_ProbeData;
     ReflectionProbeUpdateSteps* m_Steps;
     InstanceID m_ProbeCamera = 0;
 };

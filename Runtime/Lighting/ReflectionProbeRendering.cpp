@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/QualitySettings.h"
@@ -316,14 +317,23 @@ ReflectionProbeRenderData& ReflectionProbeManager::AcquireRenderData(ReflectionP
 
 void ReflectionProbeManager::RenderProbeFaces(ReflectionProbe& probe, int faceMask)
 {
+    // In a single bounce no probe reflects another: their slots are black while it renders.
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const bool singleBounce = settings != nullptr && settings->GetReflectionBounces() == 1;
+    if (singleBounce)
+        for (ReflectionProbe* other : m_Probes)
+            if (other->GetType() == ReflectionProbe::kTypeCube && other->GetDataSlot() != -1)
+                UpdateProbeTextureSlot(*other, nullptr);
     ReflectionProbeRenderData& data = AcquireRenderData(probe);
-    RenderTexture* target = ResolveRenderTexture(data.textures[0]);
-    if (target == nullptr)
-        return;
-    if (probe.GetType() == ReflectionProbe::kTypeCube)
-        RenderCubeProbe(probe, *target, faceMask, probe.GetUseOcclusionCulling());
-    else if (probe.GetType() == ReflectionProbe::kTypePlanar)
-        RenderPlanarProbe(probe, *target, probe.GetUseOcclusionCulling());
+    if (RenderTexture* target = ResolveRenderTexture(data.textures[0]))
+    {
+        if (probe.GetType() == ReflectionProbe::kTypeCube)
+            RenderCubeProbe(probe, *target, faceMask, probe.GetUseOcclusionCulling());
+        else if (probe.GetType() == ReflectionProbe::kTypePlanar)
+            RenderPlanarProbe(probe, *target, probe.GetUseOcclusionCulling());
+    }
+    if (singleBounce)
+        RebuildProbeData();
 }
 
 void ReflectionProbeManager::FinishProbeUpdate(ReflectionProbe& probe)
@@ -349,6 +359,7 @@ void ReflectionProbeManager::FinishProbeUpdate(ReflectionProbe& probe)
     }
     probe.SetRealtimeTextureValid(true);
     probe.SetRefreshPending(false);
+    FillProbeSlot(probe, probe.GetDataSlot());
     data.free = true;
     probe.SetRenderData(nullptr);
 }
