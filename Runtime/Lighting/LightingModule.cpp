@@ -17,9 +17,11 @@
 #include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/ReflectionProbeData.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
@@ -256,4 +258,42 @@ void LightingModule::CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeR
     if (const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
         for (const LightProbeProxyVolumeRenderData& record : manager->GetRenderData())
             out.push_back(record);
+}
+
+// [SECTION] Reflection probes
+bool LightingModule::GetAnchorReflectionProbeIndices(GameObject& anchor, int16_t indices[2]) const
+{
+    Transform* transform = anchor.QueryComponent<Transform>();
+    AABB bounds;
+    const AABB none(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return transform != nullptr && GetReflectionProbeAnchor(transform, none, bounds, indices[0], indices[1]) != nullptr;
+}
+
+void LightingModule::CopyReflectionProbeData(dynamic_array<uint8_t>& out) const
+{
+    const ReflectionProbeManager* probes = GetReflectionProbeManagerPtr();
+    if (probes == nullptr)
+    {
+        out.clear();
+        return;
+    }
+    PackReflectionProbeData(probes->GetProbeData(), out);
+}
+
+void LightingModule::GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                              const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const
+{
+    BlendPackedReflectionProbes(cameraData, probeBounds, indices[0], indices[1], usage, out);
+}
+
+bool LightingModule::GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecode) const
+{
+    const ReflectionProbeManager* probes = GetReflectionProbeManagerPtr();
+    if (probes == nullptr)
+        return false;
+    bool usedBlackCube = false;
+    const Texture* texture = probes->GetDefaultReflectionTexture(usedBlackCube);
+    textureID = texture != nullptr ? texture->GetTextureID() : 0;
+    hdrDecode = probes->GetDefaultReflectionDecodeValues(usedBlackCube ? nullptr : texture);
+    return true;
 }

@@ -74,6 +74,54 @@ void CopyReflectionProbeData(ReflectionProbeData& destination, const ReflectionP
     destination.defaultData = source.defaultData;
 }
 
+namespace
+{
+    struct PackedHeader
+    {
+        uint32_t count;
+        ReflectionProbeBlendData defaultData;
+    };
+}
+
+void PackReflectionProbeData(const ReflectionProbeData& data, dynamic_array<uint8_t>& out)
+{
+    const size_t count = data.boxes.size();
+    out.resize_without_fill(sizeof(PackedHeader) + count * (sizeof(AABB) + sizeof(ReflectionProbeRecord)));
+    PackedHeader header{(uint32_t)count, data.defaultData};
+    memcpy(out.data(), &header, sizeof(header));
+    memcpy(out.data() + sizeof(header), data.boxes.data(), count * sizeof(AABB));
+    memcpy(out.data() + sizeof(header) + count * sizeof(AABB), data.records.data(), count * sizeof(ReflectionProbeRecord));
+}
+
+void BlendPackedReflectionProbes(const dynamic_array<uint8_t>& packed, const AABB& renderer, int anchorSlot,
+                                 int anchorImportance, int usage, ReflectionProbeBlendData& out)
+{
+    if (packed.size() < sizeof(PackedHeader))
+    {
+        out.Clear();
+        return;
+    }
+    PackedHeader header;
+    memcpy(&header, packed.data(), sizeof(header));
+    const size_t count = header.count;
+    if (packed.size() < sizeof(PackedHeader) + count * (sizeof(AABB) + sizeof(ReflectionProbeRecord)))
+    {
+        out = header.defaultData;
+        return;
+    }
+    // Views over the camera's bytes; blending only reads them.
+    ReflectionProbeData view;
+    uint8_t* bytes = const_cast<uint8_t*>(packed.data());
+    AABB* boxes = reinterpret_cast<AABB*>(bytes + sizeof(PackedHeader));
+    ReflectionProbeRecord* records = reinterpret_cast<ReflectionProbeRecord*>(bytes + sizeof(PackedHeader) + count * sizeof(AABB));
+    view.boxes.assign_external(boxes, boxes + count);
+    view.records.assign_external(records, records + count);
+    view.defaultData = header.defaultData;
+    if (anchorSlot >= (int)count)
+        anchorSlot = -1;
+    BlendReflectionProbes(view, renderer, anchorSlot, anchorImportance, usage, out);
+}
+
 float ComputeProbeOverlapVolume(const AABB& renderer, const AABB& probe)
 {
     const Vector3f aMin = renderer.GetMin(), aMax = renderer.GetMax(), bMin = probe.GetMin(), bMax = probe.GetMax();

@@ -51,6 +51,11 @@ struct ReflectionProbeData
 };
 
 void CopyReflectionProbeData(ReflectionProbeData& destination, const ReflectionProbeData& source);
+// The data as the bytes a camera keeps (count, default, boxes, records) and blending over
+// them without a copy.
+void PackReflectionProbeData(const ReflectionProbeData& data, dynamic_array<uint8_t>& out);
+void BlendPackedReflectionProbes(const dynamic_array<uint8_t>& packed, const AABB& renderer, int anchorSlot,
+                                 int anchorImportance, int usage, ReflectionProbeBlendData& out);
 
 // A candidate probe of one renderer: its slot, overlap volume and importance.
 struct ReflectionProbeCandidate

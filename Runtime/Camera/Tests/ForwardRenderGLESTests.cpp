@@ -552,7 +552,7 @@ namespace
     class ReflectionProbeLighting : public AmbientOnlyLighting
     {
     public:
-        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&, int,
                                       ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));

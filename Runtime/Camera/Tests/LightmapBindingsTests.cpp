@@ -164,7 +164,7 @@ namespace
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
-                                      const AABB& bounds, ReflectionProbeBlendData& out) const override
+                                      const AABB& bounds, int, ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));
             out.blendWeight = (float)indices[0] + (float)cameraData.size();

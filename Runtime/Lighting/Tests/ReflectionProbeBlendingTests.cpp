@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <random>
 #include <vector>
 
+#include "Runtime/Camera/Lighting.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeData.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
@@ -319,6 +321,46 @@ TEST_F(ReflectionProbeDataTest, CubeProbesGetSlotsInListOrderAndNoProbesGiveTheB
 
     a->SetEnabled(false);
     EXPECT_EQ(a->GetDataSlot(), -1);
+}
+
+TEST_F(ReflectionProbeDataTest, TheLightingAreaBlendsOverTheCamerasCopy)
+{
+    ILighting* lighting = GetILighting();
+    ASSERT_NE(lighting, nullptr);
+    MakeProbe("Big", ReflectionProbe::kTypeCube, Vector3f(0, 0, 0));
+    ReflectionProbe* small = MakeProbe("Small", ReflectionProbe::kTypeCube, Vector3f(0.5f, 0, 0));
+    small->SetBoxSize(Vector3f(1, 1, 1));
+    Manager().RebuildProbeData();
+    dynamic_array<uint8_t> cameraData(kMemDefault);
+    lighting->CopyReflectionProbeData(cameraData);
+
+    const int16_t none[2] = {-1, -1};
+    for (int usage : {kReflectionProbeUsageBlend, kReflectionProbeUsageBlendWithDefault, kReflectionProbeUsageSingle})
+    {
+        ReflectionProbeBlendData fromCopy, direct;
+        lighting->GetReflectionProbeRecord(cameraData, none, kUnitRenderer, usage, fromCopy);
+        BlendReflectionProbes(Manager().GetProbeData(), kUnitRenderer, -1, -1, usage, direct);
+        EXPECT_EQ(memcmp(&fromCopy, &direct, sizeof(direct)), 0) << usage;
+    }
+    int16_t indices[2] = {-1, -1};
+    ASSERT_TRUE(lighting->GetAnchorReflectionProbeIndices(small->GetGameObject(), indices));
+    EXPECT_EQ(indices[0], small->GetDataSlot());
+    EXPECT_EQ(indices[1], 1);
+    ReflectionProbeBlendData anchored;
+    lighting->GetReflectionProbeRecord(cameraData, indices, kUnitRenderer, kReflectionProbeUsageBlend, anchored);
+    EXPECT_EQ(anchored.blendWeight, 1.0f) << "the anchor's probe alone";
+    EXPECT_EQ(anchored.entries[0].center[0], 0.5f);
+
+    // A camera without a copy of the data.
+    dynamic_array<uint8_t> truncated(kMemDefault);
+    ReflectionProbeBlendData cut;
+    lighting->GetReflectionProbeRecord(truncated, none, kUnitRenderer, kReflectionProbeUsageBlend, cut);
+    EXPECT_EQ(cut.entries[0].textureID, 0) << "no data: no probe";
+
+    int32_t texture = -1;
+    Vector4f decode;
+    ASSERT_TRUE(lighting->GetDefaultReflection(texture, decode));
+    EXPECT_EQ(texture, GetBuiltinBlackCubeTextureID()) << "no default texture: the black cube";
 }
 
 }  // namespace reflection_probe_blending_tests
