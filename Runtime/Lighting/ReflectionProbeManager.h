@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Utilities/DynamicArray.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Lighting/ReflectionProbeData.h"

@@ -168,6 +168,14 @@ namespace
         void Finish(ReflectionProbe& probe) override { GetReflectionProbeManagerPtr()->FinishProbeUpdate(probe); }
     };
 
+    void WarnProbeTextureSize(const char* limitName, int limit, const ReflectionProbe& probe)
+    {
+        WarningStringObject(Format("The %s cubemap resolution is %d. The reflection probe '%s' will use this resolution "
+                                   "instead when baking the cubemap.", limitName, limit, probe.GetName())
+                                .c_str(),
+                            probe.GetInstanceID());
+    }
+
     template<class T>
     void HashPiece(const T& value, Hash128& hash)
     {
@@ -230,18 +238,12 @@ RenderTexture* CreateProbeRenderTexture(const ReflectionProbe& probe, bool useMi
     }
     if (size < kMinProbeTextureSize)
     {
-        WarningStringObject(Format("The minimum cubemap resolution is %d. The reflection probe '%s' will use this "
-                                   "resolution instead when baking the cubemap.", kMinProbeTextureSize, probe.GetName())
-                                .c_str(),
-                            probe.GetInstanceID());
+        WarnProbeTextureSize("minimum", kMinProbeTextureSize, probe);
         size = kMinProbeTextureSize;
     }
     else if (size > kMaxProbeTextureSize)
     {
-        WarningStringObject(Format("The maximum cubemap resolution is %d. The reflection probe '%s' will use this "
-                                   "resolution instead when baking the cubemap.", kMaxProbeTextureSize, probe.GetName())
-                                .c_str(),
-                            probe.GetInstanceID());
+        WarnProbeTextureSize("maximum", kMaxProbeTextureSize, probe);
         size = kMaxProbeTextureSize;
     }
     RenderTexture* texture = static_cast<RenderTexture*>(

@@ -19,6 +19,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/SerializedFileWriter/TypeTreeBinaryWriter.h"
 
 namespace reflection_probe_tests
 {
