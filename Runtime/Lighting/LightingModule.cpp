@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbeData.h"
 #include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -296,4 +299,28 @@ bool LightingModule::GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecod
     textureID = texture != nullptr ? texture->GetTextureID() : 0;
     hdrDecode = probes->GetDefaultReflectionDecodeValues(usedBlackCube ? nullptr : texture);
     return true;
+}
+
+void LightingModule::GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const
+{
+    out.clear();
+    const ReflectionProbeManager* manager = GetReflectionProbeManagerPtr();
+    if (manager == nullptr)
+        return;
+    dynamic_array<ReflectionProbe*> sorted(manager->GetProbes());
+    std::sort(sorted.begin(), sorted.end(), &CompareReflectionProbes);
+    for (const ReflectionProbe* probe : sorted)
+    {
+        DeferredReflectionProbe entry{};
+        entry.center = probe->GetCenter();
+        entry.extent = probe->GetExtents();
+        entry.position = probe->GetCenter() - probe->GetBoxOffset();
+        entry.blendDistance = probe->GetBlendDistance();
+        entry.boxProjection = probe->GetBoxProjection();
+        const Object* texture = Object::IDToPointer(probe->GetCurrentTexture());
+        entry.textureID = texture != nullptr && texture->Is<Texture>() ? static_cast<const Texture*>(texture)->GetTextureID() : 0;
+        const Vector4f decode = probe->GetDecodeValues();
+        memcpy(entry.hdrDecode, &decode.x, sizeof(entry.hdrDecode));
+        out.push_back(entry);
+    }
 }

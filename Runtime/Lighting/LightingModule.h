@@ -67,6 +67,7 @@ public:
     void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
                                   const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const override;
     bool GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecode) const override;
+    void GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const override;
 };
 
 // The installed module; null outside the render settings' class hooks.

@@ -225,6 +225,17 @@ void BlendReflectionProbes(const ReflectionProbeData& data, const AABB& renderer
             EncloseRenderer(entry, renderer);
 }
 
+bool CompareReflectionProbes(const ReflectionProbe* a, const ReflectionProbe* b)
+{
+    const int importanceA = a != nullptr ? a->GetImportance() : 1;
+    const int importanceB = b != nullptr ? b->GetImportance() : 1;
+    if (importanceA != importanceB)
+        return importanceA < importanceB;
+    const float lengthA = a != nullptr ? SqrMagnitude(a->GetExtents()) : 0.0f;
+    const float lengthB = b != nullptr ? SqrMagnitude(b->GetExtents()) : 0.0f;
+    return lengthA > lengthB;
+}
+
 ReflectionProbe* GetReflectionProbeAnchor(Transform* anchor, const AABB& renderer, AABB& outBounds, int16_t& outSlot,
                                           int16_t& outImportance)
 {

@@ -73,6 +73,9 @@ bool CompareProbeCandidates(const ReflectionProbeCandidate& a, const ReflectionP
                             const dynamic_array<AABB>& boxes, const Vector3f& rendererCenter);
 float ComputeProbeBlendWeight(int importanceA, const AABB& boxA, int importanceB, const AABB& boxB,
                               const AABB& renderer, int usage, float weightA, float weightB);
+// The deferred reflections' order: lower importance first (a missing probe counts as 1),
+// then the longer extents (a missing probe has none).
+bool CompareReflectionProbes(const ReflectionProbe* a, const ReflectionProbe* b);
 // anchorSlot -1: the overlapping probes; otherwise that probe alone with weight 1.
 void BlendReflectionProbes(const ReflectionProbeData& data, const AABB& renderer, int anchorSlot,
                            int anchorImportance, int usage, ReflectionProbeBlendData& out);

@@ -363,4 +363,30 @@ TEST_F(ReflectionProbeDataTest, TheLightingAreaBlendsOverTheCamerasCopy)
     EXPECT_EQ(texture, GetBuiltinBlackCubeTextureID()) << "no default texture: the black cube";
 }
 
+TEST_F(ReflectionProbeDataTest, DeferredReflectionsDrawTheProbesByImportanceThenSize)
+{
+    ReflectionProbe* small = MakeProbe("Small", ReflectionProbe::kTypeCube, Vector3f(0, 0, 0));
+    small->SetBoxSize(Vector3f(2, 2, 2));
+    ReflectionProbe* important = MakeProbe("Important", ReflectionProbe::kTypeCube, Vector3f(1, 0, 0));
+    important->SetImportance(5);
+    ReflectionProbe* large = MakeProbe("Large", ReflectionProbe::kTypeCube, Vector3f(0, 3, 0));
+    large->SetBoxSize(Vector3f(-20, 20, 20));
+    large->SetBoxOffset(Vector3f(0, 1, 0));
+    large->SetBlendDistance(2.0f);
+    large->SetBoxProjection(true);
+    dynamic_array<DeferredReflectionProbe> probes(kMemDefault);
+    GetILighting()->GetSortedReflectionProbes(probes);
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(probes[0].extent, Vector3f(10, 10, 10)) << "equal importance: the larger first";
+    EXPECT_EQ(probes[0].center, Vector3f(0, 4, 0));
+    EXPECT_EQ(probes[0].position, Vector3f(0, 3, 0));
+    EXPECT_EQ(probes[0].blendDistance, 2.0f);
+    EXPECT_TRUE(probes[0].boxProjection);
+    EXPECT_EQ(probes[0].textureID, 0) << "no texture";
+    EXPECT_EQ(probes[1].extent, Vector3f(1, 1, 1));
+    EXPECT_EQ(probes[2].center, Vector3f(1, 0, 0)) << "the more important last, drawn over the others";
+    EXPECT_TRUE(CompareReflectionProbes(nullptr, important));
+    EXPECT_TRUE(CompareReflectionProbes(small, nullptr)) << "a missing probe has no extents";
+}
+
 }  // namespace reflection_probe_blending_tests
