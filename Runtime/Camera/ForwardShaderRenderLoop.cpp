@@ -203,7 +203,7 @@ namespace
                                    probeLit && node.lightmapIndex >= 0xFFFE);
             if (lightingArea != nullptr)
             {
-                ReflectionProbeRecord record;
+                ReflectionProbeBlendData record;
                 FillReflectionProbeData(lightingArea, scene.reflectionProbeData, node, kNoReflectionProbes, record);
                 ApplyReflectionProbeStateIfChanged(reflections, record);
             }

@@ -38,8 +38,8 @@ ColorRGBAf ILighting::GetAmbientSkyColor() const
     return ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
 }
 
-void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
-                                         ReflectionProbeRecord& out) const
+void ILighting::GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&, int,
+                                         ReflectionProbeBlendData& out) const
 {
     memset(&out, 0, sizeof(out));
 }

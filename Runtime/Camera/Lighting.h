@@ -39,7 +39,7 @@ struct LightingContext;
 struct Rectf;
 class GfxDevice;
 struct RenderNode;
-struct ReflectionProbeRecord;
+struct ReflectionProbeBlendData;
 struct ShaderPassContext;
 struct SceneCullingInput;
 
@@ -307,8 +307,8 @@ public:
     {
         return false;
     }
-    // A reflection probe on the anchor's game object that the reflection-probe code
-    // accepts and that has a probe index: its two indices.
+    // A cube reflection probe with a data slot on the anchor's game object: its slot and
+    // importance.
     virtual bool GetAnchorReflectionProbeIndices(GameObject& /*anchor*/, int16_t /*indices*/[2]) const { return false; }
     virtual bool HasProxyVolumes() const { return false; }
     // Once a frame before the cameras render: the proxy volumes' boxes, textures and
@@ -319,11 +319,11 @@ public:
     virtual void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const { out.clear(); }
     // The camera's reflection-probe blending data, as the render jobs read it.
     virtual void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const { out.clear(); }
-    // The record a node draws with: its two probes (indices, -1 none) of the camera's
-    // blending data, blended for its probe bounds. In jobs. Without probes: no probe (all
-    // zeros, what the render loops start from).
+    // The record a node draws with: the camera's blending data blended for its probe bounds,
+    // its anchor probe (indices: slot and importance, -1 none) and its probe usage. In jobs.
+    // Without probes: no probe (all zeros, what the render loops start from).
     virtual void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
-                                          const AABB& probeBounds, ReflectionProbeRecord& out) const;
+                                          const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const;
 
     // [SECTION] Deferred shading
     // The render settings' ambient sky colour (gamma space); its reset value by default.

@@ -171,15 +171,16 @@ bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixed
 }
 
 void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
-                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
-                             ReflectionProbeRecord& out)
+                             const RenderNode& node, const ReflectionProbeBlendData& defaultData,
+                             ReflectionProbeBlendData& out)
 {
-    if ((node.rendererFlags & kRendererReflectionProbeMask) == 0 || lighting == nullptr)
+    const int usage = (int)((node.rendererFlags & kRendererReflectionProbeMask) >> kRendererReflectionProbeShift);
+    if (usage == 0 || lighting == nullptr)
     {
         out = defaultData;
         return;
     }
-    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, out);
+    lighting->GetReflectionProbeRecord(cameraData, node.reflectionProbeIndices, node.probeBounds, usage, out);
 }
 
 bool IsSoftVegetationEnabled()

@@ -12,7 +12,7 @@
 #include "Runtime/Core/Utilities/DynamicArray.h"
 
 struct ActiveLight;
-struct ReflectionProbeRecord;
+struct ReflectionProbeBlendData;
 struct RenderNode;
 struct ShaderPassContext;
 struct Vector4f;
@@ -44,8 +44,8 @@ bool RenderNodeUsesLightProbes(const RenderNode& node, int probesFlag, int fixed
 // The node's reflection-probe record: defaultData when it uses no reflection probes (or
 // without a lighting area), else its two probes of the camera's data blended by lighting.
 void FillReflectionProbeData(const ILighting* lighting, const dynamic_array<uint8_t>& cameraData,
-                             const RenderNode& node, const ReflectionProbeRecord& defaultData,
-                             ReflectionProbeRecord& out);
+                             const RenderNode& node, const ReflectionProbeBlendData& defaultData,
+                             ReflectionProbeBlendData& out);
 // The current quality level's "softVegetation" (off without quality settings).
 bool IsSoftVegetationEnabled();
 // False for a soft-vegetation pass of the material's shader's active sub-shader while soft

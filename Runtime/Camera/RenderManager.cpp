@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Startup/EngineCallbacks.h"
 #include "Runtime/Core/Startup/InitializeAndCleanup.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
 #include "Runtime/Mesh/Renderers/ScriptableRenderContext.h"
 #include "Runtime/Renderers/RendererUpdater.h"
@@ -332,6 +333,16 @@ void RenderManager::ClearCameraIntermediateRenderers()
         for (InstanceID id : *list)
             if (Camera* camera = ResolveCamera(id))
                 camera->ClearIntermediateRenderers();
+}
+
+void RenderManager::UpdateReflectionProbes()
+{
+    ReflectionProbeManager* probes = GetReflectionProbeManagerPtr();
+    if (probes == nullptr)
+        return;
+    probes->RequestEveryFrameUpdates();
+    probes->RebuildProbeData();
+    probes->ProcessRefreshRequests();
 }
 
 // [SECTION] Projectors

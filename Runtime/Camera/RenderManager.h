@@ -93,6 +93,9 @@ public:
     void OnScreenSizeChanged();
     // The intermediate renderers of every off-screen, then every on-screen camera.
     void ClearCameraIntermediateRenderers();
+    // After all cameras of the frame: the every-frame probe requests, the probe data, then
+    // the refresh requests of the reflection probe manager (when there is one).
+    void UpdateReflectionProbes();
 
     // [SECTION] Projectors: ordered by render queue, equal queues in insertion order.
     void AddProjector(Object& projector, int renderQueue);

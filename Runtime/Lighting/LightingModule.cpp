@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "Runtime/Camera/LightmapBindings.h"
 #include "Runtime/Camera/Lights/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawKey.h"
@@ -17,9 +19,13 @@
 #include "Runtime/Lighting/LightProbeProxyVolumeManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Objects/BaseObjects/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Renderers/LightmapSettings.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Lighting/LightShaderValues.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/ReflectionProbeData.h"
+#include "Runtime/Lighting/ReflectionProbeManager.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Textures/BuiltinTextures.h"
@@ -89,7 +95,8 @@ bool LightingModule::GetSun(Vector4f& direction, ColorRGBAf& color) const
         return false;
     const Vector3f forward = data->GetForward();
     direction = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
-    color = data->m_FinalColor;
+    // No sun light while a cube probe renders its faces.
+    color = GetReflectionProbeRenderDepth() > 0 ? ColorRGBAf(0, 0, 0, 0) : data->m_FinalColor;
     return true;
 }
 
@@ -254,4 +261,66 @@ void LightingModule::CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeR
     if (const LightProbeProxyVolumeManager* manager = GetLightProbeProxyVolumeManager())
         for (const LightProbeProxyVolumeRenderData& record : manager->GetRenderData())
             out.push_back(record);
+}
+
+// [SECTION] Reflection probes
+bool LightingModule::GetAnchorReflectionProbeIndices(GameObject& anchor, int16_t indices[2]) const
+{
+    Transform* transform = anchor.QueryComponent<Transform>();
+    AABB bounds;
+    const AABB none(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return transform != nullptr && GetReflectionProbeAnchor(transform, none, bounds, indices[0], indices[1]) != nullptr;
+}
+
+void LightingModule::CopyReflectionProbeData(dynamic_array<uint8_t>& out) const
+{
+    const ReflectionProbeManager* probes = GetReflectionProbeManagerPtr();
+    if (probes == nullptr)
+    {
+        out.clear();
+        return;
+    }
+    PackReflectionProbeData(probes->GetProbeData(), out);
+}
+
+void LightingModule::GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                              const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const
+{
+    BlendPackedReflectionProbes(cameraData, probeBounds, indices[0], indices[1], usage, out);
+}
+
+bool LightingModule::GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecode) const
+{
+    const ReflectionProbeManager* probes = GetReflectionProbeManagerPtr();
+    if (probes == nullptr)
+        return false;
+    bool usedBlackCube = false;
+    const Texture* texture = probes->GetDefaultReflectionTexture(usedBlackCube);
+    textureID = texture != nullptr ? texture->GetTextureID() : 0;
+    hdrDecode = probes->GetDefaultReflectionDecodeValues(usedBlackCube ? nullptr : texture);
+    return true;
+}
+
+void LightingModule::GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const
+{
+    out.clear();
+    const ReflectionProbeManager* manager = GetReflectionProbeManagerPtr();
+    if (manager == nullptr)
+        return;
+    dynamic_array<ReflectionProbe*> sorted(manager->GetProbes());
+    std::sort(sorted.begin(), sorted.end(), &CompareReflectionProbes);
+    for (const ReflectionProbe* probe : sorted)
+    {
+        DeferredReflectionProbe entry{};
+        entry.center = probe->GetCenter();
+        entry.extent = probe->GetExtents();
+        entry.position = probe->GetCenter() - probe->GetBoxOffset();
+        entry.blendDistance = probe->GetBlendDistance();
+        entry.boxProjection = probe->GetBoxProjection();
+        const Object* texture = Object::IDToPointer(probe->GetCurrentTexture());
+        entry.textureID = texture != nullptr && texture->Is<Texture>() ? static_cast<const Texture*>(texture)->GetTextureID() : 0;
+        const Vector4f decode = probe->GetDecodeValues();
+        memcpy(entry.hdrDecode, &decode.x, sizeof(entry.hdrDecode));
+        out.push_back(entry);
+    }
 }

@@ -60,6 +60,14 @@ public:
     void UpdateProxyVolumes() override;
     int GetProxyVolumeIndex(const BaseRenderer& renderer) const override;
     void CopyProxyVolumeRecords(dynamic_array<LightProbeProxyVolumeRenderData>& out) const override;
+
+    // [SECTION] Reflection probes
+    bool GetAnchorReflectionProbeIndices(GameObject& anchor, int16_t indices[2]) const override;
+    void CopyReflectionProbeData(dynamic_array<uint8_t>& out) const override;
+    void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
+                                  const AABB& probeBounds, int usage, ReflectionProbeBlendData& out) const override;
+    bool GetDefaultReflection(int32_t& textureID, Vector4f& hdrDecode) const override;
+    void GetSortedReflectionProbes(dynamic_array<DeferredReflectionProbe>& out) const override;
 };
 
 // The installed module; null outside the render settings' class hooks.

@@ -341,12 +341,12 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
     if (deferredReflections && lighting != nullptr)
     {
         // The reflections pass draws the probes: the objects see only the default one.
-        ReflectionProbeRecord record;
+        ReflectionProbeBlendData record;
         memset(&record, 0, sizeof(record));
         int32_t texture = 0;
         Vector4f decode(1.0f, 1.0f, 0.0f, 0.0f);
         if (lighting->GetDefaultReflection(texture, decode))
-            for (ReflectionProbeRecord::Probe& probe : record.probes)
+            for (ReflectionProbeBlendEntry& probe : record.entries)
             {
                 probe.textureID = texture;
                 memcpy(probe.hdrDecode, &decode.x, sizeof(probe.hdrDecode));
@@ -384,7 +384,7 @@ void RenderGBufferJob(DeferredRenderLoopScratch& scratch, const DeferredRenderLo
             probeOcclusion.Set(batcher, scratch.passContext, loop.lighting, node, probeLit && !lightmapped);
         if (!deferredReflections && lighting != nullptr)
         {
-            ReflectionProbeRecord record;
+            ReflectionProbeBlendData record;
             FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }

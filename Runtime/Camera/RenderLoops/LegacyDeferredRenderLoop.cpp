@@ -234,7 +234,7 @@ RenderTexture* RenderNormalsSpecPass(LegacyDeferredState& state, const DeferredT
         LODFadeTracker::SetLODFadeParameters(passContext, node.lodFade);
         if (lighting != nullptr)
         {
-            ReflectionProbeRecord record;
+            ReflectionProbeBlendData record;
             FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }
@@ -401,7 +401,7 @@ void RenderFinalPass(LegacyDeferredState& state, const DeferredTargets& cameraTa
         sh.Set(batcher, passContext, scene.lightingContext, node, IsProbeLit(node));
         if (lighting != nullptr)
         {
-            ReflectionProbeRecord record;
+            ReflectionProbeBlendData record;
             FillReflectionProbeData(lighting, scene.reflectionProbeData, node, kNoReflectionProbes, record);
             ApplyReflectionProbeStateIfChanged(reflections, record);
         }

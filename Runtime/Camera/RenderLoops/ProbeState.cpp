@@ -35,12 +35,12 @@ namespace
         return device != nullptr ? &device->GetBuiltinParamValues() : nullptr;
     }
 
-    void WriteReflectionProbes(const ReflectionProbeRecord& record, ShaderPropertySheet* sheet)
+    void WriteReflectionProbes(const ReflectionProbeBlendData& record, ShaderPropertySheet* sheet)
     {
         BuiltinShaderParamValues* builtins = Builtins();
         for (int p = 0; p < 2; ++p)
         {
-            const ReflectionProbeRecord::Probe& probe = record.probes[p];
+            const ReflectionProbeBlendEntry& probe = record.entries[p];
             const float* c = probe.center;
             const float* e = probe.extents;
             const int base = p == 0 ? kShaderVecSpecCube0HDR : kShaderVecSpecCube1HDR;
@@ -49,9 +49,9 @@ namespace
             WriteVector(builtins, sheet, base + 1, Vector4f(c[0] + e[0], c[1] + e[1], c[2] + e[2], 1.0f));
             // Only the first probe's minimum carries the blend distance.
             WriteVector(builtins, sheet, base + 2,
-                        Vector4f(c[0] - e[0], c[1] - e[1], c[2] - e[2], p == 0 ? record.blendDistance : 1.0f));
+                        Vector4f(c[0] - e[0], c[1] - e[1], c[2] - e[2], p == 0 ? record.blendWeight : 1.0f));
             WriteVector(builtins, sheet, base + 3,
-                        Vector4f(probe.position[0], probe.position[1], probe.position[2], probe.position[3]));
+                        Vector4f(probe.position[0], probe.position[1], probe.position[2], probe.boxProjection));
             const int textureParam = p == 0 ? kShaderTexSpecCube0 : kShaderTexSpecCube1;
             if (builtins != nullptr)
             {
@@ -74,7 +74,7 @@ void SetupReflectionProbeState(ReflectionProbeState& state, RenderNodeBatcher& b
     WriteReflectionProbes(state.current, nullptr);
 }
 
-void ApplyReflectionProbeState(ReflectionProbeState& state, const ReflectionProbeRecord& record)
+void ApplyReflectionProbeState(ReflectionProbeState& state, const ReflectionProbeBlendData& record)
 {
     if (state.batcher->HasPendingDraws())
         state.batcher->Flush(kBatchFlushReflectionProbes);
@@ -118,7 +118,7 @@ void ApplyLightProbeState(LightProbeState& state, const float coefficients[27])
     SetLightProbeVectors(*state.batcher, coefficients);
 }
 
-bool ApplyReflectionProbeStateIfChanged(ReflectionProbeState& state, const ReflectionProbeRecord& record)
+bool ApplyReflectionProbeStateIfChanged(ReflectionProbeState& state, const ReflectionProbeBlendData& record)
 {
     if (memcmp(&state.current, &record, sizeof(record)) == 0)
         return false;

@@ -13,27 +13,33 @@
 
 class RenderNodeBatcher;
 
-// Compared byte for byte.
-struct ReflectionProbeRecord
+// One of the two probes a draw blends: box, cube, decode values, position and whether the
+// shader projects onto the box (1 or 0).
+struct ReflectionProbeBlendEntry
 {
-    struct Probe
-    {
-        float center[3];
-        float extents[3];
-        int32_t textureID;  // a cube
-        float hdrDecode[4];
-        float position[4];
-    };
-    Probe probes[2];
-    float blendDistance;
+    float center[3];
+    float extents[3];
+    int32_t textureID;  // a cube
+    float hdrDecode[4];
+    float position[3];
+    float boxProjection;
 };
-static_assert(sizeof(ReflectionProbeRecord) == 124);
+
+// The probes of one draw and the weight of the first. Compared byte for byte.
+struct ReflectionProbeBlendData
+{
+    ReflectionProbeBlendEntry entries[2];
+    float blendWeight;
+
+    void Clear() { *this = ReflectionProbeBlendData{}; }
+};
+static_assert(sizeof(ReflectionProbeBlendData) == 124);
 // No probes: what a node without reflection probes draws with.
-inline constexpr ReflectionProbeRecord kNoReflectionProbes = {};
+inline constexpr ReflectionProbeBlendData kNoReflectionProbes = {};
 
 struct ReflectionProbeState
 {
-    ReflectionProbeRecord current;
+    ReflectionProbeBlendData current;
     RenderNodeBatcher* batcher;
 };
 
@@ -48,9 +54,9 @@ struct LightProbeState
 void SetupReflectionProbeState(ReflectionProbeState& state, RenderNodeBatcher& batcher);
 // Pending draws flushed, the record kept as the current one, its eight vectors and two cubes
 // into the built-ins and the batcher's sheet.
-void ApplyReflectionProbeState(ReflectionProbeState& state, const ReflectionProbeRecord& record);
+void ApplyReflectionProbeState(ReflectionProbeState& state, const ReflectionProbeBlendData& record);
 // The render loops' per-object step: applied only when the record differs from the current.
-bool ApplyReflectionProbeStateIfChanged(ReflectionProbeState& state, const ReflectionProbeRecord& record);
+bool ApplyReflectionProbeStateIfChanged(ReflectionProbeState& state, const ReflectionProbeBlendData& record);
 // Both coefficient sets cleared; the zero coefficients' vectors into the built-ins.
 void SetupLightProbeState(LightProbeState& state, RenderNodeBatcher& batcher);
 // The seven vectors (morva_SHAr .. morva_SHC) of the coefficients into the built-ins and

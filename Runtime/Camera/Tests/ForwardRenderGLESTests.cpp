@@ -552,15 +552,15 @@ namespace
     class ReflectionProbeLighting : public AmbientOnlyLighting
     {
     public:
-        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&,
-                                      ReflectionProbeRecord& out) const override
+        void GetReflectionProbeRecord(const dynamic_array<uint8_t>&, const int16_t*, const AABB&, int,
+                                      ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));
-            out.probes[0].hdrDecode[0] = 0.25f;
-            out.probes[0].hdrDecode[1] = 0.5f;
-            out.probes[0].hdrDecode[2] = 1.0f;
-            out.probes[0].hdrDecode[3] = 1.0f;
-            out.blendDistance = 1.0f;
+            out.entries[0].hdrDecode[0] = 0.25f;
+            out.entries[0].hdrDecode[1] = 0.5f;
+            out.entries[0].hdrDecode[2] = 1.0f;
+            out.entries[0].hdrDecode[3] = 1.0f;
+            out.blendWeight = 1.0f;
         }
     };
 }

@@ -164,12 +164,12 @@ namespace
         bool HasRealtimeGI() const override { return false; }
         void DynamicEmissionChanged(Renderer&, const ColorRGBAf&) override {}
         void GetReflectionProbeRecord(const dynamic_array<uint8_t>& cameraData, const int16_t indices[2],
-                                      const AABB& bounds, ReflectionProbeRecord& out) const override
+                                      const AABB& bounds, int, ReflectionProbeBlendData& out) const override
         {
             memset(&out, 0, sizeof(out));
-            out.blendDistance = (float)indices[0] + (float)cameraData.size();
+            out.blendWeight = (float)indices[0] + (float)cameraData.size();
             for (int a = 0; a < 3; ++a)
-                out.probes[0].center[a] = bounds.GetCenter()[a];
+                out.entries[0].center[a] = bounds.GetCenter()[a];
         }
     };
 }
@@ -184,23 +184,23 @@ TEST(LightmapBindingsReflections, ANodeWithoutProbeUsageGetsTheDefaultRecord)
     node.reflectionProbeIndices[0] = 4;
     node.reflectionProbeIndices[1] = -1;
     node.probeBounds = AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1));
-    ReflectionProbeRecord defaults;
+    ReflectionProbeBlendData defaults;
     memset(&defaults, 0, sizeof(defaults));
-    defaults.blendDistance = -5.0f;
-    defaults.probes[0].textureID = 77;
+    defaults.blendWeight = -5.0f;
+    defaults.entries[0].textureID = 77;
 
-    ReflectionProbeRecord out;
+    ReflectionProbeBlendData out;
     FillReflectionProbeData(&lighting, cameraData, node, defaults, out);
     EXPECT_EQ(0, memcmp(&out, &defaults, sizeof(out))) << "usage 0 copies the default";
 
     node.rendererFlags = 2u << kRendererReflectionProbeShift;
     FillReflectionProbeData(&lighting, cameraData, node, defaults, out);
-    EXPECT_EQ(out.blendDistance, 7.0f) << "the node's indices and the camera's data";
-    EXPECT_EQ(out.probes[0].center[2], 3.0f) << "the node's probe bounds";
-    EXPECT_EQ(out.probes[0].textureID, 0);
+    EXPECT_EQ(out.blendWeight, 7.0f) << "the node's indices and the camera's data";
+    EXPECT_EQ(out.entries[0].center[2], 3.0f) << "the node's probe bounds";
+    EXPECT_EQ(out.entries[0].textureID, 0);
 
     FillReflectionProbeData(nullptr, cameraData, node, defaults, out);
-    EXPECT_EQ(out.blendDistance, -5.0f) << "no lighting area";
+    EXPECT_EQ(out.blendWeight, -5.0f) << "no lighting area";
 }
 
 namespace

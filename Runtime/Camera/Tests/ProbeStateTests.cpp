@@ -35,12 +35,12 @@ namespace
             node.drawBatch = &DrawMany;
             node.batchKeys[0] = kRenderNodeAllowBatching;
             memset(&record, 0, sizeof(record));
-            record.probes[0].center[0] = 1.0f;
-            record.probes[0].extents[0] = 2.0f;
-            record.probes[0].textureID = 55;
-            record.probes[0].hdrDecode[0] = 3.0f;
-            record.probes[1].textureID = 56;
-            record.blendDistance = 0.5f;
+            record.entries[0].center[0] = 1.0f;
+            record.entries[0].extents[0] = 2.0f;
+            record.entries[0].textureID = 55;
+            record.entries[0].hdrDecode[0] = 3.0f;
+            record.entries[1].textureID = 56;
+            record.blendWeight = 0.5f;
         }
         void TearDown() override { SetGfxDevice(m_Previous); }
 
@@ -55,7 +55,7 @@ namespace
 
         RecordingGfxDevice device;
         RenderNode node;
-        ReflectionProbeRecord record;
+        ReflectionProbeBlendData record;
 
     private:
         GfxDevice* m_Previous = nullptr;
@@ -68,7 +68,7 @@ TEST_F(ProbeState, EqualReflectionProbesKeepTheBatchAndAnotherBlendDistanceEndsI
     batcher.ForceValidPassForTesting(0);
     ReflectionProbeState state;
     SetupReflectionProbeState(state, batcher);
-    EXPECT_EQ(state.current.probes[0].textureID, 0);
+    EXPECT_EQ(state.current.entries[0].textureID, 0);
     EXPECT_TRUE(batcher.GetProperties().IsEmpty()) << "set-up writes only the built-ins";
 
     EXPECT_TRUE(ApplyReflectionProbeStateIfChanged(state, record));
@@ -77,7 +77,7 @@ TEST_F(ProbeState, EqualReflectionProbesKeepTheBatchAndAnotherBlendDistanceEndsI
     batcher.Add(0, 0);
     EXPECT_EQ(batcher.GetFlushCount(kBatchFlushReflectionProbes), 0);
 
-    record.blendDistance = 0.75f;
+    record.blendWeight = 0.75f;
     EXPECT_TRUE(ApplyReflectionProbeStateIfChanged(state, record));
     EXPECT_EQ(batcher.GetFlushCount(kBatchFlushReflectionProbes), 1);
     EXPECT_EQ(batcher.GetDrawCallCount(), 1) << "the two nodes went as one group";

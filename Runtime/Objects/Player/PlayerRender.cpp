@@ -91,6 +91,8 @@ void PlayerRenderFrame(bool presentNow)
         }
     }
 
+    renderManager.UpdateReflectionProbes();
+
     // The start-up splash over everything while the first scene loads.
     if (!StartupSplash::IsDone())
         StartupSplash::Draw(StartupSplash::GetState() < StartupSplash::kFadingOut);
