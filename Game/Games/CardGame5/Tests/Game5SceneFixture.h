@@ -102,6 +102,7 @@ namespace game5_scene_fixture
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             api->players = New<game::RequestApi::PlayerList>();
             view = nullptr;
             rules = nullptr;
