@@ -1,7 +1,9 @@
-// What game 5's table sends, as the loopback game server receives it: the client connects,
-// enters the table and the view's plays, passes, automatic-play switches, seat record, chat
-// and phrase reach the server as table texts (5004, Base64 of the record) and table requests
-// (5030), byte for byte, and nothing else is sent to the table.
+// Game 5's table against the loopback game server: the view's plays, passes, automatic-play
+// switches, seat record, chat and phrase reach the server as table texts (5004, Base64 of the
+// record) and table requests (5030), byte for byte, and nothing else is sent to the table; and
+// a whole round played by the server from the kept table script (Tests/Fixtures, written by
+// Tests/Support/Game5RoundScript.h; MORVA_WRITE_FIXTURES=1 writes it again), its records
+// reaching the rules through the router and the view.
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
 #include <cstdlib>
@@ -211,6 +213,12 @@ namespace game5_loopback_tests
         EXPECT_TRUE(rules->HandCards->at(2)->get_gameObject()->get_activeSelf());
         EXPECT_FALSE(rules->HandCards->at(3)->get_gameObject()->get_activeSelf());
         EXPECT_EQ(rules->GroupCount, 2);
+        // The first-player draw: 20 faces in 2 s, the result for 1 s, then the flight's end.
+        EXPECT_TRUE(view->drawCard->get_gameObject()->get_activeSelf());
+        frames(3.1f);
+        EXPECT_EQ(ImageOf(view->drawCard), 53);
+        view->EndFirstPlayerDraw(1);
+        EXPECT_TRUE(rules->ActionBar->get_activeSelf());
 
         // The nine picked and played; seat 4's ten comes back, laid out at column 7 of its row.
         Ref<HandCard> nine;

@@ -3,12 +3,14 @@
 // that writes it: the server's records as the game would send them, and the 5004 records the
 // client must send back. My seat is 3 (Place 2); my hand two fives (ids 3 and 16) and a nine
 // (id 7), seat 4 holds a ten (id 8).
-//   - my seat record is answered with the deal (the full state, phase 1) and my turn (phase 3);
+//   - my seat record is answered with the deal (the full state, phase 1) and my turn (phase 3)
+//     with the first-player draw;
 //   - my play of the nine is answered with seat 4's ten and my turn again, which my fives
 //     cannot beat: the client passes a second later;
 //   - the second automatic-play switch is answered with the round's end and the coin result
 //     (phase 4).
-// The client's table state record is the last one received with only its own play written in.
+// The client's table state record is the last one received with only its own play written in
+// (and the draw's pending flag cleared once the draw has ended).
 // Programs that use this link the game library and run in its class library.
 
 #include <stdint.h>
@@ -32,6 +34,7 @@ namespace game5_round_script
     constexpr int32_t kMySeat = 3;
     constexpr int32_t kSeats = 5;
     constexpr int32_t kNineId = 7, kNine = 9, kTenId = 8, kTen = 10, kTenSeat = 4;
+    constexpr int32_t kDealCount = 54;
     constexpr int32_t kAutoMode = 10, kPlayPhase = 3, kResultPhase = 4, kMyRoundScore = -2;
 
     // The client's 5004 records in order.
@@ -112,6 +115,8 @@ namespace game5_round_script
         deal.CardTable = Hand();
         game::Game5TableState myTurn = State(kPlayPhase);
         myTurn.TurnSeat = kMySeat;
+        myTurn.DealCount = kDealCount;  // drawn for the first player: the last face
+        myTurn.DrawPending = 1;
         script.scripts.push_back(On(kSeatRecordSent, { Wire(deal), Wire(myTurn) }));
 
         game::Game5FullState beaten{};
@@ -140,6 +145,7 @@ namespace game5_round_script
         game::Game5SeatRecord seat{};
         seat.Seat = kMySeat;
         game::Game5TableState played = myTurn;
+        played.DrawPending = 0;  // the draw's end clears it
         played.MyPlay = Play(kMySeat, "7", quorax::New<Game5Rules>()->GroupLevel(kNine, 1, 0), kNine);
         game::Game5TableState passed = beaten.State;
         passed.MyPlay = game::Game5Play{};  // the pass: my seat, nothing else
