@@ -40,7 +40,8 @@ namespace game5_round_script
     // The client's 5004 records in order.
     enum Sent : int { kSeatRecordSent = 1, kPlaySent, kPassSent, kAutoOnSent, kAutoOffSent };
 
-    inline game::Game5TableState State(int32_t phase)
+    // A table state of the given phase: five seats in the round with cards left each.
+    inline game::Game5TableState State(int32_t phase, int32_t cardsLeft = 3)
     {
         game::Game5TableState state{};
         game::Game5TableState::Init(state);
@@ -49,7 +50,7 @@ namespace game5_round_script
         for (int32_t i = 0; i < kSeats; ++i)
         {
             state.InRound->at(i) = 1;
-            state.CardsLeft->at(i) = 3;
+            state.CardsLeft->at(i) = (uint8_t)cardsLeft;
         }
         return state;
     }
@@ -74,6 +75,7 @@ namespace game5_round_script
         state.LastPlay = play;
     }
 
+    // My hand: two fives (ids 3 and 16) and a nine (id 7), seat 3; a ten of seat 4 (id 8).
     inline game::Game5CardTable Hand()
     {
         game::Game5CardTable cards{};
