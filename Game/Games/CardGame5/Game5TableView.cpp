@@ -148,7 +148,17 @@ namespace game::cardgame5
         }
         if (ViewLive(settingsMenu))
             settingsMenu->SetLabelText(rules->GetModeText());
+        // Bound and started: the router's table messages come here from now on.
+        RequestApi::get_Instance()->tableView = Ref<TableViewBase>(this);
     }
+
+    void Game5TableView::OnTableMessage(StringRef text)
+    {
+        if (Ref<Game5Rules> rules = Rules(); rules.Get() != nullptr)
+            rules->OnTableMessage(text);
+    }
+
+    void Game5TableView::RefreshSeat(int32_t) { RefreshSeats(); }
 
     void Game5TableView::BindRules()
     {
@@ -239,6 +249,8 @@ namespace game::cardgame5
             session->remove_Closed(m_SessionHandler);
         m_SessionHandler = nullptr;
         CancelInvoke(ViewText(texts::kTickMethod));
+        if (Ref<RequestApi> api = RequestApi::get_Instance(); api->tableView.Get() == static_cast<TableViewBase*>(this))
+            api->tableView = nullptr;
         if (Ref<Game5Rules> rules = Rules(); rules.Get() != nullptr)
             rules->Release();
     }

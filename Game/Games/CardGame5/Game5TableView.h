@@ -20,6 +20,8 @@
 //     cannot pass for another name part.
 //   - The result, the first-player draw, the delayed actions and the information items
 //     (Game5ViewResult.cpp).
+// From the end of Start until OnDestroy the view is the request API's table view, so the
+// router's table messages reach the rules.
 // The engine calls Awake, Start, Update, OnDestroy, OnTick, EndFirstPlayerDraw and the slide
 // completions by name through the class's registered methods.
 // Main thread only.
@@ -118,6 +120,9 @@ namespace game::cardgame5
         void StartTable();
         void BindRules();
         void RefreshSeats();
+        // The router's seams: table messages go to the rules, seat refreshes to RefreshSeats.
+        void OnTableMessage(StringRef text) override;
+        void RefreshSeat(int32_t seat) override;
         int32_t get_PlayerCount() { return N::kSeats; }
         int32_t get_SeatCount() { return N::kSeats; }
         int32_t SeatCount() override { return N::kSeats; }

@@ -1,12 +1,19 @@
-// What game 5's table sends, as the loopback game server receives it: the client connects,
-// enters the table and the view's plays, passes, automatic-play switches, seat record, chat
-// and phrase reach the server as table texts (5004, Base64 of the record) and table requests
-// (5030), byte for byte, and nothing else is sent to the table.
+// Game 5's table against the loopback game server: the view's plays, passes, automatic-play
+// switches, seat record, chat and phrase reach the server as table texts (5004, Base64 of the
+// record) and table requests (5030), byte for byte, and nothing else is sent to the table; and
+// a whole round played by the server from the kept table script (Tests/Fixtures, written by
+// Tests/Support/Game5RoundScript.h; MORVA_WRITE_FIXTURES=1 writes it again), its records
+// reaching the rules through the router and the view.
 #include "Game/Games/CardGame5/Tests/Game5SceneFixture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "Game/Common/GameRoot.h"
+#include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
+#include "Game/Session/MessageRouter.h"
 #include "Game/Session/Pack/PackRecords.h"
 #include "Game/Session/Pack/PackUtil.h"
 #include "Game/Session/SocketClient.h"
@@ -14,7 +21,9 @@
 #include "Game/Session/Tests/Support/LoopbackServers.h"
 #include "Platform/ClassLibrary/Convert.h"
 #include "Platform/ClassLibrary/Threading/ThreadPool.h"
+#include "Managed/Api/Tests/FakeEngine/CoroutineDriver.h"
 #include "Tools/LoopbackGameServer/LoopbackGameServer.h"
+#include "Tools/LoopbackGameServer/TableScript.h"
 
 namespace game5_loopback_tests
 {
@@ -23,7 +32,8 @@ namespace game5_loopback_tests
     using game::Game5SeatRecord;
     using game::Game5TableState;
 
-    constexpr int32_t kGameId = 12;
+    constexpr int32_t kGameId = game5_round_script::kGameId;
+    constexpr int32_t kTableState = 4;  // the router hands table texts over in this player state
     constexpr int32_t kTableText = kGameId * 10000 + 5004, kTableRequest = kGameId * 10000 + 5030;
 
     class Game5LoopbackTest : public Game5SceneTest
@@ -49,6 +59,9 @@ namespace game5_loopback_tests
             options.maxSeconds = 60;
             server = std::make_unique<loopback::LoopbackGameServer>(options);
             server->AddScripts(loopback::TableEntryScripts(0, "s-5"));
+            ASSERT_TRUE(loopback::ReadTableScriptFile(FixturePath(), &script, &error)) << error;
+            for (const loopback::Script& s : script.scripts)
+                server->AddScript(s);
             ASSERT_TRUE(server->Start());
             UseLoopbackServers(server->Port(), 1);
         }
@@ -93,7 +106,11 @@ namespace game5_loopback_tests
             return Utf8(System::Convert::ToBase64String(game::GameUtil::StructToBytes(record)));
         }
 
+        static std::string FixturePath() { return std::string(GAME5_FIXTURE_DIR) + "/" + game5_round_script::kFile; }
+
         std::unique_ptr<loopback::LoopbackGameServer> server;
+        loopback::TableScript script;
+        std::string error;
         static inline Ref<game::GameRoot> root;
         static inline Ref<game::SocketClient> client;
     };
@@ -152,5 +169,116 @@ namespace game5_loopback_tests
         EXPECT_EQ(Utf8(As<System::String>(chat->Ref1)), "player2/wellplayed");
         EXPECT_EQ(phrase->Int1, 2);
         EXPECT_EQ(Utf8(As<System::String>(phrase->Ref1)), "0/4/player2");
+    }
+
+    TEST_F(Game5LoopbackTest, TheKeptRoundScriptIsTheGenerators)
+    {
+        const std::string generated = game5_round_script::ScriptText();
+        ASSERT_FALSE(generated.empty());
+        if (const char* write = std::getenv("MORVA_WRITE_FIXTURES"); write != nullptr && std::string(write) == "1")
+            std::ofstream(FixturePath(), std::ios::binary) << generated;
+        std::ifstream in(FixturePath(), std::ios::binary);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_EQ(kept.str(), generated) << "round.tablescript is out of date";
+        EXPECT_EQ(script.scripts.size(), 3u);
+        EXPECT_EQ(script.expected.size(), 5u);
+    }
+
+    // The server plays the kept round: its records come in over the connection and reach the
+    // rules through the router and the view; the driver plays as a player would.
+    TEST_F(Game5LoopbackTest, OneRoundPlayedAgainstTheServersTableScript)
+    {
+        fake_engine::CoroutineDriver::Install();
+        rules->FinishPictures = Objects("Finish", N::kSeats);
+        api->myPlayer->State = kTableState;
+        api->myPlayer->Experience = 1;
+        game::MessageRouter::Install();
+        client->Connect();
+        ASSERT_TRUE(client->get_IsConnected());
+        GameLogCapture log;
+        StartTable();
+        view->Start();
+        ASSERT_EQ(api->tableView.Get(), static_cast<game::TableViewBase*>(view.Get()));
+        rules->MySeat = game5_round_script::kMySeat;
+        auto pump = [&](auto done) { return game_test::PumpUntil(root, client, 5000, done); };
+        auto frames = [&](float seconds) {
+            for (int32_t i = 0; i < (int32_t)(seconds * 30.0f + 0.5f); ++i)
+                fake_engine::CoroutineDriver::Frame(1.0f / 30.0f);
+        };
+
+        // The seat record; the deal and my turn come back: three cards in hand, my turn.
+        view->OnClick(Item("g5_seat_record"), nullptr);
+        ASSERT_TRUE(pump([&] { return rules->State.Phase == 3 && rules->State.TurnSeat == 3; }));
+        EXPECT_TRUE(rules->HandCards->at(2)->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(rules->HandCards->at(3)->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(rules->GroupCount, 2);
+        // The first-player draw: 20 faces in 2 s, the result for 1 s, then the flight's end.
+        EXPECT_TRUE(view->drawCard->get_gameObject()->get_activeSelf());
+        frames(3.1f);
+        EXPECT_EQ(ImageOf(view->drawCard), 53);
+        view->EndFirstPlayerDraw(1);
+        EXPECT_TRUE(rules->ActionBar->get_activeSelf());
+
+        // The nine picked and played; seat 4's ten comes back, laid out at column 7 of its row.
+        Ref<HandCard> nine;
+        for (int32_t i = 0; i < 3; ++i)
+            if (rules->HandCards->at(i)->cardId == game5_round_script::kNineId)
+                nine = rules->HandCards->at(i);
+        ASSERT_NE(nine.Get(), nullptr);
+        view->OnHandCardClicked(nine);
+        view->OnClick(Item("g5_play"), nullptr);
+        ASSERT_TRUE(pump([&] { return rules->State.LastPlay.Seat == game5_round_script::kTenSeat; }));
+        EXPECT_EQ(ImageOf(rules->SlotGrid->at(1)->at(7)), 7);
+        EXPECT_EQ(FramesOf(kTableText).size(), 2u);  // the pass waits a second
+        frames(1.0f);
+        ASSERT_TRUE(WaitForTableFrames(3));
+
+        // A chat and a phrase (no click but the finish counts while the result shows).
+        view->chatInput->set_text(Str("well/played"));
+        view->OnClick(Item("g5_chat_send"), nullptr);
+        rules->ChatCooldown = 0;
+        view->OnClick(Item("g5_phrase", "4"), nullptr);
+
+        // Automatic play on and off; the round's end and the coin result come back.
+        view->OnClick(Item("g5_auto_on"), nullptr);
+        view->OnClick(Item("g5_auto_off"), nullptr);
+        ASSERT_TRUE(pump([&] { return rules->State.Phase == game5_round_script::kResultPhase; }));
+        EXPECT_TRUE(rules->GameResultShown);
+        EXPECT_TRUE(view->resultPanel->get_activeSelf());
+        ASSERT_NE(rules->ResultLines->at(0).Get(), nullptr);
+
+        // The countdown into the next deal.
+        frames(1.5f);
+        EXPECT_TRUE(rules->Countdown);
+        for (int32_t tick = 0; tick < 15; ++tick)
+            view->OnTick();
+        EXPECT_FALSE(rules->GameResultShown);
+        EXPECT_EQ(rules->State.Phase, 0);
+
+        ASSERT_TRUE(WaitForTableFrames(7));
+        const std::vector<std::string> off = loopback::CheckExpected(script, server->Frames());
+        for (const std::string& line : off)
+            ADD_FAILURE() << line;
+        EXPECT_EQ(FramesOf(kTableText).size(), script.expected.size());
+        EXPECT_EQ(FramesOf(kTableText)[1].body.size(), game::records::LayoutOf<Game5TableState>::kSize * 4 / 3);
+        std::vector<loopback::Frame> requests = FramesOf(kTableRequest);
+        ASSERT_EQ(requests.size(), 2u);
+        Ref<game::ReqG5030> chat = game::PackUtil::FromJson<game::ReqG5030>(Str(requests[0].body.c_str()));
+        Ref<game::ReqG5030> phrase = game::PackUtil::FromJson<game::ReqG5030>(Str(requests[1].body.c_str()));
+        ASSERT_NE(chat.Get(), nullptr);
+        ASSERT_NE(phrase.Get(), nullptr);
+        EXPECT_EQ(chat->Int1, 0);
+        EXPECT_EQ(Utf8(As<System::String>(chat->Ref1)), "player2/wellplayed");
+        EXPECT_EQ(phrase->Int1, 2);
+        EXPECT_EQ(Utf8(As<System::String>(phrase->Ref1)), "0/4/player2");
+
+        // Destroyed, the view is no longer the table view.
+        view->OnDestroy();
+        EXPECT_EQ(api->tableView.Get(), nullptr);
+        fake_engine::CoroutineDriver::StopAll();
+        fake_engine::CoroutineHooks::Reset();
+        for (const std::string& line : log.Messages())
+            EXPECT_TRUE(line == "Table request sent." || line == "Messages queued for the table: 0" || line == "The player's level index is not valid: 0") << line;
     }
 }

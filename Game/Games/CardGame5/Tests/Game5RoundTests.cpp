@@ -42,20 +42,7 @@ namespace game5_round_tests
                 fake_engine::CoroutineDriver::Frame(1.0f / 30.0f);
         }
         static Game5TableState State(int32_t phase) { return TableState(phase, 3); }
-        // My hand: two fives (ids 3 and 16) and a nine (id 7), seat 3; a ten of seat 4 (id 8).
-        static Game5CardTable Hand()
-        {
-            Game5CardTable cards{};
-            Game5CardTable::Init(cards);
-            auto put = [&](int32_t id, int32_t rank, int32_t owner) {
-                cards.Cards->at(id - 1) = game::Game5CardRecord{ id, (uint8_t)Game5Rules::CardSuit(id), 0, (uint8_t)rank, 0, (uint8_t)owner, 0, 0, 0 };
-            };
-            put(3, 5, 3);
-            put(16, 5, 3);
-            put(7, 9, 3);
-            put(8, 10, 4);
-            return cards;
-        }
+        static Game5CardTable Hand() { return game5_round_script::Hand(); }
     };
 
     TEST_F(Game5RoundTest, OneRoundFromTheWaitingStateToTheNextDeal)

@@ -54,6 +54,7 @@ namespace game5_rules_tests
             Add("SetSeatState(" + std::to_string(p) + ", " + std::to_string(kind) + ", " + std::to_string(variant) + ")");
         }
         void PlaySeatAnim(int32_t p, int32_t effect) override { Add("PlaySeatAnim(" + std::to_string(p) + ", " + std::to_string(effect) + ")"); }
+        void RefreshSeat(int32_t seat) override { Add("RefreshSeat(" + std::to_string(seat) + ")"); }
         void CloseResult() override { Add("CloseResult()"); }
         void OnRoundEnd() override { Add("OnRoundEnd()"); }
         void SendStateLater() override { Add("SendStateLater()"); }
@@ -263,11 +264,11 @@ namespace game5_rules_tests
         game::CallRecord::Clear();
         rules->OnTableMessage(System::Convert::ToBase64String(Array<uint8_t>::New(10)));
         EXPECT_EQ(2, rules->State.TurnSeat);
-        EXPECT_EQ(1, CountCalls("TableViewBase.RefreshSeat(-1)"));  // the waiting phase is drawn again
+        EXPECT_EQ(1, CountCalls("Game5TableView.RefreshSeat(-1)"));  // the waiting phase is drawn again
 
         game::CallRecord::Clear();
         rules->OnTableMessage(Str("not base64!"));
-        EXPECT_EQ(0, CountCalls("TableViewBase.RefreshSeat"));
+        EXPECT_EQ(0, CountCalls("Game5TableView.RefreshSeat"));
 
         rules->OnTableMessage(Encode(Game5AutoPlayRecord{ 10, 1, 4, 3 }));
         EXPECT_EQ(10, rules->State.AutoPlay->at(3).first);
@@ -275,7 +276,7 @@ namespace game5_rules_tests
         EXPECT_EQ(0, rules->State.AutoPlay->at(2).second);
         EXPECT_EQ(2, rules->State.TurnSeat);
         rules->OnTableMessage(Encode(Game5AutoPlayRecord{ 10, 1, 6, 3 }));  // no such seat: dropped
-        EXPECT_EQ(0, CountCalls("TableViewBase.RefreshSeat"));
+        EXPECT_EQ(0, CountCalls("Game5TableView.RefreshSeat"));
 
         Game5TableState state{};
         Game5TableState::Init(state);
@@ -283,7 +284,7 @@ namespace game5_rules_tests
         state.Phase = 0;
         rules->OnTableMessage(Encode(state));
         EXPECT_EQ(5, rules->State.TurnSeat);
-        EXPECT_EQ(1, CountCalls("TableViewBase.RefreshSeat(-1)"));
+        EXPECT_EQ(1, CountCalls("Game5TableView.RefreshSeat(-1)"));
 
         Game5CardTable cards{};
         Game5CardTable::Init(cards);

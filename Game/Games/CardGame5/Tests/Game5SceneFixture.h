@@ -18,6 +18,7 @@
 #include "Game/Games/CardGame5/Game5Rules.h"
 #include "Game/Games/CardGame5/Game5TableView.h"
 #include "Game/Games/CardGame5/HandCard.h"
+#include "Game/Games/CardGame5/Tests/Support/Game5RoundScript.h"
 #include "Game/Lobby/PlayerInfo.h"
 #include "Game/Requests/RequestApi.h"
 #include "Game/Session/Room/SessionController.h"
@@ -102,6 +103,7 @@ namespace game5_scene_fixture
             game::GameBase::registrationCount = 0;
             game::GameBase::current = nullptr;
             api->myPlayer = nullptr;
+            api->tableView = nullptr;
             api->players = New<game::RequestApi::PlayerList>();
             view = nullptr;
             rules = nullptr;
@@ -249,30 +251,10 @@ namespace game5_scene_fixture
             rules->LayOutHand();
         }
 
-        // A table state of the given phase: five seats in the round with cards left each.
-        static game::Game5TableState TableState(int32_t phase, int32_t cardsLeft)
-        {
-            game::Game5TableState state{};
-            game::Game5TableState::Init(state);
-            state.Phase = (uint8_t)phase;
-            state.PlayerCount = N::kSeats;
-            for (int32_t i = 0; i < N::kSeats; ++i)
-            {
-                state.InRound->at(i) = 1;
-                state.CardsLeft->at(i) = (uint8_t)cardsLeft;
-            }
-            return state;
-        }
-        // Seat's play of these ids (joined by the separator): its seat play, the current and the last play.
+        static game::Game5TableState TableState(int32_t phase, int32_t cardsLeft) { return game5_round_script::State(phase, cardsLeft); }
         static void SetPlay(game::Game5TableState& state, int32_t seat, const char* ids, int32_t level, int32_t rank)
         {
-            game::Game5Play& play = state.SeatPlays->at(seat - 1);
-            play.Seat = (uint8_t)seat;
-            play.Level = (uint8_t)level;
-            play.Rank = (uint8_t)rank;
-            play.CardText = Game5Rules::EncodeCardText(Str(ids));
-            state.MyPlay = play;
-            state.LastPlay = play;
+            game5_round_script::SetPlay(state, seat, ids, level, rank);
         }
         // A record as the session hands it over: a Base64 table message.
         template<class R>
